@@ -1,0 +1,17 @@
+#pragma once
+
+#include <vector>
+
+// The 37 built-in moods: their names, soundfile groups and parameter rows.
+namespace Mood {
+
+inline constexpr int NumBuiltinMoods = 37;
+
+// Empties Data and appends the 81 values of built-in mood n in 21 runs, then
+// records its name and soundfile group with SetMoodCopyData. For n outside
+// 0..36 it only empties Data.
+void MoodSetup(int n);
+// Appends each value, as a double, at the end of Data.
+void Add(const std::vector<int>& values);
+
+} // namespace Mood

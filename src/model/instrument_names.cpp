@@ -1,0 +1,7 @@
+#include "model/instrument_names.h"
+
+namespace Mood {
+
+void InitInstNames() { }
+
+} // namespace Mood

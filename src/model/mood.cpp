@@ -1,0 +1,208 @@
+#include "model/mood.h"
+
+#include "model/builtin_moods.h"
+#include "model/note_patterns.h"
+#include "model/scales.h"
+#include "model/soundfile_groups.h"
+#include "model/themes.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <algorithm>
+
+namespace Mood {
+namespace {
+    MoodModelHooks defaultHooks;
+    MoodModelHooks* currentHooks = &defaultHooks;
+
+    template <class List>
+    void resizeList(List& list, int n, const typename List::value_type& fill = {})
+    {
+        list.resize(n, fill);
+    }
+
+    void resizeStrings(QStringList& list, int n)
+    {
+        while (list.size() > n)
+            list.removeLast();
+        while (list.size() < n)
+            list.append(QString());
+    }
+} // namespace
+
+void setHooks(MoodModelHooks* h) { currentHooks = h ? h : &defaultHooks; }
+MoodModelHooks& hooks() { return *currentHooks; }
+
+void ReDimSettings(int n)
+{
+    n = std::max(n, 0);
+    Set.redim(n, kMoodColumns);
+    SetTemp.redim(n, kMoodColumns);
+    resizeStrings(Name, n);
+    resizeStrings(NameTemp, n);
+    resizeStrings(MoodSound::SoundFileList, n);
+    resizeStrings(Globals::SaveSoundFileList, n);
+    // New rows start at 0 by the resizing rule; callers set -1 where they mean "none".
+    MoodSound::CurrentSoundfileRow.resize(static_cast<size_t>(n), 0);
+    MoodSound::SoundfileSettings.redim(n, MoodSound::NumSoundfolderFiles);
+}
+
+void SetMoodCopyData(const QString& name, int group)
+{
+    theName = name;
+    theSFnum = group;
+}
+
+void Setup(int m)
+{
+    MoodSetup(m % NumBuiltinMoods);
+    CopyPlusSoundfiles(m);
+}
+
+void Copy(int m, const QString& name, const std::vector<double>& values)
+{
+    ErrorReporter::Guarded([&] {
+        if (m < 0 || m >= Set.rows() || static_cast<int>(values.size()) > Set.cols())
+            return;
+        Name[m] = name;
+        NameTemp[m] = name;
+        for (int k = 0; k < static_cast<int>(values.size()); ++k) {
+            Set(m, k) = values[static_cast<size_t>(k)];
+            SetTemp(m, k) = values[static_cast<size_t>(k)];
+        }
+    });
+}
+
+void AddaMood(const QString& name, int row, const std::vector<double>& values, const QString& soundfileList)
+{
+    ErrorReporter::Guarded([&] {
+        const int n = NumMoods;
+        NumMoods = n + 1;
+        ReDimSettings(n + 1);
+        Globals::ThemeRef.redim(Globals::NumThemes, NumMoods + 1);
+
+        int reference = Num;
+        int place = 0;
+        int target = 0;
+        const int theme = Globals::ThemeNum;
+        if (theme >= 1) {
+            if (row >= 0) {
+                place = row;
+                reference = Globals::ThemeRef(theme, row + 1);
+            }
+            const int count = Globals::ThemeRef(theme, 0);
+            for (int k = count; k >= place + 1; --k)
+                Globals::ThemeRef(theme, k + 1) = Globals::ThemeRef(theme, k);
+            Globals::ThemeRef(theme, 0) = count + 1;
+            Globals::ThemeRef(theme, place + 1) = n;
+            target = Globals::MoodToRow(reference, 0) + 1;
+        } else {
+            target = row >= 0 ? row + 1 : 1;
+        }
+
+        for (int k = n; k >= target; --k)
+            Globals::ThemeRef(0, k + 1) = Globals::ThemeRef(0, k);
+        Globals::ThemeRef(0, 0) = NumMoods;
+        Globals::ThemeRef(0, target) = n;
+
+        Copy(n, name, values);
+        MoodSound::SoundFileList[n] = soundfileList;
+        Globals::SaveSoundFileList[n] = soundfileList;
+
+        // The new mood starts with the folder settings of the mood that now
+        // follows it in "All Moods" (its former place); the next rebuild from
+        // the soundfile lists replaces them.
+        const int source = target < NumMoods ? Globals::ThemeRef(0, target + 1) : n;
+        for (int f = 0; f < MoodSound::NumSoundfolderFiles; ++f) {
+            if (source != n && source >= 0 && source < n)
+                MoodSound::SoundfileSettings(n, f) = MoodSound::SoundfileSettings(source, f);
+        }
+        MoodSound::CurrentSoundfileRow[static_cast<size_t>(n)] = -1;
+
+        hooks().SetupThemesList(theme);
+        hooks().HighlightMoodRow(theme >= 1 ? place : row);
+    });
+}
+
+void InitMoods(int n)
+{
+    ErrorReporter::Guarded([&] {
+        NumMoods = n;
+        ReDimSettings(n);
+        for (int m = 0; m < n; ++m) {
+            Setup(m);
+            for (int c = 0; c < kMoodColumns; ++c)
+                SetTemp(m, c) = Set(m, c);
+            NameTemp[m] = Name[m];
+            Globals::SaveSoundFileList[m] = MoodSound::SoundFileList[m];
+            MoodSound::CurrentSoundfileRow[static_cast<size_t>(m)] = -1;
+        }
+        Num = std::min(Num, n - 1);
+        InitThemes();
+        InitScales();
+        initNoteMethods();
+    });
+}
+
+int Midi(int i, int m)
+{
+    return static_cast<int>(GlobalMethods::Limit(Set(m, i), 1, Globals::NumInst));
+}
+
+int Inst(int i, int m) { return Midi(i, m) - 1; }
+
+int InstGroupNumber(int k) { return k / 8; }
+
+int cellInt(int m, int column) { return static_cast<int>(Set(m, column)); }
+
+void resetModuleState()
+{
+    NumMoods = 0;
+    Set = {};
+    SetTemp = {};
+    Name.clear();
+    NameTemp.clear();
+    Num = 0;
+    Data.clear();
+    theName.clear();
+    theSFnum = 0;
+    Created = false;
+    lastSoundfileGroup = 9;
+    ScaleName.clear();
+    OriginalScaleName.clear();
+    ScaleNotes = Array2D<int>(0, 38);
+    notePattern.clear();
+    notePatternName.clear();
+    OriginalNotePatternName.clear();
+    noteSelectMethod.clear();
+    noteTimingSelectMethod.clear();
+    noteStep = Array2D<int>(2, 3);
+    NoteIndex = {};
+    StepIndex = {};
+    RelativeOctave = {};
+    NumScaleOctaves = 0;
+    ScaleKeySigma = 0;
+    NotePlayPwr = {};
+    NotePausePwr = {};
+    NoteTiming = {};
+    useBPM = false;
+    InstrumentGroup.clear();
+    InstrumentName.clear();
+    setHooks(nullptr);
+    MoodSound::resetPerMoodArrays();
+}
+
+} // namespace Mood
+
+namespace MoodSound {
+
+void resetPerMoodArrays()
+{
+    SoundFileList.clear();
+    NumSoundfolderFiles = 0;
+    SoundfileSettings = {};
+    CurrentSoundfileRow.clear();
+}
+
+} // namespace MoodSound

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "model/mood_column.h"
+#include "services/array2d.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+// The mood model (module Mood): the mood table with its session copies and
+// the state of note choice, scales, note patterns, note-time display and
+// instrument names. All of it lives here, in one place; the operations are
+// declared in the header of the job they do (scales.h, note_patterns.h, ...).
+// Main thread only.
+namespace Mood {
+
+// --- The mood table -------------------------------------------------------
+inline int NumMoods = 0;
+inline Array2D<double> Set; // NumMoods rows by 81 columns
+inline Array2D<double> SetTemp; // session copy, same shape
+inline QStringList Name;
+inline QStringList NameTemp;
+inline int Num = 0; // the playing mood; only MoodSound::SetMood changes it
+
+// The built-in mood loaded last by MoodSetup, with its name and soundfile group.
+inline std::vector<double> Data;
+inline QString theName;
+inline int theSFnum = 0;
+inline bool Created = false;
+inline int lastSoundfileGroup = 9;
+
+// --- Scales ---------------------------------------------------------------
+inline QStringList ScaleName;
+inline QStringList OriginalScaleName;
+// One row per scale; column 0 is the note count, columns 1..37 the notes.
+inline Array2D<int> ScaleNotes { 0, 38 };
+
+// --- Note patterns and method names ---------------------------------------
+inline QStringList notePattern;
+inline QStringList notePatternName;
+inline QStringList OriginalNotePatternName;
+inline QStringList noteSelectMethod;
+inline QStringList noteTimingSelectMethod;
+// The playing mood's parsed pattern steps, one column per instrument.
+inline Array2D<int> noteStep { 2, 3 };
+
+// --- Note choice state, per instrument ------------------------------------
+inline std::array<int, 3> NoteIndex {};
+inline std::array<int, 3> StepIndex {};
+inline std::array<int, 3> RelativeOctave {};
+inline int NumScaleOctaves = 0;
+inline double ScaleKeySigma = 0;
+
+// --- Note-time display, per instrument ------------------------------------
+inline std::array<int, 3> NotePlayPwr {};
+inline std::array<int, 3> NotePausePwr {};
+inline std::array<int, 3> NoteTiming {};
+inline bool useBPM = false;
+
+// --- Instrument names -----------------------------------------------------
+inline QStringList InstrumentGroup;
+inline QStringList InstrumentName;
+
+// --- Operations on the table ----------------------------------------------
+
+// Gives the table n rows, keeping the contents of existing rows, and sizes the
+// per-mood arrays of Globals and MoodSound to match. Leaves NumMoods and the
+// themes to the caller.
+void ReDimSettings(int n);
+void SetMoodCopyData(const QString& name, int group);
+// Fills row m from built-in mood m mod 37: values, name and soundfile list.
+void Setup(int m);
+// Sets row m and its session copy to name and values; ignores a row outside
+// the table or more values than a row has.
+void Copy(int m, const QString& name, const std::vector<double>& values);
+// Adds a mood as a new last row and inserts it into the shown theme and into
+// "All Moods". row is the highlighted row of the moods list, -1 for none.
+void AddaMood(const QString& name, int row, const std::vector<double>& values, const QString& soundfileList);
+// The table becomes n built-in moods; themes, scales and note patterns are set up anew.
+void InitMoods(int n);
+
+// Instrument i's General MIDI program of mood m, limited to 1..NumInst.
+int Midi(int i, int m);
+// Midi(i, m) - 1: the index into the instrument names.
+int Inst(int i, int m);
+// The instrument family 0..15 of 0-based program index k.
+int InstGroupNumber(int k);
+
+// A cell of the table, read as the whole number a reader needs (fraction dropped).
+int cellInt(int m, int column);
+
+// Every property back to its start-up state. For tests.
+void resetModuleState();
+
+} // namespace Mood
+
+// The engine's per-mood arrays, kept as long as the mood table by
+// Mood::ReDimSettings. The rest of MoodSound lives in engine/.
+namespace MoodSound {
+
+inline QStringList SoundFileList; // each mood's soundfile list, entries joined by Globals::FileSeparator
+inline int NumSoundfolderFiles = 0;
+// For every mood and every file of the soundfiles folder, the 12 setting characters.
+inline Array2D<QString> SoundfileSettings;
+inline std::vector<int> CurrentSoundfileRow; // -1 for none
+
+void resetPerMoodArrays();
+
+} // namespace MoodSound
+
+// Hooks from the mood model up into the windows, which the model may not
+// include. The default does nothing; the main window installs its own.
+class MoodModelHooks {
+public:
+    virtual ~MoodModelHooks() = default;
+    // Refills the main window's themes and moods lists for the theme.
+    virtual void SetupThemesList(int theme) { (void)theme; }
+    // Highlights a row of the moods list; -1 highlights none.
+    virtual void HighlightMoodRow(int row) { (void)row; }
+    // The system alert sound.
+    virtual void Beep() { }
+};
+
+namespace Mood {
+void setHooks(MoodModelHooks* hooks); // nullptr restores the default
+MoodModelHooks& hooks();
+} // namespace Mood

@@ -1,0 +1,7 @@
+#include "model/note_patterns.h"
+
+namespace Mood {
+
+void initNoteMethods() { }
+
+} // namespace Mood

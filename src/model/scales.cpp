@@ -1,0 +1,8 @@
+#include "model/scales.h"
+
+namespace Mood {
+
+void SetupNotes() { }
+void InitScales() { }
+
+} // namespace Mood

@@ -1,0 +1,7 @@
+#include "model/themes.h"
+
+namespace Mood {
+
+void InitThemes() { }
+
+} // namespace Mood

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The one interface for message boxes and sheets. The style's low four bits
+// choose the buttons (0 OK, 1 OK/Cancel, 2 Abort/Retry/Ignore, 3 Yes/No/Cancel,
+// 4 Yes/No, 5 Retry/Cancel), the next four the icon (0 none, 1 stop,
+// 2 question, 3 caution, 4 note). The answer is the chosen button's code
+// (1 OK, 2 Cancel, 3 Abort, 4 Retry, 5 Ignore, 6 Yes, 7 No); an OK-only box answers 0.
+// Main thread only.
+namespace myMsg {
+
+struct Request {
+    QString message;
+    QString explanation;
+    QString defaultCaption;
+    int style = 0;
+    QWidget* window = nullptr; // the sheet's window; none for a modal box
+    bool sheet = false;
+};
+
+// Shows a request and gives the chosen button's code. The desktop boxes
+// install themselves here; tests install a recorder.
+using Presenter = std::function<int(const Request&)>;
+void setPresenter(Presenter presenter);
+void resetPresenter();
+
+int Box(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
+    bool dontSkip = false);
+int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
+    QWidget* window, bool dontSkip = false);
+
+// The code the default button answers for a style: 0 for OK-only sets.
+int DefaultAnswer(int style);
+// True when a question of this style is skipped: only the OK/Cancel,
+// Yes/No/Cancel and Yes/No sets, and only with AskFirst off and don't-skip off.
+bool IsSkipped(int style, bool dontSkip);
+
+} // namespace myMsg
