@@ -1,0 +1,63 @@
+#pragma once
+
+#include "engine/audio/spsc_queue.h"
+#include "engine/audio/synth_command.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+#include <fluidsynth.h>
+
+// The one place where sound is made. render() drains the command queue, then
+// pulls the synthesizer into one float stereo buffer. The live output's
+// callback and the offline renderer both call it; nothing else produces sound.
+class AudioEngine {
+public:
+    static constexpr int kSampleRate = 44100;
+    static constexpr int kChannels = 2;
+
+    AudioEngine();
+    ~AudioEngine();
+    AudioEngine(const AudioEngine&) = delete;
+    AudioEngine& operator=(const AudioEngine&) = delete;
+
+    // Queues a command for the next render. False when the queue is full; the
+    // command is then dropped (the caller may report it), never waited on.
+    // Main thread only; never blocks.
+    bool post(const SynthCommand& command);
+
+    // Renders `frames` interleaved stereo frames into out. Audio thread (or
+    // the offline renderer); never blocks, allocates or touches files.
+    void render(float* out, int frames);
+
+    // Loads a SoundFont or DLS bank and makes it the one the channels play,
+    // unloading the bank it replaces; the same file already loaded is reused.
+    // Returns the bank's id (> 0) or -1 when it does not load.
+    // Main thread only; blocks while the bank loads, with the live output
+    // held (see setExclusiveRunner).
+    int loadBank(const std::string& path);
+    int bankId() const { return m_bankId; }
+    const std::string& bankPath() const { return m_bankPath; }
+
+    // How main-thread code gets the synthesizer to itself: the live output
+    // installs a runner that holds its callback while the work runs. Without
+    // one (offline) the work simply runs.
+    using ExclusiveRunner = std::function<void(const std::function<void()>&)>;
+    void setExclusiveRunner(ExclusiveRunner runner) { m_exclusive = std::move(runner); }
+
+    // Frames rendered since the engine was made. Any thread.
+    long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
+
+private:
+    void apply(const SynthCommand& command);
+    void runExclusive(const std::function<void()>& work);
+
+    fluid_settings_t* m_settings = nullptr;
+    fluid_synth_t* m_synth = nullptr;
+    SpscQueue<SynthCommand, 4096> m_commands;
+    ExclusiveRunner m_exclusive;
+    int m_bankId = -1;
+    std::string m_bankPath;
+    std::atomic<long long> m_framesRendered { 0 };
+};

@@ -1,0 +1,63 @@
+#include "engine/audio/sdl_output.h"
+
+#include "engine/audio/audio_engine.h"
+
+SdlOutput::SdlOutput(AudioEngine& engine)
+    : m_engine(engine)
+{
+}
+
+SdlOutput::~SdlOutput() { close(); }
+
+bool SdlOutput::open()
+{
+    if (m_device != 0)
+        return true;
+    if (!m_sdlInitialised) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            m_error = SDL_GetError();
+            return false;
+        }
+        m_sdlInitialised = true;
+    }
+    SDL_AudioSpec want {};
+    want.freq = AudioEngine::kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = AudioEngine::kChannels;
+    want.samples = 1024;
+    want.callback = &SdlOutput::callback;
+    want.userdata = this;
+    SDL_AudioSpec have {};
+    m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (m_device == 0) {
+        m_error = SDL_GetError();
+        return false;
+    }
+    m_engine.setExclusiveRunner([this](const std::function<void()>& work) {
+        SDL_LockAudioDevice(m_device);
+        work();
+        SDL_UnlockAudioDevice(m_device);
+    });
+    SDL_PauseAudioDevice(m_device, 0);
+    return true;
+}
+
+void SdlOutput::close()
+{
+    if (m_device != 0) {
+        SDL_CloseAudioDevice(m_device);
+        m_device = 0;
+        m_engine.setExclusiveRunner(nullptr);
+    }
+    if (m_sdlInitialised) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_sdlInitialised = false;
+    }
+}
+
+void SdlOutput::callback(void* userdata, Uint8* stream, int len)
+{
+    auto* self = static_cast<SdlOutput*>(userdata);
+    const int frames = len / static_cast<int>(sizeof(float) * AudioEngine::kChannels);
+    self->m_engine.render(reinterpret_cast<float*>(stream), frames);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+
+// One instruction for the synthesizer, sent from the main thread to the
+// render path. Plain data so it crosses the queue without allocation.
+struct SynthCommand {
+    enum class Kind : std::uint8_t {
+        NoteOn, // a = key, b = velocity 1..127
+        NoteOff, // a = key
+        ProgramSelect, // a = 0-based General MIDI program
+        ControlChange, // a = controller, b = value 0..127
+        PitchBend, // a = 0..16383, 8192 centre
+        PitchWheelSensitivity, // a = semitones
+        AllNotesOff, // every channel when channel < 0
+        MasterGain, // gain
+    };
+    Kind kind = Kind::NoteOff;
+    std::int8_t channel = 0;
+    std::int32_t a = 0;
+    std::int32_t b = 0;
+    float gain = 0;
+};

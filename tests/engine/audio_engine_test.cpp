@@ -1,0 +1,57 @@
+#include "engine/audio/audio_engine.h"
+#include "engine/offline_renderer.h"
+#include "engine/timer_service.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const char* kTestBank = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+double rms(const std::vector<float>& samples, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += double(samples[i]) * samples[i];
+    return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
+} // namespace
+
+TEST(AudioEngine, ACommandPostedFromATimerSoundsFromItsFrame)
+{
+    AudioEngine engine;
+    ASSERT_GT(engine.loadBank(kTestBank), 0);
+    VirtualTimerService timers;
+    const int noteOn = timers.install(
+        [&] {
+            engine.post({ SynthCommand::Kind::ProgramSelect, 0, 0, 0, 0 });
+            engine.post({ SynthCommand::Kind::NoteOn, 0, 60, 100, 0 });
+        },
+        -1);
+    timers.setNextFire(noteOn, 0.5);
+
+    std::vector<float> out;
+    OfflineRenderer renderer(engine, timers);
+    renderer.renderUntil(1.0, [&](const float* p, int n) { out.insert(out.end(), p, p + 2 * n); });
+
+    ASSERT_EQ(out.size(), size_t(2 * AudioEngine::kSampleRate));
+    const size_t half = AudioEngine::kSampleRate; // frame 22050, interleaved
+    EXPECT_LT(rms(out, 0, half), 1e-6) << "nothing sounds before the note";
+    EXPECT_GT(rms(out, half, out.size()), 0.001);
+    for (float s : out)
+        ASSERT_LE(std::fabs(s), 1.0f);
+}
+
+TEST(AudioEngine, TheSameBankIsLoadedOnceAndABadFileKeepsTheOldOne)
+{
+    AudioEngine engine;
+    const int id = engine.loadBank(kTestBank);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(engine.loadBank(kTestBank), id);
+    EXPECT_EQ(engine.loadBank("/nonexistent.sf2"), -1);
+    EXPECT_EQ(engine.bankId(), id);
+}
