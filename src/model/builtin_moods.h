@@ -9,9 +9,10 @@ inline constexpr int NumBuiltinMoods = 37;
 
 // Empties Data and appends the 81 values of built-in mood n in 21 runs, then
 // records its name and soundfile group with SetMoodCopyData. For n outside
-// 0..36 it only empties Data.
+// 0..36 it only empties Data. A failure goes to the error handler.
 void MoodSetup(int n);
-// Appends each value, as a double, at the end of Data.
+// Appends each value, as a double, at the end of Data. A failure goes to the
+// error handler; the values appended before it stay.
 void Add(const std::vector<int>& values);
 
 } // namespace Mood

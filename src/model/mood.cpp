@@ -1,12 +1,13 @@
 #include "model/mood.h"
 
 #include "model/builtin_moods.h"
+#include "model/mood_row.h"
+#include "model/note_selection.h"
 #include "model/note_patterns.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
 #include "model/themes.h"
 #include "services/error_reporter.h"
-#include "services/global_methods.h"
 #include "services/globals.h"
 
 #include <algorithm>
@@ -15,12 +16,6 @@ namespace Mood {
 namespace {
     MoodModelHooks defaultHooks;
     MoodModelHooks* currentHooks = &defaultHooks;
-
-    template <class List>
-    void resizeList(List& list, int n, const typename List::value_type& fill = {})
-    {
-        list.resize(n, fill);
-    }
 
     void resizeStrings(QStringList& list, int n)
     {
@@ -147,7 +142,7 @@ void InitMoods(int n)
 
 int Midi(int i, int m)
 {
-    return static_cast<int>(GlobalMethods::Limit(Set(m, i), 1, Globals::NumInst));
+    return MoodRow::LimitInstrument(Set(m, i), Globals::NumInst);
 }
 
 int Inst(int i, int m) { return Midi(i, m) - 1; }
@@ -189,6 +184,7 @@ void resetModuleState()
     useBPM = false;
     InstrumentGroup.clear();
     InstrumentName.clear();
+    resetNoteSelectionStores();
     setHooks(nullptr);
     MoodSound::resetPerMoodArrays();
 }

@@ -1,5 +1,7 @@
 #include "services/globals.h"
 
+#include "services/error_reporter.h"
+
 namespace Globals {
 
 int MoodToRow(int mood, int theme)
@@ -25,12 +27,26 @@ bool InMoodTimerList(int mood)
     return false;
 }
 
+void ResetSave()
+{
+    ErrorReporter::Guarded([] {
+        SaveDelayCount = 0;
+        SaveMoods = false;
+        SavePrefs = false;
+    });
+}
+
 void resetModuleState()
 {
     r.Seed(0);
     AskFirst = true;
     AutoSaveFiles = true;
     RandomKeyChange = false;
+    ShowChimes = false;
+    ShowColors = false;
+    GlimWaverPausesRecording = true;
+    EditMoodsWindowOpened = false;
+    RecordWindowOpened = false;
     Notes = {};
     NumInst = 0;
     NumScales = 0;

@@ -24,6 +24,13 @@ inline Random r;
 inline bool AskFirst = true;
 inline bool AutoSaveFiles = true;
 inline bool RandomKeyChange = false;
+inline bool ShowChimes = false; // the chimes window is switched on
+inline bool ShowColors = false; // the note colours window is switched on
+inline bool GlimWaverPausesRecording = true; // pausing play also pauses a recording
+
+// Window state.
+inline bool EditMoodsWindowOpened = false;
+inline bool RecordWindowOpened = false;
 
 // Tables shared by the mood model and the engine.
 inline std::array<QString, 12> Notes; // note names, sharps only; filled by Mood::SetupNotes
@@ -63,6 +70,10 @@ inline bool SaveMoods = false;
 inline bool saveInProgress = false;
 inline int SaveDelayCount = 0;
 inline int SaveDelayTime = 60;
+// Drops every pending save: the delay count back to 0, both dirty flags off.
+// The fatal-error path calls it so that nothing changed since the last save
+// is written. A failure inside goes to the error handler.
+void ResetSave();
 
 // The current mood file; the empty name selects the default file.
 inline QString MoodsFileName;
