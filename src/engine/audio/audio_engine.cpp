@@ -14,6 +14,11 @@ AudioEngine::AudioEngine()
     fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
     fluid_settings_setint(m_settings, "synth.polyphony", 256);
     m_synth = new_fluid_synth(m_settings);
+    // FluidSynth 2.3 leaves a new reverb's delay lines as the heap had them,
+    // so the first blocks could replay stale samples (even inf) before any
+    // note; a system reset clears them.
+    if (m_synth)
+        fluid_synth_system_reset(m_synth);
 }
 
 AudioEngine::~AudioEngine()
@@ -70,6 +75,7 @@ void AudioEngine::render(float* out, int frames)
         return;
     if (fluid_synth_write_float(m_synth, frames, out, 0, 2, out, 1, 2) != FLUID_OK)
         std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * kChannels);
+    m_soundfiles.mixInto(out, frames);
     m_framesRendered.fetch_add(frames, std::memory_order_relaxed);
 }
 
@@ -97,4 +103,16 @@ int AudioEngine::loadBank(const std::string& path)
         result = id;
     });
     return result;
+}
+
+bool AudioEngine::hasPreset(int program)
+{
+    if (m_bankId <= 0 || program < 0 || program > 127)
+        return false;
+    bool found = false;
+    runExclusive([&] {
+        fluid_sfont_t* font = fluid_synth_get_sfont_by_id(m_synth, m_bankId);
+        found = font && fluid_sfont_get_preset(font, 0, program) != nullptr;
+    });
+    return found;
 }

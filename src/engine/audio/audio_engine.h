@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/soundfile_mixer.h"
 #include "engine/audio/spsc_queue.h"
 #include "engine/audio/synth_command.h"
 
@@ -38,6 +39,10 @@ public:
     // held (see setExclusiveRunner).
     int loadBank(const std::string& path);
     int bankId() const { return m_bankId; }
+    // True when the loaded bank has a preset for bank 0 and the 0-based
+    // program, so a program change to it will sound. Main thread only; may
+    // hold the live output for a moment (see setExclusiveRunner).
+    bool hasPreset(int program);
     const std::string& bankPath() const { return m_bankPath; }
 
     // How main-thread code gets the synthesizer to itself: the live output
@@ -45,6 +50,10 @@ public:
     // one (offline) the work simply runs.
     using ExclusiveRunner = std::function<void(const std::function<void()>&)>;
     void setExclusiveRunner(ExclusiveRunner runner) { m_exclusive = std::move(runner); }
+
+    // The soundfile voices that render() sums with the synthesizer. Their
+    // own main-thread and render-side rules are on SoundfileMixer.
+    SoundfileMixer& soundfileMixer() { return m_soundfiles; }
 
     // Frames rendered since the engine was made. Any thread.
     long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
@@ -56,6 +65,7 @@ private:
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_synth = nullptr;
     SpscQueue<SynthCommand, 4096> m_commands;
+    SoundfileMixer m_soundfiles;
     ExclusiveRunner m_exclusive;
     int m_bankId = -1;
     std::string m_bankPath;

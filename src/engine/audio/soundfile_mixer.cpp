@@ -1,0 +1,255 @@
+#include "engine/audio/soundfile_mixer.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/soundfile_source.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+bool validSlot(int slot) { return slot >= 0 && slot < SoundfileMixer::kMaxVoices; }
+
+// Balance rather than a mono pan law: the centre leaves both sides of a
+// stereo file at full level, and each side falls to silence along a quarter
+// cosine as the pan moves away from it.
+float sideGain(float towardsOtherSide)
+{
+    if (towardsOtherSide <= 0)
+        return 1.0f;
+    if (towardsOtherSide >= 1)
+        return 0.0f;
+    return std::cos(towardsOtherSide * std::numbers::pi_v<float> / 2);
+}
+
+} // namespace
+
+SoundfileMixer::SoundfileMixer()
+    : m_release(std::exp(-1.0f / (kLimiterReleaseSeconds * AudioEngine::kSampleRate)))
+{
+}
+
+bool SoundfileMixer::post(const SoundfileVoiceCommand& command) { return m_commands.push(command); }
+
+void SoundfileMixer::setVolume(int slot, int volume)
+{
+    if (validSlot(slot))
+        m_volume[static_cast<size_t>(slot)].store(std::clamp(volume, 0, 100), std::memory_order_relaxed);
+}
+
+void SoundfileMixer::setPan(int slot, int pan)
+{
+    if (validSlot(slot))
+        m_pan[static_cast<size_t>(slot)].store(std::clamp(pan, -100, 100), std::memory_order_relaxed);
+}
+
+void SoundfileMixer::setMuted(int slot, bool muted)
+{
+    if (validSlot(slot))
+        m_muted[static_cast<size_t>(slot)].store(muted, std::memory_order_relaxed);
+}
+
+bool SoundfileMixer::takeReturned(SoundfileSource*& source) { return m_returns.pop(source); }
+
+long long SoundfileMixer::position(int slot) const
+{
+    return validSlot(slot) ? m_position[static_cast<size_t>(slot)].load(std::memory_order_relaxed) : 0;
+}
+
+void SoundfileMixer::giveBack(SoundfileSource* source)
+{
+    if (!source || m_returns.push(source))
+        return;
+    // The main thread has not collected for a long while. Keep the source
+    // for a later block; dropping it would leak it.
+    if (m_overflowCount < static_cast<int>(m_overflow.size()))
+        m_overflow[static_cast<size_t>(m_overflowCount++)] = source;
+}
+
+void SoundfileMixer::aimAt(Voice& voice, float left, float right)
+{
+    if (voice.target[0] == left && voice.target[1] == right)
+        return;
+    voice.target[0] = left;
+    voice.target[1] = right;
+    voice.step[0] = (left - voice.gain[0]) / kRampFrames;
+    voice.step[1] = (right - voice.gain[1]) / kRampFrames;
+    voice.rampLeft = kRampFrames;
+}
+
+void SoundfileMixer::detach(int slot)
+{
+    Voice& voice = m_voices[static_cast<size_t>(slot)];
+    if (!voice.source)
+        return;
+    if (voice.state != State::Idle && !voice.silent()) {
+        auto tail = std::find_if(m_tails.begin(), m_tails.end(), [](const Voice& v) { return !v.source; });
+        if (tail != m_tails.end()) {
+            *tail = voice;
+            tail->state = State::Stopping;
+            aimAt(*tail, 0, 0);
+            voice = Voice {};
+            return;
+        }
+    }
+    giveBack(voice.source);
+    voice = Voice {};
+}
+
+void SoundfileMixer::apply(const SoundfileVoiceCommand& c)
+{
+    if (c.kind == SoundfileVoiceCommand::Kind::DetachAllNow) {
+        for (Voice& voice : m_voices) {
+            giveBack(voice.source);
+            voice = Voice {};
+        }
+        for (Voice& tail : m_tails) {
+            giveBack(tail.source);
+            tail = Voice {};
+        }
+        return;
+    }
+    if (!validSlot(c.slot)) {
+        // Only a programming error sends a bad slot; a source riding on it
+        // still has to go back to be freed.
+        if (c.kind == SoundfileVoiceCommand::Kind::Attach)
+            giveBack(c.source);
+        return;
+    }
+    Voice& voice = m_voices[static_cast<size_t>(c.slot)];
+    switch (c.kind) {
+    case SoundfileVoiceCommand::Kind::Attach:
+        detach(c.slot);
+        voice = Voice {};
+        voice.source = c.source;
+        break;
+    case SoundfileVoiceCommand::Kind::Detach:
+        detach(c.slot);
+        break;
+    case SoundfileVoiceCommand::Kind::Play:
+        if (!voice.source)
+            break;
+        if (voice.state == State::Idle) {
+            voice.source->rewind();
+            voice.gain[0] = voice.gain[1] = 0;
+            voice.target[0] = voice.target[1] = 0;
+            voice.rampLeft = 0;
+        }
+        voice.state = State::Playing;
+        break;
+    case SoundfileVoiceCommand::Kind::Stop:
+        if (voice.state == State::Playing)
+            voice.state = State::Stopping;
+        break;
+    case SoundfileVoiceCommand::Kind::Pause:
+        voice.paused = true;
+        break;
+    case SoundfileVoiceCommand::Kind::Resume:
+        voice.paused = false;
+        break;
+    case SoundfileVoiceCommand::Kind::DetachAllNow:
+        break;
+    }
+}
+
+void SoundfileMixer::renderVoice(Voice& voice, float* out, int frames)
+{
+    if (!voice.source || voice.state == State::Idle)
+        return;
+    const bool fadingOut = voice.state == State::Stopping || voice.paused;
+    // A stopping or paused voice reads only until its fade is done, so a
+    // pause holds its place to the frame, whatever the block size.
+    if (fadingOut && voice.silent())
+        return;
+    int todo = fadingOut ? std::min(frames, voice.rampLeft) : frames;
+    float* at = out;
+    while (todo > 0) {
+        const int n = std::min(todo, kScratchFrames);
+        const int got = voice.source->pull(m_scratch, n);
+        for (int i = 0; i < got; ++i) {
+            if (voice.rampLeft > 0) {
+                voice.gain[0] += voice.step[0];
+                voice.gain[1] += voice.step[1];
+                if (--voice.rampLeft == 0) {
+                    voice.gain[0] = voice.target[0];
+                    voice.gain[1] = voice.target[1];
+                }
+            }
+            at[2 * i] += m_scratch[2 * i] * voice.gain[0];
+            at[2 * i + 1] += m_scratch[2 * i + 1] * voice.gain[1];
+        }
+        if (got < n) {
+            // Data not ready: silence for the rest of the block, and a fade
+            // in from silence when it comes, never a jump.
+            voice.gain[0] = voice.gain[1] = 0;
+            voice.target[0] = voice.target[1] = 0;
+            voice.rampLeft = 0;
+            return;
+        }
+        todo -= n;
+        at += 2 * n;
+    }
+}
+
+void SoundfileMixer::limit(float* out, int frames)
+{
+    const float range = kLimiterCeiling - kLimiterKnee;
+    for (int i = 0; i < frames; ++i) {
+        float& left = out[2 * i];
+        float& right = out[2 * i + 1];
+        float peak = std::max(std::fabs(left), std::fabs(right));
+        if (!(peak < 1e4f)) {
+            // NaN or a runaway value would poison the envelope for good.
+            left = right = 0;
+            peak = 0;
+        }
+        m_envelope = std::max(peak, m_envelope * m_release);
+        if (m_envelope > kLimiterKnee) {
+            // |sample| <= envelope, and the shaped envelope stays below the
+            // ceiling, so the output does too.
+            const float shaped = kLimiterKnee + range * std::tanh((m_envelope - kLimiterKnee) / range);
+            const float gain = shaped / m_envelope;
+            left *= gain;
+            right *= gain;
+        }
+    }
+}
+
+void SoundfileMixer::mixInto(float* out, int frames)
+{
+    while (m_overflowCount > 0 && m_returns.push(m_overflow[static_cast<size_t>(m_overflowCount - 1)]))
+        --m_overflowCount;
+    SoundfileVoiceCommand command;
+    while (m_commands.pop(command))
+        apply(command);
+    if (frames <= 0)
+        return;
+
+    for (int slot = 0; slot < kMaxVoices; ++slot) {
+        Voice& voice = m_voices[static_cast<size_t>(slot)];
+        if (!voice.source)
+            continue;
+        const bool audible
+            = voice.state == State::Playing && !voice.paused && !m_muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
+        const float level = audible
+            ? static_cast<float>(m_volume[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f * kVoiceHeadroom
+            : 0.0f;
+        const float pan = static_cast<float>(m_pan[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f;
+        aimAt(voice, level * sideGain(pan), level * sideGain(-pan));
+        renderVoice(voice, out, frames);
+        if (voice.state == State::Stopping && voice.silent())
+            voice.state = State::Idle;
+        m_position[static_cast<size_t>(slot)].store(voice.source->position(), std::memory_order_relaxed);
+    }
+    for (Voice& tail : m_tails) {
+        if (!tail.source)
+            continue;
+        renderVoice(tail, out, frames);
+        if (tail.silent()) {
+            giveBack(tail.source);
+            tail = Voice {};
+        }
+    }
+    limit(out, frames);
+}

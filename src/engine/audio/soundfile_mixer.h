@@ -1,0 +1,114 @@
+#pragma once
+
+#include "engine/audio/spsc_queue.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+class SoundfileSource;
+
+// One change of the soundfile voices, sent from the main thread to the
+// render. Plain data so it crosses the queue without allocation.
+struct SoundfileVoiceCommand {
+    enum class Kind : std::uint8_t {
+        Attach, // slot takes source; it starts idle
+        Detach, // slot gives its source back, after fading out when it sounds
+        Play, // an idle voice starts at the loop's start; a stopping one carries on
+        Stop, // fades out, then idles
+        Pause, // fades out and holds its place, silent; still counts as playing
+        Resume, // fades in from the held place
+        DetachAllNow, // every source goes back at once, unread (shutdown)
+    };
+    Kind kind = Kind::Stop;
+    std::int8_t slot = 0;
+    SoundfileSource* source = nullptr;
+};
+
+// The soundfile voices, summed into the render's buffer on top of the
+// synthesizer, followed by the master limiter. Each voice loops its source,
+// with volume 0..100 and pan -100..100 as latest-value parameters; every
+// change of gain, including start, stop, pause and mute, is a linear ramp of
+// kRampFrames, whatever the block size, so nothing is ever stepped.
+//
+// The volume is the whole of a voice's level: the overall volume is already
+// inside it, so nothing here applies the overall volume again.
+class SoundfileMixer {
+public:
+    static constexpr int kMaxVoices = 32;
+    static constexpr int kRampFrames = 1024; // about 23 ms at 44.1 kHz
+    // Voices are summed 6 dB down: 32 of them at full volume would otherwise
+    // bury the synthesizer in the limiter.
+    static constexpr float kVoiceHeadroom = 0.5f;
+    // The limiter leaves the sum untouched below the knee and bends peaks
+    // above it towards the ceiling, which the output never reaches.
+    static constexpr float kLimiterKnee = 0.8f;
+    static constexpr float kLimiterCeiling = 0.98f;
+    static constexpr float kLimiterReleaseSeconds = 0.2f;
+
+    SoundfileMixer();
+    SoundfileMixer(const SoundfileMixer&) = delete;
+    SoundfileMixer& operator=(const SoundfileMixer&) = delete;
+
+    // --- Main thread; never blocks ----------------------------------------
+    // Queues a command for the next render. False when the queue is full;
+    // the command is then dropped, never waited on.
+    bool post(const SoundfileVoiceCommand& command);
+    // Latest-value parameters of a slot, read once per block. Out-of-range
+    // slots are ignored, out-of-range values clamped.
+    void setVolume(int slot, int volume);
+    void setPan(int slot, int pan);
+    // A muted voice plays on, silent, keeping its place in the loop moving.
+    void setMuted(int slot, bool muted);
+    // A source the render is done with; false when there is none.
+    bool takeReturned(SoundfileSource*& source);
+    // The place in the loop of slot's source at the end of the last block.
+    long long position(int slot) const;
+    // True while commands wait for the render.
+    bool commandsPending() const { return !m_commands.empty(); }
+
+    // --- Render; never blocks, allocates or touches files ------------------
+    // Adds every voice into out (interleaved stereo, already holding the
+    // synthesizer) and limits the sum.
+    void mixInto(float* out, int frames);
+
+private:
+    enum class State : std::uint8_t { Idle, Playing, Stopping };
+    struct Voice {
+        SoundfileSource* source = nullptr;
+        State state = State::Idle;
+        bool paused = false;
+        float gain[2] = { 0, 0 };
+        float target[2] = { 0, 0 };
+        float step[2] = { 0, 0 };
+        int rampLeft = 0;
+        bool silent() const { return gain[0] == 0 && gain[1] == 0 && rampLeft == 0; }
+    };
+    static constexpr int kScratchFrames = 1024;
+
+    void apply(const SoundfileVoiceCommand& command);
+    void detach(int slot);
+    void giveBack(SoundfileSource* source);
+    void aimAt(Voice& voice, float left, float right);
+    void renderVoice(Voice& voice, float* out, int frames);
+    void limit(float* out, int frames);
+
+    std::array<Voice, kMaxVoices> m_voices {};
+    // Voices fading out after their slot was detached; their sources go back
+    // once they are silent.
+    std::array<Voice, kMaxVoices> m_tails {};
+    std::array<std::atomic<int>, kMaxVoices> m_volume {};
+    std::array<std::atomic<int>, kMaxVoices> m_pan {};
+    std::array<std::atomic<bool>, kMaxVoices> m_muted {};
+    std::array<std::atomic<long long>, kMaxVoices> m_position {};
+    SpscQueue<SoundfileVoiceCommand, 256> m_commands;
+    // Large enough for every source that can be out at once: one per queued
+    // Attach plus the voices and tails.
+    SpscQueue<SoundfileSource*, 512> m_returns;
+    // Sources that found the return queue full; handed back on a later block.
+    std::array<SoundfileSource*, 2 * kMaxVoices> m_overflow {};
+    int m_overflowCount = 0;
+    float m_scratch[kScratchFrames * 2] {};
+    float m_envelope = 0;
+    float m_release = 0;
+};

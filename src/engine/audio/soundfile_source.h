@@ -1,0 +1,102 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+// What a soundfile voice reads: 44.1 kHz interleaved float stereo that loops
+// without end. Either a whole decoded file shared by every voice that plays
+// it, or a ring that the decoder thread keeps filled for one voice.
+
+// A file decoded whole: one seamless loop of `frames` frames. The decoder
+// fills samples and frames, then sets ready; from then on nobody writes it.
+// Made and freed on the main thread; freed only after every voice reading it
+// has come back from the render.
+struct SoundfileBuffer {
+    std::vector<float> samples; // interleaved stereo
+    long long frames = 0;
+    std::atomic<bool> ready { false };
+    std::atomic<bool> failed { false };
+};
+
+// The streamed audio of one voice: a fixed ring of stereo frames between the
+// decoder thread (producer) and the render (consumer). The stream it carries
+// is the file looping without end, so the render never sees the wrap.
+//
+// Rewinding to the loop's start needs both sides: the render asks and then
+// reads nothing; the decoder restarts its reader, marks where the new data
+// begins and answers; the render then skips everything before that mark.
+class SoundfileStreamRing {
+public:
+    // Main thread; allocates.
+    explicit SoundfileStreamRing(int capacityFrames);
+
+    int capacity() const { return m_capacity; }
+
+    // --- Decoder thread -------------------------------------------------
+    int writable() const;
+    // Appends up to writable() frames.
+    void write(const float* interleaved, int frames);
+    // The rewind the render asks for, if it is not answered yet: restart the
+    // reader at the loop's start, then call rewound(request) before writing.
+    bool rewindWanted(std::uint32_t& request) const;
+    void rewound(std::uint32_t request);
+
+    // --- Render; never blocks ----------------------------------------------
+    // Frames the render may read now: 0 while a rewind is unanswered.
+    int readable();
+    int read(float* interleaved, int frames);
+    void requestRewind();
+
+private:
+    bool applyRewind();
+
+    std::vector<float> m_samples;
+    int m_capacity = 0;
+    alignas(64) std::atomic<std::uint64_t> m_write { 0 };
+    alignas(64) std::atomic<std::uint64_t> m_read { 0 };
+    std::atomic<std::uint32_t> m_rewindRequest { 0 };
+    std::atomic<std::uint32_t> m_rewindDone { 0 };
+    std::atomic<std::uint64_t> m_rewindMark { 0 };
+    std::uint32_t m_rewindApplied = 0; // render only
+};
+
+// How an offline render gets streamed data that is not there yet: no device
+// waits for the block, so the render may wait for the decoder; this keeps an
+// offline render independent of thread timing. The live render has no feeder
+// and plays silence instead.
+class SoundfileStreamFeeder {
+public:
+    virtual ~SoundfileStreamFeeder() = default;
+    // Returns when ring holds `frames` readable frames or the decoder gave up.
+    virtual void waitForData(SoundfileStreamRing& ring, int frames) = 0;
+};
+
+// One voice's reader over a buffer or a ring, with its place in the loop.
+// Made and freed on the main thread; between its attach and its return the
+// render alone uses it.
+class SoundfileSource {
+public:
+    // loopFrames: the length of one pass through the file at 44.1 kHz.
+    SoundfileSource(const SoundfileBuffer* buffer, long long loopFrames);
+    SoundfileSource(SoundfileStreamRing* ring, long long loopFrames, SoundfileStreamFeeder* feeder);
+
+    // --- Render; never blocks (unless an offline feeder is set) ----------
+    // Copies up to `frames` frames of the loop from the current place and
+    // advances; fewer (possibly 0) when the data is not ready yet.
+    int pull(float* interleaved, int frames);
+    // Back to the loop's start.
+    void rewind();
+    // The current place within the loop, in frames.
+    long long position() const { return m_loopFrames > 0 ? m_consumed % m_loopFrames : 0; }
+
+    long long loopFrames() const { return m_loopFrames; }
+    bool streamed() const { return m_ring != nullptr; }
+
+private:
+    const SoundfileBuffer* m_buffer = nullptr;
+    SoundfileStreamRing* m_ring = nullptr;
+    SoundfileStreamFeeder* m_feeder = nullptr;
+    long long m_loopFrames = 0;
+    long long m_consumed = 0; // frames since the last rewind
+};

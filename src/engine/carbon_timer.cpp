@@ -1,0 +1,258 @@
+#include "engine/carbon_timer.h"
+
+#include "engine/engine_access.h"
+#include "engine/note_scheduler.h"
+#include "engine/timer_service.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+#include "services/my_msg.h"
+
+namespace CarbonTimer {
+namespace {
+
+TimerService* service = nullptr;
+
+// The event manager's answer for a timer that does not exist.
+constexpr int kParamErr = -50;
+
+TimerService& installedService()
+{
+    if (service == nullptr)
+        throw NilObjectException(QStringLiteral("no timer service installed"));
+    return *service;
+}
+
+void showStatus(const QString& message, int status)
+{
+    if (status != 0)
+        myMsg::Box(message + QString::number(status), QString(), QString(), 0);
+}
+
+} // namespace
+
+void setTimerService(TimerService* s)
+{
+    service = s;
+}
+TimerService* timerService()
+{
+    return service;
+}
+
+int Attach(double period, Callback callback, int userData)
+{
+    return ErrorReporter::Guarded([&] {
+        TimerService& timers = installedService();
+        const int ref = timers.install([cb = std::move(callback), userData] { cb(userData); }, period);
+        showStatus(QStringLiteral("AttachTimer error "), ref > 0 ? 0 : kParamErr);
+        return ref > 0 ? ref : 0;
+    });
+}
+
+void Start(double nextFire, int timerRef)
+{
+    ErrorReporter::Guarded([&] {
+        TimerService& timers = installedService();
+        if (timerRef <= 0) {
+            showStatus(QStringLiteral("Start error "), kParamErr);
+            return;
+        }
+        timers.setNextFire(timerRef, nextFire);
+    });
+}
+
+void Stop(int timerRef)
+{
+    Start(-1.0, timerRef);
+}
+
+void Remove(int timerRef)
+{
+    ErrorReporter::Guarded([&] {
+        TimerService& timers = installedService();
+        if (timerRef <= 0) {
+            showStatus(QStringLiteral("RemoveTimer error "), kParamErr);
+            return;
+        }
+        timers.remove(timerRef);
+    });
+}
+
+void startTimers()
+{
+    using EngineAccess::timerSet;
+    timerSet(theRestartTimer).Start();
+    timerSet(theDoSaveTimer).Start();
+    timerSet(theMarqueeScrollTimer).Start();
+    timerSet(theOneSecTimer).Start();
+    timerSet(theWakeEventTimer).Start();
+    timerSet(theTODeventTimer).Start();
+}
+
+void releaseTimers()
+{
+    allTimerEvents.reset();
+    for (auto* set : { &theChimeTimer, &theKeyboardTimer, &theMarqueeScrollTimer, &theSoundEffectsTimer,
+             &theFadeTimer, &theOneSecTimer, &theWakeEventTimer, &theTODeventTimer, &theRecSignTimer,
+             &theDoSaveTimer, &theRestartTimer, &theNoteTimer })
+        set->reset();
+}
+
+} // namespace CarbonTimer
+
+// --- eventTimerClass ---------------------------------------------------------
+
+eventTimerClass::~eventTimerClass()
+{
+    Remove();
+}
+
+void eventTimerClass::checkIndex(int index) const
+{
+    if (index < 0 || index > m_lastIndex)
+        throw OutOfBoundsException(
+            QStringLiteral("timer index %1 outside 0..%2").arg(index).arg(m_lastIndex));
+}
+
+void eventTimerClass::Setup(const CarbonTimer::Callback& callback, double period, int index)
+{
+    ErrorReporter::Guarded([&] {
+        if (index < 0)
+            throw OutOfBoundsException(QStringLiteral("timer index %1").arg(index));
+        if (m_lastIndex < index) {
+            m_lastIndex = index;
+            m_timerRef.resize(static_cast<size_t>(index) + 1, 0);
+            m_timerUsed.resize(static_cast<size_t>(index) + 1, false);
+        }
+        // A second set-up of an index would leave the first timer installed
+        // and, if armed, firing the callback twice.
+        Remove(index);
+        m_msPeriod = EngineAccess::truncated(period * 1000);
+        Period = period;
+        const int ref = CarbonTimer::Attach(period, callback, index);
+        m_timerRef.at(static_cast<size_t>(index)) = ref;
+        m_timerUsed.at(static_cast<size_t>(index)) = true;
+    });
+}
+
+void eventTimerClass::Setup(const CarbonTimer::Callback& callback, double period)
+{
+    Setup(callback, period, 0);
+}
+
+void eventTimerClass::Start(int index, double ms)
+{
+    ErrorReporter::Guarded([&] {
+        checkIndex(index);
+        m_msPeriod = EngineAccess::truncated(ms);
+        Period = ms / 1000;
+        CarbonTimer::Start(Period, m_timerRef.at(static_cast<size_t>(index)));
+    });
+}
+
+void eventTimerClass::Start()
+{
+    Start(0, m_msPeriod);
+}
+
+void eventTimerClass::Stop(int index)
+{
+    checkIndex(index);
+    CarbonTimer::Stop(m_timerRef.at(static_cast<size_t>(index)));
+}
+
+void eventTimerClass::Stop()
+{
+    Stop(0);
+}
+
+void eventTimerClass::Remove(int index)
+{
+    ErrorReporter::Guarded([&] {
+        checkIndex(index);
+        const auto i = static_cast<size_t>(index);
+        if (m_timerUsed.at(i)) {
+            CarbonTimer::Remove(m_timerRef.at(i));
+            m_timerUsed.at(i) = false;
+        }
+    });
+}
+
+void eventTimerClass::Remove()
+{
+    ErrorReporter::Guarded([&] {
+        for (int i = 0; i <= m_lastIndex; ++i)
+            Remove(i);
+    });
+}
+
+bool eventTimerClass::isArmed(int index) const
+{
+    checkIndex(index);
+    const int ref = m_timerRef.at(static_cast<size_t>(index));
+    TimerService* timers = CarbonTimer::timerService();
+    return ref > 0 && timers != nullptr && timers->isArmed(ref);
+}
+
+// --- theTimerEvents ----------------------------------------------------------
+
+theTimerEvents::theTimerEvents()
+{
+    InitTimers();
+}
+
+void theTimerEvents::DoOneSecUpdate() { }
+void theTimerEvents::DoSoundfileFade() { }
+void theTimerEvents::DoSoundEffects() { }
+void theTimerEvents::DoRestartCheck() { }
+void theTimerEvents::DoRecSignUpdate() { }
+void theTimerEvents::DoChimeUpdate() { }
+void theTimerEvents::DoPianoKeyUpdate() { }
+void theTimerEvents::DoMarqueeScroll() { }
+void theTimerEvents::DoCheckSave() { }
+void theTimerEvents::DoSleepWakeEvents() { }
+void theTimerEvents::DoTimeOfDayEvents() { }
+
+void theTimerEvents::noteTimeOver(int slot)
+{
+    ErrorReporter::Guarded([slot] { MoodSound::noteTimeOver(slot); });
+}
+
+void theTimerEvents::InitTimers()
+{
+    ErrorReporter::Guarded([this] {
+        using namespace CarbonTimer;
+        using Method = void (theTimerEvents::*)();
+        struct Periodic {
+            std::unique_ptr<eventTimerClass>* set;
+            double period;
+            Method callback;
+        };
+        // Creation and set-up order.
+        const Periodic periodic[] = {
+            { &theChimeTimer, 0.1, &theTimerEvents::DoChimeUpdate },
+            { &theKeyboardTimer, 0.1, &theTimerEvents::DoPianoKeyUpdate },
+            { &theMarqueeScrollTimer, 0.1, &theTimerEvents::DoMarqueeScroll },
+            { &theSoundEffectsTimer, 0.2, &theTimerEvents::DoSoundEffects },
+            { &theFadeTimer, 0.5, &theTimerEvents::DoSoundfileFade },
+            { &theOneSecTimer, 1, &theTimerEvents::DoOneSecUpdate },
+            { &theWakeEventTimer, 1, &theTimerEvents::DoSleepWakeEvents },
+            { &theTODeventTimer, 1, &theTimerEvents::DoTimeOfDayEvents },
+            { &theRecSignTimer, 1, &theTimerEvents::DoRecSignUpdate },
+            { &theDoSaveTimer, 10, &theTimerEvents::DoCheckSave },
+            { &theRestartTimer, 60, &theTimerEvents::DoRestartCheck },
+        };
+        for (const Periodic& p : periodic)
+            *p.set = std::make_unique<eventTimerClass>();
+        theNoteTimer = std::make_unique<eventTimerClass>();
+
+        for (const Periodic& p : periodic) {
+            const Method method = p.callback;
+            (*p.set)->Setup([this, method](int) { (this->*method)(); }, p.period);
+        }
+        // One-shot: a negative period never repeats. The slot comes back as
+        // the timer's index.
+        for (int slot = 0; slot <= 15; ++slot)
+            theNoteTimer->Setup([this](int s) { noteTimeOver(s); }, -1.0, slot);
+    });
+}

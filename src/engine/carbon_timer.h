@@ -1,0 +1,160 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TimerService;
+class eventTimerClass;
+class theTimerEvents;
+
+// The timer registry: every periodic and one-shot timer of the program, all on
+// the main thread's event loop through the installed TimerService.
+// Main thread only.
+namespace CarbonTimer {
+
+// What a timer runs when it fires; it receives the index the timer was set up
+// with (the note slot for the note timers, 0 otherwise).
+using Callback = std::function<void(int index)>;
+
+// The timer facility every wrapper below works on: the live service in the
+// program, a VirtualTimerService in tests and offline renders. Release the
+// timer sets (releaseTimers) before the service they were installed on goes.
+void setTimerService(TimerService* service);
+TimerService* timerService();
+
+// Thin wrappers over the timer facility. A non-zero status is shown in a plain
+// message box ("AttachTimer error ", "Start error ", "RemoveTimer error "
+// followed by the status) and the program carries on. Installing on our
+// service cannot fail; the one status left is -50 for a reference that was
+// never installed (0). Without an installed service they raise
+// NilObjectException.
+
+// Installs a dormant timer that repeats every `period` seconds once started
+// (period <= 0: fires once per start); the callback receives userData.
+// Returns the timer's reference, 0 when none was made. Failures go to the
+// error handler.
+int Attach(double period, Callback callback, int userData);
+// Fires the timer nextFire seconds from now and then at its installed period;
+// a negative nextFire makes it dormant. Failures go to the error handler.
+void Start(double nextFire, int timerRef);
+// Start(-1.0, timerRef): the timer stays installed, dormant. Failures go to
+// the caller.
+void Stop(int timerRef);
+// Uninstalls the timer. Failures go to the error handler.
+void Remove(int timerRef);
+
+// The twelve timer sets, created by theTimerEvents::InitTimers in this order.
+inline std::unique_ptr<eventTimerClass> theChimeTimer; // 0.1 s, DoChimeUpdate
+inline std::unique_ptr<eventTimerClass> theKeyboardTimer; // 0.1 s, DoPianoKeyUpdate
+inline std::unique_ptr<eventTimerClass> theMarqueeScrollTimer; // 0.1 s, DoMarqueeScroll
+inline std::unique_ptr<eventTimerClass> theSoundEffectsTimer; // 0.2 s, DoSoundEffects
+inline std::unique_ptr<eventTimerClass> theFadeTimer; // 0.5 s, DoSoundfileFade
+inline std::unique_ptr<eventTimerClass> theOneSecTimer; // 1 s, DoOneSecUpdate
+inline std::unique_ptr<eventTimerClass> theWakeEventTimer; // 1 s, DoSleepWakeEvents
+inline std::unique_ptr<eventTimerClass> theTODeventTimer; // 1 s, DoTimeOfDayEvents
+inline std::unique_ptr<eventTimerClass> theRecSignTimer; // 1 s, DoRecSignUpdate
+inline std::unique_ptr<eventTimerClass> theDoSaveTimer; // 10 s, DoCheckSave
+inline std::unique_ptr<eventTimerClass> theRestartTimer; // 60 s, DoRestartCheck
+inline std::unique_ptr<eventTimerClass> theNoteTimer; // slots 0..15, one-shot, noteTimeOver(slot)
+
+// The one callbacks object; start-up stage 1 creates it after the note player.
+inline std::unique_ptr<theTimerEvents> allTimerEvents;
+
+// Arms the restart, autosave, marquee, one-second, wake and time-of-day timers,
+// in this order. The others start from their windows or with play. Failures
+// (a timer set that was never created) go to the caller.
+void startTimers();
+
+// Destroys the callbacks object and every timer set, uninstalling their
+// timers. At the program's end and in tests, before the service goes.
+void releaseTimers();
+
+} // namespace CarbonTimer
+
+// A set of timers sharing one callback and one period, addressed by index:
+// index 0 for an ordinary timer, 0..15 for the note slots. An index outside
+// 0..lastIndex() raises OutOfBoundsException; the operations marked "failures
+// go to the error handler" hand it (and any other failure) to
+// ErrorReporter::HandleError and return, the others pass it to the caller.
+// Main thread only.
+class eventTimerClass {
+public:
+    eventTimerClass() = default;
+    virtual ~eventTimerClass(); // Remove()
+    eventTimerClass(const eventTimerClass&) = delete;
+    eventTimerClass& operator=(const eventTimerClass&) = delete;
+
+    // Installs the timer of one index, dormant, firing every `period` seconds
+    // once started (period <= 0: once per start). Each index is set up once.
+    // Failures go to the error handler.
+    virtual void Setup(const CarbonTimer::Callback& callback, double period, int index);
+    // Setup(callback, period, 0). Failures go to the caller.
+    virtual void Setup(const CarbonTimer::Callback& callback, double period);
+    // Arms one index to fire ms milliseconds from now, then at its installed
+    // period; sets Period to ms / 1000. Re-arming an armed timer moves its next
+    // firing. Failures go to the error handler.
+    virtual void Start(int index, double ms);
+    // Start(0, msPeriod()): index 0 fires one period from now. Failures go to
+    // the caller.
+    virtual void Start();
+    // Makes one index dormant. Failures go to the caller.
+    virtual void Stop(int index);
+    // Stop(0). Failures go to the caller.
+    virtual void Stop();
+    // Uninstalls one index if it is installed. Failures go to the error handler.
+    virtual void Remove(int index);
+    // Remove(i) for i = 0..lastIndex(). Failures go to the error handler.
+    virtual void Remove();
+
+    // True while the index is armed. Failures go to the caller.
+    bool isArmed(int index) const;
+    // The period in milliseconds (Period × 1000, fraction dropped); Start()
+    // arms with it.
+    int msPeriod() const { return m_msPeriod; }
+    // The highest index set up so far; -1 before the first Setup.
+    int lastIndex() const { return m_lastIndex; }
+
+    // Seconds per firing: the period given to Setup, or ms / 1000 after
+    // Start(index, ms). Other parts of the program read it as the length of one tick.
+    double Period = 0;
+
+private:
+    void checkIndex(int index) const;
+
+    std::vector<int> m_timerRef;
+    std::vector<bool> m_timerUsed;
+    int m_msPeriod = 0;
+    int m_lastIndex = -1;
+};
+
+// The callbacks of every timer, as one object (CarbonTimer::allTimerEvents).
+// Its constructor creates and installs every timer, dormant.
+// Main thread only.
+class theTimerEvents {
+public:
+    theTimerEvents(); // InitTimers()
+    virtual ~theTimerEvents() = default;
+    theTimerEvents(const theTimerEvents&) = delete;
+    theTimerEvents& operator=(const theTimerEvents&) = delete;
+
+    virtual void DoOneSecUpdate();
+    virtual void DoSoundfileFade();
+    virtual void DoSoundEffects();
+    virtual void DoRestartCheck();
+    virtual void DoRecSignUpdate();
+    virtual void DoChimeUpdate();
+    virtual void DoPianoKeyUpdate();
+    virtual void DoMarqueeScroll();
+    virtual void DoCheckSave();
+    // A note slot's timer fired: hands the slot to the note scheduler.
+    virtual void noteTimeOver(int slot);
+    virtual void DoSleepWakeEvents();
+    virtual void DoTimeOfDayEvents();
+
+    // Creates the twelve timer sets and installs their timers, dormant, bound
+    // to this object's callbacks; starts nothing. Failures go to the error handler.
+    virtual void InitTimers();
+};

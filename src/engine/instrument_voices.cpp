@@ -1,0 +1,67 @@
+#include "engine/instrument_voices.h"
+
+#include "engine/mood_sound.h"
+#include "engine/qt_note_player.h"
+#include "engine/soundfiles.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+
+namespace MoodSound {
+namespace {
+
+constexpr int kPianoChannel = 3;
+
+QTNotePlayer& player()
+{
+    if (!App::QTplayer)
+        throw NilObjectException(QStringLiteral("no note player"));
+    return *App::QTplayer;
+}
+
+} // namespace
+
+void SetInstNum(int i, int n)
+{
+    player().SetInstrumentNumber(i, n);
+}
+
+void SetInstrumentVolume(int i)
+{
+    player().SetChannelVolume(i, Mood::cellInt(Mood::Num, RelativeVolume + i), InstrumentVol);
+}
+
+void SetInstrumentsVolumes()
+{
+    ErrorReporter::Guarded([] {
+        for (int i = 0; i < kInstruments; ++i)
+            SetInstrumentVolume(i);
+    });
+}
+
+void SetMasterVol()
+{
+    fadeUpMood = false;
+    if (fadeDnMood)
+        fadeMoodVol = MasterVolSet;
+    SetSoundfileVolume(-4, MasterVolSet);
+    player().SetMasterVolume(MasterVolSet);
+}
+
+void PianoPlayerInstrument(int n)
+{
+    ErrorReporter::Guarded([n] { player().SetInstrumentNumber(kPianoChannel, n); });
+}
+
+void PianoPlayerNote(int pitch, int velocity)
+{
+    ErrorReporter::Guarded([=] {
+        QTNotePlayer& p = player();
+        p.SetPan(kPianoChannel, 64);
+        p.SetChannelVolume(kPianoChannel, 100, 100);
+        p.PlayNote(kPianoChannel, pitch, velocity);
+    });
+}
+
+} // namespace MoodSound

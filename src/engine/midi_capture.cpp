@@ -1,0 +1,147 @@
+#include "engine/midi_capture.h"
+
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::uint8_t dataByte(int value)
+{
+    return static_cast<std::uint8_t>(std::clamp(value, 0, 127));
+}
+
+void appendBigEndian32(QByteArray& out, std::uint32_t value)
+{
+    out.append(char(value >> 24));
+    out.append(char(value >> 16));
+    out.append(char(value >> 8));
+    out.append(char(value));
+}
+
+std::int64_t toMs(double seconds)
+{
+    return std::llround(seconds * 1000.0);
+}
+
+} // namespace
+
+int MidiCapture::trackOf(int part)
+{
+    return ((part % kTracks) + kTracks) % kTracks;
+}
+
+int MidiCapture::midiChannelOf(int part)
+{
+    return part >= 0 && part < kTracks ? part : trackOf(part) + kTracks;
+}
+
+void MidiCapture::appendVarLen(QByteArray& out, std::uint32_t value)
+{
+    char groups[4];
+    int n = 0;
+    groups[n++] = char(value & 0x7F);
+    while ((value >>= 7) > 0 && n < 4)
+        groups[n++] = char((value & 0x7F) | 0x80);
+    while (n > 0)
+        out.append(groups[--n]);
+}
+
+void MidiCapture::start(double nowSeconds)
+{
+    m_open = true;
+    m_startMs = toMs(nowSeconds);
+    for (QByteArray& track : m_tracks)
+        track.clear();
+    m_lastMs.fill(0);
+    m_events.clear();
+}
+
+void MidiCapture::appendDelta(int track, std::int64_t ms)
+{
+    // Times from one clock never run backwards, but a rounding at the same
+    // moment must not give a negative wait.
+    std::int64_t delta = std::max<std::int64_t>(0, ms - m_lastMs[track]);
+    m_lastMs[track] = std::max(m_lastMs[track], ms);
+    QByteArray& out = m_tracks[track];
+    // A wait longer than one delta can hold is carried by empty text events.
+    while (delta > std::int64_t(kMaxDelta)) {
+        appendVarLen(out, kMaxDelta);
+        out.append("\xFF\x01\x00", 3);
+        delta -= kMaxDelta;
+    }
+    appendVarLen(out, std::uint32_t(delta));
+}
+
+void MidiCapture::channelEvent(int part, int status, int data1, int data2, double nowSeconds)
+{
+    if (!m_open)
+        return;
+    const bool twoBytes
+        = status == NoteOff || status == NoteOn || status == ControlChange || status == PitchBend;
+    if (!twoBytes && status != ProgramChange)
+        return;
+    const int track = trackOf(part);
+    const std::int64_t ms = toMs(nowSeconds) - m_startMs;
+    appendDelta(track, ms);
+
+    ChannelEvent event;
+    event.ms = ms;
+    event.part = part;
+    event.status = status;
+    QByteArray& out = m_tracks[track];
+    out.append(char(status + midiChannelOf(part)));
+    if (twoBytes) {
+        event.data1 = dataByte(data1);
+        event.data2 = dataByte(data2);
+        out.append(char(event.data1));
+        out.append(char(event.data2));
+    } else {
+        event.data1 = std::clamp(data1, 1, 128) - 1;
+        out.append(char(event.data1));
+    }
+    m_events.push_back(event);
+}
+
+void MidiCapture::metaEvent(int part, int type, const QByteArray& text)
+{
+    if (!m_open)
+        return;
+    QByteArray& out = m_tracks[trackOf(part)];
+    out.append('\0');
+    out.append(char(0xFF));
+    out.append(char(dataByte(type)));
+    // A length below 128 is one byte; a longer text keeps its whole length.
+    appendVarLen(out, std::uint32_t(std::min<qsizetype>(text.size(), kMaxDelta)));
+    out.append(text.left(kMaxDelta));
+}
+
+QByteArray MidiCapture::toSmf() const
+{
+    QByteArray file("MThd", 4);
+    appendBigEndian32(file, 6);
+    file.append("\x00\x01", 2); // format 1
+    file.append("\x00\x03", 2); // three tracks
+    file.append(char(kDivision >> 8));
+    file.append(char(kDivision & 0xFF));
+    for (const QByteArray& track : m_tracks) {
+        static const QByteArray endOfTrack("\x00\xFF\x2F\x00", 4);
+        file.append("MTrk", 4);
+        appendBigEndian32(file, std::uint32_t(track.size() + endOfTrack.size()));
+        file.append(track);
+        file.append(endOfTrack);
+    }
+    return file;
+}
+
+bool MidiCapture::writeFile(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = toSmf();
+    if (file.write(bytes) != bytes.size())
+        return false;
+    return file.commit();
+}

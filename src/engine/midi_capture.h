@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// A MIDI recording of what the note player sends, kept in memory as the three
+// tracks of a Standard MIDI File: format 1, 500 ticks per quarter note and no
+// tempo event, so at the default tempo (120 per minute) one tick is one
+// millisecond. The note player's channel index is the event's part: parts 0,
+// 1 and 2 go to tracks 0, 1 and 2 on MIDI channels 0, 1 and 2; a part p of 3
+// or more goes to track p mod 3 on MIDI channel p mod 3 + 3 (the piano
+// keyboard, channel index 3, shares track 0 on MIDI channel 3).
+// Main thread only.
+class MidiCapture {
+public:
+    static constexpr int kTracks = 3;
+    static constexpr int kDivision = 500;
+    // The longest wait one delta time can hold (four bytes of seven bits).
+    static constexpr std::uint32_t kMaxDelta = 0x0FFFFFFF;
+
+    enum Status : int {
+        NoteOff = 128,
+        NoteOn = 144,
+        ControlChange = 176,
+        ProgramChange = 192,
+        PitchBend = 224,
+    };
+
+    // One channel event as written, for readers that want events, not bytes.
+    struct ChannelEvent {
+        std::int64_t ms = 0; // milliseconds since start()
+        int part = 0;
+        int status = 0; // one of Status, without the channel
+        int data1 = 0; // as written: a program change carries program - 1
+        int data2 = 0; // 0 for a program change, which writes no second byte
+    };
+
+    // Begins an empty capture at nowSeconds (on the clock that later calls
+    // pass). A capture already under way is dropped.
+    void start(double nowSeconds);
+    // Ends the capture; its events stay readable until the next start().
+    void stop() { m_open = false; }
+    bool isOpen() const { return m_open; }
+
+    // Appends a channel event to the part's track at nowSeconds. status is
+    // one of Status; data values outside 0..127 are limited to it, so a
+    // stray value can never turn into a status byte, and a program change
+    // takes the program 1..128 (limited to it) and writes program - 1.
+    // Nothing happens while no capture is open or for an unknown status.
+    void channelEvent(int part, int status, int data1, int data2, double nowSeconds);
+    // Appends a meta event (type 0..127) to the part's track with delta 0,
+    // so it stands at the time of the track's last event.
+    void metaEvent(int part, int type, const QByteArray& text);
+
+    // The whole file: header chunk, then the three track chunks, each closed
+    // with an end-of-track event. The capture itself is left as it is.
+    QByteArray toSmf() const;
+    // Writes toSmf() to path through a temporary file and a rename. False
+    // when the file cannot be written.
+    bool writeFile(const QString& path) const;
+
+    const std::vector<ChannelEvent>& events() const { return m_events; }
+
+    static int trackOf(int part);
+    static int midiChannelOf(int part);
+    // value as a variable-length quantity: seven bits per byte, most
+    // significant group first, the high bit set on every byte but the last.
+    // value must be at most kMaxDelta.
+    static void appendVarLen(QByteArray& out, std::uint32_t value);
+
+private:
+    void appendDelta(int track, std::int64_t ms);
+
+    bool m_open = false;
+    std::int64_t m_startMs = 0;
+    std::array<QByteArray, kTracks> m_tracks; // track events, without chunk header
+    std::array<std::int64_t, kTracks> m_lastMs {}; // time of each track's last event
+    std::vector<ChannelEvent> m_events;
+};

@@ -1,0 +1,255 @@
+#include "engine/mood_sound.h"
+
+#include "engine/carbon_timer.h"
+#include "engine/engine_access.h"
+#include "engine/engine_host.h"
+#include "engine/instrument_voices.h"
+#include "engine/note_scheduler.h"
+#include "engine/play_control.h"
+#include "engine/sound_effects.h"
+#include "engine/soundfiles.h"
+#include "engine/volume_control.h"
+#include "model/mood_column.h"
+#include "model/note_patterns.h"
+#include "model/note_selection.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+using EngineAccess::timerSet;
+using EngineAccess::truncated;
+
+namespace MoodSound {
+namespace {
+
+// The program's own constants for pi and 2 pi, not the full-precision ones.
+constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 6.283185307;
+
+int cell(int m, int column)
+{
+    return truncated(Mood::Set(m, column));
+}
+
+// A stored level of 101 or more is muted: nothing is in use.
+int levelInUse(int stored)
+{
+    return stored >= 101 ? 0 : stored;
+}
+
+} // namespace
+
+void Init()
+{
+    ErrorReporter::Guarded([] {
+        SoundfilePanPhase.resize(kMaxSoundfiles);
+        SoundfilePlaying.resize(kMaxSoundfiles);
+        SoundfileFadeTime.resize(kMaxSoundfiles);
+        SoundfileFadeDeltaTime.resize(kMaxSoundfiles);
+        host().SetupRestart();
+        dPhase = timerSet(CarbonTimer::theSoundEffectsTimer).Period * kTwoPi;
+        GetSoundfiles();
+    });
+}
+
+void SetMood(int n)
+{
+    ErrorReporter::Guarded([n] {
+        Mood::Num = n;
+        fadeUpMood = false;
+        fadeDnMood = false;
+
+        StopSound();
+
+        // A schedule row's minimum play time counts in the same counter, from
+        // the row's own start: not from where the suspended mood timer stood.
+        if (MoodTimerOn || MoodTimerSaved) {
+            MoodTimeCount = 0;
+            host().MoodTimerBarRefresh();
+        }
+        if (MoodTimerOn)
+            host().SetMoodTimerBarTotal(cell(n, PlayTime));
+        else if (MoodTimerSaved)
+            host().SetMoodTimerBarTotal(truncated(host().ScheduleMinPlayTime()));
+
+        Globals::UserMoodIndex = -1;
+        const int marked
+            = std::min<int>(Globals::NumUserMoods, static_cast<int>(Globals::UserMoodNums.size()));
+        for (int k = 0; k < marked; ++k) {
+            if (Globals::UserMoodNums[static_cast<size_t>(k)] == n + 1) {
+                Globals::UserMoodIndex = k;
+                break;
+            }
+        }
+
+        ScaleKeyOffset = 0;
+        Mood::ScaleKeySigma = cell(n, KeyChangeAmount);
+        Globals::RandomKeyChange = Mood::ScaleKeySigma > 0;
+
+        for (int i = 0; i < kInstruments; ++i) {
+            Mood::setNotePattern(cell(n, NotePattern + i));
+            SetInstNum(i, cell(n, Instrument + i));
+            const auto k = static_cast<size_t>(i);
+            ModEffectsDelta.at(k) = 0;
+            PitchEffectsDelta.at(k) = 0;
+            VolEffectsDelta.at(k) = -kPi;
+        }
+
+        Mood::GetScaleOctaves();
+        SetMoodPanPhase(n);
+        SetupSoundfileSounds(n);
+        if (Globals::EditMoodsWindowOpened)
+            host().MoodNameDisplay();
+        host().UpdateGWname();
+        host().UpdateGWnext();
+        VolumeControl::SetTempo(n);
+
+        InstrumentVol = levelInUse(cell(n, InstrumentsVolume));
+        SoundfileVol = levelInUse(cell(n, SoundfilesVolume));
+        // The effects tick keeps the channel volumes up to date while sound
+        // plays; applying them here puts the new mood's levels in force before
+        // its first note rather than from the first tick.
+        SetInstrumentsVolumes();
+        VolumeControl::SetVolumeSliders();
+
+        PauseResumePlay();
+        if (!PlayIt)
+            SetInstValues(n); // ready for a later resume
+        host().hiliteSelectedMoodThemes();
+    });
+}
+
+void MuteMasterVol(bool mute)
+{
+    // The level is kept in MasterVolSave itself, so a mute made elsewhere
+    // (the mute buttons, a muted level read from the preferences) is honoured
+    // and neither a second mute nor an unmute of an audible level loses it.
+    if (mute) {
+        if (MasterVolSave <= 100)
+            MasterVolSave += 101;
+        MasterVolSet = 0;
+    } else {
+        if (MasterVolSave > 100)
+            MasterVolSave -= 101;
+        MasterVolSet = MasterVolSave;
+    }
+    VolumeControl::SetVolumeSlider(0);
+    SetMasterVol();
+}
+
+void VolStep(int value, int slider, int steps)
+{
+    ErrorReporter::Guarded([=] {
+        const double level = std::round(value / 10.0 + steps) * 10;
+        VolumeControl::SetVolume(slider, false, truncated(GlobalMethods::Limit(level, 0, 100)));
+    });
+}
+
+QString GetCurrentInstList()
+{
+    QString list;
+    ErrorReporter::Guarded([&list] {
+        for (int i = 0; i < kInstruments; ++i) {
+            const int k = truncated(
+                GlobalMethods::Limit(static_cast<double>(cell(Mood::Num, Instrument + i)) - 1, 0, 127));
+            if (k >= Mood::InstrumentName.size())
+                throw OutOfBoundsException(QStringLiteral("instrument name %1").arg(k));
+            list += Mood::InstrumentName.at(k) + QStringLiteral(", ");
+        }
+        list.chop(2);
+    });
+    return list;
+}
+
+QString GetPlayState()
+{
+    return QStringLiteral("Now ") + (PlayIt ? QStringLiteral("Playing") : QStringLiteral("Paused"))
+        + QStringLiteral(": ");
+}
+
+void resetModuleState()
+{
+    PlayIt = true;
+    MasterVolSet = 50;
+    MasterVolSave = 50;
+    InstrumentVol = 50;
+    SoundfileVol = 50;
+    fadeUpMoodOK = false;
+    fadeUpMoodVolTime = 5;
+    fadeDnMoodOK = true;
+    fadeDnMoodVolTime = 5;
+    fadeUpMood = false;
+    fadeDnMood = false;
+    fadeMoodVol = 0;
+    fadeTime = 0;
+    theNextMood = 0;
+    SFvolNormalize = 100.0;
+
+    MoodTimerOn = false;
+    MoodChangeMode = 1;
+    MoodTimeCount = 0;
+    MoodTimerSaved = false;
+    savedMoodNum = 0;
+    savedMoodTimeCount = 0;
+    byTimer = false;
+    TODeventOn = false;
+
+    theInst = {};
+    allNotes = 0;
+    MaxNotes = {};
+    TotalNotes = {};
+    NoteCount = {};
+    VolumeSigma = {};
+    ScaleKeyOffset = 0;
+
+    ModEffectsDelta = {};
+    PitchEffectsDelta = {};
+    VolEffectsDelta = {};
+    MoodPanPhase = {};
+    MoveMoodSounds = false;
+    dPhase = 0;
+    SoundfilePanPhase.clear();
+    MoveSoundfileSounds = false;
+
+    SoundfileData = Array2D<int>(kMaxSoundfiles, kSoundfileSettings);
+    Available.assign(kMaxSoundfiles, false);
+    NumSoundfiles = 0;
+    SoundfilePlaying.clear();
+    SoundfilePauseTimeLeft.assign(kMaxSoundfiles, 0);
+    SoundfilePlayTimeLeft.assign(kMaxSoundfiles, 0);
+    SoundfileGoalVol.assign(kMaxSoundfiles, 0);
+    SoundfileFadeTime.assign(kMaxSoundfiles, 0);
+    SoundfileFadeDeltaTime.clear();
+    Soundfile.clear();
+    SoundFolderData = Array2D<QString>(0, 4);
+    GlimWaverSoundfilesPath = QFileInfo();
+    SoundFolderPath.clear();
+    SoundfileMaxSize = 0;
+    SoundfileChgAll = false;
+    resetMoodPlaying = false;
+
+    resetSynthState();
+
+    RecOn = false;
+    RecordPaused = false;
+    AudioRecOn = false;
+    MIDIrecOn = false;
+    RecordSignOn = false;
+    RecordTimerEnabled = false;
+    theRecordMethod = 0;
+    RecordLength = 0;
+    RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    RecordFileName = QStringLiteral("GlimWaver Audio");
+    RecordDirectory = QFileInfo(RecordFilePath);
+    RecordFolder = QFileInfo();
+    RecordElapsedTime = 0;
+    RecordLastTime = 0;
+}
+
+} // namespace MoodSound

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "engine/synthesizers.h"
+#include "model/mood.h"
+#include "model/mood_sound_notes.h"
+#include "services/array2d.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The sound engine's state (module MoodSound): play state, volumes, mood
+// fades, mood timer, note slots, effect and pan phases, the playing mood's
+// soundfiles, synthesizer and recording switches. Every property starts at
+// its first-run value; resetModuleState() puts them all back. The per-mood
+// arrays live with the mood table (model/mood.h), ScaleKeyOffset with note
+// choice (model/mood_sound_notes.h), the synthesizer's with its loader
+// (synthesizers.h).
+// Main thread only.
+namespace MoodSound {
+
+inline constexpr int kNoteSlots = 16;
+inline constexpr int kInstruments = 3;
+inline constexpr int kMaxSoundfiles = 32;
+inline constexpr int kSoundfileSettings = 12;
+// theInst of a slot that no instrument owns.
+inline constexpr int kNoInstrument = 999;
+
+// --- Play state, volumes and mood fades -----------------------------------
+inline bool PlayIt = true; // false while paused
+inline int MasterVolSet = 50; // overall volume in use, 0..100
+inline int MasterVolSave = 50; // as stored; above 100: muted, holding volume + 101
+inline int InstrumentVol = 50; // instruments volume in use, 0..100; 0 while muted
+inline int SoundfileVol = 50; // soundfiles volume in use, 0..100; 0 while muted
+inline bool fadeUpMoodOK = false; // fade the overall volume up whenever play starts
+inline int fadeUpMoodVolTime = 5; // seconds
+inline bool fadeDnMoodOK = true; // fade down before a mood change asked for by a timer
+inline int fadeDnMoodVolTime = 5; // seconds; also how early a schedule row starts
+inline bool fadeUpMood = false; // a fade-up runs
+inline bool fadeDnMood = false; // a fade-down runs
+inline int fadeMoodVol = 0; // overall volume the running fade starts from
+inline double fadeTime = 0; // seconds of fade done (up) or left (down)
+inline int theNextMood = 0; // made current when the fade-down ends
+inline double SFvolNormalize = 100.0; // divisor of soundfile volumes
+
+// --- Mood timer and mood changes --------------------------------------------
+inline bool MoodTimerOn = false;
+inline int MoodChangeMode = 1; // 0 random in the theme, 1 list order, 2 marked moods
+inline int MoodTimeCount = 0; // seconds counted for the mood timer or a schedule row
+inline bool MoodTimerSaved = false; // a schedule row holds the mood timer
+inline int savedMoodNum = 0;
+inline int savedMoodTimeCount = 0;
+inline bool byTimer = false; // the change being asked for comes from a timer or schedule row
+inline bool TODeventOn = false; // the change being asked for comes from a schedule row
+
+// --- Note slots and instruments -----------------------------------------
+// Instrument 0..2 owning each slot, kNoInstrument for a slot no one owns.
+inline std::array<int, kNoteSlots> theInst {};
+inline int allNotes = 0; // slots given out, at most 16
+inline std::array<int, kInstruments> MaxNotes {}; // most notes counted as sounding, 1..16
+inline std::array<int, kInstruments> TotalNotes {}; // current target polyphony
+inline std::array<int, kInstruments> NoteCount {}; // notes counted as sounding now
+inline std::array<int, kInstruments> VolumeSigma {}; // velocity variation 0..100
+
+// --- Effects and pan sweeps (phases in radians) ----------------------------
+inline std::array<double, kInstruments> ModEffectsDelta {};
+inline std::array<double, kInstruments> PitchEffectsDelta {};
+inline std::array<double, kInstruments> VolEffectsDelta {};
+inline std::array<double, kInstruments> MoodPanPhase {};
+inline bool MoveMoodSounds = false;
+inline double dPhase = 0; // phase step of one effects tick; set by Init
+inline std::vector<double> SoundfilePanPhase; // per soundfile
+inline bool MoveSoundfileSounds = false;
+
+// --- Soundfiles of the playing mood and of the soundfiles folder -----------
+// The sound objects themselves belong to soundfile playback.
+inline Array2D<int> SoundfileData { kMaxSoundfiles, kSoundfileSettings }; // 12 settings per soundfile
+inline std::vector<bool> Available = std::vector<bool>(kMaxSoundfiles); // the entry's file was found
+inline int NumSoundfiles = 0;
+inline std::vector<bool> SoundfilePlaying; // per soundfile; sized by Init
+inline std::vector<double> SoundfilePauseTimeLeft = std::vector<double>(kMaxSoundfiles); // seconds
+inline std::vector<double> SoundfilePlayTimeLeft = std::vector<double>(kMaxSoundfiles); // seconds
+inline std::vector<int> SoundfileGoalVol = std::vector<int>(kMaxSoundfiles);
+inline std::vector<double> SoundfileFadeTime = std::vector<double>(kMaxSoundfiles); // seconds
+inline std::vector<double> SoundfileFadeDeltaTime; // seconds into the fade; sized by Init
+inline std::vector<QFileInfo> Soundfile; // the files of the soundfiles folder
+inline Array2D<QString> SoundFolderData { 0, 4 }; // four text columns per folder file
+inline QFileInfo GlimWaverSoundfilesPath; // the soundfiles folder
+inline QString SoundFolderPath; // a soundfiles folder path kept in the mood file
+inline int SoundfileMaxSize = 0; // bytes; 0 = no limit
+inline bool SoundfileChgAll = false; // the editor applies a soundfile change to all moods
+inline bool resetMoodPlaying = false; // reload the playing mood after dropped files are added
+
+// --- Recording switches -------------------------------------------------------
+inline bool RecOn = false;
+inline bool RecordPaused = false;
+inline bool AudioRecOn = false;
+inline bool MIDIrecOn = false; // a MIDI capture runs: the note player captures what it sends
+inline bool RecordSignOn = false;
+inline bool RecordTimerEnabled = false;
+inline int theRecordMethod = 0;
+inline int RecordLength = 0;
+inline QString RecordFilePath; // first run: the Documents folder
+inline QString RecordFileName = QStringLiteral("GlimWaver Audio");
+inline QFileInfo RecordDirectory; // first run: the folder at RecordFilePath
+inline QFileInfo RecordFolder;
+inline std::uint64_t RecordElapsedTime = 0;
+inline std::uint64_t RecordLastTime = 0;
+
+// --- Operations ----------------------------------------------------------------
+
+// The engine's start-up, once, after the timer registry exists and before the
+// first SetMood: sizes the soundfile tables, sets the daily synthesizer
+// restart up through the host, sets dPhase from the effects timer's period
+// and scans the soundfiles folder. Failures go to the error handler.
+void Init();
+
+// Makes mood n of the mood table current and plays it unless paused: stops
+// all sound, restarts the mood timer's count, loads key, note patterns,
+// instruments, effect and pan phases, soundfiles, tempo and volumes, refreshes
+// the displays and starts sound again. n is not checked: callers pass a valid
+// mood. A failure goes to the error handler and leaves the steps before it done.
+void SetMood(int n);
+
+// True mutes the overall volume, keeping the level in MasterVolSave as level
+// + 101; false gives the kept level back. Muting a muted level or unmuting an
+// audible one keeps the stored level. Failures go to the caller.
+void MuteMasterVol(bool mute);
+
+// Sets volume slider `slider` (0 overall, 1 instruments, 2 soundfiles) to
+// value moved by `steps` tens, snapped to a multiple of 10 within 0..100.
+// Halves round away from zero: 45 one step up gives 60. Failures go to the
+// error handler.
+void VolStep(int value, int slider, int steps);
+
+// The playing mood's three instrument names joined by ", ". Failures go to
+// the error handler, which then leaves what was built.
+QString GetCurrentInstList();
+
+// "Now Playing: " or "Now Paused: ".
+QString GetPlayState();
+
+// Every property back to its first-run value, the note-choice offset and the
+// synthesizer's included; the per-mood arrays stay with the mood table.
+// Start-up stage 1 and tests call it.
+void resetModuleState();
+
+} // namespace MoodSound

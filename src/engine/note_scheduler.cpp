@@ -1,0 +1,287 @@
+#include "engine/note_scheduler.h"
+
+#include "engine/carbon_timer.h"
+#include "engine/engine_access.h"
+#include "engine/engine_host.h"
+#include "engine/mood_sound.h"
+#include "engine/qt_note_player.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/note_selection.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+using EngineAccess::notePlayer;
+using EngineAccess::rounded;
+using EngineAccess::timerSet;
+using EngineAccess::truncated;
+using GlobalMethods::Limit;
+
+namespace MoodSound {
+namespace {
+
+double column(int k)
+{
+    return Mood::Set(Mood::Num, k);
+}
+
+void armSlot(int slot, int ms)
+{
+    timerSet(CarbonTimer::theNoteTimer).Start(slot, std::max(ms, kMinSlotMs));
+}
+
+// The usual HSV model, each component 0..1.
+NoteColour fromHsv(double h, double s, double v)
+{
+    const double sector = (h >= 1 ? 0 : h) * 6;
+    const int k = static_cast<int>(sector);
+    const double f = sector - k;
+    const double p = v * (1 - s);
+    const double q = v * (1 - s * f);
+    const double t = v * (1 - s * (1 - f));
+    double r = v, g = t, b = p;
+    switch (k) {
+    case 1:
+        r = q, g = v, b = p;
+        break;
+    case 2:
+        r = p, g = v, b = t;
+        break;
+    case 3:
+        r = p, g = q, b = v;
+        break;
+    case 4:
+        r = t, g = p, b = v;
+        break;
+    case 5:
+        r = v, g = p, b = q;
+        break;
+    default:
+        break;
+    }
+    auto byte = [](double c) { return std::clamp(static_cast<int>(std::lround(c * 255)), 0, 255); };
+    return { byte(r), byte(g), byte(b) };
+}
+
+} // namespace
+
+void noteTimeOver(int slot)
+{
+    ErrorReporter::Guarded([slot] {
+        QTNotePlayer& player = notePlayer();
+        bool& used = player.NotesUsed.at(static_cast<size_t>(slot));
+        if (used) {
+            used = false;
+            StopNote(slot);
+        } else if (PlayIt && column(PlayInstruments) != 0) {
+            used = true;
+            StartNote(slot);
+        }
+    });
+}
+
+void StartNote(int slot)
+{
+    ErrorReporter::Guarded([slot] {
+        QTNotePlayer& player = notePlayer();
+        const int inst = theInst.at(static_cast<size_t>(slot));
+        if (inst >= kNoInstrument)
+            return;
+        const int s = truncated(Limit(column(Scale), 0, Globals::NumScales - 1));
+        const int n = Mood::ScaleNotes(s, 0);
+        if (n < 1)
+            return;
+
+        // The key wanders only between phrases: when no note of any instrument sounds.
+        if (Globals::RandomKeyChange && NoteCount[0] + NoteCount[1] + NoteCount[2] < 1) {
+            ScaleKeyOffset
+                = std::abs(truncated(GlobalMethods::rGaussian(ScaleKeyOffset, Mood::ScaleKeySigma)) % 12);
+            host().UpdateMusicalKey();
+        }
+
+        const int pitch = Mood::SelectNote(inst, s, n);
+        const int length = Mood::SelectSustain(inst);
+        if (pitch >= 0) {
+            const int velocity = NoteVelocity(VolumeSigma.at(static_cast<size_t>(inst)));
+            if (Globals::ShowChimes)
+                host().ChimeMove(velocity);
+            if (Globals::ShowColors)
+                host().ColorDisplay(inst, slot, NoteColourOf(inst, pitch, length, velocity));
+            player.NoteInst(slot, 0) = pitch;
+            player.NoteInst(slot, 1) = inst;
+            player.PlayNote(inst, pitch, velocity);
+            int& count = NoteCount.at(static_cast<size_t>(inst));
+            count = std::min(count + 1, MaxNotes.at(static_cast<size_t>(inst)));
+        }
+        // A rest (pitch -1) keeps the slot silent for an ordinary note length.
+        armSlot(slot, length);
+    });
+}
+
+void StopNote(int slot)
+{
+    ErrorReporter::Guarded([slot] {
+        QTNotePlayer& player = notePlayer();
+        // After a rest this repeats the slot's last note off, which is harmless.
+        player.PlayNote(player.NoteInst(slot, 1), player.NoteInst(slot, 0), 0);
+        timerSet(CarbonTimer::theNoteTimer).Stop(slot);
+        if (Globals::ShowColors)
+            host().ColorErase(player.NoteInst(slot, 1), slot);
+
+        const int inst = theInst.at(static_cast<size_t>(slot));
+        if (inst >= kNoInstrument)
+            return;
+        const auto i = static_cast<size_t>(inst);
+        NoteCount.at(i) = std::max(0, NoteCount.at(i) - 1);
+        if (NoteCount.at(i) < TotalNotes.at(i)) {
+            if (TotalNotes.at(i) > 1) {
+                armSlot(slot, Mood::SelectPause(inst));
+                TotalNotes.at(i) -= 1;
+            } else {
+                TotalNotes.at(i) = MaxNotes.at(i);
+                StartMoreNotes(inst);
+            }
+        }
+    });
+}
+
+void StartMoreNotes(int i)
+{
+    ErrorReporter::Guarded([i] {
+        QTNotePlayer& player = notePlayer();
+        for (int slot = 0; slot < kNoteSlots; ++slot) {
+            if (!player.NotesUsed.at(static_cast<size_t>(slot)) && theInst.at(static_cast<size_t>(slot)) == i)
+                armSlot(slot, Mood::SelectPause(i));
+        }
+    });
+}
+
+void SetInstValues(int m)
+{
+    ErrorReporter::Guarded([m] {
+        allNotes = 0;
+        int next = 0;
+        for (int i = 0; i < kInstruments; ++i) {
+            // A negative count can only come from a damaged file; it deals no slot.
+            const int wanted = std::max(0, rounded(Mood::Set(m, ::MaxNotes + i)));
+            allNotes = static_cast<int>(
+                std::min<long long>(static_cast<long long>(allNotes) + wanted, kNoteSlots));
+            for (int slot = next; slot < allNotes; ++slot)
+                theInst.at(static_cast<size_t>(slot)) = i;
+            next = allNotes;
+        }
+        for (int slot = allNotes; slot < kNoteSlots; ++slot)
+            theInst.at(static_cast<size_t>(slot)) = kNoInstrument;
+        UpdatePauseSustain(m);
+    });
+}
+
+void UpdatePauseSustain(int m)
+{
+    ErrorReporter::Guarded([m] {
+        // Tempo 0 doubles every mean, 5 keeps it, 10 halves it.
+        const int t = truncated(Limit(Mood::Set(m, Tempo), 0, 10));
+        const double factor = std::exp2(1 - t / 5.0);
+        for (int i = 0; i < kInstruments; ++i) {
+            const auto k = static_cast<size_t>(i);
+            MoodSound::MaxNotes.at(k) = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
+            const long long v = truncated(Limit(Mood::Set(m, TimingVariation + i), 0, 100));
+            Globals::PauseMean.at(k) = truncated(factor * Mood::Set(m, PauseTime + i));
+            Globals::PauseSigma.at(k) = static_cast<int>(v * Globals::PauseMean.at(k) / 300);
+            Globals::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
+            Globals::SustainSigma.at(k) = static_cast<int>(v * Globals::SustainMean.at(k) / 300);
+            VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
+        }
+        host().UpdateShowColors();
+    });
+}
+
+void StartInstrumentSound()
+{
+    ErrorReporter::Guarded([] {
+        SetInstValues(Mood::Num);
+        CarbonTimer::Chorus();
+    });
+}
+
+void StopInstrumentSound()
+{
+    notePlayer().AllNotesOff();
+}
+
+void UpdateInstrumentSound()
+{
+    ErrorReporter::Guarded([] {
+        // Exactly 1: other values let pausing slots play on but start nothing.
+        if (column(PlayInstruments) == 1)
+            StartInstrumentSound();
+        else
+            StopInstrumentSound();
+    });
+}
+
+void KillInstruments()
+{
+    ErrorReporter::Guarded([] {
+        CarbonTimer::stopAllNoteTimers();
+        QTNotePlayer& player = notePlayer();
+        player.AllNotesOff();
+        player.NotesUsed.fill(false);
+    });
+}
+
+int NoteVelocity(int sigma)
+{
+    return truncated(Limit(GlobalMethods::rGaussian(64, sigma * 64 / 100.0), 0, 127));
+}
+
+NoteColour NoteColourOf(int inst, int pitch, int lengthMs, int velocity)
+{
+    const auto i = static_cast<size_t>(inst);
+    // The instrument's octave range in semitones; the note's place in it sets the hue.
+    const int range = truncated(Mood::Set(Mood::Num, OctaveRange + inst) * 12);
+    const int place = range == 0 ? pitch : pitch % range;
+    // A range of one semitone divides 0 by 0; any hue is as good as another then.
+    double hue = 1 - static_cast<double>(place) / (static_cast<double>(range) - 1);
+    hue = std::isfinite(hue) ? std::clamp(hue, 0.0, 1.0) : 0.0;
+    const double saturation = Limit(lengthMs / (Globals::SustainMean.at(i) * 1.5 + 1), 0.3, 1);
+    const double value = std::min(1.0, (hue + saturation + velocity / 127.0) / 12 + 0.75);
+    return fromHsv(hue, saturation, value);
+}
+
+} // namespace MoodSound
+
+namespace CarbonTimer {
+
+void Chorus()
+{
+    ErrorReporter::Guarded([] {
+        using namespace MoodSound;
+        TotalNotes.fill(1);
+        NoteCount.fill(0);
+        QTNotePlayer& player = notePlayer();
+        eventTimerClass& notes = timerSet(theNoteTimer);
+        // Marked as sounding, every slot's first firing takes the end-of-note
+        // path: the instruments start with pauses.
+        for (int slot = 0; slot < kNoteSlots; ++slot) {
+            player.NotesUsed.at(static_cast<size_t>(slot)) = true;
+            notes.Start(slot, 0);
+        }
+    });
+}
+
+void stopAllNoteTimers()
+{
+    ErrorReporter::Guarded([] {
+        eventTimerClass& notes = timerSet(theNoteTimer);
+        for (int slot = 0; slot < MoodSound::kNoteSlots; ++slot)
+            notes.Stop(slot);
+    });
+}
+
+} // namespace CarbonTimer

@@ -1,0 +1,88 @@
+#include "engine/play_control.h"
+
+#include "engine/carbon_timer.h"
+#include "engine/engine_access.h"
+#include "engine/engine_host.h"
+#include "engine/mood_sound.h"
+#include "engine/note_scheduler.h"
+#include "engine/qt_note_player.h"
+#include "engine/soundfiles.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+
+#include <algorithm>
+
+using EngineAccess::notePlayer;
+using EngineAccess::timerSet;
+
+namespace MoodSound {
+
+void PauseResumePlay()
+{
+    ErrorReporter::Guarded([] {
+        if (PlayIt)
+            BeginSound();
+        else
+            StopSound();
+        host().UpdateSceneGWname();
+        if (Globals::GlimWaverPausesRecording && PlayIt == RecordPaused) {
+            host().ToggleRecord();
+            if (Globals::RecordWindowOpened)
+                host().RecordSignFlashing();
+        }
+        // Writing column 0 makes the list repaint the row's speaker marker.
+        const int row = std::min(Globals::currentMoodRow, host().MoodsListCount() - 1);
+        if (row >= 0)
+            host().SetMoodsListCell(row, 0, QStringLiteral(" "));
+    });
+}
+
+void BeginSound()
+{
+    ErrorReporter::Guarded([] {
+        QTNotePlayer& player = notePlayer();
+        if (fadeUpMoodOK) {
+            // A fade-up that interrupts a fade-down goes on from where it stood.
+            fadeMoodVol = fadeDnMood ? player.GetMasterVolume() : 0;
+            fadeTime = 0;
+        } else {
+            fadeMoodVol = MasterVolSet;
+        }
+        fadeUpMood = fadeUpMoodOK;
+        fadeDnMood = false;
+        timerSet(CarbonTimer::theFadeTimer).Start();
+        timerSet(CarbonTimer::theSoundEffectsTimer).Start();
+        UpdateInstrumentSound();
+        UpdateSoundfileSound();
+        player.SetMasterVolume(fadeMoodVol);
+    });
+}
+
+void StopSound()
+{
+    ErrorReporter::Guarded([] {
+        timerSet(CarbonTimer::theSoundEffectsTimer).Stop();
+        timerSet(CarbonTimer::theFadeTimer).Stop();
+        KillInstruments();
+        PlaySoundfileSounds(false);
+    });
+}
+
+void UpdatePlayIt()
+{
+    ErrorReporter::Guarded([] { host().ShowPlayState(PlayIt); });
+}
+
+} // namespace MoodSound
+
+namespace CarbonTimer {
+
+void stopAllTimers()
+{
+    for (const auto* set : { &theChimeTimer, &theDoSaveTimer, &theKeyboardTimer, &theMarqueeScrollTimer,
+             &theOneSecTimer, &theRecSignTimer, &theRestartTimer, &theTODeventTimer, &theWakeEventTimer })
+        timerSet(*set).Stop();
+    MoodSound::StopSound();
+}
+
+} // namespace CarbonTimer

@@ -1,0 +1,632 @@
+#include "engine/qt_note_player.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/synth_command.h"
+#include "engine/engine_host.h"
+#include "engine/mood_sound.h"
+#include "model/mood.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+#include "services/globals.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+using ErrorReporter::Guarded;
+
+namespace {
+
+constexpr int kCentrePan = 256 + 2 * 64; // allocator units of pan 64
+constexpr int kBendCentre = 8192;
+
+int midiValue(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, 0, 127));
+}
+
+// Int(x): the truncation toward zero of the old scale factors, in the same
+// double arithmetic, so that 100 × 2.55 − 128 gives 126 as it always did.
+std::int32_t Int(double x)
+{
+    if (std::isnan(x))
+        return 0;
+    return static_cast<std::int32_t>(std::clamp(x, -2147483648.0, 2147483647.0));
+}
+
+// An amplitude 0..65535 as a CC7 or CC11 value: SoundFont attenuation of
+// those controllers follows about the square of the value.
+int amplitudeCC(double level)
+{
+    const double amplitude = std::clamp(level / 65535.0, 0.0, 1.0);
+    return static_cast<int>(std::lround(127.0 * std::sqrt(amplitude)));
+}
+
+SynthCommand command(SynthCommand::Kind kind, int a = 0, int b = 0)
+{
+    SynthCommand c;
+    c.kind = kind;
+    c.a = a;
+    c.b = b;
+    return c;
+}
+
+} // namespace
+
+QTNotePlayer::QTNotePlayer()
+{
+    const auto start = std::chrono::steady_clock::now();
+    m_clock
+        = [start] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    for (int channel = 0; channel < kChannels; ++channel)
+        resetControllers(channel);
+}
+
+QTNotePlayer::~QTNotePlayer()
+{
+    UnInstallQTNotePlayer();
+}
+
+void QTNotePlayer::setClock(Clock clock)
+{
+    if (clock)
+        m_clock = std::move(clock);
+}
+
+double QTNotePlayer::now() const
+{
+    return m_clock();
+}
+
+bool QTNotePlayer::isInstalled() const
+{
+    return noteAllocator > 0 && m_engine && m_engine->bankId() > 0;
+}
+
+bool QTNotePlayer::capturing() const
+{
+    return MoodSound::MIDIrecOn && m_capture.isOpen();
+}
+
+void QTNotePlayer::checkChannel(int channel, int count) const
+{
+    if (channel < 0 || channel >= count)
+        throw OutOfBoundsException(QStringLiteral("channel index %1").arg(channel));
+}
+
+bool QTNotePlayer::reaches(int channel) const
+{
+    return isInstalled() && theNoteChannel.at(channel) > 0;
+}
+
+void QTNotePlayer::post(int channel, SynthCommand c)
+{
+    if (!reaches(channel))
+        return;
+    c.channel = static_cast<std::int8_t>(channel);
+    // The queue holds thousands of commands per rendered block; a full one
+    // means the render has stopped, and waiting here would hang the program.
+    if (!m_engine->post(c))
+        qWarning("Note player: the synthesizer's command queue is full; a command was dropped");
+}
+
+void QTNotePlayer::sendCC(int channel, int number, int value)
+{
+    post(channel, command(SynthCommand::Kind::ControlChange, number, midiValue(value)));
+}
+
+void QTNotePlayer::SetController(
+    int channel, int number, std::int32_t value, int midiController, int midiValueToSend)
+{
+    checkChannel(channel, kChannels);
+    if (!reaches(channel))
+        return;
+    m_controllers(channel, number) = value;
+    sendCC(channel, midiController, midiValueToSend);
+}
+
+void QTNotePlayer::resetControllers(int channel)
+{
+    for (int number = 0; number < kControllers; ++number)
+        m_controllers(channel, number) = 0;
+    m_controllers(channel, 8) = kCentrePan;
+    m_controllers(channel, 10) = kCentrePan;
+    m_controllers(channel, 11) = 127 * 256;
+}
+
+// --- Installing and removing -------------------------------------------------
+
+int QTNotePlayer::OpenDefaultComponent(const QString& type, const QString& subtype)
+{
+    (void)subtype;
+    return Guarded([&] { return type == QLatin1String("nota") && m_engine ? 1 : 0; });
+}
+
+void QTNotePlayer::CloseComponent(int instance)
+{
+    (void)instance;
+    Guarded([&] { noteAllocator = 0; });
+}
+
+void QTNotePlayer::InstallQTNotePlayer()
+{
+    Guarded([&] {
+        NoteInst.redim(kNoteSlots, 2);
+        noteAllocator = OpenDefaultComponent(QStringLiteral("nota"), QString());
+    });
+}
+
+void QTNotePlayer::UnInstallQTNotePlayer()
+{
+    Guarded([&] {
+        UnregisterSoundBank();
+        DisposeNotePlayer();
+        CloseComponent(noteAllocator);
+    });
+}
+
+void QTNotePlayer::DisposeNotePlayer()
+{
+    Guarded([&] {
+        for (int channel = 0; channel < kChannels; ++channel) {
+            if (theNoteChannel[channel] <= 0)
+                continue;
+            post(channel, command(SynthCommand::Kind::AllNotesOff));
+            theNoteChannel[channel] = 0;
+            resetControllers(channel);
+        }
+    });
+}
+
+int QTNotePlayer::NewNoteChannel(int channel, const QString& synthesizer, int instrument)
+{
+    (void)synthesizer;
+    return Guarded([&] {
+        checkChannel(channel, kChannels);
+        const int program = std::clamp(instrument, 1, 128);
+        if (noteAllocator <= 0 || !m_engine || m_engine->bankId() <= 0 || !m_engine->hasPreset(program - 1))
+            return kChannelFailed;
+        theNoteChannel[channel] = channel + 1;
+        resetControllers(channel);
+        post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
+        post(channel, command(SynthCommand::Kind::PitchWheelSensitivity, kBendRange));
+        post(channel, command(SynthCommand::Kind::PitchBend, kBendCentre));
+        sendCC(channel, 1, 0);
+        sendCC(channel, 10, 64);
+        sendCC(channel, 11, 127);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ProgramChange, program, 0);
+        return 0;
+    });
+}
+
+// --- Notes and instruments ---------------------------------------------------
+
+void QTNotePlayer::PlayNote(int channel, int pitch, int velocity)
+{
+    Guarded([&] {
+        checkChannel(channel, kChannels);
+        if (!isInstalled())
+            return;
+        pitch = std::clamp(pitch, 0, 127);
+        velocity = std::clamp(velocity, 0, 127);
+        if (capturing())
+            MIDIWriteData(
+                channel, velocity > 0 ? MidiCapture::NoteOn : MidiCapture::NoteOff, pitch, velocity);
+        if (velocity > 0)
+            post(channel, command(SynthCommand::Kind::NoteOn, pitch, velocity));
+        else
+            post(channel, command(SynthCommand::Kind::NoteOff, pitch));
+    });
+}
+
+void QTNotePlayer::AllNotesOff()
+{
+    Guarded([&] {
+        for (int slot = 0; slot < kNoteSlots; ++slot) {
+            if (!NotesUsed[slot])
+                continue;
+            PlayNote(NoteInst(slot, 1), NoteInst(slot, 0), 0);
+            if (Globals::ShowColors)
+                MoodSound::host().ColorErase(NoteInst(slot, 1), slot);
+        }
+    });
+}
+
+void QTNotePlayer::SetInstrumentNumber(int channel, int instrument)
+{
+    Guarded([&] {
+        checkChannel(channel, kVoices);
+        const int program = std::clamp(instrument, 1, 128);
+        theInstruments[channel] = program;
+        if (capturing()) {
+            MIDImetaEvent(channel, 4,
+                QStringLiteral("Inst #%1: %2").arg(channel + 1).arg(Mood::InstrumentName.value(program - 1)));
+            MIDIWriteData(channel, MidiCapture::ProgramChange, program, 0);
+        }
+        post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
+        DoNATask();
+    });
+}
+
+void QTNotePlayer::ResetNoteChannel(int channel)
+{
+    Guarded([&] {
+        checkChannel(channel, kChannels);
+        if (!reaches(channel))
+            return;
+        resetControllers(channel);
+        post(channel, command(SynthCommand::Kind::AllNotesOff));
+        post(channel, command(SynthCommand::Kind::PitchBend, kBendCentre));
+        sendCC(channel, 1, 0);
+        sendCC(channel, 10, 64);
+        sendCC(channel, 11, 127);
+    });
+}
+
+// --- Controllers ---------------------------------------------------------------
+
+void QTNotePlayer::SetModulation(int channel, int value)
+{
+    Guarded([&] {
+        const int level = Int(value * 1.27);
+        SetController(channel, 1, Int(value * 325.12), 1, level);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ControlChange, 1, level);
+    });
+}
+
+void QTNotePlayer::SetBreath(int channel, int value)
+{
+    Guarded([&] {
+        SetController(channel, 2, Int(value * 256.0), 2, value);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ControlChange, 2, value);
+    });
+}
+
+void QTNotePlayer::SetPortamentoTime(int channel, int value)
+{
+    Guarded([&] {
+        const std::int32_t time = Int(value * 256.0);
+        SetController(channel, 5, time, 5, value);
+        SetController(channel, 65, time > 0 ? 127 : 0, 65, time > 0 ? 127 : 0);
+    });
+}
+
+void QTNotePlayer::SetBalance(int channel, int value)
+{
+    Guarded([&] {
+        const int p = std::clamp(value, 0, 127);
+        SetController(channel, 8, 256 + 2 * p, 8, p);
+    });
+}
+
+void QTNotePlayer::SetPan(int channel, int value)
+{
+    Guarded([&] {
+        const int p = std::clamp(value, 0, 127);
+        SetController(channel, 10, 256 + 2 * p, 10, p);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ControlChange, 10, p);
+    });
+}
+
+void QTNotePlayer::SetExpression(int channel, int value)
+{
+    Guarded([&] { SetController(channel, 11, Int(value * 256.0), 11, value); });
+}
+
+void QTNotePlayer::SetPitchBend(int channel, int value)
+{
+    Guarded([&] {
+        checkChannel(channel, kChannels);
+        if (reaches(channel)) {
+            m_controllers(channel, 32) = Int(value * 48.0);
+            const long bend = kBendCentre + std::lround(value * 8191.0 / 12.0);
+            post(channel,
+                command(SynthCommand::Kind::PitchBend, static_cast<int>(std::clamp(bend, 0L, 16383L))));
+        }
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::PitchBend, 0, Int(value * 5.29167 + 64));
+    });
+}
+
+void QTNotePlayer::SetSustain(int channel, bool on)
+{
+    Guarded([&] {
+        const int value = on ? 127 : 0;
+        SetController(channel, 64, value, 64, value);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ControlChange, 64, value);
+    });
+}
+
+void QTNotePlayer::setLevelController(int channel, int number, int value)
+{
+    Guarded([&] {
+        const int level = Int(value * 1.27);
+        SetController(channel, number, level, number, level);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ControlChange, number, level);
+    });
+}
+
+void QTNotePlayer::SetReleaseTime(int channel, int value)
+{
+    setLevelController(channel, 72, value);
+}
+
+void QTNotePlayer::SetAttackTime(int channel, int value)
+{
+    setLevelController(channel, 73, value);
+}
+
+void QTNotePlayer::SetVibratoRate(int channel, int value)
+{
+    setLevelController(channel, 76, value);
+}
+
+void QTNotePlayer::SetVibratoDepth(int channel, int value)
+{
+    setLevelController(channel, 77, value);
+}
+
+void QTNotePlayer::SetReverb(int channel, int value)
+{
+    Guarded([&] {
+        const int level = Int(value * 1.27);
+        SetController(channel, 91, Int(value * 1.27 * 512), 91, level);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ControlChange, 91, level);
+    });
+}
+
+void QTNotePlayer::SetEffectsLevel(int channel, int value)
+{
+    Guarded([&] { SetController(channel, 91, value, 91, value / 256); });
+}
+
+void QTNotePlayer::SetTremulo(int channel, int value)
+{
+    Guarded([&] {
+        const std::int32_t depth = Int(value * 2.55 - 128);
+        // The allocator took -128..126 here; a MIDI data byte cannot.
+        const int level = midiValue(depth);
+        SetController(channel, 92, depth, 92, level);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ControlChange, 92, level);
+    });
+}
+
+void QTNotePlayer::SetNoteChannelVolume(int channel, std::uint32_t volume)
+{
+    Guarded([&] {
+        checkChannel(channel, kChannels);
+        sendCC(channel, 11, amplitudeCC(volume));
+    });
+}
+
+void QTNotePlayer::SetNoteChannelVolume1(int channel, std::uint64_t volume)
+{
+    SetNoteChannelVolume(channel, static_cast<std::uint32_t>(volume & 0xFFFFFFFFu));
+}
+
+void QTNotePlayer::SetChannelVolume(int channel, int volume, int instrumentsVolume)
+{
+    Guarded([&] {
+        checkChannel(channel, kVoices);
+        const int v = std::max(volume, 0);
+        theInstVol[channel] = Int(v * 1.27);
+        if (capturing())
+            MIDIWriteData(channel, MidiCapture::ControlChange, 7, theInstVol[channel]);
+        const double raw = v * 0.0128 * instrumentsVolume * volMult - 1;
+        const std::uint32_t level = raw > 0 ? static_cast<std::uint32_t>(std::min(raw, 4294967295.0)) : 0u;
+        if (isLion) {
+            SetController(channel, 7, 0x7FFF, 7, 127);
+            SetNoteChannelVolume(channel, level);
+        } else {
+            SetNoteChannelVolume(channel, 0xFFFF);
+            SetController(channel, 7, static_cast<std::int32_t>(level), 7, amplitudeCC(level));
+        }
+    });
+}
+
+void QTNotePlayer::SetMasterVolume(int level)
+{
+    Guarded([&] {
+        const int kept = std::clamp(level, 0, 100);
+        m_masterLevel = kept;
+        if (!reaches(0))
+            return;
+        m_controllers(0, kMasterController) = Int(std::clamp(level * 1.28, 0.0, 128.0) * volMult);
+        SynthCommand gain = command(SynthCommand::Kind::MasterGain);
+        gain.gain = kMasterGain * float(kept) / 100.0f;
+        post(0, gain);
+    });
+}
+
+std::int32_t QTNotePlayer::controller(int channel, int number) const
+{
+    checkChannel(channel, kChannels);
+    return m_controllers(channel, number);
+}
+
+int QTNotePlayer::GetController(int channel, int number)
+{
+    return Guarded([&] { return static_cast<int>(controller(channel, number)); });
+}
+
+int QTNotePlayer::GetModulation(int channel)
+{
+    return Guarded([&] { return static_cast<int>(controller(channel, 1) / 256.0); });
+}
+
+int QTNotePlayer::GetChannelVolume(int channel)
+{
+    return Guarded(
+        [&] { return volMult > 0 ? static_cast<int>(controller(channel, 7) / double(volMult)) : 0; });
+}
+
+int QTNotePlayer::GetPan(int channel)
+{
+    return Guarded([&] { return static_cast<int>((controller(channel, 10) - 256) / 2.0); });
+}
+
+int QTNotePlayer::GetPitchBend(int channel, int range)
+{
+    return Guarded(
+        [&] { return range != 0 ? static_cast<int>(controller(channel, 32) / (4.0 * range) + 64) : 64; });
+}
+
+int QTNotePlayer::GetReverb(int channel)
+{
+    return Guarded([&] { return static_cast<int>(controller(channel, 91) / 512.0); });
+}
+
+int QTNotePlayer::GetMasterVolume()
+{
+    return m_masterLevel;
+}
+
+// --- MIDI capture --------------------------------------------------------------
+
+void QTNotePlayer::MIDIbeginCapture(const QString& credit)
+{
+    Guarded([&] {
+        m_capture.start(now());
+        if (!credit.isEmpty())
+            for (int track = 0; track < MidiCapture::kTracks; ++track)
+                MIDImetaEvent(track, 2, credit);
+        MIDIfileUpdate();
+    });
+}
+
+QByteArray QTNotePlayer::MIDIendCapture()
+{
+    return Guarded([&] {
+        if (!m_capture.isOpen())
+            return m_capture.toSmf();
+        for (int slot = 0; slot < kNoteSlots; ++slot)
+            if (NotesUsed[slot])
+                MIDIWriteData(NoteInst(slot, 1), MidiCapture::NoteOff, NoteInst(slot, 0), 0);
+        m_capture.stop();
+        return m_capture.toSmf();
+    });
+}
+
+void QTNotePlayer::MIDIWriteData(int channel, int status, int data1, int data2)
+{
+    Guarded([&] { m_capture.channelEvent(channel, status, data1, data2, now()); });
+}
+
+void QTNotePlayer::MIDImetaEvent(int channel, int type, const QString& text)
+{
+    m_capture.metaEvent(channel, type, text.toUtf8());
+}
+
+void QTNotePlayer::MIDIfileUpdate()
+{
+    Guarded([&] {
+        for (int part = 0; part < kVoices; ++part) {
+            const int program = std::clamp(theInstruments[part], 1, 128);
+            MIDImetaEvent(part, 4,
+                QStringLiteral("Inst #%1: %2").arg(part + 1).arg(Mood::InstrumentName.value(program - 1)));
+            MIDIWriteData(part, MidiCapture::ProgramChange, program, 0);
+            MIDIWriteData(part, MidiCapture::ControlChange, 7, theInstVol[part]);
+            MIDIWriteData(part, MidiCapture::ControlChange, 10, GetPan(part));
+        }
+    });
+}
+
+// --- Four-character codes --------------------------------------------------------
+
+std::int32_t QTNotePlayer::OSTypeToLong(const QString& code)
+{
+    if (code.size() != 4)
+        return -1;
+    const QByteArray bytes = code.toLatin1();
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[i]);
+    return static_cast<std::int32_t>(value);
+}
+
+QString QTNotePlayer::LongToOSType(std::int32_t value)
+{
+    QString code;
+    auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i, bits >>= 8)
+        code.append(QChar(char16_t(bits & 0xFF)));
+    return code;
+}
+
+QString QTNotePlayer::StrEndian(const QString& text)
+{
+    QString reversed = text;
+    std::reverse(reversed.begin(), reversed.end());
+    return reversed;
+}
+
+// --- Not supported ---------------------------------------------------------------
+
+void QTNotePlayer::SetKnob(int channel, int knob, int value)
+{
+    (void)channel;
+    (void)knob;
+    (void)value;
+}
+
+int QTNotePlayer::GetKnob(int channel, int knob, int& value)
+{
+    (void)channel;
+    (void)knob;
+    (void)value;
+    return kNotSupported;
+}
+
+void QTNotePlayer::PickInstrument(QString& instrumentName, int& instrument, QString& synthesizer)
+{
+    (void)instrumentName;
+    (void)instrument;
+    (void)synthesizer;
+}
+
+int QTNotePlayer::GetNoteChannelInfo(int channel)
+{
+    (void)channel;
+    return kNotSupported;
+}
+
+void QTNotePlayer::GetPart(int part, int& midiChannel, int& polyphony)
+{
+    (void)part;
+    (void)midiChannel;
+    (void)polyphony;
+}
+
+QString QTNotePlayer::GetPartName(int part)
+{
+    (void)part;
+    return {};
+}
+
+void QTNotePlayer::SetPart(int part, int midiChannel, int polyphony)
+{
+    (void)part;
+    (void)midiChannel;
+    (void)polyphony;
+}
+
+std::int32_t QTNotePlayer::NewHandle(int size)
+{
+    (void)size;
+    return 0;
+}
+
+void QTNotePlayer::DisposeOfHandle(std::int32_t handle)
+{
+    (void)handle;
+}

@@ -1,0 +1,269 @@
+#pragma once
+
+#include "engine/midi_capture.h"
+#include "services/array2d.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class AudioEngine;
+struct SynthCommand;
+
+// The note player: the one object through which the engine makes instrument
+// sound. It plays on the FluidSynth engine: channel index i is MIDI channel i
+// (0..2 the playing mood's instruments, 3 the piano keyboard; only 0..3 are
+// ever opened, so the drum channel 9 is never used), and every note,
+// program and controller goes to the engine as a SynthCommand. While
+// MoodSound::MIDIrecOn is set, each of them is also captured as a MIDI event.
+//
+// Values on the synthesizer's side are kept in the old note allocator's units
+// (8.8 fixed point for most controllers, pan as 256 + 2 * p, the master
+// volume on controller 115), so the getters give back what the setters sent;
+// what reaches FluidSynth is the MIDI value each setter documents.
+//
+// The player counts as installed while its allocator is open and the engine
+// has a bank loaded; before that nothing sounds. The synthesizer loader opens
+// it: UnInstallQTNotePlayer (when installed), InstallQTNotePlayer, the
+// engine's loadBank, then NewNoteChannel for channels 0..3.
+//
+// Channel indices outside 0..15 (0..3 where the per-channel tables have four
+// entries) are failures: operations that catch failures hand them to the
+// error handler and return 0, false or an empty text.
+// Main thread only.
+class QTNotePlayer {
+public:
+    static constexpr int kChannels = 16;
+    static constexpr int kVoices = 4; // channels that are ever opened: 0..3
+    static constexpr int kNoteSlots = 16;
+    // The status of an operation FluidSynth has no counterpart for.
+    static constexpr int kNotSupported = -4;
+    // The status of a note channel that could not be opened.
+    static constexpr int kChannelFailed = -1;
+    // Semitones of the pitch wheel at full bend, on every channel opened.
+    static constexpr int kBendRange = 2;
+
+    using Clock = std::function<double()>; // seconds on a monotonic time line
+
+    QTNotePlayer();
+    // Uninstalls: the engine must still exist (or be detached first).
+    ~QTNotePlayer();
+    QTNotePlayer(const QTNotePlayer&) = delete;
+    QTNotePlayer& operator=(const QTNotePlayer&) = delete;
+
+    // --- What it plays on ------------------------------------------------
+    // The engine the commands go to; nullptr (the start) plays nothing.
+    void setEngine(AudioEngine* engine) { m_engine = engine; }
+    AudioEngine* engine() const { return m_engine; }
+    // Where capture times come from: the timer service's now() in the
+    // program and in offline renders. The default is a steady clock.
+    void setClock(Clock clock);
+    // Allocator open and a bank loaded.
+    bool isInstalled() const;
+
+    // --- Installing and removing -----------------------------------------
+    // Opens the allocator (the engine set with setEngine). The note-slot
+    // tables keep their entries.
+    void InstallQTNotePlayer();
+    // Disposes of every channel (their notes stop) and closes the allocator.
+    void UnInstallQTNotePlayer();
+    // Opens channel index `channel` on the loaded bank with General MIDI
+    // program `instrument` (limited to 1..128, so a bad mood row still gets
+    // an instrument), as a fresh channel: a pitch-wheel range of kBendRange,
+    // the bend and the pan centred, no modulation, expression full. The
+    // channel plays the bank the engine has loaded; the synthesizer name
+    // does not choose it.
+    // Returns 0, or kChannelFailed (the channel keeps its previous state)
+    // when the allocator is closed, no bank is loaded or the bank lacks the
+    // program. While capturing, an opened channel's program is recorded.
+    int NewNoteChannel(int channel, const QString& synthesizer, int instrument);
+    // Closes every open channel, stopping its notes.
+    void DisposeNotePlayer();
+    // The engine replaces the previous bank when it loads the next, so there
+    // is no device to unregister. Kept for the uninstall order.
+    void UnregisterSoundBank() { }
+    // "nota" opens the allocator: 1 with an engine, else 0. Any other type
+    // has no counterpart: 0.
+    int OpenDefaultComponent(const QString& type, const QString& subtype);
+    // Closes the allocator, whichever instance is passed.
+    void CloseComponent(int instance);
+
+    // --- Notes and instruments ---------------------------------------------
+    // Starts a note, or ends it with velocity 0; pitch and velocity are
+    // limited to 0..127. Does nothing, and captures nothing, unless installed.
+    void PlayNote(int channel, int pitch, int velocity);
+    // A note off for every sounding note slot, in slot order, erasing the
+    // slot's colour block while the colours window is on. The slot tables
+    // are left as they are.
+    void AllNotesOff();
+    // Gives channel 0..3 General MIDI program `instrument` (limited to
+    // 1..128). The program is kept and captured also when not installed.
+    void SetInstrumentNumber(int channel, int instrument);
+    // FluidSynth has no pending allocator work.
+    void DoNATask() { }
+    // Stops the channel's notes and sets its controllers back to their
+    // defaults.
+    void ResetNoteChannel(int channel);
+
+    // --- Controllers (values on the old allocator's scales) -----------------
+    // Level 0..100 → CC1 Int(v × 1.27).
+    void SetModulation(int channel, int value);
+    // MIDI value → CC2.
+    void SetBreath(int channel, int value);
+    // MIDI value → CC5, then CC65 (portamento on) 127 when above 0, else 0.
+    void SetPortamentoTime(int channel, int value);
+    // Balance 0..127 → CC8.
+    void SetBalance(int channel, int value);
+    // Pan 0 (left) .. 127 (right), limited → CC10.
+    void SetPan(int channel, int value);
+    // MIDI value → CC11.
+    void SetExpression(int channel, int value);
+    // Semitones -12..12 of the mood's bend setting → a pitch bend of
+    // 8192 + round(v × 8191 / 12); with the wheel range of 2 this sounds as
+    // the recorded event Int(v × 5.29167 + 64) plays in any MIDI player.
+    void SetPitchBend(int channel, int value);
+    // CC64 127 or 0.
+    void SetSustain(int channel, bool on);
+    // Levels 0..100 → CC72, CC73, CC76, CC77 Int(v × 1.27).
+    void SetReleaseTime(int channel, int value);
+    void SetAttackTime(int channel, int value);
+    void SetVibratoRate(int channel, int value);
+    void SetVibratoDepth(int channel, int value);
+    // Level 0..100 → CC91 (reverb send) Int(v × 1.27).
+    void SetReverb(int channel, int value);
+    // Allocator units (8.8) → CC91 v / 256. Not captured.
+    void SetEffectsLevel(int channel, int value);
+    // Level 0..100 → CC92 Int(v × 2.55 − 128) limited to 0..127.
+    void SetTremulo(int channel, int value);
+
+    // Channel 0..3's loudness from its own volume (0..100; negative while
+    // muted counts as 0) and the instruments volume: the level
+    // 65536 × v/100 × instruments/100 − 1 (at least 0) as amplitude, sent as
+    // CC7 = round(127 × sqrt(level / 65535)) because the SoundFont volume
+    // curve is about squared; the stage held fixed (isLion) sends 127.
+    // theInstVol gets Int(v × 1.27), which is captured as CC7.
+    void SetChannelVolume(int channel, int volume, int instrumentsVolume);
+    // The note-channel volume stage alone, 16.16 fixed point (65535 full),
+    // sent as CC11 on the same curve.
+    void SetNoteChannelVolume(int channel, std::uint32_t volume);
+    void SetNoteChannelVolume1(int channel, std::uint64_t volume);
+    // The overall volume 0..100 (limited) for the whole synthesizer: the
+    // engine's master gain is kMasterGain × L / 100.
+    void SetMasterVolume(int level);
+    // The synthesizer's gain at overall volume 100. FluidSynth's own default
+    // (0.2) leaves a General MIDI font's quiet ambient voices some 40 dB below
+    // full scale at the first-run volumes; 2.0 puts the built-in moods beside
+    // their soundfiles, and the mixer's limiter takes the rare peak.
+    static constexpr float kMasterGain = 2.0f;
+
+    int GetModulation(int channel);
+    int GetChannelVolume(int channel);
+    // The pan 0..127 last set; a fresh channel reads 64 (centre).
+    int GetPan(int channel);
+    int GetPitchBend(int channel, int range);
+    int GetReverb(int channel);
+    // The overall volume as last set (limited to 0..100), so a fade that
+    // starts from it starts where the sound is.
+    int GetMasterVolume();
+    // The controller value last sent, in allocator units.
+    int GetController(int channel, int number);
+
+    // --- MIDI capture -----------------------------------------------------
+    MidiCapture& MIDIcapture() { return m_capture; }
+    const MidiCapture& MIDIcapture() const { return m_capture; }
+    // Starts an in-memory capture now, writing the credit line (when given)
+    // as a notice on every track, then the channels' state (MIDIfileUpdate).
+    // The caller then sets MoodSound::MIDIrecOn.
+    void MIDIbeginCapture(const QString& credit = {});
+    // Ends the capture with a note off for every sounding note slot and
+    // gives the Standard MIDI File.
+    QByteArray MIDIendCapture();
+    // One channel event on the capture, at the clock's time.
+    void MIDIWriteData(int channel, int status, int data1, int data2);
+    // A meta event of `type` with text on the channel's track.
+    void MIDImetaEvent(int channel, int type, const QString& text);
+    // For channels 0..3: the instrument's name, its program, CC7 from
+    // theInstVol and CC10 from GetPan.
+    void MIDIfileUpdate();
+
+    // --- Helpers for four-character codes -------------------------------------
+    // The code with its first character in the lowest byte; -1 when it is
+    // not four characters long.
+    static std::int32_t OSTypeToLong(const QString& code);
+    static QString LongToOSType(std::int32_t value);
+    // The characters in reverse order.
+    static QString StrEndian(const QString& text);
+
+    // --- No counterpart on FluidSynth and no caller: "not supported" ------------
+    // Knobs (SoundFont instruments have none), the instrument picker, part
+    // queries and memory handles. They change nothing and give kNotSupported,
+    // 0 or an empty text.
+    void SetKnob(int channel, int knob, int value);
+    int GetKnob(int channel, int knob, int& value);
+    void PickInstrument(QString& instrumentName, int& instrument, QString& synthesizer);
+    int GetNoteChannelInfo(int channel);
+    void GetPart(int part, int& midiChannel, int& polyphony);
+    QString GetPartName(int part);
+    void SetPart(int part, int midiChannel, int polyphony);
+    std::int32_t NewHandle(int size);
+    void DisposeOfHandle(std::int32_t handle);
+
+    // --- Fields ------------------------------------------------------------------
+    // Per note slot: [slot, 0] the pitch, [slot, 1] the channel index of the
+    // slot's note. Written by the note scheduler.
+    Array2D<int> NoteInst { kNoteSlots, 2 };
+    // True during a slot's note phase. Written by the note scheduler.
+    std::array<bool, kNoteSlots> NotesUsed {};
+    // The program 1..128 last given to channel 0..3.
+    std::array<int, kVoices> theInstruments {};
+    // The channel volume 0..127 last set on channel 0..3.
+    std::array<int, kVoices> theInstVol {};
+    // The synthesizer whose bank is loaded, set by the loader.
+    int synthNum = 0;
+    QString synthName;
+    // Scale of the volume operations; the application sets 512.
+    int volMult = 512;
+    // Which stage of the channel volume carries the level: false sends it as
+    // controller 7 (and holds the note-channel volume full), true the other
+    // way round. Both sound the same here; the application leaves it false.
+    bool isLion = false;
+    // Set and read by the synthesizer loader only; no FluidSynth meaning.
+    int musicComponent = 0;
+    int instComponent = 0;
+    int musicCmpt = 0;
+
+private:
+    static constexpr int kControllers = 128;
+    static constexpr int kMasterController = 115;
+
+    void checkChannel(int channel, int count) const;
+    // The channel is open and the player installed: commands reach the engine.
+    bool reaches(int channel) const;
+    void post(int channel, SynthCommand command);
+    void sendCC(int channel, int number, int value);
+    // Keeps value as the channel's controller (allocator units) and sends
+    // the MIDI control change, when the channel is open and installed.
+    void SetController(int channel, int number, std::int32_t value, int midiController, int midiValue);
+    void resetControllers(int channel);
+    std::int32_t controller(int channel, int number) const;
+    // Sends and captures Int(level × 1.27) on one controller.
+    void setLevelController(int channel, int number, int value);
+    double now() const;
+    bool capturing() const;
+
+    AudioEngine* m_engine = nullptr;
+    Clock m_clock;
+    int noteAllocator = 0;
+    std::array<std::int32_t, kChannels> theNoteChannel {};
+    Array2D<std::int32_t> m_controllers { kChannels, kControllers };
+    int m_masterLevel = 100;
+    MidiCapture m_capture;
+};
+
+namespace App {
+// The application's one note player; the application creates it at start-up.
+inline QTNotePlayer* QTplayer = nullptr;
+} // namespace App

@@ -1,0 +1,13 @@
+#pragma once
+
+// The movements of the playing mood's sound: modulation, pitch bend, volume
+// swell and pan sweeps. Not built yet: the instruments keep the pans and
+// levels the synthesizer load gave them.
+// Main thread only.
+namespace MoodSound {
+
+// Sets the instruments' pans, the offsets of their pan sweep and its switch
+// for mood m (always the playing mood).
+void SetMoodPanPhase(int m);
+
+} // namespace MoodSound

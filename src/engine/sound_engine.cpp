@@ -1,0 +1,43 @@
+#include "engine/sound_engine.h"
+
+#include "engine/carbon_timer.h"
+#include "engine/mood_sound.h"
+#include "engine/play_control.h"
+#include "engine/timer_service.h"
+
+#include <memory>
+
+SoundEngine::SoundEngine(TimerService& timers)
+    : m_timers(timers)
+{
+    m_player.setEngine(&m_audio);
+    m_player.setClock([this] { return m_timers.now(); });
+    App::QTplayer = &m_player;
+    CarbonTimer::setTimerService(&m_timers);
+    CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
+    MoodSound::Init();
+}
+
+SoundEngine::~SoundEngine()
+{
+    CarbonTimer::stopAllTimers();
+    MoodSound::MIDIrecOn = false;
+    // The callbacks hold the registry's objects: release them before the service goes.
+    CarbonTimer::releaseTimers();
+    CarbonTimer::setTimerService(nullptr);
+    App::QTplayer = nullptr;
+}
+
+void SoundEngine::play(int mood)
+{
+    MoodSound::UpdatePlayIt();
+    MoodSound::LoadSynth(MoodSound::synthNum);
+    MoodSound::SetMood(mood);
+    CarbonTimer::startTimers();
+}
+
+void SoundEngine::captureNotes()
+{
+    m_player.MIDIbeginCapture();
+    MoodSound::MIDIrecOn = true;
+}

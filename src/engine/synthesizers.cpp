@@ -1,0 +1,212 @@
+#include "engine/synthesizers.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/bank_names.h"
+#include "engine/engine_access.h"
+#include "engine/instrument_voices.h"
+#include "engine/qt_note_player.h"
+#include "engine/sound_effects.h"
+#include "model/mood.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace Synthesizers {
+namespace {
+
+QStringList defaultSoundFontFolders()
+{
+    return { QStringLiteral("/usr/share/sounds/sf2"), QStringLiteral("/usr/share/soundfonts") };
+}
+
+QString defaultBanksFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/GlimWaver/Banks");
+}
+
+QStringList fontFolders = defaultSoundFontFolders();
+QString banks; // empty: the default, which follows the environment
+QString fontFile; // empty: search the folders
+QList<Device> registered;
+
+} // namespace
+
+QStringList soundFontFolders()
+{
+    return fontFolders;
+}
+void setSoundFontFolders(const QStringList& folders)
+{
+    fontFolders = folders;
+}
+
+QString banksFolder()
+{
+    return banks.isEmpty() ? defaultBanksFolder() : banks;
+}
+void setBanksFolder(const QString& folder)
+{
+    banks = folder;
+}
+
+void setSoundFontFile(const QString& path)
+{
+    fontFile = path;
+}
+
+void restoreDefaultFolders()
+{
+    fontFolders = defaultSoundFontFolders();
+    fontFile.clear();
+    banks.clear();
+}
+
+QString GeneralMidiSoundFont()
+{
+    if (!fontFile.isEmpty())
+        return QFileInfo(fontFile).absoluteFilePath();
+    // The better-sounding font first, wherever it is; the small one is the fallback.
+    for (const char* file : { "FluidR3_GM.sf2", "TimGM6mb.sf2" }) {
+        for (const QString& folder : fontFolders) {
+            const QFileInfo font(QDir(folder), QString::fromLatin1(file));
+            if (font.isFile() && font.isReadable())
+                return font.absoluteFilePath();
+        }
+    }
+    return {};
+}
+
+QString BuiltInSynthName(const QString& soundFontPath)
+{
+    const QString base = QFileInfo(soundFontPath).completeBaseName();
+    return base.isEmpty() ? QStringLiteral("FluidSynth GM") : QStringLiteral("FluidSynth GM (%1)").arg(base);
+}
+
+QList<Device> ScanDevices()
+{
+    QList<Device> devices;
+    const QString font = GeneralMidiSoundFont();
+    devices.append({ BuiltInSynthName(font), font });
+
+    QFileInfoList files = QDir(banksFolder())
+                              .entryInfoList({ QStringLiteral("*.sf2"), QStringLiteral("*.dls") },
+                                  QDir::Files | QDir::Readable, QDir::NoSort);
+    // Plain code-point order: the same on every run and in every locale.
+    std::sort(files.begin(), files.end(),
+        [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
+    for (const QFileInfo& file : files)
+        devices.append({ BankNames::ReadBankName(file.absoluteFilePath()), file.absoluteFilePath() });
+    return devices;
+}
+
+const QList<Device>& RegisteredDevices()
+{
+    return registered;
+}
+
+QString GetSynthName(int n)
+{
+    return n >= 1 && n <= registered.size() ? registered.at(n - 1).name : QString();
+}
+
+int GetRegisteredMusicDevice(int index, QString& name)
+{
+    return ErrorReporter::Guarded([&] {
+        name = GetSynthName(index);
+        return index == 0 ? static_cast<int>(registered.size()) : 0;
+    });
+}
+
+bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs)
+{
+    return ErrorReporter::Guarded([&] {
+        if (n <= 0)
+            return false;
+        // Uninstalling a player that is not installed changes nothing.
+        player.UnInstallQTNotePlayer();
+        player.InstallQTNotePlayer();
+        registered = ScanDevices();
+
+        const QString name = GetSynthName(n);
+        const QString path = n <= registered.size() ? registered.at(n - 1).path : QString();
+        AudioEngine* engine = player.engine();
+        // Blocks until the bank has loaded, with the live output held: about
+        // a second for FluidR3_GM (140 MB). The same file already loaded is
+        // reused, so the daily restart and a reload of the same device cost
+        // nothing. A bank that does not load leaves the previous one in the
+        // engine; channels opened now would play that one under the new
+        // device's name, so none are opened.
+        if (path.isEmpty() || engine == nullptr || engine->loadBank(path.toStdString()) <= 0)
+            return false;
+
+        long long statuses = 0;
+        for (size_t i = 0; i < programs.size(); ++i) {
+            const int channel = static_cast<int>(i);
+            statuses += player.NewNoteChannel(channel, name, programs[i]);
+            player.theInstruments.at(i) = std::clamp(programs[i], 1, 128);
+        }
+        if (statuses != 0)
+            return false;
+        player.synthNum = n;
+        player.synthName = name;
+        return true;
+    });
+}
+
+} // namespace Synthesizers
+
+namespace MoodSound {
+
+void LoadSynth(int n)
+{
+    ErrorReporter::Guarded([n] {
+        std::vector<int> programs;
+        for (int i = 0; i < 3; ++i)
+            programs.push_back(EngineAccess::truncated(Mood::Set(Mood::Num, i)));
+        programs.push_back(1); // the piano keyboard's channel
+
+        QTNotePlayer& player = EngineAccess::notePlayer();
+        if (!Synthesizers::LoadSoundBank(player, n, programs)
+            && !Synthesizers::LoadSoundBank(player, 1, programs))
+            throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
+
+        GetSynthNames();
+        synthNum = player.synthNum;
+        synthName = player.synthName;
+        SetMoodPanPhase(Mood::Num);
+        SetInstrumentsVolumes();
+        SetMasterVol();
+    });
+}
+
+void LoadDefaultSynth()
+{
+    LoadSynth(1);
+}
+
+void GetSynthNames()
+{
+    ErrorReporter::Guarded([] {
+        synthNames.clear();
+        QString name;
+        NumSynths = Synthesizers::GetRegisteredMusicDevice(0, name);
+        for (int i = 1; i <= NumSynths; ++i)
+            synthNames.append(Synthesizers::GetSynthName(i));
+    });
+}
+
+void resetSynthState()
+{
+    synthNum = 1;
+    synthName = QStringLiteral("QuickTime Music Synthesizer");
+    synthNames.clear();
+    NumSynths = 0;
+}
+
+} // namespace MoodSound

@@ -1,0 +1,114 @@
+#pragma once
+
+// The sound engine assembled as the program's start-up does, on virtual time
+// with an offline renderer, for the engine's tests.
+
+#include "engine/audio/audio_engine.h"
+#include "engine/carbon_timer.h"
+#include "engine/engine_host.h"
+#include "engine/mood_sound.h"
+#include "engine/offline_renderer.h"
+#include "engine/qt_note_player.h"
+#include "engine/sound_engine.h"
+#include "engine/synthesizers.h"
+#include "engine/timer_service.h"
+#include "model/instrument_names.h"
+#include "model/mood.h"
+#include "model/note_selection.h"
+#include "model/scales.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace EngineTest {
+
+inline const char* kSoundFontFolder = "/usr/share/sounds/sf2";
+
+// The model's and the engine's state back to their first run, with the
+// built-in moods and instrument names, and failures recorded instead of
+// ending the program.
+inline void resetState(QStringList& reported)
+{
+    ErrorReporter::resetForTests();
+    ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+    ErrorReporter::setPresenter([&reported](const QString&, const QString& message) { reported << message; });
+    Globals::resetModuleState();
+    Mood::resetModuleState();
+    Mood::resetNoteSelectionStores();
+    MoodSound::resetModuleState();
+    MoodSound::setHost(nullptr);
+    Mood::SetupNotes();
+    Mood::InitMoods(37);
+    Mood::InitInstNames();
+}
+
+// Start-up in the program's order: note player, timer registry, engine
+// start, synthesizer, mood. Nothing has rendered yet; render() moves time.
+class Rig {
+public:
+    explicit Rig(double seed = 7)
+    {
+        resetState(reported);
+        Globals::r.Seed(seed);
+        Synthesizers::setSoundFontFolders({ QString::fromLatin1(kSoundFontFolder) });
+        Synthesizers::setBanksFolder(banks.path());
+        sound = std::make_unique<SoundEngine>(timers);
+        renderer = std::make_unique<OfflineRenderer>(sound->audio(), timers);
+    }
+    ~Rig()
+    {
+        renderer.reset();
+        sound.reset();
+        MoodSound::setHost(nullptr);
+        Synthesizers::restoreDefaultFolders();
+        ErrorReporter::resetForTests();
+    }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
+
+    // LoadSynth, SetMood(mood) and the program-wide timers.
+    void play(int mood) { sound->play(mood); }
+
+    // Captures every note from now on, on the virtual clock.
+    void capture() { sound->captureNotes(); }
+    const std::vector<MidiCapture::ChannelEvent>& events() const { return player().MIDIcapture().events(); }
+
+    // Renders until virtual time `seconds`, appending the samples.
+    void render(double seconds)
+    {
+        renderer->renderUntil(
+            seconds, [this](const float* p, int n) { samples.insert(samples.end(), p, p + 2 * n); });
+    }
+
+    // Root mean square of the interleaved samples from second `from` to `to`.
+    double rms(double from, double to) const
+    {
+        const auto first = static_cast<size_t>(std::llround(from * AudioEngine::kSampleRate)) * 2;
+        const auto last
+            = std::min(samples.size(), static_cast<size_t>(std::llround(to * AudioEngine::kSampleRate)) * 2);
+        double sum = 0;
+        for (size_t i = first; i < last; ++i)
+            sum += double(samples[i]) * samples[i];
+        return last > first ? std::sqrt(sum / double(last - first)) : 0;
+    }
+
+    AudioEngine& engine() { return sound->audio(); }
+    QTNotePlayer& player() const { return sound->player(); }
+
+    QStringList reported;
+    QTemporaryDir banks;
+    VirtualTimerService timers;
+    std::unique_ptr<SoundEngine> sound;
+    std::unique_ptr<OfflineRenderer> renderer;
+    std::vector<float> samples;
+};
+
+} // namespace EngineTest

@@ -1,0 +1,302 @@
+#include "engine/mood_sound.h"
+
+#include "engine/carbon_timer.h"
+#include "engine/note_scheduler.h"
+#include "engine/play_control.h"
+#include "engine_rig.h"
+#include "model/mood_column.h"
+#include "services/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using EngineTest::Rig;
+
+namespace {
+
+// Volumes and texts need a note player but no sound.
+class MoodSoundState : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EngineTest::resetState(reported);
+        App::QTplayer = &player;
+    }
+    void TearDown() override
+    {
+        App::QTplayer = nullptr;
+        EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
+    }
+
+    QStringList reported;
+    QTNotePlayer player;
+};
+
+class DisplayRecorder : public EngineHost {
+public:
+    void MoodTimerBarRefresh() override { ++barRefreshes; }
+    void SetMoodTimerBarTotal(int seconds) override { totals.push_back(seconds); }
+    double ScheduleMinPlayTime() const override { return 300.7; }
+    int MoodsListCount() const override { return listCount; }
+    void SetMoodsListCell(int row, int column, const QString& text) override
+    {
+        if (column == 0 && text == QLatin1String(" "))
+            markedRows.push_back(row);
+    }
+    void ToggleRecord() override { ++recordToggles; }
+
+    int barRefreshes = 0;
+    std::vector<int> totals;
+    int listCount = 0;
+    std::vector<int> markedRows;
+    int recordToggles = 0;
+};
+
+} // namespace
+
+TEST_F(MoodSoundState, VolStepMovesByTensAndSnapsToThem)
+{
+    const struct {
+        int value, slider, steps, expected;
+    } cases[] = {
+        { 44, 0, +1, 50 },
+        { 44, 0, -1, 30 },
+        { 46, 0, +1, 60 },
+        { 46, 0, -1, 40 },
+        { 45, 0, +1, 60 },
+        { 100, 0, +1, 100 },
+        { 0, 0, -1, 0 },
+        { 44, 1, +1, 50 },
+        { 46, 2, -1, 40 },
+    };
+    for (const auto& c : cases) {
+        MoodSound::VolStep(c.value, c.slider, c.steps);
+        const int got = c.slider == 0 ? MoodSound::MasterVolSet
+            : c.slider == 1           ? MoodSound::InstrumentVol
+                                      : MoodSound::SoundfileVol;
+        EXPECT_EQ(got, c.expected) << c.value << " slider " << c.slider << " steps " << c.steps;
+    }
+    EXPECT_EQ(MoodSound::MasterVolSave, 0);
+    EXPECT_EQ(player.GetMasterVolume(), 0) << "the overall volume is applied";
+    EXPECT_EQ(Mood::Set(Mood::Num, InstrumentsVolume), 50);
+    EXPECT_EQ(Mood::Set(Mood::Num, SoundfilesVolume), 40);
+}
+
+TEST_F(MoodSoundState, MuteKeepsTheLevelAndUnmuteGivesItBack)
+{
+    const struct {
+        int set, save;
+        std::vector<bool> calls;
+        int expectedSet, expectedSave;
+    } cases[] = {
+        { 37, 37, { true }, 0, 138 },
+        { 37, 37, { true, false }, 37, 37 },
+        { 37, 37, { true, true }, 0, 138 },
+        { 37, 37, { true, true, false }, 37, 37 },
+        { 60, 60, { false }, 60, 60 },
+        { 0, 138, { false }, 37, 37 }, // muted elsewhere, e.g. read from the preferences
+        { 0, 138, { true, false }, 37, 37 },
+    };
+    for (const auto& c : cases) {
+        MoodSound::MasterVolSet = c.set;
+        MoodSound::MasterVolSave = c.save;
+        for (bool mute : c.calls)
+            MoodSound::MuteMasterVol(mute);
+        EXPECT_EQ(MoodSound::MasterVolSet, c.expectedSet)
+            << c.set << "/" << c.save << " after " << c.calls.size();
+        EXPECT_EQ(MoodSound::MasterVolSave, c.expectedSave)
+            << c.set << "/" << c.save << " after " << c.calls.size();
+        EXPECT_EQ(player.GetMasterVolume(), c.expectedSet);
+    }
+}
+
+TEST_F(MoodSoundState, TextsForTheStatusDisplays)
+{
+    MoodSound::PlayIt = false;
+    EXPECT_EQ(MoodSound::GetPlayState(), QStringLiteral("Now Paused: "));
+    MoodSound::PlayIt = true;
+    EXPECT_EQ(MoodSound::GetPlayState(), QStringLiteral("Now Playing: "));
+
+    Mood::Num = 3;
+    Mood::Set(3, Instrument) = 0;
+    Mood::Set(3, Instrument + 1) = 12;
+    Mood::Set(3, Instrument + 2) = 200;
+    EXPECT_EQ(MoodSound::GetCurrentInstList(),
+        Mood::InstrumentName.first() + QStringLiteral(", ") + Mood::InstrumentName.at(11)
+            + QStringLiteral(", ") + Mood::InstrumentName.last());
+}
+
+TEST(MoodSoundSetMood, TheMoodTimerCountRestartsWhileTheTimerRunsOrIsHeldByASchedule)
+{
+    const struct {
+        bool timerOn, saved;
+        int expectedCount;
+        std::vector<int> expectedTotals;
+    } cases[] = {
+        { true, false, 0, { 240 } },
+        { false, false, 17, {} },
+        { false, true, 0, { 300 } },
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        DisplayRecorder display;
+        MoodSound::setHost(&display);
+        Mood::Set(5, PlayTime) = 240;
+        MoodSound::MoodTimerOn = c.timerOn;
+        MoodSound::MoodTimerSaved = c.saved;
+        MoodSound::MoodTimeCount = 17;
+        MoodSound::SetMood(5);
+        EXPECT_EQ(Mood::Num, 5);
+        EXPECT_EQ(MoodSound::MoodTimeCount, c.expectedCount) << c.timerOn << c.saved;
+        EXPECT_EQ(display.totals, c.expectedTotals) << c.timerOn << c.saved;
+        EXPECT_EQ(display.barRefreshes, c.expectedCount == 0 ? 1 : 0);
+        EXPECT_TRUE(rig.reported.isEmpty());
+    }
+}
+
+TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
+{
+    const struct {
+        double instruments, soundfiles, keyChange;
+        int instrumentVol, soundfileVol;
+        bool randomKey;
+        int markedIndex;
+    } cases[] = {
+        { 150, 101, 0, 0, 0, false, 1 },
+        { 40, 100, 3, 40, 100, true, 1 },
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        Globals::UserMoodNums = { 5, 9, 3 };
+        Globals::NumUserMoods = 3;
+        MoodSound::ScaleKeyOffset = 4;
+        Mood::Set(8, InstrumentsVolume) = c.instruments;
+        Mood::Set(8, SoundfilesVolume) = c.soundfiles;
+        Mood::Set(8, KeyChangeAmount) = c.keyChange;
+        MoodSound::SetMood(8);
+        EXPECT_EQ(MoodSound::InstrumentVol, c.instrumentVol);
+        EXPECT_EQ(MoodSound::SoundfileVol, c.soundfileVol);
+        EXPECT_EQ(Globals::RandomKeyChange, c.randomKey);
+        EXPECT_EQ(Mood::ScaleKeySigma, c.keyChange);
+        EXPECT_EQ(MoodSound::ScaleKeyOffset, 0);
+        EXPECT_EQ(Globals::UserMoodIndex, c.markedIndex);
+        MoodSound::SetMood(0);
+        EXPECT_EQ(Globals::UserMoodIndex, -1);
+        EXPECT_TRUE(rig.reported.isEmpty());
+    }
+}
+
+TEST(MoodSoundSetMood, ProgramsOutsideGeneralMidiAreLimitedToIt)
+{
+    Rig rig;
+    Mood::Set(0, Instrument) = 0;
+    Mood::Set(0, Instrument + 1) = 200;
+    Mood::Set(0, Instrument + 2) = 33.9;
+    rig.play(0);
+    EXPECT_EQ(rig.player().theInstruments[0], 1);
+    EXPECT_EQ(rig.player().theInstruments[1], 128);
+    EXPECT_EQ(rig.player().theInstruments[2], 33);
+    EXPECT_TRUE(rig.reported.isEmpty());
+}
+
+TEST(MoodSoundSetMood, MutedInstrumentsRenderSilentWhileTheirNotesRun)
+{
+    auto renderMood = [](double instrumentsVolume, int& notes) {
+        Rig rig;
+        Mood::Set(0, InstrumentsVolume) = instrumentsVolume;
+        rig.capture();
+        rig.play(0);
+        rig.render(15);
+        notes = static_cast<int>(std::count_if(rig.events().begin(), rig.events().end(),
+            [](const auto& e) { return e.status == MidiCapture::NoteOn; }));
+        EXPECT_TRUE(rig.reported.isEmpty());
+        return rig.rms(0, 15);
+    };
+    int audibleNotes = 0;
+    int mutedNotes = 0;
+    const double audible = renderMood(50, audibleNotes);
+    const double muted = renderMood(150, mutedNotes);
+    EXPECT_GT(mutedNotes, 0) << "the notes still run";
+    EXPECT_EQ(mutedNotes, audibleNotes);
+    EXPECT_GT(audible, 0.0005);
+    EXPECT_LT(muted, audible / 1000);
+}
+
+TEST(MoodSoundSetMood, WhilePausedTheSlotsAreDealtButNothingStarts)
+{
+    Rig rig;
+    MoodSound::PlayIt = false;
+    rig.play(2);
+    for (int slot = 0; slot < 16; ++slot)
+        EXPECT_FALSE(CarbonTimer::theNoteTimer->isArmed(slot)) << slot;
+    EXPECT_FALSE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
+    EXPECT_FALSE(CarbonTimer::theFadeTimer->isArmed(0));
+    EXPECT_EQ(MoodSound::allNotes,
+        std::min(16, MoodSound::MaxNotes[0] + MoodSound::MaxNotes[1] + MoodSound::MaxNotes[2]));
+    EXPECT_EQ(MoodSound::theInst[0], 0);
+    rig.render(3);
+    EXPECT_LT(rig.rms(0, 3), 1e-6);
+
+    MoodSound::PlayIt = true;
+    MoodSound::PauseResumePlay();
+    rig.render(15);
+    EXPECT_GT(rig.rms(3, 15), 0.0005) << "resuming plays";
+    EXPECT_TRUE(rig.reported.isEmpty());
+}
+
+TEST(MoodSoundPlay, StartingSetsTheOverallVolumeOrFadesUpFromSilence)
+{
+    for (bool fadeUp : { false, true }) {
+        Rig rig;
+        MoodSound::fadeUpMoodOK = fadeUp;
+        MoodSound::MasterVolSet = 70;
+        rig.play(0);
+        EXPECT_EQ(rig.player().GetMasterVolume(), fadeUp ? 0 : 70);
+        EXPECT_EQ(MoodSound::fadeUpMood, fadeUp);
+        EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
+        EXPECT_TRUE(CarbonTimer::theFadeTimer->isArmed(0));
+    }
+}
+
+TEST(MoodSoundPlay, PauseAndResumeRefreshTheListMarkerAndARecording)
+{
+    const struct {
+        bool play, recordPaused, pausesRecording;
+        int row, listCount;
+        int toggles;
+        std::vector<int> marked;
+    } cases[] = {
+        { false, false, true, 1, 3, 1, { 1 } },
+        { true, true, true, 5, 3, 1, { 2 } }, // a row beyond the list refreshes the last one
+        { false, false, false, 0, 0, 0, {} },
+        { true, false, true, -1, 3, 0, {} },
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        DisplayRecorder display;
+        MoodSound::setHost(&display);
+        rig.play(0);
+        display.markedRows.clear();
+        display.recordToggles = 0;
+        display.listCount = c.listCount;
+        Globals::currentMoodRow = c.row;
+        Globals::GlimWaverPausesRecording = c.pausesRecording;
+        MoodSound::RecordPaused = c.recordPaused;
+        MoodSound::PlayIt = c.play;
+        MoodSound::PauseResumePlay();
+        EXPECT_EQ(display.recordToggles, c.toggles) << c.play << c.recordPaused << c.pausesRecording;
+        EXPECT_EQ(display.markedRows, c.marked) << c.row << " of " << c.listCount;
+    }
+}
+
+TEST(MoodSoundPlay, StoppingAllTimersLeavesNoTimerArmed)
+{
+    Rig rig;
+    rig.play(0);
+    rig.render(5);
+    ASSERT_GE(rig.timers.nextDue(), 0);
+    CarbonTimer::stopAllTimers();
+    EXPECT_LT(rig.timers.nextDue(), 0);
+    EXPECT_TRUE(rig.reported.isEmpty());
+}

@@ -1,0 +1,388 @@
+#include "engine/qt_note_player.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/engine_host.h"
+#include "engine/instrument_voices.h"
+#include "engine/mood_sound.h"
+#include "model/instrument_names.h"
+#include "model/mood.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char* kTestBank = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+using Event = MidiCapture::ChannelEvent;
+
+class RecordingHost : public EngineHost {
+public:
+    void ColorErase(int inst, int slot) override { erased.emplace_back(inst, slot); }
+    std::vector<std::pair<int, int>> erased;
+};
+
+class QTNotePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Mood::resetModuleState();
+        Globals::resetModuleState();
+        MoodSound::resetModuleState();
+        Mood::InitInstNames();
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        ErrorReporter::setPresenter([this](const QString&, const QString& message) { reports << message; });
+        player.setEngine(&engine);
+        player.setClock([this] { return clock; });
+        MoodSound::setHost(&host);
+    }
+    void TearDown() override
+    {
+        MoodSound::MIDIrecOn = false;
+        MoodSound::setHost(nullptr);
+        App::QTplayer = nullptr;
+        ErrorReporter::resetForTests();
+    }
+
+    // What the synthesizer loader does: uninstall, install, load, open 0..3.
+    int load(std::array<int, 4> programs = { 1, 1, 1, 1 })
+    {
+        if (player.isInstalled())
+            player.UnInstallQTNotePlayer();
+        player.InstallQTNotePlayer();
+        if (engine.loadBank(kTestBank) <= 0)
+            return -1;
+        int sum = 0;
+        for (int i = 0; i < 4; ++i) {
+            sum += player.NewNoteChannel(i, QStringLiteral("TimGM6mb"), programs[size_t(i)]);
+            player.theInstruments[size_t(i)] = programs[size_t(i)];
+        }
+        return sum;
+    }
+
+    void startCapture()
+    {
+        player.MIDIbeginCapture();
+        MoodSound::MIDIrecOn = true;
+    }
+    // Events captured since the capture's channel setup.
+    std::vector<Event> fed() const
+    {
+        const auto& all = player.MIDIcapture().events();
+        return std::vector<Event>(all.begin() + 12, all.end());
+    }
+
+    std::vector<float> render(double seconds)
+    {
+        std::vector<float> out(size_t(seconds * AudioEngine::kSampleRate) * 2);
+        engine.render(out.data(), int(out.size() / 2));
+        return out;
+    }
+    static double rms(const std::vector<float>& s, size_t from, size_t to)
+    {
+        double sum = 0;
+        for (size_t i = from; i < to; ++i)
+            sum += double(s[i]) * s[i];
+        return to > from ? std::sqrt(sum / double(to - from)) : 0;
+    }
+
+    // Declared before the player, so it outlives the player's uninstall.
+    AudioEngine engine;
+    QTNotePlayer player;
+    RecordingHost host;
+    double clock = 0;
+    QStringList reports;
+};
+
+void expectEvent(const Event& e, int part, int status, int d1, int d2, const char* what)
+{
+    EXPECT_EQ(e.part, part) << what;
+    EXPECT_EQ(e.status, status) << what;
+    EXPECT_EQ(e.data1, d1) << what;
+    EXPECT_EQ(e.data2, d2) << what;
+}
+
+} // namespace
+
+TEST_F(QTNotePlayerTest, ControllerSettersRecordMidiValuesAndReadBack)
+{
+    ASSERT_EQ(load(), 0);
+    startCapture();
+    const struct {
+        const char* what;
+        std::function<void(QTNotePlayer&)> set;
+        int part, status, d1, d2;
+        std::function<int(QTNotePlayer&)> get;
+        int got;
+    } cases[] = {
+        { "pan 200", [](QTNotePlayer& p) { p.SetPan(1, 200); }, 1, 176, 10, 127,
+            [](QTNotePlayer& p) { return p.GetController(1, 10); }, 510 },
+        { "pan -5", [](QTNotePlayer& p) { p.SetPan(1, -5); }, 1, 176, 10, 0,
+            [](QTNotePlayer& p) { return p.GetController(1, 10); }, 256 },
+        { "modulation 50", [](QTNotePlayer& p) { p.SetModulation(0, 50); }, 0, 176, 1, 63,
+            [](QTNotePlayer& p) { return p.GetController(0, 1); }, 16256 },
+        { "modulation 100", [](QTNotePlayer& p) { p.SetModulation(0, 100); }, 0, 176, 1, 127,
+            [](QTNotePlayer& p) { return p.GetController(0, 1); }, 32512 },
+        { "bend -12", [](QTNotePlayer& p) { p.SetPitchBend(2, -12); }, 2, 224, 0, 0,
+            [](QTNotePlayer& p) { return p.GetController(2, 32); }, -576 },
+        { "bend 0", [](QTNotePlayer& p) { p.SetPitchBend(2, 0); }, 2, 224, 0, 64,
+            [](QTNotePlayer& p) { return p.GetPitchBend(2, 12); }, 64 },
+        { "bend 12", [](QTNotePlayer& p) { p.SetPitchBend(2, 12); }, 2, 224, 0, 127,
+            [](QTNotePlayer& p) { return p.GetController(2, 32); }, 576 },
+        { "muted volume", [](QTNotePlayer& p) { p.SetChannelVolume(0, -40, 80); }, 0, 176, 7, 0,
+            [](QTNotePlayer& p) { return p.GetController(0, 7); }, 0 },
+        { "volume 50 of 100", [](QTNotePlayer& p) { p.SetChannelVolume(1, 50, 100); }, 1, 176, 7, 63,
+            [](QTNotePlayer& p) { return p.GetController(1, 7); }, 32767 },
+        { "volume 100 of 0", [](QTNotePlayer& p) { p.SetChannelVolume(1, 100, 0); }, 1, 176, 7, 127,
+            [](QTNotePlayer& p) { return p.GetController(1, 7); }, 0 },
+        { "reverb 100", [](QTNotePlayer& p) { p.SetReverb(0, 100); }, 0, 176, 91, 127,
+            [](QTNotePlayer& p) { return p.GetController(0, 91); }, 65024 },
+        { "tremolo 0", [](QTNotePlayer& p) { p.SetTremulo(0, 0); }, 0, 176, 92, 0,
+            [](QTNotePlayer& p) { return p.GetController(0, 92); }, -128 },
+        { "tremolo 100", [](QTNotePlayer& p) { p.SetTremulo(0, 100); }, 0, 176, 92, 126,
+            [](QTNotePlayer& p) { return p.GetController(0, 92); }, 126 },
+        { "sustain", [](QTNotePlayer& p) { p.SetSustain(3, true); }, 3, 176, 64, 127,
+            [](QTNotePlayer& p) { return p.GetController(3, 64); }, 127 },
+        { "attack 50", [](QTNotePlayer& p) { p.SetAttackTime(0, 50); }, 0, 176, 73, 63,
+            [](QTNotePlayer& p) { return p.GetController(0, 73); }, 63 },
+    };
+    for (const auto& c : cases) {
+        const size_t before = player.MIDIcapture().events().size();
+        c.set(player);
+        ASSERT_GT(player.MIDIcapture().events().size(), before) << c.what;
+        expectEvent(player.MIDIcapture().events().back(), c.part, c.status, c.d1, c.d2, c.what);
+        EXPECT_EQ(c.get(player), c.got) << c.what;
+    }
+    EXPECT_TRUE(reports.isEmpty());
+}
+
+TEST_F(QTNotePlayerTest, PanReadsBackAsSetAndAFreshChannelIsCentred)
+{
+    ASSERT_EQ(load(), 0);
+    EXPECT_EQ(player.GetPan(3), 64);
+    for (int p = 0; p <= 127; ++p) {
+        player.SetPan(2, p);
+        ASSERT_EQ(player.GetPan(2), p);
+    }
+}
+
+TEST_F(QTNotePlayerTest, ChannelVolumeStagesFollowIsLion)
+{
+    ASSERT_EQ(load(), 0);
+    player.SetChannelVolume(0, 50, 80);
+    EXPECT_EQ(player.theInstVol[0], 63);
+    EXPECT_EQ(player.GetController(0, 7), 26213);
+    player.isLion = true;
+    player.SetChannelVolume(0, 50, 80);
+    EXPECT_EQ(player.GetController(0, 7), 0x7FFF);
+}
+
+TEST_F(QTNotePlayerTest, MasterVolumeReadsBackAsSetWithinZeroToHundred)
+{
+    ASSERT_EQ(load(), 0);
+    const std::pair<int, int> cases[] = { { 100, 100 }, { 50, 50 }, { 49, 49 }, { 150, 100 }, { -3, 0 } };
+    for (auto [set, got] : cases) {
+        player.SetMasterVolume(set);
+        EXPECT_EQ(player.GetMasterVolume(), got) << set;
+    }
+    player.SetMasterVolume(150);
+    EXPECT_EQ(player.GetController(0, 115), 65536);
+}
+
+TEST_F(QTNotePlayerTest, PlayNoteClampsAndCapturesNoteOnAndOff)
+{
+    ASSERT_EQ(load(), 0);
+    startCapture();
+    clock = 0.25;
+    player.PlayNote(0, 200, -3);
+    player.PlayNote(3, -4, 300);
+    const auto events = fed();
+    ASSERT_EQ(events.size(), 2u);
+    expectEvent(events[0], 0, 128, 127, 0, "note off");
+    expectEvent(events[1], 3, 144, 0, 127, "note on");
+    EXPECT_EQ(events[1].ms, 250);
+}
+
+TEST_F(QTNotePlayerTest, BeforeABankIsLoadedNothingSoundsOrIsCaptured)
+{
+    player.InstallQTNotePlayer();
+    EXPECT_FALSE(player.isInstalled());
+    EXPECT_EQ(player.NewNoteChannel(0, QString(), 1), QTNotePlayer::kChannelFailed);
+    startCapture();
+    player.PlayNote(0, 60, 100);
+    EXPECT_TRUE(fed().empty());
+    player.SetInstrumentNumber(2, 0);
+    EXPECT_EQ(player.theInstruments[2], 1);
+    player.SetInstrumentNumber(2, 300);
+    EXPECT_EQ(player.theInstruments[2], 128);
+    EXPECT_EQ(fed().size(), 2u) << "instrument changes are still captured";
+    const auto out = render(0.5);
+    EXPECT_LT(rms(out, 0, out.size()), 1e-6);
+}
+
+TEST_F(QTNotePlayerTest, ARenderedNoteIsAudibleAndDecaysAfterItsNoteOff)
+{
+    ASSERT_EQ(load({ 1, 1, 1, 1 }), 0);
+    player.SetChannelVolume(0, 100, 100);
+    player.SetMasterVolume(100);
+    player.PlayNote(0, 60, 100);
+    const auto on = render(0.5);
+    player.PlayNote(0, 60, 0);
+    const auto off = render(2.0);
+    EXPECT_GT(rms(on, on.size() / 2, on.size()), 0.005);
+    EXPECT_LT(rms(off, off.size() - 8820, off.size()), rms(on, on.size() / 2, on.size()) / 10);
+    for (float s : on)
+        ASSERT_LE(std::fabs(s), 1.0f);
+}
+
+TEST_F(QTNotePlayerTest, VolumesScaleTheAmplitude)
+{
+    // Level is amplitude: half the channel volume or half the overall
+    // volume gives about half the signal.
+    const struct {
+        int channelVolume, master;
+        double ratio;
+    } cases[] = { { 50, 100, 0.5 }, { 100, 50, 0.5 }, { 0, 100, 0.0 } };
+    ASSERT_EQ(load({ 20, 20, 20, 20 }), 0);
+    auto level = [&](int channelVolume, int master) {
+        player.SetChannelVolume(0, channelVolume, 100);
+        player.SetMasterVolume(master);
+        player.PlayNote(0, 60, 100);
+        const auto out = render(0.6);
+        player.PlayNote(0, 60, 0);
+        player.AllNotesOff();
+        render(3.0);
+        return rms(out, out.size() / 3, out.size());
+    };
+    const double full = level(100, 100);
+    ASSERT_GT(full, 0.001);
+    for (const auto& c : cases)
+        EXPECT_NEAR(level(c.channelVolume, c.master) / full, c.ratio, 0.06)
+            << c.channelVolume << " " << c.master;
+}
+
+TEST_F(QTNotePlayerTest, AllNotesOffEndsSoundingSlotsInOrder)
+{
+    ASSERT_EQ(load(), 0);
+    startCapture();
+    player.NotesUsed[9] = true;
+    player.NoteInst(9, 0) = 72;
+    player.NoteInst(9, 1) = 1;
+    player.NotesUsed[2] = true;
+    player.NoteInst(2, 0) = 60;
+    player.NoteInst(2, 1) = 0;
+    for (bool colours : { false, true }) {
+        Globals::ShowColors = colours;
+        const size_t before = player.MIDIcapture().events().size();
+        player.AllNotesOff();
+        const auto& all = player.MIDIcapture().events();
+        ASSERT_EQ(all.size(), before + 2);
+        expectEvent(all[before], 0, 128, 60, 0, "slot 2");
+        expectEvent(all[before + 1], 1, 128, 72, 0, "slot 9");
+    }
+    const std::vector<std::pair<int, int>> erased { { 0, 2 }, { 1, 9 } };
+    EXPECT_EQ(host.erased, erased);
+    EXPECT_TRUE(player.NotesUsed[2] && player.NotesUsed[9]);
+}
+
+TEST_F(QTNotePlayerTest, InstrumentChangesAreCapturedWithTheProgramsOwnNames)
+{
+    ASSERT_EQ(load({ 15, 15, 15, 1 }), 0);
+    player.SetChannelVolume(0, 100, 100);
+    player.SetPan(0, 20);
+    startCapture();
+    const auto& setup = player.MIDIcapture().events();
+    ASSERT_EQ(setup.size(), 12u);
+    expectEvent(setup[0], 0, 192, 14, 0, "program");
+    expectEvent(setup[1], 0, 176, 7, 127, "volume");
+    expectEvent(setup[2], 0, 176, 10, 20, "pan");
+    expectEvent(setup[9], 3, 192, 0, 0, "piano program");
+    player.SetInstrumentNumber(3, 5);
+    expectEvent(player.MIDIcapture().events().back(), 3, 192, 4, 0, "change");
+    const QByteArray file = player.MIDIendCapture();
+    EXPECT_TRUE(file.contains("Inst #4: Acoustic Grand Piano"));
+    EXPECT_TRUE(file.contains(QByteArray("Inst #4: ") + Mood::InstrumentName.at(4).toUtf8()));
+    EXPECT_TRUE(file.contains("Inst #1: " + Mood::InstrumentName.at(14).toUtf8()));
+}
+
+TEST_F(QTNotePlayerTest, EndingACaptureEndsTheSoundingSlots)
+{
+    ASSERT_EQ(load(), 0);
+    startCapture();
+    player.NotesUsed[4] = true;
+    player.NoteInst(4, 0) = 67;
+    player.NoteInst(4, 1) = 2;
+    clock = 3.0;
+    player.MIDIendCapture();
+    expectEvent(player.MIDIcapture().events().back(), 2, 128, 67, 0, "note off at the end");
+    EXPECT_FALSE(player.MIDIcapture().isOpen());
+}
+
+TEST_F(QTNotePlayerTest, PianoVoiceSetsPanAndVolumeBeforeItsNote)
+{
+    ASSERT_EQ(load(), 0);
+    App::QTplayer = &player;
+    startCapture();
+    MoodSound::PianoPlayerNote(60, 0);
+    const auto events = fed();
+    ASSERT_EQ(events.size(), 3u);
+    expectEvent(events[0], 3, 176, 10, 64, "pan");
+    expectEvent(events[1], 3, 176, 7, 127, "volume");
+    expectEvent(events[2], 3, 128, 60, 0, "note off");
+}
+
+TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)
+{
+    ASSERT_EQ(load(), 0);
+    App::QTplayer = &player;
+    MoodSound::MasterVolSet = 70;
+    MoodSound::fadeUpMood = true;
+    MoodSound::fadeDnMood = true;
+    MoodSound::fadeMoodVol = 20;
+    MoodSound::SetMasterVol();
+    EXPECT_FALSE(MoodSound::fadeUpMood);
+    EXPECT_EQ(MoodSound::fadeMoodVol, 70);
+    EXPECT_EQ(player.GetMasterVolume(), 70);
+}
+
+TEST_F(QTNotePlayerTest, ABadChannelIndexGoesToTheErrorHandler)
+{
+    ASSERT_EQ(load(), 0);
+    player.SetInstrumentNumber(4, 1);
+    EXPECT_EQ(reports.size(), 1);
+    ErrorReporter::resetForTests();
+    ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+    ErrorReporter::setPresenter([this](const QString&, const QString& message) { reports << message; });
+    EXPECT_EQ(player.GetPan(16), 0);
+    EXPECT_EQ(reports.size(), 2);
+}
+
+TEST_F(QTNotePlayerTest, UninstallClosesTheChannels)
+{
+    ASSERT_EQ(load(), 0);
+    player.UnInstallQTNotePlayer();
+    EXPECT_FALSE(player.isInstalled());
+    player.PlayNote(0, 60, 100);
+    const auto out = render(0.5);
+    EXPECT_LT(rms(out, 0, out.size()), 1e-6);
+    EXPECT_EQ(load({ 0, 200, 1, 1 }), 0) << "programs outside 1..128 still open";
+}
+
+TEST(QTNotePlayerCodes, FourCharacterCodes)
+{
+    EXPECT_EQ(QTNotePlayer::OSTypeToLong(QStringLiteral("abc")), -1);
+    EXPECT_EQ(QTNotePlayer::OSTypeToLong(QStringLiteral("nota")), 'n' | 'o' << 8 | 't' << 16 | 'a' << 24);
+    EXPECT_EQ(QTNotePlayer::OSTypeToLong(QStringLiteral("ss  ")) & 0xFFFF0000, 0x20200000);
+    for (const char* code : { "nota", "ss  ", "musi", "\xFF\x01\x02\x03" }) {
+        const QString text = QString::fromLatin1(code);
+        EXPECT_EQ(QTNotePlayer::LongToOSType(QTNotePlayer::OSTypeToLong(text)), text) << code;
+    }
+    EXPECT_EQ(QTNotePlayer::StrEndian(QStringLiteral("abc")), QStringLiteral("cba"));
+}

@@ -1,0 +1,149 @@
+#include "engine/synthesizers.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/bank_names.h"
+#include "engine/mood_sound.h"
+#include "engine/qt_note_player.h"
+#include "model/mood.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kTestFont = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+
+class SynthesizersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Mood::resetModuleState();
+        Globals::resetModuleState();
+        MoodSound::resetModuleState();
+        MoodSound::resetSynthState();
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
+
+        // The built-in synthesizer on the small font even where FluidR3_GM
+        // is installed: the tests stay quick and alike everywhere.
+        ASSERT_TRUE(QFile::exists(kTestFont));
+        ASSERT_TRUE(QDir().mkpath(fonts()));
+        ASSERT_TRUE(QFile::link(kTestFont, fonts() + "/TimGM6mb.sf2"));
+        ASSERT_TRUE(QDir().mkpath(banks()));
+        Synthesizers::setSoundFontFolders({ fonts() });
+        Synthesizers::setBanksFolder(banks());
+
+        Mood::Set.redim(1, 81);
+        for (int i = 0; i < 3; ++i)
+            Mood::Set(0, i) = 15 + i;
+        Mood::Num = 0;
+
+        player.setEngine(&engine);
+        App::QTplayer = &player;
+    }
+    void TearDown() override
+    {
+        App::QTplayer = nullptr;
+        Synthesizers::restoreDefaultFolders();
+        MoodSound::resetSynthState();
+        ErrorReporter::resetForTests();
+    }
+
+    QString fonts() const { return dir.filePath(QStringLiteral("fonts")); }
+    QString banks() const { return dir.filePath(QStringLiteral("banks")); }
+    void addBank(const QString& name, const QByteArray& bytes)
+    {
+        QFile f(banks() + '/' + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void expectConsistentList()
+    {
+        ASSERT_EQ(MoodSound::synthNames.size(), MoodSound::NumSynths);
+        ASSERT_GE(MoodSound::synthNum, 1);
+        ASSERT_LE(MoodSound::synthNum, MoodSound::NumSynths);
+        EXPECT_EQ(MoodSound::synthNames.at(MoodSound::synthNum - 1), MoodSound::synthName);
+    }
+
+    QTemporaryDir dir;
+    AudioEngine engine;
+    QTNotePlayer player;
+    QStringList reported;
+};
+
+// A file that starts like a SoundFont, names itself, and is not one.
+QByteArray corruptBank()
+{
+    QByteArray b("RIFF\x40\x00\x00\x00"
+                 "sfbkLIST\x14\x00\x00\x00"
+                 "INFOINAM\x08\x00\x00\x00"
+                 "Broken!\0",
+        40);
+    return b + QByteArray(64, '\x7f');
+}
+
+} // namespace
+
+TEST_F(SynthesizersTest, DeviceZeroFallsBackToTheBuiltInSynthesizer)
+{
+    MoodSound::LoadSynth(0);
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(MoodSound::synthNum, 1);
+    EXPECT_EQ(MoodSound::synthName, QStringLiteral("FluidSynth GM (TimGM6mb)"));
+    EXPECT_EQ(MoodSound::NumSynths, 1);
+    expectConsistentList();
+    EXPECT_EQ(player.theInstruments, (std::array<int, 4> { 15, 16, 17, 1 }));
+    EXPECT_TRUE(player.isInstalled());
+}
+
+TEST_F(SynthesizersTest, BanksAreDevicesInFileNameOrderAndAnUnloadableOneFallsBack)
+{
+    // A copy of the General MIDI font under another name is a good bank.
+    ASSERT_TRUE(QFile::link(kTestFont, banks() + "/b-good.sf2"));
+    addBank(QStringLiteral("a-broken.sf2"), corruptBank());
+    addBank(QStringLiteral("notes.txt"), "not a bank");
+    const QString goodName = BankNames::ReadBankName(banks() + "/b-good.sf2");
+
+    const struct {
+        int asked;
+        int loaded;
+    } cases[] = { { 3, 3 }, { 2, 1 }, { 9, 1 }, { -4, 1 }, { 1, 1 } };
+    for (const auto& c : cases) {
+        MoodSound::LoadSynth(c.asked);
+        EXPECT_EQ(MoodSound::synthNum, c.loaded) << "asked for " << c.asked;
+        EXPECT_EQ(MoodSound::NumSynths, 3);
+        expectConsistentList();
+    }
+    EXPECT_EQ(MoodSound::synthNames,
+        QStringList({ QStringLiteral("FluidSynth GM (TimGM6mb)"), QStringLiteral("Broken!"), goodName }));
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(SynthesizersTest, ReloadingTheSameDeviceReusesItsBankAndAnotherReplacesIt)
+{
+    MoodSound::LoadSynth(1);
+    const int id = engine.bankId();
+    ASSERT_GT(id, 0);
+    MoodSound::LoadSynth(1);
+    EXPECT_EQ(engine.bankId(), id);
+
+    ASSERT_TRUE(QFile::link(kTestFont, banks() + "/other.sf2"));
+    MoodSound::LoadSynth(2);
+    EXPECT_EQ(MoodSound::synthNum, 2);
+    EXPECT_EQ(QString::fromStdString(engine.bankPath()), banks() + "/other.sf2");
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(SynthesizersTest, WithoutAnySoundFontTheProgramReportsThatTheSynthCannotLoad)
+{
+    Synthesizers::setSoundFontFolders({});
+    MoodSound::LoadSynth(1);
+    EXPECT_EQ(reported, QStringList { QStringLiteral("We can't load the MIDI synth") });
+    EXPECT_EQ(MoodSound::NumSynths, 0) << "nothing after the failed load runs";
+}
