@@ -1,10 +1,15 @@
 #include "engine/carbon_timer.h"
 
 #include "engine/engine_access.h"
+#include "engine/engine_host.h"
+#include "engine/mood_timer.h"
 #include "engine/note_scheduler.h"
+#include "engine/sound_effects.h"
+#include "engine/soundfiles.h"
 #include "engine/timer_service.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
+#include "services/globals.h"
 #include "services/my_msg.h"
 
 namespace CarbonTimer {
@@ -201,17 +206,112 @@ theTimerEvents::theTimerEvents()
     InitTimers();
 }
 
-void theTimerEvents::DoOneSecUpdate() { }
-void theTimerEvents::DoSoundfileFade() { }
-void theTimerEvents::DoSoundEffects() { }
-void theTimerEvents::DoRestartCheck() { }
-void theTimerEvents::DoRecSignUpdate() { }
-void theTimerEvents::DoChimeUpdate() { }
-void theTimerEvents::DoPianoKeyUpdate() { }
-void theTimerEvents::DoMarqueeScroll() { }
-void theTimerEvents::DoCheckSave() { }
-void theTimerEvents::DoSleepWakeEvents() { }
-void theTimerEvents::DoTimeOfDayEvents() { }
+template <class Work> void theTimerEvents::guarded(bool& alreadyHere, bool skip, Work work)
+{
+    if (alreadyHere || skip)
+        return;
+    alreadyHere = true;
+    // Cleared only when the work ends normally: after a failure the error
+    // handler ends the program.
+    ErrorReporter::Guarded([&] {
+        work();
+        alreadyHere = false;
+    });
+}
+
+void theTimerEvents::DoOneSecUpdate()
+{
+    guarded(m_oneSecHere, Globals::saveInProgress || MoodSound::host().SleepFadeInProgress(),
+        [] { MoodSound::DoOneSecUpdate(); });
+}
+
+void theTimerEvents::DoSoundfileFade()
+{
+    guarded(m_soundfileFadeHere, Globals::saveInProgress, [] { MoodSound::DoSoundfileFade(); });
+}
+
+void theTimerEvents::DoSoundEffects()
+{
+    guarded(m_soundEffectsHere, Globals::saveInProgress, [] { MoodSound::DoSoundEffects(); });
+}
+
+void theTimerEvents::DoRestartCheck()
+{
+    guarded(m_restartHere, Globals::saveInProgress, [] { MoodSound::host().DoRestartCheck(); });
+}
+
+void theTimerEvents::DoRecSignUpdate()
+{
+    guarded(m_recSignHere, Globals::saveInProgress, [] {
+        MoodSound::host().UpdateRecordTime();
+        MoodSound::host().UpdateRecordDisplay();
+    });
+}
+
+void theTimerEvents::DoChimeUpdate()
+{
+    guarded(m_chimeHere, Globals::saveInProgress, [] { MoodSound::host().ChimeTimer(); });
+}
+
+void theTimerEvents::DoPianoKeyUpdate()
+{
+    guarded(m_pianoKeyHere, Globals::saveInProgress, [] { MoodSound::host().PianoKeyTimer(); });
+}
+
+void theTimerEvents::DoMarqueeScroll()
+{
+    guarded(m_marqueeHere, Globals::saveInProgress, [] {
+        EngineHost& h = MoodSound::host();
+        const int s1 = h.MarqueeScrollState(0);
+        const int s2 = h.MarqueeScrollState(1);
+        // A line's phase counts 0..3 and starts again at 0, so a line that
+        // reaches phase 3 first waits there for the other.
+        if (s1 == s2) {
+            h.MarqueeUpdate(0);
+            h.MarqueeUpdate(1);
+        } else {
+            h.MarqueeUpdate(s1 < s2 ? 0 : 1);
+        }
+        if (h.SceneWindowVisible())
+            h.SceneInfoUpdate();
+    });
+}
+
+void theTimerEvents::DoCheckSave()
+{
+    if (m_checkSaveHere)
+        return;
+    m_checkSaveHere = true;
+    if (Globals::AutoSaveFiles && !MoodSound::host().SleepFadeInProgress()
+        && (Globals::SavePrefs || Globals::SaveMoods)) {
+        try {
+            MoodSound::host().DoSave();
+        } catch (const NilObjectException&) {
+            // A window or file object missing mid-save: start the delay again.
+            Globals::SaveDelayCount = 0;
+        } catch (const std::exception& e) {
+            // Any other failure would reach the event loop unhandled, which
+            // ends in the same handler; a timer callback must not throw.
+            ErrorReporter::HandleError(e);
+            return;
+        } catch (...) {
+            ErrorReporter::HandleUnknownError();
+            return;
+        }
+    }
+    m_checkSaveHere = false;
+}
+
+void theTimerEvents::DoSleepWakeEvents()
+{
+    guarded(m_sleepWakeHere, Globals::saveInProgress, [] { MoodSound::host().SleepWakeUpdate(); });
+}
+
+void theTimerEvents::DoTimeOfDayEvents()
+{
+    guarded(m_timeOfDayHere, Globals::saveInProgress || MoodSound::host().SleepFadeInProgress(),
+        [] { MoodSound::host().TimeOfDayUpdate(); });
+}
 
 void theTimerEvents::noteTimeOver(int slot)
 {

@@ -132,6 +132,15 @@ private:
 
 // The callbacks of every timer, as one object (CarbonTimer::allTimerEvents).
 // Its constructor creates and installs every timer, dormant.
+//
+// Each callback but noteTimeOver decides whether its tick may work and hands
+// the work to its owner. A tick that arrives while the same callback is still
+// running (a wait inside the work lets timers fire) does nothing; so does
+// every tick but the note slots' and the autosave's while a file is being
+// saved (Globals::saveInProgress), and the one-second, schedule and autosave
+// ticks from the start of a sleep fade until the next wake fade begins. A
+// failure in the work goes to the error handler, which ends the program; the
+// callback's running flag then stays set.
 // Main thread only.
 class theTimerEvents {
 public:
@@ -147,7 +156,13 @@ public:
     virtual void DoRecSignUpdate();
     virtual void DoChimeUpdate();
     virtual void DoPianoKeyUpdate();
+    // Steps the main window's two information lines in lockstep (a line
+    // that is behind in its scroll phase is stepped alone until it catches
+    // up) and the picture window's line while that window is visible.
     virtual void DoMarqueeScroll();
+    // The autosave tick: while automatic saving is on, no sleep fade runs and
+    // a file is dirty, the deferred save counts on and writes. It does not
+    // look at saveInProgress: the save stops this timer while it writes.
     virtual void DoCheckSave();
     // A note slot's timer fired: hands the slot to the note scheduler.
     virtual void noteTimeOver(int slot);
@@ -157,4 +172,21 @@ public:
     // Creates the twelve timer sets and installs their timers, dormant, bound
     // to this object's callbacks; starts nothing. Failures go to the error handler.
     virtual void InitTimers();
+
+private:
+    // Runs work unless the callback is already running or skip holds.
+    template <class Work> void guarded(bool& alreadyHere, bool skip, Work work);
+
+    // Each callback's AlreadyHere: true only while its work is under way.
+    bool m_oneSecHere = false;
+    bool m_soundfileFadeHere = false;
+    bool m_soundEffectsHere = false;
+    bool m_restartHere = false;
+    bool m_recSignHere = false;
+    bool m_chimeHere = false;
+    bool m_pianoKeyHere = false;
+    bool m_marqueeHere = false;
+    bool m_checkSaveHere = false;
+    bool m_sleepWakeHere = false;
+    bool m_timeOfDayHere = false;
 };

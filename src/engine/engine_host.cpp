@@ -1,5 +1,15 @@
 #include "engine/engine_host.h"
 
+#include "engine/mood_sound.h"
+#include "services/globals.h"
+
+void EngineHost::ChangeMood(int mood, bool select)
+{
+    (void)select;
+    Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+    MoodSound::SetMood(mood);
+}
+
 namespace MoodSound {
 namespace {
 EngineHost defaultHost;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
+
+class QWidget;
 
 // A colour block of the note colours window, 0..255 per component.
 struct NoteColour {
@@ -11,9 +14,10 @@ struct NoteColour {
 
 // The sound engine's calls up into the windows and the program state above
 // it (now-playing lines, mood lists, chimes, colours, recording), which the
-// engine may not include. Every method does nothing by default; the
-// application installs a host that forwards to its windows, and tests
-// install recorders. Whoever needs a further call adds a virtual method here.
+// engine may not include. Every method does nothing by default (ChangeMood
+// excepted, see there); the application installs a host that forwards to its
+// windows, and tests install recorders. Whoever needs a further call adds a
+// virtual method here.
 // Main thread only.
 class EngineHost {
 public:
@@ -64,14 +68,87 @@ public:
         (void)column;
         (void)text;
     }
-    // The play/pause displays: the application's pause copy, the Pause menu
-    // and Dock items, the pause buttons of the main window and the mini
-    // controller.
-    virtual void ShowPlayState(bool playing) { (void)playing; }
+    // The main window's ChangeMood: the mood's row in the shown theme becomes
+    // Globals::currentMoodRow, the previous row loses its marker, and
+    // MoodSound::SetMood makes the mood current; with select the new row is
+    // brought into view. The default does the row and SetMood, so moods change
+    // without windows too; a window host does its own part and the same.
+    virtual void ChangeMood(int mood, bool select);
+    // The main window's mood-timer button: 100 while the timer is on, 101
+    // while off; redraws it.
+    virtual void SetMoodTimerButton(int btnType) { (void)btnType; }
+    // Whether the mood-timer bar shows a running timer.
+    virtual void SetMoodTimerBarOn(bool on) { (void)on; }
+    // The pause buttons of the main window and the mini controller: 0 while
+    // playing, 1 while paused.
+    virtual void SetPauseButtons(int btnType) { (void)btnType; }
+    // Redraws the main window and the mini controller.
+    virtual void RefreshPlayWindows() { }
+
+    // --- Menus ------------------------------------------------------------
+    // The check mark of the Controls menu's Shuffle item.
+    virtual void SetShuffleChecked(bool checked) { (void)checked; }
+    // The text of the Controls menu's Pause item ("Pause" or "Play").
+    virtual void SetPauseMenuText(const QString& text) { (void)text; }
+    // Items of the Dock (tray) menu, numbered from 1: 1 "Shuffle", 3 "Pause".
+    virtual void SetDockMenuItemChecked(int item, bool checked)
+    {
+        (void)item;
+        (void)checked;
+    }
+    virtual void SetDockMenuItemText(int item, const QString& text)
+    {
+        (void)item;
+        (void)text;
+    }
+    // Shows the mood timer sheet modally over the window (on/off, play order,
+    // play time) and returns when it has closed.
+    virtual void ShowMoodTimerSheet(QWidget* window) { (void)window; }
+
+    // --- Status line ---------------------------------------------------------
+    // One scroll step of the main window's information line 0 or 1, and the
+    // phase 0..3 that line's ticker is in.
+    virtual void MarqueeUpdate(int line) { (void)line; }
+    virtual int MarqueeScrollState(int line) const
+    {
+        (void)line;
+        return 0;
+    }
 
     // --- Application ---------------------------------------------------------
     // Sets the next daily synthesizer restart one day from now.
     virtual void SetupRestart() { }
+    // Reloads the synthesizer when the daily restart is due.
+    virtual void DoRestartCheck() { }
+    // The application's copy of the pause state (App.MuteOn).
+    virtual void SetMuteOn(bool muted) { (void)muted; }
+    // The application is shutting down.
+    virtual bool ShuttingDown() const { return false; }
+
+    // --- Program state ---------------------------------------------------------
+    // The deferred save's tick (Globals.DoSave): counts toward the save delay
+    // and writes the dirty files once it is reached.
+    virtual void DoSave() { }
+
+    // --- Play schedule and sleep/wake --------------------------------------------
+    // TimeOfDay.doTODcount: a schedule row's minimum play time is being
+    // counted in MoodSound::MoodTimeCount.
+    virtual bool ScheduleCounting() const { return false; }
+    virtual void SetScheduleCounting(bool counting) { (void)counting; }
+    // While the schedule is on and has a row: true, with the schedule's next
+    // start (its event timer's EventTime) and the first row's mood.
+    virtual bool NextScheduleStart(QDateTime& start, int& mood) const
+    {
+        (void)start;
+        (void)mood;
+        return false;
+    }
+    // The schedule's once-a-second check (TimeOfDay.DoEventUpdate).
+    virtual void TimeOfDayUpdate() { }
+    // From the start of a sleep fade until the next wake fade begins.
+    virtual bool SleepFadeInProgress() const { return false; }
+    // The sleep and wake events' once-a-second check (sleepWake.DoEventUpdate).
+    virtual void SleepWakeUpdate() { }
 
     // --- Other windows -----------------------------------------------------
     // The open mood editor shows the edited mood's name again.
@@ -83,6 +160,20 @@ public:
     virtual void ToggleRecord() { }
     // Sets the recording window's sign and its flashing.
     virtual void RecordSignFlashing() { }
+    // The recording window's elapsed time, then its blinking sign (which
+    // stops a recording whose set length is reached).
+    virtual void UpdateRecordTime() { }
+    virtual void UpdateRecordDisplay() { }
+    // One animation step of the chimes window.
+    virtual void ChimeTimer() { }
+    // Ends the piano keyboard's notes whose computer key is no longer held.
+    virtual void PianoKeyTimer() { }
+    // The picture window: whether it is visible, its next picture, its timer
+    // bar's redraw and one scroll step of its information line.
+    virtual bool SceneWindowVisible() const { return false; }
+    virtual void NextPic() { }
+    virtual void SceneProgressBarRefresh() { }
+    virtual void SceneInfoUpdate() { }
 };
 
 namespace MoodSound {

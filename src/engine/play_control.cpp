@@ -70,7 +70,16 @@ void StopSound()
 
 void UpdatePlayIt()
 {
-    ErrorReporter::Guarded([] { host().ShowPlayState(PlayIt); });
+    ErrorReporter::Guarded([] {
+        EngineHost& h = host();
+        h.SetMuteOn(!PlayIt);
+        // The menu item names what choosing it does.
+        const QString text = PlayIt ? QStringLiteral("Pause") : QStringLiteral("Play");
+        h.SetPauseMenuText(text);
+        h.SetPauseButtons(PlayIt ? 0 : 1);
+        h.SetDockMenuItemText(3, text);
+        h.RefreshPlayWindows();
+    });
 }
 
 } // namespace MoodSound

@@ -20,7 +20,9 @@ void BeginSound();
 // sound. Fade flags stay as they are. Failures go to the error handler.
 void StopSound();
 // Shows the play state: the application's pause copy, the Pause menu and
-// Dock items and the pause buttons. Failures go to the error handler.
+// Dock items ("Pause" while playing, "Play" while paused) and the pause
+// buttons (0 playing, 1 paused), then redraws the main window and the mini
+// controller. Failures go to the error handler.
 void UpdatePlayIt();
 
 } // namespace MoodSound

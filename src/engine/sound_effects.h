@@ -10,4 +10,9 @@ namespace MoodSound {
 // for mood m (always the playing mood).
 void SetMoodPanPhase(int m);
 
+// One effects tick (every 0.2 s while sound plays). Only its overall-volume
+// fade (DoMoodFade, the fade-up after play starts and the fade-down before a
+// timed mood change) is built so far. Failures go to the error handler.
+void DoSoundEffects();
+
 } // namespace MoodSound

@@ -16,6 +16,7 @@ SoundEngine::SoundEngine(TimerService& timers)
     CarbonTimer::setTimerService(&m_timers);
     CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
     MoodSound::Init();
+    Mood::setLibraryHooks(&m_libraryHooks);
 }
 
 SoundEngine::~SoundEngine()
@@ -26,6 +27,8 @@ SoundEngine::~SoundEngine()
     CarbonTimer::releaseTimers();
     CarbonTimer::setTimerService(nullptr);
     App::QTplayer = nullptr;
+    if (&Mood::libraryHooks() == &m_libraryHooks)
+        Mood::setLibraryHooks(nullptr);
 }
 
 void SoundEngine::play(int mood)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/audio_engine.h"
+#include "engine/engine_library_hooks.h"
 #include "engine/qt_note_player.h"
 
 class TimerService;
@@ -9,6 +10,8 @@ class TimerService;
 // engine, the note player (App::QTplayer), the timer registry on the given
 // timer service with every timer dormant, and the engine's state. The mood
 // model must be set up first (Mood::SetupNotes, InitMoods, InitInstNames).
+// While it lives, the mood library commands reach the engine through its
+// EngineLibraryHooks unless another set of library hooks is installed after it.
 // One instance at a time; it undoes its wiring when destroyed.
 // Main thread only.
 class SoundEngine {
@@ -33,4 +36,5 @@ private:
     TimerService& m_timers;
     AudioEngine m_audio;
     QTNotePlayer m_player;
+    EngineLibraryHooks m_libraryHooks;
 };

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -18,7 +19,10 @@ constexpr int kChunkFrames = 4096;
 constexpr long long kWarmupFrames = 4096;
 constexpr int kConverter = SRC_SINC_FASTEST;
 
-QString fileNameOf(const QString& path) { return QFileInfo(path).fileName(); }
+QString fileNameOf(const QString& path)
+{
+    return QFileInfo(path).fileName();
+}
 
 QString extensionOf(const QString& path)
 {
@@ -81,8 +85,9 @@ QString SoundfileFormatRefusal(const QString& path)
     }
     if (!isRefused)
         return {};
-    return QStringLiteral("\"%1\" can't be played: MP4, M4A, AAC and QuickTime movie soundfiles are not supported. "
-                          "Convert it to AIFF, WAV, FLAC, Ogg or MP3.")
+    return QStringLiteral(
+        "\"%1\" can't be played: MP4, M4A, AAC and QuickTime movie soundfiles are not supported. "
+        "Convert it to AIFF, WAV, FLAC, Ogg or MP3.")
         .arg(fileNameOf(path));
 }
 
@@ -136,13 +141,16 @@ std::unique_ptr<SoundfileLoopReader> SoundfileLoopReader::open(
     reader->m_nativeFrames = info.frames;
     if (inMemory) {
         // A header may understate the length; the cap keeps memory bounded.
-        const long long cap = maxSeconds > 0 ? static_cast<long long>(maxSeconds * info.samplerate) + 1 : info.frames;
+        const long long cap
+            = maxSeconds > 0 ? static_cast<long long>(maxSeconds * info.samplerate) + 1 : info.frames;
         std::vector<float>& memory = reader->m_memory;
+        memory.reserve(static_cast<size_t>(std::min<long long>(cap, info.frames) * info.channels));
         long long frames = 0;
         while (frames < cap) {
             const long long want = std::min<long long>(cap - frames, 65536);
             memory.resize(static_cast<size_t>((frames + want) * info.channels));
-            const sf_count_t got = sf_readf_float(reader->m_file, memory.data() + frames * info.channels, want);
+            const sf_count_t got
+                = sf_readf_float(reader->m_file, memory.data() + frames * info.channels, want);
             if (got <= 0)
                 break;
             frames += got;
@@ -179,7 +187,8 @@ bool SoundfileLoopReader::begin(QString* error)
     if (m_rate == kOutputRate) {
         m_loopFrames = m_nativeFrames;
     } else {
-        m_loopFrames = std::max<long long>(1, std::llround(static_cast<double>(m_nativeFrames) * kOutputRate / m_rate));
+        m_loopFrames = std::max<long long>(
+            1, std::llround(static_cast<double>(m_nativeFrames) * kOutputRate / m_rate));
         // Not quite kOutputRate / m_rate: this ratio makes a pass a whole
         // number of output frames, so the loop's end meets its start.
         m_ratio = static_cast<double>(m_loopFrames) / static_cast<double>(m_nativeFrames);
@@ -227,7 +236,8 @@ void SoundfileLoopReader::seekNative(long long frame)
     }
     long long skipped = 0;
     while (skipped < frame) {
-        const sf_count_t got = sf_readf_float(m_file, m_native.data(), std::min<long long>(frame - skipped, kChunkFrames));
+        const sf_count_t got
+            = sf_readf_float(m_file, m_native.data(), std::min<long long>(frame - skipped, kChunkFrames));
         if (got <= 0)
             break;
         skipped += got;
@@ -243,7 +253,8 @@ void SoundfileLoopReader::readNative(float* interleaved, int frames)
         float* to = interleaved + static_cast<size_t>(done) * static_cast<size_t>(m_channels);
         if (!m_file) {
             const int n = static_cast<int>(std::min<long long>(want, m_nativeFrames - m_nativeAt));
-            std::memcpy(to, m_memory.data() + m_nativeAt * m_channels, sizeof(float) * static_cast<size_t>(n * m_channels));
+            std::memcpy(to, m_memory.data() + m_nativeAt * m_channels,
+                sizeof(float) * static_cast<size_t>(n * m_channels));
             m_nativeAt = (m_nativeAt + n) % m_nativeFrames;
             done += n;
             continue;
@@ -301,7 +312,8 @@ void SoundfileLoopReader::nextChunk()
         data.output_frames = kChunkFrames - m_chunkCount;
         data.src_ratio = m_ratio;
         data.end_of_input = 0;
-        const bool progressed = src_process(m_src, &data) == 0 && (data.input_frames_used > 0 || data.output_frames_gen > 0);
+        const bool progressed
+            = src_process(m_src, &data) == 0 && (data.input_frames_used > 0 || data.output_frames_gen > 0);
         if (!progressed && ++stalls > 2) {
             m_failed = true;
             std::fill(m_chunk.begin() + 2 * m_chunkCount, m_chunk.end(), 0.0f);
@@ -328,8 +340,8 @@ void SoundfileLoopReader::read(float* interleaved, int frames)
             continue;
         }
         const int n = std::min(frames - done, ready);
-        std::memcpy(interleaved + 2 * static_cast<size_t>(done), m_chunk.data() + 2 * static_cast<size_t>(m_chunkAt),
-            sizeof(float) * 2 * static_cast<size_t>(n));
+        std::memcpy(interleaved + 2 * static_cast<size_t>(done),
+            m_chunk.data() + 2 * static_cast<size_t>(m_chunkAt), sizeof(float) * 2 * static_cast<size_t>(n));
         m_chunkAt += n;
         done += n;
     }
@@ -338,14 +350,13 @@ void SoundfileLoopReader::read(float* interleaved, int frames)
 bool DecodeSoundfileWhole(const QString& path, double maxSeconds, SoundfileBuffer& buffer, QString* error)
 {
     auto reader = SoundfileLoopReader::open(path, true, maxSeconds, error);
-    if (!reader) {
-        buffer.failed.store(true, std::memory_order_release);
+    if (!reader)
         return false;
-    }
     const long long frames = reader->loopFrames();
     buffer.samples.assign(static_cast<size_t>(frames) * 2, 0.0f);
     for (long long at = 0; at < frames; at += kChunkFrames)
-        reader->read(buffer.samples.data() + 2 * at, static_cast<int>(std::min<long long>(kChunkFrames, frames - at)));
+        reader->read(
+            buffer.samples.data() + 2 * at, static_cast<int>(std::min<long long>(kChunkFrames, frames - at)));
     buffer.frames = frames;
     buffer.ready.store(true, std::memory_order_release);
     return true;
@@ -413,7 +424,8 @@ void SoundfileDecoder::removeStream(const std::shared_ptr<Stream>& stream)
     std::erase(m_streams, stream);
 }
 
-void SoundfileDecoder::decodeLater(const QString& path, double maxSeconds, std::shared_ptr<SoundfileBuffer> buffer)
+void SoundfileDecoder::decodeLater(
+    const QString& path, double maxSeconds, std::shared_ptr<SoundfileBuffer> buffer)
 {
     {
         std::lock_guard lock(m_mutex);

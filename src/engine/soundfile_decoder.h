@@ -93,9 +93,10 @@ private:
     int m_chunkCount = 0;
 };
 
-// Decodes path whole into buffer and marks it ready (or failed). Any thread
-// but the render.
-bool DecodeSoundfileWhole(const QString& path, double maxSeconds, SoundfileBuffer& buffer, QString* error = nullptr);
+// Decodes path whole into buffer and marks it ready; false, leaving it not
+// ready, when the file does not decode. Any thread but the render.
+bool DecodeSoundfileWhole(
+    const QString& path, double maxSeconds, SoundfileBuffer& buffer, QString* error = nullptr);
 
 // The one decoder thread: keeps every streamed voice's ring full and decodes
 // whole files for the live engine, so neither the main thread nor the render

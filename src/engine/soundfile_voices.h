@@ -129,7 +129,11 @@ private:
         Held held;
     };
 
-    std::shared_ptr<SoundfileBuffer> wholeBuffer(const QString& path, const SoundfileFormat& format, bool& fits);
+    // The shared decoded file, decoding it when no voice holds it yet;
+    // nullptr when it does not fit the budget (it then streams), or, with
+    // failed set, when it does not decode.
+    std::shared_ptr<SoundfileBuffer> wholeBuffer(
+        const QString& path, const SoundfileFormat& format, bool& failed);
     bool post(const SoundfileVoiceCommand& command);
     void release(int slot);
     void retire(Held held);
@@ -140,8 +144,13 @@ private:
     std::array<Slot, SoundfileMixer::kMaxVoices> m_slots;
     // Sources of released voices, until the render gives them back.
     std::vector<Held> m_retired;
-    // Whole decoded files by path, size and time, shared while any voice uses them.
-    std::map<QString, std::weak_ptr<SoundfileBuffer>> m_decoded;
+    // Whole decoded files by path, size and time, shared while any voice
+    // uses them, with their size in bytes.
+    struct Decoded {
+        std::weak_ptr<SoundfileBuffer> buffer;
+        long long bytes = 0;
+    };
+    std::map<QString, Decoded> m_decoded;
     SoundfileDecoder m_decoder;
 };
 

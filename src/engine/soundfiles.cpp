@@ -22,4 +22,6 @@ void SetSoundfileVolume(int code, int volume)
     (void)volume;
 }
 
+void DoSoundfileFade() { }
+
 } // namespace MoodSound

@@ -17,5 +17,7 @@ void PlaySoundfileSounds(bool play);
 // Applies overall volume `volume` (0..100) to every soundfile (negative code)
 // or to soundfile `code`.
 void SetSoundfileVolume(int code, int volume);
+// The 0.5 s tick of the intermittent soundfiles' play, pause and fade periods.
+void DoSoundfileFade();
 
 } // namespace MoodSound

@@ -7,51 +7,113 @@
 namespace myMsg {
 namespace {
 
-    int buttonSet(int style) { return style & 0x0F; }
+// Only the low byte of a style counts. Written with truncating division,
+// not a mask, so a negative code decodes to no button set at all.
+int reducedStyle(int style)
+{
+    return style - 256 * (style / 256);
+}
+int buttonSet(int style)
+{
+    return reducedStyle(style) % 16;
+}
 
-    // Until a desktop presenter is installed (and in programs without windows)
-    // the message goes to standard error and the default button answers.
-    int writeToStderr(const Request& request)
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(request.message));
-        if (!request.explanation.isEmpty())
-            std::fprintf(stderr, "%s\n", qPrintable(request.explanation));
+// Until a desktop presenter is installed (and in programs without windows)
+// the message goes to standard error and the default button answers.
+int writeToStderr(const Request& request)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(request.message));
+    if (!request.explanation.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(request.explanation));
+    return DefaultAnswer(request.style);
+}
+
+Presenter& presenter()
+{
+    static Presenter p = writeToStderr;
+    return p;
+}
+
+// Every request carries its own style and captions, so a box opened while
+// another waits cannot change what the waiting one shows or answers.
+int show(const Request& request, bool dontSkip)
+{
+    if (IsSkipped(request.style, dontSkip))
         return DefaultAnswer(request.style);
-    }
-
-    Presenter& presenter()
-    {
-        static Presenter p = writeToStderr;
-        return p;
-    }
-
-    int show(Request request, bool dontSkip)
-    {
-        if (IsSkipped(request.style, dontSkip))
-            return DefaultAnswer(request.style);
-        return presenter()(request);
-    }
+    return presenter()(request);
+}
 
 } // namespace
 
-void setPresenter(Presenter p) { presenter() = p ? std::move(p) : writeToStderr; }
-void resetPresenter() { presenter() = writeToStderr; }
+void setPresenter(Presenter p)
+{
+    presenter() = p ? std::move(p) : writeToStderr;
+}
+void resetPresenter()
+{
+    presenter() = writeToStderr;
+}
+
+int Convert(int style, int& icon, QString& caption1, QString& caption2, QString& caption3)
+{
+    const int reduced = reducedStyle(style);
+    const int set = reduced % 16;
+    const int iconNumber = reduced / 16;
+    icon = (iconNumber >= NoIcon && iconNumber <= NoteIcon) ? iconNumber : NoteIcon;
+    caption1.clear();
+    caption2.clear();
+    caption3.clear();
+    switch (set) {
+    case 0:
+        caption1 = QStringLiteral("Ok");
+        break;
+    case 1:
+        caption1 = QStringLiteral("Ok");
+        caption2 = QStringLiteral("Cancel");
+        break;
+    case 2:
+        caption1 = QStringLiteral("Ignore");
+        caption2 = QStringLiteral("Retry");
+        caption3 = QStringLiteral("Abort");
+        break;
+    case 3:
+        caption1 = QStringLiteral("Yes");
+        caption2 = QStringLiteral("No");
+        caption3 = QStringLiteral("Cancel");
+        break;
+    case 4:
+        caption1 = QStringLiteral("Yes");
+        caption2 = QStringLiteral("No");
+        break;
+    case 5:
+        caption1 = QStringLiteral("Retry");
+        caption2 = QStringLiteral("Cancel");
+        break;
+    default:
+        break;
+    }
+    return set;
+}
+
+int ButtonResult(int set, int n)
+{
+    // Rows are the sets 0..5; columns the action, cancel and alternate buttons.
+    static constexpr int codes[6][3] = {
+        { 0, 0, 0 }, // OK: the only button answers 0, never 1
+        { 1, 2, 0 }, // OK, Cancel
+        { 5, 4, 3 }, // Ignore, Retry, Abort
+        { 6, 7, 2 }, // Yes, No, Cancel
+        { 6, 7, 0 }, // Yes, No
+        { 4, 2, 0 }, // Retry, Cancel
+    };
+    if (set < 0 || set > 5 || n < 1 || n > 3)
+        return 0;
+    return codes[set][n - 1];
+}
 
 int DefaultAnswer(int style)
 {
-    switch (buttonSet(style)) {
-    case 1:
-        return 1; // OK
-    case 2:
-        return 5; // Ignore is the action button of Abort/Retry/Ignore
-    case 3:
-    case 4:
-        return 6; // Yes
-    case 5:
-        return 4; // Retry
-    default:
-        return 0;
-    }
+    return ButtonResult(buttonSet(style), 1);
 }
 
 bool IsSkipped(int style, bool dontSkip)
@@ -64,13 +126,14 @@ bool IsSkipped(int style, bool dontSkip)
 int Box(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
     bool dontSkip)
 {
-    return show({ message, explanation, defaultCaption, style & 0xFF, nullptr, false }, dontSkip);
+    return show({ message, explanation, defaultCaption, reducedStyle(style), nullptr, false }, dontSkip);
 }
 
 int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
     QWidget* window, bool dontSkip)
 {
-    return show({ message, explanation, defaultCaption, style & 0xFF, window, window != nullptr }, dontSkip);
+    return show(
+        { message, explanation, defaultCaption, reducedStyle(style), window, window != nullptr }, dontSkip);
 }
 
 } // namespace myMsg

@@ -34,6 +34,17 @@ int Box(const QString& message, const QString& explanation, const QString& defau
 int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
     QWidget* window, bool dontSkip = false);
 
+// Icon numbers of a decoded style.
+enum Icon { NoIcon = 0, StopIcon = 1, QuestionIcon = 2, CautionIcon = 3, NoteIcon = 4 };
+
+// Decodes a style: only its low byte counts (305 reads as 49). Gives the
+// button set (the low four bits) and fills the icon (numbers 5 to 15 give the
+// note icon) and the captions of the action, cancel and alternate buttons; an
+// empty caption means the button is hidden. Sets 6 to 15 have no captions.
+int Convert(int style, int& icon, QString& caption1, QString& caption2, QString& caption3);
+// The code that caption n (1 action, 2 cancel, 3 alternate) answers in a
+// button set; 0 where the set has no such caption and for any other n.
+int ButtonResult(int buttonSet, int n);
 // The code the default button answers for a style: 0 for OK-only sets.
 int DefaultAnswer(int style);
 // True when a question of this style is skipped: only the OK/Cancel,

@@ -9,7 +9,10 @@
 
 namespace {
 
-bool validSlot(int slot) { return slot >= 0 && slot < SoundfileMixer::kMaxVoices; }
+bool validSlot(int slot)
+{
+    return slot >= 0 && slot < SoundfileMixer::kMaxVoices;
+}
 
 // Balance rather than a mono pan law: the centre leaves both sides of a
 // stereo file at full level, and each side falls to silence along a quarter
@@ -30,7 +33,10 @@ SoundfileMixer::SoundfileMixer()
 {
 }
 
-bool SoundfileMixer::post(const SoundfileVoiceCommand& command) { return m_commands.push(command); }
+bool SoundfileMixer::post(const SoundfileVoiceCommand& command)
+{
+    return m_commands.push(command);
+}
 
 void SoundfileMixer::setVolume(int slot, int volume)
 {
@@ -50,7 +56,10 @@ void SoundfileMixer::setMuted(int slot, bool muted)
         m_muted[static_cast<size_t>(slot)].store(muted, std::memory_order_relaxed);
 }
 
-bool SoundfileMixer::takeReturned(SoundfileSource*& source) { return m_returns.pop(source); }
+bool SoundfileMixer::takeReturned(SoundfileSource*& source)
+{
+    return m_returns.pop(source);
+}
 
 long long SoundfileMixer::position(int slot) const
 {
@@ -206,7 +215,7 @@ void SoundfileMixer::limit(float* out, int frames)
         }
         m_envelope = std::max(peak, m_envelope * m_release);
         if (m_envelope > kLimiterKnee) {
-            // |sample| <= envelope, and the shaped envelope stays below the
+            // |sample| <= envelope, and the shaped envelope stays within the
             // ceiling, so the output does too.
             const float shaped = kLimiterKnee + range * std::tanh((m_envelope - kLimiterKnee) / range);
             const float gain = shaped / m_envelope;
@@ -230,12 +239,14 @@ void SoundfileMixer::mixInto(float* out, int frames)
         Voice& voice = m_voices[static_cast<size_t>(slot)];
         if (!voice.source)
             continue;
-        const bool audible
-            = voice.state == State::Playing && !voice.paused && !m_muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
+        const bool audible = voice.state == State::Playing && !voice.paused
+            && !m_muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
         const float level = audible
-            ? static_cast<float>(m_volume[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f * kVoiceHeadroom
+            ? static_cast<float>(m_volume[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f
+                * kVoiceHeadroom
             : 0.0f;
-        const float pan = static_cast<float>(m_pan[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f;
+        const float pan
+            = static_cast<float>(m_pan[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f;
         aimAt(voice, level * sideGain(pan), level * sideGain(-pan));
         renderVoice(voice, out, frames);
         if (voice.state == State::Stopping && voice.silent())
@@ -252,4 +263,5 @@ void SoundfileMixer::mixInto(float* out, int frames)
         }
     }
     limit(out, frames);
+    m_blocks.fetch_add(1, std::memory_order_relaxed);
 }

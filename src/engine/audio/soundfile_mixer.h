@@ -41,7 +41,7 @@ public:
     // bury the synthesizer in the limiter.
     static constexpr float kVoiceHeadroom = 0.5f;
     // The limiter leaves the sum untouched below the knee and bends peaks
-    // above it towards the ceiling, which the output never reaches.
+    // above it towards the ceiling, which the output never passes.
     static constexpr float kLimiterKnee = 0.8f;
     static constexpr float kLimiterCeiling = 0.98f;
     static constexpr float kLimiterReleaseSeconds = 0.2f;
@@ -66,6 +66,8 @@ public:
     long long position(int slot) const;
     // True while commands wait for the render.
     bool commandsPending() const { return !m_commands.empty(); }
+    // Blocks rendered so far; any thread.
+    std::uint64_t blocksRendered() const { return m_blocks.load(std::memory_order_relaxed); }
 
     // --- Render; never blocks, allocates or touches files ------------------
     // Adds every voice into out (interleaved stereo, already holding the
@@ -109,6 +111,7 @@ private:
     std::array<SoundfileSource*, 2 * kMaxVoices> m_overflow {};
     int m_overflowCount = 0;
     float m_scratch[kScratchFrames * 2] {};
+    std::atomic<std::uint64_t> m_blocks { 0 };
     float m_envelope = 0;
     float m_release = 0;
 };

@@ -28,7 +28,8 @@ void SoundfileStreamRing::write(const float* interleaved, int frames)
     while (done < frames) {
         const int at = static_cast<int>(write % static_cast<std::uint64_t>(m_capacity));
         const int n = std::min(frames - done, m_capacity - at);
-        std::memcpy(&m_samples[static_cast<size_t>(at) * kChannels], interleaved + static_cast<size_t>(done) * kChannels,
+        std::memcpy(&m_samples[static_cast<size_t>(at) * kChannels],
+            interleaved + static_cast<size_t>(done) * kChannels,
             sizeof(float) * static_cast<size_t>(n) * kChannels);
         done += n;
         write += static_cast<std::uint64_t>(n);
@@ -82,7 +83,8 @@ int SoundfileStreamRing::read(float* interleaved, int frames)
     while (done < frames) {
         const int at = static_cast<int>(read % static_cast<std::uint64_t>(m_capacity));
         const int n = std::min(frames - done, m_capacity - at);
-        std::memcpy(interleaved + static_cast<size_t>(done) * kChannels, &m_samples[static_cast<size_t>(at) * kChannels],
+        std::memcpy(interleaved + static_cast<size_t>(done) * kChannels,
+            &m_samples[static_cast<size_t>(at) * kChannels],
             sizeof(float) * static_cast<size_t>(n) * kChannels);
         done += n;
         read += static_cast<std::uint64_t>(n);
@@ -97,7 +99,8 @@ SoundfileSource::SoundfileSource(const SoundfileBuffer* buffer, long long loopFr
 {
 }
 
-SoundfileSource::SoundfileSource(SoundfileStreamRing* ring, long long loopFrames, SoundfileStreamFeeder* feeder)
+SoundfileSource::SoundfileSource(
+    SoundfileStreamRing* ring, long long loopFrames, SoundfileStreamFeeder* feeder)
     : m_ring(ring)
     , m_feeder(feeder)
     , m_loopFrames(loopFrames)
@@ -129,6 +132,15 @@ int SoundfileSource::pull(float* interleaved, int frames)
         m_consumed += n;
     }
     return done;
+}
+
+long long SoundfileSource::position() const
+{
+    // A whole file's own length, once decoded, is the true loop; the length
+    // the headers promised stands in until then.
+    const long long loop
+        = m_buffer && m_buffer->ready.load(std::memory_order_acquire) ? m_buffer->frames : m_loopFrames;
+    return loop > 0 ? m_consumed % loop : 0;
 }
 
 void SoundfileSource::rewind()

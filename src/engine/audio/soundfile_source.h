@@ -10,13 +10,13 @@
 
 // A file decoded whole: one seamless loop of `frames` frames. The decoder
 // fills samples and frames, then sets ready; from then on nobody writes it.
+// One that fails to decode never becomes ready, and plays as silence.
 // Made and freed on the main thread; freed only after every voice reading it
 // has come back from the render.
 struct SoundfileBuffer {
     std::vector<float> samples; // interleaved stereo
     long long frames = 0;
     std::atomic<bool> ready { false };
-    std::atomic<bool> failed { false };
 };
 
 // The streamed audio of one voice: a fixed ring of stereo frames between the
@@ -88,7 +88,7 @@ public:
     // Back to the loop's start.
     void rewind();
     // The current place within the loop, in frames.
-    long long position() const { return m_loopFrames > 0 ? m_consumed % m_loopFrames : 0; }
+    long long position() const;
 
     long long loopFrames() const { return m_loopFrames; }
     bool streamed() const { return m_ring != nullptr; }

@@ -1,0 +1,33 @@
+#include "engine/engine_library_hooks.h"
+
+#include "engine/mood_sound.h"
+#include "engine/play_control.h"
+#include "engine/soundfiles.h"
+#include "engine/synthesizers.h"
+
+void EngineLibraryHooks::SetMood(int m)
+{
+    MoodSound::SetMood(m);
+}
+
+void EngineLibraryHooks::LoadDefaultSynth()
+{
+    MoodSound::LoadDefaultSynth();
+}
+
+void EngineLibraryHooks::GetSoundfiles()
+{
+    MoodSound::GetSoundfiles();
+}
+
+void EngineLibraryHooks::SetSoundfileChgAll(bool all)
+{
+    MoodSound::SoundfileChgAll = all;
+}
+
+void EngineLibraryHooks::StartPlaying()
+{
+    MoodSound::PlayIt = true;
+    MoodSound::UpdatePlayIt();
+    MoodSound::PauseResumePlay();
+}

@@ -1,0 +1,352 @@
+#include "engine/mood_timer.h"
+
+#include "engine/carbon_timer.h"
+#include "engine/engine_access.h"
+#include "engine/engine_host.h"
+#include "engine/instrument_voices.h"
+#include "engine/mood_sound.h"
+#include "engine/soundfiles.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "services/clock.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <algorithm>
+#include <cmath>
+
+using EngineAccess::notePlayer;
+using EngineAccess::timerSet;
+using EngineAccess::truncated;
+
+namespace MoodSound {
+namespace {
+
+constexpr int kTimerOnButton = 100;
+constexpr int kTimerOffButton = 101;
+constexpr int kDockShuffleItem = 1;
+
+double playTime(int m)
+{
+    return Mood::Set(m, PlayTime);
+}
+
+int themeCount()
+{
+    return Globals::ThemeRef(Globals::ThemeNum, 0);
+}
+
+int moodInRow(int row)
+{
+    return Globals::ThemeRef(Globals::ThemeNum, row + 1);
+}
+
+} // namespace
+
+void DoOneSecUpdate()
+{
+    ErrorReporter::Guarded([] {
+        if (PlayIt && !fadeDnMood && !fadeUpMood) {
+            if (MoodTimerOn) {
+                ++MoodTimeCount;
+                if (playTime(Mood::Num) < MoodTimeCount) {
+                    byTimer = true;
+                    NextMood();
+                } else {
+                    host().MoodTimerBarRefresh();
+                }
+            }
+            if (host().ScheduleCounting()) {
+                ++MoodTimeCount;
+                if (host().ScheduleMinPlayTime() < MoodTimeCount) {
+                    byTimer = true;
+                    fadeChangeMood(-1, false);
+                } else {
+                    host().MoodTimerBarRefresh();
+                }
+            }
+        }
+        if (host().SceneWindowVisible() && Globals::SceneTimerOn) {
+            ++Globals::SceneTimeCount;
+            if (Globals::SceneTime.at(static_cast<size_t>(Globals::PicNum)) < Globals::SceneTimeCount) {
+                Globals::SceneTimeCount = 0;
+                host().NextPic();
+            }
+            host().SceneProgressBarRefresh();
+        }
+    });
+}
+
+void fadeChangeMood(int n, bool schedule)
+{
+    ErrorReporter::Guarded([&] {
+        host().SetScheduleCounting(false);
+        TODeventOn = schedule;
+        fadeUpMood = false;
+        fadeDnMood = false;
+        fadeMoodVol = notePlayer().GetMasterVolume();
+
+        if (!schedule) {
+            if (n < 0)
+                n = MoodTimerSaved ? savedMoodNum : Mood::Num;
+            // A saved mood may have been deleted while the schedule row played.
+            if (n >= Mood::NumMoods)
+                n = Mood::Num;
+            savedMoodNum = n;
+        } else {
+            // A schedule row may name a mood deleted since it was set.
+            if (n < 0 || n >= Mood::NumMoods)
+                n = Mood::Num;
+            byTimer = true;
+            if (MoodTimerOn) {
+                MoodTimerOn = false;
+                if (!MoodTimerSaved) {
+                    savedMoodNum = Mood::Num;
+                    savedMoodTimeCount = MoodTimeCount;
+                    MoodTimerSaved = true;
+                }
+            }
+        }
+        theNextMood = n;
+
+        // The effects tick fades down and then changes the mood. It runs only
+        // while sound plays, and starting sound drops a pending fade-down:
+        // while paused a schedule row would be lost and the mood timer left
+        // suspended, so a change then happens at once.
+        if (fadeDnMoodOK && byTimer && PlayIt) {
+            fadeTime = fadeDnMoodVolTime;
+            fadeDnMood = true;
+        } else {
+            if (!schedule)
+                restoreMoodTimer();
+            else if (MoodTimerSaved)
+                host().SetScheduleCounting(true);
+            host().ChangeMood(n, false);
+        }
+    });
+    byTimer = false;
+}
+
+void fadeChangeMoodRow(int row)
+{
+    if (row >= 0 && row < Globals::ThemeRef.cols() - 1)
+        fadeChangeMood(moodInRow(row), false);
+}
+
+void restoreMoodTimer()
+{
+    if (!MoodTimerSaved)
+        return;
+    MoodTimerSaved = false;
+    MoodTimeCount = savedMoodTimeCount;
+    MoodTimerOn = true;
+    host().SetScheduleCounting(false);
+    TODeventOn = false;
+    if (!host().ShuttingDown())
+        SetMoodTimer();
+}
+
+void CancelMoodTimer()
+{
+    MoodTimerOn = false;
+    MoodTimeCount = 0;
+    byTimer = false;
+    UpdateMoodTimer();
+}
+
+void SetMoodTimer()
+{
+    ErrorReporter::Guarded([] {
+        UpdateMoodTimer();
+        if (MoodTimerOn) {
+            if (MoodChangeMode == 2 && Globals::NumUserMoods > 0 && !Globals::InMoodTimerList(Mood::Num))
+                selectMood(1, 2);
+        } else {
+            MoodTimerSaved = false;
+        }
+        host().UpdateGWnext();
+    });
+}
+
+void selectMood(int step, int mode)
+{
+    ErrorReporter::Guarded([=] {
+        const int n = getNextMoodNum(step, mode);
+        if (n < 0)
+            CancelMoodTimer();
+        else
+            fadeChangeMood(n, false);
+    });
+}
+
+int getNextMoodNum(int step, int mode)
+{
+    int result = -1;
+    ErrorReporter::Guarded([&] {
+        if (mode < 0)
+            mode = MoodChangeMode;
+        switch (mode) {
+        case 0:
+            result = SelectRandomMood();
+            break;
+        case 1:
+            result = SelectSequentialMood(step);
+            break;
+        case 2:
+            result = SelectListMood(step);
+            break;
+        default:
+            result = -1;
+        }
+    });
+    return result;
+}
+
+int SelectRandomMood()
+{
+    const int count = themeCount();
+    if (count < 1)
+        return -1;
+    return moodInRow(Globals::r.InRange(0, count - 1));
+}
+
+int SelectSequentialMood(int step)
+{
+    const int last = themeCount() - 1;
+    if (last < 0)
+        return -1;
+    int r = Globals::currentMoodRow + step;
+    if (r > last)
+        r = 0;
+    else if (r < 0)
+        r = last;
+    return moodInRow(r);
+}
+
+int SelectListMood(int step)
+{
+    const int last = themeCount() - 1;
+    int c = Globals::MoodToRow(Mood::Num, Globals::ThemeNum);
+    if (c < 0 && last >= 0)
+        c = last;
+    if (c < 0)
+        return -1;
+    // Every row is tested once, the start row last. With a step of more than
+    // one row the walk might never come back to the start row, so it is
+    // bounded by the row count as well.
+    int f = c;
+    for (int tested = 0; tested <= last; ++tested) {
+        f += step;
+        if (f > last)
+            f = 0;
+        else if (f < 0)
+            f = last;
+        const int m = moodInRow(f);
+        if (Globals::InMoodTimerList(m))
+            return m;
+        if (f == c)
+            break;
+    }
+    return SelectSequentialMood(step);
+}
+
+void NextMood()
+{
+    selectMood(1, -1);
+}
+
+void PreviousMood()
+{
+    selectMood(-1, -1);
+}
+
+void ShuffleMood()
+{
+    ErrorReporter::Guarded([] {
+        MoodTimerOn = !ShuffleChecked;
+        MoodChangeMode = MoodTimerOn ? 0 : 1;
+        SetMoodTimer();
+    });
+}
+
+void UpdateMoodTimer()
+{
+    ErrorReporter::Guarded([] {
+        EngineHost& h = host();
+        if (MoodTimerOn && h.MoodsListCount() < 1)
+            MoodTimerOn = false;
+        ShuffleChecked = MoodChangeMode == 0;
+        h.SetShuffleChecked(ShuffleChecked);
+        h.SetMoodTimerButton(MoodTimerOn ? kTimerOnButton : kTimerOffButton);
+        h.SetMoodTimerBarOn(MoodTimerOn);
+        h.SetMoodTimerBarTotal(truncated(playTime(Mood::Num)));
+        h.MoodTimerBarRefresh();
+        h.SetDockMenuItemChecked(kDockShuffleItem, ShuffleChecked);
+    });
+}
+
+QString getNextMoodUp()
+{
+    return ErrorReporter::Guarded([]() -> QString {
+        const int next = getNextMoodNum(1, -1);
+        const QDateTime now = Clock::now();
+        const QDateTime timerTime
+            = now.addMSecs(static_cast<qint64>(std::llround((playTime(Mood::Num) - MoodTimeCount) * 1000.0)));
+
+        QDateTime scheduleTime;
+        int scheduleMood = -1;
+        const bool scheduled = host().NextScheduleStart(scheduleTime, scheduleMood);
+        QString name;
+        QDateTime when;
+        if (scheduled && (!MoodTimerOn || scheduleTime < timerTime)) {
+            name = Mood::Name.value(scheduleMood);
+            when = scheduleTime;
+        } else if (!MoodTimerOn || next < 0) {
+            return QStringLiteral("(Mood Timers Off)");
+        } else {
+            name = MoodChangeMode == 0 ? QStringLiteral("a Shuffled Mood...") : Mood::Name.value(next);
+            when = timerTime;
+        }
+        return QStringLiteral("At ") + GlobalMethods::shortTime12US(when) + QStringLiteral(": ") + name;
+    });
+}
+
+void SetupMoodTimer(QWidget* window)
+{
+    ErrorReporter::Guarded([window] {
+        host().ShowMoodTimerSheet(window);
+        SetMoodTimer();
+    });
+}
+
+void DoMoodFade()
+{
+    const double period = timerSet(CarbonTimer::theSoundEffectsTimer).Period;
+    if (fadeUpMood) {
+        fadeTime += period;
+        // A fade time of 0 (the preferences switch a fade on only above 0)
+        // would divide by zero: the fade then ends at once.
+        const int level = fadeUpMoodVolTime > 0
+            ? truncated(fadeMoodVol + (MasterVolSet - fadeMoodVol) * fadeTime / fadeUpMoodVolTime)
+            : MasterVolSet;
+        SetSoundfileVolume(-4, level);
+        notePlayer().SetMasterVolume(level);
+        if (level >= MasterVolSet)
+            SetMasterVol();
+    } else if (fadeDnMood) {
+        fadeTime = std::max(0.0, fadeTime - period);
+        const int level = fadeDnMoodVolTime > 0 ? truncated(fadeMoodVol * fadeTime / fadeDnMoodVolTime) : 0;
+        notePlayer().SetMasterVolume(level);
+        SetSoundfileVolume(-4, level);
+        if (level <= 0) {
+            host().ChangeMood(theNextMood, false);
+            if (!TODeventOn)
+                restoreMoodTimer();
+            else if (MoodTimerSaved)
+                host().SetScheduleCounting(true);
+        }
+    }
+}
+
+} // namespace MoodSound

@@ -1,0 +1,179 @@
+#include "engine/soundfile_inspection.h"
+
+#include "model/soundfile_groups.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+
+#include <QDir>
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+
+// The program's file-type table for soundfiles: extension to type name.
+const QHash<QString, QString>& typeNames()
+{
+    static const QHash<QString, QString> table = {
+        { "AIFF", "audio/aiff" },
+        { "AIF", "audio/aiff" },
+        { "MP3", "audio/mpeg" },
+        { "MP4", "audio/mp4" },
+        { "M4A", "audio/mp4" },
+        { "WAV", "audio/wav" },
+        { "CAF", "audio/caf" },
+        { "MOV", "video/quicktime" },
+    };
+    return table;
+}
+
+// Taken without opening the file.
+const QStringList& acceptedTypeNames()
+{
+    static const QStringList names = { "audio/aiff", "audio/mpeg", "audio/mp4", "audio/mp3", "audio/wav",
+        "audio/caf", "audio/Thicketvale", "video/quicktime" };
+    return names;
+}
+
+// Taken when the file opens as a sound. FLAC and Ogg are what this platform
+// decodes in place of the formats it cannot (AAC, MP4).
+const QStringList& acceptedExtensions()
+{
+    static const QStringList extensions = { "MP3", "MP4", "MPG4", "MPEG", "MPG", "M4A", "AIFF", "AIF", "MOV",
+        "WAV", "CAF", "FLAC", "OGG", "OGA" };
+    return extensions;
+}
+
+QString GetFileExtension(const QString& name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot < 0 ? name : name.mid(dot + 1)).toUpper();
+}
+
+bool opensAsSound(const QString& path)
+{
+    SoundfileFormat format;
+    return ProbeSoundfile(path, format);
+}
+
+QStringList g_refusals;
+
+} // namespace
+
+// --- MoviePlus ------------------------------------------------------------------
+
+bool MoviePlus::OpenMovie(const QString& path)
+{
+    m_open = ProbeSoundfile(path, m_format);
+    if (!m_open)
+        m_format = SoundfileFormat {};
+    return m_open;
+}
+
+void MoviePlus::GetInfo()
+{
+    sndFormat = SoundFormat();
+    numBits = m_format.bits;
+}
+
+double MoviePlus::Duration() const
+{
+    return m_format.seconds();
+}
+
+int MoviePlus::NumberOfBits()
+{
+    sndFormat = SoundFormat();
+    return m_format.bits;
+}
+
+QString MoviePlus::SoundFormat() const
+{
+    return m_format.channels > 1 ? QStringLiteral("Stereo") : QStringLiteral("Mono");
+}
+
+// --- MoodSound ------------------------------------------------------------------
+
+namespace MoodSound {
+
+QString SoundfileTypeName(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot < 0)
+        return {};
+    return typeNames().value(fileName.mid(dot + 1).toUpper());
+}
+
+bool IsSoundfileAndSizeOK(const QFileInfo& file)
+{
+    return ErrorReporter::Guarded([&] {
+        QFileInfo item(file);
+        item.refresh();
+        if (!item.exists() || item.isDir())
+            return false;
+        // The size is the data alone: files here have no resource fork.
+        if (SoundfileMaxSize != 0 && item.size() > SoundfileMaxSize)
+            return false;
+        if (acceptedTypeNames().contains(SoundfileTypeName(item.fileName()), Qt::CaseInsensitive))
+            return true;
+        if (acceptedExtensions().contains(GetFileExtension(item.fileName())))
+            return opensAsSound(item.absoluteFilePath());
+        return false;
+    });
+}
+
+void ScanSoundfilesFolder()
+{
+    ErrorReporter::Guarded([] {
+        MoviePlus inspector;
+        g_refusals.clear();
+        Soundfile.clear();
+        QFileInfoList items;
+        const QString folder = GlimWaverSoundfilesPath.absoluteFilePath();
+        if (!GlimWaverSoundfilesPath.filePath().isEmpty() && QFileInfo(folder).isDir())
+            items = QDir(folder).entryInfoList(
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                QDir::Name | QDir::IgnoreCase);
+        SoundFolderData.redim(static_cast<int>(items.size()), 4);
+        int i = 0;
+        for (const QFileInfo& item : items) {
+            if (!IsSoundfileAndSizeOK(item))
+                continue;
+            if (!inspector.OpenMovie(item.absoluteFilePath())) {
+                // Only a format we cannot decode is worth telling the user
+                // about; other non-sounds are simply not soundfiles.
+                const QString refusal = SoundfileFormatRefusal(item.absoluteFilePath());
+                if (!refusal.isEmpty())
+                    g_refusals.append(refusal);
+                continue;
+            }
+            inspector.GetInfo();
+            if (inspector.numBits < 16)
+                continue;
+            Soundfile.push_back(item);
+            SoundFolderData(i, 0) = Mood::TitleCase(item.fileName());
+            SoundFolderData(i, 1) = GlobalMethods::Format(inspector.Duration(), QStringLiteral("###.0"));
+            SoundFolderData(i, 2) = inspector.sndFormat;
+            SoundFolderData(i, 3) = QString::number(inspector.numBits);
+            ++i;
+        }
+        NumSoundfolderFiles = i;
+        SoundFolderData.redim(i, 4);
+    });
+}
+
+QStringList SoundfileFormatRefusals()
+{
+    return g_refusals;
+}
+
+int FindSoundfolderRow(const QString& name, int from)
+{
+    const int rows = std::min(NumSoundfolderFiles, SoundFolderData.rows());
+    for (int j = std::max(from, 0); j < rows; ++j)
+        if (SoundFolderData(j, 0).compare(name, Qt::CaseInsensitive) == 0)
+            return j;
+    return -1;
+}
+
+} // namespace MoodSound

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "engine/mood_sound.h"
+#include "engine/soundfile_decoder.h"
+
+#include <QFileInfo>
+#include <QString>
+#include <QStringList>
+
+// The soundfile inspector: a file's duration, channel format and sample
+// size, read from its headers with libsndfile. The scan of the soundfiles
+// folder makes one per scan.
+// Main thread only.
+class MoviePlus {
+public:
+    // Makes path the inspector's file. False when it does not open as a
+    // sound (not audio, unreadable, or an MP4/M4A/AAC/MOV file we cannot
+    // decode); the inspector then has no file.
+    bool OpenMovie(const QString& path);
+
+    // Reads sndFormat and numBits from the file's sound.
+    void GetInfo();
+    // Seconds: the length in frames over the time scale.
+    double Duration() const;
+    // Frames per second.
+    int TimeScale() const { return m_format.sampleRate; }
+    int ChannelCount() const { return m_format.channels; }
+    // Sets sndFormat and gives the sample size in bits.
+    int NumberOfBits();
+    // "Stereo" for more than one channel, else "Mono".
+    QString SoundFormat() const;
+
+    QString sndFormat;
+    int numBits = 0;
+
+private:
+    SoundfileFormat m_format;
+    bool m_open = false;
+};
+
+// Soundfile inspection and the soundfiles folder table (module MoodSound).
+// The table itself (Soundfile, SoundFolderData, NumSoundfolderFiles) and the
+// folder and size limit (GlimWaverSoundfilesPath, SoundfileMaxSize) are
+// declared with the engine's state.
+// Main thread only.
+namespace MoodSound {
+
+// True when file is a soundfile the folder may hold: not a folder, within
+// SoundfileMaxSize bytes (0: no limit; a file of exactly the limit passes),
+// and either of an accepted type name, taken without opening it, or of an
+// accepted extension and opening as a sound. Failures go to the error
+// handler and give false.
+bool IsSoundfileAndSizeOK(const QFileInfo& file);
+
+// Rebuilds the soundfiles folder table from GlimWaverSoundfilesPath: every
+// accepted file that opens, has a sound and 16 or more bits per sample, in
+// the folder's name order, as (title-cased name, seconds as "###.0", "Mono"
+// or "Stereo", bits). Subfolders are never entered. Does not rebuild the
+// playing mood's sounds: GetSoundfiles is this followed by SetupSoundFiles.
+// Failures go to the error handler.
+void ScanSoundfilesFolder();
+
+// Why each file the last scan left out for its format (MP4, M4A, AAC, MOV)
+// was left out, one message per file, for a window to show.
+QStringList SoundfileFormatRefusals();
+
+// The first row at or after `from` of the folder table whose name equals
+// name, ignoring case; -1 when there is none. A name from a mood is only ever
+// matched here, never joined into a path.
+int FindSoundfolderRow(const QString& name, int from = 0);
+
+// The file type name that the program's file-type table gives a file name's
+// extension ("audio/aiff" for ".aif"); empty when the table has none.
+QString SoundfileTypeName(const QString& fileName);
+
+} // namespace MoodSound

@@ -1,0 +1,281 @@
+#include "model/mood_library.h"
+
+#include "model/builtin_moods.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/soundfile_groups.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+
+#include <QString>
+
+#include <algorithm>
+
+namespace Mood {
+namespace {
+
+MoodLibraryHooks defaultLibraryHooks;
+MoodLibraryHooks* currentLibraryHooks = &defaultLibraryHooks;
+
+// Built-in moods 28..36 came with later versions; older tables lack them.
+constexpr int kFirstLaterMood = 28;
+
+// Styles of the questions and answers: OK/Cancel or OK alone, with the
+// note or the caution icon.
+constexpr int kAskNote = 65;
+constexpr int kTellNote = 64;
+constexpr int kAskCaution = 305;
+
+// A mood index taken from the theme table, which a damaged file can fill
+// with anything.
+int checkedMood(int m)
+{
+    if (m < 0 || m >= NumMoods || m >= Name.size() || m >= NameTemp.size()
+        || m >= MoodSound::SoundFileList.size() || m >= Globals::SaveSoundFileList.size())
+        throw OutOfBoundsException(QStringLiteral("mood %1 outside the table").arg(m));
+    return m;
+}
+
+int moodOfRow(const std::vector<int>& rows, int k)
+{
+    return checkedMood(Globals::ThemeRef(Globals::ThemeNum, rows.at(static_cast<size_t>(k)) + 1));
+}
+
+void copyRowToSession(int m)
+{
+    for (int c = 0; c < kMoodColumns; ++c)
+        SetTemp(m, c) = Set(m, c);
+}
+
+// The index of name in list ignoring case, else fallback.
+int indexByName(const QStringList& list, const QString& name, int fallback)
+{
+    for (int k = 0; k < list.size(); ++k) {
+        if (list.at(k).compare(name, Qt::CaseInsensitive) == 0)
+            return k;
+    }
+    return fallback;
+}
+
+bool hasMoodNamed(const QString& name)
+{
+    return std::any_of(Name.cbegin(), Name.cend(),
+        [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+void emptyMoodTimerList()
+{
+    Globals::NumUserMoods = 0;
+    Globals::UserMoodNums.clear();
+}
+
+} // namespace
+
+void setLibraryHooks(MoodLibraryHooks* h)
+{
+    currentLibraryHooks = h ? h : &defaultLibraryHooks;
+}
+MoodLibraryHooks& libraryHooks()
+{
+    return *currentLibraryHooks;
+}
+
+void NewMood(QWidget* window)
+{
+    ErrorReporter::Guarded([window] {
+        MoodLibraryHooks& h = libraryHooks();
+        const int row = h.HighlightedMoodRow();
+        const int source = checkedMood(row >= 0 ? Globals::ThemeRef(Globals::ThemeNum, row + 1) : Num);
+        const QString message = QStringLiteral("Do You Want to Make a NEW Mood based on the Mood \"")
+            + Name.at(source) + QStringLiteral("\" ?");
+        if (myMsg::Sheet(message, QStringLiteral(" "), QStringLiteral("New Mood"), kAskNote, window) != 1)
+            return;
+        // Copies: AddaMood resizes the table these come from.
+        std::vector<double> values(kMoodColumns);
+        for (int c = 0; c < kMoodColumns; ++c)
+            values[static_cast<size_t>(c)] = Set(source, c);
+        const QString soundfiles = MoodSound::SoundFileList.value(source);
+        AddaMood(QStringLiteral("New Mood"), row, values, soundfiles);
+        h.SaveMoodsFile();
+    });
+}
+
+void Create(QWidget* window)
+{
+    Created = false;
+    libraryHooks().ShowCreateMood(window);
+    if (Created)
+        libraryHooks().SaveMoodsFile();
+}
+
+void ResetAll(QWidget* window)
+{
+    ErrorReporter::Guarded([window] {
+        const int answer = myMsg::Sheet(
+            QStringLiteral("Reset to Original Moods Only - Are you sure? (this can't be undone)"),
+            QStringLiteral("This will switch to the default Mood file ('GlimWaver Moods') and restore the "
+                           "original Moods, Scales, etc., while removing any others."),
+            QStringLiteral("Reset"), kAskCaution, window);
+        if (answer != 1)
+            return;
+        MoodLibraryHooks& h = libraryHooks();
+        Globals::MoodsFileName.clear();
+        Globals::MoodsFilenameDisplayable = QStringLiteral("GlimWaver Moods");
+        h.InitSchedule();
+        InitMoods(NumBuiltinMoods);
+        emptyMoodTimerList();
+        h.LoadDefaultSynth();
+        h.SetSoundfileChgAll(false);
+        hooks().SetupThemesList(Globals::ThemeNum);
+        h.GetSoundfiles();
+        h.SetMood(Num);
+        if (Globals::EditMoodsWindowOpened)
+            h.RestartMoodEditor();
+        h.StartPlaying();
+        h.SetupGWmarqueeText();
+        h.displayGWInfo(0);
+        h.ResetUndoWindows();
+        h.ForceSave();
+    });
+}
+
+void SetupMoodsFile()
+{
+    ErrorReporter::Guarded([] {
+        MoodLibraryHooks& h = libraryHooks();
+        InitMoods(NumBuiltinMoods);
+        emptyMoodTimerList();
+        h.LoadDefaultSynth();
+        hooks().SetupThemesList(Globals::ThemeNum);
+        h.SetMood(Num);
+    });
+}
+
+void RestoreSessionSettings(const std::vector<int>& rows, int last)
+{
+    ErrorReporter::Guarded([&] {
+        // The caller asks about the highlighted rows and has none to give
+        // only by mistake: there is no last row to highlight then.
+        if (last < 0)
+            return;
+        MoodLibraryHooks& h = libraryHooks();
+        for (int k = 0; k <= last; ++k) {
+            const int m = moodOfRow(rows, k);
+            for (int c = 0; c < kMoodColumns; ++c)
+                Set(m, c) = SetTemp(m, c);
+            Name[m] = NameTemp.at(m);
+            MoodSound::SoundFileList[m] = Globals::SaveSoundFileList.at(m);
+            if (m == Num)
+                h.SetMood(m);
+        }
+        h.SetupMoodsList(Num, rows.at(static_cast<size_t>(last)));
+        if (Globals::EditMoodsWindowOpened)
+            h.RestartMoodEditor();
+        h.ForceSave();
+    });
+}
+
+void RestoreOriginalSettings(const std::vector<int>& rows, int last)
+{
+    ErrorReporter::Guarded([&] {
+        MoodLibraryHooks& h = libraryHooks();
+        bool restored = false;
+        bool playingRestored = false;
+        for (int k = 0; k <= last; ++k) {
+            const int m = moodOfRow(rows, k);
+            // Built-in names are all different: at most one matches.
+            for (int b = 0; b < NumBuiltinMoods; ++b) {
+                MoodSetup(b);
+                if (theName.compare(Name.at(m), Qt::CaseInsensitive) != 0)
+                    continue;
+                const int builtinScale = static_cast<int>(Data.at(static_cast<size_t>(Scale)));
+                const int scale = indexByName(ScaleName, OriginalScaleName.value(builtinScale), builtinScale);
+                int patterns[3];
+                for (int i = 0; i < 3; ++i) {
+                    const int p = static_cast<int>(Data.at(static_cast<size_t>(NotePattern + i)));
+                    patterns[i] = indexByName(notePatternName, OriginalNotePatternName.value(p), p);
+                }
+                CopyPlusSoundfiles(m);
+                MoodSound::CurrentSoundfileRow.at(static_cast<size_t>(m)) = -1;
+                Set(m, Scale) = std::min(scale, Globals::NumScales - 1);
+                const int lastPattern = static_cast<int>(notePatternName.size()) - 1;
+                for (int i = 0; i < 3; ++i)
+                    Set(m, NotePattern + i) = std::min(patterns[i], lastPattern);
+                copyRowToSession(m);
+                Globals::SaveSoundFileList[m] = MoodSound::SoundFileList.value(m);
+                h.RefreshMoodRowCells(m);
+                restored = true;
+                playingRestored = playingRestored || m == Num;
+            }
+        }
+        if (!restored)
+            return;
+        if (playingRestored)
+            h.SetMood(Num);
+        if (Globals::EditMoodsWindowOpened)
+            h.RestartMoodEditor();
+        hooks().HighlightMoodRow(rows.at(static_cast<size_t>(last)));
+    });
+}
+
+int check4newMoods()
+{
+    return ErrorReporter::Guarded([]() -> int {
+        const int start = NumMoods;
+        const int lastPattern = static_cast<int>(notePatternName.size()) - 1;
+        for (int b = kFirstLaterMood; b < NumBuiltinMoods; ++b) {
+            MoodSetup(b);
+            if (hasMoodNamed(theName))
+                continue;
+            const int n = NumMoods;
+            ReDimSettings(n + 1);
+            Globals::ThemeRef.redim(
+                std::max(Globals::ThemeRef.rows(), 1), std::max(Globals::ThemeRef.cols(), n + 2));
+            CopyPlusSoundfiles(n);
+            NameTemp[n] = Name.at(n);
+            Globals::ThemeRef(0, n + 1) = n;
+            MoodSound::CurrentSoundfileRow.at(static_cast<size_t>(n)) = -1;
+            Set(n, Scale) = GlobalMethods::Limit(Set(n, Scale), 0, Globals::NumScales - 1);
+            for (int i = 0; i < 3; ++i)
+                Set(n, NotePattern + i) = GlobalMethods::Limit(Set(n, NotePattern + i), 0, lastPattern);
+            copyRowToSession(n);
+            Globals::SaveSoundFileList[n] = MoodSound::SoundFileList.value(n);
+            NumMoods = n + 1;
+            Globals::ThemeRef(0, 0) = NumMoods;
+        }
+        if (NumMoods > start) {
+            hooks().SetupThemesList(Globals::ThemeNum);
+            if (Globals::EditMoodsWindowOpened)
+                libraryHooks().RestartMoodEditor();
+        }
+        return NumMoods - start;
+    });
+}
+
+void check4newMoodsSetup()
+{
+    ErrorReporter::Guarded([] {
+        MoodLibraryHooks& h = libraryHooks();
+        if (myMsg::Sheet(QStringLiteral("Check for new Moods ?"),
+                QStringLiteral("(that were added with more recent GlimWaver versions)"),
+                QStringLiteral("Check"), kAskNote, h.FrontWindow())
+            != 1)
+            return;
+        const int n = check4newMoods();
+        // The answer is a sheet like the question, shown only while questions
+        // are: with AskFirst off the check runs silently.
+        if (!Globals::AskFirst)
+            return;
+        if (n < 1)
+            myMsg::Sheet(QStringLiteral("No") + QStringLiteral(" New Moods Found"), QStringLiteral(" "),
+                QStringLiteral("Oh Well"), kTellNote, h.FrontWindow());
+        else
+            myMsg::Sheet(QString::number(n) + QStringLiteral(" New Moods Found"),
+                QStringLiteral("(and loaded)"), QStringLiteral("Excellent"), kTellNote, h.FrontWindow());
+    });
+}
+
+} // namespace Mood

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <vector>
+
+class QWidget;
+
+// The library commands' calls up into the sound engine, the program state,
+// the mood file and the windows, which the mood model may not include. Every
+// method does nothing by default (HighlightedMoodRow gives -1, FrontWindow
+// none). The sound engine installs EngineLibraryHooks (engine/), which does
+// the engine's part; the application derives from it for the rest.
+// Main thread only.
+class MoodLibraryHooks {
+public:
+    virtual ~MoodLibraryHooks() = default;
+
+    // --- Sound engine ---------------------------------------------------------
+    // MoodSound.SetMood: makes mood m current and plays it unless paused.
+    virtual void SetMood(int m) { (void)m; }
+    // MoodSound.LoadDefaultSynth.
+    virtual void LoadDefaultSynth() { }
+    // MoodSound.GetSoundfiles: scans the soundfiles folder again.
+    virtual void GetSoundfiles() { }
+    // MoodSound.SoundfileChgAll: the editor's soundfile edits go to all moods.
+    virtual void SetSoundfileChgAll(bool all) { (void)all; }
+    // Play on: MoodSound.PlayIt set, UpdatePlayIt, PauseResumePlay.
+    virtual void StartPlaying() { }
+
+    // --- Program state and files -----------------------------------------------
+    // Globals.SaveMoodsFile: writes the current mood file.
+    virtual void SaveMoodsFile() { }
+    // Globals.ForceSave: writes the preferences and the mood file now.
+    virtual void ForceSave() { }
+    // TimeOfDay.initSchedule: empties the schedule and switches it off.
+    virtual void InitSchedule() { }
+    // Globals.SetupGWmarqueeText: refills the status display.
+    virtual void SetupGWmarqueeText() { }
+    // Globals.displayGWInfo(code): the main window's information label.
+    virtual void displayGWInfo(int code) { (void)code; }
+
+    // --- Windows ------------------------------------------------------------------
+    // The highlighted row of the main window's moods list; -1 for none.
+    virtual int HighlightedMoodRow() const { return -1; }
+    // Refills the moods list of the shown theme, marks mood and highlights selectRow.
+    virtual void SetupMoodsList(int mood, int selectRow)
+    {
+        (void)mood;
+        (void)selectRow;
+    }
+    // Reloads the open mood editor (window bounds, edited mood, controls).
+    virtual void RestartMoodEditor() { }
+    // Rewrites the instruments and soundfiles cells of mood's row in the
+    // moods list, when the shown theme lists it.
+    virtual void RefreshMoodRowCells(int mood) { (void)mood; }
+    // Shows the create-a-mood window modally within window; returns when it
+    // has closed. The window adds its mood itself and sets Mood::Created.
+    virtual void ShowCreateMood(QWidget* window) { (void)window; }
+    // Empties the undo history of every open window.
+    virtual void ResetUndoWindows() { }
+    // The front-most visible document or sheet window; none when there is none.
+    virtual QWidget* FrontWindow() const { return nullptr; }
+};
+
+// The commands that manage the library of moods as a whole. The questions
+// are sheets (myMsg::Sheet) on the given window with the don't-skip flag off,
+// so while AskFirst is off none is shown and the command goes ahead as if
+// confirmed; any answer but 1 (the default button) changes nothing. Commands
+// marked "failures go to the error handler" hand a failure to
+// ErrorReporter::HandleError and return normally.
+// Main thread only.
+namespace Mood {
+
+// nullptr restores the default, which does nothing.
+void setLibraryHooks(MoodLibraryHooks* hooks);
+MoodLibraryHooks& libraryHooks();
+
+// Asks, then adds a copy of the highlighted mood (the playing mood when no
+// row is highlighted) named "New Mood" at the highlighted row, and saves the
+// mood file. Failures go to the error handler.
+void NewMood(QWidget* window);
+// Shows the create-a-mood window and saves the mood file when it created a
+// mood. Failures go to the caller.
+void Create(QWidget* window);
+// Asks, then replaces every mood by the 37 built-in moods, switches to the
+// default mood file, empties the schedule and the mood-timer list, loads the
+// default synthesizer, plays, and writes both files. Failures go to the
+// error handler.
+void ResetAll(QWidget* window);
+// A fresh mood table for a new mood file: the built-in moods, no marked
+// moods, the default synthesizer; saves nothing. Failures go to the error handler.
+void SetupMoodsFile();
+// Restores the moods of list rows rows[0..last] of the shown theme to their
+// session copies (values, name, soundfile list), the playing one at once, and
+// writes both files. Nothing for last < 0. Failures go to the error handler.
+void RestoreSessionSettings(const std::vector<int>& rows, int last);
+// Restores the moods of list rows rows[0..last] whose name is a built-in
+// mood's to that mood's values and soundfiles, its scale and note patterns
+// found by name where they have moved; the restored values become the session
+// copies too. Moods with other names are left alone. Failures go to the error
+// handler.
+void RestoreOriginalSettings(const std::vector<int>& rows, int last);
+// Appends each of the built-in moods 28..36 that no mood's name matches
+// (ignoring case) at the end of the table and of "All Moods"; gives how many.
+// Saves nothing. Failures go to the error handler (then 0).
+int check4newMoods();
+// The "Check for New Moods" command: asks, checks, and tells how many moods
+// it added. Failures go to the error handler.
+void check4newMoodsSetup();
+
+} // namespace Mood

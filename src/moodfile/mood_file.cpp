@@ -1,0 +1,238 @@
+#include "moodfile/mood_file.h"
+
+#include "model/mood.h"
+#include "model/mood_library.h"
+#include "moodfile/mood_file_layout.h"
+#include "moodfile/mood_file_values.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/state_hooks.h"
+#include "state/status_label.h"
+#include "state/time_of_day_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <numeric>
+
+namespace Globals {
+namespace {
+
+constexpr int kLockWaitMs = 100;
+constexpr int kLockWaits = 4;
+constexpr int kMessageCautionOk = 48; // OK button, caution icon
+constexpr qint64 kSniffBytes = 256;
+
+// A file without an extension is taken for a mood file when its first
+// three lines are a version number, a mood count of at least 1 and a
+// parameter count.
+bool beginsLikeMoodFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString head = QString::fromUtf8(file.read(kSniffBytes));
+    const QStringList lines = head.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (lines.size() < 4) // three lines and what follows the third
+        return false;
+    using namespace MoodFileValues;
+    return HasLeadingNumber(lines.at(0)) && ReadInteger(lines.at(1)) >= 1 && HasLeadingNumber(lines.at(2));
+}
+
+QString unusedName(const QString& base)
+{
+    if (!QFileInfo::exists(base))
+        return base;
+    for (int k = 2; k < 1000; ++k) {
+        const QString candidate = base + QLatin1Char('-') + QString::number(k);
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// The damaged file goes out of the way under a new name, so that no later
+// save writes over what it still holds, and the user hears of it once.
+void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& result)
+{
+    qWarning("The mood file %s is damaged: %s", qPrintable(path), qPrintable(result.damage));
+    const QString aside = unusedName(path + QStringLiteral(".damaged"));
+    const bool kept = !aside.isEmpty() && (QFile::rename(path, aside) || QFile::copy(path, aside));
+    const QString name = QFileInfo(path).fileName();
+    const QString goesOn = result.tableKept
+        ? QStringLiteral("GlimWaver goes on with the moods it had.")
+        : QStringLiteral("GlimWaver goes on with what it could read from it.");
+    const QString explanation = kept
+        ? QStringLiteral("It was kept as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn)
+        : QStringLiteral("It could not be kept under another name (\"%1\"). %2")
+              .arg(QDir::toNativeSeparators(path), goesOn);
+    myMsg::Box(QStringLiteral("The mood file \"%1\" is damaged.").arg(name), explanation,
+        QStringLiteral("OK"), kMessageCautionOk, true);
+}
+
+} // namespace
+
+QString DefaultMoodFilePath()
+{
+    return GlimWaverPrefsPath + QLatin1Char('/') + kDefaultMoodFileName;
+}
+
+bool IsMoodFile(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return false;
+    if (info.suffix().compare(kMoodFileSuffix, Qt::CaseInsensitive) == 0)
+        return true;
+    if (info.absoluteFilePath() == QFileInfo(DefaultMoodFilePath()).absoluteFilePath())
+        return true;
+    return info.suffix().isEmpty() && beginsLikeMoodFile(path);
+}
+
+bool IsFileLocked(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+bool SaveMoodsFile(const std::vector<int>& indices)
+{
+    return ErrorReporter::Guarded([&]() -> bool {
+        if (indices.empty())
+            return false;
+        if (MoodsFileName.isEmpty())
+            MoodsFileName = DefaultMoodFilePath();
+        const QString target = MoodsFileName;
+        if (target == DefaultMoodFilePath())
+            QDir().mkpath(GlimWaverPrefsPath);
+        // Built before the file is touched: a failure while building leaves it as it was.
+        const QByteArray contents = MoodFileLayout::Write(indices);
+
+        const QFileInfo info(target);
+        for (int waits = 0; IsFileLocked(target);) {
+            hooks().SleepCurrentThread(kLockWaitMs);
+            if (++waits == kLockWaits)
+                return false;
+        }
+        MoodsFilenameDisplayable = info.fileName();
+
+        // QSaveFile: a temporary file in the same folder, renamed over the
+        // old one only once every line is written.
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        if (file.write(contents) != contents.size()) {
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.commit())
+            return false;
+        SaveMoods = false;
+        return true;
+    });
+}
+
+bool SaveMoodsFile()
+{
+    return ErrorReporter::Guarded([]() -> bool {
+        if (Mood::NumMoods < 1)
+            return true;
+        std::vector<int> indices(static_cast<size_t>(Mood::NumMoods));
+        std::iota(indices.begin(), indices.end(), 0);
+        const bool written = SaveMoodsFile(indices);
+        displayGWInfo(0);
+        return written;
+    });
+}
+
+void GetMoodsFile(const QString& path)
+{
+    ErrorReporter::Guarded([&] {
+        const QFileInfo info(path);
+        if (info.exists()) {
+            MoodsFilenameDisplayable = info.fileName();
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw RuntimeException(QStringLiteral("The mood file cannot be opened: ") + path);
+            const QByteArray contents = file.readAll();
+            file.close();
+            const MoodFileLayout::ReadResult result = MoodFileLayout::Read(contents);
+            if (result.damaged)
+                setDamagedFileAside(path, result);
+        }
+
+        std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
+        hooks().AdjWinContents();
+        if (Mood::check4newMoods() == 0)
+            Mood::hooks().SetupThemesList(ThemeNum);
+        hooks().RestartSchedule();
+        displayGWInfo(0);
+    });
+}
+
+void FixOldMoods(int from)
+{
+    for (int p = 1; p <= SceneCount && p < static_cast<int>(SceneTime.size()); ++p)
+        SceneTime[static_cast<size_t>(p)] = SceneTimeOld;
+    for (int m = std::max(from, 0); m < Mood::NumMoods; ++m) {
+        Mood::Set(m, PlaySoundfiles) = 1;
+        Mood::Set(m, PlayTime) = MoodTimeOld;
+        Mood::Set(m, PlayInstruments) = 1;
+    }
+}
+
+void GetMoodsNameAndFile()
+{
+    ErrorReporter::Guarded([] {
+        const QString defaultFile = DefaultMoodFilePath();
+        QString file = MoodsFileName;
+        if (file.isEmpty() || !IsMoodFile(file)) {
+            file = defaultFile;
+            MoodsFileName = defaultFile;
+        }
+        GetMoodsFile(file);
+    });
+}
+
+void Switch2MoodFile(const QString& path)
+{
+    ErrorReporter::Guarded([&] {
+        if (path.isEmpty())
+            return;
+        if (!IsMoodFile(path)) {
+            Mood::hooks().Beep();
+            return;
+        }
+        hooks().MuteMasterVol(true);
+        SaveMoods = false;
+        if (!SaveMoodsFile()) {
+            // Reading the other file now would drop every change of this one.
+            SaveMoods = true;
+            hooks().MuteMasterVol(false);
+            Mood::hooks().Beep();
+            myMsg::Box(
+                QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodsFileName).fileName()),
+                QStringLiteral("It stays the current mood file, with its changes, and \"%1\" was not opened.")
+                    .arg(QFileInfo(path).fileName()),
+                QStringLiteral("OK"), kMessageCautionOk, true);
+            return;
+        }
+        MoodsFileName = QFileInfo(path).absoluteFilePath();
+        GetMoodsFile(MoodsFileName);
+        hooks().LoadSynth(hooks().engineFileSettings().synthNum);
+        hooks().SetMood(Mood::Num);
+        if (EditMoodsWindowOpened)
+            hooks().RestartMoodEditor();
+        hooks().MuteMasterVol(false);
+    });
+}
+
+} // namespace Globals

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+// The current mood file: writing it, reading it, choosing it at start-up and
+// switching to another. A file is named by its absolute path, which is also
+// the saved file reference kept in Globals::MoodsFileName.
+// Main thread only.
+namespace Globals {
+
+inline const QString kDefaultMoodFileName = QStringLiteral("GlimWaver Moods");
+inline const QString kMoodFileSuffix = QStringLiteral("glwv");
+
+// "GlimWaver Moods" in the preferences folder (GlimWaverPrefsPath).
+QString DefaultMoodFilePath();
+
+// The mood-file test of start-up and switching: an existing file that ends in
+// ".glwv", is the default mood file, or has no extension and begins like a
+// mood file (a version number, a mood count of at least 1, a parameter count):
+// mood files of the Mac versions carry no extension.
+bool IsMoodFile(const QString& path);
+
+// A file counts as locked while its owner may not write it. The writers wait
+// for such a file 100 ms at a time and give up after the fourth wait.
+bool IsFileLocked(const QString& path);
+
+// Writes the moods `indices` (at least one, each a row of the table), in that
+// order, to the current mood file (MoodsFileName; the default file when it is
+// empty, whose path is then stored there). The file is replaced through a
+// temporary file and a rename, so a crash, a full disk or a failed write
+// leaves the old file whole. True when the file was written, and SaveMoods is
+// then cleared; false when the file stayed locked or could not be written,
+// with SaveMoods left as it was. A failure goes to the error handler (false).
+bool SaveMoodsFile(const std::vector<int>& indices);
+// All moods in table order, then the file's name on the status label. With no
+// moods nothing is written and the label is left alone; true.
+bool SaveMoodsFile();
+
+// Makes the file the program's mood table and settings (see MoodFileLayout),
+// then: every editor soundfile row to -1, the main window laid out again, the
+// built-in moods the table lacks appended, the schedule restarted and the
+// file's name on the status label. A missing file is not read, and the steps
+// after it still run. A damaged file is renamed aside (its name + ".damaged")
+// with one message naming the new name; what could be read stays in use, or
+// the table as it was when nothing could. A failure, among them a file that
+// exists and cannot be opened, goes to the error handler.
+void GetMoodsFile(const QString& path);
+
+// The settings older files lack: every picture's display time becomes
+// SceneTimeOld; moods from `from` on get soundfiles and instruments on and the
+// play time MoodTimeOld. The as-loaded copies are not changed.
+void FixOldMoods(int from = 0);
+
+// Chooses the current mood file at start-up and reads it: the stored one
+// while it is still a mood file, else the default file (also when it does not
+// exist yet), whose path then replaces the stored one. A failure goes to the
+// error handler.
+void GetMoodsNameAndFile();
+
+// Makes another mood file current: an empty path does nothing; a path that
+// fails the mood-file test only beeps. Otherwise, with the sound muted
+// throughout, the file being left is saved; when that fails nothing else
+// happens (beep and a message, the file stays current and marked as changed).
+// Then the new file is read, its synthesizer loaded, its current mood played
+// and an open mood editor reopened. A failure goes to the error handler.
+void Switch2MoodFile(const QString& path);
+
+} // namespace Globals

@@ -1,0 +1,939 @@
+#include "moodfile/mood_file_layout.h"
+
+#include "model/builtin_moods.h"
+#include "model/mood.h"
+#include "model/mood_row.h"
+#include "model/scales.h"
+#include "model/soundfile_groups.h"
+#include "moodfile/mood_file.h"
+#include "moodfile/mood_file_values.h"
+#include "services/exceptions.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+#include "state/state_hooks.h"
+#include "state/time_of_day_table.h"
+
+#include <algorithm>
+
+namespace MoodFileLayout {
+namespace {
+
+using namespace MoodFileValues;
+
+// Versions are compared as the single-precision value of the version line
+// against these doubles, so "1.09" is not below 1.09 but "1.29" is below 1.29.
+constexpr double kPerInstrumentProgramsVersion = 1.09;
+constexpr double kPerInstrumentPatternsVersion = 1.29;
+constexpr float kPresentVersion = 1.3F;
+constexpr int kPlayTimeLimit = 7200; // seconds
+
+// Loop indices of the lines being handled: i of the outer loop (mood,
+// theme, scale, schedule row), j of the inner one (parameter, member,
+// note, cell).
+struct Pos {
+    int i = 0;
+    int j = 0;
+};
+
+// What the writer writes from, prepared once so that each line is a plain
+// look-up. Subset renumbering happens here.
+struct Writer {
+    std::vector<int> moods; // the written moods in file order
+    bool subset = false;
+    std::vector<std::vector<int>> themes; // per theme, the member lines
+    std::vector<std::vector<QString>> schedule; // per kept row, its cell lines
+    int scheduleLastColumn = TimeOfDay::kScheduleColumns - 1;
+    int scales = 0;
+    int userMoods = 0;
+    int userScenes = 0;
+    EngineFileSettings engine;
+
+    int mood(const Pos& p) const { return moods.at(static_cast<size_t>(p.i)); }
+};
+
+// The reader's cursor over the file's lines and what it has read so far.
+struct Reader {
+    QString text;
+    std::vector<std::pair<qsizetype, qsizetype>> lines; // start and length of each line
+    size_t next = 0;
+    bool pastEnd = false; // a line after the end was asked for
+    bool stop = false;
+    ReadResult result;
+
+    float version = 0;
+    bool presentLayout = false;
+    int moodCount = 0; // n: moods in the file
+    int parameterLines = 0; // c: parameter lines per mood
+    int timerCount = 0;
+    int pictureCount = 0;
+    int themeCount = 0;
+    std::vector<int> themeMembers;
+    int scaleCount = 0;
+    std::vector<int> scaleNotes;
+    int scheduleLastRow = -1;
+    int scheduleLastColumn = -1;
+    int lastPattern = -1;
+    int retiredLast = -1;
+    bool themesSettled = false; // the themes were read or replaced by the built-in ones
+    EngineFileSettings engine;
+
+    bool ended() const { return next >= lines.size(); }
+    long long remaining() const { return ended() ? 0 : static_cast<long long>(lines.size() - next); }
+    QStringView take()
+    {
+        if (ended()) {
+            pastEnd = true;
+            return {};
+        }
+        const auto [start, length] = lines[next++];
+        return QStringView(text).mid(start, length);
+    }
+    // Marks the file damaged; reading goes on.
+    void damaged(const QString& why)
+    {
+        if (!result.damaged)
+            result.damage = why;
+        result.damaged = true;
+    }
+    // Marks the file damaged and stops reading here.
+    void fail(const QString& why)
+    {
+        damaged(why);
+        stop = true;
+    }
+    // The moods of the file that are still rows of the table: when the
+    // theme count replaced the table by the built-in moods, the later
+    // blocks store and migrate only rows that exist.
+    int storedMoods() const { return std::min(moodCount, Mood::NumMoods); }
+    bool olderThan(double v) const { return static_cast<double>(version) < v; }
+};
+
+// --- The table of lines ---------------------------------------------------
+
+enum class Kind {
+    Integer, // decimal digits; read as the leading number, fraction dropped
+    Number, // a mood parameter (double)
+    Switch, // "1" or "0"
+    Text, // the whole line
+    Reference, // a saved file reference in Base64
+    Constant, // a fixed line, read and ignored
+    Marker, // "-MoreData-"; another line there runs `missing` and stops
+    UncheckedMarker, // "-MoreData-" written, whatever is there read and not examined
+    Repeat, // `body` once per item
+    When, // `body` read only while `when` holds; always written
+    Action, // read side only: a migration at this point
+};
+
+using NumberGet = double (*)(const Writer&, const Pos&);
+using NumberPut = void (*)(Reader&, double, const Pos&);
+using TextGet = QString (*)(const Writer&, const Pos&);
+using TextPut = void (*)(Reader&, QStringView, const Pos&);
+using WriteCount = long long (*)(const Writer&, const Pos&);
+using ReadCount = long long (*)(const Reader&, const Pos&);
+using LinesPerItem = long long (*)(const Reader&);
+using Begin = void (*)(Reader&, int, const Pos&);
+using Predicate = bool (*)(const Reader&);
+using Act = void (*)(Reader&);
+
+struct Line {
+    Kind kind;
+    const char* what = "";
+    NumberGet number = nullptr;
+    NumberPut storeNumber = nullptr; // none: read and ignored
+    TextGet text = nullptr;
+    TextPut storeText = nullptr; // none: read and ignored
+    const char* constant = nullptr;
+    Act act = nullptr; // Marker: when missing; Action: the action
+    WriteCount writeCount = nullptr;
+    ReadCount readCount = nullptr;
+    LinesPerItem linesPerItem = nullptr; // none: 1
+    Begin begin = nullptr; // Repeat: after the count is checked, before the first item
+    Predicate when = nullptr;
+    std::vector<Line> body {};
+};
+
+Line Integer(const char* what, NumberGet get, NumberPut put)
+{
+    return { .kind = Kind::Integer, .what = what, .number = get, .storeNumber = put };
+}
+Line Number(const char* what, NumberGet get, NumberPut put)
+{
+    return { .kind = Kind::Number, .what = what, .number = get, .storeNumber = put };
+}
+Line Switch(const char* what, NumberGet get, NumberPut put)
+{
+    return { .kind = Kind::Switch, .what = what, .number = get, .storeNumber = put };
+}
+Line Text(const char* what, TextGet get, TextPut put)
+{
+    return { .kind = Kind::Text, .what = what, .text = get, .storeText = put };
+}
+Line Reference(const char* what, TextGet get, TextPut put)
+{
+    return { .kind = Kind::Reference, .what = what, .text = get, .storeText = put };
+}
+Line Constant(const char* what, const char* value)
+{
+    return { .kind = Kind::Constant, .what = what, .constant = value };
+}
+Line Marker(const char* what, Act missing)
+{
+    return { .kind = Kind::Marker, .what = what, .act = missing };
+}
+Line UncheckedMarker(const char* what)
+{
+    return { .kind = Kind::UncheckedMarker, .what = what };
+}
+Line Repeat(const char* what, WriteCount written, ReadCount read, std::vector<Line> body,
+    Begin begin = nullptr, LinesPerItem perItem = nullptr)
+{
+    return { .kind = Kind::Repeat,
+        .what = what,
+        .writeCount = written,
+        .readCount = read,
+        .linesPerItem = perItem,
+        .begin = begin,
+        .body = std::move(body) };
+}
+Line When(const char* what, Predicate predicate, std::vector<Line> body)
+{
+    return { .kind = Kind::When, .what = what, .when = predicate, .body = std::move(body) };
+}
+Line Action(const char* what, Act act)
+{
+    return { .kind = Kind::Action, .what = what, .act = act };
+}
+
+bool notEnded(const Reader& r)
+{
+    return !r.ended();
+}
+void stopHere(Reader&) { }
+
+// --- Migrations -------------------------------------------------------------
+
+void fixOldMoods(Reader&)
+{
+    Globals::FixOldMoods(0);
+}
+
+void playTimesFromMinutes(Reader& r)
+{
+    for (int m = 0; m < r.storedMoods(); ++m)
+        Mood::Set(m, PlayTime) = std::min(Mood::Set(m, PlayTime) * 60, double(kPlayTimeLimit));
+}
+
+void perInstrumentColumns(Reader& r)
+{
+    for (int m = 0; m < r.storedMoods(); ++m)
+        MoodRow::ApplyOldMethodColumns(Mood::Set, m);
+}
+
+void perInstrumentPatterns(Reader& r)
+{
+    if (!r.olderThan(kPerInstrumentPatternsVersion))
+        return;
+    for (int m = 0; m < r.storedMoods(); ++m)
+        MoodRow::ApplyOldNotePattern(Mood::Set, m);
+}
+
+// --- Line helpers -----------------------------------------------------------
+
+int limited(double value, int low, int high)
+{
+    return static_cast<int>(GlobalMethods::Limit(ToInt32(value), low, high));
+}
+
+QString firstSoundfile(const QString& list)
+{
+    if (list == Mood::kNoSoundfileList)
+        return list;
+    return list.section(Globals::FileSeparator, 0, 0).mid(Mood::kSoundfileSettings);
+}
+
+void storeParameter(Reader& r, double value, const Pos& p)
+{
+    const int m = p.i;
+    const int column = p.j;
+    if (column >= kMoodColumns || m >= Mood::NumMoods)
+        return; // parameters beyond the 81 of this version are read and dropped
+    if (r.olderThan(kPerInstrumentProgramsVersion)) {
+        if (column <= Instrument + 2)
+            value = GlobalMethods::Limit(ToInt32(value) % 1000, 1, 128);
+        else if (column == OldNoteMethod || column == OldTimingMethod || column == InstrumentsVolume)
+            return; // these meant something else then: the built-in value stays
+    }
+    Mood::Set(m, column) = value;
+    Mood::SetTemp(m, column) = value;
+}
+
+void storeMoodName(Reader&, QStringView name, const Pos& p)
+{
+    const int m = p.i;
+    if (m >= Mood::NumMoods)
+        return;
+    // The built-in mood first, so that whatever the file lacks keeps its
+    // built-in value, in the as-loaded copy too.
+    Mood::Setup(m);
+    for (int c = 0; c < kMoodColumns; ++c)
+        Mood::SetTemp(m, c) = Mood::Set(m, c);
+    Mood::Name[m] = name.toString();
+    Mood::NameTemp[m] = Mood::Name[m];
+}
+
+void storeSoundfileList(Reader&, QStringView list, const Pos& p)
+{
+    if (p.i >= Mood::NumMoods)
+        return;
+    MoodSound::SoundFileList[p.i] = list.toString();
+    Globals::SaveSoundFileList[p.i] = MoodSound::SoundFileList[p.i];
+}
+
+// Cell 0 of every row read becomes the mood number when it names a mood of
+// the table; any other row is spent (start time -1).
+void settleScheduleRows(Reader&)
+{
+    for (int row = 0; row < TimeOfDay::schedule.rows(); ++row) {
+        const int v = ReadInteger(CellText(TimeOfDay::schedule(row, 0)));
+        if (v > -1 && v < Mood::NumMoods)
+            TimeOfDay::schedule(row, 0) = v;
+        else
+            TimeOfDay::schedule(row, 1) = -1;
+    }
+}
+
+long long moodsWritten(const Writer& w, const Pos&)
+{
+    return static_cast<long long>(w.moods.size());
+}
+long long moodsInFile(const Reader& r, const Pos&)
+{
+    return r.moodCount;
+}
+
+// --- The layout ---------------------------------------------------------------
+
+// Short names for the accessors' parameters: the writer's source, the
+// reader, and the loop indices.
+using W = const Writer&;
+using R = Reader&;
+using CR = const Reader&;
+using P = const Pos&;
+
+std::vector<Line> block0()
+{
+    return {
+        Text(
+            "version", [](W, P) { return kVersionText; },
+            [](R r, QStringView line, P) {
+                r.version = static_cast<float>(LeadingNumber(line));
+                r.presentLayout = r.version >= kPresentVersion;
+                if (!HasLeadingNumber(line))
+                    r.fail(QStringLiteral("no version line"));
+            }),
+        Integer(
+            "mood count", [](W w, P) { return double(w.moods.size()); },
+            [](R r, double v, P) {
+                r.moodCount = ToInt32(v);
+                if (r.moodCount < 1)
+                    r.fail(QStringLiteral("no moods"));
+            }),
+        Integer(
+            "parameter lines per mood", [](W, P) { return double(kMoodColumns); },
+            [](R r, double v, P) { r.parameterLines = std::max(ToInt32(v), 0); }),
+        Repeat(
+            "moods", moodsWritten, moodsInFile,
+            {
+                Text(
+                    "mood name", [](W w, P p) { return Mood::Name.at(w.mood(p)); }, storeMoodName),
+                Repeat(
+                    "parameters", [](W, P) { return (long long)kMoodColumns; },
+                    [](CR r, P) { return (long long)r.parameterLines; },
+                    { Number(
+                        "parameter", [](W w, P p) { return Mood::Set(w.mood(p), p.j); }, storeParameter) }),
+            },
+            [](R r, int n, P) {
+                r.result.tableKept = false;
+                Mood::NumMoods = n;
+                Mood::ReDimSettings(n);
+                TimeOfDay::initSchedule();
+            },
+            [](CR r) { return 1 + (long long)r.parameterLines; }),
+        When("favourites", notEnded,
+            { Repeat(
+                "favourites", [](W, P) { return (long long)kFavourites; },
+                [](CR, P) { return (long long)kFavourites; },
+                { Integer(
+                    "favourite", [](W, P p) { return double(Globals::Favorites.at(size_t(p.i))); },
+                    [](R, double v, P p) { Globals::Favorites.at(size_t(p.i)) = ToInt32(v); }) }) }),
+        When("current mood and mood-timer list", notEnded,
+            {
+                Integer(
+                    "current mood", [](W w, P) { return w.subset ? 0.0 : double(Mood::Num); },
+                    [](R r, double v, P) { Mood::Num = limited(v, 0, r.moodCount - 1); }),
+                Integer(
+                    "mood-timer count", [](W w, P) { return double(w.userMoods); },
+                    [](R r, double v, P) { r.timerCount = ToInt32(v); }),
+                // Entries are mood index + 1 of the whole table, also in the
+                // subset form; entries naming no mood of the file are dropped.
+                Repeat(
+                    "mood-timer list", [](W w, P) { return (long long)w.userMoods; },
+                    [](CR r, P) { return (long long)r.timerCount; },
+                    { Integer(
+                        "mood-timer entry",
+                        [](W, P p) { return double(Globals::UserMoodNums.at(size_t(p.i))); },
+                        [](R, double v, P) {
+                            const int entry = ToInt32(v);
+                            if (entry >= 1 && entry <= Mood::NumMoods) {
+                                Globals::UserMoodNums.push_back(entry);
+                                Globals::NumUserMoods = static_cast<int>(Globals::UserMoodNums.size());
+                            }
+                        }) },
+                    [](R, int, P) {
+                        Globals::UserMoodNums.clear();
+                        Globals::NumUserMoods = 0;
+                    }),
+            }),
+        When("picture timer", notEnded,
+            {
+                Integer(
+                    "picture change mode", [](W, P) { return double(Globals::SceneChangeMode); }, nullptr),
+                Integer(
+                    "old picture time", [](W, P) { return double(Globals::SceneTimeOld); },
+                    [](R, double v, P) {
+                        Globals::SceneTimeOld = ToInt32(v);
+                        Globals::SceneTimeCount = 0;
+                    }),
+                Switch(
+                    "picture timer on", [](W, P) { return double(Globals::SceneTimerOn); }, nullptr),
+                Integer(
+                    "picture-timer count", [](W w, P) { return double(w.userScenes); },
+                    [](R r, double v, P) { r.pictureCount = ToInt32(v); }),
+                Repeat(
+                    "picture-timer list", [](W w, P) { return (long long)w.userScenes; },
+                    [](CR r, P) { return (long long)r.pictureCount; },
+                    { Integer(
+                        "picture-timer entry",
+                        [](W, P p) { return double(Globals::UserSceneNums.at(size_t(p.i))); }, nullptr) }),
+            }),
+        Integer(
+            "theme count", [](W w, P) { return double(w.themes.size()); },
+            [](R r, double v, P) {
+                r.themeCount = ToInt32(v);
+                if (r.themeCount <= 0) {
+                    Mood::InitMoods(Mood::NumBuiltinMoods);
+                    r.themesSettled = true;
+                }
+            }),
+        When("themes", [](CR r) { return r.themeCount > 0; },
+            {
+                Integer(
+                    "current theme", [](W, P) { return double(Globals::ThemeNum); },
+                    [](R r, double v, P) { Globals::ThemeNum = limited(v, 0, r.themeCount - 1); }),
+                Repeat(
+                    "themes", [](W w, P) { return (long long)w.themes.size(); },
+                    [](CR r, P) { return (long long)r.themeCount; },
+                    {
+                        Text(
+                            "theme name", [](W, P p) { return Globals::ThemeName.value(p.i); },
+                            [](R, QStringView name, P p) { Globals::ThemeName[p.i] = name.toString(); }),
+                        Integer(
+                            "theme member count",
+                            [](W w, P p) { return double(w.themes.at(size_t(p.i)).size()); },
+                            [](R r, double v, P p) {
+                                const int k = limited(v, 0, r.moodCount);
+                                Globals::ThemeRef(p.i, 0) = k;
+                                r.themeMembers.at(size_t(p.i)) = k;
+                            }),
+                        Repeat(
+                            "theme members",
+                            [](W w, P p) { return (long long)w.themes.at(size_t(p.i)).size(); },
+                            [](CR r, P p) { return (long long)r.themeMembers.at(size_t(p.i)); },
+                            { Integer(
+                                "theme member",
+                                [](W w, P p) { return double(w.themes.at(size_t(p.i)).at(size_t(p.j))); },
+                                [](R r, double v, P p) {
+                                    Globals::ThemeRef(p.i, p.j + 1) = limited(v, 0, r.moodCount - 1);
+                                }) }),
+                    },
+                    [](R r, int count, P) {
+                        Globals::NumThemes = count;
+                        Globals::ThemeName = QStringList(count, QString());
+                        Globals::ThemeRef = Array2D<int>(count, r.moodCount + 1);
+                        r.themeMembers.assign(size_t(count), 0);
+                        r.themesSettled = true;
+                    },
+                    [](CR) { return 2LL; }),
+            }),
+    };
+}
+
+std::vector<Line> laterBlocks()
+{
+    return {
+        Marker("marker 1", fixOldMoods),
+        Repeat("channel volumes", moodsWritten, moodsInFile,
+            { Repeat(
+                "channel volume", [](W, P) { return 3LL; }, [](CR, P) { return 3LL; },
+                { Number(
+                    "channel volume", [](W w, P p) { return Mood::Set(w.mood(p), RelativeVolume + p.j); },
+                    [](R, double v, P p) {
+                        if (p.i < Mood::NumMoods)
+                            Mood::Set(p.i, RelativeVolume + p.j) = v;
+                    }) }) },
+            nullptr, [](CR) { return 3LL; }),
+
+        Marker("marker 2", fixOldMoods),
+        Reference(
+            "soundfile folder", [](W w, P) { return w.engine.soundFolderPath; },
+            [](R r, QStringView line, P) { r.engine.soundFolderPath = ReadReference(line); }),
+        Repeat("first soundfiles", moodsWritten, moodsInFile,
+            { Text(
+                "first soundfile",
+                [](W w, P p) { return firstSoundfile(MoodSound::SoundFileList.at(w.mood(p))); },
+                storeSoundfileList) }),
+        Switch(
+            "soundfile change-all", [](W w, P) { return double(w.engine.soundfileChgAll); },
+            [](R r, double v, P) { r.engine.soundfileChgAll = v != 0; }),
+        Constant("retired soundfile line", "0"),
+
+        Marker("marker 3", fixOldMoods),
+        Integer(
+            "scale count", [](W w, P) { return double(w.scales); },
+            [](R r, double v, P) { r.scaleCount = ToInt32(v); }),
+        Repeat(
+            "scales", [](W w, P) { return (long long)w.scales; },
+            [](CR r, P) { return (long long)r.scaleCount; },
+            {
+                Text(
+                    "scale name", [](W, P p) { return Mood::ScaleName.value(p.i); },
+                    [](R, QStringView name, P p) { Mood::ScaleName[p.i] = name.toString(); }),
+                Constant("scale constant", "3"),
+                Integer(
+                    "scale note count",
+                    [](W, P p) {
+                        return double(std::clamp(Mood::ScaleNotes(p.i, 0), 0, Mood::kMaxScaleNotes));
+                    },
+                    [](R r, double v, P p) {
+                        const int k = std::max(ToInt32(v), 0);
+                        r.scaleNotes.at(size_t(p.i)) = k;
+                        Mood::ScaleNotes(p.i, 0) = std::min(k, Mood::kMaxScaleNotes);
+                    }),
+                // A scale holds at most 37 notes; further note lines are read and dropped.
+                Repeat(
+                    "scale notes",
+                    [](W, P p) {
+                        return (long long)std::clamp(Mood::ScaleNotes(p.i, 0), 0, Mood::kMaxScaleNotes);
+                    },
+                    [](CR r, P p) { return (long long)r.scaleNotes.at(size_t(p.i)); },
+                    { Integer(
+                        "scale note", [](W, P p) { return double(Mood::ScaleNotes(p.i, p.j + 1)); },
+                        [](R, double v, P p) {
+                            if (p.j < Mood::kMaxScaleNotes)
+                                Mood::ScaleNotes(p.i, p.j + 1) = ToInt32(v);
+                        }) }),
+            },
+            [](R r, int count, P) {
+                Globals::NumScales = count;
+                Mood::ScaleName = QStringList(count, QString());
+                Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
+                r.scaleNotes.assign(size_t(count), 0);
+            },
+            [](CR) { return 3LL; }),
+
+        Marker("marker 4", fixOldMoods),
+        Marker("marker 5", fixOldMoods),
+        Integer(
+            "synthesizer number", [](W w, P) { return double(w.engine.synthNum); },
+            [](R r, double v, P) { r.engine.synthNum = ToInt32(v); }),
+        Text(
+            "synthesizer name", [](W w, P) { return w.engine.synthName; },
+            [](R r, QStringView line, P) { r.engine.synthName = line.toString(); }),
+        Repeat("pause and note means", moodsWritten, moodsInFile,
+            { Repeat(
+                "pause and note mean", [](W, P) { return 6LL; }, [](CR, P) { return 6LL; },
+                { Number(
+                    "pause or note mean", [](W w, P p) { return Mood::Set(w.mood(p), PauseTime + p.j); },
+                    [](R, double v, P p) {
+                        if (p.i < Mood::NumMoods)
+                            Mood::Set(p.i, PauseTime + p.j) = v;
+                    }) }) },
+            nullptr, [](CR) { return 6LL; }),
+        Switch(
+            "random key change", [](W, P) { return double(Globals::RandomKeyChange); },
+            [](R, double v, P) { Globals::RandomKeyChange = v != 0; }),
+        Integer(
+            "key change spread", [](W, P) { return double(ToInt32(Mood::ScaleKeySigma)); },
+            [](R, double v, P) { Mood::ScaleKeySigma = ToInt32(v); }),
+        Repeat("soundfile lists", moodsWritten, moodsInFile,
+            { Text(
+                "soundfile list", [](W w, P p) { return MoodSound::SoundFileList.at(w.mood(p)); },
+                storeSoundfileList) }),
+
+        Marker("marker 6", stopHere),
+        Marker("marker 7", playTimesFromMinutes),
+        Marker("marker 8", stopHere),
+        Integer(
+            "schedule last row", [](W w, P) { return double(w.schedule.size()) - 1; },
+            [](R r, double v, P) { r.scheduleLastRow = ToInt32(v); }),
+        Integer(
+            "schedule last column", [](W w, P) { return double(w.scheduleLastColumn); },
+            [](R r, double v, P) { r.scheduleLastColumn = ToInt32(v); }),
+        Repeat(
+            "schedule rows", [](W w, P) { return (long long)w.schedule.size(); },
+            [](CR r, P) { return (long long)r.scheduleLastRow + 1; },
+            { Repeat(
+                "schedule cells", [](W w, P) { return (long long)w.scheduleLastColumn + 1; },
+                [](CR r, P) { return (long long)r.scheduleLastColumn + 1; },
+                { Text(
+                    "schedule cell", [](W w, P p) { return w.schedule.at(size_t(p.i)).at(size_t(p.j)); },
+                    [](R, QStringView cell, P p) { TimeOfDay::schedule(p.i, p.j) = cell.toString(); }) }) },
+            [](R r, int rows, P) {
+                // With rows, the count check has bounded the columns by the lines left.
+                int columns = TimeOfDay::schedule.cols();
+                if (rows > 0)
+                    columns
+                        = static_cast<int>(std::max<long long>((long long)r.scheduleLastColumn + 1, columns));
+                TimeOfDay::schedule.redim(rows, columns);
+                TimeOfDay::lastScheduleEntry = rows - 1;
+            },
+            [](CR r) { return (long long)r.scheduleLastColumn + 1; }),
+        Action("schedule moods", settleScheduleRows),
+        Switch(
+            "schedule on", [](W, P) { return double(TimeOfDay::timerOn); },
+            [](R, double v, P) { TimeOfDay::timerOn = v != 0; }),
+
+        Marker("marker 9", stopHere),
+        Integer(
+            "last note pattern", [](W, P) { return double(Mood::notePattern.size()) - 1; },
+            [](R r, double v, P) { r.lastPattern = ToInt32(v); }),
+        Repeat(
+            "note patterns", [](W, P) { return (long long)Mood::notePattern.size(); },
+            [](CR r, P) { return (long long)r.lastPattern + 1; },
+            {
+                Text(
+                    "note pattern name", [](W, P p) { return Mood::notePatternName.value(p.i); },
+                    [](R, QStringView line, P p) { Mood::notePatternName[p.i] = line.toString(); }),
+                Text(
+                    "note pattern", [](W, P p) { return Mood::notePattern.at(p.i); },
+                    [](R, QStringView line, P p) { Mood::notePattern[p.i] = line.toString(); }),
+            },
+            [](R, int count, P) {
+                Mood::notePatternName = QStringList(count, QString());
+                Mood::notePattern = QStringList(count, QString());
+            },
+            [](CR) { return 2LL; }),
+        Action("one note pattern per mood", perInstrumentPatterns),
+
+        Marker("marker 10", perInstrumentColumns),
+        Integer(
+            "last mood index", [](W w, P) { return double(w.moods.size()) - 1; },
+            [](R r, double v, P) { r.retiredLast = ToInt32(v); }),
+        Repeat(
+            "retired mood lines", moodsWritten, [](CR r, P) { return (long long)r.retiredLast + 1; },
+            { Constant("retired value", "0"), Constant("retired value", "0"),
+                Constant("retired value", "0") },
+            nullptr, [](CR) { return 3LL; }),
+        Switch(
+            "note lengths in BPM", [](W, P) { return double(Mood::useBPM); },
+            [](R, double v, P) { Mood::useBPM = v != 0; }),
+
+        UncheckedMarker("marker 11"),
+        UncheckedMarker("marker 12"),
+        Marker("marker 13", stopHere),
+        Switch(
+            "volumes change-all", [](W w, P) { return double(w.engine.volumesChangeAll); },
+            [](R r, double v, P) { r.engine.volumesChangeAll = v != 0; }),
+    };
+}
+
+const std::vector<Line>& layout()
+{
+    static const std::vector<Line> lines = [] {
+        std::vector<Line> all = block0();
+        std::vector<Line> later = laterBlocks();
+        all.insert(all.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
+        return all;
+    }();
+    return lines;
+}
+
+// --- Walking the table --------------------------------------------------------
+
+void writeLines(const std::vector<Line>& lines, const Writer& w, Pos pos, int depth, QString& out)
+{
+    const auto emit = [&out](const QString& line) {
+        out += line;
+        out += QLatin1Char('\n');
+    };
+    for (const Line& line : lines) {
+        switch (line.kind) {
+        case Kind::Integer:
+            emit(IntegerText(static_cast<long long>(line.number(w, pos))));
+            break;
+        case Kind::Number:
+            emit(NumberText(line.number(w, pos)));
+            break;
+        case Kind::Switch:
+            emit(SwitchText(line.number(w, pos) != 0));
+            break;
+        case Kind::Text: {
+            // One value per line: a line break inside a text would shift every
+            // later line, so it is written as a blank.
+            QString text = line.text(w, pos);
+            text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+            emit(text);
+            break;
+        }
+        case Kind::Reference:
+            emit(ReferenceText(line.text(w, pos)));
+            break;
+        case Kind::Constant:
+            emit(QString::fromLatin1(line.constant));
+            break;
+        case Kind::Marker:
+        case Kind::UncheckedMarker:
+            emit(kMarker);
+            break;
+        case Kind::Repeat: {
+            const long long count = line.writeCount(w, pos);
+            for (long long k = 0; k < count; ++k) {
+                Pos item = pos;
+                (depth == 0 ? item.i : item.j) = static_cast<int>(k);
+                writeLines(line.body, w, item, depth + 1, out);
+            }
+            break;
+        }
+        case Kind::When:
+            writeLines(line.body, w, pos, depth, out);
+            break;
+        case Kind::Action:
+            break;
+        }
+    }
+}
+
+void readLines(const std::vector<Line>& lines, Reader& r, Pos pos, int depth)
+{
+    for (const Line& line : lines) {
+        if (r.stop)
+            return;
+        switch (line.kind) {
+        case Kind::Integer: {
+            const double value = ReadInteger(r.take());
+            if (line.storeNumber)
+                line.storeNumber(r, value, pos);
+            break;
+        }
+        case Kind::Number: {
+            const double value = LeadingNumber(r.take());
+            if (line.storeNumber)
+                line.storeNumber(r, value, pos);
+            break;
+        }
+        case Kind::Switch: {
+            const double value = ReadSwitch(r.take()) ? 1 : 0;
+            if (line.storeNumber)
+                line.storeNumber(r, value, pos);
+            break;
+        }
+        case Kind::Text:
+        case Kind::Reference: {
+            const QStringView text = r.take();
+            if (line.storeText)
+                line.storeText(r, text, pos);
+            break;
+        }
+        case Kind::Constant:
+        case Kind::UncheckedMarker:
+            r.take();
+            break;
+        case Kind::Marker:
+            if (r.take() != kMarker) {
+                // Older versions end at a marker; the present one never does.
+                if (r.presentLayout)
+                    r.damaged(QStringLiteral("%1 missing").arg(QLatin1String(line.what)));
+                line.act(r);
+                r.stop = true;
+            }
+            break;
+        case Kind::Repeat: {
+            const long long count = std::max(line.readCount(r, pos), 0LL);
+            const long long perItem = std::max(line.linesPerItem ? line.linesPerItem(r) : 1LL, 1LL);
+            // Every item takes at least perItem lines, so a count the rest
+            // of the file cannot hold is damage, found before anything is
+            // sized from it.
+            if (count > r.remaining() / perItem) {
+                r.fail(QStringLiteral("%1: %2 items in %3 lines")
+                           .arg(QLatin1String(line.what))
+                           .arg(count)
+                           .arg(r.remaining()));
+                return;
+            }
+            if (line.begin)
+                line.begin(r, static_cast<int>(count), pos);
+            for (long long k = 0; k < count && !r.stop; ++k) {
+                Pos item = pos;
+                (depth == 0 ? item.i : item.j) = static_cast<int>(k);
+                readLines(line.body, r, item, depth + 1);
+            }
+            break;
+        }
+        case Kind::When:
+            if (line.when(r))
+                readLines(line.body, r, pos, depth);
+            break;
+        case Kind::Action:
+            line.act(r);
+            break;
+        }
+    }
+}
+
+Writer makeWriter(const std::vector<int>& indices)
+{
+    Writer w;
+    const int n = Mood::NumMoods;
+    std::vector<int> position(static_cast<size_t>(std::max(n, 0)), -1);
+    bool inOrder = static_cast<int>(indices.size()) == n;
+    for (size_t k = 0; k < indices.size(); ++k) {
+        const int mood = indices[k];
+        if (mood < 0 || mood >= n || mood >= Mood::Set.rows())
+            throw OutOfBoundsException(QStringLiteral("no mood %1 to write").arg(mood));
+        if (position[static_cast<size_t>(mood)] < 0)
+            position[static_cast<size_t>(mood)] = static_cast<int>(k);
+        inOrder = inOrder && mood == static_cast<int>(k);
+    }
+    w.moods = indices;
+    w.subset = !inOrder;
+
+    // A count beyond its table only comes from a bug elsewhere; writing the
+    // entries that exist keeps the file's count and its lines in step.
+    const int themes = std::clamp(Globals::NumThemes, 0, Globals::ThemeRef.rows());
+    for (int t = 0; t < themes; ++t) {
+        std::vector<int> members;
+        if (w.subset && t == 0) {
+            for (size_t k = 0; k < indices.size(); ++k)
+                members.push_back(static_cast<int>(k));
+        } else {
+            const int count = std::clamp(Globals::ThemeRef(t, 0), 0, Globals::ThemeRef.cols() - 1);
+            for (int k = 1; k <= count; ++k) {
+                const int mood = Globals::ThemeRef(t, k);
+                if (!w.subset)
+                    members.push_back(mood);
+                else if (mood >= 0 && mood < n && position[static_cast<size_t>(mood)] >= 0)
+                    members.push_back(position[static_cast<size_t>(mood)]);
+            }
+        }
+        w.themes.push_back(std::move(members));
+    }
+
+    w.scheduleLastColumn = TimeOfDay::schedule.cols() - 1;
+    for (int row = 0; row < TimeOfDay::schedule.rows(); ++row) {
+        std::vector<QString> cells;
+        for (int c = 0; c < TimeOfDay::schedule.cols(); ++c)
+            cells.push_back(CellText(TimeOfDay::schedule(row, c)));
+        if (w.subset) {
+            const int mood = ReadInteger(cells.at(0));
+            if (mood < 0 || mood >= n || position[static_cast<size_t>(mood)] < 0)
+                continue;
+            cells[0] = IntegerText(position[static_cast<size_t>(mood)]);
+        }
+        w.schedule.push_back(std::move(cells));
+    }
+
+    w.scales = std::clamp(Globals::NumScales, 0, Mood::ScaleNotes.rows());
+    w.userMoods = std::clamp(Globals::NumUserMoods, 0, static_cast<int>(Globals::UserMoodNums.size()));
+    w.userScenes = std::clamp(Globals::NumUserScenes, 0, static_cast<int>(Globals::UserSceneNums.size()));
+    w.engine = Globals::hooks().engineFileSettings();
+    return w;
+}
+
+// A read stopped by damage between the moods and the themes leaves themes,
+// current mood and mood-timer list of the old table, whose mood numbers
+// may not exist any more: themes keep their names and the members that
+// still exist, "All Moods" lists every mood.
+void settleTable(const Reader& r)
+{
+    const int n = Mood::NumMoods;
+    Mood::Num = std::clamp(Mood::Num, 0, std::max(n - 1, 0));
+    std::erase_if(Globals::UserMoodNums, [n](int entry) { return entry < 1 || entry > n; });
+    Globals::NumUserMoods = static_cast<int>(Globals::UserMoodNums.size());
+    if (r.themesSettled)
+        return;
+    const int themes = std::clamp(Globals::NumThemes, 1, std::max(Globals::ThemeRef.rows(), 1));
+    Array2D<int> kept(themes, n + 1);
+    for (int t = 1; t < themes; ++t) {
+        int count = 0;
+        const int listed = std::clamp(Globals::ThemeRef(t, 0), 0, Globals::ThemeRef.cols() - 1);
+        for (int k = 1; k <= listed; ++k) {
+            const int mood = Globals::ThemeRef(t, k);
+            if (mood >= 0 && mood < n)
+                kept(t, ++count) = mood;
+        }
+        kept(t, 0) = count;
+    }
+    kept(0, 0) = n;
+    for (int m = 0; m < n; ++m)
+        kept(0, m + 1) = m;
+    Globals::ThemeRef = kept;
+    Globals::NumThemes = themes;
+    while (Globals::ThemeName.size() < themes)
+        Globals::ThemeName.append(QString());
+    while (Globals::ThemeName.size() > themes)
+        Globals::ThemeName.removeLast();
+    Globals::ThemeNum = std::clamp(Globals::ThemeNum, 0, themes - 1);
+}
+
+// Lines end at "\n", "\r\n" or "\r": files of the Mac versions end their
+// lines with "\r". A final line without an end counts; no empty line
+// follows the last end.
+void splitLines(Reader& r)
+{
+    const QString& text = r.text;
+    const qsizetype size = text.size();
+    qsizetype start = 0;
+    r.lines.reserve(static_cast<size_t>(size / 4 + 1));
+    for (qsizetype k = 0; k < size; ++k) {
+        const QChar c = text[k];
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        r.lines.emplace_back(start, k - start);
+        if (c == QLatin1Char('\r') && k + 1 < size && text[k + 1] == QLatin1Char('\n'))
+            ++k;
+        start = k + 1;
+    }
+    if (start < size)
+        r.lines.emplace_back(start, size - start);
+}
+
+} // namespace
+
+QByteArray Write(const std::vector<int>& indices)
+{
+    const Writer w = makeWriter(indices);
+    QString out;
+    out.reserve(static_cast<qsizetype>(indices.size()) * 90 * 6 + 4096);
+    writeLines(layout(), w, Pos {}, 0, out);
+    return out.toUtf8();
+}
+
+ReadResult Read(const QByteArray& contents)
+{
+    Reader r;
+    r.text = QString::fromUtf8(contents);
+    if (r.text.startsWith(QChar(0xFEFF)))
+        r.text.remove(0, 1);
+    splitLines(r);
+    r.engine = Globals::hooks().engineFileSettings();
+    readLines(layout(), r, Pos {}, 0);
+    if (r.presentLayout && r.pastEnd)
+        r.damaged(QStringLiteral("the file ends early"));
+    if (!r.result.tableKept) {
+        settleTable(r);
+        Globals::hooks().setEngineFileSettings(r.engine);
+    }
+    return r.result;
+}
+
+} // namespace MoodFileLayout

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// The mood file's layout: one table of lines from which both the writer and
+// the reader are driven, so the two cannot drift apart. A mood file holds one
+// value per line in a fixed order, without names: 14 blocks separated by
+// "-MoreData-" lines; files of older versions end earlier, and a missing
+// marker migrates or stops the read. Main thread only.
+namespace MoodFileLayout {
+
+inline const QString kMarker = QStringLiteral("-MoreData-");
+inline const QString kVersionText = QStringLiteral("1.3");
+inline constexpr int kFavourites = 32;
+inline constexpr int kScaleConstant = 3; // the constant line after a scale's name
+
+// The whole file for the moods `indices`, in that order, as UTF-8 lines ended
+// by "\n". Indices 0..n-1 in table order give the full form; any other list
+// the subset form (current mood 0, themes and schedule rows renumbered to the
+// written moods). Raises OutOfBoundsException for an index outside the table.
+QByteArray Write(const std::vector<int>& indices);
+
+// What a read found besides the values it stored.
+struct ReadResult {
+    // The file is not what this program leaves behind: its version or mood
+    // count is unreadable, a count exceeds the lines left, or a file of the
+    // present version misses a marker or ends early.
+    bool damaged = false;
+    QString damage; // the first reason, for the log
+    // True when the damage showed before the mood table was touched.
+    bool tableKept = true;
+};
+
+// Makes the file's contents the program's mood table and the settings that
+// travel with it, migrating older versions; everything not read keeps its
+// value. Counts are bounded by the lines left, so no value of the file makes
+// the read allocate or loop beyond the file's own size. Does not run the steps
+// that follow a read (see Globals::GetMoodsFile).
+ReadResult Read(const QByteArray& contents);
+
+} // namespace MoodFileLayout

@@ -1,0 +1,19 @@
+#include "services/desktop/desktop_services.h"
+
+#include "services/desktop/message_boxes.h"
+#include "services/desktop/ui_services.h"
+#include "services/desktop/window_stacking.h"
+#include "services/my_msg.h"
+#include "services/window_list.h"
+
+namespace DesktopServices {
+
+void install()
+{
+    myMsg::setPresenter(myMsg::ShowMessageBox);
+    GlobalMethods::WindowRegistry::instance();
+    GlobalMethods::setVisibleWindowsSource(GlobalMethods::VisibleWindowList);
+    GlobalMethods::SetHelpTagsDisplayed(GlobalMethods::HelpTagsDisplayed());
+}
+
+} // namespace DesktopServices

@@ -1,0 +1,86 @@
+#include "services/desktop/message_boxes.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+
+namespace myMsg {
+namespace {
+
+const char* const kAnswerProperty = "glimwaverAnswer";
+
+QMessageBox::Icon iconFor(int icon)
+{
+    switch (icon) {
+    case NoIcon:
+        return QMessageBox::NoIcon;
+    case StopIcon:
+        return QMessageBox::Critical;
+    case QuestionIcon:
+        return QMessageBox::Question;
+    case CautionIcon:
+        return QMessageBox::Warning;
+    default:
+        return QMessageBox::Information;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> BuildMessageBox(const Request& request)
+{
+    int icon = NoIcon;
+    QString captions[3];
+    const int set = Convert(request.style, icon, captions[0], captions[1], captions[2]);
+    if (!request.defaultCaption.isEmpty())
+        captions[0] = request.defaultCaption;
+
+    auto box = std::make_unique<QMessageBox>(request.sheet ? request.window : nullptr);
+    box->setWindowModality(
+        request.sheet && request.window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    box->setIcon(iconFor(icon));
+    // Messages quote names the user chose; none of it is mark-up.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(request.message);
+    box->setInformativeText(request.explanation);
+    if (auto* informative = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setTextFormat(Qt::PlainText);
+
+    // The action button is always there, even without a caption of its own.
+    static constexpr QMessageBox::ButtonRole roles[3]
+        = { QMessageBox::AcceptRole, QMessageBox::RejectRole, QMessageBox::DestructiveRole };
+    for (int n = 1; n <= 3; ++n) {
+        if (n > 1 && captions[n - 1].isEmpty())
+            continue;
+        QPushButton* button = box->addButton(captions[n - 1], roles[n - 1]);
+        button->setProperty(kAnswerProperty, ButtonResult(set, n));
+        if (n == 1)
+            box->setDefaultButton(button);
+        if (n == 2)
+            box->setEscapeButton(button);
+    }
+    return box;
+}
+
+int AnswerOf(const QMessageBox& box)
+{
+    const QAbstractButton* clicked = box.clickedButton();
+    return clicked != nullptr ? clicked->property(kAnswerProperty).toInt() : 0;
+}
+
+int ShowMessageBox(const Request& request)
+{
+    std::unique_ptr<QMessageBox> box = BuildMessageBox(request);
+    const QPointer<QMessageBox> guard(box.get());
+    box->exec();
+    // A sheet goes with its window, should the window be deleted meanwhile.
+    if (guard.isNull()) {
+        static_cast<void>(box.release());
+        return 0;
+    }
+    return AnswerOf(*box);
+}
+
+} // namespace myMsg

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "services/my_msg.h"
+
+#include <memory>
+
+class QMessageBox;
+
+// The desktop form of myMsg's boxes: a QMessageBox, window-modal on the
+// request's window (Qt's sheet) or application-modal without one. Main
+// thread only.
+namespace myMsg {
+
+// The box for a request, not yet shown: the style's icon and captions, the
+// default caption on the action button, hidden buttons left out, the action
+// button as default and the cancel button answering Escape. Each button
+// carries the code it answers (AnswerOf).
+std::unique_ptr<QMessageBox> BuildMessageBox(const Request& request);
+// The code of the button that closed the box; 0 for any other way of closing.
+int AnswerOf(const QMessageBox& box);
+// Builds, shows and waits for the answer; the presenter DesktopServices installs.
+int ShowMessageBox(const Request& request);
+
+} // namespace myMsg

@@ -1,0 +1,138 @@
+#include "services/desktop/ui_services.h"
+
+#include "services/error_reporter.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QMenuBar>
+#include <QPointer>
+#include <QStyleHints>
+#include <QToolTip>
+
+namespace GlobalMethods {
+namespace {
+
+UrlOpener g_opener;
+bool g_tagsOn = true;
+bool g_cursorOverridden = false;
+
+// Swallows tooltip requests for every widget while help tags are off.
+class HelpTagFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* /*watched*/, QEvent* event) override
+    {
+        return !g_tagsOn && event->type() == QEvent::ToolTip;
+    }
+};
+
+void installHelpTagFilter()
+{
+    static QPointer<HelpTagFilter> filter;
+    if (filter.isNull() && QCoreApplication::instance() != nullptr) {
+        filter = new HelpTagFilter(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
+    }
+}
+
+} // namespace
+
+QString HelpFolder()
+{
+    const QString relative = QStringLiteral("share/glimwaver/help");
+    QDir dir(QCoreApplication::applicationDirPath());
+    for (int up = 0; up < 4; ++up) {
+        if (dir.exists(relative))
+            return QDir::cleanPath(dir.absoluteFilePath(relative));
+        if (!dir.cdUp())
+            break;
+    }
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + relative);
+}
+
+QUrl HelpPageUrl(const QString& book, const QString& page, const QString& anchor)
+{
+    QString file = HelpFolder() + u'/' + book + u'/' + page;
+    const qsizetype hash = anchor.indexOf(u'#');
+    // Text before a "#" belongs to the file name, as when the parts were
+    // simply joined.
+    file += hash < 0 ? anchor : anchor.left(hash);
+    QUrl url = QUrl::fromLocalFile(file);
+    if (hash >= 0)
+        url.setFragment(anchor.mid(hash + 1));
+    return url;
+}
+
+void helpGotoPage(const QString& book, const QString& page, const QString& anchor)
+{
+    ErrorReporter::Guarded([&] {
+        const QUrl url = HelpPageUrl(book, page, anchor);
+        if (g_opener)
+            g_opener(url);
+        else
+            QDesktopServices::openUrl(url);
+    });
+}
+
+void setUrlOpener(UrlOpener opener)
+{
+    g_opener = std::move(opener);
+}
+
+void SetHelpTagsDisplayed(bool on)
+{
+    installHelpTagFilter();
+    g_tagsOn = on;
+    if (!on)
+        QToolTip::hideText();
+}
+
+bool HelpTagsDisplayed()
+{
+    return g_tagsOn;
+}
+
+void SetCursor(int themeCursor)
+{
+    if (themeCursor == 0) {
+        if (g_cursorOverridden)
+            QGuiApplication::restoreOverrideCursor();
+        g_cursorOverridden = false;
+    } else if (themeCursor == 1) {
+        // One override at most, however often the copy cursor is asked for,
+        // so one arrow always gives the normal cursor back.
+        if (g_cursorOverridden)
+            QGuiApplication::changeOverrideCursor(Qt::DragCopyCursor);
+        else
+            QGuiApplication::setOverrideCursor(Qt::DragCopyCursor);
+        g_cursorOverridden = true;
+    }
+}
+
+int GetDoubleClickTime()
+{
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval() * 60 / 1000;
+}
+
+bool ShiftKeysAreUsed()
+{
+    const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers();
+    return (held & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0;
+}
+
+bool mouseIsClickingMenu()
+{
+    if (QGuiApplication::mouseButtons() == Qt::NoButton)
+        return false;
+    for (QWidget* w = QApplication::widgetAt(QCursor::pos()); w != nullptr; w = w->parentWidget())
+        if (qobject_cast<QMenuBar*>(w) != nullptr)
+            return true;
+    return false;
+}
+
+} // namespace GlobalMethods

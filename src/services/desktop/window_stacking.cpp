@@ -1,0 +1,400 @@
+#include "services/desktop/window_stacking.h"
+
+#include "services/error_reporter.h"
+#include "services/event_wait.h"
+#include "services/exceptions.h"
+#include "services/global_methods.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QWidget>
+
+namespace GlobalMethods {
+namespace {
+
+const char* const kFrameProperty = "glimwaverFrame";
+const char* const kFixedProperty = "glimwaverFixedSize";
+const char* const kMinimumProperty = "glimwaverMinimumSize";
+const char* const kMaximumProperty = "glimwaverMaximumSize";
+
+constexpr int kResizableBit = 16;
+constexpr int kUnifiedBit = 128;
+constexpr int kNoShadowBit = 0x200000;
+
+QList<QPointer<QWidget>> saveWindows;
+
+QWidget* requireWindow(QWidget* window)
+{
+    if (window == nullptr)
+        throw NilObjectException();
+    return window;
+}
+
+} // namespace
+
+// ---- Registry -------------------------------------------------------------------
+
+WindowRegistry::WindowRegistry(QObject* parent)
+    : QObject(parent)
+{
+    if (parent != nullptr)
+        parent->installEventFilter(this);
+}
+
+WindowRegistry& WindowRegistry::instance()
+{
+    static QPointer<WindowRegistry> registry;
+    if (registry.isNull())
+        registry = new WindowRegistry(QCoreApplication::instance());
+    return *registry;
+}
+
+bool WindowRegistry::isWindow(const QWidget* widget)
+{
+    if (widget == nullptr || !widget->isWindow())
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+void WindowRegistry::setFrame(QWidget* window, int frame)
+{
+    requireWindow(window)->setProperty(kFrameProperty, frame);
+}
+
+int WindowRegistry::frame(const QWidget* window)
+{
+    const QVariant fixed = window->property(kFrameProperty);
+    if (fixed.isValid())
+        return fixed.toInt();
+    const Qt::WindowType type = window->windowType();
+    if (type == Qt::Tool || type == Qt::SplashScreen)
+        return FloatingFrame;
+    if (window->windowModality() == Qt::WindowModal && window->parentWidget() != nullptr)
+        return SheetFrame;
+    if (window->windowModality() == Qt::ApplicationModal
+        || (window->isModal() && qobject_cast<const QDialog*>(window) != nullptr))
+        return MovableModalFrame;
+    return DocumentFrame;
+}
+
+void WindowRegistry::purge()
+{
+    m_order.removeIf([](const QPointer<QWidget>& w) { return w.isNull() || !isWindow(w); });
+}
+
+QList<QWidget*> WindowRegistry::windows()
+{
+    purge();
+    QList<QWidget*> list;
+    for (const QPointer<QWidget>& w : std::as_const(m_order))
+        list.append(w);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (isWindow(w) && !list.contains(w))
+            list.append(w);
+    return list;
+}
+
+void WindowRegistry::moveToFront(QWidget* window)
+{
+    if (!isWindow(window))
+        return;
+    m_order.removeAll(window);
+    m_order.prepend(window);
+}
+
+void WindowRegistry::moveBehind(QWidget* window, QWidget* behind)
+{
+    if (window == behind || !isWindow(window) || !isWindow(behind))
+        return;
+    const QList<QWidget*> all = windows();
+    m_order.clear();
+    for (QWidget* w : all) {
+        if (w == window)
+            continue;
+        m_order.append(w);
+        if (w == behind)
+            m_order.append(window);
+    }
+}
+
+bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::WindowActivate || type == QEvent::Show) && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (isWindow(widget))
+            moveToFront(widget);
+    }
+    return false;
+}
+
+// ---- Thin wrappers ---------------------------------------------------------------
+
+void SetWindowCollapsed(QWidget* window, bool collapse)
+{
+    requireWindow(window);
+    if (collapse) {
+        window->showMinimized();
+    } else if (window->isMinimized()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+    }
+}
+
+bool GetWindowCollapsed(QWidget* window)
+{
+    return requireWindow(window)->isMinimized();
+}
+
+void MoveWindowToFront(QWidget* window)
+{
+    requireWindow(window);
+    window->raise();
+    window->activateWindow();
+    WindowRegistry::instance().moveToFront(window);
+}
+
+void MoveWindowBackwards(QWidget* window, QWidget* behind)
+{
+    requireWindow(window);
+    requireWindow(behind);
+    WindowRegistry& registry = WindowRegistry::instance();
+    registry.moveBehind(window, behind);
+    // Qt can only send a window to the bottom. Lowering the window and then
+    // each one behind it, front to back, leaves them in the registry's order
+    // under everything in front of the window.
+    const QList<QWidget*> order = registry.windows();
+    for (qsizetype i = order.indexOf(window); i >= 0 && i < order.size(); ++i)
+        if (order.at(i)->isVisible())
+            order.at(i)->lower();
+}
+
+void SetWindowModified(QWidget* window, bool modified)
+{
+    requireWindow(window);
+    if (!window->windowTitle().contains(QLatin1String("[*]")))
+        window->setWindowTitle(window->windowTitle() + QStringLiteral("[*]"));
+    window->setWindowModified(modified);
+}
+
+void SetWindowAlpha(QWidget* window, double alpha)
+{
+    requireWindow(window)->setWindowOpacity(Limit(alpha, 0.5, 1.0));
+}
+
+void SetWindowAttributes(QWidget* window, int attributes, bool on)
+{
+    requireWindow(window);
+    if ((attributes & kResizableBit) != 0) {
+        const bool fixed = window->property(kFixedProperty).toBool();
+        if (!on && !fixed) {
+            window->setProperty(kMinimumProperty, window->minimumSize());
+            window->setProperty(kMaximumProperty, window->maximumSize());
+            window->setProperty(kFixedProperty, true);
+            window->setFixedSize(window->size());
+        } else if (on && fixed) {
+            window->setMinimumSize(window->property(kMinimumProperty).toSize());
+            window->setMaximumSize(window->property(kMaximumProperty).toSize());
+            window->setProperty(kFixedProperty, false);
+        }
+    }
+    if ((attributes & kNoShadowBit) != 0
+        && window->windowFlags().testFlag(Qt::NoDropShadowWindowHint) != on) {
+        // Changing a flag hides the window; a visible one is shown again.
+        const bool visible = window->isVisible();
+        window->setWindowFlag(Qt::NoDropShadowWindowHint, on);
+        if (visible)
+            window->show();
+    }
+    // kUnifiedBit has no effect: the title bar is the window system's on Linux.
+}
+
+void SetWindowGrowTab(QWidget* window, bool resizable)
+{
+    SetWindowAttributes(window, kResizableBit, resizable);
+}
+
+void SetWindowShadow(QWidget* window, bool shadow)
+{
+    SetWindowAttributes(window, kNoShadowBit, !shadow);
+}
+
+void SetToolbarAppearance(QWidget* window)
+{
+    if (!IsOSok)
+        return;
+    SetWindowAttributes(window, kUnifiedBit, true);
+    forceUpdate(window, 0);
+    window->update();
+}
+
+void SetWindowPort(QWidget* window)
+{
+    requireWindow(window);
+}
+
+int GetContentViewRef(QWidget* window)
+{
+    requireWindow(window);
+    return 0;
+}
+
+void SetHIGrowBoxViewTransparent(QWidget* window, bool /*transparent*/)
+{
+    requireWindow(window);
+}
+
+// ---- Front and rear ---------------------------------------------------------------
+
+QWidget* FrontWindow()
+{
+    return ErrorReporter::Guarded([]() -> QWidget* {
+        for (QWidget* w : WindowRegistry::instance().windows()) {
+            const int frame = WindowRegistry::frame(w);
+            if ((frame == DocumentFrame || frame == SheetFrame) && w->isVisible())
+                return w;
+        }
+        return nullptr;
+    });
+}
+
+QWidget* BackWindow()
+{
+    return ErrorReporter::Guarded([]() -> QWidget* {
+        const QList<QWidget*> order = WindowRegistry::instance().windows();
+        for (auto it = order.crbegin(); it != order.crend(); ++it)
+            if (WindowRegistry::frame(*it) == DocumentFrame && (*it)->isVisible())
+                return *it;
+        return nullptr;
+    });
+}
+
+bool IsFrontmost(QWidget* window)
+{
+    return window != nullptr && window == FrontWindow();
+}
+
+void CycleWindowsBack()
+{
+    ErrorReporter::Guarded([] {
+        QWidget* front = FrontWindow();
+        QWidget* rear = BackWindow();
+        if (front != nullptr && rear != nullptr)
+            MoveWindowBackwards(front, rear);
+    });
+}
+
+void CycleWindowsForward()
+{
+    ErrorReporter::Guarded([] {
+        if (QWidget* rear = BackWindow())
+            MoveWindowToFront(rear);
+    });
+}
+
+bool ShouldWeShow(QWidget* window, bool frontRequired)
+{
+    return ErrorReporter::Guarded([&] {
+        requireWindow(window);
+        if (!window->isVisible())
+            return true;
+        if (GetWindowCollapsed(window)) {
+            MoveWindowToFront(window);
+            return true;
+        }
+        if (IsFrontmost(window))
+            return false;
+        if (frontRequired) {
+            MoveWindowToFront(window);
+            return true;
+        }
+        return false;
+    });
+}
+
+void HideWindowsOfType(int frame)
+{
+    ErrorReporter::Guarded([&] {
+        saveWindows.clear();
+        const QList<QWidget*> order = WindowRegistry::instance().windows();
+        for (auto it = order.crbegin(); it != order.crend(); ++it) {
+            if ((*it)->isVisible() && WindowRegistry::frame(*it) == frame) {
+                (*it)->hide();
+                saveWindows.append(*it);
+            }
+        }
+    });
+}
+
+void ShowAllHiddenWindows()
+{
+    ErrorReporter::Guarded([] {
+        // Taken first: showing runs event handlers that might hide again.
+        const QList<QPointer<QWidget>> windows = std::exchange(saveWindows, {});
+        for (const QPointer<QWidget>& w : windows) {
+            if (w.isNull())
+                continue;
+            w->show();
+            w->update();
+        }
+    });
+}
+
+bool anyWindowsSaved()
+{
+    saveWindows.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+    return !saveWindows.isEmpty();
+}
+
+void forceUpdate(QObject* object, int ms)
+{
+    if (object == nullptr)
+        throw NilObjectException();
+    auto* widget = qobject_cast<QWidget*>(object);
+    if (widget == nullptr)
+        return;
+    const QPointer<QWidget> guard(widget);
+    widget->resize(widget->width() + 1, widget->height());
+    Wait(ms);
+    // The wait runs the event loop; the widget may be gone by now.
+    if (guard.isNull())
+        return;
+    widget->resize(widget->width() - 1, widget->height());
+    if (widget->isWindow())
+        widget->repaint();
+}
+
+void SetAppToFrontmost()
+{
+    const ProcessSerialNumber self = GetCurrentProcess();
+    SetAppToFrontmost(&self);
+}
+
+void SetAppToFrontmost(const ProcessSerialNumber* psn)
+{
+    if (psn == nullptr || psn->pid != GetCurrentProcess().pid)
+        return;
+    const QList<QWidget*> order = WindowRegistry::instance().windows();
+    QWidget* front = nullptr;
+    for (auto it = order.crbegin(); it != order.crend(); ++it) {
+        if (!(*it)->isVisible())
+            continue;
+        (*it)->raise();
+        front = *it;
+    }
+    if (front != nullptr)
+        front->activateWindow();
+}
+
+std::vector<WindowListEntry> VisibleWindowList()
+{
+    std::vector<WindowListEntry> list;
+    for (QWidget* w : WindowRegistry::instance().windows())
+        if (w->isVisible())
+            list.push_back({ w->windowTitle().remove(QLatin1String("[*]")), w->isMinimized() });
+    return list;
+}
+
+} // namespace GlobalMethods

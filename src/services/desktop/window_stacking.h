@@ -1,0 +1,123 @@
+#pragma once
+
+#include "services/system_info.h"
+#include "services/window_list.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+// Window attribute and stacking helpers (module GlobalMethods). Qt keeps no
+// front-to-back list of windows and knows no frame kinds, so one registry
+// keeps both for the whole program. Main thread only.
+namespace GlobalMethods {
+
+// The frame kind of a window. Front and rear window searches see only
+// document windows and sheets; floating windows and modal dialogs never count.
+enum WindowFrame { DocumentFrame = 0, MovableModalFrame = 1, FloatingFrame = 7, SheetFrame = 8 };
+
+// The program's windows, front to back. A window comes to the front when it
+// is activated or shown; hiding leaves its place. Top-level widgets that were
+// never shown sit behind all others. Popups and tooltips are not windows.
+class WindowRegistry : public QObject {
+public:
+    // Created on first use, owned by the application object.
+    static WindowRegistry& instance();
+
+    // Fixes a window's kind. Without it the kind follows the widget: a tool
+    // or splash window is floating (7), a window-modal dialog with a parent a
+    // sheet (8), an application-modal one a modal dialog (1), anything else
+    // a document window (0).
+    static void setFrame(QWidget* window, int frame);
+    static int frame(const QWidget* window);
+
+    // Every window, hidden ones included, front (index 0) to back.
+    QList<QWidget*> windows();
+    void moveToFront(QWidget* window);
+    // Places window directly behind `behind` in the order.
+    void moveBehind(QWidget* window, QWidget* behind);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit WindowRegistry(QObject* parent);
+    static bool isWindow(const QWidget* widget);
+    void purge();
+
+    QList<QPointer<QWidget>> m_order;
+};
+
+// ---- Thin wrappers. Each raises NilObjectException for no window.
+
+// Minimises or restores the window.
+void SetWindowCollapsed(QWidget* window, bool collapse);
+bool GetWindowCollapsed(QWidget* window);
+// Raises and activates the window, and makes it the front of the order.
+void MoveWindowToFront(QWidget* window);
+// Places window directly behind `behind`, in the order and on screen as far
+// as the window system allows (Wayland ignores stacking requests).
+void MoveWindowBackwards(QWidget* window, QWidget* behind);
+// The unsaved-changes mark: an asterisk after the title. A title without the
+// "[*]" placeholder gets one at its end.
+void SetWindowModified(QWidget* window, bool modified);
+// The opacity limited to 0.5..1 (0.3 gives 0.5, 1.7 gives 1). Needs a
+// compositing window manager to show.
+void SetWindowAlpha(QWidget* window, double alpha);
+// The old attribute bits with their Linux meaning: 16 resizable (off fixes
+// the current size, on gives back the earlier limits), 0x200000 no shadow
+// (Qt::NoDropShadowWindowHint); 128, the unified title-and-toolbar look, has
+// no effect on Linux. With on the bits are set, otherwise cleared.
+void SetWindowAttributes(QWidget* window, int attributes, bool on);
+void SetWindowGrowTab(QWidget* window, bool resizable);
+void SetWindowShadow(QWidget* window, bool shadow);
+// Only while IsOSok: the unified look (no effect on Linux), then a forced
+// redraw.
+void SetToolbarAppearance(QWidget* window);
+// No effect on Linux: Qt draws through QPainter on the widget being painted,
+// and there is no grow-box view. GetContentViewRef is always 0.
+void SetWindowPort(QWidget* window);
+int GetContentViewRef(QWidget* window);
+void SetHIGrowBoxViewTransparent(QWidget* window, bool transparent);
+
+// ---- Front and rear, cycling, toggles. Failures go to the error handler
+// and give the neutral result.
+
+// The first visible document window or sheet, front to back; nullptr when none.
+QWidget* FrontWindow();
+// The last visible document window (never a sheet); nullptr when none.
+QWidget* BackWindow();
+bool IsFrontmost(QWidget* window);
+// Sends the front window behind the rear one (also when they are the same).
+void CycleWindowsBack();
+// Brings the rear window to the front.
+void CycleWindowsForward();
+// The show/close decision of a toggle command: true means show the window.
+// Hidden: true, untouched. Minimised: brought to the front, true. Frontmost:
+// false. Behind others: brought to the front and true when frontRequired,
+// else false.
+bool ShouldWeShow(QWidget* window, bool frontRequired);
+
+// Hides every visible window of the kind, rear first, and remembers them
+// (forgetting any earlier list); ShowAllHiddenWindows shows exactly those
+// again, rear first, and forgets them.
+void HideWindowsOfType(int frame);
+void ShowAllHiddenWindows();
+bool anyWindowsSaved();
+
+// Makes a control or window redraw: one pixel wider, a Wait of ms, one pixel
+// narrower (a window is then repainted at once). Other objects are left
+// alone; raises NilObjectException for none.
+void forceUpdate(QObject* object, int ms);
+
+// Brings the program's windows in front of other programs', keeping their
+// order. Another process cannot be brought forward on Linux: no effect.
+void SetAppToFrontmost();
+void SetAppToFrontmost(const ProcessSerialNumber* psn);
+
+// The visible windows front to back with their titles, for the error report.
+std::vector<WindowListEntry> VisibleWindowList();
+
+} // namespace GlobalMethods

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+// Calls from the program state and the mood file up into the sound engine, the
+// play schedule, the windows and the platform, which these layers may not
+// include. The default keeps the engine's file settings in memory and does
+// nothing else; the application installs its own, tests a recorder.
+// Main thread only.
+
+// What a mood file keeps of the sound engine's settings (MoodSound and
+// VolumeControl own them).
+struct EngineFileSettings {
+    int synthNum = 1; // 1-based
+    QString synthName = QStringLiteral("QuickTime Music Synthesizer");
+    QString soundFolderPath; // saved reference of the earlier soundfiles folder; empty for none
+    bool soundfileChgAll = false; // soundfile edits apply to all moods
+    bool volumesChangeAll = false; // volume and tempo changes apply to all moods
+    bool operator==(const EngineFileSettings&) const = default;
+};
+
+class StateHooks {
+public:
+    virtual ~StateHooks() = default;
+
+    // --- Sound engine -------------------------------------------------------
+    virtual EngineFileSettings engineFileSettings() { return m_engine; }
+    virtual void setEngineFileSettings(const EngineFileSettings& settings) { m_engine = settings; }
+    // MoodSound.MuteMasterVol: true mutes the overall volume, false gives it back.
+    virtual void MuteMasterVol(bool mute) { (void)mute; }
+    // MoodSound.LoadSynth: loads synthesizer n (1-based) with the playing mood's instruments.
+    virtual void LoadSynth(int n) { (void)n; }
+    // MoodSound.SetMood: makes mood m current and plays it unless paused.
+    virtual void SetMood(int m) { (void)m; }
+
+    // --- Play schedule ------------------------------------------------------
+    // The schedule has just been emptied and switched off (TimeOfDay::initSchedule):
+    // its event timer stops.
+    virtual void ScheduleSwitchedOff() { }
+    // TimeOfDay.init: restarts the schedule from the rows just read or merged.
+    virtual void RestartSchedule() { }
+
+    // --- Windows --------------------------------------------------------------
+    // The text of the main window's status label.
+    virtual void SetInfoLabel(const QString& text) { (void)text; }
+    // Lays out the main window's contents again.
+    virtual void AdjWinContents() { }
+    // Reopens the open mood editor on the current table.
+    virtual void RestartMoodEditor() { }
+
+    // --- Platform --------------------------------------------------------------
+    // Blocks the main thread for ms milliseconds; the file writers' wait for a locked file.
+    virtual void SleepCurrentThread(int ms);
+
+private:
+    EngineFileSettings m_engine;
+};
+
+namespace Globals {
+// nullptr restores a fresh default (its engine settings at their first-run values).
+void setHooks(StateHooks* hooks);
+StateHooks& hooks();
+} // namespace Globals

@@ -1,0 +1,34 @@
+#include <QApplication>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QtMessageHandler previous = nullptr;
+
+// The offscreen platform cannot stack windows or make them translucent and
+// says so on every call; the window registry keeps the order itself.
+void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    if (previous != nullptr)
+        previous(type, context, message);
+}
+
+} // namespace
+
+// The desktop services need a full QApplication; it runs offscreen, so no
+// display is needed, and the user's folders point at a temporary place.
+int main(int argc, char** argv)
+{
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    previous = qInstallMessageHandler(quietOffscreenNotices);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

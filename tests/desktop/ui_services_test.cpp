@@ -1,0 +1,140 @@
+#include "services/desktop/ui_services.h"
+#include "services/error_reporter.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QMenuBar>
+#include <QStyleHints>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace GlobalMethods;
+
+TEST(HelpPagesTest, PageAddressHasEncodedBlanksAndTheAnchorAfterThePage)
+{
+    QList<QUrl> opened;
+    setUrlOpener([&](const QUrl& url) {
+        opened << url;
+        return true;
+    });
+    helpGotoPage("GlimWaver Help", "Mood Editor.html", "#top");
+    helpGotoPage("GlimWaver Help", "index.html", "");
+    helpGotoPage("GlimWaver Help", "Missing Page.html", "");
+    setUrlOpener({});
+
+    const QString folder = QUrl::fromLocalFile(HelpFolder()).toString(QUrl::FullyEncoded);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), folder + "/GlimWaver%20Help/Mood%20Editor.html#top");
+    EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded), folder + "/GlimWaver%20Help/index.html");
+    EXPECT_EQ(opened[2].fileName(), "Missing Page.html");
+    EXPECT_TRUE(QFileInfo(opened[1].toLocalFile()).isFile()) << qPrintable(opened[1].toLocalFile());
+}
+
+TEST(HelpPagesTest, SpecialCharactersInNamesCannotChangeTheTarget)
+{
+    const QUrl url = HelpPageUrl("Book", "50% #1.html", "#a b");
+    EXPECT_EQ(url.toLocalFile(), HelpFolder() + "/Book/50% #1.html");
+    EXPECT_EQ(url.fragment(), "a b");
+}
+
+class TooltipCounter : public QWidget {
+public:
+    int tooltips = 0;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::ToolTip)
+            ++tooltips;
+        return QWidget::event(e);
+    }
+};
+
+TEST(HelpTagsTest, OffSwallowsEveryTooltip)
+{
+    TooltipCounter widget;
+    widget.setToolTip("Prompt before any action is taken");
+    widget.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), widget.mapToGlobal(QPoint(1, 1)));
+
+    SetHelpTagsDisplayed(false);
+    EXPECT_FALSE(HelpTagsDisplayed());
+    QApplication::sendEvent(&widget, &help);
+    EXPECT_EQ(widget.tooltips, 0);
+
+    SetHelpTagsDisplayed(true);
+    QApplication::sendEvent(&widget, &help);
+    EXPECT_EQ(widget.tooltips, 1);
+}
+
+TEST(CursorTest, CopyArrowAndBack)
+{
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    SetCursor(1);
+    SetCursor(1);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::DragCopyCursor);
+    SetCursor(0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    SetCursor(0);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST(InputTest, DoubleClickTimeInTicks)
+{
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int saved = hints->mouseDoubleClickInterval();
+    const std::pair<int, int> cases[] = { { 500, 30 }, { 400, 24 }, { 250, 15 } };
+    for (const auto& [ms, ticks] : cases) {
+        hints->setMouseDoubleClickInterval(ms);
+        EXPECT_EQ(GetDoubleClickTime(), ticks) << ms;
+    }
+    hints->setMouseDoubleClickInterval(saved);
+}
+
+TEST(InputTest, ModifierKeys)
+{
+    QWidget window;
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_FALSE(ShiftKeysAreUsed());
+    QTest::keyPress(window.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
+    EXPECT_TRUE(ShiftKeysAreUsed());
+    QTest::keyRelease(window.windowHandle(), Qt::Key_Alt, Qt::NoModifier);
+    EXPECT_FALSE(ShiftKeysAreUsed());
+}
+
+TEST(InputTest, MouseInTheMenuBar)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* bar = new QMenuBar;
+    bar->addMenu("&File");
+    layout->setMenuBar(bar);
+    layout->addWidget(new QWidget);
+    window.resize(300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // Right of the one menu title, so the press opens no menu.
+    const QPoint inBar = bar->mapTo(&window, QPoint(bar->width() - 20, bar->height() / 2));
+    ASSERT_GT(bar->height(), 0);
+    const QPoint below(150, 150);
+
+    QCursor::setPos(window.mapToGlobal(inBar));
+    EXPECT_FALSE(mouseIsClickingMenu()); // button up
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, inBar);
+    EXPECT_TRUE(mouseIsClickingMenu());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, inBar);
+
+    QCursor::setPos(window.mapToGlobal(below));
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, below);
+    EXPECT_FALSE(mouseIsClickingMenu());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, below);
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "engine/event_timer.h"
+
+#include "services/clock.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace {
+
+const QDateTime kStart(QDate(2024, 3, 10), QTime(8, 0, 0));
+
+// The wall clock stands still until a test moves it.
+class EventTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) {});
+        ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
+        now = kStart;
+        Clock::setSource([this] { return now; });
+    }
+    void TearDown() override
+    {
+        Clock::setSource({});
+        ErrorReporter::resetForTests();
+    }
+
+    QDateTime now;
+    QStringList reported;
+};
+
+} // namespace
+
+TEST_F(EventTimerTest, ANewTimerIsAnOffOneTimeEventOfADailyInterval)
+{
+    EventTimer t;
+    EXPECT_FALSE(t.On);
+    EXPECT_FALSE(t.Expired);
+    EXPECT_FALSE(t.eventHappened);
+    EXPECT_FALSE(t.RecurringEvent);
+    EXPECT_DOUBLE_EQ(t.EventInterval, 86400);
+    EXPECT_EQ(t.earlyStartInterval, 0);
+}
+
+TEST_F(EventTimerTest, FiresOnlyWhenLessThanTheEarlyStartIsLeft)
+{
+    const struct {
+        int early;
+        double secondsAhead; // event time minus now
+        bool fires;
+    } cases[] = {
+        { 0, 1, false },
+        { 0, 0, false }, // exactly due: not yet
+        { 0, -0.001, true },
+        { 5, 5, false }, // time left equal to the early start
+        { 5, 4.999, true },
+        { 5, 6, false },
+        { 5, -3600, true },
+    };
+    for (const auto& c : cases) {
+        EventTimer t;
+        t.EventTime = now.addMSecs(static_cast<qint64>(c.secondsAhead * 1000));
+        t.earlyStartInterval = c.early;
+        t.Start();
+        t.CheckTime();
+        EXPECT_EQ(t.eventHappened, c.fires) << c.early << " early, " << c.secondsAhead << " s ahead";
+        EXPECT_DOUBLE_EQ(t.TimeLeft, c.fires ? 0 : c.secondsAhead);
+    }
+}
+
+TEST_F(EventTimerTest, AOneTimeEventStopsAndExpiresARepeatingOneMovesOnByOneInterval)
+{
+    EventTimer once;
+    once.EventTime = now.addSecs(10);
+    once.Start();
+    now = now.addSecs(11);
+    once.CheckTime();
+    EXPECT_TRUE(once.eventHappened);
+    EXPECT_TRUE(once.Expired);
+    EXPECT_FALSE(once.On);
+
+    EventTimer daily;
+    daily.EventTime = now.addSecs(10);
+    daily.RecurringEvent = true;
+    daily.Start();
+    now = now.addSecs(11);
+    daily.CheckTime();
+    EXPECT_TRUE(daily.eventHappened);
+    EXPECT_FALSE(daily.Expired);
+    EXPECT_TRUE(daily.On);
+    EXPECT_EQ(daily.EventTime, now.addSecs(-1).addSecs(86400));
+    EXPECT_DOUBLE_EQ(daily.TimeLeft, 0);
+
+    // Handled by the owner, the next check sees the next occurrence.
+    daily.eventHappened = false;
+    now = now.addSecs(1);
+    daily.CheckTime();
+    EXPECT_FALSE(daily.eventHappened);
+    EXPECT_DOUBLE_EQ(daily.TimeLeft, 86400 - 2);
+}
+
+TEST_F(EventTimerTest, ARepeatStillInsideTheEarlyStartFiresAgainAtTheNextCheck)
+{
+    EventTimer t;
+    t.EventTime = now.addSecs(2);
+    t.EventInterval = 3;
+    t.RecurringEvent = true;
+    t.earlyStartInterval = 5;
+    t.Start();
+    t.CheckTime();
+    ASSERT_TRUE(t.eventHappened);
+    EXPECT_EQ(t.EventTime, kStart.addSecs(5));
+    t.eventHappened = false;
+    t.CheckTime(); // 5 s left: equal, not yet
+    EXPECT_FALSE(t.eventHappened);
+    now = now.addMSecs(1);
+    t.CheckTime();
+    EXPECT_TRUE(t.eventHappened);
+    EXPECT_EQ(t.EventTime, kStart.addSecs(8));
+}
+
+TEST_F(EventTimerTest, StopKeepsTheHappenedFlagAndOnlyStartClearsIt)
+{
+    EventTimer t;
+    t.EventTime = now.addSecs(-1);
+    t.Start();
+    t.CheckTime();
+    ASSERT_TRUE(t.eventHappened);
+    t.Stop();
+    EXPECT_TRUE(t.eventHappened);
+    EXPECT_FALSE(t.On);
+    t.Start();
+    EXPECT_FALSE(t.eventHappened);
+    EXPECT_FALSE(t.Expired);
+    EXPECT_TRUE(t.On);
+}
+
+TEST_F(EventTimerTest, InitializeMovesAMissedDailyEventToItsNextOccurrenceWithoutFiring)
+{
+    // Last due three days and two hours ago, while the program was not running.
+    EventTimer t;
+    t.EventTime = now.addSecs(-(3 * 86400 + 2 * 3600));
+    t.On = true;
+    t.initialize(0);
+    EXPECT_TRUE(t.RecurringEvent);
+    EXPECT_EQ(t.EventTime, now.addSecs(86400 - 2 * 3600));
+    EXPECT_FALSE(t.eventHappened);
+    EXPECT_TRUE(t.On);
+    EXPECT_DOUBLE_EQ(t.TimeLeft, 86400 - 2 * 3600);
+
+    // Exactly a whole number of intervals ago: now is an occurrence.
+    EventTimer exact;
+    exact.EventTime = now.addSecs(-2 * 86400);
+    exact.initialize(0);
+    EXPECT_EQ(exact.EventTime, now);
+}
+
+TEST_F(EventTimerTest, InitializeNeverLeavesAnEventReportedAsHappened)
+{
+    // Due within the early start: moved on one more interval, flags cleared.
+    EventTimer soon;
+    soon.EventTime = now.addSecs(3);
+    soon.On = true;
+    soon.initialize(5);
+    EXPECT_EQ(soon.earlyStartInterval, 5);
+    EXPECT_EQ(soon.EventTime, now.addSecs(3 + 86400));
+    EXPECT_FALSE(soon.eventHappened);
+
+    // A one-time event whose time has passed stays on and fires at the next check.
+    EventTimer once;
+    once.EventInterval = 0;
+    once.EventTime = now.addSecs(-60);
+    once.On = true;
+    once.initialize(0);
+    EXPECT_FALSE(once.RecurringEvent);
+    EXPECT_FALSE(once.eventHappened);
+    EXPECT_FALSE(once.Expired);
+    EXPECT_TRUE(once.On);
+    once.CheckTime();
+    EXPECT_TRUE(once.eventHappened);
+
+    // Off: the time is brought up to date but not checked.
+    EventTimer off;
+    off.EventTime = now.addSecs(-10);
+    off.initialize(0);
+    EXPECT_EQ(off.EventTime, now.addSecs(86400 - 10));
+    EXPECT_FALSE(off.On);
+}
+
+TEST_F(EventTimerTest, WithoutAnEventTimeCheckTimeReportsAndTheOthersRaise)
+{
+    EventTimer t;
+    t.Start();
+    t.CheckTime();
+    EXPECT_EQ(reported.size(), 1);
+    EXPECT_FALSE(t.eventHappened);
+    ErrorReporter::resetForTests();
+    ErrorReporter::setQuitHandler([](int) {});
+    EXPECT_THROW(t.nextEvent(), NilObjectException);
+    EXPECT_THROW(t.initialize(0), NilObjectException);
+}

@@ -1,0 +1,604 @@
+#include "engine/mood_timer.h"
+
+#include "engine/carbon_timer.h"
+#include "engine/engine_host.h"
+#include "engine/mood_sound.h"
+#include "engine/play_control.h"
+#include "engine_rig.h"
+#include "model/mood_column.h"
+#include "services/clock.h"
+#include "services/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+
+#include <vector>
+
+using EngineTest::Rig;
+
+namespace {
+
+// Records what the mood timer shows and asks of the windows, and plays the
+// schedule's part: its counting flag, minimum play time and next start.
+class TimerHost : public EngineHost {
+public:
+    struct Change {
+        double at;
+        int mood;
+    };
+
+    // With makeCurrent off, a change is only recorded and the mood number
+    // set, so the logic runs without a sound engine.
+    void ChangeMood(int mood, bool select) override
+    {
+        changes.push_back({ timers ? timers->now() : 0, mood });
+        if (makeCurrent) {
+            EngineHost::ChangeMood(mood, select);
+        } else {
+            Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+            Mood::Num = mood;
+        }
+    }
+    int MoodsListCount() const override { return Globals::ThemeRef(Globals::ThemeNum, 0); }
+    bool ScheduleCounting() const override { return counting; }
+    void SetScheduleCounting(bool on) override { counting = on; }
+    double ScheduleMinPlayTime() const override { return minPlayTime; }
+    bool NextScheduleStart(QDateTime& start, int& mood) const override
+    {
+        if (!scheduled)
+            return false;
+        start = scheduleStart;
+        mood = scheduleMood;
+        return true;
+    }
+    void UpdateGWnext() override
+    {
+        ++nextLineRefreshes;
+        countShown = MoodSound::MoodTimeCount;
+    }
+    void MoodTimerBarRefresh() override { ++barRefreshes; }
+    void SetMoodTimerBarTotal(int seconds) override { barTotal = seconds; }
+    void SetMoodTimerBarOn(bool on) override { barOn = on; }
+    void SetMoodTimerButton(int type) override { timerButton = type; }
+    void SetShuffleChecked(bool checked) override { shuffleChecked = checked; }
+    void SetDockMenuItemChecked(int item, bool checked) override
+    {
+        if (item == 1)
+            dockShuffleChecked = checked;
+    }
+    void SetDockMenuItemText(int item, const QString& text) override
+    {
+        if (item == 3)
+            dockPauseText = text;
+    }
+    void SetPauseMenuText(const QString& text) override { pauseText = text; }
+    void SetPauseButtons(int type) override { pauseButtons = type; }
+    void SetMuteOn(bool on) override { muteOn = on; }
+    bool SceneWindowVisible() const override { return sceneVisible; }
+    void NextPic() override { ++nextPics; }
+    void SceneProgressBarRefresh() override { ++sceneBarRefreshes; }
+
+    VirtualTimerService* timers = nullptr;
+    bool makeCurrent = true;
+    std::vector<Change> changes;
+    bool counting = false;
+    double minPlayTime = 0;
+    bool scheduled = false;
+    QDateTime scheduleStart;
+    int scheduleMood = 0;
+    int nextLineRefreshes = 0;
+    int countShown = -1; // the mood timer's count at the last next-line refresh
+    int barRefreshes = 0;
+    int barTotal = -1;
+    bool barOn = false;
+    int timerButton = 0;
+    bool shuffleChecked = false;
+    bool dockShuffleChecked = false;
+    QString dockPauseText;
+    QString pauseText;
+    int pauseButtons = -1;
+    bool muteOn = false;
+    bool sceneVisible = false;
+    int nextPics = 0;
+    int sceneBarRefreshes = 0;
+};
+
+// The mood timer's logic with a note player but no sound: changes are only
+// recorded.
+class MoodTimerLogic : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EngineTest::resetState(reported);
+        App::QTplayer = &player;
+        host.makeCurrent = false;
+        MoodSound::setHost(&host);
+        MoodSound::ShuffleChecked = false;
+        Globals::currentMoodRow = 0;
+    }
+    void TearDown() override
+    {
+        MoodSound::setHost(nullptr);
+        App::QTplayer = nullptr;
+        Clock::setSource({});
+        EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
+    }
+
+    // Theme 1 of the built-in themes, rebuilt as exactly these moods.
+    static void setTheme1(const std::vector<int>& moods)
+    {
+        Globals::ThemeRef(1, 0) = static_cast<int>(moods.size());
+        for (size_t k = 0; k < moods.size(); ++k)
+            Globals::ThemeRef(1, static_cast<int>(k) + 1) = moods[k];
+        Globals::ThemeNum = 1;
+    }
+    static void mark(const std::vector<int>& moods)
+    {
+        Globals::UserMoodNums.clear();
+        for (int m : moods)
+            Globals::UserMoodNums.push_back(m + 1);
+        Globals::NumUserMoods = static_cast<int>(moods.size());
+    }
+    static void playing(int mood)
+    {
+        Mood::Num = mood;
+        Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+    }
+
+    QStringList reported;
+    QTNotePlayer player;
+    TimerHost host;
+};
+
+// Virtual time with the whole engine. Each step renders a short block so the
+// synthesizer's command queue is drained; sound is not what these check.
+class MoodTimerRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.timers = &rig.timers;
+        MoodSound::setHost(&host);
+        MoodSound::MoodTimerOn = true;
+        MoodSound::MoodChangeMode = 1;
+        MoodSound::fadeDnMoodOK = false;
+        for (int m = 0; m < Mood::NumMoods; ++m)
+            Mood::Set(m, PlayTime) = 30;
+        Globals::currentMoodRow = 0;
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(rig.reported.isEmpty()) << rig.reported.join(QStringLiteral("; ")).toStdString();
+    }
+
+    void runTo(double t)
+    {
+        float block[2 * 64];
+        for (double now = rig.timers.now(); now < t;) {
+            now = std::min(t, now + 1.0);
+            rig.timers.advanceTo(now);
+            rig.engine().render(block, 64);
+        }
+    }
+    // Runs in 0.2 s steps until the playing mood is `mood`, at most `limit` seconds on.
+    bool runUntilPlaying(int mood, double limit)
+    {
+        const double end = rig.timers.now() + limit;
+        while (Mood::Num != mood && rig.timers.now() < end)
+            runTo(rig.timers.now() + 0.2);
+        return Mood::Num == mood;
+    }
+
+    TimerHost host; // outlives the engine, which calls it while it stops
+    Rig rig;
+};
+
+} // namespace
+
+TEST_F(MoodTimerRun, AMoodChangesOnTheTickThatBringsTheCountPastItsPlayTime)
+{
+    rig.play(0);
+    runTo(30.5);
+    EXPECT_EQ(Mood::Num, 0);
+    EXPECT_EQ(MoodSound::MoodTimeCount, 30);
+    runTo(31);
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_DOUBLE_EQ(host.changes[0].at, 31);
+    EXPECT_EQ(Mood::Num, 1);
+    EXPECT_EQ(MoodSound::MoodTimeCount, 0) << "the new mood's count starts again";
+
+    // Paused seconds are not counted: 20 s of pause delay the next change by 20 s.
+    runTo(40.5);
+    MoodSound::PlayIt = false;
+    MoodSound::UpdatePlayIt();
+    MoodSound::PauseResumePlay();
+    runTo(60.5);
+    EXPECT_EQ(MoodSound::MoodTimeCount, 9);
+    MoodSound::PlayIt = true;
+    MoodSound::PauseResumePlay();
+    runTo(90);
+    ASSERT_EQ(host.changes.size(), 2u);
+    EXPECT_DOUBLE_EQ(host.changes[1].at, 31 + 31 + 20);
+    EXPECT_EQ(host.changes[1].mood, 2);
+}
+
+TEST_F(MoodTimerRun, ATimedChangeFadesDownOverItsTimeWhileNextMoodChangesAtOnce)
+{
+    MoodSound::fadeDnMoodOK = true;
+    MoodSound::fadeDnMoodVolTime = 5;
+    rig.play(0);
+    runTo(31.1);
+    EXPECT_EQ(Mood::Num, 0);
+    EXPECT_TRUE(MoodSound::fadeDnMood);
+
+    // One volume step per 0.2 s tick: 25 ticks from 50 down to 0, the last of
+    // which changes the mood.
+    std::vector<int> levels;
+    while (Mood::Num == 0 && rig.timers.now() < 40) {
+        levels.push_back(rig.player().GetMasterVolume());
+        runTo(rig.timers.now() + 0.2);
+    }
+    ASSERT_EQ(Mood::Num, 1);
+    std::vector<int> falling;
+    for (int level : levels) {
+        if (level < 50)
+            falling.push_back(level);
+    }
+    // About 2 a tick; the truncation of the summed 0.2 s steps makes some a step lower.
+    ASSERT_EQ(falling.size(), 24u);
+    for (size_t k = 0; k < falling.size(); ++k) {
+        EXPECT_NEAR(falling[k], 48 - 2 * static_cast<int>(k), 1) << k;
+        if (k > 0) {
+            EXPECT_LT(falling[k], falling[k - 1]) << k;
+        }
+    }
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_NEAR(host.changes[0].at, 36, 0.25);
+    EXPECT_EQ(rig.player().GetMasterVolume(), 50) << "the new mood plays at the overall volume";
+    EXPECT_FALSE(MoodSound::fadeDnMood);
+    EXPECT_TRUE(MoodSound::MoodTimerOn);
+
+    // The Controls menu's Next Mood: at once, no fade.
+    runTo(rig.timers.now() + 3);
+    MoodSound::selectMood(1, 1);
+    EXPECT_EQ(Mood::Num, 2);
+    EXPECT_FALSE(MoodSound::fadeDnMood);
+    EXPECT_EQ(rig.player().GetMasterVolume(), 50);
+}
+
+TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTime)
+{
+    host.minPlayTime = 20;
+    rig.play(0);
+    runTo(10.5);
+    MoodSound::fadeChangeMood(7, true);
+    EXPECT_EQ(Mood::Num, 7);
+    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_TRUE(MoodSound::MoodTimerSaved);
+    EXPECT_EQ(MoodSound::savedMoodNum, 0);
+    EXPECT_EQ(MoodSound::savedMoodTimeCount, 10);
+    EXPECT_TRUE(host.counting);
+    EXPECT_EQ(MoodSound::MoodTimeCount, 0) << "the row's minimum play time counts from its start";
+
+    runTo(30.5);
+    EXPECT_EQ(Mood::Num, 7);
+    runTo(31);
+    EXPECT_EQ(Mood::Num, 0) << "the mood that played before the row comes back";
+    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_FALSE(MoodSound::MoodTimerSaved);
+    EXPECT_FALSE(host.counting);
+    EXPECT_EQ(MoodSound::MoodTimeCount, 0) << "without a fade-down the timer restarts with the mood";
+    runTo(62);
+    EXPECT_EQ(Mood::Num, 1) << "and the mood timer runs again";
+}
+
+TEST_F(MoodTimerRun, WithTheFadeDownTheReturningMoodContinuesItsSavedCount)
+{
+    MoodSound::fadeDnMoodOK = true;
+    host.minPlayTime = 20;
+    rig.play(0);
+    runTo(12.5);
+    MoodSound::fadeChangeMood(7, true);
+    EXPECT_EQ(Mood::Num, 0) << "a schedule row fades down first";
+    ASSERT_TRUE(runUntilPlaying(7, 6));
+    EXPECT_TRUE(host.counting);
+    EXPECT_EQ(MoodSound::MoodTimeCount, 0);
+    ASSERT_TRUE(runUntilPlaying(0, 30));
+    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_EQ(host.countShown, 12) << "the count given back after the mood was made current";
+}
+
+TEST_F(MoodTimerRun, WithTheMoodTimerOffARowsMoodPlaysOn)
+{
+    MoodSound::MoodTimerOn = false;
+    host.minPlayTime = 20;
+    rig.play(0);
+    runTo(5);
+    MoodSound::fadeChangeMood(7, true);
+    EXPECT_EQ(Mood::Num, 7);
+    EXPECT_FALSE(host.counting);
+    runTo(120);
+    EXPECT_EQ(Mood::Num, 7);
+    EXPECT_EQ(host.changes.size(), 1u);
+}
+
+TEST_F(MoodTimerLogic, OnlyPlayingUnfadedSecondsCount)
+{
+    const struct {
+        bool play, fadeUp, fadeDown, timerOn, rowCounting;
+        int expected;
+    } cases[] = {
+        { true, false, false, true, false, 1 },
+        { false, false, false, true, false, 0 },
+        { true, true, false, true, false, 0 },
+        { true, false, true, true, false, 0 },
+        { true, false, false, false, true, 1 },
+        { true, false, false, true, true, 2 }, // switched on during a row: both counts run
+        { true, false, false, false, false, 0 },
+    };
+    Mood::Set(0, PlayTime) = 300;
+    host.minPlayTime = 300;
+    for (const auto& c : cases) {
+        MoodSound::PlayIt = c.play;
+        MoodSound::fadeUpMood = c.fadeUp;
+        MoodSound::fadeDnMood = c.fadeDown;
+        MoodSound::MoodTimerOn = c.timerOn;
+        host.counting = c.rowCounting;
+        MoodSound::MoodTimeCount = 100;
+        MoodSound::DoOneSecUpdate();
+        EXPECT_EQ(MoodSound::MoodTimeCount, 100 + c.expected)
+            << c.play << c.fadeUp << c.fadeDown << c.timerOn << c.rowCounting;
+    }
+    EXPECT_TRUE(host.changes.empty());
+}
+
+TEST_F(MoodTimerLogic, ThePictureTimerCountsWhetherOrNotSoundPlays)
+{
+    MoodSound::PlayIt = false;
+    Globals::SceneTimerOn = true;
+    Globals::SceneTime = { 2, 3, 60 };
+    Globals::PicNum = 1;
+    for (int tick = 0; tick < 4; ++tick)
+        MoodSound::DoOneSecUpdate();
+    EXPECT_EQ(host.nextPics, 0) << "hidden picture window";
+    host.sceneVisible = true;
+    for (int tick = 0; tick < 4; ++tick)
+        MoodSound::DoOneSecUpdate();
+    EXPECT_EQ(host.nextPics, 1) << "the fourth second passes a display time of 3";
+    EXPECT_EQ(Globals::SceneTimeCount, 0);
+    EXPECT_EQ(host.sceneBarRefreshes, 4);
+}
+
+TEST_F(MoodTimerLogic, PlayOrdersWithinTheShownTheme)
+{
+    const struct {
+        const char* what;
+        std::vector<int> theme, marked;
+        int playing, step, mode, expected;
+    } cases[] = {
+        { "list, next", { 4, 9, 2 }, {}, 9, 1, 1, 2 },
+        { "list, wraps forward", { 4, 9, 2 }, {}, 2, 1, 1, 4 },
+        { "list, wraps back", { 4, 9, 2 }, {}, 4, -1, 1, 2 },
+        { "list, not in the theme, next", { 4, 9, 2 }, {}, 30, 1, 1, 4 },
+        { "list, not in the theme, previous", { 4, 9, 2 }, {}, 30, -1, 1, 2 },
+        { "one mood, list", { 9 }, {}, 9, 1, 1, 9 },
+        { "one mood, marked", { 9 }, {}, 9, 1, 2, 9 },
+        { "one mood, random", { 9 }, {}, 9, 1, 0, 9 },
+        { "marked, next", { 4, 9, 2, 7 }, { 4, 7 }, 9, 1, 2, 7 },
+        { "marked, wraps", { 4, 9, 2, 7 }, { 4, 7 }, 7, 1, 2, 4 },
+        { "marked, previous", { 4, 9, 2, 7 }, { 4, 7 }, 2, -1, 2, 4 },
+        { "marked, none in the theme: list order", { 4, 9, 2 }, { 30 }, 9, 1, 2, 2 },
+        { "marked, only the playing mood", { 4, 9, 2 }, { 9 }, 9, 1, 2, 9 },
+        { "marked, not in the theme: first marked from the top", { 4, 9, 2, 7 }, { 2, 7 }, 30, 1, 2, 2 },
+        { "current mode", { 4, 9, 2 }, {}, 4, 1, -1, 9 },
+        { "unknown mode", { 4, 9, 2 }, {}, 4, 1, 3, -1 },
+        { "empty theme, list", {}, {}, 4, 1, 1, -1 },
+        { "empty theme, marked", {}, { 4 }, 4, 1, 2, -1 },
+        { "empty theme, random", {}, {}, 4, 1, 0, -1 },
+    };
+    for (const auto& c : cases) {
+        setTheme1(c.theme);
+        mark(c.marked);
+        playing(c.playing);
+        EXPECT_EQ(MoodSound::getNextMoodNum(c.step, c.mode), c.expected) << c.what;
+    }
+}
+
+TEST_F(MoodTimerLogic, RandomOrderDrawsAnyMoodOfTheThemeThePlayingOneIncluded)
+{
+    setTheme1({ 4, 9, 2 });
+    playing(9);
+    std::vector<int> seen(Mood::NumMoods);
+    for (int draw = 0; draw < 300; ++draw)
+        ++seen.at(static_cast<size_t>(MoodSound::SelectRandomMood()));
+    for (int m : { 4, 9, 2 })
+        EXPECT_GT(seen.at(static_cast<size_t>(m)), 60) << m;
+    EXPECT_EQ(seen[4] + seen[9] + seen[2], 300);
+}
+
+TEST_F(MoodTimerLogic, InAnEmptyThemeNextMoodSwitchesTheMoodTimerOff)
+{
+    for (int mode : { 0, 1, 2 }) {
+        setTheme1({});
+        mark({ 3 });
+        playing(3);
+        MoodSound::MoodTimerOn = true;
+        MoodSound::MoodTimeCount = 12;
+        MoodSound::selectMood(1, mode);
+        EXPECT_FALSE(MoodSound::MoodTimerOn) << mode;
+        EXPECT_EQ(MoodSound::MoodTimeCount, 0);
+        EXPECT_EQ(Mood::Num, 3);
+        EXPECT_EQ(host.timerButton, 101);
+    }
+    EXPECT_TRUE(host.changes.empty());
+}
+
+TEST_F(MoodTimerLogic, SwitchingTheTimerOnInMarkedOrderMovesToAMarkedMoodAtOnce)
+{
+    mark({ 5 });
+    playing(2);
+    MoodSound::MoodChangeMode = 2;
+    MoodSound::MoodTimerOn = true;
+    MoodSound::SetMoodTimer();
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0].mood, 5);
+    EXPECT_FALSE(MoodSound::fadeDnMood) << "no fade for a change the user asked for";
+    EXPECT_GE(host.nextLineRefreshes, 1);
+
+    MoodSound::SetMoodTimer(); // now playing a marked mood
+    EXPECT_EQ(host.changes.size(), 1u);
+}
+
+TEST_F(MoodTimerLogic, AUserChangeDuringAScheduleRowGivesTheMoodTimerBack)
+{
+    MoodSound::fadeDnMoodOK = false;
+    MoodSound::MoodTimerOn = true;
+    MoodSound::MoodTimeCount = 40;
+    playing(0);
+    MoodSound::fadeChangeMood(7, true);
+    ASSERT_TRUE(MoodSound::MoodTimerSaved);
+    EXPECT_TRUE(host.counting);
+
+    MoodSound::selectMood(1, 1);
+    EXPECT_EQ(Mood::Num, 8);
+    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_FALSE(MoodSound::MoodTimerSaved);
+    EXPECT_FALSE(host.counting);
+    EXPECT_FALSE(MoodSound::TODeventOn);
+}
+
+TEST_F(MoodTimerLogic, SettingTheTimerOffDuringARowForgetsItAndTheRowsMoodStartsAgain)
+{
+    MoodSound::fadeDnMoodOK = false;
+    MoodSound::MoodTimerOn = true;
+    host.minPlayTime = 2;
+    playing(0);
+    MoodSound::fadeChangeMood(7, true);
+    MoodSound::MoodTimeCount = 0;
+    MoodSound::SetMoodTimer(); // the sheet closed with the timer off
+    EXPECT_FALSE(MoodSound::MoodTimerSaved);
+    for (int tick = 0; tick < 3; ++tick)
+        MoodSound::DoOneSecUpdate();
+    ASSERT_EQ(host.changes.size(), 2u);
+    EXPECT_EQ(host.changes[1].mood, 7);
+    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_FALSE(host.counting);
+}
+
+TEST_F(MoodTimerLogic, AScheduleRowWhilePausedChangesAtOnceInsteadOfWaitingForAFade)
+{
+    MoodSound::PlayIt = false;
+    MoodSound::MoodTimerOn = true;
+    playing(0);
+    MoodSound::fadeChangeMood(7, true);
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0].mood, 7);
+    EXPECT_FALSE(MoodSound::fadeDnMood);
+    EXPECT_TRUE(host.counting) << "its minimum play time counts once play resumes";
+
+    MoodSound::PlayIt = true;
+    MoodSound::fadeChangeMood(3, true);
+    EXPECT_TRUE(MoodSound::fadeDnMood) << "while playing it fades down first";
+    EXPECT_EQ(host.changes.size(), 1u);
+}
+
+TEST_F(MoodTimerLogic, AMoodDeletedWhileARowPlayedFallsBackToThePlayingMood)
+{
+    MoodSound::fadeDnMoodOK = false;
+    MoodSound::MoodTimerSaved = true;
+    MoodSound::savedMoodNum = Mood::NumMoods + 3;
+    playing(6);
+    MoodSound::fadeChangeMood(-1, false);
+    ASSERT_EQ(host.changes.size(), 1u);
+    EXPECT_EQ(host.changes[0].mood, 6);
+    MoodSound::fadeChangeMood(Mood::NumMoods, true);
+    EXPECT_EQ(host.changes.back().mood, 6);
+}
+
+TEST_F(MoodTimerLogic, TheNextMoodLine)
+{
+    const QDateTime ten(QDate(2024, 5, 1), QTime(10, 0, 0));
+    Clock::setSource([ten] { return ten; });
+    Mood::Set(0, PlayTime) = 300;
+    const QString afterFirst = Mood::Name.at(1);
+    const QString scheduled = Mood::Name.at(5);
+    const struct {
+        const char* what;
+        bool timerOn;
+        int mode, count;
+        bool schedule;
+        QTime scheduleAt;
+        QString expected;
+    } cases[] = {
+        { "all off", false, 1, 0, false, {}, QStringLiteral("(Mood Timers Off)") },
+        { "timer, list order", true, 1, 0, false, {}, QStringLiteral("At 10:05 AM: ") + afterFirst },
+        { "timer, counted", true, 1, 120, false, {}, QStringLiteral("At 10:03 AM: ") + afterFirst },
+        { "timer, random", true, 0, 0, false, {}, QStringLiteral("At 10:05 AM: a Shuffled Mood...") },
+        { "schedule first", true, 1, 0, true, QTime(10, 3), QStringLiteral("At 10:03 AM: ") + scheduled },
+        { "timer first", true, 1, 0, true, QTime(10, 7), QStringLiteral("At 10:05 AM: ") + afterFirst },
+        { "schedule, timer off", false, 1, 0, true, QTime(23, 30),
+            QStringLiteral("At 11:30 PM: ") + scheduled },
+    };
+    for (const auto& c : cases) {
+        playing(0);
+        MoodSound::MoodTimerOn = c.timerOn;
+        MoodSound::MoodChangeMode = c.mode;
+        MoodSound::MoodTimeCount = c.count;
+        host.scheduled = c.schedule;
+        host.scheduleStart = QDateTime(ten.date(), c.scheduleAt);
+        host.scheduleMood = 5;
+        EXPECT_EQ(MoodSound::getNextMoodUp(), c.expected) << c.what;
+    }
+}
+
+TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
+{
+    Mood::Set(0, PlayTime) = 240;
+    playing(0);
+    MoodSound::MoodTimerOn = true;
+    MoodSound::MoodChangeMode = 0;
+    MoodSound::UpdateMoodTimer();
+    EXPECT_EQ(host.timerButton, 100);
+    EXPECT_TRUE(host.barOn);
+    EXPECT_EQ(host.barTotal, 240);
+    EXPECT_TRUE(host.shuffleChecked);
+    EXPECT_TRUE(host.dockShuffleChecked);
+
+    setTheme1({}); // an empty moods list switches the timer off
+    MoodSound::MoodChangeMode = 1;
+    MoodSound::UpdateMoodTimer();
+    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_EQ(host.timerButton, 101);
+    EXPECT_FALSE(host.barOn);
+    EXPECT_FALSE(host.shuffleChecked);
+
+    for (bool play : { true, false }) {
+        MoodSound::PlayIt = play;
+        MoodSound::UpdatePlayIt();
+        EXPECT_EQ(host.muteOn, !play);
+        EXPECT_EQ(host.pauseText, play ? QStringLiteral("Pause") : QStringLiteral("Play"));
+        EXPECT_EQ(host.dockPauseText, host.pauseText);
+        EXPECT_EQ(host.pauseButtons, play ? 0 : 1);
+    }
+}
+
+TEST_F(MoodTimerLogic, ShuffleStartsTheTimerInRandomOrderOrStopsItInListOrder)
+{
+    MoodSound::MoodChangeMode = 1;
+    MoodSound::UpdateMoodTimer();
+    MoodSound::ShuffleMood();
+    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_EQ(MoodSound::MoodChangeMode, 0);
+    EXPECT_TRUE(host.shuffleChecked);
+    MoodSound::ShuffleMood();
+    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_EQ(MoodSound::MoodChangeMode, 1);
+
+    // Timer off in random order: Shuffle shows checked, so it stays off.
+    MoodSound::MoodChangeMode = 0;
+    MoodSound::UpdateMoodTimer();
+    MoodSound::ShuffleMood();
+    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_EQ(MoodSound::MoodChangeMode, 1);
+    EXPECT_TRUE(host.changes.empty());
+}

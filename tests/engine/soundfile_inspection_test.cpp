@@ -1,0 +1,147 @@
+#include "engine/mood_sound.h"
+#include "engine/soundfile_inspection.h"
+#include "model/mood.h"
+#include "services/globals.h"
+#include "soundfile_fixtures.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace F = SoundfileFixtures;
+
+class SoundfileInspectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Mood::resetModuleState();
+        Globals::resetModuleState();
+        MoodSound::resetModuleState();
+        MoodSound::GlimWaverSoundfilesPath = QFileInfo(m_dir.path());
+    }
+    void TearDown() override { MoodSound::resetModuleState(); }
+
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+    bool wav16(const QString& name, int rate, int channels, long long frames) const
+    {
+        return F::write(path(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, channels, frames, F::texture);
+    }
+    std::vector<QStringList> table() const
+    {
+        std::vector<QStringList> rows;
+        for (int i = 0; i < MoodSound::SoundFolderData.rows(); ++i)
+            rows.push_back({ MoodSound::SoundFolderData(i, 0), MoodSound::SoundFolderData(i, 1),
+                MoodSound::SoundFolderData(i, 2), MoodSound::SoundFolderData(i, 3) });
+        return rows;
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
+{
+    ASSERT_TRUE(wav16("rain on a TIN roof.wav", 44100, 2, 88200));
+    ASSERT_TRUE(F::write(path("bells.aif"), SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 22050, 1, 11025, F::texture));
+    ASSERT_TRUE(
+        F::write(path("eight bit.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 44100, 2, 4410, F::texture));
+    ASSERT_TRUE(F::writeBytes(path("notes.txt"), "not a sound"));
+    ASSERT_TRUE(F::writeBytes(path("Broken.aiff"),
+        QByteArray("FORM\0\0\0\x40"
+                   "AIFFCOMM\0\0",
+            18)));
+    ASSERT_TRUE(F::writeBytes(path("Song.m4a"),
+        QByteArray("\0\0\0\x20"
+                   "ftypM4A \0\0\0\0",
+            16)
+            + QByteArray(64, 'x')));
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("Folder.wav"));
+    ASSERT_TRUE(wav16("Folder.wav/inside.wav", 44100, 2, 4410));
+
+    MoodSound::ScanSoundfilesFolder();
+
+    const std::vector<QStringList> expected = {
+        { "Bells.aif", ".5", "Mono", "24" },
+        { "Rain On A Tin Roof.wav", "2.0", "Stereo", "16" },
+    };
+    EXPECT_EQ(table(), expected);
+    EXPECT_EQ(MoodSound::NumSoundfolderFiles, 2);
+    ASSERT_EQ(MoodSound::Soundfile.size(), 2u);
+    EXPECT_EQ(MoodSound::Soundfile[1].fileName(), "rain on a TIN roof.wav");
+    const QStringList refusals = MoodSound::SoundfileFormatRefusals();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals[0].startsWith("\"Song.m4a\" can't be played")) << refusals[0].toStdString();
+
+    EXPECT_EQ(MoodSound::FindSoundfolderRow("RAIN ON A TIN ROOF.WAV"), 1);
+    EXPECT_EQ(MoodSound::FindSoundfolderRow("Bells.aif", 1), -1);
+    EXPECT_EQ(MoodSound::FindSoundfolderRow("../Bells.aif"), -1);
+}
+
+TEST_F(SoundfileInspectionTest, AnEmptyOrMissingFolderGivesNoRows)
+{
+    ASSERT_TRUE(wav16("old.wav", 44100, 2, 4410));
+    MoodSound::ScanSoundfilesFolder();
+    ASSERT_EQ(MoodSound::NumSoundfolderFiles, 1);
+    for (const QString& folder : { QTemporaryDir().path(), m_dir.filePath("nowhere") }) {
+        MoodSound::GlimWaverSoundfilesPath = QFileInfo(folder);
+        MoodSound::ScanSoundfilesFolder();
+        EXPECT_EQ(MoodSound::NumSoundfolderFiles, 0);
+        EXPECT_EQ(MoodSound::SoundFolderData.rows(), 0);
+        EXPECT_TRUE(MoodSound::Soundfile.empty());
+    }
+}
+
+TEST_F(SoundfileInspectionTest, TheSizeLimitIsExactAtItsBoundary)
+{
+    ASSERT_TRUE(wav16("Surf.wav", 44100, 2, 4410));
+    const QFileInfo file(path("Surf.wav"));
+    const qint64 size = file.size();
+    struct Case {
+        qint64 limit;
+        bool accepted;
+    };
+    for (const Case c :
+        { Case { 0, true }, Case { size, true }, Case { size - 1, false }, Case { size + 1, true } }) {
+        MoodSound::SoundfileMaxSize = static_cast<int>(c.limit);
+        EXPECT_EQ(MoodSound::IsSoundfileAndSizeOK(file), c.accepted) << c.limit;
+        MoodSound::ScanSoundfilesFolder();
+        EXPECT_EQ(MoodSound::NumSoundfolderFiles, c.accepted ? 1 : 0) << c.limit;
+    }
+}
+
+TEST_F(SoundfileInspectionTest, TypeNamesAreTakenOnTrustAndExtensionsMustOpen)
+{
+    const QByteArray garbage("this is no sound at all");
+    ASSERT_TRUE(F::writeBytes(path("Broken.aiff"), garbage));
+    ASSERT_TRUE(F::writeBytes(path("Broken.mpg"), garbage));
+    ASSERT_TRUE(F::writeBytes(path("Broken.flac"), garbage));
+    ASSERT_TRUE(wav16("Real.mpg", 44100, 1, 4410));
+    ASSERT_TRUE(wav16("wav", 44100, 1, 4410));
+    ASSERT_TRUE(wav16("Real.txt", 44100, 1, 4410));
+    ASSERT_TRUE(F::write(path("Real.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, 4410, F::texture));
+    struct Case {
+        const char* name;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "Broken.aiff", true }, // accepted by its type name, without opening it
+        { "Broken.mpg", false }, // accepted only by extension, so it must open
+        { "Broken.flac", false },
+        { "Real.mpg", true },
+        { "Real.flac", true },
+        { "wav", true }, // a name without a dot is its own extension
+        { "Real.txt", false },
+        { "missing.wav", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MoodSound::IsSoundfileAndSizeOK(QFileInfo(path(c.name))), c.accepted) << c.name;
+
+    MoodSound::ScanSoundfilesFolder();
+    QStringList names;
+    for (int i = 0; i < MoodSound::NumSoundfolderFiles; ++i)
+        names << MoodSound::SoundFolderData(i, 0);
+    EXPECT_EQ(names, QStringList({ "Real.flac", "Real.mpg", "Wav" })) << "the broken .aiff opens as nothing";
+}
+
+} // namespace

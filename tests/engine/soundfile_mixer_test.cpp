@@ -1,0 +1,320 @@
+#include "engine/audio/audio_engine.h"
+#include "engine/soundfile_voices.h"
+#include "soundfile_fixtures.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace F = SoundfileFixtures;
+
+constexpr int kRate = AudioEngine::kSampleRate;
+constexpr int kRamp = SoundfileMixer::kRampFrames;
+constexpr float kHeadroom = SoundfileMixer::kVoiceHeadroom;
+
+// Renders frames through the engine in blocks of an awkward size, so nothing
+// relies on the block being the ramp's length.
+std::vector<float> render(AudioEngine& engine, long long frames, int block = 300)
+{
+    std::vector<float> out(static_cast<size_t>(frames) * 2);
+    for (long long at = 0; at < frames; at += block)
+        engine.render(out.data() + 2 * at, static_cast<int>(std::min<long long>(block, frames - at)));
+    return out;
+}
+
+float largestStep(const std::vector<float>& out, size_t fromFrame = 0)
+{
+    float step = 0;
+    for (size_t i = 2 * std::max<size_t>(fromFrame, 1); i < out.size(); ++i)
+        step = std::max(step, std::fabs(out[i] - out[i - 2]));
+    return step;
+}
+
+class SoundfileMixerTest : public ::testing::Test {
+protected:
+    QString fixture(const QString& name) { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    AudioEngine m_engine;
+    SoundfileVoices m_voices { m_engine.soundfileMixer(), SoundfileVoices::Mode::Offline };
+};
+
+TEST_F(SoundfileMixerTest, ALoopWrapsWithoutAClick)
+{
+    // Files whose length is a whole number of periods: one at the output
+    // rate, one that must be converted.
+    struct Case {
+        int rate;
+        double hz;
+        long long frames;
+    };
+    for (const Case c : { Case { 44100, 441.0, 22000 }, Case { 48000, 480.0, 48000 } }) {
+        SCOPED_TRACE(c.rate);
+        const QString path = fixture(QStringLiteral("sine%1.wav").arg(c.rate));
+        ASSERT_TRUE(F::write(
+            path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.rate, 2, c.frames, F::sine(c.hz, c.rate, 0.8f)));
+        auto sound = m_voices.open(path);
+        ASSERT_TRUE(sound);
+        sound->PlayLooping();
+        const long long loop = c.frames * kRate / c.rate;
+        const std::vector<float> out = render(m_engine, 3 * loop);
+
+        // A continuous sine of this frequency and level never moves further
+        // than this between two frames; a click at the wrap would.
+        const double hzOut = c.hz;
+        const float sineStep = static_cast<float>(0.8 * kHeadroom * 2 * std::numbers::pi * hzOut / kRate);
+        EXPECT_LE(largestStep(out, kRamp), sineStep * 1.01f);
+        // And the second pass repeats the first, so nothing is dropped or doubled.
+        for (long long i = loop + kRamp; i < 2 * loop; i += 7)
+            ASSERT_NEAR(out[static_cast<size_t>(2 * i)], out[static_cast<size_t>(2 * (i + loop))], 1e-4) << i;
+        sound.reset();
+        render(m_engine, 2 * kRamp);
+    }
+}
+
+TEST_F(SoundfileMixerTest, PauseHoldsItsPlaceAndMuteKeepsMoving)
+{
+    const QString path = fixture("tone.wav");
+    ASSERT_TRUE(
+        F::write(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, kRate, F::sine(441.0, kRate, 0.5f)));
+    struct Case {
+        const char* what;
+        std::function<void(SoundfileSound&, bool)> set;
+        bool placeMoves;
+    };
+    const Case cases[] = {
+        { "pause", [](SoundfileSound& s, bool on) { s.SetPaused(on); }, false },
+        { "mute", [](SoundfileSound& s, bool on) { s.SetMute(on); }, true },
+        { "volume 0", [](SoundfileSound& s, bool on) { s.SetVolume(on ? 0 : 100); }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sound = m_voices.open(path);
+        ASSERT_TRUE(sound);
+        sound->PlayLooping();
+        render(m_engine, 10000);
+        c.set(*sound, true);
+        render(m_engine, kRamp);
+        const long long held = sound->Position();
+        const std::vector<float> silent = render(m_engine, 5000);
+        // The synthesizer alone leaves a residue far below hearing.
+        EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](float s) { return std::fabs(s) < 1e-6f; }));
+        EXPECT_TRUE(sound->IsPlaying());
+        EXPECT_EQ(sound->Position() != held, c.placeMoves) << held << " " << sound->Position();
+        c.set(*sound, false);
+        const std::vector<float> back = render(m_engine, 2 * kRamp);
+        EXPECT_GT(std::fabs(back[back.size() - 2]) + std::fabs(back[back.size() - 4]), 0.0f);
+        if (!c.placeMoves) {
+            EXPECT_EQ(sound->Position(), (held + 2 * kRamp) % kRate);
+        }
+        sound.reset();
+        render(m_engine, 2 * kRamp);
+    }
+}
+
+TEST_F(SoundfileMixerTest, EveryChangeOfLevelIsRamped)
+{
+    // Constant material: the output is the gain itself, so any step shows.
+    const QString path = fixture("level.wav");
+    ASSERT_TRUE(F::write(
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.5f; }));
+    const float rampStep = 0.5f * kHeadroom / kRamp * 1.01f + 1e-7f;
+    struct Case {
+        const char* what;
+        std::function<void(std::unique_ptr<SoundfileSound>&)> change;
+        float left; // expected level after the ramp
+        float right;
+    };
+    const float full = 0.5f * kHeadroom;
+    const Case cases[] = {
+        { "volume down", [](auto& s) { s->SetVolume(20); }, full * 0.2f, full * 0.2f },
+        { "pan right", [](auto& s) { s->SetPan(100); }, 0.0f, full },
+        { "stop", [](auto& s) { s->Stop(); }, 0.0f, 0.0f },
+        { "released while sounding", [](auto& s) { s.reset(); }, 0.0f, 0.0f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto sound = m_voices.open(path);
+        ASSERT_TRUE(sound);
+        sound->PlayLooping();
+        // From the silence before the start to the end of the change's ramp,
+        // as one stream, so a jump between two blocks shows as well.
+        std::vector<float> out = { 0.0f, 0.0f };
+        const std::vector<float> start = render(m_engine, 3 * kRamp);
+        out.insert(out.end(), start.begin(), start.end());
+        EXPECT_FLOAT_EQ(out.back(), full);
+        c.change(sound);
+        const std::vector<float> after = render(m_engine, 2 * kRamp);
+        out.insert(out.end(), after.begin(), after.end());
+        EXPECT_LE(largestStep(out), rampStep);
+        EXPECT_NE(after[2], start.back()) << "the change starts on the next block";
+        EXPECT_NEAR(after[after.size() - 2], c.left, 1e-6);
+        EXPECT_NEAR(after[after.size() - 1], c.right, 1e-6);
+        sound.reset();
+        render(m_engine, 2 * kRamp);
+        m_voices.collect();
+    }
+    EXPECT_EQ(m_voices.voicesInUse(), 0);
+}
+
+TEST_F(SoundfileMixerTest, PlayAfterStopStartsAgainFromTheTop)
+{
+    const QString path = fixture("tone.wav");
+    ASSERT_TRUE(
+        F::write(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 1, kRate, F::sine(441.0, kRate, 0.5f)));
+    auto sound = m_voices.open(path);
+    ASSERT_TRUE(sound);
+    sound->PlayLooping();
+    render(m_engine, 20000);
+    sound->Stop();
+    EXPECT_FALSE(sound->IsPlaying());
+    render(m_engine, 2 * kRamp);
+    const long long stoppedAt = sound->Position();
+    render(m_engine, 1000);
+    EXPECT_EQ(sound->Position(), stoppedAt) << "a stopped voice reads nothing";
+    sound->PlayLooping();
+    render(m_engine, 100, 100);
+    EXPECT_EQ(sound->Position(), 100);
+}
+
+TEST_F(SoundfileMixerTest, ThirtyTwoVoicesAndTheSynthesizerStayBelowFullScale)
+{
+    const QString path = fixture("loud.wav");
+    ASSERT_TRUE(F::write(path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate / 2,
+        [](long long frame, int channel) { return (frame / 50 + channel) % 2 ? 1.0f : -1.0f; }));
+    ASSERT_GT(m_engine.loadBank("/usr/share/sounds/sf2/TimGM6mb.sf2"), 0);
+    m_engine.post({ SynthCommand::Kind::MasterGain, 0, 0, 0, 2.0f });
+    for (int key = 40; key < 90; key += 3)
+        m_engine.post({ SynthCommand::Kind::NoteOn, 0, key, 127, 0 });
+    std::vector<std::unique_ptr<SoundfileSound>> sounds;
+    for (int i = 0; i < SoundfileMixer::kMaxVoices; ++i) {
+        auto sound = m_voices.open(path);
+        ASSERT_TRUE(sound) << i;
+        sound->SetPan(i % 3 == 0 ? -100 : i % 3 == 1 ? 0 : 100);
+        sound->PlayLooping();
+        sounds.push_back(std::move(sound));
+    }
+    QString error;
+    EXPECT_FALSE(m_voices.open(path, &error)) << "a 33rd voice";
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(m_voices.decodedBytes(), static_cast<long long>(kRate / 2) * 2 * 4)
+        << "one decoded copy, shared";
+
+    const std::vector<float> out = render(m_engine, kRate, 512);
+    float peak = 0;
+    for (float s : out) {
+        ASSERT_TRUE(std::isfinite(s));
+        peak = std::max(peak, std::fabs(s));
+    }
+    EXPECT_LT(peak, 1.0f);
+    EXPECT_LE(peak, SoundfileMixer::kLimiterCeiling + 1e-6f);
+    EXPECT_GT(peak, SoundfileMixer::kLimiterKnee) << "the sum is loud, and limited rather than cut";
+}
+
+TEST_F(SoundfileMixerTest, AStreamedFilePlaysAsTheWholeDecodedOne)
+{
+    for (const int rate : { 44100, 32000 }) {
+        SCOPED_TRACE(rate);
+        // Longer than a ring, so the stream is refilled and wraps many times.
+        const QString path = fixture(QStringLiteral("long%1.wav").arg(rate));
+        ASSERT_TRUE(F::write(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, rate, 2, 4 * rate + 123, F::texture));
+        std::vector<float> outs[2];
+        for (const bool streamed : { false, true }) {
+            AudioEngine engine;
+            SoundfileVoices voices(engine.soundfileMixer(), SoundfileVoices::Mode::Offline);
+            voices.setWholeDecodeSeconds(streamed ? 1.0 : 30.0);
+            auto sound = voices.open(path);
+            ASSERT_TRUE(sound);
+            EXPECT_EQ(sound->Streamed(), streamed);
+            sound->PlayLooping();
+            render(engine, 2 * kRate, 777);
+            sound->Stop();
+            render(engine, 2 * kRamp, 777);
+            sound->PlayLooping(); // from the top again: the stream rewinds
+            outs[streamed] = render(engine, 9 * kRate, 777);
+        }
+        ASSERT_EQ(outs[0].size(), outs[1].size());
+        // The conversion of a wrapped stream may differ from the repeated
+        // decoded loop by rounding alone.
+        const float tolerance = rate == kRate ? 0.0f : 1e-4f;
+        for (size_t i = 0; i < outs[0].size(); ++i)
+            ASSERT_NEAR(outs[0][i], outs[1][i], tolerance) << "sample " << i;
+    }
+}
+
+TEST_F(SoundfileMixerTest, LiveVoicesPlaySilenceUntilTheDecoderIsReadyThenFadeIn)
+{
+    const QString path = fixture("level.wav");
+    ASSERT_TRUE(F::write(
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 3 * 22050, [](long long, int) { return 0.5f; }));
+    const float full = 0.5f * kHeadroom;
+    const float rampStep = full / kRamp * 1.01f + 1e-7f;
+    for (const bool streamed : { false, true }) {
+        SCOPED_TRACE(streamed);
+        AudioEngine engine;
+        SoundfileVoices voices(engine.soundfileMixer(), SoundfileVoices::Mode::Live);
+        voices.setWholeDecodeSeconds(streamed ? 1.0 : 30.0);
+        auto sound = voices.open(path);
+        ASSERT_TRUE(sound);
+        sound->PlayLooping();
+        // The decoder thread takes its own time; the render never waits for it.
+        std::vector<float> out = { 0.0f, 0.0f };
+        for (int tries = 0; tries < 5000 && std::fabs(out.back() - full) > 1e-5f; ++tries) {
+            const std::vector<float> block = render(engine, 256, 256);
+            out.insert(out.end(), block.begin(), block.end());
+            if (block.back() == 0.0f)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_NEAR(out.back(), full, 1e-5f);
+        EXPECT_LE(largestStep(out), rampStep);
+        if (!streamed) {
+            // A live stream rendered faster than real time would outrun its
+            // decoder; a decoded file cannot.
+            const std::vector<float> steady = render(engine, 8 * kRate, 4096);
+            EXPECT_LE(largestStep(steady), rampStep) << "no gap once it plays";
+        }
+    }
+}
+
+TEST_F(SoundfileMixerTest, FilesThatCannotPlayAreRefusedWithAReason)
+{
+    const QString m4a = fixture("Song.m4a");
+    ASSERT_TRUE(F::writeBytes(m4a,
+        QByteArray("\0\0\0\x20"
+                   "ftypM4A \0\0\0\0",
+            16)
+            + QByteArray(200, '\0')));
+    const QString disguised = fixture("Movie.wav");
+    ASSERT_TRUE(F::writeBytes(disguised,
+        QByteArray("\0\0\0\x18"
+                   "ftypqt  \0\0\0\0",
+            16)
+            + QByteArray(200, '\0')));
+    const QString garbage = fixture("Garbage.aiff");
+    ASSERT_TRUE(F::writeBytes(garbage,
+        QByteArray("FORM\0\0\0\x10"
+                   "AIFFCOMM",
+            16)));
+    for (const QString& path : { m4a, disguised }) {
+        QString error;
+        EXPECT_FALSE(m_voices.open(path, &error));
+        EXPECT_TRUE(error.contains("MP4, M4A, AAC and QuickTime movie soundfiles are not supported"))
+            << error.toStdString();
+    }
+    QString error;
+    EXPECT_FALSE(m_voices.open(garbage, &error));
+    EXPECT_TRUE(error.contains("Garbage.aiff")) << error.toStdString();
+    EXPECT_FALSE(m_voices.open(fixture("missing.wav"), &error));
+    EXPECT_EQ(m_voices.voicesInUse(), 0);
+}
+
+} // namespace

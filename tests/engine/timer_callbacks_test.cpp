@@ -1,0 +1,295 @@
+#include "engine/carbon_timer.h"
+
+#include "engine/engine_host.h"
+#include "engine/mood_sound.h"
+#include "engine/qt_note_player.h"
+#include "engine/timer_service.h"
+#include "engine_rig.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+#include "services/globals.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <algorithm>
+
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// Counts the work each callback hands on. `during` runs inside a piece of
+// work, as a timer firing delivered by a wait within that work would.
+class CallbackHost : public EngineHost {
+public:
+    void DoRestartCheck() override { work("restart"); }
+    void UpdateRecordTime() override { work("recordTime"); }
+    void UpdateRecordDisplay() override { ++count["recordDisplay"]; }
+    void ChimeTimer() override { work("chime"); }
+    void PianoKeyTimer() override { work("pianoKey"); }
+    void MarqueeUpdate(int line) override
+    {
+        ++count[line == 0 ? "line1" : "line2"];
+        work("marquee");
+    }
+    int MarqueeScrollState(int line) const override { return line == 0 ? state1 : state2; }
+    void SceneInfoUpdate() override { ++count["sceneLine"]; }
+    void DoSave() override
+    {
+        work("save");
+        if (saveFailure)
+            saveFailure();
+    }
+    void SleepWakeUpdate() override { work("sleepWake"); }
+    void TimeOfDayUpdate() override { work("timeOfDay"); }
+    bool SleepFadeInProgress() const override { return sleepFade; }
+    bool SceneWindowVisible() const override { return sceneVisible; }
+    void SceneProgressBarRefresh() override { work("oneSec"); }
+
+    void work(const std::string& name)
+    {
+        ++count[name];
+        if (during) {
+            auto nested = std::move(during);
+            nested();
+        }
+    }
+
+    std::map<std::string, int> count;
+    std::function<void()> during;
+    std::function<void()> saveFailure;
+    int state1 = 0;
+    int state2 = 0;
+    bool sleepFade = false;
+    bool sceneVisible = true;
+};
+
+class TimerCallbacks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) {});
+        ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
+        Globals::resetModuleState();
+        MoodSound::resetModuleState();
+        MoodSound::setHost(&host);
+        App::QTplayer = &player;
+        CarbonTimer::setTimerService(&timers);
+        CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
+        events = CarbonTimer::allTimerEvents.get();
+        // The one-second tick's work shows in the picture timer's bar; the
+        // effects tick's in a long fade-down.
+        Globals::SceneTimerOn = true;
+        Globals::SceneTime = { 1, 1000 };
+        MoodSound::PlayIt = false;
+        MoodSound::fadeDnMood = true;
+        MoodSound::fadeDnMoodVolTime = 1000;
+        MoodSound::fadeTime = 1000;
+        MoodSound::fadeMoodVol = 50;
+        Globals::SavePrefs = true;
+    }
+    void TearDown() override
+    {
+        CarbonTimer::releaseTimers();
+        CarbonTimer::setTimerService(nullptr);
+        App::QTplayer = nullptr;
+        MoodSound::setHost(nullptr);
+        ErrorReporter::resetForTests();
+    }
+
+    struct Callback {
+        const char* name; // what its work counts as
+        void (theTimerEvents::*run)();
+        bool skipsWhileSaving;
+        bool skipsDuringSleepFade;
+    };
+    static constexpr Callback kCallbacks[] = {
+        { "oneSec", &theTimerEvents::DoOneSecUpdate, true, true },
+        { "effects", &theTimerEvents::DoSoundEffects, true, false },
+        { "restart", &theTimerEvents::DoRestartCheck, true, false },
+        { "recordTime", &theTimerEvents::DoRecSignUpdate, true, false },
+        { "chime", &theTimerEvents::DoChimeUpdate, true, false },
+        { "pianoKey", &theTimerEvents::DoPianoKeyUpdate, true, false },
+        { "marquee", &theTimerEvents::DoMarqueeScroll, true, false },
+        { "save", &theTimerEvents::DoCheckSave, false, true },
+        { "sleepWake", &theTimerEvents::DoSleepWakeEvents, true, false },
+        { "timeOfDay", &theTimerEvents::DoTimeOfDayEvents, true, true },
+    };
+
+    // How often the callback's work ran; the effects tick's is the fade's steps.
+    int worked(const Callback& c)
+    {
+        if (std::string(c.name) == "effects")
+            return static_cast<int>(std::lround((1000 - MoodSound::fadeTime) / 0.2));
+        return c.name == std::string("marquee") ? host.count["line1"] : host.count[c.name];
+    }
+    void resetCounts()
+    {
+        host.count.clear();
+        MoodSound::fadeTime = 1000;
+    }
+
+    QStringList reported;
+    CallbackHost host;
+    QTNotePlayer player;
+    VirtualTimerService timers;
+    theTimerEvents* events = nullptr;
+};
+
+} // namespace
+
+TEST_F(TimerCallbacks, EachCallbackHandsItsTickOn)
+{
+    for (const Callback& c : kCallbacks) {
+        resetCounts();
+        (events->*c.run)();
+        EXPECT_EQ(worked(c), 1) << c.name;
+    }
+    resetCounts();
+    events->DoRecSignUpdate();
+    EXPECT_EQ(host.count["recordDisplay"], 1) << "the record display follows its time";
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(TimerCallbacks, WhileAFileIsSavedOnlyTheAutosaveWorks)
+{
+    Globals::saveInProgress = true;
+    for (const Callback& c : kCallbacks) {
+        resetCounts();
+        (events->*c.run)();
+        EXPECT_EQ(worked(c), c.skipsWhileSaving ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(TimerCallbacks, DuringASleepFadeTheOneSecondScheduleAndAutosaveTicksRest)
+{
+    host.sleepFade = true;
+    for (const Callback& c : kCallbacks) {
+        resetCounts();
+        (events->*c.run)();
+        EXPECT_EQ(worked(c), c.skipsDuringSleepFade ? 0 : 1) << c.name;
+    }
+}
+
+TEST_F(TimerCallbacks, ANestedFiringDuringItsOwnWorkDoesNothing)
+{
+    for (const Callback& c : kCallbacks) {
+        if (std::string(c.name) == "effects")
+            continue; // its work calls no host
+        resetCounts();
+        host.during = [&] { (events->*c.run)(); };
+        (events->*c.run)();
+        EXPECT_EQ(worked(c), 1) << c.name;
+        (events->*c.run)();
+        EXPECT_EQ(worked(c), 2) << c.name << ": the next tick works again";
+    }
+}
+
+TEST_F(TimerCallbacks, AutosaveWorksOnlyWhileOnAndAFileIsDirty)
+{
+    const struct {
+        bool autoSave, prefs, moods;
+        int saves;
+    } cases[] = {
+        { true, true, false, 1 },
+        { true, false, true, 1 },
+        { true, false, false, 0 },
+        { false, true, true, 0 },
+    };
+    for (const auto& c : cases) {
+        resetCounts();
+        Globals::AutoSaveFiles = c.autoSave;
+        Globals::SavePrefs = c.prefs;
+        Globals::SaveMoods = c.moods;
+        events->DoCheckSave();
+        EXPECT_EQ(host.count["save"], c.saves) << c.autoSave << c.prefs << c.moods;
+    }
+}
+
+TEST_F(TimerCallbacks, AMissingObjectDuringAutosaveRestartsTheDelayAndOtherFailuresAreReported)
+{
+    Globals::SaveDelayCount = 40;
+    host.saveFailure = [] { throw NilObjectException(); };
+    events->DoCheckSave();
+    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    EXPECT_TRUE(reported.isEmpty());
+
+    host.saveFailure = [] { throw OutOfBoundsException(); };
+    events->DoCheckSave();
+    EXPECT_EQ(reported.size(), 1);
+    host.saveFailure = nullptr;
+    resetCounts();
+    events->DoCheckSave();
+    EXPECT_EQ(host.count["save"], 0) << "after a reported failure the tick stays marked as running";
+}
+
+TEST_F(TimerCallbacks, AFailedTickIsReportedAndItsCallbackStaysMarkedAsRunning)
+{
+    host.during = [] { throw std::runtime_error("broken chimes"); };
+    events->DoChimeUpdate();
+    EXPECT_EQ(reported.size(), 1);
+    events->DoChimeUpdate();
+    EXPECT_EQ(host.count["chime"], 1);
+}
+
+TEST_F(TimerCallbacks, TheMarqueeKeepsBothLinesInStep)
+{
+    const struct {
+        int s1, s2;
+        int line1, line2;
+    } cases[] = {
+        { 0, 0, 1, 1 },
+        { 2, 2, 1, 1 },
+        { 1, 2, 1, 0 },
+        { 2, 1, 0, 1 },
+        { 3, 0, 0, 1 }, // line 1 reached the last phase first and waits
+        { 0, 3, 1, 0 },
+    };
+    for (const auto& c : cases) {
+        resetCounts();
+        host.state1 = c.s1;
+        host.state2 = c.s2;
+        events->DoMarqueeScroll();
+        EXPECT_EQ(host.count["line1"], c.line1) << c.s1 << "/" << c.s2;
+        EXPECT_EQ(host.count["line2"], c.line2) << c.s1 << "/" << c.s2;
+        EXPECT_EQ(host.count["sceneLine"], 1);
+    }
+    resetCounts();
+    host.sceneVisible = false;
+    events->DoMarqueeScroll();
+    EXPECT_EQ(host.count["sceneLine"], 0) << "the picture window's line moves only while it shows";
+}
+
+TEST_F(TimerCallbacks, TheTimersDriveTheirCallbacks)
+{
+    CarbonTimer::startTimers();
+    timers.advanceTo(20);
+    EXPECT_EQ(host.count["oneSec"], 20);
+    EXPECT_EQ(host.count["timeOfDay"], 20);
+    EXPECT_EQ(host.count["sleepWake"], 20);
+    EXPECT_EQ(host.count["save"], 2);
+    EXPECT_GE(host.count["line1"], 199);
+    EXPECT_EQ(host.count["chime"], 0) << "started by its window only";
+}
+
+TEST(TimerCallbacksPlaying, NotesGoOnPlayingWhileAFileIsSaved)
+{
+    EngineTest::Rig rig;
+    rig.capture();
+    rig.play(0);
+    Globals::saveInProgress = true;
+    MoodSound::fadeUpMood = true; // the effects tick would end it
+    MoodSound::fadeTime = 0;
+    rig.render(10);
+    const auto notes = std::count_if(rig.events().begin(), rig.events().end(),
+        [](const MidiCapture::ChannelEvent& e) { return e.status == MidiCapture::NoteOn; });
+    EXPECT_GT(notes, 5);
+    EXPECT_TRUE(MoodSound::fadeUpMood) << "the effects tick rests";
+    EXPECT_DOUBLE_EQ(MoodSound::fadeTime, 0);
+    EXPECT_TRUE(rig.reported.isEmpty());
+}

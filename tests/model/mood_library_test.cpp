@@ -1,0 +1,358 @@
+#include "model/mood_library.h"
+
+#include "model/builtin_moods.h"
+#include "model/instrument_names.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/scales.h"
+#include "model/soundfile_groups.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <vector>
+
+namespace {
+
+// Every call up out of the model, in order, as "Name" or "Name argument".
+class LibraryRecorder : public MoodLibraryHooks, public MoodModelHooks {
+public:
+    void SetMood(int m) override { log << QStringLiteral("SetMood %1").arg(m); }
+    void LoadDefaultSynth() override { log << QStringLiteral("LoadDefaultSynth"); }
+    void GetSoundfiles() override { log << QStringLiteral("GetSoundfiles"); }
+    void SetSoundfileChgAll(bool all) override { log << QStringLiteral("SetSoundfileChgAll %1").arg(all); }
+    void StartPlaying() override { log << QStringLiteral("StartPlaying"); }
+    void SaveMoodsFile() override { log << QStringLiteral("SaveMoodsFile"); }
+    void ForceSave() override { log << QStringLiteral("ForceSave"); }
+    void InitSchedule() override { log << QStringLiteral("InitSchedule"); }
+    void SetupGWmarqueeText() override { log << QStringLiteral("SetupGWmarqueeText"); }
+    void displayGWInfo(int code) override { log << QStringLiteral("displayGWInfo %1").arg(code); }
+    int HighlightedMoodRow() const override { return highlightedRow; }
+    void SetupMoodsList(int mood, int row) override
+    {
+        log << QStringLiteral("SetupMoodsList %1 %2").arg(mood).arg(row);
+    }
+    void RestartMoodEditor() override { log << QStringLiteral("RestartMoodEditor"); }
+    void RefreshMoodRowCells(int mood) override { log << QStringLiteral("RefreshMoodRowCells %1").arg(mood); }
+    void ShowCreateMood(QWidget*) override
+    {
+        log << QStringLiteral("ShowCreateMood");
+        Mood::Created = creates;
+    }
+    void ResetUndoWindows() override { log << QStringLiteral("ResetUndoWindows"); }
+    void SetupThemesList(int theme) override { log << QStringLiteral("SetupThemesList %1").arg(theme); }
+    void HighlightMoodRow(int row) override { log << QStringLiteral("HighlightMoodRow %1").arg(row); }
+
+    QStringList log;
+    int highlightedRow = -1;
+    bool creates = false;
+};
+
+std::vector<double> row(const Array2D<double>& table, int m)
+{
+    std::vector<double> values;
+    for (int c = 0; c < kMoodColumns; ++c)
+        values.push_back(table(m, c));
+    return values;
+}
+
+std::vector<double> builtinRow(int b)
+{
+    Mood::MoodSetup(b);
+    return Mood::Data;
+}
+
+class MoodLibraryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitInstNames();
+        Mood::InitMoods(Mood::NumBuiltinMoods);
+        Mood::setHooks(&hooks);
+        Mood::setLibraryHooks(&hooks);
+        myMsg::setPresenter([this](const myMsg::Request& r) {
+            sheets.push_back(r);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        Mood::setHooks(nullptr);
+        Mood::setLibraryHooks(nullptr);
+        myMsg::resetPresenter();
+        ErrorReporter::resetForTests();
+        EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
+    }
+
+    LibraryRecorder hooks;
+    std::vector<myMsg::Request> sheets;
+    int answer = 1;
+    QStringList reported;
+};
+
+} // namespace
+
+TEST_F(MoodLibraryTest, NewMoodCopiesThePlayingMoodToTheTopOfAllMoods)
+{
+    Mood::Num = 4;
+    Mood::Set(4, Tempo) = 7; // the current values, not the session copy
+    Mood::NewMood(nullptr);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].message,
+        QStringLiteral("Do You Want to Make a NEW Mood based on the Mood \"") + Mood::Name.at(4)
+            + QStringLiteral("\" ?"));
+    EXPECT_EQ(sheets[0].explanation, QStringLiteral(" "));
+    EXPECT_EQ(sheets[0].defaultCaption, QStringLiteral("New Mood"));
+    EXPECT_EQ(sheets[0].style, 65);
+
+    ASSERT_EQ(Mood::NumMoods, 38);
+    EXPECT_EQ(Mood::Name.at(37), QStringLiteral("New Mood"));
+    EXPECT_EQ(Globals::ThemeRef(0, 1), 37);
+    EXPECT_EQ(row(Mood::Set, 37), row(Mood::Set, 4));
+    EXPECT_EQ(MoodSound::SoundFileList.at(37), MoodSound::SoundFileList.at(4));
+    EXPECT_EQ(hooks.log.count(QStringLiteral("SaveMoodsFile")), 1);
+
+    Mood::NewMood(nullptr);
+    EXPECT_EQ(Mood::Name.at(38), QStringLiteral("New Mood")) << "a second one, with the same name";
+}
+
+TEST_F(MoodLibraryTest, NewMoodCopiesTheHighlightedMoodToItsRowOfAUserTheme)
+{
+    Globals::ThemeNum = 1;
+    hooks.highlightedRow = 1;
+    const int source = Globals::ThemeRef(1, 2);
+    const int count = Globals::ThemeRef(1, 0);
+    Mood::NewMood(nullptr);
+    EXPECT_TRUE(sheets.at(0).message.contains(Mood::Name.at(source)));
+    EXPECT_EQ(Globals::ThemeRef(1, 0), count + 1);
+    EXPECT_EQ(Globals::ThemeRef(1, 2), 37);
+    EXPECT_EQ(Globals::ThemeRef(1, 3), source) << "the highlighted mood moves down one row";
+    EXPECT_EQ(row(Mood::Set, 37), row(Mood::Set, source));
+}
+
+TEST_F(MoodLibraryTest, ACancelledQuestionChangesNothing)
+{
+    answer = 2;
+    Mood::Set(2, Tempo) = 9;
+    Globals::MoodsFileName = QStringLiteral("/some/file.glwv");
+    Mood::NewMood(nullptr);
+    Mood::ResetAll(nullptr);
+    Mood::check4newMoodsSetup();
+    EXPECT_EQ(sheets.size(), 3u);
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_EQ(Mood::Set(2, Tempo), 9);
+    EXPECT_EQ(Globals::MoodsFileName, QStringLiteral("/some/file.glwv"));
+    EXPECT_TRUE(hooks.log.isEmpty()) << hooks.log.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWritesBothFiles)
+{
+    Mood::InitMoods(40);
+    Mood::Set(3, Tempo) = 9;
+    Mood::Name[5] = QStringLiteral("Mine");
+    Globals::UserMoodNums = { 3, 6 };
+    Globals::NumUserMoods = 2;
+    Globals::MoodsFileName = QStringLiteral("/some/file.glwv");
+    Globals::MoodsFilenameDisplayable = QStringLiteral("file");
+    Mood::Num = 38;
+    hooks.log.clear();
+
+    Mood::ResetAll(nullptr);
+    ASSERT_EQ(sheets.size(), 1u);
+    EXPECT_EQ(sheets[0].message,
+        QStringLiteral("Reset to Original Moods Only - Are you sure? (this can't be undone)"));
+    EXPECT_EQ(sheets[0].explanation,
+        QStringLiteral(
+            "This will switch to the default Mood file ('GlimWaver Moods') and restore the original "
+            "Moods, Scales, etc., while removing any others."));
+    EXPECT_EQ(sheets[0].defaultCaption, QStringLiteral("Reset"));
+    EXPECT_EQ(sheets[0].style % 256, 49);
+
+    ASSERT_EQ(Mood::NumMoods, 37);
+    for (int m = 0; m < 37; ++m) {
+        EXPECT_EQ(row(Mood::Set, m), builtinRow(m)) << m;
+        EXPECT_EQ(Mood::Name.at(m), Mood::theName) << m;
+    }
+    EXPECT_TRUE(Globals::UserMoodNums.empty());
+    EXPECT_EQ(Globals::NumUserMoods, 0);
+    EXPECT_TRUE(Globals::MoodsFileName.isEmpty());
+    EXPECT_EQ(Globals::MoodsFilenameDisplayable, QStringLiteral("GlimWaver Moods"));
+    EXPECT_EQ(hooks.log,
+        QStringList({ QStringLiteral("InitSchedule"), QStringLiteral("LoadDefaultSynth"),
+            QStringLiteral("SetSoundfileChgAll 0"), QStringLiteral("SetupThemesList 0"),
+            QStringLiteral("GetSoundfiles"), QStringLiteral("SetMood 36"), QStringLiteral("StartPlaying"),
+            QStringLiteral("SetupGWmarqueeText"), QStringLiteral("displayGWInfo 0"),
+            QStringLiteral("ResetUndoWindows"), QStringLiteral("ForceSave") }));
+}
+
+TEST_F(MoodLibraryTest, ANewMoodFileStartsFromTheBuiltInMoodsAndSavesNothing)
+{
+    Mood::InitMoods(40);
+    Globals::UserMoodNums = { 3 };
+    Globals::NumUserMoods = 1;
+    Globals::MoodsFileName = QStringLiteral("/some/file.glwv");
+    Mood::Num = 2;
+    hooks.log.clear();
+    Mood::SetupMoodsFile();
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_TRUE(Globals::UserMoodNums.empty());
+    EXPECT_EQ(Globals::MoodsFileName, QStringLiteral("/some/file.glwv"));
+    EXPECT_EQ(hooks.log,
+        QStringList({ QStringLiteral("LoadDefaultSynth"), QStringLiteral("SetupThemesList 0"),
+            QStringLiteral("SetMood 2") }));
+    EXPECT_TRUE(sheets.empty());
+}
+
+TEST_F(MoodLibraryTest, RestoringSessionValuesBringsBackValuesNameAndSoundfiles)
+{
+    const std::vector<double> before = row(Mood::Set, 6);
+    const QString name = Mood::Name.at(6);
+    const QString soundfiles = MoodSound::SoundFileList.at(6);
+    Mood::Set(6, Tempo) = 9;
+    Mood::Name[6] = QStringLiteral("Edited");
+    MoodSound::SoundFileList[6] = Mood::kNoSoundfileList;
+    Mood::Set(2, Tempo) = 8;
+    Mood::Num = 6;
+    Globals::EditMoodsWindowOpened = true;
+
+    Mood::RestoreSessionSettings({ 6, 0 }, 0);
+    EXPECT_EQ(row(Mood::Set, 6), before);
+    EXPECT_EQ(Mood::Name.at(6), name);
+    EXPECT_EQ(MoodSound::SoundFileList.at(6), soundfiles);
+    EXPECT_EQ(Mood::Set(2, Tempo), 8) << "only the rows asked for";
+    EXPECT_EQ(hooks.log,
+        QStringList({ QStringLiteral("SetMood 6"), QStringLiteral("SetupMoodsList 6 6"),
+            QStringLiteral("RestartMoodEditor"), QStringLiteral("ForceSave") }));
+
+    hooks.log.clear();
+    Mood::RestoreSessionSettings({}, -1);
+    EXPECT_TRUE(hooks.log.isEmpty());
+}
+
+TEST_F(MoodLibraryTest, RestoringOriginalsFindsTheScaleAndPatternsByName)
+{
+    // Mood 0's built-in scale and first pattern have moved; the scale list
+    // has lost the name of mood 1's scale.
+    const std::vector<double> original0 = builtinRow(0);
+    const int scale0 = static_cast<int>(original0.at(Scale));
+    const int pattern0 = static_cast<int>(original0.at(NotePattern));
+    ASSERT_LT(scale0 + 1, Mood::ScaleName.size());
+    Mood::ScaleName.swapItemsAt(scale0, scale0 + 1);
+    ASSERT_LT(pattern0 + 1, Mood::notePatternName.size());
+    Mood::notePatternName.swapItemsAt(pattern0, pattern0 + 1);
+    Mood::Set(0, Tempo) = 9;
+    Mood::SetTemp(0, Tempo) = 9;
+    Mood::Name[3] = QStringLiteral("Renamed");
+    Mood::Set(3, Tempo) = 9;
+    Mood::Num = 0;
+
+    Mood::RestoreOriginalSettings({ 0, 3 }, 1);
+    EXPECT_EQ(Mood::Set(0, Scale), scale0 + 1);
+    EXPECT_EQ(Mood::Set(0, NotePattern), pattern0 + 1);
+    EXPECT_EQ(Mood::Set(0, Tempo), original0.at(Tempo));
+    EXPECT_EQ(row(Mood::SetTemp, 0), row(Mood::Set, 0)) << "the restored values are the session values too";
+    EXPECT_EQ(Globals::SaveSoundFileList.at(0), MoodSound::SoundFileList.at(0));
+    EXPECT_EQ(MoodSound::CurrentSoundfileRow.at(0), -1);
+    EXPECT_EQ(Mood::Set(3, Tempo), 9) << "a renamed mood has no original";
+    EXPECT_EQ(hooks.log,
+        QStringList({ QStringLiteral("RefreshMoodRowCells 0"), QStringLiteral("SetMood 0"),
+            QStringLiteral("HighlightMoodRow 3") }));
+
+    // Afterwards the session copy gives the built-in values again.
+    Mood::Set(0, Tempo) = 2;
+    Mood::RestoreSessionSettings({ 0 }, 0);
+    EXPECT_EQ(Mood::Set(0, Tempo), original0.at(Tempo));
+}
+
+TEST_F(MoodLibraryTest, AScaleWhoseNameIsGoneKeepsItsIndexWithinTheList)
+{
+    int m = 0;
+    while (m < Mood::NumBuiltinMoods - 1 && builtinRow(m).at(Scale) < 1)
+        ++m;
+    const int scale = static_cast<int>(builtinRow(m).at(Scale));
+    ASSERT_GT(scale, 0);
+    Mood::ScaleName[scale] = QStringLiteral("Gone");
+    Globals::NumScales = scale; // the list ends before it
+    Mood::RestoreOriginalSettings({ m }, 0);
+    EXPECT_EQ(Mood::Set(m, Scale), scale - 1);
+
+    hooks.log.clear();
+    Mood::Name[m] = QStringLiteral("Nothing Built In");
+    Mood::RestoreOriginalSettings({ m }, 0);
+    EXPECT_TRUE(hooks.log.isEmpty()) << "nothing restored, nothing highlighted";
+}
+
+TEST_F(MoodLibraryTest, CheckForNewMoodsAppendsTheLaterBuiltInMoodsOnce)
+{
+    Mood::InitMoods(28);
+    hooks.log.clear();
+    EXPECT_EQ(Mood::check4newMoods(), 9);
+    ASSERT_EQ(Mood::NumMoods, 37);
+    EXPECT_EQ(Globals::ThemeRef(0, 0), 37);
+    for (int n = 28; n < 37; ++n) {
+        EXPECT_EQ(Globals::ThemeRef(0, n + 1), n);
+        EXPECT_EQ(row(Mood::Set, n), builtinRow(n)) << n;
+        EXPECT_EQ(row(Mood::SetTemp, n), row(Mood::Set, n));
+        EXPECT_EQ(Mood::NameTemp.at(n), Mood::theName);
+        EXPECT_EQ(Globals::SaveSoundFileList.at(n), MoodSound::SoundFileList.at(n));
+    }
+    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("SetupThemesList 0") }));
+    EXPECT_EQ(Mood::check4newMoods(), 0);
+
+    // Names match in any capitalisation.
+    Mood::InitMoods(37);
+    for (int n = 28; n < 37; ++n)
+        Mood::Name[n] = Mood::Name.at(n).toUpper();
+    EXPECT_EQ(Mood::check4newMoods(), 0);
+    EXPECT_EQ(Mood::NumMoods, 37);
+}
+
+TEST_F(MoodLibraryTest, CheckForNewMoodsTellsHowManyItFound)
+{
+    Mood::InitMoods(28);
+    Mood::check4newMoodsSetup();
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(sheets[0].message, QStringLiteral("Check for new Moods ?"));
+    EXPECT_EQ(sheets[0].explanation, QStringLiteral("(that were added with more recent GlimWaver versions)"));
+    EXPECT_EQ(sheets[0].defaultCaption, QStringLiteral("Check"));
+    EXPECT_EQ(sheets[0].style, 65);
+    EXPECT_EQ(sheets[1].message, QStringLiteral("9 New Moods Found"));
+    EXPECT_EQ(sheets[1].explanation, QStringLiteral("(and loaded)"));
+    EXPECT_EQ(sheets[1].defaultCaption, QStringLiteral("Excellent"));
+    EXPECT_EQ(sheets[1].style, 64);
+
+    Mood::check4newMoodsSetup();
+    ASSERT_EQ(sheets.size(), 4u);
+    EXPECT_EQ(sheets[3].message, QStringLiteral("No New Moods Found"));
+    EXPECT_EQ(sheets[3].explanation, QStringLiteral(" "));
+    EXPECT_EQ(sheets[3].defaultCaption, QStringLiteral("Oh Well"));
+    EXPECT_TRUE(hooks.log.filter(QStringLiteral("Save")).isEmpty()) << "nothing is saved";
+
+    // With AskFirst off nothing is shown, and the check still runs.
+    Mood::InitMoods(28);
+    Globals::AskFirst = false;
+    Mood::check4newMoodsSetup();
+    EXPECT_EQ(sheets.size(), 4u);
+    EXPECT_EQ(Mood::NumMoods, 37);
+}
+
+TEST_F(MoodLibraryTest, CreateSavesOnlyWhenTheWindowMadeAMood)
+{
+    for (bool creates : { false, true }) {
+        hooks.log.clear();
+        hooks.creates = creates;
+        Mood::Created = true;
+        Mood::Create(nullptr);
+        EXPECT_EQ(hooks.log.count(QStringLiteral("SaveMoodsFile")), creates ? 1 : 0);
+    }
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "model/instrument_names.h"
+#include "model/mood.h"
+#include "model/scales.h"
+#include "moodfile/mood_file.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/state_hooks.h"
+#include "state/time_of_day_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// What the mood-file code asked of the engine, the schedule, the windows and
+// the platform, in order.
+class RecordingStateHooks : public StateHooks {
+public:
+    void MuteMasterVol(bool mute) override { log << QStringLiteral("MuteMasterVol(%1)").arg(mute); }
+    void LoadSynth(int n) override { log << QStringLiteral("LoadSynth(%1)").arg(n); }
+    void SetMood(int m) override { log << QStringLiteral("SetMood(%1)").arg(m); }
+    void RestartSchedule() override { log << QStringLiteral("RestartSchedule"); }
+    void SetInfoLabel(const QString& text) override { labels << text; }
+    void AdjWinContents() override { log << QStringLiteral("AdjWinContents"); }
+    void RestartMoodEditor() override { log << QStringLiteral("RestartMoodEditor"); }
+    void SleepCurrentThread(int ms) override { sleeps.push_back(ms); }
+    QStringList log;
+    QStringList labels;
+    std::vector<int> sleeps;
+};
+
+class RecordingModelHooks : public MoodModelHooks {
+public:
+    void SetupThemesList(int theme) override { themesLists.push_back(theme); }
+    void Beep() override { ++beeps; }
+    std::vector<int> themesLists;
+    int beeps = 0;
+};
+
+class MoodFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        TimeOfDay::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitInstNames();
+        Mood::InitMoods(37);
+        Globals::setHooks(&hooks);
+        Mood::setHooks(&modelHooks);
+        myMsg::setPresenter([this](const myMsg::Request& request) {
+            messages << request.message + QLatin1Char('|') + request.explanation;
+            return 0;
+        });
+        ErrorReporter::resetForTests();
+        ErrorReporter::setPresenter([this](const QString&, const QString& message) { errors << message; });
+        ErrorReporter::setQuitHandler([](int) {});
+        // The default mood file lives in the shared configuration folder.
+        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
+        Globals::setHooks(nullptr);
+        Mood::setHooks(nullptr);
+        myMsg::resetPresenter();
+        ErrorReporter::resetForTests();
+        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+    }
+
+    static QString fixture(const QString& name) { return QStringLiteral(GW_MOODFILE_FIXTURES "/") + name; }
+
+    static QByteArray bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QStringList lines(const QString& path)
+    {
+        QStringList all = QString::fromUtf8(bytes(path)).split(QLatin1Char('\n'));
+        if (!all.isEmpty() && all.last().isEmpty())
+            all.removeLast();
+        return all;
+    }
+
+    // A copy of a fixture in the test's own folder, so a test may change, lock or move it.
+    QString copyOf(const QString& name, const QString& as = QString())
+    {
+        const QString path = dir.filePath(as.isEmpty() ? name : as);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(fixture(name), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        return path;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& contents)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        return path;
+    }
+
+    RecordingStateHooks hooks;
+    RecordingModelHooks modelHooks;
+    QStringList messages;
+    QStringList errors;
+    QTemporaryDir dir;
+};

@@ -1,0 +1,376 @@
+#include "mood_file_fixture.h"
+
+#include "model/mood_column.h"
+#include "moodfile/mood_file_layout.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Line numbers (from 0) of some counts in small_v13.glwv.
+constexpr int kMoodCountLine = 1;
+constexpr int kParameterCountLine = 2;
+constexpr int kTimerCountLine = 200;
+constexpr int kPictureCountLine = 205;
+constexpr int kThemeCountLine = 206;
+constexpr int kMemberCountLine = 209;
+constexpr int kChannelVolumeLine = 216;
+constexpr int kScaleCountLine = 229;
+constexpr int kNoteCountLine = 232;
+constexpr int kPauseMeanLine = 252;
+constexpr int kScheduleRowLine = 271;
+constexpr int kScheduleColumnLine = 272;
+constexpr int kPatternLine = 279;
+constexpr int kRetiredLine = 285;
+
+const QString kSeparator = QString(QChar(14));
+
+class MoodFileReadTest : public MoodFileTest {
+protected:
+    // The small fixture with line `index` replaced.
+    QString variant(int index, const QString& value)
+    {
+        QStringList l = lines(fixture("small_v13.glwv"));
+        l[index] = value;
+        return writeFile("Variant.glwv", (l.join('\n') + '\n').toUtf8());
+    }
+    void resetTables()
+    {
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        TimeOfDay::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitInstNames();
+        Mood::InitMoods(37);
+        Globals::setHooks(nullptr);
+        Globals::setHooks(&hooks);
+        Mood::setHooks(&modelHooks);
+        messages.clear();
+    }
+};
+
+TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
+{
+    TimeOfDay::timerOn = false;
+    const QString path = copyOf("small_v13.glwv");
+    Globals::GetMoodsFile(path);
+
+    // The two moods of the file, then the nine later built-in moods it lacks.
+    ASSERT_EQ(Mood::NumMoods, 11);
+    EXPECT_EQ(Mood::Name.mid(0, 3), (QStringList { "Evening Rain", "Morning Fog (Fjällsjö)", "Rainy Day" }));
+    EXPECT_EQ(Mood::Name.at(10), "Bamboo Forest");
+    EXPECT_EQ(Mood::Set(0, ModulationPeriod + 1), 2.5);
+    EXPECT_EQ(Mood::Set(0, PitchBendAmount), -2);
+    EXPECT_EQ(Mood::Set(1, InstrumentsVolume), 55.5);
+    EXPECT_EQ(Mood::Set(1, NoteTime), 1200.25);
+    EXPECT_EQ(Mood::Set(1, NotePattern + 2), 1);
+    for (int m = 0; m < 2; ++m)
+        for (int c = 0; c < kMoodColumns; ++c)
+            EXPECT_EQ(Mood::SetTemp(m, c), Mood::Set(m, c)) << m << " " << c;
+    EXPECT_EQ(Mood::NameTemp.at(1), "Morning Fog (Fjällsjö)");
+
+    EXPECT_EQ(Globals::Favorites[0], 7);
+    EXPECT_EQ(Globals::Favorites[31], 3);
+    EXPECT_EQ(Mood::Num, 1);
+    EXPECT_EQ(Globals::UserMoodNums, std::vector<int> { 2 });
+    EXPECT_EQ(Globals::NumUserMoods, 1);
+    EXPECT_EQ(Globals::SceneTimeOld, 45);
+
+    EXPECT_EQ(Globals::NumThemes, 2);
+    EXPECT_EQ(Globals::ThemeNum, 1);
+    EXPECT_EQ(Globals::ThemeName, (QStringList { "All Moods", "Foggy Mornings ☁" }));
+    EXPECT_EQ(Globals::ThemeRef(0, 0), 11);
+    EXPECT_EQ(Globals::ThemeRef(0, 11), 10);
+    EXPECT_EQ(Globals::ThemeRef(1, 0), 1);
+    EXPECT_EQ(Globals::ThemeRef(1, 1), 1);
+
+    const EngineFileSettings engine = hooks.engineFileSettings();
+    EXPECT_EQ(engine.synthNum, 2);
+    EXPECT_EQ(engine.synthName, "FluidR3 GM");
+    EXPECT_EQ(engine.soundFolderPath, "/home/user/Sounds");
+    EXPECT_TRUE(engine.soundfileChgAll);
+    EXPECT_TRUE(engine.volumesChangeAll);
+
+    EXPECT_EQ(Globals::NumScales, 2);
+    EXPECT_EQ(Mood::ScaleName, (QStringList { "Major", "Pentatonic" }));
+    for (int k = 0; k <= 7; ++k)
+        EXPECT_EQ(Mood::ScaleNotes(0, k), (std::array { 7, 0, 2, 4, 5, 7, 9, 11 })[k]);
+    EXPECT_EQ(Mood::ScaleNotes(1, 0), 5);
+    EXPECT_EQ(Mood::ScaleKeySigma, 2);
+    EXPECT_EQ(Mood::notePatternName, (QStringList { "Up and Down", "Rest Between" }));
+    EXPECT_EQ(Mood::notePattern, (QStringList { "1, 2, 3, 2", "1, r" }));
+    EXPECT_TRUE(Mood::useBPM);
+
+    const QString listA = "ABCDEFGHIJKLRain.aiff" + kSeparator + "MNOPQRSTUVWXSurf.aiff";
+    EXPECT_EQ(MoodSound::SoundFileList.at(0), listA);
+    EXPECT_EQ(Globals::SaveSoundFileList.at(0), listA);
+    EXPECT_EQ(MoodSound::SoundFileList.at(1), "123456789012[no file]");
+
+    ASSERT_EQ(TimeOfDay::schedule.rows(), 1);
+    EXPECT_EQ(TimeOfDay::schedule(0, 0), QVariant(1));
+    EXPECT_EQ(TimeOfDay::schedule(0, 1), QVariant(QString("3786825600")));
+    EXPECT_EQ(TimeOfDay::schedule(0, 3), QVariant(QString("300")));
+    EXPECT_TRUE(TimeOfDay::timerOn);
+
+    EXPECT_TRUE(std::all_of(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(),
+        [](int row) { return row == -1; }));
+    EXPECT_EQ(Globals::MoodsFilenameDisplayable, "small_v13.glwv");
+    EXPECT_EQ(hooks.labels, QStringList { "File: \"small_v13.glwv\"" });
+    EXPECT_EQ(hooks.log, (QStringList { "AdjWinContents", "RestartSchedule" }));
+    EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 1 });
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(path));
+}
+
+TEST_F(MoodFileReadTest, WritingWhatWasReadGivesTheSameFile)
+{
+    const QByteArray original = bytes(fixture("small_v13.glwv"));
+    EXPECT_FALSE(MoodFileLayout::Read(original).damaged);
+    // The picture-timer group is read past, never taken: the preferences own it.
+    EXPECT_EQ(Globals::SceneChangeMode, 1);
+    Globals::SceneChangeMode = 2;
+    EXPECT_EQ(MoodFileLayout::Write({ 0, 1 }), original);
+}
+
+TEST_F(MoodFileReadTest, BuiltinTableSurvivesWriteReadWrite)
+{
+    Globals::MoodsFileName = dir.filePath("First.glwv");
+    ASSERT_TRUE(Globals::SaveMoodsFile());
+    const Array2D<double> before = Mood::Set;
+    Mood::InitMoods(3);
+    Globals::GetMoodsFile(Globals::MoodsFileName);
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_EQ(Mood::Set, before);
+    EXPECT_EQ(Mood::SetTemp, before);
+    Globals::MoodsFileName = dir.filePath("Second.glwv");
+    ASSERT_TRUE(Globals::SaveMoodsFile());
+    EXPECT_EQ(bytes(dir.filePath("Second.glwv")), bytes(dir.filePath("First.glwv")));
+}
+
+TEST_F(MoodFileReadTest, LaterBlocksChangeTheTableButNotTheAsLoadedCopy)
+{
+    QStringList l = lines(fixture("small_v13.glwv"));
+    l[kChannelVolumeLine] = "81";
+    l[kPauseMeanLine] = "1501";
+    Globals::GetMoodsFile(writeFile("Changed.glwv", (l.join('\n') + '\n').toUtf8()));
+    EXPECT_EQ(Mood::Set(0, RelativeVolume), 81);
+    EXPECT_EQ(Mood::SetTemp(0, RelativeVolume), 80);
+    EXPECT_EQ(Mood::Set(0, PauseTime), 1501);
+    EXPECT_EQ(Mood::SetTemp(0, PauseTime), 1500);
+}
+
+TEST_F(MoodFileReadTest, MoodTimerEntriesNamingNoMoodAreDropped)
+{
+    QStringList l = lines(fixture("small_v13.glwv"));
+    l[kTimerCountLine] = "1";
+    l[kTimerCountLine + 1] = "40";
+    Globals::GetMoodsFile(writeFile("Stale.glwv", (l.join('\n') + '\n').toUtf8()));
+    EXPECT_TRUE(Globals::UserMoodNums.empty());
+    EXPECT_EQ(Globals::NumUserMoods, 0);
+}
+
+TEST_F(MoodFileReadTest, Version10)
+{
+    Globals::MoodTimeOld = 600;
+    Globals::SceneCount = 2;
+    Globals::SceneTime = { 2, 60, 90 };
+    Globals::GetMoodsFile(copyOf("version_1_0.glwv"));
+
+    ASSERT_EQ(Mood::NumMoods, 11);
+    EXPECT_EQ(Mood::Name.mid(0, 2), (QStringList { "Old Chimes", "Old Rain" }));
+    // The program numbers lose their bank and stay within 1..128.
+    EXPECT_EQ(Mood::Set(0, Instrument), 5);
+    EXPECT_EQ(Mood::Set(0, Instrument + 1), 128);
+    EXPECT_EQ(Mood::Set(0, Instrument + 2), 1);
+    // Columns 6, 8 and 14 keep built-in mood 0's values.
+    EXPECT_EQ(Mood::Set(0, OldNoteMethod), 3);
+    EXPECT_EQ(Mood::Set(0, OldTimingMethod), 1);
+    EXPECT_EQ(Mood::Set(0, InstrumentsVolume), 50);
+    EXPECT_EQ(Mood::Set(0, BaseOctave), 2);
+    EXPECT_NE(Mood::Set(1, OldNoteMethod), 77);
+    // No marker 1: the oldest files' settings are filled in.
+    for (int m = 0; m < 2; ++m) {
+        EXPECT_EQ(Mood::Set(m, PlaySoundfiles), 1);
+        EXPECT_EQ(Mood::Set(m, PlayTime), 600);
+        EXPECT_EQ(Mood::Set(m, PlayInstruments), 1);
+    }
+    EXPECT_EQ(Mood::SetTemp(0, PlayTime), 45);
+    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 2, 30, 30 }));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MoodFileReadTest, OldFileEndingAfterItsMoodsGivesTheBuiltinMoods)
+{
+    Globals::MoodTimeOld = 900;
+    const QStringList l = lines(fixture("version_1_0.glwv"));
+    Globals::GetMoodsFile(writeFile("Short.glwv", (l.mid(0, 3 + 2 * 82).join('\n') + '\n').toUtf8()));
+    ASSERT_EQ(Mood::NumMoods, 37);
+    EXPECT_EQ(Mood::Name.at(0), "Bells at Evening");
+    EXPECT_EQ(Globals::NumThemes, 6);
+    for (int m = 0; m < 37; ++m)
+        EXPECT_EQ(Mood::Set(m, PlayTime), 900);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MoodFileReadTest, MissingMarker7ConvertsPlayTimesFromMinutes)
+{
+    TimeOfDay::timerOn = true;
+    Globals::GetMoodsFile(copyOf("version_1_2_no_marker7.glwv"));
+    EXPECT_EQ(Mood::Set(0, PlayTime), 7200);
+    EXPECT_EQ(Mood::Set(1, PlayTime), 300);
+    EXPECT_EQ(Mood::ScaleName, QStringList { "Only One" });
+    EXPECT_EQ(hooks.engineFileSettings().synthName, "Old Synth");
+    EXPECT_EQ(Mood::notePattern.size(), 22); // block 9 was not read
+    EXPECT_EQ(TimeOfDay::schedule.rows(), 0);
+    EXPECT_FALSE(TimeOfDay::timerOn);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MoodFileReadTest, MissingMarker10RebuildsThePerInstrumentColumns)
+{
+    Globals::GetMoodsFile(copyOf("version_1_2_no_marker10.glwv"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Mood::Set(0, TimingVariation + i), 25);
+        EXPECT_EQ(Mood::Set(0, VolumeVariation + i), 15);
+        EXPECT_EQ(Mood::Set(0, MaxNotes + i), 3); // (8 + 1) / 3
+        EXPECT_EQ(Mood::Set(1, MaxNotes + i), 16);
+        EXPECT_EQ(Mood::Set(0, NoteMethod + i), 2);
+        EXPECT_EQ(Mood::Set(0, TimingMethod + i), 3);
+        EXPECT_EQ(Mood::Set(0, NotePattern + i), 1); // one pattern per mood before 1.29
+    }
+    EXPECT_EQ(Mood::Set(0, PlayTime), 600);
+    EXPECT_EQ(Mood::notePattern, QStringList { "1, 2, 3" });
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MoodFileReadTest, Version129TakesTheOneNotePatternPerMood)
+{
+    Globals::GetMoodsFile(copyOf("version_1_29.glwv"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Mood::Set(0, NotePattern + i), 1);
+        EXPECT_EQ(Mood::Set(0, MaxNotes + i), 1); // marker 10 is there: the file's own columns
+    }
+    EXPECT_EQ(Mood::SetTemp(0, NotePattern), 0);
+    EXPECT_EQ(Mood::notePatternName, (QStringList { "Steps", "Leaps" }));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MoodFileReadTest, DamagedFileIsSetAsideWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        bool tableKept;
+    };
+    const Case cases[] = {
+        { "Cut.glwv", bytes(fixture("damaged_cut_v13.glwv")), false },
+        { "Empty.glwv", QByteArray(), true },
+        { "Text.glwv", "Dear diary,\n2\n81\n", true },
+        { "NoMoods.glwv", "1.3\n0\n81\n", true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetTables();
+        const QString path = writeFile(c.name, c.contents);
+        Globals::GetMoodsFile(path);
+
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_EQ(bytes(path + ".damaged"), c.contents);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.at(0).contains(QString(c.name) + ".damaged")) << qPrintable(messages.at(0));
+        if (c.tableKept) {
+            EXPECT_EQ(Mood::NumMoods, 37);
+            EXPECT_EQ(Mood::Name.at(0), "Bells at Evening");
+        } else {
+            EXPECT_EQ(Mood::Name.mid(0, 2), (QStringList { "Evening Rain", "Morning Fog (Fjällsjö)" }));
+        }
+        QFile::remove(path + ".damaged");
+    }
+}
+
+TEST_F(MoodFileReadTest, CountsAreBoundedByTheFile)
+{
+    struct Case {
+        int line;
+        bool damagedWhenHuge;
+    };
+    const Case cases[] = {
+        { kMoodCountLine, true },
+        { kParameterCountLine, true },
+        { kTimerCountLine, true },
+        { kPictureCountLine, true },
+        { kThemeCountLine, true },
+        { kMemberCountLine, false },
+        { kScaleCountLine, true },
+        { kNoteCountLine, true },
+        { kScheduleRowLine, true },
+        { kScheduleColumnLine, true },
+        { kPatternLine, true },
+        { kRetiredLine, true },
+    };
+    for (const Case& c : cases) {
+        for (const char* value : { "2147483648", "-5" }) {
+            SCOPED_TRACE(QStringLiteral("line %1 = %2").arg(c.line).arg(value).toStdString());
+            resetTables();
+            Globals::GetMoodsFile(variant(c.line, QString::fromLatin1(value)));
+            if (value[0] != '-') {
+                EXPECT_EQ(messages.size(), c.damagedWhenHuge ? 1 : 0);
+            }
+            // Whatever was read, the table stays whole.
+            ASSERT_GE(Mood::NumMoods, 1);
+            ASSERT_LE(Mood::NumMoods, 46);
+            EXPECT_EQ(Mood::Set.rows(), Mood::NumMoods);
+            EXPECT_EQ(Mood::Name.size(), Mood::NumMoods);
+            for (int t = 0; t < Globals::NumThemes; ++t)
+                for (int k = 1; k <= Globals::ThemeRef(t, 0); ++k)
+                    EXPECT_LT(Globals::ThemeRef(t, k), Mood::NumMoods);
+            EXPECT_LE(Mood::ScaleNotes.rows(), 300);
+            EXPECT_LE(TimeOfDay::schedule.rows() * TimeOfDay::schedule.cols(), 300);
+            QFile::remove(dir.filePath("Variant.glwv.damaged"));
+        }
+    }
+}
+
+TEST_F(MoodFileReadTest, ExtraScaleNotesAreDropped)
+{
+    QStringList l = lines(fixture("small_v13.glwv"));
+    // The first scale with 40 notes: 33 more lines after its seven.
+    l[kNoteCountLine] = "40";
+    for (int k = 0; k < 33; ++k)
+        l.insert(kNoteCountLine + 8, "12");
+    Globals::GetMoodsFile(writeFile("Long.glwv", (l.join('\n') + '\n').toUtf8()));
+    EXPECT_EQ(Mood::ScaleNotes(0, 0), 37);
+    EXPECT_EQ(Mood::ScaleNotes(0, 37), 12);
+    EXPECT_EQ(Mood::ScaleName.at(1), "Pentatonic");
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MoodFileReadTest, ScheduleRowsNamingNoMoodAreSpent)
+{
+    // Two more rows after the fixture's row for mood 1: one for mood 40 and
+    // one for mood -1 of this two-mood file.
+    QStringList l = lines(fixture("small_v13.glwv"));
+    l[kScheduleRowLine] = "2";
+    const QStringList rows { "40", "100", "0", "0", "-1", "200", "0", "0" };
+    for (qsizetype k = rows.size() - 1; k >= 0; --k)
+        l.insert(kScheduleColumnLine + 5, rows.at(k));
+    Globals::GetMoodsFile(writeFile("Rows.glwv", (l.join('\n') + '\n').toUtf8()));
+    ASSERT_EQ(TimeOfDay::schedule.rows(), 3);
+    EXPECT_EQ(TimeOfDay::schedule(0, 0), QVariant(1));
+    EXPECT_EQ(TimeOfDay::schedule(0, 1), QVariant(QString("3786825600")));
+    EXPECT_EQ(TimeOfDay::schedule(1, 0), QVariant(QString("40")));
+    EXPECT_EQ(TimeOfDay::schedule(1, 1), QVariant(-1));
+    EXPECT_EQ(TimeOfDay::schedule(1, 2), QVariant(QString("0")));
+    EXPECT_EQ(TimeOfDay::schedule(2, 1), QVariant(-1));
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(MoodFileReadTest, MissingFileReadsNothingButNamesTheFile)
+{
+    Globals::GetMoodsFile(dir.filePath("Gone.glwv"));
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_EQ(hooks.labels, QStringList { "File: \"GlimWaver Moods\"" });
+    EXPECT_EQ(hooks.log, (QStringList { "AdjWinContents", "RestartSchedule" }));
+}
+
+} // namespace
