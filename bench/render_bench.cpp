@@ -60,7 +60,7 @@ void renderMood(const QString& midiPath)
 {
     setUpModel();
     VirtualTimerService timers;
-    SoundEngine sound(timers);
+    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
     if (!midiPath.isEmpty())
         sound.captureNotes();
     sound.play(kMood);

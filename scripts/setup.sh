@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   libsndfile1-dev libsamplerate0-dev libsdl2-dev
-  libcurl4-openssl-dev libzip-dev
+  libcurl4-openssl-dev libssl-dev libzip-dev
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

@@ -6,6 +6,7 @@
 #include "engine/mood_sound.h"
 #include "engine/offline_renderer.h"
 #include "engine/sound_engine.h"
+#include "engine/soundfiles.h"
 #include "engine/synthesizers.h"
 #include "engine/timer_service.h"
 #include "model/builtin_moods.h"
@@ -65,11 +66,23 @@ int main(int argc, char** argv)
     if (!wav.open(options->out, AudioEngine::kSampleRate))
         return fail(QStringLiteral("cannot write %1: %2").arg(options->out, wav.error()));
 
+    // The soundfiles: the named folder, else the built-in ones of the build
+    // (or installation) when they are there.
+    const QString soundfiles
+        = options->soundfiles.isEmpty() ? MoodSound::BuiltinSoundfilesFolder() : options->soundfiles;
+    MoodSound::GlimWaverSoundfilesPath = QFileInfo(soundfiles);
+    if (soundfiles.isEmpty())
+        std::printf("Soundfiles: none (no built-in soundfiles folder found; name one with --soundfiles)\n");
+    else
+        std::printf("Soundfiles: %s\n", qPrintable(QFileInfo(soundfiles).absoluteFilePath()));
+
     VirtualTimerService timers;
-    SoundEngine sound(timers);
+    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
     if (!options->midi.isEmpty())
         sound.captureNotes();
     sound.play(options->mood);
+    if (!soundfiles.isEmpty())
+        std::printf("The mood opened %d of its soundfiles.\n", MoodSound::NumSoundfiles);
 
     bool written = true;
     OfflineRenderer renderer(sound.audio(), timers);

@@ -1,15 +1,21 @@
 #include "engine/audio/sdl_output.h"
+#include "engine/error_report_hooks.h"
 #include "engine/mood_sound.h"
 #include "engine/silent_output.h"
 #include "engine/sound_engine.h"
+#include "engine/soundfiles.h"
 #include "engine/timer_service.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/scales.h"
+#include "services/desktop/desktop_services.h"
+#include "services/desktop/glimwaver_application.h"
+#include "services/error_reporter.h"
 #include "services/globals.h"
 
-#include <QCoreApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <atomic>
@@ -36,18 +42,33 @@ double secondsSinceBoot()
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // Nothing shows a window yet except a failure report, so a session
+    // without a display still runs, offscreen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    GlimWaverApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("GlimWaver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.9.9.6"));
+    DesktopServices::install();
 
     Globals::r.Seed(secondsSinceBoot());
+    Globals::FirstLaunchDate = QDateTime::currentDateTime();
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();
 
+    // Until the data folder exists, the soundfiles come from the built-in
+    // folder installed beside the program (or in the build tree).
+    MoodSound::GlimWaverSoundfilesPath = QFileInfo(MoodSound::BuiltinSoundfilesFolder());
+
     LiveTimerService timers;
-    SoundEngine sound(timers);
+    SoundEngine sound(timers, SoundfileVoices::Mode::Live);
+    MoodSound::InstallErrorReporting();
+    bool soundsStarted = false;
+    ErrorReporter::setSoundsStartedSource([&soundsStarted] { return soundsStarted; });
     sound.play(Mood::Num);
+    soundsStarted = true;
 
     SdlOutput output(sound.audio());
     SilentOutput silent(sound.audio());
@@ -56,10 +77,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", output.error().c_str());
         silent.start();
     }
-    std::printf("GlimWaver %s is playing the instruments of \"%s\"%s. Press Ctrl+C to stop. "
-                "Soundfiles, mood files and windows are not built yet.\n",
+    std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Press Ctrl+C to stop. "
+                "Mood files and windows are not built yet.\n",
         qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
-        audible ? "" : " (silently)");
+        audible ? "" : " (silently)", MoodSound::NumSoundfiles,
+        MoodSound::NumSoundfolderFiles > 0 ? qPrintable(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath())
+                                           : "nowhere (no built-in soundfiles folder found)");
     std::fflush(stdout);
 
     // Closing is Ctrl+C or a termination request until there is a window.

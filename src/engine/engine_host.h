@@ -150,6 +150,49 @@ public:
     // The sleep and wake events' once-a-second check (sleepWake.DoEventUpdate).
     virtual void SleepWakeUpdate() { }
 
+    // --- Soundfiles ----------------------------------------------------------
+    // Globals.FormatSoundfiles: the display text of a soundfile list's
+    // entries; with all false only those whose MoodSound::Available is set.
+    virtual QString FormatSoundfiles(const QString& list, bool all) const
+    {
+        (void)list;
+        (void)all;
+        return {};
+    }
+    // Globals.UpdateMoodsListbox: writes text into that column of the mood's
+    // row of the moods list when the shown theme lists the mood.
+    virtual void UpdateMoodsListbox(int mood, int column, const QString& text)
+    {
+        (void)mood;
+        (void)column;
+        (void)text;
+    }
+    // Puts the playing mood's available soundfiles into the status display.
+    virtual void UpdateGWsoundfiles() { }
+    // The open mood editor's soundfile page: refills its list from the
+    // folder table, re-reads the edited mood's selection, rebuilds the
+    // remembered settings of every mood (MoodSound::SoundfileSettings).
+    virtual void SetupSoundfilesListbox() { }
+    virtual void SetupSoundfilesList() { }
+    virtual void SaveSoundfileSettings() { }
+
+    // --- Volume controls -------------------------------------------------------
+    // VolumeControl's control state for slider 0..3 changed (slider value,
+    // enabled, logarithmic scale, label, help tag, mute button, and for
+    // slider 0 the main window's and the mini controller's): the windows
+    // that show it redraw those controls and their speaker icons.
+    virtual void VolumeControlsChanged(int slider) { (void)slider; }
+    // The volumes window "Volumes & Tempo": shown, minimised; shown at a
+    // place (brought to the front and un-minimised when already shown); closed.
+    virtual bool VolsWindowVisible() const { return false; }
+    virtual bool VolsWindowMinimised() const { return false; }
+    virtual void ShowVolsWindow(int left, int top)
+    {
+        (void)left;
+        (void)top;
+    }
+    virtual void CloseVolsWindow() { }
+
     // --- Other windows -----------------------------------------------------
     // The open mood editor shows the edited mood's name again.
     virtual void MoodNameDisplay() { }

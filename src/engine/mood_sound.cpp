@@ -216,6 +216,8 @@ void resetModuleState()
     dPhase = 0;
     SoundfilePanPhase.clear();
     MoveSoundfileSounds = false;
+    MoodPanDelta = 0;
+    SoundfilePanDelta = 0;
 
     SoundfileData = Array2D<int>(kMaxSoundfiles, kSoundfileSettings);
     Available.assign(kMaxSoundfiles, false);

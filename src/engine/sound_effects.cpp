@@ -1,18 +1,126 @@
 #include "engine/sound_effects.h"
 
+#include "engine/engine_access.h"
+#include "engine/mood_sound.h"
 #include "engine/mood_timer.h"
+#include "engine/qt_note_player.h"
+#include "engine/soundfiles.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
 #include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <algorithm>
+#include <cmath>
+
+using EngineAccess::notePlayer;
+using EngineAccess::truncated;
 
 namespace MoodSound {
+namespace {
+
+// The program's own constants for pi, 2 pi and pi / 2, not the full-precision ones.
+constexpr double kPi = 3.14159265358979;
+constexpr double kTwoPi = 6.283185307;
+constexpr double kHalfPi = 1.5707963268;
+
+double column(int m, int k)
+{
+    return Mood::Set(m, k);
+}
+
+// |phase| / pi runs from 1 at -pi through 0 at 0 back to 1 at pi: a triangle.
+double triangle(double phase)
+{
+    return std::fabs(phase) / kPi;
+}
+
+} // namespace
+
+double UpdatePhase(int type, double period, double phase)
+{
+    return ErrorReporter::Guarded([=] {
+        if (period == 0)
+            return 0.0;
+        double next = phase;
+        switch (type) {
+        case 0:
+            next += dPhase / period;
+            break;
+        case 1:
+            next += ((1 - 2 * Globals::r.Number()) * kTwoPi) / period;
+            break;
+        case 2:
+            next = GlobalMethods::Limit(
+                GlobalMethods::rGaussian(next, (1 - period / 70) * kHalfPi), -kPi, kPi);
+            break;
+        default:
+            break;
+        }
+        // Past one end the phase continues from the other end exactly, not
+        // reduced by 2 pi.
+        if (std::fabs(next) > kPi)
+            next = next > 0 ? -kPi : kPi;
+        return next;
+    });
+}
 
 void SetMoodPanPhase(int m)
 {
-    (void)m;
+    ErrorReporter::Guarded([m] {
+        QTNotePlayer& player = notePlayer();
+        for (int i = 0; i < kInstruments; ++i) {
+            const double pan = column(m, Pan + i);
+            MoodPanPhase.at(static_cast<size_t>(i))
+                = std::asin(GlobalMethods::Limit(pan / 127 * 2 - 1, -1, 1));
+            player.SetPan(i, truncated(GlobalMethods::Limit(pan, 0, 127)));
+        }
+        MoveMoodSounds = column(Mood::Num, InstrumentMotionEnable) == 1;
+    });
 }
 
 void DoSoundEffects()
 {
-    ErrorReporter::Guarded([] { DoMoodFade(); });
+    ErrorReporter::Guarded([] {
+        QTNotePlayer& player = notePlayer();
+        const int m = Mood::Num;
+        for (int i = 0; i < kInstruments; ++i) {
+            const auto k = static_cast<size_t>(i);
+            player.SetModulation(
+                i, truncated(triangle(ModEffectsDelta.at(k)) * column(m, ModulationDepth + i)));
+            player.SetPitchBend(
+                i, truncated(triangle(PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)));
+            // The swell runs from (100 - depth) % of the channel volume up to all of it.
+            const double swell = 1 - triangle(VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
+            player.SetChannelVolume(
+                i, truncated(swell * column(m, RelativeVolume + i)), truncated(std::max(0, InstrumentVol)));
+            ModEffectsDelta.at(k) = UpdatePhase(0, column(m, ModulationPeriod + i), ModEffectsDelta.at(k));
+            PitchEffectsDelta.at(k) = UpdatePhase(0, column(m, PitchBendPeriod + i), PitchEffectsDelta.at(k));
+            VolEffectsDelta.at(k) = UpdatePhase(0, column(m, VolumeSwellPeriod + i), VolEffectsDelta.at(k));
+        }
+
+        DoMoodFade();
+
+        // The fade-down may have changed the mood: the sweeps follow the new one.
+        if (MoveMoodSounds) {
+            for (int i = 0; i < kInstruments; ++i)
+                player.SetPan(
+                    i, truncated(std::sin(MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64 + 64));
+            MoodPanDelta = UpdatePhase(truncated(column(Mood::Num, InstrumentMotionType)),
+                column(Mood::Num, InstrumentMotionPeriod), MoodPanDelta);
+        }
+        if (MoveSoundfileSounds) {
+            const int count = std::min(NumSoundfiles, static_cast<int>(SoundObject.size()));
+            for (int k = 0; k < count; ++k) {
+                if (SoundfileSound* sound = SoundObject[static_cast<size_t>(k)].get())
+                    sound->SetPan(truncated(
+                        std::sin(SoundfilePanPhase.at(static_cast<size_t>(k)) + SoundfilePanDelta) * 100));
+            }
+            SoundfilePanDelta = UpdatePhase(truncated(column(Mood::Num, SoundfileMotionType)),
+                column(Mood::Num, SoundfileMotionPeriod), SoundfilePanDelta);
+        }
+    });
 }
 
 } // namespace MoodSound

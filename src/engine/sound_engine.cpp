@@ -3,19 +3,27 @@
 #include "engine/carbon_timer.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
+#include "engine/soundfiles.h"
 #include "engine/timer_service.h"
 
 #include <memory>
 
-SoundEngine::SoundEngine(TimerService& timers)
+SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMode)
     : m_timers(timers)
+    , m_voices(m_audio.soundfileMixer(), soundfileMode)
 {
     m_player.setEngine(&m_audio);
     m_player.setClock([this] { return m_timers.now(); });
     App::QTplayer = &m_player;
     CarbonTimer::setTimerService(&m_timers);
     CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
+    MoodSound::setSoundfileVoices(&m_voices);
+    // The first folder scan opens the playing mood's sounds but must not
+    // start them: the start of play does.
+    const bool wasStartingUp = App::startingUp;
+    App::startingUp = true;
     MoodSound::Init();
+    App::startingUp = wasStartingUp;
     Mood::setLibraryHooks(&m_libraryHooks);
 }
 
@@ -23,6 +31,10 @@ SoundEngine::~SoundEngine()
 {
     CarbonTimer::stopAllTimers();
     MoodSound::MIDIrecOn = false;
+    // The sounds belong to the voices, which go before the audio engine.
+    MoodSound::ReleaseSoundfileSounds();
+    if (MoodSound::soundfileVoices() == &m_voices)
+        MoodSound::setSoundfileVoices(nullptr);
     // The callbacks hold the registry's objects: release them before the service goes.
     CarbonTimer::releaseTimers();
     CarbonTimer::setTimerService(nullptr);

@@ -3,20 +3,26 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/engine_library_hooks.h"
 #include "engine/qt_note_player.h"
+#include "engine/soundfile_voices.h"
 
 class TimerService;
 
 // The sound engine assembled in the program's start-up order: the audio
-// engine, the note player (App::QTplayer), the timer registry on the given
-// timer service with every timer dormant, and the engine's state. The mood
-// model must be set up first (Mood::SetupNotes, InitMoods, InitInstNames).
+// engine, the note player (App::QTplayer), the soundfile voices
+// (MoodSound::soundfileVoices), the timer registry on the given timer service
+// with every timer dormant, and the engine's state, whose start-up scans the
+// soundfiles folder MoodSound::GlimWaverSoundfilesPath. The mood model must
+// be set up and the folder set first (Mood::SetupNotes, InitMoods,
+// InitInstNames). The live program decodes soundfiles on the decoder thread
+// (Mode::Live); an offline render decodes them before it plays them, so it
+// repeats itself (Mode::Offline).
 // While it lives, the mood library commands reach the engine through its
 // EngineLibraryHooks unless another set of library hooks is installed after it.
 // One instance at a time; it undoes its wiring when destroyed.
 // Main thread only.
 class SoundEngine {
 public:
-    explicit SoundEngine(TimerService& timers);
+    SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMode);
     ~SoundEngine();
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;
@@ -31,10 +37,13 @@ public:
 
     AudioEngine& audio() { return m_audio; }
     QTNotePlayer& player() { return m_player; }
+    SoundfileVoices& soundfileVoices() { return m_voices; }
 
 private:
     TimerService& m_timers;
     AudioEngine m_audio;
     QTNotePlayer m_player;
+    // After the audio engine, whose mixer it feeds, so that it goes first.
+    SoundfileVoices m_voices;
     EngineLibraryHooks m_libraryHooks;
 };

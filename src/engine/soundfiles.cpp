@@ -1,27 +1,400 @@
 #include "engine/soundfiles.h"
 
-namespace MoodSound {
+#include "engine/carbon_timer.h"
+#include "engine/engine_access.h"
+#include "engine/engine_host.h"
+#include "engine/mood_sound.h"
+#include "engine/soundfile_inspection.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/soundfile_groups.h"
+#include "services/error_reporter.h"
+#include "services/exceptions.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
 
-void GetSoundfiles() { }
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+
+using EngineAccess::timerSet;
+using EngineAccess::truncated;
+
+namespace MoodSound {
+namespace {
+
+// Settings of a soundfile (SoundfileData's second index).
+enum Setting {
+    MinPause = 0,
+    MaxPause = 1,
+    Volume = 2,
+    PanSetting = 3,
+    MinPlay = 4,
+    MaxPlay = 5,
+    FadeSeconds = 6,
+    Mode = 7,
+};
+
+// A stored volume of 101 or more is muted and keeps the volume + 101.
+constexpr int kMutedVolume = 101;
+
+size_t at(int k)
+{
+    return static_cast<size_t>(k);
+}
+
+int setting(int k, int index)
+{
+    return SoundfileData(k, index);
+}
+
+bool intermittent(int k)
+{
+    return setting(k, Mode) == 1;
+}
+
+// The opened soundfiles: NumSoundfiles, never more than there are sounds.
+int openedCount()
+{
+    return std::clamp(NumSoundfiles, 0, static_cast<int>(SoundObject.size()));
+}
+
+bool opened(int k)
+{
+    return k >= 0 && k < openedCount() && SoundObject[at(k)] != nullptr;
+}
+
+SoundfileSound& sound(int k)
+{
+    if (!opened(k))
+        throw OutOfBoundsException(QStringLiteral("soundfile %1 has no sound").arg(k));
+    return *SoundObject[at(k)];
+}
+
+double playingMoodColumn(int column)
+{
+    return Mood::Set(Mood::Num, column);
+}
+
+// The seconds a pause or play period lasts, between a minimum and a maximum
+// setting. A mood file may hold a minimum above its maximum (the editor never
+// writes one): the period is then drawn between the two all the same, rather
+// than always taking the minimum.
+double drawSeconds(int k, int minSetting, int maxSetting)
+{
+    const int a = setting(k, minSetting);
+    const int b = setting(k, maxSetting);
+    return Globals::r.InRange(std::min(a, b), std::max(a, b));
+}
+
+double fadeTickSeconds()
+{
+    return timerSet(CarbonTimer::theFadeTimer).Period;
+}
+
+} // namespace
+
+void GetSoundfiles()
+{
+    ErrorReporter::Guarded([] {
+        ScanSoundfilesFolder();
+        SetupSoundFiles();
+    });
+}
+
+void GetSoundfileData(const QString& entry, int k)
+{
+    ErrorReporter::Guarded([&] {
+        const Mood::SoundfileEntry decoded = Mood::SoundfileEntry::parse(entry);
+        for (int i = 0; i < kSoundfileSettings; ++i)
+            SoundfileData(k, i) = decoded.settings.at(at(i));
+    });
+}
+
+void ReleaseSoundfileSounds()
+{
+    for (auto it = SoundObject.rbegin(); it != SoundObject.rend(); ++it)
+        it->reset();
+    SoundObject.clear();
+    NumSoundfiles = 0;
+    Available.assign(kMaxSoundfiles, false);
+}
 
 void SetupSoundfileSounds(int m)
 {
-    (void)m;
+    ErrorReporter::Guarded([m] {
+        for (int k = static_cast<int>(SoundObject.size()) - 1; k >= 0; --k) {
+            if (opened(k))
+                StopSoundfilePlaying(k);
+            SoundObject[at(k)].reset();
+        }
+        ReleaseSoundfileSounds();
+        if (NumSoundfolderFiles == 0)
+            return;
+
+        if (m < 0 || m >= SoundFileList.size())
+            throw OutOfBoundsException(QStringLiteral("no soundfile list for mood %1").arg(m));
+        const QStringList entries = Mood::SoundFileListEntries(SoundFileList.at(m));
+        for (int e = 0; e < entries.size(); ++e) {
+            const QString& entry = entries.at(e);
+            const QString name = entry.mid(kSoundfileSettings);
+            std::unique_ptr<SoundfileSound> opening;
+            for (int j = FindSoundfolderRow(name); j >= 0 && !opening; j = FindSoundfolderRow(name, j + 1)) {
+                if (j >= static_cast<int>(Soundfile.size()))
+                    break;
+                // The row may be older than the file: it could have gone since the scan.
+                QFileInfo file = Soundfile.at(at(j));
+                file.refresh();
+                if (file.exists())
+                    opening = OpenAsSound(file);
+            }
+            if (!opening)
+                continue;
+            SoundObject.push_back(std::move(opening));
+            GetSoundfileData(entry, NumSoundfiles);
+            Available.at(at(e)) = true;
+            ++NumSoundfiles;
+        }
+        for (int k = 0; k < NumSoundfiles; ++k) {
+            sound(k).SetVolume(0);
+            SoundfileGoalVol.at(at(k)) = 0;
+            SoundfileFadeTime.at(at(k)) = 0;
+        }
+    });
 }
 
-void UpdateSoundfileSound() { }
+void SetupSoundFiles()
+{
+    ErrorReporter::Guarded([] {
+        SetupSoundfileSounds(Mood::Num);
+        UpdateSoundfileSound();
+        EngineHost& h = host();
+        h.UpdateMoodsListbox(Mood::Num, 5, h.FormatSoundfiles(SoundFileList.value(Mood::Num), true));
+        h.UpdateGWsoundfiles();
+        if (Globals::EditMoodsWindowOpened) {
+            h.SetupSoundfilesListbox();
+            h.SetupSoundfilesList();
+            h.SaveSoundfileSettings();
+        }
+    });
+}
+
+void UpdateSoundfileSound()
+{
+    ErrorReporter::Guarded(
+        [] { PlaySoundfileSounds(playingMoodColumn(PlaySoundfiles) == 1 && !App::startingUp); });
+}
 
 void PlaySoundfileSounds(bool play)
 {
-    (void)play;
+    ErrorReporter::Guarded([play] {
+        if (play && PlayIt) {
+            SetSoundfilePan();
+            SetSoundfilesPlaying();
+            SetSoundfileVolume(Globals::RandomStartVolume ? -2 : -3, fadeUpMood ? 0 : MasterVolSet);
+            return;
+        }
+        for (int k = 0; k < openedCount(); ++k) {
+            if (!opened(k))
+                continue;
+            sound(k).SetVolume(0);
+            StopSoundfilePlaying(k);
+        }
+    });
+}
+
+void SetSoundfilesPlaying()
+{
+    ErrorReporter::Guarded([] {
+        for (int k = 0; k < openedCount(); ++k)
+            StartSoundfilePlaying(k);
+    });
+}
+
+void StartSoundfilePlaying(int k)
+{
+    ErrorReporter::Guarded([k] {
+        if (!opened(k))
+            return;
+        SoundfilePauseTimeLeft.at(at(k)) = drawSeconds(k, MinPause, MaxPause);
+        SoundfilePlayTimeLeft.at(at(k)) = drawSeconds(k, MinPlay, MaxPlay);
+        if (!sound(k).IsPlaying())
+            sound(k).PlayLooping();
+        SoundfilePlaying.at(at(k)) = true;
+    });
+}
+
+void StopSoundfilePlaying(int k)
+{
+    ErrorReporter::Guarded([k] {
+        if (!opened(k))
+            return;
+        sound(k).Stop();
+        SoundfilePlaying.at(at(k)) = false;
+    });
 }
 
 void SetSoundfileVolume(int code, int volume)
 {
-    (void)code;
-    (void)volume;
+    ErrorReporter::Guarded([code, volume] {
+        // The product is whole before it is scaled, as the volumes are.
+        const double factor = static_cast<double>(volume * SoundfileVol) / (SFvolNormalize * 100);
+        const auto goalOf = [factor](int k) {
+            const int s = setting(k, Volume);
+            return s >= kMutedVolume ? 0 : truncated(GlobalMethods::Limit(factor * s, 0, 100));
+        };
+
+        if (code >= 0) {
+            if (!opened(code))
+                return;
+            const int k = code;
+            const int goal = goalOf(k);
+            int level = goal;
+            if (setting(k, Volume) >= kMutedVolume) {
+                level = 0;
+            } else if (intermittent(k)) {
+                // A fade under way goes on from a place shifted by the change of goal.
+                level = truncated(
+                    GlobalMethods::Limit(goal - SoundfileGoalVol.at(at(k)) + sound(k).Volume(), 0, 100));
+            } else {
+                SoundfileFadeDeltaTime.at(at(k)) = 0;
+            }
+            sound(k).SetVolume(level);
+            SoundfileGoalVol.at(at(k)) = goal;
+            return;
+        }
+
+        for (int k = 0; k < openedCount(); ++k) {
+            if (!opened(k))
+                continue;
+            const int goal = goalOf(k);
+            if (setting(k, Volume) >= kMutedVolume) {
+                sound(k).SetVolume(0);
+            } else if (!intermittent(k)) {
+                sound(k).SetVolume(goal);
+                SoundfileFadeDeltaTime.at(at(k)) = 0;
+            } else if (code == -2) {
+                // Half fade in from silence, half start somewhere in a fade-out.
+                const double period = fadeTickSeconds();
+                const double delta = period * (1 - 2 * Globals::r.InRange(0, 1));
+                SoundfileFadeDeltaTime.at(at(k)) = delta;
+                SoundfileFadeTime.at(at(k)) = delta < 0 ? setting(k, FadeSeconds) * Globals::r.Number() : 0;
+            } else if (code == -3) {
+                sound(k).SetVolume(goal);
+                SoundfilePlaying.at(at(k)) = true;
+                SoundfileFadeDeltaTime.at(at(k)) = 0;
+                SoundfilePauseTimeLeft.at(at(k)) = 0;
+            }
+            SoundfileGoalVol.at(at(k)) = goal;
+        }
+    });
 }
 
-void DoSoundfileFade() { }
+void SetSoundfileVolumeNormal(int k)
+{
+    ErrorReporter::Guarded([k] {
+        if (!opened(k))
+            return;
+        const int mode = setting(k, Mode);
+        SoundfileData(k, Mode) = 0;
+        SetSoundfileVolume(k, MasterVolSet);
+        SoundfileData(k, Mode) = mode;
+    });
+}
+
+void SetSoundfilePan()
+{
+    ErrorReporter::Guarded([] {
+        SetSoundfilePanDelta();
+        for (int k = 0; k < openedCount(); ++k)
+            SetSoundfilePanPhase(k);
+    });
+}
+
+void SetSoundfilePanDelta()
+{
+    ErrorReporter::Guarded([] {
+        MoveSoundfileSounds = playingMoodColumn(SoundfileMotionEnable) == 1
+            && playingMoodColumn(PlaySoundfiles) == 1 && openedCount() > 0;
+    });
+}
+
+void SetSoundfilePanPhase(int k)
+{
+    ErrorReporter::Guarded([k] {
+        if (!opened(k))
+            return;
+        const int pan = truncated(GlobalMethods::Limit(setting(k, PanSetting), -100, 100));
+        sound(k).SetPan(pan);
+        SoundfilePanPhase.at(at(k)) = std::asin(pan / 100.0);
+    });
+}
+
+void DoSoundfileFade()
+{
+    ErrorReporter::Guarded([] {
+        if (!(playingMoodColumn(PlaySoundfiles) > 0))
+            return;
+        const double period = fadeTickSeconds();
+        for (int k = 0; k < openedCount(); ++k) {
+            if (!opened(k) || !intermittent(k))
+                continue;
+            const size_t i = at(k);
+            // Play periods and pauses count only outside fades.
+            if (SoundfilePlaying.at(i) && SoundfileFadeDeltaTime.at(i) == 0) {
+                SoundfilePlayTimeLeft.at(i) -= period;
+                if (SoundfilePlayTimeLeft.at(i) < 0) {
+                    SoundfileFadeTime.at(i) = setting(k, FadeSeconds);
+                    SoundfileFadeDeltaTime.at(i) = -period;
+                    SoundfilePlayTimeLeft.at(i) = drawSeconds(k, MinPlay, MaxPlay);
+                }
+            }
+            if (!SoundfilePlaying.at(i) && SoundfileFadeDeltaTime.at(i) == 0) {
+                SoundfilePauseTimeLeft.at(i) -= period;
+                if (SoundfilePauseTimeLeft.at(i) < 0) {
+                    SoundfileFadeTime.at(i) = 0;
+                    SoundfileFadeDeltaTime.at(i) = period;
+                    SoundfilePauseTimeLeft.at(i) = drawSeconds(k, MinPause, MaxPause);
+                    SoundfilePlaying.at(i) = true;
+                }
+            }
+
+            const double delta = SoundfileFadeDeltaTime.at(i);
+            const int goal = SoundfileGoalVol.at(i);
+            if (delta == 0) {
+                if (SoundfilePlaying.at(i))
+                    sound(k).SetVolume(goal);
+                continue;
+            }
+            SoundfileFadeTime.at(i) = std::max(0.0, SoundfileFadeTime.at(i) + delta);
+            // A fade time of 0 switches in a single tick.
+            const double fadeSeconds = std::max(0.1, static_cast<double>(setting(k, FadeSeconds)));
+            const int level = truncated(
+                GlobalMethods::Limit(goal * SoundfileFadeTime.at(i) / fadeSeconds, 0, std::max(goal, 0)));
+            if (delta > 0 && level == goal) {
+                SoundfileFadeDeltaTime.at(i) = 0;
+            } else if (delta < 0 && level == 0) {
+                // The pause begins: the sound loops on, silent.
+                SoundfileFadeDeltaTime.at(i) = 0;
+                SoundfilePlaying.at(i) = false;
+            }
+            sound(k).SetVolume(level);
+        }
+    });
+}
+
+QString BuiltinSoundfilesFolder()
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    for (const char* up : { "/..", "/../.." }) {
+        const QString folder = QDir::cleanPath(
+            exeDir + QLatin1String(up) + QStringLiteral("/share/glimwaver/GlimWaver Soundfiles"));
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return {};
+}
 
 } // namespace MoodSound

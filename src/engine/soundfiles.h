@@ -1,23 +1,99 @@
 #pragma once
 
-// The playing mood's soundfiles and the soundfiles folder, as far as mood
-// loading and play/pause reach them. Soundfile playback is not built yet:
-// each call does nothing, so a mood plays its instruments alone.
+#include "engine/soundfile_voices.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace App {
+// True while the application initialises the sound engine at start-up: the
+// first folder scan then opens the playing mood's sounds but starts none.
+inline bool startingUp = false;
+} // namespace App
+
+// Soundfile playback (module MoodSound): the playing mood's soundfiles opened
+// as sounds of the installed SoundfileVoices, their 12 settings, their
+// volumes, pans and start phases of the soundfile pan sweep, and the
+// play/pause/fade machine of intermittent soundfiles on the 0.5 s fade tick.
+//
+// Soundfile numbers k count the sounds that opened, in list order; entry
+// numbers e count every entry of the list (Available is by entry). A pause
+// of an intermittent soundfile is silence, not a stop: the sound loops on at
+// volume 0. Volumes are 0..100 and already hold the overall volume.
+//
+// Every operation hands a failure to the error handler and returns normally.
+// A soundfile number outside 0..NumSoundfiles - 1 is ignored.
 // Main thread only.
 namespace MoodSound {
 
-// Scans the soundfiles folder into the folder table.
+// One sound per opened soundfile of the playing mood, in soundfile-number
+// order. The sounds belong to the installed voices and must be released
+// (ReleaseSoundfileSounds) before those voices go.
+inline std::vector<std::unique_ptr<SoundfileSound>> SoundObject;
+
+// Scans the soundfiles folder into the folder table, then rebuilds the
+// playing mood's sounds from it (SetupSoundFiles).
 void GetSoundfiles();
-// Stops and drops the current sounds and opens those of mood m's list; starts nothing.
+
+// Decodes entry's 12 settings into SoundfileData(k, 0..11), the pan as -100..100.
+void GetSoundfileData(const QString& entry, int k);
+// Stops and drops the current sounds, then opens those of mood m's list: each
+// entry's name is matched, ignoring case, against the folder table (never
+// joined into a path); the first row whose file still exists and opens wins.
+// At most 32 entries are read. Every opened sound starts silent; nothing is
+// started.
 void SetupSoundfileSounds(int m);
-// Plays the soundfiles when the playing mood has them switched on, else stops them.
+// After a folder scan: rebuilds the playing mood's sounds, plays or stops
+// them, and refreshes the moods list, the status display and an open mood
+// editor's soundfile page.
+void SetupSoundFiles();
+// Plays the soundfiles when the playing mood has them on (column
+// PlaySoundfiles = 1) and start-up is over, else stops them.
 void UpdateSoundfileSound();
-// True while playing starts every soundfile; false silences and stops them all.
+// True while PlayIt: sets pans, starts every soundfile and sets their start
+// volumes (random fade positions when Globals::RandomStartVolume is set, else
+// full volume; 0 while a fade-up runs). False, or true while paused: every
+// soundfile silent and stopped.
 void PlaySoundfileSounds(bool play);
-// Applies overall volume `volume` (0..100) to every soundfile (negative code)
-// or to soundfile `code`.
+// StartSoundfilePlaying for every soundfile in number order.
+void SetSoundfilesPlaying();
+// Draws soundfile k's first pause and play period (between the smaller and
+// the larger of each min/max pair) and starts its sound looping.
+void StartSoundfilePlaying(int k);
+// Stops soundfile k's sound.
+void StopSoundfilePlaying(int k);
+// Applies overall volume `volume` (0..100) with SoundfileVol and each
+// soundfile's own volume setting: goal = volume x SoundfileVol /
+// (SFvolNormalize x 100) x setting, whole and within 0..100, 0 when the
+// setting is muted (101 or more). code >= 0 is soundfile `code`: a continuous
+// one jumps to its goal, an intermittent one shifts by the change of goal.
+// A negative code is every soundfile: -2 random start, -3 full start, -4 the
+// goal alone (the fade tick brings the volume there).
 void SetSoundfileVolume(int code, int volume);
-// The 0.5 s tick of the intermittent soundfiles' play, pause and fade periods.
+// Soundfile k at its goal volume at once, as if it were continuous.
+void SetSoundfileVolumeNormal(int k);
+// SetSoundfilePanDelta, then SetSoundfilePanPhase for every soundfile.
+void SetSoundfilePan();
+// The soundfile pan sweep runs when the playing mood has it and its
+// soundfiles on and has at least one sound.
+void SetSoundfilePanDelta();
+// Soundfile k's pan, and asin(pan / 100) as its sweep start phase.
+void SetSoundfilePanPhase(int k);
+// One 0.5 s step of the intermittent soundfiles: playing, fading out,
+// paused (silent, still looping) and fading in. Continuous soundfiles and a
+// mood with its soundfiles off are left alone.
 void DoSoundfileFade();
+
+// Drops every sound and clears the availability flags. The engine calls it
+// before its voices go.
+void ReleaseSoundfileSounds();
+
+// The built-in soundfiles folder that comes with the program, found from the
+// executable's folder (<exe dir>/../share/glimwaver/GlimWaver Soundfiles,
+// then one level further up, as in the build tree); empty when neither
+// exists. Needs the application object.
+QString BuiltinSoundfilesFolder();
 
 } // namespace MoodSound

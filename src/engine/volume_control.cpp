@@ -1,6 +1,7 @@
 #include "engine/volume_control.h"
 
 #include "engine/engine_access.h"
+#include "engine/engine_host.h"
 #include "engine/instrument_voices.h"
 #include "engine/mood_sound.h"
 #include "engine/note_scheduler.h"
@@ -9,11 +10,35 @@
 #include "model/mood_column.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
+#include "services/globals.h"
 
 using EngineAccess::truncated;
 
 namespace VolumeControl {
 namespace {
+
+constexpr int kMuted = 101; // a stored level of 101 or more is muted, keeping level + 101
+
+bool isSlider(int slider)
+{
+    return slider >= 0 && slider <= 3;
+}
+
+bool hasMute(int slider)
+{
+    return slider >= 0 && slider <= 2;
+}
+
+size_t at(int slider)
+{
+    return static_cast<size_t>(slider);
+}
+
+// The mood column that holds slider 1's or 2's level.
+int levelColumn(int slider)
+{
+    return slider == 1 ? InstrumentsVolume : SoundfilesVolume;
+}
 
 // Column `column` of every mood, or of the playing mood only.
 void store(int column, double value, bool everyMood)
@@ -24,6 +49,13 @@ void store(int column, double value, bool everyMood)
     }
     for (int m = 0; m < Mood::Set.rows(); ++m)
         Mood::Set(m, column) = value;
+}
+
+void enableSliders(int slider, bool on)
+{
+    VolsWindow.VolumeSuperSlider.at(at(slider)).enabled = on;
+    if (slider == 0)
+        MainWindow.VolumeSuperSlider.enabled = on;
 }
 
 } // namespace
@@ -46,23 +78,73 @@ int GetSetting(int slider)
     });
 }
 
+int GetMute(int slider, int stored, int& inUse)
+{
+    if (!hasMute(slider))
+        return stored;
+    return ErrorReporter::Guarded([&] {
+        const bool on = VolsWindow.VolumeMuteButton.at(at(slider));
+        if (on) {
+            if (stored >= kMuted)
+                stored -= kMuted;
+            inUse = stored;
+        } else {
+            inUse = 0;
+            if (stored < kMuted)
+                stored += kMuted;
+        }
+        enableSliders(slider, on);
+        return stored;
+    });
+}
+
+void SetMute(int slider)
+{
+    if (!hasMute(slider))
+        return;
+    ErrorReporter::Guarded([slider] {
+        const bool on = GetSetting(slider) < kMuted;
+        if (slider == 0)
+            MainWindow.VolumeMuteButton = on;
+        VolsWindow.VolumeMuteButton.at(at(slider)) = on;
+        enableSliders(slider, on);
+    });
+}
+
+void MuteToggle(int slider)
+{
+    if (!hasMute(slider))
+        return;
+    ErrorReporter::Guarded([slider] {
+        if (ChangeAll && slider != 0) {
+            const int column = levelColumn(slider);
+            for (int m = 0; m < Mood::Set.rows(); ++m) {
+                int inUse = 0;
+                Mood::Set(m, column) = GetMute(slider, truncated(Mood::Set(m, column)), inUse);
+            }
+        }
+        SetVolume(slider, false, -1);
+    });
+}
+
 void SetVolume(int slider, bool allowAll, int value)
 {
+    if (!isSlider(slider))
+        return;
     ErrorReporter::Guarded([=] {
-        if (slider < 0 || slider > 3)
-            return;
         int stored = value;
         int inUse = value;
         if (value < 0) {
-            // Until the mute buttons exist their state is the stored level's.
-            stored = GetSetting(slider);
-            inUse = stored >= 101 ? 0 : stored;
+            inUse = 0;
+            stored = GetMute(slider, GetSetting(slider), inUse);
         }
         switch (slider) {
         case 0:
             MoodSound::MasterVolSet = inUse;
             MoodSound::MasterVolSave = stored;
             MoodSound::SetMasterVol();
+            MiniController.MasterSuperSlider.logValue = Globals::UseLogVol;
+            MiniController.MasterSuperSlider.value = inUse;
             break;
         case 1:
             store(InstrumentsVolume, stored, ChangeAll && allowAll);
@@ -74,11 +156,13 @@ void SetVolume(int slider, bool allowAll, int value)
             MoodSound::SoundfileVol = inUse;
             MoodSound::SetSoundfileVolume(-4, MoodSound::MasterVolSet);
             break;
-        case 3:
-            // Every mood gets a whole tempo, the playing one keeps the fraction.
-            store(Tempo, ChangeAll ? static_cast<double>(value / 10) : value / 10.0, ChangeAll);
+        case 3: {
+            // The tempo has no mute: a "take it from the stored level" keeps the level.
+            const int tempo = value < 0 ? stored : value;
+            store(Tempo, ChangeAll ? static_cast<double>(tempo / 10) : tempo / 10.0, ChangeAll);
             MoodSound::UpdatePauseSustain(Mood::Num);
             break;
+        }
         }
         SetVolumeSlider(slider);
     });
@@ -86,18 +170,126 @@ void SetVolume(int slider, bool allowAll, int value)
 
 void SetVolumeSlider(int slider)
 {
-    (void)slider;
+    if (!isSlider(slider))
+        return;
+    ErrorReporter::Guarded([slider] {
+        int shown = GetSetting(slider);
+        if (shown >= kMuted)
+            shown -= kMuted;
+        SetMute(slider);
+        if (slider == 0) {
+            MainWindow.VolumeSuperSlider.value = shown;
+            MainWindow.VolumeSuperSlider.logValue = Globals::UseLogVol;
+        }
+        SliderControl& control = VolsWindow.VolumeSuperSlider.at(at(slider));
+        control.value = shown;
+        // The tempo slider is always linear.
+        if (hasMute(slider))
+            control.logValue = Globals::UseLogVol;
+        MoodSound::host().VolumeControlsChanged(slider);
+    });
 }
 
 void SetVolumeSliders()
 {
-    for (int slider = 0; slider <= 3; ++slider)
-        SetVolumeSlider(slider);
+    ErrorReporter::Guarded([] {
+        for (int slider = 0; slider <= 3; ++slider)
+            SetVolumeSlider(slider);
+    });
 }
 
 void SetTempo(int m)
 {
-    (void)m;
+    ErrorReporter::Guarded([m] {
+        VolsWindow.VolumeSuperSlider.at(3).value
+            = truncated(GlobalMethods::Limit(10 * Mood::Set(m, Tempo), 0, 100));
+        MoodSound::host().VolumeControlsChanged(3);
+    });
+}
+
+void VolsWindowToggle(bool toggle)
+{
+    ErrorReporter::Guarded([toggle] {
+        EngineHost& h = MoodSound::host();
+        const bool visible = h.VolsWindowVisible();
+        // The menu brings a minimised window forward; the window's own button closes it.
+        const bool hide = toggle ? visible && !h.VolsWindowMinimised() : visible;
+        if (hide) {
+            h.CloseVolsWindow();
+            ShowVolsWindow = false;
+            return;
+        }
+        SetVolumeSliders();
+        VolsWindow.ChangeAllButton = ChangeAll;
+        h.ShowVolsWindow(VolsWindowLeft, VolsWindowTop);
+        ShowVolsWindow = true;
+    });
+}
+
+void SetLabelsAndTags()
+{
+    for (int slider = 0; slider <= 3; ++slider)
+        SetLabelAndTag(slider);
+}
+
+void SetLabelAndTag(int slider)
+{
+    if (!isSlider(slider))
+        return;
+    ErrorReporter::Guarded([slider] {
+        const QString tag = VolSliderHelpTag(slider);
+        if (slider == 0)
+            MainWindow.VolumeSuperSlider.helpTag = tag;
+        SliderControl& control = VolsWindow.VolumeSuperSlider.at(at(slider));
+        control.label = VolSliderFunction(slider);
+        control.helpTag = tag;
+        MoodSound::host().VolumeControlsChanged(slider);
+    });
+}
+
+QString VolSliderFunction(int slider)
+{
+    switch (slider) {
+    case 0:
+        return QStringLiteral("Overall Volume");
+    case 1:
+        return QStringLiteral("Instrument Volume");
+    case 2:
+        return QStringLiteral("Soundfile Volume");
+    case 3:
+        return QStringLiteral("Instrument Tempo");
+    default:
+        return {};
+    }
+}
+
+QString VolSliderHelpTag(int slider)
+{
+    if (!isSlider(slider))
+        return {};
+    const QString scope = slider == 0 || ChangeAll ? QStringLiteral(" for all Moods")
+                                                   : QStringLiteral(" for the current Mood");
+    return QStringLiteral("Adjusts the ") + VolSliderFunction(slider) + scope;
+}
+
+void MuteSync(bool fromMain)
+{
+    if (fromMain)
+        VolsWindow.VolumeMuteButton.at(0) = MainWindow.VolumeMuteButton;
+    else
+        MainWindow.VolumeMuteButton = VolsWindow.VolumeMuteButton.at(0);
+    MoodSound::host().VolumeControlsChanged(0);
+}
+
+void resetModuleState()
+{
+    ChangeAll = false;
+    ShowVolsWindow = false;
+    VolsWindowLeft = 0;
+    VolsWindowTop = 0;
+    VolsWindow = VolsWindowControls {};
+    MainWindow = MainWindowControls {};
+    MiniController = MiniControllerControls {};
 }
 
 } // namespace VolumeControl

@@ -106,6 +106,9 @@ bool IsFileLocked(const QString& path)
 bool SaveMoodsFile(const std::vector<int>& indices)
 {
     return ErrorReporter::Guarded([&]() -> bool {
+        // After a fatal failure nothing is written: the file stays as it was.
+        if (ErrorReporter::QuitOnError())
+            return false;
         if (indices.empty())
             return false;
         if (MoodsFileName.isEmpty())

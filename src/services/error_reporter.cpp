@@ -1,8 +1,11 @@
 #include "services/error_reporter.h"
 
+#include "services/clock.h"
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/stack_cleaner.h"
+#include "services/system_info.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -10,13 +13,12 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cxxabi.h>
-#include <dlfcn.h>
-#include <memory>
 #include <new>
 #include <stdexcept>
+#include <thread>
 #include <typeinfo>
 
 namespace ErrorReporter
@@ -28,21 +30,48 @@ namespace
 // test and the setting are one atomic step.
 std::atomic<bool> alreadyHere { false };
 std::atomic<bool> quitOnError { false };
-Presenter presenter;
-QuitHandler quitHandler;
+
+// Installed by the layers above and by tests; read on the main thread only.
+struct Hooks {
+    Presenter presenter;
+    QuitHandler quitHandler;
+    std::function<bool()> soundsStarted;
+    std::function<void()> timerStopper;
+    std::function<void(const QString&)> reportWindow;
+    std::function<void()> windowCloser;
+    std::function<CrashFacts(const QDateTime&)> crashFacts;
+};
+
+Hooks& hooks()
+{
+    static Hooks h;
+    return h;
+}
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app == nullptr || QThread::currentThread() == app->thread();
+}
+
+// Runs work on the main thread's event loop; false when it cannot be handed over.
+template <class Work> bool postToMainThread(Work work)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app != nullptr && QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+}
 
 void quitProgram(int status)
 {
-    if (quitHandler) {
-        quitHandler(status);
+    if (hooks().quitHandler) {
+        hooks().quitHandler(status);
         return;
     }
     std::fflush(stderr);
     QCoreApplication* app = QCoreApplication::instance();
-    if (app != nullptr && QThread::currentThread() != app->thread()) {
+    if (app != nullptr && !onMainThread()) {
         // Only the main thread may end its event loop.
-        QMetaObject::invokeMethod(
-            app, [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
+        postToMainThread([status] { QCoreApplication::exit(status); });
         return;
     }
     if (app != nullptr && QThread::currentThread()->loopLevel() > 0) {
@@ -55,17 +84,16 @@ void quitProgram(int status)
     std::exit(status);
 }
 
-void writeReport(const QString& where, const QString& message)
+void writeToStderr(const QString& text)
 {
-    const QString text = u'"' + message + QStringLiteral("\" in:") + GlobalMethods::EndOfLine() + where
-        + GlobalMethods::EndOfLine();
     std::fputs(text.toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
 }
 
-void defaultPresenter(const QString& where, const QString& message)
+QString quotedMessage(const QString& where, const QString& message)
 {
-    writeReport(where, message);
-    quitProgram(FatalExitStatus);
+    const QString eol = GlobalMethods::EndOfLine();
+    return u'"' + message + QStringLiteral("\" in:") + eol + where + eol;
 }
 
 // The last resort when the report itself fails: nothing may be written to
@@ -81,7 +109,7 @@ void reportingFailed(const QString& where, const QString& message, const char* w
         Globals::SaveMoods = false;
         Globals::SavePrefs = false;
         std::fprintf(stderr, "GlimWaver could not show its error report (%s).\n", why);
-        writeReport(where, message);
+        writeToStderr(quotedMessage(where, message));
         quitProgram(FatalExitStatus);
     } catch (...) {
         std::fputs("GlimWaver could not show its error report.\n", stderr);
@@ -89,87 +117,44 @@ void reportingFailed(const QString& where, const QString& message, const char* w
     }
 }
 
-QString demangled(const char* symbol)
+CrashFacts systemFacts(const QDateTime& ended)
 {
-    int status = 0;
-    const std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(symbol, nullptr, nullptr, &status), &std::free);
-    return QString::fromUtf8(status == 0 && name ? name.get() : symbol);
+    CrashFacts facts;
+    facts.started = Globals::FirstLaunchDate;
+    facts.ended = ended;
+    facts.osVersion = GlobalMethods::GetOSversion();
+    facts.processorFamily = ProcessorFamily();
+    facts.cpuFrequency = GlobalMethods::GetCPUfreq();
+    facts.computerInfo = GlobalMethods::GetComputerInfo();
+    return facts;
 }
 
-// The function's qualified name without its parameter list, template
-// arguments left in: "Foo::Bar<int>::baz".
-QString qualifiedName(const QString& function)
-{
-    int depth = 0;
-    for (qsizetype i = 0; i < function.size(); ++i) {
-        const QChar c = function.at(i);
-        if (c == u'<')
-            ++depth;
-        else if (c == u'>')
-            --depth;
-        else if (c == u'(' && depth == 0 && i > 0)
-            return function.left(i);
-    }
-    return function;
-}
-
-// The constructor of the exception base records the stack, so the
-// constructors of the exception being made come first: the base's own,
-// those that subclasses inherit from it (which bear its name), and a
-// subclass's own ("NilObjectException::NilObjectException").
-bool isCaptureFrame(const QString& function)
-{
-    const QStringList parts = qualifiedName(function).split(QStringLiteral("::"));
-    if (parts.size() < 2)
-        return false;
-    const QString& member = parts.last();
-    if (member == u"RuntimeException")
-        return true;
-    const bool constructor = member == parts.at(parts.size() - 2);
-    return constructor
-        && (member.endsWith(QStringLiteral("Exception")) || member.endsWith(QStringLiteral("Error")));
-}
-
-QStringList stackLines(const std::vector<void*>& frames)
-{
-    QStringList lines;
-    bool inCapture = true;
-    for (void* address : frames) {
-        // A return address points after the call, possibly past the end of
-        // a function that ends in a call that does not return.
-        Dl_info info {};
-        const auto* inCall = static_cast<const char*>(address) - 1;
-        if (dladdr(inCall, &info) == 0 || info.dli_sname == nullptr)
-            continue; // not exported: nothing readable to show
-        const QString function = demangled(info.dli_sname);
-        if (inCapture && isCaptureFrame(function))
-            continue;
-        inCapture = false;
-        if (function == u"main")
-            break; // what lies outside main is the C run time
-        lines.prepend(function);
-    }
-    return lines;
-}
-
-template <class Kind> bool isKind(const std::exception& error)
-{
-    return dynamic_cast<const Kind*>(&error) != nullptr;
-}
-
-// The fatal path; false when the report could not be shown, in which case
-// the last resort has already run.
+// The fatal path on the main thread; false when the report could not be
+// shown, in which case the last resort has already run.
 bool showReport(const QString& where, const QString& message)
 {
     try {
+        const QDateTime ended = Clock::now();
         Globals::AutoSaveFiles = true;
         Globals::ResetSave();
         quitOnError = true;
-        if (presenter)
-            presenter(where, message);
+        const Hooks& h = hooks();
+        if (h.presenter) {
+            h.presenter(where, message);
+            return true;
+        }
+        // The timers exist only once play has started; before that there is
+        // nothing to stop.
+        if (h.soundsStarted && h.soundsStarted() && h.timerStopper)
+            h.timerStopper();
+        const QString text = CrashText(where, message, h.crashFacts ? h.crashFacts(ended) : systemFacts(ended));
+        if (h.reportWindow)
+            h.reportWindow(text);
         else
-            defaultPresenter(where, message);
+            writeToStderr(text + GlobalMethods::EndOfLine());
+        if (h.windowCloser)
+            h.windowCloser();
+        quitProgram(FatalExitStatus);
         return true;
     } catch (const std::exception& inner) {
         reportingFailed(where, message, inner.what());
@@ -177,6 +162,23 @@ bool showReport(const QString& where, const QString& message)
         reportingFailed(where, message, "unknown failure");
     }
     return false;
+}
+
+// Moves a report to the main thread; the guard, when set, stays set until it
+// is over there.
+void showReportOnMainThread(const QString& where, const QString& message, bool releaseGuard)
+{
+    const bool posted = postToMainThread([where, message, releaseGuard] {
+        if (showReport(where, message) && releaseGuard)
+            alreadyHere = false;
+    });
+    if (!posted)
+        reportingFailed(where, message, "no main thread to show it on");
+}
+
+template <class Kind> bool isKind(const std::exception& error)
+{
+    return dynamic_cast<const Kind*>(&error) != nullptr;
 }
 
 } // namespace
@@ -214,17 +216,14 @@ QString MessageForKind(const std::exception& error)
 
 QString StackText(const std::exception& error)
 {
-    const auto* runtime = dynamic_cast<const RuntimeException*>(&error);
-    if (runtime == nullptr)
-        return {};
-    return stackLines(runtime->frames()).join(GlobalMethods::EndOfLine());
+    return StackCleaner::CleanStack(error).join(GlobalMethods::EndOfLine());
 }
 
 void HandleError(const std::exception& error)
 {
     if (alreadyHere.exchange(true))
         return;
-    if (dynamic_cast<const EndException*>(&error) != nullptr)
+    if (isKind<EndException>(error))
         return; // the guard stays set: failures while the program ends are ignored
 
     QString where;
@@ -240,6 +239,10 @@ void HandleError(const std::exception& error)
         return;
     }
 
+    if (!onMainThread()) {
+        showReportOnMainThread(where, message, true);
+        return;
+    }
     // After a failed report the guard stays set: the program is quitting.
     if (showReport(where, message))
         alreadyHere = false;
@@ -250,8 +253,28 @@ void HandleUnknownError()
     HandleError(RuntimeException());
 }
 
+void HandleCurrentException()
+{
+    const std::exception_ptr current = std::current_exception();
+    if (!current) {
+        HandleUnknownError();
+        return;
+    }
+    try {
+        std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+        HandleError(e);
+    } catch (...) {
+        HandleUnknownError();
+    }
+}
+
 void DispErrorMsg(const QString& where, const QString& message)
 {
+    if (!onMainThread()) {
+        showReportOnMainThread(where, message, false);
+        return;
+    }
     showReport(where, message);
 }
 
@@ -260,14 +283,91 @@ bool QuitOnError()
     return quitOnError;
 }
 
+QString ProcessorFamily()
+{
+#if defined(__i386__) || defined(__x86_64__)
+    return QStringLiteral("Intel");
+#elif defined(__powerpc__) || defined(__powerpc64__) || defined(__ppc__)
+    return QStringLiteral("PPC");
+#else
+    return QStringLiteral("unknown");
+#endif
+}
+
+QString CrashText(const QString& where, const QString& message, const CrashFacts& facts)
+{
+    const QString eol = GlobalMethods::EndOfLine();
+    const bool known = facts.started.isValid() && facts.ended.isValid();
+    const QString unknown = QStringLiteral("unknown");
+    const qint64 seconds = known ? std::max<qint64>(facts.started.secsTo(facts.ended), 0) : 0;
+
+    QString text = QStringLiteral("GlimWaver v4.9.9.6");
+    text += QStringLiteral(" started at ") + (known ? facts.started.toString(QStringLiteral("M/d/yy")) : unknown);
+    text += QStringLiteral(" @ ") + (known ? GlobalMethods::shortTime12US(facts.started) : unknown);
+    text += QStringLiteral(" and ran for ") + (known ? GlobalMethods::HMS(static_cast<int>(seconds)) : unknown);
+    text += QStringLiteral(" (OSversion: ") + facts.osVersion + u' ' + facts.processorFamily + QStringLiteral(" @")
+        + facts.cpuFrequency;
+    text += QStringLiteral(") and found a mistake in its programming so must leave for now...");
+    text += eol + eol;
+    text += quotedMessage(where, message);
+    text += eol;
+    text += facts.computerInfo;
+    return text;
+}
+
+void setSoundsStartedSource(std::function<bool()> source)
+{
+    hooks().soundsStarted = std::move(source);
+}
+void setTimerStopper(std::function<void()> stopper)
+{
+    hooks().timerStopper = std::move(stopper);
+}
+void setReportWindow(std::function<void(const QString&)> show)
+{
+    hooks().reportWindow = std::move(show);
+}
+void setWindowCloser(std::function<void()> closer)
+{
+    hooks().windowCloser = std::move(closer);
+}
+void setCrashFactsSource(std::function<CrashFacts(const QDateTime&)> source)
+{
+    hooks().crashFacts = std::move(source);
+}
 void setPresenter(Presenter p)
 {
-    presenter = std::move(p);
+    hooks().presenter = std::move(p);
 }
 void setQuitHandler(QuitHandler handler)
 {
-    quitHandler = std::move(handler);
+    hooks().quitHandler = std::move(handler);
 }
+
+void TerminateHandler()
+{
+    // A failure while this handler runs (the report window's own, or a
+    // second thread's) ends the process at once.
+    static std::atomic<bool> inside { false };
+    if (inside.exchange(true)) {
+        std::fputs("GlimWaver ended after a second unexpected failure.\n", stderr);
+        std::_Exit(FatalExitStatus);
+    }
+    try {
+        HandleCurrentException();
+    } catch (...) {
+        // The report raised; the process ends below all the same.
+    }
+    if (!onMainThread()) {
+        // The main thread shows the report and ends the process; this thread
+        // must not end it first.
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    std::fflush(stderr);
+    std::_Exit(FatalExitStatus);
+}
+
 bool isReporting()
 {
     return alreadyHere;
@@ -277,8 +377,8 @@ void resetForTests()
 {
     alreadyHere = false;
     quitOnError = false;
-    presenter = nullptr;
-    quitHandler = nullptr;
+    theFromAddress.clear();
+    hooks() = Hooks {};
 }
 
 } // namespace ErrorReporter

@@ -1,4 +1,5 @@
-#include <QApplication>
+#include "services/desktop/glimwaver_application.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -27,8 +28,9 @@ int main(int argc, char** argv)
     qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("SDL_AUDIODRIVER", "dummy");
     previous = qInstallMessageHandler(quietOffscreenNotices);
-    QApplication app(argc, argv);
+    GlimWaverApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include "engine/sound_engine.h"
 #include "engine/synthesizers.h"
 #include "engine/timer_service.h"
+#include "engine/volume_control.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/note_selection.h"
@@ -44,6 +45,7 @@ inline void resetState(QStringList& reported)
     Mood::resetModuleState();
     Mood::resetNoteSelectionStores();
     MoodSound::resetModuleState();
+    VolumeControl::resetModuleState();
     MoodSound::setHost(nullptr);
     Mood::SetupNotes();
     Mood::InitMoods(37);
@@ -60,7 +62,7 @@ public:
         Globals::r.Seed(seed);
         Synthesizers::setSoundFontFolders({ QString::fromLatin1(kSoundFontFolder) });
         Synthesizers::setBanksFolder(banks.path());
-        sound = std::make_unique<SoundEngine>(timers);
+        sound = std::make_unique<SoundEngine>(timers, SoundfileVoices::Mode::Offline);
         renderer = std::make_unique<OfflineRenderer>(sound->audio(), timers);
     }
     ~Rig()

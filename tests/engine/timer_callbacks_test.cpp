@@ -76,6 +76,12 @@ protected:
         ErrorReporter::setQuitHandler([](int) {});
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
         Globals::resetModuleState();
+        // The effects tick reads the playing mood's row, which the program
+        // always has from start-up on.
+        Mood::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitMoods(37);
+        Mood::InitInstNames();
         MoodSound::resetModuleState();
         MoodSound::setHost(&host);
         App::QTplayer = &player;

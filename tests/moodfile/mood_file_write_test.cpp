@@ -206,3 +206,15 @@ TEST_F(MoodFileWriteTest, NothingToWriteWithoutMoods)
 }
 
 } // namespace
+
+TEST_F(MoodFileWriteTest, AfterAFatalFailureTheFileStaysAsItWas)
+{
+    Globals::MoodsFileName = writeFile(QStringLiteral("Mine.glwv"), "before\n");
+    Globals::SaveMoods = true;
+    ErrorReporter::DispErrorMsg(QStringLiteral("somewhere"), QStringLiteral("something broke"));
+    ASSERT_TRUE(ErrorReporter::QuitOnError());
+    errors.clear(); // the report itself is expected here
+
+    EXPECT_FALSE(Globals::SaveMoodsFile());
+    EXPECT_EQ(bytes(Globals::MoodsFileName), QByteArray("before\n"));
+}

@@ -200,8 +200,8 @@ TEST_F(ErrorReporterTest, FramesAreTakenAtTheThrow)
         const QString stack = ErrorReporter::StackText(e);
         const QStringList lines = stack.split(u'\n');
         ASSERT_GE(lines.size(), 2) << stack.toStdString();
-        EXPECT_EQ(lines.last(), QStringLiteral("gwTestThrowOutOfBounds()")) << stack.toStdString();
-        EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("gwTestCallThrower()")) << stack.toStdString();
+        EXPECT_EQ(lines.last(), QStringLiteral("Sub gwTestThrowOutOfBounds()")) << stack.toStdString();
+        EXPECT_EQ(lines.at(lines.size() - 2), QStringLiteral("Sub gwTestCallThrower()")) << stack.toStdString();
         EXPECT_FALSE(stack.contains(QStringLiteral("RuntimeException"))) << stack.toStdString();
         EXPECT_FALSE(stack.endsWith(u'\n'));
 
@@ -218,7 +218,7 @@ TEST_F(ErrorReporterTest, StackStartsAtTheThrowerForEveryConstructor)
         FAIL() << "nothing thrown";
     } catch (const NilObjectException& e) {
         const QString stack = ErrorReporter::StackText(e);
-        EXPECT_TRUE(stack.endsWith(QStringLiteral("\ngwTestThrowNilObject()"))) << stack.toStdString();
+        EXPECT_TRUE(stack.endsWith(QStringLiteral("\nSub gwTestThrowNilObject()"))) << stack.toStdString();
         EXPECT_FALSE(stack.contains(QStringLiteral("Exception::"))) << stack.toStdString();
     }
 }
@@ -226,19 +226,6 @@ TEST_F(ErrorReporterTest, StackStartsAtTheThrowerForEveryConstructor)
 TEST_F(ErrorReporterTest, StandardLibraryFailuresHaveNoStack)
 {
     EXPECT_EQ(ErrorReporter::StackText(std::out_of_range("x")), QString());
-}
-
-TEST_F(ErrorReporterTest, DefaultPresenterWritesToStderrAndQuitsWithFailure)
-{
-    ErrorReporter::setPresenter(nullptr);
-    testing::internal::CaptureStderr();
-    ErrorReporter::DispErrorMsg(QStringLiteral("App.Open"), QStringLiteral("Can't find it"));
-    const std::string err = testing::internal::GetCapturedStderr();
-
-    EXPECT_EQ(err, "\"Can't find it\" in:\nApp.Open\n");
-    ASSERT_EQ(quits.size(), 1u);
-    EXPECT_NE(quits.front(), 0);
-    EXPECT_EQ(quits.front(), ErrorReporter::FatalExitStatus);
 }
 
 TEST_F(ErrorReporterTest, FailingReportGoesToStderrAndQuits)

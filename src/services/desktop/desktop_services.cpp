@@ -1,5 +1,6 @@
 #include "services/desktop/desktop_services.h"
 
+#include "services/desktop/error_msg_window.h"
 #include "services/desktop/message_boxes.h"
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_stacking.h"
@@ -14,6 +15,7 @@ void install()
     GlobalMethods::WindowRegistry::instance();
     GlobalMethods::setVisibleWindowsSource(GlobalMethods::VisibleWindowList);
     GlobalMethods::SetHelpTagsDisplayed(GlobalMethods::HelpTagsDisplayed());
+    ErrorReporter::installDesktopErrorReporting();
 }
 
 } // namespace DesktopServices

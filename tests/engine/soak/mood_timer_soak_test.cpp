@@ -1,6 +1,6 @@
+#include "../engine_rig.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
-#include "../engine_rig.h"
 #include "model/mood_column.h"
 #include "services/globals.h"
 
@@ -41,7 +41,8 @@ public:
     {
         for (const auto& e : events) {
             const bool on = e.status == MidiCapture::NoteOn && e.data2 > 0;
-            const bool off = e.status == MidiCapture::NoteOff || (e.status == MidiCapture::NoteOn && e.data2 == 0);
+            const bool off
+                = e.status == MidiCapture::NoteOff || (e.status == MidiCapture::NoteOn && e.data2 == 0);
             if (!on && !off)
                 continue;
             const double at = captureStart + static_cast<double>(e.ms) / 1000.0;

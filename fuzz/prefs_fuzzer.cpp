@@ -1,0 +1,118 @@
+// libFuzzer target for the preferences reader. Every input is read, as the
+// start-up read does, over the first-run state; the state must then be whole,
+// and writing it, reading that back and writing again must give the same
+// bytes with every group read. Any failure that reaches the error handler is
+// a finding too.
+
+#include "engine/mood_sound.h"
+#include "engine/volume_control.h"
+#include "model/builtin_moods.h"
+#include "model/instrument_names.h"
+#include "model/mood.h"
+#include "model/mood_library.h"
+#include "model/scales.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/kept_settings.h"
+#include "state/prefs_file_layout.h"
+#include "state/state_hooks.h"
+#include "state/text_file_values.h"
+#include "state/time_of_day_table.h"
+#include "state/win_schemes.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "broken: %s\n", what);
+        std::abort();
+    }
+}
+
+void reset()
+{
+    Globals::resetModuleState();
+    Mood::resetModuleState();
+    MoodSound::resetModuleState();
+    VolumeControl::resetModuleState();
+    TimeOfDay::resetModuleState();
+    KeptSettings::resetModuleState();
+    WinSchemes::resetModuleState();
+    Globals::setHooks(nullptr);
+    Mood::SetupNotes();
+    Mood::InitInstNames();
+    Mood::InitMoods(Mood::NumBuiltinMoods);
+    WinSchemes::StartUp();
+    // The moods list is open while the file is read.
+    Globals::ColumnCount = 6;
+    Globals::ColumnWidth.assign(6, 0);
+}
+
+PrefsFileLayout::ReadResult read(const QByteArray& contents)
+{
+    TextFileValues::TextLines lines(contents);
+    const int version = TextFileValues::ReadInteger(lines.take());
+    if (version != 1)
+        return PrefsFileLayout::ReadCurrent(lines);
+    const PrefsFileLayout::ReadResult result = PrefsFileLayout::ReadOld(lines);
+    // The version-1 layout takes the mood change mode without the remainder
+    // by 3 that the version-2 reader applies.
+    MoodSound::MoodChangeMode %= 3;
+    return result;
+}
+
+void checkState()
+{
+    check(Globals::NumUserMoods == static_cast<int>(Globals::UserMoodNums.size()), "mood-timer count");
+    for (const int entry : Globals::UserMoodNums)
+        check(entry >= 1 && entry <= Mood::NumMoods, "mood-timer entry");
+    check(Globals::NumUserScenes == static_cast<int>(Globals::UserSceneNums.size()), "picture-timer count");
+    check(!Globals::SceneTitle.isEmpty(), "picture titles");
+    check(Globals::SceneTime.size() == static_cast<size_t>(Globals::SceneCount) + 1, "picture times");
+    check(Globals::NumScales == Mood::ScaleName.size() && Mood::ScaleNotes.rows() >= Globals::NumScales,
+        "scales");
+    for (int s = 0; s < Globals::NumScales; ++s)
+        check(Mood::ScaleNotes(s, 0) >= 0 && Mood::ScaleNotes(s, 0) <= Mood::kMaxScaleNotes, "scale notes");
+    check(WinSchemes::Colors.rows() >= 1 && WinSchemes::Colors.cols() > WinSchemes::kLastColumn, "schemes");
+    check(Mood::Num >= 0 && Mood::Num < Mood::NumMoods, "playing mood");
+    WinSchemes::setCurrent();
+    check(WinSchemes::Current >= 0 && WinSchemes::Current < WinSchemes::Colors.rows(), "current scheme");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    ErrorReporter::setPresenter([](const QString& where, const QString& message) {
+        std::fprintf(stderr, "error handler: %s in %s\n", qPrintable(message), qPrintable(where));
+        std::abort();
+    });
+    ErrorReporter::setQuitHandler([](int) { std::abort(); });
+    myMsg::setPresenter([](const myMsg::Request&) { return 0; });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    reset();
+    const QByteArray input
+        = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    read(input);
+    checkState();
+    // The playing mood is written but not read back (a version-1 file sets it).
+    Mood::Num = 0;
+    const QByteArray first = PrefsFileLayout::Write();
+
+    reset();
+    const PrefsFileLayout::ReadResult again = read(first);
+    check(again.complete && !again.outOfStep, "a written file does not read whole");
+    checkState();
+    check(PrefsFileLayout::Write() == first, "write, read, write changed the file");
+    return 0;
+}

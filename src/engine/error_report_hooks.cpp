@@ -1,0 +1,53 @@
+#include "engine/error_report_hooks.h"
+
+#include "engine/mood_sound.h"
+#include "engine/play_control.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "services/error_reporter.h"
+#include "services/state_report.h"
+
+namespace MoodSound {
+
+namespace {
+
+void moodModelState(ErrorReporter::GWstate& s)
+{
+    const int m = Mood::Num;
+    s.moodName = Mood::Name.value(m);
+    if (Mood::Set.contains(m, MoodColumn::MaxNotes + 2)) {
+        s.playInstruments = Mood::Set(m, MoodColumn::PlayInstruments);
+        s.playSoundfiles = Mood::Set(m, MoodColumn::PlaySoundfiles);
+        for (int i = 0; i < 3; ++i)
+            s.maxNotes[static_cast<size_t>(i)] = Mood::Set(m, MoodColumn::MaxNotes + i);
+    }
+    if (m >= 0 && m < SoundFileList.size())
+        s.soundFileList = SoundFileList.at(m);
+}
+
+void engineState(ErrorReporter::GWstate& s)
+{
+    s.playing = PlayIt;
+    s.numSoundfiles = NumSoundfiles;
+    s.soundfileChgAll = SoundfileChgAll;
+    s.moodTimerOn = MoodTimerOn;
+    s.moodChangeMode = MoodChangeMode;
+    s.fadeUpMood = fadeUpMood;
+    s.fadeDnMood = fadeDnMood;
+    s.recordMethod = theRecordMethod;
+    s.recOn = RecOn;
+    s.recordPaused = RecordPaused;
+    s.moveMoodSounds = MoveMoodSounds;
+    s.moveSoundfileSounds = MoveSoundfileSounds;
+}
+
+} // namespace
+
+void InstallErrorReporting()
+{
+    ErrorReporter::setGWstateSource(ErrorReporter::GWstatePart::MoodModel, moodModelState);
+    ErrorReporter::setGWstateSource(ErrorReporter::GWstatePart::SoundEngine, engineState);
+    ErrorReporter::setTimerStopper(CarbonTimer::stopAllTimers);
+}
+
+} // namespace MoodSound

@@ -1,0 +1,17 @@
+#pragma once
+
+// What the error reporter, which sits below the mood model and the engine,
+// reads and does through them: the program-state report's mood and engine
+// lines, and stopping every timer and all sound on the fatal-error path once
+// play has started. The application calls it once at start-up, after the
+// sound engine exists. Main thread only.
+namespace MoodSound {
+
+// Installs the state report's MoodModel and SoundEngine sources and the fatal
+// path's timer stopper (CarbonTimer::stopAllTimers). The mood model source
+// reads the playing mood's name, columns 27, 35 and 65-67 and soundfile
+// list; a playing mood outside the table leaves the first-run values, so the
+// report of a failure during start-up can still be sent.
+void InstallErrorReporting();
+
+} // namespace MoodSound

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QApplication>
+
+// The program's application object. A failure that no handler caught reaches
+// the error handler instead of ending the program unreported: one thrown out
+// of an event handler, a slot or a timer (on any thread) through notify(),
+// any other that escapes (a noexcept function, a thread's function, main)
+// through the terminate handler installed here. Create one, on the main
+// thread, before anything else of Qt.
+class GlimWaverApplication : public QApplication {
+public:
+    GlimWaverApplication(int& argc, char** argv);
+
+    // Delivers the event; a failure inside goes to ErrorReporter::HandleError
+    // and the event counts as not handled. The fatal path itself asks the
+    // program to quit once its report is over; a failure that arrives while
+    // a report is under way is dropped.
+    bool notify(QObject* receiver, QEvent* event) override;
+};

@@ -1,0 +1,35 @@
+#include "state/kept_settings.h"
+
+#include "services/clock.h"
+
+namespace KeptSettings {
+
+void resetModuleState()
+{
+    const QDateTime now = Clock::now();
+    for (EventTimer* timer : { &sleepWake::mySleepTimer, &sleepWake::myWakeTimer }) {
+        *timer = EventTimer();
+        timer->EventTime = now;
+    }
+    sleepWake::TotalFadeTime = 60;
+    sleepWake::sleepTimeDisplayMode = 0;
+    sleepWake::wakeTimeDisplayMode = 1;
+    sleepWake::linkSleepWake = true;
+    sleepWakeComputer::allowSleepWake = false;
+    Flare::checkForNewVersion = false;
+    Flare::SkipVersionCheck = false;
+    MovieRecord::AudioBitsizeIndex = 1;
+    MovieRecord::AudioCompressorIndex = 0;
+    MovieRecord::AudioSampleRateIndex = 5;
+    MovieRecord::AudioFiletypeIndex = 0;
+    UndoTools::theUndoLimit = 0;
+    SceneSupport::CloseOption = false;
+    App::allowDeactivateColor = true;
+    CarbonEvents::GWwindowZoomNormal = false;
+    TimeOfDay::TimerWindowWidth = 465;
+    TimeOfDay::TimerWindowHeight = 430;
+    TimeOfDay::defaultMinPlayTime = 0;
+    TimeOfDay::defaultRepeatTime = 0;
+}
+
+} // namespace KeptSettings

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/event_timer.h"
+
+// Settings that the preferences file keeps for subsystems not built yet. They
+// live here as plain values, grouped and named after the module that owns
+// them, so that they travel from run to run unchanged; the owning module
+// takes them over when it is built. Every value starts at its first-run value.
+// Main thread only.
+namespace KeptSettings {
+
+// Sleep and wake: the two events (the file keeps EventTime, On, EventInterval
+// and TimeLeft of each) and their settings. No administrator credentials are
+// kept anywhere: the lines that once held them are written empty.
+namespace sleepWake {
+inline EventTimer mySleepTimer;
+inline EventTimer myWakeTimer;
+inline int TotalFadeTime = 60; // seconds of the sleep fade-out and the wake fade-in
+inline int sleepTimeDisplayMode = 0; // sleep timer panel: 0 "At:", 1 "In:"
+inline int wakeTimeDisplayMode = 1;
+inline bool linkSleepWake = true; // the two events are switched on and off together
+} // namespace sleepWake
+
+namespace sleepWakeComputer {
+inline bool allowSleepWake = false; // the sleep event also suspends the computer and schedules its wake-up
+} // namespace sleepWakeComputer
+
+// The update check.
+namespace Flare {
+inline bool checkForNewVersion = false; // check at start-up
+inline bool SkipVersionCheck = false; // do not offer the version the automatic check found
+} // namespace Flare
+
+// Digital recording's choices, indices into the recording window's lists.
+namespace MovieRecord {
+inline int AudioBitsizeIndex = 1;
+inline int AudioCompressorIndex = 0;
+inline int AudioSampleRateIndex = 5;
+inline int AudioFiletypeIndex = 0;
+} // namespace MovieRecord
+
+namespace UndoTools {
+inline int theUndoLimit = 0; // actions each undo history keeps; 0 unlimited
+} // namespace UndoTools
+
+namespace SceneSupport {
+inline bool CloseOption = false; // a double-click in the picture list also closes that window
+} // namespace SceneSupport
+
+namespace App {
+inline bool allowDeactivateColor = true; // lists take their deactivated colours in the background
+} // namespace App
+
+namespace CarbonEvents {
+inline bool GWwindowZoomNormal = false; // WindowZoom.Normal of the main window's zoom handler
+} // namespace CarbonEvents
+
+// The play-schedule window and the values new schedule rows start with.
+namespace TimeOfDay {
+inline int TimerWindowWidth = 465;
+inline int TimerWindowHeight = 430;
+inline double defaultMinPlayTime = 0; // seconds
+inline double defaultRepeatTime = 0; // seconds
+} // namespace TimeOfDay
+
+// Every value back to its first-run value; both events at the present time
+// (Clock::now()), off, repeating daily, 0 seconds left. For start-up and tests.
+void resetModuleState();
+
+} // namespace KeptSettings

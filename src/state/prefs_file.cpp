@@ -1,0 +1,268 @@
+#include "state/prefs_file.h"
+
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/prefs_file_layout.h"
+#include "state/state_hooks.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace Globals {
+namespace {
+
+using namespace TextFileValues;
+
+constexpr int kLockWaitMs = 100;
+constexpr int kLockWaits = 4;
+constexpr int kMessageCautionOk = 48; // OK button, caution icon
+constexpr int kMaxSetAside = 1000;
+
+QString prefsFolderFile(const QString& name)
+{
+    return GlimWaverPrefsPath + QLatin1Char('/') + name;
+}
+
+// A file counts as locked while its owner may not write it.
+bool isLocked(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+// The current name, else the older one; empty when neither exists.
+QString findPrefsFile()
+{
+    for (const QString& name : { kPrefsFileName, kOldPrefsFileName }) {
+        const QString path = prefsFolderFile(name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
+QString setAsideName(const QString& path, int k)
+{
+    return path + kSetAsideSuffix + (k == 1 ? QString() : QStringLiteral("-%1").arg(k));
+}
+
+// The file goes out of the way so that the next start does not meet it
+// again. False when it could not be moved.
+bool setAside(const QString& path)
+{
+    for (int k = 1; k <= kMaxSetAside; ++k) {
+        const QString aside = setAsideName(path, k);
+        if (QFileInfo::exists(aside))
+            continue;
+        if (QFile::rename(path, aside) || (QFile::copy(path, aside) && QFile::remove(path))) {
+            qWarning("The preferences file %s could not be read; it was set aside as %s", qPrintable(path),
+                qPrintable(aside));
+            return true;
+        }
+        break;
+    }
+    qWarning("The preferences file %s could not be read nor set aside", qPrintable(path));
+    return false;
+}
+
+// The latest set-aside file: the last of the numbered names in use.
+QString latestSetAside()
+{
+    for (const QString& name : { kPrefsFileName, kOldPrefsFileName }) {
+        const QString path = prefsFolderFile(name);
+        QString latest;
+        for (int k = 1; k <= kMaxSetAside && QFileInfo::exists(setAsideName(path, k)); ++k)
+            latest = setAsideName(path, k);
+        if (!latest.isEmpty())
+            return latest;
+    }
+    return {};
+}
+
+void tellOfSetAside(const QString& aside)
+{
+    const QString goesOn = FirstTimeRun
+        ? QStringLiteral("GlimWaver starts with its original settings.")
+        : QStringLiteral("GlimWaver starts with the settings of \"%1\".").arg(kOldPrefsFileName);
+    myMsg::Box(QStringLiteral("GlimWaver could not read its preferences file."),
+        QStringLiteral("It was set aside as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn),
+        QStringLiteral("OK"), kMessageCautionOk, true);
+}
+
+// Picture files that versions older than the picture folder kept beside the
+// preferences. Files only: a link is passed over, never followed, and a
+// picture already in the picture folder is kept.
+void takeOlderPictures()
+{
+    const QDir prefs(GlimWaverPrefsPath);
+    const bool toFolder = !SceneFolderPath.isEmpty() && QFileInfo(SceneFolderPath).isDir();
+    const QFileInfoList items
+        = prefs.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& item : items) {
+        if (!toFolder || item.isSymLink() || !item.fileName().left(5).toLower().startsWith(u"scene"))
+            continue;
+        QFile::copy(item.filePath(), SceneFolderPath + QLatin1Char('/') + item.fileName());
+    }
+    // Counted again rather than one per copy: only "Scene1", "Scene2", ...
+    // are pictures.
+    SceneCount = SceneSupport::CountPicFiles();
+}
+
+enum class Outcome { Read, Damaged, Ended };
+
+// Reads one preferences file by its version line.
+Outcome readPrefsFile(const QString& path)
+{
+    AutoSaveFiles = true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Outcome::Damaged;
+    const QByteArray contents = file.readAll();
+    file.close();
+    TextLines stream(contents);
+    const QStringView versionLine = stream.take();
+    if (!HasLeadingNumber(versionLine))
+        return Outcome::Damaged;
+    const int version = ReadInteger(versionLine);
+    if (version != 1 && version != 2) {
+        setAside(path);
+        ErrorReporter::DispErrorMsg(QStringLiteral("GetPrefs"),
+            QStringLiteral("read an invalid Prefs File Version of ") + QString::number(version));
+        return Outcome::Ended;
+    }
+    try {
+        const PrefsFileLayout::ReadResult result
+            = version == 1 ? PrefsFileLayout::ReadOld(stream) : PrefsFileLayout::ReadCurrent(stream);
+        if (result.outOfStep)
+            qWarning("The preferences file %s is out of step at %s; the rest keeps its values",
+                qPrintable(path), qPrintable(result.stoppedAt));
+    } catch (...) {
+        // The failure ends the program; set aside first, the next start is clean.
+        setAside(path);
+        throw;
+    }
+    return Outcome::Read;
+}
+
+} // namespace
+
+QString PrefsFilePath()
+{
+    return prefsFolderFile(kPrefsFileName);
+}
+
+void GetPrefs()
+{
+    ErrorReporter::Guarded([] {
+        QDir().mkpath(GlimWaverPrefsPath);
+        QString path = findPrefsFile();
+
+        bool initialScenes = false;
+        if (SceneCount == 0) {
+            takeOlderPictures();
+            if (SceneCount == 0) {
+                SetInitialScenes();
+                initialScenes = true;
+            }
+        }
+
+        while (!path.isEmpty()) {
+            const Outcome outcome = readPrefsFile(path);
+            if (outcome == Outcome::Ended)
+                return;
+            if (outcome == Outcome::Read)
+                break;
+            // A file that cannot be moved is passed over: this start goes on
+            // without it rather than meet it again.
+            const QString passedOver = path;
+            path = setAside(path) ? findPrefsFile() : QString();
+            if (path == passedOver)
+                path.clear();
+        }
+        if (path.isEmpty()) {
+            FirstTimeRun = true;
+            if (!initialScenes)
+                SetInitialScenes();
+        }
+        if (!QFileInfo::exists(PrefsFilePath())) {
+            const QString aside = latestSetAside();
+            if (!aside.isEmpty())
+                tellOfSetAside(aside);
+        }
+    });
+}
+
+void GetCurrentPrefs(TextLines& stream)
+{
+    ErrorReporter::Guarded([&] { PrefsFileLayout::ReadCurrent(stream); });
+}
+
+void GetOldPrefs(TextLines& stream)
+{
+    ErrorReporter::Guarded([&] { PrefsFileLayout::ReadOld(stream); });
+}
+
+bool SavePrefsFile()
+{
+    return ErrorReporter::Guarded([]() -> bool {
+        if (!QDir().mkpath(GlimWaverPrefsPath))
+            return false;
+        // Built before the file is touched: a failure while building leaves it as it was.
+        const QByteArray contents = PrefsFileLayout::Write();
+        const QString target = PrefsFilePath();
+        for (int waits = 0; isLocked(target);) {
+            hooks().SleepCurrentThread(kLockWaitMs);
+            if (++waits == kLockWaits)
+                return false;
+        }
+        // QSaveFile: a temporary file in the same folder, renamed over the
+        // old one only once every line is written.
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+            qWarning("The preferences file %s could not be written: %s", qPrintable(target),
+                qPrintable(file.errorString()));
+            file.cancelWriting();
+            return false;
+        }
+        hooks().SaveSceneData();
+        SavePrefs = false;
+        return true;
+    });
+}
+
+void SetInitialScenes()
+{
+    SceneCount = SceneSupport::CountPicFiles();
+    const auto entries = static_cast<size_t>(SceneCount) + 1;
+    SceneTitle.resize(static_cast<qsizetype>(entries));
+    SceneTime.resize(entries, 0);
+    for (int i = 1; i <= SceneCount; ++i) {
+        if (SceneTitle[i].isEmpty()) {
+            SceneTitle[i] = QStringLiteral("Scene%1").arg(i);
+            SceneTime[static_cast<size_t>(i)] = 60;
+        }
+    }
+    SceneTime[0] = SceneCount;
+    SceneTitle[0] = QString::number(SceneCount);
+    PicNum = SceneCount >= 1 ? 1 : 0;
+}
+
+} // namespace Globals
+
+namespace SceneSupport {
+
+int CountPicFiles()
+{
+    const QString folder = Globals::SceneFolderPath;
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return 0;
+    int count = 0;
+    while (QFileInfo::exists(folder + QStringLiteral("/Scene%1").arg(count + 1)))
+        ++count;
+    return count;
+}
+
+} // namespace SceneSupport

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "state/text_file_values.h"
+
+#include <QString>
+
+// The preferences file: finding and reading it at start-up, writing it, and
+// the pictures' first titles. It lies in GlimWaverPrefsPath as
+// "GlimWaver Prefs2"; a file named "GlimWaver Prefs" is the older name, read
+// when the current one is absent and never written. The layout is
+// PrefsFileLayout's. Main thread only.
+namespace Globals {
+
+inline const QString kPrefsFileName = QStringLiteral("GlimWaver Prefs2");
+inline const QString kOldPrefsFileName = QStringLiteral("GlimWaver Prefs");
+// Appended to the name of a preferences file that cannot be read when it is
+// set aside; "-2", "-3", ... follow when that name is taken.
+inline const QString kSetAsideSuffix = QStringLiteral(".damaged");
+
+// "GlimWaver Prefs2" in the preferences folder.
+QString PrefsFilePath();
+
+// The start-up read. Creates the preferences folder; while no picture files
+// were found, takes in the "scene..." files older versions left in it and
+// counts the pictures again; then reads "GlimWaver Prefs2", else
+// "GlimWaver Prefs", by its version line (1 or 2). Without a file the start
+// is a first run (FirstTimeRun) and the pictures get their first titles.
+//
+// A file that cannot be read does not stop every later start: a file without
+// a version number (empty, cut short by a crash, not text) is renamed aside
+// (its name + kSetAsideSuffix) and the start goes on as if it were absent. A
+// file of another version (a newer program's) is renamed aside first and
+// then ends the program through ErrorReporter::DispErrorMsg("GetPrefs",
+// "read an invalid Prefs File Version of <n>"), so the next start is clean;
+// so does any failure while reading. A start that finds no "GlimWaver
+// Prefs2" while a set-aside file is there says so once, in a message naming
+// it; writing the file ends that. Other failures go to the error handler.
+void GetPrefs();
+
+// Reads the version-2 groups from stream (after its version line) into the
+// program state. A failure goes to the error handler.
+void GetCurrentPrefs(TextFileValues::TextLines& stream);
+// The same for the version-1 layout.
+void GetOldPrefs(TextFileValues::TextLines& stream);
+
+// Replaces "GlimWaver Prefs2" with the current state (through a temporary
+// file and a rename, so a crash or a full disk keeps the old file whole),
+// then writes the picture data file and clears SavePrefs. While the file is
+// locked (its owner may not write it) it waits 100 ms at a time and gives up
+// after the fourth wait. Gives up, with SavePrefs left set so deferred saving
+// tries again, also when the file cannot be written. True when written.
+// A failure goes to the error handler (false).
+bool SavePrefsFile();
+
+// Counts the picture files again and gives every picture without a title
+// the title "Scene" + its number and a display time of 60 seconds; entry 0
+// of both lists holds the count; the current picture becomes 1, or 0 when
+// there are none.
+void SetInitialScenes();
+
+} // namespace Globals
+
+namespace SceneSupport {
+// The number of picture files "Scene1", "Scene2", ... in Globals::SceneFolderPath,
+// up to the first missing number; 0 when the folder is not set or missing.
+int CountPicFiles();
+} // namespace SceneSupport

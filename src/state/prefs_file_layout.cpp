@@ -1,0 +1,1130 @@
+#include "state/prefs_file_layout.h"
+
+#include "engine/mood_sound.h"
+#include "engine/volume_control.h"
+#include "model/mood.h"
+#include "model/scales.h"
+#include "services/clock.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+#include "state/kept_settings.h"
+#include "state/prefs_file.h"
+#include "state/state_hooks.h"
+#include "state/win_schemes.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace PrefsFileLayout {
+namespace {
+
+using namespace TextFileValues;
+
+// Loop indices of the lines being handled: i of the outer loop (play-list
+// entry, title, scale, scheme row), j of the inner one (note, scheme cell).
+struct Pos {
+    int i = 0;
+    int j = 0;
+};
+
+// What the writer writes from, prepared once so that every count it writes
+// matches the lines that follow it, whatever the state holds.
+struct Writer {
+    int userMoods = 0;
+    int userScenes = 0;
+    int titles = 0;
+    QString titleCountText;
+    int columns = 0;
+    int scales = 0;
+    int sceneTimes = 0;
+};
+
+// The reader's cursor and the counts it has read so far.
+struct Reader {
+    explicit Reader(TextLines& source)
+        : lines(source)
+    {
+    }
+    TextLines& lines;
+    bool stop = false;
+    ReadResult result;
+
+    int userMoods = 0;
+    int titles = 0;
+    QString titleCountText;
+    bool noWindowBlock = false; // G0.(33+m) read "0": a file of the layout before that block
+    int columns = 0;
+    int scales = 0;
+    std::vector<int> scaleNotes;
+    int minimised = 0;
+    int userScenes = 0;
+    int sceneTimes = 0;
+    long long schemeRows = 0;
+    long long schemeColumns = 0;
+    bool longVariant = false; // version 1
+    int oldTop = 0;
+    int oldMoods = 0;
+
+    QStringView take() { return lines.take(); }
+    bool ended() const { return lines.atEnd(); }
+};
+
+// --- The table of lines ---------------------------------------------------
+
+enum class Kind {
+    Integer, // decimal digits; read as the leading number, fraction dropped
+    Unsigned, // an unsigned 64-bit count; read likewise, negative as 0
+    Double, // GlobalMethods::Str's form; read as the leading number
+    Switch, // "1" or "0"
+    Text, // the whole line
+    Reference, // a saved file reference in Base64
+    Constant, // a fixed line; read as an integer only where it is stored
+    Reserved, // written empty, read and ignored
+    Marker, // "-MoreData-"; another line there runs `act` and stops
+    Repeat, // `body` once per item
+    When, // `body` read only while `when` holds, else `otherwise`; always written
+    Action, // read side only
+};
+
+using NumberGet = double (*)(const Writer&, const Pos&);
+using NumberPut = void (*)(Reader&, double, const Pos&);
+using TextGet = QString (*)(const Writer&, const Pos&);
+using TextPut = void (*)(Reader&, QStringView, const Pos&);
+using WriteCount = long long (*)(const Writer&, const Pos&);
+using ReadCount = long long (*)(const Reader&, const Pos&);
+using LinesPerItem = long long (*)(const Reader&);
+using Begin = void (*)(Reader&, int, const Pos&);
+using Predicate = bool (*)(const Reader&);
+using Act = void (*)(Reader&);
+
+struct Line {
+    Kind kind;
+    const char* what = "";
+    NumberGet number = nullptr;
+    NumberPut storeNumber = nullptr; // none: read and ignored
+    TextGet text = nullptr;
+    TextPut storeText = nullptr; // none: read and ignored
+    const char* constant = nullptr;
+    int group = 0; // Marker: the group it ends
+    Act act = nullptr; // Marker: when missing; Action: the action
+    WriteCount writeCount = nullptr;
+    ReadCount readCount = nullptr;
+    LinesPerItem linesPerItem = nullptr; // none: 1
+    Begin begin = nullptr; // Repeat: after the count is checked, before the first item
+    Predicate when = nullptr;
+    std::vector<Line> body {};
+    std::vector<Line> otherwise {};
+};
+
+using W = const Writer&;
+using R = Reader&;
+using CR = const Reader&;
+using P = const Pos&;
+
+Line Integer(const char* what, NumberGet get, NumberPut put)
+{
+    return { .kind = Kind::Integer, .what = what, .number = get, .storeNumber = put };
+}
+Line Unsigned(const char* what, NumberGet get, NumberPut put)
+{
+    return { .kind = Kind::Unsigned, .what = what, .number = get, .storeNumber = put };
+}
+Line Double(const char* what, NumberGet get, NumberPut put)
+{
+    return { .kind = Kind::Double, .what = what, .number = get, .storeNumber = put };
+}
+Line Switch(const char* what, NumberGet get, NumberPut put)
+{
+    return { .kind = Kind::Switch, .what = what, .number = get, .storeNumber = put };
+}
+Line Text(const char* what, TextGet get, TextPut put)
+{
+    return { .kind = Kind::Text, .what = what, .text = get, .storeText = put };
+}
+Line Reference(const char* what, TextGet get, TextPut put)
+{
+    return { .kind = Kind::Reference, .what = what, .text = get, .storeText = put };
+}
+Line Constant(const char* what, const char* value, NumberPut put = nullptr)
+{
+    return { .kind = Kind::Constant, .what = what, .storeNumber = put, .constant = value };
+}
+Line Reserved(const char* what)
+{
+    return { .kind = Kind::Reserved, .what = what };
+}
+Line Marker(int afterGroup, Act missing = nullptr)
+{
+    return { .kind = Kind::Marker, .what = "marker", .group = afterGroup, .act = missing };
+}
+Line Repeat(const char* what, WriteCount written, ReadCount read, std::vector<Line> body,
+    Begin begin = nullptr, LinesPerItem perItem = nullptr)
+{
+    return { .kind = Kind::Repeat,
+        .what = what,
+        .writeCount = written,
+        .readCount = read,
+        .linesPerItem = perItem,
+        .begin = begin,
+        .body = std::move(body) };
+}
+Line When(const char* what, Predicate predicate, std::vector<Line> body, std::vector<Line> otherwise = {})
+{
+    return { .kind = Kind::When,
+        .what = what,
+        .when = predicate,
+        .body = std::move(body),
+        .otherwise = std::move(otherwise) };
+}
+Line Action(const char* what, Act act)
+{
+    return { .kind = Kind::Action, .what = what, .act = act };
+}
+
+// A line that holds one variable as it stands.
+template <int* V> Line IntVar(const char* what)
+{
+    return Integer(
+        what, [](W, P) { return double(*V); }, [](R, double v, P) { *V = ToInt32(v); });
+}
+template <bool* V> Line BoolVar(const char* what)
+{
+    return Switch(
+        what, [](W, P) { return double(*V); }, [](R, double v, P) { *V = v != 0; });
+}
+template <double* V> Line DoubleVar(const char* what)
+{
+    return Double(
+        what, [](W, P) { return *V; }, [](R, double v, P) { *V = v; });
+}
+template <QString* V> Line TextVar(const char* what)
+{
+    return Text(
+        what, [](W, P) { return *V; }, [](R, QStringView line, P) { *V = line.toString(); });
+}
+
+bool notEnded(CR r)
+{
+    return !r.ended();
+}
+
+QString colourLine(int index)
+{
+    return ColourText(WinSchemes::CurrentColors.at(static_cast<size_t>(index)));
+}
+
+EventTimer& sleepTimer()
+{
+    return KeptSettings::sleepWake::mySleepTimer;
+}
+EventTimer& wakeTimer()
+{
+    return KeptSettings::sleepWake::myWakeTimer;
+}
+
+// An event that was never given a time stands at the present one, as at start-up.
+double eventSeconds(const EventTimer& timer)
+{
+    return TotalSeconds(timer.EventTime.isValid() ? timer.EventTime : Clock::now());
+}
+
+// --- Marker actions -----------------------------------------------------------
+
+void defaultColumnWidths(R)
+{
+    Globals::hooks().SetMoodsListColumnWidths(kDefaultColumnWidths);
+}
+
+void emptyToolbar(R)
+{
+    Globals::hooks().DeleteAllToolbarItems();
+}
+
+void builtinSchemes(R)
+{
+    const int current = WinSchemes::Current;
+    WinSchemes::Initialize();
+    WinSchemes::Current = current;
+}
+
+void editorHeight(R)
+{
+    Globals::EditWindowHeight = 9999;
+    Globals::EditScrollVert = 0;
+}
+
+// --- Runs with actions ----------------------------------------------------------
+
+// After the titles: pictures without a title get "Scene" + their number.
+void completeTitles(R r)
+{
+    if (r.titles < Globals::SceneCount) {
+        for (int p = r.titles + 1; p <= Globals::SceneCount; ++p)
+            Globals::SceneTitle.append(QStringLiteral("Scene%1").arg(p));
+        Globals::SceneTitle[0] = QString::number(Globals::SceneCount);
+    } else {
+        Globals::SceneTitle[0] = r.titleCountText;
+    }
+}
+
+// Every picture starts at 60 seconds; G4 then reads the stored times.
+void pictureTimes(R)
+{
+    const int count = std::max(Globals::SceneCount, 0);
+    Globals::SceneTime.assign(static_cast<size_t>(count) + 1, 60);
+    Globals::SceneTime[0] = count;
+}
+
+// The stored times follow the pictures that exist.
+void reconcilePictureTimes(R r)
+{
+    const int stored = std::max(r.sceneTimes, 0);
+    Globals::SceneTime.at(0) = stored;
+    if (stored != Globals::SceneCount) {
+        const int count = std::max(Globals::SceneCount, 0);
+        Globals::SceneTime.resize(static_cast<size_t>(count) + 1, 0);
+        Globals::SceneTime[0] = count;
+    }
+}
+
+// A table without rows or without the four colour columns cannot give the
+// working colours; it only comes from a damaged file.
+void settleSchemes(R r)
+{
+    if (WinSchemes::Colors.rows() < 1 || WinSchemes::Colors.cols() <= WinSchemes::kLastColumn)
+        builtinSchemes(r);
+}
+
+// Play-list entries are mood index + 1; one that names no mood of the table
+// would send the mood timer outside it.
+void storeUserMood(R, double v, P)
+{
+    const int entry = ToInt32(v);
+    if (entry >= 1 && entry <= Mood::NumMoods) {
+        Globals::UserMoodNums.push_back(entry);
+        Globals::NumUserMoods = static_cast<int>(Globals::UserMoodNums.size());
+    }
+}
+
+void beginUserMoods(R, int, P)
+{
+    Globals::UserMoodNums.clear();
+    Globals::NumUserMoods = 0;
+}
+
+std::vector<Line> group0()
+{
+    return {
+        Integer(
+            "playing mood", [](W, P) { return double(Mood::Num); }, nullptr),
+        IntVar<&Globals::PicNum>("current picture"),
+        Integer(
+            "old mood play time", [](W, P) { return double(Globals::MoodTimeOld); },
+            [](R, double v, P) {
+                Globals::MoodTimeOld = ToInt32(v);
+                MoodSound::MoodTimeCount = 0;
+            }),
+        Integer(
+            "mood change mode", [](W, P) { return double(MoodSound::MoodChangeMode); },
+            [](R, double v, P) { MoodSound::MoodChangeMode = ToInt32(v) % 3; }),
+        BoolVar<&Globals::ShowColors>("note colours shown"),
+        Text(
+            "window background", [](W, P) { return colourLine(0); },
+            [](R, QStringView line, P) {
+                if (line == u"0" || line == u"1")
+                    WinSchemes::Current = 0;
+                else
+                    WinSchemes::CurrentColors[0] = ColourFromText(line).value_or(QColor(Qt::black));
+            }),
+        BoolVar<&Globals::WindowDrag>("windows dragged by their body"),
+        BoolVar<&Globals::WindowSmall>("small mode"),
+        Constant("retired", "1"),
+        Reserved("reserved"),
+        IntVar<&Globals::GlimWaverTop>("main window top"),
+        IntVar<&Globals::GlimWaverLeft>("main window left"),
+        IntVar<&Globals::EditPageNumber>("mood editor page"),
+        // A mood file opened with the application has already set it.
+        Reference(
+            "mood file", [](W, P) { return Globals::MoodsFileName; },
+            [](R, QStringView line, P) {
+                if (Globals::MoodsFileName.isEmpty())
+                    Globals::MoodsFileName = ReadReference(line);
+            }),
+        IntVar<&MoodSound::InstrumentVol>("instrument volume"),
+        Reserved("reserved"),
+        Reserved("reserved"),
+        BoolVar<&MoodSound::MoodTimerOn>("mood timer on"),
+        Integer(
+            "mood-timer count", [](W w, P) { return double(w.userMoods); },
+            [](R r, double v, P) { r.userMoods = ToInt32(v); }),
+        Repeat(
+            "mood-timer list", [](W w, P) { return (long long)w.userMoods; },
+            [](CR r, P) { return (long long)r.userMoods; },
+            { Integer(
+                "mood-timer entry", [](W, P p) { return double(Globals::UserMoodNums.at(size_t(p.i))); },
+                storeUserMood) },
+            beginUserMoods),
+        When("retired window sizes", notEnded,
+            { Constant("retired", "10"), Constant("retired", "10"), Constant("retired", "10"),
+                Constant("retired", "200"), Constant("retired", "200") }),
+        When("picture window shown", notEnded, { BoolVar<&Globals::ShowScene>("picture window shown") }),
+        When("picture titles", notEnded,
+            {
+                Text(
+                    "title count", [](W w, P) { return w.titleCountText; },
+                    [](R r, QStringView line, P) {
+                        r.titleCountText = line.toString();
+                        r.titles = std::max(ReadInteger(line), 0);
+                    }),
+                Repeat(
+                    "picture titles", [](W w, P) { return (long long)w.titles; },
+                    [](CR r, P) { return (long long)r.titles; },
+                    { Text(
+                        "picture title", [](W, P p) { return Globals::SceneTitle.at(p.i + 1); },
+                        [](R, QStringView line, P p) { Globals::SceneTitle[p.i + 1] = line.toString(); }) },
+                    [](R, int count, P) { Globals::SceneTitle.resize(count + 1); }),
+                Action("missing titles", completeTitles),
+            },
+            { Action("initial titles", [](R) { Globals::SetInitialScenes(); }) }),
+        Action("picture times", pictureTimes),
+        When("chimes window", notEnded,
+            {
+                BoolVar<&Globals::ShowChimes>("chimes shown"),
+                IntVar<&Globals::ChimeWindowTop>("chimes window top"),
+                IntVar<&Globals::ChimeWindowLeft>("chimes window left"),
+                IntVar<&Globals::ChimeMotion>("chimes motion"),
+                Constant("retired", "0"),
+                Text(
+                    "window background again", [](W, P) { return colourLine(0); }, nullptr),
+            }),
+        When("main window size and more", notEnded,
+            {
+                // "0" here marks a file from before this block; the height
+                // of a window is never 0, and writing 1 instead keeps a
+                // stray 0 from putting the reader out of step.
+                Text(
+                    "main window height",
+                    [](W, P) { return IntegerText(Globals::WindowHeight == 0 ? 1 : Globals::WindowHeight); },
+                    [](R r, QStringView line, P) {
+                        if (line == u"0") {
+                            Globals::WindowSmall = false;
+                            r.noWindowBlock = true;
+                        } else {
+                            Globals::WindowHeight = ReadInteger(line);
+                        }
+                    }),
+                When("rest of the block", [](CR r) { return !r.noWindowBlock; },
+                    {
+                        IntVar<&Globals::WindowWidth>("main window width"),
+                        IntVar<&Globals::EditWindowTop>("mood editor top"),
+                        IntVar<&Globals::EditWindowLeft>("mood editor left"),
+                        BoolVar<&Globals::ShowSceneListWindow>("picture list shown"),
+                        BoolVar<&Globals::PreserveAspectRatio>("pictures keep their proportions"),
+                        BoolVar<&Globals::AskFirst>("ask first"),
+                        Integer(
+                            "themes list width", [](W, P) { return double(Globals::ThemeWidth); },
+                            [](R, double v, P) {
+                                Globals::ThemeWidth = Globals::hooks().AdjustThemeDivider(ToInt32(v));
+                                Globals::hooks().SetThemesListWidth(Globals::ThemeWidth);
+                            }),
+                        IntVar<&Globals::SceneListWindowHeight>("picture list height"),
+                        Constant("retired", "0"),
+                    }),
+            }),
+        Integer(
+            "column count", [](W w, P) { return double(w.columns); },
+            [](R r, double v, P) { r.columns = ToInt32(v); }),
+        // Widths count only for the list as it is: another column count is
+        // from another version of the list.
+        Repeat(
+            "column widths", [](W w, P) { return (long long)w.columns; },
+            [](CR r, P) { return (long long)r.columns; },
+            { Integer(
+                "column width",
+                [](W, P p) {
+                    return double(
+                        p.i < int(Globals::ColumnWidth.size()) ? Globals::ColumnWidth[size_t(p.i)] : 0);
+                },
+                [](R r, double v, P p) {
+                    if (r.columns != Globals::ColumnCount)
+                        return;
+                    if (static_cast<int>(Globals::ColumnWidth.size()) < r.columns)
+                        Globals::ColumnWidth.resize(static_cast<size_t>(r.columns));
+                    Globals::ColumnWidth[size_t(p.i)] = ToInt32(v);
+                    Globals::hooks().SetMoodsListColumnWidth(p.i, ToInt32(v));
+                }) }),
+        IntVar<&Globals::PrefWindowTop>("preferences window top"),
+        IntVar<&Globals::PrefWindowLeft>("preferences window left"),
+        BoolVar<&Globals::ShowHelpTags>("help tags shown"),
+        BoolVar<&Globals::DoLiveResize>("live resize"),
+    };
+}
+
+std::vector<Line> group1()
+{
+    return {
+        IntVar<&Globals::PrefsTabNum>("preferences page"),
+        Constant("retired", "0"),
+        Constant("help topic", "0", [](R, double v, P) { Globals::HelpTopicNum = ToInt32(v); }),
+        Constant("help position", "0", [](R, double v, P) { Globals::HelpTextPos = ToInt32(v); }),
+        Integer(
+            "scale count", [](W w, P) { return double(w.scales); },
+            [](R r, double v, P) { r.scales = ToInt32(v); }),
+        Repeat(
+            "scales", [](W w, P) { return (long long)w.scales; }, [](CR r, P) { return (long long)r.scales; },
+            {
+                Text(
+                    "scale name", [](W, P p) { return Mood::ScaleName.value(p.i); },
+                    [](R, QStringView line, P p) { Mood::ScaleName[p.i] = line.toString(); }),
+                Constant("scale constant", "3"),
+                Integer(
+                    "scale note count",
+                    [](W, P p) {
+                        return double(std::clamp(Mood::ScaleNotes(p.i, 0), 0, Mood::kMaxScaleNotes));
+                    },
+                    [](R r, double v, P p) {
+                        const int q = std::max(ToInt32(v), 0);
+                        r.scaleNotes.at(size_t(p.i)) = q;
+                        Mood::ScaleNotes(p.i, 0) = std::min(q, Mood::kMaxScaleNotes);
+                    }),
+                // A scale holds at most 37 notes; further note lines are read and dropped.
+                Repeat(
+                    "scale notes",
+                    [](W, P p) {
+                        return (long long)std::clamp(Mood::ScaleNotes(p.i, 0), 0, Mood::kMaxScaleNotes);
+                    },
+                    [](CR r, P p) { return (long long)r.scaleNotes.at(size_t(p.i)); },
+                    { Integer(
+                        "scale note", [](W, P p) { return double(Mood::ScaleNotes(p.i, p.j + 1)); },
+                        [](R, double v, P p) {
+                            if (p.j < Mood::kMaxScaleNotes)
+                                Mood::ScaleNotes(p.i, p.j + 1) = ToInt32(v);
+                        }) }),
+            },
+            [](R r, int count, P) {
+                Globals::NumScales = count;
+                Mood::ScaleName.resize(count);
+                Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
+                r.scaleNotes.assign(size_t(count), 0);
+            },
+            [](CR) { return 3LL; }),
+        BoolVar<&Globals::RestartEnabled>("daily synthesizer restart"),
+        Constant("retired", "1"),
+        Constant("retired", "5"),
+        BoolVar<&Globals::SearchAllHelp>("search all help"),
+        Constant("retired", "SearchText"),
+        BoolVar<&MoodSound::PlayIt>("playing"),
+        Integer(
+            "minimised window count", [](W, P) { return double(Globals::WindowMinimized.size()); },
+            [](R r, double v, P) { r.minimised = ToInt32(v); }),
+        Constant("retired", "0"),
+        Text(
+            "minimised windows",
+            [](W, P) {
+                QString marks;
+                for (const bool minimised : Globals::WindowMinimized)
+                    marks += minimised ? QLatin1Char('1') : QLatin1Char('0');
+                return marks;
+            },
+            [](R r, QStringView line, P) {
+                const int count = std::min(r.minimised, static_cast<int>(Globals::WindowMinimized.size()));
+                for (int i = 0; i < count; ++i)
+                    Globals::WindowMinimized.at(size_t(i)) = i < line.size() && line[i] == QLatin1Char('1');
+            }),
+        BoolVar<&Globals::ShowMiniControls>("mini controller shown"),
+        IntVar<&Globals::MiniControlWindowTop>("mini controller top"),
+        IntVar<&Globals::MiniControlWindowLeft>("mini controller left"),
+        Constant("retired", "0"),
+        BoolVar<&Globals::QuitOnGWclose>("quit on closing the main window"),
+        BoolVar<&Globals::NoMainOpen>("main window not reopened"),
+        BoolVar<&Globals::GWwindowHidden>("main window hidden"),
+    };
+}
+
+std::vector<Line> groups2to10()
+{
+    return {
+        Marker(1, defaultColumnWidths),
+        BoolVar<&Globals::HideFileExt>("file extensions hidden"),
+        Constant("retired", "5"),
+        IntVar<&Globals::SceneWindowTop>("picture window top"),
+        IntVar<&Globals::SceneWindowLeft>("picture window left"),
+        IntVar<&Globals::KeyboardTop>("keyboard top"),
+        IntVar<&Globals::KeyboardLeft>("keyboard left"),
+        IntVar<&Globals::ChimesFramerate>("chimes frame rate"),
+        Integer(
+            "picture-timer count", [](W w, P) { return double(w.userScenes); },
+            [](R r, double v, P) { r.userScenes = ToInt32(v); }),
+        Repeat(
+            "picture-timer list", [](W w, P) { return (long long)w.userScenes; },
+            [](CR r, P) { return (long long)r.userScenes; },
+            { Integer(
+                "picture-timer entry", [](W, P p) { return double(Globals::UserSceneNums.at(size_t(p.i))); },
+                [](R, double v, P p) { Globals::UserSceneNums.at(size_t(p.i)) = ToInt32(v); }) },
+            [](R, int count, P) {
+                Globals::NumUserScenes = count;
+                Globals::UserSceneNums.assign(size_t(count), 0);
+            }),
+        IntVar<&Globals::SceneWindowWidth>("picture window width"),
+        IntVar<&MoodSound::SoundfileMaxSize>("soundfile size limit"),
+
+        Marker(2),
+        Double(
+            "chimes width scale", [](W, P) { return Globals::ChimeScale[0]; },
+            [](R, double v, P) {
+                Globals::ChimeScale = { v, v };
+            }),
+        IntVar<&Globals::ChimeArrangement>("chimes arrangement"),
+        Constant("retired", "1"),
+
+        Marker(3, defaultColumnWidths),
+        Integer(
+            "picture count", [](W w, P) { return double(w.sceneTimes); },
+            [](R r, double v, P) { r.sceneTimes = ToInt32(v); }),
+        Repeat(
+            "picture times", [](W w, P) { return (long long)w.sceneTimes; },
+            [](CR r, P) { return (long long)r.sceneTimes; },
+            { Integer(
+                "picture time",
+                [](W, P p) {
+                    const size_t k = size_t(p.i) + 1;
+                    return double(k < Globals::SceneTime.size() ? Globals::SceneTime[k] : 0);
+                },
+                [](R, double v, P p) { Globals::SceneTime.at(size_t(p.i) + 1) = ToInt32(v); }) },
+            [](R, int count, P) { Globals::SceneTime.resize(size_t(count) + 1); }),
+        Action("picture times and pictures", reconcilePictureTimes),
+        BoolVar<&Globals::TimerChangeAllMoods>("mood timer changes all"),
+        BoolVar<&Globals::TimerChangeAllScenes>("picture timer changes all"),
+        Constant("retired", "1.0"),
+        Constant("retired", "1"),
+
+        Marker(4),
+        Text(
+            "status display colour", [](W, P) { return colourLine(1); }, nullptr),
+        Text(
+            "status display colour", [](W, P) { return colourLine(1); }, nullptr),
+        Text(
+            "status display colour", [](W, P) { return colourLine(1); }, nullptr),
+
+        Marker(5),
+        // The volume over 100; the product can fall just below the whole
+        // number (0.29 * 100), so it is rounded back.
+        Double(
+            "overall volume", [](W, P) { return MoodSound::MasterVolSet / 100.0; },
+            [](R, double v, P) {
+                MoodSound::MasterVolSet = ToInt32(std::round(v * 100));
+                MoodSound::MasterVolSave = MoodSound::MasterVolSet;
+            }),
+
+        Marker(6),
+        IntVar<&Globals::GlimWaverSmallTop>("small main window top"),
+        IntVar<&Globals::GlimWaverSmallLeft>("small main window left"),
+
+        Marker(7),
+        IntVar<&Globals::SceneWindowHeight>("picture window height"),
+        IntVar<&Globals::SceneChangeMode>("picture order"),
+        BoolVar<&Globals::SceneTimerOn>("picture timer on"),
+        Double(
+            "window opacity", [](W, P) { return Globals::WindowTransparency; },
+            [](R, double v, P) { Globals::WindowTransparency = GlobalMethods::Limit(v, 0.1, 1); }),
+        BoolVar<&Globals::WindowShadow>("window shadow"),
+        Text(
+            "window background again", [](W, P) { return colourLine(0); }, nullptr),
+        Constant("retired", "1"),
+
+        Marker(8),
+        Double(
+            "chimes height scale", [](W, P) { return Globals::ChimeScale[1]; },
+            [](R, double v, P) { Globals::ChimeScale[1] = v; }),
+
+        Marker(9),
+        Constant("retired", "0"),
+        Text(
+            "retired colour", [](W, P) { return ColourText(QColor(0, 0, 255)); }, nullptr),
+        BoolVar<&Globals::AutoSizeSceneWindow>("picture window takes the picture's size"),
+    };
+}
+
+std::vector<Line> groups11to20()
+{
+    return {
+        Marker(10),
+        Double(
+            "sleep time", [](W, P) { return eventSeconds(sleepTimer()); },
+            [](R, double v, P) { sleepTimer().EventTime = FromTotalSeconds(v); }),
+        Switch(
+            "sleep on", [](W, P) { return double(sleepTimer().On); },
+            [](R, double v, P) { sleepTimer().On = v != 0; }),
+        Double(
+            "sleep interval", [](W, P) { return sleepTimer().EventInterval; },
+            [](R, double v, P) { sleepTimer().EventInterval = v; }),
+        Double(
+            "wake time", [](W, P) { return eventSeconds(wakeTimer()); },
+            [](R, double v, P) { wakeTimer().EventTime = FromTotalSeconds(v); }),
+        Switch(
+            "wake on", [](W, P) { return double(wakeTimer().On); },
+            [](R, double v, P) { wakeTimer().On = v != 0; }),
+        Double(
+            "wake interval", [](W, P) { return wakeTimer().EventInterval; },
+            [](R, double v, P) { wakeTimer().EventInterval = v; }),
+        Constant("retired", "0"), Constant("retired", "0"),
+        IntVar<&Globals::RecordWindowTop>("recording window top"),
+        IntVar<&Globals::RecordWindowLeft>("recording window left"), Constant("retired", "300"),
+        BoolVar<&Globals::ShowRecordWindow>("recording window shown"),
+        IntVar<&Globals::HelpTopicNum>("help topic"), IntVar<&Globals::HelpTextPos>("help position"),
+        BoolVar<&Globals::GlimWaverPausesRecording>("pausing pauses recording"),
+        // A reference that gives no folder leaves recordings in the Documents folder.
+        Reference(
+            "recording folder", [](W, P) { return MoodSound::RecordFilePath; },
+            [](R, QStringView line, P) {
+                MoodSound::RecordFilePath = ReadReference(line);
+                if (MoodSound::RecordFilePath.isEmpty())
+                    MoodSound::RecordFilePath
+                        = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+                MoodSound::RecordDirectory = QFileInfo(MoodSound::RecordFilePath);
+            }),
+        TextVar<&MoodSound::RecordFileName>("recording name"),
+        Unsigned(
+            "recording length", [](W, P) { return double(std::max(MoodSound::RecordLength, 0)); },
+            [](R, double v, P) { MoodSound::RecordLength = std::max(ToInt32(v), 0); }),
+        IntVar<&Globals::ColorWindowHeight>("note colours height"),
+        IntVar<&Globals::ColorWindowWidth>("note colours width"),
+        IntVar<&Globals::ColorWindowTop>("note colours top"),
+        IntVar<&Globals::ColorWindowLeft>("note colours left"), IntVar<&Globals::SaveDelayTime>("save delay"),
+
+        Marker(11), BoolVar<&Globals::RandomStartVolume>("random start volume"),
+
+        Marker(12), BoolVar<&Globals::ShowEditMoodsWindow>("mood editor shown"),
+
+        Marker(13), Constant("retired", "1"), BoolVar<&Globals::GlimWaverToolbarVisible>("toolbar shown"),
+        IntVar<&WinSchemes::Current>("current scheme"),
+        Integer(
+            "last scheme row", [](W, P) { return double(WinSchemes::Colors.rows() - 1); },
+            [](R r, double v, P) { r.schemeRows = static_cast<long long>(ToInt32(v)) + 1; }),
+        Integer(
+            "last scheme column", [](W, P) { return double(WinSchemes::Colors.cols() - 1); },
+            [](R r, double v, P) {
+                r.schemeColumns = std::clamp(static_cast<long long>(ToInt32(v)) + 1, 0LL, (long long)INT_MAX);
+            }),
+        Repeat(
+            "schemes", [](W, P) { return (long long)WinSchemes::Colors.rows(); },
+            [](CR r, P) { return r.schemeRows; },
+            { Repeat(
+                "scheme cells", [](W, P) { return (long long)WinSchemes::Colors.cols(); },
+                [](CR r, P) { return r.schemeColumns; },
+                { Text(
+                    "scheme cell", [](W, P p) { return WinSchemes::CellText(WinSchemes::Colors(p.i, p.j)); },
+                    [](R, QStringView line, P p) { WinSchemes::Colors(p.i, p.j) = line.toString(); }) }) },
+            [](R r, int count, P) {
+                WinSchemes::Colors = Array2D<QVariant>(count, static_cast<int>(r.schemeColumns));
+            },
+            [](CR r) { return r.schemeColumns; }),
+        Action("usable schemes", settleSchemes),
+        BoolVar<&WinSchemes::AllowColorSchemeEditing>("scheme editing allowed"), Constant("retired", "1"),
+
+        Marker(14, emptyToolbar), Reserved("reserved"), Reserved("reserved"), Reserved("reserved"),
+        Constant("retired", "1"),
+        Integer(
+            "fade-up time", [](W, P) { return double(MoodSound::fadeUpMoodVolTime); },
+            [](R, double v, P) {
+                MoodSound::fadeUpMoodVolTime = ToInt32(v);
+                MoodSound::fadeUpMoodOK = MoodSound::fadeUpMoodVolTime > 0;
+            }),
+        IntVar<&Globals::MoodsListSortColumn>("sort column"),
+        IntVar<&Globals::MoodsListSortDirection>("sort direction"),
+        BoolVar<&Globals::limitWindowPosition>("windows kept on screen"),
+
+        Marker(15), Constant("retired", "1"),
+        Integer(
+            "fade-down time", [](W, P) { return double(MoodSound::fadeDnMoodVolTime); },
+            [](R, double v, P) {
+                MoodSound::fadeDnMoodVolTime = ToInt32(v);
+                MoodSound::fadeDnMoodOK = MoodSound::fadeDnMoodVolTime > 0;
+            }),
+
+        Marker(16),
+        Integer(
+            "list font size", [](W, P) { return double(WinSchemes::globalFontSize); },
+            [](R, double v, P) {
+                WinSchemes::globalFontSize = ToInt32(v);
+                Globals::hooks().UpdateFontSize();
+            }),
+        BoolVar<&Globals::ShowKeyboard>("keyboard shown"),
+        BoolVar<&Globals::pianoAllInst>("keyboard lists all instruments"),
+        IntVar<&Globals::pianoInstNum>("keyboard instrument"),
+        IntVar<&Globals::pianoKeyVel>("keyboard velocity"),
+        BoolVar<&Globals::pianoHoldNotes>("keyboard holds notes"),
+        BoolVar<&Globals::UseLogVol>("logarithmic volume"),
+        BoolVar<&Globals::useTheFinger>("pointing-hand cursor"),
+
+        Marker(17), IntVar<&Globals::ColorWindowCanvasHeight>("note colours block height"),
+
+        Marker(18), IntVar<&Globals::ScalesHeight>("scales list height"),
+        BoolVar<&KeptSettings::CarbonEvents::GWwindowZoomNormal>("zoom box zooms"),
+        IntVar<&KeptSettings::TimeOfDay::TimerWindowWidth>("schedule window width"),
+        IntVar<&KeptSettings::TimeOfDay::TimerWindowHeight>("schedule window height"),
+        DoubleVar<&KeptSettings::TimeOfDay::defaultMinPlayTime>("schedule minimum play time"),
+        DoubleVar<&KeptSettings::TimeOfDay::defaultRepeatTime>("schedule repeat interval"),
+
+        Marker(19, builtinSchemes),
+        // G20 has no lines.
+    };
+}
+
+std::vector<Line> groups21to31()
+{
+    return {
+        Marker(20),
+        BoolVar<&KeptSettings::Flare::checkForNewVersion>("check for updates"),
+        BoolVar<&KeptSettings::Flare::SkipVersionCheck>("skip the found version"),
+
+        Marker(21),
+        IntVar<&Globals::EditWindowHeight>("mood editor height"),
+        IntVar<&Globals::EditWindowWidth>("mood editor width"),
+        IntVar<&Globals::EditScrollHoriz>("mood editor horizontal scroll"),
+        IntVar<&Globals::EditScrollVert>("mood editor vertical scroll"),
+
+        Marker(22),
+        IntVar<&Globals::PianoKey>("keyboard transposition"),
+        IntVar<&Globals::PianoOctave>("keyboard octave"),
+
+        Marker(23),
+        BoolVar<&Globals::AutoSaveFiles>("automatic saving"),
+        IntVar<&MoodSound::theRecordMethod>("recording method"),
+        IntVar<&KeptSettings::MovieRecord::AudioBitsizeIndex>("sample size"),
+        IntVar<&KeptSettings::MovieRecord::AudioCompressorIndex>("compressor"),
+        IntVar<&KeptSettings::MovieRecord::AudioSampleRateIndex>("sample rate"),
+        IntVar<&KeptSettings::MovieRecord::AudioFiletypeIndex>("file type"),
+        BoolVar<&MoodSound::RecordTimerEnabled>("recording timer"),
+
+        Marker(24),
+        Integer(
+            "undo limit", [](W, P) { return double(KeptSettings::UndoTools::theUndoLimit); },
+            [](R, double v, P) {
+                KeptSettings::UndoTools::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
+            }),
+        IntVar<&Globals::SceneListWindowWidth>("picture list width"),
+        Constant("retired", "0"),
+        Constant("retired", "0"),
+        Constant("retired", "0"),
+
+        Marker(25),
+        BoolVar<&KeptSettings::SceneSupport::CloseOption>("picture list closes"),
+        BoolVar<&WinSchemes::useBWtextOnly>("black or white text"),
+
+        Marker(26, emptyToolbar),
+        Integer(
+            "stored overall volume", [](W, P) { return double(MoodSound::MasterVolSave); },
+            [](R, double v, P) {
+                MoodSound::MasterVolSave = ToInt32(v);
+                MoodSound::MasterVolSet = MoodSound::MasterVolSave <= 100 ? MoodSound::MasterVolSave : 0;
+            }),
+
+        Marker(27),
+        BoolVar<&VolumeControl::ShowVolsWindow>("volumes window shown"),
+        IntVar<&VolumeControl::VolsWindowTop>("volumes window top"),
+        IntVar<&VolumeControl::VolsWindowLeft>("volumes window left"),
+
+        Marker(28, editorHeight),
+        BoolVar<&KeptSettings::App::allowDeactivateColor>("deactivated colours"),
+
+        Marker(29),
+        BoolVar<&WinSchemes::useUserTextColorOnly>("scheme text colour"),
+
+        Marker(30, emptyToolbar),
+        // The administrator's name and password once stood here. No secret
+        // is kept in this file: both are written empty, and whatever an
+        // older file holds is read past, never used, and gone at the next write.
+        Reserved("administrator name"),
+        Reserved("administrator password"),
+        Constant("retired", "1"),
+        BoolVar<&KeptSettings::sleepWakeComputer::allowSleepWake>("computer sleep and wake"),
+        IntVar<&KeptSettings::sleepWake::TotalFadeTime>("sleep fade time"),
+        IntVar<&KeptSettings::sleepWake::sleepTimeDisplayMode>("sleep panel mode"),
+        IntVar<&KeptSettings::sleepWake::wakeTimeDisplayMode>("wake panel mode"),
+        Double(
+            "seconds to sleep", [](W, P) { return sleepTimer().TimeLeft; },
+            [](R, double v, P) { sleepTimer().TimeLeft = v; }),
+        Double(
+            "seconds to wake", [](W, P) { return wakeTimer().TimeLeft; },
+            [](R, double v, P) { wakeTimer().TimeLeft = v; }),
+        BoolVar<&KeptSettings::sleepWake::linkSleepWake>("sleep and wake linked"),
+    };
+}
+
+const std::vector<Line>& currentLayout()
+{
+    static const std::vector<Line> lines = [] {
+        std::vector<Line> all = group0();
+        all.push_back(Marker(0));
+        for (std::vector<Line> part : { group1(), groups2to10(), groups11to20(), groups21to31() })
+            all.insert(all.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
+        return all;
+    }();
+    return lines;
+}
+
+// The version-1 layout: no groups, no markers; a short and a long variant
+// told apart by line 6.
+const std::vector<Line>& oldLayout()
+{
+    static const std::vector<Line> lines {
+        // The mood file read afterwards owns the table; the index is kept inside it.
+        Integer("playing mood", nullptr,
+            [](R, double v, P) { Mood::Num = std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)); }),
+        IntVar<&Globals::PicNum>("current picture"),
+        Integer("old mood play time", nullptr, [](R, double, P) { MoodSound::MoodTimeCount = 0; }),
+        IntVar<&MoodSound::MoodChangeMode>("mood change mode"),
+        BoolVar<&Globals::ShowColors>("note colours shown"),
+        Text("variant", nullptr, [](R r, QStringView line, P) { r.longVariant = LeadingNumber(line) >= 0; }),
+        When("long variant", [](CR r) { return r.longVariant; },
+            {
+                Reserved("ignored"),
+                BoolVar<&Globals::WindowDrag>("windows dragged by their body"),
+                BoolVar<&Globals::WindowSmall>("small mode"),
+                Reserved("ignored"),
+                Reserved("reserved"),
+            }),
+        Integer("main window top", nullptr, [](R r, double v, P) { r.oldTop = ToInt32(v); }),
+        Integer("main window left", nullptr,
+            [](R r, double v, P) {
+                Globals::GlimWaverTop = r.oldTop;
+                Globals::GlimWaverLeft = ToInt32(v);
+                Globals::hooks().PlaceMainWindow(r.oldTop, Globals::GlimWaverLeft);
+            }),
+        // The mood count: the mood file read afterwards owns it, and taking
+        // it here would leave the count and the table apart.
+        Integer("mood count", nullptr, [](R r, double v, P) { r.oldMoods = ToInt32(v); }),
+        Repeat(
+            "retired mood lines", nullptr, [](CR r, P) { return (long long)r.oldMoods; },
+            { Reserved("ignored"), Reserved("ignored"), Reserved("ignored"), Reserved("ignored"),
+                Reserved("ignored") },
+            nullptr, [](CR) { return 5LL; }),
+        Integer("instrument volume", nullptr,
+            [](R, double v, P) {
+                MoodSound::InstrumentVol = ToInt32(v);
+                if (Mood::Set.contains(Mood::Num, InstrumentsVolume)) {
+                    Mood::Set(Mood::Num, InstrumentsVolume) = ToInt32(v);
+                    VolumeControl::SetVolumeSlider(1);
+                }
+            }),
+        Reserved("reserved"),
+        Reserved("reserved"),
+        When("mood timer", notEnded,
+            {
+                BoolVar<&MoodSound::MoodTimerOn>("mood timer on"),
+                Integer("mood-timer count", nullptr, [](R r, double v, P) { r.userMoods = ToInt32(v); }),
+                Repeat(
+                    "mood-timer list", nullptr, [](CR r, P) { return (long long)r.userMoods; },
+                    { Integer("mood-timer entry", nullptr, storeUserMood) }, beginUserMoods),
+            }),
+    };
+    return lines;
+}
+
+// --- Walking the table --------------------------------------------------------
+
+void writeLines(const std::vector<Line>& lines, const Writer& w, Pos pos, int depth, QString& out)
+{
+    const auto emit = [&out](const QString& line) {
+        out += line;
+        out += QLatin1Char('\n');
+    };
+    for (const Line& line : lines) {
+        switch (line.kind) {
+        case Kind::Integer:
+            emit(IntegerText(static_cast<long long>(line.number(w, pos))));
+            break;
+        case Kind::Unsigned:
+            emit(IntegerText(std::max(static_cast<long long>(line.number(w, pos)), 0LL)));
+            break;
+        case Kind::Double:
+            emit(NumberText(line.number(w, pos)));
+            break;
+        case Kind::Switch:
+            emit(SwitchText(line.number(w, pos) != 0));
+            break;
+        case Kind::Text:
+            emit(OneLine(line.text(w, pos)));
+            break;
+        case Kind::Reference:
+            emit(ReferenceText(line.text(w, pos)));
+            break;
+        case Kind::Constant:
+            emit(QString::fromLatin1(line.constant));
+            break;
+        case Kind::Reserved:
+            emit(QString());
+            break;
+        case Kind::Marker:
+            emit(kMarker);
+            break;
+        case Kind::Repeat: {
+            const long long count = line.writeCount(w, pos);
+            for (long long k = 0; k < count; ++k) {
+                Pos item = pos;
+                (depth == 0 ? item.i : item.j) = static_cast<int>(k);
+                writeLines(line.body, w, item, depth + 1, out);
+            }
+            break;
+        }
+        case Kind::When:
+            writeLines(line.body, w, pos, depth, out);
+            break;
+        case Kind::Action:
+            break;
+        }
+    }
+}
+
+void readLines(const std::vector<Line>& lines, Reader& r, Pos pos, int depth)
+{
+    for (const Line& line : lines) {
+        if (r.stop)
+            return;
+        switch (line.kind) {
+        case Kind::Integer: {
+            const double value = ReadInteger(r.take());
+            if (line.storeNumber)
+                line.storeNumber(r, value, pos);
+            break;
+        }
+        case Kind::Unsigned: {
+            const double value = std::max(LeadingNumber(r.take()), 0.0);
+            if (line.storeNumber)
+                line.storeNumber(r, value, pos);
+            break;
+        }
+        case Kind::Double: {
+            const double value = LeadingNumber(r.take());
+            if (line.storeNumber)
+                line.storeNumber(r, value, pos);
+            break;
+        }
+        case Kind::Switch: {
+            const double value = ReadSwitch(r.take()) ? 1 : 0;
+            if (line.storeNumber)
+                line.storeNumber(r, value, pos);
+            break;
+        }
+        case Kind::Text:
+        case Kind::Reference: {
+            const QStringView text = r.take();
+            if (line.storeText)
+                line.storeText(r, text, pos);
+            break;
+        }
+        case Kind::Constant: {
+            const QStringView text = r.take();
+            if (line.storeNumber)
+                line.storeNumber(r, ReadInteger(text), pos);
+            break;
+        }
+        case Kind::Reserved:
+            r.take();
+            break;
+        case Kind::Marker:
+            r.result.groupsRead = line.group + 1;
+            if (r.take() != kMarker) {
+                if (line.act)
+                    line.act(r);
+                r.result.stoppedAt = QStringLiteral("marker after G%1").arg(line.group);
+                r.stop = true;
+            }
+            break;
+        case Kind::Repeat: {
+            const long long count = std::max(line.readCount(r, pos), 0LL);
+            const long long perItem = std::max(line.linesPerItem ? line.linesPerItem(r) : 1LL, 1LL);
+            // Every item takes at least perItem lines, so a count the rest of
+            // the file cannot hold puts the reader out of step; it stops here,
+            // before anything is sized from the count.
+            if (count > r.lines.remaining() / perItem) {
+                r.result.outOfStep = true;
+                r.result.stoppedAt = QStringLiteral("%1: %2 items in %3 lines")
+                                         .arg(QLatin1String(line.what))
+                                         .arg(count)
+                                         .arg(r.lines.remaining());
+                r.stop = true;
+                return;
+            }
+            if (line.begin)
+                line.begin(r, static_cast<int>(count), pos);
+            for (long long k = 0; k < count && !r.stop; ++k) {
+                Pos item = pos;
+                (depth == 0 ? item.i : item.j) = static_cast<int>(k);
+                readLines(line.body, r, item, depth + 1);
+            }
+            break;
+        }
+        case Kind::When:
+            readLines(line.when(r) ? line.body : line.otherwise, r, pos, depth);
+            break;
+        case Kind::Action:
+            line.act(r);
+            break;
+        }
+    }
+}
+
+Writer makeWriter()
+{
+    Writer w;
+    w.userMoods = std::clamp(Globals::NumUserMoods, 0, static_cast<int>(Globals::UserMoodNums.size()));
+    w.userScenes = std::clamp(Globals::NumUserScenes, 0, static_cast<int>(Globals::UserSceneNums.size()));
+
+    // The title count line is written as it stands when it gives the number
+    // of titles that follow; otherwise that number is written.
+    const int available = std::max(static_cast<int>(Globals::SceneTitle.size()) - 1, 0);
+    const QString countText = Globals::SceneTitle.value(0);
+    w.titles = std::clamp(ReadInteger(countText), 0, available);
+    w.titleCountText = ReadInteger(countText) == w.titles ? countText : QString::number(w.titles);
+
+    w.columns = std::max(Globals::ColumnCount, 0);
+    w.scales = std::clamp(
+        Globals::NumScales, 0, std::min(static_cast<int>(Mood::ScaleName.size()), Mood::ScaleNotes.rows()));
+    w.sceneTimes = std::max(Globals::SceneCount, 0);
+
+    if (MoodSound::RecordDirectory.filePath().isEmpty())
+        MoodSound::RecordDirectory
+            = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    MoodSound::RecordFilePath = MoodSound::RecordDirectory.absoluteFilePath();
+    return w;
+}
+
+ReadResult read(const std::vector<Line>& layout, TextLines& lines)
+{
+    Reader r(lines);
+    readLines(layout, r, Pos {}, 0);
+    if (!r.stop) {
+        r.result.groupsRead = kGroups;
+        r.result.complete = true;
+    }
+    return r.result;
+}
+
+} // namespace
+
+QByteArray Write()
+{
+    const Writer w = makeWriter();
+    QString out = kVersionText + QLatin1Char('\n');
+    writeLines(currentLayout(), w, Pos {}, 0, out);
+    return out.toUtf8();
+}
+
+ReadResult ReadCurrent(TextLines& lines)
+{
+    return read(currentLayout(), lines);
+}
+
+ReadResult ReadOld(TextLines& lines)
+{
+    ReadResult result = read(oldLayout(), lines);
+    result.groupsRead = result.complete ? 1 : 0;
+    return result;
+}
+
+} // namespace PrefsFileLayout

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+// How the preferences file and the colour-scheme files write each kind of
+// value on a line and read it back, and a cursor over a file's lines.
+// The mood file (moodfile/) sits above this layer and keeps its own copy of
+// the number, switch and reference rules; both follow the same conventions.
+// Pure functions; any thread.
+namespace TextFileValues {
+
+// The leading decimal number of a line: optional blanks, sign, digits, a
+// fraction and an exponent ("12abc" 12, "-0.5" -0.5). An empty line, text
+// without a leading number and anything that overflows read as 0.
+double LeadingNumber(QStringView line);
+// True when the line begins (after blanks) with a number at all.
+bool HasLeadingNumber(QStringView line);
+// A double as a 32-bit integer, fraction dropped, beyond the range limited to it.
+int ToInt32(double value);
+// LeadingNumber then ToInt32.
+int ReadInteger(QStringView line);
+
+QString IntegerText(long long value);
+// A double as GlobalMethods::Str writes it: whole values as plain digits,
+// others in the shortest form that reads back to the same double.
+QString NumberText(double value);
+// "1" for true, "0" for false; only the exact line "1" reads as true.
+QString SwitchText(bool on);
+bool ReadSwitch(QStringView line);
+
+// A saved file reference (an absolute path) as standard Base64 of its UTF-8
+// text, on one line.
+QString ReferenceText(const QString& reference);
+// Back to the reference text; a line that is not Base64 of UTF-8 text gives
+// the empty reference (a Mac alias of an older file cannot be resolved here).
+QString ReadReference(QStringView line);
+
+// A colour's text: "&h00" and the red, green and blue channels as six
+// upper-case hexadecimal digits ("&h00979797"), the form the Mac versions
+// wrote. Never "0" or "1", which the preferences file reads specially.
+QString ColourText(const QColor& colour);
+// "&h" with 1 to 8 hexadecimal digits (the low 24 bits are the colour) or
+// "#RRGGBB"; none for anything else.
+std::optional<QColor> ColourFromText(QStringView line);
+
+// A moment as whole seconds on the date clock of the Mac versions: the local
+// wall-clock time counted from 1 January 1904, 00:00. Wall-clock rather than
+// elapsed seconds, so a daylight-saving change does not move a stored time
+// of day.
+double TotalSeconds(const QDateTime& moment);
+// The inverse, to the millisecond; values beyond about 30,000 years of the
+// epoch are limited to that range.
+QDateTime FromTotalSeconds(double seconds);
+
+// The lines of a text file, in order. Lines end at "\n", "\r\n" or "\r" (the
+// Mac versions ended them with "\r"); a last line without an end counts, and
+// no empty line follows the last end. A leading byte-order mark is dropped.
+// Asking for a line after the end gives the empty line.
+class TextLines {
+public:
+    TextLines() = default;
+    explicit TextLines(const QByteArray& contents);
+
+    QStringView take();
+    bool atEnd() const { return m_next >= m_lines.size(); }
+    // Lines not yet taken.
+    long long remaining() const { return atEnd() ? 0 : static_cast<long long>(m_lines.size() - m_next); }
+    // True once a line after the end has been asked for.
+    bool pastEnd() const { return m_pastEnd; }
+
+private:
+    QString m_text;
+    std::vector<std::pair<qsizetype, qsizetype>> m_lines; // start and length of each line
+    size_t m_next = 0;
+    bool m_pastEnd = false;
+};
+
+// One value per line: a line break inside a text would shift every later
+// line, so it is written as a blank.
+QString OneLine(QString text);
+
+} // namespace TextFileValues

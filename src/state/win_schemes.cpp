@@ -1,0 +1,275 @@
+#include "state/win_schemes.h"
+
+#include "model/mood.h"
+#include "services/error_reporter.h"
+#include "services/file_helpers.h"
+#include "services/global_methods.h"
+#include "services/my_msg.h"
+#include "state/state_hooks.h"
+#include "state/text_file_values.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <climits>
+
+namespace WinSchemes {
+namespace {
+
+using namespace TextFileValues;
+
+constexpr int kMessageCautionOk = 48; // OK button, caution icon
+
+struct BuiltinScheme {
+    const char* name;
+    std::array<QRgb, 4> colours;
+};
+
+const std::array<BuiltinScheme, kBuiltinSchemes> kBuiltins { {
+    { "default", { 0x979797, 0xF8FFE5, 0xFFFFFF, 0x000000 } },
+    { "true black", { 0x000000, 0xFFFFFF, 0xE6EEFF, 0xD9E8FF } },
+    { "ice blue", { 0x75CEE6, 0xA4FFD1, 0xFFEBFA, 0x00007E } },
+    { "mellow yellow", { 0xF9FF3E, 0xFDFFD7, 0xFCFFA3, 0x000080 } },
+    { "gold cadillac", { 0x905D20, 0xCD9316, 0xC6891A, 0xFFCF50 } },
+    { "furnace", { 0x801C00, 0xFFEB92, 0xFFFFFF, 0x800000 } },
+    { "beach", { 0xFAE7B5, 0xB8FADA, 0xB0E6FA, 0x800000 } },
+    { "beach too", { 0xF0E2B0, 0xC3D2FF, 0xB0ECC5, 0x000080 } },
+    { "blue heaven", { 0x0044DB, 0x00B2DB, 0xE573BD, 0xFFFF66 } },
+    { "watermelon", { 0xFF7086, 0xCEFF70, 0x70FFE9, 0x0000FF } },
+    { "spring morning", { 0x65FD4D, 0x4DBDFD, 0xB3FFD6, 0x0000FF } },
+    { "summer wheat", { 0xE8D767, 0x67E896, 0xE8B29F, 0x000080 } },
+    { "autumn leaves", { 0xBF2626, 0xFFDB49, 0xFE9900, 0x000080 } },
+    { "winter sky", { 0xFFFFFF, 0x66FFFF, 0xBED8FF, 0x0000FF } },
+    { "dusk", { 0x3557FD, 0xFD00F5, 0xB490FD, 0xFFFF00 } },
+    { "TwiNight", { 0x0001CD, 0xDC779B, 0x68BA7C, 0xFFFF00 } },
+    { "dark forest", { 0x5F687B, 0x80AE82, 0x7B5F76, 0x66FF66 } },
+    { "charcoal", { 0x4C4C4C, 0x800000, 0x000000, 0x0080FF } },
+    { "moby grape", { 0xB322C8, 0xB1AFF9, 0xFFC9F4, 0x0000FF } },
+    { "business gray", { 0x70707F, 0xD2F1FF, 0xC2CBDD, 0x000000 } },
+} };
+
+int limitedRow(long long index)
+{
+    return static_cast<int>(GlobalMethods::Limit(static_cast<double>(index), 0, Colors.rows() - 1));
+}
+
+void refuse(const QString& path, QWidget* window)
+{
+    Mood::hooks().Beep();
+    myMsg::Sheet(QStringLiteral("'%1' is not a valid Color Scheme file").arg(QFileInfo(path).fileName()),
+        QString(), QStringLiteral("grumble"), kMessageCautionOk, window);
+}
+
+// The scheme rows of a colour-scheme file, checked whole before anything is
+// taken: a file cut short or with a cell that is no colour would otherwise
+// replace the user's schemes with empty cells.
+struct SchemeFile {
+    int current = 0;
+    Array2D<QVariant> rows;
+};
+
+std::optional<SchemeFile> parse(const QByteArray& contents)
+{
+    TextLines lines(contents);
+    if (lines.take() != kSchemeFileFirstLine)
+        return std::nullopt;
+    const QStringView current = lines.take();
+    const QStringView lastRow = lines.take();
+    const QStringView lastColumn = lines.take();
+    if (!HasLeadingNumber(current) || !HasLeadingNumber(lastRow) || ReadInteger(lastColumn) != kLastColumn)
+        return std::nullopt;
+    const long long rows = static_cast<long long>(ReadInteger(lastRow)) + 1;
+    if (rows < 1 || rows > lines.remaining() / (kLastColumn + 1))
+        return std::nullopt;
+    SchemeFile file;
+    file.current = ReadInteger(current);
+    file.rows.redim(static_cast<int>(rows), kLastColumn + 1);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c <= kLastColumn; ++c) {
+            const QStringView cell = lines.take();
+            if (c != kNameColumn && !ColourFromText(cell))
+                return std::nullopt;
+            file.rows(r, c) = cell.toString();
+        }
+    }
+    return file;
+}
+
+bool isWriteProtected(const QString& path)
+{
+    // The owner's write bit as well as access(): a folder or file marked
+    // read-only counts as protected even for a user who could override it.
+    const QFileInfo file(path);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir() || !folder.isWritable() || !(folder.permissions() & QFileDevice::WriteOwner))
+        return true;
+    return file.exists() && (!file.isWritable() || !(file.permissions() & QFileDevice::WriteOwner));
+}
+
+} // namespace
+
+QString CellText(const QVariant& cell)
+{
+    if (cell.typeId() == QMetaType::QColor)
+        return ColourText(cell.value<QColor>());
+    return cell.toString();
+}
+
+QColor CellColour(int row, int column)
+{
+    if (!Colors.contains(row, column))
+        return QColor(Qt::black);
+    const QVariant& cell = Colors(row, column);
+    if (cell.typeId() == QMetaType::QColor)
+        return cell.value<QColor>();
+    return ColourFromText(cell.toString()).value_or(QColor(Qt::black));
+}
+
+void Initialize()
+{
+    Colors = Array2D<QVariant>(kBuiltinSchemes, kLastColumn + 1);
+    for (int r = 0; r < kBuiltinSchemes; ++r) {
+        const BuiltinScheme& scheme = kBuiltins.at(static_cast<size_t>(r));
+        Colors(r, kNameColumn) = QString::fromLatin1(scheme.name);
+        for (int c = 0; c < 4; ++c)
+            Colors(r, c + 1) = QColor(scheme.colours.at(static_cast<size_t>(c)));
+    }
+    Current = 0;
+}
+
+void Set(int index)
+{
+    Current = limitedRow(index);
+    for (int i = 0; i < 4; ++i)
+        CurrentColors.at(static_cast<size_t>(i)) = CellColour(Current, i + 1);
+    isSet = true;
+}
+
+void setCurrent()
+{
+    Set(Current);
+}
+
+void SaveColorScheme(int index)
+{
+    ColorsChanged = false;
+    if (Colors.rows() == 0)
+        return;
+    const int row = limitedRow(index);
+    if (Colors.cols() <= kLastColumn)
+        Colors.redim(Colors.rows(), kLastColumn + 1);
+    for (int i = 0; i < 4; ++i)
+        Colors(row, i + 1) = CurrentColors.at(static_cast<size_t>(i));
+    Current = row;
+}
+
+void SetAndUpdate()
+{
+    setCurrent();
+    Globals::hooks().RefreshAllWindows();
+}
+
+bool Load(const QString& path, bool add, QWidget* window)
+{
+    return ErrorReporter::Guarded([&]() -> bool {
+        if (path.isEmpty() || !QFileInfo::exists(path))
+            return false;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return false;
+        const std::optional<SchemeFile> scheme = parse(file.readAll());
+        file.close();
+        if (!scheme) {
+            refuse(path, window);
+            return false;
+        }
+        long long current = scheme->current;
+        if (!add) {
+            Colors = scheme->rows;
+        } else {
+            const int kept = Colors.rows();
+            Colors.redim(kept + scheme->rows.rows(), kLastColumn + 1);
+            for (int r = 0; r < scheme->rows.rows(); ++r)
+                for (int c = 0; c <= kLastColumn; ++c)
+                    Colors(kept + r, c) = scheme->rows(r, c);
+            current += kept;
+        }
+        Set(static_cast<int>(std::clamp<long long>(current, INT_MIN, INT_MAX)));
+        return true;
+    });
+}
+
+bool Save(const QString& path, QWidget* window)
+{
+    return ErrorReporter::Guarded([&]() -> bool {
+        if (ColorsChanged)
+            SaveColorScheme(Current);
+        if (path.isEmpty()) {
+            Mood::hooks().Beep();
+            return false;
+        }
+        if (isWriteProtected(path)) {
+            Mood::hooks().Beep();
+            myMsg::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
+                QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(QFileInfo(path).absolutePath())),
+                QStringLiteral("Oops!"), kMessageCautionOk, window);
+            return false;
+        }
+
+        QString out;
+        const auto line = [&out](const QString& text) {
+            out += OneLine(text);
+            out += QLatin1Char('\n');
+        };
+        line(kSchemeFileFirstLine);
+        line(IntegerText(Current));
+        line(IntegerText(Colors.rows() - 1));
+        line(IntegerText(Colors.cols() - 1));
+        for (int r = 0; r < Colors.rows(); ++r)
+            for (int c = 0; c < Colors.cols(); ++c)
+                line(CellText(Colors(r, c)));
+
+        // QSaveFile, so a failed write keeps the file that was there.
+        QSaveFile file(path);
+        const QByteArray contents = out.toUtf8();
+        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            Mood::hooks().Beep();
+            myMsg::Sheet(
+                QStringLiteral("Can't save the Color Scheme file '%1'.").arg(QFileInfo(path).fileName()),
+                reason, QStringLiteral("OK"), kMessageCautionOk, window);
+            return false;
+        }
+        return true;
+    });
+}
+
+void StartUp()
+{
+    globalFontSize = 11;
+    Initialize();
+    AllowColorSchemeEditing = false;
+    Globals::hooks().UpdateFontSize();
+    useBWtextOnly = false;
+    useUserTextColorOnly = true;
+}
+
+void resetModuleState()
+{
+    Colors = Array2D<QVariant>(0, kLastColumn + 1);
+    Current = 0;
+    CurrentColors.fill(QColor(Qt::black));
+    isSet = false;
+    ColorsChanged = false;
+    AllowColorSchemeEditing = true;
+    useBWtextOnly = false;
+    useUserTextColorOnly = true;
+    globalFontSize = 10;
+    ListboxRowHeight = 15;
+    tempSchemeName.clear();
+}
+
+} // namespace WinSchemes

@@ -1,0 +1,299 @@
+#include "engine/soundfiles.h"
+
+#include "engine/mood_sound.h"
+#include "engine/sound_effects.h"
+#include "engine/soundfile_inspection.h"
+#include "engine_rig.h"
+#include "model/mood_column.h"
+#include "model/soundfile_groups.h"
+#include "services/globals.h"
+#include "soundfile_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <set>
+#include <vector>
+
+namespace {
+
+namespace F = SoundfileFixtures;
+
+using Settings = std::array<int, Mood::kSoundfileSettings>;
+
+// Settings 0..7: min pause, max pause, volume, pan, min play, max play,
+// fade time, mode (1 intermittent).
+constexpr Settings kContinuous { 5, 20, 100, 0, 10, 30, 0, 0 };
+
+QString entry(const QString& name, const Settings& settings)
+{
+    Mood::SoundfileEntry e;
+    e.settings = settings;
+    e.name = name;
+    return e.format();
+}
+
+QString list(const QStringList& entries)
+{
+    return entries.join(Globals::FileSeparator);
+}
+
+// The engine on virtual time with a soundfiles folder of tiny test files.
+// Mood 0 plays with its instruments off, so only the soundfiles sound.
+class SoundfilePlayback : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tone("Tone A.wav", 330));
+        ASSERT_TRUE(tone("Tone B.wav", 440));
+        ASSERT_TRUE(tone("Tone C.wav", 550));
+        Globals::RandomStartVolume = false;
+        MoodSound::MasterVolSet = MoodSound::MasterVolSave = 100;
+        Mood::Set(0, SoundfilesVolume) = 100;
+        Mood::Set(0, PlaySoundfiles) = 1;
+        Mood::Set(0, PlayInstruments) = 0;
+        Mood::Set(0, SoundfileMotionEnable) = 0;
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(rig.reported.isEmpty()) << rig.reported.join(QStringLiteral("; ")).toStdString();
+    }
+
+    bool tone(const QString& name, double hz)
+    {
+        return F::write(
+            dir.filePath(name), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100, F::sine(hz, 44100, 0.5f));
+    }
+    // Scans the folder, gives mood 0 the list and plays it.
+    void play(const QStringList& entries)
+    {
+        MoodSound::GlimWaverSoundfilesPath = QFileInfo(dir.path());
+        MoodSound::GetSoundfiles();
+        MoodSound::SoundFileList[0] = list(entries);
+        rig.play(0);
+    }
+    int volume(int k) const { return MoodSound::SoundObject.at(static_cast<size_t>(k))->Volume(); }
+    std::vector<bool> available(int n) const
+    {
+        return { MoodSound::Available.begin(), MoodSound::Available.begin() + n };
+    }
+
+    // The folder outlives the engine that plays its files.
+    QTemporaryDir dir;
+    EngineTest::Rig rig;
+};
+
+TEST_F(SoundfilePlayback, EntriesMatchFolderFilesByNameAndMissingOnesAreSkipped)
+{
+    Settings first = kContinuous;
+    first[2] = 11;
+    Settings third = kContinuous;
+    third[2] = 33;
+    play({ entry("tone a.WAV", first), entry("Gone.wav", kContinuous), entry("Tone C.wav", third) });
+
+    ASSERT_EQ(MoodSound::NumSoundfiles, 2);
+    EXPECT_EQ(available(4), (std::vector<bool> { true, false, true, false }));
+    EXPECT_EQ(MoodSound::SoundfileData(0, 2), 11);
+    EXPECT_EQ(MoodSound::SoundfileData(1, 2), 33);
+    EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying());
+
+    // The next mood's list replaces every sound and flag of the last one.
+    MoodSound::SoundFileList[1] = Mood::kNoSoundfileList;
+    Mood::Set(1, PlaySoundfiles) = 1;
+    MoodSound::SetMood(1);
+    EXPECT_EQ(MoodSound::NumSoundfiles, 0);
+    EXPECT_TRUE(MoodSound::SoundObject.empty());
+    EXPECT_EQ(available(4), (std::vector<bool>(4, false)));
+}
+
+TEST_F(SoundfilePlayback, AtMostThirtyTwoSoundsOpenAndOneFileMayServeMany)
+{
+    QStringList entries;
+    for (int e = 0; e < 40; ++e)
+        entries << entry("Tone A.wav", kContinuous);
+    play(entries);
+
+    EXPECT_EQ(MoodSound::NumSoundfiles, 32);
+    EXPECT_EQ(MoodSound::SoundObject.size(), 32u);
+    EXPECT_NE(MoodSound::SoundObject[0].get(), MoodSound::SoundObject[1].get());
+}
+
+TEST_F(SoundfilePlayback, BrokenAndVanishedFilesAreSkippedWithoutAMessage)
+{
+    ASSERT_TRUE(F::writeBytes(dir.filePath("Garbage.aiff"), QByteArray(4096, '\x5a')));
+    // A real AIFF cut off in the middle of its sound data.
+    const QString whole = dir.filePath("whole.aiff");
+    ASSERT_TRUE(F::write(whole, SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 44100, 1, 44100, F::texture));
+    QFile source(whole);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(F::writeBytes(dir.filePath("Cut.aiff"), source.read(source.size() / 3)));
+    source.close();
+    ASSERT_TRUE(QFile::remove(whole));
+
+    MoodSound::GlimWaverSoundfilesPath = QFileInfo(dir.path());
+    MoodSound::GetSoundfiles();
+    // Gone between the scan and the mood load: the table still lists it.
+    ASSERT_GE(MoodSound::FindSoundfolderRow("Tone B.wav"), 0);
+    ASSERT_TRUE(QFile::remove(dir.filePath("Tone B.wav")));
+
+    MoodSound::SoundFileList[0] = list({ entry("Garbage.aiff", kContinuous), entry("Tone B.wav", kContinuous),
+        entry("Cut.aiff", kContinuous), entry("Tone A.wav", kContinuous) });
+    rig.play(0);
+    rig.render(2);
+
+    const std::vector<bool> flags = available(4);
+    EXPECT_FALSE(flags[0]);
+    EXPECT_FALSE(flags[1]);
+    EXPECT_TRUE(flags[3]);
+    EXPECT_EQ(MoodSound::NumSoundfiles, flags[2] ? 2 : 1);
+    EXPECT_GT(rig.rms(1, 2), 0.05);
+}
+
+TEST_F(SoundfilePlayback, NoFileListAndEmptyFolderGiveNoSounds)
+{
+    play({ Mood::kNoSoundfileList });
+    EXPECT_EQ(MoodSound::NumSoundfiles, 0);
+
+    MoodSound::GlimWaverSoundfilesPath = QFileInfo(dir.filePath("missing folder"));
+    MoodSound::SoundFileList[0] = list({ entry("Tone A.wav", kContinuous) });
+    MoodSound::GetSoundfiles();
+    EXPECT_EQ(MoodSound::NumSoundfiles, 0);
+}
+
+TEST_F(SoundfilePlayback, VolumeIsOverallTimesSoundfileVolumeTimesSetting)
+{
+    play({ entry("Tone A.wav", kContinuous) });
+    const struct {
+        int overall, soundfileVolume, setting, expected;
+    } cases[] = {
+        { 80, 30, 70, 16 },
+        { 100, 100, 50, 50 },
+        { 50, 50, 100, 25 },
+        { 100, 100, 150, 0 }, // muted, keeping 49
+        { 100, 100, 49, 49 },
+    };
+    for (const auto& c : cases) {
+        MoodSound::SoundfileVol = c.soundfileVolume;
+        MoodSound::SoundfileData(0, 2) = c.setting;
+        MoodSound::SetSoundfileVolume(0, c.overall);
+        EXPECT_EQ(volume(0), c.expected) << c.overall << "/" << c.soundfileVolume << "/" << c.setting;
+        EXPECT_EQ(MoodSound::SoundfileGoalVol[0], c.expected);
+    }
+}
+
+TEST_F(SoundfilePlayback, PanCodesGiveFullLeftCentreAndFullRight)
+{
+    QStringList entries;
+    for (const int code : { 15, 65, 115 }) {
+        QString e = entry("Tone A.wav", kContinuous);
+        e[3] = QChar(code);
+        entries << e;
+    }
+    Mood::Set(0, SoundfileMotionEnable) = 1;
+    play(entries);
+
+    const int pans[] = { -100, 0, 100 };
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(MoodSound::SoundfileData(k, 3), pans[k]);
+        EXPECT_EQ(MoodSound::SoundObject[static_cast<size_t>(k)]->Pan(), pans[k]);
+        EXPECT_DOUBLE_EQ(MoodSound::SoundfilePanPhase[static_cast<size_t>(k)], std::asin(pans[k] / 100.0));
+    }
+    EXPECT_TRUE(MoodSound::MoveSoundfileSounds);
+}
+
+TEST_F(SoundfilePlayback, PanSweepMovesSoundfilesTogetherFromTheirOwnPans)
+{
+    Mood::Set(0, SoundfileMotionEnable) = 1;
+    Mood::Set(0, SoundfileMotionType) = 0;
+    Mood::Set(0, SoundfileMotionPeriod) = 10;
+    Settings left = kContinuous;
+    left[3] = -100;
+    Settings right = kContinuous;
+    right[3] = 100;
+    play({ entry("Tone A.wav", left), entry("Tone B.wav", right) });
+    MoodSound::SoundfilePanDelta = 0;
+
+    MoodSound::DoSoundEffects();
+    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -100);
+    EXPECT_EQ(MoodSound::SoundObject[1]->Pan(), 100);
+    MoodSound::DoSoundEffects();
+    // Both move by the same phase step of 2 pi x 0.2 s / 10 s.
+    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -99);
+    EXPECT_EQ(MoodSound::SoundObject[1]->Pan(), 99);
+
+    // The sweep needs the mood's soundfiles on.
+    Mood::Set(0, PlaySoundfiles) = 0;
+    MoodSound::SetSoundfilePanDelta();
+    EXPECT_FALSE(MoodSound::MoveSoundfileSounds);
+}
+
+// Fade time 10 s and goal 40: the play period runs out, the volume falls by
+// 2 a tick to 0, the pause (of one tick after a full start) passes silently
+// with the sound still looping, and the volume rises by 2 a tick to 40.
+TEST_F(SoundfilePlayback, IntermittentSoundfileFadesOutPausesAndFadesIn)
+{
+    play({ entry("Tone A.wav", { 0, 0, 40, 0, 1, 1, 10, 1 }) });
+    ASSERT_EQ(volume(0), 40); // a full start
+
+    std::vector<int> volumes;
+    std::vector<bool> playing;
+    for (int tick = 0; tick < 44; ++tick) {
+        MoodSound::DoSoundfileFade();
+        volumes.push_back(volume(0));
+        playing.push_back(MoodSound::SoundfilePlaying[0]);
+        EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying()) << "a pause is silence, not a stop";
+    }
+
+    std::vector<int> expected = { 40, 40 };
+    for (int v = 38; v >= 0; v -= 2)
+        expected.push_back(v);
+    for (int v = 2; v <= 40; v += 2)
+        expected.push_back(v);
+    expected.insert(expected.end(), { 40, 40 });
+    EXPECT_EQ(volumes, expected);
+    EXPECT_TRUE(playing[20]); // at 2, still fading out
+    EXPECT_FALSE(playing[21]); // reached 0: the pause begins
+    EXPECT_TRUE(playing[22]); // fading in
+}
+
+TEST_F(SoundfilePlayback, MinimumAboveMaximumStillDrawsBetweenThem)
+{
+    // From a mood file the editor never checked: pause 20..4 s, play 30..10 s.
+    play({ entry("Tone A.wav", { 20, 4, 50, 0, 30, 10, 5, 1 }) });
+
+    std::set<double> pauses;
+    std::set<double> plays;
+    for (int draw = 0; draw < 60; ++draw) {
+        MoodSound::StartSoundfilePlaying(0);
+        pauses.insert(MoodSound::SoundfilePauseTimeLeft[0]);
+        plays.insert(MoodSound::SoundfilePlayTimeLeft[0]);
+    }
+    EXPECT_GE(*pauses.begin(), 4);
+    EXPECT_LE(*pauses.rbegin(), 20);
+    EXPECT_GT(pauses.size(), 5u);
+    EXPECT_GE(*plays.begin(), 10);
+    EXPECT_LE(*plays.rbegin(), 30);
+    EXPECT_GT(plays.size(), 5u);
+}
+
+// Play 2 s, pause 2 s, no fade: the render is loud, silent for the one-tick
+// first pause, loud again for 2.5 s, silent for the drawn pause, then loud.
+TEST_F(SoundfilePlayback, RenderedIntermittentSoundfileGoesSilentThenSoundsAgain)
+{
+    play({ entry("Tone B.wav", { 2, 2, 100, 0, 2, 2, 0, 1 }) });
+    rig.render(10);
+
+    std::string heard;
+    for (int w = 0; w < 20; ++w) {
+        // The first 50 ms of a window hold the short gain ramp of a change.
+        const double level = rig.rms(0.5 * w + 0.05, 0.5 * w + 0.5);
+        heard += level > 0.05 ? 'X' : level < 1e-4 ? '.' : '?';
+    }
+    EXPECT_EQ(heard, "XXXXX.XXXXX.....XXXX");
+}
+
+} // namespace

@@ -1,0 +1,552 @@
+#include "prefs_test_fixture.h"
+
+#include "services/exceptions.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+namespace {
+
+using PrefsFileTest = PrefsTest;
+
+const QString kMarker = PrefsFileLayout::kMarker;
+
+QStringList completeFile()
+{
+    QFile file(QStringLiteral(GW_STATE_FIXTURES "/complete_v2.txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    lines.removeLast();
+    return lines;
+}
+
+TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
+{
+    prepareForRead(3);
+    const QByteArray original = bytes(fixture("complete_v2.txt"));
+    writePrefs(Globals::kPrefsFileName, original);
+
+    Globals::GetPrefs();
+    ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
+    EXPECT_FALSE(Globals::FirstTimeRun);
+    EXPECT_TRUE(messages.empty());
+
+    // A value from each kind of line and run.
+    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(MoodSound::MoodChangeMode, 2);
+    EXPECT_EQ(WinSchemes::CurrentColors[0], QColor(0xFF, 0x80, 0x00));
+    EXPECT_EQ(Globals::MoodsFileName, "/home/user/My Moods.glwv");
+    EXPECT_EQ(Globals::UserMoodNums, (std::vector<int> { 5, 12 }));
+    EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Dawn", "Dusk Lake", "Forest" }));
+    EXPECT_EQ(Globals::ColumnWidth, (std::vector<int> { 30, 160, 90, 100, 210, 310 }));
+    EXPECT_EQ(Globals::ThemeWidth, 180);
+    EXPECT_EQ(Globals::NumScales, 2);
+    EXPECT_EQ(Mood::ScaleName, (QStringList { "Major", "Blues" }));
+    EXPECT_EQ(Mood::ScaleNotes(0, 3), 7);
+    EXPECT_EQ(Globals::WindowMinimized, (std::array<bool, 6> { true, false, false, false, true, false }));
+    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 3, 1 }));
+    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 45, 90, 120 }));
+    EXPECT_EQ(MoodSound::MasterVolSet, 29);
+    EXPECT_EQ(Globals::WindowTransparency, 0.85);
+    EXPECT_EQ(Globals::ChimeScale, (std::array<double, 2> { 0.6, 0.75 }));
+    EXPECT_EQ(KeptSettings::sleepWake::mySleepTimer.EventTime, QDateTime(QDate(2024, 3, 5), QTime(22, 30)));
+    EXPECT_EQ(KeptSettings::sleepWake::myWakeTimer.EventInterval, 43200);
+    EXPECT_EQ(MoodSound::RecordDirectory.filePath(), "/home/user/Recordings");
+    EXPECT_EQ(MoodSound::RecordFileName, "Evening Take");
+    EXPECT_EQ(WinSchemes::Colors.rows(), 2);
+    EXPECT_EQ(WinSchemes::Colors(1, 0).toString(), "sunset");
+    EXPECT_TRUE(MoodSound::fadeUpMoodOK);
+    EXPECT_FALSE(MoodSound::fadeDnMoodOK);
+    EXPECT_EQ(WinSchemes::globalFontSize, 12);
+    EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 3600);
+    EXPECT_EQ(Globals::EditScrollVert, 120);
+    EXPECT_FALSE(Globals::AutoSaveFiles);
+    EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 50);
+    EXPECT_EQ(VolumeControl::VolsWindowLeft, 980);
+    EXPECT_EQ(KeptSettings::sleepWake::mySleepTimer.TimeLeft, 1800.5);
+    EXPECT_FALSE(KeptSettings::sleepWake::linkSleepWake);
+    EXPECT_EQ(hooks.log,
+        (QStringList { "themes list 180", "width 0 30", "width 1 160", "width 2 90", "width 3 100",
+            "width 4 210", "width 5 310", "font size" }));
+
+    // Scheme cells come back as text and become colours when made current.
+    WinSchemes::setCurrent();
+    EXPECT_EQ(WinSchemes::CurrentColors[3], QColor(0x40, 0, 0));
+
+    Globals::SavePrefs = true;
+    ASSERT_TRUE(Globals::SavePrefsFile());
+    EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_EQ(bytes(Globals::PrefsFilePath()), original);
+    EXPECT_EQ(hooks.log.last(), "picture data written");
+}
+
+TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
+{
+    prepareForRead(2);
+    MoodSound::MasterVolSet = 0;
+    MoodSound::MasterVolSave = 150;
+    Globals::SceneTitle = { "2", QString::fromUtf8("Ünder the Bridge"), "-MoreData-" };
+    Globals::MoodsFileName = QString::fromUtf8("/home/zoë/Moods");
+    Globals::GlimWaverTop = -40;
+    WinSchemes::Colors(3, 0) = QStringLiteral("two\nlines");
+    const QByteArray first = PrefsFileLayout::Write();
+
+    SetUp();
+    prepareForRead(2);
+    ASSERT_TRUE(read(linesOf(first)).complete);
+    EXPECT_EQ(MoodSound::MasterVolSave, 150);
+    EXPECT_EQ(MoodSound::MasterVolSet, 0);
+    EXPECT_EQ(Globals::SceneTitle.at(2), "-MoreData-");
+    EXPECT_EQ(WinSchemes::Colors(3, 0).toString(), "two lines");
+    EXPECT_EQ(PrefsFileLayout::Write(), first);
+}
+
+TEST_F(PrefsFileTest, FirstRunWriteBeginsWithTheKnownLines)
+{
+    Globals::GetPrefs();
+    EXPECT_TRUE(Globals::FirstTimeRun);
+    EXPECT_TRUE(QFileInfo(Globals::GlimWaverPrefsPath).isDir());
+    WinSchemes::setCurrent();
+    ASSERT_TRUE(Globals::SavePrefsFile());
+    const QStringList l = linesOf(bytes(Globals::PrefsFilePath()));
+
+    // Version, G0 for the nominal screen (main window at 225, 335; beside it 955).
+    EXPECT_EQ(l.mid(0, 54),
+        (QStringList { "2", "0", "0", "0", "1", "0", "&h00979797", "1", "0", "1", "", "225", "335", "0", "",
+            "50", "", "", "0", "0", "10", "10", "10", "200", "200", "0", "0", "0", "225", "955", "5", "0",
+            "&h00979797", "350", "610", "225", "955", "0", "1", "1", "157", "200", "0", "0", "225", "955",
+            "1", "1", kMarker, "0", "0", "0", "0", "19" }));
+    EXPECT_EQ(l.mid(lineOf(l, 1, 6), 2), (QStringList { Mood::ScaleName.at(0), "3" }));
+    EXPECT_EQ(l.count(kMarker), 31);
+    EXPECT_EQ(l.at(lineOf(l, 20, 1)), kMarker); // G20 has no lines
+    EXPECT_EQ(l.mid(lineOf(l, 14, 4), 4), (QStringList { "19", "4", "default", "&h00979797" }));
+    EXPECT_EQ(l.mid(lineOf(l, 31, 1)), (QStringList { "", "", "1", "0", "60", "0", "1", "0", "0", "1" }));
+}
+
+TEST_F(PrefsFileTest, ValueRules)
+{
+    struct Case {
+        const char* name;
+        std::function<void(QStringList&)> edit;
+        std::function<void()> check;
+        std::function<void()> before = [] {};
+    };
+    const auto set = [](int group, int k, const char* text) {
+        return [=](QStringList& l) { l[lineOf(l, group, k)] = QString::fromUtf8(text); };
+    };
+    // The file ends after group g.
+    const auto endAfter
+        = [](int group) { return [=](QStringList& l) { l = l.mid(0, lineOf(l, group + 1, 0)); }; };
+    const auto both = [](auto a, auto b) { return [=](QStringList& l) { a(l), b(l); }; };
+
+    const Case cases[] = {
+        { "change mode keeps its sign", set(0, 4, "-4"), [] { EXPECT_EQ(MoodSound::MoodChangeMode, -1); } },
+        { "change mode is taken modulo 3", set(0, 4, "7"), [] { EXPECT_EQ(MoodSound::MoodChangeMode, 1); } },
+        { "background 1 picks scheme 0", both(set(0, 6, "1"), endAfter(0)),
+            [] {
+                EXPECT_EQ(WinSchemes::Current, 0);
+                EXPECT_EQ(WinSchemes::CurrentColors[0], QColor(Qt::black));
+            },
+            [] { WinSchemes::Current = 7; } },
+        { "an opened mood file is kept", set(0, 14, "L290aGVy"),
+            [] { EXPECT_EQ(Globals::MoodsFileName, "/opened.glwv"); },
+            [] { Globals::MoodsFileName = "/opened.glwv"; } },
+        { "volume over 100 to the nearest", both(set(6, 1, "0.57"), endAfter(6)),
+            [] {
+                EXPECT_EQ(MoodSound::MasterVolSet, 57);
+                EXPECT_EQ(MoodSound::MasterVolSave, 57);
+            } },
+        { "opacity below 0.1", set(8, 4, "0.05"), [] { EXPECT_EQ(Globals::WindowTransparency, 0.1); } },
+        { "opacity above 1", set(8, 4, "1.5"), [] { EXPECT_EQ(Globals::WindowTransparency, 1.0); } },
+        { "fade up off", set(15, 5, "0"), [] { EXPECT_FALSE(MoodSound::fadeUpMoodOK); } },
+        { "fade down on", set(16, 2, "3"),
+            [] {
+                EXPECT_TRUE(MoodSound::fadeDnMoodOK);
+                EXPECT_EQ(MoodSound::fadeDnMoodVolTime, 3);
+            } },
+        { "undo limit above 100", set(25, 1, "250"),
+            [] { EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 100); } },
+        { "undo limit below 0", set(25, 1, "-5"),
+            [] { EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 0); } },
+        { "stored volume muted", set(27, 1, "150"),
+            [] {
+                EXPECT_EQ(MoodSound::MasterVolSave, 150);
+                EXPECT_EQ(MoodSound::MasterVolSet, 0);
+            } },
+        { "stored volume 101 is muted", set(27, 1, "101"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 0); } },
+        { "stored volume 100 is heard", set(27, 1, "100"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 100); } },
+        { "true is not a switch", set(13, 1, "true"), [] { EXPECT_FALSE(Globals::ShowEditMoodsWindow); } },
+        { "01 is not a switch", set(0, 5, "01"), [] { EXPECT_FALSE(Globals::ShowColors); } },
+        { "a short minimised line", set(1, 25, "10"),
+            [] {
+                EXPECT_EQ(Globals::WindowMinimized,
+                    (std::array<bool, 6> { true, false, false, false, false, false }));
+            } },
+        { "the theme list width is limited by the divider", set(0, 45, "900"),
+            [this] {
+                EXPECT_EQ(Globals::ThemeWidth, 400);
+                EXPECT_TRUE(hooks.log.contains("themes list 400"));
+            } },
+        { "without G9 the chimes keep one scale", endAfter(8),
+            [] {
+                EXPECT_EQ(Globals::ChimeScale, (std::array<double, 2> { 0.6, 0.6 }));
+            } },
+        { "another column count drops the widths",
+            [](QStringList& l) {
+                l[lineOf(l, 0, 48)] = "5";
+                l.removeAt(lineOf(l, 0, 49));
+            },
+            [this] {
+                EXPECT_EQ(Globals::ColumnWidth, std::vector<int>(6, 0));
+                EXPECT_FALSE(hooks.log.contains("width 0 30"));
+                EXPECT_EQ(Globals::PrefWindowTop, 70);
+            } },
+        { "0 for the height marks the layout before the window block",
+            [](QStringList& l) {
+                l[lineOf(l, 0, 38)] = "0";
+                for (int k = 0; k < 9; ++k)
+                    l.removeAt(lineOf(l, 0, 39));
+            },
+            [this] {
+                EXPECT_FALSE(Globals::WindowSmall);
+                EXPECT_EQ(Globals::WindowHeight, 350);
+                EXPECT_EQ(Globals::WindowWidth, 610);
+                EXPECT_EQ(Globals::ColumnWidth.at(5), 310);
+                EXPECT_FALSE(hooks.log.contains("themes list 180"));
+            } },
+        { "a negative count is an empty list",
+            [](QStringList& l) {
+                l[lineOf(l, 2, 8)] = "-3";
+                l.removeAt(lineOf(l, 2, 9));
+                l.removeAt(lineOf(l, 2, 9));
+            },
+            [] {
+                EXPECT_EQ(Globals::NumUserScenes, 0);
+                EXPECT_TRUE(Globals::UserSceneNums.empty());
+                EXPECT_EQ(Globals::SceneWindowWidth, 320);
+            } },
+        { "notes beyond 37 are read and dropped",
+            [](QStringList& l) {
+                const qsizetype count = lineOf(l, 1, 14);
+                l[count] = "40";
+                for (int k = 0; k < 38; ++k)
+                    l.insert(count + 1, "11");
+            },
+            [] {
+                EXPECT_EQ(Mood::ScaleNotes(1, 0), 37);
+                EXPECT_EQ(Mood::ScaleNotes(1, 37), 11);
+                EXPECT_FALSE(Globals::RestartEnabled);
+            } },
+        { "a scheme table without rows gives the built-in schemes",
+            [](QStringList& l) {
+                l[lineOf(l, 14, 4)] = "-1";
+                l.erase(l.begin() + lineOf(l, 14, 6), l.begin() + lineOf(l, 14, 16));
+            },
+            [] {
+                EXPECT_EQ(WinSchemes::Colors.rows(), 20);
+                EXPECT_EQ(WinSchemes::Current, 1);
+            } },
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        prepareForRead(3);
+        c.before();
+        QStringList lines = completeFile();
+        c.edit(lines);
+        const PrefsFileLayout::ReadResult result = read(lines);
+        EXPECT_FALSE(result.outOfStep) << qPrintable(result.stoppedAt);
+        c.check();
+    }
+}
+
+TEST_F(PrefsFileTest, MissingMarkerStopsWithItsAction)
+{
+    for (int group = 0; group < 31; ++group) {
+        SCOPED_TRACE(group);
+        SetUp();
+        prepareForRead(3);
+        QStringList lines = completeFile();
+        const qsizetype marker = lineOf(lines, group + 1, 0);
+        ASSERT_EQ(lines.at(marker), kMarker);
+        lines[marker] = "-MoreData"; // anything else stops the reader as the end of the file does
+        const PrefsFileLayout::ReadResult result = read(lines);
+        EXPECT_EQ(result.groupsRead, group + 1);
+        EXPECT_FALSE(result.complete);
+
+        const bool widths = group == 1 || group == 3;
+        const bool toolbar = group == 14 || group == 26 || group == 30;
+        EXPECT_EQ(hooks.log.contains("widths 25, 150, 80, 95, 200, 300"), widths);
+        EXPECT_EQ(hooks.log.contains("toolbar emptied"), toolbar);
+        if (group >= 14 && group < 19) {
+            EXPECT_EQ(WinSchemes::Colors.rows(), 2);
+        }
+        if (group == 19) {
+            EXPECT_EQ(WinSchemes::Colors.rows(), 20);
+            EXPECT_EQ(WinSchemes::Current, 1);
+        }
+        if (group >= 22) {
+            EXPECT_EQ(Globals::EditWindowWidth, 640);
+            EXPECT_EQ(Globals::EditScrollHoriz, 15);
+            EXPECT_EQ(Globals::EditWindowHeight, group == 28 ? 9999 : 700);
+            EXPECT_EQ(Globals::EditScrollVert, group == 28 ? 0 : 120);
+        }
+        if (group == 0) {
+            EXPECT_EQ(Globals::NumScales, 19); // G1 not read
+        }
+    }
+}
+
+TEST_F(PrefsFileTest, FileEndingAfterTheMoodTimerListSkipsTheGuardedBlocks)
+{
+    prepareForRead(3);
+    QStringList lines = completeFile();
+    lines = lines.mid(0, lineOf(lines, 0, 22));
+    const PrefsFileLayout::ReadResult result = read(lines);
+    EXPECT_EQ(result.groupsRead, 1);
+    EXPECT_EQ(result.stoppedAt, "marker after G0");
+    EXPECT_FALSE(Globals::ShowScene);
+    EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Scene1", "Scene2", "Scene3" }));
+    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
+    EXPECT_EQ(Globals::ColumnWidth, std::vector<int>(6, 0));
+    EXPECT_EQ(Globals::PrefWindowTop, 0);
+    EXPECT_FALSE(Globals::ShowHelpTags);
+    EXPECT_FALSE(Globals::DoLiveResize);
+    EXPECT_TRUE(hooks.log.isEmpty());
+}
+
+TEST_F(PrefsFileTest, TitlesAndTimesFollowThePictureFiles)
+{
+    struct Case {
+        int pictures;
+        QStringList titles;
+        QStringList expected;
+        std::vector<int> times;
+    };
+    const Case cases[] = {
+        { 5, { "A", "B", "C" }, { "5", "A", "B", "C", "Scene4", "Scene5" }, { 5, 45, 90, 120, 0, 0 } },
+        { 5, { "A", "B", "C", "D", "E", "F", "G" }, { "7", "A", "B", "C", "D", "E", "F", "G" },
+            { 5, 45, 90, 120, 0, 0 } },
+        { 2, { "A", "B", "C" }, { "3", "A", "B", "C" }, { 2, 45, 90 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pictures);
+        SetUp();
+        prepareForRead(c.pictures);
+        QStringList lines = completeFile();
+        const qsizetype count = lineOf(lines, 0, 28);
+        lines.erase(lines.begin() + count, lines.begin() + count + 4);
+        for (qsizetype k = c.titles.size() - 1; k >= 0; --k)
+            lines.insert(count, c.titles.at(k));
+        lines.insert(count, QString::number(c.titles.size()));
+        ASSERT_TRUE(read(lines).complete);
+        EXPECT_EQ(Globals::SceneTitle, c.expected);
+        EXPECT_EQ(Globals::SceneTime, c.times);
+    }
+}
+
+TEST_F(PrefsFileTest, CountsBeyondTheFileStopTheRead)
+{
+    prepareForRead(3);
+    QStringList lines = completeFile();
+    lines[lineOf(lines, 1, 5)] = "99999";
+    const PrefsFileLayout::ReadResult result = read(lines);
+    EXPECT_TRUE(result.outOfStep);
+    EXPECT_EQ(result.groupsRead, 1);
+    EXPECT_EQ(Globals::NumScales, 19);
+    EXPECT_EQ(Mood::ScaleNotes.rows(), 19);
+    EXPECT_EQ(Globals::PrefWindowTop, 70); // G0 stays read
+}
+
+TEST_F(PrefsFileTest, VersionOneFiles)
+{
+    MoodSound::MoodTimeCount = 55;
+    writePrefs(Globals::kOldPrefsFileName, bytes(fixture("version1_long.txt")));
+    Globals::GetPrefs();
+    EXPECT_FALSE(Globals::FirstTimeRun);
+    EXPECT_EQ(Mood::Num, 4);
+    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(MoodSound::MoodTimeCount, 0);
+    EXPECT_EQ(MoodSound::MoodChangeMode, 4);
+    EXPECT_TRUE(Globals::ShowColors);
+    EXPECT_FALSE(Globals::WindowDrag);
+    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_EQ(Globals::GlimWaverTop, 100);
+    EXPECT_EQ(Globals::GlimWaverLeft, 200);
+    EXPECT_TRUE(hooks.log.contains("main window 100 200"));
+    EXPECT_EQ(Mood::NumMoods, 37); // the mood file owns the count
+    EXPECT_EQ(MoodSound::InstrumentVol, 66);
+    EXPECT_EQ(Mood::Set(4, InstrumentsVolume), 66);
+    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_EQ(Globals::UserMoodNums, (std::vector<int> { 2, 7 })); // 40 names no mood
+    EXPECT_EQ(Globals::NumUserMoods, 2);
+
+    SetUp();
+    writePrefs(Globals::kOldPrefsFileName, bytes(fixture("version1_short.txt")));
+    Globals::GetPrefs();
+    EXPECT_EQ(Mood::Num, 3);
+    EXPECT_TRUE(Globals::WindowDrag);
+    EXPECT_EQ(Globals::GlimWaverTop, 80);
+    EXPECT_EQ(Globals::GlimWaverLeft, 90);
+    EXPECT_EQ(MoodSound::InstrumentVol, 40);
+    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PrefsFileTest, OlderNameIsReadAndNeverWritten)
+{
+    prepareForRead(3);
+    const QByteArray original = bytes(fixture("complete_v2.txt"));
+    const QString old = writePrefs(Globals::kOldPrefsFileName, original);
+    Globals::GetPrefs();
+    EXPECT_FALSE(Globals::FirstTimeRun);
+    EXPECT_EQ(Globals::PicNum, 2);
+
+    WinSchemes::setCurrent();
+    ASSERT_TRUE(Globals::SavePrefsFile());
+    EXPECT_EQ(bytes(Globals::PrefsFilePath()), original);
+    EXPECT_EQ(bytes(old), original);
+}
+
+TEST_F(PrefsFileTest, AnotherVersionEndsTheProgramButNotEveryLaterStart)
+{
+    struct Case {
+        QByteArray contents;
+        const char* version;
+    };
+    for (const Case& c : { Case { "3\n1\n2\n", "3" }, Case { "0\n", "0" }, Case { "-7abc\n", "-7" } }) {
+        SCOPED_TRACE(c.version);
+        SetUp();
+        writePrefs(Globals::kPrefsFileName, c.contents);
+        Globals::GetPrefs();
+        EXPECT_EQ(errors,
+            QStringList { QStringLiteral("GetPrefs: read an invalid Prefs File Version of ") + c.version });
+        EXPECT_EQ(quits, std::vector<int> {});
+        EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
+        const QString aside = Globals::PrefsFilePath() + ".damaged";
+        EXPECT_EQ(bytes(aside), c.contents);
+        EXPECT_TRUE(messages.empty());
+
+        // The next start: first-run values and one message naming the file kept.
+        errors.clear();
+        Globals::resetModuleState();
+        ErrorReporter::resetForTests();
+        ErrorReporter::setPresenter([this](const QString& where, const QString& m) { errors << where + m; });
+        Globals::GetPrefs();
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_TRUE(Globals::FirstTimeRun);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].explanation.contains(aside)) << qPrintable(messages[0].explanation);
+
+        // Once the first run has written the file, nothing more is said.
+        ASSERT_TRUE(Globals::SavePrefsFile());
+        Globals::GetPrefs();
+        EXPECT_EQ(messages.size(), 1u);
+        QFile::remove(aside);
+    }
+}
+
+TEST_F(PrefsFileTest, FailureWhileReadingSetsTheFileAsideBeforeTheReport)
+{
+    class ThrowingHooks : public PrefsRecordingHooks {
+        int AdjustThemeDivider(int) override { throw OutOfBoundsException(); }
+    } throwing;
+    Globals::setHooks(&throwing);
+    prepareForRead(3);
+    const QByteArray original = bytes(fixture("complete_v2.txt"));
+    writePrefs(Globals::kPrefsFileName, original);
+    Globals::GetPrefs();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_EQ(bytes(Globals::PrefsFilePath() + ".damaged"), original);
+}
+
+TEST_F(PrefsFileTest, FileWithoutAVersionIsSetAsideAndTheStartGoesOn)
+{
+    for (const QByteArray& contents : { QByteArray(), QByteArray("\n2\n"), QByteArray("Prefs\n") }) {
+        SCOPED_TRACE(contents.constData());
+        SetUp();
+        writePrefs(Globals::kPrefsFileName, contents);
+        Globals::GetPrefs();
+        EXPECT_TRUE(errors.isEmpty());
+        EXPECT_TRUE(Globals::FirstTimeRun);
+        EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
+        EXPECT_EQ(bytes(Globals::PrefsFilePath() + ".damaged"), contents);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].message, "GlimWaver could not read its preferences file.");
+    }
+    // A second damaged file does not take the first one's place.
+    writePrefs(Globals::kPrefsFileName, "x\n");
+    Globals::GetPrefs();
+    EXPECT_EQ(bytes(Globals::PrefsFilePath() + ".damaged-2"), "x\n");
+    EXPECT_TRUE(messages.back().explanation.contains(".damaged-2"));
+}
+
+TEST_F(PrefsFileTest, CredentialsAreNeverKept)
+{
+    prepareForRead(3);
+    QStringList lines = completeFile();
+    lines[lineOf(lines, 31, 1)] = "YWRtaW5OYW1l";
+    lines[lineOf(lines, 31, 2)] = "c2VjcmV0UGFzcw";
+    ASSERT_TRUE(read(lines).complete);
+    EXPECT_TRUE(KeptSettings::sleepWakeComputer::allowSleepWake);
+
+    const QStringList written = linesOf(PrefsFileLayout::Write());
+    EXPECT_EQ(written.mid(lineOf(written, 31, 1), 3), (QStringList { "", "", "1" }));
+    const QByteArray all = joined(written);
+    EXPECT_FALSE(all.contains("YWRtaW5OYW1l"));
+    EXPECT_FALSE(all.contains("c2VjcmV0UGFzcw"));
+}
+
+TEST_F(PrefsFileTest, LockedFileIsWaitedForFourTimesThenLeft)
+{
+    const QByteArray original = bytes(fixture("complete_v2.txt"));
+    const QString path = writePrefs(Globals::kPrefsFileName, original);
+    QFile::setPermissions(path, QFile::ReadOwner);
+    Globals::SavePrefs = true;
+    EXPECT_FALSE(Globals::SavePrefsFile());
+    EXPECT_EQ(hooks.sleeps, (std::vector<int> { 100, 100, 100, 100 }));
+    EXPECT_TRUE(Globals::SavePrefs);
+    EXPECT_EQ(bytes(path), original);
+    EXPECT_FALSE(hooks.log.contains("picture data written"));
+
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    hooks.sleeps.clear();
+    EXPECT_TRUE(Globals::SavePrefsFile());
+    EXPECT_TRUE(hooks.sleeps.empty());
+    EXPECT_FALSE(Globals::SavePrefs);
+}
+
+TEST_F(PrefsFileTest, InitialTitlesCountPicturesUpToTheFirstGap)
+{
+    makePictures(3);
+    Globals::SetInitialScenes();
+    EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Scene1", "Scene2", "Scene3" }));
+    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
+    EXPECT_EQ(Globals::PicNum, 1);
+
+    QFile::remove(Globals::SceneFolderPath + "/Scene2");
+    Globals::SetInitialScenes();
+    EXPECT_EQ(Globals::SceneCount, 1);
+    EXPECT_EQ(Globals::SceneTitle, (QStringList { "1", "Scene1" }));
+}
+
+TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
+{
+    makePictures(0);
+    for (const char* name : { "Scene1", "scene2.jpg", "SceneData", "Notes" })
+        writePrefs(QString::fromLatin1(name), name);
+    Globals::GetPrefs();
+    for (const char* name : { "Scene1", "scene2.jpg", "SceneData" }) {
+        EXPECT_EQ(bytes(Globals::SceneFolderPath + '/' + name), name);
+        EXPECT_TRUE(QFileInfo::exists(Globals::GlimWaverPrefsPath + '/' + name));
+    }
+    EXPECT_FALSE(QFileInfo::exists(Globals::SceneFolderPath + "/Notes"));
+    EXPECT_EQ(Globals::SceneCount, 1); // only "Scene1" is a picture file
+    EXPECT_EQ(Globals::SceneTitle, (QStringList { "1", "Scene1" }));
+    EXPECT_TRUE(Globals::FirstTimeRun);
+}
+
+} // namespace

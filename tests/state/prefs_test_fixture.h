@@ -1,0 +1,179 @@
+#pragma once
+
+#include "engine/mood_sound.h"
+#include "engine/volume_control.h"
+#include "model/instrument_names.h"
+#include "model/mood.h"
+#include "model/mood_library.h"
+#include "model/scales.h"
+#include "services/clock.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/kept_settings.h"
+#include "state/prefs_file.h"
+#include "state/prefs_file_layout.h"
+#include "state/state_hooks.h"
+#include "state/time_of_day_table.h"
+#include "state/win_schemes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// What the preferences and scheme code asked of the windows and the platform.
+class PrefsRecordingHooks : public StateHooks {
+public:
+    void SetMoodsListColumnWidths(const QString& widths) override { log << "widths " + widths; }
+    void SetMoodsListColumnWidth(int column, int width) override
+    {
+        log << QStringLiteral("width %1 %2").arg(column).arg(width);
+    }
+    int AdjustThemeDivider(int width) override { return std::clamp(width, 100, dividerLimit); }
+    void SetThemesListWidth(int width) override { log << QStringLiteral("themes list %1").arg(width); }
+    void DeleteAllToolbarItems() override { log << "toolbar emptied"; }
+    void PlaceMainWindow(int top, int left) override
+    {
+        log << QStringLiteral("main window %1 %2").arg(top).arg(left);
+    }
+    void UpdateFontSize() override { log << "font size"; }
+    void RefreshAllWindows() override { log << "recoloured"; }
+    void SaveSceneData() override { log << "picture data written"; }
+    void SleepCurrentThread(int ms) override { sleeps.push_back(ms); }
+    QStringList log;
+    std::vector<int> sleeps;
+    int dividerLimit = 400;
+};
+
+class BeepHooks : public MoodModelHooks {
+public:
+    void Beep() override { ++beeps; }
+    int beeps = 0;
+};
+
+class PrefsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(12, 0)); });
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        MoodSound::resetModuleState();
+        VolumeControl::resetModuleState();
+        TimeOfDay::resetModuleState();
+        KeptSettings::resetModuleState();
+        WinSchemes::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitInstNames();
+        Mood::InitMoods(37);
+        Globals::setHooks(&hooks);
+        Mood::setHooks(&beeps);
+        WinSchemes::StartUp();
+        hooks.log.clear();
+        hooks.sleeps.clear();
+        beeps.beeps = 0;
+        messages.clear();
+        errors.clear();
+        quits.clear();
+        myMsg::setPresenter([this](const myMsg::Request& request) {
+            messages.push_back(request);
+            return 0;
+        });
+        ErrorReporter::resetForTests();
+        ErrorReporter::setPresenter(
+            [this](const QString& where, const QString& message) { errors << where + ": " + message; });
+        ErrorReporter::setQuitHandler([this](int status) { quits.push_back(status); });
+        ASSERT_TRUE(dir.isValid());
+        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+    }
+
+    void TearDown() override
+    {
+        Globals::setHooks(nullptr);
+        Mood::setHooks(nullptr);
+        myMsg::resetPresenter();
+        ErrorReporter::resetForTests();
+        Clock::setSource({});
+        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+    }
+
+    static QString fixture(const QString& name) { return QStringLiteral(GW_STATE_FIXTURES "/") + name; }
+
+    static QByteArray bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static QStringList linesOf(const QByteArray& contents)
+    {
+        QStringList all = QString::fromUtf8(contents).split(QLatin1Char('\n'));
+        if (!all.isEmpty() && all.last().isEmpty())
+            all.removeLast();
+        return all;
+    }
+
+    static QByteArray joined(const QStringList& lines)
+    {
+        return (lines.join(QLatin1Char('\n')) + '\n').toUtf8();
+    }
+
+    // Index of line k (from 1) of group g in the lines of a version-2 file.
+    static qsizetype lineOf(const QStringList& lines, int group, int k)
+    {
+        qsizetype i = 1;
+        for (int seen = 0; seen < group; ++i)
+            if (lines.at(i) == PrefsFileLayout::kMarker)
+                ++seen;
+        return i + k - 1;
+    }
+
+    // The state a version-2 file was written from, with the moods list open
+    // (six columns) and three picture files, as at the start-up read.
+    void prepareForRead(int pictures = 3)
+    {
+        Globals::ColumnCount = 6;
+        Globals::ColumnWidth.assign(6, 0);
+        makePictures(pictures);
+    }
+
+    void makePictures(int count)
+    {
+        Globals::SceneFolderPath = dir.filePath(QStringLiteral("Scenes"));
+        QDir(Globals::SceneFolderPath).removeRecursively();
+        QDir().mkpath(Globals::SceneFolderPath);
+        for (int p = 1; p <= count; ++p) {
+            QFile file(Globals::SceneFolderPath + QStringLiteral("/Scene%1").arg(p));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        Globals::SceneCount = SceneSupport::CountPicFiles();
+    }
+
+    // Reads a version-2 file held as lines, from after its version line.
+    PrefsFileLayout::ReadResult read(const QStringList& lines)
+    {
+        TextFileValues::TextLines stream(joined(lines));
+        stream.take();
+        return PrefsFileLayout::ReadCurrent(stream);
+    }
+
+    QString writePrefs(const QString& name, const QByteArray& contents)
+    {
+        QDir().mkpath(Globals::GlimWaverPrefsPath);
+        const QString path = Globals::GlimWaverPrefsPath + QLatin1Char('/') + name;
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(contents);
+        return path;
+    }
+
+    PrefsRecordingHooks hooks;
+    BeepHooks beeps;
+    std::vector<myMsg::Request> messages;
+    QStringList errors;
+    std::vector<int> quits;
+    QTemporaryDir dir;
+};
