@@ -25,19 +25,7 @@ std::array<int, 3> pauseTiming {};
 std::array<int, 3> sustainTiming {};
 std::array<int, 3> theSign { 1, 1, 1 };
 
-// A real cut to a whole number, dropping the fraction. Values beyond the
-// Int32 range (a huge column from a hand-edited file) saturate instead of
-// being undefined; NaN reads as 0.
-int truncated(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    if (x >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (x <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(x);
-}
+using GlobalMethods::truncated;
 
 int saturated(long long x)
 {

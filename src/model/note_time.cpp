@@ -1,5 +1,7 @@
 #include "model/note_time.h"
 
+#include "services/global_methods.h"
+
 #include "model/mood.h"
 #include "services/error_reporter.h"
 
@@ -28,12 +30,7 @@ template <class Visit> void scanExponents(int start, Visit visit)
     }
 }
 
-int truncated(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    return static_cast<int>(std::clamp(x, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
-}
+using GlobalMethods::truncated;
 
 // Keeps a candidate only when it is both more accurate and nearer the
 // middle of the value range than the best so far.

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <climits>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
@@ -12,8 +14,27 @@
 #include <vector>
 
 // The program's shared helpers (module GlobalMethods).
-namespace GlobalMethods
+namespace GlobalMethods {
+
+// A real cut to a whole number, dropping the fraction, as the program's
+// conversions do. A value read from a damaged file can hold anything: values
+// beyond the Int32 range saturate instead of being undefined, and NaN reads as 0.
+inline int truncated(double x)
 {
+    if (std::isnan(x))
+        return 0;
+    if (x >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (x <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(x);
+}
+
+// The nearest whole number, halves away from zero, saturating like truncated().
+inline int rounded(double x)
+{
+    return truncated(std::round(x));
+}
 
 // ---- Numbers and random values. Pure, except that rGaussian advances
 // Globals::r. None of them catches a failure.
