@@ -1,9 +1,8 @@
 #include "model/note_time.h"
 
-#include "services/global_methods.h"
-
 #include "model/mood.h"
 #include "services/error_reporter.h"
+#include "services/global_methods.h"
 
 #include <algorithm>
 #include <climits>
