@@ -35,19 +35,30 @@ void check(bool condition, const char* what)
     }
 }
 
+// What the reader may change of the built-in library, set up once: building
+// it for every input would take most of the time.
+struct Library {
+    int numScales = 0;
+    QStringList scaleName;
+    Array2D<int> scaleNotes;
+    Array2D<double> moods;
+};
+Library library;
+
 void reset()
 {
     Globals::resetModuleState();
-    Mood::resetModuleState();
     MoodSound::resetModuleState();
     VolumeControl::resetModuleState();
     TimeOfDay::resetModuleState();
     KeptSettings::resetModuleState();
     WinSchemes::resetModuleState();
     Globals::setHooks(nullptr);
-    Mood::SetupNotes();
-    Mood::InitInstNames();
-    Mood::InitMoods(Mood::NumBuiltinMoods);
+    Globals::NumScales = library.numScales;
+    Mood::ScaleName = library.scaleName;
+    Mood::ScaleNotes = library.scaleNotes;
+    Mood::Set = library.moods;
+    Mood::Num = 0;
     WinSchemes::StartUp();
     // The moods list is open while the file is read.
     Globals::ColumnCount = 6;
@@ -95,6 +106,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     });
     ErrorReporter::setQuitHandler([](int) { std::abort(); });
     myMsg::setPresenter([](const myMsg::Request&) { return 0; });
+    Globals::resetModuleState();
+    Mood::resetModuleState();
+    Mood::SetupNotes();
+    Mood::InitInstNames();
+    Mood::InitMoods(Mood::NumBuiltinMoods);
+    library = { Globals::NumScales, Mood::ScaleName, Mood::ScaleNotes, Mood::Set };
     return 0;
 }
 

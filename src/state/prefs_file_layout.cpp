@@ -231,6 +231,11 @@ double eventSeconds(const EventTimer& timer)
     return TotalSeconds(timer.EventTime.isValid() ? timer.EventTime : Clock::now());
 }
 
+int volumeInUse(int volume)
+{
+    return std::clamp(volume, 0, 100);
+}
+
 // --- Marker actions -----------------------------------------------------------
 
 void defaultColumnWidths(R)
@@ -611,11 +616,13 @@ std::vector<Line> groups2to10()
 
         Marker(5),
         // The volume over 100; the product can fall just below the whole
-        // number (0.29 * 100), so it is rounded back.
+        // number (0.29 * 100), so it is rounded back. A volume in use lies
+        // within 0..100: a larger one from a damaged file would play far too
+        // loud and, stored, would read back as muted.
         Double(
             "overall volume", [](W, P) { return MoodSound::MasterVolSet / 100.0; },
             [](R, double v, P) {
-                MoodSound::MasterVolSet = ToInt32(std::round(v * 100));
+                MoodSound::MasterVolSet = volumeInUse(ToInt32(std::round(v * 100)));
                 MoodSound::MasterVolSave = MoodSound::MasterVolSet;
             }),
 
@@ -820,7 +827,8 @@ std::vector<Line> groups21to31()
             "stored overall volume", [](W, P) { return double(MoodSound::MasterVolSave); },
             [](R, double v, P) {
                 MoodSound::MasterVolSave = ToInt32(v);
-                MoodSound::MasterVolSet = MoodSound::MasterVolSave <= 100 ? MoodSound::MasterVolSave : 0;
+                MoodSound::MasterVolSet
+                    = MoodSound::MasterVolSave <= 100 ? volumeInUse(MoodSound::MasterVolSave) : 0;
             }),
 
         Marker(27),

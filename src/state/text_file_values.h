@@ -12,8 +12,7 @@
 
 // How the preferences file and the colour-scheme files write each kind of
 // value on a line and read it back, and a cursor over a file's lines.
-// The mood file (moodfile/) sits above this layer and keeps its own copy of
-// the number, switch and reference rules; both follow the same conventions.
+// The mood file (moodfile/) uses the same rules.
 // Pure functions; any thread.
 namespace TextFileValues {
 

@@ -157,6 +157,11 @@ TEST_F(PrefsFileTest, ValueRules)
                 EXPECT_EQ(MoodSound::MasterVolSet, 57);
                 EXPECT_EQ(MoodSound::MasterVolSave, 57);
             } },
+        { "a volume in use above 100 is limited", both(set(6, 1, "140"), endAfter(6)),
+            [] {
+                EXPECT_EQ(MoodSound::MasterVolSet, 100);
+                EXPECT_EQ(MoodSound::MasterVolSave, 100);
+            } },
         { "opacity below 0.1", set(8, 4, "0.05"), [] { EXPECT_EQ(Globals::WindowTransparency, 0.1); } },
         { "opacity above 1", set(8, 4, "1.5"), [] { EXPECT_EQ(Globals::WindowTransparency, 1.0); } },
         { "fade up off", set(15, 5, "0"), [] { EXPECT_FALSE(MoodSound::fadeUpMoodOK); } },
