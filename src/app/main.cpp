@@ -1,3 +1,4 @@
+#include "app/program.h"
 #include "engine/audio/sdl_output.h"
 #include "engine/error_report_hooks.h"
 #include "engine/mood_sound.h"
@@ -53,22 +54,12 @@ int main(int argc, char** argv)
     DesktopServices::install();
 
     Globals::r.Seed(secondsSinceBoot());
-    Globals::FirstLaunchDate = QDateTime::currentDateTime();
-    Mood::SetupNotes();
-    Mood::InitMoods(Mood::NumBuiltinMoods);
-    Mood::InitInstNames();
-
-    // Until the data folder exists, the soundfiles come from the built-in
-    // folder installed beside the program (or in the build tree).
-    MoodSound::GlimWaverSoundfilesPath = QFileInfo(MoodSound::BuiltinSoundfilesFolder());
 
     LiveTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Live);
-    MoodSound::InstallErrorReporting();
-    bool soundsStarted = false;
-    ErrorReporter::setSoundsStartedSource([&soundsStarted] { return soundsStarted; });
-    sound.play(Mood::Num);
-    soundsStarted = true;
+    GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+    if (const int status = program.start(); status != 0)
+        return status;
+    SoundEngine& sound = *program.engine();
 
     SdlOutput output(sound.audio());
     SilentOutput silent(sound.audio());
@@ -78,11 +69,11 @@ int main(int argc, char** argv)
         silent.start();
     }
     std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Press Ctrl+C to stop. "
-                "Mood files and windows are not built yet.\n",
+                "Windows are not built yet.\n",
         qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
         audible ? "" : " (silently)", MoodSound::NumSoundfiles,
         MoodSound::NumSoundfolderFiles > 0 ? qPrintable(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath())
-                                           : "nowhere (no built-in soundfiles folder found)");
+                                           : "nowhere (the soundfiles folder is empty)");
     std::fflush(stdout);
 
     // Closing is Ctrl+C or a termination request until there is a window.
@@ -96,6 +87,8 @@ int main(int argc, char** argv)
     watch.start(100);
 
     const int status = QCoreApplication::exec();
+    // Both files are written before the sound stops, unless a failure ended the program.
+    program.quit();
     output.close();
     silent.stop();
     return status;

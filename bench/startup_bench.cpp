@@ -1,0 +1,71 @@
+// Time from the start of the program's start-up to the first audible sample:
+// stage 1, data folders, preferences, mood file, soundfiles, synthesizer
+// (TimGM6mb) and the start of play, then offline rendering until a block
+// rises above a small threshold. Each run starts in an empty user account.
+#include "app/program.h"
+#include "engine/offline_renderer.h"
+#include "engine/sound_engine.h"
+#include "engine/synthesizers.h"
+#include "engine/timer_service.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "model/mood.h"
+#include "engine/mood_sound.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace {
+
+void BM_StartupToFirstAudibleSample(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        MoodSound::resetModuleState();
+        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+        state.ResumeTiming();
+
+        VirtualTimerService timers;
+        GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
+        if (program.start() != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        OfflineRenderer renderer(program.engine()->audio(), timers);
+        bool audible = false;
+        double until = 0;
+        while (!audible && until < 30) {
+            until += 512.0 / 44100.0;
+            renderer.renderUntil(until, [&](const float* p, int n) {
+                for (int i = 0; i < 2 * n && !audible; ++i)
+                    audible = std::fabs(p[i]) > 1e-3f;
+            });
+        }
+        state.counters["audio_seconds_rendered"] = until;
+        state.PauseTiming();
+        program.quit();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartupToFirstAudibleSample)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    QCoreApplication app(argc, argv);
+    ErrorReporter::setQuitHandler([](int) { });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

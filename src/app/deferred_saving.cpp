@@ -1,0 +1,69 @@
+#include "app/deferred_saving.h"
+
+#include "engine/carbon_timer.h"
+#include "moodfile/mood_file.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "state/prefs_file.h"
+
+namespace Globals {
+
+namespace {
+
+// The dirty files, preferences first. After a fatal failure nothing may be
+// written: what is in memory may be what went wrong.
+void writeDirtyFiles()
+{
+    if (ErrorReporter::QuitOnError())
+        return;
+    if (SavePrefs)
+        SavePrefsFile();
+    if (SaveMoods && !ErrorReporter::QuitOnError())
+        SaveMoodsFile();
+}
+
+} // namespace
+
+void DoSave()
+{
+    ErrorReporter::Guarded([] {
+        SaveDelayCount += kAutosaveTickSeconds;
+        if (SaveDelayCount < SaveDelayTime)
+            return;
+        eventTimerClass* timer = CarbonTimer::theDoSaveTimer.get();
+        if (timer)
+            timer->Stop();
+        saveInProgress = true;
+        // The flag and the timer come back even when a writer fails, so the
+        // other timers do not stay stopped behind a report.
+        struct Restore {
+            eventTimerClass* timer;
+            ~Restore()
+            {
+                saveInProgress = false;
+                if (timer && !ErrorReporter::QuitOnError())
+                    timer->Start();
+            }
+        } restore { timer };
+        writeDirtyFiles();
+        if (ErrorReporter::QuitOnError())
+            return;
+        if (SavePrefs || SaveMoods)
+            SaveDelayCount = 0; // a writer gave up: a full delay before the next try
+        else
+            ResetSave();
+    });
+}
+
+void ForceSave()
+{
+    if (ErrorReporter::QuitOnError())
+        return;
+    SavePrefs = true;
+    SaveMoods = true;
+    writeDirtyFiles();
+    if (!SavePrefs && !SaveMoods)
+        ResetSave();
+}
+
+} // namespace Globals

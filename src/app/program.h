@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/app_hooks.h"
+#include "engine/soundfile_voices.h"
+
+#include <memory>
+
+class SoundEngine;
+class TimerService;
+
+namespace App {
+// Set as soon as the program has been asked to quit.
+inline bool ShutDown = false;
+// Set once the start of play has started the mood.
+inline bool SoundsStarted = false;
+} // namespace App
+
+// The running program below its windows: the hooks of the lower layers,
+// the sound engine on the given timers, the start and the end. The mood
+// model's built-in tables (stage 1) are set up by start(); the shared
+// random generator is seeded by the caller. One at a time. Main thread only.
+class GlimWaverProgram {
+public:
+    GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode soundfileMode);
+    ~GlimWaverProgram();
+    GlimWaverProgram(const GlimWaverProgram&) = delete;
+    GlimWaverProgram& operator=(const GlimWaverProgram&) = delete;
+
+    // Stage 1 values of the mood model, the loading sequence, the sound
+    // engine and the start of play. 0 when the program plays; otherwise the
+    // status to quit with (the error handler's or 2 without a synthesizer).
+    int start();
+
+    // The end: asks everything to stop, writes both files unless the program
+    // quits after a failure, and stops the timers. Safe to call twice.
+    void quit();
+
+    // The sound engine once start() has made it, else nullptr.
+    SoundEngine* engine() { return m_engine.get(); }
+
+    // The status start() gives when no synthesizer can play.
+    static constexpr int kNoSynthesizerStatus = 2;
+
+private:
+    TimerService& m_timers;
+    SoundfileVoices::Mode m_mode;
+    AppStateHooks m_stateHooks;
+    AppEngineHost m_host;
+    AppLibraryHooks m_libraryHooks;
+    std::unique_ptr<SoundEngine> m_engine;
+    bool m_quit = false;
+};

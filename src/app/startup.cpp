@@ -1,0 +1,148 @@
+#include "app/startup.h"
+
+#include "app/program.h"
+#include "app/status_display.h"
+#include "engine/carbon_timer.h"
+#include "engine/mood_sound.h"
+#include "engine/mood_timer.h"
+#include "engine/play_control.h"
+#include "engine/soundfiles.h"
+#include "engine/synthesizers.h"
+#include "model/mood.h"
+#include "moodfile/mood_file.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "services/system_info.h"
+#include "state/prefs_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <algorithm>
+
+namespace Initialize {
+
+namespace {
+
+QString child(const QString& folder, const QString& name)
+{
+    return QDir(folder).filePath(name);
+}
+
+// Every item of the earlier folder into the new one, as it stands: a link is
+// copied as a link, never followed. An existing item is kept, a failure is
+// passed over.
+void copyItems(const QString& from, const QString& to)
+{
+    const QFileInfoList items = QDir(from).entryInfoList(
+        QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& item : items) {
+        const QString target = child(to, item.fileName());
+        if (item.isSymLink())
+            QFile::link(item.symLinkTarget(), target);
+        else
+            QFile::copy(item.absoluteFilePath(), target);
+    }
+}
+
+} // namespace
+
+void SetupGlimWaverSupportFolder()
+{
+    ErrorReporter::Guarded([] {
+        if (Globals::GlimWaverSupportPath.isEmpty())
+            Globals::GlimWaverSupportPath
+                = child(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), kDataFolderName);
+        QDir().mkpath(Globals::GlimWaverSupportPath);
+        if (Globals::SceneFolderPath.isEmpty())
+            Globals::SceneFolderPath = child(Globals::GlimWaverSupportPath, kSceneFolderName);
+        if (QFileInfo(Globals::SceneFolderPath).isDir()) {
+            Globals::SceneCount = SceneSupport::CountPicFiles();
+        } else {
+            QDir().mkpath(Globals::SceneFolderPath);
+            Globals::SceneCount = 0;
+        }
+        SceneSupport::SceneDataFile = child(Globals::SceneFolderPath, kSceneDataFileName);
+    });
+}
+
+void SetupSoundfilesFolder()
+{
+    ErrorReporter::Guarded([] {
+        QDir().mkpath(Globals::GlimWaverSupportPath);
+        const QString folder = child(Globals::GlimWaverSupportPath, kSoundfilesFolderName);
+        MoodSound::GlimWaverSoundfilesPath = QFileInfo(folder);
+        if (QFileInfo(folder).isDir())
+            return;
+        QDir().mkpath(folder);
+        QString earlier = MoodSound::SoundFolderPath;
+        if (earlier.isEmpty() || !QFileInfo(earlier).isDir()) {
+            earlier = MoodSound::BuiltinSoundfilesFolder();
+            MoodSound::SoundFolderPath = earlier;
+        }
+        // No earlier folder at all leaves the new one empty, without a message.
+        if (!earlier.isEmpty() && QFileInfo(earlier).isDir())
+            copyItems(earlier, folder);
+        MoodSound::GlimWaverSoundfilesPath.refresh();
+    });
+}
+
+bool Play()
+{
+    bool playable = false;
+    ErrorReporter::Guarded([&] {
+        Globals::DoLiveResize = GlobalMethods::CPUspeedOK();
+        SetupGlimWaverSupportFolder();
+        if (ResetPrefs)
+            Globals::FirstTimeRun = true;
+        else
+            Globals::GetPrefs();
+        if (ErrorReporter::QuitOnError())
+            return;
+        Globals::GetMoodsNameAndFile();
+        if (ErrorReporter::QuitOnError())
+            return;
+        SetupSoundfilesFolder();
+        // The synthesizer takes the place of the Mac versions' QuickTime
+        // check: without a General MIDI SoundFont nothing can play.
+        if (Synthesizers::GeneralMidiSoundFont().isEmpty()) {
+            myMsg::Box(kNoSynthMessage, kNoSynthExplanation, QStringLiteral("OK"), 0, true);
+            return;
+        }
+        playable = !ErrorReporter::QuitOnError();
+    });
+    return playable;
+}
+
+} // namespace Initialize
+
+namespace Globals {
+
+void StartPlay()
+{
+    ErrorReporter::Guarded([] {
+        MoodSound::UpdatePlayIt();
+        if (FirstTimeRun) {
+            SavePrefsFile();
+            SaveMoodsFile();
+            FirstTimeRun = false;
+        }
+        const auto userMood = std::find(UserMoodNums.begin(), UserMoodNums.end(), Mood::Num + 1);
+        UserMoodIndex = userMood == UserMoodNums.end() ? -1 : static_cast<int>(userMood - UserMoodNums.begin());
+        MoodSound::UpdateMoodTimer();
+        const auto userScene = std::find(UserSceneNums.begin(), UserSceneNums.end(), PicNum);
+        UserSceneIndex
+            = userScene == UserSceneNums.end() ? -1 : static_cast<int>(userScene - UserSceneNums.begin());
+        MoodSound::LoadSynth(MoodSound::synthNum);
+        if (App::ShutDown)
+            return;
+        MoodSound::SetMood(Mood::Num);
+        App::SoundsStarted = true;
+        CarbonTimer::startTimers();
+    });
+}
+
+} // namespace Globals

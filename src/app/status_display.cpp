@@ -1,0 +1,134 @@
+#include "app/status_display.h"
+
+#include "engine/mood_sound.h"
+#include "engine/mood_timer.h"
+#include "model/mood.h"
+#include "model/mood_sound_notes.h"
+#include "services/error_reporter.h"
+#include "services/file_helpers.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+#include "state/text_file_values.h"
+#include "state/time_of_day_table.h"
+
+#include <QVariant>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Globals {
+
+namespace {
+
+// The player and the mood editor use at most this many entries of a list.
+constexpr int kMaxListedSoundfiles = 32;
+// The first characters of an entry are its settings, not its name.
+constexpr int kSettingCharacters = 12;
+
+} // namespace
+
+QString MoodAndKeyText()
+{
+    const int key = static_cast<int>(Mood::Set(Mood::Num, 12)) + MoodSound::ScaleKeyOffset;
+    // A key from a file may be negative; the note names wrap either way.
+    const int note = ((key % 12) + 12) % 12;
+    return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + Notes.at(static_cast<size_t>(note))
+        + QLatin1Char(')');
+}
+
+QString getInstrumentNameString(int mood)
+{
+    QString text;
+    ErrorReporter::Guarded([&] {
+        QString names;
+        for (int i = 0; i < 3; ++i) {
+            const int inst = static_cast<int>(GlobalMethods::Limit(Mood::Set(mood, i), 1, NumInst)) - 1;
+            names += QStringLiteral(", ") + Mood::InstrumentName.at(inst);
+        }
+        text = names.mid(2);
+    });
+    return text;
+}
+
+QString FormatSoundfiles(const QString& list, bool all)
+{
+    if (list == kNoSoundfileList)
+        return QStringLiteral("(no soundfiles selected)");
+    const QStringList entries = list.isEmpty() ? QStringList() : list.split(FileSeparator);
+    const int n = std::min(static_cast<int>(entries.size()), kMaxListedSoundfiles);
+    QStringList names;
+    for (int i = 0; i < n; ++i) {
+        if (!all && !MoodSound::Available.at(static_cast<size_t>(i)))
+            continue;
+        names << GlobalMethods::NoFileExtension(entries.at(i).mid(kSettingCharacters), true);
+    }
+    if (!names.isEmpty())
+        return names.join(QStringLiteral(", "));
+    return MoodSound::NumSoundfolderFiles != 0 ? QStringLiteral("(no soundfiles selected)")
+                                                : QStringLiteral("Soundfiles Folder Empty");
+}
+
+QString FormatSoundfiles(const QString& list)
+{
+    return FormatSoundfiles(list, true);
+}
+
+std::array<QString, 2> SleepWakeTexts(const SleepWakeTimes& times)
+{
+    if (!times.sleepOn && !times.wakeOn)
+        return {};
+    return { times.sleepOn ? QStringLiteral("Sleep at ") + GlobalMethods::longTime12US(times.sleepAt)
+                           : QStringLiteral("Sleep off"),
+        times.wakeOn ? QStringLiteral("Wake at ") + GlobalMethods::longTime12US(times.wakeAt)
+                     : QStringLiteral("Wake off") };
+}
+
+std::array<QString, 3> InfoLine1(const SleepWakeTimes& times)
+{
+    std::array<QString, 3> line;
+    ErrorReporter::Guarded([&] {
+        line[0] = MoodAndKeyText();
+        line[1] = MoodSound::GetCurrentInstList();
+        line[2] = SleepWakeTexts(times)[0];
+    });
+    return line;
+}
+
+std::array<QString, 3> InfoLine2(const SleepWakeTimes& times)
+{
+    std::array<QString, 3> line;
+    ErrorReporter::Guarded([&] {
+        line[0] = MoodSound::getNextMoodUp();
+        line[1] = FormatSoundfiles(MoodSound::SoundFileList.at(Mood::Num), false);
+        line[2] = SleepWakeTexts(times)[1];
+    });
+    return line;
+}
+
+QStringList MoodsListScheduleColumn(const QDateTime& now)
+{
+    QStringList column;
+    ErrorReporter::Guarded([&] {
+        // The schedule is kept sorted by start, so a mood's first row is its earliest.
+        std::vector<int> moods;
+        for (int row = 0; row <= TimeOfDay::lastScheduleEntry; ++row)
+            moods.push_back(TimeOfDay::schedule(row, 0).toInt());
+        const double today = std::floor(TextFileValues::TotalSeconds(now) / 86400);
+        const int rows = ThemeRef(ThemeNum, 0);
+        for (int row = 0; row < rows; ++row) {
+            const int mood = ThemeRef(ThemeNum, row + 1);
+            const auto k = std::find(moods.begin(), moods.end(), mood);
+            if (k == moods.end()) {
+                column << QStringLiteral("not set");
+                continue;
+            }
+            const double start = TimeOfDay::schedule(static_cast<int>(k - moods.begin()), 1).toDouble();
+            const int days = static_cast<int>(std::floor(start / 86400) - today);
+            column << QStringLiteral("%1/").arg(days, 2, 10, QLatin1Char('0'))
+                    + GlobalMethods::longTime12US(TextFileValues::FromTotalSeconds(start));
+        }
+    });
+    return column;
+}
+
+} // namespace Globals

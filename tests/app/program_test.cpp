@@ -1,0 +1,257 @@
+#include "app/deferred_saving.h"
+#include "app/program.h"
+#include "app/startup.h"
+
+#include "engine/mood_sound.h"
+#include "engine/offline_renderer.h"
+#include "engine/sound_engine.h"
+#include "engine/soundfiles.h"
+#include "engine/synthesizers.h"
+#include "engine/timer_service.h"
+#include "engine/volume_control.h"
+#include "model/builtin_moods.h"
+#include "model/instrument_names.h"
+#include "model/mood.h"
+#include "model/scales.h"
+#include "model/note_selection.h"
+#include "moodfile/mood_file.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/prefs_file.h"
+#include "state/time_of_day_table.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+QString dataFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/GlimWaver");
+}
+
+void writeFile(const QString& path, const QByteArray& contents)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(contents);
+}
+
+// A program started as the real one is, on virtual time with an offline
+// renderer, in a fresh user account; each start() is one run of the program.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(dataFolder()).removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/GlimWaver"))
+            .removeRecursively();
+        Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
+        Synthesizers::setBanksFolder(banks.path());
+        myMsg::setPresenter([this](const myMsg::Request& r) {
+            messages << r.message;
+            return 0;
+        });
+    }
+    void TearDown() override
+    {
+        stop();
+        EXPECT_TRUE(reported.isEmpty()) << reported.join(QLatin1Char('\n')).toStdString();
+        myMsg::resetPresenter();
+        Synthesizers::restoreDefaultFolders();
+        ErrorReporter::resetForTests();
+    }
+
+    // One run from first-run values, as a new process would begin.
+    int start()
+    {
+        stop();
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        ErrorReporter::setPresenter([this](const QString&, const QString& m) { reported << m; });
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        Mood::resetNoteSelectionStores();
+        MoodSound::resetModuleState();
+        VolumeControl::resetModuleState();
+        TimeOfDay::resetModuleState();
+        Initialize::ResetPrefs = false;
+        timers = std::make_unique<VirtualTimerService>();
+        program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
+        const int status = program->start();
+        if (program->engine())
+            renderer = std::make_unique<OfflineRenderer>(program->engine()->audio(), *timers);
+        return status;
+    }
+    void stop()
+    {
+        if (program)
+            program->quit();
+        renderer.reset();
+        program.reset();
+        timers.reset();
+    }
+    void renderUntil(double seconds)
+    {
+        renderer->renderUntil(seconds, [](const float*, int) { });
+    }
+
+    QStringList messages;
+    QStringList reported;
+    QTemporaryDir banks;
+    std::unique_ptr<VirtualTimerService> timers;
+    std::unique_ptr<GlimWaverProgram> program;
+    std::unique_ptr<OfflineRenderer> renderer;
+};
+
+TEST_F(ProgramTest, FirstStartMakesTheFoldersCopiesSoundfilesOnceAndWritesBothFiles)
+{
+    ASSERT_EQ(start(), 0);
+    const QDir data(dataFolder());
+    EXPECT_TRUE(data.exists(QStringLiteral("Scenes")));
+    const QDir soundfiles(data.filePath(QStringLiteral("Soundfiles")));
+    ASSERT_TRUE(soundfiles.exists());
+    const QString builtInFolder = MoodSound::BuiltinSoundfilesFolder();
+    ASSERT_FALSE(builtInFolder.isEmpty());
+    const QStringList builtIn = QDir(builtInFolder).entryList(QDir::Files);
+    ASSERT_FALSE(builtIn.isEmpty());
+    EXPECT_EQ(soundfiles.entryList(QDir::Files), builtIn);
+    EXPECT_EQ(Globals::SceneCount, 0);
+    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(Globals::FirstTimeRun);
+    EXPECT_TRUE(App::SoundsStarted);
+    EXPECT_GT(MoodSound::NumSoundfolderFiles, 0);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // A setting changed in this run comes back in the next; a removed
+    // soundfile is not copied again.
+    Globals::SaveDelayTime = 30;
+    stop();
+    ASSERT_TRUE(QFile::remove(soundfiles.filePath(builtIn.first())));
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(Globals::SaveDelayTime, 30);
+    EXPECT_FALSE(soundfiles.exists(builtIn.first()));
+    EXPECT_EQ(soundfiles.entryList(QDir::Files).size(), builtIn.size() - 1);
+}
+
+TEST_F(ProgramTest, WithoutASoundFontTheProgramSaysWhichPackageToInstallAndQuits)
+{
+    Synthesizers::setSoundFontFolders({});
+    EXPECT_EQ(start(), GlimWaverProgram::kNoSynthesizerStatus);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first(), Initialize::kNoSynthMessage);
+    EXPECT_TRUE(Initialize::kNoSynthExplanation.contains(QStringLiteral("fluid-soundfont-gm")));
+    EXPECT_EQ(program->engine(), nullptr);
+    EXPECT_FALSE(App::SoundsStarted);
+}
+
+TEST_F(ProgramTest, DamagedFilesGiveAFirstRunAndTheNextStartIsClean)
+{
+    ASSERT_EQ(start(), 0);
+    stop();
+    writeFile(Globals::PrefsFilePath(), QByteArray());
+    writeFile(Globals::DefaultMoodFilePath(), "1.3\n37\n81\nBells");
+    ASSERT_EQ(start(), 0);
+    EXPECT_FALSE(messages.isEmpty());
+    EXPECT_EQ(Globals::SaveDelayTime, 60);
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_TRUE(App::SoundsStarted);
+    stop();
+    messages.clear();
+    ASSERT_EQ(start(), 0);
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(App::SoundsStarted);
+}
+
+TEST_F(ProgramTest, AChangeIsWrittenAtTheSixthAutosaveTick)
+{
+    ASSERT_EQ(start(), 0);
+    QFile::remove(Globals::DefaultMoodFilePath());
+    Globals::SaveMoods = true;
+    renderUntil(45);
+    Globals::SavePrefs = true; // further changes do not restart the count
+    QFile::remove(Globals::PrefsFilePath());
+    renderUntil(59);
+    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_EQ(Globals::SaveDelayCount, 50);
+    renderUntil(61);
+    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_FALSE(Globals::SavePrefs || Globals::SaveMoods);
+    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    EXPECT_FALSE(Globals::saveInProgress);
+}
+
+TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
+{
+    ASSERT_EQ(start(), 0);
+    QFile::remove(Globals::DefaultMoodFilePath());
+    QFile prefs(Globals::PrefsFilePath());
+    const auto permissions = prefs.permissions();
+    prefs.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
+    Globals::SaveMoods = true;
+    Globals::SavePrefs = true;
+    renderUntil(61);
+    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(Globals::SaveMoods);
+    EXPECT_TRUE(Globals::SavePrefs);
+    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    prefs.setPermissions(permissions);
+    QFile::remove(Globals::PrefsFilePath());
+    renderUntil(119);
+    EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
+    renderUntil(121);
+    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_FALSE(Globals::SavePrefs);
+}
+
+TEST_F(ProgramTest, NoCountingWhileAutomaticSavingIsOffOrAfterAFatalFailure)
+{
+    ASSERT_EQ(start(), 0);
+    Globals::AutoSaveFiles = false;
+    Globals::SaveMoods = true;
+    renderUntil(70);
+    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    EXPECT_TRUE(Globals::SaveMoods);
+
+    // ForceSave writes both files all the same.
+    QFile::remove(Globals::PrefsFilePath());
+    QFile::remove(Globals::DefaultMoodFilePath());
+    Globals::ForceSave();
+    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(Globals::SaveMoods);
+
+    // After a fatal failure neither the tick nor the quit writes anything.
+    ErrorReporter::DispErrorMsg(QStringLiteral("test"), QStringLiteral("boom"));
+    reported.clear();
+    QFile::remove(Globals::PrefsFilePath());
+    QFile::remove(Globals::DefaultMoodFilePath());
+    Globals::SaveDelayTime = 10;
+    Globals::SaveMoods = true;
+    Globals::DoSave();
+    stop();
+    EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+}
+
+TEST_F(ProgramTest, QuitWritesBothFiles)
+{
+    ASSERT_EQ(start(), 0);
+    QFile::remove(Globals::PrefsFilePath());
+    QFile::remove(Globals::DefaultMoodFilePath());
+    program->quit();
+    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(App::ShutDown);
+}
+
+} // namespace
