@@ -176,17 +176,26 @@ void SoundfileMixer::renderVoice(Voice& voice, float* out, int frames)
     while (todo > 0) {
         const int n = std::min(todo, kScratchFrames);
         const int got = voice.source->pull(m_scratch, n);
-        for (int i = 0; i < got; ++i) {
-            if (voice.rampLeft > 0) {
-                voice.gain[0] += voice.step[0];
-                voice.gain[1] += voice.step[1];
-                if (--voice.rampLeft == 0) {
-                    voice.gain[0] = voice.target[0];
-                    voice.gain[1] = voice.target[1];
-                }
+        int i = 0;
+        for (; i < got && voice.rampLeft > 0; ++i) {
+            voice.gain[0] += voice.step[0];
+            voice.gain[1] += voice.step[1];
+            if (--voice.rampLeft == 0) {
+                voice.gain[0] = voice.target[0];
+                voice.gain[1] = voice.target[1];
             }
             at[2 * i] += m_scratch[2 * i] * voice.gain[0];
             at[2 * i + 1] += m_scratch[2 * i + 1] * voice.gain[1];
+        }
+        // The steady part, kept free of branches so it vectorises; a voice
+        // held silent (an intermittent pause) only moves its place.
+        const float left = voice.gain[0];
+        const float right = voice.gain[1];
+        if (left != 0.0f || right != 0.0f) {
+            for (; i < got; ++i) {
+                at[2 * i] += m_scratch[2 * i] * left;
+                at[2 * i + 1] += m_scratch[2 * i + 1] * right;
+            }
         }
         if (got < n) {
             // Data not ready: silence for the rest of the block, and a fade
