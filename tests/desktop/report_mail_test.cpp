@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,11 @@ TEST_F(ReportMailTest, AccountComesFromItsFileAndMustBeComplete)
         settings.setValue(QStringLiteral("smtp/password"), kPassword);
         settings.setValue(QStringLiteral("smtp/to"), QStringLiteral("support@example.org"));
     }
+    // A file holding a password that others may read is not used.
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    EXPECT_FALSE(ErrorReporter::LoadReportAccount(file).isComplete());
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
     const ErrorReporter::ReportAccount account = ErrorReporter::LoadReportAccount(file);
     EXPECT_EQ(account.port, 587);
     EXPECT_EQ(account.from, QStringLiteral("reporter@example.org"));

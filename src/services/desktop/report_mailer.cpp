@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -286,8 +287,17 @@ QString ReportAccountFile()
 ReportAccount LoadReportAccount(const QString& file)
 {
     ReportAccount account;
-    if (!QFileInfo::exists(file))
+    const QFileInfo info(file);
+    if (!info.exists())
         return account;
+    // The file holds a password: one that others may read is not used, so
+    // the secret never serves from a file left open to the whole machine.
+    if (info.permissions()
+        & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+        std::fprintf(stderr, "GlimWaver: %s is readable by others; run chmod 600 on it to use it.\n",
+            qPrintable(QDir::toNativeSeparators(file)));
+        return account;
+    }
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("smtp"));
     // QSettings reads an unquoted value with commas as a list.
