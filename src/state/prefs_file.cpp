@@ -208,6 +208,9 @@ void GetOldPrefs(TextLines& stream)
 bool SavePrefsFile()
 {
     return ErrorReporter::Guarded([]() -> bool {
+        // After a fatal failure nothing is written: the file stays as it was.
+        if (ErrorReporter::QuitOnError())
+            return false;
         if (!QDir().mkpath(GlimWaverPrefsPath))
             return false;
         // Built before the file is touched: a failure while building leaves it as it was.

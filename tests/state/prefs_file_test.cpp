@@ -555,3 +555,17 @@ TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
 }
 
 } // namespace
+
+TEST_F(PrefsFileTest, AfterAFatalFailureTheFileStaysAsItWas)
+{
+    ASSERT_TRUE(QDir().mkpath(Globals::GlimWaverPrefsPath));
+    QFile file(Globals::PrefsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("2\nbefore\n");
+    file.close();
+    ErrorReporter::DispErrorMsg(QStringLiteral("somewhere"), QStringLiteral("something broke"));
+    ASSERT_TRUE(ErrorReporter::QuitOnError());
+
+    EXPECT_FALSE(Globals::SavePrefsFile());
+    EXPECT_EQ(bytes(Globals::PrefsFilePath()), QByteArray("2\nbefore\n"));
+}
