@@ -1,21 +1,15 @@
 #include "app/program.h"
 #include "engine/audio/sdl_output.h"
-#include "engine/error_report_hooks.h"
 #include "engine/mood_sound.h"
 #include "engine/silent_output.h"
 #include "engine/sound_engine.h"
 #include "engine/soundfiles.h"
 #include "engine/timer_service.h"
-#include "model/builtin_moods.h"
-#include "model/instrument_names.h"
 #include "model/mood.h"
-#include "model/scales.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
-#include "services/error_reporter.h"
 #include "services/globals.h"
 
-#include <QDateTime>
 #include <QFileInfo>
 #include <QTimer>
 
