@@ -3,8 +3,9 @@
 // alone, in one run. The figure to read is audio_s_per_cpu_s (seconds of
 // audio per second of CPU, all threads of the process, so the soundfile
 // decoder thread counts too); setup_cpu_s is the engine's start and the mood
-// load, which decodes the soundfiles. Uses the built-in soundfiles of the
-// build (target builtin-soundfiles).
+// load, which decodes the soundfiles; decoded_MB is what the whole decoded
+// soundfiles hold. Uses the built-in soundfiles of the build (target
+// builtin-soundfiles).
 
 #include "engine/mood_sound.h"
 #include "engine/offline_renderer.h"
@@ -63,6 +64,7 @@ void BM_RenderMood(benchmark::State& state)
     }
     double setupSeconds = 0;
     int opened = 0;
+    double decodedMegabytes = 0;
     for (auto _ : state) {
         const double start = processCpuSeconds();
         Globals::r.Seed(11);
@@ -84,6 +86,7 @@ void BM_RenderMood(benchmark::State& state)
         SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
         sound.play(kMood);
         opened = MoodSound::NumSoundfiles;
+        decodedMegabytes = static_cast<double>(sound.soundfileVoices().decodedBytes()) / (1024.0 * 1024.0);
         const double rendering = processCpuSeconds();
         setupSeconds += rendering - start;
 
@@ -98,6 +101,7 @@ void BM_RenderMood(benchmark::State& state)
         = benchmark::Counter(kSeconds * iterations, benchmark::Counter::kIsRate);
     state.counters["setup_cpu_s"] = setupSeconds / iterations;
     state.counters["soundfiles"] = opened;
+    state.counters["decoded_MB"] = decodedMegabytes;
 }
 
 } // namespace

@@ -118,6 +118,7 @@ bool ProbeSoundfile(const QString& path, SoundfileFormat& format, QString* error
     format.sampleRate = info.samplerate;
     format.channels = info.channels;
     format.bits = bitsOf(info.format);
+    format.pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     return true;
 }
 
@@ -129,6 +130,7 @@ std::unique_ptr<SoundfileLoopReader> SoundfileLoopReader::open(
         return nullptr;
     std::unique_ptr<SoundfileLoopReader> reader(new SoundfileLoopReader);
     reader->m_path = path;
+    reader->m_format = format;
     SF_INFO info;
     reader->m_file = openForReading(path, info);
     if (!reader->m_file) {
@@ -347,16 +349,36 @@ void SoundfileLoopReader::read(float* interleaved, int frames)
     }
 }
 
+bool SoundfileKeeps16Bits(const SoundfileFormat& format)
+{
+    return format.pcm16 && format.sampleRate == SoundfileLoopReader::kOutputRate;
+}
+
 bool DecodeSoundfileWhole(const QString& path, double maxSeconds, SoundfileBuffer& buffer, QString* error)
 {
     auto reader = SoundfileLoopReader::open(path, true, maxSeconds, error);
     if (!reader)
         return false;
     const long long frames = reader->loopFrames();
-    buffer.samples.assign(static_cast<size_t>(frames) * 2, 0.0f);
-    for (long long at = 0; at < frames; at += kChunkFrames)
-        reader->read(
-            buffer.samples.data() + 2 * at, static_cast<int>(std::min<long long>(kChunkFrames, frames - at)));
+    const size_t samples = static_cast<size_t>(frames) * 2;
+    if (SoundfileKeeps16Bits(reader->format())) {
+        // The reader's floats are these 16-bit samples over 32768, exactly.
+        buffer.pcm16.resize(samples);
+        std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * 2);
+        for (long long at = 0; at < frames; at += kChunkFrames) {
+            const int n = static_cast<int>(std::min<long long>(kChunkFrames, frames - at));
+            reader->read(chunk.data(), n);
+            std::transform(chunk.begin(), chunk.begin() + 2 * n, buffer.pcm16.begin() + 2 * at, [](float x) {
+                const float v = std::clamp(x * 32768.0f, -32768.0f, 32767.0f);
+                return static_cast<std::int16_t>(v + (v < 0 ? -0.5f : 0.5f));
+            });
+        }
+    } else {
+        buffer.samples.resize(samples);
+        for (long long at = 0; at < frames; at += kChunkFrames)
+            reader->read(buffer.samples.data() + 2 * at,
+                static_cast<int>(std::min<long long>(kChunkFrames, frames - at)));
+    }
     buffer.frames = frames;
     buffer.ready.store(true, std::memory_order_release);
     return true;
@@ -374,7 +396,6 @@ SoundfileDecoder::~SoundfileDecoder()
         m_stop = true;
     }
     m_work.notify_all();
-    m_filled.notify_all();
     m_thread.join();
 }
 
@@ -385,26 +406,35 @@ bool SoundfileDecoder::fill(Stream& stream)
         // A file that has gone since it was opened as a sound plays silence;
         // the ring is still kept full so no offline render waits on it.
     }
+    bool answered = false;
     std::uint32_t request = 0;
     if (stream.ring.rewindWanted(request)) {
         if (stream.reader)
             stream.reader->restart();
         stream.ring.rewound(request);
+        answered = true;
     }
-    int room = stream.ring.writable();
-    if (room <= 0)
-        return false;
-    stream.scratch.resize(static_cast<size_t>(kChunkFrames) * 2);
-    while (room > 0) {
-        const int n = std::min(room, kChunkFrames);
+    bool wrote = false;
+    for (;;) {
+        int n = kChunkFrames;
+        float* to = stream.ring.writeSpan(n);
+        if (n <= 0)
+            break;
         if (stream.reader)
-            stream.reader->read(stream.scratch.data(), n);
+            stream.reader->read(to, n);
         else
-            std::fill(stream.scratch.begin(), stream.scratch.end(), 0.0f);
-        stream.ring.write(stream.scratch.data(), n);
-        room -= n;
+            std::fill(to, to + 2 * n, 0.0f);
+        stream.ring.commitWrite(n);
+        wrote = true;
     }
-    return true;
+    return wrote || answered;
+}
+
+void SoundfileDecoder::Stream::feed(SoundfileStreamRing& target, int frames)
+{
+    // An answered rewind frees the whole ring only once the render has seen
+    // the answer, which readable() does; hence the second pass.
+    while (target.readable() < frames && fill(*this)) { }
 }
 
 void SoundfileDecoder::addStream(std::shared_ptr<Stream> stream)
@@ -435,16 +465,6 @@ void SoundfileDecoder::decodeLater(
     m_work.notify_one();
 }
 
-void SoundfileDecoder::waitForData(SoundfileStreamRing& ring, int frames)
-{
-    std::unique_lock lock(m_mutex);
-    m_wake = true;
-    m_work.notify_one();
-    // The decoder answers within a pass; the bound only guards against a
-    // stream it no longer serves.
-    m_filled.wait_for(lock, std::chrono::seconds(5), [&] { return m_stop || ring.readable() >= frames; });
-}
-
 void SoundfileDecoder::run()
 {
     std::vector<std::shared_ptr<Stream>> streams;
@@ -473,7 +493,6 @@ void SoundfileDecoder::run()
         streams.clear();
         job.reset();
         std::unique_lock lock(m_mutex);
-        m_filled.notify_all();
         if (m_stop)
             return;
         if (!busy && !m_wake)

@@ -23,6 +23,8 @@ struct SoundfileFormat {
     // Sample size: 8 for 8-bit PCM; 16 for compressed formats (they decode to
     // at least that); else the PCM or float width.
     int bits = 0;
+    // Stored as 16-bit integer samples (PCM), which decode exactly.
+    bool pcm16 = false;
     double seconds() const { return sampleRate > 0 ? static_cast<double>(frames) / sampleRate : 0; }
 };
 
@@ -56,6 +58,8 @@ public:
     SoundfileLoopReader(const SoundfileLoopReader&) = delete;
     SoundfileLoopReader& operator=(const SoundfileLoopReader&) = delete;
 
+    // What the file's headers say.
+    const SoundfileFormat& format() const { return m_format; }
     // One pass through the file, in output frames.
     long long loopFrames() const { return m_loopFrames; }
     // The next `frames` frames of the loop. A read error gives silence from
@@ -72,6 +76,7 @@ private:
     void nextChunk();
 
     QString m_path;
+    SoundfileFormat m_format;
     SNDFILE* m_file = nullptr;
     std::vector<float> m_memory; // the whole file, native channels, when read in memory
     int m_channels = 0;
@@ -93,19 +98,26 @@ private:
     int m_chunkCount = 0;
 };
 
-// Decodes path whole into buffer and marks it ready; false, leaving it not
-// ready, when the file does not decode. Any thread but the render.
+// True when a file of this format decodes whole to 16-bit samples, which it
+// holds exactly: 16-bit PCM at the output rate. Any other decodes to floats.
+bool SoundfileKeeps16Bits(const SoundfileFormat& format);
+
+// Decodes path whole into buffer (16-bit or float, as SoundfileKeeps16Bits
+// says) and marks it ready; false, leaving it not ready, when the file does
+// not decode. Any thread but the render.
 bool DecodeSoundfileWhole(
     const QString& path, double maxSeconds, SoundfileBuffer& buffer, QString* error = nullptr);
 
 // The one decoder thread: keeps every streamed voice's ring full and decodes
 // whole files for the live engine, so neither the main thread nor the render
 // waits on a disk or a codec.
-class SoundfileDecoder final : public SoundfileStreamFeeder {
+class SoundfileDecoder {
 public:
-    // One streamed voice: its ring and the reader filling it. The reader is
-    // opened by whichever thread fills the ring first.
-    struct Stream {
+    // One streamed voice: its ring and the reader filling it. Live, the
+    // decoder thread fills it; offline, the render does, as its feeder, and
+    // the decoder thread never sees it. The reader is opened by whichever
+    // thread fills the ring first.
+    struct Stream final : SoundfileStreamFeeder {
         Stream(const QString& file, int ringFrames)
             : path(file)
             , ring(ringFrames)
@@ -115,17 +127,19 @@ public:
         SoundfileStreamRing ring;
         std::unique_ptr<SoundfileLoopReader> reader;
         std::atomic<bool> cancelled { false };
-        std::vector<float> scratch;
+
+        // The offline render's feed: fills the ring on the calling thread.
+        void feed(SoundfileStreamRing& target, int frames) override;
     };
 
     SoundfileDecoder();
-    ~SoundfileDecoder() override;
+    ~SoundfileDecoder();
     SoundfileDecoder(const SoundfileDecoder&) = delete;
     SoundfileDecoder& operator=(const SoundfileDecoder&) = delete;
 
     // Fills stream's ring as far as it has room, first answering a rewind.
-    // True when it wrote anything. The decoder thread, or the main thread for
-    // a stream not yet handed to the decoder.
+    // True when it wrote anything or answered a rewind. The decoder thread
+    // for a live stream; any one thread for an offline one.
     static bool fill(Stream& stream);
 
     // --- Main thread -------------------------------------------------------
@@ -133,9 +147,6 @@ public:
     // The decoder lets go of the stream; its last owner frees it.
     void removeStream(const std::shared_ptr<Stream>& stream);
     void decodeLater(const QString& path, double maxSeconds, std::shared_ptr<SoundfileBuffer> buffer);
-
-    // The offline render's wait; see SoundfileStreamFeeder.
-    void waitForData(SoundfileStreamRing& ring, int frames) override;
 
 private:
     struct WholeJob {
@@ -147,7 +158,6 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_work;
-    std::condition_variable m_filled;
     std::vector<std::shared_ptr<Stream>> m_streams;
     std::deque<WholeJob> m_wholeJobs;
     bool m_wake = false;

@@ -204,7 +204,8 @@ std::shared_ptr<SoundfileBuffer> SoundfileVoices::wholeBuffer(
     std::erase_if(m_decoded, [](const auto& entry) { return entry.second.buffer.expired(); });
     if (auto it = m_decoded.find(key); it != m_decoded.end())
         return it->second.buffer.lock();
-    const long long bytes = outputFrames(format) * 2 * static_cast<long long>(sizeof(float));
+    const long long sampleBytes = SoundfileKeeps16Bits(format) ? sizeof(std::int16_t) : sizeof(float);
+    const long long bytes = outputFrames(format) * 2 * sampleBytes;
     if (decodedBytes() + bytes > kWholeDecodeBudgetBytes)
         return nullptr;
     auto buffer = std::make_shared<SoundfileBuffer>();
@@ -252,11 +253,14 @@ std::unique_ptr<SoundfileSound> SoundfileVoices::open(const QString& path, QStri
     } else {
         const int ringFrames = static_cast<int>(kRingSeconds * SoundfileLoopReader::kOutputRate);
         held.stream = std::make_shared<SoundfileDecoder::Stream>(path, ringFrames);
-        if (m_mode == Mode::Offline)
+        SoundfileStreamFeeder* feeder = nullptr;
+        if (m_mode == Mode::Offline) {
             SoundfileDecoder::fill(*held.stream);
-        m_decoder.addStream(held.stream);
-        held.source = std::make_unique<SoundfileSource>(
-            &held.stream->ring, outputFrames(format), m_mode == Mode::Offline ? &m_decoder : nullptr);
+            feeder = held.stream.get();
+        } else {
+            m_decoder.addStream(held.stream);
+        }
+        held.source = std::make_unique<SoundfileSource>(&held.stream->ring, outputFrames(format), feeder);
     }
 
     m_mixer.setVolume(slot, 100);

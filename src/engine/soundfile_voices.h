@@ -73,23 +73,24 @@ private:
 
 // Opens soundfiles as voices of one engine's soundfile mixer and owns what
 // they read. Files up to wholeDecodeSeconds() are decoded whole, resampled
-// once and shared by every voice of the same file, within a memory budget;
-// longer files (and any beyond the budget) stream from disk through the one
-// decoder thread into a ring of kRingSeconds per voice, so memory does not
-// grow with a file's length.
+// once and shared by every voice of the same file, within a memory budget
+// (16-bit files at 44.1 kHz keep their 16-bit samples: about 10 MB a minute
+// in stereo); longer files (and any beyond the budget) stream from disk
+// through the one decoder thread into a ring of kRingSeconds per voice, so
+// memory does not grow with a file's length.
 //
 // Live: decoding happens on the decoder thread; a voice whose data is not
 // ready plays silence. Offline: whole files decode before open() returns and
-// the offline render waits for streamed data, so a render is repeatable.
+// the offline render fills streamed rings itself, so a render is repeatable.
 //
 // Sounds must be destroyed before the voices that opened them.
 // Main thread only.
 class SoundfileVoices {
 public:
     enum class Mode { Live, Offline };
-    static constexpr double kWholeDecodeSeconds = 30.0;
+    static constexpr double kWholeDecodeSeconds = 60.0;
     static constexpr double kRingSeconds = 3.0;
-    static constexpr long long kWholeDecodeBudgetBytes = 96LL * 1024 * 1024;
+    static constexpr long long kWholeDecodeBudgetBytes = 128LL * 1024 * 1024;
 
     SoundfileVoices(SoundfileMixer& mixer, Mode mode);
     ~SoundfileVoices();

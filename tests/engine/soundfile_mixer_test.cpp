@@ -235,6 +235,10 @@ TEST_F(SoundfileMixerTest, AStreamedFilePlaysAsTheWholeDecodedOne)
             auto sound = voices.open(path);
             ASSERT_TRUE(sound);
             EXPECT_EQ(sound->Streamed(), streamed);
+            // 16-bit samples at the output rate are kept as they are.
+            const long long sampleBytes = rate == kRate ? 2 : 4;
+            const long long frames = std::llround((4.0 * rate + 123) * kRate / rate);
+            EXPECT_EQ(voices.decodedBytes(), streamed ? 0 : frames * 2 * sampleBytes);
             sound->PlayLooping();
             render(engine, 2 * kRate, 777);
             sound->Stop();

@@ -162,6 +162,34 @@ void SoundfileMixer::apply(const SoundfileVoiceCommand& c)
     }
 }
 
+template <typename Sample>
+void SoundfileMixer::mixSpan(
+    Voice& voice, const Sample* __restrict in, float scale, float* __restrict out, int frames)
+{
+    int i = 0;
+    for (; i < frames && voice.rampLeft > 0; ++i) {
+        voice.gain[0] += voice.step[0];
+        voice.gain[1] += voice.step[1];
+        if (--voice.rampLeft == 0) {
+            voice.gain[0] = voice.target[0];
+            voice.gain[1] = voice.target[1];
+        }
+        out[2 * i] += static_cast<float>(in[2 * i]) * scale * voice.gain[0];
+        out[2 * i + 1] += static_cast<float>(in[2 * i + 1]) * scale * voice.gain[1];
+    }
+    // The steady part, kept free of branches so it vectorises; a voice held
+    // silent (an intermittent pause) only moves its place. The scale is a
+    // power of two, so folding it into the gain changes no bit.
+    const float left = voice.gain[0] * scale;
+    const float right = voice.gain[1] * scale;
+    if (left == 0.0f && right == 0.0f)
+        return;
+    for (; i < frames; ++i) {
+        out[2 * i] += static_cast<float>(in[2 * i]) * left;
+        out[2 * i + 1] += static_cast<float>(in[2 * i + 1]) * right;
+    }
+}
+
 void SoundfileMixer::renderVoice(Voice& voice, float* out, int frames)
 {
     if (!voice.source || voice.state == State::Idle)
@@ -174,30 +202,9 @@ void SoundfileMixer::renderVoice(Voice& voice, float* out, int frames)
     int todo = fadingOut ? std::min(frames, voice.rampLeft) : frames;
     float* at = out;
     while (todo > 0) {
-        const int n = std::min(todo, kScratchFrames);
-        const int got = voice.source->pull(m_scratch, n);
-        int i = 0;
-        for (; i < got && voice.rampLeft > 0; ++i) {
-            voice.gain[0] += voice.step[0];
-            voice.gain[1] += voice.step[1];
-            if (--voice.rampLeft == 0) {
-                voice.gain[0] = voice.target[0];
-                voice.gain[1] = voice.target[1];
-            }
-            at[2 * i] += m_scratch[2 * i] * voice.gain[0];
-            at[2 * i + 1] += m_scratch[2 * i + 1] * voice.gain[1];
-        }
-        // The steady part, kept free of branches so it vectorises; a voice
-        // held silent (an intermittent pause) only moves its place.
-        const float left = voice.gain[0];
-        const float right = voice.gain[1];
-        if (left != 0.0f || right != 0.0f) {
-            for (; i < got; ++i) {
-                at[2 * i] += m_scratch[2 * i] * left;
-                at[2 * i + 1] += m_scratch[2 * i + 1] * right;
-            }
-        }
-        if (got < n) {
+        // Read in place: a decoded file or a ring, never copied.
+        const SoundfileSpan span = voice.source->peek(std::min(todo, kMaxSpanFrames));
+        if (span.frames <= 0) {
             // Data not ready: silence for the rest of the block, and a fade
             // in from silence when it comes, never a jump.
             voice.gain[0] = voice.gain[1] = 0;
@@ -205,8 +212,13 @@ void SoundfileMixer::renderVoice(Voice& voice, float* out, int frames)
             voice.rampLeft = 0;
             return;
         }
-        todo -= n;
-        at += 2 * n;
+        if (span.pcm16)
+            mixSpan(voice, span.pcm16, SoundfileSpan::kPcm16Scale, at, span.frames);
+        else
+            mixSpan(voice, span.samples, 1.0f, at, span.frames);
+        voice.source->advance(span.frames);
+        todo -= span.frames;
+        at += 2 * span.frames;
     }
 }
 

@@ -86,13 +86,17 @@ private:
         int rampLeft = 0;
         bool silent() const { return gain[0] == 0 && gain[1] == 0 && rampLeft == 0; }
     };
-    static constexpr int kScratchFrames = 1024;
+    // The most a voice asks its source for at once; an offline stream is
+    // fed this much at a time at most, well inside its ring.
+    static constexpr int kMaxSpanFrames = 4096;
 
     void apply(const SoundfileVoiceCommand& command);
     void detach(int slot);
     void giveBack(SoundfileSource* source);
     void aimAt(Voice& voice, float left, float right);
     void renderVoice(Voice& voice, float* out, int frames);
+    template <typename Sample>
+    static void mixSpan(Voice& voice, const Sample* in, float scale, float* out, int frames);
     void limit(float* out, int frames);
 
     std::array<Voice, kMaxVoices> m_voices {};
@@ -110,7 +114,6 @@ private:
     // Sources that found the return queue full; handed back on a later block.
     std::array<SoundfileSource*, 2 * kMaxVoices> m_overflow {};
     int m_overflowCount = 0;
-    float m_scratch[kScratchFrames * 2] {};
     std::atomic<std::uint64_t> m_blocks { 0 };
     float m_envelope = 0;
     float m_release = 0;

@@ -1,7 +1,6 @@
 #include "engine/audio/soundfile_source.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 constexpr int kChannels = 2;
@@ -20,21 +19,18 @@ int SoundfileStreamRing::writable() const
     return m_capacity - static_cast<int>(write - read);
 }
 
-void SoundfileStreamRing::write(const float* interleaved, int frames)
+float* SoundfileStreamRing::writeSpan(int& frames)
 {
-    frames = std::min(frames, writable());
-    std::uint64_t write = m_write.load(std::memory_order_relaxed);
-    int done = 0;
-    while (done < frames) {
-        const int at = static_cast<int>(write % static_cast<std::uint64_t>(m_capacity));
-        const int n = std::min(frames - done, m_capacity - at);
-        std::memcpy(&m_samples[static_cast<size_t>(at) * kChannels],
-            interleaved + static_cast<size_t>(done) * kChannels,
-            sizeof(float) * static_cast<size_t>(n) * kChannels);
-        done += n;
-        write += static_cast<std::uint64_t>(n);
-    }
-    m_write.store(write, std::memory_order_release);
+    const int at
+        = static_cast<int>(m_write.load(std::memory_order_relaxed) % static_cast<std::uint64_t>(m_capacity));
+    frames = std::max(0, std::min({ frames, writable(), m_capacity - at }));
+    return &m_samples[static_cast<size_t>(at) * kChannels];
+}
+
+void SoundfileStreamRing::commitWrite(int frames)
+{
+    m_write.store(m_write.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(frames),
+        std::memory_order_release);
 }
 
 bool SoundfileStreamRing::rewindWanted(std::uint32_t& request) const
@@ -75,22 +71,22 @@ int SoundfileStreamRing::readable()
     return static_cast<int>(m_write.load(std::memory_order_acquire) - read);
 }
 
-int SoundfileStreamRing::read(float* interleaved, int frames)
+SoundfileSpan SoundfileStreamRing::readSpan(int frames)
 {
-    frames = std::min(frames, readable());
-    std::uint64_t read = m_read.load(std::memory_order_relaxed);
-    int done = 0;
-    while (done < frames) {
-        const int at = static_cast<int>(read % static_cast<std::uint64_t>(m_capacity));
-        const int n = std::min(frames - done, m_capacity - at);
-        std::memcpy(interleaved + static_cast<size_t>(done) * kChannels,
-            &m_samples[static_cast<size_t>(at) * kChannels],
-            sizeof(float) * static_cast<size_t>(n) * kChannels);
-        done += n;
-        read += static_cast<std::uint64_t>(n);
-    }
-    m_read.store(read, std::memory_order_release);
-    return frames;
+    const int available = readable();
+    const int at
+        = static_cast<int>(m_read.load(std::memory_order_relaxed) % static_cast<std::uint64_t>(m_capacity));
+    SoundfileSpan span;
+    span.samples = &m_samples[static_cast<size_t>(at) * kChannels];
+    span.frames = std::max(0, std::min({ frames, available, m_capacity - at }));
+    return span;
+}
+
+void SoundfileStreamRing::consume(int frames)
+{
+    // Release: the decoder may write over these frames once it sees them gone.
+    m_read.store(m_read.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(frames),
+        std::memory_order_release);
 }
 
 SoundfileSource::SoundfileSource(const SoundfileBuffer* buffer, long long loopFrames)
@@ -107,31 +103,32 @@ SoundfileSource::SoundfileSource(
 {
 }
 
-int SoundfileSource::pull(float* interleaved, int frames)
+SoundfileSpan SoundfileSource::peek(int frames)
 {
     if (frames <= 0)
-        return 0;
+        return {};
     if (m_ring) {
         if (m_feeder && m_ring->readable() < frames)
-            m_feeder->waitForData(*m_ring, frames);
-        const int got = m_ring->read(interleaved, frames);
-        m_consumed += got;
-        return got;
+            m_feeder->feed(*m_ring, frames);
+        return m_ring->readSpan(frames);
     }
     if (!m_buffer || !m_buffer->ready.load(std::memory_order_acquire) || m_buffer->frames <= 0)
-        return 0;
-    const long long length = m_buffer->frames;
-    const float* samples = m_buffer->samples.data();
-    int done = 0;
-    while (done < frames) {
-        const long long at = m_consumed % length;
-        const int n = static_cast<int>(std::min<long long>(frames - done, length - at));
-        std::memcpy(interleaved + static_cast<size_t>(done) * kChannels, samples + at * kChannels,
-            sizeof(float) * static_cast<size_t>(n) * kChannels);
-        done += n;
-        m_consumed += n;
-    }
-    return done;
+        return {};
+    const long long at = m_consumed % m_buffer->frames;
+    SoundfileSpan span;
+    span.frames = static_cast<int>(std::min<long long>(frames, m_buffer->frames - at));
+    if (m_buffer->pcm16.empty())
+        span.samples = m_buffer->samples.data() + at * kChannels;
+    else
+        span.pcm16 = m_buffer->pcm16.data() + at * kChannels;
+    return span;
+}
+
+void SoundfileSource::advance(int frames)
+{
+    m_consumed += frames;
+    if (m_ring)
+        m_ring->consume(frames);
 }
 
 long long SoundfileSource::position() const

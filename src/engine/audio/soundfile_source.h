@@ -4,19 +4,32 @@
 #include <cstdint>
 #include <vector>
 
-// What a soundfile voice reads: 44.1 kHz interleaved float stereo that loops
+// What a soundfile voice reads: 44.1 kHz interleaved stereo that loops
 // without end. Either a whole decoded file shared by every voice that plays
 // it, or a ring that the decoder thread keeps filled for one voice.
 
-// A file decoded whole: one seamless loop of `frames` frames. The decoder
-// fills samples and frames, then sets ready; from then on nobody writes it.
-// One that fails to decode never becomes ready, and plays as silence.
-// Made and freed on the main thread; freed only after every voice reading it
-// has come back from the render.
+// A file decoded whole: one seamless loop of `frames` frames, in one of two
+// forms. A file whose samples are 16-bit at the output rate keeps them as
+// they are (exact, and half the memory); any other holds floats. The decoder
+// fills one of the two and frames, then sets ready; from then on nobody
+// writes it. One that fails to decode never becomes ready, and plays as
+// silence. Made and freed on the main thread; freed only after every voice
+// reading it has come back from the render.
 struct SoundfileBuffer {
     std::vector<float> samples; // interleaved stereo
+    std::vector<std::int16_t> pcm16; // interleaved stereo, full scale 32768
     long long frames = 0;
     std::atomic<bool> ready { false };
+};
+
+// A run of frames that lie together in memory, interleaved stereo: floats,
+// or 16-bit samples that kPcm16Scale turns into floats. Only one pointer is
+// set.
+struct SoundfileSpan {
+    static constexpr float kPcm16Scale = 1.0f / 32768.0f;
+    const float* samples = nullptr;
+    const std::int16_t* pcm16 = nullptr;
+    int frames = 0;
 };
 
 // The streamed audio of one voice: a fixed ring of stereo frames between the
@@ -35,8 +48,11 @@ public:
 
     // --- Decoder thread -------------------------------------------------
     int writable() const;
-    // Appends up to writable() frames.
-    void write(const float* interleaved, int frames);
+    // Where the next frames go: up to `frames` of them (and of writable())
+    // that lie together; their count in `frames`. Publish them with
+    // commitWrite() once they are written.
+    float* writeSpan(int& frames);
+    void commitWrite(int frames);
     // The rewind the render asks for, if it is not answered yet: restart the
     // reader at the loop's start, then call rewound(request) before writing.
     bool rewindWanted(std::uint32_t& request) const;
@@ -45,7 +61,10 @@ public:
     // --- Render; never blocks ----------------------------------------------
     // Frames the render may read now: 0 while a rewind is unanswered.
     int readable();
-    int read(float* interleaved, int frames);
+    // Up to `frames` readable frames that lie together, read in place; give
+    // them up with consume() once used.
+    SoundfileSpan readSpan(int frames);
+    void consume(int frames);
     void requestRewind();
 
 private:
@@ -62,14 +81,15 @@ private:
 };
 
 // How an offline render gets streamed data that is not there yet: no device
-// waits for the block, so the render may wait for the decoder; this keeps an
-// offline render independent of thread timing. The live render has no feeder
-// and plays silence instead.
+// waits for the block, so the render fills the ring itself, on its own
+// thread; this keeps an offline render independent of thread timing. The
+// live render has no feeder and plays silence instead.
 class SoundfileStreamFeeder {
 public:
     virtual ~SoundfileStreamFeeder() = default;
-    // Returns when ring holds `frames` readable frames or the decoder gave up.
-    virtual void waitForData(SoundfileStreamRing& ring, int frames) = 0;
+    // Returns when ring holds `frames` readable frames, or when its stream
+    // can give no more (a ring smaller than `frames`).
+    virtual void feed(SoundfileStreamRing& ring, int frames) = 0;
 };
 
 // One voice's reader over a buffer or a ring, with its place in the loop.
@@ -82,9 +102,11 @@ public:
     SoundfileSource(SoundfileStreamRing* ring, long long loopFrames, SoundfileStreamFeeder* feeder);
 
     // --- Render; never blocks (unless an offline feeder is set) ----------
-    // Copies up to `frames` frames of the loop from the current place and
-    // advances; fewer (possibly 0) when the data is not ready yet.
-    int pull(float* interleaved, int frames);
+    // Up to `frames` frames of the loop from the current place, read in
+    // place: fewer where the loop wraps or a ring ends, none when the data
+    // is not ready yet. advance() past what was used.
+    SoundfileSpan peek(int frames);
+    void advance(int frames);
     // Back to the loop's start.
     void rewind();
     // The current place within the loop, in frames.
