@@ -10,6 +10,7 @@
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "state/line_table.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
 
@@ -30,10 +31,7 @@ constexpr int kPlayTimeLimit = 7200; // seconds
 // Loop indices of the lines being handled: i of the outer loop (mood,
 // theme, scale, schedule row), j of the inner one (parameter, member,
 // note, cell).
-struct Pos {
-    int i = 0;
-    int j = 0;
-};
+using Pos = LinePos;
 
 // What the writer writes from, prepared once so that each line is a plain
 // look-up. Subset renumbering happens here.
@@ -53,10 +51,11 @@ struct Writer {
 
 // The reader's cursor over the file's lines and what it has read so far.
 struct Reader {
-    QString text;
-    std::vector<std::pair<qsizetype, qsizetype>> lines; // start and length of each line
-    size_t next = 0;
-    bool pastEnd = false; // a line after the end was asked for
+    explicit Reader(const QByteArray& contents)
+        : lines(contents)
+    {
+    }
+    TextFileValues::TextLines lines;
     bool stop = false;
     ReadResult result;
 
@@ -77,17 +76,6 @@ struct Reader {
     bool themesSettled = false; // the themes were read or replaced by the built-in ones
     EngineFileSettings engine;
 
-    bool ended() const { return next >= lines.size(); }
-    long long remaining() const { return ended() ? 0 : static_cast<long long>(lines.size() - next); }
-    QStringView take()
-    {
-        if (ended()) {
-            pastEnd = true;
-            return {};
-        }
-        const auto [start, length] = lines[next++];
-        return QStringView(text).mid(start, length);
-    }
     // Marks the file damaged; reading goes on.
     void damaged(const QString& why)
     {
@@ -101,6 +89,15 @@ struct Reader {
         damaged(why);
         stop = true;
     }
+    // The table walker's calls.
+    void atMarker(int) { }
+    void markerMissing(const char* what, int)
+    {
+        // Older versions end at a marker; the present one never does.
+        if (presentLayout)
+            damaged(QStringLiteral("%1 missing").arg(QLatin1String(what)));
+    }
+    void countBeyondFile(const QString& why) { damaged(why); }
     // The moods of the file that are still rows of the table: when the
     // theme count replaced the table by the built-in moods, the later
     // blocks store and migrate only rows that exist.
@@ -110,103 +107,12 @@ struct Reader {
 
 // --- The table of lines ---------------------------------------------------
 
-enum class Kind {
-    Integer, // decimal digits; read as the leading number, fraction dropped
-    Number, // a mood parameter (double)
-    Switch, // "1" or "0"
-    Text, // the whole line
-    Reference, // a saved file reference in Base64
-    Constant, // a fixed line, read and ignored
-    Marker, // "-MoreData-"; another line there runs `missing` and stops
-    UncheckedMarker, // "-MoreData-" written, whatever is there read and not examined
-    Repeat, // `body` once per item
-    When, // `body` read only while `when` holds; always written
-    Action, // read side only: a migration at this point
-};
-
-using NumberGet = double (*)(const Writer&, const Pos&);
-using NumberPut = void (*)(Reader&, double, const Pos&);
-using TextGet = QString (*)(const Writer&, const Pos&);
-using TextPut = void (*)(Reader&, QStringView, const Pos&);
-using WriteCount = long long (*)(const Writer&, const Pos&);
-using ReadCount = long long (*)(const Reader&, const Pos&);
-using LinesPerItem = long long (*)(const Reader&);
-using Begin = void (*)(Reader&, int, const Pos&);
-using Predicate = bool (*)(const Reader&);
-using Act = void (*)(Reader&);
-
-struct Line {
-    Kind kind;
-    const char* what = "";
-    NumberGet number = nullptr;
-    NumberPut storeNumber = nullptr; // none: read and ignored
-    TextGet text = nullptr;
-    TextPut storeText = nullptr; // none: read and ignored
-    const char* constant = nullptr;
-    Act act = nullptr; // Marker: when missing; Action: the action
-    WriteCount writeCount = nullptr;
-    ReadCount readCount = nullptr;
-    LinesPerItem linesPerItem = nullptr; // none: 1
-    Begin begin = nullptr; // Repeat: after the count is checked, before the first item
-    Predicate when = nullptr;
-    std::vector<Line> body {};
-};
-
-Line Integer(const char* what, NumberGet get, NumberPut put)
-{
-    return { .kind = Kind::Integer, .what = what, .number = get, .storeNumber = put };
-}
-Line Number(const char* what, NumberGet get, NumberPut put)
-{
-    return { .kind = Kind::Number, .what = what, .number = get, .storeNumber = put };
-}
-Line Switch(const char* what, NumberGet get, NumberPut put)
-{
-    return { .kind = Kind::Switch, .what = what, .number = get, .storeNumber = put };
-}
-Line Text(const char* what, TextGet get, TextPut put)
-{
-    return { .kind = Kind::Text, .what = what, .text = get, .storeText = put };
-}
-Line Reference(const char* what, TextGet get, TextPut put)
-{
-    return { .kind = Kind::Reference, .what = what, .text = get, .storeText = put };
-}
-Line Constant(const char* what, const char* value)
-{
-    return { .kind = Kind::Constant, .what = what, .constant = value };
-}
-Line Marker(const char* what, Act missing)
-{
-    return { .kind = Kind::Marker, .what = what, .act = missing };
-}
-Line UncheckedMarker(const char* what)
-{
-    return { .kind = Kind::UncheckedMarker, .what = what };
-}
-Line Repeat(const char* what, WriteCount written, ReadCount read, std::vector<Line> body,
-    Begin begin = nullptr, LinesPerItem perItem = nullptr)
-{
-    return { .kind = Kind::Repeat,
-        .what = what,
-        .writeCount = written,
-        .readCount = read,
-        .linesPerItem = perItem,
-        .begin = begin,
-        .body = std::move(body) };
-}
-Line When(const char* what, Predicate predicate, std::vector<Line> body)
-{
-    return { .kind = Kind::When, .what = what, .when = predicate, .body = std::move(body) };
-}
-Line Action(const char* what, Act act)
-{
-    return { .kind = Kind::Action, .what = what, .act = act };
-}
+using Lines = LineTable<Writer, Reader>;
+using Line = Lines::Line;
 
 bool notEnded(const Reader& r)
 {
-    return !r.ended();
+    return !r.lines.atEnd();
 }
 void stopHere(Reader&) { }
 
@@ -320,7 +226,13 @@ using R = Reader&;
 using CR = const Reader&;
 using P = const Pos&;
 
-std::vector<Line> block0()
+// The layout's builders, which name the line kinds unqualified.
+struct Layout : Lines {
+    static std::vector<Line> block0();
+    static std::vector<Line> laterBlocks();
+};
+
+std::vector<Line> Layout::block0()
 {
     return {
         Text(
@@ -468,7 +380,7 @@ std::vector<Line> block0()
     };
 }
 
-std::vector<Line> laterBlocks()
+std::vector<Line> Layout::laterBlocks()
 {
     return {
         Marker("marker 1", fixOldMoods),
@@ -650,144 +562,12 @@ std::vector<Line> laterBlocks()
 const std::vector<Line>& layout()
 {
     static const std::vector<Line> lines = [] {
-        std::vector<Line> all = block0();
-        std::vector<Line> later = laterBlocks();
+        std::vector<Line> all = Layout::block0();
+        std::vector<Line> later = Layout::laterBlocks();
         all.insert(all.end(), std::make_move_iterator(later.begin()), std::make_move_iterator(later.end()));
         return all;
     }();
     return lines;
-}
-
-// --- Walking the table --------------------------------------------------------
-
-void writeLines(const std::vector<Line>& lines, const Writer& w, Pos pos, int depth, QString& out)
-{
-    const auto emit = [&out](const QString& line) {
-        out += line;
-        out += QLatin1Char('\n');
-    };
-    for (const Line& line : lines) {
-        switch (line.kind) {
-        case Kind::Integer:
-            emit(IntegerText(static_cast<long long>(line.number(w, pos))));
-            break;
-        case Kind::Number:
-            emit(NumberText(line.number(w, pos)));
-            break;
-        case Kind::Switch:
-            emit(SwitchText(line.number(w, pos) != 0));
-            break;
-        case Kind::Text: {
-            // One value per line: a line break inside a text would shift every
-            // later line, so it is written as a blank.
-            QString text = line.text(w, pos);
-            text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-            emit(text);
-            break;
-        }
-        case Kind::Reference:
-            emit(ReferenceText(line.text(w, pos)));
-            break;
-        case Kind::Constant:
-            emit(QString::fromLatin1(line.constant));
-            break;
-        case Kind::Marker:
-        case Kind::UncheckedMarker:
-            emit(kMarker);
-            break;
-        case Kind::Repeat: {
-            const long long count = line.writeCount(w, pos);
-            for (long long k = 0; k < count; ++k) {
-                Pos item = pos;
-                (depth == 0 ? item.i : item.j) = static_cast<int>(k);
-                writeLines(line.body, w, item, depth + 1, out);
-            }
-            break;
-        }
-        case Kind::When:
-            writeLines(line.body, w, pos, depth, out);
-            break;
-        case Kind::Action:
-            break;
-        }
-    }
-}
-
-void readLines(const std::vector<Line>& lines, Reader& r, Pos pos, int depth)
-{
-    for (const Line& line : lines) {
-        if (r.stop)
-            return;
-        switch (line.kind) {
-        case Kind::Integer: {
-            const double value = ReadInteger(r.take());
-            if (line.storeNumber)
-                line.storeNumber(r, value, pos);
-            break;
-        }
-        case Kind::Number: {
-            const double value = LeadingNumber(r.take());
-            if (line.storeNumber)
-                line.storeNumber(r, value, pos);
-            break;
-        }
-        case Kind::Switch: {
-            const double value = ReadSwitch(r.take()) ? 1 : 0;
-            if (line.storeNumber)
-                line.storeNumber(r, value, pos);
-            break;
-        }
-        case Kind::Text:
-        case Kind::Reference: {
-            const QStringView text = r.take();
-            if (line.storeText)
-                line.storeText(r, text, pos);
-            break;
-        }
-        case Kind::Constant:
-        case Kind::UncheckedMarker:
-            r.take();
-            break;
-        case Kind::Marker:
-            if (r.take() != kMarker) {
-                // Older versions end at a marker; the present one never does.
-                if (r.presentLayout)
-                    r.damaged(QStringLiteral("%1 missing").arg(QLatin1String(line.what)));
-                line.act(r);
-                r.stop = true;
-            }
-            break;
-        case Kind::Repeat: {
-            const long long count = std::max(line.readCount(r, pos), 0LL);
-            const long long perItem = std::max(line.linesPerItem ? line.linesPerItem(r) : 1LL, 1LL);
-            // Every item takes at least perItem lines, so a count the rest
-            // of the file cannot hold is damage, found before anything is
-            // sized from it.
-            if (count > r.remaining() / perItem) {
-                r.fail(QStringLiteral("%1: %2 items in %3 lines")
-                           .arg(QLatin1String(line.what))
-                           .arg(count)
-                           .arg(r.remaining()));
-                return;
-            }
-            if (line.begin)
-                line.begin(r, static_cast<int>(count), pos);
-            for (long long k = 0; k < count && !r.stop; ++k) {
-                Pos item = pos;
-                (depth == 0 ? item.i : item.j) = static_cast<int>(k);
-                readLines(line.body, r, item, depth + 1);
-            }
-            break;
-        }
-        case Kind::When:
-            if (line.when(r))
-                readLines(line.body, r, pos, depth);
-            break;
-        case Kind::Action:
-            line.act(r);
-            break;
-        }
-    }
 }
 
 Writer makeWriter(const std::vector<int>& indices)
@@ -885,28 +665,6 @@ void settleTable(const Reader& r)
     Globals::ThemeNum = std::clamp(Globals::ThemeNum, 0, themes - 1);
 }
 
-// Lines end at "\n", "\r\n" or "\r": files of the Mac versions end their
-// lines with "\r". A final line without an end counts; no empty line
-// follows the last end.
-void splitLines(Reader& r)
-{
-    const QString& text = r.text;
-    const qsizetype size = text.size();
-    qsizetype start = 0;
-    r.lines.reserve(static_cast<size_t>(size / 4 + 1));
-    for (qsizetype k = 0; k < size; ++k) {
-        const QChar c = text[k];
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        r.lines.emplace_back(start, k - start);
-        if (c == QLatin1Char('\r') && k + 1 < size && text[k + 1] == QLatin1Char('\n'))
-            ++k;
-        start = k + 1;
-    }
-    if (start < size)
-        r.lines.emplace_back(start, size - start);
-}
-
 } // namespace
 
 QByteArray Write(const std::vector<int>& indices)
@@ -914,20 +672,16 @@ QByteArray Write(const std::vector<int>& indices)
     const Writer w = makeWriter(indices);
     QString out;
     out.reserve(static_cast<qsizetype>(indices.size()) * 90 * 6 + 4096);
-    writeLines(layout(), w, Pos {}, 0, out);
+    Lines::writeLines(layout(), w, out);
     return out.toUtf8();
 }
 
 ReadResult Read(const QByteArray& contents)
 {
-    Reader r;
-    r.text = QString::fromUtf8(contents);
-    if (r.text.startsWith(QChar(0xFEFF)))
-        r.text.remove(0, 1);
-    splitLines(r);
+    Reader r(contents);
     r.engine = Globals::hooks().engineFileSettings();
-    readLines(layout(), r, Pos {}, 0);
-    if (r.presentLayout && r.pastEnd)
+    Lines::readLines(layout(), r);
+    if (r.presentLayout && r.lines.pastEnd())
         r.damaged(QStringLiteral("the file ends early"));
     if (!r.result.tableKept) {
         settleTable(r);

@@ -8,6 +8,7 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 #include "state/kept_settings.h"
+#include "state/line_table.h"
 #include "state/prefs_file.h"
 #include "state/state_hooks.h"
 #include "state/win_schemes.h"
@@ -25,10 +26,7 @@ using namespace TextFileValues;
 
 // Loop indices of the lines being handled: i of the outer loop (play-list
 // entry, title, scale, scheme row), j of the inner one (note, scheme cell).
-struct Pos {
-    int i = 0;
-    int j = 0;
-};
+using Pos = LinePos;
 
 // What the writer writes from, prepared once so that every count it writes
 // matches the lines that follow it, whatever the state holds.
@@ -68,147 +66,54 @@ struct Reader {
     int oldTop = 0;
     int oldMoods = 0;
 
-    QStringView take() { return lines.take(); }
-    bool ended() const { return lines.atEnd(); }
+    // The table walker's calls.
+    void atMarker(int group) { result.groupsRead = group + 1; }
+    void markerMissing(const char*, int group)
+    {
+        result.stoppedAt = QStringLiteral("marker after G%1").arg(group);
+    }
+    void countBeyondFile(const QString& why)
+    {
+        result.outOfStep = true;
+        result.stoppedAt = why;
+    }
 };
 
 // --- The table of lines ---------------------------------------------------
 
-enum class Kind {
-    Integer, // decimal digits; read as the leading number, fraction dropped
-    Unsigned, // an unsigned 64-bit count; read likewise, negative as 0
-    Double, // GlobalMethods::Str's form; read as the leading number
-    Switch, // "1" or "0"
-    Text, // the whole line
-    Reference, // a saved file reference in Base64
-    Constant, // a fixed line; read as an integer only where it is stored
-    Reserved, // written empty, read and ignored
-    Marker, // "-MoreData-"; another line there runs `act` and stops
-    Repeat, // `body` once per item
-    When, // `body` read only while `when` holds, else `otherwise`; always written
-    Action, // read side only
-};
-
-using NumberGet = double (*)(const Writer&, const Pos&);
-using NumberPut = void (*)(Reader&, double, const Pos&);
-using TextGet = QString (*)(const Writer&, const Pos&);
-using TextPut = void (*)(Reader&, QStringView, const Pos&);
-using WriteCount = long long (*)(const Writer&, const Pos&);
-using ReadCount = long long (*)(const Reader&, const Pos&);
-using LinesPerItem = long long (*)(const Reader&);
-using Begin = void (*)(Reader&, int, const Pos&);
-using Predicate = bool (*)(const Reader&);
-using Act = void (*)(Reader&);
-
-struct Line {
-    Kind kind;
-    const char* what = "";
-    NumberGet number = nullptr;
-    NumberPut storeNumber = nullptr; // none: read and ignored
-    TextGet text = nullptr;
-    TextPut storeText = nullptr; // none: read and ignored
-    const char* constant = nullptr;
-    int group = 0; // Marker: the group it ends
-    Act act = nullptr; // Marker: when missing; Action: the action
-    WriteCount writeCount = nullptr;
-    ReadCount readCount = nullptr;
-    LinesPerItem linesPerItem = nullptr; // none: 1
-    Begin begin = nullptr; // Repeat: after the count is checked, before the first item
-    Predicate when = nullptr;
-    std::vector<Line> body {};
-    std::vector<Line> otherwise {};
-};
+using Lines = LineTable<Writer, Reader>;
+using Line = Lines::Line;
 
 using W = const Writer&;
 using R = Reader&;
 using CR = const Reader&;
 using P = const Pos&;
 
-Line Integer(const char* what, NumberGet get, NumberPut put)
-{
-    return { .kind = Kind::Integer, .what = what, .number = get, .storeNumber = put };
-}
-Line Unsigned(const char* what, NumberGet get, NumberPut put)
-{
-    return { .kind = Kind::Unsigned, .what = what, .number = get, .storeNumber = put };
-}
-Line Double(const char* what, NumberGet get, NumberPut put)
-{
-    return { .kind = Kind::Double, .what = what, .number = get, .storeNumber = put };
-}
-Line Switch(const char* what, NumberGet get, NumberPut put)
-{
-    return { .kind = Kind::Switch, .what = what, .number = get, .storeNumber = put };
-}
-Line Text(const char* what, TextGet get, TextPut put)
-{
-    return { .kind = Kind::Text, .what = what, .text = get, .storeText = put };
-}
-Line Reference(const char* what, TextGet get, TextPut put)
-{
-    return { .kind = Kind::Reference, .what = what, .text = get, .storeText = put };
-}
-Line Constant(const char* what, const char* value, NumberPut put = nullptr)
-{
-    return { .kind = Kind::Constant, .what = what, .storeNumber = put, .constant = value };
-}
-Line Reserved(const char* what)
-{
-    return { .kind = Kind::Reserved, .what = what };
-}
-Line Marker(int afterGroup, Act missing = nullptr)
-{
-    return { .kind = Kind::Marker, .what = "marker", .group = afterGroup, .act = missing };
-}
-Line Repeat(const char* what, WriteCount written, ReadCount read, std::vector<Line> body,
-    Begin begin = nullptr, LinesPerItem perItem = nullptr)
-{
-    return { .kind = Kind::Repeat,
-        .what = what,
-        .writeCount = written,
-        .readCount = read,
-        .linesPerItem = perItem,
-        .begin = begin,
-        .body = std::move(body) };
-}
-Line When(const char* what, Predicate predicate, std::vector<Line> body, std::vector<Line> otherwise = {})
-{
-    return { .kind = Kind::When,
-        .what = what,
-        .when = predicate,
-        .body = std::move(body),
-        .otherwise = std::move(otherwise) };
-}
-Line Action(const char* what, Act act)
-{
-    return { .kind = Kind::Action, .what = what, .act = act };
-}
-
 // A line that holds one variable as it stands.
 template <int* V> Line IntVar(const char* what)
 {
-    return Integer(
+    return Lines::Integer(
         what, [](W, P) { return double(*V); }, [](R, double v, P) { *V = ToInt32(v); });
 }
 template <bool* V> Line BoolVar(const char* what)
 {
-    return Switch(
+    return Lines::Switch(
         what, [](W, P) { return double(*V); }, [](R, double v, P) { *V = v != 0; });
 }
 template <double* V> Line DoubleVar(const char* what)
 {
-    return Double(
+    return Lines::Number(
         what, [](W, P) { return *V; }, [](R, double v, P) { *V = v; });
 }
 template <QString* V> Line TextVar(const char* what)
 {
-    return Text(
+    return Lines::Text(
         what, [](W, P) { return *V; }, [](R, QStringView line, P) { *V = line.toString(); });
 }
 
 bool notEnded(CR r)
 {
-    return !r.ended();
+    return !r.lines.atEnd();
 }
 
 QString colourLine(int index)
@@ -320,7 +225,18 @@ void beginUserMoods(R, int, P)
     Globals::NumUserMoods = 0;
 }
 
-std::vector<Line> group0()
+// The layout's builders, which name the line kinds unqualified.
+struct Layout : Lines {
+    static std::vector<Line> group0();
+    static std::vector<Line> group1();
+    static std::vector<Line> groups2to10();
+    static std::vector<Line> groups11to20();
+    static std::vector<Line> groups21to31();
+    static const std::vector<Line>& currentLayout();
+    static const std::vector<Line>& oldLayout();
+};
+
+std::vector<Line> Layout::group0()
 {
     return {
         Integer(
@@ -468,7 +384,7 @@ std::vector<Line> group0()
     };
 }
 
-std::vector<Line> group1()
+std::vector<Line> Layout::group1()
 {
     return {
         IntVar<&Globals::PrefsTabNum>("preferences page"),
@@ -549,7 +465,7 @@ std::vector<Line> group1()
     };
 }
 
-std::vector<Line> groups2to10()
+std::vector<Line> Layout::groups2to10()
 {
     return {
         Marker(1, defaultColumnWidths),
@@ -577,7 +493,7 @@ std::vector<Line> groups2to10()
         IntVar<&MoodSound::SoundfileMaxSize>("soundfile size limit"),
 
         Marker(2),
-        Double(
+        Number(
             "chimes width scale", [](W, P) { return Globals::ChimeScale[0]; },
             [](R, double v, P) {
                 Globals::ChimeScale = { v, v };
@@ -619,7 +535,7 @@ std::vector<Line> groups2to10()
         // number (0.29 * 100), so it is rounded back. A volume in use lies
         // within 0..100: a larger one from a damaged file would play far too
         // loud and, stored, would read back as muted.
-        Double(
+        Number(
             "overall volume", [](W, P) { return MoodSound::MasterVolSet / 100.0; },
             [](R, double v, P) {
                 MoodSound::MasterVolSet = volumeInUse(ToInt32(std::round(v * 100)));
@@ -634,7 +550,7 @@ std::vector<Line> groups2to10()
         IntVar<&Globals::SceneWindowHeight>("picture window height"),
         IntVar<&Globals::SceneChangeMode>("picture order"),
         BoolVar<&Globals::SceneTimerOn>("picture timer on"),
-        Double(
+        Number(
             "window opacity", [](W, P) { return Globals::WindowTransparency; },
             [](R, double v, P) { Globals::WindowTransparency = GlobalMethods::Limit(v, 0.1, 1); }),
         BoolVar<&Globals::WindowShadow>("window shadow"),
@@ -643,7 +559,7 @@ std::vector<Line> groups2to10()
         Constant("retired", "1"),
 
         Marker(8),
-        Double(
+        Number(
             "chimes height scale", [](W, P) { return Globals::ChimeScale[1]; },
             [](R, double v, P) { Globals::ChimeScale[1] = v; }),
 
@@ -655,26 +571,26 @@ std::vector<Line> groups2to10()
     };
 }
 
-std::vector<Line> groups11to20()
+std::vector<Line> Layout::groups11to20()
 {
     return {
         Marker(10),
-        Double(
+        Number(
             "sleep time", [](W, P) { return eventSeconds(sleepTimer()); },
             [](R, double v, P) { sleepTimer().EventTime = FromTotalSeconds(v); }),
         Switch(
             "sleep on", [](W, P) { return double(sleepTimer().On); },
             [](R, double v, P) { sleepTimer().On = v != 0; }),
-        Double(
+        Number(
             "sleep interval", [](W, P) { return sleepTimer().EventInterval; },
             [](R, double v, P) { sleepTimer().EventInterval = v; }),
-        Double(
+        Number(
             "wake time", [](W, P) { return eventSeconds(wakeTimer()); },
             [](R, double v, P) { wakeTimer().EventTime = FromTotalSeconds(v); }),
         Switch(
             "wake on", [](W, P) { return double(wakeTimer().On); },
             [](R, double v, P) { wakeTimer().On = v != 0; }),
-        Double(
+        Number(
             "wake interval", [](W, P) { return wakeTimer().EventInterval; },
             [](R, double v, P) { wakeTimer().EventInterval = v; }),
         Constant("retired", "0"), Constant("retired", "0"),
@@ -781,7 +697,7 @@ std::vector<Line> groups11to20()
     };
 }
 
-std::vector<Line> groups21to31()
+std::vector<Line> Layout::groups21to31()
 {
     return {
         Marker(20),
@@ -853,17 +769,17 @@ std::vector<Line> groups21to31()
         IntVar<&KeptSettings::sleepWake::TotalFadeTime>("sleep fade time"),
         IntVar<&KeptSettings::sleepWake::sleepTimeDisplayMode>("sleep panel mode"),
         IntVar<&KeptSettings::sleepWake::wakeTimeDisplayMode>("wake panel mode"),
-        Double(
+        Number(
             "seconds to sleep", [](W, P) { return sleepTimer().TimeLeft; },
             [](R, double v, P) { sleepTimer().TimeLeft = v; }),
-        Double(
+        Number(
             "seconds to wake", [](W, P) { return wakeTimer().TimeLeft; },
             [](R, double v, P) { wakeTimer().TimeLeft = v; }),
         BoolVar<&KeptSettings::sleepWake::linkSleepWake>("sleep and wake linked"),
     };
 }
 
-const std::vector<Line>& currentLayout()
+const std::vector<Line>& Layout::currentLayout()
 {
     static const std::vector<Line> lines = [] {
         std::vector<Line> all = group0();
@@ -877,7 +793,7 @@ const std::vector<Line>& currentLayout()
 
 // The version-1 layout: no groups, no markers; a short and a long variant
 // told apart by line 6.
-const std::vector<Line>& oldLayout()
+const std::vector<Line>& Layout::oldLayout()
 {
     static const std::vector<Line> lines {
         // The mood file read afterwards owns the table; the index is kept inside it.
@@ -933,150 +849,6 @@ const std::vector<Line>& oldLayout()
     return lines;
 }
 
-// --- Walking the table --------------------------------------------------------
-
-void writeLines(const std::vector<Line>& lines, const Writer& w, Pos pos, int depth, QString& out)
-{
-    const auto emit = [&out](const QString& line) {
-        out += line;
-        out += QLatin1Char('\n');
-    };
-    for (const Line& line : lines) {
-        switch (line.kind) {
-        case Kind::Integer:
-            emit(IntegerText(static_cast<long long>(line.number(w, pos))));
-            break;
-        case Kind::Unsigned:
-            emit(IntegerText(std::max(static_cast<long long>(line.number(w, pos)), 0LL)));
-            break;
-        case Kind::Double:
-            emit(NumberText(line.number(w, pos)));
-            break;
-        case Kind::Switch:
-            emit(SwitchText(line.number(w, pos) != 0));
-            break;
-        case Kind::Text:
-            emit(OneLine(line.text(w, pos)));
-            break;
-        case Kind::Reference:
-            emit(ReferenceText(line.text(w, pos)));
-            break;
-        case Kind::Constant:
-            emit(QString::fromLatin1(line.constant));
-            break;
-        case Kind::Reserved:
-            emit(QString());
-            break;
-        case Kind::Marker:
-            emit(kMarker);
-            break;
-        case Kind::Repeat: {
-            const long long count = line.writeCount(w, pos);
-            for (long long k = 0; k < count; ++k) {
-                Pos item = pos;
-                (depth == 0 ? item.i : item.j) = static_cast<int>(k);
-                writeLines(line.body, w, item, depth + 1, out);
-            }
-            break;
-        }
-        case Kind::When:
-            writeLines(line.body, w, pos, depth, out);
-            break;
-        case Kind::Action:
-            break;
-        }
-    }
-}
-
-void readLines(const std::vector<Line>& lines, Reader& r, Pos pos, int depth)
-{
-    for (const Line& line : lines) {
-        if (r.stop)
-            return;
-        switch (line.kind) {
-        case Kind::Integer: {
-            const double value = ReadInteger(r.take());
-            if (line.storeNumber)
-                line.storeNumber(r, value, pos);
-            break;
-        }
-        case Kind::Unsigned: {
-            const double value = std::max(LeadingNumber(r.take()), 0.0);
-            if (line.storeNumber)
-                line.storeNumber(r, value, pos);
-            break;
-        }
-        case Kind::Double: {
-            const double value = LeadingNumber(r.take());
-            if (line.storeNumber)
-                line.storeNumber(r, value, pos);
-            break;
-        }
-        case Kind::Switch: {
-            const double value = ReadSwitch(r.take()) ? 1 : 0;
-            if (line.storeNumber)
-                line.storeNumber(r, value, pos);
-            break;
-        }
-        case Kind::Text:
-        case Kind::Reference: {
-            const QStringView text = r.take();
-            if (line.storeText)
-                line.storeText(r, text, pos);
-            break;
-        }
-        case Kind::Constant: {
-            const QStringView text = r.take();
-            if (line.storeNumber)
-                line.storeNumber(r, ReadInteger(text), pos);
-            break;
-        }
-        case Kind::Reserved:
-            r.take();
-            break;
-        case Kind::Marker:
-            r.result.groupsRead = line.group + 1;
-            if (r.take() != kMarker) {
-                if (line.act)
-                    line.act(r);
-                r.result.stoppedAt = QStringLiteral("marker after G%1").arg(line.group);
-                r.stop = true;
-            }
-            break;
-        case Kind::Repeat: {
-            const long long count = std::max(line.readCount(r, pos), 0LL);
-            const long long perItem = std::max(line.linesPerItem ? line.linesPerItem(r) : 1LL, 1LL);
-            // Every item takes at least perItem lines, so a count the rest of
-            // the file cannot hold puts the reader out of step; it stops here,
-            // before anything is sized from the count.
-            if (count > r.lines.remaining() / perItem) {
-                r.result.outOfStep = true;
-                r.result.stoppedAt = QStringLiteral("%1: %2 items in %3 lines")
-                                         .arg(QLatin1String(line.what))
-                                         .arg(count)
-                                         .arg(r.lines.remaining());
-                r.stop = true;
-                return;
-            }
-            if (line.begin)
-                line.begin(r, static_cast<int>(count), pos);
-            for (long long k = 0; k < count && !r.stop; ++k) {
-                Pos item = pos;
-                (depth == 0 ? item.i : item.j) = static_cast<int>(k);
-                readLines(line.body, r, item, depth + 1);
-            }
-            break;
-        }
-        case Kind::When:
-            readLines(line.when(r) ? line.body : line.otherwise, r, pos, depth);
-            break;
-        case Kind::Action:
-            line.act(r);
-            break;
-        }
-    }
-}
-
 Writer makeWriter()
 {
     Writer w;
@@ -1105,7 +877,7 @@ Writer makeWriter()
 ReadResult read(const std::vector<Line>& layout, TextLines& lines)
 {
     Reader r(lines);
-    readLines(layout, r, Pos {}, 0);
+    Lines::readLines(layout, r);
     if (!r.stop) {
         r.result.groupsRead = kGroups;
         r.result.complete = true;
@@ -1119,18 +891,18 @@ QByteArray Write()
 {
     const Writer w = makeWriter();
     QString out = kVersionText + QLatin1Char('\n');
-    writeLines(currentLayout(), w, Pos {}, 0, out);
+    Lines::writeLines(Layout::currentLayout(), w, out);
     return out.toUtf8();
 }
 
 ReadResult ReadCurrent(TextLines& lines)
 {
-    return read(currentLayout(), lines);
+    return read(Layout::currentLayout(), lines);
 }
 
 ReadResult ReadOld(TextLines& lines)
 {
-    ReadResult result = read(oldLayout(), lines);
+    ReadResult result = read(Layout::oldLayout(), lines);
     result.groupsRead = result.complete ? 1 : 0;
     return result;
 }
