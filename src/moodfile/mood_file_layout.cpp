@@ -11,6 +11,7 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 #include "state/line_table.h"
+#include "state/scale_lines.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
 
@@ -410,48 +411,12 @@ std::vector<Line> Layout::laterBlocks()
         Constant("retired soundfile line", "0"),
 
         Marker("marker 3", fixOldMoods),
-        Integer(
-            "scale count", [](W w, P) { return double(w.scales); },
-            [](R r, double v, P) { r.scaleCount = ToInt32(v); }),
-        Repeat(
-            "scales", [](W w, P) { return (long long)w.scales; },
-            [](CR r, P) { return (long long)r.scaleCount; },
-            {
-                Text(
-                    "scale name", [](W, P p) { return Mood::ScaleName.value(p.i); },
-                    [](R, QStringView name, P p) { Mood::ScaleName[p.i] = name.toString(); }),
-                Constant("scale constant", "3"),
-                Integer(
-                    "scale note count",
-                    [](W, P p) {
-                        return double(std::clamp(Mood::ScaleNotes(p.i, 0), 0, Mood::kMaxScaleNotes));
-                    },
-                    [](R r, double v, P p) {
-                        const int k = std::max(ToInt32(v), 0);
-                        r.scaleNotes.at(size_t(p.i)) = k;
-                        Mood::ScaleNotes(p.i, 0) = std::min(k, Mood::kMaxScaleNotes);
-                    }),
-                // A scale holds at most 37 notes; further note lines are read and dropped.
-                Repeat(
-                    "scale notes",
-                    [](W, P p) {
-                        return (long long)std::clamp(Mood::ScaleNotes(p.i, 0), 0, Mood::kMaxScaleNotes);
-                    },
-                    [](CR r, P p) { return (long long)r.scaleNotes.at(size_t(p.i)); },
-                    { Integer(
-                        "scale note", [](W, P p) { return double(Mood::ScaleNotes(p.i, p.j + 1)); },
-                        [](R, double v, P p) {
-                            if (p.j < Mood::kMaxScaleNotes)
-                                Mood::ScaleNotes(p.i, p.j + 1) = ToInt32(v);
-                        }) }),
-            },
-            [](R r, int count, P) {
-                Globals::NumScales = count;
-                Mood::ScaleName = QStringList(count, QString());
-                Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
-                r.scaleNotes.assign(size_t(count), 0);
-            },
-            [](CR) { return 3LL; }),
+        ScaleLibraryLines<Lines>([](R r, int count, P) {
+            Globals::NumScales = count;
+            Mood::ScaleName = QStringList(count, QString());
+            Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
+            r.scaleNotes.assign(size_t(count), 0);
+        }),
 
         Marker("marker 4", fixOldMoods),
         Marker("marker 5", fixOldMoods),

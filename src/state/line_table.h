@@ -35,6 +35,8 @@ struct LinePos {
 // Main thread only.
 template <class Writer, class Reader> class LineTable {
 public:
+    using WriterType = Writer;
+    using ReaderType = Reader;
     using Pos = LinePos;
     using NumberGet = double (*)(const Writer&, const Pos&);
     using NumberPut = void (*)(Reader&, double, const Pos&);
@@ -60,6 +62,7 @@ public:
         UncheckedMarker, // "-MoreData-" written, whatever is there read and not examined
         Repeat, // `body` once per item
         When, // `body` read only while `when` holds, else `otherwise`; always written
+        Group, // `body`, as if its lines stood here
         Action, // read side only
     };
 
@@ -143,6 +146,10 @@ public:
             .body = std::move(body),
             .otherwise = std::move(otherwise) };
     }
+    static Line Group(const char* what, std::vector<Line> body)
+    {
+        return { .kind = Kind::Group, .what = what, .body = std::move(body) };
+    }
     static Line Action(const char* what, Act act)
     {
         return { .kind = Kind::Action, .what = what, .act = act };
@@ -205,6 +212,7 @@ private:
                 break;
             }
             case Kind::When:
+            case Kind::Group:
                 writeLines(line.body, w, pos, depth, out);
                 break;
             case Kind::Action:
@@ -284,6 +292,9 @@ private:
             }
             case Kind::When:
                 readLines(line.when(r) ? line.body : line.otherwise, r, pos, depth);
+                break;
+            case Kind::Group:
+                readLines(line.body, r, pos, depth);
                 break;
             case Kind::Action:
                 line.act(r);

@@ -10,6 +10,7 @@
 #include "state/kept_settings.h"
 #include "state/line_table.h"
 #include "state/prefs_file.h"
+#include "state/scale_lines.h"
 #include "state/state_hooks.h"
 #include "state/win_schemes.h"
 
@@ -55,7 +56,7 @@ struct Reader {
     QString titleCountText;
     bool noWindowBlock = false; // G0.(33+m) read "0": a file of the layout before that block
     int columns = 0;
-    int scales = 0;
+    int scaleCount = 0;
     std::vector<int> scaleNotes;
     int minimised = 0;
     int userScenes = 0;
@@ -391,47 +392,12 @@ std::vector<Line> Layout::group1()
         Constant("retired", "0"),
         Constant("help topic", "0", [](R, double v, P) { Globals::HelpTopicNum = ToInt32(v); }),
         Constant("help position", "0", [](R, double v, P) { Globals::HelpTextPos = ToInt32(v); }),
-        Integer(
-            "scale count", [](W w, P) { return double(w.scales); },
-            [](R r, double v, P) { r.scales = ToInt32(v); }),
-        Repeat(
-            "scales", [](W w, P) { return (long long)w.scales; }, [](CR r, P) { return (long long)r.scales; },
-            {
-                Text(
-                    "scale name", [](W, P p) { return Mood::ScaleName.value(p.i); },
-                    [](R, QStringView line, P p) { Mood::ScaleName[p.i] = line.toString(); }),
-                Constant("scale constant", "3"),
-                Integer(
-                    "scale note count",
-                    [](W, P p) {
-                        return double(std::clamp(Mood::ScaleNotes(p.i, 0), 0, Mood::kMaxScaleNotes));
-                    },
-                    [](R r, double v, P p) {
-                        const int q = std::max(ToInt32(v), 0);
-                        r.scaleNotes.at(size_t(p.i)) = q;
-                        Mood::ScaleNotes(p.i, 0) = std::min(q, Mood::kMaxScaleNotes);
-                    }),
-                // A scale holds at most 37 notes; further note lines are read and dropped.
-                Repeat(
-                    "scale notes",
-                    [](W, P p) {
-                        return (long long)std::clamp(Mood::ScaleNotes(p.i, 0), 0, Mood::kMaxScaleNotes);
-                    },
-                    [](CR r, P p) { return (long long)r.scaleNotes.at(size_t(p.i)); },
-                    { Integer(
-                        "scale note", [](W, P p) { return double(Mood::ScaleNotes(p.i, p.j + 1)); },
-                        [](R, double v, P p) {
-                            if (p.j < Mood::kMaxScaleNotes)
-                                Mood::ScaleNotes(p.i, p.j + 1) = ToInt32(v);
-                        }) }),
-            },
-            [](R r, int count, P) {
-                Globals::NumScales = count;
-                Mood::ScaleName.resize(count);
-                Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
-                r.scaleNotes.assign(size_t(count), 0);
-            },
-            [](CR) { return 3LL; }),
+        ScaleLibraryLines<Lines>([](R r, int count, P) {
+            Globals::NumScales = count;
+            Mood::ScaleName.resize(count);
+            Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
+            r.scaleNotes.assign(size_t(count), 0);
+        }),
         BoolVar<&Globals::RestartEnabled>("daily synthesizer restart"),
         Constant("retired", "1"),
         Constant("retired", "5"),
