@@ -8,6 +8,7 @@
 #include "services/exceptions.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/safe_files.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
 #include "state/time_of_day_table.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <numeric>
@@ -114,30 +114,31 @@ bool SaveMoodsFile(const std::vector<int>& indices)
         if (MoodsFileName.isEmpty())
             MoodsFileName = DefaultMoodFilePath();
         const QString target = MoodsFileName;
-        if (target == DefaultMoodFilePath())
-            QDir().mkpath(GlimWaverPrefsPath);
+        if (target == DefaultMoodFilePath() && !QDir().mkpath(GlimWaverPrefsPath)) {
+            SaveMoods = true;
+            SafeFiles::TellOfFailedSave(target, QStringLiteral("Its folder cannot be made."));
+            return false;
+        }
         // Built before the file is touched: a failure while building leaves it as it was.
         const QByteArray contents = MoodFileLayout::Write(indices);
 
         const QFileInfo info(target);
         for (int waits = 0; IsFileLocked(target);) {
             hooks().SleepCurrentThread(kLockWaitMs);
-            if (++waits == kLockWaits)
+            if (++waits == kLockWaits) {
+                SaveMoods = true; // kept as changed, so deferred saving tries again
                 return false;
+            }
         }
         MoodsFilenameDisplayable = info.fileName();
 
-        // QSaveFile: a temporary file in the same folder, renamed over the
-        // old one only once every line is written.
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly))
-            return false;
-        if (file.write(contents) != contents.size()) {
-            file.cancelWriting();
+        const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(target, contents);
+        if (!outcome.written) {
+            SaveMoods = true;
+            SafeFiles::TellOfFailedSave(target, outcome.reason);
             return false;
         }
-        if (!file.commit())
-            return false;
+        SafeFiles::ForgetFailedSave(target);
         SaveMoods = false;
         return true;
     });

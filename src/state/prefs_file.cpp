@@ -3,13 +3,15 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/safe_files.h"
 #include "state/prefs_file_layout.h"
 #include "state/state_hooks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <optional>
 
 namespace Globals {
 namespace {
@@ -51,20 +53,20 @@ QString setAsideName(const QString& path, int k)
 
 // The file goes out of the way so that the next start does not meet it
 // again. False when it could not be moved.
-bool setAside(const QString& path)
+bool setAside(const QString& path, const QString& why = QStringLiteral("could not be read"))
 {
     for (int k = 1; k <= kMaxSetAside; ++k) {
         const QString aside = setAsideName(path, k);
         if (QFileInfo::exists(aside))
             continue;
         if (QFile::rename(path, aside) || (QFile::copy(path, aside) && QFile::remove(path))) {
-            qWarning("The preferences file %s could not be read; it was set aside as %s", qPrintable(path),
+            qWarning("The preferences file %s %s; it was set aside as %s", qPrintable(path), qPrintable(why),
                 qPrintable(aside));
             return true;
         }
         break;
     }
-    qWarning("The preferences file %s could not be read nor set aside", qPrintable(path));
+    qWarning("The preferences file %s %s and could not be set aside", qPrintable(path), qPrintable(why));
     return false;
 }
 
@@ -82,12 +84,34 @@ QString latestSetAside()
     return {};
 }
 
+// The version line of a set-aside file, when it names a version this program
+// does not know (a newer program's file); none otherwise.
+std::optional<int> unknownVersionOf(const QString& aside)
+{
+    const SafeFiles::ReadOutcome head = SafeFiles::ReadWholeFile(aside);
+    if (!head.ok())
+        return std::nullopt;
+    TextLines lines(head.contents.left(64));
+    const QStringView versionLine = lines.take();
+    if (!HasLeadingNumber(versionLine))
+        return std::nullopt;
+    const int version = ReadInteger(versionLine);
+    if (version == 1 || version == 2)
+        return std::nullopt;
+    return version;
+}
+
 void tellOfSetAside(const QString& aside)
 {
+    const std::optional<int> version = unknownVersionOf(aside);
+    const QString message = version
+        ? QStringLiteral("GlimWaver's preferences file is of version %1, which this version cannot read.")
+              .arg(*version)
+        : QStringLiteral("GlimWaver could not read its preferences file.");
     const QString goesOn = FirstTimeRun
         ? QStringLiteral("GlimWaver starts with its original settings.")
         : QStringLiteral("GlimWaver starts with the settings of \"%1\".").arg(kOldPrefsFileName);
-    myMsg::Box(QStringLiteral("GlimWaver could not read its preferences file."),
+    myMsg::Box(message,
         QStringLiteral("It was set aside as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn),
         QStringLiteral("OK"), kMessageCautionOk, true);
 }
@@ -117,18 +141,20 @@ enum class Outcome { Read, Damaged, Ended };
 Outcome readPrefsFile(const QString& path)
 {
     AutoSaveFiles = true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // A file far beyond any real size is damaged or not ours: it is set aside
+    // before it is read whole.
+    const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
+    if (!read.ok()) {
+        qWarning("The preferences file %s cannot be read: %s", qPrintable(path), qPrintable(read.reason));
         return Outcome::Damaged;
-    const QByteArray contents = file.readAll();
-    file.close();
-    TextLines stream(contents);
+    }
+    TextLines stream(read.contents);
     const QStringView versionLine = stream.take();
     if (!HasLeadingNumber(versionLine))
         return Outcome::Damaged;
     const int version = ReadInteger(versionLine);
     if (version != 1 && version != 2) {
-        setAside(path);
+        setAside(path, QStringLiteral("is of version %1, which this version cannot read").arg(version));
         ErrorReporter::DispErrorMsg(QStringLiteral("GetPrefs"),
             QStringLiteral("read an invalid Prefs File Version of ") + QString::number(version));
         return Outcome::Ended;
@@ -211,25 +237,28 @@ bool SavePrefsFile()
         // After a fatal failure nothing is written: the file stays as it was.
         if (ErrorReporter::QuitOnError())
             return false;
-        if (!QDir().mkpath(GlimWaverPrefsPath))
+        if (!QDir().mkpath(GlimWaverPrefsPath)) {
+            SavePrefs = true;
+            SafeFiles::TellOfFailedSave(PrefsFilePath(), QStringLiteral("Its folder cannot be made."));
             return false;
+        }
         // Built before the file is touched: a failure while building leaves it as it was.
         const QByteArray contents = PrefsFileLayout::Write();
         const QString target = PrefsFilePath();
         for (int waits = 0; isLocked(target);) {
             hooks().SleepCurrentThread(kLockWaitMs);
-            if (++waits == kLockWaits)
+            if (++waits == kLockWaits) {
+                SavePrefs = true;
                 return false;
+            }
         }
-        // QSaveFile: a temporary file in the same folder, renamed over the
-        // old one only once every line is written.
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-            qWarning("The preferences file %s could not be written: %s", qPrintable(target),
-                qPrintable(file.errorString()));
-            file.cancelWriting();
+        const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(target, contents);
+        if (!outcome.written) {
+            SavePrefs = true; // kept as changed, so deferred saving tries again
+            SafeFiles::TellOfFailedSave(target, outcome.reason);
             return false;
         }
+        SafeFiles::ForgetFailedSave(target);
         hooks().SaveSceneData();
         SavePrefs = false;
         return true;

@@ -5,12 +5,12 @@
 #include "services/file_helpers.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
+#include "services/safe_files.h"
 #include "state/state_hooks.h"
 #include "state/text_file_values.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <climits>
@@ -231,12 +231,10 @@ bool Save(const QString& path, QWidget* window)
             for (int c = 0; c < Colors.cols(); ++c)
                 line(CellText(Colors(r, c)));
 
-        // QSaveFile, so a failed write keeps the file that was there.
-        QSaveFile file(path);
-        const QByteArray contents = out.toUtf8();
-        if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
-            const QString reason = file.errorString();
-            file.cancelWriting();
+        // Through a temporary file, so a failed write keeps the file that was there.
+        const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(path, out.toUtf8());
+        if (!outcome.written) {
+            const QString& reason = outcome.reason;
             Mood::hooks().Beep();
             myMsg::Sheet(
                 QStringLiteral("Can't save the Color Scheme file '%1'.").arg(QFileInfo(path).fileName()),

@@ -1,0 +1,168 @@
+#include "services/safe_files.h"
+
+#include "services/my_msg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
+namespace SafeFiles {
+namespace {
+
+std::mutex g_syncMutex;
+SyncCall g_syncCall;
+
+int syncDescriptor(int descriptor)
+{
+    SyncCall call;
+    {
+        const std::lock_guard<std::mutex> lock(g_syncMutex);
+        call = g_syncCall;
+    }
+    if (call)
+        return call(descriptor);
+    return ::fdatasync(descriptor);
+}
+
+QSet<QString>& toldOfFailure()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+constexpr int kMessageCautionOk = 48; // OK button, caution icon
+
+QString errnoText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+void setSyncCall(SyncCall call)
+{
+    const std::lock_guard<std::mutex> lock(g_syncMutex);
+    g_syncCall = std::move(call);
+}
+
+void TellOfFailedSave(const QString& path, const QString& reason)
+{
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    std::fprintf(stderr, "GlimWaver could not save %s: %s\n", qPrintable(shown), qPrintable(reason));
+    if (toldOfFailure().contains(shown))
+        return;
+    toldOfFailure().insert(shown);
+    myMsg::Box(QStringLiteral("GlimWaver could not save \"%1\".").arg(QFileInfo(path).fileName()),
+        QStringLiteral("%1 (%2)\n\nThe file was left as it was. Your changes are kept and GlimWaver tries "
+                       "again later.")
+            .arg(reason, shown),
+        QStringLiteral("OK"), kMessageCautionOk, true);
+}
+
+void ForgetFailedSave(const QString& path)
+{
+    toldOfFailure().remove(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+}
+
+WriteOutcome WriteWholeFile(const QString& path, const QByteArray& contents)
+{
+    // Unbuffered: a buffered QSaveFile reports every write as done and meets
+    // a full disk only in commit(), whose final flush failure this Qt does
+    // not stop from renaming the short file over the good one.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return { false, file.errorString() };
+    qint64 done = 0;
+    while (done < contents.size()) {
+        const qint64 n = file.write(contents.constData() + done, contents.size() - done);
+        if (n <= 0) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return { false, reason };
+        }
+        done += n;
+    }
+    if (!file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return { false, reason };
+    }
+    // The rename must not reach the disk before the data it names.
+    if (syncDescriptor(file.handle()) != 0) {
+        const QString reason = errnoText(errno);
+        file.cancelWriting();
+        return { false, reason };
+    }
+    if (!file.commit())
+        return { false, file.errorString() };
+    return { true, {} };
+}
+
+ReadOutcome ReadWholeFile(const QString& path, qint64 limit)
+{
+    ReadOutcome outcome;
+    const QByteArray name = QFile::encodeName(path);
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int error = errno;
+        outcome.status = error == ENOENT ? ReadOutcome::Status::Missing : ReadOutcome::Status::Unreadable;
+        outcome.reason = errnoText(error);
+        return outcome;
+    }
+    struct stat info { };
+    if (::fstat(fd, &info) != 0) {
+        outcome.status = ReadOutcome::Status::Unreadable;
+        outcome.reason = errnoText(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        outcome.status = ReadOutcome::Status::NotARegularFile;
+        outcome.reason = QStringLiteral("It is not a regular file.");
+    } else if (info.st_size > limit) {
+        outcome.status = ReadOutcome::Status::TooLarge;
+        outcome.reason = QStringLiteral("It holds %1 bytes, far more than such a file ever does.")
+                             .arg(static_cast<qint64>(info.st_size));
+    } else {
+        // Read to the end rather than to the size seen: the file may still
+        // grow or shrink, and the limit holds either way.
+        outcome.contents.reserve(static_cast<qsizetype>(info.st_size));
+        char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                outcome.status = ReadOutcome::Status::Unreadable;
+                outcome.reason = errnoText(errno);
+                outcome.contents.clear();
+                break;
+            }
+            if (n == 0) {
+                outcome.status = ReadOutcome::Status::Read;
+                break;
+            }
+            if (outcome.contents.size() + n > limit) {
+                outcome.status = ReadOutcome::Status::TooLarge;
+                outcome.reason = QStringLiteral("It holds more than %1 bytes, far more than such a file ever does.")
+                                     .arg(limit);
+                outcome.contents.clear();
+                break;
+            }
+            outcome.contents.append(buffer, static_cast<qsizetype>(n));
+        }
+    }
+    ::close(fd);
+    return outcome;
+}
+
+} // namespace SafeFiles

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Whole-file reads and writes for the program's own files (preferences, mood
+// file, colour schemes). Neither raises; what went wrong comes back as a
+// reason the user can read. Any thread; the two test seams are for tests
+// only and are set while nothing else writes.
+namespace SafeFiles {
+
+// The outcome of a write: written, or the reason it was not ("No space left
+// on device"). A file that was not written is byte for byte what it was.
+struct WriteOutcome {
+    bool written = false;
+    QString reason;
+};
+
+// Replaces path with contents through a temporary file in the same folder
+// and a rename. Every byte is written unbuffered and checked, then synced to
+// the disk and checked again, before the rename: a full disk, a failed sync
+// or a failed rename keeps the old file and leaves no temporary file.
+WriteOutcome WriteWholeFile(const QString& path, const QByteArray& contents);
+
+// What stands for fdatasync on the temporary file's descriptor; it returns
+// -1 and sets errno on failure. An empty function puts back the system call.
+using SyncCall = std::function<int(int descriptor)>;
+void setSyncCall(SyncCall call);
+
+// Tells the user that path could not be saved and why, in one message naming
+// the file: once, and again only after a save of it succeeded
+// (ForgetFailedSave), so a retry every autosave does not repeat it. Also on
+// standard error, every time. Main thread only.
+void TellOfFailedSave(const QString& path, const QString& reason);
+void ForgetFailedSave(const QString& path);
+
+// The largest preferences or mood file read at all: 64 MiB. Real files stay
+// far below a megabyte (each mood is a few hundred short lines, its
+// soundfile lists a few kilobytes), so anything this big is damaged or not
+// ours, and reading it whole would cost seconds and ten times its size in
+// memory.
+inline constexpr qint64 kLargestReadableFile = 64LL * 1024 * 1024;
+
+// The outcome of a read.
+struct ReadOutcome {
+    enum class Status { Read, Missing, NotARegularFile, TooLarge, Unreadable };
+    Status status = Status::Missing;
+    QByteArray contents; // only when Read
+    QString reason; // why not, for the user
+    bool ok() const { return status == Status::Read; }
+};
+
+// Reads path whole when it is a regular file of at most limit bytes. The
+// type and size are checked on the opened descriptor (opened without
+// blocking, so a FIFO of that name never stalls the caller).
+ReadOutcome ReadWholeFile(const QString& path, qint64 limit = kLargestReadableFile);
+
+} // namespace SafeFiles

@@ -1,0 +1,197 @@
+#include "services/safe_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <optional>
+
+namespace {
+
+using namespace SafeFiles;
+
+QByteArray readBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The process may write no file beyond `bytes` while it lives: the kernel's
+// own limit, so the writer meets a real short write (EFBIG, as a full disk
+// gives ENOSPC) on its real path, without special rights.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+class SafeFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        folder = temp.filePath("config");
+        QDir().mkpath(folder);
+        target = folder + "/GlimWaver Prefs2";
+        writeBytes(target, oldContents);
+    }
+    void TearDown() override { setSyncCall({}); }
+
+    QStringList folderEntries() const
+    {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir temp;
+    QString folder;
+    QString target;
+    const QByteArray oldContents = QByteArray("2\nold preferences\n").repeated(20);
+    const QByteArray newContents = QByteArray("2\nnew preferences, much longer\n").repeated(4000);
+};
+
+TEST_F(SafeFilesTest, WritesAndReplacesLeavingNoTemporaryFile)
+{
+    const WriteOutcome outcome = WriteWholeFile(target, newContents);
+    EXPECT_TRUE(outcome.written) << outcome.reason.toStdString();
+    EXPECT_EQ(readBytes(target), newContents);
+    EXPECT_EQ(folderEntries(), QStringList({ "GlimWaver Prefs2" }));
+}
+
+// Every fault keeps the old file byte for byte, leaves no temporary file and
+// names a reason.
+TEST_F(SafeFilesTest, FaultsKeepTheOldFileWhole)
+{
+    const auto failingSync = [](int error) {
+        return [error](int) {
+            errno = error;
+            return -1;
+        };
+    };
+    struct Case {
+        const char* name;
+        rlim_t fileSizeLimit; // 0: none
+        SyncCall sync;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        { "disk full during the write", 4096, {}, "large" },
+        { "sync fails", 0, failingSync(EIO), "Input/output" },
+        { "disk full at the sync", 0, failingSync(ENOSPC), "No space" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeBytes(target, oldContents);
+        setSyncCall(c.sync);
+        WriteOutcome outcome;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0)
+                limit.emplace(c.fileSizeLimit);
+            outcome = WriteWholeFile(target, newContents);
+        }
+        setSyncCall({});
+        EXPECT_FALSE(outcome.written);
+        EXPECT_TRUE(outcome.reason.contains(c.reasonPart, Qt::CaseInsensitive)) << outcome.reason.toStdString();
+        EXPECT_EQ(readBytes(target), oldContents);
+        EXPECT_EQ(folderEntries(), QStringList({ "GlimWaver Prefs2" }));
+    }
+}
+
+TEST_F(SafeFilesTest, FailedRenameLeavesNoTemporaryFile)
+{
+    // Just before the rename the file's place is taken by a folder with
+    // something in it, which no rename may replace.
+    setSyncCall([this](int descriptor) {
+        QDir().mkpath(target + ".d/inside");
+        QFile::rename(target, folder + "/moved away");
+        QDir().rename(target + ".d", target);
+        return ::fdatasync(descriptor);
+    });
+    const WriteOutcome outcome = WriteWholeFile(target, newContents);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_FALSE(outcome.reason.isEmpty());
+    EXPECT_TRUE(QFileInfo(target + "/inside").isDir());
+    EXPECT_EQ(readBytes(folder + "/moved away"), oldContents);
+    EXPECT_EQ(folderEntries(), QStringList({ "GlimWaver Prefs2", "moved away" }));
+}
+
+TEST_F(SafeFilesTest, AFolderThatIsAFileOrReadOnlyIsAFailureWithAReason)
+{
+    writeBytes(temp.filePath("plain"), "x");
+    const WriteOutcome intoFile = WriteWholeFile(temp.filePath("plain") + "/GlimWaver Moods", newContents);
+    EXPECT_FALSE(intoFile.written);
+    EXPECT_FALSE(intoFile.reason.isEmpty());
+    EXPECT_EQ(readBytes(temp.filePath("plain")), "x");
+
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const WriteOutcome readOnly = WriteWholeFile(target, newContents);
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_FALSE(readOnly.written);
+    EXPECT_FALSE(readOnly.reason.isEmpty());
+    EXPECT_EQ(readBytes(target), oldContents);
+}
+
+TEST_F(SafeFilesTest, ReadRefusesWhatIsNotASmallRegularFile)
+{
+    const QString fifo = temp.filePath("Rain.aiff");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString big = temp.filePath("big");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kLargestReadableFile + 1)); // sparse: no disk space used
+    }
+    struct Case {
+        QString path;
+        ReadOutcome::Status status;
+    };
+    const Case cases[] = {
+        { target, ReadOutcome::Status::Read },
+        { temp.filePath("absent"), ReadOutcome::Status::Missing },
+        { fifo, ReadOutcome::Status::NotARegularFile },
+        { folder, ReadOutcome::Status::NotARegularFile },
+        { big, ReadOutcome::Status::TooLarge },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const ReadOutcome outcome = ReadWholeFile(c.path);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.ok(), c.status == ReadOutcome::Status::Read);
+        EXPECT_EQ(outcome.contents, c.status == ReadOutcome::Status::Read ? oldContents : QByteArray());
+        EXPECT_EQ(outcome.reason.isEmpty(), outcome.ok());
+    }
+    EXPECT_EQ(ReadWholeFile(target, 10).status, ReadOutcome::Status::TooLarge);
+}
+
+} // namespace
