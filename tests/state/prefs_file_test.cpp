@@ -444,6 +444,9 @@ TEST_F(PrefsFileTest, AnotherVersionEndsTheProgramButNotEveryLaterStart)
         EXPECT_TRUE(Globals::FirstTimeRun);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].explanation.contains(aside)) << qPrintable(messages[0].explanation);
+        // It names the version found, not a mere "could not be read".
+        EXPECT_TRUE(messages[0].message.contains(QStringLiteral("version ") + c.version))
+            << qPrintable(messages[0].message);
 
         // Once the first run has written the file, nothing more is said.
         ASSERT_TRUE(Globals::SavePrefsFile());

@@ -1,0 +1,102 @@
+#include "prefs_test_fixture.h"
+
+#include "../file_faults.h"
+#include "services/safe_files.h"
+
+#include <cerrno>
+#include <optional>
+
+namespace {
+
+using PrefsFaultsTest = PrefsTest;
+
+// A save that fails leaves the old file byte for byte, keeps the preferences
+// marked as changed, says so once naming the file and the reason, and the
+// next save after the fault is gone writes.
+TEST_F(PrefsFaultsTest, FailedSaveKeepsTheOldFileAndTheChange)
+{
+    struct Case {
+        const char* name;
+        rlim_t fileSizeLimit; // 0: none
+        int syncError; // 0: the real sync
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        { "disk full while writing", 2048, 0, "large" },
+        { "disk full at the sync", 0, ENOSPC, "No space" },
+        { "sync fails", 0, EIO, "Input/output" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        hooks.log.clear();
+        const QByteArray original = bytes(fixture("complete_v2.txt"));
+        const QString path = writePrefs(Globals::kPrefsFileName, original);
+        if (c.syncError != 0)
+            SafeFiles::setSyncCall([error = c.syncError](int) {
+                errno = error;
+                return -1;
+            });
+        Globals::SavePrefs = true;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0)
+                limit.emplace(c.fileSizeLimit);
+            EXPECT_FALSE(Globals::SavePrefsFile());
+        }
+        SafeFiles::setSyncCall({});
+        EXPECT_EQ(bytes(path), original);
+        EXPECT_EQ(QDir(Globals::GlimWaverPrefsPath).entryList(QDir::Files | QDir::Hidden),
+            QStringList { Globals::kPrefsFileName });
+        EXPECT_TRUE(Globals::SavePrefs);
+        EXPECT_FALSE(hooks.log.contains("picture data written"));
+        ASSERT_EQ(messages.size(), 1u) << "told once, not at every retry";
+        EXPECT_TRUE(messages[0].message.contains(Globals::kPrefsFileName));
+        EXPECT_TRUE(messages[0].explanation.contains(c.reasonPart, Qt::CaseInsensitive))
+            << messages[0].explanation.toStdString();
+
+        EXPECT_TRUE(Globals::SavePrefsFile());
+        EXPECT_FALSE(Globals::SavePrefs);
+        EXPECT_NE(bytes(path), original);
+        EXPECT_EQ(messages.size(), 1u);
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PrefsFaultsTest, AConfigFolderThatIsAFileIsAFailedSave)
+{
+    QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+    QFile plain(Globals::GlimWaverPrefsPath);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("not a folder");
+    plain.close();
+    Globals::SavePrefs = true;
+    EXPECT_FALSE(Globals::SavePrefsFile());
+    EXPECT_TRUE(Globals::SavePrefs);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].message.contains(Globals::kPrefsFileName));
+    EXPECT_EQ(bytes(Globals::GlimWaverPrefsPath), "not a folder");
+    EXPECT_TRUE(errors.isEmpty());
+    QFile::remove(Globals::GlimWaverPrefsPath);
+}
+
+// A file far beyond any real size is set aside unread, with one message,
+// and the start goes on with first-run values.
+TEST_F(PrefsFaultsTest, HugeFileIsSetAsideBeforeItIsRead)
+{
+    const QString path = writePrefs(Globals::kPrefsFileName, "2\n");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(SafeFiles::kLargestReadableFile + 1)); // sparse
+    }
+    Globals::GetPrefs();
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(Globals::FirstTimeRun);
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(QFileInfo(path + ".damaged").size(), SafeFiles::kLargestReadableFile + 1);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].explanation.contains(".damaged"));
+}
+
+} // namespace
