@@ -57,23 +57,36 @@ QString unusedName(const QString& base)
     return {};
 }
 
+// A mood file that could not be read and not be moved aside: no save of
+// this session writes over it, since what it holds may still be the user's.
+QString g_unwritableMoodFile;
+
 // The damaged file goes out of the way under a new name, so that no later
 // save writes over what it still holds, and the user hears of it once.
-void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& result)
+// Renaming needs no read permission, so an unreadable file goes aside too;
+// copying is the fallback for a file that can be read.
+void setDamagedFileAside(const QString& path, const QString& damage, const QString& goesOn)
 {
-    qWarning("The mood file %s is damaged: %s", qPrintable(path), qPrintable(result.damage));
+    qWarning("The mood file %s is damaged: %s", qPrintable(path), qPrintable(damage));
     const QString aside = unusedName(path + QStringLiteral(".damaged"));
     const bool kept = !aside.isEmpty() && (QFile::rename(path, aside) || QFile::copy(path, aside));
+    if (!kept)
+        g_unwritableMoodFile = QFileInfo(path).absoluteFilePath();
     const QString name = QFileInfo(path).fileName();
-    const QString goesOn = result.tableKept
-        ? QStringLiteral("GlimWaver goes on with the moods it had.")
-        : QStringLiteral("GlimWaver goes on with what it could read from it.");
     const QString explanation = kept
         ? QStringLiteral("It was kept as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn)
-        : QStringLiteral("It could not be kept under another name (\"%1\"). %2")
+        : QStringLiteral("It could not be kept under another name (\"%1\"), and GlimWaver will not write "
+                         "over it. %2")
               .arg(QDir::toNativeSeparators(path), goesOn);
     myMsg::Box(QStringLiteral("The mood file \"%1\" is damaged.").arg(name), explanation,
         QStringLiteral("OK"), kMessageCautionOk, true);
+}
+
+void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& result)
+{
+    setDamagedFileAside(path, result.damage,
+        result.tableKept ? QStringLiteral("GlimWaver goes on with the moods it had.")
+                         : QStringLiteral("GlimWaver goes on with what it could read from it."));
 }
 
 } // namespace
@@ -131,6 +144,11 @@ bool SaveMoodsFile(const std::vector<int>& indices)
             }
         }
         MoodsFilenameDisplayable = info.fileName();
+        if (!g_unwritableMoodFile.isEmpty() && info.absoluteFilePath() == g_unwritableMoodFile) {
+            SaveMoods = true;
+            SafeFiles::TellOfFailedSave(target, QStringLiteral("GlimWaver could not read it and does not write over it."));
+            return false;
+        }
 
         const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(target, contents);
         if (!outcome.written) {
@@ -160,17 +178,21 @@ bool SaveMoodsFile()
 void GetMoodsFile(const QString& path)
 {
     ErrorReporter::Guarded([&] {
+        g_unwritableMoodFile.clear();
         const QFileInfo info(path);
         if (info.exists()) {
             MoodsFilenameDisplayable = info.fileName();
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw RuntimeException(QStringLiteral("The mood file cannot be opened: ") + path);
-            const QByteArray contents = file.readAll();
-            file.close();
-            const MoodFileLayout::ReadResult result = MoodFileLayout::Read(contents);
-            if (result.damaged)
-                setDamagedFileAside(path, result);
+            // A file that cannot be read, is no regular file or is far
+            // beyond any real size is treated as damaged, unread.
+            const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
+            if (!read.ok()) {
+                setDamagedFileAside(path, read.reason,
+                    QStringLiteral("GlimWaver goes on with the moods it had (%1).").arg(read.reason));
+            } else {
+                const MoodFileLayout::ReadResult result = MoodFileLayout::Read(read.contents);
+                if (result.damaged)
+                    setDamagedFileAside(path, result);
+            }
         }
 
         std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);

@@ -44,8 +44,11 @@ bool SaveMoodsFile();
 // file's name on the status label. A missing file is not read, and the steps
 // after it still run. A damaged file is renamed aside (its name + ".damaged")
 // with one message naming the new name; what could be read stays in use, or
-// the table as it was when nothing could. A failure, among them a file that
-// exists and cannot be opened, goes to the error handler.
+// the table as it was when nothing could. A file that cannot be read (no
+// permission, not a regular file, or beyond SafeFiles::kLargestReadableFile)
+// counts as damaged and is not read at all. When such a file cannot be moved
+// aside either, no save of this session writes over it: SaveMoodsFile then
+// fails for it, with a message. Other failures go to the error handler.
 void GetMoodsFile(const QString& path);
 
 // The settings older files lack: every picture's display time becomes

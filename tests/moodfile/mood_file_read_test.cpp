@@ -2,8 +2,12 @@
 
 #include "model/mood_column.h"
 #include "moodfile/mood_file_layout.h"
+#include "services/safe_files.h"
 
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -371,6 +375,79 @@ TEST_F(MoodFileReadTest, MissingFileReadsNothingButNamesTheFile)
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(hooks.labels, QStringList { "File: \"GlimWaver Moods\"" });
     EXPECT_EQ(hooks.log, (QStringList { "AdjWinContents", "RestartSchedule" }));
+}
+
+} // namespace
+
+namespace {
+
+using MoodFileUnreadableTest = MoodFileTest;
+
+// A file that cannot be read whole is treated as damaged without reading it:
+// one message naming it, the moods as they were, and the file itself moved
+// aside untouched, so no save writes over it.
+TEST_F(MoodFileUnreadableTest, IsSetAsideUnreadWithOneMessage)
+{
+    enum class Kind { NoPermission, Folder, Fifo, Huge };
+    const Kind kinds[] = { Kind::NoPermission, Kind::Folder, Kind::Fifo, Kind::Huge };
+    for (const Kind kind : kinds) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        if (kind == Kind::NoPermission && geteuid() == 0)
+            continue; // permissions do not bind the superuser
+        messages.clear();
+        Mood::InitMoods(37);
+        const QString path = dir.filePath("Odd.glwv");
+        switch (kind) {
+        case Kind::NoPermission:
+            writeFile("Odd.glwv", bytes(fixture("damaged_cut_v13.glwv")));
+            QFile::setPermissions(path, QFileDevice::WriteOwner);
+            break;
+        case Kind::Folder:
+            QDir().mkpath(path);
+            break;
+        case Kind::Fifo:
+            ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Kind::Huge: {
+            QFile file(writeFile("Odd.glwv", "1.3\n37\n81\n"));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.resize(SafeFiles::kLargestReadableFile + 1)); // sparse
+            break;
+        }
+        }
+        Globals::GetMoodsFile(path);
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_TRUE(QFileInfo::exists(path + ".damaged"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages.at(0).contains("Odd.glwv")) << qPrintable(messages.at(0));
+        EXPECT_EQ(Mood::NumMoods, 37);
+        EXPECT_EQ(Mood::Name.at(0), "Bells at Evening");
+        QFile::setPermissions(path + ".damaged", QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QDir(path + ".damaged").removeRecursively();
+        QFile::remove(path + ".damaged");
+    }
+}
+
+// One that cannot be moved aside either is never written over this session.
+TEST_F(MoodFileUnreadableTest, NeverWrittenOverWhenItCannotBeMovedAside)
+{
+    const QString folder = dir.filePath("fixed");
+    const QString path = folder + "/Odd.glwv";
+    QDir().mkpath(path + ".damaged"); // blocks the set-aside name
+    for (int k = 2; k < 1000; ++k)
+        QDir().mkpath(path + ".damaged-" + QString::number(k));
+    QDir().mkpath(path + "/inside"); // a folder: unreadable as a file, and no copy can be made
+    Globals::MoodsFileName = path;
+    Globals::GetMoodsFile(path);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).contains("will not write over it")) << qPrintable(messages.at(0));
+
+    Globals::SaveMoods = true;
+    EXPECT_FALSE(Globals::SaveMoodsFile());
+    EXPECT_TRUE(Globals::SaveMoods);
+    EXPECT_TRUE(QFileInfo(path + "/inside").isDir());
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages.at(1).contains("Odd.glwv")) << qPrintable(messages.at(1));
 }
 
 } // namespace

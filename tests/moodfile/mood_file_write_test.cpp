@@ -1,13 +1,18 @@
 #include "mood_file_fixture.h"
 
 #include "moodfile/mood_file_layout.h"
+#include "services/safe_files.h"
+
+#include "../file_faults.h"
 #include "state/status_label.h"
 
 #include <QFileInfo>
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <numeric>
+#include <optional>
 
 namespace {
 
@@ -218,3 +223,70 @@ TEST_F(MoodFileWriteTest, AfterAFatalFailureTheFileStaysAsItWas)
     EXPECT_FALSE(Globals::SaveMoodsFile());
     EXPECT_EQ(bytes(Globals::MoodsFileName), QByteArray("before\n"));
 }
+
+namespace {
+
+using MoodFileSaveFaultTest = MoodFileTest;
+
+// A save that fails keeps the old file byte for byte and the moods marked as
+// changed, and says so once, naming the file and the reason.
+TEST_F(MoodFileSaveFaultTest, FailedSaveKeepsTheOldFileAndTheChange)
+{
+    struct Case {
+        const char* name;
+        rlim_t fileSizeLimit; // 0: none
+        int syncError; // 0: the real sync
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        { "disk full while writing", 4096, 0, "large" },
+        { "disk full at the sync", 0, ENOSPC, "No space" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        const QByteArray original = QByteArray("old contents\n").repeated(100);
+        const QString path = writeFile("Moods.glwv", original);
+        Globals::MoodsFileName = path;
+        if (c.syncError != 0)
+            SafeFiles::setSyncCall([error = c.syncError](int) {
+                errno = error;
+                return -1;
+            });
+        Globals::SaveMoods = true;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            std::optional<FileSizeLimit> limit;
+            if (c.fileSizeLimit != 0)
+                limit.emplace(c.fileSizeLimit);
+            EXPECT_FALSE(Globals::SaveMoodsFile());
+        }
+        SafeFiles::setSyncCall({});
+        EXPECT_EQ(bytes(path), original);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "Moods.glwv" });
+        EXPECT_TRUE(Globals::SaveMoods);
+        ASSERT_EQ(messages.size(), 1) << "told once, not at every retry";
+        EXPECT_TRUE(messages.at(0).contains("Moods.glwv"));
+        EXPECT_TRUE(messages.at(0).contains(c.reasonPart, Qt::CaseInsensitive)) << qPrintable(messages.at(0));
+
+        EXPECT_TRUE(Globals::SaveMoodsFile());
+        EXPECT_FALSE(Globals::SaveMoods);
+        EXPECT_TRUE(bytes(path).startsWith("1.3\n37\n81\n"));
+    }
+}
+
+TEST_F(MoodFileSaveFaultTest, AConfigFolderThatIsAFileIsAFailedSave)
+{
+    QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+    QFile plain(Globals::GlimWaverPrefsPath);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write("not a folder");
+    plain.close();
+    Globals::SaveMoods = true;
+    EXPECT_FALSE(Globals::SaveMoodsFile());
+    EXPECT_TRUE(Globals::SaveMoods);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).contains("GlimWaver Moods")) << qPrintable(messages.at(0));
+    QFile::remove(Globals::GlimWaverPrefsPath);
+}
+
+} // namespace
