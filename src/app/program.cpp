@@ -50,12 +50,14 @@ int GlimWaverProgram::start()
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();
+    // Before the loading sequence, so that a failure while loading reports
+    // the mood table as loaded so far rather than empty lines.
+    MoodSound::InstallErrorReporting();
     if (!Initialize::Play()) {
         App::ShutDown = true;
         return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
     }
     m_engine = std::make_unique<SoundEngine>(m_timers, m_mode);
-    MoodSound::InstallErrorReporting();
     // After the engine, whose own library hooks these extend.
     Mood::setLibraryHooks(&m_libraryHooks);
     Globals::StartPlay();

@@ -3,6 +3,7 @@
 #include "engine/mood_sound.h"
 #include "engine/mood_timer.h"
 #include "model/mood.h"
+#include "model/mood_column.h"
 #include "model/mood_sound_notes.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
@@ -29,7 +30,8 @@ constexpr int kSettingCharacters = 12;
 
 QString MoodAndKeyText()
 {
-    const int key = static_cast<int>(Mood::Set(Mood::Num, 12)) + MoodSound::ScaleKeyOffset;
+    // The limiting conversion: a damaged file's key can be any size.
+    const int key = GlobalMethods::truncated(Mood::Set(Mood::Num, MoodColumn::MusicalKey) + MoodSound::ScaleKeyOffset);
     // A key from a file may be negative; the note names wrap either way.
     const int note = ((key % 12) + 12) % 12;
     return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + Notes.at(static_cast<size_t>(note))
@@ -42,7 +44,7 @@ QString getInstrumentNameString(int mood)
     ErrorReporter::Guarded([&] {
         QString names;
         for (int i = 0; i < 3; ++i) {
-            const int inst = static_cast<int>(GlobalMethods::Limit(Mood::Set(mood, i), 1, NumInst)) - 1;
+            const int inst = GlobalMethods::truncated(GlobalMethods::Limit(Mood::Set(mood, i), 1, NumInst)) - 1;
             names += QStringLiteral(", ") + Mood::InstrumentName.at(inst);
         }
         text = names.mid(2);

@@ -3,8 +3,10 @@
 // What the error reporter, which sits below the mood model and the engine,
 // reads and does through them: the program-state report's mood and engine
 // lines, and stopping every timer and all sound on the fatal-error path once
-// play has started. The application calls it once at start-up, after the
-// sound engine exists. Main thread only.
+// play has started. The application calls it once at start-up, before the
+// loading sequence: the sources read only the model's and the engine's
+// module state, and the timer stopper runs only once play has started.
+// Main thread only.
 namespace MoodSound {
 
 // Installs the state report's MoodModel and SoundEngine sources and the fatal

@@ -8,6 +8,7 @@
 #include "model/soundfile_groups.h"
 #include "model/themes.h"
 #include "services/error_reporter.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
 
 #include <algorithm>
@@ -149,7 +150,9 @@ int Inst(int i, int m) { return Midi(i, m) - 1; }
 
 int InstGroupNumber(int k) { return k / 8; }
 
-int cellInt(int m, int column) { return static_cast<int>(Set(m, column)); }
+// Cells of a damaged file can hold anything up to about 1e64: the limiting
+// conversion, never a plain cast.
+int cellInt(int m, int column) { return GlobalMethods::truncated(Set(m, column)); }
 
 void resetModuleState()
 {

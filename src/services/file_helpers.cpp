@@ -45,10 +45,14 @@ std::optional<std::uint64_t> systemFreeSpace(const QString& item)
     QFileInfo place(QDir::cleanPath(QFileInfo(item).absoluteFilePath()));
     while (!place.exists() && !place.isRoot())
         place = QFileInfo(place.absolutePath());
-    const QStorageInfo storage(place.absoluteFilePath());
-    if (!storage.isValid() || !storage.isReady() || storage.bytesAvailable() < 0)
+    // The file system is asked about the path itself: QStorageInfo matches
+    // the mount table instead, which inside a chroot need not list the root
+    // and then reads as 0 free bytes.
+    std::error_code ec;
+    const fs::space_info space = fs::space(toPath(place.absoluteFilePath()), ec);
+    if (ec || space.available == static_cast<std::uintmax_t>(-1))
         return std::nullopt;
-    return static_cast<std::uint64_t>(storage.bytesAvailable());
+    return static_cast<std::uint64_t>(space.available);
 }
 
 // ---- Import of dropped items.

@@ -12,12 +12,14 @@
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
+#include "model/mood_column.h"
 #include "model/scales.h"
 #include "model/note_selection.h"
 #include "moodfile/mood_file.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/state_report.h"
 #include "state/prefs_file.h"
 #include "state/time_of_day_table.h"
 
@@ -151,6 +153,16 @@ TEST_F(ProgramTest, WithoutASoundFontTheProgramSaysWhichPackageToInstallAndQuits
     EXPECT_TRUE(Initialize::kNoSynthExplanation.contains(QStringLiteral("fluid-soundfont-gm")));
     EXPECT_EQ(program->engine(), nullptr);
     EXPECT_FALSE(App::SoundsStarted);
+
+    // A start-up that stops here still reports the mood table it loaded.
+    const QString state = ErrorReporter::GetGWstate();
+    ASSERT_FALSE(Mood::Name.value(Mood::Num).isEmpty());
+    EXPECT_TRUE(state.contains(QStringLiteral("Mood: ") + Mood::Name.value(Mood::Num) + QStringLiteral(", ")))
+        << state.toStdString();
+    EXPECT_TRUE(state.contains(QStringLiteral("Inst #1 : # notes = ")
+        + QString::number(Mood::Set(Mood::Num, MoodColumn::MaxNotes)) + QStringLiteral(",")))
+        << state.toStdString();
+    EXPECT_FALSE(state.contains(QStringLiteral("# notes = 0,")));
 }
 
 TEST_F(ProgramTest, DamagedFilesGiveAFirstRunAndTheNextStartIsClean)

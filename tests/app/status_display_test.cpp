@@ -45,9 +45,12 @@ protected:
 TEST_F(StatusDisplayTest, MoodNameWithKeyWrapsAroundTheOctave)
 {
     struct Case {
-        int key, offset;
+        double key;
+        int offset;
         const char* text;
-    } cases[] = { { 2, 11, "Rain (key of C#)" }, { 11, 11, "Rain (key of A#)" }, { 0, 0, "Rain (key of C)" } };
+    } cases[] = { { 2, 11, "Rain (key of C#)" }, { 11, 11, "Rain (key of A#)" }, { 0, 0, "Rain (key of C)" },
+        // A damaged file's key is limited to the whole-number range, never cast.
+        { 1e64, 0, "Rain (key of G)" }, { -1e64, 0, "Rain (key of E)" } };
     Mood::Name[Mood::Num] = QStringLiteral("Rain");
     for (const Case& c : cases) {
         Mood::Set(Mood::Num, 12) = c.key;

@@ -237,8 +237,9 @@ public:
 TEST(NoteSchedulerRender, EveryNoteMovesTheChimesAndPaintsItsBlockWhileTheyAreOn)
 {
     for (bool on : { true, false }) {
-        Rig rig;
+        // Declared first so it outlives the rig, whose end still reports to it.
         NoteWatcher watcher;
+        Rig rig;
         MoodSound::setHost(&watcher);
         Globals::ShowChimes = on;
         Globals::ShowColors = on;

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 #include <algorithm>
 
 namespace {
@@ -149,6 +152,19 @@ TEST_F(MoodTableTest, MidiLimitsTheProgramNumber)
         Mood::Set(4, 1) = c.stored;
         EXPECT_EQ(Mood::Midi(1, 4), c.midi) << c.stored;
         EXPECT_EQ(Mood::Inst(1, 4), c.midi - 1);
+    }
+}
+
+TEST_F(MoodTableTest, CellsOfADamagedFileBecomeWholeNumbersWithinTheRange)
+{
+    Mood::InitMoods(37);
+    struct Case {
+        double stored;
+        int whole;
+    };
+    for (Case c : { Case { 1e64, INT_MAX }, Case { -1e64, INT_MIN }, Case { std::nan(""), 0 }, Case { -7.9, -7 } }) {
+        Mood::Set(4, 12) = c.stored;
+        EXPECT_EQ(Mood::cellInt(4, 12), c.whole) << c.stored;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <functional>
@@ -277,6 +278,12 @@ TEST_F(FileHelpersTest, DiskSpaceLowBelowTenToTheEighthBytes)
     setFreeSpaceQuery({});
     // The real query: a file about to be created is measured on its folder's volume.
     EXPECT_GT(GetFreeSpace(path("not yet/recording.aiff")), 0u);
+    // It is the file system's own answer for that path, not a mount table's
+    // (which inside a chroot may not list the root at all).
+    struct statvfs fs {};
+    ASSERT_EQ(::statvfs(QFile::encodeName(temp.path()).constData(), &fs), 0);
+    const double expected = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+    EXPECT_NEAR(static_cast<double>(GetFreeSpace(path("not yet/recording.aiff"))), expected, 64.0 * 1024 * 1024);
     EXPECT_FALSE(GetVolume(temp.path()).isEmpty());
     EXPECT_TRUE(reported.isEmpty());
 }
