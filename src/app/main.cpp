@@ -13,16 +13,25 @@
 #include <QFileInfo>
 #include <QTimer>
 
-#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
-std::atomic<bool> stopRequested { false };
+volatile std::sig_atomic_t stopRequested = 0;
 
-void requestStop(int) { stopRequested = true; }
+// The first Ctrl+C or termination request asks for a clean end (both files
+// saved); a second one, should that end never come, ends the program at once.
+void requestStop(int signalNumber)
+{
+    if (stopRequested != 0) {
+        std::signal(signalNumber, SIG_DFL);
+        std::raise(signalNumber);
+        return;
+    }
+    stopRequested = 1;
+}
 
 // The shared generator is seeded once from the time since the system started,
 // in seconds, before anything draws from it.
@@ -37,15 +46,22 @@ double secondsSinceBoot()
 
 int main(int argc, char** argv)
 {
-    // Nothing shows a window yet except a failure report, so a session
-    // without a display still runs, offscreen.
+    // First of all, so that a stop asked for during start-up is not lost: it
+    // is acted on as soon as start-up is over.
+    std::signal(SIGINT, requestStop);
+    std::signal(SIGTERM, requestStop);
+
+    // A session without a display still runs, offscreen; nobody can answer a
+    // box there, so messages go to standard error.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    const bool noDisplay = platform == "offscreen" || platform == "minimal";
     GlimWaverApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("GlimWaver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.9.9.6"));
-    DesktopServices::install();
+    DesktopServices::install(noDisplay ? DesktopServices::Display::None : DesktopServices::Display::Present);
 
     Globals::r.Seed(secondsSinceBoot());
 
@@ -71,8 +87,6 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     // Closing is Ctrl+C or a termination request until there is a window.
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [] {
         if (stopRequested)
@@ -80,10 +94,10 @@ int main(int argc, char** argv)
     });
     watch.start(100);
 
-    const int status = QCoreApplication::exec();
+    const int status = stopRequested != 0 ? 0 : QCoreApplication::exec();
     // Both files are written before the sound stops, unless a failure ended the program.
-    program.quit();
+    const int quitStatus = program.quit();
     output.close();
     silent.stop();
-    return status;
+    return status != 0 ? status : quitStatus;
 }

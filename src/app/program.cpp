@@ -13,8 +13,18 @@
 #include "model/mood_library.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/prefs_file.h"
 
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+constexpr int kMessageCautionOk = 48; // OK button, caution icon
+} // namespace
 
 GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode soundfileMode)
     : m_timers(timers)
@@ -64,10 +74,10 @@ int GlimWaverProgram::start()
     return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
 }
 
-void GlimWaverProgram::quit()
+int GlimWaverProgram::quit()
 {
     if (m_quit)
-        return;
+        return m_quitStatus;
     m_quit = true;
     App::ShutDown = true;
     if (!ErrorReporter::QuitOnError()) {
@@ -76,7 +86,22 @@ void GlimWaverProgram::quit()
         } catch (...) {
             ErrorReporter::HandleCurrentException();
         }
+        QStringList unsaved;
+        if (Globals::SavePrefs)
+            unsaved << QFileInfo(Globals::PrefsFilePath()).fileName();
+        if (Globals::SaveMoods)
+            unsaved << QFileInfo(Globals::MoodsFileName).fileName();
+        if (!unsaved.isEmpty() && !ErrorReporter::QuitOnError()) {
+            m_quitStatus = kSaveFailedStatus;
+            std::fprintf(stderr, "GlimWaver quit without saving %s.\n",
+                qPrintable(unsaved.join(QStringLiteral(" and "))));
+            myMsg::Box(QStringLiteral("GlimWaver quits without saving all its changes."),
+                QStringLiteral("These files could not be written and keep what they held before: \"%1\".")
+                    .arg(unsaved.join(QStringLiteral("\", \""))),
+                QStringLiteral("OK"), kMessageCautionOk, true);
+        }
     }
     if (m_engine)
         CarbonTimer::stopAllTimers();
+    return m_quitStatus;
 }

@@ -32,14 +32,18 @@ public:
     int start();
 
     // The end: asks everything to stop, writes both files unless the program
-    // quits after a failure, and stops the timers. Safe to call twice.
-    void quit();
+    // quits after a failure, and stops the timers. Safe to call twice. 0, or
+    // kSaveFailedStatus after a message naming what could not be saved.
+    int quit();
 
     // The sound engine once start() has made it, else nullptr.
     SoundEngine* engine() { return m_engine.get(); }
 
     // The status start() gives when no synthesizer can play.
     static constexpr int kNoSynthesizerStatus = 2;
+    // The status quit() gives when a file could not be written: never 0, so
+    // a launcher or session can tell that changes were lost.
+    static constexpr int kSaveFailedStatus = 3;
 
 private:
     TimerService& m_timers;
@@ -49,4 +53,5 @@ private:
     AppLibraryHooks m_libraryHooks;
     std::unique_ptr<SoundEngine> m_engine;
     bool m_quit = false;
+    int m_quitStatus = 0;
 };

@@ -22,10 +22,7 @@ int buttonSet(int style)
 // the message goes to standard error and the default button answers.
 int writeToStderr(const Request& request)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(request.message));
-    if (!request.explanation.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(request.explanation));
-    return DefaultAnswer(request.style);
+    return WriteToStandardError(request);
 }
 
 Presenter& presenter()
@@ -44,6 +41,15 @@ int show(const Request& request, bool dontSkip)
 }
 
 } // namespace
+
+int WriteToStandardError(const Request& request)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(request.message));
+    if (!request.explanation.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(request.explanation));
+    std::fflush(stderr);
+    return DefaultAnswer(request.style);
+}
 
 void setPresenter(Presenter p)
 {

@@ -28,6 +28,9 @@ struct Request {
 using Presenter = std::function<int(const Request&)>;
 void setPresenter(Presenter presenter);
 void resetPresenter();
+// The presenter without windows: the message and its explanation go to
+// standard error and the default button answers.
+int WriteToStandardError(const Request& request);
 
 int Box(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
     bool dontSkip = false);

@@ -1,4 +1,5 @@
 #include "services/desktop/desktop_services.h"
+#include "services/desktop/error_msg_window.h"
 #include "services/desktop/message_boxes.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
@@ -182,6 +183,49 @@ TEST_F(RealMessageBoxTest, BoxOpenedWhileAnotherWaitsLeavesTheFirstIntact)
     EXPECT_EQ(myMsg::Box("Reset all preferences?", "", "RESET", 36), 6);
     EXPECT_EQ(inner, 3);
     EXPECT_EQ(outerAfterInner, QStringList({ "No", "RESET" }));
+}
+
+} // namespace
+
+namespace {
+
+// Without a display nothing is shown and nothing waits: the message goes to
+// standard error and the default button answers; so does the fatal report.
+TEST(NoDisplayTest, MessagesAndTheReportGoToStandardErrorAndNeverWait)
+{
+    Globals::resetModuleState();
+    DesktopServices::install(DesktopServices::Display::None);
+    EXPECT_FALSE(DesktopServices::HasDisplay());
+    bool boxSeen = false;
+    QTimer guard; // a box would block the test: close it and fail
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            boxSeen = true;
+            modal->close();
+        }
+    });
+    guard.start(10);
+
+    struct Case {
+        int style;
+        int answer;
+    };
+    for (const Case c : { Case { 36, 6 }, Case { 48, 0 }, Case { 1, 1 }, Case { 2, 5 } }) {
+        SCOPED_TRACE(c.style);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(myMsg::Box("Reset all preferences?", "This cannot be undone.", "", c.style, true), c.answer);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Reset all preferences?"), std::string::npos);
+        EXPECT_NE(err.find("This cannot be undone."), std::string::npos);
+    }
+    testing::internal::CaptureStderr();
+    ErrorReporter::ShowErrorReportWindow(QStringLiteral("found a mistake in its programming"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("found a mistake"), std::string::npos);
+    EXPECT_FALSE(boxSeen);
+
+    DesktopServices::install(DesktopServices::Display::Present);
+    EXPECT_TRUE(DesktopServices::HasDisplay());
+    myMsg::resetPresenter();
 }
 
 } // namespace

@@ -9,13 +9,19 @@
 
 namespace DesktopServices {
 
-void install()
+void install(Display display)
 {
+    myMsg::setNoDisplay(display == Display::None);
     myMsg::setPresenter(myMsg::ShowMessageBox);
     GlobalMethods::WindowRegistry::instance();
     GlobalMethods::setVisibleWindowsSource(GlobalMethods::VisibleWindowList);
     GlobalMethods::SetHelpTagsDisplayed(GlobalMethods::HelpTagsDisplayed());
     ErrorReporter::installDesktopErrorReporting();
+}
+
+bool HasDisplay()
+{
+    return !myMsg::NoDisplay();
 }
 
 } // namespace DesktopServices

@@ -7,6 +7,14 @@
 // shows its report window and closes the windows. Main thread only.
 namespace DesktopServices {
 
-void install();
+// Whether anyone can see and answer a window. Without a display (the program
+// then runs on Qt's offscreen platform) a box would wait for ever: messages
+// go to standard error and take their default answer, and the fatal report
+// goes to standard error before the program ends with its failure status.
+enum class Display { Present, None };
+
+void install(Display display = Display::Present);
+// The display install() was told of.
+bool HasDisplay();
 
 } // namespace DesktopServices

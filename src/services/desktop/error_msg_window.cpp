@@ -1,5 +1,7 @@
 #include "services/desktop/error_msg_window.h"
 
+#include "services/desktop/message_boxes.h"
+
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/state_report.h"
@@ -428,7 +430,9 @@ namespace ErrorReporter {
 
 void ShowErrorReportWindow(const QString& crashText)
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) {
+    // Without a display nobody could close the window: the report goes to
+    // standard error and the fatal path ends the program.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || myMsg::NoDisplay()) {
         std::fputs((crashText + u'\n').toLocal8Bit().constData(), stderr);
         return;
     }

@@ -11,6 +11,8 @@ namespace {
 
 const char* const kAnswerProperty = "glimwaverAnswer";
 
+bool g_noDisplay = false;
+
 QMessageBox::Icon iconFor(int icon)
 {
     switch (icon) {
@@ -70,8 +72,20 @@ int AnswerOf(const QMessageBox& box)
     return clicked != nullptr ? clicked->property(kAnswerProperty).toInt() : 0;
 }
 
+void setNoDisplay(bool none)
+{
+    g_noDisplay = none;
+}
+
+bool NoDisplay()
+{
+    return g_noDisplay;
+}
+
 int ShowMessageBox(const Request& request)
 {
+    if (g_noDisplay)
+        return WriteToStandardError(request);
     std::unique_ptr<QMessageBox> box = BuildMessageBox(request);
     const QPointer<QMessageBox> guard(box.get());
     box->exec();

@@ -19,6 +19,11 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const Request& request);
 // The code of the button that closed the box; 0 for any other way of closing.
 int AnswerOf(const QMessageBox& box);
 // Builds, shows and waits for the answer; the presenter DesktopServices installs.
+// Without a display it shows nothing and waits for nothing: the request goes
+// to standard error (WriteToStandardError) and the default button answers.
 int ShowMessageBox(const Request& request);
+// Set by DesktopServices::install when no one can see a window.
+void setNoDisplay(bool none);
+bool NoDisplay();
 
 } // namespace myMsg

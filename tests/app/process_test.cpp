@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <signal.h>
+
+#include <functional>
+
+// The program itself, run as a user would run it: its own process, its own
+// folders, no display and the dummy sound driver.
+namespace {
+
+constexpr int kWaitMs = 120000; // generous: sanitizer builds start slowly
+
+class ProgramProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        QDir().mkpath(configFolder());
+    }
+
+    QString configFolder() const { return home.filePath("config/GlimWaver"); }
+    QString prefsFile() const { return configFolder() + "/GlimWaver Prefs2"; }
+    QString moodFile() const { return configFolder() + "/GlimWaver Moods"; }
+
+    // Starts the program; `until` says when its output shows it is far
+    // enough along, then it is asked to stop with `stopSignal`.
+    struct Run {
+        int exitCode = -1;
+        bool normalExit = false;
+        QString out;
+        QString err;
+    };
+    Run run(const std::function<bool(const Run&)>& until, int stopSignal = SIGTERM,
+        const std::function<void()>& beforeStop = {})
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+            env.remove(name);
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("SDL_AUDIODRIVER", "dummy");
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(GW_PROGRAM), {});
+        Run r;
+        if (!process.waitForStarted(kWaitMs)) {
+            ADD_FAILURE() << "the program did not start";
+            return r;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (process.state() == QProcess::Running && waited.elapsed() < kWaitMs) {
+            process.waitForReadyRead(100);
+            r.out += QString::fromLocal8Bit(process.readAllStandardOutput());
+            r.err += QString::fromLocal8Bit(process.readAllStandardError());
+            if (until(r))
+                break;
+        }
+        if (process.state() == QProcess::Running) {
+            if (beforeStop)
+                beforeStop();
+            ::kill(static_cast<pid_t>(process.processId()), stopSignal);
+        }
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(kWaitMs)) {
+            ADD_FAILURE() << "the program did not end: " << r.err.toStdString();
+            process.kill();
+            process.waitForFinished();
+        }
+        r.out += QString::fromLocal8Bit(process.readAllStandardOutput());
+        r.err += QString::fromLocal8Bit(process.readAllStandardError());
+        r.normalExit = process.exitStatus() == QProcess::NormalExit;
+        r.exitCode = process.exitCode();
+        return r;
+    }
+
+    static bool playing(const Run& r) { return r.out.contains("is playing"); }
+
+    void write(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    QTemporaryDir home;
+};
+
+// Without a display a damaged preferences file is set aside with a message
+// on standard error, the program plays and writes a new file, and the next
+// start is clean. A newer version's file ends the first start with the
+// report on standard error and status 1, never in a box nobody can answer.
+TEST_F(ProgramProcessTest, DamagedPreferencesNeverHangAStartWithoutADisplay)
+{
+    struct Case {
+        const char* name;
+        QByteArray contents;
+        int firstExit;
+        const char* firstSays;
+        const char* secondSays; // empty: nothing about the preferences
+    };
+    const Case cases[] = {
+        { "empty", QByteArray(), 0, "could not read its preferences file", "" },
+        { "garbage", QByteArray("\x01\x02\xff garbage\n", 12), 0, "could not read its preferences file", "" },
+        { "newer version", "7\n1\n", 1, "invalid Prefs File Version of 7", "version 7" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(configFolder()).removeRecursively();
+        QDir().mkpath(configFolder());
+        write(prefsFile(), c.contents);
+
+        const Run first = run(playing);
+        EXPECT_TRUE(first.normalExit);
+        EXPECT_EQ(first.exitCode, c.firstExit) << first.err.toStdString();
+        EXPECT_TRUE(first.err.contains(c.firstSays)) << first.err.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(prefsFile() + ".damaged"));
+
+        const Run second = run(playing);
+        EXPECT_TRUE(second.normalExit);
+        EXPECT_EQ(second.exitCode, 0) << second.err.toStdString();
+        EXPECT_TRUE(second.out.contains("is playing"));
+        if (*c.secondSays != '\0') {
+            EXPECT_TRUE(second.err.contains(c.secondSays)) << second.err.toStdString();
+        }
+        EXPECT_TRUE(QFileInfo(prefsFile()).size() > 0);
+
+        const Run third = run(playing);
+        EXPECT_EQ(third.exitCode, 0);
+        EXPECT_FALSE(third.err.contains("preferences file")) << third.err.toStdString();
+    }
+}
+
+// A stop asked for while the program is still starting ends it cleanly once
+// start-up is over: status 0 and both files written.
+TEST_F(ProgramProcessTest, StopDuringStartUpEndsCleanlyAndSaves)
+{
+    for (const int stopSignal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(stopSignal);
+        QDir(configFolder()).removeRecursively();
+        QDir().mkpath(configFolder());
+        // An empty preferences file makes start-up say so early, while it
+        // reads the preferences: the moment to ask for the stop.
+        write(prefsFile(), QByteArray());
+        const Run r = run([](const Run& now) { return now.err.contains("could not be read"); }, stopSignal);
+        EXPECT_TRUE(r.normalExit);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_GT(QFileInfo(prefsFile()).size(), 0);
+        EXPECT_GT(QFileInfo(moodFile()).size(), 0);
+    }
+}
+
+// A quit whose save fails says so and ends with a status that is not 0.
+TEST_F(ProgramProcessTest, QuitWithAFailedSaveSaysSoAndFails)
+{
+    const Run r = run(playing, SIGTERM, [this] {
+        // The configuration folder becomes a plain file under the program.
+        QDir(configFolder()).removeRecursively();
+        write(configFolder(), "not a folder");
+    });
+    EXPECT_TRUE(r.normalExit);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("could not save")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("GlimWaver Prefs2")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("quit without saving")) << r.err.toStdString();
+}
+
+} // namespace
