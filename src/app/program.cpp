@@ -15,6 +15,7 @@
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "state/prefs_file.h"
+#include "state/win_schemes.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -60,6 +61,9 @@ int GlimWaverProgram::start()
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();
+    // The colour schemes' first-run values before the preferences are read,
+    // so that a first run writes the same file the next start reads and writes.
+    WinSchemes::StartUp();
     // Before the loading sequence, so that a failure while loading reports
     // the mood table as loaded so far rather than empty lines.
     MoodSound::InstallErrorReporting();
@@ -67,6 +71,9 @@ int GlimWaverProgram::start()
         App::ShutDown = true;
         return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
     }
+    // The current scheme's colours are the working colours again, whether
+    // the preferences set it or the first run did.
+    WinSchemes::setCurrent();
     m_engine = std::make_unique<SoundEngine>(m_timers, m_mode);
     // After the engine, whose own library hooks these extend.
     Mood::setLibraryHooks(&m_libraryHooks);

@@ -21,6 +21,7 @@
 #include "services/my_msg.h"
 #include "services/state_report.h"
 #include "state/prefs_file.h"
+#include "state/win_schemes.h"
 #include "state/time_of_day_table.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,12 @@ namespace {
 QString dataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/GlimWaver");
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 void writeFile(const QString& path, const QByteArray& contents)
@@ -84,6 +91,7 @@ protected:
         MoodSound::resetModuleState();
         VolumeControl::resetModuleState();
         TimeOfDay::resetModuleState();
+        WinSchemes::resetModuleState();
         Initialize::ResetPrefs = false;
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
@@ -142,6 +150,32 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersCopiesSoundfilesOnceAndWritesBothFi
     EXPECT_EQ(Globals::SaveDelayTime, 30);
     EXPECT_FALSE(soundfiles.exists(builtIn.first()));
     EXPECT_EQ(soundfiles.entryList(QDir::Files).size(), builtIn.size() - 1);
+}
+
+// The first run writes the values every later run reads and writes back: with
+// nothing changed, the first file written, the one written at its quit and
+// the next run's are the same bytes (20 built-in colour schemes included).
+TEST_F(ProgramTest, FirstRunWritesTheSameFileAsEveryLaterRun)
+{
+    ASSERT_EQ(start(), 0);
+    const QByteArray first = readFile(Globals::PrefsFilePath());
+    EXPECT_EQ(WinSchemes::Colors.rows(), WinSchemes::kBuiltinSchemes);
+    stop();
+    const QByteArray atQuit = readFile(Globals::PrefsFilePath());
+    ASSERT_EQ(start(), 0);
+    stop();
+    const QByteArray second = readFile(Globals::PrefsFilePath());
+    ASSERT_FALSE(first.isEmpty());
+    const auto firstDifference = [](const QByteArray& a, const QByteArray& b) {
+        const QList<QByteArray> la = a.split('\n');
+        const QList<QByteArray> lb = b.split('\n');
+        for (qsizetype i = 0; i < std::min(la.size(), lb.size()); ++i)
+            if (la[i] != lb[i])
+                return QStringLiteral("line %1: %2 / %3").arg(i + 1).arg(la[i], lb[i]).toStdString();
+        return QStringLiteral("%1 / %2 lines").arg(la.size()).arg(lb.size()).toStdString();
+    };
+    EXPECT_EQ(first, atQuit) << firstDifference(first, atQuit);
+    EXPECT_EQ(first, second) << firstDifference(first, second);
 }
 
 TEST_F(ProgramTest, WithoutASoundFontTheProgramSaysWhichPackageToInstallAndQuits)
