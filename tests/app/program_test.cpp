@@ -16,6 +16,7 @@
 #include "model/scales.h"
 #include "model/note_selection.h"
 #include "moodfile/mood_file.h"
+#include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
@@ -157,6 +158,9 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersCopiesSoundfilesOnceAndWritesBothFi
 // the next run's are the same bytes (20 built-in colour schemes included).
 TEST_F(ProgramTest, FirstRunWritesTheSameFileAsEveryLaterRun)
 {
+    // A sleep or wake time never set is written as the present moment: held
+    // still, so that the seconds ticking on is no change.
+    Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(12, 0)); });
     ASSERT_EQ(start(), 0);
     const QByteArray first = readFile(Globals::PrefsFilePath());
     EXPECT_EQ(WinSchemes::Colors.rows(), WinSchemes::kBuiltinSchemes);
@@ -176,6 +180,7 @@ TEST_F(ProgramTest, FirstRunWritesTheSameFileAsEveryLaterRun)
     };
     EXPECT_EQ(first, atQuit) << firstDifference(first, atQuit);
     EXPECT_EQ(first, second) << firstDifference(first, second);
+    Clock::setSource({});
 }
 
 TEST_F(ProgramTest, WithoutASoundFontTheProgramSaysWhichPackageToInstallAndQuits)
