@@ -109,7 +109,9 @@ bool IsSoundfileAndSizeOK(const QFileInfo& file)
     return ErrorReporter::Guarded([&] {
         QFileInfo item(file);
         item.refresh();
-        if (!item.exists() || item.isDir())
+        // Regular files only (or links to them): opening a FIFO or a device
+        // to look at it could wait for ever.
+        if (!item.isFile())
             return false;
         // The size is the data alone: files here have no resource fork.
         if (SoundfileMaxSize != 0 && item.size() > SoundfileMaxSize)

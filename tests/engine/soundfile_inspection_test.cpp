@@ -8,6 +8,15 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 namespace {
 
 namespace F = SoundfileFixtures;
@@ -142,6 +151,45 @@ TEST_F(SoundfileInspectionTest, TypeNamesAreTakenOnTrustAndExtensionsMustOpen)
     for (int i = 0; i < MoodSound::NumSoundfolderFiles; ++i)
         names << MoodSound::SoundFolderData(i, 0);
     EXPECT_EQ(names, QStringList({ "Real.flac", "Real.mpg", "Wav" })) << "the broken .aiff opens as nothing";
+}
+
+} // namespace
+
+namespace {
+
+// A FIFO named like a soundfile is passed over without being opened: opening
+// it to read would wait for a writer for ever.
+TEST_F(SoundfileInspectionTest, TheScanNeverOpensWhatIsNotARegularFile)
+{
+    ASSERT_TRUE(wav16("rain.wav", 44100, 2, 4410));
+    const QString fifo = path("Stream.aiff");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+
+    // Should the scan block on the FIFO, a writer opens it after a while so
+    // the test ends, and the rescue marks the failure.
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    bool rescued = false;
+    std::thread rescuer([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (done.wait_for(lock, std::chrono::seconds(20), [&] { return finished; }))
+            return;
+        rescued = true;
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    MoodSound::ScanSoundfilesFolder();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        finished = true;
+    }
+    done.notify_one();
+    rescuer.join();
+    EXPECT_FALSE(rescued) << "the scan blocked on the FIFO";
+    EXPECT_EQ(MoodSound::NumSoundfolderFiles, 1);
+    EXPECT_FALSE(MoodSound::IsSoundfileAndSizeOK(QFileInfo(fifo)));
 }
 
 } // namespace
