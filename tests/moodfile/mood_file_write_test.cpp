@@ -277,6 +277,7 @@ TEST_F(MoodFileSaveFaultTest, FailedSaveKeepsTheOldFileAndTheChange)
 TEST_F(MoodFileSaveFaultTest, AConfigFolderThatIsAFileIsAFailedSave)
 {
     QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+    QDir().mkpath(QFileInfo(Globals::GlimWaverPrefsPath).absolutePath());
     QFile plain(Globals::GlimWaverPrefsPath);
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("not a folder");

@@ -66,6 +66,7 @@ TEST_F(PrefsFaultsTest, FailedSaveKeepsTheOldFileAndTheChange)
 TEST_F(PrefsFaultsTest, AConfigFolderThatIsAFileIsAFailedSave)
 {
     QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+    QDir().mkpath(QFileInfo(Globals::GlimWaverPrefsPath).absolutePath());
     QFile plain(Globals::GlimWaverPrefsPath);
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("not a folder");
