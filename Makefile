@@ -1,9 +1,14 @@
 # The README's two commands: `make run` and `make test`. Both install what is
 # missing first, so they work on a fresh Debian 12 machine.
 BUILD_DIR ?= build
+# The same suite built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (float-cast-overflow too, which -fsanitize=undefined leaves out): any report
+# fails the run. Line tables (-g1) are all the reports need and keep it quick.
+SANITIZER_DIR ?= build-asan
+SANITIZE := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test test-plain test-sanitizers clean
 
 all: build
 
@@ -23,9 +28,27 @@ run: setup
 	./$(BUILD_DIR)/src/app/glimwaver
 
 test: setup
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory test-plain
+	@$(MAKE) --no-print-directory test-sanitizers
+
+test-plain: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure -j $(JOBS) --timeout 600
 
+$(SANITIZER_DIR)/build.ninja:
+	cmake -S . -B $(SANITIZER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMWAVER_BUILD_BENCH=OFF \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+		"-DCMAKE_CXX_FLAGS=$(SANITIZE)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)"
+
+# The long soak runs stay out: they replay half a minute of virtual time each
+# and find nothing the short runs do not. Leak checking: see lsan.supp.
+test-sanitizers: $(SANITIZER_DIR)/build.ninja
+	cmake --build $(SANITIZER_DIR) -j $(JOBS)
+	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+		ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1 \
+		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
+		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE soak
+
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZER_DIR)

@@ -210,3 +210,32 @@ TEST_F(ReportMailTest, FailuresShowTheirReasonBeforeTheWindowCloses)
 }
 
 } // namespace
+
+namespace {
+
+// Ending a send under way never waits for the sending thread: Quit closes the
+// window at once, and the time-out text shows when the time-out ends.
+TEST_F(ReportMailTest, EndingASendUnderWayNeverWaitsForTheSender)
+{
+    for (const bool quit : { true, false }) {
+        SCOPED_TRACE(quit ? "Quit" : "time-out");
+        FakeSmtpServer server(FakeSmtpServer::Mode::Silent, trusted);
+        errorMsgWindow window(accountFor(server), { 1000, 5000 });
+        window.show();
+        window.SendAndQuit->click();
+        QTest::qWait(300); // connected, waiting for the greeting that never comes
+        QElapsedTimer clock;
+        clock.start();
+        if (quit) {
+            window.QuitOnly->click();
+            EXPECT_FALSE(window.isVisible());
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return window.SendStatus->text().contains(QStringLiteral("Time Out Error")); }, 10000));
+        }
+        // Joining the sender used to add about a second to either.
+        EXPECT_LT(clock.elapsed(), quit ? 500 : 700 + 500);
+    }
+}
+
+} // namespace

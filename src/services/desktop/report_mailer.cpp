@@ -23,7 +23,11 @@ namespace ErrorReporter {
 
 struct ReportMailer::Job {
     std::atomic<bool> abort { false };
-    CURLM* multi = nullptr;
+    // Guards multi's end against a wake-up from the main thread, and an event
+    // being handed to the context against close(): once close() has set
+    // abort under it, no event is posted to a context that may be gone.
+    std::mutex lock;
+    CURLM* multi = nullptr; // the worker's; it cleans it up when it ends
     QObject* context = nullptr;
     ReportMailer::Events events;
 
@@ -73,6 +77,9 @@ bool wellFormedHost(const QString& host)
 // has been closed or replaced.
 template <class F> void post(const std::shared_ptr<ReportMailer::Job>& job, F event)
 {
+    const std::lock_guard<std::mutex> guard(job->lock);
+    if (job->abort)
+        return;
     QMetaObject::invokeMethod(
         job->context,
         [job, event = std::move(event)]() {
@@ -158,6 +165,11 @@ void runJob(std::shared_ptr<ReportMailer::Job> job)
 {
     CURL* easy = curl_easy_init();
     if (easy == nullptr) {
+        {
+            const std::lock_guard<std::mutex> guard(job->lock);
+            curl_multi_cleanup(job->multi);
+            job->multi = nullptr;
+        }
         const auto sendError = job->events.sendError;
         if (sendError)
             post(job, [sendError] { sendError(QStringLiteral("libcurl could not start")); });
@@ -217,8 +229,15 @@ void runJob(std::shared_ptr<ReportMailer::Job> job)
             break;
     }
     curl_multi_remove_handle(job->multi, easy);
+    // May still say goodbye to the server and wait for it: the window no
+    // longer waits for this thread.
     curl_easy_cleanup(easy);
     curl_slist_free_all(recipients);
+    {
+        const std::lock_guard<std::mutex> guard(job->lock);
+        curl_multi_cleanup(job->multi);
+        job->multi = nullptr;
+    }
 
     if (job->abort)
         return;
@@ -384,12 +403,17 @@ void ReportMailer::close()
 {
     if (!m_job)
         return;
-    m_job->abort = true;
-    curl_multi_wakeup(m_job->multi);
+    {
+        const std::lock_guard<std::mutex> guard(m_job->lock);
+        m_job->abort = true;
+        if (m_job->multi != nullptr)
+            curl_multi_wakeup(m_job->multi);
+    }
+    // Never joined: ending the transfer can take a second (libcurl's goodbye
+    // to a server that does not answer), and the window must not freeze. The
+    // worker owns its share of the job and posts nothing once abort is set.
     if (m_thread.joinable())
-        m_thread.join();
-    curl_multi_cleanup(m_job->multi);
-    m_job->multi = nullptr;
+        m_thread.detach();
     m_job.reset();
 }
 

@@ -83,8 +83,8 @@ public:
     // Ends any send under way, then starts sending message from `from` to
     // the account's recipient. Main thread only.
     void send(const ReportAccount& account, const QString& from, const QByteArray& message);
-    // Ends the send under way at once; no event of it arrives afterwards.
-    // Main thread only.
+    // Ends the send under way at once, without waiting for its thread, which
+    // finishes on its own; no event of it arrives afterwards. Main thread only.
     void close();
 
     struct Job;
