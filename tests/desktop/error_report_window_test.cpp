@@ -157,6 +157,15 @@ TEST_F(ErrorReportWindowTest, WithoutAnAccountTheReportIsCopiedInstead)
     EXPECT_FALSE(window.canSend());
     EXPECT_EQ(window.SendStatus->text(), QStringLiteral("No report account is set up: the report can't be e-mailed"));
     EXPECT_EQ(window.SendAndQuit->text(), QStringLiteral("Copy Report && Quit"));
+    // Both longer texts fit their boxes: nothing is cut off at an edge.
+    for (const QLabel* label : { window.SendStatus, window.PleaseSendLabel }) {
+        SCOPED_TRACE(label->objectName().toStdString());
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
+        EXPECT_LE(needed.height(), label->height());
+        EXPECT_LE(needed.width(), label->width());
+        EXPECT_TRUE(label->wordWrap());
+    }
 
     window.ErrorField->setPlainText(QStringLiteral("crash text"));
     window.CommentsField->setPlainText(QStringLiteral("what I did"));

@@ -94,6 +94,23 @@ QFont sized(QFont font, int points, bool bold = false)
     return font;
 }
 
+// The label's text in its fixed box: wrapped, and in a smaller font (down to
+// 7 points) while it would still be cut off at the box's edge. Some texts
+// (no report account, a server's refusal) are longer than the box was drawn for.
+void fitToBox(QLabel* label, const QFont& base)
+{
+    label->setWordWrap(true);
+    QFont font = base;
+    const auto fits = [&] {
+        const QRect needed = QFontMetrics(font).boundingRect(
+            QRect(0, 0, label->width(), 100000), Qt::TextWordWrap, label->text());
+        return needed.height() <= label->height() && needed.width() <= label->width();
+    };
+    while (!fits() && font.pointSizeF() > 7.0)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
+}
+
 void blackOnWhite(QPlainTextEdit* area)
 {
     QPalette palette = area->palette();
@@ -223,8 +240,8 @@ void errorMsgWindow::CreateControls()
                              "you, and sorry about that!"),
         form);
     PleaseSendLabel->setObjectName(QStringLiteral("PleaseSendLabel"));
-    PleaseSendLabel->setFont(sized(font(), 0, true));
     form->place(PleaseSendLabel, 10, 375, 580, 20, Left | Right | Bottom);
+    fitToBox(PleaseSendLabel, sized(font(), 0, true));
 
     TimeOutTimer = new QTimer(this);
     TimeOutTimer->setObjectName(QStringLiteral("TimeOutTimer"));
@@ -350,6 +367,7 @@ void errorMsgWindow::SendEmail()
 void errorMsgWindow::DisplaySendStatus(const QString& text)
 {
     SendStatus->setText(text);
+    fitToBox(SendStatus, sized(font(), 12));
     SendStatus->repaint();
 }
 
