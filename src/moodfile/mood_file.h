@@ -32,7 +32,9 @@ bool IsFileLocked(const QString& path);
 // temporary file and a rename, so a crash, a full disk or a failed write
 // leaves the old file whole. True when the file was written, and SaveMoods is
 // then cleared; false when the file stayed locked or could not be written,
-// with SaveMoods left as it was. A failure goes to the error handler (false).
+// with SaveMoods set so deferred saving tries again; a write that failed is
+// told once, naming the file and the reason (SafeFiles::TellOfFailedSave).
+// A failure goes to the error handler (false).
 bool SaveMoodsFile(const std::vector<int>& indices);
 // All moods in table order, then the file's name on the status label. With no
 // moods nothing is written and the label is left alone; true.

@@ -47,9 +47,12 @@ void GetOldPrefs(TextFileValues::TextLines& stream);
 // file and a rename, so a crash or a full disk keeps the old file whole),
 // then writes the picture data file and clears SavePrefs. While the file is
 // locked (its owner may not write it) it waits 100 ms at a time and gives up
-// after the fourth wait. Gives up, with SavePrefs left set so deferred saving
-// tries again, also when the file cannot be written. True when written.
-// A failure goes to the error handler (false).
+// after the fourth wait. Gives up, with SavePrefs set so deferred saving
+// tries again, also when the file cannot be written (a full disk, a failed
+// sync or rename, a folder that cannot be made): the old file stays byte for
+// byte and the user is told once, naming the file and the reason
+// (SafeFiles::TellOfFailedSave). True when written. A failure goes to the
+// error handler (false).
 bool SavePrefsFile();
 
 // Counts the picture files again and gives every picture without a title
