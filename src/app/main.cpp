@@ -6,8 +6,10 @@
 #include "engine/soundfiles.h"
 #include "engine/timer_service.h"
 #include "model/mood.h"
+#include "platform/window_recolouring.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
+#include "services/desktop/window_placement.h"
 #include "services/globals.h"
 
 #include <QFileInfo>
@@ -42,10 +44,12 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    GlobalMethods::ChooseWindowSystem();
     GlimWaverApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("GlimWaver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.9.9.6"));
     DesktopServices::install();
+    WinSchemes::FollowApplicationState();
 
     Globals::r.Seed(secondsSinceBoot());
 
