@@ -42,8 +42,10 @@ QColor RGB(int red, int green, int blue)
 
 QColor HSV(double hue, double saturation, double value)
 {
+    // Colours are 24-bit RGB values throughout the program.
     return QColor::fromHsvF(static_cast<float>(clampUnit(hue)), static_cast<float>(clampUnit(saturation)),
-        static_cast<float>(clampUnit(value)));
+        static_cast<float>(clampUnit(value)))
+        .toRgb();
 }
 
 double Hue(const QColor& colour)
