@@ -93,9 +93,24 @@ QWidget* focusedControl(QWidget* window, const QList<QWidget*>& controls)
 
 QList<QWidget*> WindowControls(QWidget* window)
 {
-    QList<QWidget*> list;
-    collect(requireWindow(window), list);
-    return list;
+    QList<QWidget*> found;
+    collect(requireWindow(window), found);
+    // In creation order: the window's focus chain keeps it (a stacked page
+    // raised to the top moves in the list of children, not in the chain),
+    // and follows any tab order the window sets.
+    QList<QWidget*> ordered;
+    ordered.reserve(found.size());
+    qsizetype guard = 0;
+    for (QWidget* w = window->nextInFocusChain(); w != nullptr && w != window && guard < 100000;
+         w = w->nextInFocusChain(), ++guard) {
+        if (found.contains(w) && !ordered.contains(w))
+            ordered.append(w);
+    }
+    for (QWidget* w : found) {
+        if (!ordered.contains(w))
+            ordered.append(w);
+    }
+    return ordered;
 }
 
 int PanelIndex(const QWidget* control)

@@ -7,7 +7,8 @@ class QWidget;
 // Keyboard focus helpers for windows whose controls sit on the pages of a
 // page panel (module GlobalMethods). Main thread only.
 //
-// A window's control list is its widgets in creation order, depth first.
+// A window's control list is its controls in creation order (the order of
+// the window's focus chain, so a tab order the window sets counts too).
 // Plain containers (QWidget, QFrame, QGroupBox, QStackedWidget, QTabWidget,
 // QScrollArea and its viewport, QSplitter) are looked into but are no
 // controls themselves; every other widget is a control, and the widgets
