@@ -239,12 +239,12 @@ void UpdateFontSize()
         setTextSize(child(schedule, "eventList"));
 }
 
-void FollowApplicationState()
+QMetaObject::Connection FollowApplicationState()
 {
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr)
-        return;
-    QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+        return {};
+    return QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
         const bool deactivated = state != Qt::ApplicationActive;
         if (deactivated == App::deactivated)
             return;

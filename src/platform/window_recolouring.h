@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMetaObject>
 
 class QWidget;
 
@@ -53,6 +54,6 @@ void UpdateFontSize();
 
 // Connects the application's activation changes: App::deactivated follows,
 // then every window is recoloured. Once, after the QApplication exists.
-void FollowApplicationState();
+QMetaObject::Connection FollowApplicationState();
 
 } // namespace WinSchemes

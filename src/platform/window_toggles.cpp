@@ -50,10 +50,8 @@ void shutDown(ProgramWindow which)
 
 void placeAt(ProgramWindow which, int top, int left)
 {
-    if (QWidget* w = programWindow(which)) {
-        const QPoint offset = w->geometry().topLeft() - w->frameGeometry().topLeft();
-        w->move(left - offset.x(), top - offset.y());
-    }
+    if (QWidget* w = programWindow(which))
+        w->setGeometry(QRect(QPoint(left, top), w->size()));
 }
 
 void dockCheck(int item, bool checked)
@@ -101,9 +99,11 @@ void EditMoods(bool toFront)
     ErrorReporter::Guarded([&] {
         QWidget* editor = programWindow(ProgramWindow::MoodEditor);
         if (editor == nullptr || GlobalMethods::ShouldWeShow(editor, toFront)) {
-            if (EditMoodsWindowOpened && editor != nullptr)
+            if (EditMoodsWindowOpened && editor != nullptr) {
+                if (GlobalMethods::GetWindowCollapsed(editor))
+                    GlobalMethods::SetWindowCollapsed(editor, false);
                 editor->show();
-            else
+            } else
                 startUp(ProgramWindow::MoodEditor);
         } else {
             editor->close();

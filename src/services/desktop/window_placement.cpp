@@ -49,14 +49,13 @@ QList<ScreenArea> screens()
     return g_screens ? g_screens() : qtScreens();
 }
 
-// Places the content's top-left corner. QWidget::move places the outer
-// frame, so the frame's offset is taken off first.
+// Places the content's top-left corner. setGeometry, not move: move places
+// the outer frame, which X11 knows only once the window is mapped.
 void setContentTopLeft(QWidget* window, int top, int left)
 {
-    const QPoint offset = window->geometry().topLeft() - window->frameGeometry().topLeft();
-    const QPoint target(left - offset.x(), top - offset.y());
-    if (window->pos() != target)
-        window->move(target);
+    const QRect content = window->geometry();
+    if (content.topLeft() != QPoint(left, top))
+        window->setGeometry(QRect(QPoint(left, top), content.size()));
 }
 
 void slideTo(QWidget* window, const QRect& target)
