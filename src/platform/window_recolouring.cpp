@@ -145,7 +145,8 @@ void RefreshWindow(QWidget* window, const QColor& background, const QColor& stat
 void RefreshWindow(QWidget* window)
 {
     ErrorReporter::Guarded([&] {
-        RefreshWindow(window, getIfDeactivatedColor(CurrentColors[0]), getIfDeactivatedColor(CurrentColors[1]));
+        RefreshWindow(
+            window, getIfDeactivatedColor(CurrentColors[0]), getIfDeactivatedColor(CurrentColors[1]));
     });
 }
 
@@ -181,7 +182,8 @@ void UpdateMarqueeColors()
 void UpdateGWmarqueeColors(const QColor& colour)
 {
     QWidget* main = programWindow(ProgramWindow::Main);
-    for (const char* name : { "Marquee", "MoodInfoCanvasLine1", "MoodInfoCanvasLine2", "MoodProgressbarCanvas" })
+    for (const char* name :
+        { "Marquee", "MoodInfoCanvasLine1", "MoodInfoCanvasLine2", "MoodProgressbarCanvas" })
         setControlColour(child(main, name), colour);
 }
 
@@ -244,13 +246,14 @@ QMetaObject::Connection FollowApplicationState()
     auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (app == nullptr)
         return {};
-    return QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
-        const bool deactivated = state != Qt::ApplicationActive;
-        if (deactivated == App::deactivated)
-            return;
-        App::deactivated = deactivated;
-        RefreshAllWindows();
-    });
+    return QObject::connect(
+        app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+            const bool deactivated = state != Qt::ApplicationActive;
+            if (deactivated == App::deactivated)
+                return;
+            App::deactivated = deactivated;
+            RefreshAllWindows();
+        });
 }
 
 } // namespace WinSchemes

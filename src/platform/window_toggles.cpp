@@ -113,7 +113,8 @@ void EditMoods(bool toFront)
 
 void UpdateLiveResize()
 {
-    for (ProgramWindow which : { ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::PictureList }) {
+    for (ProgramWindow which :
+        { ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::PictureList }) {
         if (QWidget* w = programWindow(which)) {
             for (QSplitter* splitter : w->findChildren<QSplitter*>())
                 splitter->setOpaqueResize(DoLiveResize);

@@ -10,7 +10,17 @@ namespace Globals {
 
 // The windows these helpers reach. Each window registers its slot when it
 // is built; a window without a slot is left alone.
-enum class ProgramWindow { Main, PictureWindow, PictureList, Chimes, Colors, MiniController, MoodEditor, Preferences, Schedule };
+enum class ProgramWindow {
+    Main,
+    PictureWindow,
+    PictureList,
+    Chimes,
+    Colors,
+    MiniController,
+    MoodEditor,
+    Preferences,
+    Schedule
+};
 
 struct WindowSlot {
     std::function<QWidget*()> window; // the window while it exists, else nullptr

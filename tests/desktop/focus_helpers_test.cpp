@@ -91,8 +91,7 @@ TEST_F(FocusHelpersTest, TabWalksTowardsLowerIndicesWithinThePage)
         { nullptr, 0, 1, e }, // the last control is tried first
         { nullptr, 0, -1, b }, // Shift-Tab tries index 1 first
         { e, 0, 1, b }, // past the button, the list button and page 1
-        { b, 0, 1, a },
-        { a, 0, 1, e }, // wraps around
+        { b, 0, 1, a }, { a, 0, 1, e }, // wraps around
         { b, 1, -1, c }, // Shift-Tab towards higher indices
         { c, 1, -1, e }, // past the disabled field and the list button
         { listButton, 0, 1, b }, // Tab from a focused list button

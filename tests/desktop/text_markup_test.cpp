@@ -50,7 +50,10 @@ protected:
         const QTextCharFormat f = at(i);
         return f.hasProperty(QTextFormat::FontPointSize) ? static_cast<int>(f.fontPointSize()) : kBase;
     }
-    Qt::Alignment alignment(int block) { return area.document()->findBlockByNumber(block).blockFormat().alignment(); }
+    Qt::Alignment alignment(int block)
+    {
+        return area.document()->findBlockByNumber(block).blockFormat().alignment();
+    }
 
     QTextEdit area;
     QStringList reported;
@@ -88,11 +91,8 @@ TEST_F(TextMarkupTest, SizeTags)
         int size;
     };
     const Case cases[] = {
-        { "<font size=\"10\">s</font>x", 10 },
-        { "<font+ size=\"2\">s</font+>x", kBase + 2 },
-        { "<big>s</big>x", kBase + 4 },
-        { "<small>s</small>x", kBase - 4 },
-        { "<huge>s</huge>x", kBase + 6 },
+        { "<font size=\"10\">s</font>x", 10 }, { "<font+ size=\"2\">s</font+>x", kBase + 2 },
+        { "<big>s</big>x", kBase + 4 }, { "<small>s</small>x", kBase - 4 }, { "<huge>s</huge>x", kBase + 6 },
         { "<font size=\"10.9pt\">s</font>x", 10 }, // the number the value starts with, fraction dropped
     };
     for (const Case& c : cases) {

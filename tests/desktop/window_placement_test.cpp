@@ -211,8 +211,9 @@ TEST_F(WindowPlacementTest, OuterTopAndBounds)
     EXPECT_EQ(w->geometry().top(), 80 + GetWindowToolbarHeight(w));
     const std::array<int, 4> b = WindowBounds(w);
     const QRect frame = w->frameGeometry();
-    EXPECT_EQ(b, (std::array<int, 4> { frame.top(), frame.left(), frame.top() + frame.height(),
-                     frame.left() + frame.width() }));
+    EXPECT_EQ(b,
+        (std::array<int, 4> {
+            frame.top(), frame.left(), frame.top() + frame.height(), frame.left() + frame.width() }));
     EXPECT_THROW(WindowBounds(nullptr), NilObjectException);
     EXPECT_THROW(TopTB(nullptr), NilObjectException);
 }

@@ -194,8 +194,7 @@ TEST_F(GraphicUtilsTest, BlackAndWhiteIsAThresholdedNegativeInPlace)
         QRgb in, out;
     };
     const Case cases[] = {
-        { qRgb(255, 255, 255), qRgb(0, 0, 0) },
-        { qRgb(0, 0, 0), qRgb(255, 255, 255) },
+        { qRgb(255, 255, 255), qRgb(0, 0, 0) }, { qRgb(0, 0, 0), qRgb(255, 255, 255) },
         { qRgb(127, 127, 126), qRgb(255, 255, 255) }, // negative 128,128,129: luminance exactly 128
         { qRgb(127, 127, 127), qRgb(0, 0, 0) }, // negative grey 128: luminance 127
     };

@@ -78,7 +78,8 @@ TEST_F(WindowTogglesTest, HelpOpensThePageAtItsAnchor)
     EXPECT_FALSE(opened[0].hasFragment());
     EXPECT_TRUE(opened[1].toLocalFile().endsWith(QStringLiteral("/GlimWaver Help/Mood Editing.html")));
     EXPECT_EQ(opened[1].fragment(), QStringLiteral("Motion"));
-    EXPECT_TRUE(opened[1].toString(QUrl::FullyEncoded).contains(QStringLiteral("Mood%20Editing.html#Motion")));
+    EXPECT_TRUE(
+        opened[1].toString(QUrl::FullyEncoded).contains(QStringLiteral("Mood%20Editing.html#Motion")));
     EXPECT_FALSE(opened[2].hasFragment());
     EXPECT_EQ(HelpTopicNum, 3);
     EXPECT_EQ(HelpTextPos, -1);

@@ -28,9 +28,13 @@ TEST_F(WindowHelpersTest, MoodInTheme)
         bool listed;
     };
     const Case cases[] = {
-        { 4, 0, true }, { 7, 0, true }, { 0, 0, false }, { 5, 0, false },
+        { 4, 0, true },
+        { 7, 0, true },
+        { 0, 0, false },
+        { 5, 0, false },
         { 2, 1, false }, // a count beyond the table
-        { 4, 2, false }, { 4, -1, false },
+        { 4, 2, false },
+        { 4, -1, false },
     };
     for (const Case& c : cases)
         EXPECT_EQ(MoodInTheme(c.mood, c.theme), c.listed) << c.mood << " in " << c.theme;

@@ -54,9 +54,9 @@ void collect(QWidget* parent, QList<QWidget*>& list)
 
 bool takesFocus(const QWidget* w)
 {
-    return qobject_cast<const QAbstractItemView*>(w) != nullptr || qobject_cast<const QLineEdit*>(w) != nullptr
-        || qobject_cast<const QTextEdit*>(w) != nullptr || qobject_cast<const QPlainTextEdit*>(w) != nullptr
-        || qobject_cast<const QComboBox*>(w) != nullptr;
+    return qobject_cast<const QAbstractItemView*>(w) != nullptr
+        || qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr
+        || qobject_cast<const QPlainTextEdit*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr;
 }
 
 bool isListButton(const QWidget* w)
@@ -119,7 +119,8 @@ int PanelIndex(const QWidget* control)
     if (fixed.isValid())
         return fixed.toInt();
     const QWidget* page = control;
-    for (const QWidget* w = control->parentWidget(); w != nullptr && !page->isWindow(); w = w->parentWidget()) {
+    for (const QWidget* w = control->parentWidget(); w != nullptr && !page->isWindow();
+         w = w->parentWidget()) {
         if (auto* stack = qobject_cast<const QStackedWidget*>(w))
             return stack->indexOf(const_cast<QWidget*>(page));
         page = w;

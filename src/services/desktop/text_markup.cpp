@@ -63,7 +63,8 @@ std::optional<TagEffect> effectOf(const QString& name, const QString& content, i
         e.size = base - 4;
     else if (name == u"huge")
         e.size = base + 6;
-    else if (name == u"/font" || name == u"/font+" || name == u"/big" || name == u"/small" || name == u"/huge")
+    else if (name == u"/font" || name == u"/font+" || name == u"/big" || name == u"/small"
+        || name == u"/huge")
         e.size = base;
     else if (name == u"/") {
         e.bold = e.underline = e.italic = false;

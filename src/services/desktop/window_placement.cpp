@@ -67,7 +67,8 @@ void slideTo(QWidget* window, const QRect& target)
             const double t = static_cast<double>(i) / kSlideFrames;
             auto step = [t](int a, int b) { return a + truncated((b - a) * t); };
             window->setGeometry(step(start.left(), target.left()), step(start.top(), target.top()),
-                std::max(1, step(start.width(), target.width())), std::max(1, step(start.height(), target.height())));
+                std::max(1, step(start.width(), target.width())),
+                std::max(1, step(start.height(), target.height())));
             Wait(kSlideFrameMs);
         }
     }
@@ -164,15 +165,15 @@ void limitPosition(QWidget* window)
         requireWindow(window);
         const ScreenArea s = Screen(screenNumber(window));
         const QRect content = window->geometry();
-        const int left = truncated(Limit(content.left(), s.full.left() - content.width() + 100,
-            s.full.left() + s.full.width() - 100));
+        const int left = truncated(Limit(
+            content.left(), s.full.left() - content.width() + 100, s.full.left() + s.full.width() - 100));
         setContentTopLeft(window, content.top(), left);
         // The top is read again after the left has been set. At least half
         // the height stays within the available area, at the bottom too.
         const QRect moved = window->geometry();
         const double half = moved.height() / 2.0;
-        const int top = truncated(Limit(moved.top(), s.available.top() - half,
-            s.available.top() + s.available.height() - half));
+        const int top = truncated(
+            Limit(moved.top(), s.available.top() - half, s.available.top() + s.available.height() - half));
         setContentTopLeft(window, top, moved.left());
     });
 }
@@ -189,7 +190,8 @@ void ResetAllWindows()
             const QRect content = window->geometry();
             const int top = truncated(a.top() + (a.height() - content.height()) / 2.0);
             const int left = truncated(a.left() + (a.width() - content.width()) / 2.0);
-            window->setGeometry(left, top, std::max(1, window->minimumWidth()), std::max(1, window->minimumHeight()));
+            window->setGeometry(
+                left, top, std::max(1, window->minimumWidth()), std::max(1, window->minimumHeight()));
         }
     });
 }

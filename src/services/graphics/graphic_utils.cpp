@@ -4,9 +4,9 @@
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPaintDevice>
 
 #include <algorithm>
 #include <cmath>
@@ -111,9 +111,8 @@ double movedValue(const QColor& colour, double amount)
 
 QColor contrastColor(const QColor& colour, double amount)
 {
-    return ErrorReporter::Guarded([&] {
-        return HSV(Hue(colour), colour.hsvSaturationF(), movedValue(colour, amount));
-    });
+    return ErrorReporter::Guarded(
+        [&] { return HSV(Hue(colour), colour.hsvSaturationF(), movedValue(colour, amount)); });
 }
 
 QColor contrastColorBW(const QColor& colour, double amount)
@@ -173,7 +172,8 @@ QImage& BlackAndWhite(QImage& picture)
         if (picture.isNull())
             return;
         if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_RGB32)
-            picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+            picture = picture.convertToFormat(
+                picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y) {
             auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
             for (int x = 0; x < picture.width(); ++x) {

@@ -98,7 +98,8 @@ QString TruncMidToWidth(const QFontMetrics& metrics, const QString& text, int av
 
 QString Truncate(QPainter* painter, const QString& text, int width)
 {
-    return ErrorReporter::Guarded([&] { return Truncate(requirePainter(painter).fontMetrics(), text, width); });
+    return ErrorReporter::Guarded(
+        [&] { return Truncate(requirePainter(painter).fontMetrics(), text, width); });
 }
 
 QString TruncMid(QPainter* painter, const QString& text, int margin)
