@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -158,6 +159,31 @@ TEST_F(FocusHelpersTest, EditableComboBoxCountsAsFocusedThroughItsField)
     c->lineEdit()->setFocus();
     EXPECT_EQ(GetRectControlWithFocus(&window, 1), c);
     EXPECT_EQ(GetControlNumWithFocus(&window), 3);
+}
+
+TEST_F(FocusHelpersTest, TabKeysWalkThePageShown)
+{
+    int page = 0;
+    InstallPageTabKeys(&window, [&page] { return page; });
+    e->setFocus();
+    QTest::keyClick(e, Qt::Key_Tab);
+    EXPECT_EQ(window.focusWidget(), b);
+    QTest::keyClick(b, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(window.focusWidget(), e);
+    page = 1;
+    QTest::keyClick(e, Qt::Key_Backtab);
+    EXPECT_EQ(window.focusWidget(), a);
+    QTest::keyClick(a, Qt::Key_Backtab);
+    EXPECT_EQ(window.focusWidget(), c);
+    // Another window's Tab is its own business.
+    QWidget other;
+    auto* first = new QLineEdit(&other);
+    auto* second = new QLineEdit(&other);
+    other.show();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Tab);
+    EXPECT_EQ(other.focusWidget(), second); // Qt's own order
+    EXPECT_EQ(window.focusWidget(), c);
 }
 
 TEST_F(FocusHelpersTest, UboundCountsTheControlArray)

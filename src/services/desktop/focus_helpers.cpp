@@ -4,9 +4,11 @@
 #include "services/exceptions.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -89,7 +91,45 @@ QWidget* focusedControl(QWidget* window, const QList<QWidget*>& controls)
     return nullptr;
 }
 
+// Sees every key press of the program first, so Tab reaches the helpers
+// before the focused control; owned by its window.
+class PageTabKeys : public QObject {
+public:
+    PageTabKeys(QWidget* window, std::function<int()> page)
+        : QObject(window)
+        , m_window(window)
+        , m_page(std::move(page))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget == nullptr || widget->window() != m_window)
+            return false;
+        const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
+        SetNextRectControlFocus(m_window, m_page ? m_page() : -1, back ? -1 : 1);
+        return true;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<int()> m_page;
+};
+
 } // namespace
+
+void InstallPageTabKeys(QWidget* window, std::function<int()> page)
+{
+    new PageTabKeys(requireWindow(window), std::move(page));
+}
 
 QList<QWidget*> WindowControls(QWidget* window)
 {

@@ -2,6 +2,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class QWidget;
 
 // Keyboard focus helpers for windows whose controls sit on the pages of a
@@ -53,5 +55,11 @@ QWidget* GetRectControlWithFocus(QWidget* window, int page);
 // of its object name): 0 for a lone control, -1 for no control. Raises
 // NilObjectException for a control in no window.
 int Ubound(QWidget* control);
+
+// Tab and Shift-Tab anywhere in window call SetNextRectControlFocus with
+// the page page() names and step 1 (Tab) or -1 (Shift-Tab), and go no
+// further (a text area does not take them as text). For windows whose
+// pages have their own focus order; it lasts as long as the window.
+void InstallPageTabKeys(QWidget* window, std::function<int()> page);
 
 } // namespace GlobalMethods
