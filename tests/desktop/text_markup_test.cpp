@@ -1,6 +1,7 @@
 #include "services/desktop/text_markup.h"
 #include "services/error_reporter.h"
 
+#include <QFontInfo>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -144,6 +145,17 @@ TEST_F(TextMarkupTest, UnfinishedTagsEndTheScanOrStyleNothing)
     EXPECT_EQ(format(QStringLiteral("some <b>never closed")), QStringLiteral("some never closed"));
     EXPECT_FALSE(bold(6));
     EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(TextMarkupTest, BaseSizeOfAFontGivenInPixels)
+{
+    QFont font = area.font();
+    font.setPixelSize(20);
+    area.setFont(font);
+    const int base = static_cast<int>(QFontInfo(font).pointSizeF());
+    ASSERT_GT(base, 4);
+    EXPECT_EQ(format(QStringLiteral("<small>s</small>")), QStringLiteral("s"));
+    EXPECT_EQ(static_cast<int>(at(0).fontPointSize()), base - 4);
 }
 
 TEST_F(TextMarkupTest, ScrolledToTheTopWithoutSelection)

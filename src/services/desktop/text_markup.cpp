@@ -3,6 +3,7 @@
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 
+#include <QFontInfo>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -130,7 +131,9 @@ void FormatHTMLText(QTextEdit* area)
         if (area == nullptr)
             return;
         QTextDocument* doc = area->document();
-        const int base = truncated(area->font().pointSizeF());
+        // A font given in pixels has no point size of its own: the size it shows in.
+        const double points = area->font().pointSizeF();
+        const int base = truncated(points > 0 ? points : QFontInfo(area->font()).pointSizeF());
         int p = 0;
         for (;;) {
             QString text = doc->toPlainText();
