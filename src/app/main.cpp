@@ -6,8 +6,10 @@
 #include "engine/soundfiles.h"
 #include "engine/timer_service.h"
 #include "model/mood.h"
+#include "platform/window_recolouring.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
+#include "services/desktop/window_placement.h"
 #include "services/globals.h"
 
 #include <QFileInfo>
@@ -56,12 +58,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    GlobalMethods::ChooseWindowSystem();
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool noDisplay = platform == "offscreen" || platform == "minimal";
     GlimWaverApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("GlimWaver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.9.9.6"));
     DesktopServices::install(noDisplay ? DesktopServices::Display::None : DesktopServices::Display::Present);
+    WinSchemes::FollowApplicationState();
 
     Globals::r.Seed(secondsSinceBoot());
 

@@ -1,0 +1,259 @@
+#include "platform/window_recolouring.h"
+
+#include "platform/window_toggles.h"
+#include "services/desktop/focus_helpers.h"
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "state/win_schemes.h"
+#include "state/window_colours.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMetaMethod>
+#include <QTableView>
+#include <QTreeView>
+#include <QWidget>
+
+namespace WinSchemes {
+namespace {
+
+const char* const kHasBackColorProperty = "HasBackColor";
+
+using Globals::ProgramWindow;
+using Globals::programWindow;
+
+constexpr QPalette::ColorGroup kGroups[] = { QPalette::Active, QPalette::Inactive, QPalette::Disabled };
+
+void setRoleEverywhere(QWidget* widget, QPalette::ColorRole role, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorGroup group : kGroups)
+        palette.setColor(group, role, colour);
+    widget->setPalette(palette);
+}
+
+bool invoke(QWidget* control, const char* signature, const char* name, QGenericArgument argument)
+{
+    if (control->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature)) < 0)
+        return false;
+    return QMetaObject::invokeMethod(control, name, Qt::DirectConnection, argument);
+}
+
+QWidget* child(QWidget* window, const char* name)
+{
+    return window == nullptr ? nullptr : window->findChild<QWidget*>(QLatin1String(name));
+}
+
+// A status display control takes the colour as its background and derives
+// its text from it.
+void setControlColour(QWidget* control, const QColor& colour)
+{
+    if (control == nullptr)
+        return;
+    if (invoke(control, "setColor(QColor)", "setColor", Q_ARG(QColor, colour)))
+        return;
+    setRoleEverywhere(control, QPalette::Window, colour);
+    control->setAutoFillBackground(true);
+    const QColor text = ColorText(colour);
+    setRoleEverywhere(control, QPalette::WindowText, text);
+    setRoleEverywhere(control, QPalette::Text, text);
+    control->update();
+}
+
+void setTextSize(QWidget* control)
+{
+    if (control == nullptr)
+        return;
+    ListboxRowHeight = ListRowHeight(globalFontSize);
+    if (invoke(control, "updateTextSize(int)", "updateTextSize", Q_ARG(int, globalFontSize)))
+        return;
+    QFont font = control->font();
+    if (globalFontSize > 0)
+        font.setPointSize(globalFontSize);
+    control->setFont(font);
+    if (auto* table = qobject_cast<QTableView*>(control))
+        table->verticalHeader()->setDefaultSectionSize(ListboxRowHeight);
+}
+
+void redraw(QWidget* widget)
+{
+    if (widget != nullptr)
+        widget->update();
+}
+
+} // namespace
+
+void SetHasBackColor(QWidget* window, bool has)
+{
+    window->setProperty(kHasBackColorProperty, has);
+    window->setAutoFillBackground(has);
+}
+
+bool HasBackColor(const QWidget* window)
+{
+    return window->property(kHasBackColorProperty).toBool();
+}
+
+QColor BackColor(const QWidget* window)
+{
+    return window->palette().color(QPalette::Active, QPalette::Window);
+}
+
+void SetBackColor(QWidget* window, const QColor& colour)
+{
+    setRoleEverywhere(window, QPalette::Window, colour);
+    window->setAutoFillBackground(true);
+}
+
+void RefreshAllWindows()
+{
+    ErrorReporter::Guarded([] {
+        if (!isSet)
+            return;
+        const QColor background = getIfDeactivatedColor(CurrentColors[0]);
+        const QColor statusDisplay = getIfDeactivatedColor(CurrentColors[1]);
+        for (QWidget* window : GlobalMethods::WindowRegistry::instance().windows())
+            RefreshWindow(window, background, statusDisplay);
+    });
+}
+
+void RefreshWindow(QWidget* window, const QColor& background, const QColor& statusDisplay)
+{
+    ErrorReporter::Guarded([&] {
+        if (window == nullptr)
+            throw NilObjectException();
+        if (HasBackColor(window)) {
+            if (window == programWindow(ProgramWindow::PictureWindow)) {
+                UpdateSceneMarqueeColors(statusDisplay);
+            } else if (window == programWindow(ProgramWindow::Main)) {
+                SetBackColor(window, background);
+                UpdateGWmarqueeColors(statusDisplay);
+                if (QWidget* panel = child(window, "GWbottomCanvas"))
+                    SetBackColor(panel, matchBackColor(background));
+            } else if (window != programWindow(ProgramWindow::Colors)) {
+                SetBackColor(window, background);
+            }
+            SetLabelControlsColor(window);
+        }
+        window->update();
+    });
+}
+
+void RefreshWindow(QWidget* window)
+{
+    ErrorReporter::Guarded([&] {
+        RefreshWindow(
+            window, getIfDeactivatedColor(CurrentColors[0]), getIfDeactivatedColor(CurrentColors[1]));
+    });
+}
+
+void SetLabelControlsColor(QWidget* window)
+{
+    ErrorReporter::Guarded([&] {
+        if (window == nullptr)
+            throw NilObjectException();
+        const QColor text = ColorText(BackColor(window));
+        const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+        for (QWidget* control : GlobalMethods::WindowControls(window)) {
+            if (qobject_cast<QLabel*>(control) == nullptr)
+                continue;
+            QPalette palette = control->palette();
+            const QColor shown = control->isEnabled() ? text : disabled;
+            // The same colour while the window is inactive: the program
+            // lightens it itself while it is in the background.
+            palette.setColor(QPalette::Active, QPalette::WindowText, shown);
+            palette.setColor(QPalette::Inactive, QPalette::WindowText, shown);
+            palette.setColor(QPalette::Disabled, QPalette::WindowText, disabled);
+            control->setPalette(palette);
+        }
+    });
+}
+
+void UpdateMarqueeColors()
+{
+    const QColor colour = getIfDeactivatedColor(CurrentColors[1]);
+    UpdateGWmarqueeColors(colour);
+    UpdateSceneMarqueeColors(colour);
+}
+
+void UpdateGWmarqueeColors(const QColor& colour)
+{
+    QWidget* main = programWindow(ProgramWindow::Main);
+    for (const char* name :
+        { "Marquee", "MoodInfoCanvasLine1", "MoodInfoCanvasLine2", "MoodProgressbarCanvas" })
+        setControlColour(child(main, name), colour);
+}
+
+void UpdateSceneMarqueeColors(const QColor& colour)
+{
+    QWidget* scene = programWindow(ProgramWindow::PictureWindow);
+    for (const char* name : { "Marquee", "SceneInfoCanvas", "SceneProgressbarCanvas" })
+        setControlColour(child(scene, name), colour);
+}
+
+void UpdateButtonColor()
+{
+    ErrorReporter::Guarded([] {
+        for (QWidget* window : GlobalMethods::WindowRegistry::instance().windows()) {
+            if (window->isVisible())
+                window->update();
+        }
+    });
+}
+
+void UpdateFontSize()
+{
+    QWidget* main = programWindow(ProgramWindow::Main);
+    QWidget* moods = child(main, "MoodsListbox");
+    setTextSize(moods);
+    if (moods != nullptr) {
+        const int width = FirstColumnWidth(globalFontSize);
+        int reported = width;
+        if (auto* table = qobject_cast<QTableView*>(moods)) {
+            table->setColumnWidth(0, width);
+            reported = table->columnWidth(0);
+        } else if (auto* tree = qobject_cast<QTreeView*>(moods)) {
+            tree->setColumnWidth(0, width);
+            reported = tree->columnWidth(0);
+        }
+        if (Globals::ColumnWidth.empty())
+            Globals::ColumnWidth.resize(1);
+        Globals::ColumnWidth[0] = reported;
+    }
+    setTextSize(child(main, "ThemesListbox"));
+    setTextSize(child(main, "MoodInfoCanvasLine1"));
+    setTextSize(child(main, "MoodInfoCanvasLine2"));
+    redraw(child(main, "Marquee"));
+    setTextSize(child(programWindow(ProgramWindow::PictureList), "ScenesListbox"));
+    QWidget* scene = programWindow(ProgramWindow::PictureWindow);
+    setTextSize(child(scene, "SceneInfoCanvas"));
+    redraw(child(scene, "Marquee"));
+    setTextSize(child(programWindow(ProgramWindow::Preferences), "SynthListbox"));
+    QWidget* editor = programWindow(ProgramWindow::MoodEditor);
+    for (const char* name : { "ScalesListbox", "NotePatternListbox", "SoundFileListbox" })
+        setTextSize(child(editor, name));
+    // The schedule window only while it is open.
+    QWidget* schedule = programWindow(ProgramWindow::Schedule);
+    if (schedule != nullptr && schedule->isVisible())
+        setTextSize(child(schedule, "eventList"));
+}
+
+QMetaObject::Connection FollowApplicationState()
+{
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    if (app == nullptr)
+        return {};
+    return QObject::connect(
+        app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
+            const bool deactivated = state != Qt::ApplicationActive;
+            if (deactivated == App::deactivated)
+                return;
+            App::deactivated = deactivated;
+            RefreshAllWindows();
+        });
+}
+
+} // namespace WinSchemes

@@ -1,0 +1,159 @@
+#include "platform/window_toggles.h"
+
+#include "services/desktop/ui_services.h"
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "state/window_helpers.h"
+
+#include <QSplitter>
+#include <QWidget>
+
+#include <map>
+
+namespace Globals {
+namespace {
+
+std::map<ProgramWindow, WindowSlot>& slots()
+{
+    static std::map<ProgramWindow, WindowSlot> table;
+    return table;
+}
+
+std::function<void(int, bool)> g_dockCheck;
+
+constexpr int kDockChimesItem = 10;
+constexpr int kDockColorsItem = 11;
+
+const WindowSlot* slotOf(ProgramWindow which)
+{
+    const auto it = slots().find(which);
+    return it == slots().end() ? nullptr : &it->second;
+}
+
+void startUp(ProgramWindow which)
+{
+    if (const WindowSlot* slot = slotOf(which); slot != nullptr && slot->startUp)
+        slot->startUp();
+}
+
+void shutDown(ProgramWindow which)
+{
+    const WindowSlot* slot = slotOf(which);
+    if (slot == nullptr)
+        return;
+    if (slot->shutDown)
+        slot->shutDown();
+    else if (QWidget* w = programWindow(which))
+        w->close();
+}
+
+void placeAt(ProgramWindow which, int top, int left)
+{
+    if (QWidget* w = programWindow(which))
+        w->setGeometry(QRect(QPoint(left, top), w->size()));
+}
+
+void dockCheck(int item, bool checked)
+{
+    if (g_dockCheck)
+        g_dockCheck(item, checked);
+}
+
+} // namespace
+
+void setWindowSlot(ProgramWindow which, WindowSlot slot)
+{
+    slots()[which] = std::move(slot);
+}
+
+QWidget* programWindow(ProgramWindow which)
+{
+    const WindowSlot* slot = slotOf(which);
+    return slot != nullptr && slot->window ? slot->window() : nullptr;
+}
+
+void setDockMenuCheck(std::function<void(int item, bool checked)> check)
+{
+    g_dockCheck = std::move(check);
+}
+
+void callForHelp(int topic, int position)
+{
+    ErrorReporter::Guarded([&] {
+        const HelpPlace place = NoteHelpRequest(topic, position);
+        GlobalMethods::helpGotoPage(kHelpBook, place.page, place.anchor);
+    });
+}
+
+void ShowHelp(int topic)
+{
+    ErrorReporter::Guarded([&] {
+        HelpTextPos = 0;
+        callForHelp(topic, 0);
+    });
+}
+
+void EditMoods(bool toFront)
+{
+    ErrorReporter::Guarded([&] {
+        QWidget* editor = programWindow(ProgramWindow::MoodEditor);
+        if (editor == nullptr || GlobalMethods::ShouldWeShow(editor, toFront)) {
+            if (EditMoodsWindowOpened && editor != nullptr) {
+                if (GlobalMethods::GetWindowCollapsed(editor))
+                    GlobalMethods::SetWindowCollapsed(editor, false);
+                editor->show();
+            } else
+                startUp(ProgramWindow::MoodEditor);
+        } else {
+            editor->close();
+        }
+    });
+}
+
+void UpdateLiveResize()
+{
+    for (ProgramWindow which :
+        { ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::PictureList }) {
+        if (QWidget* w = programWindow(which)) {
+            for (QSplitter* splitter : w->findChildren<QSplitter*>())
+                splitter->setOpaqueResize(DoLiveResize);
+        }
+    }
+}
+
+void UpdateShowChimes()
+{
+    ErrorReporter::Guarded([] {
+        if (ShowChimes) {
+            placeAt(ProgramWindow::Chimes, ChimeWindowTop, ChimeWindowLeft);
+            startUp(ProgramWindow::Chimes);
+        } else {
+            shutDown(ProgramWindow::Chimes);
+        }
+        dockCheck(kDockChimesItem, ShowChimes);
+    });
+}
+
+void UpdateShowColors()
+{
+    if (ShowColors) {
+        placeAt(ProgramWindow::Colors, ColorWindowTop, ColorWindowLeft);
+        startUp(ProgramWindow::Colors);
+    } else {
+        shutDown(ProgramWindow::Colors);
+    }
+    dockCheck(kDockColorsItem, ShowColors);
+}
+
+void ShowMiniControlWindow()
+{
+    ErrorReporter::Guarded([] {
+        if (ShowMiniControls)
+            startUp(ProgramWindow::MiniController);
+        else
+            shutDown(ProgramWindow::MiniController);
+    });
+}
+
+} // namespace Globals

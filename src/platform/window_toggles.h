@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+// Opening help pages and the program's optional windows from their
+// preference flags (module Globals). Main thread only.
+namespace Globals {
+
+// The windows these helpers reach. Each window registers its slot when it
+// is built; a window without a slot is left alone.
+enum class ProgramWindow {
+    Main,
+    PictureWindow,
+    PictureList,
+    Chimes,
+    Colors,
+    MiniController,
+    MoodEditor,
+    Preferences,
+    Schedule
+};
+
+struct WindowSlot {
+    std::function<QWidget*()> window; // the window while it exists, else nullptr
+    std::function<void()> startUp; // sizes, places, shows and starts it
+    std::function<void()> shutDown; // stops and closes it; none: the window is closed
+};
+void setWindowSlot(ProgramWindow which, WindowSlot slot);
+// nullptr when the window has no slot or does not exist.
+QWidget* programWindow(ProgramWindow which);
+
+// The tray menu's check marks (items counted from 1: 10 "Chimes Window",
+// 11 "Colors Window"). None installed: nothing.
+void setDockMenuCheck(std::function<void(int item, bool checked)> check);
+
+// Opens the help page of topic at the anchor of position (see
+// Globals::HelpPlaceFor) and remembers both. Failures go to the error handler.
+void callForHelp(int topic, int position);
+// The topic from its first anchor: HelpTextPos 0, then callForHelp(topic, 0).
+void ShowHelp(int topic);
+
+// Opens, raises or closes the mood editor: a hidden or missing editor is
+// shown (started unless EditMoodsWindowOpened); a minimised one, or with
+// toFront one behind other windows, comes to the front; otherwise it closes.
+// Failures go to the error handler.
+void EditMoods(bool toFront);
+
+// DoLiveResize for the main, picture and picture list windows: their
+// splitters redraw their panes while being dragged. Qt has no other switch.
+void UpdateLiveResize();
+// ShowChimes: the chimes window placed at ChimeWindowTop/Left and started,
+// else shut down; the tray's check mark follows. Failures go to the error handler.
+void UpdateShowChimes();
+// ShowColors likewise for the mood colours window (ColorWindowTop/Left).
+void UpdateShowColors();
+// ShowMiniControls: the mini controller started, else closed. Failures go
+// to the error handler.
+void ShowMiniControlWindow();
+
+} // namespace Globals

@@ -1,0 +1,257 @@
+#include "services/desktop/window_placement.h"
+
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+#include "services/event_wait.h"
+#include "services/exceptions.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace GlobalMethods {
+namespace {
+
+ScreenListSource g_screens;
+
+// The slide: a few frames between the start and the target, each shown for
+// a moment through Wait (which keeps the event loop running, as a redraw wait does).
+constexpr int kSlideFrames = 6;
+constexpr int kSlideFrameMs = 15;
+
+QWidget* requireWindow(QWidget* window)
+{
+    if (window == nullptr)
+        throw NilObjectException();
+    return window;
+}
+
+QList<ScreenArea> qtScreens()
+{
+    QList<ScreenArea> list;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr)
+        list.append({ primary->geometry(), primary->availableGeometry() });
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen != primary)
+            list.append({ screen->geometry(), screen->availableGeometry() });
+    }
+    return list;
+}
+
+QList<ScreenArea> screens()
+{
+    return g_screens ? g_screens() : qtScreens();
+}
+
+// Places the content's top-left corner. setGeometry, not move: move places
+// the outer frame, which X11 knows only once the window is mapped.
+void setContentTopLeft(QWidget* window, int top, int left)
+{
+    const QRect content = window->geometry();
+    if (content.topLeft() != QPoint(left, top))
+        window->setGeometry(QRect(QPoint(left, top), content.size()));
+}
+
+void slideTo(QWidget* window, const QRect& target)
+{
+    const QPointer<QWidget> guard(window);
+    if (window->isVisible()) {
+        const QRect start = window->geometry();
+        for (int i = 1; i < kSlideFrames && !guard.isNull(); ++i) {
+            const double t = static_cast<double>(i) / kSlideFrames;
+            auto step = [t](int a, int b) { return a + truncated((b - a) * t); };
+            window->setGeometry(step(start.left(), target.left()), step(start.top(), target.top()),
+                std::max(1, step(start.width(), target.width())),
+                std::max(1, step(start.height(), target.height())));
+            Wait(kSlideFrameMs);
+        }
+    }
+    if (!guard.isNull())
+        window->setGeometry(target);
+}
+
+} // namespace
+
+void ChooseWindowSystem()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
+void setScreenListSource(ScreenListSource source)
+{
+    g_screens = std::move(source);
+}
+
+int ScreenCount()
+{
+    return static_cast<int>(screens().size());
+}
+
+ScreenArea Screen(int i)
+{
+    const QList<ScreenArea> list = screens();
+    if (list.isEmpty())
+        return {};
+    if (i < 0 || i >= list.size())
+        return list.first();
+    return list.at(i);
+}
+
+std::array<int, 4> WindowBounds(QWidget* window)
+{
+    const QRect frame = requireWindow(window)->frameGeometry();
+    return { frame.top(), frame.left(), frame.top() + frame.height(), frame.left() + frame.width() };
+}
+
+int GetWindowToolbarHeight(QWidget* window)
+{
+    requireWindow(window);
+    return window->geometry().top() - window->frameGeometry().top();
+}
+
+int ToolbarHeight(QWidget* window)
+{
+    return GetWindowToolbarHeight(window);
+}
+
+int TopTB(QWidget* window)
+{
+    return requireWindow(window)->geometry().top() - GetWindowToolbarHeight(window);
+}
+
+void SetTopTB(QWidget* window, int top)
+{
+    setContentTopLeft(requireWindow(window), top + GetWindowToolbarHeight(window), window->geometry().left());
+}
+
+int screenNumber(QWidget* window)
+{
+    return ErrorReporter::Guarded([&] {
+        if (window == nullptr)
+            return 0;
+        const QRect w = window->geometry();
+        const QList<ScreenArea> list = screens();
+        int best = 0;
+        long long bestArea = 0;
+        for (int i = 0; i < list.size(); ++i) {
+            const QRect s = list.at(i).full;
+            const long long width = std::min<long long>(s.left() + s.width(), w.left() + w.width())
+                - std::max(s.left(), w.left());
+            const long long height = std::min<long long>(s.top() + s.height(), w.top() + w.height())
+                - std::max(s.top(), w.top());
+            if (width < 0 || height < 0)
+                continue;
+            if (width * height > bestArea) {
+                bestArea = width * height;
+                best = i;
+            }
+        }
+        return best;
+    });
+}
+
+void limitPosition(QWidget* window)
+{
+    ErrorReporter::Guarded([&] {
+        if (!Globals::limitWindowPosition)
+            return;
+        requireWindow(window);
+        const ScreenArea s = Screen(screenNumber(window));
+        const QRect content = window->geometry();
+        const int left = truncated(Limit(
+            content.left(), s.full.left() - content.width() + 100, s.full.left() + s.full.width() - 100));
+        setContentTopLeft(window, content.top(), left);
+        // The top is read again after the left has been set. At least half
+        // the height stays within the available area, at the bottom too.
+        const QRect moved = window->geometry();
+        const double half = moved.height() / 2.0;
+        const int top = truncated(
+            Limit(moved.top(), s.available.top() - half, s.available.top() + s.available.height() - half));
+        setContentTopLeft(window, top, moved.left());
+    });
+}
+
+void ResetAllWindows()
+{
+    ErrorReporter::Guarded([] {
+        const QRect a = Screen(0).available;
+        const QList<QWidget*> windows = WindowRegistry::instance().windows();
+        for (qsizetype i = windows.size() - 1; i >= 0; --i) {
+            QWidget* window = windows.at(i);
+            if (WindowRegistry::frame(window) != DocumentFrame || !window->isVisible())
+                continue;
+            const QRect content = window->geometry();
+            const int top = truncated(a.top() + (a.height() - content.height()) / 2.0);
+            const int left = truncated(a.left() + (a.width() - content.width()) / 2.0);
+            window->setGeometry(
+                left, top, std::max(1, window->minimumWidth()), std::max(1, window->minimumHeight()));
+        }
+    });
+}
+
+void SmoothMovement(QWidget* window, int top, int left, int width, int height)
+{
+    requireWindow(window);
+    if (!window->isVisible())
+        forceUpdate(window, 10);
+    const QPointer<QWidget> guard(window);
+    const int titleBar = GetWindowToolbarHeight(window);
+    slideTo(window, QRect(left, top + titleBar, width, height));
+    if (!guard.isNull())
+        forceUpdate(window, 10);
+}
+
+QRect ResizedRect(const QRect& from, int width, int height, int anchor)
+{
+    const int dW = width - from.width();
+    const int dH = height - from.height();
+    int top = from.top();
+    int left = from.left();
+    switch (anchor) {
+    case AnchorBottomLeft:
+    case AnchorBottomRight:
+    case AnchorBottomCentre:
+        top -= dH;
+        break;
+    case AnchorLeftCentre:
+    case AnchorRightCentre:
+        top = truncated(top - dH / 2.0);
+        break;
+    default:
+        break;
+    }
+    switch (anchor) {
+    case AnchorTopRight:
+    case AnchorBottomRight:
+    case AnchorRightCentre:
+        left -= dW;
+        break;
+    case AnchorTopCentre:
+    case AnchorBottomCentre:
+        left = truncated(left - dW / 2.0);
+        break;
+    default:
+        break;
+    }
+    return QRect(left, top, width, height);
+}
+
+void SmoothResize(QWidget* window, int width, int height, int anchor)
+{
+    requireWindow(window);
+    const QRect target = ResizedRect(window->geometry(), width, height, anchor);
+    if (anchor >= AnchorTopLeft && anchor <= AnchorRightCentre)
+        slideTo(window, target);
+    else
+        window->setGeometry(target);
+    window->update();
+}
+
+} // namespace GlobalMethods

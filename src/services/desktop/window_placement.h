@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QRect>
+
+#include <array>
+#include <functional>
+
+class QWidget;
+
+// Window placement, screens and animated moves (module GlobalMethods).
+//
+// A window's Top, Left, Width and Height are those of its content area
+// (QWidget::geometry()); its structure, or outer frame, is
+// QWidget::frameGeometry(): the content plus the title bar and borders the
+// window manager adds. Qt's toolbars sit inside the content area, so the
+// title-bar-and-toolbar height is the title bar's (and the top border's).
+// X11 reports the frame only once a window is mapped; before that it is the
+// content itself. Wayland does not let a program place its windows, so the
+// program runs on X11 (XWayland under Wayland): see ChooseWindowSystem.
+//
+// Main thread only.
+namespace GlobalMethods {
+
+// Before the QApplication exists: with a display and no platform chosen by
+// the user (QT_QPA_PLATFORM), the program uses xcb, where windows can be
+// placed; under Wayland that is XWayland.
+void ChooseWindowSystem();
+
+// One screen: its full rectangle and its available area (without panels
+// and docks).
+struct ScreenArea {
+    QRect full;
+    QRect available;
+};
+
+// The screen list: screen 0 is the main (primary) screen, the others follow
+// in Qt's order. Tests give their own list; an empty function puts back Qt's.
+using ScreenListSource = std::function<QList<ScreenArea>()>;
+void setScreenListSource(ScreenListSource source);
+int ScreenCount();
+// Screen i; an index outside the list gives screen 0 (or an empty area
+// when there is no screen at all).
+ScreenArea Screen(int i);
+
+// Structure bounds: top, left, bottom, right of the outer frame in screen
+// pixels (bottom and right exclusive). Raises NilObjectException for no window.
+std::array<int, 4> WindowBounds(QWidget* window);
+// The distance from the top of the outer frame to the top of the content area.
+int GetWindowToolbarHeight(QWidget* window);
+int ToolbarHeight(QWidget* window);
+// The outer top; SetTopTB places the window so that its outer frame begins
+// at top (the content top is top plus the title-bar-and-toolbar height).
+int TopTB(QWidget* window);
+void SetTopTB(QWidget* window, int top);
+
+// The screen that shows the largest part of the window's content (the first
+// one on a tie); 0 for no window and for a window that overlaps no screen.
+// Failures go to the error handler and give 0.
+int screenNumber(QWidget* window);
+
+// While Globals::limitWindowPosition is on, brings a moved window back so
+// that at least 100 pixels of its content width stay on its screen at either
+// side and its top lies between the available top less half its height and
+// the available bottom less half its height. A window it has just placed
+// stays where it is. Failures go to the error handler.
+void limitPosition(QWidget* window);
+
+// Centres every visible document window on the main screen's available area
+// (from the size it has), then gives it its minimum size with that top-left
+// corner kept. Failures go to the error handler.
+void ResetAllWindows();
+
+// Moves and resizes the window, sliding on the way: top is the new outer top
+// (as TopTB reads it), left, width and height the new content values. A
+// hidden window is redrawn first. Ends exactly at the target.
+void SmoothMovement(QWidget* window, int top, int left, int width, int height);
+
+// The points of a window that SmoothResize keeps in place.
+enum ResizeAnchor {
+    AnchorTopLeft = 0,
+    AnchorTopRight = 1,
+    AnchorBottomLeft = 2,
+    AnchorBottomRight = 3,
+    AnchorTopCentre = 4,
+    AnchorLeftCentre = 5,
+    AnchorBottomCentre = 6,
+    AnchorRightCentre = 7,
+};
+// Resizes the content to width by height, sliding, with the anchor's point
+// kept in place. Any other anchor code applies the size at once with the top
+// and left unchanged.
+void SmoothResize(QWidget* window, int width, int height, int anchor);
+
+// The content rectangle SmoothResize gives a window of content rectangle
+// from for a new size: the arithmetic alone.
+QRect ResizedRect(const QRect& from, int width, int height, int anchor);
+
+} // namespace GlobalMethods

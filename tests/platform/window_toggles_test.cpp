@@ -1,0 +1,222 @@
+#include "platform/window_toggles.h"
+#include "services/desktop/desktop_services.h"
+#include "services/desktop/ui_services.h"
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+
+#include <QSplitter>
+#include <QUrl>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace Globals;
+
+class WindowTogglesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
+        DesktopServices::install();
+        resetModuleState();
+        GlobalMethods::setUrlOpener([this](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        setDockMenuCheck([this](int item, bool checked) { checks << qMakePair(item, checked); });
+    }
+    void TearDown() override
+    {
+        GlobalMethods::setUrlOpener({});
+        setDockMenuCheck({});
+        for (ProgramWindow w : { ProgramWindow::MoodEditor, ProgramWindow::Chimes, ProgramWindow::Colors,
+                 ProgramWindow::MiniController, ProgramWindow::Main })
+            setWindowSlot(w, {});
+        windows.clear();
+        resetModuleState();
+        ErrorReporter::resetForTests();
+    }
+
+    QWidget* make(const QString& title)
+    {
+        windows.push_back(std::make_unique<QWidget>());
+        windows.back()->setWindowTitle(title);
+        windows.back()->resize(200, 120);
+        return windows.back().get();
+    }
+    // A window that starts by showing itself and counts its starts.
+    WindowSlot slotFor(QWidget* w, int& starts)
+    {
+        return { [w] { return w; },
+            [w, &starts] {
+                ++starts;
+                w->show();
+                GlobalMethods::MoveWindowToFront(w);
+            },
+            {} };
+    }
+
+    std::vector<std::unique_ptr<QWidget>> windows;
+    QList<QUrl> opened;
+    QList<QPair<int, bool>> checks;
+    QStringList reported;
+};
+
+TEST_F(WindowTogglesTest, HelpOpensThePageAtItsAnchor)
+{
+    callForHelp(99, 0);
+    callForHelp(5, 9);
+    callForHelp(3, -1);
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/GlimWaver Help/Changes.html")));
+    EXPECT_FALSE(opened[0].hasFragment());
+    EXPECT_TRUE(opened[1].toLocalFile().endsWith(QStringLiteral("/GlimWaver Help/Mood Editing.html")));
+    EXPECT_EQ(opened[1].fragment(), QStringLiteral("Motion"));
+    EXPECT_TRUE(
+        opened[1].toString(QUrl::FullyEncoded).contains(QStringLiteral("Mood%20Editing.html#Motion")));
+    EXPECT_FALSE(opened[2].hasFragment());
+    EXPECT_EQ(HelpTopicNum, 3);
+    EXPECT_EQ(HelpTextPos, -1);
+
+    ShowHelp(7);
+    EXPECT_TRUE(opened.last().toLocalFile().endsWith(QStringLiteral("/Audio Recording.html")));
+    EXPECT_EQ(opened.last().fragment(), QStringLiteral("Basics"));
+    EXPECT_EQ(HelpTopicNum, 7);
+    EXPECT_EQ(HelpTextPos, 0);
+}
+
+TEST_F(WindowTogglesTest, EditMoodsStartsAClosedEditor)
+{
+    int starts = 0;
+    QWidget* editor = nullptr;
+    setWindowSlot(ProgramWindow::MoodEditor,
+        { [&editor] { return editor; },
+            [&] {
+                ++starts;
+                editor = make(QStringLiteral("Mood Editor"));
+                editor->show();
+                EditMoodsWindowOpened = true;
+            },
+            {} });
+    EditMoods(false);
+    EXPECT_EQ(starts, 1);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    // Shown and in front: a second toggle closes it, also with toFront.
+    GlobalMethods::MoveWindowToFront(editor);
+    EditMoods(true);
+    EXPECT_FALSE(editor->isVisible());
+    // Hidden while it still exists: shown again without a new start.
+    EditMoods(true);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(WindowTogglesTest, EditMoodsBehindOtherWindows)
+{
+    int starts = 0;
+    QWidget* editor = make(QStringLiteral("Mood Editor"));
+    setWindowSlot(ProgramWindow::MoodEditor, slotFor(editor, starts));
+    EditMoodsWindowOpened = true;
+    editor->show();
+    QWidget* other = make(QStringLiteral("Main"));
+    other->show();
+    GlobalMethods::MoveWindowToFront(other);
+
+    EditMoods(true); // behind: brought to the front
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_TRUE(GlobalMethods::IsFrontmost(editor));
+
+    GlobalMethods::MoveWindowToFront(other);
+    EditMoods(false); // behind, not asked to the front: closed
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(starts, 0);
+}
+
+TEST_F(WindowTogglesTest, EditMoodsBringsAMinimisedEditorBack)
+{
+    for (bool toFront : { false, true }) {
+        int starts = 0;
+        QWidget* editor = make(QStringLiteral("Mood Editor"));
+        setWindowSlot(ProgramWindow::MoodEditor, slotFor(editor, starts));
+        EditMoodsWindowOpened = true;
+        editor->show();
+        GlobalMethods::SetWindowCollapsed(editor, true);
+        EditMoods(toFront);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(GlobalMethods::GetWindowCollapsed(editor));
+    }
+}
+
+TEST_F(WindowTogglesTest, OptionalWindowsFollowTheirFlags)
+{
+    int chimesStarts = 0, colourStarts = 0, miniStarts = 0;
+    int chimesStops = 0;
+    QWidget* chimes = make(QStringLiteral("Chimes"));
+    QWidget* colours = make(QStringLiteral("Colors"));
+    QWidget* mini = make(QStringLiteral("Mini"));
+    WindowSlot chimesSlot = slotFor(chimes, chimesStarts);
+    chimesSlot.shutDown = [&] {
+        ++chimesStops;
+        chimes->close();
+    };
+    setWindowSlot(ProgramWindow::Chimes, chimesSlot);
+    setWindowSlot(ProgramWindow::Colors, slotFor(colours, colourStarts));
+    setWindowSlot(ProgramWindow::MiniController, slotFor(mini, miniStarts));
+
+    ShowChimes = true;
+    ChimeWindowTop = 140;
+    ChimeWindowLeft = 230;
+    UpdateShowChimes();
+    EXPECT_EQ(chimesStarts, 1);
+    EXPECT_EQ(chimes->geometry().topLeft(), QPoint(230, 140));
+    ShowChimes = false;
+    UpdateShowChimes();
+    EXPECT_EQ(chimesStops, 1);
+    EXPECT_FALSE(chimes->isVisible());
+
+    ShowColors = true;
+    UpdateShowColors();
+    EXPECT_TRUE(colours->isVisible());
+    ShowColors = false;
+    UpdateShowColors();
+    EXPECT_FALSE(colours->isVisible()); // closed when no shut-down is given
+    const QList<QPair<int, bool>> expected { { 10, true }, { 10, false }, { 11, true }, { 11, false } };
+    EXPECT_EQ(checks, expected);
+
+    ShowMiniControls = true;
+    ShowMiniControlWindow();
+    EXPECT_TRUE(mini->isVisible());
+    ShowMiniControls = false;
+    ShowMiniControlWindow();
+    EXPECT_FALSE(mini->isVisible());
+    EXPECT_EQ(miniStarts, 1);
+
+    // Windows without a slot are left alone.
+    setWindowSlot(ProgramWindow::Chimes, {});
+    ShowChimes = true;
+    UpdateShowChimes();
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(WindowTogglesTest, LiveResizeReachesTheSplitters)
+{
+    QWidget* main = make(QStringLiteral("GlimWaver"));
+    auto* splitter = new QSplitter(main);
+    setWindowSlot(ProgramWindow::Main, { [main] { return main; }, {}, {} });
+    DoLiveResize = false;
+    UpdateLiveResize();
+    EXPECT_FALSE(splitter->opaqueResize());
+    DoLiveResize = true;
+    UpdateLiveResize();
+    EXPECT_TRUE(splitter->opaqueResize());
+}
+
+} // namespace
