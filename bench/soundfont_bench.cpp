@@ -142,8 +142,10 @@ void BM_SecondStartToFirstSound(benchmark::State& state)
 {
     if (!haveLargeFont(state))
         return;
+    // The first start sets up the account (preferences, mood file, the
+    // built-in soundfiles); every timed start is a later one in it.
+    FreshAccount account;
     {
-        FreshAccount account;
         VirtualTimerService timers;
         GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
         if (!startAndPlay(timers, program)) {
@@ -155,7 +157,10 @@ void BM_SecondStartToFirstSound(benchmark::State& state)
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto account = std::make_unique<FreshAccount>();
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        MoodSound::resetModuleState();
+        Synthesizers::setSoundFontFile(QString::fromUtf8(kLargeFont));
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         VirtualTimerService timers;
@@ -167,7 +172,6 @@ void BM_SecondStartToFirstSound(benchmark::State& state)
         total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
         program.quit();
-        account.reset();
         state.ResumeTiming();
     }
     if (fluidSynthLoadSeconds > 0)
