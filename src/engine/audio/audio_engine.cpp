@@ -23,12 +23,11 @@ bool isStateController(int controller)
 
 } // namespace
 
+// No synthesizer until the first bank loads: it would only be replaced. Until
+// then render() finds none and plays silence (FluidSynth refuses every call
+// on a null synthesizer).
 AudioEngine::AudioEngine()
 {
-    m_live = makeSynth();
-    m_synth = m_live.synth;
-    m_newest = m_live;
-    m_newestQueued = true;
     for (ChannelState& channel : m_channels)
         channel.controllers.fill(-1);
 }
@@ -171,6 +170,11 @@ AudioEngine::Pin AudioEngine::pinPreset(int program)
 
 void AudioEngine::apply(const SynthCommand& c)
 {
+    // Counted as it starts: the main thread waits only until no further
+    // command will start.
+    m_applied.store(m_applied.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    if (!m_synth && c.kind != SynthCommand::Kind::SwapSynth)
+        return;
     switch (c.kind) {
     case SynthCommand::Kind::NoteOn:
         fluid_synth_noteon(m_synth, c.channel, c.a, c.b);
@@ -208,7 +212,6 @@ void AudioEngine::apply(const SynthCommand& c)
         break;
     }
     }
-    m_applied.store(m_applied.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void AudioEngine::render(float* out, int frames)
