@@ -159,22 +159,42 @@ TEST(AudioEngine, ABankSwitchNeverWaitsForTheRenderAndPlaysOnFromTheNextBlock)
     EXPECT_EQ(renderBlocks(fresh, 8), after);
 }
 
-TEST(AudioEngine, APresetsSamplesLoadWhenItsProgramChangeIsPostedNotInTheRender)
+TEST(AudioEngine, APresetsSamplesLoadWithTheBankOrAtItsProgramChangeNeverInTheRender)
 {
     BankCopy bank;
     AudioEngine engine;
-    ASSERT_GT(engine.loadBank(bank.path()), 0);
+    ASSERT_GT(engine.loadBank(bank.path(), { 40 }), 0);
     ASSERT_TRUE(engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 0)));
     bank.remove();
-    // Read before the file went: plays. First wanted after: refused at the
-    // post, rather than read by the render.
-    EXPECT_FALSE(engine.post(command(SynthCommand::Kind::ProgramSelect, 1, 40)));
-    EXPECT_TRUE(engine.post(command(SynthCommand::Kind::NoteOn, 1, 60, 100)));
-    const std::vector<float> none = renderBlocks(engine, 8);
-    EXPECT_LT(rms(none, 0, none.size()), 1e-6);
-    EXPECT_TRUE(engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100)));
-    const std::vector<float> piano = renderBlocks(engine, 8);
-    EXPECT_GT(rms(piano, 0, piano.size()), 1e-3);
+
+    struct Case {
+        const char* what;
+        int program;
+        bool plays;
+    };
+    const Case cases[] = {
+        { "selected before the file went", 0, true },
+        { "loaded with the bank", 40, true },
+        { "first wanted after the file went: refused at the post", 114, false },
+    };
+    int channel = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.program != 0) {
+            EXPECT_EQ(engine.post(command(SynthCommand::Kind::ProgramSelect, channel, c.program)), c.plays);
+        }
+        const int on = c.program == 0 ? 0 : channel;
+        EXPECT_TRUE(engine.post(command(SynthCommand::Kind::NoteOn, on, 60, 100)));
+        const std::vector<float> out = renderBlocks(engine, 8);
+        if (c.plays) {
+            EXPECT_GT(rms(out, 0, out.size()), 1e-3);
+        } else {
+            EXPECT_LT(rms(out, 0, out.size()), 1e-6);
+        }
+        EXPECT_TRUE(engine.post(command(SynthCommand::Kind::AllNotesOff, -1)));
+        renderBlocks(engine, 400); // the reverb's tail too
+        ++channel;
+    }
 }
 
 TEST(AudioEngine, EachBankLoadGetsANewIdAndItsOwnPresets)

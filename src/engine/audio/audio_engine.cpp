@@ -260,11 +260,14 @@ void AudioEngine::restoreChannels(const Synth& target)
         fluid_synth_set_gain(target.synth, m_gain);
 }
 
-int AudioEngine::loadBank(const std::string& path)
+int AudioEngine::loadBank(const std::string& path, const std::vector<int>& programs)
 {
     freeRetiredSynths();
-    if (m_bankId > 0 && path == m_bankPath)
+    if (m_bankId > 0 && path == m_bankPath) {
+        for (int program : programs)
+            pinPreset(program);
         return m_bankId;
+    }
     if (m_synthsInFlight >= kMaxSynthsInFlight - 1) {
         // Only when the render has not run since several loads: let it catch up.
         waitForRender();
@@ -294,6 +297,8 @@ int AudioEngine::loadBank(const std::string& path)
     m_presets = presets;
     m_pinned.reset();
     restoreChannels(next);
+    for (int program : programs)
+        pinPreset(program);
     // incoming holds at most kMaxSynthsInFlight - 1 synthesizers (checked above).
     m_incoming.push(next);
     m_newestQueued = true;

@@ -10,6 +10,7 @@
 #include <bitset>
 #include <functional>
 #include <string>
+#include <vector>
 
 // FluidSynth's handle types, declared as its own header declares them, so
 // that the engine's users do not compile against FluidSynth.
@@ -48,11 +49,14 @@ public:
     // now, and queues it: the render swaps it in at that point of the command
     // stream, so the sound never stops for the load. Commands posted after
     // this call reach the new bank. The same file already loaded is reused.
+    // `programs` (0-based, bank 0) have their samples loaded with the bank,
+    // while its synthesizer is still this thread's alone, so the program
+    // changes that follow need not wait for the render.
     // Returns the bank's id (> 0, a new one for each load) or -1 when it does
     // not load, and then the old bank stays.
     // Main thread only; blocks while the bank's presets are read (samples
     // load on demand), never holds the live output.
-    int loadBank(const std::string& path);
+    int loadBank(const std::string& path, const std::vector<int>& programs = {});
     int bankId() const { return m_bankId; }
     // True when the loaded bank has a preset for bank 0 and the 0-based
     // program, so a program change to it will sound. Main thread only.
