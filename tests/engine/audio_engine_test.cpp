@@ -176,6 +176,7 @@ TEST(AudioEngine, APresetsSamplesLoadWithTheBankOrAtItsProgramChangeNeverInTheRe
         { "selected before the file went", 0, true },
         { "loaded with the bank", 40, true },
         { "first wanted after the file went: refused at the post", 114, false },
+        { "any other after a load failed: refused too", 73, false },
     };
     int channel = 1;
     for (const Case& c : cases) {
@@ -219,4 +220,31 @@ TEST(AudioEngine, EachBankLoadGetsANewIdAndItsOwnPresets)
     engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
     const std::vector<float> out = renderBlocks(engine, 8);
     EXPECT_GT(rms(out, 0, out.size()), 1e-3);
+}
+
+TEST(AudioEngine, BanksLoadedWhileTheQueueIsFullTakeOverInOrderBeforeTheNextCommand)
+{
+    BankCopy first;
+    BankCopy second;
+    AudioEngine engine;
+    int posted = 0;
+    while (engine.post(command(SynthCommand::Kind::NoteOff, 0, 60)))
+        ++posted;
+    ASSERT_GT(posted, 0);
+    ASSERT_GT(engine.loadBank(first.path()), 0);
+    ASSERT_GT(engine.loadBank(second.path()), 0);
+    // Were the first bank to play after all, its samples could not load.
+    first.remove();
+    EXPECT_FALSE(engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 19)));
+    renderBlocks(engine, 1);
+    EXPECT_TRUE(engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 19)));
+    EXPECT_TRUE(engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100)));
+    const std::vector<float> out = renderBlocks(engine, 8);
+
+    AudioEngine fresh;
+    ASSERT_GT(fresh.loadBank(second.path()), 0);
+    fresh.post(command(SynthCommand::Kind::ProgramSelect, 0, 19));
+    fresh.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    EXPECT_EQ(renderBlocks(fresh, 8), out);
+    EXPECT_EQ(engine.bankPath(), second.path());
 }

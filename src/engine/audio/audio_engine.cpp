@@ -21,6 +21,18 @@ bool isStateController(int controller)
     return controller < 120;
 }
 
+// Controllers a reset of all controllers leaves as they are: bank select,
+// volume, balance, pan, the sound controllers and the effect depths.
+bool keptByControllerReset(int controller)
+{
+    switch (controller) {
+    case 0: case 32: case 7: case 39: case 8: case 40: case 10: case 42:
+        return true;
+    default:
+        return (controller >= 70 && controller <= 79) || (controller >= 91 && controller <= 95);
+    }
+}
+
 } // namespace
 
 // No synthesizer until the first bank loads: it would only be replaced. Until
@@ -98,14 +110,14 @@ bool AudioEngine::post(const SynthCommand& command)
 
 bool AudioEngine::pushOwedSwap()
 {
-    if (!m_swapOwed)
-        return true;
     SynthCommand swap;
     swap.kind = SynthCommand::Kind::SwapSynth;
-    if (!m_commands.push(swap))
-        return false;
-    ++m_posted;
-    m_swapOwed = false;
+    while (m_swapsOwed > 0) {
+        if (!m_commands.push(swap))
+            return false;
+        ++m_posted;
+        --m_swapsOwed;
+    }
     return true;
 }
 
@@ -123,10 +135,16 @@ void AudioEngine::remember(const SynthCommand& c)
         channel.program = c.a;
         break;
     case SynthCommand::Kind::ControlChange:
-        if (c.a >= 0 && c.a < 128 && isStateController(c.a))
+        if (c.a >= 0 && c.a < 128 && isStateController(c.a)) {
             channel.controllers[static_cast<size_t>(c.a)] = static_cast<std::int16_t>(c.b);
-        else if (c.a == 121) // reset all controllers
-            channel.controllers.fill(-1);
+        } else if (c.a == 121) {
+            // Reset all controllers: what FluidSynth resets, the recommended
+            // practice's list, goes back to a new channel's values.
+            for (int controller = 0; controller < 128; ++controller)
+                if (!keptByControllerReset(controller))
+                    channel.controllers[static_cast<size_t>(controller)] = -1;
+            channel.pitchBend = -1;
+        }
         break;
     case SynthCommand::Kind::PitchBend:
         channel.pitchBend = c.a;
@@ -158,12 +176,20 @@ AudioEngine::Pin AudioEngine::pinPreset(int program)
         return Pin::NoPreset;
     if (m_pinned.test(static_cast<size_t>(program)))
         return Pin::Pinned;
+    // FluidSynth 2.3 counts a sample as loaded before it reads it, and a read
+    // that fails (the file gone or damaged since the bank loaded) leaves the
+    // count: another preset sharing that sample would then play a sample
+    // with no data and crash the render. No more of this bank then.
+    if (m_pinFailed)
+        return Pin::Failed;
     if (m_newestQueued)
         waitForRender();
     // Pinned presets stay loaded until the bank is replaced, so a later
     // program change on the render never frees samples a voice may still use.
-    if (fluid_synth_pin_preset(m_newest.synth, m_newest.fontId, 0, program) != FLUID_OK)
+    if (fluid_synth_pin_preset(m_newest.synth, m_newest.fontId, 0, program) != FLUID_OK) {
+        m_pinFailed = true;
         return Pin::Failed;
+    }
     m_pinned.set(static_cast<size_t>(program));
     return Pin::Pinned;
 }
@@ -296,6 +322,7 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
     m_newestQueued = false;
     m_presets = presets;
     m_pinned.reset();
+    m_pinFailed = false;
     restoreChannels(next);
     for (int program : programs)
         pinPreset(program);
@@ -303,7 +330,9 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
     m_incoming.push(next);
     m_newestQueued = true;
     ++m_synthsInFlight;
-    m_swapOwed = true;
+    // One swap for each queued synthesizer, in order; a full queue takes it
+    // before the next command.
+    ++m_swapsOwed;
     pushOwedSwap();
     m_bankId = m_bankId > 0 ? m_bankId + 1 : 1;
     m_bankPath = path;

@@ -6,8 +6,8 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 #include <bitset>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,11 +120,12 @@ private:
     Synth m_newest; // the synthesizer that commands posted now will reach
     bool m_newestQueued = false; // m_newest may be in the render's hands
     int m_synthsInFlight = 0;
-    bool m_swapOwed = false;
+    int m_swapsOwed = 0; // swap commands a full queue refused so far
     int m_bankId = -1;
     std::string m_bankPath;
     std::bitset<128> m_presets; // programs of bank 0 in m_newest's bank
     std::bitset<128> m_pinned; // programs whose samples m_newest keeps loaded
+    bool m_pinFailed = false; // a preset of m_newest's bank did not load
     std::array<ChannelState, kMirroredChannels> m_channels {};
     float m_gain = -1;
     unsigned long long m_posted = 0;
