@@ -12,6 +12,9 @@ packages=(
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  # The SoundFont the program prefers; the benchmarks measure with it (the
+  # tests use TimGM6mb and do not need it).
+  fluid-soundfont-gm
 )
 
 missing=()

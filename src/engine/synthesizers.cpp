@@ -136,13 +136,17 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
         const QString name = GetSynthName(n);
         const QString path = n <= registered.size() ? registered.at(n - 1).path : QString();
         AudioEngine* engine = player.engine();
-        // Blocks until the bank has loaded, with the live output held: about
-        // a second for FluidR3_GM (140 MB). The same file already loaded is
-        // reused, so the daily restart and a reload of the same device cost
-        // nothing. A bank that does not load leaves the previous one in the
-        // engine; channels opened now would play that one under the new
-        // device's name, so none are opened.
-        if (path.isEmpty() || engine == nullptr || engine->loadBank(path.toStdString()) <= 0)
+        // Blocks while the bank's presets are read and the channels'
+        // instruments load; the sound plays on meanwhile and the new bank
+        // takes over at its place in the command stream. The same file
+        // already loaded is reused, so the daily restart and a reload of the
+        // same device cost nothing. A bank that does not load leaves the
+        // previous one in the engine; channels opened now would play that one
+        // under the new device's name, so none are opened.
+        std::vector<int> wanted;
+        for (int program : programs)
+            wanted.push_back(std::clamp(program, 1, 128) - 1);
+        if (path.isEmpty() || engine == nullptr || engine->loadBank(path.toStdString(), wanted) <= 0)
             return false;
 
         long long statuses = 0;

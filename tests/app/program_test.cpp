@@ -64,6 +64,8 @@ protected:
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/GlimWaver"))
             .removeRecursively();
         Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
+        // The small font whether or not FluidR3_GM is installed.
+        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
         Synthesizers::setBanksFolder(banks.path());
         myMsg::setPresenter([this](const myMsg::Request& r) {
             messages << r.message;
@@ -186,6 +188,7 @@ TEST_F(ProgramTest, FirstRunWritesTheSameFileAsEveryLaterRun)
 TEST_F(ProgramTest, WithoutASoundFontTheProgramSaysWhichPackageToInstallAndQuits)
 {
     Synthesizers::setSoundFontFolders({});
+    Synthesizers::setSoundFontFile({});
     EXPECT_EQ(start(), GlimWaverProgram::kNoSynthesizerStatus);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), Initialize::kNoSynthMessage);

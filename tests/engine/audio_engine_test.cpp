@@ -1,10 +1,22 @@
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sdl_output.h"
 #include "engine/offline_renderer.h"
 #include "engine/timer_service.h"
 
+// The engine's users compile without FluidSynth's and SDL's headers.
+#if defined(FLUIDSYNTH_API) || defined(SDL_h_)
+#error "an engine header pulls in FluidSynth or SDL"
+#endif
+
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -17,6 +29,53 @@ double rms(const std::vector<float>& samples, size_t from, size_t to)
     for (size_t i = from; i < to; ++i)
         sum += double(samples[i]) * samples[i];
     return to > from ? std::sqrt(sum / double(to - from)) : 0;
+}
+
+constexpr int kBlock = 1024;
+
+// Renders `blocks` blocks of kBlock frames and returns them interleaved.
+std::vector<float> renderBlocks(AudioEngine& engine, int blocks)
+{
+    std::vector<float> out(static_cast<size_t>(2 * kBlock * blocks));
+    for (int b = 0; b < blocks; ++b)
+        engine.render(out.data() + static_cast<size_t>(2 * kBlock * b), kBlock);
+    return out;
+}
+
+SynthCommand command(SynthCommand::Kind kind, int channel, int a = 0, int b = 0)
+{
+    return { kind, static_cast<std::int8_t>(channel), a, b, 0 };
+}
+
+// A copy of the test bank under another name, so the engine loads it as a
+// bank of its own, and so a test may take the file away.
+class BankCopy {
+public:
+    BankCopy()
+        : m_path((m_dir.path() + QStringLiteral("/copy.sf2")).toStdString())
+    {
+        EXPECT_TRUE(QFile::copy(QString::fromLatin1(kTestBank), QString::fromStdString(m_path)));
+    }
+    const std::string& path() const { return m_path; }
+    void remove() { EXPECT_TRUE(QFile::remove(QString::fromStdString(m_path))); }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_path;
+};
+
+// The channel state the tests below give a channel before a note.
+void setUpChannel(AudioEngine& engine, int channel, int program)
+{
+    engine.post(command(SynthCommand::Kind::ProgramSelect, channel, program));
+    engine.post(command(SynthCommand::Kind::ControlChange, channel, 7, 90));
+    engine.post(command(SynthCommand::Kind::ControlChange, channel, 10, 30));
+    engine.post(command(SynthCommand::Kind::PitchWheelSensitivity, channel, 12));
+    engine.post(command(SynthCommand::Kind::PitchBend, channel, 9000));
+    SynthCommand gain;
+    gain.kind = SynthCommand::Kind::MasterGain;
+    gain.gain = 0.5f;
+    engine.post(gain);
 }
 
 } // namespace
@@ -54,4 +113,138 @@ TEST(AudioEngine, TheSameBankIsLoadedOnceAndABadFileKeepsTheOldOne)
     EXPECT_EQ(engine.loadBank(kTestBank), id);
     EXPECT_EQ(engine.loadBank("/nonexistent.sf2"), -1);
     EXPECT_EQ(engine.bankId(), id);
+}
+
+TEST(AudioEngine, ABankSwitchNeverWaitsForTheRenderAndPlaysOnFromTheNextBlock)
+{
+    BankCopy other;
+    constexpr int kOrgan = 19; // a sustained sound: no silent block unless the sound stops
+
+    AudioEngine engine;
+    std::mutex device; // held around each block, as the live output's callback is
+    int heldByEngine = 0;
+    engine.setExclusiveRunner([&](const std::function<void()>& work) {
+        ++heldByEngine;
+        std::lock_guard<std::mutex> hold(device);
+        work();
+    });
+    ASSERT_GT(engine.loadBank(kTestBank), 0);
+    setUpChannel(engine, 0, kOrgan);
+    engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    std::vector<float> before = renderBlocks(engine, 4);
+
+    // The render is inside a block while the bank loads.
+    std::unique_lock<std::mutex> hold(device);
+    auto load = std::async(std::launch::async, [&] { return engine.loadBank(other.path()); });
+    const std::future_status status = load.wait_for(std::chrono::seconds(30));
+    hold.unlock();
+    ASSERT_EQ(status, std::future_status::ready) << "the bank switch waits for the render";
+    EXPECT_GT(load.get(), 0);
+    EXPECT_TRUE(engine.hasPreset(kOrgan));
+    engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    const std::vector<float> after = renderBlocks(engine, 8);
+    engine.setExclusiveRunner(nullptr);
+    EXPECT_EQ(heldByEngine, 0);
+
+    before.insert(before.end(), after.begin(), after.end());
+    for (size_t b = 1; b < before.size() / (2 * kBlock); ++b)
+        EXPECT_GT(rms(before, b * 2 * kBlock, (b + 1) * 2 * kBlock), 1e-3) << "block " << b << " is silent";
+
+    // The new bank's channel starts where the old one was: the same samples
+    // as a fresh engine given the same program, controllers and gain.
+    AudioEngine fresh;
+    ASSERT_GT(fresh.loadBank(other.path()), 0);
+    setUpChannel(fresh, 0, kOrgan);
+    fresh.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    EXPECT_EQ(renderBlocks(fresh, 8), after);
+}
+
+TEST(AudioEngine, APresetsSamplesLoadWithTheBankOrAtItsProgramChangeNeverInTheRender)
+{
+    BankCopy bank;
+    AudioEngine engine;
+    ASSERT_GT(engine.loadBank(bank.path(), { 40 }), 0);
+    ASSERT_TRUE(engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 0)));
+    bank.remove();
+
+    struct Case {
+        const char* what;
+        int program;
+        bool plays;
+    };
+    const Case cases[] = {
+        { "selected before the file went", 0, true },
+        { "loaded with the bank", 40, true },
+        { "first wanted after the file went: refused at the post", 114, false },
+        { "any other after a load failed: refused too", 73, false },
+    };
+    int channel = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.program != 0) {
+            EXPECT_EQ(engine.post(command(SynthCommand::Kind::ProgramSelect, channel, c.program)), c.plays);
+        }
+        const int on = c.program == 0 ? 0 : channel;
+        EXPECT_TRUE(engine.post(command(SynthCommand::Kind::NoteOn, on, 60, 100)));
+        const std::vector<float> out = renderBlocks(engine, 8);
+        if (c.plays) {
+            EXPECT_GT(rms(out, 0, out.size()), 1e-3);
+        } else {
+            EXPECT_LT(rms(out, 0, out.size()), 1e-6);
+        }
+        EXPECT_TRUE(engine.post(command(SynthCommand::Kind::AllNotesOff, -1)));
+        renderBlocks(engine, 400); // the reverb's tail too
+        ++channel;
+    }
+}
+
+TEST(AudioEngine, EachBankLoadGetsANewIdAndItsOwnPresets)
+{
+    BankCopy other;
+    AudioEngine engine;
+    EXPECT_FALSE(engine.hasPreset(0));
+    const int first = engine.loadBank(kTestBank);
+    ASSERT_GT(first, 0);
+    const int second = engine.loadBank(other.path());
+    EXPECT_GT(second, first);
+    EXPECT_EQ(engine.loadBank(kTestBank), second + 1);
+    EXPECT_EQ(engine.bankPath(), kTestBank);
+    EXPECT_TRUE(engine.hasPreset(0));
+    EXPECT_FALSE(engine.hasPreset(128));
+    EXPECT_FALSE(engine.hasPreset(-1));
+    // More switches than the engine keeps in flight before a render: each
+    // either loads or is refused, and the last one loaded plays.
+    for (int i = 0; i < 20; ++i)
+        engine.loadBank(i % 2 ? kTestBank : other.path());
+    engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 0));
+    engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    const std::vector<float> out = renderBlocks(engine, 8);
+    EXPECT_GT(rms(out, 0, out.size()), 1e-3);
+}
+
+TEST(AudioEngine, BanksLoadedWhileTheQueueIsFullTakeOverInOrderBeforeTheNextCommand)
+{
+    BankCopy first;
+    BankCopy second;
+    AudioEngine engine;
+    int posted = 0;
+    while (engine.post(command(SynthCommand::Kind::NoteOff, 0, 60)))
+        ++posted;
+    ASSERT_GT(posted, 0);
+    ASSERT_GT(engine.loadBank(first.path()), 0);
+    ASSERT_GT(engine.loadBank(second.path()), 0);
+    // Were the first bank to play after all, its samples could not load.
+    first.remove();
+    EXPECT_FALSE(engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 19)));
+    renderBlocks(engine, 1);
+    EXPECT_TRUE(engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 19)));
+    EXPECT_TRUE(engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100)));
+    const std::vector<float> out = renderBlocks(engine, 8);
+
+    AudioEngine fresh;
+    ASSERT_GT(fresh.loadBank(second.path()), 0);
+    fresh.post(command(SynthCommand::Kind::ProgramSelect, 0, 19));
+    fresh.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    EXPECT_EQ(renderBlocks(fresh, 8), out);
+    EXPECT_EQ(engine.bankPath(), second.path());
 }

@@ -61,6 +61,8 @@ public:
         resetState(reported);
         Globals::r.Seed(seed);
         Synthesizers::setSoundFontFolders({ QString::fromLatin1(kSoundFontFolder) });
+        // The small font whether or not FluidR3_GM is installed.
+        Synthesizers::setSoundFontFile(QString::fromLatin1(kSoundFontFolder) + QStringLiteral("/TimGM6mb.sf2"));
         Synthesizers::setBanksFolder(banks.path());
         sound = std::make_unique<SoundEngine>(timers, SoundfileVoices::Mode::Offline);
         renderer = std::make_unique<OfflineRenderer>(sound->audio(), timers);

@@ -1,38 +1,206 @@
 #include "engine/audio/audio_engine.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
+
+#include <fluidsynth.h>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
+namespace {
+
+// Controllers a new bank's channels are not given again: data entry and the
+// parameter numbers it applies to, and the channel mode messages, which are
+// commands rather than state.
+bool isStateController(int controller)
+{
+    if (controller == 6 || controller == 38 || (controller >= 96 && controller <= 101))
+        return false;
+    return controller < 120;
+}
+
+// Controllers a reset of all controllers leaves as they are: bank select,
+// volume, balance, pan, the sound controllers and the effect depths.
+bool keptByControllerReset(int controller)
+{
+    switch (controller) {
+    case 0: case 32: case 7: case 39: case 8: case 40: case 10: case 42:
+        return true;
+    default:
+        return (controller >= 70 && controller <= 79) || (controller >= 91 && controller <= 95);
+    }
+}
+
+} // namespace
+
+// No synthesizer until the first bank loads: it would only be replaced. Until
+// then render() finds none and plays silence (FluidSynth refuses every call
+// on a null synthesizer).
 AudioEngine::AudioEngine()
 {
-    m_settings = new_fluid_settings();
-    fluid_settings_setnum(m_settings, "synth.sample-rate", kSampleRate);
-    // Every synthesizer call happens either on the render path or while the
-    // live output is held, so FluidSynth's own locking is not needed.
-    fluid_settings_setint(m_settings, "synth.threadsafe-api", 0);
-    fluid_settings_setint(m_settings, "synth.polyphony", 256);
-    m_synth = new_fluid_synth(m_settings);
-    // FluidSynth 2.3 leaves a new reverb's delay lines as the heap had them,
-    // so the first blocks could replay stale samples (even inf) before any
-    // note; a system reset clears them.
-    if (m_synth)
-        fluid_synth_system_reset(m_synth);
+    for (ChannelState& channel : m_channels)
+        channel.controllers.fill(-1);
 }
 
 AudioEngine::~AudioEngine()
 {
-    if (m_synth)
-        delete_fluid_synth(m_synth);
-    if (m_settings)
-        delete_fluid_settings(m_settings);
+    // The render has stopped: every queue is this thread's now.
+    Synth synth;
+    while (m_incoming.pop(synth))
+        freeSynth(synth);
+    freeRetiredSynths();
+    freeSynth(m_live);
 }
 
-bool AudioEngine::post(const SynthCommand& command) { return m_commands.push(command); }
+AudioEngine::Synth AudioEngine::makeSynth()
+{
+    Synth made;
+    made.settings = new_fluid_settings();
+    if (!made.settings)
+        return made;
+    fluid_settings_setnum(made.settings, "synth.sample-rate", kSampleRate);
+    // Program changes and bank loads run on the main thread while the render
+    // plays, so FluidSynth guards its API with its own lock (the render
+    // itself never takes it). The render's own calls find it free: the main
+    // thread lets the render drain the queue before any long call.
+    fluid_settings_setint(made.settings, "synth.threadsafe-api", 1);
+    fluid_settings_setint(made.settings, "synth.polyphony", 256);
+    // A preset's samples are read when it is first used, not the whole bank
+    // at load: FluidR3_GM holds 140 MB of samples and a mood plays a few
+    // instruments. The engine pins each preset before a channel selects it,
+    // so the render never loads or frees samples.
+    fluid_settings_setint(made.settings, "synth.dynamic-sample-loading", 1);
+    made.synth = new_fluid_synth(made.settings);
+    // FluidSynth 2.3 leaves a new reverb's delay lines as the heap had them,
+    // so the first blocks could replay stale samples (even inf) before any
+    // note; a system reset clears them.
+    if (made.synth)
+        fluid_synth_system_reset(made.synth);
+    return made;
+}
+
+void AudioEngine::freeSynth(const Synth& synth)
+{
+    if (synth.synth)
+        delete_fluid_synth(synth.synth);
+    if (synth.settings)
+        delete_fluid_settings(synth.settings);
+}
+
+bool AudioEngine::post(const SynthCommand& command)
+{
+    freeRetiredSynths();
+    if (command.kind == SynthCommand::Kind::SwapSynth)
+        return false;
+    if (!pushOwedSwap())
+        return false;
+    // A preset whose samples do not load is not selected: the render would
+    // try to read them itself. A missing preset costs the render no file
+    // access and fails there, as a program change to it always has.
+    if (command.kind == SynthCommand::Kind::ProgramSelect && pinPreset(command.a) == Pin::Failed)
+        return false;
+    if (!m_commands.push(command))
+        return false;
+    ++m_posted;
+    remember(command);
+    return true;
+}
+
+bool AudioEngine::pushOwedSwap()
+{
+    SynthCommand swap;
+    swap.kind = SynthCommand::Kind::SwapSynth;
+    while (m_swapsOwed > 0) {
+        if (!m_commands.push(swap))
+            return false;
+        ++m_posted;
+        --m_swapsOwed;
+    }
+    return true;
+}
+
+void AudioEngine::remember(const SynthCommand& c)
+{
+    if (c.kind == SynthCommand::Kind::MasterGain) {
+        m_gain = c.gain;
+        return;
+    }
+    if (c.channel < 0 || c.channel >= kMirroredChannels)
+        return;
+    ChannelState& channel = m_channels[static_cast<size_t>(c.channel)];
+    switch (c.kind) {
+    case SynthCommand::Kind::ProgramSelect:
+        channel.program = c.a;
+        break;
+    case SynthCommand::Kind::ControlChange:
+        if (c.a >= 0 && c.a < 128 && isStateController(c.a)) {
+            channel.controllers[static_cast<size_t>(c.a)] = static_cast<std::int16_t>(c.b);
+        } else if (c.a == 121) {
+            // Reset all controllers: what FluidSynth resets, the recommended
+            // practice's list, goes back to a new channel's values.
+            for (int controller = 0; controller < 128; ++controller)
+                if (!keptByControllerReset(controller))
+                    channel.controllers[static_cast<size_t>(controller)] = -1;
+            channel.pitchBend = -1;
+        }
+        break;
+    case SynthCommand::Kind::PitchBend:
+        channel.pitchBend = c.a;
+        break;
+    case SynthCommand::Kind::PitchWheelSensitivity:
+        channel.bendRange = c.a;
+        break;
+    default:
+        break;
+    }
+}
+
+void AudioEngine::waitForRender()
+{
+    // Offline, render() runs on this thread between posts: nothing to wait for.
+    if (!m_exclusive)
+        return;
+    // A stopped or lost output never drains the queue; FluidSynth's lock
+    // keeps the work safe then, the wait only keeps the render from waiting.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (m_applied.load(std::memory_order_acquire) < m_posted && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+AudioEngine::Pin AudioEngine::pinPreset(int program)
+{
+    if (program < 0 || program > 127 || !m_newest.synth || m_newest.fontId < 0
+        || !m_presets.test(static_cast<size_t>(program)))
+        return Pin::NoPreset;
+    if (m_pinned.test(static_cast<size_t>(program)))
+        return Pin::Pinned;
+    // FluidSynth 2.3 counts a sample as loaded before it reads it, and a read
+    // that fails (the file gone or damaged since the bank loaded) leaves the
+    // count: another preset sharing that sample would then play a sample
+    // with no data and crash the render. No more of this bank then.
+    if (m_pinFailed)
+        return Pin::Failed;
+    if (m_newestQueued)
+        waitForRender();
+    // Pinned presets stay loaded until the bank is replaced, so a later
+    // program change on the render never frees samples a voice may still use.
+    if (fluid_synth_pin_preset(m_newest.synth, m_newest.fontId, 0, program) != FLUID_OK) {
+        m_pinFailed = true;
+        return Pin::Failed;
+    }
+    m_pinned.set(static_cast<size_t>(program));
+    return Pin::Pinned;
+}
 
 void AudioEngine::apply(const SynthCommand& c)
 {
+    // Counted as it starts: the main thread waits only until no further
+    // command will start.
+    m_applied.store(m_applied.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+    if (!m_synth && c.kind != SynthCommand::Kind::SwapSynth)
+        return;
     switch (c.kind) {
     case SynthCommand::Kind::NoteOn:
         fluid_synth_noteon(m_synth, c.channel, c.a, c.b);
@@ -41,8 +209,8 @@ void AudioEngine::apply(const SynthCommand& c)
         fluid_synth_noteoff(m_synth, c.channel, c.a);
         break;
     case SynthCommand::Kind::ProgramSelect:
-        if (m_bankId > 0)
-            fluid_synth_program_select(m_synth, c.channel, m_bankId, 0, c.a);
+        if (m_live.fontId > 0)
+            fluid_synth_program_select(m_synth, c.channel, m_live.fontId, 0, c.a);
         break;
     case SynthCommand::Kind::ControlChange:
         fluid_synth_cc(m_synth, c.channel, c.a, c.b);
@@ -59,6 +227,16 @@ void AudioEngine::apply(const SynthCommand& c)
     case SynthCommand::Kind::MasterGain:
         fluid_synth_set_gain(m_synth, c.gain);
         break;
+    case SynthCommand::Kind::SwapSynth: {
+        // loadBank queues the synthesizer before the command, and keeps fewer
+        // in flight than the return queue holds, so neither queue fails here.
+        Synth next;
+        if (m_incoming.pop(next) && m_retired.push(m_live)) {
+            m_live = next;
+            m_synth = next.synth;
+        }
+        break;
+    }
     }
 }
 
@@ -79,40 +257,89 @@ void AudioEngine::render(float* out, int frames)
     m_framesRendered.fetch_add(frames, std::memory_order_relaxed);
 }
 
-void AudioEngine::runExclusive(const std::function<void()>& work)
+void AudioEngine::freeRetiredSynths()
 {
-    if (m_exclusive)
-        m_exclusive(work);
-    else
-        work();
+    Synth synth;
+    while (m_retired.pop(synth)) {
+        freeSynth(synth);
+        --m_synthsInFlight;
+    }
 }
 
-int AudioEngine::loadBank(const std::string& path)
+void AudioEngine::restoreChannels(const Synth& target)
 {
-    if (m_bankId > 0 && path == m_bankPath)
+    for (int i = 0; i < kMirroredChannels; ++i) {
+        const ChannelState& channel = m_channels[static_cast<size_t>(i)];
+        if (channel.program >= 0 && pinPreset(channel.program) == Pin::Pinned)
+            fluid_synth_program_select(target.synth, i, target.fontId, 0, channel.program);
+        if (channel.bendRange >= 0)
+            fluid_synth_pitch_wheel_sens(target.synth, i, channel.bendRange);
+        if (channel.pitchBend >= 0)
+            fluid_synth_pitch_bend(target.synth, i, channel.pitchBend);
+        for (int controller = 0; controller < 128; ++controller) {
+            const int value = channel.controllers[static_cast<size_t>(controller)];
+            if (value >= 0)
+                fluid_synth_cc(target.synth, i, controller, value);
+        }
+    }
+    if (m_gain >= 0)
+        fluid_synth_set_gain(target.synth, m_gain);
+}
+
+int AudioEngine::loadBank(const std::string& path, const std::vector<int>& programs)
+{
+    freeRetiredSynths();
+    if (m_bankId > 0 && path == m_bankPath) {
+        for (int program : programs)
+            pinPreset(program);
         return m_bankId;
-    int result = -1;
-    runExclusive([&] {
-        const int id = fluid_synth_sfload(m_synth, path.c_str(), 1);
-        if (id == FLUID_FAILED)
-            return;
-        if (m_bankId > 0)
-            fluid_synth_sfunload(m_synth, m_bankId, 1);
-        m_bankId = id;
-        m_bankPath = path;
-        result = id;
-    });
-    return result;
+    }
+    if (m_synthsInFlight >= kMaxSynthsInFlight - 1) {
+        // Only when the render has not run since several loads: let it catch up.
+        waitForRender();
+        freeRetiredSynths();
+        if (m_synthsInFlight >= kMaxSynthsInFlight - 1)
+            return -1;
+    }
+    Synth next = makeSynth();
+    if (!next.synth) {
+        freeSynth(next);
+        return -1;
+    }
+    // The synthesizer is this thread's alone until it is queued. No preset
+    // is selected on load: a channel's first program change pins its samples.
+    next.fontId = fluid_synth_sfload(next.synth, path.c_str(), 0);
+    if (next.fontId == FLUID_FAILED) {
+        freeSynth(next);
+        return -1;
+    }
+    std::bitset<128> presets;
+    if (fluid_sfont_t* font = fluid_synth_get_sfont_by_id(next.synth, next.fontId))
+        for (int program = 0; program < 128; ++program)
+            presets.set(static_cast<size_t>(program), fluid_sfont_get_preset(font, 0, program) != nullptr);
+
+    m_newest = next;
+    m_newestQueued = false;
+    m_presets = presets;
+    m_pinned.reset();
+    m_pinFailed = false;
+    restoreChannels(next);
+    for (int program : programs)
+        pinPreset(program);
+    // incoming holds at most kMaxSynthsInFlight - 1 synthesizers (checked above).
+    m_incoming.push(next);
+    m_newestQueued = true;
+    ++m_synthsInFlight;
+    // One swap for each queued synthesizer, in order; a full queue takes it
+    // before the next command.
+    ++m_swapsOwed;
+    pushOwedSwap();
+    m_bankId = m_bankId > 0 ? m_bankId + 1 : 1;
+    m_bankPath = path;
+    return m_bankId;
 }
 
-bool AudioEngine::hasPreset(int program)
+bool AudioEngine::hasPreset(int program) const
 {
-    if (m_bankId <= 0 || program < 0 || program > 127)
-        return false;
-    bool found = false;
-    runExclusive([&] {
-        fluid_sfont_t* font = fluid_synth_get_sfont_by_id(m_synth, m_bankId);
-        found = font && fluid_sfont_get_preset(font, 0, program) != nullptr;
-    });
-    return found;
+    return m_bankId > 0 && program >= 0 && program <= 127 && m_presets.test(static_cast<size_t>(program));
 }

@@ -4,11 +4,18 @@
 #include "engine/audio/spsc_queue.h"
 #include "engine/audio/synth_command.h"
 
+#include <array>
 #include <atomic>
+#include <bitset>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
-#include <fluidsynth.h>
+// FluidSynth's handle types, declared as its own header declares them, so
+// that the engine's users do not compile against FluidSynth.
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_hashtable_t fluid_settings_t;
 
 // The one place where sound is made. render() drains the command queue, then
 // pulls the synthesizer into one float stereo buffer. The live output's
@@ -25,29 +32,40 @@ public:
 
     // Queues a command for the next render. False when the queue is full; the
     // command is then dropped (the caller may report it), never waited on.
-    // Main thread only; never blocks.
+    // A program change first makes sure the preset's samples are in memory
+    // (the bank's samples load on demand), so the render never reads a file:
+    // the first use of a preset blocks while its samples load, and while the
+    // live output is open it first waits (a block or so) for the render to
+    // take every queued command, so the render is never held up by the load.
+    // Main thread only.
     bool post(const SynthCommand& command);
 
     // Renders `frames` interleaved stereo frames into out. Audio thread (or
     // the offline renderer); never blocks, allocates or touches files.
     void render(float* out, int frames);
 
-    // Loads a SoundFont or DLS bank and makes it the one the channels play,
-    // unloading the bank it replaces; the same file already loaded is reused.
-    // Returns the bank's id (> 0) or -1 when it does not load.
-    // Main thread only; blocks while the bank loads, with the live output
-    // held (see setExclusiveRunner).
-    int loadBank(const std::string& path);
+    // Loads a SoundFont or DLS bank into a synthesizer of its own, gives its
+    // channels the programs, controllers and gain the engine's channels have
+    // now, and queues it: the render swaps it in at that point of the command
+    // stream, so the sound never stops for the load. Commands posted after
+    // this call reach the new bank. The same file already loaded is reused.
+    // `programs` (0-based, bank 0) have their samples loaded with the bank,
+    // while its synthesizer is still this thread's alone, so the program
+    // changes that follow need not wait for the render.
+    // Returns the bank's id (> 0, a new one for each load) or -1 when it does
+    // not load, and then the old bank stays.
+    // Main thread only; blocks while the bank's presets are read (samples
+    // load on demand), never holds the live output.
+    int loadBank(const std::string& path, const std::vector<int>& programs = {});
     int bankId() const { return m_bankId; }
     // True when the loaded bank has a preset for bank 0 and the 0-based
-    // program, so a program change to it will sound. Main thread only; may
-    // hold the live output for a moment (see setExclusiveRunner).
-    bool hasPreset(int program);
+    // program, so a program change to it will sound. Main thread only.
+    bool hasPreset(int program) const;
     const std::string& bankPath() const { return m_bankPath; }
 
-    // How main-thread code gets the synthesizer to itself: the live output
-    // installs a runner that holds its callback while the work runs. Without
-    // one (offline) the work simply runs.
+    // The live output installs a runner that holds its callback while the
+    // work runs; its presence tells the engine that render() runs on another
+    // thread. The engine itself never holds the callback.
     using ExclusiveRunner = std::function<void(const std::function<void()>&)>;
     void setExclusiveRunner(ExclusiveRunner runner) { m_exclusive = std::move(runner); }
 
@@ -59,15 +77,59 @@ public:
     long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
 
 private:
-    void apply(const SynthCommand& command);
-    void runExclusive(const std::function<void()>& work);
+    // A synthesizer with its own settings and the id of the one bank it plays
+    // (-1 for none).
+    struct Synth {
+        fluid_settings_t* settings = nullptr;
+        fluid_synth_t* synth = nullptr;
+        int fontId = -1;
+    };
+    // What the main thread has told the channels, so that a new bank's
+    // synthesizer starts where the old one is. -1 for never set.
+    struct ChannelState {
+        int program = -1;
+        int pitchBend = -1;
+        int bendRange = -1;
+        std::array<std::int16_t, 128> controllers {};
+    };
+    static constexpr int kMirroredChannels = 16;
+    // Synthesizers made by loadBank and not yet freed again: queued for the
+    // render, playing the replaced bank, or on their way back.
+    static constexpr int kMaxSynthsInFlight = 8;
 
-    fluid_settings_t* m_settings = nullptr;
-    fluid_synth_t* m_synth = nullptr;
+    void apply(const SynthCommand& command);
+    static Synth makeSynth();
+    static void freeSynth(const Synth& synth);
+    bool pushOwedSwap();
+    void remember(const SynthCommand& command);
+    void restoreChannels(const Synth& target);
+    enum class Pin { Pinned, NoPreset, Failed };
+    Pin pinPreset(int program);
+    void waitForRender();
+    void freeRetiredSynths();
+
+    Synth m_live; // the render's
+    fluid_synth_t* m_synth = nullptr; // m_live.synth, the one render() pulls
     SpscQueue<SynthCommand, 4096> m_commands;
+    SpscQueue<Synth, kMaxSynthsInFlight> m_incoming; // main thread to render
+    SpscQueue<Synth, kMaxSynthsInFlight> m_retired; // render to main thread
     SoundfileMixer m_soundfiles;
     ExclusiveRunner m_exclusive;
+
+    // Main thread only.
+    Synth m_newest; // the synthesizer that commands posted now will reach
+    bool m_newestQueued = false; // m_newest may be in the render's hands
+    int m_synthsInFlight = 0;
+    int m_swapsOwed = 0; // swap commands a full queue refused so far
     int m_bankId = -1;
     std::string m_bankPath;
+    std::bitset<128> m_presets; // programs of bank 0 in m_newest's bank
+    std::bitset<128> m_pinned; // programs whose samples m_newest keeps loaded
+    bool m_pinFailed = false; // a preset of m_newest's bank did not load
+    std::array<ChannelState, kMirroredChannels> m_channels {};
+    float m_gain = -1;
+    unsigned long long m_posted = 0;
+
+    std::atomic<unsigned long long> m_applied { 0 }; // written by the render only
     std::atomic<long long> m_framesRendered { 0 };
 };

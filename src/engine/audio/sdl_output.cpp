@@ -2,6 +2,8 @@
 
 #include "engine/audio/audio_engine.h"
 
+#include <SDL2/SDL.h>
+
 SdlOutput::SdlOutput(AudioEngine& engine)
     : m_engine(engine)
 {
@@ -55,7 +57,7 @@ void SdlOutput::close()
     }
 }
 
-void SdlOutput::callback(void* userdata, Uint8* stream, int len)
+void SdlOutput::callback(void* userdata, std::uint8_t* stream, int len)
 {
     auto* self = static_cast<SdlOutput*>(userdata);
     const int frames = len / static_cast<int>(sizeof(float) * AudioEngine::kChannels);

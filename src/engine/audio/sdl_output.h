@@ -1,7 +1,6 @@
 #pragma once
 
-#include <SDL2/SDL.h>
-
+#include <cstdint>
 #include <string>
 
 class AudioEngine;
@@ -24,10 +23,10 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
-    static void callback(void* userdata, Uint8* stream, int len);
+    static void callback(void* userdata, std::uint8_t* stream, int len);
 
     AudioEngine& m_engine;
-    SDL_AudioDeviceID m_device = 0;
+    std::uint32_t m_device = 0; // SDL_AudioDeviceID
     bool m_sdlInitialised = false;
     std::string m_error;
 };

@@ -14,6 +14,7 @@ struct SynthCommand {
         PitchWheelSensitivity, // a = semitones
         AllNotesOff, // every channel when channel < 0
         MasterGain, // gain
+        SwapSynth, // the engine's own: play the next bank it queued
     };
     Kind kind = Kind::NoteOff;
     std::int8_t channel = 0;
