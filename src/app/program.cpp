@@ -2,6 +2,7 @@
 
 #include "app/deferred_saving.h"
 #include "app/startup.h"
+#include "app/status_display.h"
 #include "engine/error_report_hooks.h"
 #include "engine/play_control.h"
 #include "engine/mood_sound.h"
@@ -11,6 +12,7 @@
 #include "model/mood.h"
 #include "model/scales.h"
 #include "model/mood_library.h"
+#include "moodfile/mood_file.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
@@ -22,18 +24,21 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 {
     App::ShutDown = false;
     App::SoundsStarted = false;
-    Globals::setHooks(&m_stateHooks);
-    MoodSound::setHost(&m_host);
+    // The program's own answers and handlers: quitting, the soundfile texts
+    // and the files. Windows connect theirs when they exist.
+    CoreEngineHost& host = m_core.engineHost();
+    host.shuttingDown = [] { return App::ShutDown; };
+    host.formatSoundfiles = [](const QString& list, bool all) { return Globals::FormatSoundfiles(list, all); };
+    QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { Globals::DoSave(); });
+    QObject::connect(&m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { Globals::SaveMoodsFile(); });
+    QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { Globals::ForceSave(); });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }
 
 GlimWaverProgram::~GlimWaverProgram()
 {
-    if (&Mood::libraryHooks() == &m_libraryHooks)
-        Mood::setLibraryHooks(nullptr);
+    m_core.engineStopping();
     m_engine.reset();
-    MoodSound::setHost(nullptr);
-    Globals::setHooks(nullptr);
     ErrorReporter::setSoundsStartedSource(nullptr);
     ErrorReporter::setTimerStopper(nullptr);
     App::SoundsStarted = false;
@@ -57,7 +62,7 @@ int GlimWaverProgram::start()
     m_engine = std::make_unique<SoundEngine>(m_timers, m_mode);
     MoodSound::InstallErrorReporting();
     // After the engine, whose own library hooks these extend.
-    Mood::setLibraryHooks(&m_libraryHooks);
+    m_core.engineStarted();
     Globals::StartPlay();
     return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
 }
