@@ -7,10 +7,10 @@
 #include "engine/sound_effects.h"
 #include "engine/soundfiles.h"
 #include "engine/timer_service.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 
 namespace CarbonTimer {
 namespace {
@@ -30,7 +30,7 @@ TimerService& installedService()
 void showStatus(const QString& message, int status)
 {
     if (status != 0)
-        myMsg::Box(message + QString::number(status), QString(), QString(), 0);
+        Ask::Box(message + QString::number(status), QString(), QString(), 0);
 }
 
 } // namespace

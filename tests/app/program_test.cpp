@@ -20,6 +20,7 @@
 #include "services/my_msg.h"
 #include "state/prefs_file.h"
 #include "state/time_of_day_table.h"
+#include "scripted_asker.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +56,13 @@ protected:
             .removeRecursively();
         Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
         Synthesizers::setBanksFolder(banks.path());
+        // The start-up's own boxes, and the questions of the layers below.
         myMsg::setPresenter([this](const myMsg::Request& r) {
             messages << r.message;
+            return 0;
+        });
+        asker.answerWith([this](const Question& q) {
+            messages << q.message;
             return 0;
         });
     }
@@ -104,6 +110,7 @@ protected:
     }
 
     QStringList messages;
+    ScriptedAsker asker;
     QStringList reported;
     QTemporaryDir banks;
     std::unique_ptr<VirtualTimerService> timers;

@@ -8,6 +8,7 @@
 #include "model/mood_column.h"
 #include "model/mood_library.h"
 #include "services/my_msg.h"
+#include "scripted_asker.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,14 @@ class CoreOnTheEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        myMsg::setPresenter([](const myMsg::Request&) { return 1; });
+        asker.answerWith([](const Question&) { return 1; });
         core.engineStarted();
         rig.play(0);
     }
-    void TearDown() override { myMsg::resetPresenter(); }
 
     int storedInstrumentLevel(int mood) const { return static_cast<int>(Mood::Set(mood, InstrumentsVolume)); }
 
+    ScriptedAsker asker;
     Rig rig;
     GlimWaverCore core;
 };
@@ -195,7 +196,7 @@ TEST_F(CoreOnTheEngine, ANewMoodIsAnnouncedAtTheEndOfTheTable)
     EXPECT_EQ(added, std::vector<int> { before });
     EXPECT_EQ(core.moods().name(before), QStringLiteral("New Mood"));
 
-    myMsg::setPresenter([](const myMsg::Request&) { return 2; }); // Cancel
+    asker.answerWith([](const Question&) { return 2; }); // Cancel
     core.moods().newMood(nullptr);
     EXPECT_EQ(added.size(), 1u);
 }

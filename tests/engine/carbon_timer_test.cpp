@@ -2,7 +2,7 @@
 #include "engine/timer_service.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
-#include "services/my_msg.h"
+#include "scripted_asker.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ protected:
         ErrorReporter::resetForTests();
         ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
-        myMsg::setPresenter([this](const myMsg::Request& r) {
+        asker.answerWith([this](const Question& r) {
             boxes << r.message;
             return 0;
         });
@@ -54,7 +54,6 @@ protected:
     {
         CarbonTimer::releaseTimers();
         CarbonTimer::setTimerService(nullptr);
-        myMsg::resetPresenter();
         ErrorReporter::resetForTests();
     }
 
@@ -62,6 +61,7 @@ protected:
     RecordingEvents* events = nullptr;
     QStringList reported;
     QStringList boxes;
+    ScriptedAsker asker;
 };
 
 } // namespace
