@@ -32,15 +32,11 @@ Q_SIGNALS:
     void SetMoodsListCell(int row, int column, const QString& text);
     // After the mood has become current (the default part of ChangeMood).
     void ChangeMood(int mood, bool select);
-    void SetMoodTimerButton(int btnType);
+    void MoodTimerStateChanged(bool timerOn, bool shuffle);
     void SetMoodTimerBarOn(bool on);
-    void SetPauseButtons(int btnType);
+    void PlayStateChanged(bool playing);
     void RefreshPlayWindows();
 
-    void SetShuffleChecked(bool checked);
-    void SetPauseMenuText(const QString& text);
-    void SetDockMenuItemChecked(int item, bool checked);
-    void SetDockMenuItemText(int item, const QString& text);
     // The window is an opaque handle; a listener that shows the sheet knows its type.
     void ShowMoodTimerSheet(QWidget* window);
 
@@ -126,21 +122,14 @@ public:
         Q_EMIT m_events.SetMoodsListCell(row, column, text);
     }
     void ChangeMood(int mood, bool select) override;
-    void SetMoodTimerButton(int btnType) override { Q_EMIT m_events.SetMoodTimerButton(btnType); }
+    void MoodTimerStateChanged(bool timerOn, bool shuffle) override
+    {
+        Q_EMIT m_events.MoodTimerStateChanged(timerOn, shuffle);
+    }
     void SetMoodTimerBarOn(bool on) override { Q_EMIT m_events.SetMoodTimerBarOn(on); }
-    void SetPauseButtons(int btnType) override { Q_EMIT m_events.SetPauseButtons(btnType); }
+    void PlayStateChanged(bool playing) override { Q_EMIT m_events.PlayStateChanged(playing); }
     void RefreshPlayWindows() override { Q_EMIT m_events.RefreshPlayWindows(); }
 
-    void SetShuffleChecked(bool checked) override { Q_EMIT m_events.SetShuffleChecked(checked); }
-    void SetPauseMenuText(const QString& text) override { Q_EMIT m_events.SetPauseMenuText(text); }
-    void SetDockMenuItemChecked(int item, bool checked) override
-    {
-        Q_EMIT m_events.SetDockMenuItemChecked(item, checked);
-    }
-    void SetDockMenuItemText(int item, const QString& text) override
-    {
-        Q_EMIT m_events.SetDockMenuItemText(item, text);
-    }
     void ShowMoodTimerSheet(QWidget* window) override { Q_EMIT m_events.ShowMoodTimerSheet(window); }
 
     void MarqueeUpdate(int line) override { Q_EMIT m_events.MarqueeUpdate(line); }

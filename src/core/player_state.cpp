@@ -43,12 +43,9 @@ int levelColumn(int slider)
 PlayerState::PlayerState(EngineEvents& engine, QObject* parent)
     : QObject(parent)
 {
-    // UpdatePlayIt hands the application its pause copy first of all.
-    connect(&engine, &EngineEvents::SetMuteOn, this, [this](bool paused) { Q_EMIT playingChanged(!paused); });
+    connect(&engine, &EngineEvents::PlayStateChanged, this, &PlayerState::playingChanged);
     connect(&engine, &EngineEvents::VolumeControlsChanged, this, &PlayerState::levelChanged);
-    // UpdateMoodTimer announces the timer's state after the Shuffle check.
-    connect(&engine, &EngineEvents::SetMoodTimerBarOn, this,
-        [this] { Q_EMIT moodTimerChanged(moodTimerOn(), shuffle()); });
+    connect(&engine, &EngineEvents::MoodTimerStateChanged, this, &PlayerState::moodTimerChanged);
     connect(&engine, &EngineEvents::UpdateGWnext, this, &PlayerState::nextMoodChanged);
 }
 
@@ -139,6 +136,18 @@ VolumeChange PlayerState::setMuted(int slider, bool mute)
         VolumeControl::MainWindow.VolumeMuteButton = !mute;
     VolumeControl::MuteToggle(slider);
     return change;
+}
+
+bool PlayerState::volumesChangeAll() const
+{
+    return VolumeControl::ChangeAll;
+}
+
+void PlayerState::setVolumesChangeAll(bool all)
+{
+    VolumeControl::ChangeAll = all;
+    VolumeControl::VolsWindow.ChangeAllButton = all;
+    Q_EMIT volumesChangeAllChanged(all);
 }
 
 void PlayerState::toggleShuffle()

@@ -43,6 +43,8 @@ public:
     bool shuffle() const;
     // The next-mood line ("Next: ..."); empty while nothing comes next.
     QString nextMoodText() const;
+    // Sliders 1..3 and mute buttons 1 and 2 change every mood, not the playing one.
+    bool volumesChangeAll() const;
 
     // Plays or pauses all sound, as the Pause command does.
     PlayChange setPlaying(bool play);
@@ -54,6 +56,8 @@ public:
     VolumeChange setMuted(int slider, bool muted);
     // Turns the mood timer's random order on or off (the Shuffle command).
     void toggleShuffle();
+    // The volumes window's switch between the playing mood and every mood.
+    void setVolumesChangeAll(bool all);
 
     // The inverses: the play state, or the stored levels, from before the change.
     void undo(const PlayChange& change);
@@ -65,6 +69,8 @@ Q_SIGNALS:
     void levelChanged(int slider);
     void moodTimerChanged(bool on, bool shuffle);
     void nextMoodChanged();
+    // The sliders' reach changed: their help tags read differently.
+    void volumesChangeAllChanged(bool all);
 
 private:
     VolumeChange record(int slider) const;

@@ -73,11 +73,7 @@ void UpdatePlayIt()
     ErrorReporter::Guarded([] {
         EngineHost& h = host();
         h.SetMuteOn(!PlayIt);
-        // The menu item names what choosing it does.
-        const QString text = PlayIt ? QStringLiteral("Pause") : QStringLiteral("Play");
-        h.SetPauseMenuText(text);
-        h.SetPauseButtons(PlayIt ? 0 : 1);
-        h.SetDockMenuItemText(3, text);
+        h.PlayStateChanged(PlayIt);
         h.RefreshPlayWindows();
     });
 }
