@@ -3,6 +3,7 @@
 #include "app/deferred_saving.h"
 #include "app/startup.h"
 #include "app/status_display.h"
+#include "controls/window_timers.h"
 #include "engine/error_report_hooks.h"
 #include "engine/play_control.h"
 #include "engine/mood_sound.h"
@@ -38,6 +39,7 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 GlimWaverProgram::~GlimWaverProgram()
 {
     m_core.engineStopping();
+    m_windowTimers.reset();
     m_engine.reset();
     ErrorReporter::setSoundsStartedSource(nullptr);
     ErrorReporter::setTimerStopper(nullptr);
@@ -61,9 +63,17 @@ int GlimWaverProgram::start()
     }
     m_engine = std::make_unique<SoundEngine>(m_timers, m_mode);
     MoodSound::InstallErrorReporting();
+    m_windowTimers = std::make_unique<WindowTimers>();
+    ErrorReporter::setTimerStopper([this] {
+        CarbonTimer::stopAllTimers();
+        if (m_windowTimers)
+            m_windowTimers->stopTimers();
+    });
     // After the engine, whose own library hooks these extend.
     m_core.engineStarted();
     Globals::StartPlay();
+    if (App::SoundsStarted)
+        m_windowTimers->startTimers();
     return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
 }
 
@@ -80,6 +90,8 @@ void GlimWaverProgram::quit()
             ErrorReporter::HandleCurrentException();
         }
     }
-    if (m_engine)
+    if (m_engine) {
         CarbonTimer::stopAllTimers();
+        m_windowTimers->stopTimers();
+    }
 }

@@ -7,6 +7,7 @@
 
 class SoundEngine;
 class TimerService;
+class WindowTimers;
 
 namespace App {
 // Set as soon as the program has been asked to quit.
@@ -39,6 +40,8 @@ public:
     SoundEngine* engine() { return m_engine.get(); }
     // The core that windows observe and change the moods and the player through.
     GlimWaverCore& core() { return m_core; }
+    // The windows' own timers once start() has made the engine, else nullptr.
+    WindowTimers* windowTimers() { return m_windowTimers.get(); }
 
     // The status start() gives when no synthesizer can play.
     static constexpr int kNoSynthesizerStatus = 2;
@@ -48,5 +51,7 @@ private:
     SoundfileVoices::Mode m_mode;
     GlimWaverCore m_core;
     std::unique_ptr<SoundEngine> m_engine;
+    // On the engine's timer service: made after the engine, gone before it.
+    std::unique_ptr<WindowTimers> m_windowTimers;
     bool m_quit = false;
 };

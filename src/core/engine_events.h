@@ -40,8 +40,6 @@ Q_SIGNALS:
     // The window is an opaque handle; a listener that shows the sheet knows its type.
     void ShowMoodTimerSheet(QWidget* window);
 
-    void MarqueeUpdate(int line);
-
     void SetupRestart();
     void DoRestartCheck();
     void SetMuteOn(bool muted);
@@ -68,11 +66,8 @@ Q_SIGNALS:
     void RecordSignFlashing();
     void UpdateRecordTime();
     void UpdateRecordDisplay();
-    void ChimeTimer();
-    void PianoKeyTimer();
     void NextPic();
     void SceneProgressBarRefresh();
-    void SceneInfoUpdate();
 };
 
 // The one EngineHost of the program: every notification is emitted by
@@ -88,7 +83,6 @@ public:
     // Answers to the engine's questions; an empty one gives EngineHost's default.
     std::function<double()> scheduleMinPlayTime;
     std::function<int()> moodsListCount;
-    std::function<int(int line)> marqueeScrollState;
     std::function<bool()> shuttingDown;
     std::function<bool()> scheduleCounting;
     std::function<bool(QDateTime& start, int& mood)> nextScheduleStart;
@@ -131,12 +125,6 @@ public:
     void RefreshPlayWindows() override { Q_EMIT m_events.RefreshPlayWindows(); }
 
     void ShowMoodTimerSheet(QWidget* window) override { Q_EMIT m_events.ShowMoodTimerSheet(window); }
-
-    void MarqueeUpdate(int line) override { Q_EMIT m_events.MarqueeUpdate(line); }
-    int MarqueeScrollState(int line) const override
-    {
-        return marqueeScrollState ? marqueeScrollState(line) : EngineHost::MarqueeScrollState(line);
-    }
 
     void SetupRestart() override { Q_EMIT m_events.SetupRestart(); }
     void DoRestartCheck() override { Q_EMIT m_events.DoRestartCheck(); }
@@ -192,15 +180,12 @@ public:
     void RecordSignFlashing() override { Q_EMIT m_events.RecordSignFlashing(); }
     void UpdateRecordTime() override { Q_EMIT m_events.UpdateRecordTime(); }
     void UpdateRecordDisplay() override { Q_EMIT m_events.UpdateRecordDisplay(); }
-    void ChimeTimer() override { Q_EMIT m_events.ChimeTimer(); }
-    void PianoKeyTimer() override { Q_EMIT m_events.PianoKeyTimer(); }
     bool SceneWindowVisible() const override
     {
         return sceneWindowVisible ? sceneWindowVisible() : EngineHost::SceneWindowVisible();
     }
     void NextPic() override { Q_EMIT m_events.NextPic(); }
     void SceneProgressBarRefresh() override { Q_EMIT m_events.SceneProgressBarRefresh(); }
-    void SceneInfoUpdate() override { Q_EMIT m_events.SceneInfoUpdate(); }
 
 private:
     EngineEvents m_events;

@@ -96,16 +96,6 @@ public:
     // play time) and returns when it has closed.
     virtual void ShowMoodTimerSheet(QWidget* window) { (void)window; }
 
-    // --- Status line ---------------------------------------------------------
-    // One scroll step of the main window's information line 0 or 1, and the
-    // phase 0..3 that line's ticker is in.
-    virtual void MarqueeUpdate(int line) { (void)line; }
-    virtual int MarqueeScrollState(int line) const
-    {
-        (void)line;
-        return 0;
-    }
-
     // --- Application ---------------------------------------------------------
     // Sets the next daily synthesizer restart one day from now.
     virtual void SetupRestart() { }
@@ -198,16 +188,11 @@ public:
     // stops a recording whose set length is reached).
     virtual void UpdateRecordTime() { }
     virtual void UpdateRecordDisplay() { }
-    // One animation step of the chimes window.
-    virtual void ChimeTimer() { }
-    // Ends the piano keyboard's notes whose computer key is no longer held.
-    virtual void PianoKeyTimer() { }
-    // The picture window: whether it is visible, its next picture, its timer
-    // bar's redraw and one scroll step of its information line.
+    // The picture window: whether it is visible, its next picture and its
+    // timer bar's redraw.
     virtual bool SceneWindowVisible() const { return false; }
     virtual void NextPic() { }
     virtual void SceneProgressBarRefresh() { }
-    virtual void SceneInfoUpdate() { }
 };
 
 namespace MoodSound {

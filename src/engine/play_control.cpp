@@ -84,8 +84,8 @@ namespace CarbonTimer {
 
 void stopAllTimers()
 {
-    for (const auto* set : { &theChimeTimer, &theDoSaveTimer, &theKeyboardTimer, &theMarqueeScrollTimer,
-             &theOneSecTimer, &theRecSignTimer, &theRestartTimer, &theTODeventTimer, &theWakeEventTimer })
+    for (const auto* set : { &theDoSaveTimer, &theOneSecTimer, &theRecSignTimer, &theRestartTimer,
+             &theTODeventTimer, &theWakeEventTimer })
         timerSet(*set).Stop();
     MoodSound::StopSound();
 }

@@ -28,8 +28,9 @@ void UpdatePlayIt();
 
 namespace CarbonTimer {
 
-// Stops every timer of the program and all sound; afterwards no timer is
-// armed. Failures go to the caller.
+// Stops every timer of the engine and the program and all sound; afterwards
+// none of theirs is armed (the windows' own timers are theirs to stop).
+// Failures go to the caller.
 void stopAllTimers();
 
 } // namespace CarbonTimer
