@@ -237,10 +237,7 @@ void MuteSync(bool fromMain)
 
 void resetModuleState()
 {
-    ChangeAll = false;
-    ShowVolsWindow = false;
-    VolsWindowLeft = 0;
-    VolsWindowTop = 0;
+    settings = Settings {};
     VolsWindow = VolsWindowControls {};
     MainWindow = MainWindowControls {};
     MiniController = MiniControllerControls {};

@@ -22,13 +22,23 @@
 // Main thread only.
 namespace VolumeControl {
 
-// Sliders 1..3 change every mood instead of the playing one.
-inline bool ChangeAll = false;
-// The volumes window is shown; kept in the preferences.
-inline bool ShowVolsWindow = false;
-// Where the volumes window opens; kept in the preferences.
-inline int VolsWindowLeft = 0;
-inline int VolsWindowTop = 0;
+// The module's settings, with their first-run values, owned by one object;
+// the properties below are names for its members.
+struct Settings {
+    // Sliders 1..3 change every mood instead of the playing one.
+    bool ChangeAll = false;
+    // The volumes window is shown; kept in the preferences.
+    bool ShowVolsWindow = false;
+    // Where the volumes window opens; kept in the preferences.
+    int VolsWindowLeft = 0;
+    int VolsWindowTop = 0;
+    bool operator==(const Settings&) const = default;
+};
+inline Settings settings;
+inline bool& ChangeAll = settings.ChangeAll;
+inline bool& ShowVolsWindow = settings.ShowVolsWindow;
+inline int& VolsWindowLeft = settings.VolsWindowLeft;
+inline int& VolsWindowTop = settings.VolsWindowTop;
 
 // A slider (0..100) as a window shows it. A speaker beside it draws its
 // sound waves from value while enabled, none while disabled. Its label and
