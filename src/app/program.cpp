@@ -29,9 +29,11 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
     // and the files. Windows connect theirs when they exist.
     CoreEngineHost& host = m_core.engineHost();
     host.shuttingDown = [] { return App::ShutDown; };
-    host.formatSoundfiles = [](const QString& list, bool all) { return Globals::FormatSoundfiles(list, all); };
+    host.formatSoundfiles
+        = [](const QString& list, bool all) { return Globals::FormatSoundfiles(list, all); };
     QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { Globals::DoSave(); });
-    QObject::connect(&m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { Globals::SaveMoodsFile(); });
+    QObject::connect(
+        &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { Globals::SaveMoodsFile(); });
     QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { Globals::ForceSave(); });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }

@@ -110,7 +110,10 @@ public:
         return scheduleMinPlayTime ? scheduleMinPlayTime() : EngineHost::ScheduleMinPlayTime();
     }
     void hiliteSelectedMoodThemes() override { Q_EMIT m_events.hiliteSelectedMoodThemes(); }
-    int MoodsListCount() const override { return moodsListCount ? moodsListCount() : EngineHost::MoodsListCount(); }
+    int MoodsListCount() const override
+    {
+        return moodsListCount ? moodsListCount() : EngineHost::MoodsListCount();
+    }
     void SetMoodsListCell(int row, int column, const QString& text) override
     {
         Q_EMIT m_events.SetMoodsListCell(row, column, text);
@@ -140,7 +143,8 @@ public:
     void SetScheduleCounting(bool counting) override { Q_EMIT m_events.SetScheduleCounting(counting); }
     bool NextScheduleStart(QDateTime& start, int& mood) const override
     {
-        return nextScheduleStart ? nextScheduleStart(start, mood) : EngineHost::NextScheduleStart(start, mood);
+        return nextScheduleStart ? nextScheduleStart(start, mood)
+                                 : EngineHost::NextScheduleStart(start, mood);
     }
     void TimeOfDayUpdate() override { Q_EMIT m_events.TimeOfDayUpdate(); }
     bool SleepFadeInProgress() const override

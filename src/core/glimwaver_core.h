@@ -12,8 +12,8 @@
 // menus, the tray and undo read, follow and change. Construction installs the
 // engine host, the state hooks and the model hooks; engineStarted() installs
 // the library commands' hooks over the engine's own, engineStopping() puts
-// the model's default back before the engine goes. Destruction uninstalls whatever is still installed. One at a time.
-// Main thread only.
+// the model's default back before the engine goes. Destruction uninstalls
+// whatever is still installed. One at a time. Main thread only.
 class GlimWaverCore {
 public:
     GlimWaverCore();

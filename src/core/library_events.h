@@ -78,7 +78,10 @@ public:
     void RefreshMoodRowCells(int mood) override { Q_EMIT m_events.RefreshMoodRowCells(mood); }
     void ShowCreateMood(QWidget* window) override { Q_EMIT m_events.ShowCreateMood(window); }
     void ResetUndoWindows() override { Q_EMIT m_events.ResetUndoWindows(); }
-    QWidget* FrontWindow() const override { return frontWindow ? frontWindow() : EngineLibraryHooks::FrontWindow(); }
+    QWidget* FrontWindow() const override
+    {
+        return frontWindow ? frontWindow() : EngineLibraryHooks::FrontWindow();
+    }
 
 private:
     LibraryEvents& m_events;

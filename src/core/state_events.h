@@ -65,7 +65,8 @@ public:
     }
     int AdjustThemeDivider(int width) override
     {
-        const int limited = adjustThemeDivider ? adjustThemeDivider(width) : StateHooks::AdjustThemeDivider(width);
+        const int limited
+            = adjustThemeDivider ? adjustThemeDivider(width) : StateHooks::AdjustThemeDivider(width);
         Q_EMIT m_events.AdjustThemeDivider(limited);
         return limited;
     }

@@ -23,7 +23,6 @@ using EngineAccess::truncated;
 namespace MoodSound {
 namespace {
 
-
 double playTime(int m)
 {
     return Mood::Set(m, PlayTime);

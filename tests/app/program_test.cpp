@@ -12,15 +12,15 @@
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
-#include "model/scales.h"
 #include "model/note_selection.h"
+#include "model/scales.h"
 #include "moodfile/mood_file.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "state/prefs_file.h"
 #include "state/time_of_day_table.h"
-#include "scripted_asker.h"
 
 #include <gtest/gtest.h>
 

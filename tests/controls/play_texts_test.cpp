@@ -35,7 +35,8 @@ TEST(VolumeTexts, LabelsAndHelpTagsNameTheSliderAndItsReach)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(VolumeTexts::VolSliderFunction(c.slider), QString::fromLatin1(c.label)) << c.slider;
-        EXPECT_EQ(VolumeTexts::VolSliderHelpTag(c.slider, c.changeAll), QString::fromLatin1(c.tag)) << c.slider;
+        EXPECT_EQ(VolumeTexts::VolSliderHelpTag(c.slider, c.changeAll), QString::fromLatin1(c.tag))
+            << c.slider;
     }
 }
 

@@ -7,8 +7,8 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_library.h"
-#include "services/my_msg.h"
 #include "scripted_asker.h"
+#include "services/my_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +220,8 @@ TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
     EXPECT_EQ(Globals::hooks().AdjustThemeDivider(300), 250);
 
     QStringList labels;
-    QObject::connect(&core.stateEvents(), &StateEvents::SetInfoLabel, [&labels](const QString& t) { labels << t; });
+    QObject::connect(
+        &core.stateEvents(), &StateEvents::SetInfoLabel, [&labels](const QString& t) { labels << t; });
     Globals::hooks().SetInfoLabel(QStringLiteral("Saved"));
     EXPECT_EQ(labels, QStringList { QStringLiteral("Saved") });
 }

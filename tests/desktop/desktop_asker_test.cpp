@@ -21,8 +21,8 @@ TEST(DesktopAskerTest, QuestionsBecomeBoxesOrSheetsOnTheirWindow)
     Ask::setAsker(&asker);
     Globals::AskFirst = false;
     QWidget window;
-    EXPECT_EQ(Ask::Sheet(QStringLiteral("Reset?"), QStringLiteral("Sure?"), QStringLiteral("Reset"), 305, &window,
-                  true),
+    EXPECT_EQ(Ask::Sheet(QStringLiteral("Reset?"), QStringLiteral("Sure?"), QStringLiteral("Reset"), 305,
+                  &window, true),
         1);
     EXPECT_EQ(Ask::Box(QStringLiteral("Damaged"), QString(), QStringLiteral("OK"), 48), 1);
     Globals::AskFirst = true;

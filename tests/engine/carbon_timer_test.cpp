@@ -1,8 +1,8 @@
 #include "engine/carbon_timer.h"
 #include "engine/timer_service.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
-#include "scripted_asker.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "model/mood_library.h"
-#include "services/my_msg.h"
 #include "scripted_asker.h"
+#include "services/my_msg.h"
 
 #include <gtest/gtest.h>
 

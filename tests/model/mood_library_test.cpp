@@ -6,9 +6,9 @@
 #include "model/mood_column.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
-#include "scripted_asker.h"
 
 #include <gtest/gtest.h>
 

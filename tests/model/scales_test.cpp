@@ -1,8 +1,8 @@
 #include "model/mood.h"
 #include "model/scales.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
-#include "scripted_asker.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 #include "model/mood.h"
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
-#include "scripted_asker.h"
 
 #include <QDir>
 #include <QFile>

@@ -19,7 +19,8 @@ TEST_F(AskerTest, QuestionsReachTheInstalledAskerWithEverythingTheyCarry)
 {
     ScriptedAsker asker([](const Question&) { return 7; });
     int window = 0; // any object stands for a window: the handle is opaque here
-    EXPECT_EQ(Ask::Sheet(QStringLiteral("Save?"), QStringLiteral("Why"), QStringLiteral("Save"), 256 + 4, &window),
+    EXPECT_EQ(
+        Ask::Sheet(QStringLiteral("Save?"), QStringLiteral("Why"), QStringLiteral("Save"), 256 + 4, &window),
         7);
     EXPECT_EQ(Ask::Box(QStringLiteral("Told"), QString(), QString(), 48), 7);
     EXPECT_EQ(Ask::Sheet(QStringLiteral("No window"), QString(), QString(), 0, nullptr), 7);
@@ -66,7 +67,8 @@ TEST_F(AskerTest, WithAskFirstOffOnlyQuestionsAreSkippedAndTheyGetTheirDefault)
 
 TEST_F(AskerTest, WithoutAnAskerEveryQuestionGetsItsDefaultAnswer)
 {
-    for (const auto& [style, answer] : { std::pair { 48, 0 }, { 65, 1 }, { 3, 6 }, { 36, 6 }, { 2, 5 }, { 5, 4 } }) {
+    for (const auto& [style, answer] :
+        { std::pair { 48, 0 }, { 65, 1 }, { 3, 6 }, { 36, 6 }, { 2, 5 }, { 5, 4 } }) {
         EXPECT_EQ(Ask::Box(QStringLiteral("Nobody sees this"), QString(), QString(), style), answer) << style;
         EXPECT_EQ(Ask::Sheet(QStringLiteral("Nor this"), QString(), QString(), style, this), answer) << style;
     }

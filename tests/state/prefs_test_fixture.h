@@ -6,6 +6,7 @@
 #include "model/mood.h"
 #include "model/mood_library.h"
 #include "model/scales.h"
+#include "scripted_asker.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -15,7 +16,6 @@
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
-#include "scripted_asker.h"
 
 #include <QDir>
 #include <QFile>
