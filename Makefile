@@ -27,7 +27,12 @@ run: setup
 	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/src/app/glimwaver
 
+# What `make test` (CI) adds to the configuration: warnings are errors.
+TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
+
 test: setup
+	@$(MAKE) --no-print-directory configure
+	cmake -S . -B $(BUILD_DIR) $(TEST_CMAKE_FLAGS) >/dev/null
 	@$(MAKE) --no-print-directory test-plain
 	@$(MAKE) --no-print-directory test-sanitizers
 

@@ -2,6 +2,8 @@
 
 #include "app/deferred_saving.h"
 #include "app/startup.h"
+#include "app/status_display.h"
+#include "controls/window_timers.h"
 #include "engine/error_report_hooks.h"
 #include "engine/play_control.h"
 #include "engine/mood_sound.h"
@@ -11,6 +13,7 @@
 #include "model/mood.h"
 #include "model/scales.h"
 #include "model/mood_library.h"
+#include "moodfile/mood_file.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
@@ -33,18 +36,24 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 {
     App::ShutDown = false;
     App::SoundsStarted = false;
-    Globals::setHooks(&m_stateHooks);
-    MoodSound::setHost(&m_host);
+    // The program's own answers and handlers: quitting, the soundfile texts
+    // and the files. Windows connect theirs when they exist.
+    CoreEngineHost& host = m_core.engineHost();
+    host.shuttingDown = [] { return App::ShutDown; };
+    host.formatSoundfiles
+        = [](const QString& list, bool all) { return Globals::FormatSoundfiles(list, all); };
+    QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { Globals::DoSave(); });
+    QObject::connect(
+        &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { Globals::SaveMoodsFile(); });
+    QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { Globals::ForceSave(); });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }
 
 GlimWaverProgram::~GlimWaverProgram()
 {
-    if (&Mood::libraryHooks() == &m_libraryHooks)
-        Mood::setLibraryHooks(nullptr);
+    m_core.engineStopping();
+    m_windowTimers.reset();
     m_engine.reset();
-    MoodSound::setHost(nullptr);
-    Globals::setHooks(nullptr);
     ErrorReporter::setSoundsStartedSource(nullptr);
     ErrorReporter::setTimerStopper(nullptr);
     App::SoundsStarted = false;
@@ -75,9 +84,17 @@ int GlimWaverProgram::start()
     // the preferences set it or the first run did.
     WinSchemes::setCurrent();
     m_engine = std::make_unique<SoundEngine>(m_timers, m_mode);
+    m_windowTimers = std::make_unique<WindowTimers>();
+    ErrorReporter::setTimerStopper([this] {
+        CarbonTimer::stopAllTimers();
+        if (m_windowTimers)
+            m_windowTimers->stopTimers();
+    });
     // After the engine, whose own library hooks these extend.
-    Mood::setLibraryHooks(&m_libraryHooks);
+    m_core.engineStarted();
     Globals::StartPlay();
+    if (App::SoundsStarted)
+        m_windowTimers->startTimers();
     return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
 }
 
@@ -108,7 +125,9 @@ int GlimWaverProgram::quit()
                 QStringLiteral("OK"), kMessageCautionOk, true);
         }
     }
-    if (m_engine)
+    if (m_engine) {
         CarbonTimer::stopAllTimers();
+        m_windowTimers->stopTimers();
+    }
     return m_quitStatus;
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "app/app_hooks.h"
+#include "core/glimwaver_core.h"
 #include "engine/soundfile_voices.h"
 
 #include <memory>
 
 class SoundEngine;
 class TimerService;
+class WindowTimers;
 
 namespace App {
 // Set as soon as the program has been asked to quit.
@@ -15,7 +16,7 @@ inline bool ShutDown = false;
 inline bool SoundsStarted = false;
 } // namespace App
 
-// The running program below its windows: the hooks of the lower layers,
+// The running program below its windows: the core and its file handlers,
 // the sound engine on the given timers, the start and the end. The mood
 // model's built-in tables (stage 1) are set up by start(); the shared
 // random generator is seeded by the caller. One at a time. Main thread only.
@@ -38,6 +39,10 @@ public:
 
     // The sound engine once start() has made it, else nullptr.
     SoundEngine* engine() { return m_engine.get(); }
+    // The core that windows observe and change the moods and the player through.
+    GlimWaverCore& core() { return m_core; }
+    // The windows' own timers once start() has made the engine, else nullptr.
+    WindowTimers* windowTimers() { return m_windowTimers.get(); }
 
     // The status start() gives when no synthesizer can play.
     static constexpr int kNoSynthesizerStatus = 2;
@@ -48,10 +53,10 @@ public:
 private:
     TimerService& m_timers;
     SoundfileVoices::Mode m_mode;
-    AppStateHooks m_stateHooks;
-    AppEngineHost m_host;
-    AppLibraryHooks m_libraryHooks;
+    GlimWaverCore m_core;
     std::unique_ptr<SoundEngine> m_engine;
+    // On the engine's timer service: made after the engine, gone before it.
+    std::unique_ptr<WindowTimers> m_windowTimers;
     bool m_quit = false;
     int m_quitStatus = 0;
 };

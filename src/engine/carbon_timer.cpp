@@ -7,10 +7,10 @@
 #include "engine/sound_effects.h"
 #include "engine/soundfiles.h"
 #include "engine/timer_service.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 
 namespace CarbonTimer {
 namespace {
@@ -30,7 +30,7 @@ TimerService& installedService()
 void showStatus(const QString& message, int status)
 {
     if (status != 0)
-        myMsg::Box(message + QString::number(status), QString(), QString(), 0);
+        Ask::Box(message + QString::number(status), QString(), QString(), 0);
 }
 
 } // namespace
@@ -88,7 +88,6 @@ void startTimers()
     using EngineAccess::timerSet;
     timerSet(theRestartTimer).Start();
     timerSet(theDoSaveTimer).Start();
-    timerSet(theMarqueeScrollTimer).Start();
     timerSet(theOneSecTimer).Start();
     timerSet(theWakeEventTimer).Start();
     timerSet(theTODeventTimer).Start();
@@ -97,9 +96,8 @@ void startTimers()
 void releaseTimers()
 {
     allTimerEvents.reset();
-    for (auto* set : { &theChimeTimer, &theKeyboardTimer, &theMarqueeScrollTimer, &theSoundEffectsTimer,
-             &theFadeTimer, &theOneSecTimer, &theWakeEventTimer, &theTODeventTimer, &theRecSignTimer,
-             &theDoSaveTimer, &theRestartTimer, &theNoteTimer })
+    for (auto* set : { &theSoundEffectsTimer, &theFadeTimer, &theOneSecTimer, &theWakeEventTimer,
+             &theTODeventTimer, &theRecSignTimer, &theDoSaveTimer, &theRestartTimer, &theNoteTimer })
         set->reset();
 }
 
@@ -248,35 +246,6 @@ void theTimerEvents::DoRecSignUpdate()
     });
 }
 
-void theTimerEvents::DoChimeUpdate()
-{
-    guarded(m_chimeHere, Globals::saveInProgress, [] { MoodSound::host().ChimeTimer(); });
-}
-
-void theTimerEvents::DoPianoKeyUpdate()
-{
-    guarded(m_pianoKeyHere, Globals::saveInProgress, [] { MoodSound::host().PianoKeyTimer(); });
-}
-
-void theTimerEvents::DoMarqueeScroll()
-{
-    guarded(m_marqueeHere, Globals::saveInProgress, [] {
-        EngineHost& h = MoodSound::host();
-        const int s1 = h.MarqueeScrollState(0);
-        const int s2 = h.MarqueeScrollState(1);
-        // A line's phase counts 0..3 and starts again at 0, so a line that
-        // reaches phase 3 first waits there for the other.
-        if (s1 == s2) {
-            h.MarqueeUpdate(0);
-            h.MarqueeUpdate(1);
-        } else {
-            h.MarqueeUpdate(s1 < s2 ? 0 : 1);
-        }
-        if (h.SceneWindowVisible())
-            h.SceneInfoUpdate();
-    });
-}
-
 void theTimerEvents::DoCheckSave()
 {
     if (m_checkSaveHere)
@@ -330,9 +299,6 @@ void theTimerEvents::InitTimers()
         };
         // Creation and set-up order.
         const Periodic periodic[] = {
-            { &theChimeTimer, 0.1, &theTimerEvents::DoChimeUpdate },
-            { &theKeyboardTimer, 0.1, &theTimerEvents::DoPianoKeyUpdate },
-            { &theMarqueeScrollTimer, 0.1, &theTimerEvents::DoMarqueeScroll },
             { &theSoundEffectsTimer, 0.2, &theTimerEvents::DoSoundEffects },
             { &theFadeTimer, 0.5, &theTimerEvents::DoSoundfileFade },
             { &theOneSecTimer, 1, &theTimerEvents::DoOneSecUpdate },

@@ -46,10 +46,9 @@ void Stop(int timerRef);
 // Uninstalls the timer. Failures go to the error handler.
 void Remove(int timerRef);
 
-// The twelve timer sets, created by theTimerEvents::InitTimers in this order.
-inline std::unique_ptr<eventTimerClass> theChimeTimer; // 0.1 s, DoChimeUpdate
-inline std::unique_ptr<eventTimerClass> theKeyboardTimer; // 0.1 s, DoPianoKeyUpdate
-inline std::unique_ptr<eventTimerClass> theMarqueeScrollTimer; // 0.1 s, DoMarqueeScroll
+// The engine's and the program's timer sets, created by
+// theTimerEvents::InitTimers in this order. The windows' own timers (chimes,
+// piano keys, the information lines' ticker) are theirs (WindowTimers).
 inline std::unique_ptr<eventTimerClass> theSoundEffectsTimer; // 0.2 s, DoSoundEffects
 inline std::unique_ptr<eventTimerClass> theFadeTimer; // 0.5 s, DoSoundfileFade
 inline std::unique_ptr<eventTimerClass> theOneSecTimer; // 1 s, DoOneSecUpdate
@@ -63,8 +62,8 @@ inline std::unique_ptr<eventTimerClass> theNoteTimer; // slots 0..15, one-shot, 
 // The one callbacks object; start-up stage 1 creates it after the note player.
 inline std::unique_ptr<theTimerEvents> allTimerEvents;
 
-// Arms the restart, autosave, marquee, one-second, wake and time-of-day timers,
-// in this order. The others start from their windows or with play. Failures
+// Arms the restart, autosave, one-second, wake and time-of-day timers, in
+// this order. The others start from their windows or with play. Failures
 // (a timer set that was never created) go to the caller.
 void startTimers();
 
@@ -154,12 +153,6 @@ public:
     virtual void DoSoundEffects();
     virtual void DoRestartCheck();
     virtual void DoRecSignUpdate();
-    virtual void DoChimeUpdate();
-    virtual void DoPianoKeyUpdate();
-    // Steps the main window's two information lines in lockstep (a line
-    // that is behind in its scroll phase is stepped alone until it catches
-    // up) and the picture window's line while that window is visible.
-    virtual void DoMarqueeScroll();
     // The autosave tick: while automatic saving is on, no sleep fade runs and
     // a file is dirty, the deferred save counts on and writes. It does not
     // look at saveInProgress: the save stops this timer while it writes.
@@ -169,7 +162,7 @@ public:
     virtual void DoSleepWakeEvents();
     virtual void DoTimeOfDayEvents();
 
-    // Creates the twelve timer sets and installs their timers, dormant, bound
+    // Creates the timer sets and installs their timers, dormant, bound
     // to this object's callbacks; starts nothing. Failures go to the error handler.
     virtual void InitTimers();
 
@@ -183,9 +176,6 @@ private:
     bool m_soundEffectsHere = false;
     bool m_restartHere = false;
     bool m_recSignHere = false;
-    bool m_chimeHere = false;
-    bool m_pianoKeyHere = false;
-    bool m_marqueeHere = false;
     bool m_checkSaveHere = false;
     bool m_sleepWakeHere = false;
     bool m_timeOfDayHere = false;

@@ -74,46 +74,27 @@ public:
     // brought into view. The default does the row and SetMood, so moods change
     // without windows too; a window host does its own part and the same.
     virtual void ChangeMood(int mood, bool select);
-    // The main window's mood-timer button: 100 while the timer is on, 101
-    // while off; redraws it.
-    virtual void SetMoodTimerButton(int btnType) { (void)btnType; }
+    // The mood timer was switched on or off, or its order changed (shuffle:
+    // random order, which the Shuffle items show checked): the mood-timer
+    // button and the Shuffle items of the Controls and the tray menus redraw.
+    virtual void MoodTimerStateChanged(bool timerOn, bool shuffle)
+    {
+        (void)timerOn;
+        (void)shuffle;
+    }
     // Whether the mood-timer bar shows a running timer.
     virtual void SetMoodTimerBarOn(bool on) { (void)on; }
-    // The pause buttons of the main window and the mini controller: 0 while
-    // playing, 1 while paused.
-    virtual void SetPauseButtons(int btnType) { (void)btnType; }
+    // Play or pause was shown anew (after a change, or a mood's start): the
+    // pause buttons of the main window and the mini controller and the Pause
+    // items of the Controls and the tray menus redraw.
+    virtual void PlayStateChanged(bool playing) { (void)playing; }
     // Redraws the main window and the mini controller.
     virtual void RefreshPlayWindows() { }
 
-    // --- Menus ------------------------------------------------------------
-    // The check mark of the Controls menu's Shuffle item.
-    virtual void SetShuffleChecked(bool checked) { (void)checked; }
-    // The text of the Controls menu's Pause item ("Pause" or "Play").
-    virtual void SetPauseMenuText(const QString& text) { (void)text; }
-    // Items of the Dock (tray) menu, numbered from 1: 1 "Shuffle", 3 "Pause".
-    virtual void SetDockMenuItemChecked(int item, bool checked)
-    {
-        (void)item;
-        (void)checked;
-    }
-    virtual void SetDockMenuItemText(int item, const QString& text)
-    {
-        (void)item;
-        (void)text;
-    }
+    // --- Sheets -------------------------------------------------------------
     // Shows the mood timer sheet modally over the window (on/off, play order,
     // play time) and returns when it has closed.
     virtual void ShowMoodTimerSheet(QWidget* window) { (void)window; }
-
-    // --- Status line ---------------------------------------------------------
-    // One scroll step of the main window's information line 0 or 1, and the
-    // phase 0..3 that line's ticker is in.
-    virtual void MarqueeUpdate(int line) { (void)line; }
-    virtual int MarqueeScrollState(int line) const
-    {
-        (void)line;
-        return 0;
-    }
 
     // --- Application ---------------------------------------------------------
     // Sets the next daily synthesizer restart one day from now.
@@ -207,16 +188,11 @@ public:
     // stops a recording whose set length is reached).
     virtual void UpdateRecordTime() { }
     virtual void UpdateRecordDisplay() { }
-    // One animation step of the chimes window.
-    virtual void ChimeTimer() { }
-    // Ends the piano keyboard's notes whose computer key is no longer held.
-    virtual void PianoKeyTimer() { }
-    // The picture window: whether it is visible, its next picture, its timer
-    // bar's redraw and one scroll step of its information line.
+    // The picture window: whether it is visible, its next picture and its
+    // timer bar's redraw.
     virtual bool SceneWindowVisible() const { return false; }
     virtual void NextPic() { }
     virtual void SceneProgressBarRefresh() { }
-    virtual void SceneInfoUpdate() { }
 };
 
 namespace MoodSound {

@@ -175,30 +175,8 @@ QString GetPlayState()
 
 void resetModuleState()
 {
-    PlayIt = true;
-    MasterVolSet = 50;
-    MasterVolSave = 50;
-    InstrumentVol = 50;
-    SoundfileVol = 50;
-    fadeUpMoodOK = false;
-    fadeUpMoodVolTime = 5;
-    fadeDnMoodOK = true;
-    fadeDnMoodVolTime = 5;
-    fadeUpMood = false;
-    fadeDnMood = false;
-    fadeMoodVol = 0;
-    fadeTime = 0;
-    theNextMood = 0;
-    SFvolNormalize = 100.0;
-
-    MoodTimerOn = false;
-    MoodChangeMode = 1;
-    MoodTimeCount = 0;
-    MoodTimerSaved = false;
-    savedMoodNum = 0;
-    savedMoodTimeCount = 0;
-    byTimer = false;
-    TODeventOn = false;
+    playState = PlayState {};
+    moodTimerState = MoodTimerState {};
 
     theInst = {};
     allNotes = 0;

@@ -30,32 +30,67 @@ inline constexpr int kSoundfileSettings = 12;
 // theInst of a slot that no instrument owns.
 inline constexpr int kNoInstrument = 999;
 
+// The player's state in groups, each with its first-run values and owned by
+// one object (playState, moodTimerState); the module's properties below are
+// names for their members, so a group is reset, compared or handed over whole.
+
 // --- Play state, volumes and mood fades -----------------------------------
-inline bool PlayIt = true; // false while paused
-inline int MasterVolSet = 50; // overall volume in use, 0..100
-inline int MasterVolSave = 50; // as stored; above 100: muted, holding volume + 101
-inline int InstrumentVol = 50; // instruments volume in use, 0..100; 0 while muted
-inline int SoundfileVol = 50; // soundfiles volume in use, 0..100; 0 while muted
-inline bool fadeUpMoodOK = false; // fade the overall volume up whenever play starts
-inline int fadeUpMoodVolTime = 5; // seconds
-inline bool fadeDnMoodOK = true; // fade down before a mood change asked for by a timer
-inline int fadeDnMoodVolTime = 5; // seconds; also how early a schedule row starts
-inline bool fadeUpMood = false; // a fade-up runs
-inline bool fadeDnMood = false; // a fade-down runs
-inline int fadeMoodVol = 0; // overall volume the running fade starts from
-inline double fadeTime = 0; // seconds of fade done (up) or left (down)
-inline int theNextMood = 0; // made current when the fade-down ends
-inline double SFvolNormalize = 100.0; // divisor of soundfile volumes
+struct PlayState {
+    bool PlayIt = true; // false while paused
+    int MasterVolSet = 50; // overall volume in use, 0..100
+    int MasterVolSave = 50; // as stored; above 100: muted, holding volume + 101
+    int InstrumentVol = 50; // instruments volume in use, 0..100; 0 while muted
+    int SoundfileVol = 50; // soundfiles volume in use, 0..100; 0 while muted
+    bool fadeUpMoodOK = false; // fade the overall volume up whenever play starts
+    int fadeUpMoodVolTime = 5; // seconds
+    bool fadeDnMoodOK = true; // fade down before a mood change asked for by a timer
+    int fadeDnMoodVolTime = 5; // seconds; also how early a schedule row starts
+    bool fadeUpMood = false; // a fade-up runs
+    bool fadeDnMood = false; // a fade-down runs
+    int fadeMoodVol = 0; // overall volume the running fade starts from
+    double fadeTime = 0; // seconds of fade done (up) or left (down)
+    int theNextMood = 0; // made current when the fade-down ends
+    double SFvolNormalize = 100.0; // divisor of soundfile volumes
+    bool operator==(const PlayState&) const = default;
+};
+inline PlayState playState;
+inline bool& PlayIt = playState.PlayIt;
+inline int& MasterVolSet = playState.MasterVolSet;
+inline int& MasterVolSave = playState.MasterVolSave;
+inline int& InstrumentVol = playState.InstrumentVol;
+inline int& SoundfileVol = playState.SoundfileVol;
+inline bool& fadeUpMoodOK = playState.fadeUpMoodOK;
+inline int& fadeUpMoodVolTime = playState.fadeUpMoodVolTime;
+inline bool& fadeDnMoodOK = playState.fadeDnMoodOK;
+inline int& fadeDnMoodVolTime = playState.fadeDnMoodVolTime;
+inline bool& fadeUpMood = playState.fadeUpMood;
+inline bool& fadeDnMood = playState.fadeDnMood;
+inline int& fadeMoodVol = playState.fadeMoodVol;
+inline double& fadeTime = playState.fadeTime;
+inline int& theNextMood = playState.theNextMood;
+inline double& SFvolNormalize = playState.SFvolNormalize;
 
 // --- Mood timer and mood changes --------------------------------------------
-inline bool MoodTimerOn = false;
-inline int MoodChangeMode = 1; // 0 random in the theme, 1 list order, 2 marked moods
-inline int MoodTimeCount = 0; // seconds counted for the mood timer or a schedule row
-inline bool MoodTimerSaved = false; // a schedule row holds the mood timer
-inline int savedMoodNum = 0;
-inline int savedMoodTimeCount = 0;
-inline bool byTimer = false; // the change being asked for comes from a timer or schedule row
-inline bool TODeventOn = false; // the change being asked for comes from a schedule row
+struct MoodTimerState {
+    bool MoodTimerOn = false;
+    int MoodChangeMode = 1; // 0 random in the theme, 1 list order, 2 marked moods
+    int MoodTimeCount = 0; // seconds counted for the mood timer or a schedule row
+    bool MoodTimerSaved = false; // a schedule row holds the mood timer
+    int savedMoodNum = 0;
+    int savedMoodTimeCount = 0;
+    bool byTimer = false; // the change being asked for comes from a timer or schedule row
+    bool TODeventOn = false; // the change being asked for comes from a schedule row
+    bool operator==(const MoodTimerState&) const = default;
+};
+inline MoodTimerState moodTimerState;
+inline bool& MoodTimerOn = moodTimerState.MoodTimerOn;
+inline int& MoodChangeMode = moodTimerState.MoodChangeMode;
+inline int& MoodTimeCount = moodTimerState.MoodTimeCount;
+inline bool& MoodTimerSaved = moodTimerState.MoodTimerSaved;
+inline int& savedMoodNum = moodTimerState.savedMoodNum;
+inline int& savedMoodTimeCount = moodTimerState.savedMoodTimeCount;
+inline bool& byTimer = moodTimerState.byTimer;
+inline bool& TODeventOn = moodTimerState.TODeventOn;
 
 // --- Note slots and instruments -----------------------------------------
 // Instrument 0..2 owning each slot, kNoInstrument for a slot no one owns.

@@ -23,10 +23,6 @@ using EngineAccess::truncated;
 namespace MoodSound {
 namespace {
 
-constexpr int kTimerOnButton = 100;
-constexpr int kTimerOffButton = 101;
-constexpr int kDockShuffleItem = 1;
-
 double playTime(int m)
 {
     return Mood::Set(m, PlayTime);
@@ -277,12 +273,10 @@ void UpdateMoodTimer()
         if (MoodTimerOn && h.MoodsListCount() < 1)
             MoodTimerOn = false;
         ShuffleChecked = MoodChangeMode == 0;
-        h.SetShuffleChecked(ShuffleChecked);
-        h.SetMoodTimerButton(MoodTimerOn ? kTimerOnButton : kTimerOffButton);
+        h.MoodTimerStateChanged(MoodTimerOn, ShuffleChecked);
         h.SetMoodTimerBarOn(MoodTimerOn);
         h.SetMoodTimerBarTotal(truncated(playTime(Mood::Num)));
         h.MoodTimerBarRefresh();
-        h.SetDockMenuItemChecked(kDockShuffleItem, ShuffleChecked);
     });
 }
 

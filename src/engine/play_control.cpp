@@ -73,11 +73,7 @@ void UpdatePlayIt()
     ErrorReporter::Guarded([] {
         EngineHost& h = host();
         h.SetMuteOn(!PlayIt);
-        // The menu item names what choosing it does.
-        const QString text = PlayIt ? QStringLiteral("Pause") : QStringLiteral("Play");
-        h.SetPauseMenuText(text);
-        h.SetPauseButtons(PlayIt ? 0 : 1);
-        h.SetDockMenuItemText(3, text);
+        h.PlayStateChanged(PlayIt);
         h.RefreshPlayWindows();
     });
 }
@@ -88,8 +84,8 @@ namespace CarbonTimer {
 
 void stopAllTimers()
 {
-    for (const auto* set : { &theChimeTimer, &theDoSaveTimer, &theKeyboardTimer, &theMarqueeScrollTimer,
-             &theOneSecTimer, &theRecSignTimer, &theRestartTimer, &theTODeventTimer, &theWakeEventTimer })
+    for (const auto* set : { &theDoSaveTimer, &theOneSecTimer, &theRecSignTimer, &theRestartTimer,
+             &theTODeventTimer, &theWakeEventTimer })
         timerSet(*set).Stop();
     MoodSound::StopSound();
 }

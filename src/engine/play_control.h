@@ -19,18 +19,18 @@ void BeginSound();
 // Stops the effects and soundfile-fade timers, every note slot and all
 // sound. Fade flags stay as they are. Failures go to the error handler.
 void StopSound();
-// Shows the play state: the application's pause copy, the Pause menu and
-// Dock items ("Pause" while playing, "Play" while paused) and the pause
-// buttons (0 playing, 1 paused), then redraws the main window and the mini
-// controller. Failures go to the error handler.
+// Shows the play state: the application's pause copy, then the play state to
+// the windows and menus that show it, then redraws the main window and the
+// mini controller. Failures go to the error handler.
 void UpdatePlayIt();
 
 } // namespace MoodSound
 
 namespace CarbonTimer {
 
-// Stops every timer of the program and all sound; afterwards no timer is
-// armed. Failures go to the caller.
+// Stops every timer of the engine and the program and all sound; afterwards
+// none of theirs is armed (the windows' own timers are theirs to stop).
+// Failures go to the caller.
 void stopAllTimers();
 
 } // namespace CarbonTimer

@@ -226,52 +226,6 @@ void VolsWindowToggle(bool toggle)
     });
 }
 
-void SetLabelsAndTags()
-{
-    for (int slider = 0; slider <= 3; ++slider)
-        SetLabelAndTag(slider);
-}
-
-void SetLabelAndTag(int slider)
-{
-    if (!isSlider(slider))
-        return;
-    ErrorReporter::Guarded([slider] {
-        const QString tag = VolSliderHelpTag(slider);
-        if (slider == 0)
-            MainWindow.VolumeSuperSlider.helpTag = tag;
-        SliderControl& control = VolsWindow.VolumeSuperSlider.at(at(slider));
-        control.label = VolSliderFunction(slider);
-        control.helpTag = tag;
-        MoodSound::host().VolumeControlsChanged(slider);
-    });
-}
-
-QString VolSliderFunction(int slider)
-{
-    switch (slider) {
-    case 0:
-        return QStringLiteral("Overall Volume");
-    case 1:
-        return QStringLiteral("Instrument Volume");
-    case 2:
-        return QStringLiteral("Soundfile Volume");
-    case 3:
-        return QStringLiteral("Instrument Tempo");
-    default:
-        return {};
-    }
-}
-
-QString VolSliderHelpTag(int slider)
-{
-    if (!isSlider(slider))
-        return {};
-    const QString scope = slider == 0 || ChangeAll ? QStringLiteral(" for all Moods")
-                                                   : QStringLiteral(" for the current Mood");
-    return QStringLiteral("Adjusts the ") + VolSliderFunction(slider) + scope;
-}
-
 void MuteSync(bool fromMain)
 {
     if (fromMain)
@@ -283,10 +237,7 @@ void MuteSync(bool fromMain)
 
 void resetModuleState()
 {
-    ChangeAll = false;
-    ShowVolsWindow = false;
-    VolsWindowLeft = 0;
-    VolsWindowTop = 0;
+    settings = Settings {};
     VolsWindow = VolsWindowControls {};
     MainWindow = MainWindowControls {};
     MiniController = MiniControllerControls {};

@@ -22,22 +22,31 @@
 // Main thread only.
 namespace VolumeControl {
 
-// Sliders 1..3 change every mood instead of the playing one.
-inline bool ChangeAll = false;
-// The volumes window is shown; kept in the preferences.
-inline bool ShowVolsWindow = false;
-// Where the volumes window opens; kept in the preferences.
-inline int VolsWindowLeft = 0;
-inline int VolsWindowTop = 0;
+// The module's settings, with their first-run values, owned by one object;
+// the properties below are names for its members.
+struct Settings {
+    // Sliders 1..3 change every mood instead of the playing one.
+    bool ChangeAll = false;
+    // The volumes window is shown; kept in the preferences.
+    bool ShowVolsWindow = false;
+    // Where the volumes window opens; kept in the preferences.
+    int VolsWindowLeft = 0;
+    int VolsWindowTop = 0;
+    bool operator==(const Settings&) const = default;
+};
+inline Settings settings;
+inline bool& ChangeAll = settings.ChangeAll;
+inline bool& ShowVolsWindow = settings.ShowVolsWindow;
+inline int& VolsWindowLeft = settings.VolsWindowLeft;
+inline int& VolsWindowTop = settings.VolsWindowTop;
 
 // A slider (0..100) as a window shows it. A speaker beside it draws its
-// sound waves from value while enabled, none while disabled.
+// sound waves from value while enabled, none while disabled. Its label and
+// help tag are the windows' (VolumeTexts).
 struct SliderControl {
     int value = 0;
     bool enabled = true;
     bool logValue = false; // logarithmic scale
-    QString label;
-    QString helpTag;
 };
 
 // The volumes window "Volumes & Tempo".
@@ -98,18 +107,6 @@ void SetTempo(int m);
 // window's button (false): closes a visible window, else shows it. Failures
 // go to the error handler.
 void VolsWindowToggle(bool toggle);
-// SetLabelAndTag for sliders 0..3. Failures go to the caller.
-void SetLabelsAndTags();
-// Writes the slider's label and help tag into the controls. Failures go to
-// the error handler.
-void SetLabelAndTag(int slider);
-// The slider's name: "Overall Volume", "Instrument Volume", "Soundfile
-// Volume", "Instrument Tempo"; empty for other numbers.
-QString VolSliderFunction(int slider);
-// The slider's help tag: "Adjusts the <name> for all Moods" for slider 0 and
-// while ChangeAll is set, else "Adjusts the <name> for the current Mood";
-// empty for other numbers.
-QString VolSliderHelpTag(int slider);
 // Copies the overall mute button from the main window to the volumes window
 // (fromMain) or back. Failures go to the caller.
 void MuteSync(bool fromMain);

@@ -4,11 +4,11 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/soundfile_groups.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 
 #include <QString>
 
@@ -91,7 +91,7 @@ void NewMood(QWidget* window)
         const int source = checkedMood(row >= 0 ? Globals::ThemeRef(Globals::ThemeNum, row + 1) : Num);
         const QString message = QStringLiteral("Do You Want to Make a NEW Mood based on the Mood \"")
             + Name.at(source) + QStringLiteral("\" ?");
-        if (myMsg::Sheet(message, QStringLiteral(" "), QStringLiteral("New Mood"), kAskNote, window) != 1)
+        if (Ask::Sheet(message, QStringLiteral(" "), QStringLiteral("New Mood"), kAskNote, window) != 1)
             return;
         // Copies: AddaMood resizes the table these come from.
         std::vector<double> values(kMoodColumns);
@@ -114,7 +114,7 @@ void Create(QWidget* window)
 void ResetAll(QWidget* window)
 {
     ErrorReporter::Guarded([window] {
-        const int answer = myMsg::Sheet(
+        const int answer = Ask::Sheet(
             QStringLiteral("Reset to Original Moods Only - Are you sure? (this can't be undone)"),
             QStringLiteral("This will switch to the default Mood file ('GlimWaver Moods') and restore the "
                            "original Moods, Scales, etc., while removing any others."),
@@ -259,7 +259,7 @@ void check4newMoodsSetup()
 {
     ErrorReporter::Guarded([] {
         MoodLibraryHooks& h = libraryHooks();
-        if (myMsg::Sheet(QStringLiteral("Check for new Moods ?"),
+        if (Ask::Sheet(QStringLiteral("Check for new Moods ?"),
                 QStringLiteral("(that were added with more recent GlimWaver versions)"),
                 QStringLiteral("Check"), kAskNote, h.FrontWindow())
             != 1)
@@ -270,10 +270,10 @@ void check4newMoodsSetup()
         if (!Globals::AskFirst)
             return;
         if (n < 1)
-            myMsg::Sheet(QStringLiteral("No") + QStringLiteral(" New Moods Found"), QStringLiteral(" "),
+            Ask::Sheet(QStringLiteral("No") + QStringLiteral(" New Moods Found"), QStringLiteral(" "),
                 QStringLiteral("Oh Well"), kTellNote, h.FrontWindow());
         else
-            myMsg::Sheet(QString::number(n) + QStringLiteral(" New Moods Found"),
+            Ask::Sheet(QString::number(n) + QStringLiteral(" New Moods Found"),
                 QStringLiteral("(and loaded)"), QStringLiteral("Excellent"), kTellNote, h.FrontWindow());
     });
 }

@@ -62,7 +62,7 @@ public:
 };
 
 // The commands that manage the library of moods as a whole. The questions
-// are sheets (myMsg::Sheet) on the given window with the don't-skip flag off,
+// are sheets (Ask::Sheet) on the given window with the don't-skip flag off,
 // so while AskFirst is off none is shown and the command goes ahead as if
 // confirmed; any answer but 1 (the default button) changes nothing. Commands
 // marked "failures go to the error handler" hand a failure to

@@ -1,10 +1,10 @@
 #include "model/scales.h"
 
 #include "model/mood.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 
 #include <QStringList>
 
@@ -55,7 +55,7 @@ void resizeStrings(QStringList& list, int n)
 void reportInvalidNote(const QString& entry, QWidget* window)
 {
     hooks().Beep();
-    myMsg::Sheet(QStringLiteral("Invalid entry"),
+    Ask::Sheet(QStringLiteral("Invalid entry"),
         QLatin1Char('"') + entry + QLatin1Char('"')
             + QStringLiteral(
                 " is not a valid note. It will not be included in this Scale.\nValid notes are: ")

@@ -4,10 +4,10 @@
 #include "model/mood_library.h"
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_values.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 #include "services/safe_files.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
@@ -78,8 +78,8 @@ void setDamagedFileAside(const QString& path, const QString& damage, const QStri
         : QStringLiteral("It could not be kept under another name (\"%1\"), and GlimWaver will not write "
                          "over it. %2")
               .arg(QDir::toNativeSeparators(path), goesOn);
-    myMsg::Box(QStringLiteral("The mood file \"%1\" is damaged.").arg(name), explanation,
-        QStringLiteral("OK"), kMessageCautionOk, true);
+    Ask::Box(QStringLiteral("The mood file \"%1\" is damaged.").arg(name), explanation, QStringLiteral("OK"),
+        kMessageCautionOk, true);
 }
 
 void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& result)
@@ -244,7 +244,7 @@ void Switch2MoodFile(const QString& path)
             SaveMoods = true;
             hooks().MuteMasterVol(false);
             Mood::hooks().Beep();
-            myMsg::Box(
+            Ask::Box(
                 QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its changes, and \"%1\" was not opened.")
                     .arg(QFileInfo(path).fileName()),

@@ -1,8 +1,8 @@
 #include "state/prefs_file.h"
 
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 #include "services/safe_files.h"
 #include "state/prefs_file_layout.h"
 #include "state/state_hooks.h"
@@ -111,7 +111,7 @@ void tellOfSetAside(const QString& aside)
     const QString goesOn = FirstTimeRun
         ? QStringLiteral("GlimWaver starts with its original settings.")
         : QStringLiteral("GlimWaver starts with the settings of \"%1\".").arg(kOldPrefsFileName);
-    myMsg::Box(message,
+    Ask::Box(message,
         QStringLiteral("It was set aside as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn),
         QStringLiteral("OK"), kMessageCautionOk, true);
 }

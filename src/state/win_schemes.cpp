@@ -1,10 +1,10 @@
 #include "state/win_schemes.h"
 
 #include "model/mood.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 #include "services/global_methods.h"
-#include "services/my_msg.h"
 #include "services/safe_files.h"
 #include "state/state_hooks.h"
 #include "state/text_file_values.h"
@@ -58,7 +58,7 @@ int limitedRow(long long index)
 void refuse(const QString& path, QWidget* window)
 {
     Mood::hooks().Beep();
-    myMsg::Sheet(QStringLiteral("'%1' is not a valid Color Scheme file").arg(QFileInfo(path).fileName()),
+    Ask::Sheet(QStringLiteral("'%1' is not a valid Color Scheme file").arg(QFileInfo(path).fileName()),
         QString(), QStringLiteral("grumble"), kMessageCautionOk, window);
 }
 
@@ -212,7 +212,7 @@ bool Save(const QString& path, QWidget* window)
         }
         if (isWriteProtected(path)) {
             Mood::hooks().Beep();
-            myMsg::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
+            Ask::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
                 QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(QFileInfo(path).absolutePath())),
                 QStringLiteral("Oops!"), kMessageCautionOk, window);
             return false;
@@ -236,7 +236,7 @@ bool Save(const QString& path, QWidget* window)
         if (!outcome.written) {
             const QString& reason = outcome.reason;
             Mood::hooks().Beep();
-            myMsg::Sheet(
+            Ask::Sheet(
                 QStringLiteral("Can't save the Color Scheme file '%1'.").arg(QFileInfo(path).fileName()),
                 reason, QStringLiteral("OK"), kMessageCautionOk, window);
             return false;

@@ -13,9 +13,10 @@
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
-#include "model/scales.h"
 #include "model/note_selection.h"
+#include "model/scales.h"
 #include "moodfile/mood_file.h"
+#include "scripted_asker.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -67,8 +68,13 @@ protected:
         // The small font whether or not FluidR3_GM is installed.
         Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
         Synthesizers::setBanksFolder(banks.path());
+        // The start-up's own boxes, and the questions of the layers below.
         myMsg::setPresenter([this](const myMsg::Request& r) {
             messages << r.message;
+            return 0;
+        });
+        asker.answerWith([this](const Question& q) {
+            messages << q.message;
             return 0;
         });
     }
@@ -117,6 +123,7 @@ protected:
     }
 
     QStringList messages;
+    ScriptedAsker asker;
     QStringList reported;
     QTemporaryDir banks;
     std::unique_ptr<VirtualTimerService> timers;

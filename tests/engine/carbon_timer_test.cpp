@@ -1,8 +1,8 @@
 #include "engine/carbon_timer.h"
 #include "engine/timer_service.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
-#include "services/my_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +25,6 @@ public:
     void DoSoundEffects() override { ++calls["effects"]; }
     void DoRestartCheck() override { ++calls["restart"]; }
     void DoRecSignUpdate() override { ++calls["recSign"]; }
-    void DoChimeUpdate() override { ++calls["chime"]; }
-    void DoPianoKeyUpdate() override { ++calls["keyboard"]; }
-    void DoMarqueeScroll() override { ++calls["marquee"]; }
     void DoCheckSave() override { ++calls["save"]; }
     void noteTimeOver(int slot) override { noteSlots.push_back(slot); }
     void DoSleepWakeEvents() override { ++calls["wake"]; }
@@ -41,7 +38,7 @@ protected:
         ErrorReporter::resetForTests();
         ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
-        myMsg::setPresenter([this](const myMsg::Request& r) {
+        asker.answerWith([this](const Question& r) {
             boxes << r.message;
             return 0;
         });
@@ -54,7 +51,6 @@ protected:
     {
         CarbonTimer::releaseTimers();
         CarbonTimer::setTimerService(nullptr);
-        myMsg::resetPresenter();
         ErrorReporter::resetForTests();
     }
 
@@ -62,11 +58,12 @@ protected:
     RecordingEvents* events = nullptr;
     QStringList reported;
     QStringList boxes;
+    ScriptedAsker asker;
 };
 
 } // namespace
 
-TEST_F(CarbonTimerTest, NothingFiresBeforeStartAndStartTimersArmsExactlyTheSixBackgroundTimers)
+TEST_F(CarbonTimerTest, NothingFiresBeforeStartAndStartTimersArmsExactlyTheFiveBackgroundTimers)
 {
     timers.advanceTo(100);
     EXPECT_TRUE(events->calls.empty());
@@ -75,16 +72,13 @@ TEST_F(CarbonTimerTest, NothingFiresBeforeStartAndStartTimersArmsExactlyTheSixBa
     CarbonTimer::startTimers();
     timers.advanceTo(160);
     const std::map<std::string, int> counts = events->calls;
-    EXPECT_EQ(counts.count("chime") + counts.count("keyboard") + counts.count("effects")
-            + counts.count("fade") + counts.count("recSign"),
-        0u);
+    EXPECT_EQ(counts.count("effects") + counts.count("fade") + counts.count("recSign"), 0u);
     EXPECT_TRUE(events->noteSlots.empty());
     EXPECT_EQ(events->calls["restart"], 1);
     EXPECT_EQ(events->calls["save"], 6);
     EXPECT_EQ(events->calls["oneSec"], 60);
     EXPECT_EQ(events->calls["wake"], 60);
     EXPECT_EQ(events->calls["tod"], 60);
-    EXPECT_GE(events->calls["marquee"], 599);
     EXPECT_TRUE(reported.isEmpty());
 }
 
@@ -96,9 +90,6 @@ TEST_F(CarbonTimerTest, PeriodsAreTheInstalledOnesUntilAStartWithMillisecondsCha
         double period;
         int ms;
     } cases[] = {
-        { theChimeTimer.get(), 0.1, 100 },
-        { theKeyboardTimer.get(), 0.1, 100 },
-        { theMarqueeScrollTimer.get(), 0.1, 100 },
         { theSoundEffectsTimer.get(), 0.2, 200 },
         { theFadeTimer.get(), 0.5, 500 },
         { theOneSecTimer.get(), 1, 1000 },

@@ -6,6 +6,7 @@
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "model/mood_library.h"
+#include "scripted_asker.h"
 #include "services/my_msg.h"
 
 #include <gtest/gtest.h>
@@ -18,9 +19,9 @@ class LibraryOnTheEngine : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        myMsg::setPresenter([](const myMsg::Request&) { return 1; });
+        asker.answerWith([](const Question&) { return 1; });
     }
-    void TearDown() override { myMsg::resetPresenter(); }
+    ScriptedAsker asker;
 };
 
 } // namespace

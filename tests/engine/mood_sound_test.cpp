@@ -55,6 +55,34 @@ public:
 
 } // namespace
 
+// The properties are names for the members of their group's one object, so a
+// group is reset, compared and handed over whole.
+TEST_F(MoodSoundState, ThePlayAndMoodTimerGroupsResetToTheirFirstRunValues)
+{
+    MoodSound::PlayIt = false;
+    MoodSound::MasterVolSave = 131;
+    MoodSound::fadeTime = 2.5;
+    MoodSound::MoodTimerOn = true;
+    MoodSound::MoodChangeMode = 2;
+    VolumeControl::ChangeAll = true;
+    VolumeControl::VolsWindowTop = 40;
+    EXPECT_FALSE(MoodSound::playState.PlayIt);
+    EXPECT_EQ(MoodSound::playState.MasterVolSave, 131);
+    EXPECT_TRUE(MoodSound::moodTimerState.MoodTimerOn);
+    EXPECT_TRUE(VolumeControl::settings.ChangeAll);
+    EXPECT_NE(MoodSound::playState, MoodSound::PlayState {});
+
+    MoodSound::resetModuleState();
+    VolumeControl::resetModuleState();
+    EXPECT_EQ(MoodSound::playState, MoodSound::PlayState {});
+    EXPECT_EQ(MoodSound::moodTimerState, MoodSound::MoodTimerState {});
+    EXPECT_EQ(VolumeControl::settings, VolumeControl::Settings {});
+    EXPECT_TRUE(MoodSound::PlayIt);
+    EXPECT_EQ(MoodSound::MasterVolSave, 50);
+    EXPECT_EQ(MoodSound::MoodChangeMode, 1);
+    EXPECT_FALSE(VolumeControl::ChangeAll);
+}
+
 TEST_F(MoodSoundState, VolStepMovesByTensAndSnapsToThem)
 {
     const struct {

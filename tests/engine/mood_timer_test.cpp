@@ -60,20 +60,12 @@ public:
     void MoodTimerBarRefresh() override { ++barRefreshes; }
     void SetMoodTimerBarTotal(int seconds) override { barTotal = seconds; }
     void SetMoodTimerBarOn(bool on) override { barOn = on; }
-    void SetMoodTimerButton(int type) override { timerButton = type; }
-    void SetShuffleChecked(bool checked) override { shuffleChecked = checked; }
-    void SetDockMenuItemChecked(int item, bool checked) override
+    void MoodTimerStateChanged(bool on, bool shuffle) override
     {
-        if (item == 1)
-            dockShuffleChecked = checked;
+        timerShownOn = on;
+        shuffleShown = shuffle;
     }
-    void SetDockMenuItemText(int item, const QString& text) override
-    {
-        if (item == 3)
-            dockPauseText = text;
-    }
-    void SetPauseMenuText(const QString& text) override { pauseText = text; }
-    void SetPauseButtons(int type) override { pauseButtons = type; }
+    void PlayStateChanged(bool playing) override { playingShown = playing ? 1 : 0; }
     void SetMuteOn(bool on) override { muteOn = on; }
     bool SceneWindowVisible() const override { return sceneVisible; }
     void NextPic() override { ++nextPics; }
@@ -92,12 +84,9 @@ public:
     int barRefreshes = 0;
     int barTotal = -1;
     bool barOn = false;
-    int timerButton = 0;
-    bool shuffleChecked = false;
-    bool dockShuffleChecked = false;
-    QString dockPauseText;
-    QString pauseText;
-    int pauseButtons = -1;
+    bool timerShownOn = true;
+    bool shuffleShown = false;
+    int playingShown = -1;
     bool muteOn = false;
     bool sceneVisible = false;
     int nextPics = 0;
@@ -428,7 +417,7 @@ TEST_F(MoodTimerLogic, InAnEmptyThemeNextMoodSwitchesTheMoodTimerOff)
         EXPECT_FALSE(MoodSound::MoodTimerOn) << mode;
         EXPECT_EQ(MoodSound::MoodTimeCount, 0);
         EXPECT_EQ(Mood::Num, 3);
-        EXPECT_EQ(host.timerButton, 101);
+        EXPECT_FALSE(host.timerShownOn);
     }
     EXPECT_TRUE(host.changes.empty());
 }
@@ -558,27 +547,24 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
     MoodSound::MoodTimerOn = true;
     MoodSound::MoodChangeMode = 0;
     MoodSound::UpdateMoodTimer();
-    EXPECT_EQ(host.timerButton, 100);
+    EXPECT_TRUE(host.timerShownOn);
     EXPECT_TRUE(host.barOn);
     EXPECT_EQ(host.barTotal, 240);
-    EXPECT_TRUE(host.shuffleChecked);
-    EXPECT_TRUE(host.dockShuffleChecked);
+    EXPECT_TRUE(host.shuffleShown);
 
     setTheme1({}); // an empty moods list switches the timer off
     MoodSound::MoodChangeMode = 1;
     MoodSound::UpdateMoodTimer();
     EXPECT_FALSE(MoodSound::MoodTimerOn);
-    EXPECT_EQ(host.timerButton, 101);
+    EXPECT_FALSE(host.timerShownOn);
     EXPECT_FALSE(host.barOn);
-    EXPECT_FALSE(host.shuffleChecked);
+    EXPECT_FALSE(host.shuffleShown);
 
     for (bool play : { true, false }) {
         MoodSound::PlayIt = play;
         MoodSound::UpdatePlayIt();
         EXPECT_EQ(host.muteOn, !play);
-        EXPECT_EQ(host.pauseText, play ? QStringLiteral("Pause") : QStringLiteral("Play"));
-        EXPECT_EQ(host.dockPauseText, host.pauseText);
-        EXPECT_EQ(host.pauseButtons, play ? 0 : 1);
+        EXPECT_EQ(host.playingShown, play ? 1 : 0);
     }
 }
 
@@ -589,7 +575,7 @@ TEST_F(MoodTimerLogic, ShuffleStartsTheTimerInRandomOrderOrStopsItInListOrder)
     MoodSound::ShuffleMood();
     EXPECT_TRUE(MoodSound::MoodTimerOn);
     EXPECT_EQ(MoodSound::MoodChangeMode, 0);
-    EXPECT_TRUE(host.shuffleChecked);
+    EXPECT_TRUE(host.shuffleShown);
     MoodSound::ShuffleMood();
     EXPECT_FALSE(MoodSound::MoodTimerOn);
     EXPECT_EQ(MoodSound::MoodChangeMode, 1);

@@ -29,15 +29,6 @@ public:
     void DoRestartCheck() override { work("restart"); }
     void UpdateRecordTime() override { work("recordTime"); }
     void UpdateRecordDisplay() override { ++count["recordDisplay"]; }
-    void ChimeTimer() override { work("chime"); }
-    void PianoKeyTimer() override { work("pianoKey"); }
-    void MarqueeUpdate(int line) override
-    {
-        ++count[line == 0 ? "line1" : "line2"];
-        work("marquee");
-    }
-    int MarqueeScrollState(int line) const override { return line == 0 ? state1 : state2; }
-    void SceneInfoUpdate() override { ++count["sceneLine"]; }
     void DoSave() override
     {
         work("save");
@@ -62,8 +53,6 @@ public:
     std::map<std::string, int> count;
     std::function<void()> during;
     std::function<void()> saveFailure;
-    int state1 = 0;
-    int state2 = 0;
     bool sleepFade = false;
     bool sceneVisible = true;
 };
@@ -119,9 +108,6 @@ protected:
         { "effects", &theTimerEvents::DoSoundEffects, true, false },
         { "restart", &theTimerEvents::DoRestartCheck, true, false },
         { "recordTime", &theTimerEvents::DoRecSignUpdate, true, false },
-        { "chime", &theTimerEvents::DoChimeUpdate, true, false },
-        { "pianoKey", &theTimerEvents::DoPianoKeyUpdate, true, false },
-        { "marquee", &theTimerEvents::DoMarqueeScroll, true, false },
         { "save", &theTimerEvents::DoCheckSave, false, true },
         { "sleepWake", &theTimerEvents::DoSleepWakeEvents, true, false },
         { "timeOfDay", &theTimerEvents::DoTimeOfDayEvents, true, true },
@@ -132,7 +118,7 @@ protected:
     {
         if (std::string(c.name) == "effects")
             return static_cast<int>(std::lround((1000 - MoodSound::fadeTime) / 0.2));
-        return c.name == std::string("marquee") ? host.count["line1"] : host.count[c.name];
+        return host.count[c.name];
     }
     void resetCounts()
     {
@@ -236,39 +222,11 @@ TEST_F(TimerCallbacks, AMissingObjectDuringAutosaveRestartsTheDelayAndOtherFailu
 
 TEST_F(TimerCallbacks, AFailedTickIsReportedAndItsCallbackStaysMarkedAsRunning)
 {
-    host.during = [] { throw std::runtime_error("broken chimes"); };
-    events->DoChimeUpdate();
+    host.during = [] { throw std::runtime_error("broken restart"); };
+    events->DoRestartCheck();
     EXPECT_EQ(reported.size(), 1);
-    events->DoChimeUpdate();
-    EXPECT_EQ(host.count["chime"], 1);
-}
-
-TEST_F(TimerCallbacks, TheMarqueeKeepsBothLinesInStep)
-{
-    const struct {
-        int s1, s2;
-        int line1, line2;
-    } cases[] = {
-        { 0, 0, 1, 1 },
-        { 2, 2, 1, 1 },
-        { 1, 2, 1, 0 },
-        { 2, 1, 0, 1 },
-        { 3, 0, 0, 1 }, // line 1 reached the last phase first and waits
-        { 0, 3, 1, 0 },
-    };
-    for (const auto& c : cases) {
-        resetCounts();
-        host.state1 = c.s1;
-        host.state2 = c.s2;
-        events->DoMarqueeScroll();
-        EXPECT_EQ(host.count["line1"], c.line1) << c.s1 << "/" << c.s2;
-        EXPECT_EQ(host.count["line2"], c.line2) << c.s1 << "/" << c.s2;
-        EXPECT_EQ(host.count["sceneLine"], 1);
-    }
-    resetCounts();
-    host.sceneVisible = false;
-    events->DoMarqueeScroll();
-    EXPECT_EQ(host.count["sceneLine"], 0) << "the picture window's line moves only while it shows";
+    events->DoRestartCheck();
+    EXPECT_EQ(host.count["restart"], 1);
 }
 
 TEST_F(TimerCallbacks, TheTimersDriveTheirCallbacks)
@@ -279,8 +237,7 @@ TEST_F(TimerCallbacks, TheTimersDriveTheirCallbacks)
     EXPECT_EQ(host.count["timeOfDay"], 20);
     EXPECT_EQ(host.count["sleepWake"], 20);
     EXPECT_EQ(host.count["save"], 2);
-    EXPECT_GE(host.count["line1"], 199);
-    EXPECT_EQ(host.count["chime"], 0) << "started by its window only";
+    EXPECT_EQ(host.count["restart"], 0) << "once a minute";
 }
 
 TEST(TimerCallbacksPlaying, NotesGoOnPlayingWhileAFileIsSaved)

@@ -135,36 +135,6 @@ TEST_F(VolumeControlTest, OverallSliderAppliesAtOnceEverywhere)
     EXPECT_EQ(MainWindow.VolumeSuperSlider.value, 30);
 }
 
-TEST_F(VolumeControlTest, LabelsAndHelpTagsNameTheSliderAndItsReach)
-{
-    const struct {
-        int slider;
-        bool changeAll;
-        const char* label;
-        const char* tag;
-    } cases[] = {
-        { 0, false, "Overall Volume", "Adjusts the Overall Volume for all Moods" },
-        { 1, false, "Instrument Volume", "Adjusts the Instrument Volume for the current Mood" },
-        { 2, false, "Soundfile Volume", "Adjusts the Soundfile Volume for the current Mood" },
-        { 2, true, "Soundfile Volume", "Adjusts the Soundfile Volume for all Moods" },
-        { 3, true, "Instrument Tempo", "Adjusts the Instrument Tempo for all Moods" },
-        { 4, false, "", "" },
-    };
-    for (const auto& c : cases) {
-        VolumeControl::ChangeAll = c.changeAll;
-        VolumeControl::SetLabelsAndTags();
-        EXPECT_EQ(VolumeControl::VolSliderFunction(c.slider), QString::fromLatin1(c.label));
-        EXPECT_EQ(VolumeControl::VolSliderHelpTag(c.slider), QString::fromLatin1(c.tag));
-        if (c.slider <= 3) {
-            EXPECT_EQ(VolsWindow.VolumeSuperSlider.at(static_cast<size_t>(c.slider)).helpTag,
-                QString::fromLatin1(c.tag));
-            EXPECT_EQ(VolsWindow.VolumeSuperSlider.at(static_cast<size_t>(c.slider)).label,
-                QString::fromLatin1(c.label));
-        }
-    }
-    EXPECT_EQ(MainWindow.VolumeSuperSlider.helpTag, "Adjusts the Overall Volume for all Moods");
-}
-
 class VolsWindowHost : public EngineHost {
 public:
     bool VolsWindowVisible() const override { return visible; }

@@ -6,9 +6,9 @@
 #include "model/mood_column.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ protected:
         Mood::InitMoods(Mood::NumBuiltinMoods);
         Mood::setHooks(&hooks);
         Mood::setLibraryHooks(&hooks);
-        myMsg::setPresenter([this](const myMsg::Request& r) {
+        asker.answerWith([this](const Question& r) {
             sheets.push_back(r);
             return answer;
         });
@@ -89,13 +89,13 @@ protected:
     {
         Mood::setHooks(nullptr);
         Mood::setLibraryHooks(nullptr);
-        myMsg::resetPresenter();
         ErrorReporter::resetForTests();
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
 
+    ScriptedAsker asker;
     LibraryRecorder hooks;
-    std::vector<myMsg::Request> sheets;
+    std::vector<Question> sheets;
     int answer = 1;
     QStringList reported;
 };

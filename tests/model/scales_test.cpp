@@ -1,8 +1,8 @@
 #include "model/mood.h"
 #include "model/scales.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace
 // Beeps and sheets in the order they happen.
 struct Recorder : MoodModelHooks {
     QStringList events;
-    std::vector<myMsg::Request> sheets;
+    std::vector<Question> sheets;
     QStringList failures;
     void Beep() override { events << QStringLiteral("beep"); }
 };
@@ -31,7 +31,7 @@ protected:
         ErrorReporter::resetForTests();
         ErrorReporter::setPresenter(
             [this](const QString&, const QString& message) { rec.failures << message; });
-        myMsg::setPresenter([this](const myMsg::Request& request) {
+        asker.answerWith([this](const Question& request) {
             rec.events << QStringLiteral("sheet");
             rec.sheets.push_back(request);
             return 0;
@@ -44,7 +44,6 @@ protected:
     {
         EXPECT_TRUE(rec.failures.isEmpty()) << rec.failures.join(QLatin1Char('\n')).toStdString();
         Mood::setHooks(nullptr);
-        myMsg::resetPresenter();
         ErrorReporter::resetForTests();
     }
 
@@ -64,6 +63,7 @@ protected:
     }
 
     Recorder rec;
+    ScriptedAsker asker;
 };
 
 TEST_F(Scales, NoteNamesAreTheTwelveSharps)
@@ -149,7 +149,7 @@ TEST_F(Scales, NoteTextsParseToAscendingNotes)
         rec.sheets.clear();
         EXPECT_EQ(parse(QString::fromLatin1(c.text)), c.notes);
         QStringList reported;
-        for (const myMsg::Request& sheet : rec.sheets) {
+        for (const Question& sheet : rec.sheets) {
             const qsizetype close = sheet.explanation.indexOf(QLatin1Char('"'), 1);
             reported << sheet.explanation.mid(1, close - 1);
         }
@@ -166,7 +166,7 @@ TEST_F(Scales, InvalidNoteBeepsThenShowsTheSheet)
 
     EXPECT_EQ(rec.events, (QStringList { "beep", "sheet" }));
     ASSERT_EQ(rec.sheets.size(), 1u);
-    const myMsg::Request& sheet = rec.sheets.front();
+    const Question& sheet = rec.sheets.front();
     EXPECT_EQ(sheet.message, QStringLiteral("Invalid entry"));
     EXPECT_EQ(sheet.explanation,
         QStringLiteral("\"DB\" is not a valid note. It will not be included in this Scale.\n"

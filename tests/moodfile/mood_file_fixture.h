@@ -4,9 +4,9 @@
 #include "model/mood.h"
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
+#include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
 
@@ -54,7 +54,7 @@ protected:
         Mood::InitMoods(37);
         Globals::setHooks(&hooks);
         Mood::setHooks(&modelHooks);
-        myMsg::setPresenter([this](const myMsg::Request& request) {
+        asker.answerWith([this](const Question& request) {
             messages << request.message + QLatin1Char('|') + request.explanation;
             return 0;
         });
@@ -71,7 +71,6 @@ protected:
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
         Globals::setHooks(nullptr);
         Mood::setHooks(nullptr);
-        myMsg::resetPresenter();
         ErrorReporter::resetForTests();
         QDir(Globals::GlimWaverPrefsPath).removeRecursively();
     }
@@ -114,6 +113,7 @@ protected:
     RecordingStateHooks hooks;
     RecordingModelHooks modelHooks;
     QStringList messages;
+    ScriptedAsker asker;
     QStringList errors;
     QTemporaryDir dir;
 };

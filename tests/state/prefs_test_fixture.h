@@ -6,10 +6,10 @@
 #include "model/mood.h"
 #include "model/mood_library.h"
 #include "model/scales.h"
+#include "scripted_asker.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 #include "state/kept_settings.h"
 #include "state/prefs_file.h"
 #include "state/prefs_file_layout.h"
@@ -78,7 +78,7 @@ protected:
         messages.clear();
         errors.clear();
         quits.clear();
-        myMsg::setPresenter([this](const myMsg::Request& request) {
+        asker.answerWith([this](const Question& request) {
             messages.push_back(request);
             return 0;
         });
@@ -94,7 +94,6 @@ protected:
     {
         Globals::setHooks(nullptr);
         Mood::setHooks(nullptr);
-        myMsg::resetPresenter();
         ErrorReporter::resetForTests();
         Clock::setSource({});
         QDir(Globals::GlimWaverPrefsPath).removeRecursively();
@@ -172,7 +171,8 @@ protected:
 
     PrefsRecordingHooks hooks;
     BeepHooks beeps;
-    std::vector<myMsg::Request> messages;
+    ScriptedAsker asker;
+    std::vector<Question> messages;
     QStringList errors;
     std::vector<int> quits;
     QTemporaryDir dir;

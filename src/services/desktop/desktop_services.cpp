@@ -1,5 +1,6 @@
 #include "services/desktop/desktop_services.h"
 
+#include "services/desktop/desktop_asker.h"
 #include "services/desktop/error_msg_window.h"
 #include "services/desktop/message_boxes.h"
 #include "services/desktop/ui_services.h"
@@ -13,6 +14,8 @@ void install(Display display)
 {
     myMsg::setNoDisplay(display == Display::None);
     myMsg::setPresenter(myMsg::ShowMessageBox);
+    static DesktopAsker asker;
+    Ask::setAsker(&asker);
     GlobalMethods::WindowRegistry::instance();
     GlobalMethods::setVisibleWindowsSource(GlobalMethods::VisibleWindowList);
     GlobalMethods::SetHelpTagsDisplayed(GlobalMethods::HelpTagsDisplayed());

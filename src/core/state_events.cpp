@@ -1,15 +1,11 @@
-#include "app/app_hooks.h"
+#include "core/state_events.h"
 
-#include "app/deferred_saving.h"
-#include "app/program.h"
-#include "app/status_display.h"
 #include "engine/mood_sound.h"
 #include "engine/qt_note_player.h"
 #include "engine/synthesizers.h"
 #include "engine/volume_control.h"
-#include "moodfile/mood_file.h"
 
-EngineFileSettings AppStateHooks::engineFileSettings()
+EngineFileSettings CoreStateHooks::engineFileSettings()
 {
     EngineFileSettings s;
     s.synthNum = MoodSound::synthNum;
@@ -20,7 +16,7 @@ EngineFileSettings AppStateHooks::engineFileSettings()
     return s;
 }
 
-void AppStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
+void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
 {
     MoodSound::synthNum = settings.synthNum;
     MoodSound::synthName = settings.synthName;
@@ -29,45 +25,21 @@ void AppStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
     VolumeControl::ChangeAll = settings.volumesChangeAll;
 }
 
-void AppStateHooks::MuteMasterVol(bool mute)
+// The engine runs while its note player exists.
+void CoreStateHooks::MuteMasterVol(bool mute)
 {
     if (App::QTplayer)
         MoodSound::MuteMasterVol(mute);
 }
 
-void AppStateHooks::LoadSynth(int n)
+void CoreStateHooks::LoadSynth(int n)
 {
     if (App::QTplayer)
         MoodSound::LoadSynth(n);
 }
 
-void AppStateHooks::SetMood(int m)
+void CoreStateHooks::SetMood(int m)
 {
     if (App::QTplayer)
         MoodSound::SetMood(m);
-}
-
-bool AppEngineHost::ShuttingDown() const
-{
-    return App::ShutDown;
-}
-
-void AppEngineHost::DoSave()
-{
-    Globals::DoSave();
-}
-
-QString AppEngineHost::FormatSoundfiles(const QString& list, bool all) const
-{
-    return Globals::FormatSoundfiles(list, all);
-}
-
-void AppLibraryHooks::SaveMoodsFile()
-{
-    Globals::SaveMoodsFile();
-}
-
-void AppLibraryHooks::ForceSave()
-{
-    Globals::ForceSave();
 }

@@ -1,0 +1,196 @@
+#pragma once
+
+#include "engine/engine_host.h"
+
+#include <QObject>
+
+#include <functional>
+
+// The sound engine's calls up (EngineHost), announced as signals so that any
+// number of windows, menus and the tray can follow them. Each signal carries
+// the name and the arguments of the call it announces; the calls' contracts
+// are in engine_host.h. Listeners connect directly (the engine calls on the
+// main thread and expects the work done when the call returns).
+// Main thread only.
+class EngineEvents : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+Q_SIGNALS:
+    void ChimeMove(int velocity);
+    void ColorDisplay(int inst, int slot, NoteColour colour);
+    void ColorErase(int inst, int slot);
+    void UpdateShowColors();
+
+    void UpdateMusicalKey();
+    void UpdateGWname();
+    void UpdateGWnext();
+    void MoodTimerBarRefresh();
+    void SetMoodTimerBarTotal(int seconds);
+    void hiliteSelectedMoodThemes();
+    void SetMoodsListCell(int row, int column, const QString& text);
+    // After the mood has become current (the default part of ChangeMood).
+    void ChangeMood(int mood, bool select);
+    void MoodTimerStateChanged(bool timerOn, bool shuffle);
+    void SetMoodTimerBarOn(bool on);
+    void PlayStateChanged(bool playing);
+    void RefreshPlayWindows();
+
+    // The window is an opaque handle; a listener that shows the sheet knows its type.
+    void ShowMoodTimerSheet(QWidget* window);
+
+    void SetupRestart();
+    void DoRestartCheck();
+    void SetMuteOn(bool muted);
+
+    void DoSave();
+
+    void SetScheduleCounting(bool counting);
+    void TimeOfDayUpdate();
+    void SleepWakeUpdate();
+
+    void UpdateMoodsListbox(int mood, int column, const QString& text);
+    void UpdateGWsoundfiles();
+    void SetupSoundfilesListbox();
+    void SetupSoundfilesList();
+    void SaveSoundfileSettings();
+
+    void VolumeControlsChanged(int slider);
+    void ShowVolsWindow(int left, int top);
+    void CloseVolsWindow();
+
+    void MoodNameDisplay();
+    void UpdateSceneGWname();
+    void ToggleRecord();
+    void RecordSignFlashing();
+    void UpdateRecordTime();
+    void UpdateRecordDisplay();
+    void NextPic();
+    void SceneProgressBarRefresh();
+};
+
+// The one EngineHost of the program: every notification is emitted by
+// events(); every question is answered by the answer set for it, or by the
+// host's default while none is set (a question has one answer, not many
+// listeners). ChangeMood does the default's part (row and SetMood) before
+// announcing it.
+// Main thread only.
+class CoreEngineHost final : public EngineHost {
+public:
+    EngineEvents& events() { return m_events; }
+
+    // Answers to the engine's questions; an empty one gives EngineHost's default.
+    std::function<double()> scheduleMinPlayTime;
+    std::function<int()> moodsListCount;
+    std::function<bool()> shuttingDown;
+    std::function<bool()> scheduleCounting;
+    std::function<bool(QDateTime& start, int& mood)> nextScheduleStart;
+    std::function<bool()> sleepFadeInProgress;
+    std::function<QString(const QString& list, bool all)> formatSoundfiles;
+    std::function<bool()> volsWindowVisible;
+    std::function<bool()> volsWindowMinimised;
+    std::function<bool()> sceneWindowVisible;
+
+    void ChimeMove(int velocity) override { Q_EMIT m_events.ChimeMove(velocity); }
+    void ColorDisplay(int inst, int slot, NoteColour colour) override
+    {
+        Q_EMIT m_events.ColorDisplay(inst, slot, colour);
+    }
+    void ColorErase(int inst, int slot) override { Q_EMIT m_events.ColorErase(inst, slot); }
+    void UpdateShowColors() override { Q_EMIT m_events.UpdateShowColors(); }
+
+    void UpdateMusicalKey() override { Q_EMIT m_events.UpdateMusicalKey(); }
+    void UpdateGWname() override { Q_EMIT m_events.UpdateGWname(); }
+    void UpdateGWnext() override { Q_EMIT m_events.UpdateGWnext(); }
+    void MoodTimerBarRefresh() override { Q_EMIT m_events.MoodTimerBarRefresh(); }
+    void SetMoodTimerBarTotal(int seconds) override { Q_EMIT m_events.SetMoodTimerBarTotal(seconds); }
+    double ScheduleMinPlayTime() const override
+    {
+        return scheduleMinPlayTime ? scheduleMinPlayTime() : EngineHost::ScheduleMinPlayTime();
+    }
+    void hiliteSelectedMoodThemes() override { Q_EMIT m_events.hiliteSelectedMoodThemes(); }
+    int MoodsListCount() const override
+    {
+        return moodsListCount ? moodsListCount() : EngineHost::MoodsListCount();
+    }
+    void SetMoodsListCell(int row, int column, const QString& text) override
+    {
+        Q_EMIT m_events.SetMoodsListCell(row, column, text);
+    }
+    void ChangeMood(int mood, bool select) override;
+    void MoodTimerStateChanged(bool timerOn, bool shuffle) override
+    {
+        Q_EMIT m_events.MoodTimerStateChanged(timerOn, shuffle);
+    }
+    void SetMoodTimerBarOn(bool on) override { Q_EMIT m_events.SetMoodTimerBarOn(on); }
+    void PlayStateChanged(bool playing) override { Q_EMIT m_events.PlayStateChanged(playing); }
+    void RefreshPlayWindows() override { Q_EMIT m_events.RefreshPlayWindows(); }
+
+    void ShowMoodTimerSheet(QWidget* window) override { Q_EMIT m_events.ShowMoodTimerSheet(window); }
+
+    void SetupRestart() override { Q_EMIT m_events.SetupRestart(); }
+    void DoRestartCheck() override { Q_EMIT m_events.DoRestartCheck(); }
+    void SetMuteOn(bool muted) override { Q_EMIT m_events.SetMuteOn(muted); }
+    bool ShuttingDown() const override { return shuttingDown ? shuttingDown() : EngineHost::ShuttingDown(); }
+
+    void DoSave() override { Q_EMIT m_events.DoSave(); }
+
+    bool ScheduleCounting() const override
+    {
+        return scheduleCounting ? scheduleCounting() : EngineHost::ScheduleCounting();
+    }
+    void SetScheduleCounting(bool counting) override { Q_EMIT m_events.SetScheduleCounting(counting); }
+    bool NextScheduleStart(QDateTime& start, int& mood) const override
+    {
+        return nextScheduleStart ? nextScheduleStart(start, mood)
+                                 : EngineHost::NextScheduleStart(start, mood);
+    }
+    void TimeOfDayUpdate() override { Q_EMIT m_events.TimeOfDayUpdate(); }
+    bool SleepFadeInProgress() const override
+    {
+        return sleepFadeInProgress ? sleepFadeInProgress() : EngineHost::SleepFadeInProgress();
+    }
+    void SleepWakeUpdate() override { Q_EMIT m_events.SleepWakeUpdate(); }
+
+    QString FormatSoundfiles(const QString& list, bool all) const override
+    {
+        return formatSoundfiles ? formatSoundfiles(list, all) : EngineHost::FormatSoundfiles(list, all);
+    }
+    void UpdateMoodsListbox(int mood, int column, const QString& text) override
+    {
+        Q_EMIT m_events.UpdateMoodsListbox(mood, column, text);
+    }
+    void UpdateGWsoundfiles() override { Q_EMIT m_events.UpdateGWsoundfiles(); }
+    void SetupSoundfilesListbox() override { Q_EMIT m_events.SetupSoundfilesListbox(); }
+    void SetupSoundfilesList() override { Q_EMIT m_events.SetupSoundfilesList(); }
+    void SaveSoundfileSettings() override { Q_EMIT m_events.SaveSoundfileSettings(); }
+
+    void VolumeControlsChanged(int slider) override { Q_EMIT m_events.VolumeControlsChanged(slider); }
+    bool VolsWindowVisible() const override
+    {
+        return volsWindowVisible ? volsWindowVisible() : EngineHost::VolsWindowVisible();
+    }
+    bool VolsWindowMinimised() const override
+    {
+        return volsWindowMinimised ? volsWindowMinimised() : EngineHost::VolsWindowMinimised();
+    }
+    void ShowVolsWindow(int left, int top) override { Q_EMIT m_events.ShowVolsWindow(left, top); }
+    void CloseVolsWindow() override { Q_EMIT m_events.CloseVolsWindow(); }
+
+    void MoodNameDisplay() override { Q_EMIT m_events.MoodNameDisplay(); }
+    void UpdateSceneGWname() override { Q_EMIT m_events.UpdateSceneGWname(); }
+    void ToggleRecord() override { Q_EMIT m_events.ToggleRecord(); }
+    void RecordSignFlashing() override { Q_EMIT m_events.RecordSignFlashing(); }
+    void UpdateRecordTime() override { Q_EMIT m_events.UpdateRecordTime(); }
+    void UpdateRecordDisplay() override { Q_EMIT m_events.UpdateRecordDisplay(); }
+    bool SceneWindowVisible() const override
+    {
+        return sceneWindowVisible ? sceneWindowVisible() : EngineHost::SceneWindowVisible();
+    }
+    void NextPic() override { Q_EMIT m_events.NextPic(); }
+    void SceneProgressBarRefresh() override { Q_EMIT m_events.SceneProgressBarRefresh(); }
+
+private:
+    EngineEvents m_events;
+};

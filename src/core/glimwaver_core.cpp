@@ -1,0 +1,33 @@
+#include "core/glimwaver_core.h"
+
+#include "model/mood_library.h"
+#include "services/globals.h"
+
+GlimWaverCore::GlimWaverCore()
+{
+    MoodSound::setHost(&m_engineHost);
+    Globals::setHooks(&m_stateHooks);
+    Mood::setHooks(&m_modelHooks);
+}
+
+GlimWaverCore::~GlimWaverCore()
+{
+    engineStopping();
+    if (&Mood::hooks() == &m_modelHooks)
+        Mood::setHooks(nullptr);
+    if (&Globals::hooks() == &m_stateHooks)
+        Globals::setHooks(nullptr);
+    if (&MoodSound::host() == &m_engineHost)
+        MoodSound::setHost(nullptr);
+}
+
+void GlimWaverCore::engineStarted()
+{
+    Mood::setLibraryHooks(&m_libraryHooks);
+}
+
+void GlimWaverCore::engineStopping()
+{
+    if (&Mood::libraryHooks() == &m_libraryHooks)
+        Mood::setLibraryHooks(nullptr);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/engine_events.h"
+#include "core/library_events.h"
+#include "core/mood_store.h"
+#include "core/player_state.h"
+#include "core/state_events.h"
+
+// The notifying core: the one implementation of the lower layers' upward
+// calls (EngineHost, StateHooks, MoodModelHooks, MoodLibraryHooks), each
+// announced by signals, and the mood store and player state that windows,
+// menus, the tray and undo read, follow and change. Construction installs the
+// engine host, the state hooks and the model hooks; engineStarted() installs
+// the library commands' hooks over the engine's own, engineStopping() puts
+// the model's default back before the engine goes. Destruction uninstalls
+// whatever is still installed. One at a time. Main thread only.
+class GlimWaverCore {
+public:
+    GlimWaverCore();
+    ~GlimWaverCore();
+    GlimWaverCore(const GlimWaverCore&) = delete;
+    GlimWaverCore& operator=(const GlimWaverCore&) = delete;
+
+    void engineStarted();
+    void engineStopping();
+
+    MoodStore& moods() { return m_moods; }
+    PlayerState& player() { return m_player; }
+
+    // The upward calls as signals, and the hooks whose answers the layers
+    // above provide.
+    EngineEvents& engineEvents() { return m_engineHost.events(); }
+    StateEvents& stateEvents() { return m_stateHooks.events(); }
+    LibraryEvents& libraryEvents() { return m_libraryEvents; }
+    CoreEngineHost& engineHost() { return m_engineHost; }
+    CoreStateHooks& stateHooks() { return m_stateHooks; }
+    CoreLibraryHooks& libraryHooks() { return m_libraryHooks; }
+
+private:
+    CoreEngineHost m_engineHost;
+    CoreStateHooks m_stateHooks;
+    LibraryEvents m_libraryEvents;
+    CoreModelHooks m_modelHooks { m_libraryEvents };
+    CoreLibraryHooks m_libraryHooks { m_libraryEvents };
+    MoodStore m_moods { m_engineHost.events(), m_libraryEvents };
+    PlayerState m_player { m_engineHost.events() };
+};

@@ -1,0 +1,81 @@
+#include "core/mood_store.h"
+
+#include "core/engine_events.h"
+#include "core/library_events.h"
+#include "engine/engine_host.h"
+#include "model/mood.h"
+#include "model/mood_library.h"
+#include "services/globals.h"
+
+MoodStore::MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* parent)
+    : QObject(parent)
+{
+    // SetMood ends by highlighting the playing mood: the mood is current then.
+    connect(&engine, &EngineEvents::hiliteSelectedMoodThemes, this,
+        [this] { Q_EMIT currentMoodChanged(Mood::Num); });
+    connect(&engine, &EngineEvents::UpdateMoodsListbox, this,
+        [this](int mood, int, const QString&) { Q_EMIT moodChanged(mood); });
+    connect(&library, &LibraryEvents::RefreshMoodRowCells, this, &MoodStore::moodChanged);
+    connect(&library, &LibraryEvents::SetupMoodsList, this, [this] { Q_EMIT moodsReset(); });
+    connect(&library, &LibraryEvents::SetupThemesList, this, &MoodStore::themeShown);
+}
+
+int MoodStore::count() const
+{
+    return Mood::NumMoods;
+}
+
+QString MoodStore::name(int mood) const
+{
+    return Mood::Name.value(mood);
+}
+
+int MoodStore::currentMood() const
+{
+    return Mood::Num;
+}
+
+int MoodStore::currentTheme() const
+{
+    return Globals::ThemeNum;
+}
+
+MoodChange MoodStore::setCurrentMood(int mood)
+{
+    if (mood < 0 || mood >= Mood::NumMoods)
+        return {};
+    const MoodChange change { Mood::Num, mood };
+    MoodSound::host().ChangeMood(mood, true);
+    return change;
+}
+
+void MoodStore::announceAdded(int countBefore)
+{
+    for (int m = countBefore; m < Mood::NumMoods; ++m)
+        Q_EMIT moodAdded(m);
+}
+
+void MoodStore::newMood(QWidget* window)
+{
+    const int before = Mood::NumMoods;
+    Mood::NewMood(window);
+    announceAdded(before);
+}
+
+void MoodStore::checkForNewMoods()
+{
+    const int before = Mood::NumMoods;
+    Mood::check4newMoodsSetup();
+    announceAdded(before);
+}
+
+void MoodStore::resetAll(QWidget* window)
+{
+    Mood::ResetAll(window);
+}
+
+void MoodStore::undo(const MoodChange& change)
+{
+    if (change.before >= 0 && change.before != change.after)
+        setCurrentMood(change.before);
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class EngineEvents;
+class LibraryEvents;
+class QWidget;
+
+// What a command on the mood table changed, enough to take it back.
+struct MoodChange {
+    int before = -1; // the mood current before; -1: nothing changed
+    int after = -1;
+};
+
+// The mood table as windows and list views see it: the moods, the themes,
+// the current mood and theme, with a signal for each kind of change, and the
+// commands that change them. The table itself stays in the mood model
+// (Mood, Globals); this object reads it and is the one way windows, menus
+// and the tray write it. Signals fire after the change, whichever layer made
+// it (a mood timer's change of mood is announced like a user's).
+// Main thread only.
+class MoodStore : public QObject {
+    Q_OBJECT
+public:
+    MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* parent = nullptr);
+
+    int count() const;
+    QString name(int mood) const; // empty outside the table
+    int currentMood() const;
+    int currentTheme() const;
+
+    // Makes mood current and plays it unless paused, as choosing it in the
+    // main window does (its row becomes the current row). A mood outside the
+    // table changes nothing. Needs the running engine.
+    MoodChange setCurrentMood(int mood);
+    // The library commands (questions on window, an opaque handle for the
+    // asking interface); moodAdded for each mood they added.
+    void newMood(QWidget* window);
+    void checkForNewMoods();
+    void resetAll(QWidget* window);
+
+    // The inverse of a command's change: the mood current before it.
+    void undo(const MoodChange& change);
+
+Q_SIGNALS:
+    // Mood became current (also when it is made current again).
+    void currentMoodChanged(int mood);
+    // The values or the soundfiles of one mood changed.
+    void moodChanged(int mood);
+    // A mood was added at index mood (the end of the table).
+    void moodAdded(int mood);
+    // The list of the shown theme was refilled: views read the table anew.
+    void moodsReset();
+    // The themes were set up again and theme is shown; the whole table may
+    // have changed (a reset, another mood file), so views read it anew.
+    void themeShown(int theme);
+
+private:
+    void announceAdded(int countBefore);
+};

@@ -1,0 +1,192 @@
+#include "core/player_state.h"
+
+#include "core/engine_events.h"
+#include "engine/mood_sound.h"
+#include "engine/mood_timer.h"
+#include "engine/note_scheduler.h"
+#include "engine/play_control.h"
+#include "engine/volume_control.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMuted = 101; // a stored level of 101 or more is muted, keeping level + 101
+
+bool isSlider(int slider)
+{
+    return slider >= 0 && slider <= 3;
+}
+
+bool hasMute(int slider)
+{
+    return slider >= 0 && slider <= 2;
+}
+
+// The mood column that holds slider 1..3's level.
+int levelColumn(int slider)
+{
+    switch (slider) {
+    case 1:
+        return InstrumentsVolume;
+    case 2:
+        return SoundfilesVolume;
+    default:
+        return Tempo;
+    }
+}
+
+} // namespace
+
+PlayerState::PlayerState(EngineEvents& engine, QObject* parent)
+    : QObject(parent)
+{
+    connect(&engine, &EngineEvents::PlayStateChanged, this, &PlayerState::playingChanged);
+    connect(&engine, &EngineEvents::VolumeControlsChanged, this, &PlayerState::levelChanged);
+    connect(&engine, &EngineEvents::MoodTimerStateChanged, this, &PlayerState::moodTimerChanged);
+    connect(&engine, &EngineEvents::UpdateGWnext, this, &PlayerState::nextMoodChanged);
+}
+
+bool PlayerState::playing() const
+{
+    return MoodSound::PlayIt;
+}
+
+int PlayerState::level(int slider) const
+{
+    const int stored = VolumeControl::GetSetting(slider);
+    return stored >= kMuted ? stored - kMuted : stored;
+}
+
+bool PlayerState::muted(int slider) const
+{
+    return hasMute(slider) && VolumeControl::GetSetting(slider) >= kMuted;
+}
+
+bool PlayerState::moodTimerOn() const
+{
+    return MoodSound::MoodTimerOn;
+}
+
+bool PlayerState::shuffle() const
+{
+    return MoodSound::ShuffleChecked;
+}
+
+QString PlayerState::nextMoodText() const
+{
+    return MoodSound::getNextMoodUp();
+}
+
+PlayChange PlayerState::setPlaying(bool play)
+{
+    const PlayChange change { MoodSound::PlayIt, play };
+    MoodSound::PlayIt = play;
+    MoodSound::UpdatePlayIt();
+    MoodSound::PauseResumePlay();
+    return change;
+}
+
+PlayChange PlayerState::togglePause()
+{
+    return setPlaying(!MoodSound::PlayIt);
+}
+
+VolumeChange PlayerState::record(int slider) const
+{
+    VolumeChange change;
+    if (!isSlider(slider))
+        return change;
+    change.slider = slider;
+    change.mood = Mood::Num;
+    if (slider == 0) {
+        change.before = { static_cast<double>(MoodSound::MasterVolSave) };
+        return change;
+    }
+    const int column = levelColumn(slider);
+    change.everyMood = VolumeControl::ChangeAll;
+    if (change.everyMood) {
+        for (int m = 0; m < Mood::Set.rows(); ++m)
+            change.before.push_back(Mood::Set(m, column));
+    } else {
+        change.before = { Mood::Set(Mood::Num, column) };
+    }
+    return change;
+}
+
+VolumeChange PlayerState::setLevel(int slider, int level)
+{
+    if (!isSlider(slider))
+        return {};
+    VolumeChange change = record(slider);
+    VolumeControl::SetVolume(slider, true, std::clamp(level, 0, 100));
+    return change;
+}
+
+VolumeChange PlayerState::setMuted(int slider, bool mute)
+{
+    if (!hasMute(slider))
+        return {};
+    VolumeChange change = record(slider);
+    // The mute button carries the new state into MuteToggle.
+    VolumeControl::VolsWindow.VolumeMuteButton.at(static_cast<size_t>(slider)) = !mute;
+    if (slider == 0)
+        VolumeControl::MainWindow.VolumeMuteButton = !mute;
+    VolumeControl::MuteToggle(slider);
+    return change;
+}
+
+bool PlayerState::volumesChangeAll() const
+{
+    return VolumeControl::ChangeAll;
+}
+
+void PlayerState::setVolumesChangeAll(bool all)
+{
+    VolumeControl::ChangeAll = all;
+    VolumeControl::VolsWindow.ChangeAllButton = all;
+    Q_EMIT volumesChangeAllChanged(all);
+}
+
+void PlayerState::toggleShuffle()
+{
+    MoodSound::ShuffleMood();
+}
+
+void PlayerState::undo(const PlayChange& change)
+{
+    if (change.before != change.after)
+        setPlaying(change.before);
+}
+
+void PlayerState::undo(const VolumeChange& change)
+{
+    const int slider = change.slider;
+    if (!isSlider(slider) || change.before.empty())
+        return;
+    if (slider == 0) {
+        MoodSound::MasterVolSave = static_cast<int>(change.before.front());
+    } else {
+        const int column = levelColumn(slider);
+        if (change.everyMood) {
+            const int rows = std::min(Mood::Set.rows(), static_cast<int>(change.before.size()));
+            for (int m = 0; m < rows; ++m)
+                Mood::Set(m, column) = change.before[static_cast<size_t>(m)];
+        } else if (change.mood >= 0 && change.mood < Mood::Set.rows()) {
+            Mood::Set(change.mood, column) = change.before.front();
+        }
+        // Another mood plays now: its levels were not touched, nothing to apply.
+        if (!change.everyMood && change.mood != Mood::Num)
+            return;
+    }
+    if (slider == 3) {
+        MoodSound::UpdatePauseSustain(Mood::Num);
+        VolumeControl::SetVolumeSlider(3);
+        return;
+    }
+    // The mute buttons follow the restored level, then the level is applied from them.
+    VolumeControl::SetMute(slider);
+    VolumeControl::SetVolume(slider, false, -1);
+}

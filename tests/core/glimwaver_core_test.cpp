@@ -1,0 +1,241 @@
+#include "core/glimwaver_core.h"
+
+#include "engine/mood_sound.h"
+#include "engine/play_control.h"
+#include "engine/volume_control.h"
+#include "engine_rig.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/mood_library.h"
+#include "scripted_asker.h"
+#include "services/my_msg.h"
+
+#include <gtest/gtest.h>
+
+using EngineTest::Rig;
+
+namespace {
+
+// What a window showing the playing mood, a volume slider and the pause
+// button would draw: it redraws from the core's state when told, and keeps
+// nothing else.
+struct Window {
+    Window(GlimWaverCore& core)
+    {
+        MoodStore& moods = core.moods();
+        PlayerState& player = core.player();
+        QObject::connect(&moods, &MoodStore::currentMoodChanged, &context, [this, &moods](int mood) {
+            EXPECT_EQ(mood, moods.currentMood());
+            shownMood = moods.name(mood);
+        });
+        QObject::connect(&player, &PlayerState::levelChanged, &context, [this, &player](int slider) {
+            if (slider == 1)
+                shownInstrumentLevel = player.level(1);
+        });
+        QObject::connect(&player, &PlayerState::playingChanged, &context, [this, &player](bool playing) {
+            EXPECT_EQ(playing, player.playing());
+            shownPlaying = playing;
+        });
+    }
+    QObject context; // the window: its connections end with it
+    QString shownMood;
+    int shownInstrumentLevel = -1;
+    bool shownPlaying = false;
+};
+
+class CoreOnTheEngine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        asker.answerWith([](const Question&) { return 1; });
+        core.engineStarted();
+        rig.play(0);
+    }
+
+    int storedInstrumentLevel(int mood) const { return static_cast<int>(Mood::Set(mood, InstrumentsVolume)); }
+
+    ScriptedAsker asker;
+    Rig rig;
+    GlimWaverCore core;
+};
+
+} // namespace
+
+TEST_F(CoreOnTheEngine, TwoWindowsFollowChangesMadeThroughTheCoreAndTheirUndo)
+{
+    Window first(core);
+    Window second(core);
+    const QString startMood = Mood::Name.at(0);
+    const int startLevel = core.player().level(1);
+    ASSERT_NE(startLevel, 30);
+
+    const MoodChange mood = core.moods().setCurrentMood(5);
+    const VolumeChange volume = core.player().setLevel(1, 30);
+    const PlayChange pause = core.player().togglePause();
+    for (const Window* w : { &first, &second }) {
+        EXPECT_EQ(w->shownMood, Mood::Name.at(5));
+        EXPECT_EQ(w->shownInstrumentLevel, 30);
+        EXPECT_FALSE(w->shownPlaying);
+    }
+    EXPECT_EQ(Mood::Num, 5);
+    EXPECT_EQ(storedInstrumentLevel(5), 30);
+    EXPECT_FALSE(MoodSound::PlayIt);
+
+    // Undo in reverse order, each by its inverse command.
+    core.player().undo(pause);
+    for (const Window* w : { &first, &second })
+        EXPECT_TRUE(w->shownPlaying);
+    EXPECT_TRUE(MoodSound::PlayIt);
+    EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
+
+    core.player().undo(volume);
+    const int moodFiveLevel = storedInstrumentLevel(5);
+    for (const Window* w : { &first, &second })
+        EXPECT_EQ(w->shownInstrumentLevel, moodFiveLevel);
+    EXPECT_EQ(MoodSound::InstrumentVol, moodFiveLevel);
+
+    core.moods().undo(mood);
+    for (const Window* w : { &first, &second }) {
+        EXPECT_EQ(w->shownMood, startMood);
+        EXPECT_EQ(w->shownInstrumentLevel, startLevel);
+    }
+    EXPECT_EQ(Mood::Num, 0);
+    EXPECT_TRUE(rig.reported.isEmpty());
+}
+
+TEST_F(CoreOnTheEngine, ChangesMadeBelowTheCoreAreAnnouncedToo)
+{
+    Window w(core);
+    // A mood timer or the schedule changes the mood in the engine itself.
+    MoodSound::SetMood(3);
+    EXPECT_EQ(w.shownMood, Mood::Name.at(3));
+    MoodSound::PlayIt = false;
+    MoodSound::UpdatePlayIt();
+    EXPECT_FALSE(w.shownPlaying);
+    MoodSound::VolStep(40, 1, 1);
+    EXPECT_EQ(w.shownInstrumentLevel, 50);
+}
+
+TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
+{
+    struct Case {
+        const char* what;
+        int slider;
+        bool changeAll;
+        bool startMuted;
+        bool mute; // the command: mute, else a level of 80
+    };
+    const Case cases[] = {
+        { "overall level", 0, false, false, false },
+        { "overall mute", 0, false, false, true },
+        { "a level that ends a mute", 0, false, true, false },
+        { "instruments level", 1, false, false, false },
+        { "instruments level, all moods", 1, true, false, false },
+        { "soundfiles mute, all moods", 2, true, false, true },
+        { "soundfiles level that ends a mute", 2, false, true, false },
+        { "tempo, all moods", 3, true, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VolumeControl::ChangeAll = c.changeAll;
+        // Every mood a different level, so a restore of the wrong one shows.
+        const int column = c.slider == 1 ? InstrumentsVolume : c.slider == 2 ? SoundfilesVolume : Tempo;
+        for (int m = 0; m < Mood::Set.rows(); ++m)
+            Mood::Set(m, column) = c.slider == 3 ? 3.5 + m % 4 : 20 + m;
+        MoodSound::MasterVolSave = 45;
+        VolumeControl::SetVolumeSliders();
+        if (c.startMuted)
+            core.player().setMuted(c.slider, true);
+        const int masterBefore = MoodSound::MasterVolSave;
+        std::vector<double> before;
+        for (int m = 0; m < Mood::Set.rows(); ++m)
+            before.push_back(Mood::Set(m, column));
+        const int shownBefore = core.player().level(c.slider);
+
+        const VolumeChange change
+            = c.mute ? core.player().setMuted(c.slider, true) : core.player().setLevel(c.slider, 80);
+        EXPECT_NE(c.mute, core.player().level(c.slider) == 80);
+        EXPECT_EQ(core.player().muted(c.slider), c.mute);
+        core.player().undo(change);
+
+        EXPECT_EQ(core.player().level(c.slider), shownBefore);
+        EXPECT_EQ(core.player().muted(c.slider), c.startMuted);
+        if (c.slider == 0) {
+            EXPECT_EQ(MoodSound::MasterVolSave, masterBefore);
+            EXPECT_EQ(MoodSound::MasterVolSet, c.startMuted ? 0 : masterBefore);
+        } else {
+            for (int m = 0; m < Mood::Set.rows(); ++m)
+                EXPECT_EQ(Mood::Set(m, column), before[static_cast<size_t>(m)]) << "mood " << m;
+        }
+        if (c.slider == 1) {
+            EXPECT_EQ(MoodSound::InstrumentVol, c.startMuted ? 0 : shownBefore);
+        }
+        if (c.startMuted)
+            core.player().setMuted(c.slider, false);
+    }
+    EXPECT_TRUE(rig.reported.isEmpty());
+}
+
+TEST_F(CoreOnTheEngine, CommandsThatChangeNothingGiveNothingToUndo)
+{
+    EXPECT_EQ(core.moods().setCurrentMood(-1).before, -1);
+    EXPECT_EQ(core.moods().setCurrentMood(Mood::NumMoods).before, -1);
+    EXPECT_EQ(core.player().setLevel(4, 10).slider, -1);
+    EXPECT_EQ(core.player().setMuted(3, true).slider, -1);
+    core.moods().undo({});
+    core.player().undo(VolumeChange {});
+    EXPECT_EQ(Mood::Num, 0);
+}
+
+TEST_F(CoreOnTheEngine, ANewMoodIsAnnouncedAtTheEndOfTheTable)
+{
+    std::vector<int> added;
+    QObject::connect(&core.moods(), &MoodStore::moodAdded, [&added](int mood) { added.push_back(mood); });
+    const int before = Mood::NumMoods;
+    core.moods().newMood(nullptr);
+    EXPECT_EQ(added, std::vector<int> { before });
+    EXPECT_EQ(core.moods().name(before), QStringLiteral("New Mood"));
+
+    asker.answerWith([](const Question&) { return 2; }); // Cancel
+    core.moods().newMood(nullptr);
+    EXPECT_EQ(added.size(), 1u);
+}
+
+TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
+{
+    GlimWaverCore core;
+    int saves = 0;
+    QObject first;
+    QObject second;
+    QObject::connect(&core.engineEvents(), &EngineEvents::DoSave, &first, [&saves] { ++saves; });
+    QObject::connect(&core.engineEvents(), &EngineEvents::DoSave, &second, [&saves] { ++saves; });
+    MoodSound::host().DoSave();
+    EXPECT_EQ(saves, 2);
+
+    EXPECT_EQ(MoodSound::host().MoodsListCount(), 0);
+    EXPECT_EQ(Globals::hooks().AdjustThemeDivider(300), 300);
+    core.engineHost().moodsListCount = [] { return 12; };
+    core.stateHooks().adjustThemeDivider = [](int width) { return std::min(width, 250); };
+    EXPECT_EQ(MoodSound::host().MoodsListCount(), 12);
+    EXPECT_EQ(Globals::hooks().AdjustThemeDivider(300), 250);
+
+    QStringList labels;
+    QObject::connect(
+        &core.stateEvents(), &StateEvents::SetInfoLabel, [&labels](const QString& t) { labels << t; });
+    Globals::hooks().SetInfoLabel(QStringLiteral("Saved"));
+    EXPECT_EQ(labels, QStringList { QStringLiteral("Saved") });
+}
+
+TEST(CoreHooks, TheCoreInstallsItsHooksWhileItLives)
+{
+    {
+        GlimWaverCore core;
+        EXPECT_EQ(&MoodSound::host(), &core.engineHost());
+        EXPECT_EQ(&Globals::hooks(), &core.stateHooks());
+        core.engineStarted();
+        EXPECT_EQ(&Mood::libraryHooks(), &core.libraryHooks());
+    }
+    EXPECT_EQ(dynamic_cast<CoreEngineHost*>(&MoodSound::host()), nullptr);
+    EXPECT_EQ(dynamic_cast<CoreStateHooks*>(&Globals::hooks()), nullptr);
+    EXPECT_EQ(dynamic_cast<CoreLibraryHooks*>(&Mood::libraryHooks()), nullptr);
+}
