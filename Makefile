@@ -50,7 +50,7 @@ $(SANITIZER_DIR)/build.ninja:
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
 	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-		ASAN_OPTIONS=detect_stack_use_after_return=0:strict_string_checks=1 \
+		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE soak

@@ -113,8 +113,11 @@ int GlimWaverProgram::quit()
         QStringList unsaved;
         if (Globals::SavePrefs)
             unsaved << QFileInfo(Globals::PrefsFilePath()).fileName();
-        if (Globals::SaveMoods)
-            unsaved << QFileInfo(Globals::MoodsFileName).fileName();
+        // Without moods there is nothing to write, and nothing was lost.
+        if (Globals::SaveMoods && Mood::NumMoods >= 1)
+            unsaved << QFileInfo(Globals::MoodsFileName.isEmpty() ? Globals::DefaultMoodFilePath()
+                                                                   : Globals::MoodsFileName)
+                           .fileName();
         if (!unsaved.isEmpty() && !ErrorReporter::QuitOnError()) {
             m_quitStatus = kSaveFailedStatus;
             std::fprintf(stderr, "GlimWaver quit without saving %s.\n",
