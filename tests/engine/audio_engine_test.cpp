@@ -55,3 +55,22 @@ TEST(AudioEngine, TheSameBankIsLoadedOnceAndABadFileKeepsTheOldOne)
     EXPECT_EQ(engine.loadBank("/nonexistent.sf2"), -1);
     EXPECT_EQ(engine.bankId(), id);
 }
+
+TEST(AudioEngine, TheInstrumentsAloneAreLimitedAtTheEnd)
+{
+    // No soundfile sounds: the limiter still holds the synthesizer's peaks.
+    AudioEngine engine;
+    ASSERT_GT(engine.loadBank(kTestBank), 0);
+    engine.post({ SynthCommand::Kind::MasterGain, 0, 0, 0, 10.0f });
+    engine.post({ SynthCommand::Kind::ProgramSelect, 0, 0, 0, 0 });
+    for (int key = 40; key < 90; key += 3)
+        engine.post({ SynthCommand::Kind::NoteOn, 0, key, 127, 0 });
+    std::vector<float> out(2 * 8192);
+    for (size_t at = 0; at < out.size(); at += 2 * 512)
+        engine.render(out.data() + at, 512);
+    float peak = 0;
+    for (const float s : out)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_LE(peak, MasterLimiter::kCeiling + 1e-6f);
+    EXPECT_GT(peak, MasterLimiter::kKnee) << "loud, and limited rather than cut";
+}

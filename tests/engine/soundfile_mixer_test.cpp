@@ -216,8 +216,8 @@ TEST_F(SoundfileMixerTest, ThirtyTwoVoicesAndTheSynthesizerStayBelowFullScale)
         peak = std::max(peak, std::fabs(s));
     }
     EXPECT_LT(peak, 1.0f);
-    EXPECT_LE(peak, SoundfileMixer::kLimiterCeiling + 1e-6f);
-    EXPECT_GT(peak, SoundfileMixer::kLimiterKnee) << "the sum is loud, and limited rather than cut";
+    EXPECT_LE(peak, MasterLimiter::kCeiling + 1e-6f);
+    EXPECT_GT(peak, MasterLimiter::kKnee) << "the sum is loud, and limited rather than cut";
 }
 
 TEST_F(SoundfileMixerTest, AStreamedFilePlaysAsTheWholeDecodedOne)

@@ -76,6 +76,7 @@ void AudioEngine::render(float* out, int frames)
     if (fluid_synth_write_float(m_synth, frames, out, 0, 2, out, 1, 2) != FLUID_OK)
         std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * kChannels);
     m_soundfiles.mixInto(out, frames);
+    m_limiter.process(out, frames);
     m_framesRendered.fetch_add(frames, std::memory_order_relaxed);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/master_limiter.h"
 #include "engine/audio/soundfile_mixer.h"
 #include "engine/audio/spsc_queue.h"
 #include "engine/audio/synth_command.h"
@@ -11,7 +12,8 @@
 #include <fluidsynth.h>
 
 // The one place where sound is made. render() drains the command queue, then
-// pulls the synthesizer into one float stereo buffer. The live output's
+// pulls the synthesizer into one float stereo buffer, adds the soundfiles and
+// limits the sum. The live output's
 // callback and the offline renderer both call it; nothing else produces sound.
 class AudioEngine {
 public:
@@ -66,6 +68,7 @@ private:
     fluid_synth_t* m_synth = nullptr;
     SpscQueue<SynthCommand, 4096> m_commands;
     SoundfileMixer m_soundfiles;
+    MasterLimiter m_limiter { kSampleRate };
     ExclusiveRunner m_exclusive;
     int m_bankId = -1;
     std::string m_bankPath;

@@ -1,6 +1,5 @@
 #include "engine/audio/soundfile_mixer.h"
 
-#include "engine/audio/audio_engine.h"
 #include "engine/audio/soundfile_source.h"
 
 #include <algorithm>
@@ -27,11 +26,6 @@ float sideGain(float towardsOtherSide)
 }
 
 } // namespace
-
-SoundfileMixer::SoundfileMixer()
-    : m_release(std::exp(-1.0f / (kLimiterReleaseSeconds * AudioEngine::kSampleRate)))
-{
-}
 
 bool SoundfileMixer::post(const SoundfileVoiceCommand& command)
 {
@@ -222,30 +216,6 @@ void SoundfileMixer::renderVoice(Voice& voice, float* out, int frames)
     }
 }
 
-void SoundfileMixer::limit(float* out, int frames)
-{
-    const float range = kLimiterCeiling - kLimiterKnee;
-    for (int i = 0; i < frames; ++i) {
-        float& left = out[2 * i];
-        float& right = out[2 * i + 1];
-        float peak = std::max(std::fabs(left), std::fabs(right));
-        if (!(peak < 1e4f)) {
-            // NaN or a runaway value would poison the envelope for good.
-            left = right = 0;
-            peak = 0;
-        }
-        m_envelope = std::max(peak, m_envelope * m_release);
-        if (m_envelope > kLimiterKnee) {
-            // |sample| <= envelope, and the shaped envelope stays within the
-            // ceiling, so the output does too.
-            const float shaped = kLimiterKnee + range * std::tanh((m_envelope - kLimiterKnee) / range);
-            const float gain = shaped / m_envelope;
-            left *= gain;
-            right *= gain;
-        }
-    }
-}
-
 void SoundfileMixer::mixInto(float* out, int frames)
 {
     while (m_overflowCount > 0 && m_returns.push(m_overflow[static_cast<size_t>(m_overflowCount - 1)]))
@@ -283,6 +253,5 @@ void SoundfileMixer::mixInto(float* out, int frames)
             tail = Voice {};
         }
     }
-    limit(out, frames);
     m_blocks.fetch_add(1, std::memory_order_relaxed);
 }

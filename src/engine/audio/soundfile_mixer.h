@@ -26,7 +26,7 @@ struct SoundfileVoiceCommand {
 };
 
 // The soundfile voices, summed into the render's buffer on top of the
-// synthesizer, followed by the master limiter. Each voice loops its source,
+// synthesizer (the engine limits the whole sum afterwards). Each voice loops its source,
 // with volume 0..100 and pan -100..100 as latest-value parameters; every
 // change of gain, including start, stop, pause and mute, is a linear ramp of
 // kRampFrames, whatever the block size, so nothing is ever stepped.
@@ -40,13 +40,7 @@ public:
     // Voices are summed 6 dB down: 32 of them at full volume would otherwise
     // bury the synthesizer in the limiter.
     static constexpr float kVoiceHeadroom = 0.5f;
-    // The limiter leaves the sum untouched below the knee and bends peaks
-    // above it towards the ceiling, which the output never passes.
-    static constexpr float kLimiterKnee = 0.8f;
-    static constexpr float kLimiterCeiling = 0.98f;
-    static constexpr float kLimiterReleaseSeconds = 0.2f;
-
-    SoundfileMixer();
+    SoundfileMixer() = default;
     SoundfileMixer(const SoundfileMixer&) = delete;
     SoundfileMixer& operator=(const SoundfileMixer&) = delete;
 
@@ -71,7 +65,7 @@ public:
 
     // --- Render; never blocks, allocates or touches files ------------------
     // Adds every voice into out (interleaved stereo, already holding the
-    // synthesizer) and limits the sum.
+    // synthesizer).
     void mixInto(float* out, int frames);
 
 private:
@@ -97,7 +91,6 @@ private:
     void renderVoice(Voice& voice, float* out, int frames);
     template <typename Sample>
     static void mixSpan(Voice& voice, const Sample* in, float scale, float* out, int frames);
-    void limit(float* out, int frames);
 
     std::array<Voice, kMaxVoices> m_voices {};
     // Voices fading out after their slot was detached; their sources go back
@@ -115,6 +108,4 @@ private:
     std::array<SoundfileSource*, 2 * kMaxVoices> m_overflow {};
     int m_overflowCount = 0;
     std::atomic<std::uint64_t> m_blocks { 0 };
-    float m_envelope = 0;
-    float m_release = 0;
 };
