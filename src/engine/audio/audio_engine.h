@@ -57,11 +57,29 @@ public:
     // own main-thread and render-side rules are on SoundfileMixer.
     SoundfileMixer& soundfileMixer() { return m_soundfiles; }
 
+    // Glides move in steps of this many frames, on a grid counted from the
+    // engine's first frame, so a render is the same whatever its block size.
+    static constexpr int kGlideStepFrames = 256;
+
     // Frames rendered since the engine was made. Any thread.
     long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
 
 private:
+    // A controller moving towards a target: the pitch bend and CC 7, 10 and
+    // 11 of each channel, the ones the sound's sweeps move.
+    struct Glide {
+        float value = -1; // as last sent; -1 before any
+        float target = 0;
+        float step = 0; // per frame
+        int framesLeft = 0;
+    };
+    static constexpr int kGlideChannels = 16;
+    static constexpr int kGlideControllers = 4;
+    static int glideIndex(int controller);
     void apply(const SynthCommand& command);
+    void sendGlide(int channel, int index, int value);
+    void stepGlides(int frames);
+    void renderSynth(float* out, int frames);
     void runExclusive(const std::function<void()>& work);
 
     fluid_settings_t* m_settings = nullptr;
@@ -69,6 +87,9 @@ private:
     SpscQueue<SynthCommand, 4096> m_commands;
     SoundfileMixer m_soundfiles;
     MasterLimiter m_limiter { kSampleRate };
+    Glide m_glides[kGlideChannels][kGlideControllers] {};
+    int m_glidesMoving = 0;
+    long long m_frame = 0;
     ExclusiveRunner m_exclusive;
     int m_bankId = -1;
     std::string m_bankPath;

@@ -32,16 +32,20 @@ bool SoundfileMixer::post(const SoundfileVoiceCommand& command)
     return m_commands.push(command);
 }
 
-void SoundfileMixer::setVolume(int slot, int volume)
+void SoundfileMixer::setVolume(int slot, int volume, int glideFrames)
 {
-    if (validSlot(slot))
-        m_volume[static_cast<size_t>(slot)].store(std::clamp(volume, 0, 100), std::memory_order_relaxed);
+    if (!validSlot(slot))
+        return;
+    m_glide[static_cast<size_t>(slot)].store(std::max(glideFrames, kRampFrames), std::memory_order_relaxed);
+    m_volume[static_cast<size_t>(slot)].store(std::clamp(volume, 0, 100), std::memory_order_relaxed);
 }
 
-void SoundfileMixer::setPan(int slot, int pan)
+void SoundfileMixer::setPan(int slot, int pan, int glideFrames)
 {
-    if (validSlot(slot))
-        m_pan[static_cast<size_t>(slot)].store(std::clamp(pan, -100, 100), std::memory_order_relaxed);
+    if (!validSlot(slot))
+        return;
+    m_glide[static_cast<size_t>(slot)].store(std::max(glideFrames, kRampFrames), std::memory_order_relaxed);
+    m_pan[static_cast<size_t>(slot)].store(std::clamp(pan, -100, 100), std::memory_order_relaxed);
 }
 
 void SoundfileMixer::setMuted(int slot, bool muted)
@@ -70,15 +74,17 @@ void SoundfileMixer::giveBack(SoundfileSource* source)
         m_overflow[static_cast<size_t>(m_overflowCount++)] = source;
 }
 
-void SoundfileMixer::aimAt(Voice& voice, float left, float right)
+void SoundfileMixer::aimAt(Voice& voice, float left, float right, int frames)
 {
     if (voice.target[0] == left && voice.target[1] == right)
         return;
+    if (frames > kRampFrames)
+        frames = std::max(frames, voice.rampLeft);
     voice.target[0] = left;
     voice.target[1] = right;
-    voice.step[0] = (left - voice.gain[0]) / kRampFrames;
-    voice.step[1] = (right - voice.gain[1]) / kRampFrames;
-    voice.rampLeft = kRampFrames;
+    voice.step[0] = (left - voice.gain[0]) / static_cast<float>(frames);
+    voice.step[1] = (right - voice.gain[1]) / static_cast<float>(frames);
+    voice.rampLeft = frames;
 }
 
 void SoundfileMixer::detach(int slot)
@@ -238,7 +244,12 @@ void SoundfileMixer::mixInto(float* out, int frames)
             : 0.0f;
         const float pan
             = static_cast<float>(m_pan[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f;
-        aimAt(voice, level * sideGain(pan), level * sideGain(-pan));
+        // Start, stop, pause and mute take the short ramp; a change of
+        // volume or pan while audible glides as long as it was asked to.
+        const int glide = audible
+            ? std::max(kRampFrames, m_glide[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
+            : kRampFrames;
+        aimAt(voice, level * sideGain(pan), level * sideGain(-pan), glide);
         renderVoice(voice, out, frames);
         if (voice.state == State::Stopping && voice.silent())
             voice.state = State::Idle;

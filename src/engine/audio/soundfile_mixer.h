@@ -49,9 +49,11 @@ public:
     // the command is then dropped, never waited on.
     bool post(const SoundfileVoiceCommand& command);
     // Latest-value parameters of a slot, read once per block. Out-of-range
-    // slots are ignored, out-of-range values clamped.
-    void setVolume(int slot, int volume);
-    void setPan(int slot, int pan);
+    // slots are ignored, out-of-range values clamped. The gain moves to a new
+    // value over glideFrames (at least kRampFrames); a glide still under way
+    // keeps its remaining length, so a pan sweep does not cut a fade short.
+    void setVolume(int slot, int volume, int glideFrames = kRampFrames);
+    void setPan(int slot, int pan, int glideFrames = kRampFrames);
     // A muted voice plays on, silent, keeping its place in the loop moving.
     void setMuted(int slot, bool muted);
     // A source the render is done with; false when there is none.
@@ -87,7 +89,7 @@ private:
     void apply(const SoundfileVoiceCommand& command);
     void detach(int slot);
     void giveBack(SoundfileSource* source);
-    void aimAt(Voice& voice, float left, float right);
+    void aimAt(Voice& voice, float left, float right, int frames = kRampFrames);
     void renderVoice(Voice& voice, float* out, int frames);
     template <typename Sample>
     static void mixSpan(Voice& voice, const Sample* in, float scale, float* out, int frames);
@@ -98,6 +100,7 @@ private:
     std::array<Voice, kMaxVoices> m_tails {};
     std::array<std::atomic<int>, kMaxVoices> m_volume {};
     std::array<std::atomic<int>, kMaxVoices> m_pan {};
+    std::array<std::atomic<int>, kMaxVoices> m_glide {};
     std::array<std::atomic<bool>, kMaxVoices> m_muted {};
     std::array<std::atomic<long long>, kMaxVoices> m_position {};
     SpscQueue<SoundfileVoiceCommand, 256> m_commands;
