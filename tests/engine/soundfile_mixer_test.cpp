@@ -166,6 +166,41 @@ TEST_F(SoundfileMixerTest, EveryChangeOfLevelIsRamped)
     EXPECT_EQ(m_voices.voicesInUse(), 0);
 }
 
+TEST_F(SoundfileMixerTest, AGlideMovesEvenlyOverItsTimeAndAPanSweepDoesNotCutItShort)
+{
+    const QString path = fixture("glide.wav");
+    ASSERT_TRUE(F::write(
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.5f; }));
+    const float full = 0.5f * kHeadroom;
+    struct Case {
+        const char* what;
+        bool sweepPan; // a short pan glide arrives in the middle of the fade
+    };
+    for (const Case c : { Case { "fade alone", false }, Case { "fade under a pan sweep", true } }) {
+        SCOPED_TRACE(c.what);
+        auto sound = m_voices.open(path);
+        ASSERT_TRUE(sound);
+        sound->SetVolume(0);
+        sound->PlayLooping();
+        render(m_engine, 2 * kRamp);
+        // Half a second from 0 to 80.
+        sound->GlideVolume(0, 80, 0.5);
+        EXPECT_EQ(sound->Volume(), 0) << "the volume is the tick's value";
+        std::vector<float> out = render(m_engine, kRate / 4, 300);
+        if (c.sweepPan)
+            sound->GlidePan(0, 0.2);
+        const std::vector<float> rest = render(m_engine, kRate / 4 + 600, 300);
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_NEAR(out[2 * (kRate / 8)], full * 0.8f * 0.25f, full * 0.03f) << "a quarter of the way";
+        EXPECT_NEAR(out[2 * (kRate / 4)], full * 0.8f * 0.5f, full * 0.03f) << "halfway";
+        EXPECT_NEAR(out[out.size() - 1], full * 0.8f, 1e-6) << "there at the end";
+        EXPECT_LE(largestStep(out), full * 0.8f / (kRate / 2) * 1.5f) << "no step on the way";
+        sound.reset();
+        render(m_engine, 2 * kRamp);
+        m_voices.collect();
+    }
+}
+
 TEST_F(SoundfileMixerTest, PlayAfterStopStartsAgainFromTheTop)
 {
     const QString path = fixture("tone.wav");
