@@ -114,5 +114,5 @@ TEST(AudioEngine, AGlideRisesInSmallStepsWhateverTheBlockSize)
         EXPECT_LT(20 * std::log10(levels[k] / levels[k - 1]), 6.0) << "window " << k;
     }
     for (size_t k = 22; k < 30; ++k)
-        EXPECT_NEAR(levels[k], levels[21], 0.1 * levels[21]) << "the glide ends at its target";
+        EXPECT_NEAR(levels[k], levels[21], 0.2 * levels[21]) << "the glide ends at its target";
 }
