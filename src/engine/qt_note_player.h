@@ -164,9 +164,10 @@ public:
     void SetMasterVolume(int level);
     // The synthesizer's gain at overall volume 100. FluidSynth's own default
     // (0.2) leaves a General MIDI font's quiet ambient voices some 40 dB below
-    // full scale at the first-run volumes; 2.0 puts the built-in moods beside
-    // their soundfiles, and the mixer's limiter takes the rare peak.
-    static constexpr float kMasterGain = 2.0f;
+    // full scale at the first-run volumes; 3.5 puts a typical built-in mood
+    // at overall volume 50 around -27 dBFS RMS, its peaks under the master
+    // limiter's knee but for a rare few in the loudest moods.
+    static constexpr float kMasterGain = 3.5f;
 
     int GetModulation(int channel);
     int GetChannelVolume(int channel);

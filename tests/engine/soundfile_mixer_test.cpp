@@ -19,7 +19,7 @@ namespace F = SoundfileFixtures;
 
 constexpr int kRate = AudioEngine::kSampleRate;
 constexpr int kRamp = SoundfileMixer::kRampFrames;
-constexpr float kHeadroom = SoundfileMixer::kVoiceHeadroom;
+constexpr float kGain = SoundfileMixer::kVoiceGain;
 
 // Renders frames through the engine in blocks of an awkward size, so nothing
 // relies on the block being the ramp's length.
@@ -71,7 +71,7 @@ TEST_F(SoundfileMixerTest, ALoopWrapsWithoutAClick)
         // A continuous sine of this frequency and level never moves further
         // than this between two frames; a click at the wrap would.
         const double hzOut = c.hz;
-        const float sineStep = static_cast<float>(0.8 * kHeadroom * 2 * std::numbers::pi * hzOut / kRate);
+        const float sineStep = static_cast<float>(0.8 * kGain * 2 * std::numbers::pi * hzOut / kRate);
         EXPECT_LE(largestStep(out, kRamp), sineStep * 1.01f);
         // And the second pass repeats the first, so nothing is dropped or doubled.
         for (long long i = loop + kRamp; i < 2 * loop; i += 7)
@@ -126,15 +126,15 @@ TEST_F(SoundfileMixerTest, EveryChangeOfLevelIsRamped)
     // Constant material: the output is the gain itself, so any step shows.
     const QString path = fixture("level.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.5f; }));
-    const float rampStep = 0.5f * kHeadroom / kRamp * 1.01f + 1e-7f;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
+    const float rampStep = 0.25f * kGain / kRamp * 1.01f + 1e-6f;
     struct Case {
         const char* what;
         std::function<void(std::unique_ptr<SoundfileSound>&)> change;
         float left; // expected level after the ramp
         float right;
     };
-    const float full = 0.5f * kHeadroom;
+    const float full = 0.25f * kGain;
     const Case cases[] = {
         { "volume down", [](auto& s) { s->SetVolume(20); }, full * 0.2f, full * 0.2f },
         { "pan right", [](auto& s) { s->SetPan(100); }, 0.0f, full },
@@ -170,8 +170,8 @@ TEST_F(SoundfileMixerTest, AGlideMovesEvenlyOverItsTimeAndAPanSweepDoesNotCutItS
 {
     const QString path = fixture("glide.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.5f; }));
-    const float full = 0.5f * kHeadroom;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
+    const float full = 0.25f * kGain;
     struct Case {
         const char* what;
         bool sweepPan; // a short pan glide arrives in the middle of the fade
@@ -294,8 +294,8 @@ TEST_F(SoundfileMixerTest, LiveVoicesPlaySilenceUntilTheDecoderIsReadyThenFadeIn
 {
     const QString path = fixture("level.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 3 * 22050, [](long long, int) { return 0.5f; }));
-    const float full = 0.5f * kHeadroom;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 3 * 22050, [](long long, int) { return 0.25f; }));
+    const float full = 0.25f * kGain;
     const float rampStep = full / kRamp * 1.01f + 1e-7f;
     for (const bool streamed : { false, true }) {
         SCOPED_TRACE(streamed);

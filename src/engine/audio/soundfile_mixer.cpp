@@ -240,7 +240,7 @@ void SoundfileMixer::mixInto(float* out, int frames)
             && !m_muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
         const float level = audible
             ? static_cast<float>(m_volume[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f
-                * kVoiceHeadroom
+                * kVoiceGain
             : 0.0f;
         const float pan
             = static_cast<float>(m_pan[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f;

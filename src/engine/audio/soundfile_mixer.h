@@ -37,9 +37,11 @@ class SoundfileMixer {
 public:
     static constexpr int kMaxVoices = 32;
     static constexpr int kRampFrames = 1024; // about 23 ms at 44.1 kHz
-    // Voices are summed 6 dB down: 32 of them at full volume would otherwise
-    // bury the synthesizer in the limiter.
-    static constexpr float kVoiceHeadroom = 0.5f;
+    // A voice's gain at volume 100; the gain is linear in the volume, as an
+    // instrument channel's is in its level. Calibrated so that a soundfile at
+    // the built-in files' loudness (-22 LUFS) and an instrument channel of a
+    // typical mood are about equally loud at the same effective volume.
+    static constexpr float kVoiceGain = 2.7f;
     SoundfileMixer() = default;
     SoundfileMixer(const SoundfileMixer&) = delete;
     SoundfileMixer& operator=(const SoundfileMixer&) = delete;
