@@ -166,7 +166,8 @@ QString GetDLSSynthName(const QString& path)
 QString ReadBankName(const QString& path)
 {
     const QString extension = QFileInfo(path).suffix().toUpper();
-    if (extension == QLatin1String("SF2"))
+    // An SF3 font is an SF2 font with compressed samples: the same header.
+    if (extension == QLatin1String("SF2") || extension == QLatin1String("SF3"))
         return GetSF2SynthName(path);
     if (extension == QLatin1String("DLS"))
         return GetDLSSynthName(path);

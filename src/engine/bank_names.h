@@ -24,8 +24,8 @@ QString GetSF2SynthName(const QString& path);
 // name, or a chunk claims more bytes than the file holds.
 QString GetDLSSynthName(const QString& path);
 
-// The reader chosen by the file's extension ("SF2" or "DLS", any case);
-// empty for any other file.
+// The reader chosen by the file's extension ("SF2", "SF3" or "DLS", any
+// case); empty for any other file.
 QString ReadBankName(const QString& path);
 
 } // namespace BankNames

@@ -56,6 +56,7 @@ void MidiCapture::start(double nowSeconds)
         track.clear();
     m_lastMs.fill(0);
     m_events.clear();
+    m_channels.fill(Channel {});
 }
 
 void MidiCapture::appendDelta(int track, std::int64_t ms)
@@ -84,6 +85,30 @@ void MidiCapture::channelEvent(int part, int status, int data1, int data2, doubl
         return;
     const int track = trackOf(part);
     const std::int64_t ms = toMs(nowSeconds) - m_startMs;
+    Channel& channel = m_channels[static_cast<size_t>(midiChannelOf(part) & 15)];
+    if (status == NoteOff || (status == NoteOn && dataByte(data2) == 0)) {
+        // A note the capture never saw start (it began before the capture,
+        // or was already ended) has nothing to end.
+        std::uint8_t& count = channel.sounding[static_cast<size_t>(dataByte(data1))];
+        if (count == 0)
+            return;
+        --count;
+    } else if (status == NoteOn) {
+        std::uint8_t& count = channel.sounding[static_cast<size_t>(dataByte(data1))];
+        count = static_cast<std::uint8_t>(std::min(count + 1, 255));
+        channel.programMs = -1;
+    } else if (status == ProgramChange) {
+        const int program = std::clamp(data1, 1, 128) - 1;
+        if (channel.programMs == ms) {
+            // Set again before anything played: the earlier one never counted.
+            m_tracks[track][channel.programByte] = char(program);
+            m_events[channel.programEvent].data1 = program;
+            channel.program = program;
+            return;
+        }
+        if (program == channel.program)
+            return;
+    }
     appendDelta(track, ms);
 
     ChannelEvent event;
@@ -99,6 +124,10 @@ void MidiCapture::channelEvent(int part, int status, int data1, int data2, doubl
         out.append(char(event.data2));
     } else {
         event.data1 = std::clamp(data1, 1, 128) - 1;
+        channel.program = event.data1;
+        channel.programMs = ms;
+        channel.programByte = out.size();
+        channel.programEvent = m_events.size();
         out.append(char(event.data1));
     }
     m_events.push_back(event);

@@ -51,6 +51,10 @@ public:
     // stray value can never turn into a status byte, and a program change
     // takes the program 1..128 (limited to it) and writes program - 1.
     // Nothing happens while no capture is open or for an unknown status.
+    // A note-off (or note-on of velocity 0) for a key the capture does not
+    // hold sounding is left out; so is a program change to the channel's
+    // program, and one at the same moment as the channel's last program
+    // change, with no note between, replaces it.
     void channelEvent(int part, int status, int data1, int data2, double nowSeconds);
     // Appends a meta event (type 0..127) to the part's track with delta 0,
     // so it stands at the time of the track's last event.
@@ -80,4 +84,16 @@ private:
     std::array<QByteArray, kTracks> m_tracks; // track events, without chunk header
     std::array<std::int64_t, kTracks> m_lastMs {}; // time of each track's last event
     std::vector<ChannelEvent> m_events;
+    // Per MIDI channel: how many times each key sounds now, so a note-off
+    // is written only for a note the capture holds; and the last program
+    // change written (its time, the byte and event that hold it), so a
+    // second one at the same moment replaces it and a repeat is left out.
+    struct Channel {
+        std::array<std::uint8_t, 128> sounding {};
+        int program = -1;
+        std::int64_t programMs = -1; // -1 once a note has followed it
+        qsizetype programByte = 0;
+        size_t programEvent = 0;
+    };
+    std::array<Channel, 16> m_channels {};
 };

@@ -422,8 +422,7 @@ void QTNotePlayer::SetChannelVolume(int channel, int volume, int instrumentsVolu
         theInstVol[channel] = Int(v * 1.27);
         if (capturing())
             MIDIWriteData(channel, MidiCapture::ControlChange, 7, theInstVol[channel]);
-        const double raw = v * 0.0128 * instrumentsVolume * volMult - 1;
-        const std::uint32_t level = raw > 0 ? static_cast<std::uint32_t>(std::min(raw, 4294967295.0)) : 0u;
+        const std::uint32_t level = channelLevel(v, instrumentsVolume);
         if (isLion) {
             SetController(channel, 7, 0x7FFF, 7, 127);
             SetNoteChannelVolume(channel, level);
@@ -431,6 +430,47 @@ void QTNotePlayer::SetChannelVolume(int channel, int volume, int instrumentsVolu
             SetNoteChannelVolume(channel, 0xFFFF);
             SetController(channel, 7, static_cast<std::int32_t>(level), 7, amplitudeCC(level));
         }
+    });
+}
+
+std::uint32_t QTNotePlayer::channelLevel(int volume, int instrumentsVolume) const
+{
+    const double raw = std::max(volume, 0) * 0.0128 * instrumentsVolume * volMult - 1;
+    return raw > 0 ? static_cast<std::uint32_t>(std::min(raw, 4294967295.0)) : 0u;
+}
+
+void QTNotePlayer::glide(int channel, int controller, int value, double seconds)
+{
+    if (!(seconds > 0))
+        return;
+    SynthCommand c = command(SynthCommand::Kind::Glide, controller, value);
+    c.frames = static_cast<std::int32_t>(std::lround(std::min(seconds, 60.0) * AudioEngine::kSampleRate));
+    post(channel, c);
+}
+
+void QTNotePlayer::GlidePitchBend(int channel, int value, double seconds)
+{
+    Guarded([&] {
+        checkChannel(channel, kChannels);
+        const long bend = kBendCentre + std::lround(value * 8191.0 / 12.0);
+        glide(channel, SynthCommand::kPitchBendGlide, static_cast<int>(std::clamp(bend, 0L, 16383L)), seconds);
+    });
+}
+
+void QTNotePlayer::GlideChannelVolume(int channel, int volume, int instrumentsVolume, double seconds)
+{
+    Guarded([&] {
+        checkChannel(channel, kVoices);
+        const int cc = amplitudeCC(channelLevel(volume, instrumentsVolume));
+        glide(channel, isLion ? 11 : 7, cc, seconds);
+    });
+}
+
+void QTNotePlayer::GlidePan(int channel, int value, double seconds)
+{
+    Guarded([&] {
+        checkChannel(channel, kChannels);
+        glide(channel, 10, std::clamp(value, 0, 127), seconds);
     });
 }
 

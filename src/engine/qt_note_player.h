@@ -150,14 +150,24 @@ public:
     // sent as CC11 on the same curve.
     void SetNoteChannelVolume(int channel, std::uint32_t volume);
     void SetNoteChannelVolume1(int channel, std::uint64_t volume);
+    // Glides: the synthesizer moves the channel's pitch bend, volume or pan
+    // from the value last set to the one given, evenly over `seconds`, in
+    // steps of a few milliseconds (AudioEngine::kGlideStepFrames). The
+    // values are those the setters above would send; nothing is kept or
+    // captured, so the controllers and a MIDI recording keep the values set
+    // at each tick. Seconds <= 0 does nothing.
+    void GlidePitchBend(int channel, int value, double seconds);
+    void GlideChannelVolume(int channel, int volume, int instrumentsVolume, double seconds);
+    void GlidePan(int channel, int value, double seconds);
     // The overall volume 0..100 (limited) for the whole synthesizer: the
     // engine's master gain is kMasterGain × L / 100.
     void SetMasterVolume(int level);
     // The synthesizer's gain at overall volume 100. FluidSynth's own default
     // (0.2) leaves a General MIDI font's quiet ambient voices some 40 dB below
-    // full scale at the first-run volumes; 2.0 puts the built-in moods beside
-    // their soundfiles, and the mixer's limiter takes the rare peak.
-    static constexpr float kMasterGain = 2.0f;
+    // full scale at the first-run volumes; 3.5 puts a typical built-in mood
+    // at overall volume 50 around -27 dBFS RMS, its peaks under the master
+    // limiter's knee but for a rare few in the loudest moods.
+    static constexpr float kMasterGain = 3.5f;
 
     int GetModulation(int channel);
     int GetChannelVolume(int channel);
@@ -226,6 +236,9 @@ public:
     QString synthName;
     // Scale of the volume operations; the application sets 512.
     int volMult = 512;
+    // The amplitude stage of SetChannelVolume, 16.16 fixed point.
+    std::uint32_t channelLevel(int volume, int instrumentsVolume) const;
+    void glide(int channel, int controller, int value, double seconds);
     // Which stage of the channel volume carries the level: false sends it as
     // controller 7 (and holds the note-channel volume full), true the other
     // way round. Both sound the same here; the application leaves it false.

@@ -85,6 +85,7 @@ void DoSoundEffects()
     ErrorReporter::Guarded([] {
         QTNotePlayer& player = notePlayer();
         const int m = Mood::Num;
+        const double tick = dPhase / kTwoPi; // seconds between two ticks
         for (int i = 0; i < kInstruments; ++i) {
             const auto k = static_cast<size_t>(i);
             player.SetModulation(
@@ -98,6 +99,14 @@ void DoSoundEffects()
             ModEffectsDelta.at(k) = UpdatePhase(0, column(m, ModulationPeriod + i), ModEffectsDelta.at(k));
             PitchEffectsDelta.at(k) = UpdatePhase(0, column(m, PitchBendPeriod + i), PitchEffectsDelta.at(k));
             VolEffectsDelta.at(k) = UpdatePhase(0, column(m, VolumeSwellPeriod + i), VolEffectsDelta.at(k));
+            // The next tick's values are known now: the synthesizer glides
+            // to them over the tick instead of stepping when it comes.
+            player.GlidePitchBend(
+                i, truncated(triangle(PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)), tick);
+            const double nextSwell
+                = 1 - triangle(VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
+            player.GlideChannelVolume(i, truncated(nextSwell * column(m, RelativeVolume + i)),
+                truncated(std::max(0, InstrumentVol)), tick);
         }
 
         DoMoodFade();
@@ -109,6 +118,9 @@ void DoSoundEffects()
                     i, truncated(std::sin(MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64 + 64));
             MoodPanDelta = UpdatePhase(truncated(column(Mood::Num, InstrumentMotionType)),
                 column(Mood::Num, InstrumentMotionPeriod), MoodPanDelta);
+            for (int i = 0; i < kInstruments; ++i)
+                player.GlidePan(i,
+                    truncated(std::sin(MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64 + 64), tick);
         }
         if (MoveSoundfileSounds) {
             const int count = std::min(NumSoundfiles, static_cast<int>(SoundObject.size()));
@@ -119,6 +131,12 @@ void DoSoundEffects()
             }
             SoundfilePanDelta = UpdatePhase(truncated(column(Mood::Num, SoundfileMotionType)),
                 column(Mood::Num, SoundfileMotionPeriod), SoundfilePanDelta);
+            for (int k = 0; k < count; ++k) {
+                if (SoundfileSound* sound = SoundObject[static_cast<size_t>(k)].get())
+                    sound->GlidePan(
+                        truncated(std::sin(SoundfilePanPhase.at(static_cast<size_t>(k)) + SoundfilePanDelta) * 100),
+                        tick);
+            }
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "model/soundfile_groups.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
+#include "services/my_msg.h"
 
 #include <QDir>
 #include <QHash>
@@ -39,8 +40,8 @@ const QStringList& acceptedTypeNames()
 // decodes in place of the formats it cannot (AAC, MP4).
 const QStringList& acceptedExtensions()
 {
-    static const QStringList extensions = { "MP3", "MP4", "MPG4", "MPEG", "MPG", "M4A", "AIFF", "AIF", "MOV",
-        "WAV", "CAF", "FLAC", "OGG", "OGA" };
+    static const QStringList extensions = { "MP3", "MP4", "MPG4", "MPEG", "MPG", "M4A", "AIFF", "AIF", "AIFC",
+        "MOV", "WAV", "CAF", "FLAC", "OGG", "OGA" };
     return extensions;
 }
 
@@ -56,7 +57,22 @@ bool opensAsSound(const QString& path)
     return ProbeSoundfile(path, format);
 }
 
+constexpr int kCautionOK = myMsg::CautionIcon << 4; // an OK box with the caution icon
+
 QStringList g_refusals;
+
+// A file the scan takes by its name that then does not open as a sound: the
+// user put it there to be played, so it is named rather than left out unseen.
+bool failedToOpen(const QFileInfo& item)
+{
+    return item.isFile() && (MoodSound::SoundfileMaxSize == 0 || item.size() <= MoodSound::SoundfileMaxSize)
+        && acceptedExtensions().contains(GetFileExtension(item.fileName()));
+}
+
+QString cannotOpen(const QFileInfo& item)
+{
+    return QStringLiteral("\"%1\" can't be played: it does not open as a sound.").arg(item.fileName());
+}
 
 } // namespace
 
@@ -139,14 +155,16 @@ void ScanSoundfilesFolder()
         SoundFolderData.redim(static_cast<int>(items.size()), 4);
         int i = 0;
         for (const QFileInfo& item : items) {
-            if (!IsSoundfileAndSizeOK(item))
+            if (!IsSoundfileAndSizeOK(item)) {
+                if (failedToOpen(item))
+                    g_refusals.append(cannotOpen(item));
                 continue;
+            }
             if (!inspector.OpenMovie(item.absoluteFilePath())) {
-                // Only a format we cannot decode is worth telling the user
-                // about; other non-sounds are simply not soundfiles.
+                // A format we cannot decode says so; any other file named as
+                // a sound that does not open is named too.
                 const QString refusal = SoundfileFormatRefusal(item.absoluteFilePath());
-                if (!refusal.isEmpty())
-                    g_refusals.append(refusal);
+                g_refusals.append(refusal.isEmpty() ? cannotOpen(item) : refusal);
                 continue;
             }
             inspector.GetInfo();
@@ -161,6 +179,10 @@ void ScanSoundfilesFolder()
         }
         NumSoundfolderFiles = i;
         SoundFolderData.redim(i, 4);
+        // One message for the whole scan, however many files it names.
+        if (!g_refusals.isEmpty())
+            myMsg::Box(QStringLiteral("Some soundfiles can't be played"), g_refusals.join(u'\n'), {},
+                kCautionOK);
     });
 }
 

@@ -60,8 +60,10 @@ bool IsSoundfileAndSizeOK(const QFileInfo& file);
 // Failures go to the error handler.
 void ScanSoundfilesFolder();
 
-// Why each file the last scan left out for its format (MP4, M4A, AAC, MOV)
-// was left out, one message per file, for a window to show.
+// Why each file the last scan left out although its name offers a sound was
+// left out (a format that cannot be decoded: MP4, M4A, AAC, MOV; or a file
+// that does not open as a sound), one message per file. A scan that leaves
+// any out shows them all in one message box.
 QStringList SoundfileFormatRefusals();
 
 // The first row at or after `from` of the folder table whose name equals

@@ -68,6 +68,26 @@ void SoundfileSound::SetPan(int pan)
     m_owner.m_mixer.setPan(m_slot, m_pan);
 }
 
+namespace {
+
+int glideFrames(double seconds)
+{
+    return static_cast<int>(std::lround(std::clamp(seconds, 0.0, 60.0) * SoundfileLoopReader::kOutputRate));
+}
+
+} // namespace
+
+void SoundfileSound::GlideVolume(int now, int next, double seconds)
+{
+    m_volume = std::clamp(now, 0, 100);
+    m_owner.m_mixer.setVolume(m_slot, std::clamp(next, 0, 100), glideFrames(seconds));
+}
+
+void SoundfileSound::GlidePan(int next, double seconds)
+{
+    m_owner.m_mixer.setPan(m_slot, std::clamp(next, -100, 100), glideFrames(seconds));
+}
+
 void SoundfileSound::SetMute(bool muted)
 {
     m_muted = muted;

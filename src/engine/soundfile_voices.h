@@ -39,6 +39,12 @@ public:
     // sides of a stereo file at their level.
     int Pan() const { return m_pan; }
     void SetPan(int pan);
+    // Glides: the volume (pan) is `now`, as SetVolume (SetPan) leaves it,
+    // while the sound moves evenly on towards `next` over `seconds`, the
+    // time until the caller sets `next` itself. A fade or a sweep driven by
+    // a timer then moves smoothly between its ticks' values.
+    void GlideVolume(int now, int next, double seconds);
+    void GlidePan(int next, double seconds);
     // Muted, the sound keeps looping silently and its place keeps moving, as
     // at volume 0: a pause of an intermittent soundfile is silence, not a stop.
     bool Mute() const { return m_muted; }

@@ -371,8 +371,10 @@ void DoSoundfileFade()
             SoundfileFadeTime.at(i) = std::max(0.0, SoundfileFadeTime.at(i) + delta);
             // A fade time of 0 switches in a single tick.
             const double fadeSeconds = std::max(0.1, static_cast<double>(setting(k, FadeSeconds)));
-            const int level = truncated(
-                GlobalMethods::Limit(goal * SoundfileFadeTime.at(i) / fadeSeconds, 0, std::max(goal, 0)));
+            const auto levelAt = [&](double at) {
+                return truncated(GlobalMethods::Limit(goal * at / fadeSeconds, 0, std::max(goal, 0)));
+            };
+            const int level = levelAt(SoundfileFadeTime.at(i));
             if (delta > 0 && level == goal) {
                 SoundfileFadeDeltaTime.at(i) = 0;
             } else if (delta < 0 && level == 0) {
@@ -380,7 +382,13 @@ void DoSoundfileFade()
                 SoundfileFadeDeltaTime.at(i) = 0;
                 SoundfilePlaying.at(i) = false;
             }
-            sound(k).SetVolume(level);
+            if (SoundfileFadeDeltaTime.at(i) == 0) {
+                sound(k).SetVolume(level);
+            } else {
+                // The fade goes on: the sound glides over the tick to the
+                // level the next tick will set, instead of stepping to it.
+                sound(k).GlideVolume(level, levelAt(std::max(0.0, SoundfileFadeTime.at(i) + delta)), period);
+            }
         }
     });
 }

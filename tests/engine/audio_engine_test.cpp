@@ -248,3 +248,64 @@ TEST(AudioEngine, BanksLoadedWhileTheQueueIsFullTakeOverInOrderBeforeTheNextComm
     EXPECT_EQ(renderBlocks(fresh, 8), out);
     EXPECT_EQ(engine.bankPath(), second.path());
 }
+
+TEST(AudioEngine, TheInstrumentsAloneAreLimitedAtTheEnd)
+{
+    // No soundfile sounds: the limiter still holds the synthesizer's peaks.
+    AudioEngine engine;
+    ASSERT_GT(engine.loadBank(kTestBank), 0);
+    engine.post({ SynthCommand::Kind::MasterGain, 0, 0, 0, 10.0f });
+    engine.post({ SynthCommand::Kind::ProgramSelect, 0, 0, 0, 0 });
+    for (int key = 40; key < 90; key += 3)
+        engine.post({ SynthCommand::Kind::NoteOn, 0, key, 127, 0 });
+    std::vector<float> out(2 * 8192);
+    for (size_t at = 0; at < out.size(); at += 2 * 512)
+        engine.render(out.data() + at, 512);
+    float peak = 0;
+    for (const float s : out)
+        peak = std::max(peak, std::fabs(s));
+    EXPECT_LE(peak, MasterLimiter::kCeiling + 1e-6f);
+    EXPECT_GT(peak, MasterLimiter::kKnee) << "loud, and limited rather than cut";
+}
+
+namespace {
+
+// A held organ note whose volume glides from silence to full over one
+// second, rendered in blocks of the given size.
+std::vector<float> renderVolumeGlide(int block)
+{
+    AudioEngine engine;
+    EXPECT_GT(engine.loadBank(kTestBank), 0);
+    engine.post({ SynthCommand::Kind::ProgramSelect, 0, 19, 0, 0 });
+    engine.post({ SynthCommand::Kind::ControlChange, 0, 7, 0, 0 });
+    engine.post({ SynthCommand::Kind::NoteOn, 0, 60, 100, 0 });
+    SynthCommand glide { SynthCommand::Kind::Glide, 0, 7, 127, 0 };
+    glide.frames = AudioEngine::kSampleRate;
+    engine.post(glide);
+    std::vector<float> out(2 * static_cast<size_t>(AudioEngine::kSampleRate) * 3 / 2);
+    for (size_t at = 0; at < out.size(); at += 2 * static_cast<size_t>(block))
+        engine.render(out.data() + at, static_cast<int>(std::min<size_t>(block, (out.size() - at) / 2)));
+    return out;
+}
+
+} // namespace
+
+TEST(AudioEngine, AGlideRisesInSmallStepsWhateverTheBlockSize)
+{
+    const std::vector<float> out = renderVolumeGlide(300);
+    EXPECT_EQ(out, renderVolumeGlide(1024)) << "a render repeats whatever its block size";
+    // Levels of 50 ms windows: rising through the glide, steady after it,
+    // never jumping as a stepped controller would.
+    const size_t window = 2 * AudioEngine::kSampleRate / 20;
+    std::vector<double> levels;
+    for (size_t at = 0; at + window <= out.size(); at += window)
+        levels.push_back(rms(out, at, at + window));
+    ASSERT_EQ(levels.size(), 30u);
+    EXPECT_LT(levels[1], 0.1 * levels[19]);
+    for (size_t k = 5; k < 20; ++k) {
+        EXPECT_GT(levels[k], levels[k - 1]) << "window " << k;
+        EXPECT_LT(20 * std::log10(levels[k] / levels[k - 1]), 6.0) << "window " << k;
+    }
+    for (size_t k = 22; k < 30; ++k)
+        EXPECT_NEAR(levels[k], levels[21], 0.2 * levels[21]) << "the glide ends at its target";
+}

@@ -126,5 +126,6 @@ TEST_F(BankNamesTest, TheReaderIsChosenByExtension)
     EXPECT_EQ(BankNames::ReadBankName(write(QStringLiteral("a.SF2"), sf2(name))), QStringLiteral("Strings"));
     EXPECT_EQ(BankNames::ReadBankName(write(QStringLiteral("b.Dls"), dls(list("INFO", name)))),
         QStringLiteral("Strings"));
-    EXPECT_EQ(BankNames::ReadBankName(write(QStringLiteral("c.sf3"), sf2(name))), QString());
+    EXPECT_EQ(BankNames::ReadBankName(write(QStringLiteral("c.sf3"), sf2(name))), QStringLiteral("Strings"));
+    EXPECT_EQ(BankNames::ReadBankName(write(QStringLiteral("d.txt"), sf2(name))), QString());
 }

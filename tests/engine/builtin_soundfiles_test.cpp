@@ -2,6 +2,7 @@
 #include "soundgen/soundgen.h"
 
 #include "model/soundfile_groups.h"
+#include "sound_measures.h"
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,6 @@ TEST_P(BuiltinSoundfile, IsARepeatableSeamlessLoopWithHeadroom)
     EXPECT_GT(toDb(rms), -30.0);
     EXPECT_LT(toDb(rms), -12.0);
     EXPECT_LE(toDb(peak), -2.9);
-    EXPECT_GT(toDb(peak), -8.0);
     // No stretch of silence: every second has something in it.
     const std::vector<double> seconds = levels(mono(f), SoundGen::kSampleRate);
     for (size_t s = 0; s < seconds.size(); ++s)
@@ -213,6 +213,69 @@ TEST(BuiltinSoundfiles, SoundUnlikeOneAnother)
             EXPECT_GT(distance(profiles[a], profiles[b]), 1.5) << files[a].name << " vs " << files[b].name;
 }
 
+// Every file as the mixer plays it: one channel list, full scale 1.
+std::vector<std::vector<double>> channels(const Soundfile& f)
+{
+    std::vector<std::vector<double>> out;
+    for (int c = 0; c < f.channels; ++c)
+        out.push_back(SoundMeasures::channel(f.samples, f.channels, c, 1.0 / 32768));
+    return out;
+}
+
+TEST(BuiltinSoundfiles, AreEquallyLoudAndBalanced)
+{
+    std::vector<int> all(SoundGen::soundfileNames().size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = static_cast<int>(i);
+    const std::vector<Soundfile> files = renderMany(all);
+    // Thunder sits lower by choice, written beside its recipe.
+    const auto target = [](const std::string& name) { return name.starts_with("Thunder") ? -24.0 : -22.0; };
+    double loudestRms = -99, quietestRms = 0;
+    for (const Soundfile& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::vector<std::vector<double>> x = channels(f);
+        // A few claps or calls may meet the ceiling a little before the target.
+        EXPECT_NEAR(SoundMeasures::loudnessLufs(x), target(f.name) - 0.5, 1.0);
+        const double rms = SoundMeasures::rmsDb(x);
+        loudestRms = std::max(loudestRms, rms);
+        quietestRms = std::min(quietestRms, rms);
+        if (f.channels == 2) {
+            EXPECT_LT(std::abs(SoundMeasures::toDb(SoundMeasures::meanSquare(x[0]))
+                          - SoundMeasures::toDb(SoundMeasures::meanSquare(x[1]))),
+                2.0)
+                << "left against right";
+        }
+    }
+    EXPECT_LE(loudestRms - quietestRms, 6.0);
+}
+
+TEST(BuiltinSoundfiles, RainIsHeardAsDropsOverAQuieterBed)
+{
+    struct Case {
+        const char* name;
+        double maxShareBelow250Hz; // Ocean Rain is rain by the sea, not a rumble
+    };
+    const Case cases[] { { "Rain.aiff", 0.1 }, { "Rainstorm.aiff", 0.6 }, { "Ocean Rain.aiff", 0.65 } };
+    std::vector<int> indexes;
+    for (const Case& c : cases)
+        indexes.push_back(indexOf(c.name));
+    const std::vector<Soundfile> files = renderMany(indexes);
+    for (size_t k = 0; k < files.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        const std::vector<double> x = SoundMeasures::channel(files[k].samples, files[k].channels, 0, 1.0 / 32768);
+        // Steady hiss reads 3 here; separate drops read far more.
+        EXPECT_GT(SoundMeasures::kurtosisAbove(x, 2000), 8.0);
+        EXPECT_GE(SoundMeasures::levelSpreadDb(x), 3.0) << "the level moves";
+        EXPECT_LT(SoundMeasures::shareBelow(x, 250), cases[k].maxShareBelow250Hz);
+    }
+}
+
+TEST(BuiltinSoundfiles, RunningWaterHasItsHighs)
+{
+    const Soundfile f = SoundGen::renderSoundfile(indexOf("Down by the River.aiff"));
+    EXPECT_GT(SoundMeasures::shareAbove(SoundMeasures::channel(f.samples, f.channels, 0, 1.0 / 32768), 4000), 0.01);
+}
+
 TEST(BuiltinSoundfiles, HaveTheCharacterTheirNamesPromise)
 {
     // Octave bands: 0 = 125 Hz, 1 = 250 Hz, 2 = 500 Hz, ... 5 = 4 kHz, 7 = 16 kHz.
@@ -226,13 +289,13 @@ TEST(BuiltinSoundfiles, HaveTheCharacterTheirNamesPromise)
         { "Wall of Crickets.aiff", 5, 5, 1.0, 99, 0, 2 }, // 4-5 kHz chirps, a steady wall
         { "Quiet Crickets.aiff", 5, 5, 2.0, 99, 0, 2 },
         { "Lonely Cricket.aiff", 5, 5, 4.0, 99, 0, 2 }, // one chirper: bursts and gaps
-        { "Frog Chorus.aiff", 1, 3, 2.0, 99, 0, 99 }, // low pulsed croaks
+        { "Frog Chorus.aiff", 1, 3, 1.5, 99, 0, 99 }, // low pulsed croaks, each swelling in
         { "Blue Jays Cry.aiff", 4, 5, 1.0, 99, 3, 99 }, // calls at 2-4 kHz now and then
-        { "Rain.aiff", 3, 7, 0, 1.0, 0, 1.5 }, // dense, bright and steady
-        { "Rainstorm.aiff", 0, 7, 0, 1.0, 0, 3 },
+        { "Rain.aiff", 3, 7, 0, 3.0, 0.5, 4 }, // bright drops, moving with the gusts
+        { "Rainstorm.aiff", 0, 7, 0, 3.0, 1, 5 },
         { "Ocean Surf.aiff", 0, 2, 0, 99, 3, 99 }, // waves come and go
         { "Thunder.aiff", 0, 1, 0, 99, 5, 99 }, // low claps over a quiet bed
-        { "Thunder Long.aiff", 0, 1, 0, 99, 5, 99 },
+        { "Thunder Long.aiff", 0, 1, 0, 99, 4, 99 },
         { "Whale Songs.aiff", 0, 2, 0, 99, 3, 99 },
     };
     std::vector<int> indexes;

@@ -199,7 +199,7 @@ TEST(MidiCapture, DataBytesNeverBecomeStatusBytes)
     capture.channelEvent(0, MidiCapture::ControlChange, 92, -128, 0);
     capture.channelEvent(0, MidiCapture::ControlChange, 300, 200, 0);
     capture.channelEvent(0, MidiCapture::ProgramChange, 0, 0, 0);
-    capture.channelEvent(0, MidiCapture::ProgramChange, 300, 0, 0);
+    capture.channelEvent(0, MidiCapture::ProgramChange, 300, 0, 0.01);
     capture.channelEvent(0, 0x55, 1, 2, 0); // not a status the player sends
     const ParsedFile parsed = parseSmf(capture.toSmf());
     ASSERT_TRUE(parsed.ok);
@@ -209,6 +209,56 @@ TEST(MidiCapture, DataBytesNeverBecomeStatusBytes)
     EXPECT_EQ(t0[1].bytes.toHex(), bytes({ 0xB0, 127, 127 }).toHex());
     EXPECT_EQ(t0[2].bytes.toHex(), bytes({ 0xC0, 0 }).toHex());
     EXPECT_EQ(t0[3].bytes.toHex(), bytes({ 0xC0, 127 }).toHex());
+}
+
+TEST(MidiCapture, HoldsNoNoteOffWithoutANoteOnAndNoProgramChangeThatNeverSounded)
+{
+    struct Event {
+        int part, status, data1, data2;
+        double seconds;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> in;
+        std::vector<QByteArray> out; // track 0's channel events
+    };
+    const int on = MidiCapture::NoteOn, off = MidiCapture::NoteOff, program = MidiCapture::ProgramChange;
+    const Case cases[] = {
+        { "a note-off for a note the capture never saw", { { 0, off, 60, 0, 0 } }, {} },
+        { "a note-on of velocity 0 likewise", { { 0, on, 60, 0, 0 } }, {} },
+        { "a note and its end", { { 0, on, 60, 90, 0 }, { 0, off, 60, 0, 1 }, { 0, off, 60, 0, 2 } },
+            { bytes({ 0x90, 60, 90 }), bytes({ 0x80, 60, 0 }) } },
+        { "a key struck twice ends twice",
+            { { 0, on, 60, 90, 0 }, { 0, on, 60, 80, 1 }, { 0, off, 60, 0, 2 }, { 0, on, 60, 0, 3 } },
+            { bytes({ 0x90, 60, 90 }), bytes({ 0x90, 60, 80 }), bytes({ 0x80, 60, 0 }), bytes({ 0x90, 60, 0 }) } },
+        { "the state's program replaced by the mood's at the same moment",
+            { { 0, program, 1, 0, 0 }, { 0, program, 15, 0, 0 } }, { bytes({ 0xC0, 14 }) } },
+        { "the same program again", { { 0, program, 15, 0, 0 }, { 0, program, 15, 0, 1 } },
+            { bytes({ 0xC0, 14 }) } },
+        { "a change after a note stays",
+            { { 0, program, 1, 0, 0 }, { 0, on, 60, 90, 0 }, { 0, program, 15, 0, 0 } },
+            { bytes({ 0xC0, 0 }), bytes({ 0x90, 60, 90 }), bytes({ 0xC0, 14 }) } },
+        { "another channel keeps its own", { { 0, program, 5, 0, 0 }, { 3, program, 5, 0, 0 } },
+            { bytes({ 0xC0, 4 }), bytes({ 0xC3, 4 }) } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MidiCapture capture;
+        capture.start(0);
+        for (const Event& e : c.in)
+            capture.channelEvent(e.part, e.status, e.data1, e.data2, e.seconds);
+        const ParsedFile parsed = parseSmf(capture.toSmf());
+        ASSERT_TRUE(parsed.ok);
+        std::vector<QByteArray> got;
+        for (const auto& event : parsed.track[0])
+            if (static_cast<unsigned char>(event.bytes.at(0)) < 0xF0)
+                got.push_back(event.bytes.toHex());
+        std::vector<QByteArray> expected;
+        for (const QByteArray& b : c.out)
+            expected.push_back(b.toHex());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(capture.events().size(), c.out.size());
+    }
 }
 
 TEST(MidiCapture, AWaitLongerThanOneDeltaIsCarriedByEmptyTextEvents)

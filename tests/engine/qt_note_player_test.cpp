@@ -67,10 +67,13 @@ protected:
         return sum;
     }
 
+    // A moment after the capture's channel setup, so what a test sends next
+    // follows it rather than replacing it.
     void startCapture()
     {
         player.MIDIbeginCapture();
         MoodSound::MIDIrecOn = true;
+        clock += 0.01;
     }
     // Events captured since the capture's channel setup.
     std::vector<Event> fed() const
@@ -201,13 +204,15 @@ TEST_F(QTNotePlayerTest, PlayNoteClampsAndCapturesNoteOnAndOff)
     ASSERT_EQ(load(), 0);
     startCapture();
     clock = 0.25;
+    player.PlayNote(0, 200, 50);
     player.PlayNote(0, 200, -3);
     player.PlayNote(3, -4, 300);
     const auto events = fed();
-    ASSERT_EQ(events.size(), 2u);
-    expectEvent(events[0], 0, 128, 127, 0, "note off");
-    expectEvent(events[1], 3, 144, 0, 127, "note on");
-    EXPECT_EQ(events[1].ms, 250);
+    ASSERT_EQ(events.size(), 3u);
+    expectEvent(events[0], 0, 144, 127, 50, "note on");
+    expectEvent(events[1], 0, 128, 127, 0, "note off");
+    expectEvent(events[2], 3, 144, 0, 127, "note on");
+    EXPECT_EQ(events[2].ms, 250);
 }
 
 TEST_F(QTNotePlayerTest, BeforeABankIsLoadedNothingSoundsOrIsCaptured)
@@ -222,7 +227,9 @@ TEST_F(QTNotePlayerTest, BeforeABankIsLoadedNothingSoundsOrIsCaptured)
     EXPECT_EQ(player.theInstruments[2], 1);
     player.SetInstrumentNumber(2, 300);
     EXPECT_EQ(player.theInstruments[2], 128);
-    EXPECT_EQ(fed().size(), 2u) << "instrument changes are still captured";
+    // Captured still; the second at the same moment replaces the first.
+    ASSERT_EQ(fed().size(), 1u) << "instrument changes are still captured";
+    EXPECT_EQ(fed()[0].data1, 127);
     const auto out = render(0.5);
     EXPECT_LT(rms(out, 0, out.size()), 1e-6);
 }
@@ -280,6 +287,9 @@ TEST_F(QTNotePlayerTest, AllNotesOffEndsSoundingSlotsInOrder)
     player.NoteInst(2, 1) = 0;
     for (bool colours : { false, true }) {
         Globals::ShowColors = colours;
+        // The capture heard the notes start.
+        player.MIDIWriteData(0, MidiCapture::NoteOn, 60, 100);
+        player.MIDIWriteData(1, MidiCapture::NoteOn, 72, 100);
         const size_t before = player.MIDIcapture().events().size();
         player.AllNotesOff();
         const auto& all = player.MIDIcapture().events();
@@ -316,6 +326,7 @@ TEST_F(QTNotePlayerTest, EndingACaptureEndsTheSoundingSlots)
 {
     ASSERT_EQ(load(), 0);
     startCapture();
+    player.MIDIWriteData(2, MidiCapture::NoteOn, 67, 100); // the capture heard it start
     player.NotesUsed[4] = true;
     player.NoteInst(4, 0) = 67;
     player.NoteInst(4, 1) = 2;
@@ -330,12 +341,13 @@ TEST_F(QTNotePlayerTest, PianoVoiceSetsPanAndVolumeBeforeItsNote)
     ASSERT_EQ(load(), 0);
     App::QTplayer = &player;
     startCapture();
+    player.MIDIWriteData(3, MidiCapture::NoteOn, 60, 100); // the key went down
     MoodSound::PianoPlayerNote(60, 0);
     const auto events = fed();
-    ASSERT_EQ(events.size(), 3u);
-    expectEvent(events[0], 3, 176, 10, 64, "pan");
-    expectEvent(events[1], 3, 176, 7, 127, "volume");
-    expectEvent(events[2], 3, 128, 60, 0, "note off");
+    ASSERT_EQ(events.size(), 4u);
+    expectEvent(events[1], 3, 176, 10, 64, "pan");
+    expectEvent(events[2], 3, 176, 7, 127, "volume");
+    expectEvent(events[3], 3, 128, 60, 0, "note off");
 }
 
 TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)

@@ -2,6 +2,7 @@
 #include "engine/soundfile_inspection.h"
 #include "model/mood.h"
 #include "services/globals.h"
+#include "services/my_msg.h"
 #include "soundfile_fixtures.h"
 
 #include <QDir>
@@ -67,22 +68,38 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
             + QByteArray(64, 'x')));
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("Folder.wav"));
     ASSERT_TRUE(wav16("Folder.wav/inside.wav", 44100, 2, 4410));
+    // AIFF-C as other programs write it, and a FLAC file that is not one.
+    ASSERT_TRUE(F::write(path("chimes.aifc"), SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, 2, 22050, F::texture));
+    ASSERT_TRUE(F::writeBytes(path("Creek.flac"), "fLaC but nothing more"));
+    std::vector<myMsg::Request> shown;
+    myMsg::setPresenter([&shown](const myMsg::Request& r) {
+        shown.push_back(r);
+        return 0;
+    });
 
     MoodSound::ScanSoundfilesFolder();
+    myMsg::resetPresenter();
 
     const std::vector<QStringList> expected = {
         { "Bells.aif", ".5", "Mono", "24" },
+        { "Chimes.aifc", ".5", "Stereo", "32" },
         { "Rain On A Tin Roof.wav", "2.0", "Stereo", "16" },
     };
     EXPECT_EQ(table(), expected);
-    EXPECT_EQ(MoodSound::NumSoundfolderFiles, 2);
-    ASSERT_EQ(MoodSound::Soundfile.size(), 2u);
-    EXPECT_EQ(MoodSound::Soundfile[1].fileName(), "rain on a TIN roof.wav");
+    EXPECT_EQ(MoodSound::NumSoundfolderFiles, 3);
+    ASSERT_EQ(MoodSound::Soundfile.size(), 3u);
+    EXPECT_EQ(MoodSound::Soundfile[2].fileName(), "rain on a TIN roof.wav");
+    // Named in the folder's order; the 8-bit file opens and is simply not
+    // a soundfile here, the text file never claimed to be one.
     const QStringList refusals = MoodSound::SoundfileFormatRefusals();
-    ASSERT_EQ(refusals.size(), 1);
-    EXPECT_TRUE(refusals[0].startsWith("\"Song.m4a\" can't be played")) << refusals[0].toStdString();
+    ASSERT_EQ(refusals.size(), 3);
+    EXPECT_EQ(refusals[0].toStdString(), "\"Broken.aiff\" can't be played: it does not open as a sound.");
+    EXPECT_EQ(refusals[1].toStdString(), "\"Creek.flac\" can't be played: it does not open as a sound.");
+    EXPECT_TRUE(refusals[2].startsWith("\"Song.m4a\" can't be played")) << refusals[2].toStdString();
+    ASSERT_EQ(shown.size(), 1u) << "one message for the scan";
+    EXPECT_EQ(shown[0].explanation, refusals.join(u'\n'));
 
-    EXPECT_EQ(MoodSound::FindSoundfolderRow("RAIN ON A TIN ROOF.WAV"), 1);
+    EXPECT_EQ(MoodSound::FindSoundfolderRow("RAIN ON A TIN ROOF.WAV"), 2);
     EXPECT_EQ(MoodSound::FindSoundfolderRow("Bells.aif", 1), -1);
     EXPECT_EQ(MoodSound::FindSoundfolderRow("../Bells.aif"), -1);
 }

@@ -19,7 +19,7 @@ namespace F = SoundfileFixtures;
 
 constexpr int kRate = AudioEngine::kSampleRate;
 constexpr int kRamp = SoundfileMixer::kRampFrames;
-constexpr float kHeadroom = SoundfileMixer::kVoiceHeadroom;
+constexpr float kGain = SoundfileMixer::kVoiceGain;
 
 // Renders frames through the engine in blocks of an awkward size, so nothing
 // relies on the block being the ramp's length.
@@ -71,7 +71,7 @@ TEST_F(SoundfileMixerTest, ALoopWrapsWithoutAClick)
         // A continuous sine of this frequency and level never moves further
         // than this between two frames; a click at the wrap would.
         const double hzOut = c.hz;
-        const float sineStep = static_cast<float>(0.8 * kHeadroom * 2 * std::numbers::pi * hzOut / kRate);
+        const float sineStep = static_cast<float>(0.8 * kGain * 2 * std::numbers::pi * hzOut / kRate);
         EXPECT_LE(largestStep(out, kRamp), sineStep * 1.01f);
         // And the second pass repeats the first, so nothing is dropped or doubled.
         for (long long i = loop + kRamp; i < 2 * loop; i += 7)
@@ -126,15 +126,15 @@ TEST_F(SoundfileMixerTest, EveryChangeOfLevelIsRamped)
     // Constant material: the output is the gain itself, so any step shows.
     const QString path = fixture("level.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.5f; }));
-    const float rampStep = 0.5f * kHeadroom / kRamp * 1.01f + 1e-7f;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
+    const float rampStep = 0.25f * kGain / kRamp * 1.01f + 1e-6f;
     struct Case {
         const char* what;
         std::function<void(std::unique_ptr<SoundfileSound>&)> change;
         float left; // expected level after the ramp
         float right;
     };
-    const float full = 0.5f * kHeadroom;
+    const float full = 0.25f * kGain;
     const Case cases[] = {
         { "volume down", [](auto& s) { s->SetVolume(20); }, full * 0.2f, full * 0.2f },
         { "pan right", [](auto& s) { s->SetPan(100); }, 0.0f, full },
@@ -164,6 +164,41 @@ TEST_F(SoundfileMixerTest, EveryChangeOfLevelIsRamped)
         m_voices.collect();
     }
     EXPECT_EQ(m_voices.voicesInUse(), 0);
+}
+
+TEST_F(SoundfileMixerTest, AGlideMovesEvenlyOverItsTimeAndAPanSweepDoesNotCutItShort)
+{
+    const QString path = fixture("glide.wav");
+    ASSERT_TRUE(F::write(
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
+    const float full = 0.25f * kGain;
+    struct Case {
+        const char* what;
+        bool sweepPan; // a short pan glide arrives in the middle of the fade
+    };
+    for (const Case c : { Case { "fade alone", false }, Case { "fade under a pan sweep", true } }) {
+        SCOPED_TRACE(c.what);
+        auto sound = m_voices.open(path);
+        ASSERT_TRUE(sound);
+        sound->SetVolume(0);
+        sound->PlayLooping();
+        render(m_engine, 2 * kRamp);
+        // Half a second from 0 to 80.
+        sound->GlideVolume(0, 80, 0.5);
+        EXPECT_EQ(sound->Volume(), 0) << "the volume is the tick's value";
+        std::vector<float> out = render(m_engine, kRate / 4, 300);
+        if (c.sweepPan)
+            sound->GlidePan(0, 0.2);
+        const std::vector<float> rest = render(m_engine, kRate / 4 + 600, 300);
+        out.insert(out.end(), rest.begin(), rest.end());
+        EXPECT_NEAR(out[2 * (kRate / 8)], full * 0.8f * 0.25f, full * 0.03f) << "a quarter of the way";
+        EXPECT_NEAR(out[2 * (kRate / 4)], full * 0.8f * 0.5f, full * 0.03f) << "halfway";
+        EXPECT_NEAR(out[out.size() - 1], full * 0.8f, 1e-6) << "there at the end";
+        EXPECT_LE(largestStep(out), full * 0.8f / (kRate / 2) * 1.5f) << "no step on the way";
+        sound.reset();
+        render(m_engine, 2 * kRamp);
+        m_voices.collect();
+    }
 }
 
 TEST_F(SoundfileMixerTest, PlayAfterStopStartsAgainFromTheTop)
@@ -216,8 +251,8 @@ TEST_F(SoundfileMixerTest, ThirtyTwoVoicesAndTheSynthesizerStayBelowFullScale)
         peak = std::max(peak, std::fabs(s));
     }
     EXPECT_LT(peak, 1.0f);
-    EXPECT_LE(peak, SoundfileMixer::kLimiterCeiling + 1e-6f);
-    EXPECT_GT(peak, SoundfileMixer::kLimiterKnee) << "the sum is loud, and limited rather than cut";
+    EXPECT_LE(peak, MasterLimiter::kCeiling + 1e-6f);
+    EXPECT_GT(peak, MasterLimiter::kKnee) << "the sum is loud, and limited rather than cut";
 }
 
 TEST_F(SoundfileMixerTest, AStreamedFilePlaysAsTheWholeDecodedOne)
@@ -259,8 +294,8 @@ TEST_F(SoundfileMixerTest, LiveVoicesPlaySilenceUntilTheDecoderIsReadyThenFadeIn
 {
     const QString path = fixture("level.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 3 * 22050, [](long long, int) { return 0.5f; }));
-    const float full = 0.5f * kHeadroom;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 3 * 22050, [](long long, int) { return 0.25f; }));
+    const float full = 0.25f * kGain;
     const float rampStep = full / kRamp * 1.01f + 1e-7f;
     for (const bool streamed : { false, true }) {
         SCOPED_TRACE(streamed);

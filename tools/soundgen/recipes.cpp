@@ -3,6 +3,7 @@
 #include "voices.h"
 
 #include <array>
+#include <tuple>
 
 // One recipe per soundfile. Levels are linear and relative: the finished
 // loop is brought to the recipe's RMS target, so what matters inside a
@@ -21,6 +22,19 @@ std::vector<int> callTimes(Rng& rng, int n, double perSecond, double minGapSecon
 // A layer per statement with its settings on a line or two reads like a
 // mixing sheet; the formatter's one field per line would not.
 // clang-format off
+// Rain is heard as drops: separate ticks, some ringing, loud enough to
+// stand out of a quieter wash, whose density and level move with the gusts.
+void rainDrops(Bus& bus, Rng& rng, const Curve& gust, double perSecond, double level)
+{
+    drops(bus, rng, { .perSecond = perSecond, .density = &gust, .minLevel = 0.02 * level, .maxLevel = level,
+        .skew = 3.5, .tickMs = 0.5, .highpass = 1500, .pingChance = 0.12, .pingLow = 2500, .pingHigh = 8000,
+        .pingMs = 4, .spread = 1.0 });
+    // Now and then a big drop close by, on a leaf or a gutter.
+    drops(bus, rng, { .perSecond = 4, .density = &gust, .minLevel = 0.15 * level, .maxLevel = 0.3 * level,
+        .tickMs = 0.8, .highpass = 900, .pingChance = 0.7, .pingLow = 1200, .pingHigh = 4000, .pingMs = 10,
+        .spread = 0.8 });
+}
+
 void blueJays(Bus& bus, Rng& rng)
 {
     const int n = bus.frames();
@@ -71,11 +85,13 @@ void campfire(Bus& bus, Rng& rng)
 void crickets(Bus& bus, Rng& rng, int chirpers, int trillers, double near, double far)
 {
     for (int c = 0; c < chirpers; ++c) {
+        // Singers alternate sides, so a few of them cannot all end up on one.
+        const double side = c % 2 == 0 ? -1.0 : 1.0;
         const double distance = rng.uniform();
         cricket(bus, rng, { .hz = rng.uniform(4200, 5000), .pulsesPerChirp = 2 + rng.below(4),
             .pulseMs = rng.uniform(12, 20), .pulsePeriodMs = rng.uniform(28, 40),
             .chirpsPerSecond = rng.uniform(1.2, 3.0), .skipChance = 0.05,
-            .level = near + (far - near) * distance, .pan = rng.uniform(-1, 1) });
+            .level = near + (far - near) * distance, .pan = side * rng.uniform(0.1, 1) });
     }
     for (int c = 0; c < trillers; ++c)
         cricket(bus, rng, { .hz = rng.uniform(3600, 4400), .pulsesPerChirp = 150, .pulseMs = 8,
@@ -107,7 +123,11 @@ void downByTheRiver(Bus& bus, Rng& rng)
     const Curve flow = scaled(wander(rng, n, 2, 12), n, 0.7, 1.0);
     noiseBed(bus, rng.next(),
         { .pink = 1, .brown = 0.4, .highpass = 60, .lowpass = 2500, .level = 0.08, .amp = &flow });
-    noiseBed(bus, rng.next(), { .pink = 1, .highpass = 2500, .lowpass = 8000, .level = 0.01 });
+    // The riffles: bright spray and tiny splashes over the flow.
+    noiseBed(bus, rng.next(), { .white = 0.5, .pink = 1, .highpass = 3000, .lowpass = 14000, .level = 0.02,
+        .amp = &flow });
+    drops(bus, rng, { .perSecond = 150, .minLevel = 0.003, .maxLevel = 0.03, .tickMs = 0.3, .highpass = 4000,
+        .pingChance = 0.2, .pingLow = 4000, .pingHigh = 9000, .pingMs = 2 });
     grains(bus, rng, { .perSecond = 35, .minMs = 25, .maxMs = 110, .lowHz = 250, .highHz = 1100,
         .glide = 1.8, .q = 8, .minLevel = 0.02, .maxLevel = 0.1 });
     bubbles(bus, rng, { .perSecond = 35, .lowHz = 250, .highHz = 1200, .minMs = 10, .maxMs = 45, .rise = 0.2,
@@ -125,7 +145,7 @@ void frogChorus(Bus& bus, Rng& rng)
     for (int f = 0; f < 12; ++f) {
         const bool deep = f < 7;
         const Frog frog = makeFrog(rng, deep);
-        const double pan = rng.uniform(-0.9, 0.9), level = rng.uniform(0.06, 0.15);
+        const double pan = rng.uniform(-0.9, 0.9), level = rng.uniform(0.04, 0.065);
         // Each frog calls in bouts: a run of calls, then a rest.
         const Curve bout(
             n, [w = wander(rng, n, 2, 5)](int i) { return std::clamp(2.0 * w.at(i) + 0.4, 0.0, 1.0); });
@@ -158,6 +178,8 @@ void jungleSounds(Bus& bus, Rng& rng)
 {
     const int n = bus.frames();
     noiseBed(bus, rng.next(), { .pink = 1, .highpass = 150, .lowpass = 3000, .level = 0.03 });
+    // The never-silent floor of a jungle: insects and frogs far off.
+    crickets(bus, rng, 8, 2, 0.012, 0.006);
     for (int c = 0; c < 3; ++c)
         buzz(bus, rng, { .hz = rng.uniform(5200, 7000), .q = rng.uniform(4, 6),
             .pulseHz = rng.uniform(120, 220), .level = 0.025, .pan = rng.uniform(-0.8, 0.8),
@@ -165,9 +187,9 @@ void jungleSounds(Bus& bus, Rng& rng)
     buzz(bus, rng, { .hz = 9000, .q = 3, .pulseHz = 40, .level = 0.01, .pan = 0.3, .swellCycles = 5,
         .floor = 0.3 });
     Bus animals(n);
-    for (const int t : regularTimes(rng, n, 5, 0.4))
+    for (const int t : regularTimes(rng, n, 8, 0.4))
         parrotSquawks(animals, rng, t, rng.uniform(-0.8, 0.8), 0.08);
-    for (const int t : regularTimes(rng, n, 2, 0.2))
+    for (const int t : regularTimes(rng, n, 4, 0.3))
         monkeyWhoops(animals, rng, t, rng.uniform(-0.6, 0.6), 0.12);
     const Songbird whistler = makeSongbird(rng, 1400, 3200, 3, 0.3);
     for (const int t : regularTimes(rng, n, 7, 0.35))
@@ -186,14 +208,13 @@ void jungleSounds(Bus& bus, Rng& rng)
 
 void oceanRain(Bus& bus, Rng& rng)
 {
-    surf(bus, rng, { .waves = 4, .rise = 3.5, .decay = 5, .calm = 0.25, .lowHz = 200, .brightHz = 2500,
-        .level = 0.5, .foam = 0.2, .sizzle = 0.1, .rumble = 0.4, .spread = 0.3 });
-    noiseBed(bus, rng.next(), { .white = 0.3, .pink = 1, .highpass = 1500, .lowpass = 12000,
-        .level = 0.04 });
-    drops(bus, rng, { .perSecond = 900, .minLevel = 0.002, .maxLevel = 0.05, .tickMs = 0.3, .highpass = 3000,
-        .pingChance = 0.25, .pingLow = 6000, .pingHigh = 14000, .pingMs = 3 });
-    bubbles(bus, rng, { .perSecond = 15, .lowHz = 1000, .highHz = 4000, .minMs = 4, .maxMs = 15,
-        .rise = 0.35, .minLevel = 0.01, .maxLevel = 0.05 });
+    const int n = bus.frames();
+    surf(bus, rng, { .waves = 4, .rise = 3.5, .decay = 5, .calm = 0.25, .lowHz = 300, .brightHz = 5000,
+        .level = 0.14, .foam = 0.6, .sizzle = 0.5, .rumble = 0.08, .spread = 0.4 });
+    const Curve gust = scaled(wander(rng, n, 2, 8), n, 0.4, 1.0);
+    noiseBed(bus, rng.next(), { .white = 0.4, .pink = 1, .highpass = 1500, .lowpass = 12000,
+        .level = 0.015, .amp = &gust });
+    rainDrops(bus, rng, gust, 500, 0.1);
 }
 
 void oceanSurf(Bus& bus, Rng& rng)
@@ -205,7 +226,7 @@ void oceanSurf(Bus& bus, Rng& rng)
 void peacefulForest(Bus& bus, Rng& rng)
 {
     const int n = bus.frames();
-    wind(bus, rng, { .level = 0.04, .whoosh = 1, .howl = 0, .whooshLowHz = 500, .whooshHighHz = 3000,
+    wind(bus, rng, { .level = 0.07, .whoosh = 1, .howl = 0, .whooshLowHz = 300, .whooshHighHz = 2500,
         .gustCycles = 4 });
     grains(bus, rng, { .perSecond = 40, .minMs = 10, .maxMs = 40, .lowHz = 2000, .highHz = 6000,
         .glide = 1.2, .q = 2, .minLevel = 0.002, .maxLevel = 0.01 });
@@ -226,13 +247,10 @@ void peacefulForest(Bus& bus, Rng& rng)
 void rain(Bus& bus, Rng& rng)
 {
     const int n = bus.frames();
-    const Curve gust = scaled(wander(rng, n, 1, 4), n, 0.8, 1.0);
+    const Curve gust = scaled(wander(rng, n, 2, 9), n, 0.35, 1.0);
     noiseBed(bus, rng.next(),
-        { .white = 0.3, .pink = 1, .highpass = 400, .lowpass = 9000, .level = 0.05, .amp = &gust });
-    drops(bus, rng, { .perSecond = 1200, .density = &gust, .minLevel = 0.003, .maxLevel = 0.05,
-        .tickMs = 0.35, .pingChance = 0.06 });
-    drops(bus, rng, { .perSecond = 3, .minLevel = 0.02, .maxLevel = 0.05, .pingChance = 1, .pingLow = 1200,
-        .pingHigh = 3500, .pingMs = 12 });
+        { .white = 0.2, .pink = 1, .highpass = 300, .lowpass = 7000, .level = 0.02, .amp = &gust });
+    rainDrops(bus, rng, gust, 1500, 0.1);
 }
 
 void rainforest(Bus& bus, Rng& rng)
@@ -245,9 +263,16 @@ void rainforest(Bus& bus, Rng& rng)
         .pingChance = 1, .pingLow = 400, .pingHigh = 1200, .pingMs = 15, .pingRise = 0.3 });
     buzz(bus, rng, { .hz = 4800, .q = 5, .pulseHz = 90, .level = 0.008, .pan = -0.4, .swellCycles = 2 });
     Bus animals(n);
-    const Songbird bird = makeSongbird(rng, 1600, 3600, 4, 0.18);
-    for (const int t : regularTimes(rng, n, 6, 0.35))
-        sing(animals, rng, bird, t, rng.uniform(-0.7, 0.7), 0.04);
+    // Three birds of different songs, each calling now and then from its own
+    // perch: no one motif comes back on a beat.
+    for (const auto& [low, high, notes, noteSeconds] :
+        { std::tuple { 1600.0, 3600.0, 4, 0.18 }, std::tuple { 2200.0, 4200.0, 3, 0.12 },
+            std::tuple { 1200.0, 2600.0, 5, 0.22 } }) {
+        const Songbird bird = makeSongbird(rng, low, high, notes, noteSeconds);
+        const double pan = rng.uniform(-0.8, 0.8);
+        for (const int t : callTimes(rng, n, 0.08, 4))
+            sing(animals, rng, bird, t, pan + rng.uniform(-0.1, 0.1), rng.uniform(0.025, 0.045));
+    }
     const Songbird caller = makeSongbird(rng, 900, 1800, 2, 0.35);
     for (const int t : regularTimes(rng, n, 3, 0.3))
         sing(animals, rng, caller, t, rng.uniform(-0.8, 0.8), 0.035);
@@ -261,15 +286,16 @@ void rainforest(Bus& bus, Rng& rng)
 void rainstorm(Bus& bus, Rng& rng)
 {
     const int n = bus.frames();
-    const Curve gust = scaled(wander(rng, n, 2, 8), n, 0.45, 1.0);
+    // Gusts drive everything: the wash, the wind and how hard the drops fall.
+    const Curve gust = scaled(wander(rng, n, 3, 10), n, 0.25, 1.0, true);
     noiseBed(bus, rng.next(),
-        { .white = 0.4, .pink = 1, .brown = 0.6, .highpass = 80, .lowpass = 11000, .level = 0.12,
+        { .white = 0.3, .pink = 1, .brown = 0.4, .highpass = 120, .lowpass = 9000, .level = 0.03,
             .amp = &gust });
-    wind(bus, rng, { .level = 0.09, .whoosh = 1, .howl = 0.4, .lowHz = 300, .highHz = 800, .q = 8,
-        .whooshLowHz = 200, .whooshHighHz = 2000, .gustCycles = 8 });
-    drops(bus, rng, { .perSecond = 2500, .density = &gust, .minLevel = 0.004, .maxLevel = 0.06,
-        .tickMs = 0.4, .pingChance = 0.1 });
-    thunder(bus, rng, { .at = 20, .seconds = 9, .distance = 0.8, .level = 0.15 });
+    wind(bus, rng, { .level = 0.05, .whoosh = 1, .howl = 0.5, .lowHz = 300, .highHz = 800, .q = 8,
+        .whooshLowHz = 200, .whooshHighHz = 2500, .gustCycles = 9 });
+    rainDrops(bus, rng, gust, 2500, 0.09);
+    // Near thunder: a crack, then the roll.
+    thunder(bus, rng, { .at = 19, .seconds = 9, .distance = 0.15, .level = 0.03, .pan = 0.2, .rolls = 9 });
 }
 
 // Steady light rain and a breath of wind under the thunder, so the loop is
@@ -286,14 +312,14 @@ void rainBed(Bus& bus, Rng& rng, double level)
 
 void thunderLong(Bus& bus, Rng& rng)
 {
-    rainBed(bus, rng, 0.25);
+    rainBed(bus, rng, 0.5);
     thunder(bus, rng, { .at = 3, .seconds = 22, .distance = 0.35, .level = 1.0, .pan = -0.2, .rolls = 22 });
     thunder(bus, rng, { .at = 29, .seconds = 9, .distance = 0.9, .level = 0.6, .pan = 0.5, .rolls = 8 });
 }
 
 void thunderClaps(Bus& bus, Rng& rng)
 {
-    rainBed(bus, rng, 0.25);
+    rainBed(bus, rng, 0.5);
     thunder(bus, rng, { .at = 2, .seconds = 7, .distance = 0.1, .level = 1.0, .rolls = 10 });
     thunder(bus, rng, { .at = 17, .seconds = 6, .distance = 0.6, .level = 0.5, .pan = 0.4, .rolls = 7 });
 }
@@ -357,27 +383,30 @@ void whaleSongs(Bus& bus, Rng& rng)
 
 // The order of the built-in soundfile list.
 constexpr std::array kRecipes {
-    Recipe { "Blue Jays Cry.aiff", 30, 2, -22, blueJays },
-    Recipe { "Bubbling Falls.aiff", 28, 2, -16, bubblingFalls },
-    Recipe { "Campfire.aiff", 32, 2, -21, campfire },
-    Recipe { "Wall of Crickets.aiff", 24, 2, -20, wallOfCrickets },
-    Recipe { "Quiet Crickets.aiff", 30, 2, -24, quietCrickets },
-    Recipe { "Down by the River.aiff", 36, 2, -19, downByTheRiver },
-    Recipe { "Frog Chorus.aiff", 30, 2, -20, frogChorus },
-    Recipe { "Haunted Forest.aiff", 36, 2, -20, hauntedForest },
-    Recipe { "Jungle Sounds.aiff", 32, 2, -19, jungleSounds },
-    Recipe { "Ocean Rain.aiff", 34, 2, -18, oceanRain },
-    Recipe { "Ocean Surf.aiff", 36, 2, -16, oceanSurf },
-    Recipe { "Peaceful Forest.aiff", 34, 2, -22, peacefulForest },
-    Recipe { "Rain.aiff", 30, 2, -18, rain },
-    Recipe { "Rainforest.aiff", 34, 2, -19, rainforest },
-    Recipe { "Rainstorm.aiff", 36, 2, -15, rainstorm },
-    Recipe { "Thunder Long.aiff", 40, 2, -20, thunderLong },
-    Recipe { "Thunder.aiff", 30, 2, -20, thunderClaps },
-    Recipe { "Tidepool.aiff", 30, 2, -21, tidepool },
-    Recipe { "Tropical Beach.aiff", 36, 2, -19, tropicalBeach },
-    Recipe { "Lonely Cricket.aiff", 24, 1, -24, lonelyCricket },
-    Recipe { "Whale Songs.aiff", 40, 2, -20, whaleSongs },
+    Recipe { "Blue Jays Cry.aiff", 30, 2, 0, blueJays },
+    Recipe { "Bubbling Falls.aiff", 28, 2, 0, bubblingFalls },
+    Recipe { "Campfire.aiff", 32, 2, 0, campfire },
+    Recipe { "Wall of Crickets.aiff", 24, 2, 0, wallOfCrickets },
+    Recipe { "Quiet Crickets.aiff", 30, 2, 0, quietCrickets },
+    Recipe { "Down by the River.aiff", 36, 2, 0, downByTheRiver },
+    Recipe { "Frog Chorus.aiff", 30, 2, 0, frogChorus },
+    Recipe { "Haunted Forest.aiff", 36, 2, 0, hauntedForest },
+    Recipe { "Jungle Sounds.aiff", 32, 2, 0, jungleSounds },
+    Recipe { "Ocean Rain.aiff", 34, 2, 0, oceanRain },
+    Recipe { "Ocean Surf.aiff", 36, 2, 0, oceanSurf },
+    Recipe { "Peaceful Forest.aiff", 34, 2, 0, peacefulForest },
+    Recipe { "Rain.aiff", 30, 2, 0, rain },
+    Recipe { "Rainforest.aiff", 34, 2, 0, rainforest },
+    Recipe { "Rainstorm.aiff", 36, 2, 0, rainstorm },
+    // Thunder is loud only now and then: at the common loudness its claps
+    // would have no room under the ceiling, and a storm heard from afar
+    // sits under the rain around it. 2 dB lower by choice.
+    Recipe { "Thunder Long.aiff", 40, 2, -2, thunderLong },
+    Recipe { "Thunder.aiff", 30, 2, -2, thunderClaps },
+    Recipe { "Tidepool.aiff", 30, 2, 0, tidepool },
+    Recipe { "Tropical Beach.aiff", 36, 2, 0, tropicalBeach },
+    Recipe { "Lonely Cricket.aiff", 24, 1, 0, lonelyCricket },
+    Recipe { "Whale Songs.aiff", 40, 2, 0, whaleSongs },
 };
 
 // clang-format on

@@ -12,8 +12,9 @@ void jayCalls(Bus& bus, Rng& rng, int64_t start, double pan, double level, doubl
         t.seconds = rng.uniform(0.17, 0.26);
         t.hz = glide({ { 0.0, top * 0.92 }, { 0.2, top }, { 1.0, top * rng.uniform(0.6, 0.68) } });
         t.harmonics = { 1.0, 0.5, 0.3, 0.15, 0.06 };
-        t.attack = 0.012;
-        t.release = 0.05;
+        // A call swells in and dies away; it never switches.
+        t.attack = 0.035;
+        t.release = 0.09;
         t.shape = [](double u) { return 1.0 - 0.4 * u; };
         t.gateHz = rng.uniform(150, 190);
         t.gateSharpness = 1.5;
@@ -145,7 +146,12 @@ void whalePhrase(Bus& bus, Rng& rng, int64_t start, double seconds, double pan, 
     double t = 0;
     while (t < seconds) {
         ToneSpec s;
-        s.harmonics = { 1.0, 0.5, 0.3, 0.18, 0.1, 0.06, 0.03 };
+        // Few, uneven harmonics, a slow waver and a breath of noise: a voice
+        // through water, not a stack of organ pipes.
+        s.harmonics = { 1.0, rng.uniform(0.1, 0.4), rng.uniform(0.02, 0.15), rng.uniform(0.0, 0.05) };
+        s.vibratoHz = rng.uniform(0.4, 1.5);
+        s.vibratoDepth = rng.uniform(0.005, 0.02);
+        s.breath = 0.25;
         s.attack = 0.25;
         s.release = 0.5;
         s.level = level * rng.uniform(0.6, 1.0);
@@ -274,8 +280,8 @@ void croak(Bus& bus, Rng& rng, const Frog& frog, int64_t start, double pan, doub
         s.seconds = frog.seconds * rng.uniform(0.9, 1.1);
         s.hz = glide({ { 0.0, frog.hz * 0.94 }, { 1.0, frog.hz * (k == 0 ? 1.02 : 1.06) } });
         s.harmonics = frog.harmonics;
-        s.attack = 0.015;
-        s.release = 0.04;
+        s.attack = 0.04;
+        s.release = 0.08;
         s.gateHz = frog.pulseHz;
         s.gateSharpness = 2;
         s.gateDepth = 0.85;

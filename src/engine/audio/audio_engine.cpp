@@ -1,6 +1,8 @@
 #include "engine/audio/audio_engine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -149,6 +151,13 @@ void AudioEngine::remember(const SynthCommand& c)
     case SynthCommand::Kind::PitchBend:
         channel.pitchBend = c.a;
         break;
+    case SynthCommand::Kind::Glide:
+        // A new bank's synthesizer starts where the glide ends.
+        if (c.a == SynthCommand::kPitchBendGlide)
+            channel.pitchBend = std::clamp(c.b, 0, 16383);
+        else if (c.a >= 0 && c.a < 128)
+            channel.controllers[static_cast<size_t>(c.a)] = static_cast<std::int16_t>(std::clamp(c.b, 0, 127));
+        break;
     case SynthCommand::Kind::PitchWheelSensitivity:
         channel.bendRange = c.a;
         break;
@@ -194,6 +203,30 @@ AudioEngine::Pin AudioEngine::pinPreset(int program)
     return Pin::Pinned;
 }
 
+int AudioEngine::glideIndex(int controller)
+{
+    switch (controller) {
+    case SynthCommand::kPitchBendGlide:
+        return 0;
+    case 7:
+        return 1;
+    case 10:
+        return 2;
+    case 11:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+void AudioEngine::sendGlide(int channel, int index, int value)
+{
+    if (index == 0)
+        fluid_synth_pitch_bend(m_synth, channel, value);
+    else
+        fluid_synth_cc(m_synth, channel, index == 1 ? 7 : index == 2 ? 10 : 11, value);
+}
+
 void AudioEngine::apply(const SynthCommand& c)
 {
     // Counted as it starts: the main thread waits only until no further
@@ -201,6 +234,16 @@ void AudioEngine::apply(const SynthCommand& c)
     m_applied.store(m_applied.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     if (!m_synth && c.kind != SynthCommand::Kind::SwapSynth)
         return;
+    // A set value ends a glide of its controller and is where the next starts.
+    const auto settle = [&](int controller, int value) {
+        const int index = glideIndex(controller);
+        if (index < 0 || c.channel < 0 || c.channel >= kGlideChannels)
+            return;
+        Glide& glide = m_glides[c.channel][index];
+        if (glide.framesLeft > 0)
+            --m_glidesMoving;
+        glide = Glide { static_cast<float>(value), static_cast<float>(value), 0, 0 };
+    };
     switch (c.kind) {
     case SynthCommand::Kind::NoteOn:
         fluid_synth_noteon(m_synth, c.channel, c.a, c.b);
@@ -214,10 +257,32 @@ void AudioEngine::apply(const SynthCommand& c)
         break;
     case SynthCommand::Kind::ControlChange:
         fluid_synth_cc(m_synth, c.channel, c.a, c.b);
+        settle(c.a, c.b);
         break;
     case SynthCommand::Kind::PitchBend:
         fluid_synth_pitch_bend(m_synth, c.channel, c.a);
+        settle(SynthCommand::kPitchBendGlide, c.a);
         break;
+    case SynthCommand::Kind::Glide: {
+        const int index = glideIndex(c.a);
+        if (index < 0 || c.channel < 0 || c.channel >= kGlideChannels)
+            break;
+        Glide& glide = m_glides[c.channel][index];
+        const int limit = index == 0 ? 16383 : 127;
+        const float target = static_cast<float>(std::clamp(c.b, 0, limit));
+        if (glide.value < 0 || c.frames <= 0) {
+            // Nothing to glide from, or no time: the target at once.
+            settle(c.a, static_cast<int>(target));
+            sendGlide(c.channel, index, static_cast<int>(target));
+            break;
+        }
+        if (glide.framesLeft == 0)
+            ++m_glidesMoving;
+        glide.target = target;
+        glide.step = (target - glide.value) / static_cast<float>(c.frames);
+        glide.framesLeft = c.frames;
+        break;
+    }
     case SynthCommand::Kind::PitchWheelSensitivity:
         fluid_synth_pitch_wheel_sens(m_synth, c.channel, c.a);
         break;
@@ -251,10 +316,52 @@ void AudioEngine::render(float* out, int frames)
         apply(command);
     if (frames <= 0)
         return;
-    if (fluid_synth_write_float(m_synth, frames, out, 0, 2, out, 1, 2) != FLUID_OK)
-        std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * kChannels);
+    renderSynth(out, frames);
     m_soundfiles.mixInto(out, frames);
+    m_limiter.process(out, frames);
     m_framesRendered.fetch_add(frames, std::memory_order_relaxed);
+}
+
+void AudioEngine::stepGlides(int frames)
+{
+    for (int channel = 0; channel < kGlideChannels; ++channel)
+        for (int index = 0; index < kGlideControllers; ++index) {
+            Glide& glide = m_glides[channel][index];
+            if (glide.framesLeft == 0)
+                continue;
+            const int before = static_cast<int>(std::lround(glide.value));
+            if (frames >= glide.framesLeft) {
+                glide.value = glide.target;
+                glide.framesLeft = 0;
+                --m_glidesMoving;
+            } else {
+                glide.value += glide.step * static_cast<float>(frames);
+                glide.framesLeft -= frames;
+            }
+            const int now = static_cast<int>(std::lround(glide.value));
+            if (now != before)
+                sendGlide(channel, index, now);
+        }
+}
+
+// The synthesizer's part of a block. While a controller glides, the block is
+// rendered in pieces that end on the glide grid, and the moving controllers
+// take their next value between pieces: a sweep moves every 6 ms instead of
+// at every tick of its timer.
+void AudioEngine::renderSynth(float* out, int frames)
+{
+    int done = 0;
+    while (done < frames) {
+        int piece = frames - done;
+        if (m_glidesMoving > 0)
+            piece = std::min(piece, kGlideStepFrames - static_cast<int>(m_frame % kGlideStepFrames));
+        if (fluid_synth_write_float(m_synth, piece, out + 2 * done, 0, 2, out + 2 * done, 1, 2) != FLUID_OK)
+            std::memset(out + 2 * done, 0, sizeof(float) * static_cast<size_t>(piece) * kChannels);
+        done += piece;
+        m_frame += piece;
+        if (m_glidesMoving > 0 && m_frame % kGlideStepFrames == 0)
+            stepGlides(kGlideStepFrames);
+    }
 }
 
 void AudioEngine::freeRetiredSynths()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/master_limiter.h"
 #include "engine/audio/soundfile_mixer.h"
 #include "engine/audio/spsc_queue.h"
 #include "engine/audio/synth_command.h"
@@ -18,7 +19,8 @@ typedef struct _fluid_synth_t fluid_synth_t;
 typedef struct _fluid_hashtable_t fluid_settings_t;
 
 // The one place where sound is made. render() drains the command queue, then
-// pulls the synthesizer into one float stereo buffer. The live output's
+// pulls the synthesizer into one float stereo buffer, adds the soundfiles and
+// limits the sum. The live output's
 // callback and the offline renderer both call it; nothing else produces sound.
 class AudioEngine {
 public:
@@ -73,6 +75,10 @@ public:
     // own main-thread and render-side rules are on SoundfileMixer.
     SoundfileMixer& soundfileMixer() { return m_soundfiles; }
 
+    // Glides move in steps of this many frames, on a grid counted from the
+    // engine's first frame, so a render is the same whatever its block size.
+    static constexpr int kGlideStepFrames = 256;
+
     // Frames rendered since the engine was made. Any thread.
     long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
 
@@ -96,6 +102,20 @@ private:
     // Synthesizers made by loadBank and not yet freed again: queued for the
     // render, playing the replaced bank, or on their way back.
     static constexpr int kMaxSynthsInFlight = 8;
+    // A controller moving towards a target: the pitch bend and CC 7, 10 and
+    // 11 of each channel, the ones the sound's sweeps move.
+    struct Glide {
+        float value = -1; // as last sent; -1 before any
+        float target = 0;
+        float step = 0; // per frame
+        int framesLeft = 0;
+    };
+    static constexpr int kGlideChannels = 16;
+    static constexpr int kGlideControllers = 4;
+    static int glideIndex(int controller);
+    void sendGlide(int channel, int index, int value);
+    void stepGlides(int frames);
+    void renderSynth(float* out, int frames);
 
     void apply(const SynthCommand& command);
     static Synth makeSynth();
@@ -114,6 +134,10 @@ private:
     SpscQueue<Synth, kMaxSynthsInFlight> m_incoming; // main thread to render
     SpscQueue<Synth, kMaxSynthsInFlight> m_retired; // render to main thread
     SoundfileMixer m_soundfiles;
+    MasterLimiter m_limiter { kSampleRate };
+    Glide m_glides[kGlideChannels][kGlideControllers] {};
+    int m_glidesMoving = 0;
+    long long m_frame = 0;
     ExclusiveRunner m_exclusive;
 
     // Main thread only.

@@ -1,6 +1,5 @@
 #include "engine/audio/soundfile_mixer.h"
 
-#include "engine/audio/audio_engine.h"
 #include "engine/audio/soundfile_source.h"
 
 #include <algorithm>
@@ -28,26 +27,25 @@ float sideGain(float towardsOtherSide)
 
 } // namespace
 
-SoundfileMixer::SoundfileMixer()
-    : m_release(std::exp(-1.0f / (kLimiterReleaseSeconds * AudioEngine::kSampleRate)))
-{
-}
-
 bool SoundfileMixer::post(const SoundfileVoiceCommand& command)
 {
     return m_commands.push(command);
 }
 
-void SoundfileMixer::setVolume(int slot, int volume)
+void SoundfileMixer::setVolume(int slot, int volume, int glideFrames)
 {
-    if (validSlot(slot))
-        m_volume[static_cast<size_t>(slot)].store(std::clamp(volume, 0, 100), std::memory_order_relaxed);
+    if (!validSlot(slot))
+        return;
+    m_glide[static_cast<size_t>(slot)].store(std::max(glideFrames, kRampFrames), std::memory_order_relaxed);
+    m_volume[static_cast<size_t>(slot)].store(std::clamp(volume, 0, 100), std::memory_order_relaxed);
 }
 
-void SoundfileMixer::setPan(int slot, int pan)
+void SoundfileMixer::setPan(int slot, int pan, int glideFrames)
 {
-    if (validSlot(slot))
-        m_pan[static_cast<size_t>(slot)].store(std::clamp(pan, -100, 100), std::memory_order_relaxed);
+    if (!validSlot(slot))
+        return;
+    m_glide[static_cast<size_t>(slot)].store(std::max(glideFrames, kRampFrames), std::memory_order_relaxed);
+    m_pan[static_cast<size_t>(slot)].store(std::clamp(pan, -100, 100), std::memory_order_relaxed);
 }
 
 void SoundfileMixer::setMuted(int slot, bool muted)
@@ -76,15 +74,17 @@ void SoundfileMixer::giveBack(SoundfileSource* source)
         m_overflow[static_cast<size_t>(m_overflowCount++)] = source;
 }
 
-void SoundfileMixer::aimAt(Voice& voice, float left, float right)
+void SoundfileMixer::aimAt(Voice& voice, float left, float right, int frames)
 {
     if (voice.target[0] == left && voice.target[1] == right)
         return;
+    if (frames > kRampFrames)
+        frames = std::max(frames, voice.rampLeft);
     voice.target[0] = left;
     voice.target[1] = right;
-    voice.step[0] = (left - voice.gain[0]) / kRampFrames;
-    voice.step[1] = (right - voice.gain[1]) / kRampFrames;
-    voice.rampLeft = kRampFrames;
+    voice.step[0] = (left - voice.gain[0]) / static_cast<float>(frames);
+    voice.step[1] = (right - voice.gain[1]) / static_cast<float>(frames);
+    voice.rampLeft = frames;
 }
 
 void SoundfileMixer::detach(int slot)
@@ -222,30 +222,6 @@ void SoundfileMixer::renderVoice(Voice& voice, float* out, int frames)
     }
 }
 
-void SoundfileMixer::limit(float* out, int frames)
-{
-    const float range = kLimiterCeiling - kLimiterKnee;
-    for (int i = 0; i < frames; ++i) {
-        float& left = out[2 * i];
-        float& right = out[2 * i + 1];
-        float peak = std::max(std::fabs(left), std::fabs(right));
-        if (!(peak < 1e4f)) {
-            // NaN or a runaway value would poison the envelope for good.
-            left = right = 0;
-            peak = 0;
-        }
-        m_envelope = std::max(peak, m_envelope * m_release);
-        if (m_envelope > kLimiterKnee) {
-            // |sample| <= envelope, and the shaped envelope stays within the
-            // ceiling, so the output does too.
-            const float shaped = kLimiterKnee + range * std::tanh((m_envelope - kLimiterKnee) / range);
-            const float gain = shaped / m_envelope;
-            left *= gain;
-            right *= gain;
-        }
-    }
-}
-
 void SoundfileMixer::mixInto(float* out, int frames)
 {
     while (m_overflowCount > 0 && m_returns.push(m_overflow[static_cast<size_t>(m_overflowCount - 1)]))
@@ -264,11 +240,16 @@ void SoundfileMixer::mixInto(float* out, int frames)
             && !m_muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
         const float level = audible
             ? static_cast<float>(m_volume[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f
-                * kVoiceHeadroom
+                * kVoiceGain
             : 0.0f;
         const float pan
             = static_cast<float>(m_pan[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f;
-        aimAt(voice, level * sideGain(pan), level * sideGain(-pan));
+        // Start, stop, pause and mute take the short ramp; a change of
+        // volume or pan while audible glides as long as it was asked to.
+        const int glide = audible
+            ? std::max(kRampFrames, m_glide[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
+            : kRampFrames;
+        aimAt(voice, level * sideGain(pan), level * sideGain(-pan), glide);
         renderVoice(voice, out, frames);
         if (voice.state == State::Stopping && voice.silent())
             voice.state = State::Idle;
@@ -283,6 +264,5 @@ void SoundfileMixer::mixInto(float* out, int frames)
             tail = Voice {};
         }
     }
-    limit(out, frames);
     m_blocks.fetch_add(1, std::memory_order_relaxed);
 }

@@ -26,7 +26,7 @@ struct SoundfileVoiceCommand {
 };
 
 // The soundfile voices, summed into the render's buffer on top of the
-// synthesizer, followed by the master limiter. Each voice loops its source,
+// synthesizer (the engine limits the whole sum afterwards). Each voice loops its source,
 // with volume 0..100 and pan -100..100 as latest-value parameters; every
 // change of gain, including start, stop, pause and mute, is a linear ramp of
 // kRampFrames, whatever the block size, so nothing is ever stepped.
@@ -37,16 +37,12 @@ class SoundfileMixer {
 public:
     static constexpr int kMaxVoices = 32;
     static constexpr int kRampFrames = 1024; // about 23 ms at 44.1 kHz
-    // Voices are summed 6 dB down: 32 of them at full volume would otherwise
-    // bury the synthesizer in the limiter.
-    static constexpr float kVoiceHeadroom = 0.5f;
-    // The limiter leaves the sum untouched below the knee and bends peaks
-    // above it towards the ceiling, which the output never passes.
-    static constexpr float kLimiterKnee = 0.8f;
-    static constexpr float kLimiterCeiling = 0.98f;
-    static constexpr float kLimiterReleaseSeconds = 0.2f;
-
-    SoundfileMixer();
+    // A voice's gain at volume 100; the gain is linear in the volume, as an
+    // instrument channel's is in its level. Calibrated so that a soundfile at
+    // the built-in files' loudness (-22 LUFS) and an instrument channel of a
+    // typical mood are about equally loud at the same effective volume.
+    static constexpr float kVoiceGain = 2.7f;
+    SoundfileMixer() = default;
     SoundfileMixer(const SoundfileMixer&) = delete;
     SoundfileMixer& operator=(const SoundfileMixer&) = delete;
 
@@ -55,9 +51,11 @@ public:
     // the command is then dropped, never waited on.
     bool post(const SoundfileVoiceCommand& command);
     // Latest-value parameters of a slot, read once per block. Out-of-range
-    // slots are ignored, out-of-range values clamped.
-    void setVolume(int slot, int volume);
-    void setPan(int slot, int pan);
+    // slots are ignored, out-of-range values clamped. The gain moves to a new
+    // value over glideFrames (at least kRampFrames); a glide still under way
+    // keeps its remaining length, so a pan sweep does not cut a fade short.
+    void setVolume(int slot, int volume, int glideFrames = kRampFrames);
+    void setPan(int slot, int pan, int glideFrames = kRampFrames);
     // A muted voice plays on, silent, keeping its place in the loop moving.
     void setMuted(int slot, bool muted);
     // A source the render is done with; false when there is none.
@@ -71,7 +69,7 @@ public:
 
     // --- Render; never blocks, allocates or touches files ------------------
     // Adds every voice into out (interleaved stereo, already holding the
-    // synthesizer) and limits the sum.
+    // synthesizer).
     void mixInto(float* out, int frames);
 
 private:
@@ -93,11 +91,10 @@ private:
     void apply(const SoundfileVoiceCommand& command);
     void detach(int slot);
     void giveBack(SoundfileSource* source);
-    void aimAt(Voice& voice, float left, float right);
+    void aimAt(Voice& voice, float left, float right, int frames = kRampFrames);
     void renderVoice(Voice& voice, float* out, int frames);
     template <typename Sample>
     static void mixSpan(Voice& voice, const Sample* in, float scale, float* out, int frames);
-    void limit(float* out, int frames);
 
     std::array<Voice, kMaxVoices> m_voices {};
     // Voices fading out after their slot was detached; their sources go back
@@ -105,6 +102,7 @@ private:
     std::array<Voice, kMaxVoices> m_tails {};
     std::array<std::atomic<int>, kMaxVoices> m_volume {};
     std::array<std::atomic<int>, kMaxVoices> m_pan {};
+    std::array<std::atomic<int>, kMaxVoices> m_glide {};
     std::array<std::atomic<bool>, kMaxVoices> m_muted {};
     std::array<std::atomic<long long>, kMaxVoices> m_position {};
     SpscQueue<SoundfileVoiceCommand, 256> m_commands;
@@ -115,6 +113,4 @@ private:
     std::array<SoundfileSource*, 2 * kMaxVoices> m_overflow {};
     int m_overflowCount = 0;
     std::atomic<std::uint64_t> m_blocks { 0 };
-    float m_envelope = 0;
-    float m_release = 0;
 };

@@ -15,10 +15,16 @@ struct SynthCommand {
         AllNotesOff, // every channel when channel < 0
         MasterGain, // gain
         SwapSynth, // the engine's own: play the next bank it queued
+        // From the value last set towards b over `frames`: a = controller
+        // 7, 10 or 11, or kPitchBendGlide for the pitch bend (b 0..16383).
+        // A later set or glide of the same controller takes over.
+        Glide,
     };
+    static constexpr std::int32_t kPitchBendGlide = 128;
     Kind kind = Kind::NoteOff;
     std::int8_t channel = 0;
     std::int32_t a = 0;
     std::int32_t b = 0;
     float gain = 0;
+    std::int32_t frames = 0;
 };

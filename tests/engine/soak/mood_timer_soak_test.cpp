@@ -33,8 +33,11 @@ public:
     std::vector<std::pair<double, int>> changes;
 };
 
-// Follows every note of the capture across its hourly restarts: which keys
-// sound, since when, and the longest any note has sounded.
+// Follows every note of each hourly capture: which keys sound, since when,
+// and the longest any note has sounded. A capture holds the note-offs of its
+// own notes only, so a note still sounding when the next hour's capture
+// starts ends, for the ledger, at that restart (none may have sounded longer
+// than its mood by then).
 class NoteLedger {
 public:
     void add(const std::vector<MidiCapture::ChannelEvent>& events, double captureStart)
@@ -59,6 +62,12 @@ public:
         }
     }
     size_t sounding() const { return m_sounding.size(); }
+    void restart(double at)
+    {
+        for (const auto& [key, start] : m_sounding)
+            longest = std::max(longest, at - start);
+        m_sounding.clear();
+    }
 
     long long noteOns = 0;
     double longest = 0; // seconds
@@ -118,6 +127,7 @@ TEST(MoodTimerSoak, ADayOfTenSecondMoodsKeepsTimeLeavesNoNoteSoundingAndDoesNotG
         eventsPerHour.push_back(events.size());
         ledger.add(events, captureStart);
         captureStart = rig.timers.now();
+        ledger.restart(captureStart);
         rig.player().MIDIbeginCapture(); // the hour's events are counted: start afresh
         if (hour == 2)
             residentAfterFirstHours = residentBytes();
