@@ -1,12 +1,103 @@
 #include "engine/audio/audio_engine.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
 
+namespace {
+
+// Set while this thread is inside render(): what FluidSynth says there is
+// dropped, since writing to a terminal or a pipe may block the audio thread.
+thread_local bool t_rendering = false;
+std::atomic<long long> g_renderLogDropped { 0 };
+
+void fluidLog(int level, const char* message, void*)
+{
+    if (t_rendering) {
+        g_renderLogDropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (level == FLUID_DBG)
+        return;
+    static const char* const names[] = { "panic", "error", "warning", "info", "debug" };
+    const char* name = level >= FLUID_PANIC && level <= FLUID_DBG ? names[level] : "log";
+    std::fprintf(stderr, "fluidsynth: %s: %s\n", name, message);
+}
+
+void installFluidLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+            fluid_set_log_function(level, fluidLog, nullptr);
+    });
+}
+
+long long steadyNanoseconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+constexpr long long kNanosecondsPerSecond = 1000000000LL;
+
+// Whole seconds apart, so neither overflows in centuries of play.
+long long nanosecondsOf(long long frames)
+{
+    const long long rate = AudioEngine::kSampleRate;
+    return frames / rate * kNanosecondsPerSecond + frames % rate * kNanosecondsPerSecond / rate;
+}
+
+long long framesOf(long long nanoseconds)
+{
+    const long long rate = AudioEngine::kSampleRate;
+    return nanoseconds / kNanosecondsPerSecond * rate + nanoseconds % kNanosecondsPerSecond * rate / kNanosecondsPerSecond;
+}
+
+// What render() changes on its thread, put back when it returns: the
+// thread belongs to the output (or the main thread, offline), and other code
+// on it may rely on gradual underflow.
+class RenderScope {
+public:
+    RenderScope()
+    {
+        t_rendering = true;
+#if defined(__SSE__)
+        m_csr = _mm_getcsr();
+        // Denormals in decaying reverb tails cost far more than they are worth:
+        // flush to zero and treat denormal inputs as zero while rendering.
+        _mm_setcsr(m_csr | 0x8040);
+#endif
+    }
+    ~RenderScope()
+    {
+#if defined(__SSE__)
+        _mm_setcsr(m_csr);
+#endif
+        t_rendering = false;
+    }
+    RenderScope(const RenderScope&) = delete;
+    RenderScope& operator=(const RenderScope&) = delete;
+
+private:
+#if defined(__SSE__)
+    unsigned m_csr = 0;
+#endif
+};
+
+} // namespace
+
+long long AudioEngine::renderLogDropped() { return g_renderLogDropped.load(std::memory_order_relaxed); }
+
 AudioEngine::AudioEngine()
 {
+    installFluidLog();
     m_settings = new_fluid_settings();
     fluid_settings_setnum(m_settings, "synth.sample-rate", kSampleRate);
     // Every synthesizer call happens either on the render path or while the
@@ -29,7 +120,30 @@ AudioEngine::~AudioEngine()
         delete_fluid_settings(m_settings);
 }
 
-bool AudioEngine::post(const SynthCommand& command) { return m_commands.push(command); }
+void AudioEngine::setLiveLead(int leadFrames)
+{
+    m_liveLead.store(std::max(leadFrames, 0), std::memory_order_relaxed);
+}
+
+bool AudioEngine::post(const SynthCommand& command)
+{
+    SynthCommand stamped = command;
+    const int lead = m_liveLead.load(std::memory_order_relaxed);
+    stamped.frame = 0;
+    if (lead > 0) {
+        // Where the output is now, from where it was at its last block and
+        // the time since; capped at two leads past the last block rendered,
+        // so a render that has stopped (a lost device) never gets commands
+        // stamped far into a future it would then wait for.
+        const long long rendered = framesRendered();
+        const long long origin = m_originNanoseconds.load(std::memory_order_relaxed);
+        const long long now = origin > 0 ? framesOf(steadyNanoseconds() - origin) : rendered;
+        stamped.frame = std::clamp(now, rendered, rendered + 2LL * lead) + lead;
+        stamped.frame = std::max<long long>(stamped.frame, m_lastStamp);
+        m_lastStamp = stamped.frame;
+    }
+    return m_commands.push(stamped);
+}
 
 void AudioEngine::apply(const SynthCommand& c)
 {
@@ -62,21 +176,53 @@ void AudioEngine::apply(const SynthCommand& c)
     }
 }
 
-void AudioEngine::render(float* out, int frames)
+void AudioEngine::applyDue(long long frame)
 {
-#if defined(__SSE__)
-    // Denormals in decaying reverb tails cost far more than they are worth.
-    _mm_setcsr(_mm_getcsr() | 0x8040);
-#endif
+    if (m_holding) {
+        if (m_held.frame > frame)
+            return;
+        apply(m_held);
+        m_holding = false;
+    }
     SynthCommand command;
-    while (m_commands.pop(command))
+    while (m_commands.pop(command)) {
+        if (command.frame > frame) {
+            m_held = command;
+            m_holding = true;
+            return;
+        }
         apply(command);
-    if (frames <= 0)
-        return;
+    }
+}
+
+void AudioEngine::renderRun(float* out, int frames)
+{
     if (fluid_synth_write_float(m_synth, frames, out, 0, 2, out, 1, 2) != FLUID_OK)
         std::memset(out, 0, sizeof(float) * static_cast<size_t>(frames) * kChannels);
     m_soundfiles.mixInto(out, frames);
-    m_framesRendered.fetch_add(frames, std::memory_order_relaxed);
+}
+
+void AudioEngine::render(float* out, int frames)
+{
+    RenderScope scope;
+    // Only the render writes the count, so a relaxed read is its own value.
+    const long long start = m_framesRendered.load(std::memory_order_relaxed);
+    m_originNanoseconds.store(steadyNanoseconds() - nanosecondsOf(start), std::memory_order_relaxed);
+    int done = 0;
+    for (;;) {
+        applyDue(start + done);
+        if (done >= frames)
+            break;
+        int run = std::min(frames - done, kMaxRunFrames);
+        // The block splits where the next command belongs, so it lands on
+        // its own frame.
+        if (m_holding)
+            run = static_cast<int>(std::min<long long>(run, m_held.frame - (start + done)));
+        renderRun(out + static_cast<size_t>(done) * kChannels, run);
+        done += run;
+    }
+    if (frames > 0)
+        m_framesRendered.store(start + frames, std::memory_order_relaxed);
 }
 
 void AudioEngine::runExclusive(const std::function<void()>& work)

@@ -10,9 +10,10 @@
 
 #include <fluidsynth.h>
 
-// The one place where sound is made. render() drains the command queue, then
-// pulls the synthesizer into one float stereo buffer. The live output's
-// callback and the offline renderer both call it; nothing else produces sound.
+// The one place where sound is made. render() takes the queued commands, each
+// at its own frame inside the block, and pulls the synthesizer and the
+// soundfile voices into one float stereo buffer. The live output's callback
+// and the offline renderer both call it; nothing else produces sound.
 class AudioEngine {
 public:
     static constexpr int kSampleRate = 44100;
@@ -23,14 +24,33 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Queues a command for the next render. False when the queue is full; the
-    // command is then dropped (the caller may report it), never waited on.
-    // Main thread only; never blocks.
+    // The longest run rendered in one piece. A longer block is rendered in
+    // runs of at most this, so the soundfile voices read their volumes as
+    // often as with blocks of this size.
+    static constexpr int kMaxRunFrames = 1024;
+
+    // Queues a command, stamped with its frame (see setLiveLead). False when
+    // the queue is full; the command is then dropped (the caller may report
+    // it), never waited on. Main thread only; never blocks.
     bool post(const SynthCommand& command);
 
-    // Renders `frames` interleaved stereo frames into out. Audio thread (or
-    // the offline renderer); never blocks, allocates or touches files.
+    // Renders `frames` interleaved stereo frames into out, applying each
+    // queued command at its frame. Audio thread (or the offline renderer);
+    // never blocks, allocates or touches files. FluidSynth's messages from
+    // inside it are dropped (counted in renderLogDropped()), never written.
     void render(float* out, int frames);
+
+    // Live timing. With a lead > 0 every command posted is stamped with the
+    // frame that its moment of posting maps to on the output, leadFrames
+    // after the render's place then: the render (one output block ahead of
+    // the listener) applies it at that sample, so note timing keeps the
+    // timers' precision whatever the block size. The place comes from the
+    // monotonic clock and the time of the last render. With 0 (the start,
+    // offline and the silent output) a command applies at the start of the
+    // next render: the offline renderer renders exactly the frames between
+    // two timer firings, so that is already its frame. Main thread only.
+    void setLiveLead(int leadFrames);
+    int liveLead() const { return m_liveLead.load(std::memory_order_relaxed); }
 
     // Loads a SoundFont or DLS bank and makes it the one the channels play,
     // unloading the bank it replaces; the same file already loaded is reused.
@@ -58,8 +78,15 @@ public:
     // Frames rendered since the engine was made. Any thread.
     long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
 
+    // Messages FluidSynth gave from inside a render, which went unwritten
+    // because writing may block the audio thread. Any thread.
+    static long long renderLogDropped();
+
 private:
     void apply(const SynthCommand& command);
+    // Applies every command due at or before frame; keeps the first later one.
+    void applyDue(long long frame);
+    void renderRun(float* out, int frames);
     void runExclusive(const std::function<void()>& work);
 
     fluid_settings_t* m_settings = nullptr;
@@ -70,4 +97,14 @@ private:
     int m_bankId = -1;
     std::string m_bankPath;
     std::atomic<long long> m_framesRendered { 0 };
+    // Render side: the first queued command not due yet.
+    SynthCommand m_held;
+    bool m_holding = false;
+    // Main thread: live lead, and the last stamp (stamps never go back, so
+    // the queue stays in frame order).
+    std::atomic<int> m_liveLead { 0 };
+    long long m_lastStamp = 0;
+    // The steady clock's time (ns) at which frame 0 would have been rendered,
+    // as of the render's last block; 0 before the first.
+    std::atomic<long long> m_originNanoseconds { 0 };
 };

@@ -8,9 +8,17 @@ class AudioEngine;
 
 // The live output: an SDL audio stream whose callback calls the engine's
 // render. Without an audio device the engine keeps running silently.
+//
+// Blocks are long (kBlockFrames) so that the audio thread wakes seldom; the
+// engine places every command at its own frame inside a block (live timing
+// with a lead of one block), so note timing does not depend on the block.
 // Main thread only.
 class SdlOutput {
 public:
+    // About 93 ms at 44.1 kHz. Each halving costs about a fifth more live
+    // CPU through a sound server (bench/live_cost_bench).
+    static constexpr int kBlockFrames = 4096;
+
     explicit SdlOutput(AudioEngine& engine);
     ~SdlOutput();
     SdlOutput(const SdlOutput&) = delete;
@@ -22,6 +30,18 @@ public:
     void close();
     bool isOpen() const { return m_device != 0; }
     const std::string& error() const { return m_error; }
+    // Frames per callback that the device gave us.
+    int blockFrames() const { return m_blockFrames; }
+
+    // True once, when the open device has been lost (unplugged, the sound
+    // server gone): the stream is closed then, the reason in error(), and the
+    // caller carries on without it. Cheap; call it from a timer that runs
+    // anyway.
+    bool checkLost();
+
+    // How the device's state is read; tests put a stand-in here.
+    using StatusQuery = SDL_AudioStatus (*)(SDL_AudioDeviceID);
+    void setStatusQuery(StatusQuery query) { m_status = query; }
 
 private:
     static void callback(void* userdata, Uint8* stream, int len);
@@ -29,5 +49,7 @@ private:
     AudioEngine& m_engine;
     SDL_AudioDeviceID m_device = 0;
     bool m_sdlInitialised = false;
+    int m_blockFrames = 0;
     std::string m_error;
+    StatusQuery m_status = &SDL_GetAudioDeviceStatus;
 };
