@@ -140,6 +140,8 @@ void SoundfileVoices::release(int slot)
     if (slot < 0 || slot >= SoundfileMixer::kMaxVoices || !m_slots[static_cast<size_t>(slot)].used)
         return;
     Slot& s = m_slots[static_cast<size_t>(slot)];
+    if (m_keepDepth > 0 && s.held.buffer)
+        m_kept.push_back(s.held.buffer);
     if (!m_mixer.post({ SoundfileVoiceCommand::Kind::Detach, static_cast<std::int8_t>(slot), nullptr })) {
         // Tried again by collect(); the slot stays taken until then.
         s.detachPending = true;
@@ -147,6 +149,19 @@ void SoundfileVoices::release(int slot)
     }
     retire(std::move(s.held));
     s = Slot {};
+}
+
+SoundfileVoices::KeepDecoded::KeepDecoded(SoundfileVoices* voices)
+    : m_voices(voices)
+{
+    if (m_voices)
+        ++m_voices->m_keepDepth;
+}
+
+SoundfileVoices::KeepDecoded::~KeepDecoded()
+{
+    if (m_voices && --m_voices->m_keepDepth == 0)
+        m_voices->m_kept.clear();
 }
 
 void SoundfileVoices::collect()
