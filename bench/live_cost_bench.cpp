@@ -24,6 +24,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,9 +34,12 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -42,6 +47,26 @@ constexpr double kSettleSeconds = 3;
 double g_seconds = 30;
 double g_offlineCpu = 0;
 double g_liveCpu = 0;
+
+// CPU seconds of each of this process's threads, by name, from /proc.
+std::map<std::string, double> threadCpuSeconds()
+{
+    std::map<std::string, double> result;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (open < 0 || close < 0 || fields.size() < 13)
+            continue;
+        const std::string name = line.mid(open + 1, close - open - 1).toStdString() + "#" + task.toStdString();
+        result[name] = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
+    }
+    return result;
+}
 
 double processCpuSeconds()
 {
@@ -155,10 +180,18 @@ void BM_LiveMood0(benchmark::State& state)
         QTimer::singleShot(static_cast<int>(kSettleSeconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         const long long frames = program.engine()->audio().framesRendered();
+        const auto threadsBefore = threadCpuSeconds();
         const double cpu = processCpuSeconds();
         QTimer::singleShot(static_cast<int>(g_seconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         g_liveCpu = processCpuSeconds() - cpu;
+        // Where the live CPU went, thread by thread.
+        for (const auto& [name, seconds] : threadCpuSeconds()) {
+            const auto before = threadsBefore.find(name);
+            const double used = seconds - (before == threadsBefore.end() ? 0 : before->second);
+            if (used > 0)
+                std::fprintf(stderr, "  thread %-24s %.2f s\n", name.c_str(), used);
+        }
         state.SetIterationTime(g_liveCpu);
         state.counters["audio_seconds"]
             = double(program.engine()->audio().framesRendered() - frames) / AudioEngine::kSampleRate;

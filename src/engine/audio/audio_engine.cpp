@@ -127,9 +127,8 @@ void AudioEngine::setLiveLead(int leadFrames)
 
 bool AudioEngine::post(const SynthCommand& command)
 {
-    SynthCommand stamped = command;
     const int lead = m_liveLead.load(std::memory_order_relaxed);
-    stamped.frame = 0;
+    long long frame = 0;
     if (lead > 0) {
         // Where the output is now, from where it was at its last block and
         // the time since; capped at two leads past the last block rendered,
@@ -138,10 +137,16 @@ bool AudioEngine::post(const SynthCommand& command)
         const long long rendered = framesRendered();
         const long long origin = m_originNanoseconds.load(std::memory_order_relaxed);
         const long long now = origin > 0 ? framesOf(steadyNanoseconds() - origin) : rendered;
-        stamped.frame = std::clamp(now, rendered, rendered + 2LL * lead) + lead;
-        stamped.frame = std::max<long long>(stamped.frame, m_lastStamp);
-        m_lastStamp = stamped.frame;
+        frame = std::clamp(now, rendered, rendered + 2LL * lead) + lead;
     }
+    return postAt(command, frame);
+}
+
+bool AudioEngine::postAt(const SynthCommand& command, long long frame)
+{
+    SynthCommand stamped = command;
+    stamped.frame = std::max(frame, m_lastStamp);
+    m_lastStamp = stamped.frame;
     return m_commands.push(stamped);
 }
 

@@ -33,6 +33,10 @@ public:
     // the queue is full; the command is then dropped (the caller may report
     // it), never waited on. Main thread only; never blocks.
     bool post(const SynthCommand& command);
+    // Queues a command for output frame `frame` (0: at once). A command
+    // never overtakes one posted before it: an earlier frame than the last
+    // one posted counts as that one. Main thread only; never blocks.
+    bool postAt(const SynthCommand& command, long long frame);
 
     // Renders `frames` interleaved stereo frames into out, applying each
     // queued command at its frame. Audio thread (or the offline renderer);
