@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test clean
+.PHONY: all setup configure build run test clean test-tsan
 
 all: build
 
@@ -26,6 +26,21 @@ test: setup
 	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure -j $(JOBS) --timeout 600
+	@$(MAKE) --no-print-directory test-tsan
+
+# The render's stress test again under ThreadSanitizer, in a build of its own
+# that holds only that test's target. FluidSynth loads samples with OpenMP,
+# whose threads the sanitizer cannot follow: one thread keeps them out.
+TSAN_BUILD_DIR ?= build-tsan
+
+$(TSAN_BUILD_DIR)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+
+test-tsan: $(TSAN_BUILD_DIR)/build.ninja
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target render_stress_tests
+	OMP_NUM_THREADS=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ./$(TSAN_BUILD_DIR)/tests/render_stress_tests
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TSAN_BUILD_DIR)

@@ -1,4 +1,5 @@
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sdl_output.h"
 #include "engine/offline_renderer.h"
 #include "engine/timer_service.h"
 
@@ -150,4 +151,19 @@ TEST(AudioEngine, RenderLeavesTheThreadsFloatingPointModeAsItFoundIt)
 #else
     GTEST_SKIP() << "no SSE control register";
 #endif
+}
+
+TEST(SdlOutput, ALostDeviceIsNoticedOnceAndClosed)
+{
+    AudioEngine engine;
+    SdlOutput output(engine);
+    ASSERT_TRUE(output.open()) << output.error();
+    EXPECT_EQ(engine.liveLead(), output.blockFrames()) << "live timing follows the device's block";
+    EXPECT_FALSE(output.checkLost()) << "a playing device is not lost";
+    output.setStatusQuery([](SDL_AudioDeviceID) { return SDL_AUDIO_STOPPED; });
+    EXPECT_TRUE(output.checkLost());
+    EXPECT_FALSE(output.isOpen());
+    EXPECT_FALSE(output.error().empty());
+    EXPECT_EQ(engine.liveLead(), 0) << "without a device commands apply at once";
+    EXPECT_FALSE(output.checkLost()) << "said once";
 }
