@@ -12,6 +12,7 @@ packages=(
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  pulseaudio
 )
 
 missing=()

@@ -15,8 +15,9 @@ class AudioEngine;
 // Main thread only.
 class SdlOutput {
 public:
-    // About 93 ms at 44.1 kHz. Each halving costs about a fifth more live
-    // CPU through a sound server (bench/live_cost_bench).
+    // About 93 ms at 44.1 kHz: a quarter of the wake-ups of 1024-frame
+    // blocks. bench/live_cost_bench measures the live cost against the
+    // offline cost of the same sound.
     static constexpr int kBlockFrames = 4096;
 
     explicit SdlOutput(AudioEngine& engine);
