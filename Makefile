@@ -8,7 +8,7 @@ SANITIZER_DIR ?= build-asan
 SANITIZE := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-plain test-sanitizers clean
+.PHONY: all setup configure build run test test-plain test-sanitizers test-tsan clean
 
 all: build
 
@@ -39,6 +39,21 @@ test: setup
 test-plain: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure -j $(JOBS) --timeout 600
+	@$(MAKE) --no-print-directory test-tsan
+
+# The render's stress test again under ThreadSanitizer, in a build of its own
+# that holds only that test's target. FluidSynth loads samples with OpenMP,
+# whose threads the sanitizer cannot follow: one thread keeps them out.
+TSAN_BUILD_DIR ?= build-tsan
+
+$(TSAN_BUILD_DIR)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+
+test-tsan: $(TSAN_BUILD_DIR)/build.ninja
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target render_stress_tests
+	OMP_NUM_THREADS=1 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ./$(TSAN_BUILD_DIR)/tests/render_stress_tests
 
 $(SANITIZER_DIR)/build.ninja:
 	cmake -S . -B $(SANITIZER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMWAVER_BUILD_BENCH=OFF \
@@ -56,4 +71,4 @@ test-sanitizers: $(SANITIZER_DIR)/build.ninja
 		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE soak
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZER_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZER_DIR) $(TSAN_BUILD_DIR)

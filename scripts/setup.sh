@@ -15,6 +15,7 @@ packages=(
   # The SoundFont the program prefers; the benchmarks measure with it (the
   # tests use TimGM6mb and do not need it).
   fluid-soundfont-gm
+  pulseaudio
 )
 
 missing=()

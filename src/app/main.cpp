@@ -92,9 +92,15 @@ int main(int argc, char** argv)
 
     // Closing is Ctrl+C or a termination request until there is a window.
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [] {
+    QObject::connect(&watch, &QTimer::timeout, &app, [&output, &silent] {
         if (stopRequested)
             QCoreApplication::quit();
+        // A lost device is said once; the music goes on silently, so the
+        // timers, the recording and the state carry on as they were.
+        if (output.checkLost()) {
+            std::fprintf(stderr, "GlimWaver: %s; playing silently.\n", output.error().c_str());
+            silent.start();
+        }
     });
     watch.start(100);
 

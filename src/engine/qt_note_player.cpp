@@ -246,7 +246,10 @@ void QTNotePlayer::SetInstrumentNumber(int channel, int instrument)
                 QStringLiteral("Inst #%1: %2").arg(channel + 1).arg(Mood::InstrumentName.value(program - 1)));
             MIDIWriteData(channel, MidiCapture::ProgramChange, program, 0);
         }
-        post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
+        // As when a channel opens: a program the bank lacks is never sent, so
+        // the channel keeps sounding the one it has.
+        if (reaches(channel) && m_engine->hasPreset(program - 1))
+            post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
         DoNATask();
     });
 }

@@ -100,7 +100,8 @@ public:
     // are left as they are.
     void AllNotesOff();
     // Gives channel 0..3 General MIDI program `instrument` (limited to
-    // 1..128). The program is kept and captured also when not installed.
+    // 1..128). The program is kept and captured also when not installed; it
+    // reaches the synthesizer only when the loaded bank has it.
     void SetInstrumentNumber(int channel, int instrument);
     // FluidSynth has no pending allocator work.
     void DoNATask() { }

@@ -5,10 +5,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 namespace {
 
@@ -64,6 +62,44 @@ SNDFILE* openForReading(const QString& path, SF_INFO& info)
     return sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
 }
 
+QString holdsNoSound(const QString& path)
+{
+    return QStringLiteral("\"%1\" holds no sound.").arg(fileNameOf(path));
+}
+
+// Opens path once: refused formats and files without sound give nullptr,
+// with the reason in *error when given.
+SNDFILE* openSound(const QString& path, SoundfileFormat& format, QString* error)
+{
+    format = SoundfileFormat {};
+    const QString refusal = SoundfileFormatRefusal(path);
+    if (!refusal.isEmpty()) {
+        if (error)
+            *error = refusal;
+        return nullptr;
+    }
+    SF_INFO info;
+    SNDFILE* file = openForReading(path, info);
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("\"%1\" can't be opened as a sound (%2).")
+                         .arg(fileNameOf(path), QString::fromUtf8(sf_strerror(nullptr)));
+        return nullptr;
+    }
+    if (info.frames <= 0 || info.samplerate <= 0 || info.channels < 1) {
+        sf_close(file);
+        if (error)
+            *error = holdsNoSound(path);
+        return nullptr;
+    }
+    format.frames = info.frames;
+    format.sampleRate = info.samplerate;
+    format.channels = info.channels;
+    format.bits = bitsOf(info.format);
+    format.pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    return file;
+}
+
 } // namespace
 
 QString SoundfileFormatRefusal(const QString& path)
@@ -93,32 +129,10 @@ QString SoundfileFormatRefusal(const QString& path)
 
 bool ProbeSoundfile(const QString& path, SoundfileFormat& format, QString* error)
 {
-    format = SoundfileFormat {};
-    const QString refusal = SoundfileFormatRefusal(path);
-    if (!refusal.isEmpty()) {
-        if (error)
-            *error = refusal;
+    SNDFILE* file = openSound(path, format, error);
+    if (!file)
         return false;
-    }
-    SF_INFO info;
-    SNDFILE* file = openForReading(path, info);
-    if (!file) {
-        if (error)
-            *error = QStringLiteral("\"%1\" can't be opened as a sound (%2).")
-                         .arg(fileNameOf(path), QString::fromUtf8(sf_strerror(nullptr)));
-        return false;
-    }
     sf_close(file);
-    if (info.frames <= 0 || info.samplerate <= 0 || info.channels < 1) {
-        if (error)
-            *error = QStringLiteral("\"%1\" holds no sound.").arg(fileNameOf(path));
-        return false;
-    }
-    format.frames = info.frames;
-    format.sampleRate = info.samplerate;
-    format.channels = info.channels;
-    format.bits = bitsOf(info.format);
-    format.pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
     return true;
 }
 
@@ -126,45 +140,65 @@ std::unique_ptr<SoundfileLoopReader> SoundfileLoopReader::open(
     const QString& path, bool inMemory, double maxSeconds, QString* error)
 {
     SoundfileFormat format;
-    if (!ProbeSoundfile(path, format, error))
+    SNDFILE* file = openSound(path, format, error);
+    if (!file)
         return nullptr;
+    return adopt(path, file, format, inMemory, maxSeconds, error);
+}
+
+std::unique_ptr<SoundfileLoopReader> SoundfileLoopReader::adopt(const QString& path, SNDFILE* file,
+    const SoundfileFormat& format, bool inMemory, double maxSeconds, QString* error)
+{
     std::unique_ptr<SoundfileLoopReader> reader(new SoundfileLoopReader);
     reader->m_path = path;
     reader->m_format = format;
-    SF_INFO info;
-    reader->m_file = openForReading(path, info);
-    if (!reader->m_file) {
-        if (error)
-            *error = QStringLiteral("\"%1\" can't be opened as a sound.").arg(fileNameOf(path));
-        return nullptr;
-    }
-    reader->m_channels = info.channels;
-    reader->m_rate = info.samplerate;
-    reader->m_nativeFrames = info.frames;
+    reader->m_file = file;
+    reader->m_channels = format.channels;
+    reader->m_rate = format.sampleRate;
+    reader->m_nativeFrames = format.frames;
     if (inMemory) {
-        // A header may understate the length; the cap keeps memory bounded.
+        // Read straight into memory of the length the headers give. A header
+        // may understate it: what follows is read on, up to the cap, which
+        // keeps memory bounded; only then is anything copied.
+        const long long channels = format.channels;
         const long long cap
-            = maxSeconds > 0 ? static_cast<long long>(maxSeconds * info.samplerate) + 1 : info.frames;
-        std::vector<float>& memory = reader->m_memory;
-        memory.reserve(static_cast<size_t>(std::min<long long>(cap, info.frames) * info.channels));
-        long long frames = 0;
-        while (frames < cap) {
-            const long long want = std::min<long long>(cap - frames, 65536);
-            memory.resize(static_cast<size_t>((frames + want) * info.channels));
-            const sf_count_t got
-                = sf_readf_float(reader->m_file, memory.data() + frames * info.channels, want);
-            if (got <= 0)
+            = maxSeconds > 0 ? static_cast<long long>(maxSeconds * format.sampleRate) + 1 : format.frames;
+        long long frames = std::min(cap, format.frames);
+        auto memory = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(frames * channels));
+        long long got = 0;
+        while (got < frames) {
+            const sf_count_t n = sf_readf_float(file, memory.get() + got * channels, frames - got);
+            if (n <= 0)
                 break;
-            frames += got;
+            got += n;
         }
-        memory.resize(static_cast<size_t>(frames * info.channels));
-        memory.shrink_to_fit();
-        sf_close(reader->m_file);
+        if (got == frames && frames < cap) {
+            std::vector<float> more(static_cast<size_t>(kChunkFrames * channels));
+            std::vector<float> extra;
+            while (frames + static_cast<long long>(extra.size()) / channels < cap) {
+                const long long want
+                    = std::min<long long>(kChunkFrames, cap - frames - static_cast<long long>(extra.size()) / channels);
+                const sf_count_t n = sf_readf_float(file, more.data(), want);
+                if (n <= 0)
+                    break;
+                extra.insert(extra.end(), more.begin(), more.begin() + n * channels);
+            }
+            if (!extra.empty()) {
+                const long long total = frames + static_cast<long long>(extra.size()) / channels;
+                auto longer = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(total * channels));
+                std::copy(memory.get(), memory.get() + frames * channels, longer.get());
+                std::copy(extra.begin(), extra.end(), longer.get() + frames * channels);
+                memory = std::move(longer);
+                got = total;
+            }
+        }
+        reader->m_memory = std::move(memory);
+        sf_close(file);
         reader->m_file = nullptr;
-        reader->m_nativeFrames = frames;
-        if (frames <= 0) {
+        reader->m_nativeFrames = got;
+        if (got <= 0) {
             if (error)
-                *error = QStringLiteral("\"%1\" holds no sound.").arg(fileNameOf(path));
+                *error = holdsNoSound(path);
             return nullptr;
         }
     }
@@ -255,7 +289,7 @@ void SoundfileLoopReader::readNative(float* interleaved, int frames)
         float* to = interleaved + static_cast<size_t>(done) * static_cast<size_t>(m_channels);
         if (!m_file) {
             const int n = static_cast<int>(std::min<long long>(want, m_nativeFrames - m_nativeAt));
-            std::memcpy(to, m_memory.data() + m_nativeAt * m_channels,
+            std::memcpy(to, m_memory.get() + m_nativeAt * m_channels,
                 sizeof(float) * static_cast<size_t>(n * m_channels));
             m_nativeAt = (m_nativeAt + n) % m_nativeFrames;
             done += n;
@@ -356,29 +390,62 @@ bool SoundfileKeeps16Bits(const SoundfileFormat& format)
 
 bool DecodeSoundfileWhole(const QString& path, double maxSeconds, SoundfileBuffer& buffer, QString* error)
 {
-    auto reader = SoundfileLoopReader::open(path, true, maxSeconds, error);
+    SoundfileFormat format;
+    SNDFILE* file = openSound(path, format, error);
+    if (!file)
+        return false;
+    if (SoundfileKeeps16Bits(format)) {
+        // The file's own samples, read as they are into their place: a
+        // stereo file straight, a mono one doubled in place from the end,
+        // wider ones through a chunk keeping the first two channels.
+        const long long cap = maxSeconds > 0
+            ? std::min(format.frames, static_cast<long long>(maxSeconds * format.sampleRate) + 1)
+            : format.frames;
+        const int channels = format.channels;
+        auto pcm = std::make_unique_for_overwrite<std::int16_t[]>(static_cast<size_t>(cap) * 2);
+        long long got = 0;
+        if (channels <= 2) {
+            while (got < cap) {
+                const sf_count_t n = sf_readf_short(file, pcm.get() + got * channels, cap - got);
+                if (n <= 0)
+                    break;
+                got += n;
+            }
+            if (channels == 1)
+                for (long long i = got - 1; i >= 0; --i)
+                    pcm[static_cast<size_t>(2 * i)] = pcm[static_cast<size_t>(2 * i + 1)] = pcm[static_cast<size_t>(i)];
+        } else {
+            std::vector<std::int16_t> chunk(static_cast<size_t>(kChunkFrames) * static_cast<size_t>(channels));
+            while (got < cap) {
+                const sf_count_t n = sf_readf_short(file, chunk.data(), std::min<long long>(kChunkFrames, cap - got));
+                if (n <= 0)
+                    break;
+                for (sf_count_t i = 0; i < n; ++i) {
+                    pcm[static_cast<size_t>(2 * (got + i))] = chunk[static_cast<size_t>(i * channels)];
+                    pcm[static_cast<size_t>(2 * (got + i) + 1)] = chunk[static_cast<size_t>(i * channels + 1)];
+                }
+                got += n;
+            }
+        }
+        sf_close(file);
+        if (got <= 0) {
+            if (error)
+                *error = holdsNoSound(path);
+            return false;
+        }
+        buffer.pcm16 = std::move(pcm);
+        buffer.frames = got;
+        buffer.ready.store(true, std::memory_order_release);
+        return true;
+    }
+    auto reader = SoundfileLoopReader::adopt(path, file, format, true, maxSeconds, error);
     if (!reader)
         return false;
     const long long frames = reader->loopFrames();
-    const size_t samples = static_cast<size_t>(frames) * 2;
-    if (SoundfileKeeps16Bits(reader->format())) {
-        // The reader's floats are these 16-bit samples over 32768, exactly.
-        buffer.pcm16.resize(samples);
-        std::vector<float> chunk(static_cast<size_t>(kChunkFrames) * 2);
-        for (long long at = 0; at < frames; at += kChunkFrames) {
-            const int n = static_cast<int>(std::min<long long>(kChunkFrames, frames - at));
-            reader->read(chunk.data(), n);
-            std::transform(chunk.begin(), chunk.begin() + 2 * n, buffer.pcm16.begin() + 2 * at, [](float x) {
-                const float v = std::clamp(x * 32768.0f, -32768.0f, 32767.0f);
-                return static_cast<std::int16_t>(v + (v < 0 ? -0.5f : 0.5f));
-            });
-        }
-    } else {
-        buffer.samples.resize(samples);
-        for (long long at = 0; at < frames; at += kChunkFrames)
-            reader->read(buffer.samples.data() + 2 * at,
-                static_cast<int>(std::min<long long>(kChunkFrames, frames - at)));
-    }
+    auto samples = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(frames) * 2);
+    for (long long at = 0; at < frames; at += kChunkFrames)
+        reader->read(samples.get() + 2 * at, static_cast<int>(std::min<long long>(kChunkFrames, frames - at)));
+    buffer.samples = std::move(samples);
     buffer.frames = frames;
     buffer.ready.store(true, std::memory_order_release);
     return true;
@@ -395,7 +462,7 @@ SoundfileDecoder::~SoundfileDecoder()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
-    m_work.notify_all();
+    m_wake.wake();
     m_thread.join();
 }
 
@@ -439,12 +506,12 @@ void SoundfileDecoder::Stream::feed(SoundfileStreamRing& target, int frames)
 
 void SoundfileDecoder::addStream(std::shared_ptr<Stream> stream)
 {
+    stream->ring.setWake(&m_wake);
     {
         std::lock_guard lock(m_mutex);
         m_streams.push_back(std::move(stream));
-        m_wake = true;
     }
-    m_work.notify_one();
+    m_wake.wake();
 }
 
 void SoundfileDecoder::removeStream(const std::shared_ptr<Stream>& stream)
@@ -460,16 +527,17 @@ void SoundfileDecoder::decodeLater(
     {
         std::lock_guard lock(m_mutex);
         m_wholeJobs.push_back({ path, maxSeconds, std::move(buffer) });
-        m_wake = true;
     }
-    m_work.notify_one();
+    m_wake.wake();
 }
 
 void SoundfileDecoder::run()
 {
     std::vector<std::shared_ptr<Stream>> streams;
     for (;;) {
-        std::optional<WholeJob> job;
+        m_wake.wait();
+        WholeJob job;
+        bool moreJobs = false;
         {
             std::lock_guard lock(m_mutex);
             if (m_stop)
@@ -478,25 +546,22 @@ void SoundfileDecoder::run()
             if (!m_wholeJobs.empty()) {
                 job = std::move(m_wholeJobs.front());
                 m_wholeJobs.pop_front();
+                moreJobs = !m_wholeJobs.empty();
             }
         }
-        bool busy = false;
+        // Every ring is topped up, not only the one that asked: a wake-up is
+        // the costly part, a full ring costs a comparison.
         for (const auto& stream : streams)
             if (!stream->cancelled.load(std::memory_order_relaxed))
-                busy = fill(*stream) || busy;
-        if (job) {
-            DecodeSoundfileWhole(job->path, job->maxSeconds, *job->buffer);
-            busy = true;
-        }
+                fill(*stream);
+        if (const auto buffer = job.buffer.lock())
+            DecodeSoundfileWhole(job.path, job.maxSeconds, *buffer);
+        // One file at a time, so the streams are looked at between files.
+        if (moreJobs)
+            m_wake.wake();
         // The last owner of a stream the main thread has let go may be this
         // thread; it is freed here, outside the lock.
         streams.clear();
-        job.reset();
-        std::unique_lock lock(m_mutex);
-        if (m_stop)
-            return;
-        if (!busy && !m_wake)
-            m_work.wait_for(lock, std::chrono::milliseconds(10));
-        m_wake = false;
+        job = WholeJob {};
     }
 }

@@ -5,7 +5,6 @@
 #include <QString>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -69,7 +68,11 @@ public:
     void restart();
 
 private:
+    friend bool DecodeSoundfileWhole(const QString&, double, SoundfileBuffer&, QString*);
     SoundfileLoopReader() = default;
+    // The reader over a file already open (which it then owns).
+    static std::unique_ptr<SoundfileLoopReader> adopt(const QString& path, SNDFILE* file,
+        const SoundfileFormat& format, bool inMemory, double maxSeconds, QString* error);
     bool begin(QString* error);
     void seekNative(long long frame);
     void readNative(float* interleaved, int frames);
@@ -78,7 +81,7 @@ private:
     QString m_path;
     SoundfileFormat m_format;
     SNDFILE* m_file = nullptr;
-    std::vector<float> m_memory; // the whole file, native channels, when read in memory
+    std::unique_ptr<float[]> m_memory; // the whole file, native channels, when read in memory
     int m_channels = 0;
     int m_rate = 0;
     long long m_nativeFrames = 0;
@@ -104,13 +107,16 @@ bool SoundfileKeeps16Bits(const SoundfileFormat& format);
 
 // Decodes path whole into buffer (16-bit or float, as SoundfileKeeps16Bits
 // says) and marks it ready; false, leaving it not ready, when the file does
-// not decode. Any thread but the render.
+// not decode. Opens the file once and reads it straight into a buffer of its
+// length. Any thread but the render.
 bool DecodeSoundfileWhole(
     const QString& path, double maxSeconds, SoundfileBuffer& buffer, QString* error = nullptr);
 
 // The one decoder thread: keeps every streamed voice's ring full and decodes
 // whole files for the live engine, so neither the main thread nor the render
-// waits on a disk or a codec.
+// waits on a disk or a codec. It sleeps until there is work: a file to
+// decode or a stream to add (the main thread wakes it), a ring at half full
+// or a rewind (the render wakes it, without waiting; see DecoderWake).
 class SoundfileDecoder {
 public:
     // One streamed voice: its ring and the reader filling it. Live, the
@@ -143,24 +149,25 @@ public:
     static bool fill(Stream& stream);
 
     // --- Main thread -------------------------------------------------------
+    // From now on the ring wakes this decoder when it needs data.
     void addStream(std::shared_ptr<Stream> stream);
     // The decoder lets go of the stream; its last owner frees it.
     void removeStream(const std::shared_ptr<Stream>& stream);
     void decodeLater(const QString& path, double maxSeconds, std::shared_ptr<SoundfileBuffer> buffer);
 
 private:
+    // A file nobody holds any more by the time its turn comes is skipped.
     struct WholeJob {
         QString path;
         double maxSeconds = 0;
-        std::shared_ptr<SoundfileBuffer> buffer;
+        std::weak_ptr<SoundfileBuffer> buffer;
     };
     void run();
 
     std::mutex m_mutex;
-    std::condition_variable m_work;
+    DecoderWake m_wake;
     std::vector<std::shared_ptr<Stream>> m_streams;
     std::deque<WholeJob> m_wholeJobs;
-    bool m_wake = false;
     bool m_stop = false;
     std::thread m_thread;
 };

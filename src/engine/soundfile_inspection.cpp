@@ -1,6 +1,7 @@
 #include "engine/soundfile_inspection.h"
 
 #include "model/soundfile_groups.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
@@ -181,8 +182,7 @@ void ScanSoundfilesFolder()
         SoundFolderData.redim(i, 4);
         // One message for the whole scan, however many files it names.
         if (!g_refusals.isEmpty())
-            myMsg::Box(QStringLiteral("Some soundfiles can't be played"), g_refusals.join(u'\n'), {},
-                kCautionOK);
+            Ask::Box(QStringLiteral("Some soundfiles can't be played"), g_refusals.join(u'\n'), {}, kCautionOK);
     });
 }
 

@@ -4,9 +4,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace {
 
@@ -126,22 +124,11 @@ SoundfileVoices::~SoundfileVoices()
         if (slot.used)
             retire(std::move(slot.held));
     const bool posted = m_mixer.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr });
-    if (m_mode == Mode::Live) {
-        // A live render may be inside a block that reads these sources; once
-        // it has taken the command it never touches them again. A render
-        // that has not moved for a while is not running, and cannot be
-        // inside a block.
-        using Clock = std::chrono::steady_clock;
-        std::uint64_t blocks = m_mixer.blocksRendered();
-        auto lastMove = Clock::now();
-        while (m_mixer.commandsPending() && Clock::now() - lastMove < std::chrono::milliseconds(100)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (const std::uint64_t now = m_mixer.blocksRendered(); now != blocks) {
-                blocks = now;
-                lastMove = Clock::now();
-            }
-        }
-    }
+    // A render may be inside a block that reads these sources; once it has
+    // taken the command it never touches them again, and a block that starts
+    // after this point takes the command first.
+    if (posted)
+        m_mixer.waitForBlockInProgress();
     SoundfileSource* returned = nullptr;
     while (m_mixer.takeReturned(returned)) { }
     for (Held& held : m_retired)
@@ -173,6 +160,8 @@ void SoundfileVoices::release(int slot)
     if (slot < 0 || slot >= SoundfileMixer::kMaxVoices || !m_slots[static_cast<size_t>(slot)].used)
         return;
     Slot& s = m_slots[static_cast<size_t>(slot)];
+    if (m_keepDepth > 0 && s.held.buffer)
+        m_kept.push_back(s.held.buffer);
     if (!m_mixer.post({ SoundfileVoiceCommand::Kind::Detach, static_cast<std::int8_t>(slot), nullptr })) {
         // Tried again by collect(); the slot stays taken until then.
         s.detachPending = true;
@@ -180,6 +169,19 @@ void SoundfileVoices::release(int slot)
     }
     retire(std::move(s.held));
     s = Slot {};
+}
+
+SoundfileVoices::KeepDecoded::KeepDecoded(SoundfileVoices* voices)
+    : m_voices(voices)
+{
+    if (m_voices)
+        ++m_voices->m_keepDepth;
+}
+
+SoundfileVoices::KeepDecoded::~KeepDecoded()
+{
+    if (m_voices && --m_voices->m_keepDepth == 0)
+        m_voices->m_kept.clear();
 }
 
 void SoundfileVoices::collect()
@@ -283,10 +285,8 @@ std::unique_ptr<SoundfileSound> SoundfileVoices::open(const QString& path, QStri
         held.source = std::make_unique<SoundfileSource>(&held.stream->ring, outputFrames(format), feeder);
     }
 
-    m_mixer.setVolume(slot, 100);
-    m_mixer.setPan(slot, 0);
-    m_mixer.setMuted(slot, false);
-    if (!post({ SoundfileVoiceCommand::Kind::Attach, static_cast<std::int8_t>(slot), held.source.get() })) {
+    if (!m_mixer.attach(slot, held.source.get())) {
+        qWarning("A soundfile voice command was dropped: the render has not taken the ones before it");
         // The render never saw this source, so it can go at once.
         if (held.stream)
             m_decoder.removeStream(held.stream);

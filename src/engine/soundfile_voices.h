@@ -117,6 +117,22 @@ public:
     double wholeDecodeSeconds() const { return m_wholeDecodeSeconds; }
     void setWholeDecodeSeconds(double seconds) { m_wholeDecodeSeconds = seconds; }
 
+    // While one lives, a decoded file whose last sound is released stays
+    // decoded, so sounds closed and opened again at once (a mood change; the
+    // start of play after the first folder scan) reuse it instead of
+    // decoding it again; when it ends, those not opened again are let go.
+    // voices may be nullptr.
+    class KeepDecoded {
+    public:
+        explicit KeepDecoded(SoundfileVoices* voices);
+        ~KeepDecoded();
+        KeepDecoded(const KeepDecoded&) = delete;
+        KeepDecoded& operator=(const KeepDecoded&) = delete;
+
+    private:
+        SoundfileVoices* m_voices;
+    };
+
     // Frees what the render has given back. Every other call does this too.
     void collect();
     int voicesInUse() const;
@@ -158,6 +174,8 @@ private:
         long long bytes = 0;
     };
     std::map<QString, Decoded> m_decoded;
+    int m_keepDepth = 0;
+    std::vector<std::shared_ptr<SoundfileBuffer>> m_kept;
     SoundfileDecoder m_decoder;
 };
 

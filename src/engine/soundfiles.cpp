@@ -125,6 +125,8 @@ void ReleaseSoundfileSounds()
 void SetupSoundfileSounds(int m)
 {
     ErrorReporter::Guarded([m] {
+        // A file the mood shares with the sounds closed here is not decoded again.
+        const SoundfileVoices::KeepDecoded keep(soundfileVoices());
         for (int k = static_cast<int>(SoundObject.size()) - 1; k >= 0; --k) {
             if (opened(k))
                 StopSoundfilePlaying(k);

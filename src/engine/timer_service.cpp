@@ -1,6 +1,5 @@
 #include "engine/timer_service.h"
 
-#include <QDateTime>
 #include <QTimer>
 
 #include <algorithm>
@@ -12,10 +11,7 @@ struct LiveTimerService::Entry {
     int intervalMs = 0;
 };
 
-LiveTimerService::LiveTimerService()
-    : m_startMs(QDateTime::currentMSecsSinceEpoch())
-{
-}
+LiveTimerService::LiveTimerService() { m_clock.start(); }
 
 LiveTimerService::~LiveTimerService() = default;
 
@@ -63,7 +59,7 @@ bool LiveTimerService::isArmed(int id) const
 
 double LiveTimerService::now() const
 {
-    return static_cast<double>(QDateTime::currentMSecsSinceEpoch() - m_startMs) / 1000.0;
+    return static_cast<double>(m_clock.nsecsElapsed()) / 1e9;
 }
 
 int VirtualTimerService::install(Callback callback, double intervalSeconds)

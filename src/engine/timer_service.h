@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 
 #include <functional>
@@ -35,7 +36,9 @@ public:
 };
 
 // Timers on the main event loop. Precise timers: the coarse default may be
-// 5 % late, which a listener hears in note lengths.
+// 5 % late, which a listener hears in note lengths. Time is the monotonic
+// clock's, as QTimer's is: setting the system clock moves no note. (Timers
+// for a time of day keep the wall clock; they are not made here.)
 class LiveTimerService final : public QObject, public TimerService {
 public:
     LiveTimerService();
@@ -51,7 +54,7 @@ private:
     struct Entry;
     std::map<int, std::unique_ptr<Entry>> m_timers;
     int m_nextId = 1;
-    qint64 m_startMs = 0;
+    QElapsedTimer m_clock;
 };
 
 // Time that moves only through advanceTo(). Firings run in time order, those

@@ -1,6 +1,6 @@
 #include "services/safe_files.h"
 
-#include "services/my_msg.h"
+#include "services/asker.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,7 @@ void TellOfFailedSave(const QString& path, const QString& reason)
     if (toldOfFailure().contains(shown))
         return;
     toldOfFailure().insert(shown);
-    myMsg::Box(QStringLiteral("GlimWaver could not save \"%1\".").arg(QFileInfo(path).fileName()),
+    Ask::Box(QStringLiteral("GlimWaver could not save \"%1\".").arg(QFileInfo(path).fileName()),
         QStringLiteral("%1 (%2)\n\nThe file was left as it was. Your changes are kept and GlimWaver tries "
                        "again later.")
             .arg(reason, shown),

@@ -54,6 +54,8 @@ inline void resetState(QStringList& reported)
 
 // Start-up in the program's order: note player, timer registry, engine
 // start, synthesizer, mood. Nothing has rendered yet; render() moves time.
+// Failure reports collect in `reported`; a test that expects one checks and
+// clears it, since any report left at the end fails the test.
 class Rig {
 public:
     explicit Rig(double seed = 7)
@@ -69,6 +71,9 @@ public:
     }
     ~Rig()
     {
+        // A failure report the test did not take (and clear) is a fault.
+        EXPECT_TRUE(reported.isEmpty()) << "unexpected failure reports: "
+                                        << reported.join(QStringLiteral("; ")).toStdString();
         renderer.reset();
         sound.reset();
         MoodSound::setHost(nullptr);

@@ -2,7 +2,7 @@
 #include "engine/soundfile_inspection.h"
 #include "model/mood.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
+#include "scripted_asker.h"
 #include "soundfile_fixtures.h"
 
 #include <QDir>
@@ -71,14 +71,9 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     // AIFF-C as other programs write it, and a FLAC file that is not one.
     ASSERT_TRUE(F::write(path("chimes.aifc"), SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, 2, 22050, F::texture));
     ASSERT_TRUE(F::writeBytes(path("Creek.flac"), "fLaC but nothing more"));
-    std::vector<myMsg::Request> shown;
-    myMsg::setPresenter([&shown](const myMsg::Request& r) {
-        shown.push_back(r);
-        return 0;
-    });
-
+    ScriptedAsker asker;
     MoodSound::ScanSoundfilesFolder();
-    myMsg::resetPresenter();
+    const std::vector<Question>& shown = asker.questions;
 
     const std::vector<QStringList> expected = {
         { "Bells.aif", ".5", "Mono", "24" },

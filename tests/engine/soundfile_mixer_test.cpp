@@ -356,4 +356,204 @@ TEST_F(SoundfileMixerTest, FilesThatCannotPlayAreRefusedWithAReason)
     EXPECT_EQ(m_voices.voicesInUse(), 0);
 }
 
+// A whole "decoded" file made in memory, so a test can put any value in it.
+std::unique_ptr<SoundfileBuffer> memoryBuffer(long long frames, const std::function<float(long long)>& sample)
+{
+    auto buffer = std::make_unique<SoundfileBuffer>();
+    buffer->samples = std::make_unique<float[]>(static_cast<size_t>(frames) * 2);
+    for (long long i = 0; i < frames; ++i)
+        buffer->samples[static_cast<size_t>(2 * i)] = buffer->samples[static_cast<size_t>(2 * i + 1)] = sample(i);
+    buffer->frames = frames;
+    buffer->ready.store(true);
+    return buffer;
+}
+
+TEST_F(SoundfileMixerTest, PanFollowsAQuarterCosineBalance)
+{
+    const QString path = fixture("level.wav");
+    ASSERT_TRUE(F::write(
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
+    const float full = 0.25f * kGain;
+    const float half = full * std::cos(std::numbers::pi_v<float> / 4);
+    struct Case {
+        int pan;
+        float left;
+        float right;
+    };
+    for (const Case c : { Case { -100, full, 0 }, Case { -50, full, half }, Case { 0, full, full },
+             Case { 50, half, full }, Case { 100, 0, full } }) {
+        SCOPED_TRACE(c.pan);
+        auto sound = m_voices.open(path);
+        ASSERT_TRUE(sound);
+        sound->SetPan(c.pan);
+        sound->PlayLooping();
+        const std::vector<float> out = render(m_engine, 3 * kRamp);
+        EXPECT_NEAR(out[out.size() - 2], c.left, 1e-6);
+        EXPECT_NEAR(out[out.size() - 1], c.right, 1e-6);
+        sound.reset();
+        render(m_engine, 2 * kRamp);
+    }
+}
+
+TEST_F(SoundfileMixerTest, TheLimiterOutlivesNaNAndRunawaySamples)
+{
+    struct Case {
+        const char* what;
+        float bad;
+    };
+    for (const Case c : { Case { "NaN", std::nanf("") }, Case { "infinity", INFINITY }, Case { "runaway", 1e30f } }) {
+        SCOPED_TRACE(c.what);
+        AudioEngine engine;
+        const auto buffer = memoryBuffer(kRate, [&](long long i) { return i == 5000 ? c.bad : 0.25f; });
+        SoundfileSource source(buffer.get(), kRate);
+        SoundfileMixer& m = engine.soundfileMixer();
+        ASSERT_TRUE(m.attach(0, &source));
+        ASSERT_TRUE(m.post({ SoundfileVoiceCommand::Kind::Play, 0, nullptr }));
+        const std::vector<float> out = render(engine, kRate / 2);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_TRUE(std::isfinite(out[i]) && std::fabs(out[i]) <= MasterLimiter::kCeiling) << i;
+        // A tenth of a second on, the voice sounds at its own level again.
+        EXPECT_NEAR(out[2 * 10000], 0.25f * kGain, 1e-4);
+        ASSERT_TRUE(m.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }));
+        render(engine, 1);
+    }
+}
+
+TEST_F(SoundfileMixerTest, SourcesComeBackEvenWhenTheReturnQueueIsFull)
+{
+    // The main thread collects nothing for a while: every source must still
+    // come back, none dropped (which would leak it) and none twice.
+    SoundfileMixer& mixer = m_engine.soundfileMixer();
+    const auto buffer = memoryBuffer(1000, [](long long) { return 0.1f; });
+    std::vector<std::unique_ptr<SoundfileSource>> sources;
+    for (int i = 0; i < 560; ++i) {
+        sources.push_back(std::make_unique<SoundfileSource>(buffer.get(), 1000));
+        ASSERT_TRUE(mixer.attach(i % 4, sources.back().get()));
+        ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Detach, static_cast<std::int8_t>(i % 4), nullptr }));
+        render(m_engine, 16, 16);
+    }
+    std::vector<SoundfileSource*> back;
+    for (int round = 0; round < 10; ++round) {
+        SoundfileSource* source = nullptr;
+        while (mixer.takeReturned(source))
+            back.push_back(source);
+        render(m_engine, 16, 16);
+    }
+    std::sort(back.begin(), back.end());
+    EXPECT_EQ(std::adjacent_find(back.begin(), back.end()), back.end()) << "a source came back twice";
+    EXPECT_EQ(back.size(), sources.size());
+}
+
+TEST_F(SoundfileMixerTest, AVoiceFadesBackInAfterItsStreamRanDry)
+{
+    // A live stream whose decoder fell behind: silence, then a fade in from
+    // silence when data comes again, never a jump to the old level.
+    SoundfileStreamRing ring(8192);
+    SoundfileSource source(&ring, 1 << 20, nullptr);
+    const auto write = [&](int frames) {
+        while (frames > 0) {
+            int n = frames;
+            float* to = ring.writeSpan(n);
+            std::fill(to, to + 2 * n, 0.25f);
+            ring.commitWrite(n);
+            frames -= n;
+        }
+    };
+    SoundfileMixer& mixer = m_engine.soundfileMixer();
+    ASSERT_TRUE(mixer.attach(0, &source));
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Play, 0, nullptr }));
+    write(4000);
+    std::vector<float> out = { 0, 0 };
+    const auto keep = [&](const std::vector<float>& block) { out.insert(out.end(), block.begin(), block.end()); };
+    keep(render(m_engine, 4000, 500));
+    EXPECT_FLOAT_EQ(out.back(), 0.25f * kGain);
+    keep(render(m_engine, 1000, 500)); // dry: silence, which cannot fade
+    EXPECT_NEAR(out.back(), 0.0f, 1e-6);
+    write(6000);
+    const size_t dry = out.size() / 2 - 1;
+    keep(render(m_engine, 5000, 500));
+    EXPECT_FLOAT_EQ(out.back(), 0.25f * kGain);
+    EXPECT_LE(largestStep(out, dry), 0.25f * kGain / kRamp * 1.01f + 1e-6f);
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }));
+    render(m_engine, 1);
+}
+
+TEST_F(SoundfileMixerTest, AVoiceNeverFollowsTheParametersOfItsSlotsNextVoice)
+{
+    SoundfileMixer& mixer = m_engine.soundfileMixer();
+    const auto buffer = memoryBuffer(kRate, [](long long) { return 0.25f; });
+    SoundfileSource first(buffer.get(), kRate);
+    SoundfileSource second(buffer.get(), kRate);
+    ASSERT_TRUE(mixer.attach(0, &first));
+    mixer.setVolume(0, 20);
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Play, 0, nullptr }));
+    render(m_engine, 2 * kRamp);
+    // The slot's next voice gets its volume and pan before the render has
+    // taken its attach (here it cannot: the queue is full).
+    int queued = 0;
+    while (mixer.post({ SoundfileVoiceCommand::Kind::Resume, 5, nullptr }))
+        ++queued;
+    ASSERT_GT(queued, 0);
+    EXPECT_FALSE(mixer.attach(0, &second));
+    mixer.setVolume(0, 100);
+    mixer.setPan(0, 100);
+    // The render drains the queue at its next block, then plays on the old
+    // voice: still at volume 20, centred.
+    const std::vector<float> out = render(m_engine, 2 * kRamp);
+    EXPECT_NEAR(out[out.size() - 2], 0.25f * kGain * 0.2f, 1e-6);
+    EXPECT_NEAR(out[out.size() - 1], 0.25f * kGain * 0.2f, 1e-6);
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }));
+    render(m_engine, 1);
+}
+
+TEST_F(SoundfileMixerTest, SoundsReopenedAtOnceReuseTheirDecodedFile)
+{
+    const QString path = fixture("tone.wav");
+    ASSERT_TRUE(
+        F::write(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, kRate, F::sine(441.0, kRate, 0.25f)));
+    AudioEngine engine;
+    SoundfileVoices voices(engine.soundfileMixer(), SoundfileVoices::Mode::Offline);
+    for (const bool keep : { false, true }) {
+        SCOPED_TRACE(keep);
+        auto sound = voices.open(path);
+        ASSERT_TRUE(sound);
+        std::unique_ptr<SoundfileVoices::KeepDecoded> guard;
+        if (keep)
+            guard = std::make_unique<SoundfileVoices::KeepDecoded>(&voices);
+        sound.reset();
+        render(engine, 256); // the render gives the source back
+        voices.collect();
+        EXPECT_EQ(voices.decodedBytes(), keep ? kRate * 4 : 0);
+        sound = voices.open(path);
+        ASSERT_TRUE(sound);
+        guard.reset();
+        EXPECT_EQ(voices.decodedBytes(), kRate * 4);
+        sound.reset();
+        render(engine, 256);
+        voices.collect();
+    }
+}
+
+TEST_F(SoundfileMixerTest, SixteenBitFilesDecodeToTheirOwnSamples)
+{
+    // Mono doubled, stereo as it is, wider files keep their first two channels.
+    for (const int channels : { 1, 2, 3 }) {
+        SCOPED_TRACE(channels);
+        const QString path = fixture(QStringLiteral("pcm%1.wav").arg(channels));
+        const auto sample = [](long long frame, int channel) {
+            return static_cast<float>(((frame * 37 + channel * 1001) % 2000) - 1000) / 32768.0f;
+        };
+        ASSERT_TRUE(F::write(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, channels, 5000, sample));
+        SoundfileBuffer buffer;
+        ASSERT_TRUE(DecodeSoundfileWhole(path, 0, buffer));
+        ASSERT_TRUE(buffer.pcm16);
+        ASSERT_EQ(buffer.frames, 5000);
+        for (long long i = 0; i < 5000; ++i)
+            for (int c = 0; c < 2; ++c)
+                ASSERT_EQ(buffer.pcm16[static_cast<size_t>(2 * i + c)],
+                    std::lround(sample(i, channels == 1 ? 0 : c) * 32768.0f))
+                    << i << " " << c;
+    }
+}
+
 } // namespace

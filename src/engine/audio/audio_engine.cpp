@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <thread>
 
 #include <fluidsynth.h>
@@ -12,6 +15,86 @@
 #endif
 
 namespace {
+
+// Set while this thread is inside render(): what FluidSynth says there is
+// dropped, since writing to a terminal or a pipe may block the audio thread.
+thread_local bool t_rendering = false;
+std::atomic<long long> g_renderLogDropped { 0 };
+
+void fluidLog(int level, const char* message, void*)
+{
+    if (t_rendering) {
+        g_renderLogDropped.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    if (level == FLUID_DBG)
+        return;
+    static const char* const names[] = { "panic", "error", "warning", "info", "debug" };
+    const char* name = level >= FLUID_PANIC && level <= FLUID_DBG ? names[level] : "log";
+    std::fprintf(stderr, "fluidsynth: %s: %s\n", name, message);
+}
+
+void installFluidLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int level = FLUID_PANIC; level <= FLUID_DBG; ++level)
+            fluid_set_log_function(level, fluidLog, nullptr);
+    });
+}
+
+long long steadyNanoseconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+}
+
+constexpr long long kNanosecondsPerSecond = 1000000000LL;
+
+// Whole seconds apart, so neither overflows in centuries of play.
+long long nanosecondsOf(long long frames)
+{
+    const long long rate = AudioEngine::kSampleRate;
+    return frames / rate * kNanosecondsPerSecond + frames % rate * kNanosecondsPerSecond / rate;
+}
+
+long long framesOf(long long nanoseconds)
+{
+    const long long rate = AudioEngine::kSampleRate;
+    return nanoseconds / kNanosecondsPerSecond * rate + nanoseconds % kNanosecondsPerSecond * rate / kNanosecondsPerSecond;
+}
+
+// What render() changes on its thread, put back when it returns: the
+// thread belongs to the output (or the main thread, offline), and other code
+// on it may rely on gradual underflow.
+class RenderScope {
+public:
+    RenderScope()
+    {
+        t_rendering = true;
+#if defined(__SSE__)
+        m_csr = _mm_getcsr();
+        // Denormals in decaying reverb tails cost far more than they are worth:
+        // flush to zero and treat denormal inputs as zero while rendering.
+        _mm_setcsr(m_csr | 0x8040);
+#endif
+    }
+    ~RenderScope()
+    {
+#if defined(__SSE__)
+        _mm_setcsr(m_csr);
+#endif
+        t_rendering = false;
+    }
+    RenderScope(const RenderScope&) = delete;
+    RenderScope& operator=(const RenderScope&) = delete;
+
+private:
+#if defined(__SSE__)
+    unsigned m_csr = 0;
+#endif
+};
 
 // Controllers a new bank's channels are not given again: data entry and the
 // parameter numbers it applies to, and the channel mode messages, which are
@@ -37,11 +120,14 @@ bool keptByControllerReset(int controller)
 
 } // namespace
 
+long long AudioEngine::renderLogDropped() { return g_renderLogDropped.load(std::memory_order_relaxed); }
+
 // No synthesizer until the first bank loads: it would only be replaced. Until
 // then render() finds none and plays silence (FluidSynth refuses every call
 // on a null synthesizer).
 AudioEngine::AudioEngine()
 {
+    installFluidLog();
     for (ChannelState& channel : m_channels)
         channel.controllers.fill(-1);
 }
@@ -91,7 +177,29 @@ void AudioEngine::freeSynth(const Synth& synth)
         delete_fluid_settings(synth.settings);
 }
 
+void AudioEngine::setLiveLead(int leadFrames)
+{
+    m_liveLead.store(std::max(leadFrames, 0), std::memory_order_relaxed);
+}
+
 bool AudioEngine::post(const SynthCommand& command)
+{
+    const int lead = m_liveLead.load(std::memory_order_relaxed);
+    long long frame = 0;
+    if (lead > 0) {
+        // Where the output is now, from where it was at its last block and
+        // the time since; capped at two leads past the last block rendered,
+        // so a render that has stopped (a lost device) never gets commands
+        // stamped far into a future it would then wait for.
+        const long long rendered = framesRendered();
+        const long long origin = m_originNanoseconds.load(std::memory_order_relaxed);
+        const long long now = origin > 0 ? framesOf(steadyNanoseconds() - origin) : rendered;
+        frame = std::clamp(now, rendered, rendered + 2LL * lead) + lead;
+    }
+    return postAt(command, frame);
+}
+
+bool AudioEngine::postAt(const SynthCommand& command, long long frame)
 {
     freeRetiredSynths();
     if (command.kind == SynthCommand::Kind::SwapSynth)
@@ -103,8 +211,11 @@ bool AudioEngine::post(const SynthCommand& command)
     // access and fails there, as a program change to it always has.
     if (command.kind == SynthCommand::Kind::ProgramSelect && pinPreset(command.a) == Pin::Failed)
         return false;
-    if (!m_commands.push(command))
+    SynthCommand stamped = command;
+    stamped.frame = std::max(frame, m_lastStamp);
+    if (!m_commands.push(stamped))
         return false;
+    m_lastStamp = stamped.frame;
     ++m_posted;
     remember(command);
     return true;
@@ -114,6 +225,8 @@ bool AudioEngine::pushOwedSwap()
 {
     SynthCommand swap;
     swap.kind = SynthCommand::Kind::SwapSynth;
+    // In the queue's frame order: at the last stamp.
+    swap.frame = m_lastStamp;
     while (m_swapsOwed > 0) {
         if (!m_commands.push(swap))
             return false;
@@ -305,21 +418,55 @@ void AudioEngine::apply(const SynthCommand& c)
     }
 }
 
-void AudioEngine::render(float* out, int frames)
+void AudioEngine::applyDue(long long frame)
 {
-#if defined(__SSE__)
-    // Denormals in decaying reverb tails cost far more than they are worth.
-    _mm_setcsr(_mm_getcsr() | 0x8040);
-#endif
+    if (m_holding) {
+        if (m_held.frame > frame)
+            return;
+        apply(m_held);
+        m_holding = false;
+    }
     SynthCommand command;
-    while (m_commands.pop(command))
+    while (m_commands.pop(command)) {
+        if (command.frame > frame) {
+            m_held = command;
+            m_holding = true;
+            return;
+        }
         apply(command);
-    if (frames <= 0)
-        return;
+    }
+}
+
+void AudioEngine::renderRun(float* out, int frames)
+{
     renderSynth(out, frames);
     m_soundfiles.mixInto(out, frames);
+}
+
+void AudioEngine::render(float* out, int frames)
+{
+    RenderScope scope;
+    // Only the render writes the count, so a relaxed read is its own value.
+    const long long start = m_framesRendered.load(std::memory_order_relaxed);
+    m_originNanoseconds.store(steadyNanoseconds() - nanosecondsOf(start), std::memory_order_relaxed);
+    int done = 0;
+    for (;;) {
+        applyDue(start + done);
+        if (done >= frames)
+            break;
+        int run = std::min(frames - done, kMaxRunFrames);
+        // The block splits where the next command belongs, so it lands on
+        // its own frame.
+        if (m_holding)
+            run = static_cast<int>(std::min<long long>(run, m_held.frame - (start + done)));
+        renderRun(out + static_cast<size_t>(done) * kChannels, run);
+        done += run;
+    }
+    if (frames <= 0)
+        return;
+    // After instruments and soundfiles are summed, over the whole block.
     m_limiter.process(out, frames);
-    m_framesRendered.fetch_add(frames, std::memory_order_relaxed);
+    m_framesRendered.store(start + frames, std::memory_order_relaxed);
 }
 
 void AudioEngine::stepGlides(int frames)

@@ -18,9 +18,9 @@
 typedef struct _fluid_synth_t fluid_synth_t;
 typedef struct _fluid_hashtable_t fluid_settings_t;
 
-// The one place where sound is made. render() drains the command queue, then
-// pulls the synthesizer into one float stereo buffer, adds the soundfiles and
-// limits the sum. The live output's
+// The one place where sound is made. render() takes the queued commands, each
+// at its own frame inside the block, pulls the synthesizer and the soundfile
+// voices into one float stereo buffer and limits the sum. The live output's
 // callback and the offline renderer both call it; nothing else produces sound.
 class AudioEngine {
 public:
@@ -32,19 +32,42 @@ public:
     AudioEngine(const AudioEngine&) = delete;
     AudioEngine& operator=(const AudioEngine&) = delete;
 
-    // Queues a command for the next render. False when the queue is full; the
-    // command is then dropped (the caller may report it), never waited on.
-    // A program change first makes sure the preset's samples are in memory
-    // (the bank's samples load on demand), so the render never reads a file:
-    // the first use of a preset blocks while its samples load, and while the
-    // live output is open it first waits (a block or so) for the render to
-    // take every queued command, so the render is never held up by the load.
-    // Main thread only.
-    bool post(const SynthCommand& command);
+    // The longest run rendered in one piece. A longer block is rendered in
+    // runs of at most this, so the soundfile voices read their volumes as
+    // often as with blocks of this size.
+    static constexpr int kMaxRunFrames = 1024;
 
-    // Renders `frames` interleaved stereo frames into out. Audio thread (or
-    // the offline renderer); never blocks, allocates or touches files.
+    // Queues a command, stamped with its frame (see setLiveLead). False when
+    // the queue is full; the command is then dropped (the caller may report
+    // it), never waited on. A program change first makes sure the preset's
+    // samples are in memory (the bank's samples load on demand), so the
+    // render never reads a file: the first use of a preset blocks while its
+    // samples load, and while the live output is open it first waits (a
+    // block or so) for the render to take every queued command, so the
+    // render is never held up by the load. Main thread only.
+    bool post(const SynthCommand& command);
+    // Queues a command for output frame `frame` (0: at once). A command
+    // never overtakes one posted before it: an earlier frame than the last
+    // one posted counts as that one. Main thread only; blocks as post does.
+    bool postAt(const SynthCommand& command, long long frame);
+
+    // Renders `frames` interleaved stereo frames into out, applying each
+    // queued command at its frame. Audio thread (or the offline renderer);
+    // never blocks, allocates or touches files. FluidSynth's messages from
+    // inside it are dropped (counted in renderLogDropped()), never written.
     void render(float* out, int frames);
+
+    // Live timing. With a lead > 0 every command posted is stamped with the
+    // frame that its moment of posting maps to on the output, leadFrames
+    // after the render's place then: the render (one output block ahead of
+    // the listener) applies it at that sample, so note timing keeps the
+    // timers' precision whatever the block size. The place comes from the
+    // monotonic clock and the time of the last render. With 0 (the start,
+    // offline and the silent output) a command applies at the start of the
+    // next render: the offline renderer renders exactly the frames between
+    // two timer firings, so that is already its frame. Main thread only.
+    void setLiveLead(int leadFrames);
+    int liveLead() const { return m_liveLead.load(std::memory_order_relaxed); }
 
     // Loads a SoundFont or DLS bank into a synthesizer of its own, gives its
     // channels the programs, controllers and gain the engine's channels have
@@ -82,6 +105,10 @@ public:
     // Frames rendered since the engine was made. Any thread.
     long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
 
+    // Messages FluidSynth gave from inside a render, which went unwritten
+    // because writing may block the audio thread. Any thread.
+    static long long renderLogDropped();
+
 private:
     // A synthesizer with its own settings and the id of the one bank it plays
     // (-1 for none).
@@ -116,6 +143,9 @@ private:
     void sendGlide(int channel, int index, int value);
     void stepGlides(int frames);
     void renderSynth(float* out, int frames);
+    // Applies every command due at or before frame; keeps the first later one.
+    void applyDue(long long frame);
+    void renderRun(float* out, int frames);
 
     void apply(const SynthCommand& command);
     static Synth makeSynth();
@@ -156,4 +186,14 @@ private:
 
     std::atomic<unsigned long long> m_applied { 0 }; // written by the render only
     std::atomic<long long> m_framesRendered { 0 };
+    // Render side: the first queued command not due yet.
+    SynthCommand m_held;
+    bool m_holding = false;
+    // Main thread: live lead, and the last stamp (stamps never go back, so
+    // the queue stays in frame order).
+    std::atomic<int> m_liveLead { 0 };
+    long long m_lastStamp = 0;
+    // The steady clock's time (ns) at which frame 0 would have been rendered,
+    // as of the render's last block; 0 before the first.
+    std::atomic<long long> m_originNanoseconds { 0 };
 };

@@ -6,6 +6,7 @@
 
 SdlOutput::SdlOutput(AudioEngine& engine)
     : m_engine(engine)
+    , m_status([](std::uint32_t device) { return SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED; })
 {
 }
 
@@ -26,7 +27,7 @@ bool SdlOutput::open()
     want.freq = AudioEngine::kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = AudioEngine::kChannels;
-    want.samples = 1024;
+    want.samples = kBlockFrames;
     want.callback = &SdlOutput::callback;
     want.userdata = this;
     SDL_AudioSpec have {};
@@ -35,6 +36,10 @@ bool SdlOutput::open()
         m_error = SDL_GetError();
         return false;
     }
+    m_blockFrames = have.samples;
+    // A command posted during one block is placed one block later, in the
+    // block the callback renders next.
+    m_engine.setLiveLead(m_blockFrames);
     m_engine.setExclusiveRunner([this](const std::function<void()>& work) {
         SDL_LockAudioDevice(m_device);
         work();
@@ -50,11 +55,23 @@ void SdlOutput::close()
         SDL_CloseAudioDevice(m_device);
         m_device = 0;
         m_engine.setExclusiveRunner(nullptr);
+        m_engine.setLiveLead(0);
     }
     if (m_sdlInitialised) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_sdlInitialised = false;
     }
+}
+
+bool SdlOutput::checkLost()
+{
+    if (m_device == 0 || !m_status(m_device))
+        return false;
+    // A stream we started only stops by itself when SDL has given the device
+    // up; its callback will not run again.
+    m_error = "the audio device was lost";
+    close();
+    return true;
 }
 
 void SdlOutput::callback(void* userdata, std::uint8_t* stream, int len)

@@ -7,9 +7,18 @@ class AudioEngine;
 
 // The live output: an SDL audio stream whose callback calls the engine's
 // render. Without an audio device the engine keeps running silently.
+//
+// Blocks are long (kBlockFrames) so that the audio thread wakes seldom; the
+// engine places every command at its own frame inside a block (live timing
+// with a lead of one block), so note timing does not depend on the block.
 // Main thread only.
 class SdlOutput {
 public:
+    // About 93 ms at 44.1 kHz: a quarter of the wake-ups of 1024-frame
+    // blocks. bench/live_cost_bench measures the live cost against the
+    // offline cost of the same sound.
+    static constexpr int kBlockFrames = 4096;
+
     explicit SdlOutput(AudioEngine& engine);
     ~SdlOutput();
     SdlOutput(const SdlOutput&) = delete;
@@ -21,6 +30,19 @@ public:
     void close();
     bool isOpen() const { return m_device != 0; }
     const std::string& error() const { return m_error; }
+    // Frames per callback that the device gave us.
+    int blockFrames() const { return m_blockFrames; }
+
+    // True once, when the open device has been lost (unplugged, the sound
+    // server gone): the stream is closed then, the reason in error(), and the
+    // caller carries on without it. Cheap; call it from a timer that runs
+    // anyway.
+    bool checkLost();
+
+    // Whether the device's stream has stopped by itself; tests put a
+    // stand-in here.
+    using StatusQuery = bool (*)(std::uint32_t device);
+    void setStatusQuery(StatusQuery query) { m_status = query; }
 
 private:
     static void callback(void* userdata, std::uint8_t* stream, int len);
@@ -28,5 +50,7 @@ private:
     AudioEngine& m_engine;
     std::uint32_t m_device = 0; // SDL_AudioDeviceID
     bool m_sdlInitialised = false;
+    int m_blockFrames = 0;
     std::string m_error;
+    StatusQuery m_status;
 };

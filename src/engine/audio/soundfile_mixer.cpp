@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <numbers>
+#include <thread>
 
 namespace {
 
@@ -32,12 +34,47 @@ bool SoundfileMixer::post(const SoundfileVoiceCommand& command)
     return m_commands.push(command);
 }
 
+std::uint64_t SoundfileMixer::Parameters::packed() const
+{
+    return std::uint64_t { generation } | std::uint64_t { static_cast<std::uint8_t>(volume) } << 32
+        | std::uint64_t { static_cast<std::uint8_t>(static_cast<std::int8_t>(pan)) } << 40
+        | std::uint64_t { muted } << 48;
+}
+
+SoundfileMixer::Parameters SoundfileMixer::Parameters::unpack(std::uint64_t word)
+{
+    Parameters p;
+    p.generation = static_cast<std::uint32_t>(word);
+    p.volume = static_cast<std::uint8_t>(word >> 32);
+    p.pan = static_cast<std::int8_t>(static_cast<std::uint8_t>(word >> 40));
+    p.muted = ((word >> 48) & 1u) != 0;
+    return p;
+}
+
+void SoundfileMixer::publish(int slot)
+{
+    m_published[static_cast<size_t>(slot)].store(
+        m_parameters[static_cast<size_t>(slot)].packed(), std::memory_order_relaxed);
+}
+
+bool SoundfileMixer::attach(int slot, SoundfileSource* source)
+{
+    if (!validSlot(slot))
+        return false;
+    Parameters& p = m_parameters[static_cast<size_t>(slot)];
+    p = Parameters { p.generation + 1, 100, 0, false };
+    publish(slot);
+    // The queue's release orders the new parameters before the command.
+    return post({ SoundfileVoiceCommand::Kind::Attach, static_cast<std::int8_t>(slot), source, p.generation });
+}
+
 void SoundfileMixer::setVolume(int slot, int volume, int glideFrames)
 {
     if (!validSlot(slot))
         return;
     m_glide[static_cast<size_t>(slot)].store(std::max(glideFrames, kRampFrames), std::memory_order_relaxed);
-    m_volume[static_cast<size_t>(slot)].store(std::clamp(volume, 0, 100), std::memory_order_relaxed);
+    m_parameters[static_cast<size_t>(slot)].volume = std::clamp(volume, 0, 100);
+    publish(slot);
 }
 
 void SoundfileMixer::setPan(int slot, int pan, int glideFrames)
@@ -45,13 +82,27 @@ void SoundfileMixer::setPan(int slot, int pan, int glideFrames)
     if (!validSlot(slot))
         return;
     m_glide[static_cast<size_t>(slot)].store(std::max(glideFrames, kRampFrames), std::memory_order_relaxed);
-    m_pan[static_cast<size_t>(slot)].store(std::clamp(pan, -100, 100), std::memory_order_relaxed);
+    m_parameters[static_cast<size_t>(slot)].pan = std::clamp(pan, -100, 100);
+    publish(slot);
 }
 
 void SoundfileMixer::setMuted(int slot, bool muted)
 {
-    if (validSlot(slot))
-        m_muted[static_cast<size_t>(slot)].store(muted, std::memory_order_relaxed);
+    if (!validSlot(slot))
+        return;
+    m_parameters[static_cast<size_t>(slot)].muted = muted;
+    publish(slot);
+}
+
+void SoundfileMixer::waitForBlockInProgress()
+{
+    // A read-modify-write that changes nothing: it comes after the commands
+    // just posted and before the render's next start in the word's order.
+    const std::uint64_t state = m_blockState.fetch_add(0, std::memory_order_acq_rel);
+    if ((state & 1u) == 0)
+        return;
+    while (m_blockState.load(std::memory_order_acquire) == state)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 bool SoundfileMixer::takeReturned(SoundfileSource*& source)
@@ -132,6 +183,7 @@ void SoundfileMixer::apply(const SoundfileVoiceCommand& c)
         detach(c.slot);
         voice = Voice {};
         voice.source = c.source;
+        voice.generation = c.generation;
         break;
     case SoundfileVoiceCommand::Kind::Detach:
         detach(c.slot);
@@ -224,6 +276,13 @@ void SoundfileMixer::renderVoice(Voice& voice, float* out, int frames)
 
 void SoundfileMixer::mixInto(float* out, int frames)
 {
+    m_blockState.fetch_add(1, std::memory_order_acq_rel);
+    mixBlock(out, frames);
+    m_blockState.fetch_add(1, std::memory_order_release);
+}
+
+void SoundfileMixer::mixBlock(float* out, int frames)
+{
     while (m_overflowCount > 0 && m_returns.push(m_overflow[static_cast<size_t>(m_overflowCount - 1)]))
         --m_overflowCount;
     SoundfileVoiceCommand command;
@@ -236,20 +295,23 @@ void SoundfileMixer::mixInto(float* out, int frames)
         Voice& voice = m_voices[static_cast<size_t>(slot)];
         if (!voice.source)
             continue;
-        const bool audible = voice.state == State::Playing && !voice.paused
-            && !m_muted[static_cast<size_t>(slot)].load(std::memory_order_relaxed);
-        const float level = audible
-            ? static_cast<float>(m_volume[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f
-                * kVoiceGain
-            : 0.0f;
-        const float pan
-            = static_cast<float>(m_pan[static_cast<size_t>(slot)].load(std::memory_order_relaxed)) / 100.0f;
-        // Start, stop, pause and mute take the short ramp; a change of
-        // volume or pan while audible glides as long as it was asked to.
-        const int glide = audible
-            ? std::max(kRampFrames, m_glide[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
-            : kRampFrames;
-        aimAt(voice, level * sideGain(pan), level * sideGain(-pan), glide);
+        // Parameters set for a later voice of the slot are not this one's:
+        // it keeps its aim until the render takes the slot's next command.
+        const Parameters p
+            = Parameters::unpack(m_published[static_cast<size_t>(slot)].load(std::memory_order_relaxed));
+        if (p.generation == voice.generation) {
+            const bool audible = voice.state == State::Playing && !voice.paused && !p.muted;
+            const float level = audible ? static_cast<float>(p.volume) / 100.0f * kVoiceGain : 0.0f;
+            const float pan = static_cast<float>(p.pan) / 100.0f;
+            // Start, stop, pause and mute take the short ramp; a change of
+            // volume or pan while audible glides as long as it was asked to.
+            const int glide = audible
+                ? std::max(kRampFrames, m_glide[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
+                : kRampFrames;
+            aimAt(voice, level * sideGain(pan), level * sideGain(-pan), glide);
+        } else if (voice.state != State::Playing || voice.paused) {
+            aimAt(voice, 0, 0);
+        }
         renderVoice(voice, out, frames);
         if (voice.state == State::Stopping && voice.silent())
             voice.state = State::Idle;

@@ -23,6 +23,8 @@ struct SoundfileVoiceCommand {
     Kind kind = Kind::Stop;
     std::int8_t slot = 0;
     SoundfileSource* source = nullptr;
+    // Attach: the slot's parameter generation the voice follows (attach()).
+    std::uint32_t generation = 0;
 };
 
 // The soundfile voices, summed into the render's buffer on top of the
@@ -50,6 +52,11 @@ public:
     // Queues a command for the next render. False when the queue is full;
     // the command is then dropped, never waited on.
     bool post(const SoundfileVoiceCommand& command);
+    // Attaches source to slot with fresh parameters (volume 100, centred,
+    // not muted). They belong to the new voice alone: a voice the slot still
+    // has in the render keeps the values it had until it is gone, so it never
+    // ramps toward its successor's. False when the queue is full.
+    bool attach(int slot, SoundfileSource* source);
     // Latest-value parameters of a slot, read once per block. Out-of-range
     // slots are ignored, out-of-range values clamped. The gain moves to a new
     // value over glideFrames (at least kRampFrames); a glide still under way
@@ -66,6 +73,11 @@ public:
     bool commandsPending() const { return !m_commands.empty(); }
     // Blocks rendered so far; any thread.
     std::uint64_t blocksRendered() const { return m_blocks.load(std::memory_order_relaxed); }
+    // Returns once every block that had begun before the call has ended, so
+    // the commands posted before it reach the render before it touches any
+    // voice again. Returns at once when no block is under way; waits, never
+    // guesses, while one is.
+    void waitForBlockInProgress();
 
     // --- Render; never blocks, allocates or touches files ------------------
     // Adds every voice into out (interleaved stereo, already holding the
@@ -82,12 +94,14 @@ private:
         float target[2] = { 0, 0 };
         float step[2] = { 0, 0 };
         int rampLeft = 0;
+        std::uint32_t generation = 0;
         bool silent() const { return gain[0] == 0 && gain[1] == 0 && rampLeft == 0; }
     };
     // The most a voice asks its source for at once; an offline stream is
     // fed this much at a time at most, well inside its ring.
     static constexpr int kMaxSpanFrames = 4096;
 
+    void mixBlock(float* out, int frames);
     void apply(const SoundfileVoiceCommand& command);
     void detach(int slot);
     void giveBack(SoundfileSource* source);
@@ -100,10 +114,21 @@ private:
     // Voices fading out after their slot was detached; their sources go back
     // once they are silent.
     std::array<Voice, kMaxVoices> m_tails {};
-    std::array<std::atomic<int>, kMaxVoices> m_volume {};
-    std::array<std::atomic<int>, kMaxVoices> m_pan {};
+    // A slot's parameters as one word: generation, volume, pan, muted, so a
+    // block reads them together. The main thread keeps its own copy.
+    struct Parameters {
+        std::uint32_t generation = 0;
+        int volume = 0;
+        int pan = 0;
+        bool muted = false;
+        std::uint64_t packed() const;
+        static Parameters unpack(std::uint64_t word);
+    };
+    void publish(int slot);
+    std::array<Parameters, kMaxVoices> m_parameters {}; // main thread
+    std::array<std::atomic<std::uint64_t>, kMaxVoices> m_published {};
+    // How long a slot's next change of volume or pan glides, in frames.
     std::array<std::atomic<int>, kMaxVoices> m_glide {};
-    std::array<std::atomic<bool>, kMaxVoices> m_muted {};
     std::array<std::atomic<long long>, kMaxVoices> m_position {};
     SpscQueue<SoundfileVoiceCommand, 256> m_commands;
     // Large enough for every source that can be out at once: one per queued
@@ -113,4 +138,8 @@ private:
     std::array<SoundfileSource*, 2 * kMaxVoices> m_overflow {};
     int m_overflowCount = 0;
     std::atomic<std::uint64_t> m_blocks { 0 };
+    // Odd while a block is under way. Both threads change it only by
+    // read-modify-write, so the main thread's mark and the render's start
+    // are ordered: one of them sees the other.
+    std::atomic<std::uint64_t> m_blockState { 0 };
 };

@@ -1,10 +1,28 @@
 #include "engine/audio/soundfile_source.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 constexpr int kChannels = 2;
 } // namespace
+
+DecoderWake::DecoderWake() { sem_init(&m_semaphore, 0, 0); }
+
+DecoderWake::~DecoderWake() { sem_destroy(&m_semaphore); }
+
+void DecoderWake::wake()
+{
+    if (!m_pending.exchange(true, std::memory_order_acq_rel))
+        sem_post(&m_semaphore);
+}
+
+void DecoderWake::wait()
+{
+    while (sem_wait(&m_semaphore) != 0 && errno == EINTR) { }
+    // Cleared before the work is looked at: a request from now on posts again.
+    m_pending.store(false, std::memory_order_release);
+}
 
 SoundfileStreamRing::SoundfileStreamRing(int capacityFrames)
     : m_samples(static_cast<size_t>(std::max(capacityFrames, 1)) * kChannels)
@@ -48,6 +66,8 @@ void SoundfileStreamRing::rewound(std::uint32_t request)
 void SoundfileStreamRing::requestRewind()
 {
     m_rewindRequest.store(m_rewindApplied + 1, std::memory_order_release);
+    if (m_wake)
+        m_wake->wake();
 }
 
 bool SoundfileStreamRing::applyRewind()
@@ -85,8 +105,10 @@ SoundfileSpan SoundfileStreamRing::readSpan(int frames)
 void SoundfileStreamRing::consume(int frames)
 {
     // Release: the decoder may write over these frames once it sees them gone.
-    m_read.store(m_read.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(frames),
-        std::memory_order_release);
+    const std::uint64_t read = m_read.load(std::memory_order_relaxed) + static_cast<std::uint64_t>(frames);
+    m_read.store(read, std::memory_order_release);
+    if (m_wake && static_cast<int>(m_write.load(std::memory_order_acquire) - read) <= m_capacity / 2)
+        m_wake->wake();
 }
 
 SoundfileSource::SoundfileSource(const SoundfileBuffer* buffer, long long loopFrames)
@@ -117,10 +139,10 @@ SoundfileSpan SoundfileSource::peek(int frames)
     const long long at = m_consumed % m_buffer->frames;
     SoundfileSpan span;
     span.frames = static_cast<int>(std::min<long long>(frames, m_buffer->frames - at));
-    if (m_buffer->pcm16.empty())
-        span.samples = m_buffer->samples.data() + at * kChannels;
+    if (m_buffer->pcm16)
+        span.pcm16 = m_buffer->pcm16.get() + at * kChannels;
     else
-        span.pcm16 = m_buffer->pcm16.data() + at * kChannels;
+        span.samples = m_buffer->samples.get() + at * kChannels;
     return span;
 }
 

@@ -2,7 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include <semaphore.h>
 
 // What a soundfile voice reads: 44.1 kHz interleaved stereo that loops
 // without end. Either a whole decoded file shared by every voice that plays
@@ -10,14 +13,15 @@
 
 // A file decoded whole: one seamless loop of `frames` frames, in one of two
 // forms. A file whose samples are 16-bit at the output rate keeps them as
-// they are (exact, and half the memory); any other holds floats. The decoder
-// fills one of the two and frames, then sets ready; from then on nobody
-// writes it. One that fails to decode never becomes ready, and plays as
-// silence. Made and freed on the main thread; freed only after every voice
-// reading it has come back from the render.
+// they are (exact, and half the memory); any other holds floats. Each is
+// allocated once at the file's length and written straight, never zeroed
+// first nor copied. The decoder fills one of the two and frames, then sets
+// ready; from then on nobody writes it. One that fails to decode never
+// becomes ready, and plays as silence. Made and freed on the main thread;
+// freed only after every voice reading it has come back from the render.
 struct SoundfileBuffer {
-    std::vector<float> samples; // interleaved stereo
-    std::vector<std::int16_t> pcm16; // interleaved stereo, full scale 32768
+    std::unique_ptr<float[]> samples; // interleaved stereo
+    std::unique_ptr<std::int16_t[]> pcm16; // interleaved stereo, full scale 32768
     long long frames = 0;
     std::atomic<bool> ready { false };
 };
@@ -30,6 +34,30 @@ struct SoundfileSpan {
     const float* samples = nullptr;
     const std::int16_t* pcm16 = nullptr;
     int frames = 0;
+};
+
+// How the render, or the main thread, wakes the decoder thread, which
+// otherwise sleeps: a flag, so that one request posts once however often it
+// is made, and a POSIX semaphore. sem_post never blocks (it is even
+// async-signal-safe): an atomic add, and a futex wake only when the decoder
+// sleeps, so the audio thread may call wake(). A mutex or a condition
+// variable could make it wait for the decoder.
+class DecoderWake {
+public:
+    DecoderWake();
+    ~DecoderWake();
+    DecoderWake(const DecoderWake&) = delete;
+    DecoderWake& operator=(const DecoderWake&) = delete;
+
+    // Any thread, the render included; never blocks.
+    void wake();
+    // The decoder thread: sleeps until woken. What was asked for before it
+    // returns is its to do; a request after it wakes it again.
+    void wait();
+
+private:
+    std::atomic<bool> m_pending { false };
+    sem_t m_semaphore;
 };
 
 // The streamed audio of one voice: a fixed ring of stereo frames between the
@@ -45,6 +73,9 @@ public:
     explicit SoundfileStreamRing(int capacityFrames);
 
     int capacity() const { return m_capacity; }
+    // Who fills the ring live: woken when the ring falls to half full or a
+    // rewind is asked for. Set before the render first sees the ring.
+    void setWake(DecoderWake* wake) { m_wake = wake; }
 
     // --- Decoder thread -------------------------------------------------
     int writable() const;
@@ -72,6 +103,7 @@ private:
 
     std::vector<float> m_samples;
     int m_capacity = 0;
+    DecoderWake* m_wake = nullptr;
     alignas(64) std::atomic<std::uint64_t> m_write { 0 };
     alignas(64) std::atomic<std::uint64_t> m_read { 0 };
     std::atomic<std::uint32_t> m_rewindRequest { 0 };

@@ -4,6 +4,8 @@
 
 // One instruction for the synthesizer, sent from the main thread to the
 // render path. Plain data so it crosses the queue without allocation.
+// `frame` is the output frame it belongs to: the render applies it at that
+// sample inside its block (AudioEngine::post stamps it; 0 means at once).
 struct SynthCommand {
     enum class Kind : std::uint8_t {
         NoteOn, // a = key, b = velocity 1..127
@@ -27,4 +29,5 @@ struct SynthCommand {
     std::int32_t b = 0;
     float gain = 0;
     std::int32_t frames = 0;
+    std::int64_t frame = 0;
 };

@@ -1,0 +1,228 @@
+// Live cost against sound cost, side by side in one run: the CPU the program
+// uses while it plays mood 0 in real time to a sound server, and the CPU its
+// offline renderer needs for the same length of the same mood. The figure to
+// read is live_over_offline (target: at most 1.5).
+//
+// The sound server is a private PulseAudio with a null sink, which consumes
+// audio in real time without a sound card: started here unless PULSE_SERVER
+// names one already (Debian package "pulseaudio"). Both runs start the whole
+// program in an empty user account with the installed SoundFont (FluidR3_GM
+// when present) and the built-in soundfiles, and skip the first seconds, so
+// start-up work is left out of both.
+
+#include "app/program.h"
+#include "engine/audio/audio_engine.h"
+#include "engine/audio/sdl_output.h"
+#include "engine/mood_sound.h"
+#include "engine/offline_renderer.h"
+#include "engine/sound_engine.h"
+#include "engine/timer_service.h"
+#include "model/mood.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr double kSettleSeconds = 3;
+double g_seconds = 30;
+double g_offlineCpu = 0;
+double g_liveCpu = 0;
+
+// CPU seconds of each of this process's threads, by name, from /proc.
+std::map<std::string, double> threadCpuSeconds()
+{
+    std::map<std::string, double> result;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype open = line.indexOf('('), close = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (open < 0 || close < 0 || fields.size() < 13)
+            continue;
+        const std::string name = line.mid(open + 1, close - open - 1).toStdString() + "#" + task.toStdString();
+        result[name] = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
+    }
+    return result;
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// A PulseAudio server of our own with a null sink as its default.
+class PulseServer {
+public:
+    bool start()
+    {
+        if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
+            return true;
+        const QString socket = m_dir.path() + QStringLiteral("/native");
+        m_process.setProgram(QStringLiteral("pulseaudio"));
+        m_process.setArguments({ QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
+            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
+            QStringLiteral("--load=module-null-sink sink_name=glimwaver_bench"),
+            QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket });
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_dir.path());
+        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path() + QStringLiteral("/run"));
+        env.insert(QStringLiteral("PULSE_STATE_PATH"), m_dir.path() + QStringLiteral("/state"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
+            QThread::msleep(50);
+        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+        return QFileInfo::exists(socket);
+    }
+    ~PulseServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+// The program started in an empty account, as a first start does.
+struct Account {
+    Account()
+    {
+        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        MoodSound::resetModuleState();
+        App::ShutDown = false;
+        App::SoundsStarted = false;
+        Globals::r.Seed(5);
+    }
+    QTemporaryDir home;
+};
+
+void playMoodZero()
+{
+    if (Mood::Num != 0)
+        MoodSound::host().ChangeMood(0, false);
+}
+
+void BM_OfflineMood0(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Account account;
+        VirtualTimerService timers;
+        GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
+        if (program.start() != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        playMoodZero();
+        OfflineRenderer renderer(program.engine()->audio(), timers);
+        renderer.renderUntil(kSettleSeconds, {});
+        const double cpu = processCpuSeconds();
+        renderer.renderUntil(kSettleSeconds + g_seconds, {});
+        g_offlineCpu = processCpuSeconds() - cpu;
+        state.SetIterationTime(g_offlineCpu);
+        program.quit();
+    }
+    state.counters["cpu_percent"] = 100 * g_offlineCpu / g_seconds;
+}
+
+void BM_LiveMood0(benchmark::State& state)
+{
+    for (auto _ : state) {
+        Account account;
+        LiveTimerService timers;
+        GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+        if (program.start() != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        playMoodZero();
+        SdlOutput output(program.engine()->audio());
+        if (!output.open()) {
+            state.SkipWithError(("no sound server: " + output.error()).c_str());
+            return;
+        }
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(kSettleSeconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        const long long frames = program.engine()->audio().framesRendered();
+        const auto threadsBefore = threadCpuSeconds();
+        const double cpu = processCpuSeconds();
+        QTimer::singleShot(static_cast<int>(g_seconds * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        g_liveCpu = processCpuSeconds() - cpu;
+        // Where the live CPU went, thread by thread.
+        for (const auto& [name, seconds] : threadCpuSeconds()) {
+            const auto before = threadsBefore.find(name);
+            const double used = seconds - (before == threadsBefore.end() ? 0 : before->second);
+            if (used > 0)
+                std::fprintf(stderr, "  thread %-24s %.2f s\n", name.c_str(), used);
+        }
+        state.SetIterationTime(g_liveCpu);
+        state.counters["audio_seconds"]
+            = double(program.engine()->audio().framesRendered() - frames) / AudioEngine::kSampleRate;
+        state.counters["block_frames"] = output.blockFrames();
+        program.quit();
+        output.close();
+    }
+    state.counters["cpu_percent"] = 100 * g_liveCpu / g_seconds;
+}
+
+BENCHMARK(BM_OfflineMood0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_LiveMood0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    ErrorReporter::setQuitHandler([](int) { });
+    if (const QByteArray seconds = qgetenv("GLIMWAVER_BENCH_SECONDS"); !seconds.isEmpty())
+        g_seconds = seconds.toDouble();
+    PulseServer server;
+    if (!server.start()) {
+        std::fprintf(stderr, "No PulseAudio server: install the \"pulseaudio\" package.\n");
+        return 1;
+    }
+    qputenv("SDL_AUDIODRIVER", "pulseaudio");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    if (g_offlineCpu > 0 && g_liveCpu > 0)
+        std::printf("live_over_offline %.2f (live %.3f s, offline %.3f s of CPU for %.0f s of sound)\n",
+            g_liveCpu / g_offlineCpu, g_liveCpu, g_offlineCpu, g_seconds);
+    return 0;
+}
