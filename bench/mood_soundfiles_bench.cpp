@@ -8,10 +8,10 @@
 // builtin-soundfiles).
 
 #include "engine/mood_sound.h"
-#include "engine/offline_renderer.h"
+#include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
-#include "engine/soundfiles.h"
-#include "engine/timer_service.h"
+#include "engine/soundfiles/soundfiles.h"
+#include "engine/timing/timer_service.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"

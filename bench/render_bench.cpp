@@ -4,10 +4,10 @@
 // second of CPU on one core); the engine's cost on top of the synthesizer is
 // the ratio of the two.
 
-#include "engine/offline_renderer.h"
+#include "engine/instruments/synthesizers.h"
+#include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
-#include "engine/synthesizers.h"
-#include "engine/timer_service.h"
+#include "engine/timing/timer_service.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"

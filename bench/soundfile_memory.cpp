@@ -7,7 +7,7 @@
 // The files are mono 16-bit WAV at the given rate, so they are also
 // converted to 44.1 kHz stereo, as most user files would be.
 #include "engine/audio/audio_engine.h"
-#include "engine/soundfile_voices.h"
+#include "engine/soundfiles/soundfile_voices.h"
 
 #include <QFile>
 #include <QTemporaryDir>

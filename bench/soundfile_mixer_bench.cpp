@@ -2,7 +2,7 @@
 // disk, and streamed with rate conversion. Frames per second of CPU time are
 // the figure to watch; real time is 44100.
 #include "engine/audio/audio_engine.h"
-#include "engine/soundfile_voices.h"
+#include "engine/soundfiles/soundfile_voices.h"
 
 #include <QFile>
 #include <QTemporaryDir>

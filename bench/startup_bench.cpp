@@ -3,10 +3,10 @@
 // (TimGM6mb) and the start of play, then offline rendering until a block
 // rises above a small threshold. Each run starts in an empty user account.
 #include "app/program.h"
-#include "engine/offline_renderer.h"
+#include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
-#include "engine/synthesizers.h"
-#include "engine/timer_service.h"
+#include "engine/instruments/synthesizers.h"
+#include "engine/timing/timer_service.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "model/mood.h"

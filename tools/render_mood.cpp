@@ -2,13 +2,13 @@
 // seed, to a WAV file and optionally its note events to a MIDI file, for
 // listening, tests and benchmarks. Not a feature of the program.
 
-#include "engine/audio_file_writer.h"
+#include "engine/output/audio_file_writer.h"
 #include "engine/mood_sound.h"
-#include "engine/offline_renderer.h"
+#include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
-#include "engine/soundfiles.h"
-#include "engine/synthesizers.h"
-#include "engine/timer_service.h"
+#include "engine/soundfiles/soundfiles.h"
+#include "engine/instruments/synthesizers.h"
+#include "engine/timing/timer_service.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"

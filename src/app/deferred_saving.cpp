@@ -1,6 +1,6 @@
 #include "app/deferred_saving.h"
 
-#include "engine/carbon_timer.h"
+#include "engine/timing/carbon_timer.h"
 #include "moodfile/mood_file.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"

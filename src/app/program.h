@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/glimwaver_core.h"
-#include "engine/soundfile_voices.h"
+#include "engine/soundfiles/soundfile_voices.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "app/status_display.h"
 
 #include "engine/mood_sound.h"
-#include "engine/mood_timer.h"
+#include "engine/timing/mood_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_sound_notes.h"

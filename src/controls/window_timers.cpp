@@ -1,7 +1,7 @@
 #include "controls/window_timers.h"
 
-#include "engine/carbon_timer.h"
 #include "engine/engine_host.h"
+#include "engine/timing/carbon_timer.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 

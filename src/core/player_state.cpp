@@ -1,10 +1,10 @@
 #include "core/player_state.h"
 
 #include "core/engine_events.h"
+#include "engine/instruments/note_scheduler.h"
 #include "engine/mood_sound.h"
-#include "engine/mood_timer.h"
-#include "engine/note_scheduler.h"
 #include "engine/play_control.h"
+#include "engine/timing/mood_timer.h"
 #include "engine/volume_control.h"
 #include "model/mood.h"
 #include "model/mood_column.h"

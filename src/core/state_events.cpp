@@ -1,8 +1,8 @@
 #include "core/state_events.h"
 
+#include "engine/instruments/qt_note_player.h"
+#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
-#include "engine/qt_note_player.h"
-#include "engine/synthesizers.h"
 #include "engine/volume_control.h"
 
 EngineFileSettings CoreStateHooks::engineFileSettings()

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/carbon_timer.h"
-#include "engine/qt_note_player.h"
+#include "engine/instruments/qt_note_player.h"
+#include "engine/timing/carbon_timer.h"
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 

@@ -1,9 +1,9 @@
 #include "engine/engine_library_hooks.h"
 
+#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
-#include "engine/soundfiles.h"
-#include "engine/synthesizers.h"
+#include "engine/soundfiles/soundfiles.h"
 
 void EngineLibraryHooks::SetMood(int m)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/synthesizers.h"
+#include "engine/instruments/synthesizers.h"
 #include "model/mood.h"
 #include "model/mood_sound_notes.h"
 #include "services/array2d.h"

@@ -1,12 +1,12 @@
 #include "engine/play_control.h"
 
-#include "engine/carbon_timer.h"
 #include "engine/engine_access.h"
 #include "engine/engine_host.h"
+#include "engine/instruments/note_scheduler.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
-#include "engine/note_scheduler.h"
-#include "engine/qt_note_player.h"
-#include "engine/soundfiles.h"
+#include "engine/soundfiles/soundfiles.h"
+#include "engine/timing/carbon_timer.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/engine_access.h"
 #include "engine/mood_sound.h"
-#include "engine/mood_timer.h"
-#include "engine/qt_note_player.h"
-#include "engine/soundfiles.h"
+#include "engine/timing/mood_timer.h"
+#include "engine/instruments/qt_note_player.h"
+#include "engine/soundfiles/soundfiles.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "services/error_reporter.h"

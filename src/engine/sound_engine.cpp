@@ -1,10 +1,10 @@
 #include "engine/sound_engine.h"
 
-#include "engine/carbon_timer.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
-#include "engine/soundfiles.h"
-#include "engine/timer_service.h"
+#include "engine/soundfiles/soundfiles.h"
+#include "engine/timing/carbon_timer.h"
+#include "engine/timing/timer_service.h"
 
 #include <memory>
 

@@ -2,8 +2,8 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/engine_library_hooks.h"
-#include "engine/qt_note_player.h"
-#include "engine/soundfile_voices.h"
+#include "engine/instruments/qt_note_player.h"
+#include "engine/soundfiles/soundfile_voices.h"
 
 class TimerService;
 

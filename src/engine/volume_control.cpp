@@ -2,10 +2,10 @@
 
 #include "engine/engine_access.h"
 #include "engine/engine_host.h"
-#include "engine/instrument_voices.h"
+#include "engine/instruments/instrument_voices.h"
+#include "engine/instruments/note_scheduler.h"
 #include "engine/mood_sound.h"
-#include "engine/note_scheduler.h"
-#include "engine/soundfiles.h"
+#include "engine/soundfiles/soundfiles.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "services/error_reporter.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/event_timer.h"
+#include "engine/timing/event_timer.h"
 
 // Settings that the preferences file keeps for subsystems not built yet. They
 // live here as plain values, grouped and named after the module that owns

@@ -1,7 +1,7 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_output.h"
-#include "engine/offline_renderer.h"
-#include "engine/timer_service.h"
+#include "engine/output/offline_renderer.h"
+#include "engine/timing/timer_service.h"
 
 // The engine's users compile without FluidSynth's and SDL's headers.
 #if defined(FLUIDSYNTH_API) || defined(SDL_h_)

@@ -1,4 +1,4 @@
-#include "engine/bank_names.h"
+#include "engine/instruments/bank_names.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "engine/carbon_timer.h"
-#include "engine/timer_service.h"
+#include "engine/timing/carbon_timer.h"
+#include "engine/timing/timer_service.h"
 #include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"

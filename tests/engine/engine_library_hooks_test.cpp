@@ -1,8 +1,8 @@
 #include "engine/engine_library_hooks.h"
 
-#include "engine/carbon_timer.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
+#include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "model/mood_library.h"

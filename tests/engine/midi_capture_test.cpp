@@ -1,4 +1,4 @@
-#include "engine/midi_capture.h"
+#include "engine/instruments/midi_capture.h"
 
 #include <gtest/gtest.h>
 

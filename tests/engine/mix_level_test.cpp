@@ -6,7 +6,7 @@
 #include "soundgen/soundgen.h"
 
 #include "engine/audio/master_limiter.h"
-#include "engine/soundfiles.h"
+#include "engine/soundfiles/soundfiles.h"
 
 #include <QDir>
 

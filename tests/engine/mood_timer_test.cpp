@@ -1,9 +1,9 @@
-#include "engine/mood_timer.h"
+#include "engine/timing/mood_timer.h"
 
-#include "engine/carbon_timer.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
+#include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "services/clock.h"

@@ -1,8 +1,8 @@
-#include "engine/note_scheduler.h"
+#include "engine/instruments/note_scheduler.h"
 
-#include "engine/carbon_timer.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
+#include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "services/globals.h"

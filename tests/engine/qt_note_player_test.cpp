@@ -1,8 +1,8 @@
-#include "engine/qt_note_player.h"
+#include "engine/instruments/qt_note_player.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/engine_host.h"
-#include "engine/instrument_voices.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/mood_sound.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"

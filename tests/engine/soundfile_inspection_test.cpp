@@ -1,5 +1,5 @@
 #include "engine/mood_sound.h"
-#include "engine/soundfile_inspection.h"
+#include "engine/soundfiles/soundfile_inspection.h"
 #include "model/mood.h"
 #include "services/globals.h"
 #include "scripted_asker.h"

@@ -1,5 +1,5 @@
 #include "engine/audio/audio_engine.h"
-#include "engine/soundfile_voices.h"
+#include "engine/soundfiles/soundfile_voices.h"
 #include "soundfile_fixtures.h"
 
 #include <QTemporaryDir>

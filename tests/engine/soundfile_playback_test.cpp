@@ -1,8 +1,8 @@
-#include "engine/soundfiles.h"
+#include "engine/soundfiles/soundfiles.h"
 
 #include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
-#include "engine/soundfile_inspection.h"
+#include "engine/soundfiles/soundfile_inspection.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "model/soundfile_groups.h"

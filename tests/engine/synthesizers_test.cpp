@@ -1,9 +1,9 @@
-#include "engine/synthesizers.h"
+#include "engine/instruments/synthesizers.h"
 
 #include "engine/audio/audio_engine.h"
-#include "engine/bank_names.h"
+#include "engine/instruments/bank_names.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
-#include "engine/qt_note_player.h"
 #include "model/mood.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"

@@ -1,9 +1,9 @@
-#include "engine/carbon_timer.h"
+#include "engine/timing/carbon_timer.h"
 
 #include "engine/engine_host.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
-#include "engine/qt_note_player.h"
-#include "engine/timer_service.h"
+#include "engine/timing/timer_service.h"
 #include "engine_rig.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"

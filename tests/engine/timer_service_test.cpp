@@ -1,4 +1,4 @@
-#include "engine/timer_service.h"
+#include "engine/timing/timer_service.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

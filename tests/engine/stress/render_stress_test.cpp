@@ -4,7 +4,7 @@
 // voices go while blocks are still being rendered. `make test` also runs it
 // under ThreadSanitizer.
 #include "engine/audio/audio_engine.h"
-#include "engine/soundfile_voices.h"
+#include "engine/soundfiles/soundfile_voices.h"
 #include "../soundfile_fixtures.h"
 
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "engine/qt_note_player.h"
+#include "engine/instruments/qt_note_player.h"
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/synth_command.h"

@@ -1,4 +1,4 @@
-#include "engine/soundfile_voices.h"
+#include "engine/soundfiles/soundfile_voices.h"
 
 #include <QDateTime>
 #include <QtGlobal>

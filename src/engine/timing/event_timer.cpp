@@ -1,4 +1,4 @@
-#include "engine/event_timer.h"
+#include "engine/timing/event_timer.h"
 
 #include "services/clock.h"
 #include "services/error_reporter.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/audio/soundfile_mixer.h"
-#include "engine/soundfile_decoder.h"
+#include "engine/soundfiles/soundfile_decoder.h"
 
 #include <QFileInfo>
 #include <QString>

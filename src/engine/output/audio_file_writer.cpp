@@ -1,4 +1,4 @@
-#include "engine/audio_file_writer.h"
+#include "engine/output/audio_file_writer.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/midi_capture.h"
+#include "engine/instruments/midi_capture.h"
 #include "services/array2d.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/mood_sound.h"
-#include "engine/soundfile_decoder.h"
+#include "engine/soundfiles/soundfile_decoder.h"
 
 #include <QFileInfo>
 #include <QString>

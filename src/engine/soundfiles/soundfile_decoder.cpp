@@ -1,4 +1,4 @@
-#include "engine/soundfile_decoder.h"
+#include "engine/soundfiles/soundfile_decoder.h"
 
 #include <QFile>
 #include <QFileInfo>

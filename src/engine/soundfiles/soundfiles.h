@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/soundfile_voices.h"
+#include "engine/soundfiles/soundfile_voices.h"
 
 #include <QString>
 

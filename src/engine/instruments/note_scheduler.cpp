@@ -1,10 +1,10 @@
-#include "engine/note_scheduler.h"
+#include "engine/instruments/note_scheduler.h"
 
-#include "engine/carbon_timer.h"
 #include "engine/engine_access.h"
 #include "engine/engine_host.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
-#include "engine/qt_note_player.h"
+#include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/note_selection.h"

@@ -1,7 +1,7 @@
-#include "engine/offline_renderer.h"
+#include "engine/output/offline_renderer.h"
 
 #include "engine/audio/audio_engine.h"
-#include "engine/timer_service.h"
+#include "engine/timing/timer_service.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/silent_output.h"
+#include "engine/output/silent_output.h"
 
 #include "engine/audio/audio_engine.h"
 

@@ -1,4 +1,4 @@
-#include "engine/soundfile_inspection.h"
+#include "engine/soundfiles/soundfile_inspection.h"
 
 #include "model/soundfile_groups.h"
 #include "services/asker.h"

@@ -1,10 +1,10 @@
-#include "engine/soundfiles.h"
+#include "engine/soundfiles/soundfiles.h"
 
-#include "engine/carbon_timer.h"
 #include "engine/engine_access.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
-#include "engine/soundfile_inspection.h"
+#include "engine/soundfiles/soundfile_inspection.h"
+#include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/soundfile_groups.h"

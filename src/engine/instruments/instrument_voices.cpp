@@ -1,8 +1,8 @@
-#include "engine/instrument_voices.h"
+#include "engine/instruments/instrument_voices.h"
 
+#include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
-#include "engine/qt_note_player.h"
-#include "engine/soundfiles.h"
+#include "engine/soundfiles/soundfiles.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "services/error_reporter.h"
