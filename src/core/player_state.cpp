@@ -13,17 +13,9 @@
 
 namespace {
 
-constexpr int kMuted = 101; // a stored level of 101 or more is muted, keeping level + 101
-
-bool isSlider(int slider)
-{
-    return slider >= 0 && slider <= 3;
-}
-
-bool hasMute(int slider)
-{
-    return slider >= 0 && slider <= 2;
-}
+using VolumeControl::HasMute;
+using VolumeControl::IsSlider;
+using VolumeControl::kMuted;
 
 // The mood column that holds slider 1..3's level.
 int levelColumn(int slider)
@@ -62,7 +54,7 @@ int PlayerState::level(int slider) const
 
 bool PlayerState::muted(int slider) const
 {
-    return hasMute(slider) && VolumeControl::GetSetting(slider) >= kMuted;
+    return HasMute(slider) && VolumeControl::GetSetting(slider) >= kMuted;
 }
 
 bool PlayerState::moodTimerOn() const
@@ -97,7 +89,7 @@ PlayChange PlayerState::togglePause()
 VolumeChange PlayerState::record(int slider) const
 {
     VolumeChange change;
-    if (!isSlider(slider))
+    if (!IsSlider(slider))
         return change;
     change.slider = slider;
     change.mood = Mood::Num;
@@ -118,7 +110,7 @@ VolumeChange PlayerState::record(int slider) const
 
 VolumeChange PlayerState::setLevel(int slider, int level)
 {
-    if (!isSlider(slider))
+    if (!IsSlider(slider))
         return {};
     VolumeChange change = record(slider);
     VolumeControl::SetVolume(slider, true, std::clamp(level, 0, 100));
@@ -127,7 +119,7 @@ VolumeChange PlayerState::setLevel(int slider, int level)
 
 VolumeChange PlayerState::setMuted(int slider, bool mute)
 {
-    if (!hasMute(slider))
+    if (!HasMute(slider))
         return {};
     VolumeChange change = record(slider);
     // The mute button carries the new state into MuteToggle.
@@ -164,7 +156,7 @@ void PlayerState::undo(const PlayChange& change)
 void PlayerState::undo(const VolumeChange& change)
 {
     const int slider = change.slider;
-    if (!isSlider(slider) || change.before.empty())
+    if (!IsSlider(slider) || change.before.empty())
         return;
     if (slider == 0) {
         MoodSound::MasterVolSave = static_cast<int>(change.before.front());

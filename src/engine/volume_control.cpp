@@ -17,18 +17,6 @@ using EngineAccess::truncated;
 namespace VolumeControl {
 namespace {
 
-constexpr int kMuted = 101; // a stored level of 101 or more is muted, keeping level + 101
-
-bool isSlider(int slider)
-{
-    return slider >= 0 && slider <= 3;
-}
-
-bool hasMute(int slider)
-{
-    return slider >= 0 && slider <= 2;
-}
-
 size_t at(int slider)
 {
     return static_cast<size_t>(slider);
@@ -80,7 +68,7 @@ int GetSetting(int slider)
 
 int GetMute(int slider, int stored, int& inUse)
 {
-    if (!hasMute(slider))
+    if (!HasMute(slider))
         return stored;
     return ErrorReporter::Guarded([&] {
         const bool on = VolsWindow.VolumeMuteButton.at(at(slider));
@@ -100,7 +88,7 @@ int GetMute(int slider, int stored, int& inUse)
 
 void SetMute(int slider)
 {
-    if (!hasMute(slider))
+    if (!HasMute(slider))
         return;
     ErrorReporter::Guarded([slider] {
         const bool on = GetSetting(slider) < kMuted;
@@ -113,7 +101,7 @@ void SetMute(int slider)
 
 void MuteToggle(int slider)
 {
-    if (!hasMute(slider))
+    if (!HasMute(slider))
         return;
     ErrorReporter::Guarded([slider] {
         if (ChangeAll && slider != 0) {
@@ -129,7 +117,7 @@ void MuteToggle(int slider)
 
 void SetVolume(int slider, bool allowAll, int value)
 {
-    if (!isSlider(slider))
+    if (!IsSlider(slider))
         return;
     ErrorReporter::Guarded([=] {
         int stored = value;
@@ -170,7 +158,7 @@ void SetVolume(int slider, bool allowAll, int value)
 
 void SetVolumeSlider(int slider)
 {
-    if (!isSlider(slider))
+    if (!IsSlider(slider))
         return;
     ErrorReporter::Guarded([slider] {
         int shown = GetSetting(slider);
@@ -184,7 +172,7 @@ void SetVolumeSlider(int slider)
         SliderControl& control = VolsWindow.VolumeSuperSlider.at(at(slider));
         control.value = shown;
         // The tempo slider is always linear.
-        if (hasMute(slider))
+        if (HasMute(slider))
             control.logValue = Globals::UseLogVol;
         MoodSound::host().VolumeControlsChanged(slider);
     });

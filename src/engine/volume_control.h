@@ -40,6 +40,13 @@ inline bool& ShowVolsWindow = settings.ShowVolsWindow;
 inline int& VolsWindowLeft = settings.VolsWindowLeft;
 inline int& VolsWindowTop = settings.VolsWindowTop;
 
+// Sliders 0 (overall), 1 (instruments), 2 (soundfiles) and 3 (tempo). A
+// stored level of kMuted or more is muted and keeps level + kMuted; the
+// tempo has no mute.
+inline constexpr int kMuted = 101;
+constexpr bool IsSlider(int slider) { return slider >= 0 && slider <= 3; }
+constexpr bool HasMute(int slider) { return slider >= 0 && slider <= 2; }
+
 // A slider (0..100) as a window shows it. A speaker beside it draws its
 // sound waves from value while enabled, none while disabled. Its label and
 // help tag are the windows' (VolumeTexts).
