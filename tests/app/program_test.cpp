@@ -38,6 +38,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -386,6 +387,36 @@ TEST_F(HeldSyncTest, TwoSavesInARowLandInOrder)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), last);
     EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_FALSE(held.gaveUp()) << "the autosave waited for the disk";
+}
+
+TEST_F(HeldSyncTest, AFailedBackgroundWriteKeepsTheFileAndTheChangeAndIsToldOnce)
+{
+    ASSERT_EQ(start(), 0);
+    Globals::ForceSave();
+    QFile file(Globals::DefaultMoodFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    SafeFiles::setSyncCall([](int) {
+        errno = EIO;
+        return -1;
+    });
+    messages.clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Globals::SavePrefs = false;
+        Globals::SaveMoods = true;
+        autosaveNow();
+        BackgroundWriter::WaitIdle();
+        EXPECT_TRUE(Globals::SaveMoods);
+        EXPECT_EQ(Globals::SaveDelayCount, 0);
+    }
+    EXPECT_EQ(messages.filter(QStringLiteral("could not save")).size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    SafeFiles::setSyncCall({});
+    Globals::ForceSave();
+    EXPECT_FALSE(Globals::SaveMoods);
 }
 
 TEST_F(ProgramTest, NoCountingWhileAutomaticSavingIsOffOrAfterAFatalFailure)
