@@ -2,6 +2,7 @@
 
 #include "engine/timing/carbon_timer.h"
 #include "moodfile/mood_file.h"
+#include "services/background_writer.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "state/prefs_file.h"
@@ -14,12 +15,30 @@ namespace {
 // written: what is in memory may be what went wrong.
 void writeDirtyFiles()
 {
+    // Saves queued before this one land first, so the newest bytes win.
+    BackgroundWriter::WaitIdle();
     if (ErrorReporter::QuitOnError())
         return;
     if (SavePrefs)
         SavePrefsFile();
     if (SaveMoods && !ErrorReporter::QuitOnError())
         SaveMoodsFile();
+}
+
+// The autosave's way: the bytes are taken now, the disk is left to the
+// background writer, and the tick returns at once.
+void queueDirtyFiles()
+{
+    if (ErrorReporter::QuitOnError())
+        return;
+    const auto written = [](bool ok) {
+        if (!ok && !ErrorReporter::QuitOnError())
+            SaveDelayCount = 0; // a writer gave up: a full delay before the next try
+    };
+    if (SavePrefs)
+        QueuePrefsFileSave(written);
+    if (SaveMoods && !ErrorReporter::QuitOnError())
+        QueueMoodsFileSave(written);
 }
 
 } // namespace
@@ -45,11 +64,11 @@ void DoSave()
                     timer->Start();
             }
         } restore { timer };
-        writeDirtyFiles();
+        queueDirtyFiles();
         if (ErrorReporter::QuitOnError())
             return;
         if (SavePrefs || SaveMoods)
-            SaveDelayCount = 0; // a writer gave up: a full delay before the next try
+            SaveDelayCount = 0; // a save was refused: a full delay before the next try
         else
             ResetSave();
     });

@@ -5,6 +5,7 @@
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_values.h"
 #include "services/asker.h"
+#include "services/background_writer.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
@@ -19,7 +20,9 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
+#include <optional>
 
 namespace Globals {
 namespace {
@@ -116,47 +119,89 @@ bool IsFileLocked(const QString& path)
     return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
 }
 
+namespace {
+
+// What a save writes, taken on the main thread.
+struct MoodsSnapshot {
+    QString target;
+    QByteArray contents;
+    StateHooks* hooks = nullptr;
+};
+
+enum class WriteStatus { Written, Locked, Failed };
+struct MoodsWriteResult {
+    WriteStatus status = WriteStatus::Failed;
+    QString reason;
+};
+
+// The checks and the bytes; nothing when there is nothing to write or it
+// must not be written (told, SaveMoods set). Main thread.
+std::optional<MoodsSnapshot> takeMoodsSnapshot(const std::vector<int>& indices)
+{
+    // After a fatal failure nothing is written: the file stays as it was.
+    if (ErrorReporter::QuitOnError())
+        return std::nullopt;
+    if (indices.empty())
+        return std::nullopt;
+    if (MoodsFileName.isEmpty())
+        MoodsFileName = DefaultMoodFilePath();
+    const QString target = MoodsFileName;
+    if (target == DefaultMoodFilePath() && !QDir().mkpath(GlimWaverPrefsPath)) {
+        SaveMoods = true;
+        SafeFiles::TellOfFailedSave(target, QStringLiteral("Its folder cannot be made."));
+        return std::nullopt;
+    }
+    // Built before the file is touched: a failure while building leaves it as it was.
+    MoodsSnapshot snapshot { target, MoodFileLayout::Write(indices), &hooks() };
+    const QFileInfo info(target);
+    MoodsFilenameDisplayable = info.fileName();
+    if (!g_unwritableMoodFile.isEmpty() && info.absoluteFilePath() == g_unwritableMoodFile) {
+        SaveMoods = true;
+        SafeFiles::TellOfFailedSave(target, QStringLiteral("GlimWaver could not read it and does not write over it."));
+        return std::nullopt;
+    }
+    return snapshot;
+}
+
+// Waits out a locked file, then replaces it. Any thread.
+MoodsWriteResult writeMoodsSnapshot(const MoodsSnapshot& snapshot)
+{
+    for (int waits = 0; IsFileLocked(snapshot.target);) {
+        snapshot.hooks->SleepCurrentThread(kLockWaitMs);
+        if (++waits == kLockWaits)
+            return { WriteStatus::Locked, {} };
+    }
+    const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(snapshot.target, snapshot.contents);
+    if (!outcome.written)
+        return { WriteStatus::Failed, outcome.reason };
+    return { WriteStatus::Written, {} };
+}
+
+// What the outcome means for the program. Main thread.
+bool finishMoodsSave(const MoodsSnapshot& snapshot, const MoodsWriteResult& result)
+{
+    if (result.status != WriteStatus::Written) {
+        SaveMoods = true; // kept as changed, so deferred saving tries again
+        if (result.status == WriteStatus::Failed)
+            SafeFiles::TellOfFailedSave(snapshot.target, result.reason);
+        return false;
+    }
+    SafeFiles::ForgetFailedSave(snapshot.target);
+    return true;
+}
+
+} // namespace
+
 bool SaveMoodsFile(const std::vector<int>& indices)
 {
     return ErrorReporter::Guarded([&]() -> bool {
-        // After a fatal failure nothing is written: the file stays as it was.
-        if (ErrorReporter::QuitOnError())
+        // A save still queued lands first: the newest bytes win.
+        BackgroundWriter::WaitIdle();
+        const std::optional<MoodsSnapshot> snapshot = takeMoodsSnapshot(indices);
+        if (!snapshot)
             return false;
-        if (indices.empty())
+        if (!finishMoodsSave(*snapshot, writeMoodsSnapshot(*snapshot)))
             return false;
-        if (MoodsFileName.isEmpty())
-            MoodsFileName = DefaultMoodFilePath();
-        const QString target = MoodsFileName;
-        if (target == DefaultMoodFilePath() && !QDir().mkpath(GlimWaverPrefsPath)) {
-            SaveMoods = true;
-            SafeFiles::TellOfFailedSave(target, QStringLiteral("Its folder cannot be made."));
-            return false;
-        }
-        // Built before the file is touched: a failure while building leaves it as it was.
-        const QByteArray contents = MoodFileLayout::Write(indices);
-
-        const QFileInfo info(target);
-        for (int waits = 0; IsFileLocked(target);) {
-            hooks().SleepCurrentThread(kLockWaitMs);
-            if (++waits == kLockWaits) {
-                SaveMoods = true; // kept as changed, so deferred saving tries again
-                return false;
-            }
-        }
-        MoodsFilenameDisplayable = info.fileName();
-        if (!g_unwritableMoodFile.isEmpty() && info.absoluteFilePath() == g_unwritableMoodFile) {
-            SaveMoods = true;
-            SafeFiles::TellOfFailedSave(target, QStringLiteral("GlimWaver could not read it and does not write over it."));
-            return false;
-        }
-
-        const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(target, contents);
-        if (!outcome.written) {
-            SaveMoods = true;
-            SafeFiles::TellOfFailedSave(target, outcome.reason);
-            return false;
-        }
-        SafeFiles::ForgetFailedSave(target);
         SaveMoods = false;
         return true;
     });
@@ -172,6 +217,38 @@ bool SaveMoodsFile()
         const bool written = SaveMoodsFile(indices);
         displayGWInfo(0);
         return written;
+    });
+}
+
+void QueueMoodsFileSave(const std::function<void(bool written)>& done)
+{
+    ErrorReporter::Guarded([&] {
+        if (Mood::NumMoods < 1)
+            return;
+        std::vector<int> indices(static_cast<size_t>(Mood::NumMoods));
+        std::iota(indices.begin(), indices.end(), 0);
+        std::optional<MoodsSnapshot> snapshot = takeMoodsSnapshot(indices);
+        displayGWInfo(0);
+        if (!snapshot)
+            return;
+        SaveMoods = false; // a change from now on is saved the next time
+        BackgroundWriter::Post([snapshot = std::move(*snapshot), done]() -> BackgroundWriter::MainThreadStep {
+            MoodsWriteResult result;
+            try {
+                result = writeMoodsSnapshot(snapshot);
+            } catch (const std::exception& e) {
+                result = { WriteStatus::Failed, QString::fromLocal8Bit(e.what()) };
+            } catch (...) {
+                result = { WriteStatus::Failed, QStringLiteral("An unknown failure.") };
+            }
+            return [snapshot, result, done] {
+                ErrorReporter::Guarded([&] {
+                    const bool written = finishMoodsSave(snapshot, result);
+                    if (done)
+                        done(written);
+                });
+            };
+        });
     });
 }
 

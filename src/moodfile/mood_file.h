@@ -2,12 +2,13 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 // The current mood file: writing it, reading it, choosing it at start-up and
 // switching to another. A file is named by its absolute path, which is also
 // the saved file reference kept in Globals::MoodsFileName.
-// Main thread only.
+// Main thread only (the queued write aside).
 namespace Globals {
 
 inline const QString kDefaultMoodFileName = QStringLiteral("GlimWaver Moods");
@@ -39,6 +40,15 @@ bool SaveMoodsFile(const std::vector<int>& indices);
 // All moods in table order, then the file's name on the status label. With no
 // moods nothing is written and the label is left alone; true.
 bool SaveMoodsFile();
+// The same save of all moods without waiting for the disk: the bytes are
+// taken now and SaveMoods is cleared, so a change made while the write is
+// under way is saved the next time; the write, with its waits for a locked
+// file, runs on the background writer (BackgroundWriter), behind every save
+// handed over before it. Once it is over, on the main thread: a failure sets
+// SaveMoods again and is told as above; then done(written), when given. A
+// save refused before writing is told now and nothing is queued (SaveMoods
+// stays set, done is not called).
+void QueueMoodsFileSave(const std::function<void(bool written)>& done);
 
 // Makes the file the program's mood table and settings (see MoodFileLayout),
 // then: every editor soundfile row to -1, the main window laid out again, the

@@ -1,6 +1,7 @@
 #include "state/prefs_file.h"
 
 #include "services/asker.h"
+#include "services/background_writer.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/safe_files.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <exception>
 #include <optional>
 
 namespace Globals {
@@ -231,37 +233,107 @@ void GetOldPrefs(TextLines& stream)
     ErrorReporter::Guarded([&] { PrefsFileLayout::ReadOld(stream); });
 }
 
+namespace {
+
+// What a save writes, taken on the main thread.
+struct PrefsSnapshot {
+    QString target;
+    QByteArray contents;
+    StateHooks* hooks = nullptr;
+};
+
+enum class WriteStatus { Written, Locked, Failed };
+struct PrefsWriteResult {
+    WriteStatus status = WriteStatus::Failed;
+    QString reason;
+};
+
+// The checks and the bytes; nothing when there is nothing to write or the
+// folder cannot be made (told, SavePrefs set). Main thread.
+std::optional<PrefsSnapshot> takePrefsSnapshot()
+{
+    // After a fatal failure nothing is written: the file stays as it was.
+    if (ErrorReporter::QuitOnError())
+        return std::nullopt;
+    if (!QDir().mkpath(GlimWaverPrefsPath)) {
+        SavePrefs = true;
+        SafeFiles::TellOfFailedSave(PrefsFilePath(), QStringLiteral("Its folder cannot be made."));
+        return std::nullopt;
+    }
+    // Built before the file is touched: a failure while building leaves it as it was.
+    return PrefsSnapshot { PrefsFilePath(), PrefsFileLayout::Write(), &hooks() };
+}
+
+// Waits out a locked file, then replaces it. Any thread.
+PrefsWriteResult writePrefsSnapshot(const PrefsSnapshot& snapshot)
+{
+    for (int waits = 0; isLocked(snapshot.target);) {
+        snapshot.hooks->SleepCurrentThread(kLockWaitMs);
+        if (++waits == kLockWaits)
+            return { WriteStatus::Locked, {} };
+    }
+    const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(snapshot.target, snapshot.contents);
+    if (!outcome.written)
+        return { WriteStatus::Failed, outcome.reason };
+    return { WriteStatus::Written, {} };
+}
+
+// What the outcome means for the program. Main thread.
+bool finishPrefsSave(const PrefsSnapshot& snapshot, const PrefsWriteResult& result)
+{
+    if (result.status != WriteStatus::Written) {
+        SavePrefs = true; // kept as changed, so deferred saving tries again
+        if (result.status == WriteStatus::Failed)
+            SafeFiles::TellOfFailedSave(snapshot.target, result.reason);
+        return false;
+    }
+    SafeFiles::ForgetFailedSave(snapshot.target);
+    if (!ErrorReporter::QuitOnError())
+        hooks().SaveSceneData();
+    return true;
+}
+
+} // namespace
+
 bool SavePrefsFile()
 {
     return ErrorReporter::Guarded([]() -> bool {
-        // After a fatal failure nothing is written: the file stays as it was.
-        if (ErrorReporter::QuitOnError())
+        // A save still queued lands first: the newest bytes win.
+        BackgroundWriter::WaitIdle();
+        const std::optional<PrefsSnapshot> snapshot = takePrefsSnapshot();
+        if (!snapshot)
             return false;
-        if (!QDir().mkpath(GlimWaverPrefsPath)) {
-            SavePrefs = true;
-            SafeFiles::TellOfFailedSave(PrefsFilePath(), QStringLiteral("Its folder cannot be made."));
+        if (!finishPrefsSave(*snapshot, writePrefsSnapshot(*snapshot)))
             return false;
-        }
-        // Built before the file is touched: a failure while building leaves it as it was.
-        const QByteArray contents = PrefsFileLayout::Write();
-        const QString target = PrefsFilePath();
-        for (int waits = 0; isLocked(target);) {
-            hooks().SleepCurrentThread(kLockWaitMs);
-            if (++waits == kLockWaits) {
-                SavePrefs = true;
-                return false;
-            }
-        }
-        const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(target, contents);
-        if (!outcome.written) {
-            SavePrefs = true; // kept as changed, so deferred saving tries again
-            SafeFiles::TellOfFailedSave(target, outcome.reason);
-            return false;
-        }
-        SafeFiles::ForgetFailedSave(target);
-        hooks().SaveSceneData();
         SavePrefs = false;
         return true;
+    });
+}
+
+void QueuePrefsFileSave(const std::function<void(bool written)>& done)
+{
+    ErrorReporter::Guarded([&] {
+        std::optional<PrefsSnapshot> snapshot = takePrefsSnapshot();
+        if (!snapshot)
+            return;
+        SavePrefs = false; // a change from now on is saved the next time
+        BackgroundWriter::Post([snapshot = std::move(*snapshot), done]() -> BackgroundWriter::MainThreadStep {
+            PrefsWriteResult result;
+            try {
+                result = writePrefsSnapshot(snapshot);
+            } catch (const std::exception& e) {
+                result = { WriteStatus::Failed, QString::fromLocal8Bit(e.what()) };
+            } catch (...) {
+                result = { WriteStatus::Failed, QStringLiteral("An unknown failure.") };
+            }
+            return [snapshot, result, done] {
+                ErrorReporter::Guarded([&] {
+                    const bool written = finishPrefsSave(snapshot, result);
+                    if (done)
+                        done(written);
+                });
+            };
+        });
     });
 }
 

@@ -4,11 +4,13 @@
 
 #include <QString>
 
+#include <functional>
+
 // The preferences file: finding and reading it at start-up, writing it, and
 // the pictures' first titles. It lies in GlimWaverPrefsPath as
 // "GlimWaver Prefs2"; a file named "GlimWaver Prefs" is the older name, read
 // when the current one is absent and never written. The layout is
-// PrefsFileLayout's. Main thread only.
+// PrefsFileLayout's. Main thread only (the queued write aside).
 namespace Globals {
 
 inline const QString kPrefsFileName = QStringLiteral("GlimWaver Prefs2");
@@ -54,6 +56,16 @@ void GetOldPrefs(TextFileValues::TextLines& stream);
 // (SafeFiles::TellOfFailedSave). True when written. A failure goes to the
 // error handler (false).
 bool SavePrefsFile();
+
+// The same save without waiting for the disk: the bytes are taken now and
+// SavePrefs is cleared, so a change made while the write is under way is
+// saved the next time; the write, with its waits for a locked file, runs on
+// the background writer (BackgroundWriter), behind every save handed over
+// before it. Once it is over, on the main thread: a failure sets SavePrefs
+// again and is told as above, a success writes the picture data; then
+// done(written), when given. A folder that cannot be made is told now and
+// nothing is queued (SavePrefs stays set, done is not called).
+void QueuePrefsFileSave(const std::function<void(bool written)>& done);
 
 // Counts the picture files again and gives every picture without a title
 // the title "Scene" + its number and a display time of 60 seconds; entry 0

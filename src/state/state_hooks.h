@@ -69,7 +69,8 @@ public:
     virtual void SaveSceneData() { }
 
     // --- Platform --------------------------------------------------------------
-    // Blocks the main thread for ms milliseconds; the file writers' wait for a locked file.
+    // Blocks the calling thread for ms milliseconds; the file writers' wait for a
+    // locked file (on the background writer when the save is queued).
     virtual void SleepCurrentThread(int ms);
 
 private:

@@ -17,12 +17,15 @@
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
 #include "scripted_asker.h"
+#include "services/background_writer.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/safe_files.h"
 #include "services/state_report.h"
 #include "state/prefs_file.h"
+#include "state/prefs_file_layout.h"
 #include "state/win_schemes.h"
 #include "state/time_of_day_table.h"
 
@@ -33,7 +36,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -244,6 +253,7 @@ TEST_F(ProgramTest, AChangeIsWrittenAtTheSixthAutosaveTick)
     EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
     EXPECT_EQ(Globals::SaveDelayCount, 50);
     renderUntil(61);
+    BackgroundWriter::WaitIdle();
     EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
     EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
     EXPECT_FALSE(Globals::SavePrefs || Globals::SaveMoods);
@@ -261,6 +271,7 @@ TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
     Globals::SaveMoods = true;
     Globals::SavePrefs = true;
     renderUntil(61);
+    BackgroundWriter::WaitIdle();
     EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
     EXPECT_FALSE(Globals::SaveMoods);
     EXPECT_TRUE(Globals::SavePrefs);
@@ -270,8 +281,142 @@ TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
     renderUntil(119);
     EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
     renderUntil(121);
+    BackgroundWriter::WaitIdle();
     EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
     EXPECT_FALSE(Globals::SavePrefs);
+}
+
+// A disk sync that holds until the test lets it go (or, should the caller be
+// the thread that would let it go, gives up after a while so nothing hangs).
+class HeldSync {
+public:
+    SafeFiles::SyncCall call()
+    {
+        return [this](int descriptor) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            ++m_entered;
+            m_changed.notify_all();
+            if (!m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_released; }))
+                m_gaveUp = true;
+            return ::fdatasync(descriptor);
+        };
+    }
+    // True once a write is held in the sync.
+    bool waitEntered()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_entered > 0; });
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool gaveUp()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_gaveUp;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    bool m_released = false;
+    bool m_gaveUp = false;
+};
+
+class HeldSyncTest : public ProgramTest {
+protected:
+    void TearDown() override
+    {
+        held.release();
+        BackgroundWriter::WaitIdle();
+        SafeFiles::setSyncCall({});
+        ProgramTest::TearDown();
+    }
+    void autosaveNow()
+    {
+        Globals::SaveDelayTime = Globals::kAutosaveTickSeconds;
+        Globals::SaveDelayCount = 0;
+        Globals::DoSave();
+    }
+    HeldSync held;
+};
+
+TEST_F(HeldSyncTest, TheAutosaveDoesNotWaitForTheDiskAndAChangeMeanwhileStaysDirty)
+{
+    ASSERT_EQ(start(), 0);
+    QFile::remove(Globals::DefaultMoodFilePath());
+    SafeFiles::setSyncCall(held.call());
+    Globals::SavePrefs = false;
+    Globals::SaveMoods = true;
+    autosaveNow(); // returns while the write is held in the sync
+    ASSERT_TRUE(held.waitEntered());
+    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(Globals::SaveMoods);
+    Globals::SaveMoods = true; // changed while the write is under way
+
+    held.release();
+    BackgroundWriter::WaitIdle();
+    EXPECT_FALSE(held.gaveUp()) << "the autosave waited for the disk";
+    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(Globals::SaveMoods); // saved the next time
+    EXPECT_FALSE(Globals::saveInProgress);
+}
+
+TEST_F(HeldSyncTest, TwoSavesInARowLandInOrder)
+{
+    ASSERT_EQ(start(), 0);
+    SafeFiles::setSyncCall(held.call());
+    Globals::SaveMoods = false;
+    Globals::SavePrefs = true;
+    const QByteArray first = PrefsFileLayout::Write();
+    autosaveNow();
+    ASSERT_TRUE(held.waitEntered());
+    Globals::WindowWidth += 1;
+    const QByteArray last = PrefsFileLayout::Write();
+    ASSERT_NE(first, last);
+    Globals::SavePrefs = true;
+    autosaveNow(); // queued behind the held one
+
+    held.release();
+    BackgroundWriter::WaitIdle();
+    QFile file(Globals::PrefsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), last);
+    EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_FALSE(held.gaveUp()) << "the autosave waited for the disk";
+}
+
+TEST_F(HeldSyncTest, AFailedBackgroundWriteKeepsTheFileAndTheChangeAndIsToldOnce)
+{
+    ASSERT_EQ(start(), 0);
+    Globals::ForceSave();
+    QFile file(Globals::DefaultMoodFilePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    SafeFiles::setSyncCall([](int) {
+        errno = EIO;
+        return -1;
+    });
+    messages.clear();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        Globals::SavePrefs = false;
+        Globals::SaveMoods = true;
+        autosaveNow();
+        BackgroundWriter::WaitIdle();
+        EXPECT_TRUE(Globals::SaveMoods);
+        EXPECT_EQ(Globals::SaveDelayCount, 0);
+    }
+    EXPECT_EQ(messages.filter(QStringLiteral("could not save")).size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
+    SafeFiles::setSyncCall({});
+    Globals::ForceSave();
+    EXPECT_FALSE(Globals::SaveMoods);
 }
 
 TEST_F(ProgramTest, NoCountingWhileAutomaticSavingIsOffOrAfterAFatalFailure)
