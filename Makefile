@@ -61,14 +61,18 @@ $(SANITIZER_DIR)/build.ninja:
 		"-DCMAKE_CXX_FLAGS=$(SANITIZE)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)"
 
 # The long soak runs stay out: they replay half a minute of virtual time each
-# and find nothing the short runs do not. Leak checking: see lsan.supp.
+# and find nothing the short runs do not. So does the X11 placement suite:
+# under the sanitizer, Qt's xcb platform stops in the keyboard library
+# (libxkbcommon-x11 reads past an X reply while the application starts),
+# before any of our code runs; the plain stage runs that suite. Leak
+# checking: see lsan.supp.
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
 	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE soak
+		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE soak -E '^x11_window_placement$$'
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZER_DIR) $(TSAN_BUILD_DIR)
