@@ -27,8 +27,6 @@
 namespace Globals {
 namespace {
 
-constexpr int kLockWaitMs = 100;
-constexpr int kLockWaits = 4;
 constexpr int kMessageCautionOk = 48; // OK button, caution icon
 constexpr qint64 kSniffBytes = 256;
 
@@ -115,8 +113,7 @@ bool IsMoodFile(const QString& path)
 
 bool IsFileLocked(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+    return SafeFiles::IsLocked(path);
 }
 
 namespace {
@@ -128,11 +125,8 @@ struct MoodsSnapshot {
     StateHooks* hooks = nullptr;
 };
 
-enum class WriteStatus { Written, Locked, Failed };
-struct MoodsWriteResult {
-    WriteStatus status = WriteStatus::Failed;
-    QString reason;
-};
+using SafeFiles::WriteStatus;
+using MoodsWriteResult = SafeFiles::LockedWriteOutcome;
 
 // The checks and the bytes; nothing when there is nothing to write or it
 // must not be written (told, SaveMoods set). Main thread.
@@ -166,15 +160,9 @@ std::optional<MoodsSnapshot> takeMoodsSnapshot(const std::vector<int>& indices)
 // Waits out a locked file, then replaces it. Any thread.
 MoodsWriteResult writeMoodsSnapshot(const MoodsSnapshot& snapshot)
 {
-    for (int waits = 0; IsFileLocked(snapshot.target);) {
-        snapshot.hooks->SleepCurrentThread(kLockWaitMs);
-        if (++waits == kLockWaits)
-            return { WriteStatus::Locked, {} };
-    }
-    const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(snapshot.target, snapshot.contents);
-    if (!outcome.written)
-        return { WriteStatus::Failed, outcome.reason };
-    return { WriteStatus::Written, {} };
+    StateHooks* hooks = snapshot.hooks;
+    return SafeFiles::WriteWhenUnlocked(
+        snapshot.target, snapshot.contents, [hooks](int ms) { hooks->SleepCurrentThread(ms); });
 }
 
 // What the outcome means for the program. Main thread.

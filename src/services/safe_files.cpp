@@ -56,6 +56,28 @@ void setSyncCall(SyncCall call)
     g_syncCall = std::move(call);
 }
 
+bool IsLocked(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
+}
+
+LockedWriteOutcome WriteWhenUnlocked(
+    const QString& path, const QByteArray& contents, const std::function<void(int ms)>& sleep)
+{
+    constexpr int kLockWaitMs = 100;
+    constexpr int kLockWaits = 4;
+    for (int waits = 0; IsLocked(path);) {
+        sleep(kLockWaitMs);
+        if (++waits == kLockWaits)
+            return { WriteStatus::Locked, {} };
+    }
+    const WriteOutcome outcome = WriteWholeFile(path, contents);
+    if (!outcome.written)
+        return { WriteStatus::Failed, outcome.reason };
+    return { WriteStatus::Written, {} };
+}
+
 void TellOfFailedSave(const QString& path, const QString& reason)
 {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());

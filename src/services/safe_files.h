@@ -24,6 +24,22 @@ struct WriteOutcome {
 // or a failed rename keeps the old file and leaves no temporary file.
 WriteOutcome WriteWholeFile(const QString& path, const QByteArray& contents);
 
+// A file counts as locked while its owner may not write it.
+bool IsLocked(const QString& path);
+
+// What became of a save that waited for a locked file.
+enum class WriteStatus { Written, Locked, Failed };
+struct LockedWriteOutcome {
+    WriteStatus status = WriteStatus::Failed;
+    QString reason; // with Failed
+};
+
+// Waits out a locked file, at most four pauses of 100 ms through sleep (a
+// thread's sleep, or a stand-in in tests), then replaces it as
+// WriteWholeFile does. Any thread.
+LockedWriteOutcome WriteWhenUnlocked(
+    const QString& path, const QByteArray& contents, const std::function<void(int ms)>& sleep);
+
 // What stands for fdatasync on the temporary file's descriptor; it returns
 // -1 and sets errno on failure. An empty function puts back the system call.
 using SyncCall = std::function<int(int descriptor)>;

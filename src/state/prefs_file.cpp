@@ -20,21 +20,12 @@ namespace {
 
 using namespace TextFileValues;
 
-constexpr int kLockWaitMs = 100;
-constexpr int kLockWaits = 4;
 constexpr int kMessageCautionOk = 48; // OK button, caution icon
 constexpr int kMaxSetAside = 1000;
 
 QString prefsFolderFile(const QString& name)
 {
     return GlimWaverPrefsPath + QLatin1Char('/') + name;
-}
-
-// A file counts as locked while its owner may not write it.
-bool isLocked(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() && !(info.permissions() & QFileDevice::WriteOwner);
 }
 
 // The current name, else the older one; empty when neither exists.
@@ -242,11 +233,8 @@ struct PrefsSnapshot {
     StateHooks* hooks = nullptr;
 };
 
-enum class WriteStatus { Written, Locked, Failed };
-struct PrefsWriteResult {
-    WriteStatus status = WriteStatus::Failed;
-    QString reason;
-};
+using SafeFiles::WriteStatus;
+using PrefsWriteResult = SafeFiles::LockedWriteOutcome;
 
 // The checks and the bytes; nothing when there is nothing to write or the
 // folder cannot be made (told, SavePrefs set). Main thread.
@@ -267,15 +255,9 @@ std::optional<PrefsSnapshot> takePrefsSnapshot()
 // Waits out a locked file, then replaces it. Any thread.
 PrefsWriteResult writePrefsSnapshot(const PrefsSnapshot& snapshot)
 {
-    for (int waits = 0; isLocked(snapshot.target);) {
-        snapshot.hooks->SleepCurrentThread(kLockWaitMs);
-        if (++waits == kLockWaits)
-            return { WriteStatus::Locked, {} };
-    }
-    const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(snapshot.target, snapshot.contents);
-    if (!outcome.written)
-        return { WriteStatus::Failed, outcome.reason };
-    return { WriteStatus::Written, {} };
+    StateHooks* hooks = snapshot.hooks;
+    return SafeFiles::WriteWhenUnlocked(
+        snapshot.target, snapshot.contents, [hooks](int ms) { hooks->SleepCurrentThread(ms); });
 }
 
 // What the outcome means for the program. Main thread.
