@@ -27,7 +27,6 @@
 namespace Globals {
 namespace {
 
-constexpr int kMessageCautionOk = 48; // OK button, caution icon
 constexpr qint64 kSniffBytes = 256;
 
 // A file without an extension is taken for a mood file when its first
@@ -80,7 +79,7 @@ void setDamagedFileAside(const QString& path, const QString& damage, const QStri
                          "over it. %2")
               .arg(QDir::toNativeSeparators(path), goesOn);
     Ask::Box(QStringLiteral("The mood file \"%1\" is damaged.").arg(name), explanation, QStringLiteral("OK"),
-        kMessageCautionOk, true);
+        Ask::kCautionOk, true);
 }
 
 void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& result)
@@ -273,6 +272,11 @@ void FixOldMoods(int from)
 {
     for (int p = 1; p <= SceneCount && p < static_cast<int>(SceneTime.size()); ++p)
         SceneTime[static_cast<size_t>(p)] = SceneTimeOld;
+    FixOldMoodRows(from);
+}
+
+void FixOldMoodRows(int from)
+{
     for (int m = std::max(from, 0); m < Mood::NumMoods; ++m) {
         Mood::Set(m, PlaySoundfiles) = 1;
         Mood::Set(m, PlayTime) = MoodTimeOld;
@@ -313,7 +317,7 @@ void Switch2MoodFile(const QString& path)
                 QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its changes, and \"%1\" was not opened.")
                     .arg(QFileInfo(path).fileName()),
-                QStringLiteral("OK"), kMessageCautionOk, true);
+                QStringLiteral("OK"), Ask::kCautionOk, true);
             return;
         }
         MoodsFileName = QFileInfo(path).absoluteFilePath();

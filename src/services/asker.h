@@ -39,6 +39,10 @@ public:
 
 namespace Ask {
 
+// The two message styles most callers need.
+inline constexpr int kOk = 0; // an OK button, no icon
+inline constexpr int kCautionOk = 48; // an OK button and the caution icon
+
 // nullptr puts the default back.
 void setAsker(Asker* asker);
 Asker& asker();

@@ -81,8 +81,8 @@ void importItem(const QFileInfo& item, const QString& destination, bool& soundfi
         return;
     }
     if (GetFileExtension(item.fileName()) == QLatin1String("GLWV") && hooks.AddAMoodFile) {
-        hooks.AddAMoodFile(item.absoluteFilePath());
-        moodFileImported = true;
+        if (hooks.AddAMoodFile(item.absoluteFilePath()))
+            moodFileImported = true;
     }
 }
 

@@ -37,7 +37,8 @@ QString NoFileExtension(const QString& name, bool strip);
 // (Globals::AddAMoodFile). A missing hook passes the file over.
 struct FolderImportHooks {
     std::function<bool(const QFileInfo& file)> IsSoundfileAndSizeOK;
-    std::function<void(const QString& moodFile)> AddAMoodFile;
+    // True when the file was merged.
+    std::function<bool(const QString& moodFile)> AddAMoodFile;
 };
 
 // Takes in a dropped item. A folder is searched whole, its items from the
@@ -47,9 +48,9 @@ struct FolderImportHooks {
 // succeeded or a file of that name is already there: an existing file is
 // kept, never replaced. The names of soundfiles that could not be copied are
 // appended to failedCopies, for the caller's one notice. Otherwise a ".glwv"
-// file is imported with AddAMoodFile and sets moodFileImported. Links inside
-// a folder are passed over, never followed, so a link loop ends and nothing
-// outside the dropped tree is taken. The flags are only ever set. Reports.
+// file is imported with AddAMoodFile and sets moodFileImported when it was
+// merged. Links inside a folder are passed over, never followed, so a link
+// loop ends and nothing outside the dropped tree is taken. The flags are only ever set. Reports.
 void copyFolderItems(const QString& source, const QString& destination, bool& soundfileCopied,
     bool& moodFileImported, const FolderImportHooks& hooks, QStringList* failedCopies = nullptr);
 

@@ -41,7 +41,6 @@ QSet<QString>& toldOfFailure()
     return paths;
 }
 
-constexpr int kMessageCautionOk = 48; // OK button, caution icon
 
 QString errnoText(int error)
 {
@@ -89,7 +88,7 @@ void TellOfFailedSave(const QString& path, const QString& reason)
         QStringLiteral("%1 (%2)\n\nThe file was left as it was. Your changes are kept and GlimWaver tries "
                        "again later.")
             .arg(reason, shown),
-        QStringLiteral("OK"), kMessageCautionOk, true);
+        QStringLiteral("OK"), Ask::kCautionOk, true);
 }
 
 void ForgetFailedSave(const QString& path)

@@ -20,7 +20,6 @@ namespace {
 
 using namespace TextFileValues;
 
-constexpr int kMessageCautionOk = 48; // OK button, caution icon
 constexpr int kMaxSetAside = 1000;
 
 QString prefsFolderFile(const QString& name)
@@ -106,7 +105,7 @@ void tellOfSetAside(const QString& aside)
         : QStringLiteral("GlimWaver starts with the settings of \"%1\".").arg(kOldPrefsFileName);
     Ask::Box(message,
         QStringLiteral("It was set aside as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn),
-        QStringLiteral("OK"), kMessageCautionOk, true);
+        QStringLiteral("OK"), Ask::kCautionOk, true);
 }
 
 // Picture files that versions older than the picture folder kept beside the

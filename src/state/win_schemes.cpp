@@ -20,7 +20,6 @@ namespace {
 
 using namespace TextFileValues;
 
-constexpr int kMessageCautionOk = 48; // OK button, caution icon
 
 struct BuiltinScheme {
     const char* name;
@@ -59,7 +58,7 @@ void refuse(const QString& path, QWidget* window)
 {
     Mood::hooks().Beep();
     Ask::Sheet(QStringLiteral("'%1' is not a valid Color Scheme file").arg(QFileInfo(path).fileName()),
-        QString(), QStringLiteral("grumble"), kMessageCautionOk, window);
+        QString(), QStringLiteral("grumble"), Ask::kCautionOk, window);
 }
 
 // The scheme rows of a colour-scheme file, checked whole before anything is
@@ -214,7 +213,7 @@ bool Save(const QString& path, QWidget* window)
             Mood::hooks().Beep();
             Ask::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
                 QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(QFileInfo(path).absolutePath())),
-                QStringLiteral("Oops!"), kMessageCautionOk, window);
+                QStringLiteral("Oops!"), Ask::kCautionOk, window);
             return false;
         }
 
@@ -238,7 +237,7 @@ bool Save(const QString& path, QWidget* window)
             Mood::hooks().Beep();
             Ask::Sheet(
                 QStringLiteral("Can't save the Color Scheme file '%1'.").arg(QFileInfo(path).fileName()),
-                reason, QStringLiteral("OK"), kMessageCautionOk, window);
+                reason, QStringLiteral("OK"), Ask::kCautionOk, window);
             return false;
         }
         return true;

@@ -108,7 +108,10 @@ protected:
         hooks.IsSoundfileAndSizeOK = [](const QFileInfo& file) {
             return file.isFile() && file.suffix() == "aiff" && file.size() <= 10;
         };
-        hooks.AddAMoodFile = [this](const QString& file) { imported << QFileInfo(file).fileName(); };
+        hooks.AddAMoodFile = [this](const QString& file) {
+            imported << QFileInfo(file).fileName();
+            return true;
+        };
     }
 
     void copy(const QString& source)

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+#include <vector>
+
+// Bringing files in, and the File menu's mood-file commands. Dialogs go
+// through the file chooser (services/file_chooser.h), messages through the
+// asking interface; `window` is the front window's opaque handle (null for
+// none), on which dialogs and messages are shown as sheets.
+// Main thread only; every operation hands a failure to the error handler.
+namespace Globals {
+
+// What one batch of AddToFiles took in.
+struct AddedFiles {
+    bool soundfiles = false; // at least one soundfile copied (or already there)
+    bool moodFiles = false; // at least one mood file merged
+};
+
+// Takes in a batch of dropped or chosen items (empty paths stand for items
+// that are no files): soundfiles are copied into the soundfiles folder, never
+// over a file of the same name and only within the size limit; ".glwv" files
+// are merged (AddAMoodFile); folders are searched whole, links inside them
+// are passed over; anything else is ignored. Then, once: new soundfiles
+// rescan the folder; merged mood files reset the editor's soundfile rows,
+// reopen an open mood editor, restart the playing mood when the merge asked
+// for it, restart the schedule, refill the themes list and save the mood
+// file. A batch that took nothing beeps; an empty list does nothing.
+AddedFiles AddToFiles(const QStringList& paths);
+// A drop: its local files in order, each other item as no file.
+AddedFiles DroppedFiles(const QList<QUrl>& urls);
+
+} // namespace Globals
+
+namespace Mood {
+
+// The save dialog of the three save commands: "Save Mood File". Cancelled:
+// a beep and none. A folder the user may not write: a beep, the message
+// "Can't save to this folder (it's write protected):" naming the folder, and none.
+std::optional<QString> GetSaveMoodsFile(const void* window);
+
+// "Save Selected Moods...": writes the moods of the selected rows of the
+// moods list (rows of the shown theme, in list order) to a chosen file,
+// after writing the preferences and the current mood file; the current mood
+// file stays current. No rows: a beep and "No rows (Moods) are selected.".
+void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window);
+// "Save Mood File As...": all moods to a chosen file, which becomes current.
+void SaveAllMoods(const void* window);
+// "New Mood File...": writes the current mood file, then makes a chosen file
+// current holding only the built-in moods. When the current file cannot be
+// written nothing else happens, so the user's moods are never dropped unsaved.
+void SaveNewMoodFile(const void* window);
+// "Open Mood File...": a chosen mood file becomes current (Switch2MoodFile).
+void OpenMoodFile(const void* window);
+// "Add Mood File(s)...": the chosen files are added as one batch (AddToFiles).
+void AddMoodFiles(const void* window);
+
+} // namespace Mood

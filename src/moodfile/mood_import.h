@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+// Merging another mood file into the program's mood table without changing
+// the current mood file. Moods, themes, scales and note patterns are matched
+// by their lower-cased names: a match takes the file's values and keeps the
+// program's spelling, anything else is appended; every reference inside the
+// file is renumbered to the merged table. Of the settings that travel in a
+// mood file only the note-length and volumes-change-all switches are taken.
+//
+// The file is read whole and checked before anything is merged, so a damaged
+// or hostile file (references outside its own lists, counts beyond its lines,
+// a scale of more than 37 notes) changes nothing. Main thread only.
+namespace MoodImport {
+
+// One mood file as the import needs it: what it read of every block, and
+// where the file stopped. Indices into moods are the file's own.
+struct ImportFile {
+    float version = 0; // line 1 in single precision, as the Mac versions compared it
+    int parameterLines = 0; // c: parameter lines per mood
+
+    struct FileMood {
+        QString name;
+        std::vector<int> parameters; // the first min(c, 81) lines, fractions dropped
+    };
+    std::vector<FileMood> moods;
+
+    int themeCount = 0; // T; theme 0 and the others below exist only when T > 0
+    std::vector<int> allMoodsMembers; // theme 0's members
+    struct FileTheme {
+        QString name;
+        std::vector<int> members;
+    };
+    std::vector<FileTheme> themes; // themes 1..T-1
+
+    // The first of markers 1 to 13 that was missing, marker 7 aside; 0 when
+    // the file ran to its end.
+    int missingMarker = 0;
+    // Marker 7 was missing: the file's play times are in minutes.
+    bool playTimesInMinutes = false;
+
+    std::vector<std::array<double, 3>> channelVolumes; // block 1, per mood
+    struct FileScale {
+        QString name;
+        std::vector<int> notes;
+    };
+    std::vector<FileScale> scales; // block 3
+    std::vector<std::array<int, 6>> pauseAndNoteMeans; // block 5, per mood
+    QStringList soundfileLists; // block 5, per mood
+    int scheduleLastColumn = -1; // block 8: K
+    struct ScheduleRow {
+        int mood = 0;
+        QStringList cells; // cells 1..K
+    };
+    std::vector<ScheduleRow> schedule;
+    struct FilePattern {
+        QString name;
+        QString pattern;
+    };
+    std::vector<FilePattern> patterns; // block 9
+    bool useBPM = false; // block 10
+    bool volumesChangeAll = false; // block 13
+
+    bool reached(int marker) const { return missingMarker == 0 || missingMarker > marker; }
+    bool olderThan(double v) const { return static_cast<double>(version) < v; }
+};
+
+struct ParseOutcome {
+    std::optional<ImportFile> file;
+    QString error; // why the file was refused, when it was
+};
+
+// Reads a mood file's text. Refused: no version line, no moods, a count the
+// lines left cannot hold, a reference outside the file's own moods, a scale
+// of more than 37 notes, or a file that ends inside a block. A file that ends
+// where a marker is due is an older file and is taken.
+ParseOutcome Parse(const QByteArray& contents);
+
+struct MergeResult {
+    int firstAppended = 0; // NumMoods before the merge
+    int appended = 0; // moods appended, from firstAppended on
+    // The playing mood's values were replaced, or the legacy columns rebuilt:
+    // the caller starts the playing mood again.
+    bool restartPlayingMood = false;
+};
+
+// Merges a checked file into the mood table, the themes, scales, note
+// patterns, soundfile lists and the schedule. Saves nothing, shows nothing.
+MergeResult Merge(const ImportFile& file);
+
+} // namespace MoodImport
+
+namespace Globals {
+
+// Imports the mood file at path into the table (MoodImport), setting
+// MoodSound::resetMoodPlaying when the playing mood must start again. A
+// missing file gives the message "File not found..."; a file that cannot be
+// read or is refused gives a message naming it, and nothing changes. True
+// when the file was merged. Failures go to the error handler (false).
+bool AddAMoodFile(const QString& path);
+
+} // namespace Globals

@@ -1,0 +1,654 @@
+#include "mood_file_fixture.h"
+
+#include "engine/mood_sound.h"
+#include "model/mood_library.h"
+#include "model/soundfile_groups.h"
+#include "moodfile/mood_file_commands.h"
+#include "moodfile/mood_import.h"
+#include "services/file_chooser.h"
+
+#include "../engine/soundfile_fixtures.h"
+
+#include <map>
+
+namespace {
+
+// A mood file written out line by line, as another copy of the program (or
+// a person with an editor) would have left it; nothing here goes through
+// the program's own writer.
+struct FileMood {
+    FileMood(const QString& moodName, std::map<int, double> parameters = {})
+        : name(moodName)
+        , values(std::move(parameters))
+    {
+    }
+    QString name;
+    std::map<int, double> values; // parameters; the rest are 0
+    QString soundfiles = Mood::kNoSoundfileList;
+    std::array<double, 3> volumes { 50, 50, 50 };
+};
+
+struct ThemeLines {
+    QString name;
+    std::vector<int> members;
+};
+
+struct MoodFileText {
+    QString version = QStringLiteral("1.3");
+    std::vector<FileMood> moods;
+    int parameterLines = kMoodColumns;
+    std::vector<ThemeLines> themes; // theme 0 first; none: "All Moods" with every mood
+    std::vector<std::pair<QString, std::vector<int>>> scales;
+    std::vector<QStringList> schedule; // cells 0..K of each row
+    std::vector<std::pair<QString, QString>> patterns;
+    bool useBPM = true;
+    int lastMarker = 13; // the file ends before marker lastMarker + 1
+    bool marker7 = true;
+
+    QByteArray text() const
+    {
+        QStringList l;
+        const auto add = [&l](const auto& v) { l << QVariant(v).toString(); };
+        const int n = static_cast<int>(moods.size());
+        add(version);
+        add(n);
+        add(parameterLines);
+        for (const FileMood& m : moods) {
+            add(m.name);
+            for (int j = 0; j < parameterLines; ++j)
+                add(m.values.count(j) ? m.values.at(j) : 0.0);
+        }
+        for (int k = 0; k < 32; ++k)
+            add(0); // favourites
+        add(0); // current mood
+        add(0); // mood-timer count
+        add(1), add(300), add(0), add(0); // picture timer and its empty list
+        std::vector<ThemeLines> allThemes = themes;
+        if (allThemes.empty()) {
+            ThemeLines all { QStringLiteral("All Moods"), {} };
+            for (int i = 0; i < n; ++i)
+                all.members.push_back(i);
+            allThemes.push_back(all);
+        }
+        add(int(allThemes.size()));
+        add(0); // current theme
+        for (const ThemeLines& t : allThemes) {
+            add(t.name);
+            add(int(t.members.size()));
+            for (int member : t.members)
+                add(member);
+        }
+        const auto marker = [&](int number) {
+            if (number > lastMarker)
+                return false;
+            // Files from before marker 7 hold another line in its place.
+            l << (number != 7 || marker7 ? QStringLiteral("-MoreData-") : QStringLiteral("0"));
+            return true;
+        };
+        if (marker(1))
+            for (const FileMood& m : moods)
+                for (double v : m.volumes)
+                    add(v);
+        if (marker(2)) {
+            add(QString());
+            for (int i = 0; i < n; ++i)
+                add(QStringLiteral("Rain.aiff"));
+            add(0), add(0);
+        }
+        if (marker(3)) {
+            add(int(scales.size()));
+            for (const auto& [name, notes] : scales) {
+                add(name), add(3), add(int(notes.size()));
+                for (int note : notes)
+                    add(note);
+            }
+        }
+        marker(4);
+        if (marker(5)) {
+            add(1), add(QStringLiteral("FluidR3 GM"));
+            for (int i = 0; i < 6 * n; ++i)
+                add(1000);
+            add(0), add(0);
+            for (const FileMood& m : moods)
+                add(m.soundfiles);
+        }
+        marker(6);
+        marker(7);
+        if (marker(8)) {
+            add(int(schedule.size()) - 1);
+            add(schedule.empty() ? 3 : int(schedule.front().size()) - 1);
+            for (const QStringList& row : schedule)
+                for (const QString& cell : row)
+                    add(cell);
+            add(0);
+        }
+        if (marker(9)) {
+            add(int(patterns.size()) - 1);
+            for (const auto& [name, pattern] : patterns)
+                add(name), add(pattern);
+        }
+        if (marker(10)) {
+            add(-1);
+            add(useBPM ? 1 : 0);
+        }
+        marker(11);
+        marker(12);
+        if (marker(13))
+            add(1);
+        return (l.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    }
+};
+
+QString entry(const QString& settings, const QString& name)
+{
+    return settings + name;
+}
+
+class LibraryRecorder : public MoodLibraryHooks {
+public:
+    void GetSoundfiles() override { log << QStringLiteral("GetSoundfiles"); }
+    void ForceSave() override { log << QStringLiteral("ForceSave"); }
+    QStringList log;
+};
+
+class ScriptedChooser : public FileChooser {
+public:
+    QStringList choose(const FileRequest& request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    QStringList answer;
+    std::vector<FileRequest> requests;
+};
+
+class MoodImportTest : public MoodFileTest {
+protected:
+    void SetUp() override
+    {
+        MoodFileTest::SetUp();
+        MoodSound::resetMoodPlaying = false;
+        Mood::setLibraryHooks(&library);
+        Choose::setChooser(&chooser);
+        soundfiles = dir.filePath(QStringLiteral("Soundfiles"));
+        QDir().mkpath(soundfiles);
+        MoodSound::GlimWaverSoundfilesPath = QFileInfo(soundfiles);
+        MoodSound::SoundfileMaxSize = 0;
+    }
+    void TearDown() override
+    {
+        Mood::setLibraryHooks(nullptr);
+        Choose::setChooser(nullptr);
+        MoodImportTest::resetEngineState();
+        MoodFileTest::TearDown();
+    }
+    static void resetEngineState()
+    {
+        MoodSound::resetMoodPlaying = false;
+        MoodSound::SoundfileMaxSize = 0;
+    }
+
+    bool import(const MoodFileText& file, const QString& name = QStringLiteral("Import.glwv"))
+    {
+        return Globals::AddAMoodFile(writeFile(name, file.text()));
+    }
+
+    static std::vector<int> theme(int t)
+    {
+        std::vector<int> members;
+        for (int k = 1; k <= Globals::ThemeRef(t, 0); ++k)
+            members.push_back(Globals::ThemeRef(t, k));
+        return members;
+    }
+
+    QString wav(const QString& name, int frames = 100)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(SoundfileFixtures::write(
+            path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, frames, SoundfileFixtures::sine(440, 44100, 0.5F)));
+        return path;
+    }
+
+    LibraryRecorder library;
+    ScriptedChooser chooser;
+    QString soundfiles;
+};
+
+TEST_F(MoodImportTest, MatchingNamesTakeTheFilesValuesAndKeepTheProgramsSpelling)
+{
+    Mood::Num = 18; // "Twilight" plays
+    const std::vector<int> allMoodsBefore = theme(0);
+    MoodFileText file;
+    file.moods = { { QStringLiteral("twilight"), { { MusicalKey, 5.5 }, { Tempo, 7 } } },
+        { QStringLiteral("RAINY DAY"), { { MusicalKey, 2 } } } };
+    file.moods[0].volumes = { 5.5, 60, 70 };
+    ASSERT_TRUE(import(file));
+
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_EQ(Mood::Name[18], QStringLiteral("Twilight"));
+    EXPECT_EQ(Mood::Set(18, MusicalKey), 5) << "block 0 parameters arrive without their fraction";
+    EXPECT_EQ(Mood::SetTemp(18, MusicalKey), 5);
+    EXPECT_EQ(Mood::Set(18, Tempo), 7);
+    EXPECT_EQ(Mood::Set(18, RelativeVolume), 5.5) << "channel volumes are read as numbers";
+    EXPECT_EQ(Mood::Set(28, MusicalKey), 2);
+    EXPECT_EQ(theme(0), allMoodsBefore);
+    EXPECT_TRUE(MoodSound::resetMoodPlaying);
+}
+
+TEST_F(MoodImportTest, NewMoodsAreAppendedToAllMoodsEvenTwoOfOneName)
+{
+    Mood::Num = 3;
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Harbour"), { { Tempo, 3 } } }, { QStringLiteral("Harbour"), { { Tempo, 4 } } } };
+    // A file whose own "All Moods" forgot a mood: the program's lists it all the same.
+    file.themes = { { QStringLiteral("All Moods"), { 1 } } };
+    ASSERT_TRUE(import(file));
+
+    ASSERT_EQ(Mood::NumMoods, 39);
+    EXPECT_EQ(Mood::Name[37], QStringLiteral("Harbour"));
+    EXPECT_EQ(Mood::Name[38], QStringLiteral("Harbour"));
+    EXPECT_EQ(Mood::Set(37, Tempo), 3);
+    EXPECT_EQ(Mood::Set(38, Tempo), 4);
+    const std::vector<int> all = theme(0);
+    ASSERT_EQ(all.size(), 39U);
+    EXPECT_EQ(all[37], 38) << "the file's own order first";
+    EXPECT_EQ(all[38], 37);
+    EXPECT_FALSE(MoodSound::resetMoodPlaying) << "only appended: play goes on undisturbed";
+    EXPECT_EQ(Globals::SaveSoundFileList.size(), 39);
+}
+
+TEST_F(MoodImportTest, ThemesMergeByNameAndNewThemesHoldExactlyTheFilesMembers)
+{
+    const int relaxing = static_cast<int>(Globals::ThemeName.indexOf(QStringLiteral("Relaxing")));
+    ASSERT_GE(relaxing, 1);
+    const std::vector<int> relaxingBefore = theme(relaxing);
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Harbour") }, { QStringLiteral("Aurora") } };
+    file.themes = { { QStringLiteral("All Moods"), { 0, 1, 2 } }, { QStringLiteral("RELAXING"), { 0, 1 } },
+        { QStringLiteral("Evenings"), { 2, 1, 2 } } };
+    const int themesBefore = Globals::NumThemes;
+    ASSERT_TRUE(import(file));
+
+    std::vector<int> expected = relaxingBefore;
+    expected.push_back(37); // Twilight (18) is listed already
+    EXPECT_EQ(theme(relaxing), expected);
+    ASSERT_EQ(Globals::NumThemes, themesBefore + 1);
+    EXPECT_EQ(Globals::ThemeName[themesBefore], QStringLiteral("Evenings"));
+    EXPECT_EQ(theme(themesBefore), (std::vector<int> { 29, 37, 29 })) << "a new theme is the file's list as it stands";
+}
+
+TEST_F(MoodImportTest, ScalesMergeByNameAndSwappedScalesAreRenumberedOnce)
+{
+    const QString first = Mood::ScaleName[0];
+    const QString second = Mood::ScaleName[1];
+    const int scalesBefore = Globals::NumScales;
+    MoodFileText file;
+    file.moods = { { QStringLiteral("On Zero"), { { Scale, 0 } } }, { QStringLiteral("On One"), { { Scale, 1 } } },
+        { QStringLiteral("On Two"), { { Scale, 2 } } } };
+    file.scales = { { second.toUpper(), { 0, 3, 7 } }, { first, { 0, 2 } }, { QStringLiteral("Whole Tone"), { 0, 2, 4, 6, 8, 10 } } };
+    ASSERT_TRUE(import(file));
+
+    EXPECT_EQ(Mood::Set(37, Scale), 1);
+    EXPECT_EQ(Mood::SetTemp(37, Scale), 1);
+    EXPECT_EQ(Mood::Set(38, Scale), 0);
+    EXPECT_EQ(Mood::Set(39, Scale), scalesBefore);
+    EXPECT_EQ(Mood::ScaleName[1], second) << "a matched scale keeps the program's name";
+    EXPECT_EQ(Mood::ScaleNotes(1, 0), 3);
+    EXPECT_EQ(Mood::ScaleNotes(1, 2), 3);
+    EXPECT_EQ(Mood::ScaleNotes(0, 0), 2);
+    ASSERT_EQ(Globals::NumScales, scalesBefore + 1);
+    EXPECT_EQ(Mood::ScaleName[scalesBefore], QStringLiteral("Whole Tone"));
+    EXPECT_EQ(Mood::ScaleNotes(scalesBefore, 6), 10);
+}
+
+TEST_F(MoodImportTest, SoundfileListsMergeByNameAfterTheSettings)
+{
+    const QString sep = Globals::FileSeparator;
+    MoodSound::SoundFileList[18] = entry(QStringLiteral("AAAAAAAAAAAA"), QStringLiteral("Campfire.aiff"));
+    MoodSound::SoundFileList[28] = Mood::kNoSoundfileList;
+    MoodSound::SoundFileList[29] = entry(QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("Surf.aiff"));
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Rainy Day") }, { QStringLiteral("Aurora") },
+        { QStringLiteral("Harbour") } };
+    file.moods[0].soundfiles = entry(QStringLiteral("BBBBBBBBBBBB"), QStringLiteral("CAMPFIRE.AIFF")) + sep
+        + entry(QStringLiteral("CCCCCCCCCCCC"), QStringLiteral("Rain.aiff"));
+    file.moods[1].soundfiles = entry(QStringLiteral("EEEEEEEEEEEE"), QStringLiteral("Surf.aiff"));
+    file.moods[2].soundfiles = Mood::kNoSoundfileList;
+    file.moods[3].soundfiles = entry(QStringLiteral("FFFFFFFFFFFF"), QStringLiteral("Whales.aiff"));
+    ASSERT_TRUE(import(file));
+
+    EXPECT_EQ(MoodSound::SoundFileList[18],
+        entry(QStringLiteral("AAAAAAAAAAAA"), QStringLiteral("Campfire.aiff")) + sep
+            + entry(QStringLiteral("CCCCCCCCCCCC"), QStringLiteral("Rain.aiff")));
+    EXPECT_EQ(MoodSound::SoundFileList[28],
+        Mood::kNoSoundfileList + sep + entry(QStringLiteral("EEEEEEEEEEEE"), QStringLiteral("Surf.aiff")));
+    EXPECT_EQ(MoodSound::SoundFileList[29], entry(QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("Surf.aiff")))
+        << "an empty list in the file keeps the mood's own";
+    EXPECT_EQ(MoodSound::SoundFileList[37], file.moods[3].soundfiles);
+    EXPECT_EQ(Globals::SaveSoundFileList[18], MoodSound::SoundFileList[18]);
+}
+
+TEST_F(MoodImportTest, ScheduleRowsForMoodsAlreadyScheduledAreDropped)
+{
+    TimeOfDay::schedule.redim(1, 4);
+    TimeOfDay::schedule(0, 0) = 18;
+    TimeOfDay::schedule(0, 1) = QStringLiteral("100");
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Harbour") } };
+    file.schedule = { { "0", "200", "1", "0" }, { "1", "300", "1", "0" }, { "1", "400", "1", "0" } };
+    ASSERT_TRUE(import(file));
+
+    ASSERT_EQ(TimeOfDay::schedule.rows(), 3);
+    EXPECT_EQ(TimeOfDay::schedule(1, 0).toInt(), 37);
+    EXPECT_EQ(TimeOfDay::schedule(1, 1).toString(), QStringLiteral("300"));
+    EXPECT_EQ(TimeOfDay::schedule(2, 1).toString(), QStringLiteral("400"));
+    EXPECT_EQ(TimeOfDay::lastScheduleEntry, 2);
+}
+
+TEST_F(MoodImportTest, PatternsOfAVersion129FileAreRenumberedInTheSharedColumn)
+{
+    const int patternsBefore = static_cast<int>(Mood::notePattern.size());
+    MoodFileText file;
+    file.version = QStringLiteral("1.29"); // below 1.29 once in single precision
+    file.moods = { { QStringLiteral("Harbour"), { { OldNotePattern, 1 }, { NotePattern, 0 } } },
+        { QStringLiteral("Twilight"), { { OldNotePattern, 0 } } } };
+    file.patterns = { { Mood::notePatternName[0].toLower(), QStringLiteral("1, 2") },
+        { QStringLiteral("Brand New"), QStringLiteral("3, r") } };
+    ASSERT_TRUE(import(file));
+
+    EXPECT_EQ(Mood::Set(37, OldNotePattern), patternsBefore);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Mood::Set(37, NotePattern + i), patternsBefore) << "appended moods take the shared pattern";
+    EXPECT_EQ(Mood::Set(18, OldNotePattern), 0);
+    EXPECT_EQ(Mood::notePattern[0], QStringLiteral("1, 2"));
+    EXPECT_EQ(Mood::notePatternName[patternsBefore], QStringLiteral("Brand New"));
+}
+
+TEST_F(MoodImportTest, OlderFilesFillWhatTheyLackInTheAppendedMoodsOnly)
+{
+    Globals::SceneCount = 2;
+    Globals::SceneTime = { 2, 40, 50 };
+    Globals::SceneTimeOld = 999;
+    Globals::MoodTimeOld = 1234;
+    Mood::Set(18, PlayTime) = 77;
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Harbour") } };
+    file.lastMarker = 0; // the file ends after its moods and themes
+    ASSERT_TRUE(import(file));
+
+    EXPECT_EQ(Mood::Set(37, PlayTime), 1234);
+    EXPECT_EQ(Mood::Set(37, PlaySoundfiles), 1);
+    EXPECT_EQ(Mood::Set(37, PlayInstruments), 1);
+    EXPECT_EQ(Mood::Set(18, PlayTime), 0) << "an overwritten mood takes the file's value and nothing more";
+    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 2, 40, 50 })) << "the pictures' times are the user's";
+}
+
+TEST_F(MoodImportTest, WithoutTheMethodBlockTheLegacyColumnsAreRebuiltAndPlayRestarts)
+{
+    Mood::Num = 3;
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Twilight"), { { OldTimingVariation, 9 } } },
+        { QStringLiteral("Harbour"), { { OldTimingVariation, 9 }, { OldNoteCount, 8 } } } };
+    file.lastMarker = 9;
+    ASSERT_TRUE(import(file));
+
+    EXPECT_EQ(Mood::Set(37, TimingVariation + 2), 9);
+    EXPECT_EQ(Mood::Set(37, MaxNotes), 3);
+    EXPECT_EQ(Mood::Set(18, TimingVariation), 0) << "an overwritten mood has the file's own columns";
+    EXPECT_TRUE(MoodSound::resetMoodPlaying);
+}
+
+TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForAppendedMoods)
+{
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Harbour"), { { PlayTime, 30 } } }, { QStringLiteral("Long"), { { PlayTime, 500 } } } };
+    file.marker7 = false;
+    ASSERT_TRUE(import(file));
+    EXPECT_EQ(Mood::Set(37, PlayTime), 1800);
+    EXPECT_EQ(Mood::Set(38, PlayTime), 7200);
+    EXPECT_TRUE(Mood::useBPM) << "the blocks after it are read";
+}
+
+TEST_F(MoodImportTest, TheSwitchesTravelWithTheFile)
+{
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Harbour") } };
+    ASSERT_TRUE(import(file));
+    EXPECT_TRUE(Mood::useBPM);
+    EXPECT_TRUE(Globals::hooks().engineFileSettings().volumesChangeAll);
+}
+
+TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MoodFileText&)> spoil;
+        std::function<QByteArray(QByteArray)> cut;
+    };
+    const std::vector<Case> cases {
+        { "theme member outside the file's moods",
+            [](MoodFileText& f) { f.themes = { { QStringLiteral("All Moods"), { 0, 5 } } }; }, nullptr },
+        { "schedule row of no mood of the file", [](MoodFileText& f) { f.schedule = { { "7", "1", "1", "1" } }; },
+            nullptr },
+        { "a scale of 38 notes",
+            [](MoodFileText& f) { f.scales = { { QStringLiteral("Big"), std::vector<int>(38, 1) } }; }, nullptr },
+        { "a mood count beyond the lines", nullptr,
+            [](QByteArray text) { return text.replace(text.indexOf("\n2\n"), 3, "\n900\n"); } },
+        { "no version line", [](MoodFileText& f) { f.version = QStringLiteral("GlimWaver"); }, nullptr },
+        { "cut inside the soundfile lists", nullptr,
+            [](QByteArray text) { return text.left(text.indexOf("FluidR3 GM") + 30); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mood::InitMoods(37);
+        MoodFileText file;
+        file.moods = { { QStringLiteral("Twilight"), { { MusicalKey, 9 } } }, { QStringLiteral("Harbour") } };
+        file.scales = { { QStringLiteral("Whole Tone"), { 0, 2 } } };
+        if (c.spoil)
+            c.spoil(file);
+        QByteArray text = file.text();
+        if (c.cut)
+            text = c.cut(text);
+        const int scales = Globals::NumScales;
+        const double key = Mood::Set(18, MusicalKey);
+        messages.clear();
+        EXPECT_FALSE(Globals::AddAMoodFile(writeFile(QStringLiteral("Bad Moods.glwv"), text)));
+        EXPECT_EQ(Mood::NumMoods, 37);
+        EXPECT_EQ(Mood::Set(18, MusicalKey), key);
+        EXPECT_EQ(Globals::NumScales, scales);
+        EXPECT_EQ(theme(0).size(), 37U);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Bad Moods.glwv\""))) << qPrintable(messages[0]);
+    }
+}
+
+TEST_F(MoodImportTest, AMissingFileSaysSo)
+{
+    EXPECT_FALSE(Globals::AddAMoodFile(dir.filePath(QStringLiteral("Gone.glwv"))));
+    EXPECT_EQ(messages, QStringList { QStringLiteral("File not found...|") });
+}
+
+// --- Dropped and chosen files --------------------------------------------------
+
+TEST_F(MoodImportTest, ADroppedSoundfileIsCopiedAndTheFolderRescannedWithoutTouchingTheMoods)
+{
+    const QString sound = wav(QStringLiteral("Brook.wav"));
+    const Globals::AddedFiles added = Globals::DroppedFiles({ QUrl::fromLocalFile(sound) });
+    EXPECT_TRUE(added.soundfiles);
+    EXPECT_FALSE(added.moodFiles);
+    EXPECT_TRUE(QFileInfo::exists(soundfiles + QStringLiteral("/Brook.wav")));
+    EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
+    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath())) << "no mood file written";
+    EXPECT_EQ(modelHooks.beeps, 0);
+}
+
+TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
+{
+    const QString folder = dir.filePath(QStringLiteral("Drop"));
+    QDir().mkpath(folder);
+    wav(QStringLiteral("Drop/Brook.wav"));
+    MoodFileText first;
+    first.moods = { { QStringLiteral("Harbour"), { { Tempo, 2 } } } };
+    writeFile(QStringLiteral("Drop/A.glwv"), first.text());
+    MoodFileText second;
+    second.moods = { { QStringLiteral("Harbour"), { { Tempo, 9 } } }, { QStringLiteral("Twilight") } };
+    writeFile(QStringLiteral("Drop/B.glwv"), second.text());
+    writeFile(QStringLiteral("Drop/notes.txt"), "hello");
+    Mood::Num = 18;
+
+    const Globals::AddedFiles added = Globals::AddToFiles({ folder });
+    EXPECT_TRUE(added.soundfiles);
+    EXPECT_TRUE(added.moodFiles);
+    EXPECT_TRUE(QFileInfo::exists(soundfiles + QStringLiteral("/Brook.wav")));
+    EXPECT_FALSE(QFileInfo::exists(soundfiles + QStringLiteral("/notes.txt")));
+    // A folder is taken from its last name to its first: B, then A, which wins.
+    EXPECT_EQ(Mood::NumMoods, 38);
+    EXPECT_EQ(Mood::Set(37, Tempo), 2);
+    EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
+    EXPECT_EQ(hooks.log,
+        (QStringList { QStringLiteral("SetMood(18)"), QStringLiteral("RestartSchedule") }));
+    EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 0 });
+    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath())) << "saved once, after the batch";
+}
+
+TEST_F(MoodImportTest, TwoMoodFilesMergeInOrderAndTheLaterWins)
+{
+    MoodFileText first;
+    first.moods = { { QStringLiteral("Harbour"), { { Tempo, 2 } } } };
+    MoodFileText second;
+    second.moods = { { QStringLiteral("harbour"), { { Tempo, 9 } } } };
+    const QString a = writeFile(QStringLiteral("A.glwv"), first.text());
+    const QString b = writeFile(QStringLiteral("B.glwv"), second.text());
+    Globals::AddToFiles({ a, b });
+    ASSERT_EQ(Mood::NumMoods, 38);
+    EXPECT_EQ(Mood::Set(37, Tempo), 9) << "the later file wins";
+    EXPECT_TRUE(hooks.log.contains(QStringLiteral("RestartSchedule")));
+    EXPECT_FALSE(hooks.log.join(' ').contains(QStringLiteral("SetMood"))) << "only appended: play undisturbed";
+}
+
+TEST_F(MoodImportTest, ABatchThatTakesNothingBeeps)
+{
+    MoodSound::SoundfileMaxSize = 100;
+    const QString big = wav(QStringLiteral("Big.wav"), 1000);
+    const QString text = writeFile(QStringLiteral("notes.txt"), "hello");
+    MoodFileText bad;
+    bad.moods = { { QStringLiteral("Harbour") } };
+    bad.themes = { { QStringLiteral("All Moods"), { 4 } } };
+    const QString broken = writeFile(QStringLiteral("Broken.glwv"), bad.text());
+    messages.clear();
+    const Globals::AddedFiles added = Globals::AddToFiles({ big, text, broken, QString() });
+    EXPECT_FALSE(added.soundfiles);
+    EXPECT_FALSE(added.moodFiles);
+    EXPECT_FALSE(QFileInfo::exists(soundfiles + QStringLiteral("/Big.wav"))) << "above the size limit";
+    EXPECT_GE(modelHooks.beeps, 1);
+    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+}
+
+TEST_F(MoodImportTest, AnExistingSoundfileIsKept)
+{
+    writeFile(QStringLiteral("Soundfiles/Brook.wav"), "mine");
+    Globals::AddToFiles({ wav(QStringLiteral("Brook.wav")) });
+    EXPECT_EQ(bytes(soundfiles + QStringLiteral("/Brook.wav")), QByteArray("mine"));
+}
+
+TEST_F(MoodImportTest, NothingChosenOrDroppedDoesNothing)
+{
+    chooser.answer = {};
+    Mood::AddMoodFiles(nullptr);
+    Globals::DroppedFiles({ QUrl(QStringLiteral("https://example.org/a.wav")) });
+    EXPECT_EQ(modelHooks.beeps, 0);
+    ASSERT_EQ(chooser.requests.size(), 1U);
+    const FileRequest& r = chooser.requests[0];
+    EXPECT_EQ(r.kind, FileRequest::Kind::OpenSeveral);
+    EXPECT_EQ(r.title, QStringLiteral("Add Mood File(s)"));
+    EXPECT_EQ(r.prompt, QStringLiteral("Select the file(s) to Add"));
+    EXPECT_EQ(r.actionCaption, QStringLiteral("Add"));
+    EXPECT_EQ(r.cancelCaption, QStringLiteral("Cancel"));
+}
+
+// --- The File menu's mood-file commands -------------------------------------------
+
+TEST_F(MoodImportTest, SaveSelectedMoodsWritesThoseMoodsInListOrderAndKeepsTheCurrentFile)
+{
+    Globals::MoodsFileName = dir.filePath(QStringLiteral("Current.glwv"));
+    Globals::MoodsFilenameDisplayable = QStringLiteral("Current.glwv");
+    const QString subset = dir.filePath(QStringLiteral("Subset.glwv"));
+    chooser.answer = { subset };
+    Mood::SaveSelectedMoods({ 20, 2, 5 }, nullptr);
+
+    EXPECT_EQ(library.log, QStringList { QStringLiteral("ForceSave") });
+    EXPECT_EQ(Globals::MoodsFileName, dir.filePath(QStringLiteral("Current.glwv")));
+    EXPECT_EQ(Globals::MoodsFilenameDisplayable, QStringLiteral("Current.glwv"));
+    const QStringList written = lines(subset);
+    ASSERT_GT(written.size(), 3);
+    EXPECT_EQ(written[1], QStringLiteral("3"));
+    EXPECT_EQ(written[3], Mood::Name[2]);
+    EXPECT_EQ(written[3 + 82], Mood::Name[5]);
+    EXPECT_EQ(written[3 + 2 * 82], Mood::Name[20]);
+    ASSERT_EQ(chooser.requests.size(), 1U);
+    EXPECT_EQ(chooser.requests[0].title, QStringLiteral("Save Mood File"));
+    EXPECT_EQ(chooser.requests[0].prompt, QStringLiteral("Enter Save Filename"));
+    EXPECT_EQ(chooser.requests[0].actionCaption, QStringLiteral("Save"));
+}
+
+TEST_F(MoodImportTest, SaveSelectedMoodsWithoutRowsOrWithTheDialogCancelledWritesNothing)
+{
+    Mood::SaveSelectedMoods({}, nullptr);
+    EXPECT_EQ(messages, QStringList { QStringLiteral("No rows (Moods) are selected.|Select some Moods and try again...") });
+    EXPECT_TRUE(chooser.requests.empty());
+    chooser.answer = {};
+    Mood::SaveSelectedMoods({ 1 }, nullptr);
+    EXPECT_TRUE(library.log.isEmpty()) << "cancelled: neither file written";
+    EXPECT_EQ(modelHooks.beeps, 2);
+}
+
+TEST_F(MoodImportTest, ASaveIntoAFolderThatCannotBeWrittenIsRefused)
+{
+    const QString notAFolder = writeFile(QStringLiteral("plain"), "x");
+    chooser.answer = { notAFolder + QStringLiteral("/Moods.glwv") };
+    EXPECT_FALSE(Mood::GetSaveMoodsFile(nullptr));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0],
+        QStringLiteral("Can't save to this folder (it's write protected):|'%1'").arg(notAFolder));
+}
+
+TEST_F(MoodImportTest, SaveAsMakesTheNewFileCurrent)
+{
+    const QString other = dir.filePath(QStringLiteral("Other.glwv"));
+    chooser.answer = { other };
+    Mood::SaveAllMoods(nullptr);
+    EXPECT_EQ(Globals::MoodsFileName, other);
+    EXPECT_EQ(lines(other).value(1), QStringLiteral("37"));
+    EXPECT_EQ(hooks.labels.value(hooks.labels.size() - 1).contains(QStringLiteral("Other")), true);
+}
+
+TEST_F(MoodImportTest, NewMoodFileSavesTheUsersMoodsFirstThenStartsFromTheBuiltIns)
+{
+    Globals::MoodsFileName = dir.filePath(QStringLiteral("Mine.glwv"));
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Harbour") } };
+    ASSERT_TRUE(import(file));
+    TimeOfDay::schedule.redim(1, 4);
+    TimeOfDay::schedule(0, 0) = 37;
+    const QString fresh = dir.filePath(QStringLiteral("Fresh.glwv"));
+    chooser.answer = { fresh };
+    Mood::SaveNewMoodFile(nullptr);
+
+    EXPECT_EQ(lines(dir.filePath(QStringLiteral("Mine.glwv"))).value(1), QStringLiteral("38"));
+    EXPECT_EQ(Globals::MoodsFileName, fresh);
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_EQ(lines(fresh).value(1), QStringLiteral("37"));
+    EXPECT_EQ(TimeOfDay::schedule.rows(), 0) << "no row may name a mood the new table lacks";
+}
+
+TEST_F(MoodImportTest, OpenMoodFileCancelledDoesNothing)
+{
+    Mood::OpenMoodFile(nullptr);
+    ASSERT_EQ(chooser.requests.size(), 1U);
+    EXPECT_EQ(chooser.requests[0].title, QStringLiteral("Open Mood File"));
+    EXPECT_EQ(chooser.requests[0].prompt, QStringLiteral("Select the Mood File to Open"));
+    EXPECT_EQ(modelHooks.beeps, 0);
+    EXPECT_TRUE(hooks.log.isEmpty());
+}
+
+} // namespace
