@@ -5,6 +5,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class ShaderTest : public ::testing::Test {
@@ -99,6 +101,17 @@ TEST_F(ShaderTest, NothingIsDrawnWithoutRowsOrWidth)
             EXPECT_EQ(Shader::finalColor, QColor(Qt::red));
         }
     }
+    EXPECT_EQ(reported, 0);
+}
+
+TEST_F(ShaderTest, HugeSizesDrawOnlyTheVisibleRows)
+{
+    QImage image = blankImage(10, 10);
+    QPainter g(&image);
+    Shader::ShadeMe(&g, QColor(Qt::blue), std::numeric_limits<int>::min(), 10, 0, 0.45);
+    Shader::ShadeMe(&g, QColor(Qt::blue), 10, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 0.45);
+    g.end();
+    EXPECT_EQ(qAlpha(image.pixel(5, 5)), 255);
     EXPECT_EQ(reported, 0);
 }
 

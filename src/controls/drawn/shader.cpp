@@ -24,11 +24,11 @@ double startValue(double baseValue, double amount)
 
 } // namespace
 
-double RowValue(double baseValue, double amount, int height, int delta, int row)
+double RowValue(double baseValue, double amount, int height, int delta, double row)
 {
     const double start = startValue(baseValue, amount);
     const double step = ((start - amount) - start) / height;
-    return start + step * (delta + row);
+    return start + step * (static_cast<double>(delta) + row);
 }
 
 void ShadeMe(QPainter* g)
@@ -37,13 +37,15 @@ void ShadeMe(QPainter* g)
         if (g == nullptr || g->device() == nullptr)
             throw NilObjectException();
         const QSize area = DrawingArea(g);
-        const int x = (area.width() - myWidth) / 2;
-        const int firstRow = area.height() - myHeight;
-        const int lastRow = myHeight - 1;
-        if (myHeight <= 0 || firstRow > lastRow) {
+        // 64 bits: the module's sizes may come from anywhere.
+        const qint64 firstRow64 = qint64(area.height()) - myHeight;
+        if (myHeight <= 0 || firstRow64 > myHeight - 1) {
             finalColor = g->pen().color();
             return;
         }
+        const int x = static_cast<int>((qint64(area.width()) - myWidth) / 2);
+        const int firstRow = static_cast<int>(firstRow64);
+        const int lastRow = myHeight - 1;
         const double hue = GraphicUtils::Hue(myColor);
         const double saturation = myColor.hsvSaturationF();
         const double base = myColor.valueF();
@@ -59,7 +61,7 @@ void ShadeMe(QPainter* g)
             }
         }
         finalColor = GraphicUtils::HSV(
-            hue, saturation, RowValue(base, ShadeAmount, myHeight, deltaHeight, lastRow - firstRow));
+            hue, saturation, RowValue(base, ShadeAmount, myHeight, deltaHeight, static_cast<double>(qint64(lastRow) - firstRow)));
         QPen pen = g->pen();
         pen.setColor(finalColor);
         g->setPen(pen);

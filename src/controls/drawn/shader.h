@@ -32,7 +32,7 @@ void ShadeMe(QPainter* g);
 
 // The value (0..1 before clamping) of gradient row `row` (0 = the first row
 // of the band) for a base value and amount, as the drawing step computes it.
-double RowValue(double baseValue, double amount, int height, int deltaHeight, int row);
+double RowValue(double baseValue, double amount, int height, int deltaHeight, double row);
 
 // Every property back to its initial value. For tests.
 void resetModuleState();
