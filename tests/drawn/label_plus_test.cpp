@@ -46,6 +46,7 @@ TEST(LabelPlusTest, WideTextIsShortenedInTheMiddleToItsLinesButReadsBackWhole)
     EXPECT_TRUE(shown.startsWith(QStringLiteral("word0")));
     EXPECT_TRUE(shown.endsWith(QStringLiteral("word39 ")));
     EXPECT_EQ(label.textFormat(), Qt::PlainText);
+    EXPECT_EQ(label.accessibleName(), text);
 
     // A wider box shows more after DoUpdate.
     label.resize(400, 30);

@@ -36,6 +36,8 @@ LabelPlus::LabelPlus(QWidget* parent, const DrawnLook* look)
 void LabelPlus::setFullText(const QString& text)
 {
     mText = text;
+    // A screen reader reads the whole text, not its shortened form.
+    setAccessibleName(mText);
     setText(updateMultiline(mText));
 }
 
@@ -47,8 +49,6 @@ void LabelPlus::DoUpdate()
 void LabelPlus::setText(const QString& text)
 {
     QLabel::setText(text);
-    // A screen reader reads the whole text, not its shortened form.
-    setAccessibleName(mText);
 }
 
 QString LabelPlus::updateMultiline(const QString& text)
