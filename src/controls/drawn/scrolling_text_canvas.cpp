@@ -1,0 +1,344 @@
+#include "controls/drawn/scrolling_text_canvas.h"
+
+#include "controls/drawn/drawn_accessibility.h"
+#include "controls/drawn/drawn_look.h"
+#include "controls/drawn/shader.h"
+#include "services/error_reporter.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Wide enough for any ticker of the program's windows.
+constexpr int kBackgroundWidth = 2048;
+constexpr double kTickerShade = -0.2;
+
+bool hasVisibleLine(const QStringList& lines)
+{
+    return std::any_of(lines.begin(), lines.end(), [](const QString& line) { return !line.isEmpty(); });
+}
+
+int ticks(double seconds, double period)
+{
+    if (!(period > 0) || !std::isfinite(seconds))
+        return 0;
+    const double value = std::round(seconds / (2 * period));
+    return static_cast<int>(std::clamp(value, 0.0, static_cast<double>(std::numeric_limits<int>::max())));
+}
+
+} // namespace
+
+// ---- The scroll machine -------------------------------------------------------
+
+int TickerMachine::pauseOf(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(updateTime.size()))
+        return 0;
+    return updateTime[static_cast<size_t>(index)];
+}
+
+void TickerMachine::updateTextSize(const TickerSurface& surface)
+{
+    textLength1 = surface.textWidth ? surface.textWidth(textString1) : 0;
+    textLength2 = surface.textWidth ? surface.textWidth(textString2) : 0;
+    Ly = static_cast<int>((surface.height + surface.textHeight - surface.ascent / 2.0) / 2.0);
+    // From -4 (or -5) in steps of 2 a rolling line stops exactly at Ly.
+    Lyi = Ly % 2 != 0 ? -5 : -4;
+    Y1 = Ly;
+    Y2 = Lyi;
+    Lx1 = surface.width - textLength1;
+    dX1 = std::max(0, Lx1 / 2);
+    X1 = 0;
+    X2 = std::max(0, (surface.width - textLength2) / 2);
+}
+
+void TickerMachine::cycleText(const TickerSurface& surface)
+{
+    nText = static_cast<int>(Text.size()) - 1;
+    // The lower bound last: an empty list gives 0.
+    iText = std::max(std::min(iText, nText), 0);
+    if (!hasVisibleLine(Text)) {
+        textString1.clear();
+        textString2.clear();
+        updateTextSize(surface);
+        return;
+    }
+    auto advance = [this](int index) {
+        do
+            index = index >= nText ? 0 : index + 1;
+        while (Text.at(index).isEmpty());
+        return index;
+    };
+    iText = advance(iText);
+    textString1 = Text.at(iText);
+    textString2 = Text.at(advance(iText));
+    updateTextSize(surface);
+}
+
+void TickerMachine::setText(const QStringList& lines, const TickerSurface& surface)
+{
+    doUpdate = false;
+    Text = lines;
+    nText = static_cast<int>(Text.size()) - 1;
+    iText = nText;
+    scrollState = 0;
+    pauseCount = 0;
+    cycleText(surface);
+    doUpdate = true;
+}
+
+void TickerMachine::setTime(const std::vector<double>& seconds, double period, const TickerSurface& surface)
+{
+    doUpdate = false;
+    updateTime.resize(static_cast<size_t>(std::max(0, nText + 1)), 0);
+    for (size_t i = 0; i < updateTime.size() && i < seconds.size(); ++i)
+        updateTime[i] = ticks(seconds[i], period);
+    iText = nText;
+    scrollState = 0;
+    pauseCount = 0;
+    cycleText(surface);
+    doUpdate = true;
+}
+
+bool TickerMachine::updateText(int index, const QString& text, const TickerSurface& surface)
+{
+    if (index < 0 || index >= Text.size())
+        return false;
+    doUpdate = false;
+    Text[index] = text;
+    if (--iText < 0)
+        iText = nText;
+    cycleText(surface);
+    doUpdate = true;
+    return true;
+}
+
+bool TickerMachine::Update(const TickerSurface& surface)
+{
+    if (!doUpdate || iText > nText)
+        return false;
+    if (pauseCount < pauseOf(iText)) {
+        ++pauseCount;
+        return false;
+    }
+    switch (scrollState) {
+    case 0:
+        if (Lx1 < X1) {
+            X1 -= 2;
+            return true;
+        }
+        pauseCount = 0;
+        changeState();
+        return false;
+    case 1:
+        if (nText == 0 && X1 < 0) {
+            X1 += 2;
+            return true;
+        }
+        changeState();
+        return false;
+    case 2:
+        if (nText >= 1 && Y2 < Ly) {
+            Y1 += 2;
+            Y2 += 2;
+            return true;
+        }
+        changeState();
+        return false;
+    case 3:
+        cycleText(surface);
+        pauseCount = 0;
+        changeState();
+        return true;
+    default:
+        // Set from outside to a value the machine never takes.
+        scrollState = 0;
+        return false;
+    }
+}
+
+// ---- Drawing ------------------------------------------------------------------
+
+void paintTicker(QPainter& g, const TickerMachine& m, const QImage& background, const QFont& font,
+    const QColor& textColour)
+{
+    const QSize area = DrawingArea(&g);
+    if (area.isEmpty())
+        return;
+    if (!background.isNull())
+        g.drawImage(QPoint(0, 0), background, QRect(QPoint(0, 0), area));
+    g.setFont(font);
+    g.setPen(textColour);
+    const int lx1 = area.width() - m.textLength1;
+    const int dx1 = std::max(0, lx1 / 2);
+    const int x2 = std::max(0, (area.width() - m.textLength2) / 2);
+    if (!m.textString1.isEmpty())
+        g.drawText(QPoint(m.X1 + dx1, m.Y1), m.textString1);
+    if (m.Y1 != m.Ly && !m.textString2.isEmpty())
+        g.drawText(QPoint(x2, m.Y2), m.textString2);
+}
+
+QImage makeTickerBackground(const QColor& colour, int width, int parentHeight, int deltaHeight)
+{
+    if (width <= 0 || parentHeight <= 0)
+        return {};
+    QImage picture(width, parentHeight, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter g(&picture);
+    Shader::ShadeMe(&g, colour, width, parentHeight, deltaHeight, kTickerShade);
+    return picture;
+}
+
+void paintMarquee(QPainter& g, const QColor& colour)
+{
+    const QSize area = DrawingArea(&g);
+    if (area.isEmpty())
+        return;
+    Shader::ShadeMe(&g, colour, area.width() - 4, area.height() - 2, 0, kTickerShade);
+    // A 3-pixel pen kept inside the panel, as the old drawing layer draws.
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(Qt::NoBrush);
+    g.setPen(QPen(Shader::finalColor, 3));
+    g.drawRoundedRect(QRectF(1.5, 1.5, area.width() - 3, area.height() - 3), 2.5, 2.5);
+}
+
+// ---- The ticker widget ----------------------------------------------------------
+
+ScrollingTextCanvas::ScrollingTextCanvas(QWidget* parent, const DrawnLook* look)
+    : QWidget(parent)
+    , m_look(look)
+{
+    installDrawnAccessibility();
+}
+
+void ScrollingTextCanvas::setLook(const DrawnLook* look)
+{
+    m_look = look;
+    update();
+}
+
+const DrawnLook& ScrollingTextCanvas::look() const
+{
+    return lookOf(m_look);
+}
+
+QFont ScrollingTextCanvas::textFont() const
+{
+    return PixelFont(look().listFontSize(), Bold);
+}
+
+TickerSurface ScrollingTextCanvas::surface() const
+{
+    const QFontMetrics metrics(textFont());
+    TickerSurface result;
+    result.width = width();
+    result.height = height();
+    result.textHeight = metrics.height();
+    result.ascent = metrics.ascent();
+    result.textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    return result;
+}
+
+void ScrollingTextCanvas::setText(const QStringList& lines)
+{
+    ErrorReporter::Guarded([&] {
+        m_machine.setText(lines, surface());
+        update();
+    });
+}
+
+void ScrollingTextCanvas::setTime(const std::vector<double>& seconds)
+{
+    ErrorReporter::Guarded([&] { m_machine.setTime(seconds, look().marqueePeriod(), surface()); });
+}
+
+void ScrollingTextCanvas::updateText(int index, const QString& text)
+{
+    ErrorReporter::Guarded([&] {
+        if (m_machine.updateText(index, text, surface()))
+            repaint();
+    });
+}
+
+void ScrollingTextCanvas::setColor(const QColor& colour)
+{
+    ErrorReporter::Guarded([&] {
+        const bool wasOn = m_machine.doUpdate;
+        m_machine.doUpdate = false;
+        myBackColor = colour;
+        m_hasColour = true;
+        m_textColor = look().textOn(myBackColor);
+        MakeBackground();
+        update();
+        m_machine.doUpdate = wasOn;
+    });
+}
+
+void ScrollingTextCanvas::updateTextSize(int)
+{
+    updateTextSize();
+}
+
+void ScrollingTextCanvas::updateTextSize()
+{
+    ErrorReporter::Guarded([&] {
+        m_machine.updateTextSize(surface());
+        update();
+    });
+}
+
+void ScrollingTextCanvas::Update()
+{
+    ErrorReporter::Guarded([&] {
+        if (m_machine.Update(surface()))
+            update();
+    });
+}
+
+void ScrollingTextCanvas::MakeBackground()
+{
+    // Without a panel the ticker shades its own height.
+    const QWidget* panel = parentWidget();
+    m_backgroundParentHeight = panel != nullptr ? panel->height() : height();
+    m_backgroundTop = panel != nullptr ? y() : 0;
+    m_backgroundPic = makeTickerBackground(
+        myBackColor, std::max(kBackgroundWidth, width()), m_backgroundParentHeight, m_backgroundTop);
+}
+
+void ScrollingTextCanvas::paintEvent(QPaintEvent*)
+{
+    ErrorReporter::Guarded([&] {
+        // The panel may have been laid out after the colour was set.
+        const QWidget* panel = parentWidget();
+        if (m_hasColour && panel != nullptr && (panel->height() != m_backgroundParentHeight || y() != m_backgroundTop))
+            MakeBackground();
+        QPainter g(this);
+        paintTicker(g, m_machine, m_backgroundPic, textFont(), m_textColor);
+    });
+}
+
+// ---- The panel ------------------------------------------------------------------
+
+MarqueeCanvas::MarqueeCanvas(QWidget* parent)
+    : QWidget(parent)
+{
+    installDrawnAccessibility();
+}
+
+void MarqueeCanvas::setColor(const QColor& colour)
+{
+    myColor = colour;
+    update();
+}
+
+void MarqueeCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter g(this);
+    Q_EMIT Paint(&g);
+    paintMarquee(g, myColor);
+}

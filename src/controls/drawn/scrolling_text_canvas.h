@@ -1,0 +1,151 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class DrawnLook;
+
+// What the ticker's scroll machine measures on: its surface's size, the
+// text's height and ascent, and the width of a line in whole pixels.
+struct TickerSurface {
+    int width = 0;
+    int height = 0;
+    int textHeight = 0;
+    int ascent = 0;
+    std::function<int(const QString&)> textWidth;
+};
+
+// The information ticker's line list and four-state scroll machine, without
+// any drawing: the widget measures, steps and paints it. Each line rests for
+// its pause, scrolls left 2 pixels a tick when wider than the ticker, rests
+// again, scrolls back (a single line) or rolls the next line in from above
+// (several lines), and the next line becomes current. Empty lines are
+// skipped; a list with no non-empty line shows nothing and never loops.
+// Main thread only.
+class TickerMachine {
+public:
+    // Replaces the lines and starts again at the first non-empty one.
+    void setText(const QStringList& lines, const TickerSurface& surface);
+    // Pause lengths: seconds of line i / (2 period), rounded, in ticks; a line
+    // given no time gets no pause.
+    void setTime(const std::vector<double>& seconds, double period, const TickerSurface& surface);
+    // Replaces one line; an index outside the list is ignored (false).
+    bool updateText(int index, const QString& text, const TickerSurface& surface);
+    // One tick; true when what is shown changed.
+    bool Update(const TickerSurface& surface);
+    // Measures both lines and resets the scroll and roll positions.
+    void updateTextSize(const TickerSurface& surface);
+    void cycleText(const TickerSurface& surface);
+    void changeState() { scrollState = (scrollState + 1) % 4; }
+
+    QStringList Text;
+    QString textString1; // the current line
+    QString textString2; // the next line, rolling in
+    int pauseCount = 0;
+    int X1 = 0; // scroll offset of the current line: 0 at rest, negative scrolled left
+    int Y1 = 0; // baseline of the current line
+    int iText = 0;
+    int nText = 0; // highest index of Text
+    int Lx1 = 0; // surface width less the current line's width
+    int scrollState = 0; // 0 scroll left, 1 scroll back, 2 roll, 3 advance
+    int Y2 = 0; // baseline of the next line
+    int dX1 = 0; // centring offset of the current line
+    int textLength1 = 0;
+    int textLength2 = 0;
+    std::vector<int> updateTime { 0 }; // pause in ticks, per line
+    int Ly = 10; // resting baseline
+    int X2 = 0; // left edge of the next line
+    bool doUpdate = false; // stepping is allowed
+    int Lyi = -4; // starting baseline of a rolling line (-5 when Ly is odd)
+
+private:
+    int pauseOf(int index) const;
+};
+
+// Paints the ticker: the slice of its background picture (none: the panel
+// behind shows through), the current line and, while a roll is under way,
+// the next line. Texts are drawn literally.
+void paintTicker(QPainter& g, const TickerMachine& machine, const QImage& background, const QFont& font,
+    const QColor& textColour);
+// The ticker's background: width x parentHeight shaded like the panel, the
+// gradient offset by deltaHeight rows (the ticker's top within its panel), so
+// it continues the panel's shading behind the ticker. Null for no height.
+QImage makeTickerBackground(const QColor& colour, int width, int parentHeight, int deltaHeight);
+// Paints the marquee panel: a band shaded up by 0.2 with a 2-pixel margin,
+// framed by a 3-pixel rounded rectangle (8 by 8 corners) in the band's last
+// colour.
+void paintMarquee(QPainter& g, const QColor& colour);
+
+// The information ticker (ScrollingTextCanvas), a child of a MarqueeCanvas.
+// It does not move by itself: the marquee timer calls Update() once a tick.
+// Main thread only.
+class ScrollingTextCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScrollingTextCanvas(QWidget* parent = nullptr, const DrawnLook* look = nullptr);
+
+    void setText(const QStringList& lines);
+    void setTime(const std::vector<double>& seconds);
+    void updateText(int index, const QString& text);
+    // The background colour; the text takes the colour for text on it.
+    Q_INVOKABLE void setColor(const QColor& colour);
+    // After a change of the list font size (the recolouring passes it; the
+    // size itself is read from the look).
+    Q_INVOKABLE void updateTextSize(int size);
+    void updateTextSize();
+    // One tick of the scroll machine.
+    void Update();
+
+    int scrollState() const { return m_machine.scrollState; }
+    void setScrollState(int state) { m_machine.scrollState = state; }
+    bool Bold = true;
+
+    const TickerMachine& machine() const { return m_machine; }
+    QColor textColor() const { return m_textColor; }
+    const QImage& backgroundPic() const { return m_backgroundPic; }
+    void setLook(const DrawnLook* look);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    const DrawnLook& look() const;
+    TickerSurface surface() const;
+    QFont textFont() const;
+    void MakeBackground();
+
+    const DrawnLook* m_look = nullptr;
+    TickerMachine m_machine;
+    QColor myBackColor { Qt::black };
+    QColor m_textColor { Qt::black };
+    bool m_hasColour = false;
+    QImage m_backgroundPic;
+    int m_backgroundParentHeight = -1;
+    int m_backgroundTop = -1;
+};
+
+// The shaded, framed panel behind the tickers (MarqueeCanvas).
+class MarqueeCanvas : public QWidget {
+    Q_OBJECT
+public:
+    explicit MarqueeCanvas(QWidget* parent = nullptr);
+
+    Q_INVOKABLE void setColor(const QColor& colour);
+    QColor color() const { return myColor; }
+
+Q_SIGNALS:
+    // Before the panel is drawn.
+    void Paint(QPainter* g);
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    QColor myColor { Qt::black };
+};
