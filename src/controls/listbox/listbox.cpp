@@ -28,6 +28,10 @@ const QString Listbox::kRowsMimeType = QStringLiteral("application/x-glimwaver-l
 
 namespace {
 
+// Which list a row drag came from, so a drop on the same list reorders it;
+// in-process only.
+const QString kSourceMimeType = QStringLiteral("application/x-glimwaver-listbox-source");
+
 // The heading's height; the drag arithmetic of the lists takes it as 16 pixels.
 constexpr int kHeadingHeight = 16;
 // A check box cell: the box at the left, the text from 20 pixels.
@@ -129,6 +133,12 @@ public:
         return editor;
     }
 
+    // Check boxes are toggled by the list itself, on the press.
+    bool editorEvent(QEvent*, QAbstractItemModel*, const QStyleOptionViewItem&, const QModelIndex&) override
+    {
+        return false;
+    }
+
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QRect r = option.rect;
@@ -162,7 +172,8 @@ Listbox::Listbox(QWidget* parent)
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setIndentation(0);
-    setAllColumnsShowFocus(true);
+    // No focus frame over the current row: the selection is what the list shows.
+    setAllColumnsShowFocus(false);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     // Editing opens only through EditCellAt, never from Qt's own triggers.
@@ -728,6 +739,7 @@ void Listbox::handlePress(QMouseEvent* event)
 
 void Listbox::mousePressEvent(QMouseEvent* event)
 {
+    m_dragEnded = false;
     handlePress(event);
 }
 
@@ -738,6 +750,13 @@ void Listbox::mouseMoveEvent(QMouseEvent* event)
 
 void Listbox::mouseReleaseEvent(QMouseEvent* event)
 {
+    // A drag takes the release itself; should one still come, the selection
+    // Qt held back at the press must not be applied to where it ended.
+    if (m_dragEnded) {
+        m_dragEnded = false;
+        event->accept();
+        return;
+    }
     QTreeView::mouseReleaseEvent(event);
 }
 
@@ -878,7 +897,7 @@ bool Listbox::acceptsDrop(const QMimeData* mime) const
 {
     if (mime == nullptr)
         return false;
-    if (mime->hasFormat(kRowsMimeType) && (m_enableDragReorder || m_dropTypes.contains(kRowsMimeType)))
+    if (m_enableDragReorder && isOwnRowDrag(mime))
         return true;
     for (const QString& type : m_dropTypes)
         if (mime->hasFormat(type))
@@ -906,6 +925,7 @@ void Listbox::startRowDrag(int row)
         numbers.append(QString::number(r));
     auto* mime = new QMimeData;
     mime->setData(kRowsMimeType, numbers.join(u'\n').toUtf8());
+    mime->setData(kSourceMimeType, QByteArray::number(reinterpret_cast<quintptr>(this)));
     QPointer<QDrag> drag = new QDrag(this);
     drag->setMimeData(mime);
     DragItem item(drag.data());
@@ -919,10 +939,17 @@ void Listbox::startRowDrag(int row)
         dragRunner()(*drag);
     else
         drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    m_dragEnded = true;
     if (drag != nullptr)
         drag->deleteLater();
     m_reorderLine = -1;
     viewport()->update();
+}
+
+bool Listbox::isOwnRowDrag(const QMimeData* mime) const
+{
+    return mime != nullptr && mime->hasFormat(kRowsMimeType)
+        && mime->data(kSourceMimeType) == QByteArray::number(reinterpret_cast<quintptr>(this));
 }
 
 int Listbox::reorderPosition(const QPoint& viewportPoint) const
@@ -980,8 +1007,7 @@ void Listbox::dragEnterEvent(QDragEnterEvent* event)
 void Listbox::dragMoveEvent(QDragMoveEvent* event)
 {
     const QPoint vp = event->position().toPoint();
-    const bool reorder = m_enableDragReorder && event->source() == this
-        && event->mimeData()->hasFormat(kRowsMimeType);
+    const bool reorder = m_enableDragReorder && isOwnRowDrag(event->mimeData());
     const int line = reorder ? reorderPosition(vp) : -1;
     if (line != m_reorderLine) {
         m_reorderLine = line;
@@ -1012,7 +1038,7 @@ void Listbox::dropEvent(QDropEvent* event)
     viewport()->update();
     m_enteredData = nullptr;
     const QMimeData* mime = event->mimeData();
-    if (m_enableDragReorder && event->source() == this && mime->hasFormat(kRowsMimeType)) {
+    if (m_enableDragReorder && isOwnRowDrag(mime)) {
         const int position = reorderPosition(event->position().toPoint());
         QList<int> rows;
         for (const QByteArray& line : mime->data(kRowsMimeType).split('\n')) {

@@ -271,7 +271,8 @@ private:
     void paintCell(QPainter& painter, const QRect& rect, const QModelIndex& index, bool selected);
     void editorCreated(QLineEdit* editor, const QModelIndex& index);
     int reorderPosition(const QPoint& viewportPoint) const;
-    bool acceptsDrop(const QMimeData* data) const;
+    bool acceptsDrop(const QMimeData* mime) const;
+    bool isOwnRowDrag(const QMimeData* mime) const;
     QModelIndex indexOf(int row, int column) const;
 
     ListboxModel* m_model = nullptr;
@@ -296,7 +297,7 @@ private:
     // The press a row drag may start from.
     QPoint m_pressPoint;
     int m_pressRow = -1;
-    bool m_pressArmed = false;
+    bool m_dragEnded = false;
     // The insertion line of a reorder drag, -1 while none is shown.
     int m_reorderLine = -1;
     // What the drag that entered the list carries, for its exit.
