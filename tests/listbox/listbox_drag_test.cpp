@@ -127,7 +127,7 @@ TEST_F(ListboxDragTest, PendingClickEditNeverOpensAfterADrag)
     recordDrags(d);
     const QPoint onText = cellPoint(2, 1, 6);
     click(onText);
-    QTest::qWait(kInterval + 60); // the cell is now the candidate
+    ASSERT_TRUE(waitFor([&] { return l.editCandidateRow() == 2; }));
     dragFrom(onText);
     ASSERT_EQ(d.runs, 1);
     QTest::qWait(kInterval + 60);

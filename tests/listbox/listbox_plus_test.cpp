@@ -35,14 +35,12 @@ TEST_F(ListboxPlusTest, SecondClickOnTheCandidateOpensTheEditorOneIntervalLater)
 
     click(onText); // selects the row; the cell only becomes the candidate
     EXPECT_EQ(l.ListIndex(), 1);
-    QTest::qWait(kInterval + 60);
+    ASSERT_TRUE(waitFor([&] { return l.editCandidateRow() == 1; }));
     EXPECT_EQ(l.ActiveCell(), nullptr);
-    EXPECT_EQ(l.editCandidateRow(), 1);
 
     click(onText);
     EXPECT_EQ(l.ActiveCell(), nullptr) << "never at once";
-    QTest::qWait(kInterval + 60);
-    ASSERT_NE(l.ActiveCell(), nullptr);
+    ASSERT_TRUE(waitFor([&] { return l.ActiveCell() != nullptr; }));
     EXPECT_TRUE(l.editingCell);
     EXPECT_EQ(l.editorRow(), 1);
     EXPECT_EQ(l.editorColumn(), 1);
@@ -58,7 +56,7 @@ TEST_F(ListboxPlusTest, DoubleClickNeverOpensTheEditor)
     l.events.DoubleClick = [&] { ++doubleClicks; };
     const QPoint onText = cellPoint(2, 1, 6);
     click(onText);
-    QTest::qWait(kInterval + 60);
+    ASSERT_TRUE(waitFor([&] { return l.editCandidateRow() == 2; }));
     doubleClick(onText);
     QTest::qWait(2 * kInterval + 60);
     EXPECT_EQ(l.ActiveCell(), nullptr);
@@ -132,6 +130,10 @@ TEST_F(ListboxPlusTest, TimerCellWritesMinutesAndSecondsWhenTheEditEnds)
     EXPECT_EQ(l.getTimerCellValue(1, 1), -2);
     EXPECT_EQ(l.Cell(0, 1), QStringLiteral("r0c1"));
 
+    QStringList edits;
+    QObject::connect(&l, &Listbox::cellTextEdited, [&](int row, int, const QString& before, const QString& after) {
+        edits << QString::number(row) << before << after;
+    });
     int value = 0;
     bool editingSeen = false;
     l.events.CellAction = [&](int row, int column) {
@@ -143,11 +145,27 @@ TEST_F(ListboxPlusTest, TimerCellWritesMinutesAndSecondsWhenTheEditEnds)
     ASSERT_NE(l.ActiveCell(), nullptr);
     l.ActiveCell()->setText(QStringLiteral("1:75"));
     QTest::keyClick(l.ActiveCell(), Qt::Key_Return);
-    QTest::qWait(20); // the editor ends its edit from the event loop
+    // The editor ends its edit from the event loop.
+    ASSERT_TRUE(waitFor([&] { return !l.editingCell; }));
     EXPECT_TRUE(editingSeen);
     EXPECT_EQ(value, 135);
     EXPECT_EQ(l.Cell(2, 1), QStringLiteral("02:15"));
     EXPECT_FALSE(l.editingCell);
+    EXPECT_EQ(edits, (QStringList { QStringLiteral("2"), QStringLiteral("r2c1"), QStringLiteral("1:75") }));
+}
+
+TEST_F(ListboxPlusTest, RemovingTheEditedRowClosesItsEditor)
+{
+    ListboxPlus& l = make(3, 2);
+    l.setListIndex(1);
+    l.EditCell();
+    ASSERT_NE(l.ActiveCell(), nullptr);
+    l.RemoveRow(1);
+    ASSERT_TRUE(waitFor([&] { return l.ActiveCell() == nullptr; }));
+    EXPECT_EQ(l.editorRow(), -1);
+    l.setListIndex(0);
+    l.EditCell();
+    EXPECT_NE(l.ActiveCell(), nullptr);
 }
 
 TEST_F(ListboxPlusTest, EditorFocusTellsTheMenus)
@@ -159,7 +177,7 @@ TEST_F(ListboxPlusTest, EditorFocusTellsTheMenus)
     l.EditCell();
     ASSERT_NE(l.ActiveCell(), nullptr);
     QTest::keyClick(l.ActiveCell(), Qt::Key_Return);
-    QTest::qWait(20);
+    ASSERT_TRUE(waitFor([&] { return told.size() == 2; }));
     EXPECT_EQ(told, (QList<bool> { true, false }));
 }
 
@@ -213,6 +231,19 @@ TEST_F(ListboxPlusTest, HeldModifiersLeaveTheMoveToTheOwner)
     QTest::keyClick(&l, Qt::Key_Down);
     EXPECT_EQ(l.ListIndex(), 3);
     EXPECT_EQ(seen.last(), QString(QChar(31)));
+}
+
+TEST_F(ListboxPlusTest, SetRowInMiddleCentresTheRow)
+{
+    ListboxPlus& l = make(50, 2, 300, 200, true, 18); // 8 usable rows
+    l.setListIndex(20);
+    l.setRowInMiddle();
+    EXPECT_EQ(l.ScrollPosition(), 16);
+    l.setRowInMiddle(30);
+    EXPECT_EQ(l.ScrollPosition(), 26);
+    EXPECT_EQ(l.ListIndex(), 30);
+    l.setRowInMiddle(1);
+    EXPECT_EQ(l.ScrollPosition(), 0);
 }
 
 // ---- Widths, text size, backgrounds -----------------------------------------------
@@ -303,6 +334,15 @@ TEST_F(ListboxPlusTest, ContextualClickKeepsTheSelectionAndReportsOnce)
     EXPECT_EQ(l.MarkRows, (QList<int> { 1, 2 }));
     QTest::qWait(kInterval + 60);
     EXPECT_EQ(l.ActiveCell(), nullptr);
+}
+
+TEST_F(ListboxPlusTest, KeyMoveAfterAContextualClickThatChangedNothingStands)
+{
+    ListboxPlus& l = make(6, 2);
+    l.setListIndex(2);
+    click(cellPoint(2, 0, 30), Qt::RightButton); // on the selected row: no change
+    QTest::keyClick(&l, Qt::Key_Down);
+    EXPECT_EQ(l.ListIndex(), 3);
 }
 
 TEST_F(ListboxPlusTest, MarkedRowsComeBackAndHiliteRowIsQuiet)

@@ -5,6 +5,8 @@
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>
+#include <QContextMenuEvent>
+#include <QMenu>
 
 using namespace ListboxTypes;
 
@@ -113,6 +115,28 @@ TEST_F(ListboxLayerTest, AccessibleTableReportsCellsAndCheckStates)
     EXPECT_TRUE(box->state().checkable);
     EXPECT_TRUE(box->state().checked);
     EXPECT_FALSE(table->cellAt(2, 2)->state().checked);
+}
+
+TEST_F(ListboxLayerTest, ContextualMenuIsBuiltByTheOwnerAndReportsTheChoice)
+{
+    ListboxPlus& l = make(3, 2);
+    QPoint asked;
+    l.events.ConstructContextualMenu = [&](QMenu& menu, int x, int y) {
+        asked = QPoint(x, y);
+        menu.addAction(QStringLiteral("Delete"));
+        return true;
+    };
+    QString chosen;
+    l.events.ContextualMenuAction = [&](QAction* action) {
+        chosen = action->text();
+        return true;
+    };
+    Listbox::setMenuRunner([](QMenu& menu, const QPoint&) { return menu.actions().value(0); });
+    const QPoint vp(30, 25);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, vp, l.viewport()->mapToGlobal(vp));
+    QApplication::sendEvent(l.viewport(), &e);
+    EXPECT_EQ(chosen, QStringLiteral("Delete"));
+    EXPECT_EQ(asked, QPoint(30, 25 + l.HeaderHeight())) << "in the list's own coordinates";
 }
 
 TEST_F(ListboxLayerTest, KeysAndDragsOnAnEmptyListDoNothing)

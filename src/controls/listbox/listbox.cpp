@@ -822,8 +822,7 @@ void Listbox::EditCellAt(int row, int column)
 void Listbox::editorCreated(QLineEdit* editor, const QModelIndex& index)
 {
     m_editor = editor;
-    m_editorRow = index.row();
-    m_editorColumn = index.column();
+    m_editorIndex = index;
     m_editorStartText = Cell(index.row(), index.column());
     m_editorHasFocus = false;
     editor->installEventFilter(this);
@@ -834,10 +833,10 @@ bool Listbox::eventFilter(QObject* watched, QEvent* event)
     if (m_editor != nullptr && watched == m_editor) {
         if (event->type() == QEvent::FocusIn && !m_editorHasFocus) {
             m_editorHasFocus = true;
-            onCellGotFocus(m_editorRow, m_editorColumn);
+            onCellGotFocus(editorRow(), editorColumn());
         } else if (event->type() == QEvent::FocusOut && m_editorHasFocus) {
             m_editorHasFocus = false;
-            onCellLostFocus(m_editorRow, m_editorColumn);
+            onCellLostFocus(editorRow(), editorColumn());
         }
     }
     return QTreeView::eventFilter(watched, event);
@@ -845,12 +844,12 @@ bool Listbox::eventFilter(QObject* watched, QEvent* event)
 
 void Listbox::commitData(QWidget* editor)
 {
-    if (editor == nullptr || editor != m_editor || !m_model->contains(m_editorRow, m_editorColumn)) {
+    if (editor == nullptr || editor != m_editor || !m_model->contains(editorRow(), editorColumn())) {
         QTreeView::commitData(editor);
         return;
     }
-    const int row = m_editorRow;
-    const int column = m_editorColumn;
+    const int row = editorRow();
+    const int column = editorColumn();
     const QString before = Cell(row, column);
     QTreeView::commitData(editor);
     const QString after = Cell(row, column);
@@ -862,12 +861,12 @@ void Listbox::commitData(QWidget* editor)
 
 void Listbox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    if (editor == m_editor && m_editor != nullptr) {
+    if (editor != nullptr && editor == m_editor) {
         m_editor->removeEventFilter(this);
         m_editor = nullptr;
         if (m_editorHasFocus) {
             m_editorHasFocus = false;
-            onCellLostFocus(m_editorRow, m_editorColumn);
+            onCellLostFocus(editorRow(), editorColumn());
         }
     }
     QTreeView::closeEditor(editor, hint);
@@ -903,6 +902,10 @@ bool Listbox::acceptsDrop(const QMimeData* mime) const
         if (mime->hasFormat(type))
             return true;
     return false;
+}
+
+void Listbox::keyboardSearch(const QString&)
+{
 }
 
 void Listbox::startDrag(Qt::DropActions)

@@ -3,13 +3,15 @@
 #include "controls/listbox/drag_image.h"
 #include "controls/listbox/listbox_model.h"
 
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTreeView>
 
 #include <functional>
 #include <vector>
 
 class QDrag;
-class QLineEdit;
 class QMenu;
 class QAction;
 class ListboxDelegate;
@@ -180,8 +182,10 @@ public:
     void EditCellAt(int row, int column);
     // The open in-place editor, null when none is open.
     QLineEdit* ActiveCell() const { return m_editor; }
-    int editorRow() const { return m_editorRow; }
-    int editorColumn() const { return m_editorColumn; }
+    // The cell the editor was opened on, following its row when rows move;
+    // -1 once that row is gone.
+    int editorRow() const { return m_editorIndex.isValid() ? m_editorIndex.row() : -1; }
+    int editorColumn() const { return m_editorIndex.isValid() ? m_editorIndex.column() : -1; }
 
     // Repaints the visible rows.
     void Refresh();
@@ -258,6 +262,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    // Typing does not select rows by their text.
+    void keyboardSearch(const QString& search) override;
 
 protected Q_SLOTS:
     void commitData(QWidget* editor) override;
@@ -285,9 +291,9 @@ private:
     bool m_enableDrag = false;
     bool m_enableDragReorder = false;
     QStringList m_dropTypes;
-    QLineEdit* m_editor = nullptr;
-    int m_editorRow = -1;
-    int m_editorColumn = -1;
+    // Qt deletes the editor of a removed row by itself.
+    QPointer<QLineEdit> m_editor;
+    QPersistentModelIndex m_editorIndex;
     QString m_editorStartText;
     bool m_editorHasFocus = false;
     Qt::KeyboardModifiers m_heldModifiers;

@@ -370,6 +370,9 @@ void ListboxPlus::HiliteMarkRows()
 bool ListboxPlus::onKeyDown(const QString& key)
 {
     return ErrorReporter::Guarded([&] {
+        // A key is never part of a contextual click: a contextual click that
+        // left the selection as it was must not undo the next move by key.
+        ShowingContextMenu = false;
         if ((heldModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
             return KeyDown(key);
         const bool answer = KeyDown(key);
@@ -709,6 +712,13 @@ QImage ListboxPlus::CountBadge(int count) const
     const int baseline = rounded(((kBadgeSize + fm.height()) - fm.ascent() / 2.0) / 2.0);
     p.drawText(x, baseline, text);
     return pic;
+}
+
+bool ListboxPlus::onContextualMenuAction(QAction* chosen)
+{
+    // What the chosen command selects is kept, not taken for the click's own change.
+    ShowingContextMenu = false;
+    return Listbox::onContextualMenuAction(chosen);
 }
 
 bool ListboxPlus::onDragOver(int x, int y, DragItem& drag, Qt::DropAction action)

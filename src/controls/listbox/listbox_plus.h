@@ -158,6 +158,7 @@ protected:
     void onOpen() override;
     void onDropObject(DragItem& drag, Qt::DropAction action) override;
     bool onDragReorderRows(int newPosition, int parentRow) override;
+    bool onContextualMenuAction(QAction* chosen) override;
 
     ClickEditTimer* myClickTimer = nullptr;
 
