@@ -3,6 +3,8 @@
 // marked rows and row tags.
 #include "listbox_fixture.h"
 
+#include <ostream>
+
 #include "services/desktop/ui_services.h"
 #include "services/graphics/text_fitting.h"
 
@@ -105,6 +107,7 @@ TEST_F(ListboxPlusTest, EditCellSkipsPlainCellsAndSizesItsText)
 struct TimerCase {
     const char* typed;
     int seconds;
+    friend void PrintTo(const TimerCase& c, std::ostream* os) { *os << '"' << c.typed << '"'; }
 };
 
 class TimerTextTest : public ::testing::TestWithParam<TimerCase> { };
@@ -188,6 +191,10 @@ struct KeyCase {
     int selected; // -1 none
     Qt::Key key;
     int expected;
+    friend void PrintTo(const KeyCase& c, std::ostream* os)
+    {
+        *os << "key " << c.key << " from row " << c.selected << " of " << c.rows;
+    }
 };
 
 class NavigationKeyTest : public ListFixture, public ::testing::WithParamInterface<KeyCase> { };

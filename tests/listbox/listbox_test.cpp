@@ -3,6 +3,8 @@
 #include "controls/listbox/column_widths.h"
 #include "listbox_fixture.h"
 
+#include <ostream>
+
 #include <QAccessible>
 #include <QAccessibleTableInterface>
 #include <QContextMenuEvent>
@@ -15,6 +17,7 @@ struct WidthCase {
     int columns;
     int available;
     QList<int> expected;
+    friend void PrintTo(const WidthCase& c, std::ostream* os) { *os << '"' << c.text << "\" on " << c.available; }
 };
 
 class ColumnWidthsTest : public ::testing::TestWithParam<WidthCase> { };

@@ -623,14 +623,20 @@ void Listbox::Sort()
     if (column < 0 || column >= ColumnCount() || RowCount() < 2)
         return;
     const bool ascending = ColumnSortDirection(column) >= 0;
-    std::vector<int> order(static_cast<size_t>(RowCount()));
+    const int n = RowCount();
+    std::vector<int> order(static_cast<size_t>(n));
     std::iota(order.begin(), order.end(), 0);
+    // Texts compare without regard to case; folding each once keeps the
+    // comparisons themselves cheap.
+    std::vector<QString> keys(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        keys[static_cast<size_t>(r)] = m_model->cell(r, column).text.toCaseFolded();
     // The compare hook sees the rows' numbers as they were before the sort:
     // nothing moves until the order is known.
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
         int result = 0;
         if (!onCompareRows(a, b, column, result))
-            result = QString::compare(m_model->cell(a, column).text, m_model->cell(b, column).text, Qt::CaseInsensitive);
+            result = QString::compare(keys[static_cast<size_t>(a)], keys[static_cast<size_t>(b)], Qt::CaseSensitive);
         return ascending ? result < 0 : result > 0;
     });
     m_model->reorder(order);
