@@ -159,12 +159,15 @@ TEST_F(ListboxPlusTest, TimerCellWritesMinutesAndSecondsWhenTheEditEnds)
 
 TEST_F(ListboxPlusTest, RemovingTheEditedRowClosesItsEditor)
 {
+    QList<bool> told;
+    ListboxPlus::setEditControlsHook([&](bool on) { told.append(on); });
     ListboxPlus& l = make(3, 2);
     l.setListIndex(1);
     l.EditCell();
     ASSERT_NE(l.ActiveCell(), nullptr);
     l.RemoveRow(1);
     ASSERT_TRUE(waitFor([&] { return l.ActiveCell() == nullptr; }));
+    EXPECT_EQ(told, (QList<bool> { true, false })) << "the menus get their shortcuts back";
     EXPECT_EQ(l.editorRow(), -1);
     l.setListIndex(0);
     l.EditCell();

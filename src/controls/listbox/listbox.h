@@ -181,7 +181,7 @@ public:
     // list or of the plain type.
     void EditCellAt(int row, int column);
     // The open in-place editor, null when none is open.
-    QLineEdit* ActiveCell() const { return m_editor; }
+    QLineEdit* ActiveCell() const { return qobject_cast<QLineEdit*>(m_editor.data()); }
     // The cell the editor was opened on, following its row when rows move;
     // -1 once that row is gone.
     int editorRow() const { return m_editorIndex.isValid() ? m_editorIndex.row() : -1; }
@@ -291,8 +291,9 @@ private:
     bool m_enableDrag = false;
     bool m_enableDragReorder = false;
     QStringList m_dropTypes;
-    // Qt deletes the editor of a removed row by itself.
-    QPointer<QLineEdit> m_editor;
+    // Qt deletes the editor of a removed row by itself. Held as a QWidget:
+    // the editor's focus-out can arrive while it is being destroyed.
+    QPointer<QWidget> m_editor;
     QPersistentModelIndex m_editorIndex;
     QString m_editorStartText;
     bool m_editorHasFocus = false;
