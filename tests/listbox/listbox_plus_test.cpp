@@ -49,6 +49,18 @@ TEST_F(ListboxPlusTest, SecondClickOnTheCandidateOpensTheEditorOneIntervalLater)
     EXPECT_EQ(l.ActiveCell()->selectedText(), QStringLiteral("r1c1"));
 }
 
+TEST_F(ListboxPlusTest, ClickAfterAKeyMoveOpensTheEditor)
+{
+    ListboxPlus& l = make(4, 3);
+    l.setFocus();
+    ASSERT_TRUE(waitFor([&] { return l.listHasFocus; }));
+    QTest::keyClick(&l, Qt::Key_Down);
+    ASSERT_EQ(l.ListIndex(), 0);
+    click(cellPoint(0, 1, 6));
+    ASSERT_TRUE(waitFor([&] { return l.ActiveCell() != nullptr; }));
+    EXPECT_EQ(l.editorRow(), 0);
+}
+
 TEST_F(ListboxPlusTest, DoubleClickNeverOpensTheEditor)
 {
     ListboxPlus& l = make(4, 3);
