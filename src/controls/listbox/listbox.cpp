@@ -714,15 +714,16 @@ void Listbox::handlePress(QMouseEvent* event)
 {
     m_heldModifiers = event->modifiers();
     m_contextualClick = event->button() == Qt::RightButton;
+    m_pressRow = -1;
     const QPoint vp = event->position().toPoint();
     const QPoint lp = toListPoint(vp);
-    m_pressPoint = vp;
     if (onMouseDown(lp.x(), lp.y())) {
         event->accept();
         return;
     }
     const QModelIndex index = indexAt(vp);
-    m_pressRow = index.isValid() ? index.row() : -1;
+    // Only the left button drags rows.
+    m_pressRow = index.isValid() && event->button() == Qt::LeftButton ? index.row() : -1;
     int cellX = 0;
     if (index.isValid()) {
         const QRect r = visualRect(index);
@@ -829,7 +830,6 @@ void Listbox::editorCreated(QLineEdit* editor, const QModelIndex& index)
 {
     m_editor = editor;
     m_editorIndex = index;
-    m_editorStartText = Cell(index.row(), index.column());
     m_editorHasFocus = false;
     editor->installEventFilter(this);
 }
@@ -916,7 +916,8 @@ void Listbox::keyboardSearch(const QString&)
 
 void Listbox::startDrag(Qt::DropActions)
 {
-    startRowDrag(m_pressRow >= 0 ? m_pressRow : currentIndex().row());
+    startRowDrag(m_pressRow);
+    m_pressRow = -1;
 }
 
 void Listbox::startRowDrag(int row)

@@ -295,14 +295,12 @@ private:
     // the editor's focus-out can arrive while it is being destroyed.
     QPointer<QWidget> m_editor;
     QPersistentModelIndex m_editorIndex;
-    QString m_editorStartText;
     bool m_editorHasFocus = false;
     Qt::KeyboardModifiers m_heldModifiers;
     bool m_contextualClick = false;
     bool m_inChange = false;
     bool m_opened = false;
     // The press a row drag may start from.
-    QPoint m_pressPoint;
     int m_pressRow = -1;
     bool m_dragEnded = false;
     // The insertion line of a reorder drag, -1 while none is shown.
