@@ -95,6 +95,7 @@ TEST_F(ListboxLayerTest, CompareHookAndHeaderPressedDecide)
     l.events.HeaderPressed = [](int) { return true; };
     QTest::mouseClick(l.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 8));
     EXPECT_EQ(l.Cell(-1, 0), QStringLiteral("9\r10\r100"));
+    EXPECT_EQ(l.header()->sortIndicatorOrder(), Qt::AscendingOrder);
 }
 
 TEST_F(ListboxLayerTest, AccessibleTableReportsCellsAndCheckStates)

@@ -207,6 +207,9 @@ Listbox::Listbox(QWidget* parent)
                 setColumnSortDirection(column, -ColumnSortDirection(column));
             setSortedColumn(column);
             Sort();
+        } else {
+            // The heading turned its arrow on the click; put back the list's own.
+            setSortedColumn(m_sortedColumn);
         }
     });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &Listbox::frameworkSelectionChanged);
