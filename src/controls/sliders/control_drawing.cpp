@@ -85,7 +85,8 @@ const QImage& knobPicture()
         {
             QPainter p(&image);
             p.setRenderHint(QPainter::Antialiasing);
-            QRadialGradient body(QPointF(size * 0.4, size * 0.35), size * 0.7);
+            // Lit from straight above the face, so turning the knob moves only its mark.
+            QRadialGradient body(QPointF(size / 2.0, size / 2.0), size * 0.55);
             body.setColorAt(0, QColor(0xc8, 0xc8, 0xc8));
             body.setColorAt(0.6, QColor(0x8c, 0x8c, 0x8c));
             body.setColorAt(1, QColor(0x50, 0x50, 0x50));

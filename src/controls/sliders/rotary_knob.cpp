@@ -145,6 +145,17 @@ void RotaryKnob::mouseReleaseEvent(QMouseEvent* event)
     m_model->release(at.x(), at.y());
 }
 
+bool RotaryKnob::event(QEvent* event)
+{
+    // QWidget drops input to a disabled widget; the wheel is still taken
+    // here (and the slider still tells its owner MouseUp).
+    if (event->type() == QEvent::Wheel && !isEnabled()) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void RotaryKnob::wheelEvent(QWheelEvent* event)
 {
     // A notch is 120 units; parts of one add up. +1 is a turn toward the user.

@@ -66,6 +66,7 @@ protected:
     virtual void baseMouseEnter() { Q_EMIT MouseEnter(); }
     virtual void baseMouseExit() { Q_EMIT MouseExit(); }
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

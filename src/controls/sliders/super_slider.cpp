@@ -110,6 +110,17 @@ void SuperSlider::mouseReleaseEvent(QMouseEvent* event)
     m_model->release(at.x(), at.y());
 }
 
+bool SuperSlider::event(QEvent* event)
+{
+    // QWidget drops input to a disabled widget; the wheel is still taken
+    // here (and the slider still tells its owner MouseUp).
+    if (event->type() == QEvent::Wheel && !isEnabled()) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 void SuperSlider::wheelEvent(QWheelEvent* event)
 {
     // One step per notch: a notch is 120 units of angle; high-resolution

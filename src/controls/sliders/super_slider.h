@@ -67,6 +67,7 @@ protected:
     virtual void baseMouseEnter() { Q_EMIT MouseEnter(); }
     virtual void baseMouseExit() { Q_EMIT MouseExit(); }
 
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
