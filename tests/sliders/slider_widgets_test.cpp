@@ -123,6 +123,30 @@ TEST(SuperSliderWidget, DotHueFollowsTheValue)
     }
 }
 
+TEST(SuperSliderWidget, ValueBoxTurnsRedOnlyWhileHeldWithAnAlert)
+{
+    SuperSlider s;
+    volumeSlider(s);
+    s.model().showValue = true;
+    s.show();
+    s.SetValue(20);
+    const auto redPixels = [&] {
+        const QImage shot = s.grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                red += shot.pixelColor(x, y) == QColor(255, 0, 0) ? 1 : 0;
+        return red;
+    };
+    s.model().cursorIn = true;
+    s.model().knobAlert = true;
+    EXPECT_EQ(redPixels(), 0); // not held
+    s.model().ThumbPressed = true;
+    EXPECT_GT(redPixels(), 20);
+    s.model().cursorIn = false; // the pointer left: no box at all
+    EXPECT_EQ(redPixels(), 0);
+}
+
 TEST(SuperSliderWidget, AccessibleSlider)
 {
     SuperSlider s;

@@ -2,6 +2,11 @@
 
 #include "services/globals.h"
 #include "undo/edit_menu_items.h"
+#include "undo/widgets/save_prompt.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTimer>
 
 #include <QAction>
 #include <QTabWidget>
@@ -366,6 +371,39 @@ TEST_F(UndoWindowTest, RadioButtonsOnTheWindow)
     EXPECT_FALSE(a.selected);
     EXPECT_FALSE(b.selected);
     EXPECT_EQ(window.uMgr()->actions().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// The real prompt, answered as a user would: the window asks with a
+// SavePrompt over it and acts on the button.
+class PlainWindow : public UndoWindow {
+public:
+    PlainWindow() { control = new ValueControl(*this, this); }
+    ValueControl* control;
+};
+
+TEST_F(UndoWindowTest, TheRealPromptAsksAndDontSaveUnwinds)
+{
+    PlainWindow plain;
+    plain.show();
+    plain.control->userSets(4);
+    QString asked;
+    QTimer::singleShot(0, &plain, [&] {
+        auto* prompt = qobject_cast<SavePrompt*>(QApplication::activeModalWidget());
+        if (prompt == nullptr) {
+            ADD_FAILURE() << "no save prompt";
+            return;
+        }
+        asked = prompt->promptLabel()->text();
+        QTest::keyClick(prompt, Qt::Key_D, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(plain.close());
+    EXPECT_EQ(asked, "Do you want to save changes to this window before closing?");
+    EXPECT_EQ(plain.control->value, 0);
+    EXPECT_EQ(moodsWrites, 1);
 }
 
 } // namespace
