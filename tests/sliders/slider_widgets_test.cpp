@@ -273,27 +273,4 @@ TEST(RotaryKnobWidget, TicksStandWhereTheAnglesSay)
     EXPECT_EQ(shot.pixelColor(k.model().knobXoffset + 1, int(k.model().knobYoffset + 2 + r)), background);
 }
 
-// Not a check: pictures to look at, written when GW_SCREENSHOT_DIR is set.
-TEST(SliderPictures, WriteScreenshots)
-{
-    const QString dir = qEnvironmentVariable("GW_SCREENSHOT_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "GW_SCREENSHOT_DIR not set";
-    SuperSlider s;
-    volumeSlider(s);
-    s.model().showValue = true;
-    s.model().units = QStringLiteral("%");
-    s.show();
-    s.SetValue(35);
-    s.model().cursorIn = true;
-    s.grab().toImage().scaled(212 * 4, 34 * 4).save(dir + "/slider.png");
-    for (double v : { 0.0, 50.0, 100.0 }) {
-        RotaryKnob k;
-        volumeKnob(k);
-        k.show();
-        k.SetValue(v);
-        k.grab().toImage().scaled(60 * 4, 66 * 4).save(dir + QStringLiteral("/knob-%1.png").arg(v));
-    }
-}
-
 } // namespace
