@@ -32,7 +32,10 @@ UndoStack::UndoStack(UndoHost* window, int limit, QObject* parent)
 {
 }
 
-void UndoStack::setMainHost(UndoHost* host) { g_mainHost = host; }
+void UndoStack::setMainHost(UndoHost* host)
+{
+    g_mainHost = host;
+}
 
 bool UndoStack::Record(const UndoableActionPtr& action, const QString& text)
 {
@@ -86,9 +89,15 @@ bool UndoStack::Record(const UndoableActionPtr& action, const QString& text)
     return true;
 }
 
-void UndoStack::Undo() { replay(false); }
+void UndoStack::Undo()
+{
+    replay(false);
+}
 
-void UndoStack::Redo() { replay(true); }
+void UndoStack::Redo()
+{
+    replay(true);
+}
 
 void UndoStack::replay(bool redo)
 {
@@ -161,7 +170,10 @@ void UndoStack::Reset()
     Q_EMIT changed();
 }
 
-void UndoStack::SetUndoLimit(int limit) { m_undoLimit = limit; }
+void UndoStack::SetUndoLimit(int limit)
+{
+    m_undoLimit = limit;
+}
 
 void UndoStack::SavedChanges()
 {
@@ -188,7 +200,10 @@ void UndoStack::ClearChangeFlags()
     SetAquaChangeFlag();
 }
 
-void UndoStack::SetAquaChangeFlag() { setMark(HasChanged()); }
+void UndoStack::SetAquaChangeFlag()
+{
+    setMark(HasChanged());
+}
 
 void UndoStack::SetSaveMoodsFile()
 {

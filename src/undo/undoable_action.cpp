@@ -19,7 +19,10 @@ UndoProvider* UndoableAction::sender() const
     return m_sender;
 }
 
-bool UndoableAction::senderDestroyed() const { return m_tracked && m_senderObject.isNull(); }
+bool UndoableAction::senderDestroyed() const
+{
+    return m_tracked && m_senderObject.isNull();
+}
 
 ChangeAction::ChangeAction(UndoProvider* sender)
     : UndoableAction(sender)
@@ -47,7 +50,8 @@ ChangeAction::ChangeAction(UndoProvider* sender, int position, const QVariant& o
 {
 }
 
-ChangeAction::ChangeAction(UndoProvider* sender, int position, int position2, const QVariant& old, const QVariant& now)
+ChangeAction::ChangeAction(
+    UndoProvider* sender, int position, int position2, const QVariant& old, const QVariant& now)
     : UndoableAction(sender)
     , oldContents(old)
     , newContents(now)
@@ -56,7 +60,10 @@ ChangeAction::ChangeAction(UndoProvider* sender, int position, int position2, co
 {
 }
 
-void ChangeAction::Changed(const QVariant& old) { oldContents = old; }
+void ChangeAction::Changed(const QVariant& old)
+{
+    oldContents = old;
+}
 
 void ChangeAction::Changed(int position, const QVariant& old, const QVariant& now)
 {
@@ -76,7 +83,10 @@ InsertAction::InsertAction(UndoProvider* sender, int position)
 {
 }
 
-void InsertAction::Inserted(int newPos) { pos = newPos; }
+void InsertAction::Inserted(int newPos)
+{
+    pos = newPos;
+}
 
 RemoveAction::RemoveAction(UndoProvider* sender)
     : UndoableAction(sender)
@@ -131,7 +141,8 @@ void MoveAction::Moved(int newOldPos, int newNewPos)
     newPos = newNewPos;
 }
 
-void MoveAction::Moved(const QVariant& newOldParent, int newOldPos, const QVariant& newNewParent, int newNewPos)
+void MoveAction::Moved(
+    const QVariant& newOldParent, int newOldPos, const QVariant& newNewParent, int newNewPos)
 {
     oldParent = newOldParent;
     oldPos = newOldPos;
@@ -161,7 +172,10 @@ StyleAction::StyleAction(UndoProvider* sender, const QVariant& styleData)
 {
 }
 
-void StyleAction::Styled(const QVariant& newStyle) { style = newStyle; }
+void StyleAction::Styled(const QVariant& newStyle)
+{
+    style = newStyle;
+}
 
 KeyPressAction::KeyPressAction(UndoProvider* sender)
     : UndoableAction(sender)
@@ -189,7 +203,10 @@ KeyPressAction::KeyPressAction(UndoProvider* sender, int position, const QVarian
 {
 }
 
-void KeyPressAction::Changed(const QVariant& old) { oldContents = old; }
+void KeyPressAction::Changed(const QVariant& old)
+{
+    oldContents = old;
+}
 
 void KeyPressAction::Changed(int position, const QVariant& old, const QVariant& now)
 {

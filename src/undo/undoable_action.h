@@ -81,7 +81,8 @@ public:
     ChangeAction(UndoProvider* sender, const QVariant& oldContents);
     ChangeAction(UndoProvider* sender, int pos, const QVariant& oldContents);
     ChangeAction(UndoProvider* sender, int pos, const QVariant& oldContents, const QVariant& newContents);
-    ChangeAction(UndoProvider* sender, int pos, int pos2, const QVariant& oldContents, const QVariant& newContents);
+    ChangeAction(
+        UndoProvider* sender, int pos, int pos2, const QVariant& oldContents, const QVariant& newContents);
 
     QString ClassName() const override { return QStringLiteral("ChangeAction"); }
 

@@ -26,8 +26,9 @@ public:
         m.PointsDownRight = true;
         slider->setGeometry(0, 0, 212, 34);
         slider->TrackSetup();
-        connect(slider, &UndoableSuperSlider::Modified, this,
-            [this](const UndoableActionPtr& action) { uMgr()->MakeUndo(-1, action, QStringLiteral("Volume")); });
+        connect(slider, &UndoableSuperSlider::Modified, this, [this](const UndoableActionPtr& action) {
+            uMgr()->MakeUndo(-1, action, QStringLiteral("Volume"));
+        });
         connect(slider, &UndoableSuperSlider::ValueChanged, this, [this, &core] {
             if (slider->userChanged())
                 core.player().setLevel(0, slider->value());

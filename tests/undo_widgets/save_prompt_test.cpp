@@ -82,7 +82,9 @@ TEST_F(SavePromptTest, ButtonsAndKeysAnswer)
         // Exact codes against the lower-cased captions: Shift matches nothing,
         // and a letter without Ctrl does nothing; the dialog then closes
         // without a button press and answers 0.
-        { "Ctrl+Shift+S", [](SavePrompt& p) { QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); }, 0 },
+        { "Ctrl+Shift+S",
+            [](SavePrompt& p) { QTest::keyClick(&p, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); },
+            0 },
         { "S alone", [](SavePrompt& p) { QTest::keyClick(&p, Qt::Key_S); }, 0 },
     };
     for (const auto& c : cases) {

@@ -62,6 +62,7 @@ public:
     int answer = 0; // what the save prompt answers
     int prompts = 0;
     int failures = 0;
+    int unwindShort = 0;
     bool refuseClose = false;
     int opens = 0;
 
@@ -72,6 +73,7 @@ protected:
         return answer;
     }
     void reportSaveFailure() override { ++failures; }
+    void reportUnwindIncomplete() override { ++unwindShort; }
     bool CancelClose(bool) override { return refuseClose; }
     void onOpen() override { ++opens; }
 };
@@ -208,6 +210,7 @@ TEST_F(UndoWindowTest, DontSaveUndoesBackToTheSavePointAndWritesBothFiles)
     EXPECT_EQ(prefsWrites, 1);
     EXPECT_EQ(moodsWrites, 1);
     EXPECT_FALSE(window.uMgr()->HasChanged());
+    EXPECT_EQ(window.unwindShort, 0);
 }
 
 TEST_F(UndoWindowTest, DontSaveRedoesForwardWhenUndonePastTheSavePoint)
@@ -221,6 +224,20 @@ TEST_F(UndoWindowTest, DontSaveRedoesForwardWhenUndonePastTheSavePoint)
     window.answer = -1;
     EXPECT_TRUE(window.close());
     EXPECT_EQ(window.control->value, 2);
+}
+
+TEST_F(UndoWindowTest, DontSaveSaysSoWhenTheSavedStateIsOutOfReach)
+{
+    UndoTools::theUndoLimit = 2;
+    window.SetUndoLimit();
+    window.uMgr()->ClearChangeFlags(); // saved with the value 0
+    for (int i = 1; i <= 3; ++i)
+        window.control->userSets(i); // the first change drops out of the history
+    window.answer = -1;
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(window.control->value, 1);
+    EXPECT_EQ(window.unwindShort, 1);
+    EXPECT_EQ(window.prompts, 1);
 }
 
 TEST_F(UndoWindowTest, EditItemsFollowTheFrontWindowAndResetAtClose)
@@ -335,7 +352,8 @@ public:
             }
         }
         if (on && userChecked)
-            m_window.FireModifiedEvent(std::make_shared<UndoableAction>(this), QStringLiteral("Radio Button"));
+            m_window.FireModifiedEvent(
+                std::make_shared<UndoableAction>(this), QStringLiteral("Radio Button"));
     }
     void Undo(const UndoableActionPtr&) override { }
     void FireModifiedEvent(const UndoableActionPtr&, const QString&) override { }

@@ -51,7 +51,9 @@ template <class Control> struct Owner {
             stack.MakeUndo(1, action, what);
         });
         QObject::connect(&c, &Control::ValueChanged, &c, [this] {
-            heard << QStringLiteral("ValueChanged %1%2").arg(currentValue()).arg(control.userChanged() ? " user" : "");
+            heard << QStringLiteral("ValueChanged %1%2")
+                         .arg(currentValue())
+                         .arg(control.userChanged() ? " user" : "");
         });
     }
     double currentValue() const
@@ -128,7 +130,7 @@ TEST_F(SliderFixture, GestureBoundaries)
         size_t actions;
     };
     const Case cases[] {
-        { "wheel steps in a row", [](UndoableSuperSlider&) { }, 1 },
+        { "wheel steps in a row", [](UndoableSuperSlider&) {}, 1 },
         { "leaving and entering", [](UndoableSuperSlider& s) { enterAndLeave(&s); }, 2 },
         { "a focus change", [](UndoableSuperSlider& s) { moveFocus(&s); }, 2 },
     };

@@ -104,9 +104,15 @@ const QImage& knobPicture()
     return picture;
 }
 
-int rimWidth(int d) { return truncated(d * 0.12); }
+int rimWidth(int d)
+{
+    return truncated(d * 0.12);
+}
 
-QRect pointerRect(int d) { return QRect(truncated(d / 2.0 - 1), truncated(d / 2.0 + 4), 2, truncated(d / 2.0 - 4 - 2)); }
+QRect pointerRect(int d)
+{
+    return QRect(truncated(d / 2.0 - 1), truncated(d / 2.0 + 4), 2, truncated(d / 2.0 - 4 - 2));
+}
 
 QImage shapeKnob(int d, const QColor& colour, const QColor& pointer)
 {

@@ -129,6 +129,12 @@ void KnobModel::wheel(int x, int y, int dx, int dy)
     }
 }
 
-void KnobModel::enter() { onMouseEnter(); }
+void KnobModel::enter()
+{
+    onMouseEnter();
+}
 
-void KnobModel::exit() { onMouseExit(); }
+void KnobModel::exit()
+{
+    onMouseExit();
+}

@@ -45,8 +45,14 @@ RotaryKnob::RotaryKnob(QWidget* parent)
 
 RotaryKnob::~RotaryKnob() = default;
 
-KnobModel& RotaryKnob::model() { return *m_model; }
-const KnobModel& RotaryKnob::model() const { return *m_model; }
+KnobModel& RotaryKnob::model()
+{
+    return *m_model;
+}
+const KnobModel& RotaryKnob::model() const
+{
+    return *m_model;
+}
 
 void RotaryKnob::Open()
 {
@@ -96,8 +102,8 @@ void RotaryKnob::makeTick()
     const double c = a + b;
     const double e = 1e-7;
     const double d = m.knobDiameter;
-    const QPointF points[] { { -e, b }, { e, b }, { e, a }, { 0.025, a }, { 0.025, c }, { -0.025, c }, { -0.025, a },
-        { -e, a } };
+    const QPointF points[] { { -e, b }, { e, b }, { e, a }, { 0.025, a }, { 0.025, c }, { -0.025, c },
+        { -0.025, a }, { -e, a } };
     QPainterPath path;
     path.moveTo(points[0] * d);
     for (size_t i = 1; i < std::size(points); ++i)
@@ -242,7 +248,8 @@ void RotaryKnob::paintEvent(QPaintEvent*)
         const QFontMetrics fm(p.font());
         p.setPen(text);
         if (!m.Label.isEmpty())
-            p.drawText(truncated(m.knobXoffset - fm.horizontalAdvance(m.Label) / 2.0 + 2), m.LabelHeight, m.Label);
+            p.drawText(
+                truncated(m.knobXoffset - fm.horizontalAdvance(m.Label) / 2.0 + 2), m.LabelHeight, m.Label);
         const QString caption = m.caption();
         p.drawText(truncated(m.knobXoffset - fm.horizontalAdvance(caption) / 2.0 + 2), height(), caption);
     });

@@ -125,7 +125,8 @@ public:
             return;
         KnobModel& m = knob()->model();
         m.userChanged = true;
-        m.Value = std::clamp(v.toDouble(), std::min(m.MinScaled, m.MaxScaled), std::max(m.MinScaled, m.MaxScaled));
+        m.Value = std::clamp(
+            v.toDouble(), std::min(m.MinScaled, m.MaxScaled), std::max(m.MinScaled, m.MaxScaled));
         m.Update();
     }
 

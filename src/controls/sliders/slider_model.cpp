@@ -146,7 +146,16 @@ void SliderModel::TrackSetup()
     redraw();
 }
 
-int SliderModel::tickStartY() const { return PointsDownRight ? TickTop : TickBottom; }
+int SliderModel::digitTextX(int tickX, int textWidth) const
+{
+    const int u = textWidth / 2;
+    return width < tickX + u ? tickX - (2 * u - 1) : tickX - u;
+}
+
+int SliderModel::tickStartY() const
+{
+    return PointsDownRight ? TickTop : TickBottom;
+}
 
 int SliderModel::digitBaseline() const
 {

@@ -119,6 +119,9 @@ public:
         QString text;
     };
     std::vector<Tick> ticks();
+    // Where a digit's text of textWidth pixels starts: centred on its tick,
+    // or ending at the tick when centring would run past the right edge.
+    int digitTextX(int tickX, int textWidth) const;
     // The y where ticks start, and the digits' baseline.
     int tickStartY() const;
     int digitBaseline() const;

@@ -49,8 +49,14 @@ SuperSlider::SuperSlider(QWidget* parent)
 
 SuperSlider::~SuperSlider() = default;
 
-SliderModel& SuperSlider::model() { return *m_model; }
-const SliderModel& SuperSlider::model() const { return *m_model; }
+SliderModel& SuperSlider::model()
+{
+    return *m_model;
+}
+const SliderModel& SuperSlider::model() const
+{
+    return *m_model;
+}
 
 void SuperSlider::TrackSetup()
 {
@@ -210,9 +216,8 @@ void SuperSlider::paintEvent(QPaintEvent*)
                 p.setPen(text);
                 for (const auto& tick : ticks) {
                     if (tick.labelled) {
-                        const int u = fm.horizontalAdvance(tick.text) / 2;
-                        const int x = width() < tick.x + u ? tick.x - (2 * u - 1) : tick.x - u;
-                        p.drawText(x, baseline, tick.text);
+                        p.drawText(
+                            m.digitTextX(tick.x, fm.horizontalAdvance(tick.text)), baseline, tick.text);
                     }
                     int y1 = m.PointsDownRight ? y0 + 2 : y0 - 2;
                     if (tick.labelled && m.PointsDownRight)
@@ -262,7 +267,8 @@ void SuperSlider::paintEvent(QPaintEvent*)
         }
         const double hue = std::clamp(fraction * 0.7, 0.0, 1.0);
         const QColor dot = QColor::fromHsvF(float(hue), float(saturation), float(brightness));
-        const QPoint thumbAt = m.IsHorizontal ? QPoint(w - 5, m.SliderTop - 3) : QPoint(m.SliderTop - 3, w - 5);
+        const QPoint thumbAt
+            = m.IsHorizontal ? QPoint(w - 5, m.SliderTop - 3) : QPoint(m.SliderTop - 3, w - 5);
         p.drawPixmap(thumbAt, m_thumb);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

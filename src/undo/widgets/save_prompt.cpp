@@ -137,7 +137,8 @@ void SavePrompt::keyPressEvent(QKeyEvent* event)
     // Cancel, Ctrl+D Don't Save, Ctrl+S Save. The comparison is on exact
     // character codes against the lower-cased captions, so a Shift-ed letter
     // matches nothing.
-    if ((event->modifiers() & Qt::ControlModifier) != 0 && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+    if ((event->modifiers() & Qt::ControlModifier) != 0 && event->key() >= Qt::Key_A
+        && event->key() <= Qt::Key_Z) {
         QChar typed(static_cast<char16_t>(event->key()));
         if ((event->modifiers() & Qt::ShiftModifier) == 0)
             typed = typed.toLower();

@@ -162,7 +162,8 @@ int UndoWindow::askToSave()
 void UndoWindow::reportSaveFailure()
 {
     QMessageBox::warning(this, QStringLiteral("GlimWaver"),
-        QStringLiteral("The changes in this window could not be saved. The window stays open, so that nothing is lost."));
+        QStringLiteral("The changes in this window could not be saved. The window stays open, so that "
+                       "nothing is lost."));
 }
 
 bool UndoWindow::SaveChanges()
@@ -196,16 +197,28 @@ void UndoWindow::UnwindChanges()
             m_uMgr->Undo();
         while (m_uMgr->index() < m_uMgr->saveIndex() && m_uMgr->HasRedo() && steps-- > 0)
             m_uMgr->Redo();
+        const bool reached = !m_uMgr->HasChanged();
         const auto& hooks = UndoTools::hooks();
         if (hooks.savePrefsFile)
             hooks.savePrefsFile();
         if (hooks.saveMoodsFile)
             hooks.saveMoodsFile();
         m_uMgr->ClearChangeFlags();
+        if (!reached)
+            reportUnwindIncomplete();
     });
 }
 
-void UndoWindow::SetUndoLimit() { m_uMgr->SetUndoLimit(UndoTools::theUndoLimit); }
+void UndoWindow::reportUnwindIncomplete()
+{
+    QMessageBox::information(this, QStringLiteral("GlimWaver"),
+        QStringLiteral("Not every change in this window could be undone. The changes that remain are kept."));
+}
+
+void UndoWindow::SetUndoLimit()
+{
+    m_uMgr->SetUndoLimit(UndoTools::theUndoLimit);
+}
 
 void UndoWindow::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
 {
@@ -259,7 +272,8 @@ void UndoWindow::showPageOf(UndoProvider* sender)
     auto* pages = qobject_cast<QStackedWidget*>(page->parentWidget());
     if (pages == nullptr)
         return;
-    if (auto* tabs = qobject_cast<QTabWidget*>(pages->parentWidget()); tabs != nullptr && tabs->indexOf(page) >= 0)
+    if (auto* tabs = qobject_cast<QTabWidget*>(pages->parentWidget());
+        tabs != nullptr && tabs->indexOf(page) >= 0)
         tabs->setCurrentWidget(page);
     else
         pages->setCurrentWidget(page);

@@ -58,7 +58,8 @@ public:
     // Applies the program's undo limit (UndoTools::theUndoLimit).
     void SetUndoLimit();
     // Reverts the window's changes back to its save point, writes both files
-    // and sets the save point. The window is hidden first.
+    // and sets the save point. The window is hidden first. When the saved
+    // state can no longer be reached the user is told so.
     void UnwindChanges();
 
     // UndoProvider: the radio buttons placed directly on the window.
@@ -91,6 +92,9 @@ protected:
     virtual int askToSave();
     // Tells the user that Save could not write a file.
     virtual void reportSaveFailure();
+    // Tells the user that Don't Save could not take every change back (the
+    // saved state had dropped out of the history).
+    virtual void reportUnwindIncomplete();
 
     // Keeps the window's changes: writes the files that are marked for saving
     // and sets the save point. A file that cannot be written keeps its flag

@@ -15,7 +15,8 @@ void UndoableSuperSlider::theValueChanged()
 {
     ErrorReporter::Guarded([&] {
         if (!m_eventFired)
-            FireModifiedEvent(std::make_shared<ChangeAction>(this, QVariant(m_oldValue)), QStringLiteral("Slider"));
+            FireModifiedEvent(
+                std::make_shared<ChangeAction>(this, QVariant(m_oldValue)), QStringLiteral("Slider"));
         m_oldValue = value();
     });
     Q_EMIT ValueChanged();
@@ -61,7 +62,10 @@ void UndoableSuperSlider::SetValueNoUndo(int v)
     Q_EMIT ValueChanged();
 }
 
-void UndoableSuperSlider::baseValueChanged() { theValueChanged(); }
+void UndoableSuperSlider::baseValueChanged()
+{
+    theValueChanged();
+}
 
 void UndoableSuperSlider::baseMouseDown(int x, int y)
 {
@@ -106,7 +110,8 @@ void UndoableRotaryKnob::theValueChanged()
 {
     ErrorReporter::Guarded([&] {
         if (!m_eventFired)
-            FireModifiedEvent(std::make_shared<ChangeAction>(this, QVariant(m_oldValue)), QStringLiteral("Knob"));
+            FireModifiedEvent(
+                std::make_shared<ChangeAction>(this, QVariant(m_oldValue)), QStringLiteral("Knob"));
         m_oldValue = Value();
     });
     Q_EMIT ValueChanged();
@@ -148,7 +153,10 @@ void UndoableRotaryKnob::SetValueNoUndo(int v)
     Q_EMIT ValueChanged();
 }
 
-void UndoableRotaryKnob::baseValueChanged() { theValueChanged(); }
+void UndoableRotaryKnob::baseValueChanged()
+{
+    theValueChanged();
+}
 
 void UndoableRotaryKnob::baseMouseDown(int x, int y)
 {

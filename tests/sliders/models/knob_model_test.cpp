@@ -113,7 +113,8 @@ TEST(KnobModel, WheelSteps)
         k.SetValue(c.start);
         k.wheel(1, 1, c.dx, c.dy);
         EXPECT_DOUBLE_EQ(k.Value, c.value);
-        EXPECT_EQ(k.events, QStringList({ QStringLiteral("ValueChanged %1 user").arg(c.value), "MouseWheel" }));
+        EXPECT_EQ(
+            k.events, QStringList({ QStringLiteral("ValueChanged %1 user").arg(c.value), "MouseWheel" }));
         EXPECT_FALSE(k.userChanged);
     }
 }

@@ -98,7 +98,7 @@ TEST(SliderModel, GestureEvents)
         QStringList events;
         int value;
     };
-    const auto none = [](RecordingSlider&) { };
+    const auto none = [](RecordingSlider&) {};
     const auto live = [](RecordingSlider& s) { s.LiveScroll = true; };
     const Case cases[] {
         { "live press, drag, release", live,
@@ -108,7 +108,9 @@ TEST(SliderModel, GestureEvents)
                 s.drag(156, 12);
                 s.release(156, 12);
             },
-            { "MouseDown", "ValueChanged 50 user", "ValueChanged 75 user", "MouseDrag", "MouseDrag", "MouseUp" }, 75 },
+            { "MouseDown", "ValueChanged 50 user", "ValueChanged 75 user", "MouseDrag", "MouseDrag",
+                "MouseUp" },
+            75 },
         { "not live: one ValueChanged at the release", none,
             [](RecordingSlider& s) {
                 s.press(106, 10);
@@ -141,17 +143,21 @@ TEST(SliderModel, GestureEvents)
                 "ValueChanged 75 user", "MouseDrag", "MouseUp" },
             75 },
         { "wheel toward the user lowers", [](RecordingSlider& s) { s.SetValue(50); },
-            [](RecordingSlider& s) { s.wheel(5, 5, 0, 1, false); }, { "ValueChanged 49 user", "MouseUp" }, 49 },
+            [](RecordingSlider& s) { s.wheel(5, 5, 0, 1, false); }, { "ValueChanged 49 user", "MouseUp" },
+            49 },
         { "wheel away raises, Shift by ten", [](RecordingSlider& s) { s.SetValue(50); },
-            [](RecordingSlider& s) { s.wheel(5, 5, 0, -1, true); }, { "ValueChanged 60 user", "MouseUp" }, 60 },
+            [](RecordingSlider& s) { s.wheel(5, 5, 0, -1, true); }, { "ValueChanged 60 user", "MouseUp" },
+            60 },
         { "the horizontal wheel wins", [](RecordingSlider& s) { s.SetValue(50); },
-            [](RecordingSlider& s) { s.wheel(5, 5, -1, 1, false); }, { "ValueChanged 51 user", "MouseUp" }, 51 },
+            [](RecordingSlider& s) { s.wheel(5, 5, -1, 1, false); }, { "ValueChanged 51 user", "MouseUp" },
+            51 },
         { "wheel stops at the range", [](RecordingSlider& s) { s.SetValue(3); },
             [](RecordingSlider& s) { s.wheel(5, 5, 0, 1, true); }, { "ValueChanged 0 user", "MouseUp" }, 0 },
-        { "disabled: press and drag ignored, wheel still MouseUp", [](RecordingSlider& s) {
-             s.SetValue(50);
-             s.setEnabled(false);
-         },
+        { "disabled: press and drag ignored, wheel still MouseUp",
+            [](RecordingSlider& s) {
+                s.SetValue(50);
+                s.setEnabled(false);
+            },
             [](RecordingSlider& s) {
                 EXPECT_FALSE(s.press(106, 10));
                 s.wheel(5, 5, 0, 1, false);
@@ -244,6 +250,19 @@ TEST(SliderModel, TicksAndDigits)
         EXPECT_EQ(s.ticks().front().x, 6);
         EXPECT_EQ(s.ticks().back().x, 206);
     }
+}
+
+TEST(SliderModel, DigitTextsCentreOnTheirTickUnlessTheyWouldRunOffTheRightEdge)
+{
+    RecordingSlider s;
+    lay(s, 0, 100); // 212 wide
+    struct Case {
+        int tickX, textWidth, x;
+    };
+    const Case cases[] { { 6, 8, 2 }, { 106, 13, 100 }, { 206, 18, 189 }, { 201, 24, 178 }, { 200, 24, 188 },
+        { 206, 12, 200 } };
+    for (const auto& c : cases)
+        EXPECT_EQ(s.digitTextX(c.tickX, c.textWidth), c.x) << c.tickX << " " << c.textWidth;
 }
 
 TEST(SliderModel, BrokenSettingsNeitherDivideByZeroNorHang)
