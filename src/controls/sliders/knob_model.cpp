@@ -1,0 +1,140 @@
+#include "controls/sliders/knob_model.h"
+
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <cmath>
+
+using GlobalMethods::Limit;
+using GlobalMethods::truncated;
+
+void KnobModel::open(int width, int height)
+{
+    knobRangeRads = degreesTOradians(knobRange);
+    knobStartAngleRads = degreesTOradians(knobStartAngle);
+    LabelHeight = truncated(TextSize * 0.8);
+    knobXoffset = truncated(width / 2.0);
+    knobYoffset = truncated(height / 2.0);
+    MinScaled = Min * valueScaleFactor;
+    MaxScaled = Max * valueScaleFactor;
+    Value = kNoValue;
+}
+
+double KnobModel::xyToCursorAngle(int x, int y) const
+{
+    const int dx = knobXoffset - x;
+    const int dy = y - knobYoffset;
+    double angle = std::atan2(double(dx), double(dy));
+    if (dx < 0)
+        angle += kFullTurn;
+    return angle;
+}
+
+double KnobModel::convert2Value(double angle) const
+{
+    if (knobRangeRads == 0.0)
+        return MinScaled;
+    double v = (angle * (Max - Min) / knobRangeRads + Min) * valueScaleFactor;
+    v = Limit(v, MinScaled, MaxScaled);
+    if (AdjValueDisplay && displayMult != 0.0)
+        v = displayMult * std::round(v / displayMult);
+    return v;
+}
+
+double KnobModel::convert2Angle(double v) const
+{
+    if (valueScaleFactor == 0.0 || Max == Min || knobRangeRads == 0.0)
+        return 0.0;
+    const double a = (v / valueScaleFactor - Min) / ((Max - Min) / knobRangeRads);
+    return Limit(a, 0.0, knobRangeRads);
+}
+
+void KnobModel::SetValue(double v)
+{
+    Value = std::min(v, MaxScaled);
+    knobAngle = convert2Angle(Value);
+    userChanged = false;
+    redraw();
+}
+
+void KnobModel::Update()
+{
+    knobAngle = convert2Angle(Value);
+    onValueChanged();
+    userChanged = false;
+    redraw();
+}
+
+QString KnobModel::caption() const
+{
+    if (!showValue)
+        return knobText;
+    const double shown = std::max(0.0, Value * displayMult);
+    return QString::number(static_cast<long long>(std::round(shown))) + units;
+}
+
+double KnobModel::tickRotation(int i) const
+{
+    const double step = numTicks >= 2 ? (kFullTurn - 2 * knobStartAngleRads) / (numTicks - 1) : 0.0;
+    return knobStartAngleRads + i * step;
+}
+
+void KnobModel::press(int x, int y)
+{
+    if (enabled) {
+        userChanged = true;
+        const double c = xyToCursorAngle(x, y);
+        if (jumpToCursor) {
+            knobAngle = Limit(c - knobStartAngleRads, 0.0, knobRangeRads);
+            knobDelta = knobStartAngleRads;
+        } else {
+            knobDelta = c - knobAngle;
+        }
+        oldCursorAngle = c;
+    }
+    onMouseDown(x, y);
+}
+
+void KnobModel::drag(int x, int y)
+{
+    if (!enabled)
+        return;
+    double c = xyToCursorAngle(x, y);
+    const double diff = c - oldCursorAngle;
+    // The previous angle stays unwrapped: a drag through straight down keeps
+    // turning the same way instead of jumping to the other end.
+    if (std::abs(diff) > kHalfTurn)
+        c = diff > 0 ? c - kFullTurn : c + kFullTurn;
+    oldCursorAngle = c;
+    knobAngle = Limit(c - knobDelta, 0.0, knobRangeRads);
+    Value = convert2Value(knobAngle);
+    redraw();
+    onValueChanged();
+}
+
+void KnobModel::release(int x, int y)
+{
+    userChanged = false;
+    onMouseUp(x, y);
+}
+
+void KnobModel::wheel(int x, int y, int dx, int dy)
+{
+    if (enabled) {
+        const int direction = dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
+        userChanged = true;
+        Value = Limit(Value + direction * Globals::mouseWheelSign * valueScaleFactor, MinScaled, MaxScaled);
+        Update();
+        onMouseWheel(x, y, dx, dy);
+    }
+}
+
+void KnobModel::enter()
+{
+    onMouseEnter();
+}
+
+void KnobModel::exit()
+{
+    onMouseExit();
+}

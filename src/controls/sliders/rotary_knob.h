@@ -1,0 +1,92 @@
+#pragma once
+
+#include "controls/sliders/knob_model.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <memory>
+
+class QPainter;
+
+// The program's rotary knob: the KnobModel behind a QWidget that maps Qt's
+// mouse, wheel and enter/leave events onto it and paints the arc of ticks,
+// the turned knob, the label above and the value below. Owners set the
+// model's settings through model() and then open the knob (Open(), or the
+// first show does it), which derives the angles and shapes and leaves the
+// value unset (KnobModel::kNoValue) until the owner's Opened handler sets it.
+// Events reach owners as signals over direct connections. Main thread only.
+class RotaryKnob : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit RotaryKnob(QWidget* parent = nullptr);
+    ~RotaryKnob() override;
+
+    KnobModel& model();
+    const KnobModel& model() const;
+
+    double Value() const { return model().Value; }
+    void SetValue(double v) { model().SetValue(v); }
+    bool userChanged() const { return model().userChanged; }
+
+    // Colour of a knob drawn from shapes (useRealKnob off).
+    QColor knobColor = ControlKnobGrey();
+
+    // Derives the working state and builds the knob and tick shapes, then
+    // raises Opened. Safe to call again after the settings changed.
+    void Open();
+    bool isOpened() const { return m_opened; }
+
+    // The text below the knob.
+    QString Caption() const { return model().caption(); }
+    // The colour ticks and texts are drawn in now.
+    QColor textColour() const;
+    // The tick shape, in pixels, pointing straight down from its origin.
+    const QPainterPath& tickShape() const { return m_tick; }
+
+    QSize sizeHint() const override { return { 60, 66 }; }
+
+    static QColor ControlKnobGrey() { return QColor(64, 64, 64); }
+
+Q_SIGNALS:
+    void ValueChanged();
+    void Opened();
+    void MouseEnter();
+    void MouseExit();
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
+    void MouseWheel(int x, int y, int deltaX, int deltaY);
+
+protected:
+    virtual void baseValueChanged() { Q_EMIT ValueChanged(); }
+    virtual void baseMouseDown(int x, int y) { Q_EMIT MouseDown(x, y); }
+    virtual void baseMouseEnter() { Q_EMIT MouseEnter(); }
+    virtual void baseMouseExit() { Q_EMIT MouseExit(); }
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void makeKnob();
+    void makeTick();
+
+    class Hooks;
+    std::unique_ptr<Hooks> m_model;
+    QImage m_knob;
+    QPainterPath m_tick;
+    bool m_opened = false;
+    bool m_pressed = false;
+    QPoint m_wheelRest;
+};

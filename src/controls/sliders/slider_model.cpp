@@ -1,0 +1,295 @@
+#include "controls/sliders/slider_model.h"
+
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <algorithm>
+#include <cmath>
+
+using GlobalMethods::rounded;
+using GlobalMethods::truncated;
+
+namespace {
+// ln 10 cut to seven decimals, as the slider's own log mapping has it.
+constexpr double kLn10 = 2.3025851;
+} // namespace
+
+void SliderModel::setValueProperty(int v)
+{
+    SetValue(v);
+    Update();
+}
+
+void SliderModel::SetValue(int v)
+{
+    prevValue = v;
+    const double scale = valueScaleFactor != 0.0 ? valueScaleFactor : 1.0;
+    const double stepped = scale * rounded(v / scale);
+    const double low = Minimum * scale + valueOffset;
+    const double high = Maximum * scale + valueOffset;
+    mValue = truncated(GlobalMethods::Limit(truncated(stepped), low, high));
+    redraw();
+}
+
+void SliderModel::Update()
+{
+    onValueChanged();
+    userChanged = false;
+}
+
+void SliderModel::CallValueChanged(int v)
+{
+    SetValue(v);
+    userChanged = false;
+    onValueChanged();
+}
+
+void SliderModel::setEnabled(bool on)
+{
+    mEnabled = on;
+    redraw();
+}
+
+int SliderModel::GetValueFromCoords(int x, int y)
+{
+    const int pos = IsHorizontal ? x : y;
+    const int length = trackLength();
+    double f = length > 0 ? std::max(0.0, double(pos - 6 - LeftMargin) / length) : 0.0;
+    sliderFraction = f;
+    if (reverseDirection)
+        f = 1.0 - f;
+    double step;
+    if (LogValue)
+        step = rounded((Maximum - Minimum) * (std::pow(10.0, f) - 1.0) / 9.0 + Minimum);
+    else
+        step = rounded(f * (Maximum - Minimum) + Minimum);
+    step = GlobalMethods::Limit(step, Minimum, Maximum);
+    return rounded(step * valueScaleFactor + valueOffset);
+}
+
+int SliderModel::GetCoordsFromValue(int v)
+{
+    double f = 0.0;
+    if (rangeUsable())
+        f = std::max(0.0, ((v - valueOffset) / valueScaleFactor - Minimum) / (Maximum - Minimum));
+    sliderFraction = f;
+    if (LogValue)
+        f = std::log(9.0 * f + 1.0) / kLn10;
+    if (reverseDirection)
+        f = 1.0 - f;
+    return rounded(f * trackLength() + 6 + LeftMargin);
+}
+
+int SliderModel::GetPixelFromDigit(int digit) const
+{
+    double f = 0.0;
+    if (EndDigit > StartDigit)
+        f = std::max(0.0, double(digit - StartDigit) / (EndDigit - StartDigit));
+    if (LogValue)
+        f = std::log(9.0 * f + 1.0) / kLn10;
+    if (reverseDirection)
+        f = 1.0 - f;
+    return rounded(f * trackLength() + 6 + LeftMargin);
+}
+
+int SliderModel::GetThumbHalfWidth() const
+{
+    if (small)
+        return 6;
+    if (Round)
+        return 4;
+    return 8;
+}
+
+int SliderModel::GetBits() const
+{
+    // Horizontal track (bit 0), right to left (bit 1), the theme draws no
+    // thumb (bit 2 off), bit 3 always on.
+    return (IsHorizontal ? 1 : 0) | (reverseDirection ? 2 : 0) | 8;
+}
+
+void SliderModel::TrackSetup()
+{
+    trackWidth = width - LeftMargin - RightMargin - 12;
+    trackRight = width - RightMargin - 6;
+    trackHeight = height - 12;
+    ThumbHalfWidth = GetThumbHalfWidth();
+    IsHorizontal = height < width;
+    if (TextFont.isEmpty())
+        TextFont = QStringLiteral("System");
+    if (TextSize == 0)
+        TextSize = 10;
+    if (!Label.isEmpty())
+        HasLabel = true;
+    SliderHeight = 5;
+    if (PointsDownRight) {
+        if (HasLabel) {
+            LabelY = TextSize - 2;
+            SliderTop = TextSize + 2;
+        } else {
+            SliderTop = 3;
+        }
+        SliderBottom = SliderTop + SliderHeight;
+        TickTop = SliderBottom + 1;
+        TickBottom = TickTop + 3;
+    } else {
+        if (HasLabel) {
+            LabelY = height - 2;
+            SliderTop = height - TextSize - SliderHeight - 3;
+        } else {
+            SliderTop = height - SliderHeight - 2;
+        }
+        SliderBottom = SliderTop + SliderHeight;
+        TickTop = SliderTop - 3;
+        TickBottom = SliderTop + 1;
+    }
+    redraw();
+}
+
+int SliderModel::digitTextX(int tickX, int textWidth) const
+{
+    const int u = textWidth / 2;
+    return width < tickX + u ? tickX - (2 * u - 1) : tickX - u;
+}
+
+int SliderModel::tickStartY() const
+{
+    return PointsDownRight ? TickTop : TickBottom;
+}
+
+int SliderModel::digitBaseline() const
+{
+    return PointsDownRight ? TickBottom + (DigitSize != 0 ? DigitSize : TextSize) + 1 : TickTop - 2;
+}
+
+std::vector<SliderModel::Tick> SliderModel::ticks()
+{
+    std::vector<Tick> result;
+    if (TickSpacing == 0) {
+        StartDigit = Minimum;
+        EndDigit = Maximum;
+        TickSpacing = NumTickMarks != 0 ? (Maximum - Minimum) / NumTickMarks : 0;
+        DigitSpacing = 2 * TickSpacing;
+    }
+    if (DigitSize == 0)
+        DigitSize = TextSize;
+    // Digits advance by TickSpacing across StartDigit..EndDigit: anything else
+    // would never end or would divide by zero.
+    if (TickSpacing < 1 || EndDigit < StartDigit)
+        return result;
+    int d = StartDigit;
+    while (d <= EndDigit) {
+        Tick tick;
+        tick.digit = d;
+        tick.x = GetPixelFromDigit(d);
+        tick.labelled = DigitSpacing >= 1 && d % DigitSpacing == 0;
+        if (tick.labelled)
+            tick.text = QString::number(d);
+        result.push_back(tick);
+        const bool multiple = DigitSpacing != 0 ? d % DigitSpacing == 0 : d == 0;
+        if (d == StartDigit && StartDigit < TickSpacing && !multiple)
+            d = TickSpacing;
+        else if (d > EndDigit - TickSpacing)
+            break; // the next tick lies past the end (and d + TickSpacing might overflow)
+        else
+            d += TickSpacing;
+    }
+    return result;
+}
+
+QString SliderModel::valueBoxText() const
+{
+    return QString::number(mValue * displayScaleFactor) + units;
+}
+
+bool SliderModel::press(int x, int y)
+{
+    if (!mEnabled)
+        return false;
+    userChanged = true;
+    startValue = mValue;
+    onMouseDown(x, y);
+    mValue = GetValueFromCoords(x, y);
+    if (LiveScroll && mValue != prevValue) {
+        prevValue = mValue;
+        onValueChanged();
+    }
+    ThumbPressed = true;
+    redraw();
+    return true;
+}
+
+void SliderModel::drag(int x, int y)
+{
+    if (mEnabled) {
+        const auto liveStep = [this] {
+            if (LiveScroll && mValue != prevValue) {
+                onValueChanged();
+                prevValue = mValue;
+                redraw();
+            }
+        };
+        if (!AbortOnDragOut) {
+            mValue = GetValueFromCoords(x, y);
+            liveStep();
+        } else if (x > 0 && x < width && y > 0 && y < height) {
+            mValue = GetValueFromCoords(x, y);
+            ThumbPressed = true;
+            refreshed = false;
+            liveStep();
+        } else if (!refreshed) {
+            ThumbPressed = false;
+            mValue = startValue;
+            prevValue = startValue;
+            onValueChanged();
+            redraw();
+            refreshed = true;
+        }
+    }
+    onMouseDrag(x, y);
+}
+
+void SliderModel::release(int x, int y)
+{
+    ThumbPressed = false;
+    knobAlert = false;
+    if (!LiveScroll && mValue != prevValue) {
+        onValueChanged();
+        prevValue = mValue;
+    }
+    userChanged = false;
+    redraw();
+    onMouseUp(x, y);
+}
+
+void SliderModel::wheel(int x, int y, int dx, int dy, bool shift)
+{
+    if (mEnabled) {
+        userChanged = true;
+        ThumbPressed = true;
+        int steps = shift ? 10 : 1;
+        steps *= dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
+        mValue = truncated(mValue + steps * Globals::mouseWheelSign * valueScaleFactor);
+        SetValue(mValue);
+        Update();
+    }
+    onMouseUp(x, y);
+}
+
+void SliderModel::enter()
+{
+    cursorIn = true;
+    onMouseEnter();
+    if (showValue && mEnabled)
+        redraw();
+}
+
+void SliderModel::exit()
+{
+    ThumbPressed = false;
+    knobAlert = false;
+    cursorIn = false;
+    onMouseExit();
+    if (showValue && mEnabled)
+        redraw();
+}

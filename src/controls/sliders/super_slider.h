@@ -1,0 +1,87 @@
+#pragma once
+
+#include "controls/sliders/slider_model.h"
+
+#include <QColor>
+#include <QPixmap>
+#include <QWidget>
+
+#include <memory>
+
+class QPainter;
+
+// The program's own drawn slider: the SliderModel's value and gestures behind
+// a QWidget that maps Qt's mouse, wheel and enter/leave events onto it and
+// paints the track, the thumb with its coloured dot, ticks with digits, the
+// caption and the value box. Owners set the model's settings through model(),
+// call TrackSetup() after changing them once the slider has a size, and hear
+// its events as signals over direct connections (they read userChanged()
+// inside the slot). Main thread only.
+class SuperSlider : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit SuperSlider(QWidget* parent = nullptr);
+    ~SuperSlider() override;
+
+    SliderModel& model();
+    const SliderModel& model() const;
+
+    int value() const { return model().value(); }
+    // The value property: rounds and limits, then ValueChanged (always, also
+    // when the value stays the same) with userChanged as it was.
+    void setValue(int v) { model().setValueProperty(v); }
+    // Rounds and limits, raises nothing.
+    void SetValue(int v) { model().SetValue(v); }
+    void CallValueChanged(int v) { model().CallValueChanged(v); }
+    bool userChanged() const { return model().userChanged; }
+    void TrackSetup();
+
+    // Text colour for caption and digits when useTextColor is on; otherwise
+    // a readable colour for the window's background.
+    QColor TextColor = Qt::black;
+    bool useTextColor = false;
+
+    // The colour the caption and digits are drawn in now.
+    QColor myTextColor() const;
+    // The 11-by-11 thumb picture (made once per TrackSetup).
+    const QPixmap& thumbPicture() const { return m_thumb; }
+
+    QSize sizeHint() const override { return { 200, 34 }; }
+
+Q_SIGNALS:
+    void ValueChanged();
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
+    void MouseDrag(int x, int y);
+    void MouseEnter();
+    void MouseExit();
+    // At the start of every paint, so an owner can draw under the slider.
+    void Paint(QPainter* painter);
+
+protected:
+    // The base's events on their way to the owner; the undoable slider
+    // overrides them to record first.
+    virtual void baseValueChanged() { Q_EMIT ValueChanged(); }
+    virtual void baseMouseDown(int x, int y) { Q_EMIT MouseDown(x, y); }
+    virtual void baseMouseEnter() { Q_EMIT MouseEnter(); }
+    virtual void baseMouseExit() { Q_EMIT MouseExit(); }
+
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    class Hooks;
+    std::unique_ptr<Hooks> m_model;
+    QPixmap m_thumb;
+    bool m_pressed = false;
+    QPoint m_wheelRest; // angle delta short of a whole notch
+};

@@ -1,0 +1,363 @@
+#include "undo/widgets/undo_window.h"
+
+#include "moodfile/mood_file.h"
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "state/prefs_file.h"
+#include "undo/edit_menu_items.h"
+#include "undo/widgets/save_prompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+
+namespace {
+
+QPointer<UndoWindow> g_front;
+
+std::vector<UndoWindow*> openUndoWindows()
+{
+    std::vector<UndoWindow*> windows;
+    const auto all = QApplication::topLevelWidgets();
+    for (QWidget* w : all) {
+        if (auto* undoWindow = qobject_cast<UndoWindow*>(w); undoWindow != nullptr && undoWindow->isOpen())
+            windows.push_back(undoWindow);
+    }
+    return windows;
+}
+
+} // namespace
+
+UndoWindow::UndoWindow(int limit, QWidget* parent)
+    : QWidget(parent, parent != nullptr ? Qt::Window : Qt::WindowFlags())
+{
+    m_uMgr = new UndoStack(this, limit, this);
+    connect(m_uMgr, &UndoStack::changed, this, &UndoWindow::refreshMenusIfFront);
+}
+
+UndoWindow::~UndoWindow()
+{
+    // The stack's entries may name controls of this window: empty it while
+    // they still exist, and before the QWidget base deletes them.
+    m_uMgr->Reset();
+}
+
+void UndoWindow::open()
+{
+    m_open = true;
+    m_uMgr->ResetUndo();
+    SetUndoLimit();
+    g_front = this;
+    onOpen();
+    EnableMenuItems();
+}
+
+void UndoWindow::showEvent(QShowEvent* event)
+{
+    if (!m_open)
+        open();
+    QWidget::showEvent(event);
+}
+
+void UndoWindow::closeEvent(QCloseEvent* event)
+{
+    const bool cancelled = ErrorReporter::Guarded([&] {
+        const auto& quitting = UndoTools::hooks().quitting;
+        if (CancelClose(quitting ? quitting() : false))
+            return true;
+        return PromptToSaveChanges();
+    });
+    if (cancelled) {
+        event->ignore();
+        return;
+    }
+    ErrorReporter::Guarded([&] {
+        UndoTools::editItems().setUndo(QStringLiteral("Can't Undo"), false);
+        UndoTools::editItems().setRedo(QStringLiteral("Can't Redo"), false);
+        m_open = false;
+        onClose();
+    });
+    event->accept();
+}
+
+void UndoWindow::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_open) {
+        g_front = this;
+        EnableMenuItems();
+    }
+    QWidget::changeEvent(event);
+}
+
+void UndoWindow::refreshMenusIfFront()
+{
+    if (g_front == this)
+        EnableMenuItems();
+}
+
+bool UndoWindow::EditUndoAction()
+{
+    ErrorReporter::Guarded([&] { m_uMgr->Undo(); });
+    return true;
+}
+
+bool UndoWindow::EditRedoAction()
+{
+    ErrorReporter::Guarded([&] { m_uMgr->Redo(); });
+    return true;
+}
+
+void UndoWindow::EnableMenuItems()
+{
+    ErrorReporter::Guarded([&] {
+        const bool canUndo = m_uMgr->HasUndo();
+        UndoTools::editItems().setUndo(m_uMgr->undoMenuText(), canUndo);
+        const bool canRedo = m_uMgr->HasRedo();
+        UndoTools::editItems().setRedo(m_uMgr->redoMenuText(), canRedo);
+        onEnableMenuItems();
+    });
+}
+
+bool UndoWindow::PromptToSaveChanges()
+{
+    return ErrorReporter::Guarded([&] {
+        if (skipPrompt || Globals::AutoSaveFiles)
+            return false;
+        if (!m_uMgr->HasChanged())
+            return false;
+        show();
+        raise();
+        activateWindow();
+        const int answer = askToSave();
+        if (answer == SavePrompt::kSave) {
+            if (SaveChanges())
+                return false;
+            // Nothing written means nothing may be thrown away: the window
+            // stays open and changed, and a quit under way is called off.
+            if (const auto& cancel = UndoTools::hooks().cancelQuit)
+                cancel();
+            reportSaveFailure();
+            return true;
+        }
+        if (answer == SavePrompt::kDontSave) {
+            UnwindChanges();
+            return false;
+        }
+        if (const auto& cancel = UndoTools::hooks().cancelQuit)
+            cancel();
+        return true;
+    });
+}
+
+int UndoWindow::askToSave()
+{
+    SavePrompt prompt(this);
+    return prompt.PromptToSave();
+}
+
+void UndoWindow::reportSaveFailure()
+{
+    QMessageBox::warning(this, QStringLiteral("GlimWaver"),
+        QStringLiteral("The changes in this window could not be saved. The window stays open, so that "
+                       "nothing is lost."));
+}
+
+bool UndoWindow::SaveChanges()
+{
+    bool written = true;
+    const auto& hooks = UndoTools::hooks();
+    // The writers clear their own flag once the file is written, and keep it
+    // when it is not, so that a later save tries again.
+    if (Globals::SavePrefs)
+        written = (hooks.savePrefsFile && hooks.savePrefsFile()) && written;
+    if (Globals::SaveMoods)
+        written = (hooks.saveMoodsFile && hooks.saveMoodsFile()) && written;
+    Globals::SaveDelayCount = 0;
+    if (written)
+        m_uMgr->ClearChangeFlags();
+    else
+        m_uMgr->SetAquaChangeFlag();
+    return written;
+}
+
+void UndoWindow::UnwindChanges()
+{
+    ErrorReporter::Guarded([&] {
+        hide();
+        // Back to the save point from either side: a history undone past it
+        // is redone forward again. Every replay moves the position by one, so
+        // the walk ends; the bound only guards against a sender that
+        // rewrites the history while it is replayed.
+        int steps = static_cast<int>(m_uMgr->actions().size()) + 1;
+        while (m_uMgr->index() > m_uMgr->saveIndex() && m_uMgr->HasUndo() && steps-- > 0)
+            m_uMgr->Undo();
+        while (m_uMgr->index() < m_uMgr->saveIndex() && m_uMgr->HasRedo() && steps-- > 0)
+            m_uMgr->Redo();
+        const bool reached = !m_uMgr->HasChanged();
+        const auto& hooks = UndoTools::hooks();
+        if (hooks.savePrefsFile)
+            hooks.savePrefsFile();
+        if (hooks.saveMoodsFile)
+            hooks.saveMoodsFile();
+        m_uMgr->ClearChangeFlags();
+        if (!reached)
+            reportUnwindIncomplete();
+    });
+}
+
+void UndoWindow::reportUnwindIncomplete()
+{
+    QMessageBox::information(this, QStringLiteral("GlimWaver"),
+        QStringLiteral("Not every change in this window could be undone. The changes that remain are kept."));
+}
+
+void UndoWindow::SetUndoLimit()
+{
+    m_uMgr->SetUndoLimit(UndoTools::theUndoLimit);
+}
+
+void UndoWindow::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
+{
+    ErrorReporter::Guarded([&] {
+        if (!action)
+            return;
+        auto report = std::make_shared<ChangeAction>(this, objectVariant(oldButton.data()));
+        QObject* button = action->senderObject();
+        if (button == oldButton.data())
+            return;
+        report->menuText = menuText;
+        Q_EMIT Modified(report);
+        oldButton = button;
+    });
+}
+
+void UndoWindow::Undo(const UndoableActionPtr& action)
+{
+    ErrorReporter::Guarded([&] {
+        auto* change = dynamic_cast<ChangeAction*>(action.get());
+        QObject* previous = change != nullptr ? variantObject(change->oldContents) : nullptr;
+        if (auto* button = dynamic_cast<WindowRadioButton*>(previous)) {
+            button->setUserChecked(true);
+            button->setSelected(true);
+            button->setUserChecked(false);
+        } else if (auto* current = dynamic_cast<WindowRadioButton*>(oldButton.data())) {
+            current->setUserChecked(true);
+            current->setSelected(false);
+            current->setUserChecked(false);
+        }
+        FireModifiedEvent(std::make_shared<ChangeAction>(dynamic_cast<UndoProvider*>(previous)), QString());
+    });
+}
+
+void UndoWindow::setModifiedMark(bool modified)
+{
+    if (isWindow())
+        GlobalMethods::SetWindowModified(this, modified);
+}
+
+void UndoWindow::showPageOf(UndoProvider* sender)
+{
+    auto* control = dynamic_cast<QWidget*>(sender);
+    if (control == nullptr)
+        return;
+    // Only a control placed directly on a page switches pages; one inside a
+    // group box on a page does not.
+    QWidget* page = control->parentWidget();
+    if (page == nullptr)
+        return;
+    auto* pages = qobject_cast<QStackedWidget*>(page->parentWidget());
+    if (pages == nullptr)
+        return;
+    if (auto* tabs = qobject_cast<QTabWidget*>(pages->parentWidget());
+        tabs != nullptr && tabs->indexOf(page) >= 0)
+        tabs->setCurrentWidget(page);
+    else
+        pages->setCurrentWidget(page);
+}
+
+namespace UndoTools {
+
+ProgramHooks& hooks()
+{
+    static ProgramHooks programHooks {
+        [] { return Globals::SavePrefsFile(); },
+        [] { return Globals::SaveMoodsFile(); },
+        {},
+        {},
+    };
+    return programHooks;
+}
+
+EditMenuItems& editItems()
+{
+    static EditMenuItems items;
+    return items;
+}
+
+void bindEditActions(QAction* undo, QAction* redo)
+{
+    auto apply = [undo = QPointer<QAction>(undo), redo = QPointer<QAction>(redo)] {
+        if (undo) {
+            undo->setText(editItems().undoText());
+            undo->setEnabled(editItems().undoEnabled());
+        }
+        if (redo) {
+            redo->setText(editItems().redoText());
+            redo->setEnabled(editItems().redoEnabled());
+        }
+    };
+    apply();
+    QObject::connect(&editItems(), &EditMenuItems::changed, undo, apply);
+    QObject::connect(undo, &QAction::triggered, undo, [] {
+        if (UndoWindow* w = frontWindow())
+            w->EditUndoAction();
+    });
+    QObject::connect(redo, &QAction::triggered, redo, [] {
+        if (UndoWindow* w = frontWindow())
+            w->EditRedoAction();
+    });
+}
+
+UndoWindow* frontWindow()
+{
+    if (g_front != nullptr && g_front->isOpen())
+        return g_front.data();
+    return nullptr;
+}
+
+void ResetUndoWindows()
+{
+    ErrorReporter::Guarded([] {
+        for (UndoWindow* w : openUndoWindows())
+            w->uMgr()->ResetUndo();
+    });
+}
+
+void ResetDirtyWindows()
+{
+    ErrorReporter::Guarded([] {
+        for (UndoWindow* w : openUndoWindows())
+            w->uMgr()->ClearChangeFlags();
+    });
+}
+
+void SetLimit()
+{
+    ErrorReporter::Guarded([] {
+        const auto windows = openUndoWindows();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+            (*it)->SetUndoLimit();
+    });
+}
+
+void PopUndo(QWidget* window)
+{
+    if (auto* w = qobject_cast<UndoWindow*>(window))
+        w->uMgr()->PopUndoStack();
+}
+
+} // namespace UndoTools
