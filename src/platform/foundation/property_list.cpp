@@ -22,7 +22,7 @@ public:
     QVariant read(QString& errorText)
     {
         QVariant root;
-        if (nextStart()) {
+        if (firstStart()) {
             if (m_xml.name() == QLatin1String("plist")) {
                 if (nextStart())
                     root = value(0);
@@ -50,10 +50,57 @@ public:
     }
 
 private:
+    // Moves to the root element. The reader never fetches an external entity
+    // but would quietly drop it; a list that declares one is refused instead.
+    bool firstStart()
+    {
+        while (!m_xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::StartElement)
+                return true;
+            if (token != QXmlStreamReader::DTD)
+                continue;
+            const QXmlStreamEntityDeclarations entities = m_xml.entityDeclarations();
+            for (const QXmlStreamEntityDeclaration& entity : entities) {
+                if (!entity.systemId().isEmpty() || !entity.publicId().isEmpty()) {
+                    fail(QStringLiteral("The external entity %1 is not allowed.").arg(entity.name()));
+                    return false;
+                }
+            }
+        }
+        return false;
+    }
+
     // Moves to the next start element inside the current one; false at its end.
     bool nextStart() { return m_xml.readNextStartElement(); }
 
-    QString text() { return m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement); }
+    // The text of the element the reader is on, up to its end. An entity
+    // the reader leaves unresolved (an external one) is refused, never
+    // fetched or dropped.
+    QString text()
+    {
+        QString collected;
+        while (!m_xml.atEnd()) {
+            switch (m_xml.readNext()) {
+            case QXmlStreamReader::Characters:
+                collected += m_xml.text();
+                break;
+            case QXmlStreamReader::EndElement:
+                return collected;
+            case QXmlStreamReader::EntityReference:
+                fail(QStringLiteral("The entity &%1; is not allowed.").arg(m_xml.name()));
+                return {};
+            case QXmlStreamReader::StartElement:
+                fail(QStringLiteral("<%1> is not allowed inside text.").arg(m_xml.name()));
+                return {};
+            case QXmlStreamReader::Invalid:
+                return {};
+            default:
+                break;
+            }
+        }
+        return collected;
+    }
 
     QVariant fail(const QString& message)
     {
