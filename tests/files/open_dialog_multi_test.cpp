@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,9 @@ QStringList showAndDrive(OpenDialogMulti dialog, std::function<void(QFileDialog&
             return;
         }
         drive(*open);
+        // A failed expectation inside drive must not leave the test waiting.
+        if (open->isVisible())
+            open->reject();
     };
     QTimer::singleShot(0, *poll);
     const QStringList chosen = dialog.Show(nullptr);
@@ -81,7 +85,8 @@ TEST_F(OpenDialogFixture, EachCommandsDialogShowsItsCaptionsAndFilter)
         QString title, prompt, filter;
     };
     const Case cases[] = {
-        { OpenDialogMulti::ForMoodFiles(), "Add Mood File(s)", "Select the file(s) to Add", "Mood files (*.glwv)" },
+        { OpenDialogMulti::ForMoodFiles(), "Add Mood File(s)", "Select the file(s) to Add",
+            "Mood files (*.glwv)" },
         { OpenDialogMulti::ForSoundfiles(), "Soundfiles", "Select the soundfile(s) to add",
             "Soundfiles (*.aiff *.aif *.aifc *.wav *.caf *.flac *.ogg *.oga *.mp3)" },
         { OpenDialogMulti::ForPictures(), "Add Picture File(s)", "Select the file(s) to Add",
@@ -111,8 +116,13 @@ TEST_F(OpenDialogFixture, EachCommandsDialogShowsItsCaptionsAndFilter)
 
 TEST_F(OpenDialogFixture, ThreeChosenFilesComeBackInTheOrderChosen)
 {
-    const QStringList chosen = showAndDrive(inDir(OpenDialogMulti::ForSoundfiles()),
-        [](QFileDialog& dialog) { choose(dialog, "\"c.wav\" \"a.wav\" \"b.wav\""); });
+    const QStringList chosen = showAndDrive(inDir(OpenDialogMulti::ForSoundfiles()), [](QFileDialog& dialog) {
+        // Once the folder is listed, typing selects the files in the list
+        // as well, which is the path a user's choice takes.
+        auto* list = dialog.findChild<QListView*>("listView");
+        EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) == 3; }));
+        choose(dialog, "\"c.wav\" \"a.wav\" \"b.wav\"");
+    });
     EXPECT_EQ(chosen, (QStringList { canonical("c.wav"), canonical("a.wav"), canonical("b.wav") }));
 }
 
@@ -120,10 +130,11 @@ TEST_F(OpenDialogFixture, AFileGoneBeforeUseIsLeftOutAndNamed)
 {
     ScriptedAsker asker;
     const QString gone = dir.filePath("b.wav");
-    const QStringList chosen = showAndDrive(inDir(OpenDialogMulti::ForSoundfiles()), [gone](QFileDialog& dialog) {
-        QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog, [gone] { QFile::remove(gone); });
-        choose(dialog, "\"a.wav\" \"b.wav\"");
-    });
+    const QStringList chosen = showAndDrive(
+        inDir(OpenDialogMulti::ForSoundfiles()), [gone](QFileDialog& dialog) {
+            QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog, [gone] { QFile::remove(gone); });
+            choose(dialog, "\"a.wav\" \"b.wav\"");
+        });
     EXPECT_EQ(chosen, QStringList { canonical("a.wav") });
     ASSERT_EQ(asker.questions.size(), 1u);
     EXPECT_TRUE(asker.questions[0].explanation.contains("b.wav"));

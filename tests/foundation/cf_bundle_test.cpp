@@ -78,7 +78,8 @@ TEST_F(BundleFixture, NamedResourcesStayInsideTheResourceFolder)
 {
     const CFBundle bundle(dir.path());
     EXPECT_EQ(bundle.GetResourceFolder(), QFileInfo(resources).canonicalFilePath());
-    EXPECT_EQ(bundle.GetNamedResource("Rain", "aiff"), QFileInfo(resources + "/Rain.aiff").canonicalFilePath());
+    EXPECT_EQ(
+        bundle.GetNamedResource("Rain", "aiff"), QFileInfo(resources + "/Rain.aiff").canonicalFilePath());
     EXPECT_EQ(bundle.GetNamedResource("index", "html", "help"),
         QFileInfo(resources + "/help/index.html").canonicalFilePath());
 

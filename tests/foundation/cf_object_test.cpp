@@ -84,7 +84,8 @@ TEST(CFObjectTest, TheFactoryWrapsEachValueInItsOwnClass)
     EXPECT_NE(dynamic_cast<CFNumber*>(CreateObjectFromReference(qlonglong(7)).get()), nullptr);
     EXPECT_NE(dynamic_cast<CFDate*>(CreateObjectFromReference(CFDate::ReferenceDate()).get()), nullptr);
     EXPECT_NE(dynamic_cast<CFArray*>(CreateObjectFromReference(QVariantList { 1 }).get()), nullptr);
-    EXPECT_NE(dynamic_cast<CFDictionary*>(CreateObjectFromReference(QVariantMap { { "k", 1 } }).get()), nullptr);
+    EXPECT_NE(
+        dynamic_cast<CFDictionary*>(CreateObjectFromReference(QVariantMap { { "k", 1 } }).get()), nullptr);
     // A mutable wrapper's value comes back in the immutable class.
     CFMutableString mutableText("m");
     EXPECT_EQ(typeid(*CreateObjectFromReference(mutableText.GetReference())), typeid(CFString));

@@ -44,7 +44,8 @@ TEST(PropertyListTest, AWellFormedListGivesItsRootWithEveryType)
     ASSERT_NE(dynamic_cast<CFArray*>(list.get()), nullptr);
     EXPECT_EQ(dynamic_cast<CFArray*>(list.get())->Count(), 2);
 
-    EXPECT_NE(dynamic_cast<CFString*>(CFData("<string>bare</string>").CreateObjectFromPropertyList(error).get()),
+    EXPECT_NE(
+        dynamic_cast<CFString*>(CFData("<string>bare</string>").CreateObjectFromPropertyList(error).get()),
         nullptr);
 }
 

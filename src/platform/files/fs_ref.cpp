@@ -46,7 +46,7 @@ FSRef::FSRef(const QString& folderItem)
 
 QString FSRef::GetFolderItem()
 {
-    struct stat held {};
+    struct stat held { };
     if (::fstat(*m_fd, &held) != 0) {
         m_lastError = kInternalError;
         return {};
@@ -57,7 +57,7 @@ QString FSRef::GetFolderItem()
     }
     // Where it was is the usual answer; the descriptor's own link says where
     // it went.
-    struct stat there {};
+    struct stat there { };
     QString path = m_path;
     if (!statPath(path, there) || !sameFile(held, there)) {
         path = QFileInfo(QStringLiteral("/proc/self/fd/%1").arg(*m_fd)).symLinkTarget();
@@ -73,7 +73,7 @@ QString FSRef::GetFolderItem()
 
 FSCatalogInfo FSRef::GetCatalogInfo() const
 {
-    struct stat held {};
+    struct stat held { };
     if (::fstat(*m_fd, &held) != 0)
         throw FSRefException(-errno);
     if (held.st_nlink == 0)
@@ -92,7 +92,8 @@ int FSRef::SetPermissions(const FSPermissions& permissions)
         return m_lastError;
     // Through the descriptor's link, so it is this very file that changes.
     const QByteArray link = QStringLiteral("/proc/self/fd/%1").arg(*m_fd).toLatin1();
-    m_lastError = ::chmod(link.constData(), static_cast<mode_t>(permissions.mode & 07777)) == 0 ? kNoErr : -errno;
+    m_lastError
+        = ::chmod(link.constData(), static_cast<mode_t>(permissions.mode & 07777)) == 0 ? kNoErr : -errno;
     return m_lastError;
 }
 

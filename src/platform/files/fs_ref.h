@@ -27,7 +27,7 @@ struct FSPermissions {
 
 struct FSCatalogInfo {
     std::uint64_t volumeID = 0; // the file system's device number
-    std::uint64_t NodeID = 0;   // the file's inode number
+    std::uint64_t NodeID = 0; // the file's inode number
     FSPermissions permissions;
 };
 

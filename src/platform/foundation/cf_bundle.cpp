@@ -132,8 +132,8 @@ bool CFBundle::isMain() const
 
 bool CFBundle::isPlainName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".") && name != QLatin1String("..")
-        && !name.contains(QChar(0));
+    return !name.isEmpty() && !name.contains(u'/') && name != QLatin1String(".")
+        && name != QLatin1String("..") && !name.contains(QChar(0));
 }
 
 QString CFBundle::GetLocation() const

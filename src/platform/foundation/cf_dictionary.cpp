@@ -7,7 +7,8 @@ CFDictionary::CFDictionary(const QVariantMap& pairs)
     pCFObjectRef = pairs;
 }
 
-CFDictionary::CFDictionary(const std::vector<const CFObject*>& keys, const std::vector<const CFObject*>& values)
+CFDictionary::CFDictionary(
+    const std::vector<const CFObject*>& keys, const std::vector<const CFObject*>& values)
 {
     if (keys.size() != values.size())
         throw NilObjectException();

@@ -39,8 +39,8 @@ public:
     // Calls applier once per pair; a null applier raises CFNilObjectException.
     void ApplyFunction(iCFDictionaryApplier* applier, int context) const;
     // Key i belongs to value i.
-    void GetKeysAndValues(std::vector<std::unique_ptr<CFObject>>& keys,
-        std::vector<std::unique_ptr<CFObject>>& values) const;
+    void GetKeysAndValues(
+        std::vector<std::unique_ptr<CFObject>>& keys, std::vector<std::unique_ptr<CFObject>>& values) const;
     std::vector<std::unique_ptr<CFObject>> GetKeys() const;
     std::vector<std::unique_ptr<CFObject>> GetValues() const;
     QVariantList GetRawKeys() const;

@@ -55,8 +55,8 @@ bool CFObject::Equals(const CFObject* other) const
     return pCFObjectRef == other->pCFObjectRef;
 }
 
-void CheckCFTypeRef(const QVariant& ref, const QString& className, const QString& methodName,
-    const QString& functionName)
+void CheckCFTypeRef(
+    const QVariant& ref, const QString& className, const QString& methodName, const QString& functionName)
 {
     if (!ref.isValid())
         throw CFTypeRefException(className, methodName, functionName);

@@ -81,8 +81,8 @@ protected:
 
 // Raises CFTypeRefException(className, methodName, functionName) for a
 // value-less ref; nothing otherwise.
-void CheckCFTypeRef(const QVariant& ref, const QString& className, const QString& methodName,
-    const QString& functionName);
+void CheckCFTypeRef(
+    const QVariant& ref, const QString& className, const QString& methodName, const QString& functionName);
 
 namespace CoreFoundation {
 

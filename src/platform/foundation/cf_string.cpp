@@ -218,8 +218,8 @@ CFType::CFType(QVariant ref)
     : m_ref(std::move(ref))
 {
     if (!m_ref.isValid())
-        throw InvalidParameterException(QStringLiteral("CFType"), QStringLiteral("Constructor"),
-            QStringLiteral("theRef cannot be 0"));
+        throw InvalidParameterException(
+            QStringLiteral("CFType"), QStringLiteral("Constructor"), QStringLiteral("theRef cannot be 0"));
 }
 
 QString CFType::TypeDescription() const

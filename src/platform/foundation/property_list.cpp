@@ -1,10 +1,10 @@
 #include "platform/foundation/cf_data.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QXmlStreamReader>
+#include <algorithm>
 
 namespace {
 
@@ -129,10 +129,11 @@ private:
         if (name == QLatin1String("integer")) {
             const QString digits = text().trimmed();
             bool ok = false;
-            const bool hex = digits.startsWith(QLatin1String("0x")) || digits.startsWith(QLatin1String("-0x"));
-            const qlonglong number = hex
-                ? (digits.startsWith(u'-') ? -digits.mid(3).toLongLong(&ok, 16) : digits.mid(2).toLongLong(&ok, 16))
-                : digits.toLongLong(&ok, 10);
+            const bool hex
+                = digits.startsWith(QLatin1String("0x")) || digits.startsWith(QLatin1String("-0x"));
+            const qlonglong number = hex ? (digits.startsWith(u'-') ? -digits.mid(3).toLongLong(&ok, 16)
+                                                                    : digits.mid(2).toLongLong(&ok, 16))
+                                         : digits.toLongLong(&ok, 10);
             if (!ok)
                 return fail(QStringLiteral("\"%1\" is not an integer.").arg(digits));
             return number;
