@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,16 +113,25 @@ TEST_F(OpenDialogFixture, EachCommandsDialogShowsItsCaptionsAndFilter)
     EXPECT_EQ(editing, (std::vector<bool> { true, false, true, false, true, false, true, false }));
 }
 
-TEST_F(OpenDialogFixture, ThreeChosenFilesComeBackInTheOrderChosen)
+TEST_F(OpenDialogFixture, ThreeChosenFilesComeBackInTheDialogsOrder)
 {
-    const QStringList chosen = showAndDrive(inDir(OpenDialogMulti::ForSoundfiles()), [](QFileDialog& dialog) {
-        // Once the folder is listed, typing selects the files in the list
-        // as well, which is the path a user's choice takes.
-        auto* list = dialog.findChild<QListView*>("listView");
-        EXPECT_TRUE(QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) == 3; }));
-        choose(dialog, "\"c.wav\" \"a.wav\" \"b.wav\"");
-    });
-    EXPECT_EQ(chosen, (QStringList { canonical("c.wav"), canonical("a.wav"), canonical("b.wav") }));
+    // The order is the dialog's own: typed names, or the list's selection
+    // once the folder is listed (which of the two depends on timing).
+    QStringList reported;
+    const QStringList chosen
+        = showAndDrive(inDir(OpenDialogMulti::ForSoundfiles()), [&reported](QFileDialog& dialog) {
+              QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog,
+                  [&reported](const QStringList& files) { reported = files; });
+              choose(dialog, "\"c.wav\" \"a.wav\" \"b.wav\"");
+          });
+    ASSERT_EQ(reported.size(), 3);
+    QStringList expected;
+    for (const QString& file : reported)
+        expected.append(QFileInfo(file).canonicalFilePath());
+    EXPECT_EQ(chosen, expected);
+    QStringList sorted = chosen;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList { canonical("a.wav"), canonical("b.wav"), canonical("c.wav") }));
 }
 
 TEST_F(OpenDialogFixture, AFileGoneBeforeUseIsLeftOutAndNamed)

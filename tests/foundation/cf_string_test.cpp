@@ -37,6 +37,7 @@ TEST(CFStringTest, ComparisonsAreCaseSensitiveAndNullComesFirst)
     EXPECT_EQ(abc.Compare(CFString("ABC"), 1), 0);
     EXPECT_EQ(abc.Compare(CFString("abd"), 0), -1);
     EXPECT_EQ(abc + "!", "abc!");
+    EXPECT_EQ(QStringLiteral("!") + abc, "!abc");
 }
 
 TEST(CFStringTest, MutableStringEdits)

@@ -50,6 +50,12 @@ protected:
     const QString& text(const char* methodName, const char* className) const;
 };
 
+// text followed by the string's text.
+inline QString operator+(const QString& text, const CFString& string)
+{
+    return text + string.Value();
+}
+
 class CFMutableString : public CFString {
 public:
     CFMutableString() = default;
