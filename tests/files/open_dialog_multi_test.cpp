@@ -1,0 +1,172 @@
+#include "platform/files/open_dialog_multi.h"
+
+#include "scripted_asker.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// Runs drive on the dialog once it is up, from inside its own event loop.
+QStringList showAndDrive(OpenDialogMulti dialog, std::function<void(QFileDialog&)> drive)
+{
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [drive, poll] {
+        auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (open == nullptr) {
+            QTimer::singleShot(10, *poll);
+            return;
+        }
+        drive(*open);
+        // A failed expectation inside drive must not leave the test waiting.
+        if (open->isVisible())
+            open->reject();
+    };
+    QTimer::singleShot(0, *poll);
+    const QStringList chosen = dialog.Show(nullptr);
+    *poll = nullptr;
+    return chosen;
+}
+
+QPushButton* button(QFileDialog& dialog, QDialogButtonBox::StandardButton which)
+{
+    return dialog.findChild<QDialogButtonBox*>("buttonBox")->button(which);
+}
+
+void choose(QFileDialog& dialog, const QString& typed)
+{
+    dialog.findChild<QLineEdit*>("fileNameEdit")->setText(typed);
+    QTest::mouseClick(button(dialog, QDialogButtonBox::Open), Qt::LeftButton);
+}
+
+class OpenDialogFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : { "a.wav", "b.wav", "c.wav" }) {
+            QFile file(dir.filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        OpenDialogMulti::setEditControlsHook([this](bool on) { editing.push_back(on); });
+    }
+    void TearDown() override { OpenDialogMulti::setEditControlsHook({}); }
+
+    OpenDialogMulti inDir(OpenDialogMulti dialog)
+    {
+        dialog.startFolder = dir.path();
+        return dialog;
+    }
+    QString canonical(const char* name) { return QFileInfo(dir.filePath(name)).canonicalFilePath(); }
+
+    QTemporaryDir dir;
+    std::vector<bool> editing;
+};
+
+} // namespace
+
+TEST_F(OpenDialogFixture, EachCommandsDialogShowsItsCaptionsAndFilter)
+{
+    struct Case {
+        OpenDialogMulti dialog;
+        QString title, prompt, filter;
+    };
+    const Case cases[] = {
+        { OpenDialogMulti::ForMoodFiles(), "Add Mood File(s)", "Select the file(s) to Add",
+            "Mood files (*.glwv)" },
+        { OpenDialogMulti::ForSoundfiles(), "Soundfiles", "Select the soundfile(s) to add",
+            "Soundfiles (*.aiff *.aif *.aifc *.wav *.caf *.flac *.ogg *.oga *.mp3)" },
+        { OpenDialogMulti::ForPictures(), "Add Picture File(s)", "Select the file(s) to Add",
+            FileTypes::Filter("Pictures", FileTypes::PictureExtensions()) },
+        { OpenDialogMulti::ForSynthBanks(), "Add Synth File", "Select the synth file(s) to add",
+            "Synthesizer banks (*.sf2 *.sf3 *.dls)" },
+    };
+    for (const Case& c : cases) {
+        bool seen = false;
+        const QStringList chosen = showAndDrive(inDir(c.dialog), [&](QFileDialog& dialog) {
+            seen = true;
+            EXPECT_EQ(dialog.windowTitle(), c.title);
+            EXPECT_EQ(dialog.findChild<QLabel*>("promptLabel")->text(), c.prompt);
+            EXPECT_EQ(button(dialog, QDialogButtonBox::Open)->text(), "Add");
+            EXPECT_EQ(button(dialog, QDialogButtonBox::Cancel)->text(), "Cancel");
+            EXPECT_EQ(dialog.nameFilters(), QStringList { c.filter });
+            EXPECT_EQ(dialog.windowModality(), Qt::ApplicationModal);
+            EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+            QTest::mouseClick(button(dialog, QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        EXPECT_TRUE(seen) << c.title.toStdString();
+        EXPECT_TRUE(chosen.isEmpty()) << c.title.toStdString();
+    }
+    // The menus are told around every dialog.
+    EXPECT_EQ(editing, (std::vector<bool> { true, false, true, false, true, false, true, false }));
+}
+
+TEST_F(OpenDialogFixture, ThreeChosenFilesComeBackInTheDialogsOrder)
+{
+    // The order is the dialog's own: typed names, or the list's selection
+    // once the folder is listed (which of the two depends on timing).
+    QStringList reported;
+    const QStringList chosen
+        = showAndDrive(inDir(OpenDialogMulti::ForSoundfiles()), [&reported](QFileDialog& dialog) {
+              QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog,
+                  [&reported](const QStringList& files) { reported = files; });
+              choose(dialog, "\"c.wav\" \"a.wav\" \"b.wav\"");
+          });
+    ASSERT_EQ(reported.size(), 3);
+    QStringList expected;
+    for (const QString& file : reported)
+        expected.append(QFileInfo(file).canonicalFilePath());
+    EXPECT_EQ(chosen, expected);
+    QStringList sorted = chosen;
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList { canonical("a.wav"), canonical("b.wav"), canonical("c.wav") }));
+}
+
+TEST_F(OpenDialogFixture, AFileGoneBeforeUseIsLeftOutAndNamed)
+{
+    ScriptedAsker asker;
+    const QString gone = dir.filePath("b.wav");
+    const QStringList chosen = showAndDrive(
+        inDir(OpenDialogMulti::ForSoundfiles()), [gone](QFileDialog& dialog) {
+            QObject::connect(&dialog, &QFileDialog::filesSelected, &dialog, [gone] { QFile::remove(gone); });
+            choose(dialog, "\"a.wav\" \"b.wav\"");
+        });
+    EXPECT_EQ(chosen, QStringList { canonical("a.wav") });
+    ASSERT_EQ(asker.questions.size(), 1u);
+    EXPECT_TRUE(asker.questions[0].explanation.contains("b.wav"));
+}
+
+TEST(OpenDialogTest, ChosenFilesResolveOrAreNamedAsGone)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("here.glwv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    QStringList vanished;
+    const QStringList files = OpenDialogMulti::ResolveChosenFiles(
+        { dir.filePath("gone.glwv"), dir.filePath("here.glwv"), QString() }, vanished);
+    EXPECT_EQ(files, QStringList { QFileInfo(dir.filePath("here.glwv")).canonicalFilePath() });
+    EXPECT_EQ(vanished, (QStringList { "gone.glwv", "" }));
+}
+
+TEST(FileTypesTest, FiltersFromExtensionLists)
+{
+    EXPECT_EQ(FileTypes::Filter("Banks", { "SF2", "sf2", "dls" }), "Banks (*.sf2 *.dls)");
+    EXPECT_EQ(FileTypes::Filter("Anything", {}), "");
+    const QStringList pictures = FileTypes::PictureExtensions();
+    for (const char* always : { "png", "jpg", "bmp", "gif" })
+        EXPECT_TRUE(pictures.contains(always)) << always;
+    EXPECT_FALSE(pictures.contains("svg"));
+    EXPECT_FALSE(FileTypes::SoundfileExtensions().contains("m4a"));
+}
