@@ -35,7 +35,9 @@ protected:
             return false;
         // A failure inside the handler is not caught here: it travels on to
         // the application's own handler of escaped failures.
-        return m_handler->HandleCarbonEvent(watched, event);
+        const bool handled = m_handler->HandleCarbonEvent(watched, event);
+        event->setAccepted(handled);
+        return handled;
     }
 
 private:

@@ -19,7 +19,10 @@ public:
 };
 
 // The registry that routes events of chosen types on one target to a handler
-// object. One handler object has at most one target: installing it again,
+// object. The handler's answer is also left in the event's accepted flag,
+// so that the sender of an event made not accepted learns whether a handler
+// took it (sendEvent's own answer is true for any custom event a QObject
+// receives). One handler object has at most one target: installing it again,
 // on the same or another target, changes nothing. It starts with no event
 // types; AddEvent adds them one by one. Main thread only.
 namespace CarbonEvents {

@@ -32,6 +32,7 @@ CommandEvent::CommandEvent(Kind kind, QString command, QMenu* menu, int item, qu
     , m_item(item)
     , m_menuContext(menuContext)
 {
+    setAccepted(false); // until a handler takes it
 }
 
 bool CarbonEventMenuHandler::HandleCarbonEvent(QObject* /*target*/, QEvent* event)

@@ -12,7 +12,8 @@
 class MacMenu;
 
 // A menu command on its way to a handler: its four-character code, the menu
-// and the item (from 1) it was chosen from. Sent to the application object.
+// and the item (from 1) it was chosen from. Sent to the application object;
+// accepted afterwards when a handler carried it out.
 class CommandEvent : public QEvent {
 public:
     enum Kind { ProcessCommand = 1, UpdateStatus = 2 };

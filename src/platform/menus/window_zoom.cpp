@@ -20,6 +20,7 @@ ZoomBoxEvent::ZoomBoxEvent(bool optionHeld)
     : QEvent(eventType())
     , m_optionHeld(optionHeld)
 {
+    setAccepted(false); // until a handler takes it
 }
 
 QEvent::Type ToolbarButtonEvent::eventType()
@@ -31,6 +32,7 @@ QEvent::Type ToolbarButtonEvent::eventType()
 ToolbarButtonEvent::ToolbarButtonEvent()
     : QEvent(eventType())
 {
+    setAccepted(false);
 }
 
 ZoomDecision zoomBoxDecision(bool normal, bool optionHeld, bool windowSmall)
@@ -91,7 +93,8 @@ protected:
             return false;
         const bool option = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::AltModifier);
         ZoomBoxEvent click(option);
-        if (!QCoreApplication::sendEvent(m_window, &click))
+        QCoreApplication::sendEvent(m_window, &click);
+        if (!click.isAccepted())
             return false;
         // Taken as a switch of small mode: undo the maximise once this
         // state change is over.

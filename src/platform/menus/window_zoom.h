@@ -9,7 +9,8 @@
 class QWidget;
 
 // A click on the main window's zoom box: on Linux the window manager's
-// maximise. optionHeld is the Alt key at the moment of the click.
+// maximise. optionHeld is the Alt key at the moment of the click. Accepted
+// afterwards when a handler took the click.
 class ZoomBoxEvent : public QEvent {
 public:
     static QEvent::Type eventType();
