@@ -6,7 +6,11 @@
 #include "services/exceptions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
+#include <QStyle>
+#include <QPainter>
+#include <QPixmap>
 
 namespace {
 
@@ -24,6 +28,30 @@ QList<QAction*> itemActions(const QToolBar* toolbar)
     return items;
 }
 
+// The glyph the customisation dialog shows for a separator or a space.
+QIcon spacerGlyph(const QString& identifier)
+{
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1, Qt::DotLine));
+    if (identifier == HIToolbarModule::kSeparatorIdentifier) {
+        p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+        p.drawLine(12, 2, 12, 21);
+    } else {
+        p.drawRect(2, 5, 19, 13);
+        if (identifier == HIToolbarModule::kFlexibleSpaceIdentifier) {
+            p.setPen(QPen(QColor(0x60, 0x60, 0x60), 1));
+            p.drawLine(5, 11, 18, 11);
+            p.drawLine(5, 11, 8, 8);
+            p.drawLine(5, 11, 8, 14);
+            p.drawLine(18, 11, 15, 8);
+            p.drawLine(18, 11, 15, 14);
+        }
+    }
+    return QIcon(pixmap);
+}
+
 // The face of a standard item: its caption, and for the customise item its
 // icon and action. False for any other identifier.
 bool giveStandardFace(HIToolbar& toolbar, HIToolbarItem& item)
@@ -39,13 +67,16 @@ bool giveStandardFace(HIToolbar& toolbar, HIToolbarItem& item)
     } else if (identifier == HIToolbarModule::kCustomizeIdentifier) {
         caption = QStringLiteral("Customize");
         item.SetHelpTag(QStringLiteral("Customize this toolbar"));
-        item.Handle()->setIcon(QIcon::fromTheme(QStringLiteral("configure")));
+        item.Handle()->setIcon(QIcon::fromTheme(
+            QStringLiteral("configure"), QApplication::style()->standardIcon(QStyle::SP_FileDialogListView)));
         QObject::connect(item.Handle(), &QAction::triggered, item.Handle(), [&toolbar] { toolbar.ShowCustomizationSheet(); });
     } else {
         return false;
     }
     if (item.Caption().isEmpty())
         item.SetCaption(caption);
+    if (item.Handle()->icon().isNull() && identifier != HIToolbarModule::kCustomizeIdentifier)
+        item.Handle()->setIcon(spacerGlyph(identifier));
     return true;
 }
 
