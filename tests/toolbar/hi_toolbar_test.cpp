@@ -262,6 +262,20 @@ TEST_F(ToolbarTest, TheCustomisationDialogOffersTheRegisteredItemsAndSavesWhatIs
     EXPECT_EQ(start.toolbar.Arrangement(), expected);
 }
 
+TEST_F(ToolbarTest, ItemsLeftOnTheWindowAfterTheToolbarObjectEndsReachNoOne)
+{
+    QMainWindow window;
+    auto toolbar = std::make_unique<MainToolbar>();
+    toolbar->setUp(&window);
+    toolbar->ApplyArrangement({HIToolbarModule::kCustomizeIdentifier, MainToolbar::kPrefix + "help"});
+    QToolBar* bar = toolbar->Handle();
+    toolbar.reset();
+    ASSERT_EQ(bar->actions().size(), 2);
+    for (QAction* action : bar->actions())
+        action->trigger();
+    EXPECT_EQ(window.findChild<ToolbarCustomizeDialog*>(), nullptr);
+}
+
 TEST_F(ToolbarTest, NotCustomisableOpensNoDialog)
 {
     Start start;

@@ -10,37 +10,31 @@
 
 namespace {
 
-struct DockItem {
-    const char* caption;
-    const char* code;
-};
-
-constexpr DockItem kItems[] = {
-    {"Shuffle", "shuf"},
-    {"-", "----"},
-    {"Pause", "paus"},
-    {"Next Mood", "nxtm"},
-    {"Previous Mood", "prvm"},
-    {"-", "----"},
-    {"Zoom", "zmmm"},
-    {"-", "----"},
-    {"Picture Window", "swsc"},
-    {"Chimes Window", "swch"},
-    {"Colors Window", "swcs"},
-    {"Audio Record Window", "swmd"},
-};
+const QList<MacMenuItem>& dockItems()
+{
+    static const QList<MacMenuItem> items = {
+        {QStringLiteral("Shuffle"), QStringLiteral("shuf")},
+        {QStringLiteral("-"), QStringLiteral("----")},
+        {QStringLiteral("Pause"), QStringLiteral("paus")},
+        {QStringLiteral("Next Mood"), QStringLiteral("nxtm")},
+        {QStringLiteral("Previous Mood"), QStringLiteral("prvm")},
+        {QStringLiteral("-"), QStringLiteral("----")},
+        {QStringLiteral("Zoom"), QStringLiteral("zmmm")},
+        {QStringLiteral("-"), QStringLiteral("----")},
+        {QStringLiteral("Picture Window"), QStringLiteral("swsc")},
+        {QStringLiteral("Chimes Window"), QStringLiteral("swch")},
+        {QStringLiteral("Colors Window"), QStringLiteral("swcs")},
+        {QStringLiteral("Audio Record Window"), QStringLiteral("swmd")},
+    };
+    return items;
+}
 
 } // namespace
 
 DockMenu::DockMenu(QObject* parent)
     : QObject(parent)
 {
-    for (const DockItem& entry : kItems) {
-        m_menu.Append(QString::fromLatin1(entry.caption));
-        const int index = m_menu.Count();
-        m_menu.SetCommandID(index, QString::fromLatin1(entry.code));
-        m_menu.SetEnabled(index, true);
-    }
+    m_menu.AppendTable(dockItems());
     QMenu* menu = m_menu.Ref();
     connect(menu, &QMenu::triggered, this, [menu](QAction* action) {
         const int index = int(menu->actions().indexOf(action)) + 1;

@@ -149,6 +149,15 @@ void MacMenu::Append(const QString& text)
         m_ref->addAction(makeItem(m_ref, text));
 }
 
+void MacMenu::AppendTable(const QList<MacMenuItem>& rows)
+{
+    for (const MacMenuItem& row : rows) {
+        Append(row.text);
+        SetCommandID(Count(), row.commandID);
+        SetEnabled(Count(), true);
+    }
+}
+
 void MacMenu::Insert(int index, const QString& text)
 {
     if (m_ref == nullptr || index < 1 || index > Count() + 1)

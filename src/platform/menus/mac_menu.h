@@ -10,6 +10,12 @@
 class QAction;
 class QWidget;
 
+// One row of a menu table: the item's text and its four-character command code.
+struct MacMenuItem {
+    QString text;
+    QString commandID;
+};
+
 // A menu offered by item index, counted from 1: the tray menu and the lists
 // of the pop-up list buttons. Item texts are shown literally ("&" is not a
 // mnemonic); a text of exactly "-" is a separator. An index outside 1..Count
@@ -38,6 +44,8 @@ public:
 
     int Count() const;
     void Append(const QString& text);
+    // Appends the table's rows in order, each enabled and carrying its code.
+    void AppendTable(const QList<MacMenuItem>& rows);
     // The new item becomes item index: 1 puts it first, Count + 1 last.
     void Insert(int index, const QString& text);
     void Remove(int index);

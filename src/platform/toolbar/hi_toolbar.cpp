@@ -54,7 +54,7 @@ QIcon spacerGlyph(const QString& identifier)
 
 // The face of a standard item: its caption, and for the customise item its
 // icon and action. False for any other identifier.
-bool giveStandardFace(HIToolbar& toolbar, HIToolbarItem& item)
+bool giveStandardFace(HIToolbarItem& item)
 {
     const QString identifier = item.Identifier();
     QString caption;
@@ -69,7 +69,13 @@ bool giveStandardFace(HIToolbar& toolbar, HIToolbarItem& item)
         item.SetHelpTag(QStringLiteral("Customize this toolbar"));
         item.Handle()->setIcon(QIcon::fromTheme(
             QStringLiteral("configure"), QApplication::style()->standardIcon(QStyle::SP_FileDialogListView)));
-        QObject::connect(item.Handle(), &QAction::triggered, item.Handle(), [&toolbar] { toolbar.ShowCustomizationSheet(); });
+        QAction* action = item.Handle();
+        // Found through the registry at each click: the toolbar object may
+        // have been destroyed while its QToolBar stays on the window.
+        QObject::connect(action, &QAction::triggered, action, [action] {
+            if (HIToolbar* owner = HIToolbarModule::FindToolbar(qobject_cast<QToolBar*>(action->parent())))
+                owner->ShowCustomizationSheet();
+        });
     } else {
         return false;
     }
@@ -85,6 +91,7 @@ bool giveStandardFace(HIToolbar& toolbar, HIToolbarItem& item)
 HIToolbar::~HIToolbar()
 {
     Destroy();
+    delete m_sheet.data();
     if (m_handle && m_handle->parent() == nullptr)
         delete m_handle.data();
 }
@@ -391,11 +398,11 @@ std::unique_ptr<HIToolbarItem> HIToolbar::MakeItem(const QString& identifier)
 {
     auto item = std::make_unique<HIToolbarItem>(identifier);
     if (CreateItem(*item)) {
-        giveStandardFace(*this, *item);
+        giveStandardFace(*item);
         return item;
     }
     // Declined standard items are the toolbar's own to make.
-    if (HIToolbarModule::IsStandardIdentifier(identifier) && giveStandardFace(*this, *item)) {
+    if (HIToolbarModule::IsStandardIdentifier(identifier) && giveStandardFace(*item)) {
         item->SetEnabled(true);
         return item;
     }
