@@ -24,12 +24,16 @@ protected:
             dock.UpdatePlayIt(!paused);
             log << "pause";
         };
-        commands.selectMood = [this](int step, int mode) { log << QStringLiteral("select %1 %2").arg(step).arg(mode); };
+        commands.selectMood
+            = [this](int step, int mode) { log << QStringLiteral("select %1 %2").arg(step).arg(mode); };
         commands.UpdateWindowSmall = [this] { log << QStringLiteral("small %1").arg(Globals::WindowSmall); };
-        commands.UpdateShowScene = [this](bool toggle) { log << QStringLiteral("scene %1 %2").arg(Globals::ShowScene).arg(toggle); };
+        commands.UpdateShowScene = [this](bool toggle) {
+            log << QStringLiteral("scene %1 %2").arg(Globals::ShowScene).arg(toggle);
+        };
         commands.UpdateShowChimes = [this] { log << QStringLiteral("chimes %1").arg(Globals::ShowChimes); };
         commands.UpdateShowColors = [this] { log << QStringLiteral("colors %1").arg(Globals::ShowColors); };
-        commands.UpdateRecordWindow = [this] { log << QStringLiteral("record %1").arg(Globals::ShowRecordWindow); };
+        commands.UpdateRecordWindow
+            = [this] { log << QStringLiteral("record %1").arg(Globals::ShowRecordWindow); };
         handler.setCommands(commands);
         CarbonEvents::AddAhandler(&handler);
         CarbonEvents::AddEvent(&handler, CommandEvent::typeFor(CommandEvent::ProcessCommand));
@@ -62,10 +66,10 @@ protected:
 
 TEST_F(DockMenuTest, HasTheTwelveItemsWithTheirCodesInOrder)
 {
-    const QStringList captions = {"Shuffle", "-", "Pause", "Next Mood", "Previous Mood", "-", "Zoom", "-",
-        "Picture Window", "Chimes Window", "Colors Window", "Audio Record Window"};
+    const QStringList captions = { "Shuffle", "-", "Pause", "Next Mood", "Previous Mood", "-", "Zoom", "-",
+        "Picture Window", "Chimes Window", "Colors Window", "Audio Record Window" };
     const QStringList codes
-        = {"shuf", "----", "paus", "nxtm", "prvm", "----", "zmmm", "----", "swsc", "swch", "swcs", "swmd"};
+        = { "shuf", "----", "paus", "nxtm", "prvm", "----", "zmmm", "----", "swsc", "swch", "swcs", "swmd" };
     MacMenu& menu = dock.menu();
     ASSERT_EQ(menu.Count(), 12);
     for (int i = 1; i <= 12; ++i) {
@@ -82,21 +86,21 @@ TEST_F(DockMenuTest, ChoosingItemsRunsTheirCommands)
         QString logged;
     };
     const Case cases[] = {
-        {1, "shuffle"},
-        {4, "select 1 1"},
-        {5, "select -1 1"},
-        {7, "small 1"},
-        {7, "small 0"},
-        {9, "scene 1 1"},
-        {10, "chimes 1"},
-        {11, "colors 1"},
-        {12, "record 1"},
-        {12, "record 0"},
+        { 1, "shuffle" },
+        { 4, "select 1 1" },
+        { 5, "select -1 1" },
+        { 7, "small 1" },
+        { 7, "small 0" },
+        { 9, "scene 1 1" },
+        { 10, "chimes 1" },
+        { 11, "colors 1" },
+        { 12, "record 1" },
+        { 12, "record 0" },
     };
     for (const Case& c : cases) {
         log.clear();
         choose(c.item);
-        EXPECT_EQ(log, QStringList{c.logged}) << "item " << c.item;
+        EXPECT_EQ(log, QStringList { c.logged }) << "item " << c.item;
     }
 }
 
@@ -164,7 +168,7 @@ TEST_F(DockMenuTest, TrayIconCarriesTheMenuWhereADesktopHasATray)
     log.clear();
     onPopup([](QMenu* popup) { clickItem(popup, 4); });
     dock.trayIcon()->contextMenu()->exec(QPoint(5, 5));
-    EXPECT_EQ(log, QStringList{"select 1 1"});
+    EXPECT_EQ(log, QStringList { "select 1 1" });
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(MacMenu, NewMenusAreNumbered37AndTheirSubmenusFromOnePerParent)
 
 TEST(MacMenu, AmpersandsInTextsAreShownLiterally)
 {
-    auto menu = menuOf({"Rain & Thunder", "Vol&Tempo"});
+    auto menu = menuOf({ "Rain & Thunder", "Vol&Tempo" });
     EXPECT_EQ(menu->Text(1), "Rain & Thunder");
     EXPECT_EQ(menu->Text(2), "Vol&Tempo");
     const QAction* action = menu->Ref()->actions().at(1);
@@ -61,7 +61,7 @@ TEST(MacMenu, AmpersandsInTextsAreShownLiterally)
 
 TEST(MacMenu, InsertIndexOfRemoveAndSeparators)
 {
-    auto menu = menuOf({"b", "-", "b"});
+    auto menu = menuOf({ "b", "-", "b" });
     menu->Insert(1, "first");
     menu->Insert(menu->Count() + 1, "last");
     ASSERT_EQ(menu->Count(), 5);
@@ -84,7 +84,7 @@ TEST(MacMenu, InsertIndexOfRemoveAndSeparators)
 
 TEST(MacMenu, ItemStateBitsAreIndependent)
 {
-    auto menu = menuOf({"a", "b"});
+    auto menu = menuOf({ "a", "b" });
     menu->SetBold(1, true);
     menu->SetUnderline(1, true);
     EXPECT_TRUE(menu->Bold(1));
@@ -125,7 +125,7 @@ TEST(MacMenu, TextSizeAndFontAreSetApart)
 
 TEST(MacMenu, DuplicateCopiesItemsIntoAMenuOfItsOwn)
 {
-    auto menu = menuOf({"a", "b&c"});
+    auto menu = menuOf({ "a", "b&c" });
     menu->SetCommandID(2, "code");
     menu->SetChecked(2, true);
     const auto copy = MacMenu::Duplicate(menu.get());
@@ -151,7 +151,7 @@ protected:
 
 TEST_F(PopUpMenu, AnswersTheChosenIndexOrZeroWhenDismissed)
 {
-    auto menu = menuOf({"one", "two", "three"});
+    auto menu = menuOf({ "one", "two", "three" });
     onPopup([](QMenu* popup) { clickItem(popup, 3); });
     EXPECT_EQ(menu->PopUp(&owner, 10, 10, 2), 3);
 
@@ -161,7 +161,7 @@ TEST_F(PopUpMenu, AnswersTheChosenIndexOrZeroWhenDismissed)
 
 TEST_F(PopUpMenu, ShowRaisesActionWithTheSubmenuHoldingTheChoice)
 {
-    auto menu = menuOf({"top", "more"});
+    auto menu = menuOf({ "top", "more" });
     MacMenu sub;
     sub.Append("x");
     sub.Append("y");

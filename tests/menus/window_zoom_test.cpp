@@ -16,13 +16,13 @@ TEST(ZoomBoxDecision, FollowsTheTable)
         ZoomDecision expected;
     };
     const Case cases[] = {
-        {false, false, false, {true, true}},
-        {false, false, true, {false, true}},
-        {false, true, false, {true, true}},
-        {true, true, false, {true, true}},
-        {true, true, true, {false, true}},
-        {true, false, true, {false, true}},
-        {true, false, false, {false, false}},
+        { false, false, false, { true, true } },
+        { false, false, true, { false, true } },
+        { false, true, false, { true, true } },
+        { true, true, false, { true, true } },
+        { true, true, true, { false, true } },
+        { true, false, true, { false, true } },
+        { true, false, false, { false, false } },
     };
     for (const Case& c : cases) {
         const ZoomDecision d = zoomBoxDecision(c.normal, c.option, c.smallBefore);

@@ -87,10 +87,10 @@ TEST(SwatchLook, FramesAndFill)
         QColor background;
     };
     const Case cases[] = {
-        {true, false, 1, QColor(0xFF, 0xFF, 0xFF)},
-        {true, true, 2, QColor(0xFF, 0xFF, 0xFF)},
-        {false, true, 0, QColor(0x80, 0x80, 0x80)},
-        {false, false, 0, QColor(0x80, 0x80, 0x80)},
+        { true, false, 1, QColor(0xFF, 0xFF, 0xFF) },
+        { true, true, 2, QColor(0xFF, 0xFF, 0xFF) },
+        { false, true, 0, QColor(0x80, 0x80, 0x80) },
+        { false, false, 0, QColor(0x80, 0x80, 0x80) },
     };
     for (const Case& c : cases) {
         const QImage image = renderColorSwatch(size, 1.0, fill, c.enabled, c.selected);
@@ -110,15 +110,14 @@ TEST_F(SwatchTest, AClickSelectsThisSwatchAndRaisesActionBeforeMouseDown)
 {
     QStringList order;
     QObject::connect(swatches[1], &colorSelectCanvas::Action, [&] { order << "Action"; });
-    QObject::connect(swatches[1], &colorSelectCanvas::MouseDown, [&](int x, int y) {
-        order << QStringLiteral("MouseDown %1 %2").arg(x).arg(y);
-    });
+    QObject::connect(swatches[1], &colorSelectCanvas::MouseDown,
+        [&](int x, int y) { order << QStringLiteral("MouseDown %1 %2").arg(x).arg(y); });
     QTest::mouseClick(swatches[0], Qt::LeftButton);
     EXPECT_TRUE(swatches[0]->IsSelected());
     EXPECT_EQ(shot(swatches[0]).pixelColor(1, 15), QColor(Qt::black));
 
     QTest::mouseClick(swatches[1], Qt::LeftButton, {}, QPoint(5, 6));
-    EXPECT_EQ(order, (QStringList{"Action", "MouseDown 5 6"}));
+    EXPECT_EQ(order, (QStringList { "Action", "MouseDown 5 6" }));
     EXPECT_TRUE(swatches[1]->IsSelected());
     EXPECT_FALSE(swatches[0]->IsSelected());
     EXPECT_EQ(shot(swatches[0]).pixelColor(1, 15), QColor(Qt::white));

@@ -59,8 +59,8 @@ TEST_F(ToolbarTest, WithNothingSavedTheStartOfPlayFillsTheDefaultSet)
 
 TEST_F(ToolbarTest, ASavedArrangementComesBackAtTheNextStartAndIsNotReplaced)
 {
-    const QStringList mine = {MainToolbar::kPrefix + "help", HIToolbarModule::kSeparatorIdentifier,
-        MainToolbar::kPrefix + "delete", HIToolbarModule::kCustomizeIdentifier};
+    const QStringList mine = { MainToolbar::kPrefix + "help", HIToolbarModule::kSeparatorIdentifier,
+        MainToolbar::kPrefix + "delete", HIToolbarModule::kCustomizeIdentifier };
     {
         Start first;
         first.toolbar.InitializeToolbar();
@@ -99,7 +99,7 @@ TEST_F(ToolbarTest, AnUnknownOrDamagedSavedArrangementFallsBackToTheDefaultSet)
     writeSaved("com.qnwd.glimwaver.maintoolbar=com.example.gone com.qnwd.glimwaver.toolbar.tod\n");
     Start start;
     start.toolbar.InitializeToolbar();
-    EXPECT_EQ(start.toolbar.Arrangement(), QStringList{MainToolbar::kPrefix + "tod"});
+    EXPECT_EQ(start.toolbar.Arrangement(), QStringList { MainToolbar::kPrefix + "tod" });
 }
 
 TEST_F(ToolbarTest, RegisteredIdentifiersAreKeptOnceInOrder)
@@ -115,7 +115,7 @@ TEST_F(ToolbarTest, RegisteredIdentifiersAreKeptOnceInOrder)
     EXPECT_EQ(start.toolbar.IndexOf("com.example.none"), -1);
 
     // The default answer keeps repeats and leaves unregistered identifiers out.
-    start.toolbar.extraDefaults = {"com.example.none", MainToolbar::kPrefix + "help"};
+    start.toolbar.extraDefaults = { "com.example.none", MainToolbar::kPrefix + "help" };
     QStringList expected = MainToolbar::defaults();
     expected << MainToolbar::kPrefix + "help";
     EXPECT_EQ(start.toolbar.GetDefaultIdentifiers(), expected);
@@ -131,7 +131,8 @@ TEST_F(ToolbarTest, ItemsTheWindowDeclinesAddNothing)
     EXPECT_TRUE(start.toolbar.errors.isEmpty());
     start.toolbar.AppendItem(MainToolbar::kPrefix + "tod");
     start.toolbar.InsertItem(0, MainToolbar::kPrefix + "edit");
-    EXPECT_EQ(start.toolbar.Arrangement(), (QStringList{MainToolbar::kPrefix + "edit", MainToolbar::kPrefix + "tod"}));
+    EXPECT_EQ(start.toolbar.Arrangement(),
+        (QStringList { MainToolbar::kPrefix + "edit", MainToolbar::kPrefix + "tod" }));
 }
 
 TEST_F(ToolbarTest, ARealClickOnAnItemRaisesItemClickedUntilTheToolbarIsDestroyed)
@@ -144,7 +145,7 @@ TEST_F(ToolbarTest, ARealClickOnAnItemRaisesItemClickedUntilTheToolbarIsDestroye
     auto* button = qobject_cast<QToolButton*>(start.toolbar.Handle()->widgetForAction(help->Handle()));
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(start.toolbar.clicked, QStringList{MainToolbar::kPrefix + "help"});
+    EXPECT_EQ(start.toolbar.clicked, QStringList { MainToolbar::kPrefix + "help" });
 
     start.toolbar.Destroy();
     EXPECT_EQ(HIToolbarModule::FindToolbar(start.toolbar.Handle()), nullptr);
@@ -164,13 +165,13 @@ TEST_F(ToolbarTest, RemovingByIdentifierRemovesTheItemThatCarriesIt)
     start.toolbar.RemoveItem(MainToolbar::kPrefix + "prefs");
     EXPECT_EQ(start.toolbar.Arrangement(), expected);
     start.toolbar.RemoveItem(42);
-    EXPECT_EQ(start.toolbar.errors, QList<int>{HIToolbar::kParamErr});
+    EXPECT_EQ(start.toolbar.errors, QList<int> { HIToolbar::kParamErr });
 }
 
 TEST_F(ToolbarTest, DeleteAllEmptiesTheToolbar)
 {
     Start start;
-    for (const char* name : {"tod", "edit", "record", "scene", "mixer"})
+    for (const char* name : { "tod", "edit", "record", "scene", "mixer" })
         start.toolbar.AppendItem(MainToolbar::kPrefix + name);
     start.toolbar.removed = 0;
     start.toolbar.deleteAll();
@@ -190,7 +191,8 @@ TEST_F(ToolbarTest, VisibleFollowsTheToolbarAndNeedsAWindow)
     MainToolbar loose;
     EXPECT_THROW(loose.Visible(), NilObjectException);
     EXPECT_THROW(loose.Create(nullptr, MainToolbar::kToolbarID, MainToolbar::kAppID), NilObjectException);
-    EXPECT_EQ(HIToolbarModule::FindToolbar(loose.Handle()), &loose) << "registered before the window is needed";
+    EXPECT_EQ(HIToolbarModule::FindToolbar(loose.Handle()), &loose)
+        << "registered before the window is needed";
     loose.Destroy();
     EXPECT_EQ(HIToolbarModule::FindToolbar(loose.Handle()), nullptr);
 }
@@ -198,7 +200,7 @@ TEST_F(ToolbarTest, VisibleFollowsTheToolbarAndNeedsAWindow)
 TEST_F(ToolbarTest, TriggerEventRaisesOnlyTheNotificationKinds)
 {
     Start start;
-    for (int kind : {1, 2, 3, 10})
+    for (int kind : { 1, 2, 3, 10 })
         start.toolbar.TriggerEvent(kind);
     EXPECT_EQ(start.toolbar.added + start.toolbar.removed + start.toolbar.layouts, 0);
     start.toolbar.TriggerEvent(5);
@@ -267,7 +269,7 @@ TEST_F(ToolbarTest, ItemsLeftOnTheWindowAfterTheToolbarObjectEndsReachNoOne)
     QMainWindow window;
     auto toolbar = std::make_unique<MainToolbar>();
     toolbar->setUp(&window);
-    toolbar->ApplyArrangement({HIToolbarModule::kCustomizeIdentifier, MainToolbar::kPrefix + "help"});
+    toolbar->ApplyArrangement({ HIToolbarModule::kCustomizeIdentifier, MainToolbar::kPrefix + "help" });
     QToolBar* bar = toolbar->Handle();
     toolbar.reset();
     ASSERT_EQ(bar->actions().size(), 2);
@@ -287,12 +289,12 @@ TEST_F(ToolbarTest, NotCustomisableOpensNoDialog)
 
 TEST_F(ToolbarTest, ASaveThatCannotBeWrittenKeepsTheOldArrangement)
 {
-    const QStringList before = {MainToolbar::kPrefix + "tod"};
+    const QStringList before = { MainToolbar::kPrefix + "tod" };
     ASSERT_TRUE(ToolbarArrangement::Save(MainToolbar::kAppID, MainToolbar::kToolbarID, before));
     const QString folder = QFileInfo(ToolbarArrangement::FilePath(MainToolbar::kAppID)).absolutePath();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    const bool saved
-        = ToolbarArrangement::Save(MainToolbar::kAppID, MainToolbar::kToolbarID, {MainToolbar::kPrefix + "help"});
+    const bool saved = ToolbarArrangement::Save(
+        MainToolbar::kAppID, MainToolbar::kToolbarID, { MainToolbar::kPrefix + "help" });
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (::geteuid() == 0)
         GTEST_SKIP() << "root writes into read-only folders";

@@ -17,7 +17,8 @@ public:
 
     static QStringList ownNames()
     {
-        return {"sleepwake", "tod", "edit", "record", "scene", "chimes", "colors", "delete", "mixer", "prefs", "help"};
+        return { "sleepwake", "tod", "edit", "record", "scene", "chimes", "colors", "delete", "mixer",
+            "prefs", "help" };
     }
     static QStringList registered()
     {
@@ -30,9 +31,9 @@ public:
     }
     static QStringList defaults()
     {
-        return {HIToolbarModule::kFlexibleSpaceIdentifier, kPrefix + "colors", kPrefix + "chimes",
+        return { HIToolbarModule::kFlexibleSpaceIdentifier, kPrefix + "colors", kPrefix + "chimes",
             HIToolbarModule::kSpaceIdentifier, kPrefix + "prefs", kPrefix + "help",
-            HIToolbarModule::kFlexibleSpaceIdentifier};
+            HIToolbarModule::kFlexibleSpaceIdentifier };
     }
 
     // Create, then what the window does when Create succeeds.

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,11 +36,11 @@ TEST(HIToolbarItem, StandardIdentifiersGetTheirAttributes)
         quint32 attributes;
     };
     const Case cases[] = {
-        {HIToolbarModule::kSeparatorIdentifier, 9},
-        {HIToolbarModule::kSpaceIdentifier, 9},
-        {HIToolbarModule::kFlexibleSpaceIdentifier, 9},
-        {HIToolbarModule::kCustomizeIdentifier, 0},
-        {"com.qnwd.glimwaver.toolbar.help", 0},
+        { HIToolbarModule::kSeparatorIdentifier, 9 },
+        { HIToolbarModule::kSpaceIdentifier, 9 },
+        { HIToolbarModule::kFlexibleSpaceIdentifier, 9 },
+        { HIToolbarModule::kCustomizeIdentifier, 0 },
+        { "com.qnwd.glimwaver.toolbar.help", 0 },
     };
     for (const Case& c : cases) {
         HIToolbarItem item(c.identifier);
@@ -72,7 +72,8 @@ TEST(HIToolbarItem, AttributeBitsHelpTagsAndCommandCode)
     item.SetHelpTag("Delete the mood");
     EXPECT_EQ(item.Handle()->toolTip(), "Delete the mood");
     EXPECT_EQ(item.Handle()->statusTip(), "");
-    EXPECT_EQ(HIToolbarItem::wrap(item.Handle()).HelpTag(), "") << "a second wrapper starts with its own texts";
+    EXPECT_EQ(HIToolbarItem::wrap(item.Handle()).HelpTag(), "")
+        << "a second wrapper starts with its own texts";
 
     item.SetCommandID("tdel");
     EXPECT_EQ(item.CommandID(), "tdel");
@@ -174,7 +175,8 @@ TEST(SelectableToolbarItem, AClickSelectsBeforeActionOrFlipsWithToggle)
     OSok ok(true);
     PageToolbar page("General");
     bool selectedAtAction = false;
-    QObject::connect(page.item, &SelectableToolbarItem::Action, [&] { selectedAtAction = page.item->IsSelected(); });
+    QObject::connect(
+        page.item, &SelectableToolbarItem::Action, [&] { selectedAtAction = page.item->IsSelected(); });
     page.click();
     EXPECT_TRUE(selectedAtAction);
     page.click();

@@ -53,7 +53,7 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override { return {pressAction()}; }
+    QStringList actionNames() const override { return { pressAction() }; }
 
     void doAction(const QString& action) override
     {

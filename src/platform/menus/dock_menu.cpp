@@ -13,18 +13,18 @@ namespace {
 const QList<MacMenuItem>& dockItems()
 {
     static const QList<MacMenuItem> items = {
-        {QStringLiteral("Shuffle"), QStringLiteral("shuf")},
-        {QStringLiteral("-"), QStringLiteral("----")},
-        {QStringLiteral("Pause"), QStringLiteral("paus")},
-        {QStringLiteral("Next Mood"), QStringLiteral("nxtm")},
-        {QStringLiteral("Previous Mood"), QStringLiteral("prvm")},
-        {QStringLiteral("-"), QStringLiteral("----")},
-        {QStringLiteral("Zoom"), QStringLiteral("zmmm")},
-        {QStringLiteral("-"), QStringLiteral("----")},
-        {QStringLiteral("Picture Window"), QStringLiteral("swsc")},
-        {QStringLiteral("Chimes Window"), QStringLiteral("swch")},
-        {QStringLiteral("Colors Window"), QStringLiteral("swcs")},
-        {QStringLiteral("Audio Record Window"), QStringLiteral("swmd")},
+        { QStringLiteral("Shuffle"), QStringLiteral("shuf") },
+        { QStringLiteral("-"), QStringLiteral("----") },
+        { QStringLiteral("Pause"), QStringLiteral("paus") },
+        { QStringLiteral("Next Mood"), QStringLiteral("nxtm") },
+        { QStringLiteral("Previous Mood"), QStringLiteral("prvm") },
+        { QStringLiteral("-"), QStringLiteral("----") },
+        { QStringLiteral("Zoom"), QStringLiteral("zmmm") },
+        { QStringLiteral("-"), QStringLiteral("----") },
+        { QStringLiteral("Picture Window"), QStringLiteral("swsc") },
+        { QStringLiteral("Chimes Window"), QStringLiteral("swch") },
+        { QStringLiteral("Colors Window"), QStringLiteral("swcs") },
+        { QStringLiteral("Audio Record Window"), QStringLiteral("swmd") },
     };
     return items;
 }

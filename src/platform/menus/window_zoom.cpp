@@ -38,8 +38,8 @@ ToolbarButtonEvent::ToolbarButtonEvent()
 ZoomDecision zoomBoxDecision(bool normal, bool optionHeld, bool windowSmall)
 {
     if (!normal || optionHeld || windowSmall)
-        return {!windowSmall, true};
-    return {false, false};
+        return { !windowSmall, true };
+    return { false, false };
 }
 
 bool WindowZoom::Normal()

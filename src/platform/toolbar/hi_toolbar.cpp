@@ -8,9 +8,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QMainWindow>
-#include <QStyle>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyle>
 
 namespace {
 
@@ -387,8 +387,8 @@ void HIToolbar::applyDisplay()
 {
     if (!m_handle)
         return;
-    static constexpr Qt::ToolButtonStyle kStyles[] = {
-        Qt::ToolButtonTextUnderIcon, Qt::ToolButtonTextUnderIcon, Qt::ToolButtonIconOnly, Qt::ToolButtonTextOnly};
+    static constexpr Qt::ToolButtonStyle kStyles[] = { Qt::ToolButtonTextUnderIcon,
+        Qt::ToolButtonTextUnderIcon, Qt::ToolButtonIconOnly, Qt::ToolButtonTextOnly };
     m_handle->setToolButtonStyle(kStyles[m_displayMode]);
     const int side = m_displaySize == 2 ? 24 : 32;
     m_handle->setIconSize(QSize(side, side));

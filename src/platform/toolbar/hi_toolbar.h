@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-#include <QMainWindow>
 #include "platform/toolbar/toolbar_customize_dialog.h"
+#include <QMainWindow>
 
 // A window's customisable toolbar. The owner registers the identifiers it
 // offers; the toolbar asks it through the virtual events below for the

@@ -68,7 +68,8 @@ QAction* makeAction(const QString& identifier)
 quint32 standardAttributes(const QString& identifier)
 {
     const bool spacer = identifier == HIToolbarModule::kSeparatorIdentifier
-        || identifier == HIToolbarModule::kSpaceIdentifier || identifier == HIToolbarModule::kFlexibleSpaceIdentifier;
+        || identifier == HIToolbarModule::kSpaceIdentifier
+        || identifier == HIToolbarModule::kFlexibleSpaceIdentifier;
     return spacer ? HIToolbarItem::kAllowDuplicates | HIToolbarItem::kIsSeparator : 0;
 }
 

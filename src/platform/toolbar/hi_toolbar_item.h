@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QAction>
 #include <QPointer>
 #include <QString>
-#include <QAction>
 
 class HIToolbar;
 class QImage;

@@ -56,7 +56,8 @@ HIToolbar* FindToolbar(const QToolBar* reference)
     if (reference == nullptr)
         return nullptr;
     const auto& list = toolbars();
-    const auto it = std::find_if(list.begin(), list.end(), [reference](const HIToolbar* t) { return t->Handle() == reference; });
+    const auto it = std::find_if(
+        list.begin(), list.end(), [reference](const HIToolbar* t) { return t->Handle() == reference; });
     return it == list.end() ? nullptr : *it;
 }
 

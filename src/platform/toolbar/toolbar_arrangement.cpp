@@ -32,8 +32,8 @@ QStringList fileLines(const QString& path)
 
 QString FilePath(const QString& applicationIdentifier)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/GlimWaver/")
-        + applicationIdentifier + QStringLiteral(".toolbars");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/GlimWaver/") + applicationIdentifier + QStringLiteral(".toolbars");
 }
 
 std::optional<QStringList> Load(const QString& applicationIdentifier, const QString& toolbar)
@@ -70,7 +70,8 @@ bool Save(const QString& applicationIdentifier, const QString& toolbar, const QS
     }
     lines.append(toolbar + QLatin1Char('=') + identifiers.join(QLatin1Char(' ')));
     QDir().mkpath(QFileInfo(path).absolutePath());
-    return SafeFiles::WriteWholeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()).written;
+    return SafeFiles::WriteWholeFile(path, (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8())
+        .written;
 }
 
 } // namespace ToolbarArrangement

@@ -32,7 +32,7 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(HIToolbar& toolbar, QWidget* pare
     m_available->setAccessibleName(QStringLiteral("Available items"));
     m_arranged->setAccessibleName(QStringLiteral("Toolbar items"));
     m_arranged->setDragDropMode(QAbstractItemView::InternalMove);
-    for (QListWidget* list : {m_available, m_arranged}) {
+    for (QListWidget* list : { m_available, m_arranged }) {
         list->setIconSize(QSize(24, 24));
         list->setMinimumSize(200, 260);
     }
@@ -64,7 +64,8 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(HIToolbar& toolbar, QWidget* pare
     lists->addLayout(right);
 
     auto* buttons = new QDialogButtonBox(this);
-    QPushButton* defaults = buttons->addButton(QStringLiteral("Use Default Set"), QDialogButtonBox::ResetRole);
+    QPushButton* defaults
+        = buttons->addButton(QStringLiteral("Use Default Set"), QDialogButtonBox::ResetRole);
     buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     QPushButton* done = buttons->addButton(QStringLiteral("Done"), QDialogButtonBox::AcceptRole);
     done->setDefault(true);
