@@ -136,6 +136,8 @@ TEST(MacMenu, DuplicateCopiesItemsIntoAMenuOfItsOwn)
     EXPECT_TRUE(copy->Checked(2));
     copy->Remove(1);
     EXPECT_EQ(menu->Count(), 2);
+    menu.reset();
+    EXPECT_EQ(copy->Text(1), "b&c");
     EXPECT_EQ(MacMenu::Duplicate(nullptr)->Ref(), nullptr);
 }
 

@@ -106,7 +106,15 @@ std::unique_ptr<MacMenu> MacMenu::Duplicate(const MacMenu* menu)
         item->setFont(source->font());
         item->setIcon(source->icon());
         item->setProperty(kCommandProperty, source->property(kCommandProperty));
-        item->setMenu(source->menu());
+        if (source->menu() != nullptr) {
+            // Copied as well, so the copy never points into a menu that
+            // ends with the original.
+            const MacMenu sourceSub(source->menu());
+            std::unique_ptr<MacMenu> sub = Duplicate(&sourceSub);
+            sub->m_ref->setParent(copy->m_ref, sub->m_ref->windowFlags());
+            sub->m_owned = false;
+            item->setMenu(sub->m_ref);
+        }
         copy->m_ref->addAction(item);
     }
     return copy;

@@ -33,8 +33,9 @@ public:
     // A wrapper round an existing menu; it owns nothing and changes nothing
     // when it ends. A null menu gives a wrapper with no menu.
     explicit MacMenu(QMenu* ref);
-    // A new menu holding copies of the items of menu (submenus are shared),
-    // owned by the new object; null gives an object with no menu.
+    // A new menu holding copies of the items of menu and of their submenus,
+    // with the same IDs, owned by the new object; null gives an object with
+    // no menu.
     static std::unique_ptr<MacMenu> Duplicate(const MacMenu* menu);
     ~MacMenu() override;
 
