@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QMetaObject>
+#include <QObject>
+
+class QColorDialog;
+
+// The program's one colour panel, shared by every window that edits a
+// colour: a non-modal colour dialog with no buttons, which applies each
+// change as it is made. Colours are opaque RGB. Main thread only.
+namespace NSColorPanel {
+
+// Made on first use.
+QColorDialog* PanelRef();
+void Show();
+void Close();
+bool Visible();
+QColor SelectedColor();
+// Sets the panel's colour, opaque whatever the alpha given; the panel then
+// tells its observers of the change as for a change by the user.
+void SetSelectedColor(const QColor& color);
+
+} // namespace NSColorPanel
+
+// Hears the panel's colour changes from its construction until Unregister
+// (or its end) and raises ColorChanged with the panel's colour for each.
+class NSColorPanelObserver : public QObject {
+    Q_OBJECT
+
+public:
+    explicit NSColorPanelObserver(QObject* parent = nullptr);
+    ~NSColorPanelObserver() override;
+
+    void Register();
+    void Unregister();
+    // Raises ColorChanged(color) directly, registered or not.
+    void CallColorChangedEvent(const QColor& color);
+
+    // The owner's own number (which swatch is being edited); unused here.
+    int ColorCanvasNumber = 0;
+
+Q_SIGNALS:
+    void ColorChanged(const QColor& color);
+
+private:
+    QMetaObject::Connection m_connection;
+};
