@@ -72,14 +72,6 @@ TEST(MenuBarsTest, TheMainBarHoldsEveryMenuAndItemInOrder)
     EXPECT_EQ(actions.item("NoSuchItem"), nullptr);
 }
 
-TEST(MenuBarsTest, TheErrorBarHoldsQuitAndTheEditingItems)
-{
-    QMenuBar bar;
-    MenuBars::BuildErrorBar(&bar);
-    EXPECT_EQ(shownMenus(&bar), QStringList({ "File: Quit", "Edit: Cut|Copy|Paste|Delete|-|Select All" }));
-    EXPECT_EQ(bar.actions().at(1)->menu()->actions().at(0)->text(), "Cu&t"); // T is the access key
-}
-
 // The table's shortcut texts as this desktop's keys: Cmd is Ctrl, Option is
 // Alt, Control is Meta.
 TEST(MenuBarsTest, ShortcutTextsMapToThisDesktopsKeys)

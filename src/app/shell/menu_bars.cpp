@@ -1,10 +1,8 @@
 #include "app/shell/menu_bars.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QWidget>
 
 namespace MenuBars {
 
@@ -158,22 +156,6 @@ std::vector<Menu> makeMainBar()
     };
 }
 
-std::vector<Menu> makeErrorBar()
-{
-    return {
-        { "FileMenu", "&File", { { "FileQuit", -1, "&Quit", "", on, Kind::Quit } } },
-        { "EditMenu", "&Edit",
-            {
-                { "EditCut", -1, "Cu&t", "Cmd+X", on },
-                { "EditCopy", -1, "&Copy", "Cmd+C", on },
-                { "EditPaste", -1, "&Paste", "Cmd+V", on },
-                { "EditClear", -1, "&Delete", "", on },
-                { "UntitledMenu0", -1, "-", "", on },
-                { "EditSelectAll", -1, "Select &All", "Cmd+A", on },
-            } },
-    };
-}
-
 QAction::MenuRole roleOf(const Item& item)
 {
     if (item.kind == Kind::Quit)
@@ -202,14 +184,6 @@ QAction* makeAction(const Item& item, QObject* parent)
     return action;
 }
 
-// The text field or editor with the keyboard focus runs one of its own
-// editing slots; other widgets have none of these and ignore the call.
-void editFocused(const char* slot)
-{
-    if (QWidget* focus = QApplication::focusWidget())
-        QMetaObject::invokeMethod(focus, slot);
-}
-
 } // namespace
 
 bool Item::isSeparator() const
@@ -220,12 +194,6 @@ bool Item::isSeparator() const
 const std::vector<Menu>& MainBar()
 {
     static const std::vector<Menu> bar = makeMainBar();
-    return bar;
-}
-
-const std::vector<Menu>& ErrorBar()
-{
-    static const std::vector<Menu> bar = makeErrorBar();
     return bar;
 }
 
@@ -365,31 +333,6 @@ void SharedActions::refreshEnabling()
             QAction* action = m_actions[next++];
             if (!it.isSeparator())
                 action->setEnabled(it.autoEnable && hasHandler(action->objectName()));
-        }
-    }
-}
-
-void BuildErrorBar(QMenuBar* bar)
-{
-    for (const Menu& menu : ErrorBar()) {
-        QMenu* shown = bar->addMenu(QString::fromLatin1(menu.caption));
-        shown->setObjectName(QString::fromLatin1(menu.name));
-        for (const Item& item : menu.items) {
-            QAction* action = makeAction(item, bar);
-            shown->addAction(action);
-            const QLatin1String name(item.name);
-            if (name == QLatin1String("FileQuit"))
-                QObject::connect(action, &QAction::triggered, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
-            else if (name == QLatin1String("EditCut"))
-                QObject::connect(action, &QAction::triggered, bar, [] { editFocused("cut"); });
-            else if (name == QLatin1String("EditCopy"))
-                QObject::connect(action, &QAction::triggered, bar, [] { editFocused("copy"); });
-            else if (name == QLatin1String("EditPaste"))
-                QObject::connect(action, &QAction::triggered, bar, [] { editFocused("paste"); });
-            else if (name == QLatin1String("EditClear"))
-                QObject::connect(action, &QAction::triggered, bar, [] { editFocused("del"); });
-            else if (name == QLatin1String("EditSelectAll"))
-                QObject::connect(action, &QAction::triggered, bar, [] { editFocused("selectAll"); });
         }
     }
 }

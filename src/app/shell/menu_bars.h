@@ -12,8 +12,8 @@
 class QAction;
 class QMenuBar;
 
-// The two menu bars as data, and the one set of actions that every document
-// window's menu bar shares.
+// The main menu bar as data, and the one set of actions that every document
+// window's menu bar shares. (The error report window builds its own small bar.)
 //
 // Shortcuts are written with the modifier names "Cmd", "Shift", "Option" and
 // "Control" and are mapped to this desktop's keys: Cmd is Ctrl, Option is Alt,
@@ -44,8 +44,6 @@ struct Menu {
 // Without an application menu on this desktop, the About, Check for Updates,
 // Preferences and Quit items end the File menu in their table order.
 const std::vector<Menu>& MainBar();
-// The error report window's bar: File (Quit) and Edit.
-const std::vector<Menu>& ErrorBar();
 
 // A table shortcut ("Cmd+Shift+N", "Option++", "Del") as this desktop's keys;
 // an empty sequence for an empty or unreadable text.
@@ -97,10 +95,5 @@ private:
     std::map<std::pair<QString, int>, QAction*> m_byName;
     std::map<QString, Handler> m_handlers;
 };
-
-// Builds the error report window's bar on its own actions, which belong to
-// the bar: Quit quits the application and the editing items act on the
-// focused text field.
-void BuildErrorBar(QMenuBar* bar);
 
 } // namespace MenuBars
