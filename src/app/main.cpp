@@ -77,7 +77,10 @@ int main(int argc, char** argv)
     SingleInstance instance;
     if (instance.handOver(files))
         return 0;
-    if (!instance.listen())
+    // A running instance busy starting up may answer late: it gets longer.
+    if (!instance.listen() && instance.handOver(files, 30000))
+        return 0;
+    if (!instance.isListening())
         std::fprintf(stderr, "GlimWaver: cannot listen for later launches (%s); each runs on its own.\n",
             qPrintable(SingleInstance::SocketPath()));
 

@@ -178,6 +178,32 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
     ASSERT_EQ(shell->OpenDoc(dusk), 0);
     EXPECT_EQ(Globals::MoodsFileName, dusk);
     EXPECT_EQ(startUps.count(), 1);
+    end();
+
+    // A file handed over while a box of stage 2 waits for its answer is
+    // opened once play has started, not in the middle of the start.
+    launch(true);
+    myMsg::setPresenter([&](const myMsg::Request&) {
+        shell->OpenDoc(dusk);
+        shell->Reopen();
+        return 7;
+    });
+    ASSERT_EQ(shell->OpenDoc(night), 0);
+    EXPECT_EQ(Globals::MoodsFileName, dusk);
+}
+
+// A text field's focus reaches the menu enabling at once.
+TEST_F(AppShellTest, TextFocusRefreshesTheMenus)
+{
+    launch();
+    QSignalSpy refreshed(shell.get(), &AppShell::MenusRefreshed);
+    shell->EditControls(true);
+    EXPECT_TRUE(App::DisableMenuItems);
+    shell->EditControls(false);
+    EXPECT_FALSE(App::DisableMenuItems);
+    EXPECT_EQ(refreshed.count(), 2);
+    EXPECT_TRUE(shell->actions().item("FileQuit")->isEnabled());
+    EXPECT_FALSE(shell->actions().item("FileNewMoodFile")->isEnabled());
 }
 
 // The main window appears when play starts, its close box hides it, and the

@@ -15,6 +15,8 @@
 #include <QGuiApplication>
 #include <QWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr qint64 kRestartInterval = 24 * 60 * 60; // seconds
@@ -46,7 +48,7 @@ AppShell::AppShell(GlimWaverProgram& program, QObject* parent)
         ShowMainWindow();
         return true;
     });
-    m_actions.refreshEnabling();
+    RefreshMenus();
 }
 
 AppShell::~AppShell() = default;
@@ -68,6 +70,12 @@ void AppShell::EventOpen(bool resetKeyDown, QSize mainScreen)
 
 int AppShell::OpenDoc(const QString& path)
 {
+    if (m_didStartup && !m_playing) {
+        // From a hand-over answered inside a box of stage 2: switching files
+        // before the engine exists cannot work, so it waits for play.
+        m_pendingFiles << path;
+        return 0;
+    }
     if (m_didStartup) {
         // Switch2MoodFile beeps for a file that is not a mood file.
         Globals::Switch2MoodFile(QFileInfo(path).absoluteFilePath());
@@ -114,16 +122,33 @@ int AppShell::StartUp()
     status = m_program.play();
     if (status != 0)
         return status;
+    m_playing = true;
     // The start of play shows the main window unless it was hidden at the last quit.
     if (!Globals::GWwindowHidden)
         ShowMainWindow();
     Q_EMIT PlayStarted();
+    const QStringList pending = std::exchange(m_pendingFiles, {});
+    for (const QString& file : pending)
+        OpenDoc(file);
     return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
+}
+
+void AppShell::EditControls(bool editing)
+{
+    App::DisableMenuItems = editing;
+    RefreshMenus();
+}
+
+void AppShell::RefreshMenus()
+{
+    m_actions.refreshEnabling();
+    Q_EMIT MenusRefreshed();
 }
 
 void AppShell::Reopen()
 {
-    if (!Globals::NoMainOpen)
+    // Before play the start of play shows the window anyway.
+    if (m_playing && !Globals::NoMainOpen)
         ShowMainWindow();
 }
 

@@ -7,10 +7,20 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class GlimWaverProgram;
+
+namespace App {
+// True while one of the program's text fields has the keyboard focus
+// (AppShell::EditControls); the menu enabling reads it.
+inline bool DisableMenuItems = false;
+// A blank and a heavy wide-headed arrow: marks the current row in the first
+// column of the picture list, the scales list and the synthesizer list.
+inline const QString ArrowPointer = QStringLiteral(" \u2794");
+} // namespace App
 #include <QWidget>
 
 // The application object: the two-stage start, the reopen request, the quit
@@ -43,6 +53,17 @@ public:
     int NewDoc();
     int StartUp();
     bool DidStartup() const { return m_didStartup; }
+
+    // Files handed over while stage 2 still runs wait until play has started.
+    bool Playing() const { return m_playing; }
+
+    // The program's text fields call this with true when they take the
+    // keyboard focus and with false when they lose it (the file dialogs around
+    // their display): App::DisableMenuItems follows and the menus are refreshed.
+    void EditControls(bool editing);
+    // The menu enabling: AutoEnable first, then MenusRefreshed for the
+    // enabling passes of the windows.
+    void RefreshMenus();
 
     // The reopen request (a launch without files while this one runs):
     // shows the main window unless the preference says not to.
@@ -90,6 +111,8 @@ Q_SIGNALS:
     void PlayStarted();
     // The main window is to be shown with all its settings applied.
     void MainWindowWanted();
+    // After the AutoEnable pass of RefreshMenus.
+    void MenusRefreshed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -102,6 +125,8 @@ private:
     QPointer<QWidget> m_mainWindow;
     bool m_resetKeyDown = false;
     bool m_didStartup = false;
+    bool m_playing = false;
+    QStringList m_pendingFiles;
     QDateTime m_nextRestart;
     std::function<void()> m_reloadSynth;
 };

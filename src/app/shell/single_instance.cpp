@@ -78,8 +78,13 @@ bool SingleInstance::listen()
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
     if (m_server->listen(path))
         return true;
-    // Nobody answered handOver(), so a socket file there is one left behind
-    // by an instance that ended without removing it.
+    // An instance that is still there but was too busy to answer keeps its
+    // socket; only one that nobody listens on any more, left behind by an
+    // instance that ended without removing it, is replaced.
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(1000))
+        return false;
     QLocalServer::removeServer(path);
     return m_server->listen(path);
 }

@@ -26,7 +26,8 @@ public:
     // False when no instance answers.
     bool handOver(const QStringList& files, int timeoutMs = 3000);
     // Starts listening; a socket left behind by an instance that is gone is
-    // replaced. False when it cannot listen (the program then runs on alone).
+    // replaced. False when it cannot listen, also when another instance holds
+    // the socket but did not answer handOver() in time.
     bool listen();
     bool isListening() const;
 
