@@ -236,6 +236,23 @@ TEST_F(AppShellTest, TheMainWindowHidesOnCloseAndReopens)
     EXPECT_FALSE(Globals::GWwindowHidden);
     EXPECT_EQ(wanted.count(), 2);
 
+    // Hidden at the last quit: it stays hidden at the next start only while
+    // a tray icon offers the way back.
+    for (const bool tray : { true, false }) {
+        SCOPED_TRACE(tray);
+        window.close();
+        ASSERT_TRUE(Globals::GWwindowHidden);
+        end();
+        launch();
+        shell->setMainWindow(&window);
+        shell->setTrayPresent(tray);
+        ASSERT_EQ(shell->NewDoc(), 0);
+        EXPECT_TRUE(Globals::GWwindowHidden || !tray);
+        EXPECT_EQ(window.isVisible(), !tray);
+        shell->Reopen();
+        EXPECT_TRUE(window.isVisible());
+    }
+
     // "GlimWaver" in the Window menu shows it as well.
     window.hide();
     ASSERT_TRUE(shell->actions().item("WindowGlimWaver")->isEnabled());

@@ -123,8 +123,10 @@ int AppShell::StartUp()
     if (status != 0)
         return status;
     m_playing = true;
-    // The start of play shows the main window unless it was hidden at the last quit.
-    if (!Globals::GWwindowHidden)
+    // The start of play shows the main window unless it was hidden at the
+    // last quit. Without a tray icon a hidden window and no other window
+    // would leave no menu to bring it back: then it shows all the same.
+    if (!Globals::GWwindowHidden || !m_trayPresent)
         ShowMainWindow();
     Q_EMIT PlayStarted();
     const QStringList pending = std::exchange(m_pendingFiles, {});

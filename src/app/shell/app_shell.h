@@ -75,6 +75,9 @@ public:
     // show. Its close box hides it while the program is not quitting.
     void setMainWindow(QWidget* window);
     QWidget* mainWindow() const { return m_mainWindow; }
+    // Whether a tray icon offers a way back to a hidden main window. Without
+    // one the start of play shows the main window even when it was hidden.
+    void setTrayPresent(bool present) { m_trayPresent = present; }
 
     // The quit request: every window is asked to close knowing that the
     // program quits; a window that refuses and clears App::ShutDown stops the
@@ -126,6 +129,7 @@ private:
     bool m_resetKeyDown = false;
     bool m_didStartup = false;
     bool m_playing = false;
+    bool m_trayPresent = false;
     QStringList m_pendingFiles;
     QDateTime m_nextRestart;
     std::function<void()> m_reloadSynth;
