@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QThread>
 #include <QTemporaryDir>
 
 #include <signal.h>
@@ -210,9 +209,9 @@ TEST_F(ProgramProcessTest, ALaterLaunchHandsItsFileToTheRunningProgram)
     const Run first = run(playing, SIGTERM, [&] {
         later({ night });
         later({});
-        // The hand-over is answered at once; the switch follows on the
-        // running program's next turn of its event loop.
-        QThread::msleep(500);
+        // No wait needed: the running program answers a hand-over in the
+        // same turn of its event loop that switches the file, and it reads
+        // the stop request only after that.
     });
     EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
     EXPECT_GT(QFileInfo(night).lastModified(), old);
