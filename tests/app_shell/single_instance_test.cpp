@@ -81,6 +81,20 @@ TEST_F(SingleInstanceTest, WithNoInstanceRunningTheLaunchGoesOnAlone)
     EXPECT_TRUE(first.listen());
 }
 
+// Two launches at once: the one that lost the race to listen leaves the
+// winner's socket alone and hands its files over instead.
+TEST_F(SingleInstanceTest, ALaunchThatLosesTheRaceKeepsTheWinnersSocket)
+{
+    SingleInstance winner;
+    ASSERT_TRUE(winner.listen());
+    QSignalSpy opened(&winner, &SingleInstance::OpenFiles);
+    SingleInstance loser;
+    EXPECT_FALSE(loser.listen());
+    EXPECT_TRUE(winner.isListening());
+    EXPECT_TRUE(launch({ "/music/Night.glwv" }));
+    EXPECT_EQ(opened.count(), 1);
+}
+
 // Only the user may reach the socket.
 TEST_F(SingleInstanceTest, TheSocketIsTheUsersOnly)
 {
