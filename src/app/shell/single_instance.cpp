@@ -73,19 +73,21 @@ bool SingleInstance::listen()
     const QString path = SocketPath();
     if (path.isEmpty())
         return false;
+    // An instance that is still there but was too busy to answer keeps its
+    // socket: with access options Qt makes the socket elsewhere and renames
+    // it into place, which would take the path from a live instance. Only a
+    // socket nobody listens on any more, left by an instance that ended
+    // without removing it, is replaced.
+    if (QFileInfo::exists(path)) {
+        QLocalSocket probe;
+        probe.connectToServer(path);
+        if (probe.waitForConnected(1000))
+            return false;
+        QLocalServer::removeServer(path);
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    if (m_server->listen(path))
-        return true;
-    // An instance that is still there but was too busy to answer keeps its
-    // socket; only one that nobody listens on any more, left behind by an
-    // instance that ended without removing it, is replaced.
-    QLocalSocket probe;
-    probe.connectToServer(path);
-    if (probe.waitForConnected(1000))
-        return false;
-    QLocalServer::removeServer(path);
     return m_server->listen(path);
 }
 
