@@ -5,7 +5,7 @@
 //   above a small threshold;
 // - the real program as a new process (offscreen, SDL's dummy driver), from
 //   its start to its line saying it plays, which it prints once the window is
-//   shown and the audio output is open.
+//   shown and the audio output is open; also the program's CPU time per run.
 // Each run starts in an empty user account.
 #include "app/program.h"
 #include "app/shell/app_shell.h"
@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cmath>
@@ -77,8 +79,19 @@ void BM_ShellStartToWindowAndFirstSound(benchmark::State& state)
 }
 BENCHMARK(BM_ShellStartToWindowAndFirstSound)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+double childrenCpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// Its CPU time is counted from start to exit (the quit's two writes
+// included), which a busy machine does not inflate as it does the wall time.
 void BM_ProcessStartToPlaying(benchmark::State& state)
 {
+    const double cpuBefore = childrenCpuMs();
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir home;
@@ -111,6 +124,7 @@ void BM_ProcessStartToPlaying(benchmark::State& state)
         process.waitForFinished(30000);
         state.ResumeTiming();
     }
+    state.counters["program_cpu_ms"] = (childrenCpuMs() - cpuBefore) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ProcessStartToPlaying)->Unit(benchmark::kMillisecond)->Iterations(5);
 
