@@ -122,7 +122,7 @@ int GlimWaverProgram::quit()
     if (m_engine) {
         // A mood timer a schedule row had taken over is stored as the user
         // set it, and fades still pending are dropped, before anything is written.
-        MoodSound::restoreMoodTimer();
+        ErrorReporter::Guarded([] { MoodSound::restoreMoodTimer(); });
         MoodSound::fadeUpMood = false;
         MoodSound::fadeDnMood = false;
     }
