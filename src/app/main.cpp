@@ -1,4 +1,7 @@
+#include "app/shell/app_shell.h"
 #include "app/program.h"
+#include "app/shell/shell_window.h"
+#include "app/shell/single_instance.h"
 #include "engine/audio/sdl_output.h"
 #include "engine/mood_sound.h"
 #include "engine/output/silent_output.h"
@@ -13,6 +16,7 @@
 #include "services/globals.h"
 
 #include <QFileInfo>
+#include <QScreen>
 #include <QTimer>
 
 #include <csignal>
@@ -64,15 +68,49 @@ int main(int argc, char** argv)
     GlimWaverApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("GlimWaver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.9.9.6"));
+    // Read before anything slow, while the key is surely still held.
+    const bool resetKeyDown = AppShell::ResetKeyHeld();
+
+    // One instance per user: a running one takes this launch's files (or the
+    // request to show itself) and this launch ends here.
+    QStringList files = QCoreApplication::arguments().mid(1);
+    SingleInstance instance;
+    if (instance.handOver(files))
+        return 0;
+    // A running instance busy starting up may answer late: it gets longer.
+    if (!instance.listen() && instance.handOver(files, 30000))
+        return 0;
+    if (!instance.isListening())
+        std::fprintf(stderr, "GlimWaver: cannot listen for later launches (%s); each runs on its own.\n",
+            qPrintable(SingleInstance::SocketPath()));
+
     DesktopServices::install(noDisplay ? DesktopServices::Display::None : DesktopServices::Display::Present);
     WinSchemes::FollowApplicationState();
+    // The main window hides instead of closing; the program runs until Quit.
+    app.setQuitOnLastWindowClosed(false);
 
     Globals::r.Seed(secondsSinceBoot());
 
     LiveTimerService timers;
     GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
-    if (const int status = program.start(); status != 0)
+    AppShell shell(program);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    shell.EventOpen(resetKeyDown, screen != nullptr ? screen->geometry().size() : QSize());
+    ShellWindow window(shell.actions());
+    window.move(Globals::GlimWaverLeft, Globals::GlimWaverTop);
+    shell.setMainWindow(&window);
+    QObject::connect(&instance, &SingleInstance::OpenFiles, &shell, [&shell](const QStringList& later) {
+        for (const QString& file : later)
+            shell.OpenDoc(file);
+    });
+    QObject::connect(&instance, &SingleInstance::Reopen, &shell, &AppShell::Reopen);
+
+    // The first file starts the program with it; the others switch to them in turn.
+    const QString first = files.isEmpty() ? QString() : files.takeFirst();
+    if (const int status = first.isEmpty() ? shell.NewDoc() : shell.OpenDoc(first); status != 0)
         return status;
+    for (const QString& file : files)
+        shell.OpenDoc(file);
     SoundEngine& sound = *program.engine();
 
     SdlOutput output(sound.audio());
@@ -82,19 +120,18 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", output.error().c_str());
         silent.start();
     }
-    std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Press Ctrl+C to stop. "
-                "Windows are not built yet.\n",
+    std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu or press Ctrl+C to stop.\n",
         qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
         audible ? "" : " (silently)", MoodSound::NumSoundfiles,
         MoodSound::NumSoundfolderFiles > 0 ? qPrintable(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath())
                                            : "nowhere (the soundfiles folder is empty)");
     std::fflush(stdout);
 
-    // Closing is Ctrl+C or a termination request until there is a window.
+    // Ctrl+C and termination requests quit as the File menu's Quit does.
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [&output, &silent] {
-        if (stopRequested)
-            QCoreApplication::quit();
+    QObject::connect(&watch, &QTimer::timeout, &app, [&output, &silent, &shell] {
+        if (stopRequested && !App::ShutDown)
+            shell.RequestQuit();
         // A lost device is said once; the music goes on silently, so the
         // timers, the recording and the state carry on as they were.
         if (output.checkLost()) {
@@ -106,7 +143,7 @@ int main(int argc, char** argv)
 
     const int status = stopRequested != 0 ? 0 : QCoreApplication::exec();
     // Both files are written before the sound stops, unless a failure ended the program.
-    const int quitStatus = program.quit();
+    const int quitStatus = shell.EventClose();
     output.close();
     silent.stop();
     return status != 0 ? status : quitStatus;

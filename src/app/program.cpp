@@ -7,6 +7,7 @@
 #include "engine/error_report_hooks.h"
 #include "engine/play_control.h"
 #include "engine/mood_sound.h"
+#include "engine/timing/mood_timer.h"
 #include "engine/sound_engine.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
@@ -61,6 +62,13 @@ GlimWaverProgram::~GlimWaverProgram()
 
 int GlimWaverProgram::start()
 {
+    if (const int status = load(); status != 0)
+        return status;
+    return play();
+}
+
+int GlimWaverProgram::load()
+{
     Globals::FirstLaunchDate = QDateTime::currentDateTime();
     // The preferences folder is known only once the application has its name
     // and the user's folders are final.
@@ -92,6 +100,13 @@ int GlimWaverProgram::start()
     });
     // After the engine, whose own library hooks these extend.
     m_core.engineStarted();
+    return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
+}
+
+int GlimWaverProgram::play()
+{
+    if (!m_engine)
+        return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
     Globals::StartPlay();
     if (App::SoundsStarted)
         m_windowTimers->startTimers();
@@ -104,6 +119,13 @@ int GlimWaverProgram::quit()
         return m_quitStatus;
     m_quit = true;
     App::ShutDown = true;
+    if (m_engine) {
+        // A mood timer a schedule row had taken over is stored as the user
+        // set it, and fades still pending are dropped, before anything is written.
+        ErrorReporter::Guarded([] { MoodSound::restoreMoodTimer(); });
+        MoodSound::fadeUpMood = false;
+        MoodSound::fadeDnMood = false;
+    }
     if (!ErrorReporter::QuitOnError()) {
         try {
             Globals::ForceSave();

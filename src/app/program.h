@@ -31,6 +31,11 @@ public:
     // engine and the start of play. 0 when the program plays; otherwise the
     // status to quit with (the error handler's or 2 without a synthesizer).
     int start();
+    // start() in its two halves, for the application shell, which shows and
+    // asks things between them: load() ends when the sound engine exists,
+    // play() starts play. Each gives 0 or the status to quit with.
+    int load();
+    int play();
 
     // The end: asks everything to stop, writes both files unless the program
     // quits after a failure, and stops the timers. Safe to call twice. 0, or

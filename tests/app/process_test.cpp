@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -23,6 +24,8 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         QDir().mkpath(configFolder());
+        ASSERT_TRUE(QDir().mkpath(home.filePath("runtime")));
+        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     QString configFolder() const { return home.filePath("config/GlimWaver"); }
@@ -37,19 +40,27 @@ protected:
         QString out;
         QString err;
     };
-    Run run(const std::function<bool(const Run&)>& until, int stopSignal = SIGTERM,
-        const std::function<void()>& beforeStop = {})
+    // The user's folders, the runtime folder included: a GlimWaver already
+    // running for the real user, or another test's, never takes the launch.
+    QProcessEnvironment environment() const
     {
-        QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char* name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
             env.remove(name);
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
         env.insert("XDG_DATA_HOME", home.filePath("data"));
+        env.insert("XDG_RUNTIME_DIR", home.filePath("runtime"));
         env.insert("SDL_AUDIODRIVER", "dummy");
-        process.setProcessEnvironment(env);
-        process.start(QStringLiteral(GW_PROGRAM), {});
+        return env;
+    }
+
+    Run run(const std::function<bool(const Run&)>& until, int stopSignal = SIGTERM,
+        const std::function<void()>& beforeStop = {}, const QStringList& arguments = {})
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(GW_PROGRAM), arguments);
         Run r;
         if (!process.waitForStarted(kWaitMs)) {
             ADD_FAILURE() << "the program did not start";
@@ -170,6 +181,57 @@ TEST_F(ProgramProcessTest, QuitWithAFailedSaveSaysSoAndFails)
     EXPECT_TRUE(r.err.contains("could not save")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("GlimWaver Prefs2")) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains("quit without saving")) << r.err.toStdString();
+}
+
+// A later launch while the program runs hands its file over and ends at
+// once, without a second program; the running one switches to the file and
+// writes it at quit. A later launch without files just ends too.
+TEST_F(ProgramProcessTest, ALaterLaunchHandsItsFileToTheRunningProgram)
+{
+    ASSERT_EQ(run(playing).exitCode, 0);
+    const QString night = home.filePath("Night.glwv");
+    ASSERT_TRUE(QFile::copy(moodFile(), night));
+    const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+    {
+        QFile f(night);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+
+    const auto later = [this](const QStringList& arguments) {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(QStringLiteral(GW_PROGRAM), arguments);
+        EXPECT_TRUE(process.waitForFinished(kWaitMs));
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_FALSE(process.readAllStandardOutput().contains("is playing"));
+    };
+    const Run first = run(playing, SIGTERM, [&] {
+        later({ night });
+        later({});
+        // No wait needed: the running program answers a hand-over in the
+        // same turn of its event loop that switches the file, and it reads
+        // the stop request only after that.
+    });
+    EXPECT_EQ(first.exitCode, 0) << first.err.toStdString();
+    EXPECT_GT(QFileInfo(night).lastModified(), old);
+}
+
+// A mood file given at launch is the one written at quit; a file that is not
+// a mood file leaves the default one.
+TEST_F(ProgramProcessTest, AFileGivenAtLaunchIsTheMoodFile)
+{
+    ASSERT_EQ(run(playing).exitCode, 0);
+    const QString night = home.filePath("Night.glwv");
+    ASSERT_TRUE(QFile::copy(moodFile(), night));
+    QFile::remove(moodFile());
+    const Run withNight = run(playing, SIGTERM, {}, { night });
+    EXPECT_EQ(withNight.exitCode, 0) << withNight.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(moodFile()));
+
+    const Run withText = run(playing, SIGTERM, {}, { home.filePath("notes.txt") });
+    EXPECT_EQ(withText.exitCode, 0) << withText.err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(moodFile()));
 }
 
 } // namespace

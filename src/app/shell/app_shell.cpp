@@ -1,0 +1,243 @@
+#include "app/shell/app_shell.h"
+
+#include "app/program.h"
+#include "engine/instruments/synthesizers.h"
+#include "engine/mood_sound.h"
+#include "moodfile/mood_file.h"
+#include "services/clock.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+constexpr qint64 kRestartInterval = 24 * 60 * 60; // seconds
+constexpr int kYesNoQuestion = 36; // Yes/No buttons, question icon
+constexpr int kAnswerYes = 6;
+
+} // namespace
+
+// On this desktop the key held at launch is Ctrl, so the explanation names it.
+const QString AppShell::kResetQuestion = QStringLiteral("RESET to GlimWaver's original Preference File settings?");
+const QString AppShell::kResetExplanation
+    = QStringLiteral("(the Ctrl key was held down while starting GlimWaver)");
+
+AppShell::AppShell(GlimWaverProgram& program, QObject* parent)
+    : QObject(parent)
+    , m_program(program)
+{
+    EngineEvents& engine = m_program.core().engineEvents();
+    connect(&engine, &EngineEvents::SetupRestart, this, &AppShell::SetupRestart);
+    connect(&engine, &EngineEvents::DoRestartCheck, this, &AppShell::DoRestartCheck);
+    connect(&m_program.core().libraryEvents(), &LibraryEvents::Beep, this, [] { QApplication::beep(); });
+
+    // Quit is the framework's own command; "GlimWaver" shows the main window.
+    m_actions.setHandler(QStringLiteral("FileQuit"), [this](int) {
+        RequestQuit();
+        return true;
+    });
+    m_actions.setHandler(QStringLiteral("WindowGlimWaver"), [this](int) {
+        ShowMainWindow();
+        return true;
+    });
+    RefreshMenus();
+}
+
+AppShell::~AppShell() = default;
+
+bool AppShell::ResetKeyHeld()
+{
+    return QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ControlModifier);
+}
+
+void AppShell::EventOpen(bool resetKeyDown, QSize mainScreen)
+{
+    m_resetKeyDown = resetKeyDown;
+    ErrorReporter::Guarded([&] {
+        if (mainScreen.isValid())
+            Globals::SetFirstRunPlaces(mainScreen.width(), mainScreen.height());
+        Globals::MoodsFileName.clear();
+    });
+}
+
+int AppShell::OpenDoc(const QString& path)
+{
+    if (m_didStartup && !m_playing) {
+        // From a hand-over answered inside a box of stage 2: switching files
+        // before the engine exists cannot work, so it waits for play.
+        m_pendingFiles << path;
+        return 0;
+    }
+    if (m_didStartup) {
+        // Switch2MoodFile beeps for a file that is not a mood file.
+        Globals::Switch2MoodFile(QFileInfo(path).absoluteFilePath());
+        return 0;
+    }
+    ErrorReporter::Guarded([&] {
+        // A path that is not a mood file is kept all the same: the loading
+        // sequence then takes the default file, and the preferences' file
+        // does not take its place.
+        if (!Globals::IsMoodFile(path))
+            QApplication::beep();
+        Globals::MoodsFileName = QFileInfo(path).absoluteFilePath();
+    });
+    return StartUp();
+}
+
+int AppShell::NewDoc()
+{
+    Globals::MoodsFileName.clear();
+    return StartUp();
+}
+
+void AppShell::offerReset()
+{
+    QApplication::beep();
+    const int answer = myMsg::Box(kResetQuestion, kResetExplanation, QStringLiteral("RESET"), kYesNoQuestion, false);
+    if (answer == kAnswerYes)
+        Initialize::ResetPrefs = true;
+}
+
+int AppShell::StartUp()
+{
+    if (m_didStartup)
+        return 0;
+    m_didStartup = true;
+    if (m_resetKeyDown)
+        ErrorReporter::Guarded([this] { offerReset(); });
+    Q_EMIT StartUpWindowWanted();
+    int status = m_program.load();
+    Q_EMIT StartUpWindowDone();
+    if (status != 0)
+        return status;
+    Q_EMIT FirstRunQuestions();
+    status = m_program.play();
+    if (status != 0)
+        return status;
+    m_playing = true;
+    // The start of play shows the main window unless it was hidden at the
+    // last quit. Without a tray icon a hidden window and no other window
+    // would leave no menu to bring it back: then it shows all the same.
+    if (!Globals::GWwindowHidden || !m_trayPresent)
+        ShowMainWindow();
+    Q_EMIT PlayStarted();
+    const QStringList pending = std::exchange(m_pendingFiles, {});
+    for (const QString& file : pending)
+        OpenDoc(file);
+    return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
+}
+
+void AppShell::EditControls(bool editing)
+{
+    App::DisableMenuItems = editing;
+    RefreshMenus();
+}
+
+void AppShell::RefreshMenus()
+{
+    m_actions.refreshEnabling();
+    Q_EMIT MenusRefreshed();
+}
+
+void AppShell::Reopen()
+{
+    // Before play the start of play shows the window anyway.
+    if (m_playing && !Globals::NoMainOpen)
+        ShowMainWindow();
+}
+
+void AppShell::ShowMainWindow()
+{
+    Q_EMIT MainWindowWanted();
+    Globals::GWwindowHidden = false;
+    if (!m_mainWindow)
+        return;
+    if (m_mainWindow->isMinimized())
+        m_mainWindow->showNormal();
+    else
+        m_mainWindow->show();
+    // The offscreen platform has no stacking and says so on every call.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        m_mainWindow->raise();
+        m_mainWindow->activateWindow();
+    }
+}
+
+void AppShell::setMainWindow(QWidget* window)
+{
+    if (m_mainWindow)
+        m_mainWindow->removeEventFilter(this);
+    m_mainWindow = window;
+    if (window != nullptr)
+        window->installEventFilter(this);
+}
+
+bool AppShell::eventFilter(QObject* watched, QEvent* event)
+{
+    // The main window lives for the whole run: its close box hides it.
+    if (watched == m_mainWindow && event->type() == QEvent::Close && !App::ShutDown) {
+        event->ignore();
+        m_mainWindow->hide();
+        Globals::GWwindowHidden = true;
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool AppShell::RequestQuit()
+{
+    App::ShutDown = true;
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QPointer<QWidget> window : windows) {
+        if (!window || !window->isVisible())
+            continue;
+        // A window may refuse; only one that also clears the flag (a cancelled
+        // save question) stops the quit.
+        if (!window->close() && !App::ShutDown)
+            return false;
+    }
+    if (!App::ShutDown)
+        return false;
+    QCoreApplication::quit();
+    return true;
+}
+
+int AppShell::EventClose()
+{
+    App::ShutDown = true;
+    return m_program.quit();
+}
+
+void AppShell::SetupRestart()
+{
+    m_nextRestart = Clock::now().addSecs(kRestartInterval);
+}
+
+void AppShell::DoRestartCheck()
+{
+    ErrorReporter::Guarded([this] {
+        // Whole seconds, so a restart due at this very second waits one more tick.
+        const qint64 now = Clock::now().toSecsSinceEpoch();
+        if (Globals::RestartEnabled && m_nextRestart.isValid() && m_nextRestart.toSecsSinceEpoch() < now)
+            RestartMoodSound();
+    });
+}
+
+void AppShell::RestartMoodSound()
+{
+    ErrorReporter::Guarded([this] {
+        SetupRestart();
+        if (m_reloadSynth)
+            m_reloadSynth();
+        else
+            MoodSound::LoadSynth(MoodSound::synthNum);
+    });
+}

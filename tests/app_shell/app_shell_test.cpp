@@ -1,0 +1,346 @@
+#include "app/shell/app_shell.h"
+
+#include "app/program.h"
+#include "app/startup.h"
+#include "engine/instruments/synthesizers.h"
+#include "engine/mood_sound.h"
+#include "engine/timing/mood_timer.h"
+#include "engine/timing/timer_service.h"
+#include "engine/volume_control.h"
+#include "model/mood.h"
+#include "model/note_selection.h"
+#include "moodfile/mood_file.h"
+#include "scripted_asker.h"
+#include "services/clock.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/prefs_file.h"
+#include "state/time_of_day_table.h"
+#include "state/win_schemes.h"
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// The shell around a program on virtual time, in a fresh user account; each
+// launch() is one run of the program, as a new process would begin it.
+class AppShellTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver").removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
+            .removeRecursively();
+        Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
+        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+        Synthesizers::setBanksFolder(banks.path());
+        myMsg::setPresenter([this](const myMsg::Request& r) {
+            boxes.push_back(r);
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        end();
+        myMsg::resetPresenter();
+        Synthesizers::restoreDefaultFolders();
+        ErrorReporter::resetForTests();
+    }
+
+    // Stage 1 with the reset key held or not; the caller runs stage 2.
+    void launch(bool resetKeyDown = false)
+    {
+        end();
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        Mood::resetNoteSelectionStores();
+        MoodSound::resetModuleState();
+        VolumeControl::resetModuleState();
+        TimeOfDay::resetModuleState();
+        WinSchemes::resetModuleState();
+        timers = std::make_unique<VirtualTimerService>();
+        program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
+        shell = std::make_unique<AppShell>(*program);
+        shell->EventOpen(resetKeyDown, QSize(1280, 800));
+    }
+    void end()
+    {
+        if (shell)
+            shell->EventClose();
+        shell.reset();
+        program.reset();
+        timers.reset();
+    }
+
+    QTemporaryDir banks;
+    std::vector<myMsg::Request> boxes;
+    int answer = 0;
+    ScriptedAsker asker;
+    std::unique_ptr<VirtualTimerService> timers;
+    std::unique_ptr<GlimWaverProgram> program;
+    std::unique_ptr<AppShell> shell;
+};
+
+// Ctrl held at launch asks for the reset: Yes starts from first-run values
+// and writes both files at once; No, or no key, reads the preferences.
+TEST_F(AppShellTest, TheResetKeyOffersFirstRunValues)
+{
+    launch();
+    ASSERT_EQ(shell->NewDoc(), 0);
+    Globals::ShowHelpTags = false;
+    end();
+
+    struct Case {
+        const char* name;
+        bool held;
+        int answer;
+        bool helpTags;
+        bool asked;
+    };
+    const Case cases[] = {
+        { "not held", false, 6, false, false },
+        { "held, No", true, 7, false, true },
+        { "held, RESET", true, 6, true, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        answer = c.answer;
+        // Marks the files so that a write shows.
+        for (const QString& file : { Globals::PrefsFilePath(), Globals::DefaultMoodFilePath() })
+            ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() + 1));
+        const qint64 prefsSize = QFileInfo(Globals::PrefsFilePath()).size();
+        launch(c.held);
+        ASSERT_EQ(shell->NewDoc(), 0);
+        EXPECT_EQ(Globals::ShowHelpTags, c.helpTags);
+        ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
+        if (c.asked) {
+            EXPECT_EQ(boxes[0].message, "RESET to GlimWaver's original Preference File settings?");
+            EXPECT_EQ(boxes[0].explanation, "(the Ctrl key was held down while starting GlimWaver)");
+            EXPECT_EQ(boxes[0].defaultCaption, "RESET");
+            EXPECT_EQ(boxes[0].style, 36);
+        }
+        // Only the reset rewrites the files during start-up.
+        EXPECT_EQ(QFileInfo(Globals::PrefsFilePath()).size() != prefsSize, c.answer == 6 && c.held);
+        end();
+    }
+}
+
+// A mood file given at launch wins over the preferences' one; a file that is
+// not a mood file gives the default file. A file given later switches to it
+// without a second start-up.
+TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
+{
+    launch();
+    ASSERT_EQ(shell->NewDoc(), 0);
+    end();
+    const QString night = QFileInfo(Globals::GlimWaverPrefsPath + "/Night.glwv").absoluteFilePath();
+    const QString dusk = QFileInfo(Globals::GlimWaverPrefsPath + "/Dusk.glwv").absoluteFilePath();
+    ASSERT_TRUE(QFile::copy(Globals::DefaultMoodFilePath(), night));
+    ASSERT_TRUE(QFile::copy(Globals::DefaultMoodFilePath(), dusk));
+
+    launch();
+    ASSERT_EQ(shell->OpenDoc(night), 0);
+    EXPECT_EQ(Globals::MoodsFileName, night);
+    end();
+
+    // The preferences now name Night; a launch without a file keeps it.
+    launch();
+    ASSERT_EQ(shell->NewDoc(), 0);
+    EXPECT_EQ(Globals::MoodsFileName, night);
+    end();
+
+    for (const QString& notAMoodFile : { Globals::GlimWaverPrefsPath + "/missing.glwv", banks.filePath("x.txt") }) {
+        SCOPED_TRACE(notAMoodFile.toStdString());
+        launch();
+        ASSERT_EQ(shell->OpenDoc(notAMoodFile), 0);
+        EXPECT_EQ(QFileInfo(Globals::MoodsFileName), QFileInfo(Globals::DefaultMoodFilePath()));
+        end();
+    }
+
+    launch();
+    QSignalSpy startUps(shell.get(), &AppShell::StartUpWindowWanted);
+    ASSERT_EQ(shell->OpenDoc(night), 0);
+    EXPECT_TRUE(shell->DidStartup());
+    ASSERT_EQ(shell->OpenDoc(dusk), 0);
+    EXPECT_EQ(Globals::MoodsFileName, dusk);
+    EXPECT_EQ(startUps.count(), 1);
+    end();
+
+    // A file handed over while a box of stage 2 waits for its answer is
+    // opened once play has started, not in the middle of the start.
+    launch(true);
+    myMsg::setPresenter([&](const myMsg::Request&) {
+        shell->OpenDoc(dusk);
+        shell->Reopen();
+        return 7;
+    });
+    ASSERT_EQ(shell->OpenDoc(night), 0);
+    EXPECT_EQ(Globals::MoodsFileName, dusk);
+}
+
+// A text field's focus reaches the menu enabling at once.
+TEST_F(AppShellTest, TextFocusRefreshesTheMenus)
+{
+    launch();
+    QSignalSpy refreshed(shell.get(), &AppShell::MenusRefreshed);
+    shell->EditControls(true);
+    EXPECT_TRUE(App::DisableMenuItems);
+    shell->EditControls(false);
+    EXPECT_FALSE(App::DisableMenuItems);
+    EXPECT_EQ(refreshed.count(), 2);
+    EXPECT_TRUE(shell->actions().item("FileQuit")->isEnabled());
+    EXPECT_FALSE(shell->actions().item("FileNewMoodFile")->isEnabled());
+}
+
+// The main window appears when play starts, its close box hides it, and the
+// reopen request shows it again unless the preference says not to.
+TEST_F(AppShellTest, TheMainWindowHidesOnCloseAndReopens)
+{
+    launch();
+    // Stage 1's first-run places for a 1280 x 800 screen.
+    EXPECT_EQ(Globals::GlimWaverLeft, 335);
+    EXPECT_EQ(Globals::GlimWaverTop, 225);
+    EXPECT_EQ(Globals::SceneWindowLeft, 955);
+    EXPECT_EQ(Globals::KeyboardTop, 585);
+    QWidget window;
+    shell->setMainWindow(&window);
+    QSignalSpy wanted(shell.get(), &AppShell::MainWindowWanted);
+    ASSERT_EQ(shell->NewDoc(), 0);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(wanted.count(), 1);
+
+    EXPECT_FALSE(window.close());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(Globals::GWwindowHidden);
+
+    Globals::NoMainOpen = true;
+    shell->Reopen();
+    EXPECT_FALSE(window.isVisible());
+    Globals::NoMainOpen = false;
+    shell->Reopen();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(Globals::GWwindowHidden);
+    EXPECT_EQ(wanted.count(), 2);
+
+    // Hidden at the last quit: it stays hidden at the next start only while
+    // a tray icon offers the way back.
+    for (const bool tray : { true, false }) {
+        SCOPED_TRACE(tray);
+        window.close();
+        ASSERT_TRUE(Globals::GWwindowHidden);
+        end();
+        launch();
+        shell->setMainWindow(&window);
+        shell->setTrayPresent(tray);
+        ASSERT_EQ(shell->NewDoc(), 0);
+        EXPECT_TRUE(Globals::GWwindowHidden || !tray);
+        EXPECT_EQ(window.isVisible(), !tray);
+        shell->Reopen();
+        EXPECT_TRUE(window.isVisible());
+    }
+
+    // "GlimWaver" in the Window menu shows it as well.
+    window.hide();
+    ASSERT_TRUE(shell->actions().item("WindowGlimWaver")->isEnabled());
+    shell->actions().item("WindowGlimWaver")->trigger();
+    EXPECT_TRUE(window.isVisible());
+}
+
+// A window that refuses to close and clears the quitting flag (a cancelled
+// save question) keeps the program running; otherwise the quit goes ahead,
+// the main window closes for good, and both files are written at the end,
+// with a mood timer that a schedule row had taken over stored as on.
+TEST_F(AppShellTest, QuitAsksEveryWindowAndWritesBothFiles)
+{
+    struct Refusing : QWidget {
+        bool refuse = true;
+        void closeEvent(QCloseEvent* event) override
+        {
+            if (refuse) {
+                App::ShutDown = false;
+                event->ignore();
+            }
+        }
+    };
+    launch();
+    QWidget window;
+    shell->setMainWindow(&window);
+    ASSERT_EQ(shell->NewDoc(), 0);
+    Refusing editor;
+    editor.show();
+
+    EXPECT_FALSE(shell->RequestQuit());
+    EXPECT_FALSE(App::ShutDown);
+    EXPECT_TRUE(editor.isVisible());
+
+    editor.refuse = false;
+    EXPECT_TRUE(shell->RequestQuit());
+    EXPECT_TRUE(App::ShutDown);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(editor.isVisible());
+
+    MoodSound::MoodTimerOn = false;
+    MoodSound::MoodTimerSaved = true;
+    MoodSound::savedMoodTimeCount = 42;
+    QFile::remove(Globals::PrefsFilePath());
+    QFile::remove(Globals::DefaultMoodFilePath());
+    EXPECT_EQ(shell->EventClose(), 0);
+    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_EQ(MoodSound::MoodTimeCount, 42);
+}
+
+// On virtual time: the restart check every 60 s reloads the synthesizer at
+// the first tick after each full 24 hours, never while the preference is
+// off, and at the next tick when it is switched on late.
+TEST_F(AppShellTest, TheSynthesizerRestartsOnceADay)
+{
+    launch();
+    const QDateTime start = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    qint64 now = 0;
+    Clock::setSource([&] { return start.addSecs(now); });
+    std::vector<qint64> restarts;
+    shell->setSynthReloader([&] { restarts.push_back(now); });
+    EngineEvents& engine = program->core().engineEvents();
+
+    struct Case {
+        const char* name;
+        qint64 offUntil; // the preference is off before this moment
+        std::vector<qint64> expected;
+    };
+    const Case cases[] = {
+        { "always on", 0, { 86'460, 172'920 } },
+        { "never on", 210'000, {} },
+        { "on after 30 hours", 108'000, { 108'000, 194'460 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        now = 0;
+        restarts.clear();
+        Q_EMIT engine.SetupRestart();
+        EXPECT_EQ(shell->NextRestartDate(), start.addSecs(86'400));
+        for (now = 60; now <= 56 * 3600; now += 60) {
+            Globals::RestartEnabled = now >= c.offUntil;
+            Q_EMIT engine.DoRestartCheck();
+        }
+        EXPECT_EQ(restarts, c.expected);
+    }
+    Clock::setSource({});
+}
+
+} // namespace
