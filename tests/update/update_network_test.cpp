@@ -7,33 +7,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs the event loop until done() or limitMs; counts the ticks of a 50 ms
-// timer meanwhile, which show the loop kept running.
-template <class Done> int spinUntil(Done done, int limitMs = 20000)
-{
-    QEventLoop loop;
-    QTimer tick;
-    int ticks = 0;
-    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        ++ticks;
-        if (done())
-            loop.quit();
-    });
-    tick.start(50);
-    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return ticks;
-}
 
 class UpdateServerTest : public ::testing::Test {
 protected:

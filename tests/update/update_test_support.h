@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
 
 #include <vector>
 
@@ -22,3 +24,22 @@ struct ZipEntry {
 };
 // Writes the entries into a new archive; false when libzip fails.
 bool WriteZip(const QString& file, const std::vector<ZipEntry>& entries);
+
+// Runs the event loop until done() or limitMs; counts the ticks of a 50 ms
+// timer meanwhile, which show the loop kept running.
+template <class Done> inline int spinUntil(Done done, int limitMs = 20000)
+{
+    QEventLoop loop;
+    QTimer tick;
+    int ticks = 0;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        ++ticks;
+        if (done())
+            loop.quit();
+    });
+    tick.start(50);
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    return ticks;
+}
