@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/info_windows/update_windows.h"
 #include "app/update/update_check.h"
 #include "app/update/update_download.h"
 #include "app/update/update_server.h"
@@ -10,10 +11,6 @@
 
 #include <functional>
 #include <optional>
-
-class UpdateCheckWindow;
-class UpdateWindow;
-class DownLoadWindow;
 
 // The update check from the user's side (module Flare): the first-run
 // question, the automatic check at start-up and the check from the menu, the

@@ -24,6 +24,8 @@ struct HttpFetch::Job {
     bool tooLong = false;
     bool writeFailed = false;
     qint64 lastReported = -1;
+    std::mutex lock; // guards multi against cancel()'s wake-up
+    CURLM* multi = nullptr;
     std::thread worker;
 };
 
@@ -80,6 +82,45 @@ int watchProgress(void* userData, curl_off_t total, curl_off_t received, curl_of
     return 0;
 }
 
+// Runs the transfer on a multi handle, so cancel() can wake the wait at
+// once instead of waiting for the next progress call.
+CURLcode perform(Job& job, CURL* easy)
+{
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr)
+        return CURLE_OUT_OF_MEMORY;
+    {
+        const std::lock_guard<std::mutex> guard(job.lock);
+        job.multi = multi;
+    }
+    curl_multi_add_handle(multi, easy);
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    int running = 1;
+    while (job.current) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            break;
+        int queued = 0;
+        bool done = false;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg == CURLMSG_DONE) {
+                code = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0)
+            break;
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            break;
+    }
+    curl_multi_remove_handle(multi, easy);
+    {
+        const std::lock_guard<std::mutex> guard(job.lock);
+        job.multi = nullptr;
+    }
+    curl_multi_cleanup(multi);
+    return code;
+}
+
 void run(std::shared_ptr<Job> job)
 {
     HttpFetch::Result result;
@@ -118,7 +159,7 @@ void run(std::shared_ptr<Job> job)
             if (job->request.timeoutSeconds <= 0)
                 curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job->request.stallSeconds));
         }
-        const CURLcode code = curl_easy_perform(easy);
+        const CURLcode code = perform(*job, easy);
         curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
         curl_easy_cleanup(easy);
         if (job->file) {
@@ -189,8 +230,11 @@ void HttpFetch::cancel()
     if (!m_job)
         return;
     m_job->current = false;
-    // The progress callback sees the flag within about a second at most and
-    // ends the transfer.
+    {
+        const std::lock_guard<std::mutex> guard(m_job->lock);
+        if (m_job->multi != nullptr)
+            curl_multi_wakeup(m_job->multi);
+    }
     if (m_job->worker.joinable())
         m_job->worker.join();
     m_job.reset();
