@@ -157,9 +157,11 @@ TEST(UpdateSignature, AcceptsTheSignerAndNothingElse)
 TEST(UpdateServerSetting, TakesHttpsOnlyAndLoopbackOnlyForTests)
 {
     QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("update.conf"));
+    // A new file per case: QSettings keeps what it read of a file by name.
+    int n = 0;
+    QString file;
     const auto configured = [&](const QString& value) {
-        QFile::remove(file);
+        file = folder.filePath(QStringLiteral("update%1.conf").arg(n++));
         if (!value.isEmpty()) {
             QFile out(file);
             EXPECT_TRUE(out.open(QIODevice::WriteOnly));

@@ -214,6 +214,25 @@ TEST_F(UpdateServerTest, InstallsNothingFromAnUnprovenRelease)
     }
 }
 
+TEST_F(UpdateServerTest, ConnectionFailureGivesItsCodeThenDownloadFailed)
+{
+    const auto info = ParseVersionInfo(publish(goodArchive(), key), 200);
+    ASSERT_TRUE(info.has_value());
+    UpdateServer untrusted = server;
+    untrusted.caFile.clear();
+    QTemporaryDir data;
+    UpdateDownload downloader;
+    QStringList events;
+    QObject::connect(&downloader, &UpdateDownload::socketError, [&](int code) { events << QString::number(code); });
+    QObject::connect(&downloader, &UpdateDownload::failed, [&](const QString& reason) { events << reason; });
+    downloader.start(untrusted, *info, data.path());
+    spinUntil([&] { return events.size() >= 2; });
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_NE(events.at(0).toInt(), 0);
+    EXPECT_EQ(events.at(1), QStringLiteral("Download failed"));
+    EXPECT_FALSE(stagingLeft(data.path()));
+}
+
 TEST_F(UpdateServerTest, CancelAfterReadyRemovesTheUnpackedVersion)
 {
     publish(goodArchive(), key);

@@ -48,6 +48,11 @@ UpdateFlow::UpdateFlow(const UpdateServer& server, const QString& dataFolder, co
         if (m_downloadWindow)
             m_downloadWindow->showReady();
     });
+    connect(&m_download, &UpdateDownload::socketError, this, [](int code) {
+        Ask::Box(QStringLiteral("An error has occurred while downloading (error code: %1). Please contact Quenwood.")
+                     .arg(code),
+            QString(), QString(), 0, true);
+    });
     connect(&m_download, &UpdateDownload::failed, this, &UpdateFlow::abortDownload);
 }
 

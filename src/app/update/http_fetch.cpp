@@ -168,6 +168,8 @@ void run(std::shared_ptr<Job> job)
             job->file->close();
         }
         result.timedOut = code == CURLE_OPERATION_TIMEDOUT;
+        if (code != CURLE_OK && !result.timedOut && !job->tooLong && !job->writeFailed)
+            result.transportError = static_cast<int>(code);
         result.ok = code == CURLE_OK && result.status == 200 && !job->tooLong && !job->writeFailed;
         if (!result.ok) {
             if (job->tooLong)

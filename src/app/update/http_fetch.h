@@ -29,6 +29,7 @@ public:
         long status = 0; // the HTTP status; 0 without an answer
         QByteArray body; // in memory only
         bool timedOut = false;
+        int transportError = 0; // libcurl's code when the exchange itself failed (no connection, TLS); else 0
         QString error; // libcurl's description when not ok
     };
     using Progress = std::function<void(qint64 received, qint64 total)>;

@@ -44,8 +44,12 @@ void UpdateDownload::start(const UpdateServer& server, const VersionInfo& info, 
     request.maxBytes = 4096;
     m_fetch.start(request, {}, [this](const HttpFetch::Result& answer) {
         const QByteArray signature = UpdateSignature::DecodeSignatureFile(answer.body);
-        if (!answer.ok || !UpdateSignature::Verify(m_info.text, signature, m_server.publicKey)) {
-            fail(answer.timedOut ? QStringLiteral("Download Timed Out") : QStringLiteral("Download failed"));
+        if (!answer.ok) {
+            failFetch(answer);
+            return;
+        }
+        if (!UpdateSignature::Verify(m_info.text, signature, m_server.publicKey)) {
+            fail(QStringLiteral("Download failed"));
             return;
         }
         fetchArchive();
@@ -63,10 +67,8 @@ void UpdateDownload::fetchArchive()
     m_fetch.start(
         request, [this](qint64 received, qint64 total) { Q_EMIT progress(received, total); },
         [this](const HttpFetch::Result& answer) {
-            if (answer.timedOut)
-                fail(QStringLiteral("Download Timed Out"));
-            else if (!answer.ok)
-                fail(QStringLiteral("Download failed"));
+            if (!answer.ok)
+                failFetch(answer);
             else
                 unpack();
         });
@@ -102,6 +104,17 @@ void UpdateDownload::fail(const QString& reason)
     m_fetch.cancel();
     removeStaging();
     Q_EMIT failed(reason);
+}
+
+void UpdateDownload::failFetch(const HttpFetch::Result& answer)
+{
+    if (answer.timedOut) {
+        fail(QStringLiteral("Download Timed Out"));
+        return;
+    }
+    if (answer.transportError != 0)
+        Q_EMIT socketError(answer.transportError);
+    fail(QStringLiteral("Download failed"));
 }
 
 void UpdateDownload::cancel()

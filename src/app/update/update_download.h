@@ -40,11 +40,15 @@ Q_SIGNALS:
     // reason is one of "Download Timed Out", "Download failed",
     // "Can't find downloaded file", "Can't unzip downloaded file".
     void failed(const QString& reason);
+    // The connection itself failed (libcurl's code); failed("Download
+    // failed") follows at once.
+    void socketError(int code);
 
 private:
     void fetchArchive();
     void unpack();
     void fail(const QString& reason);
+    void failFetch(const HttpFetch::Result& answer);
     void removeStaging();
 
     HttpFetch m_fetch;
