@@ -131,6 +131,32 @@ TEST_F(UpdateServerTest, AutomaticCheckGivesUpAfterItsTimeOutAndTheLoopKeepsRunn
     EXPECT_GT(ticks, 40); // about five seconds of 50 ms ticks went by during the wait
 }
 
+TEST_F(UpdateServerTest, FetchStopsWithoutProgressOrPastItsSize)
+{
+    https->serve(QStringLiteral("/Flarelet/stalled.zip"), { 200, QByteArray(5000, 'z'), true });
+    https->serve(QStringLiteral("/Flarelet/versionInfo.txt"), { 200, "5.0;GlimWaver;" + QByteArray(20000, 'x') });
+    QObject context;
+    const auto fetch = [&](const QString& name, int stallSeconds, qint64 maxBytes) {
+        HttpFetch fetcher(&context);
+        std::optional<HttpFetch::Result> result;
+        HttpFetch::Request request;
+        request.url = server.url(name);
+        request.caFile = server.caFile;
+        request.stallSeconds = stallSeconds;
+        request.maxBytes = maxBytes;
+        fetcher.start(request, {}, [&](const HttpFetch::Result& r) { result = r; });
+        spinUntil([&] { return result.has_value(); });
+        return result.value_or(HttpFetch::Result {});
+    };
+    const HttpFetch::Result stalled = fetch(QStringLiteral("stalled.zip"), 2, 0);
+    EXPECT_TRUE(stalled.timedOut);
+    EXPECT_FALSE(stalled.ok);
+    const HttpFetch::Result tooLong = fetch(QStringLiteral("versionInfo.txt"), 0, kMaxVersionInfoBytes);
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_EQ(tooLong.status, 200);
+    EXPECT_EQ(JudgeCheck(tooLong, true, false).outcome, CheckJudgement::Outcome::Unavailable);
+}
+
 TEST_F(UpdateServerTest, CancelledCheckReportsNothing)
 {
     https->serve(QStringLiteral("/Flarelet/versionInfo.txt"), { 200, "5.0;GlimWaver;n.txt", true });

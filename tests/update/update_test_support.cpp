@@ -55,9 +55,12 @@ bool WriteZip(const QString& file, const std::vector<ZipEntry>& entries)
         } else {
             // libzip copies the data when the archive is written, so the
             // buffer must live until zip_close: it is duplicated here.
-            void* copy = ::malloc(static_cast<size_t>(entry.content.size()) + 1);
-            ::memcpy(copy, entry.content.constData(), static_cast<size_t>(entry.content.size()));
-            zip_source_t* source = zip_source_buffer(archive, copy, static_cast<zip_uint64_t>(entry.content.size()), 1);
+            // An empty entry gets no buffer: libzip frees none of length 0.
+            const auto length = static_cast<size_t>(entry.content.size());
+            void* copy = length > 0 ? ::malloc(length) : nullptr;
+            if (copy != nullptr)
+                ::memcpy(copy, entry.content.constData(), length);
+            zip_source_t* source = zip_source_buffer(archive, copy, length, copy != nullptr ? 1 : 0);
             index = source != nullptr ? zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8) : -1;
             if (index < 0 && source != nullptr)
                 zip_source_free(source);
