@@ -106,6 +106,21 @@ TEST_F(UpdateFlowTest, AutomaticCheckRunsOnlyWhenSwitchedOnAndStaysSilentWhenUpT
     EXPECT_TRUE(flow->checkWindow() == nullptr || !flow->checkWindow()->isVisible());
 }
 
+TEST_F(UpdateFlowTest, ManualCheckDuringTheAutomaticOneGivesTheStatusLineBack)
+{
+    https->serve(QStringLiteral("/Flarelet/versionInfo.txt"), { 200, "5.0;GlimWaver;n.txt", true });
+    auto flow = makeFlow();
+    int started = 0;
+    int ended = 0;
+    QObject::connect(flow.get(), &UpdateFlow::automaticCheckStarted, [&] { ++started; });
+    QObject::connect(flow.get(), &UpdateFlow::automaticCheckEnded, [&] { ++ended; });
+    flow->DoCheck(false);
+    spinUntil([&] { return !https->requested().isEmpty(); });
+    flow->DoCheck(true);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_F(UpdateFlowTest, SkippedVersionStaysSilentAutomaticallyButAManualCheckPrompts)
 {
     publish("5.0");

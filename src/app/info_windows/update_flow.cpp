@@ -76,20 +76,29 @@ void UpdateFlow::FirstTimeCheck(bool firstTimeRun)
 
 void UpdateFlow::DoCheck(bool manual)
 {
+    if (manual && m_automaticRunning) {
+        // The new check replaces the automatic one: its status line goes.
+        m_automaticRunning = false;
+        Q_EMIT automaticCheckEnded();
+    }
     if (manual) {
         showCheckMessage(QStringLiteral("Checking for updates!"), QStringLiteral("Please wait..."), false);
     } else {
         if (m_switches.checkForNewVersion == nullptr || !*m_switches.checkForNewVersion)
             return;
-        Q_EMIT automaticCheckStarted();
+        if (!m_automaticRunning)
+            Q_EMIT automaticCheckStarted();
+        m_automaticRunning = true;
     }
     m_check.start(m_server, manual);
 }
 
 void UpdateFlow::judge(const HttpFetch::Result& answer, bool manual)
 {
-    if (!manual)
+    if (!manual && m_automaticRunning) {
+        m_automaticRunning = false;
         Q_EMIT automaticCheckEnded();
+    }
     const bool skip = m_switches.SkipVersionCheck != nullptr && *m_switches.SkipVersionCheck;
     const CheckJudgement judgement = JudgeCheck(answer, manual, skip);
     if (judgement.clearSkip && m_switches.SkipVersionCheck != nullptr)

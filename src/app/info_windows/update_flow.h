@@ -85,5 +85,6 @@ private:
     QPointer<UpdateWindow> m_prompt;
     QPointer<DownLoadWindow> m_downloadWindow;
     bool m_aborting = false;
+    bool m_automaticRunning = false; // the status line shows the automatic check
     std::function<bool(const QString&)> m_launcher;
 };
