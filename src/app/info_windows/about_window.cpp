@@ -1,0 +1,209 @@
+#include "app/info_windows/about_window.h"
+
+#include "app/info_windows/logo_canvas.h"
+#include "services/desktop/text_markup.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+
+namespace {
+
+// The acknowledgements, in the tags the text mark-up understands: each
+// section a bold heading, its entries indented by six blanks, an empty line
+// between sections, and the disclaimer last in capitals at 10 pixels.
+QString creditsText()
+{
+    const QString indent = QStringLiteral("      ");
+    QString text;
+    const auto section = [&](const QString& heading, const QStringList& entries) {
+        text += heading + u'\n';
+        for (const QString& entry : entries)
+            text += indent + entry + u'\n';
+        text += u'\n';
+    };
+    section(QStringLiteral("<b>Design and programming</b>"), { QStringLiteral("Quenwood") });
+    section(QStringLiteral("<b><i>Sound</i></b>"),
+        { QStringLiteral("FluidSynth software synthesizer"), QStringLiteral("libsndfile and libsamplerate"),
+            QStringLiteral("SDL audio output") });
+    section(QStringLiteral("<b>Built with</b>"),
+        { QStringLiteral("Qt application framework"), QStringLiteral("libcurl, libzip and OpenSSL") });
+    section(QStringLiteral("<b>Thanks</b>"),
+        { QStringLiteral("Everyone who sent moods, soundfiles and ideas") });
+    text += QStringLiteral("<b>Disclaimer</b>\n<font \"10\">THIS SOFTWARE IS PROVIDED \"AS IS\", WITHOUT WARRANTY OF "
+                           "ANY KIND, EXPRESS OR IMPLIED. IN NO EVENT SHALL THE AUTHORS BE LIABLE FOR ANY CLAIM, "
+                           "DAMAGES OR OTHER LIABILITY ARISING FROM THE USE OF THIS SOFTWARE.</font>");
+    return text;
+}
+
+void blackText(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Text, Qt::black);
+    widget->setPalette(palette);
+}
+
+QLabel* label(QWidget* parent, const char* name, const QRect& place, const QFont& font, Qt::Alignment alignment)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setGeometry(place);
+    l->setFont(font);
+    l->setAlignment(alignment);
+    blackText(l);
+    return l;
+}
+
+} // namespace
+
+URLText::URLText(QWidget* parent)
+    : QLabel(parent)
+{
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+}
+
+void URLText::mouseReleaseEvent(QMouseEvent* event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || theURL.isEmpty())
+        return;
+    if (opener)
+        opener(theURL);
+    else
+        QDesktopServices::openUrl(theURL);
+    Q_EMIT opened(theURL);
+}
+
+KPEditField::KPEditField(QWidget* parent)
+    : QTextEdit(parent)
+{
+    // The selection keeps its colour while another control has the focus.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+        palette.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(palette);
+}
+
+bool KPEditField::EditSelectAll()
+{
+    selectAll();
+    return true;
+}
+
+AboutWindow::AboutWindow(std::function<bool()> windowDrag, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+              | Qt::WindowMinimizeButtonHint)
+    , m_windowDrag(std::move(windowDrag))
+{
+    InstallInfoWindowsAccessibility();
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("About"));
+    setFixedSize(285, 475);
+    setAccessibleName(QStringLiteral("About GlimWaver"));
+
+    m_icon = new LogoCanvas(this);
+    m_icon->setObjectName(QStringLiteral("AppIconCanvas"));
+    m_icon->setGeometry(95, 5, 95, 95);
+    m_name = label(this, "StatAppName", { 20, 105, 245, 15 }, PixelFont(font(), 16, true), Qt::AlignHCenter | Qt::AlignVCenter);
+    m_version = label(this, "StatAppVersion", { 20, 125, 245, 15 }, PixelFont(font(), 10), Qt::AlignHCenter | Qt::AlignVCenter);
+
+    m_credits = new KPEditField(this);
+    m_credits->setObjectName(QStringLiteral("EditAppCredits"));
+    m_credits->setGeometry(0, 255, 285, 140);
+    m_credits->setReadOnly(true);
+    m_credits->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_credits->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_credits->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_credits->setFont(PixelFont(font(), 10));
+    m_credits->setAccessibleName(QStringLiteral("Acknowledgements"));
+    QPalette palette = m_credits->palette();
+    for (const QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive }) {
+        palette.setColor(group, QPalette::Base, Qt::white);
+        palette.setColor(group, QPalette::Text, Qt::black);
+    }
+    m_credits->setPalette(palette);
+
+    m_url = new URLText(this);
+    m_url->setObjectName(QStringLiteral("StatAppURL"));
+    m_url->setGeometry(35, 400, 215, 25);
+    QFont linkFont = PixelFont(font(), 16, true);
+    linkFont.setUnderline(true);
+    m_url->setFont(linkFont);
+    m_url->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    QPalette linkPalette = m_url->palette();
+    linkPalette.setColor(QPalette::WindowText, QColor(3, 10, 255));
+    m_url->setPalette(linkPalette);
+    m_url->setToolTip(QStringLiteral("Click to visit the GlimWaver website"));
+    m_url->theURL = WebSite();
+
+    m_copyright = label(this, "StatAppCopyright", { 20, 430, 245, 40 }, PixelFont(font(), 10), Qt::AlignHCenter | Qt::AlignTop);
+    m_copyright->setWordWrap(true);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+QUrl AboutWindow::WebSite()
+{
+    return QUrl(QStringLiteral("https://www.quenwood.com/glimwaver/"));
+}
+
+void AboutWindow::SetupWindow()
+{
+    m_name->setText(QStringLiteral("GlimWaver\u2122"));
+    m_version->setText(QStringLiteral("Version 4.9.9.6"));
+    m_copyright->setText(QStringLiteral("Copyright \u00a9 2005-2026\nQuenwood"));
+    m_url->setText(QStringLiteral("Quenwood"));
+    m_credits->setPlainText(creditsText());
+    GlobalMethods::FormatHTMLText(m_credits);
+}
+
+void AboutWindow::Show()
+{
+    SetupWindow();
+    show();
+    raise();
+    activateWindow();
+}
+
+void AboutWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void AboutWindow::mousePressEvent(QMouseEvent* event)
+{
+    m_dragging = m_windowDrag && m_windowDrag() && event->button() == Qt::LeftButton;
+    if (!m_dragging) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    MouseStartX = event->position().toPoint().x();
+    MouseStartY = event->position().toPoint().y();
+    event->accept();
+}
+
+void AboutWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton) || !m_windowDrag || !m_windowDrag()) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    move(x() + at.x() - MouseStartX, y() + at.y() - MouseStartY);
+    event->accept();
+}

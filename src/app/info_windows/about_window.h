@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QLabel>
+#include <QTextEdit>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+class LogoCanvas;
+
+// A link label: underlined, the pointing-hand cursor over it, and a mouse
+// release over it opens its address.
+class URLText : public QLabel {
+    Q_OBJECT
+public:
+    explicit URLText(QWidget* parent = nullptr);
+    QUrl theURL;
+    // How the address is opened; QDesktopServices::openUrl when empty.
+    std::function<void(const QUrl&)> opener;
+
+Q_SIGNALS:
+    void opened(const QUrl& url);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The credits field: read-only rich text that keeps showing its selection
+// when it loses the focus.
+class KPEditField : public QTextEdit {
+    Q_OBJECT
+public:
+    explicit KPEditField(QWidget* parent = nullptr);
+    // Selects the whole text; the Edit menu's Select All calls it while the
+    // field has the focus. True: handled.
+    bool EditSelectAll();
+};
+
+// The about box: logo, "GlimWaver™", the version, the acknowledgements, a
+// link to the maker's web site and the copyright notice. Not modal; Escape
+// closes it, and while dragging windows by their background is allowed it
+// moves with the mouse. Main thread only.
+class AboutWindow : public QWidget {
+    Q_OBJECT
+public:
+    // windowDrag answers whether windows may be dragged by their background
+    // now (the preference "Window Drag"); asked at every press and move.
+    explicit AboutWindow(std::function<bool()> windowDrag, QWidget* parent = nullptr);
+
+    // Fills the texts again and shows the window.
+    void Show();
+    void SetupWindow();
+
+    // The maker's web site behind the link.
+    static QUrl WebSite();
+
+    LogoCanvas* AppIconCanvas() const { return m_icon; }
+    QLabel* StatAppName() const { return m_name; }
+    QLabel* StatAppVersion() const { return m_version; }
+    KPEditField* EditAppCredits() const { return m_credits; }
+    URLText* StatAppURL() const { return m_url; }
+    QLabel* StatAppCopyright() const { return m_copyright; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    std::function<bool()> m_windowDrag;
+    bool m_dragging = false;
+    int MouseStartX = 0;
+    int MouseStartY = 0;
+    LogoCanvas* m_icon;
+    QLabel* m_name;
+    QLabel* m_version;
+    KPEditField* m_credits;
+    URLText* m_url;
+    QLabel* m_copyright;
+};

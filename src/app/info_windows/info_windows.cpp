@@ -1,0 +1,47 @@
+#include "app/info_windows/info_windows.h"
+
+#include "app/info_windows/about_window.h"
+#include "app/info_windows/startup_message_window.h"
+#include "app/update/update_install.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace InfoWindows {
+
+namespace {
+QPointer<InitMsgWindow> g_startup;
+QPointer<AboutWindow> g_about;
+} // namespace
+
+InitMsgWindow* ShowStartupMessage()
+{
+    if (!g_startup) {
+        g_startup = new InitMsgWindow;
+        g_startup->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    g_startup->openAndShow();
+    return g_startup;
+}
+
+void CloseStartupMessage()
+{
+    if (g_startup)
+        g_startup->close();
+}
+
+AboutWindow* showAbout(std::function<bool()> windowDrag)
+{
+    if (!g_about)
+        g_about = new AboutWindow(std::move(windowDrag));
+    g_about->Show();
+    return g_about;
+}
+
+std::unique_ptr<UpdateFlow> MakeUpdateFlow(UpdateFlow::Switches switches, QObject* parent)
+{
+    return std::make_unique<UpdateFlow>(ConfiguredUpdateServer(), UpdateInstall::DataFolder(),
+        QCoreApplication::applicationFilePath(), switches, parent);
+}
+
+} // namespace InfoWindows

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/info_windows/update_windows.h"
+#include "app/update/update_check.h"
+#include "app/update/update_download.h"
+#include "app/update/update_server.h"
+#include "app/update/version_info.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+// The update check from the user's side (module Flare): the first-run
+// question, the automatic check at start-up and the check from the menu, the
+// prompt for a newer version and the download window. The requests run off
+// the main thread, so the program goes on while they wait. A copy installed
+// by the package manager checks and prompts but never downloads. Main thread
+// only.
+class UpdateFlow : public QObject {
+    Q_OBJECT
+public:
+    // The two stored switches; the program state owns them and writes them
+    // with the preferences.
+    struct Switches {
+        bool* checkForNewVersion = nullptr;
+        bool* SkipVersionCheck = nullptr;
+    };
+
+    UpdateFlow(const UpdateServer& server, const QString& dataFolder, const QString& executable, Switches switches,
+        QObject* parent = nullptr);
+    ~UpdateFlow() override;
+
+    // On the first run only: asks "Check for a new version of GlimWaver at
+    // startup?" (Yes the default) and sets checkForNewVersion from the answer.
+    void FirstTimeCheck(bool firstTimeRun);
+    // One check: manual from the menu (always reports its outcome), or the
+    // automatic one at start-up (only while checkForNewVersion is on).
+    void DoCheck(bool manual);
+    // At start-up: removes what earlier updates left behind.
+    void RemoveOldVersion();
+    // At quit, after the preferences and the mood file are written: installs
+    // a download that is ready to install and starts the new version. True
+    // when the new version was started.
+    bool InstallAtQuit();
+
+    // How the new version is started; tests record it. Default:
+    // QProcess::startDetached without a shell.
+    void setLauncher(std::function<bool(const QString& executable)> launcher) { m_launcher = std::move(launcher); }
+
+    UpdateCheckWindow* checkWindow() const { return m_checkWindow; }
+    UpdateWindow* prompt() const { return m_prompt; }
+    DownLoadWindow* downloadWindow() const { return m_downloadWindow; }
+
+Q_SIGNALS:
+    // The automatic check began: the status line shows "Checking for
+    // Updates..."; ended: the status line gets its earlier text back.
+    void automaticCheckStarted();
+    void automaticCheckEnded();
+    // A check was judged (the prompt may still be on its way).
+    void checkJudged(CheckJudgement::Outcome outcome);
+    // "Install and Re-launch": the program should quit; its quit calls
+    // InstallAtQuit().
+    void quitRequested();
+
+private:
+    void judge(const HttpFetch::Result& answer, bool manual);
+    void showCheckMessage(const QString& summary, const QString& details, bool done);
+    void closeCheckWindow();
+    void openPrompt(const QString& notes);
+    void answerPrompt(int answer);
+    void startDownload();
+    void abortDownload(const QString& reason);
+
+    UpdateServer m_server;
+    QString m_dataFolder;
+    QString m_executable;
+    Switches m_switches;
+    UpdateCheck m_check;
+    NotesFetch m_notes;
+    UpdateDownload m_download;
+    std::optional<VersionInfo> m_info;
+    QPointer<UpdateCheckWindow> m_checkWindow;
+    QPointer<UpdateWindow> m_prompt;
+    QPointer<DownLoadWindow> m_downloadWindow;
+    bool m_aborting = false;
+    bool m_automaticRunning = false; // the status line shows the automatic check
+    std::function<bool(const QString&)> m_launcher;
+};
