@@ -1,0 +1,182 @@
+#include "controls/widgets/text_canvas.h"
+
+#include "services/desktop/ui_services.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+#include "services/graphics/graphic_utils.h"
+#include "services/graphics/text_fitting.h"
+#include "state/win_schemes.h"
+#include "state/window_colours.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+void shadeRows(QPainter& g, const QRect& rect, const QColor& c, double amount, int deltaHeight)
+{
+    const int h = rect.height();
+    if (h <= 0 || rect.width() <= 0)
+        return;
+    const QColor hsv = c.toHsv();
+    const double hue = std::max(0.0, double(hsv.hsvHueF()));
+    const double sat = hsv.hsvSaturationF();
+    double top = double(hsv.valueF());
+    if (top < amount)
+        top += amount;
+    for (int row = 0; row < h; ++row) {
+        const double v = top - amount * double(row + deltaHeight) / h;
+        g.fillRect(rect.left(), rect.top() + row, rect.width(), 1, GraphicUtils::HSV(hue, sat, v));
+    }
+}
+
+TextCanvas::TextCanvas(QWidget* parent)
+    : QWidget(parent)
+{
+    installDrawnAccessibility();
+}
+
+void TextCanvas::setText(const QString& text)
+{
+    mText = text;
+    update();
+}
+
+QColor TextCanvas::fillColor() const
+{
+    return useFillColor ? palette().color(QPalette::Button) : WinSchemes::CurrentColors[2];
+}
+
+QFont TextCanvas::textFont() const
+{
+    QFont f = font();
+    if (TextSize > 0)
+        f.setPixelSize(TextSize);
+    f.setBold(Bold);
+    return f;
+}
+
+QString TextCanvas::shownText() const
+{
+    const int margin = hasBorder ? std::max(1, borderThickness) : 1;
+    return GlobalMethods::TruncMidToWidth(QFontMetrics(textFont()), mText, width() - 2 * margin);
+}
+
+void TextCanvas::paintEvent(QPaintEvent*)
+{
+    QPainter g(this);
+    const QColor fill = fillColor();
+    const QRect all = rect();
+    if (AutoShade) {
+        shadeRows(g, all, fill, shadeAmount, 1);
+    } else {
+        g.setRenderHint(QPainter::Antialiasing, ovalWidth > 0);
+        g.setPen(Qt::NoPen);
+        g.setBrush(fill);
+        g.drawRoundedRect(all, ovalWidth / 2.0, ovalHeight / 2.0);
+    }
+    if (hasBorder && borderThickness > 0) {
+        g.setRenderHint(QPainter::Antialiasing, ovalWidth > 0);
+        const double half = borderThickness / 2.0;
+        g.setPen(QPen(borderColor, borderThickness));
+        g.setBrush(Qt::NoBrush);
+        g.drawRoundedRect(QRectF(all).adjusted(half, half, -half, -half), ovalWidth / 2.0, ovalHeight / 2.0);
+    }
+    g.setRenderHint(QPainter::Antialiasing, false);
+    g.setFont(textFont());
+    g.setPen(WinSchemes::ColorText(fill));
+    const QFontMetrics metrics(g.font());
+    const QString text = shownText();
+    const int x = (width() - metrics.horizontalAdvance(text)) / 2;
+    const int y = (height() + metrics.height()) / 2 - 3;
+    g.drawText(x, y, text);
+    Q_EMIT Paint(g);
+}
+
+URLText::URLText(QWidget* parent)
+    : QLabel(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+}
+
+bool URLText::isOpenableAddress(const QString& address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
+}
+
+void URLText::showEvent(QShowEvent* event)
+{
+    if (!mOpened) {
+        mOpened = true;
+        ErrorReporter::Guarded([&] {
+            Q_EMIT Open();
+            QFont f = font();
+            f.setUnderline(true);
+            setFont(f);
+            setToolTip(theURL);
+            if (accessibleName().isEmpty())
+                setAccessibleName(text());
+            setAccessibleDescription(theURL);
+        });
+    }
+    QLabel::showEvent(event);
+}
+
+void URLText::enterEvent(QEnterEvent* event)
+{
+    if (Globals::useTheFinger && isEnabled())
+        setCursor(Qt::PointingHandCursor);
+    QLabel::enterEvent(event);
+}
+
+void URLText::leaveEvent(QEvent* event)
+{
+    unsetCursor();
+    QLabel::leaveEvent(event);
+}
+
+void URLText::mousePressEvent(QMouseEvent* event)
+{
+    mPressed = true;
+    const QPoint p = event->position().toPoint();
+    Q_EMIT MouseDown(p.x(), p.y());
+    event->accept();
+}
+
+void URLText::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (!mPressed)
+        return;
+    mPressed = false;
+    ErrorReporter::Guarded([&] {
+        const QPoint p = event->position().toPoint();
+        Q_EMIT MouseUp(p.x(), p.y());
+        // Wherever the pointer is at the release, as for a press on the label.
+        openAddress();
+    });
+}
+
+void URLText::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        openAddress();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void URLText::openAddress()
+{
+    if (!isOpenableAddress(theURL)) {
+        qWarning().noquote() << "Link label: refused to open" << theURL;
+        return;
+    }
+    GlobalMethods::OpenUrl(QUrl(theURL, QUrl::StrictMode));
+}
