@@ -13,6 +13,7 @@ public:
         : stack(this)
     {
         resize(400, 200);
+        setWindowTitle(QStringLiteral("Test[*]"));
     }
     void setModifiedMark(bool modified) override { setWindowModified(modified); }
 

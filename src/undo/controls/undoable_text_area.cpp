@@ -33,6 +33,12 @@ StyledText slice(const StyledText& all, int pos, int length)
     return result;
 }
 
+bool sameStyle(const StyleRun& a, const StyleRun& b)
+{
+    return a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline && a.Font == b.Font
+        && a.Size == b.Size && a.TextColor == b.TextColor;
+}
+
 bool isStyled(const QVariant& v)
 {
     return v.metaType() == QMetaType::fromType<StyledText>();
@@ -86,7 +92,14 @@ QVariant UndoableTextArea::joined(const QVariant& front, const QVariant& back) c
 {
     StyledText runs = isStyled(front) ? front.value<StyledText>() : StyledText {};
     const StyledText tail = isStyled(back) ? back.value<StyledText>() : StyledText {};
-    runs.insert(runs.end(), tail.begin(), tail.end());
+    for (const StyleRun& piece : tail) {
+        // Neighbours of one style stay one run, so a long deletion holds as
+        // many runs as it crossed styles, not as many as keys.
+        if (!runs.empty() && sameStyle(runs.back(), piece))
+            runs.back().Text += piece.Text;
+        else
+            runs.push_back(piece);
+    }
     return QVariant::fromValue(runs);
 }
 
@@ -327,11 +340,13 @@ void UndoableTextArea::SetTextAndStyle(const StyledText& runs)
     ErrorReporter::Guarded([&] {
         const StyledText before = allRuns();
         endRuns();
-        // A program change: the area's own handlers must not record it too.
-        const QSignalBlocker quiet(this);
-        clear();
-        setSelection(0, 0);
-        setSelStyledText(runs);
+        {
+            // Recorded below as one "Style" action, not key by key.
+            const QSignalBlocker quiet(this);
+            clear();
+            setSelection(0, 0);
+            setSelStyledText(runs);
+        }
         const StyledText after = allRuns();
         auto action = std::make_shared<ChangeAction>(
             this, 0, QVariant::fromValue(before), QVariant::fromValue(after));
