@@ -113,7 +113,7 @@ void ListButton::SetUp(const QStringList& list, int index)
 void ListButton::setMenuValue(int n)
 {
     SetValue(n);
-    Q_EMIT Action();
+    raiseAction();
 }
 
 void ListButton::setCaption(const QString& text)
@@ -154,13 +154,15 @@ int ListButton::SelectMenuItem()
 
 void ListButton::clicked()
 {
+    userClicked = true;
     if (!HasMenu) {
-        Q_EMIT Action();
-        return;
+        raiseAction();
+    } else {
+        const int chosen = SelectMenuItem();
+        if (chosen >= 0)
+            setMenuValue(chosen);
     }
-    const int chosen = SelectMenuItem();
-    if (chosen >= 0)
-        setMenuValue(chosen);
+    userClicked = false;
 }
 
 QSize ListButton::sizeHint() const

@@ -23,6 +23,8 @@ public:
     ~ListButton() override;
 
     bool HasMenu = true;
+    // Set from a press or key until its Action has been raised.
+    bool userClicked = false;
     int TextLabelFontSize = 12; // pixels
     bool Bold = true;
     bool ShowIcon = false;
@@ -79,6 +81,8 @@ Q_SIGNALS:
 protected:
     // The click: pops the list up (or raises Action for a plain button).
     virtual void clicked();
+    // Every Action goes through here; the undoable form records first.
+    virtual void raiseAction() { Q_EMIT Action(); }
     // Pops the menu up and answers the chosen index, -1 when dismissed.
     int SelectMenuItem();
 
