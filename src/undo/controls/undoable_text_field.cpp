@@ -81,6 +81,20 @@ void UndoableTextField::FireModifiedEvent(const UndoableActionPtr& action, const
     ErrorReporter::Guarded([&] { fireModified(action, menuText, true); });
 }
 
+QString UndoableTextField::keyString(const QKeyEvent* e)
+{
+    const int code = e->key();
+    if (code == Qt::Key_Tab)
+        return QStringLiteral("\t");
+    // A letter with Ctrl arrives as a control character; the owner asks for
+    // the letter (Ctrl+G is "g" with Ctrl held).
+    if ((e->modifiers() & Qt::ControlModifier) && code >= Qt::Key_A && code <= Qt::Key_Z) {
+        const QChar letter(u'a' + (code - Qt::Key_A));
+        return (e->modifiers() & Qt::ShiftModifier) ? QString(letter.toUpper()) : QString(letter);
+    }
+    return e->text();
+}
+
 bool UndoableTextField::keyDown(const QString& key)
 {
     return keyDownHandler ? keyDownHandler(key) : false;
@@ -129,7 +143,8 @@ void UndoableTextField::keyPressEvent(QKeyEvent* e)
     }
     userChanged = true;
     const int code = e->key();
-    const QString key = code == Qt::Key_Tab ? QStringLiteral("\t") : e->text();
+    const QString key = keyString(e);
+    m_keyModifiers = e->modifiers();
     if (code == Qt::Key_Enter || code == Qt::Key_Return) {
         endRuns();
         if (!keyDown(key))

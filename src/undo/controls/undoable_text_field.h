@@ -44,6 +44,11 @@ public:
     // length characters from the 1-based position start ("" past the end).
     QString TextAtPos(int start, int length) const;
 
+    // The modifiers of the key being handled (Ctrl stands for Command).
+    Qt::KeyboardModifiers keyModifiers() const { return m_keyModifiers; }
+    // The key as the owner's KeyDown receives it.
+    static QString keyString(const QKeyEvent* event);
+
 Q_SIGNALS:
     // First the action (record it), then TextChange (apply the text).
     void Modified(const UndoableActionPtr& action);
@@ -77,6 +82,7 @@ protected:
     UndoProvider* provider() override { return this; }
 
 private:
+    Qt::KeyboardModifiers m_keyModifiers;
     void record(Kind kind, const std::function<void()>& change, const QString& menuText = QString());
 };
 
