@@ -107,9 +107,13 @@ SearchFieldCanvas::SearchFieldCanvas(QWidget* parent)
     auto* field = new NotifyingEditField(this);
     field->setFrame(false);
     field->setAccessibleName(kPrompt);
+    // The clear button is drawn under the entry field's last 8 pixels: the
+    // field shows the canvas through and keeps its text clear of them.
     QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Base, Qt::transparent);
     field->setPalette(palette);
+    field->setAutoFillBackground(false);
+    field->setTextMargins(0, 0, 8, 0);
 }
 
 SearchFieldCanvas::~SearchFieldCanvas()
