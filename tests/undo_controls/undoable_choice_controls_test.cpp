@@ -149,5 +149,13 @@ TEST_F(ChoiceTest, ListButtonRecordsEveryActionAndUndoStaysInTheList)
     window.stack.Undo();
     EXPECT_EQ(button.MenuValue(), 0);
     EXPECT_EQ(button.Caption(), QStringLiteral("only"));
+
+    // An empty list: the undo changes nothing and nothing breaks.
+    window.stack.Redo();
+    button.DeleteAllRows();
+    const size_t before = count();
+    window.stack.Undo();
+    EXPECT_EQ(button.MenuValue(), 0);
+    EXPECT_EQ(count(), before);
     ListButton::setMenuRunner({});
 }

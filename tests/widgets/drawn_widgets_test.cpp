@@ -93,6 +93,12 @@ TEST(ProgressbarCanvas, OwnerDrawsThroughPaintAndLongModeIsShortened)
     EXPECT_EQ(image.pixel(90, 1), bar.barColor().rgb()); // rest of the bar
     // The mode text stays clear of both times: centred in the middle space.
     EXPECT_GE(bar.TextLeft(), bar.timeStrPad() - 1);
+
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+    EXPECT_TRUE(iface->text(QAccessible::Name).startsWith(QStringLiteral("Show 12345")));
+    EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("00:50 of 01:40"));
 }
 
 // ---- Text box and link label -------------------------------------------------
