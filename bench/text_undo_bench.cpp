@@ -1,8 +1,9 @@
 // Undo and redo of a long typing history in the undoable text area: 1,000
 // typing runs are recorded with real key events into a window's undo stack,
 // then every one of them is undone and redone. The figures to read are
-// per_replay (mean time of one Undo or Redo) and slowest_replay_us (the
-// worst single replay); the target is every replay under 1 ms.
+// per_replay (mean time of one Undo or Redo), p999_replay_us and
+// slowest_replay_us (the worst single replay, with replays_over_1ms counting
+// those above the target); the target is every replay under 1 ms.
 
 #include "undo/controls/undoable_text_area.h"
 #include "undo/undo_stack.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -59,12 +61,14 @@ void BM_ReplayTypingRuns(benchmark::State& state)
     }
     double slowest = 0;
     int over = 0;
-    const auto timed = [&slowest, &over](auto&& replay) {
+    std::vector<double> all;
+    const auto timed = [&slowest, &over, &all](auto&& replay) {
         const auto start = std::chrono::steady_clock::now();
         replay();
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - start;
         slowest = std::max(slowest, took.count());
         over += took.count() >= 1000.0 ? 1 : 0;
+        all.push_back(took.count());
     };
     for (auto _ : state) {
         for (int i = 0; i < entries; ++i)
@@ -80,6 +84,11 @@ void BM_ReplayTypingRuns(benchmark::State& state)
             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["slowest_replay_us"] = slowest;
     state.counters["replays_over_1ms"] = over;
+    // A replay slower than this is one in a thousand (scheduler noise on a
+    // shared machine shows up here, not in the mean).
+    std::sort(all.begin(), all.end());
+    if (!all.empty())
+        state.counters["p999_replay_us"] = all[std::min(all.size() - 1, all.size() * 999 / 1000)];
 }
 
 } // namespace
