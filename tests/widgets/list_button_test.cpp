@@ -114,6 +114,24 @@ TEST_F(ListButtonTest, ClickPopsUpBesideTheButton)
     EXPECT_EQ(action.count(), 3);
 }
 
+// Stands in for the clock-time entry control, which the button knows by name.
+class TimeControl : public QWidget {
+    Q_OBJECT
+};
+
+TEST_F(ListButtonTest, InsideATimeControlTheListOpensAtThePointer)
+{
+    TimeControl clock;
+    ListButton inside(&clock);
+    inside.setGeometry(0, 0, 40, 20);
+    clock.show();
+    inside.SetUp({ "AM", "PM" }, 0);
+    QCursor::setPos(inside.mapToGlobal(QPoint(10, 5)));
+    QTest::mouseClick(&inside, Qt::LeftButton, {}, QPoint(10, 5));
+    const QPoint mouse = inside.mapFromGlobal(QCursor::pos());
+    EXPECT_EQ(user.at, inside.mapToGlobal(QPoint(mouse.x() + 20, mouse.y())));
+}
+
 TEST_F(ListButtonTest, TellsTheAccessibilityLayer)
 {
     window.show();
@@ -147,3 +165,5 @@ TEST(PopupMenuUser, TellsUserChoicesFromProgramChanges)
     popup.setCurrentIndex(0);
     EXPECT_EQ(seen.back(), false);
 }
+
+#include "list_button_test.moc"

@@ -126,7 +126,10 @@ void ListButton::setCaption(const QString& text)
 QPoint ListButton::anchorPoint() const
 {
     // Inside a time-entry control the list opens at the pointer instead.
-    if (window() != nullptr && window()->inherits("TimeControl")) {
+    bool inTimeControl = false;
+    for (const QWidget* w = parentWidget(); w != nullptr && !inTimeControl; w = w->parentWidget())
+        inTimeControl = w->inherits("TimeControl");
+    if (inTimeControl) {
         const QPoint mouse = mapFromGlobal(QCursor::pos());
         return mapToGlobal(QPoint(mouse.x() + 20, mouse.y()));
     }
