@@ -3,6 +3,7 @@
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
+#include "controls/widgets/url_text.h"
 #include "services/desktop/ui_services.h"
 #include "services/globals.h"
 #include "state/win_schemes.h"

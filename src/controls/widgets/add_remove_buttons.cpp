@@ -42,7 +42,7 @@ QPixmap drawHalf(bool add, int look)
 AddRemoveButtons::AddRemoveButtons(QWidget* parent)
     : QWidget(parent)
 {
-    installDrawnAccessibility();
+    installWidgetAccessibility();
     setFixedSize(45, 22);
 }
 

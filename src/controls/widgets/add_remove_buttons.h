@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/widgets/drawn_accessibility.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -9,7 +9,7 @@
 // half can be enabled on its own, and a release on an enabled half raises
 // Add or Remove (the half under the pointer at the release decides).
 // Main thread only.
-class AddRemoveButtons : public QWidget, public DrawnAccessible {
+class AddRemoveButtons : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
     explicit AddRemoveButtons(QWidget* parent = nullptr);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/widgets/drawn_accessibility.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QColor>
 #include <QRect>
@@ -38,7 +38,7 @@ private:
 
 // Hours, minutes and seconds as six LED digits with two colons, 175 x 40
 // pixels on the parent's background: the recording window's elapsed time.
-class HMS_LED_Display : public QWidget, public DrawnAccessible {
+class HMS_LED_Display : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
     explicit HMS_LED_Display(QWidget* parent = nullptr);

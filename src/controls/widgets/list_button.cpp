@@ -31,7 +31,7 @@ ListButton::ListButton(QWidget* parent)
     : QWidget(parent)
     , theList(new QMenu(this))
 {
-    installDrawnAccessibility();
+    installWidgetAccessibility();
     setFocusPolicy(Qt::StrongFocus);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/widgets/drawn_accessibility.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QComboBox>
 #include <QPointer>
@@ -16,7 +16,7 @@ class QAction;
 // right of the button with the chosen entry at the anchor; a choice moves the
 // check mark, becomes the caption and raises Action. With HasMenu off it is a
 // plain button. Entries are counted from 0. Main thread only.
-class ListButton : public QWidget, public DrawnAccessible {
+class ListButton : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
     explicit ListButton(QWidget* parent = nullptr);

@@ -25,7 +25,7 @@ double towardMiddle(double x)
 ProgressbarCanvas::ProgressbarCanvas(QWidget* parent)
     : QWidget(parent)
 {
-    installDrawnAccessibility();
+    installWidgetAccessibility();
 }
 
 void ProgressbarCanvas::setTotalTime(int seconds)

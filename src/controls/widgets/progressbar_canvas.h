@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/widgets/drawn_accessibility.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QColor>
 #include <QString>
@@ -14,7 +14,7 @@ class QPainter;
 // The bar keeps no elapsed time of its own: its paint raises Paint, and the
 // owner's slot draws it with UpdateProgressbar and DisplayMode on the painter
 // it is given (a direct connection, so the painter is alive). Main thread only.
-class ProgressbarCanvas : public QWidget, public DrawnAccessible {
+class ProgressbarCanvas : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
     explicit ProgressbarCanvas(QWidget* parent = nullptr);

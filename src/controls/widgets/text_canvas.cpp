@@ -1,6 +1,5 @@
 #include "controls/widgets/text_canvas.h"
 
-#include "services/desktop/ui_services.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -9,8 +8,6 @@
 #include "state/win_schemes.h"
 #include "state/window_colours.h"
 
-#include <QDebug>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -35,7 +32,7 @@ void shadeRows(QPainter& g, const QRect& rect, const QColor& c, double amount, i
 TextCanvas::TextCanvas(QWidget* parent)
     : QWidget(parent)
 {
-    installDrawnAccessibility();
+    installWidgetAccessibility();
 }
 
 void TextCanvas::setText(const QString& text)
@@ -93,90 +90,4 @@ void TextCanvas::paintEvent(QPaintEvent*)
     const int y = (height() + metrics.height()) / 2 - 3;
     g.drawText(x, y, text);
     Q_EMIT Paint(g);
-}
-
-URLText::URLText(QWidget* parent)
-    : QLabel(parent)
-{
-    setFocusPolicy(Qt::TabFocus);
-}
-
-bool URLText::isOpenableAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
-        return false;
-    const QString scheme = url.scheme().toLower();
-    return scheme == QLatin1String("http") || scheme == QLatin1String("https");
-}
-
-void URLText::showEvent(QShowEvent* event)
-{
-    if (!mOpened) {
-        mOpened = true;
-        ErrorReporter::Guarded([&] {
-            Q_EMIT Open();
-            QFont f = font();
-            f.setUnderline(true);
-            setFont(f);
-            setToolTip(theURL);
-            if (accessibleName().isEmpty())
-                setAccessibleName(text());
-            setAccessibleDescription(theURL);
-        });
-    }
-    QLabel::showEvent(event);
-}
-
-void URLText::enterEvent(QEnterEvent* event)
-{
-    if (Globals::useTheFinger && isEnabled())
-        setCursor(Qt::PointingHandCursor);
-    QLabel::enterEvent(event);
-}
-
-void URLText::leaveEvent(QEvent* event)
-{
-    unsetCursor();
-    QLabel::leaveEvent(event);
-}
-
-void URLText::mousePressEvent(QMouseEvent* event)
-{
-    mPressed = true;
-    const QPoint p = event->position().toPoint();
-    Q_EMIT MouseDown(p.x(), p.y());
-    event->accept();
-}
-
-void URLText::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    if (!mPressed)
-        return;
-    mPressed = false;
-    ErrorReporter::Guarded([&] {
-        const QPoint p = event->position().toPoint();
-        Q_EMIT MouseUp(p.x(), p.y());
-        // Wherever the pointer is at the release, as for a press on the label.
-        openAddress();
-    });
-}
-
-void URLText::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        openAddress();
-        return;
-    }
-    QLabel::keyPressEvent(event);
-}
-
-void URLText::openAddress()
-{
-    if (!isOpenableAddress(theURL)) {
-        qWarning().noquote() << "Link label: refused to open" << theURL;
-        return;
-    }
-    GlobalMethods::OpenUrl(QUrl(theURL, QUrl::StrictMode));
 }

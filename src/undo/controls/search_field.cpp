@@ -100,7 +100,7 @@ SearchFieldCanvas::SearchFieldCanvas(QWidget* parent)
     : QWidget(parent)
     , theList(new QMenu(this))
 {
-    installDrawnAccessibility();
+    installWidgetAccessibility();
     setFocusPolicy(Qt::ClickFocus);
     setFixedHeight(kFieldHeight + 2 * kRingMargin);
     // The entry field is the form's: made here, as the window's form would.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controls/widgets/drawn_accessibility.h"
+#include "controls/widgets/widget_accessibility.h"
 #include "undo/controls/notifying_edit_field.h"
 
 #include <QImage>
@@ -24,7 +24,7 @@ class QAction;
 // grown by kRingMargin on every side and paints the ring itself there:
 // fieldRect() is the 22-pixel field, and setFieldGeometry places it.
 // Main thread only.
-class SearchFieldCanvas : public QWidget, public EditFieldEventReceiver, public DrawnAccessible {
+class SearchFieldCanvas : public QWidget, public EditFieldEventReceiver, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
     static constexpr int kRingMargin = 4;

@@ -1,13 +1,13 @@
-#include "controls/widgets/drawn_accessibility.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QAccessibleWidget>
 #include <QWidget>
 
 namespace {
 
-class DrawnAccessibleInterface : public QAccessibleWidget {
+class WidgetAccessibleInterface : public QAccessibleWidget {
 public:
-    DrawnAccessibleInterface(QWidget* widget, DrawnAccessible* drawn)
+    WidgetAccessibleInterface(QWidget* widget, AccessibleWidgetInfo* drawn)
         : QAccessibleWidget(widget, drawn->accessibleRole())
         , m_drawn(drawn)
     {
@@ -49,27 +49,27 @@ public:
     }
 
 private:
-    DrawnAccessible* m_drawn;
+    AccessibleWidgetInfo* m_drawn;
 };
 
-QAccessibleInterface* drawnFactory(const QString& /*className*/, QObject* object)
+QAccessibleInterface* widgetAccessibleFactory(const QString& /*className*/, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr)
         return nullptr;
-    auto* drawn = dynamic_cast<DrawnAccessible*>(widget);
+    auto* drawn = dynamic_cast<AccessibleWidgetInfo*>(widget);
     if (drawn == nullptr)
         return nullptr;
-    return new DrawnAccessibleInterface(widget, drawn);
+    return new WidgetAccessibleInterface(widget, drawn);
 }
 
 } // namespace
 
-void installDrawnAccessibility()
+void installWidgetAccessibility()
 {
     static bool installed = false;
     if (installed)
         return;
     installed = true;
-    QAccessible::installFactory(drawnFactory);
+    QAccessible::installFactory(widgetAccessibleFactory);
 }

@@ -7,11 +7,11 @@
 // What a custom-painted control tells the accessibility layer, so that screen
 // readers and black-box UI tests can read and press it as they do Qt's own
 // controls. A drawn widget inherits this beside QWidget; the factory that
-// installDrawnAccessibility() registers builds the interface for any widget
+// installWidgetAccessibility() registers builds the interface for any widget
 // that does. Main thread only.
-class DrawnAccessible {
+class AccessibleWidgetInfo {
 public:
-    virtual ~DrawnAccessible() = default;
+    virtual ~AccessibleWidgetInfo() = default;
 
     virtual QAccessible::Role accessibleRole() const = 0;
     // The name when the widget has no accessibleName of its own (a textless
@@ -27,4 +27,4 @@ public:
 };
 
 // Registers the factory once; every drawn widget calls it in its constructor.
-void installDrawnAccessibility();
+void installWidgetAccessibility();
