@@ -12,6 +12,11 @@
 
 #include <algorithm>
 
+namespace {
+
+// Rows of c's hue and saturation whose brightness falls by amount from the
+// top row to the bottom row (a dark colour first raised to amount);
+// deltaHeight rows of the gradient are skipped at the top.
 void shadeRows(QPainter& g, const QRect& rect, const QColor& c, double amount, int deltaHeight)
 {
     const int h = rect.height();
@@ -28,6 +33,8 @@ void shadeRows(QPainter& g, const QRect& rect, const QColor& c, double amount, i
         g.fillRect(rect.left(), rect.top() + row, rect.width(), 1, GraphicUtils::HSV(hue, sat, v));
     }
 }
+
+} // namespace
 
 TextCanvas::TextCanvas(QWidget* parent)
     : QWidget(parent)

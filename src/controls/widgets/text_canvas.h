@@ -49,8 +49,3 @@ protected:
 private:
     QString mText;
 };
-
-// Fills rect with rows of colour c's hue and saturation whose brightness
-// falls by amount from the top row to the bottom row (a dark colour first
-// raised to amount); deltaHeight rows of the gradient are skipped at the top.
-void shadeRows(QPainter& g, const QRect& rect, const QColor& c, double amount, int deltaHeight);
