@@ -229,3 +229,21 @@ TEST_F(TextFieldTest, ADestroyedFieldLeavesTheHistorySafe)
     window.stack.Redo();
     SUCCEED();
 }
+
+TEST_F(TextFieldTest, StyleChangesUndoToThePreviousStyle)
+{
+    field.setText(QStringLiteral("name"));
+    const bool wasBold = field.font().bold();
+    field.SelBold(!wasBold);
+    ASSERT_EQ(count(), 1U);
+    EXPECT_EQ(window.stack.undoMenuText(), QStringLiteral("Undo Name Style"));
+    window.stack.Undo();
+    EXPECT_EQ(field.font().bold(), wasBold);
+    window.stack.Redo();
+    EXPECT_EQ(field.font().bold(), !wasBold);
+    EXPECT_EQ(field.text(), QStringLiteral("name"));
+
+    field.SelTextColor(QColor(200, 0, 0));
+    window.stack.Undo();
+    EXPECT_NE(field.palette().color(QPalette::Text), QColor(200, 0, 0));
+}

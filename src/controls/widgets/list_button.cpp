@@ -333,9 +333,10 @@ void PopupMenuUser::wheelEvent(QWheelEvent* event)
 void PopupMenuUser::focusOutEvent(QFocusEvent* event)
 {
     // The pop-up list takes the focus while open; that is not a loss.
-    if (event->reason() != Qt::PopupFocusReason)
+    if (event->reason() != Qt::PopupFocusReason) {
         userClicked = false;
-    Q_EMIT LostFocus();
+        Q_EMIT LostFocus();
+    }
     QComboBox::focusOutEvent(event);
 }
 

@@ -73,7 +73,106 @@ void UndoableTextField::fireModified(const UndoableActionPtr& action, const QStr
 
 void UndoableTextField::Undo(const UndoableActionPtr& action)
 {
+    auto change = std::dynamic_pointer_cast<ChangeAction>(action);
+    if (change && change->oldContents.metaType() == QMetaType::fromType<QVariantMap>()) {
+        // A style change: the style before it comes back, and the inverse
+        // holds the style that was undone.
+        ErrorReporter::Guarded([&] {
+            endRuns();
+            const QVariant now = styleState();
+            applyStyleState(change->oldContents);
+            auto inverse = std::make_shared<ChangeAction>(this, change->pos, now, change->oldContents);
+            fireModified(inverse, QString(), true);
+        });
+        return;
+    }
     replay(action);
+}
+
+QVariant UndoableTextField::styleState() const
+{
+    QVariantMap state;
+    state.insert(QStringLiteral("font"), font());
+    state.insert(QStringLiteral("colour"), palette().color(QPalette::Text));
+    return state;
+}
+
+void UndoableTextField::applyStyleState(const QVariant& state)
+{
+    const QVariantMap map = state.toMap();
+    setFont(map.value(QStringLiteral("font")).value<QFont>());
+    QPalette p = palette();
+    p.setColor(QPalette::Text, map.value(QStringLiteral("colour")).value<QColor>());
+    setPalette(p);
+}
+
+void UndoableTextField::recordStyle(const std::function<void()>& apply)
+{
+    ErrorReporter::Guarded([&] {
+        const QVariant before = styleState();
+        apply();
+        const QVariant after = styleState();
+        if (before == after)
+            return;
+        auto action = std::make_shared<ChangeAction>(this, editSelStart(), before, after);
+        fireModified(action, QStringLiteral("Style"), true);
+    });
+}
+
+void UndoableTextField::SelBold(bool on)
+{
+    recordStyle([&] {
+        QFont f = font();
+        f.setBold(on);
+        setFont(f);
+    });
+}
+
+void UndoableTextField::SelItalic(bool on)
+{
+    recordStyle([&] {
+        QFont f = font();
+        f.setItalic(on);
+        setFont(f);
+    });
+}
+
+void UndoableTextField::SelUnderline(bool on)
+{
+    recordStyle([&] {
+        QFont f = font();
+        f.setUnderline(on);
+        setFont(f);
+    });
+}
+
+void UndoableTextField::SelTextColor(const QColor& colour)
+{
+    recordStyle([&] {
+        QPalette p = palette();
+        p.setColor(QPalette::Text, colour);
+        setPalette(p);
+    });
+}
+
+void UndoableTextField::SelTextFont(const QString& family)
+{
+    recordStyle([&] {
+        QFont f = font();
+        f.setFamilies({ family });
+        setFont(f);
+    });
+}
+
+void UndoableTextField::SelTextSize(int pixels)
+{
+    if (pixels <= 0)
+        return;
+    recordStyle([&] {
+        QFont f = font();
+        f.setPixelSize(pixels);
+        setFont(f);
+    });
 }
 
 void UndoableTextField::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)

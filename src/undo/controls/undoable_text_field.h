@@ -41,6 +41,16 @@ public:
     void EditCut();
     void EditClear();
 
+    // Style setters: the field has one style for all its text. Each applies
+    // the style and records a "Style" action whose Undo puts the previous
+    // style back.
+    void SelBold(bool on);
+    void SelItalic(bool on);
+    void SelUnderline(bool on);
+    void SelTextColor(const QColor& colour);
+    void SelTextFont(const QString& family);
+    void SelTextSize(int pixels);
+
     // length characters from the 1-based position start ("" past the end).
     QString TextAtPos(int start, int length) const;
 
@@ -82,6 +92,10 @@ protected:
     UndoProvider* provider() override { return this; }
 
 private:
+    QVariant styleState() const;
+    void applyStyleState(const QVariant& state);
+    void recordStyle(const std::function<void()>& apply);
+
     Qt::KeyboardModifiers m_keyModifiers;
     void record(Kind kind, const std::function<void()>& change, const QString& menuText = QString());
 };
