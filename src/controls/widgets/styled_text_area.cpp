@@ -95,13 +95,44 @@ StyleRun runOf(const QString& text, const QTextCharFormat& format, const StyleRu
     return run;
 }
 
+} // namespace
+
+namespace StyledRuns {
+
 bool sameStyle(const StyleRun& a, const StyleRun& b)
 {
     return a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline && a.Font == b.Font
         && a.Size == b.Size && a.TextColor == b.TextColor;
 }
 
-} // namespace
+void append(StyledText& runs, const StyleRun& piece)
+{
+    if (!runs.empty() && sameStyle(runs.back(), piece))
+        runs.back().Text += piece.Text;
+    else
+        runs.push_back(piece);
+}
+
+StyledText slice(const StyledText& runs, qsizetype from, qsizetype length)
+{
+    StyledText result;
+    const qsizetype end = from + length;
+    qsizetype start = 0;
+    for (const StyleRun& run : runs) {
+        const qsizetype runEnd = start + run.Text.size();
+        if (start < end && from < runEnd) {
+            const qsizetype a = std::max(start, from);
+            const qsizetype b = std::min(runEnd, end);
+            StyleRun piece = run;
+            piece.Text = run.Text.mid(a - start, b - a);
+            result.push_back(std::move(piece));
+        }
+        start = runEnd;
+    }
+    return result;
+}
+
+} // namespace StyledRuns
 
 StyledTextArea::StyledTextArea(QWidget* parent)
     : QTextEdit(parent)
@@ -152,11 +183,7 @@ StyledText StyledTextArea::allRuns() const
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid())
                 continue;
-            StyleRun run = runOf(fragment.text(), fragment.charFormat(), base);
-            if (!runs.empty() && sameStyle(runs.back(), run))
-                runs.back().Text += run.Text;
-            else
-                runs.push_back(std::move(run));
+            StyledRuns::append(runs, runOf(fragment.text(), fragment.charFormat(), base));
         }
         // The paragraph break belongs to the run before it, in its style.
         if (block.next().isValid()) {
@@ -179,22 +206,7 @@ std::optional<StyledText> StyledTextArea::StyledTextAtPos(int position, int leng
         run.Text = from < all.size() ? all.mid(from, length) : QString();
         return StyledText { run };
     }
-    // Runs overlapping [from, from + length), each cut to the asked range.
-    StyledText result;
-    const qsizetype end = from + length;
-    qsizetype start = 0;
-    for (const StyleRun& run : allRuns()) {
-        const qsizetype runEnd = start + run.Text.size();
-        if (start < end && from < runEnd) {
-            const qsizetype a = std::max(start, from);
-            const qsizetype b = std::min(runEnd, end);
-            StyleRun piece = run;
-            piece.Text = run.Text.mid(a - start, b - a);
-            result.push_back(std::move(piece));
-        }
-        start = runEnd;
-    }
-    return result;
+    return StyledRuns::slice(allRuns(), from, length);
 }
 
 std::optional<StyledText> StyledTextArea::SelStyledText() const

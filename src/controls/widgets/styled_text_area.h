@@ -24,6 +24,16 @@ struct StyleRun {
 // Text with its style runs, in text order. "No styled text" is std::nullopt.
 using StyledText = std::vector<StyleRun>;
 
+// Operations on runs.
+namespace StyledRuns {
+bool sameStyle(const StyleRun& a, const StyleRun& b);
+// Appends piece, joining it to the last run when their styles agree.
+void append(StyledText& runs, const StyleRun& piece);
+// The runs covering [from, from + length) of runs that hold a whole text,
+// each cut to that range.
+StyledText slice(const StyledText& runs, qsizetype from, qsizetype length);
+} // namespace StyledRuns
+
 // The styled-text clipboard format: a private MIME type beside the plain
 // text. Reading it back is defensive, since any program can put data there.
 namespace StyledClipboard {

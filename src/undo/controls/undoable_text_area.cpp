@@ -13,32 +13,6 @@
 
 namespace {
 
-// The runs covering [pos, pos + length) of a whole-text snapshot.
-StyledText slice(const StyledText& all, int pos, int length)
-{
-    StyledText result;
-    int start = 0;
-    const int end = pos + length;
-    for (const StyleRun& run : all) {
-        const int runEnd = start + static_cast<int>(run.Text.size());
-        if (start < end && pos < runEnd) {
-            const int a = std::max(start, pos);
-            const int b = std::min(runEnd, end);
-            StyleRun piece = run;
-            piece.Text = run.Text.mid(a - start, b - a);
-            result.push_back(std::move(piece));
-        }
-        start = runEnd;
-    }
-    return result;
-}
-
-bool sameStyle(const StyleRun& a, const StyleRun& b)
-{
-    return a.Bold == b.Bold && a.Italic == b.Italic && a.Underline == b.Underline && a.Font == b.Font
-        && a.Size == b.Size && a.TextColor == b.TextColor;
-}
-
 bool isStyled(const QVariant& v)
 {
     return v.metaType() == QMetaType::fromType<StyledText>();
@@ -85,21 +59,17 @@ QVariant UndoableTextArea::oldContentsOf(const Before& before, int pos, int leng
         plain.Text = before.text.mid(pos, length);
         return QVariant::fromValue(StyledText { plain });
     }
-    return QVariant::fromValue(slice(before.styled.value<StyledText>(), pos, length));
+    return QVariant::fromValue(StyledRuns::slice(before.styled.value<StyledText>(), pos, length));
 }
 
 QVariant UndoableTextArea::joined(const QVariant& front, const QVariant& back) const
 {
     StyledText runs = isStyled(front) ? front.value<StyledText>() : StyledText {};
     const StyledText tail = isStyled(back) ? back.value<StyledText>() : StyledText {};
-    for (const StyleRun& piece : tail) {
-        // Neighbours of one style stay one run, so a long deletion holds as
-        // many runs as it crossed styles, not as many as keys.
-        if (!runs.empty() && sameStyle(runs.back(), piece))
-            runs.back().Text += piece.Text;
-        else
-            runs.push_back(piece);
-    }
+    // Neighbours of one style stay one run, so a long deletion holds as many
+    // runs as it crossed styles, not as many as keys.
+    for (const StyleRun& piece : tail)
+        StyledRuns::append(runs, piece);
     return QVariant::fromValue(runs);
 }
 
