@@ -84,6 +84,11 @@ void setUrlOpener(UrlOpener opener)
     g_opener = std::move(opener);
 }
 
+bool OpenUrl(const QUrl& url)
+{
+    return g_opener ? g_opener(url) : QDesktopServices::openUrl(url);
+}
+
 void SetHelpTagsDisplayed(bool on)
 {
     installHelpTagFilter();

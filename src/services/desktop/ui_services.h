@@ -25,6 +25,8 @@ void helpGotoPage(const QString& book, const QString& page, const QString& ancho
 // QDesktopServices::openUrl.
 using UrlOpener = std::function<bool(const QUrl& url)>;
 void setUrlOpener(UrlOpener opener);
+// Opens an address through the opener above; false when it could not.
+bool OpenUrl(const QUrl& url);
 
 // Help tags are tooltips: while off, no tooltip is shown anywhere in the program.
 void SetHelpTagsDisplayed(bool on);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "controls/widgets/widget_accessibility.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+// A "+" and a "-" button side by side, 45 x 22 pixels, under lists: each
+// half can be enabled on its own, and a release on an enabled half raises
+// Add or Remove (the half under the pointer at the release decides).
+// Main thread only.
+class AddRemoveButtons : public QWidget, public AccessibleWidgetInfo {
+    Q_OBJECT
+public:
+    explicit AddRemoveButtons(QWidget* parent = nullptr);
+
+    // 0 none, 1 add, 2 remove: which half shows pressed.
+    enum class Half { None = 0, Add = 1, Remove = 2 };
+    // Which half x lies in (column 0 is neither).
+    Half halfAt(int x) const;
+
+    bool AddEnabled() const { return mAddEnabled; }
+    bool RemoveEnabled() const { return mRemoveEnabled; }
+    void setAddEnabled(bool on);
+    void setRemoveEnabled(bool on);
+    Half pressedHalf() const { return mButton; }
+
+    // Raise Add or Remove as if clicked, whatever the half's flag says.
+    void PushAdd() { Q_EMIT Add(); }
+    void PushRemove() { Q_EMIT Remove(); }
+
+    // The six state pictures: half 1 add, 2 remove; look 0 normal, 1 pressed,
+    // 2 disabled. Drawn once and shared.
+    static const QPixmap& picture(Half half, int look);
+
+    QSize sizeHint() const override { return { 45, 22 }; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
+    QString accessibleText() const override { return QStringLiteral("Add or remove"); }
+    QStringList accessibleActions() const override;
+    void doAccessibleAction(const QString& name) override;
+
+Q_SIGNALS:
+    void Add();
+    void Remove();
+    void MouseEnter();
+    void MouseExit();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    Half enabledHalfAt(int x) const;
+    bool rowCounts(int y) const { return y >= 1 && y < height(); }
+
+    Half mButton = Half::None;
+    bool mAddEnabled = true;
+    bool mRemoveEnabled = true;
+};
