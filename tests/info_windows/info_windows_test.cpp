@@ -2,6 +2,7 @@
 #include "app/info_windows/logo_canvas.h"
 #include "app/info_windows/startup_message_window.h"
 #include "app/info_windows/update_windows.h"
+#include "services/desktop/ui_services.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -117,8 +118,12 @@ TEST_F(AboutWindowTest, SelectAllTakesTheWholeCreditsAndTheLinkOpensTheSite)
         credits->palette().color(QPalette::Active, QPalette::Highlight));
 
     QUrl opened;
-    window->StatAppURL()->opener = [&](const QUrl& url) { opened = url; };
+    GlobalMethods::setUrlOpener([&](const QUrl& url) {
+        opened = url;
+        return true;
+    });
     QTest::mouseClick(window->StatAppURL(), Qt::LeftButton);
+    GlobalMethods::setUrlOpener(nullptr);
     EXPECT_EQ(opened, AboutWindow::WebSite());
     EXPECT_EQ(opened.scheme(), QStringLiteral("https"));
 }

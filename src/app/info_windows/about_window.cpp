@@ -3,7 +3,6 @@
 #include "app/info_windows/logo_canvas.h"
 #include "services/desktop/text_markup.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -58,27 +57,6 @@ QLabel* label(QWidget* parent, const char* name, const QRect& place, const QFont
 }
 
 } // namespace
-
-URLText::URLText(QWidget* parent)
-    : QLabel(parent)
-{
-    setCursor(Qt::PointingHandCursor);
-    QFont f = font();
-    f.setUnderline(true);
-    setFont(f);
-}
-
-void URLText::mouseReleaseEvent(QMouseEvent* event)
-{
-    QLabel::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()) || theURL.isEmpty())
-        return;
-    if (opener)
-        opener(theURL);
-    else
-        QDesktopServices::openUrl(theURL);
-    Q_EMIT opened(theURL);
-}
 
 KPEditField::KPEditField(QWidget* parent)
     : QTextEdit(parent)
@@ -141,7 +119,7 @@ AboutWindow::AboutWindow(std::function<bool()> windowDrag, QWidget* parent)
     linkPalette.setColor(QPalette::WindowText, QColor(3, 10, 255));
     m_url->setPalette(linkPalette);
     m_url->setToolTip(QStringLiteral("Click to visit the GlimWaver website"));
-    m_url->theURL = WebSite();
+    m_url->theURL = WebSite().toString();
 
     m_copyright = label(this, "StatAppCopyright", { 20, 430, 245, 40 }, PixelFont(font(), 10), Qt::AlignHCenter | Qt::AlignTop);
     m_copyright->setWordWrap(true);

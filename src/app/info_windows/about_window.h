@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/widgets/url_text.h"
+
 #include <QLabel>
 #include <QTextEdit>
 #include <QUrl>
@@ -8,23 +10,6 @@
 #include <functional>
 
 class LogoCanvas;
-
-// A link label: underlined, the pointing-hand cursor over it, and a mouse
-// release over it opens its address.
-class URLText : public QLabel {
-    Q_OBJECT
-public:
-    explicit URLText(QWidget* parent = nullptr);
-    QUrl theURL;
-    // How the address is opened; QDesktopServices::openUrl when empty.
-    std::function<void(const QUrl&)> opener;
-
-Q_SIGNALS:
-    void opened(const QUrl& url);
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override;
-};
 
 // The credits field: read-only rich text that keeps showing its selection
 // when it loses the focus.
