@@ -9,6 +9,7 @@
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/timer_service.h"
 #include "model/mood.h"
+#include "platform/files/dialog_file_chooser.h"
 #include "platform/window_recolouring.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
@@ -85,6 +86,10 @@ int main(int argc, char** argv)
             qPrintable(SingleInstance::SocketPath()));
 
     DesktopServices::install(noDisplay ? DesktopServices::Display::None : DesktopServices::Display::Present);
+    // Without a display every file dialog counts as cancelled.
+    DialogFileChooser fileChooser;
+    if (!noDisplay)
+        Choose::setChooser(&fileChooser);
     WinSchemes::FollowApplicationState();
     // The main window hides instead of closing; the program runs until Quit.
     app.setQuitOnLastWindowClosed(false);

@@ -1,3 +1,4 @@
+#include "platform/files/dialog_file_chooser.h"
 #include "platform/files/open_dialog_multi.h"
 
 #include "scripted_asker.h"
@@ -20,8 +21,8 @@
 
 namespace {
 
-// Runs drive on the dialog once it is up, from inside its own event loop.
-QStringList showAndDrive(OpenDialogMulti dialog, std::function<void(QFileDialog&)> drive)
+// Runs drive on the dialog once show has put it up, from inside its own event loop.
+QStringList driveWhileShown(const std::function<QStringList()>& show, std::function<void(QFileDialog&)> drive)
 {
     auto poll = std::make_shared<std::function<void()>>();
     *poll = [drive, poll] {
@@ -36,9 +37,14 @@ QStringList showAndDrive(OpenDialogMulti dialog, std::function<void(QFileDialog&
             open->reject();
     };
     QTimer::singleShot(0, *poll);
-    const QStringList chosen = dialog.Show(nullptr);
+    const QStringList chosen = show();
     *poll = nullptr;
     return chosen;
+}
+
+QStringList showAndDrive(OpenDialogMulti dialog, std::function<void(QFileDialog&)> drive)
+{
+    return driveWhileShown([&dialog] { return dialog.Show(nullptr); }, std::move(drive));
 }
 
 QPushButton* button(QFileDialog& dialog, QDialogButtonBox::StandardButton which)
@@ -169,4 +175,38 @@ TEST(FileTypesTest, FiltersFromExtensionLists)
         EXPECT_TRUE(pictures.contains(always)) << always;
     EXPECT_FALSE(pictures.contains("svg"));
     EXPECT_FALSE(FileTypes::SoundfileExtensions().contains("m4a"));
+}
+
+// The lower layers' save and open requests come up as the same dialog.
+TEST_F(OpenDialogFixture, TheChooserSavesUnderATypedNameWithTheSuffixAndOpensOneFile)
+{
+    DialogFileChooser chooser;
+    FileRequest save;
+    save.kind = FileRequest::Kind::Save;
+    save.title = QStringLiteral("Save Mood File");
+    save.prompt = QStringLiteral("Enter Save Filename");
+    save.actionCaption = QStringLiteral("Save");
+    save.nameFilters = { QStringLiteral("GlimWaver Mood Files (*.glwv)") };
+    save.defaultSuffix = QStringLiteral("glwv");
+    QString title;
+    QString action;
+    const QStringList saved = driveWhileShown([&] { return chooser.choose(save); }, [&](QFileDialog& d) {
+        title = d.windowTitle();
+        QPushButton* accept = button(d, QDialogButtonBox::Save);
+        action = accept->text();
+        d.findChild<QLineEdit*>("fileNameEdit")->setText(dir.filePath("Mine"));
+        QTest::mouseClick(accept, Qt::LeftButton);
+    });
+    EXPECT_EQ(title, QStringLiteral("Save Mood File"));
+    EXPECT_EQ(action, QStringLiteral("Save"));
+    EXPECT_EQ(saved, QStringList { dir.filePath("Mine.glwv") }) << "a new file, not one that exists";
+
+    FileRequest open;
+    open.kind = FileRequest::Kind::Open;
+    open.title = QStringLiteral("Open Mood File");
+    const QStringList opened = driveWhileShown([&] { return chooser.choose(open); }, [&](QFileDialog& d) {
+        EXPECT_EQ(d.fileMode(), QFileDialog::ExistingFile);
+        choose(d, dir.filePath("b.wav"));
+    });
+    EXPECT_EQ(opened, QStringList { dir.filePath("b.wav") });
 }

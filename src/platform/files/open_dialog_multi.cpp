@@ -181,10 +181,16 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
     return ErrorReporter::Guarded([&]() -> QStringList {
         QFileDialog dialog(parent, Title);
         dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        dialog.setFileMode(QFileDialog::ExistingFiles);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        dialog.setLabelText(QFileDialog::Accept, ActionButtonCaption);
-        dialog.setLabelText(QFileDialog::Reject, CancelButtonCaption);
+        const bool saving = mode == Mode::SaveFile;
+        dialog.setFileMode(saving ? QFileDialog::AnyFile
+                : mode == Mode::OneFile ? QFileDialog::ExistingFile
+                                        : QFileDialog::ExistingFiles);
+        dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setDefaultSuffix(defaultSuffix);
+        if (!ActionButtonCaption.isEmpty())
+            dialog.setLabelText(QFileDialog::Accept, ActionButtonCaption);
+        if (!CancelButtonCaption.isEmpty())
+            dialog.setLabelText(QFileDialog::Reject, CancelButtonCaption);
         QStringList filters = fileType;
         filters.removeAll(QString());
         if (!filters.isEmpty())
@@ -200,6 +206,8 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
                 return {};
             chosen = dialog.selectedFiles();
         }
+        if (saving)
+            return chosen.mid(0, 1);
         QStringList vanished;
         const QStringList files = ResolveChosenFiles(chosen, vanished);
         if (!vanished.isEmpty()) {

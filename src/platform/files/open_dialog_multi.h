@@ -45,6 +45,12 @@ public:
     QStringList fileType;
     // The folder it opens in; the home folder when empty.
     QString startFolder;
+    // The same dialog choosing one existing file, or a file name to save
+    // under (which need not exist; a name without a suffix gets
+    // defaultSuffix when set).
+    enum class Mode { SeveralFiles, OneFile, SaveFile };
+    Mode mode = Mode::SeveralFiles;
+    QString defaultSuffix;
 
     // Runs the dialog over parent (may be null) with the given modality; the
     // program always opens it application-modal. A failure goes to the error
