@@ -57,6 +57,9 @@ int main(int argc, char** argv)
     // is acted on as soon as start-up is over.
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
+    // A mail or update server that drops the connection mid-write must fail
+    // that transfer, not end the program: libcurl runs without signals here.
+    std::signal(SIGPIPE, SIG_IGN);
 
     // A session without a display still runs, offscreen; nobody can answer a
     // box there, so messages go to standard error.

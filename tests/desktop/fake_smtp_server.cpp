@@ -13,6 +13,7 @@
 #include <openssl/x509v3.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -97,6 +98,9 @@ FakeSmtpServer::FakeSmtpServer(Mode mode, const TestCertificate& certificate)
     : m_mode(mode)
     , m_certificate(certificate)
 {
+    // A client that gives up closes the connection under a TLS write; that
+    // write must fail, not end the test process.
+    ::signal(SIGPIPE, SIG_IGN);
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;

@@ -9,6 +9,7 @@
 #include <openssl/ssl.h>
 
 #include <chrono>
+#include <csignal>
 
 namespace {
 
@@ -26,6 +27,9 @@ bool readable(int fd, int ms)
 HttpsTestServer::HttpsTestServer(const TestCertificate& certificate)
     : m_certificate(certificate)
 {
+    // A client that cancels closes the connection while the answer is being
+    // written; that write must fail, not end the test process.
+    ::signal(SIGPIPE, SIG_IGN);
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address {};
     address.sin_family = AF_INET;
