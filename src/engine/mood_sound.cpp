@@ -175,61 +175,18 @@ QString GetPlayState()
 
 void resetModuleState()
 {
-    playState = PlayState {};
-    moodTimerState = MoodTimerState {};
-
-    theInst = {};
-    allNotes = 0;
-    MaxNotes = {};
-    TotalNotes = {};
-    NoteCount = {};
-    VolumeSigma = {};
+    playState = {};
+    moodTimerState = {};
+    noteSlots = {};
+    sweeps = {};
+    soundfileTables = {};
+    recordingSwitches = {};
     ScaleKeyOffset = 0;
-
-    ModEffectsDelta = {};
-    PitchEffectsDelta = {};
-    VolEffectsDelta = {};
-    MoodPanPhase = {};
-    MoveMoodSounds = false;
-    dPhase = 0;
-    SoundfilePanPhase.clear();
-    MoveSoundfileSounds = false;
     MoodPanDelta = 0;
     SoundfilePanDelta = 0;
-
-    SoundfileData = Array2D<int>(kMaxSoundfiles, kSoundfileSettings);
-    Available.assign(kMaxSoundfiles, false);
-    NumSoundfiles = 0;
-    SoundfilePlaying.clear();
-    SoundfilePauseTimeLeft.assign(kMaxSoundfiles, 0);
-    SoundfilePlayTimeLeft.assign(kMaxSoundfiles, 0);
-    SoundfileGoalVol.assign(kMaxSoundfiles, 0);
-    SoundfileFadeTime.assign(kMaxSoundfiles, 0);
-    SoundfileFadeDeltaTime.clear();
-    Soundfile.clear();
-    SoundFolderData = Array2D<QString>(0, 4);
-    GlimWaverSoundfilesPath = QFileInfo();
-    SoundFolderPath.clear();
-    SoundfileMaxSize = 0;
-    SoundfileChgAll = false;
-    resetMoodPlaying = false;
-
     resetSynthState();
-
-    RecOn = false;
-    RecordPaused = false;
-    AudioRecOn = false;
-    MIDIrecOn = false;
-    RecordSignOn = false;
-    RecordTimerEnabled = false;
-    theRecordMethod = 0;
-    RecordLength = 0;
     RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    RecordFileName = QStringLiteral("GlimWaver Audio");
     RecordDirectory = QFileInfo(RecordFilePath);
-    RecordFolder = QFileInfo();
-    RecordElapsedTime = 0;
-    RecordLastTime = 0;
 }
 
 } // namespace MoodSound

@@ -93,58 +93,114 @@ inline bool& byTimer = moodTimerState.byTimer;
 inline bool& TODeventOn = moodTimerState.TODeventOn;
 
 // --- Note slots and instruments -----------------------------------------
-// Instrument 0..2 owning each slot, kNoInstrument for a slot no one owns.
-inline std::array<int, kNoteSlots> theInst {};
-inline int allNotes = 0; // slots given out, at most 16
-inline std::array<int, kInstruments> MaxNotes {}; // most notes counted as sounding, 1..16
-inline std::array<int, kInstruments> TotalNotes {}; // current target polyphony
-inline std::array<int, kInstruments> NoteCount {}; // notes counted as sounding now
-inline std::array<int, kInstruments> VolumeSigma {}; // velocity variation 0..100
+struct NoteSlots {
+    // Instrument 0..2 owning each slot, kNoInstrument for a slot no one owns.
+    std::array<int, kNoteSlots> theInst {};
+    int allNotes = 0; // slots given out, at most 16
+    std::array<int, kInstruments> MaxNotes {}; // most notes counted as sounding, 1..16
+    std::array<int, kInstruments> TotalNotes {}; // current target polyphony
+    std::array<int, kInstruments> NoteCount {}; // notes counted as sounding now
+    std::array<int, kInstruments> VolumeSigma {}; // velocity variation 0..100
+};
+inline NoteSlots noteSlots;
+inline std::array<int, kNoteSlots>& theInst = noteSlots.theInst;
+inline int& allNotes = noteSlots.allNotes;
+inline std::array<int, kInstruments>& MaxNotes = noteSlots.MaxNotes;
+inline std::array<int, kInstruments>& TotalNotes = noteSlots.TotalNotes;
+inline std::array<int, kInstruments>& NoteCount = noteSlots.NoteCount;
+inline std::array<int, kInstruments>& VolumeSigma = noteSlots.VolumeSigma;
 
 // --- Effects and pan sweeps (phases in radians) ----------------------------
-inline std::array<double, kInstruments> ModEffectsDelta {};
-inline std::array<double, kInstruments> PitchEffectsDelta {};
-inline std::array<double, kInstruments> VolEffectsDelta {};
-inline std::array<double, kInstruments> MoodPanPhase {};
-inline bool MoveMoodSounds = false;
-inline double dPhase = 0; // phase step of one effects tick; set by Init
-inline std::vector<double> SoundfilePanPhase; // per soundfile
-inline bool MoveSoundfileSounds = false;
+struct Sweeps {
+    std::array<double, kInstruments> ModEffectsDelta {};
+    std::array<double, kInstruments> PitchEffectsDelta {};
+    std::array<double, kInstruments> VolEffectsDelta {};
+    std::array<double, kInstruments> MoodPanPhase {};
+    bool MoveMoodSounds = false;
+    double dPhase = 0; // phase step of one effects tick; set by Init
+    std::vector<double> SoundfilePanPhase; // per soundfile
+    bool MoveSoundfileSounds = false;
+};
+inline Sweeps sweeps;
+inline std::array<double, kInstruments>& ModEffectsDelta = sweeps.ModEffectsDelta;
+inline std::array<double, kInstruments>& PitchEffectsDelta = sweeps.PitchEffectsDelta;
+inline std::array<double, kInstruments>& VolEffectsDelta = sweeps.VolEffectsDelta;
+inline std::array<double, kInstruments>& MoodPanPhase = sweeps.MoodPanPhase;
+inline bool& MoveMoodSounds = sweeps.MoveMoodSounds;
+inline double& dPhase = sweeps.dPhase;
+inline std::vector<double>& SoundfilePanPhase = sweeps.SoundfilePanPhase;
+inline bool& MoveSoundfileSounds = sweeps.MoveSoundfileSounds;
 
 // --- Soundfiles of the playing mood and of the soundfiles folder -----------
 // The sound objects themselves belong to soundfile playback.
-inline Array2D<int> SoundfileData { kMaxSoundfiles, kSoundfileSettings }; // 12 settings per soundfile
-inline std::vector<bool> Available = std::vector<bool>(kMaxSoundfiles); // the entry's file was found
-inline int NumSoundfiles = 0;
-inline std::vector<bool> SoundfilePlaying; // per soundfile; sized by Init
-inline std::vector<double> SoundfilePauseTimeLeft = std::vector<double>(kMaxSoundfiles); // seconds
-inline std::vector<double> SoundfilePlayTimeLeft = std::vector<double>(kMaxSoundfiles); // seconds
-inline std::vector<int> SoundfileGoalVol = std::vector<int>(kMaxSoundfiles);
-inline std::vector<double> SoundfileFadeTime = std::vector<double>(kMaxSoundfiles); // seconds
-inline std::vector<double> SoundfileFadeDeltaTime; // seconds into the fade; sized by Init
-inline std::vector<QFileInfo> Soundfile; // the files of the soundfiles folder
-inline Array2D<QString> SoundFolderData { 0, 4 }; // four text columns per folder file
-inline QFileInfo GlimWaverSoundfilesPath; // the soundfiles folder
-inline QString SoundFolderPath; // a soundfiles folder path kept in the mood file
-inline int SoundfileMaxSize = 0; // bytes; 0 = no limit
-inline bool SoundfileChgAll = false; // the editor applies a soundfile change to all moods
-inline bool resetMoodPlaying = false; // reload the playing mood after dropped files are added
+struct SoundfileTables {
+    Array2D<int> SoundfileData { kMaxSoundfiles, kSoundfileSettings }; // 12 settings per soundfile
+    std::vector<bool> Available = std::vector<bool>(kMaxSoundfiles); // the entry's file was found
+    int NumSoundfiles = 0;
+    std::vector<bool> SoundfilePlaying; // per soundfile; sized by Init
+    std::vector<double> SoundfilePauseTimeLeft = std::vector<double>(kMaxSoundfiles); // seconds
+    std::vector<double> SoundfilePlayTimeLeft = std::vector<double>(kMaxSoundfiles); // seconds
+    std::vector<int> SoundfileGoalVol = std::vector<int>(kMaxSoundfiles);
+    std::vector<double> SoundfileFadeTime = std::vector<double>(kMaxSoundfiles); // seconds
+    std::vector<double> SoundfileFadeDeltaTime; // seconds into the fade; sized by Init
+    std::vector<QFileInfo> Soundfile; // the files of the soundfiles folder
+    Array2D<QString> SoundFolderData { 0, 4 }; // four text columns per folder file
+    QFileInfo GlimWaverSoundfilesPath; // the soundfiles folder
+    QString SoundFolderPath; // a soundfiles folder path kept in the mood file
+    int SoundfileMaxSize = 0; // bytes; 0 = no limit
+    bool SoundfileChgAll = false; // the editor applies a soundfile change to all moods
+    bool resetMoodPlaying = false; // reload the playing mood after dropped files are added
+};
+inline SoundfileTables soundfileTables;
+inline Array2D<int>& SoundfileData = soundfileTables.SoundfileData;
+inline std::vector<bool>& Available = soundfileTables.Available;
+inline int& NumSoundfiles = soundfileTables.NumSoundfiles;
+inline std::vector<bool>& SoundfilePlaying = soundfileTables.SoundfilePlaying;
+inline std::vector<double>& SoundfilePauseTimeLeft = soundfileTables.SoundfilePauseTimeLeft;
+inline std::vector<double>& SoundfilePlayTimeLeft = soundfileTables.SoundfilePlayTimeLeft;
+inline std::vector<int>& SoundfileGoalVol = soundfileTables.SoundfileGoalVol;
+inline std::vector<double>& SoundfileFadeTime = soundfileTables.SoundfileFadeTime;
+inline std::vector<double>& SoundfileFadeDeltaTime = soundfileTables.SoundfileFadeDeltaTime;
+inline std::vector<QFileInfo>& Soundfile = soundfileTables.Soundfile;
+inline Array2D<QString>& SoundFolderData = soundfileTables.SoundFolderData;
+inline QFileInfo& GlimWaverSoundfilesPath = soundfileTables.GlimWaverSoundfilesPath;
+inline QString& SoundFolderPath = soundfileTables.SoundFolderPath;
+inline int& SoundfileMaxSize = soundfileTables.SoundfileMaxSize;
+inline bool& SoundfileChgAll = soundfileTables.SoundfileChgAll;
+inline bool& resetMoodPlaying = soundfileTables.resetMoodPlaying;
 
 // --- Recording switches -------------------------------------------------------
-inline bool RecOn = false;
-inline bool RecordPaused = false;
-inline bool AudioRecOn = false;
-inline bool MIDIrecOn = false; // a MIDI capture runs: the note player captures what it sends
-inline bool RecordSignOn = false;
-inline bool RecordTimerEnabled = false;
-inline int theRecordMethod = 0;
-inline int RecordLength = 0;
-inline QString RecordFilePath; // first run: the Documents folder
-inline QString RecordFileName = QStringLiteral("GlimWaver Audio");
-inline QFileInfo RecordDirectory; // first run: the folder at RecordFilePath
-inline QFileInfo RecordFolder;
-inline std::uint64_t RecordElapsedTime = 0;
-inline std::uint64_t RecordLastTime = 0;
+struct RecordingSwitches {
+    bool RecOn = false;
+    bool RecordPaused = false;
+    bool AudioRecOn = false;
+    bool MIDIrecOn = false; // a MIDI capture runs: the note player captures what it sends
+    bool RecordSignOn = false;
+    bool RecordTimerEnabled = false;
+    int theRecordMethod = 0;
+    int RecordLength = 0;
+    QString RecordFilePath; // first run: the Documents folder
+    QString RecordFileName = QStringLiteral("GlimWaver Audio");
+    QFileInfo RecordDirectory; // first run: the folder at RecordFilePath
+    QFileInfo RecordFolder;
+    std::uint64_t RecordElapsedTime = 0;
+    std::uint64_t RecordLastTime = 0;
+};
+inline RecordingSwitches recordingSwitches;
+inline bool& RecOn = recordingSwitches.RecOn;
+inline bool& RecordPaused = recordingSwitches.RecordPaused;
+inline bool& AudioRecOn = recordingSwitches.AudioRecOn;
+inline bool& MIDIrecOn = recordingSwitches.MIDIrecOn;
+inline bool& RecordSignOn = recordingSwitches.RecordSignOn;
+inline bool& RecordTimerEnabled = recordingSwitches.RecordTimerEnabled;
+inline int& theRecordMethod = recordingSwitches.theRecordMethod;
+inline int& RecordLength = recordingSwitches.RecordLength;
+inline QString& RecordFilePath = recordingSwitches.RecordFilePath;
+inline QString& RecordFileName = recordingSwitches.RecordFileName;
+inline QFileInfo& RecordDirectory = recordingSwitches.RecordDirectory;
+inline QFileInfo& RecordFolder = recordingSwitches.RecordFolder;
+inline std::uint64_t& RecordElapsedTime = recordingSwitches.RecordElapsedTime;
+inline std::uint64_t& RecordLastTime = recordingSwitches.RecordLastTime;
 
 // --- Operations ----------------------------------------------------------------
 

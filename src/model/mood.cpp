@@ -156,37 +156,13 @@ int cellInt(int m, int column) { return GlobalMethods::truncated(Set(m, column))
 
 void resetModuleState()
 {
-    NumMoods = 0;
-    Set = {};
-    SetTemp = {};
-    Name.clear();
-    NameTemp.clear();
-    Num = 0;
-    Data.clear();
-    theName.clear();
-    theSFnum = 0;
-    Created = false;
-    lastSoundfileGroup = 9;
-    ScaleName.clear();
-    OriginalScaleName.clear();
-    ScaleNotes = Array2D<int>(0, 38);
-    notePattern.clear();
-    notePatternName.clear();
-    OriginalNotePatternName.clear();
-    noteSelectMethod.clear();
-    noteTimingSelectMethod.clear();
-    noteStep = Array2D<int>(2, 3);
-    NoteIndex = {};
-    StepIndex = {};
-    RelativeOctave = {};
-    NumScaleOctaves = 0;
-    ScaleKeySigma = 0;
-    NotePlayPwr = {};
-    NotePausePwr = {};
-    NoteTiming = {};
-    useBPM = false;
-    InstrumentGroup.clear();
-    InstrumentName.clear();
+    moodTable = {};
+    builtinLoad = {};
+    scaleLibrary = {};
+    patternLibrary = {};
+    noteChoice = {};
+    noteTimeDisplay = {};
+    instrumentNames = {};
     resetNoteSelectionStores();
     setHooks(nullptr);
     MoodSound::resetPerMoodArrays();

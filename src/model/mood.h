@@ -11,57 +11,111 @@
 
 // The mood model (module Mood): the mood table with its session copies and
 // the state of note choice, scales, note patterns, note-time display and
-// instrument names. All of it lives here, in one place; the operations are
-// declared in the header of the job they do (scales.h, note_patterns.h, ...).
+// instrument names. All of it lives here, in one place, grouped in structs
+// whose members carry their start-up values (the names the program uses are
+// references to them); the operations are declared in the header of the job
+// they do (scales.h, note_patterns.h, ...).
 // Main thread only.
 namespace Mood {
 
 // --- The mood table -------------------------------------------------------
-inline int NumMoods = 0;
-inline Array2D<double> Set; // NumMoods rows by 81 columns
-inline Array2D<double> SetTemp; // session copy, same shape
-inline QStringList Name;
-inline QStringList NameTemp;
-inline int Num = 0; // the playing mood; only MoodSound::SetMood changes it
+struct MoodTable {
+    int NumMoods = 0;
+    Array2D<double> Set; // NumMoods rows by 81 columns
+    Array2D<double> SetTemp; // session copy, same shape
+    QStringList Name;
+    QStringList NameTemp;
+    int Num = 0; // the playing mood; only MoodSound::SetMood changes it
+};
+inline MoodTable moodTable;
+inline int& NumMoods = moodTable.NumMoods;
+inline Array2D<double>& Set = moodTable.Set;
+inline Array2D<double>& SetTemp = moodTable.SetTemp;
+inline QStringList& Name = moodTable.Name;
+inline QStringList& NameTemp = moodTable.NameTemp;
+inline int& Num = moodTable.Num;
 
 // The built-in mood loaded last by MoodSetup, with its name and soundfile group.
-inline std::vector<double> Data;
-inline QString theName;
-inline int theSFnum = 0;
-inline bool Created = false;
-inline int lastSoundfileGroup = 9;
+struct BuiltinLoad {
+    std::vector<double> Data;
+    QString theName;
+    int theSFnum = 0;
+    bool Created = false;
+    int lastSoundfileGroup = 9;
+};
+inline BuiltinLoad builtinLoad;
+inline std::vector<double>& Data = builtinLoad.Data;
+inline QString& theName = builtinLoad.theName;
+inline int& theSFnum = builtinLoad.theSFnum;
+inline bool& Created = builtinLoad.Created;
+inline int& lastSoundfileGroup = builtinLoad.lastSoundfileGroup;
 
 // --- Scales ---------------------------------------------------------------
-inline QStringList ScaleName;
-inline QStringList OriginalScaleName;
-// One row per scale; column 0 is the note count, columns 1..37 the notes.
-inline Array2D<int> ScaleNotes { 0, 38 };
+struct ScaleLibrary {
+    QStringList ScaleName;
+    QStringList OriginalScaleName;
+    // One row per scale; column 0 is the note count, columns 1..37 the notes.
+    Array2D<int> ScaleNotes { 0, 38 };
+};
+inline ScaleLibrary scaleLibrary;
+inline QStringList& ScaleName = scaleLibrary.ScaleName;
+inline QStringList& OriginalScaleName = scaleLibrary.OriginalScaleName;
+inline Array2D<int>& ScaleNotes = scaleLibrary.ScaleNotes;
 
 // --- Note patterns and method names ---------------------------------------
-inline QStringList notePattern;
-inline QStringList notePatternName;
-inline QStringList OriginalNotePatternName;
-inline QStringList noteSelectMethod;
-inline QStringList noteTimingSelectMethod;
-// The playing mood's parsed pattern steps, one column per instrument.
-inline Array2D<int> noteStep { 2, 3 };
+struct PatternLibrary {
+    QStringList notePattern;
+    QStringList notePatternName;
+    QStringList OriginalNotePatternName;
+    QStringList noteSelectMethod;
+    QStringList noteTimingSelectMethod;
+    // The playing mood's parsed pattern steps, one column per instrument.
+    Array2D<int> noteStep { 2, 3 };
+};
+inline PatternLibrary patternLibrary;
+inline QStringList& notePattern = patternLibrary.notePattern;
+inline QStringList& notePatternName = patternLibrary.notePatternName;
+inline QStringList& OriginalNotePatternName = patternLibrary.OriginalNotePatternName;
+inline QStringList& noteSelectMethod = patternLibrary.noteSelectMethod;
+inline QStringList& noteTimingSelectMethod = patternLibrary.noteTimingSelectMethod;
+inline Array2D<int>& noteStep = patternLibrary.noteStep;
 
 // --- Note choice state, per instrument ------------------------------------
-inline std::array<int, 3> NoteIndex {};
-inline std::array<int, 3> StepIndex {};
-inline std::array<int, 3> RelativeOctave {};
-inline int NumScaleOctaves = 0;
-inline double ScaleKeySigma = 0;
+struct NoteChoice {
+    std::array<int, 3> NoteIndex {};
+    std::array<int, 3> StepIndex {};
+    std::array<int, 3> RelativeOctave {};
+    int NumScaleOctaves = 0;
+    double ScaleKeySigma = 0;
+};
+inline NoteChoice noteChoice;
+inline std::array<int, 3>& NoteIndex = noteChoice.NoteIndex;
+inline std::array<int, 3>& StepIndex = noteChoice.StepIndex;
+inline std::array<int, 3>& RelativeOctave = noteChoice.RelativeOctave;
+inline int& NumScaleOctaves = noteChoice.NumScaleOctaves;
+inline double& ScaleKeySigma = noteChoice.ScaleKeySigma;
 
 // --- Note-time display, per instrument ------------------------------------
-inline std::array<int, 3> NotePlayPwr {};
-inline std::array<int, 3> NotePausePwr {};
-inline std::array<int, 3> NoteTiming {};
-inline bool useBPM = false;
+struct NoteTimeDisplay {
+    std::array<int, 3> NotePlayPwr {};
+    std::array<int, 3> NotePausePwr {};
+    std::array<int, 3> NoteTiming {};
+    bool useBPM = false;
+};
+inline NoteTimeDisplay noteTimeDisplay;
+inline std::array<int, 3>& NotePlayPwr = noteTimeDisplay.NotePlayPwr;
+inline std::array<int, 3>& NotePausePwr = noteTimeDisplay.NotePausePwr;
+inline std::array<int, 3>& NoteTiming = noteTimeDisplay.NoteTiming;
+inline bool& useBPM = noteTimeDisplay.useBPM;
 
 // --- Instrument names -----------------------------------------------------
-inline QStringList InstrumentGroup;
-inline QStringList InstrumentName;
+struct InstrumentNames {
+    QStringList InstrumentGroup;
+    QStringList InstrumentName;
+};
+inline InstrumentNames instrumentNames;
+inline QStringList& InstrumentGroup = instrumentNames.InstrumentGroup;
+inline QStringList& InstrumentName = instrumentNames.InstrumentName;
 
 // --- Operations on the table ----------------------------------------------
 
