@@ -256,17 +256,7 @@ void StartUp()
 
 void resetModuleState()
 {
-    Colors = Array2D<QVariant>(0, kLastColumn + 1);
-    Current = 0;
-    CurrentColors.fill(QColor(Qt::black));
-    isSet = false;
-    ColorsChanged = false;
-    AllowColorSchemeEditing = true;
-    useBWtextOnly = false;
-    useUserTextColorOnly = true;
-    globalFontSize = 10;
-    ListboxRowHeight = 15;
-    tempSchemeName.clear();
+    schemeState = {};
 }
 
 } // namespace WinSchemes

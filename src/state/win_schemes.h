@@ -23,23 +23,38 @@ inline constexpr int kLastColumn = 4; // name, background, status display, butto
 inline constexpr int kBuiltinSchemes = 20;
 inline const QString kSchemeFileFirstLine = QStringLiteral("ColorSchemeFileV01");
 
-// One row per scheme. Column 0 holds the name (text); columns 1 to 4 hold a
-// colour, either as a QColor (built-in and edited rows) or as the text read
-// from a scheme file or the preferences file, which is written out again
-// unchanged and becomes a colour when the scheme is made current.
-inline Array2D<QVariant> Colors { 0, kLastColumn + 1 };
-inline int Current = 0; // row of the current scheme
-// 0 window background, 1 status display, 2 buttons, 3 text and symbols.
-inline std::array<QColor, 4> CurrentColors { QColor(Qt::black), QColor(Qt::black), QColor(Qt::black),
-    QColor(Qt::black) };
-inline bool isSet = false; // a scheme has been made current at least once
-inline bool ColorsChanged = false; // CurrentColors hold edits not yet copied back into row Current
-inline bool AllowColorSchemeEditing = true;
-inline bool useBWtextOnly = false; // text-colour mode "Mono"
-inline bool useUserTextColorOnly = true; // text-colour mode "User"; both false: "Auto"
-inline int globalFontSize = 10; // points, of lists and information lines
-inline int ListboxRowHeight = 15; // pixels
-inline QString tempSchemeName; // handed to and from the scheme-name dialog
+// The scheme table and the current scheme, with their first-run values.
+struct SchemeState {
+    // One row per scheme. Column 0 holds the name (text); columns 1 to 4 hold a
+    // colour, either as a QColor (built-in and edited rows) or as the text read
+    // from a scheme file or the preferences file, which is written out again
+    // unchanged and becomes a colour when the scheme is made current.
+    Array2D<QVariant> Colors { 0, kLastColumn + 1 };
+    int Current = 0; // row of the current scheme
+    // 0 window background, 1 status display, 2 buttons, 3 text and symbols.
+    std::array<QColor, 4> CurrentColors { QColor(Qt::black), QColor(Qt::black), QColor(Qt::black),
+        QColor(Qt::black) };
+    bool isSet = false; // a scheme has been made current at least once
+    bool ColorsChanged = false; // CurrentColors hold edits not yet copied back into row Current
+    bool AllowColorSchemeEditing = true;
+    bool useBWtextOnly = false; // text-colour mode "Mono"
+    bool useUserTextColorOnly = true; // text-colour mode "User"; both false: "Auto"
+    int globalFontSize = 10; // points, of lists and information lines
+    int ListboxRowHeight = 15; // pixels
+    QString tempSchemeName; // handed to and from the scheme-name dialog
+};
+inline SchemeState schemeState;
+inline Array2D<QVariant>& Colors = schemeState.Colors;
+inline int& Current = schemeState.Current;
+inline std::array<QColor, 4>& CurrentColors = schemeState.CurrentColors;
+inline bool& isSet = schemeState.isSet;
+inline bool& ColorsChanged = schemeState.ColorsChanged;
+inline bool& AllowColorSchemeEditing = schemeState.AllowColorSchemeEditing;
+inline bool& useBWtextOnly = schemeState.useBWtextOnly;
+inline bool& useUserTextColorOnly = schemeState.useUserTextColorOnly;
+inline int& globalFontSize = schemeState.globalFontSize;
+inline int& ListboxRowHeight = schemeState.ListboxRowHeight;
+inline QString& tempSchemeName = schemeState.tempSchemeName;
 
 // A cell's text as both files write it: a text cell as it stands, a colour
 // as TextFileValues::ColourText.

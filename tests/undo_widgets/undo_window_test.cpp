@@ -346,8 +346,11 @@ public:
     {
         selected = on;
         if (on) {
-            for (Radio* other : m_window.findChildren<Radio*>()) {
-                if (other != this)
+            // Radio has no meta-object of its own, so findChildren<Radio*> would
+            // hand back every child widget: ask each one what it is.
+            for (QWidget* child : m_window.findChildren<QWidget*>()) {
+                auto* other = dynamic_cast<Radio*>(child);
+                if (other != nullptr && other != this)
                     other->selected = false;
             }
         }
