@@ -557,3 +557,42 @@ TEST_F(SoundfileMixerTest, SixteenBitFilesDecodeToTheirOwnSamples)
 }
 
 } // namespace
+
+TEST_F(SoundfileMixerTest, CommandsQueuedBeforeADetachOfAllNeverReachTheSourcesAgain)
+{
+    // The voices' owner goes while commands for its sources still wait: the
+    // next block must hand the sources back without touching them, since
+    // the owner frees them as soon as the block in progress is over.
+    SoundfileMixer& mixer = m_engine.soundfileMixer();
+    const auto buffer = memoryBuffer(kRate, [](long long) { return 0.25f; });
+    SoundfileSource source(buffer.get(), kRate);
+    ASSERT_TRUE(mixer.attach(0, &source));
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Play, 0, nullptr }));
+    render(m_engine, kRamp);
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Stop, 0, nullptr }));
+    render(m_engine, 2 * kRamp);
+    const long long held = source.position();
+    ASSERT_GT(held, 0);
+    // A play of the idle voice would rewind its source.
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Play, 0, nullptr }));
+    SoundfileSource late(buffer.get(), kRate);
+    ASSERT_TRUE(mixer.attach(1, &late));
+    ASSERT_TRUE(mixer.detachAllNow());
+    render(m_engine, 16);
+    EXPECT_EQ(source.position(), held) << "a queued command reached a source after the detach";
+    std::vector<SoundfileSource*> back;
+    SoundfileSource* returned = nullptr;
+    while (mixer.takeReturned(returned))
+        back.push_back(returned);
+    std::sort(back.begin(), back.end());
+    std::vector<SoundfileSource*> both = { &source, &late };
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(back, both) << "every source comes back once";
+    // Later commands are the next owner's and work as ever.
+    ASSERT_TRUE(mixer.attach(2, &late));
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Play, 2, nullptr }));
+    const std::vector<float> out = render(m_engine, 2 * kRamp);
+    EXPECT_NEAR(out[out.size() - 2], 0.25f * kGain, 1e-4);
+    ASSERT_TRUE(mixer.detachAllNow());
+    render(m_engine, 1);
+}

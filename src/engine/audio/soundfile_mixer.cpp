@@ -94,6 +94,17 @@ void SoundfileMixer::setMuted(int slot, bool muted)
     publish(slot);
 }
 
+bool SoundfileMixer::detachAllNow()
+{
+    // The flag first: a block that starts after it may meet older commands
+    // in the queue, and they must not reach the sources any more.
+    m_detachingAll.store(true, std::memory_order_release);
+    if (m_commands.push({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }))
+        return true;
+    m_detachingAll.store(false, std::memory_order_release);
+    return false;
+}
+
 void SoundfileMixer::waitForBlockInProgress()
 {
     // A read-modify-write that changes nothing: it comes after the commands
@@ -157,17 +168,23 @@ void SoundfileMixer::detach(int slot)
     voice = Voice {};
 }
 
+void SoundfileMixer::dropAllVoices()
+{
+    for (Voice& voice : m_voices) {
+        giveBack(voice.source);
+        voice = Voice {};
+    }
+    for (Voice& tail : m_tails) {
+        giveBack(tail.source);
+        tail = Voice {};
+    }
+}
+
 void SoundfileMixer::apply(const SoundfileVoiceCommand& c)
 {
     if (c.kind == SoundfileVoiceCommand::Kind::DetachAllNow) {
-        for (Voice& voice : m_voices) {
-            giveBack(voice.source);
-            voice = Voice {};
-        }
-        for (Voice& tail : m_tails) {
-            giveBack(tail.source);
-            tail = Voice {};
-        }
+        dropAllVoices();
+        m_detachingAll.store(false, std::memory_order_relaxed);
         return;
     }
     if (!validSlot(c.slot)) {
@@ -286,6 +303,19 @@ void SoundfileMixer::mixBlock(float* out, int frames)
     while (m_overflowCount > 0 && m_returns.push(m_overflow[static_cast<size_t>(m_overflowCount - 1)]))
         --m_overflowCount;
     SoundfileVoiceCommand command;
+    if (m_detachingAll.load(std::memory_order_acquire)) {
+        // Everything goes back before any queued command could touch a
+        // source; until the marker comes, attaches only return theirs.
+        dropAllVoices();
+        while (m_commands.pop(command)) {
+            if (command.kind == SoundfileVoiceCommand::Kind::DetachAllNow) {
+                m_detachingAll.store(false, std::memory_order_relaxed);
+                break;
+            }
+            if (command.kind == SoundfileVoiceCommand::Kind::Attach)
+                giveBack(command.source);
+        }
+    }
     while (m_commands.pop(command))
         apply(command);
     if (frames <= 0)

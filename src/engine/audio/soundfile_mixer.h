@@ -73,6 +73,13 @@ public:
     bool commandsPending() const { return !m_commands.empty(); }
     // Blocks rendered so far; any thread.
     std::uint64_t blocksRendered() const { return m_blocks.load(std::memory_order_relaxed); }
+    // Every voice gives its source back at once, unread (shutdown of the
+    // voices' owner). Commands queued before it never reach a source again:
+    // the next block drops every voice first and only hands back the sources
+    // of the attaches still queued, until it takes this command. Followed by
+    // waitForBlockInProgress(), the sources may then be freed. False when
+    // the queue is full (nothing changes then).
+    bool detachAllNow();
     // Returns once every block that had begun before the call has ended, so
     // the commands posted before it reach the render before it touches any
     // voice again. Returns at once when no block is under way; waits, never
@@ -103,6 +110,7 @@ private:
 
     void mixBlock(float* out, int frames);
     void apply(const SoundfileVoiceCommand& command);
+    void dropAllVoices();
     void detach(int slot);
     void giveBack(SoundfileSource* source);
     void aimAt(Voice& voice, float left, float right, int frames = kRampFrames);
@@ -142,4 +150,6 @@ private:
     // read-modify-write, so the main thread's mark and the render's start
     // are ordered: one of them sees the other.
     std::atomic<std::uint64_t> m_blockState { 0 };
+    // Set by detachAllNow until the render takes its command.
+    std::atomic<bool> m_detachingAll { false };
 };

@@ -123,10 +123,11 @@ SoundfileVoices::~SoundfileVoices()
     for (Slot& slot : m_slots)
         if (slot.used)
             retire(std::move(slot.held));
-    const bool posted = m_mixer.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr });
-    // A render may be inside a block that reads these sources; once it has
-    // taken the command it never touches them again, and a block that starts
-    // after this point takes the command first.
+    const bool posted = m_mixer.detachAllNow();
+    // A render may be inside a block that reads these sources; a block that
+    // starts after this point drops every voice before any queued command
+    // can reach a source, so once the block in progress is over nothing
+    // touches them again.
     if (posted)
         m_mixer.waitForBlockInProgress();
     SoundfileSource* returned = nullptr;
