@@ -316,10 +316,6 @@ struct Merger {
     MergeResult result;
 
     int target(int fileMood) const { return map.at(static_cast<size_t>(fileMood)); }
-    bool isAppended(int mood) const
-    {
-        return mood >= result.firstAppended && mood < result.firstAppended + result.appended;
-    }
     int moods() const { return static_cast<int>(file.moods.size()); }
 
     void mergeMoods()
