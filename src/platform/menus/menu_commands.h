@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// How a menu command finds the code that answers it. A command goes first to
+// the control with the keyboard focus, then to the front window, then to the
+// application; the first that answers true has carried it out. The enabling
+// pass runs in the same order, the application first: each later step may
+// enable, tick, rename or hide what an earlier one set.
+//
+// Items are named as in the main menu bar's table ("FileClose",
+// "EditCopyMoods", …); index is the member's index within an item array and -1
+// for a plain item.
+
+// The state of the menu items, as the enabling pass sets it. The application
+// implements it over its shared actions; tests over a plain table.
+class MenuItemStates {
+public:
+    virtual ~MenuItemStates() = default;
+
+    virtual void setEnabled(const QString& name, bool enabled, int index = -1) = 0;
+    virtual void setChecked(const QString& name, bool checked, int index = -1) = 0;
+    virtual void setVisible(const QString& name, bool visible, int index = -1) = 0;
+    virtual void setText(const QString& name, const QString& text, int index = -1) = 0;
+};
+
+// A window or a control that answers menu commands before the application does.
+class MenuCommandTarget {
+public:
+    virtual ~MenuCommandTarget() = default;
+
+    // Carries the command out; true when it did, false to pass it on.
+    virtual bool MenuAction(const QString& name, int index) = 0;
+    // This target's part of the enabling pass.
+    virtual void EnableMenuItems(MenuItemStates& items) = 0;
+};
