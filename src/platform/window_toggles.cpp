@@ -73,6 +73,22 @@ QWidget* programWindow(ProgramWindow which)
     return slot != nullptr && slot->window ? slot->window() : nullptr;
 }
 
+bool hasWindowSlot(ProgramWindow which)
+{
+    const WindowSlot* slot = slotOf(which);
+    return slot != nullptr && (slot->window || slot->startUp);
+}
+
+void startUpWindow(ProgramWindow which)
+{
+    startUp(which);
+}
+
+void shutDownWindow(ProgramWindow which)
+{
+    shutDown(which);
+}
+
 void setDockMenuCheck(std::function<void(int item, bool checked)> check)
 {
     g_dockCheck = std::move(check);

@@ -30,6 +30,13 @@ struct WindowSlot {
 void setWindowSlot(ProgramWindow which, WindowSlot slot);
 // nullptr when the window has no slot or does not exist.
 QWidget* programWindow(ProgramWindow which);
+// Whether the window has registered its slot: commands that open it are
+// available only then.
+bool hasWindowSlot(ProgramWindow which);
+// The slot's startUp, or shutDown (none: the window is closed); nothing
+// without a slot.
+void startUpWindow(ProgramWindow which);
+void shutDownWindow(ProgramWindow which);
 
 // The tray menu's check marks (items counted from 1: 10 "Chimes Window",
 // 11 "Colors Window"). None installed: nothing.
