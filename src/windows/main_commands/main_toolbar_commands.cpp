@@ -36,6 +36,8 @@ MainWindowToolbar::Command togglePictures()
                 if (pictures == nullptr) {
                     Globals::startUpWindow(ProgramWindow::PictureWindow);
                 } else if (GlobalMethods::ShouldWeShow(pictures, false)) {
+                    if (GlobalMethods::GetWindowCollapsed(pictures))
+                        GlobalMethods::SetWindowCollapsed(pictures, false);
                     pictures->show();
                     pictures->raise();
                 } else {
