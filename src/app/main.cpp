@@ -1,6 +1,5 @@
 #include "app/shell/app_shell.h"
 #include "app/program.h"
-#include "app/shell/shell_window.h"
 #include "app/shell/single_instance.h"
 #include "engine/audio/sdl_output.h"
 #include "engine/mood_sound.h"
@@ -15,7 +14,11 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
+#include "undo/edit_menu_items.h"
+#include "undo/widgets/undo_window.h"
+#include "windows/main/glimwaver_window.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QScreen>
 #include <QTimer>
@@ -47,6 +50,21 @@ double secondsSinceBoot()
     timespec ts {};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec / 1000) / 1e6;
+}
+
+// Edit > Undo and Redo act on the front undo window and show its texts;
+// the enabling pass of the menus leaves them as the undo history says.
+void bindUndoItems(AppShell& shell)
+{
+    QAction* undo = shell.actions().item(QStringLiteral("EditUndo"));
+    QAction* redo = shell.actions().item(QStringLiteral("EditRedo"));
+    if (undo == nullptr || redo == nullptr)
+        return;
+    UndoTools::bindEditActions(undo, redo);
+    QObject::connect(&shell, &AppShell::MenusRefreshed, undo, [undo, redo] {
+        undo->setEnabled(UndoTools::editItems().undoEnabled());
+        redo->setEnabled(UndoTools::editItems().redoEnabled());
+    });
 }
 
 } // namespace
@@ -104,9 +122,19 @@ int main(int argc, char** argv)
     AppShell shell(program);
     const QScreen* screen = QGuiApplication::primaryScreen();
     shell.EventOpen(resetKeyDown, screen != nullptr ? screen->geometry().size() : QSize());
-    ShellWindow window(shell.actions());
-    window.move(Globals::GlimWaverLeft, Globals::GlimWaverTop);
+    GlimWaver window(program.core());
+    // The app layer gives the window its bar: the shared actions in the main bar's menus.
+    shell.actions().populate(window.menuBar());
+    bindUndoItems(shell);
     shell.setMainWindow(&window);
+    // Showing the main window (start of play, reopen, Window > GlimWaver)
+    // sets it up in its current state first; its ticker runs on the
+    // program's window timers once the engine has made them.
+    QObject::connect(&shell, &AppShell::MainWindowWanted, &window, [&window, &program] {
+        if (program.windowTimers() != nullptr)
+            window.setWindowTimers(program.windowTimers());
+        window.SetUp();
+    });
     QObject::connect(&instance, &SingleInstance::OpenFiles, &shell, [&shell](const QStringList& later) {
         for (const QString& file : later)
             shell.OpenDoc(file);

@@ -3,9 +3,12 @@
 #include "core/engine_events.h"
 #include "core/library_events.h"
 #include "engine/engine_host.h"
+#include "engine/timing/mood_timer.h"
 #include "model/mood.h"
 #include "model/mood_library.h"
 #include "services/globals.h"
+
+#include <algorithm>
 
 MoodStore::MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* parent)
     : QObject(parent)
@@ -78,4 +81,44 @@ void MoodStore::undo(const MoodChange& change)
 {
     if (change.before >= 0 && change.before != change.after)
         setCurrentMood(change.before);
+}
+
+int MoodStore::themeCount() const
+{
+    return std::min(Globals::NumThemes, static_cast<int>(Globals::ThemeName.size()));
+}
+
+QString MoodStore::themeName(int theme) const
+{
+    return theme >= 0 && theme < themeCount() ? Globals::ThemeName.at(theme) : QString();
+}
+
+QList<int> MoodStore::themeMoods(int theme) const
+{
+    QList<int> moods;
+    if (theme < 0 || theme >= themeCount() || theme >= Globals::ThemeRef.rows())
+        return moods;
+    const int count = std::min(Globals::ThemeRef(theme, 0), Globals::ThemeRef.cols() - 1);
+    for (int k = 1; k <= count; ++k)
+        moods.append(Globals::ThemeRef(theme, k));
+    return moods;
+}
+
+int MoodStore::rowInShownTheme(int mood) const
+{
+    return Globals::MoodToRow(mood, Globals::ThemeNum);
+}
+
+void MoodStore::showTheme(int theme)
+{
+    if (theme < 0 || theme >= themeCount())
+        return;
+    Globals::ThemeNum = theme;
+    Globals::currentMoodRow = Globals::MoodToRow(Mood::Num, theme);
+    Q_EMIT shownThemeChanged(theme);
+}
+
+void MoodStore::stepMood(int step)
+{
+    MoodSound::selectMood(step, 1);
 }

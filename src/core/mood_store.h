@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QString>
 
 class EngineEvents;
@@ -43,6 +44,20 @@ public:
     // The inverse of a command's change: the mood current before it.
     void undo(const MoodChange& change);
 
+    // The themes: their count, names and the moods each lists, in list order.
+    int themeCount() const;
+    QString themeName(int theme) const; // empty outside the table
+    QList<int> themeMoods(int theme) const; // empty outside the table
+    // The row of mood in the shown theme's list, -1 when it is not in it.
+    int rowInShownTheme(int mood) const;
+    // Shows theme in the moods list (the play is not touched); the row of
+    // the playing mood follows. A theme outside the table changes nothing.
+    void showTheme(int theme);
+    // Plays the mood one step (+1 next, -1 previous) away in the shown
+    // theme's list, wrapping, whatever the mood timer's play order; in an
+    // empty theme the mood timer goes off and the mood plays on.
+    void stepMood(int step);
+
 Q_SIGNALS:
     // Mood became current (also when it is made current again).
     void currentMoodChanged(int mood);
@@ -55,6 +70,8 @@ Q_SIGNALS:
     // The themes were set up again and theme is shown; the whole table may
     // have changed (a reset, another mood file), so views read it anew.
     void themeShown(int theme);
+    // Another theme is shown in the moods list (showTheme).
+    void shownThemeChanged(int theme);
 
 private:
     void announceAdded(int countBefore);

@@ -142,6 +142,22 @@ void PlayerState::setVolumesChangeAll(bool all)
     Q_EMIT volumesChangeAllChanged(all);
 }
 
+void PlayerState::toggleMoodTimer()
+{
+    MoodSound::MoodTimerOn = !MoodSound::MoodTimerOn;
+    MoodSound::SetMoodTimer();
+}
+
+int PlayerState::moodChangeMode() const
+{
+    return MoodSound::MoodChangeMode;
+}
+
+int PlayerState::moodTimeCount() const
+{
+    return MoodSound::MoodTimeCount;
+}
+
 void PlayerState::toggleShuffle()
 {
     MoodSound::ShuffleMood();

@@ -54,6 +54,12 @@ public:
     VolumeChange setLevel(int slider, int level);
     // Switches slider 0..2's sound off or back on, as its mute button does.
     VolumeChange setMuted(int slider, bool muted);
+    // Switches the mood timer on or off, as its button does.
+    void toggleMoodTimer();
+    // The mood timer's play order (0 shuffled, 1 in order, 2 marked moods)
+    // and the seconds counted towards the next change.
+    int moodChangeMode() const;
+    int moodTimeCount() const;
     // Turns the mood timer's random order on or off (the Shuffle command).
     void toggleShuffle();
     // The volumes window's switch between the playing mood and every mood.

@@ -1,0 +1,1081 @@
+#include "windows/main/glimwaver_window.h"
+
+#include "app/status_display.h"
+#include "controls/drawn/background_canvas.h"
+#include "controls/drawn/button_canvas.h"
+#include "controls/drawn/divider_canvas.h"
+#include "controls/drawn/label_plus.h"
+#include "controls/drawn/scrolling_text_canvas.h"
+#include "controls/listbox/listbox_plus.h"
+#include "controls/play_texts.h"
+#include "controls/widgets/progressbar_canvas.h"
+#include "controls/widgets/text_canvas.h"
+#include "controls/window_timers.h"
+#include "core/glimwaver_core.h"
+#include "platform/window_recolouring.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+#include "services/graphics/graphic_utils.h"
+#include "state/kept_settings.h"
+#include "state/time_of_day_table.h"
+#include "state/status_label.h"
+#include "state/window_colours.h"
+#include "undo/controls/notifying_edit_field.h"
+#include "undo/controls/search_field.h"
+#include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_slider.h"
+#include "windows/main/main_layout.h"
+#include "windows/main/main_pictures.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "engine/mood_sound.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// The content area's form height, for the controls anchored to the bottom.
+constexpr int kFormHeight = MainLayout::kNormalMinHeight;
+constexpr int kFormWidth = MainLayout::kNormalMinWidth;
+
+void setTip(QWidget* w, const QString& tip)
+{
+    w->setToolTip(tip);
+}
+
+template <class T> T* named(T* w, const char* name)
+{
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+
+struct ButtonStyle {
+    int btnType;
+    int btnShape;
+    int buttonType;
+    int radius;
+    bool shadow;
+    double shade;
+    QRgb colour;
+    QRgb text;
+    bool bold;
+};
+
+void styleButton(ButtonCanvas* b, const ButtonStyle& s)
+{
+    b->btnType = s.btnType;
+    b->btnShape = s.btnShape;
+    b->ButtonType = s.buttonType;
+    b->RectButtonRadius = s.radius;
+    b->addShadow = s.shadow;
+    b->ShadeAmount = s.shade;
+    b->ButtonColor = QColor::fromRgb(s.colour);
+    b->TextColor = QColor::fromRgb(s.text);
+    b->Bold = s.bold;
+    b->CanPress = true;
+    b->addBorder = false;
+}
+
+void textButton(ButtonCanvas* b, const QString& label, int labelSize, int labelOffY, int textSize, int textOffY)
+{
+    b->TextLabel = label;
+    b->TextLabelFontSize = labelSize;
+    b->textLabelOffsetY = labelOffY;
+    b->TextFontSize = textSize;
+    b->textOffsetY = textOffY;
+}
+
+void placeLeft(QWidget* w, int left)
+{
+    w->move(left, w->y());
+}
+
+void placeLeftWidth(QWidget* w, int left, int width)
+{
+    w->setGeometry(left, w->y(), std::max(width, 0), w->height());
+}
+
+// Handlers whose failures go to the error handler and return normally.
+template <class Work> void guarded(const char* where, Work work)
+{
+    try {
+        work();
+    } catch (const std::exception& e) {
+        (void)where;
+        ErrorReporter::HandleError(e);
+    }
+}
+
+} // namespace
+
+GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
+    : UndoWindow(0, parent)
+    , m_core(core)
+{
+    setObjectName(QStringLiteral("GlimWaver"));
+    setWindowTitle(QStringLiteral("GlimWaver"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    // The menu bar, the toolbar and the content live in a frame of their own,
+    // so the toolbar code can treat it as any main window.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_frame = new QMainWindow(this, Qt::Widget);
+    m_frame->setObjectName(QStringLiteral("GlimWaverFrame"));
+    layout->addWidget(m_frame);
+    m_content = new QWidget(m_frame);
+    m_content->setObjectName(QStringLiteral("GlimWaverContent"));
+    m_content->setMinimumSize(kFormWidth, kFormHeight);
+    m_content->setAutoFillBackground(true);
+    QPalette pal = m_content->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    m_content->setPalette(pal);
+    m_frame->setCentralWidget(m_content);
+    m_content->installEventFilter(this);
+    setMaximumSize(32000, 32000);
+
+    CreateControls();
+    connectCore();
+    MoodThemeDivider_Open();
+    SetupThemesList();
+    SetupMoodsList();
+    resize(kFormWidth, kFormHeight + frameExtraHeight());
+}
+
+GlimWaver::~GlimWaver() = default;
+
+QMenuBar* GlimWaver::menuBar() const
+{
+    QMenuBar* bar = m_frame->menuBar();
+    // Its own bar in the window: no desktop here offers a global one.
+    bar->setNativeMenuBar(false);
+    return bar;
+}
+
+void GlimWaver::CreateControls()
+{
+    QWidget* c = m_content;
+
+    GWtopCanvas = named(new backgroundcanvas(c), "GWtopCanvas");
+    GWtopCanvas->setGeometry(0, 0, 610, 62);
+    GWtopCanvas->AutoShade = true;
+    GWtopCanvas->ShadingAmount = 0.15;
+    GWtopCanvas->UseFillColor = false;
+    GWtopCanvas->UseUserColor = false;
+    GWtopCanvas->UserColor = Qt::white;
+
+    Marquee = named(new MarqueeCanvas(c), "Marquee");
+    Marquee->setGeometry(225, 8, 160, 47);
+
+    MoodInfoCanvasLine1 = named(new ScrollingTextCanvas(c), "MoodInfoCanvasLine1");
+    MoodInfoCanvasLine1->setGeometry(229, 11, 152, 14);
+    MoodInfoCanvasLine1->Bold = false;
+    setTip(MoodInfoCanvasLine1, QStringLiteral("Mood name, Instruments"));
+    MoodInfoCanvasLine2 = named(new ScrollingTextCanvas(c), "MoodInfoCanvasLine2");
+    MoodInfoCanvasLine2->setGeometry(229, 25, 152, 14);
+    MoodInfoCanvasLine2->Bold = false;
+    setTip(MoodInfoCanvasLine2, QStringLiteral("Mood file name, Soundfiles"));
+
+    MoodProgressbarCanvas = named(new ProgressbarCanvas(c), "MoodProgressbarCanvas");
+    MoodProgressbarCanvas->setGeometry(246, 40, 118, 12);
+    MoodProgressbarCanvas->theMethod = QStringLiteral("Play");
+    MoodProgressbarCanvas->Bold = false;
+    setTip(MoodProgressbarCanvas, QStringLiteral("Mood timer play order and progress bar"));
+
+    MoodTimerOnButtonCanvas = named(new UndoableButtonCanvas(c), "MoodTimerOnButtonCanvas");
+    MoodTimerOnButtonCanvas->setGeometry(229, 40, 12, 12);
+    styleButton(MoodTimerOnButtonCanvas, { 101, 0, 0, 8, false, 0.45, 0x000000, 0xFFFFFF, false });
+    setTip(MoodTimerOnButtonCanvas, QStringLiteral("Start/Stop the Mood timer"));
+    MoodTimerSetButtonCanvas = named(new ButtonCanvas(c), "MoodTimerSetButtonCanvas");
+    MoodTimerSetButtonCanvas->setGeometry(369, 40, 12, 12);
+    styleButton(MoodTimerSetButtonCanvas, { 104, 0, 0, 8, false, 0.45, 0x000000, 0xFFFFFF, false });
+    setTip(MoodTimerSetButtonCanvas, QStringLiteral("Bring up the Mood interval timer set window"));
+
+    PausedMoodButtonCanvas = named(new UndoableButtonCanvas(c), "PausedMoodButtonCanvas");
+    PausedMoodButtonCanvas->setGeometry(55, 11, 40, 40);
+    styleButton(PausedMoodButtonCanvas, { 0, 0, 0, 8, true, 0.55, 0xA0A0A0, 0x000000, false });
+    setTip(PausedMoodButtonCanvas, QStringLiteral("Pause/Play the current Mood"));
+    BackMoodButtonCanvas = named(new UndoableButtonCanvas(c), "BackMoodButtonCanvas");
+    BackMoodButtonCanvas->setGeometry(20, 16, 30, 30);
+    styleButton(BackMoodButtonCanvas, { 3, 0, 0, 8, true, 0.55, 0x000000, 0x000000, false });
+    setTip(BackMoodButtonCanvas, QStringLiteral("Go back one Mood"));
+    ForwardMoodButtonCanvas = named(new UndoableButtonCanvas(c), "ForwardMoodButtonCanvas");
+    ForwardMoodButtonCanvas->setGeometry(100, 16, 30, 30);
+    styleButton(ForwardMoodButtonCanvas, { 2, 0, 0, 8, true, 0.55, 0x000000, 0x000000, false });
+    setTip(ForwardMoodButtonCanvas, QStringLiteral("Go forward one Mood"));
+
+    Speaker = named(new MainPictures::SpeakerCanvas(c), "Speaker");
+    Speaker->setGeometry(193, 24, 16, 14);
+    static_cast<MainPictures::SpeakerCanvas*>(Speaker)->painter = [this](QPainter& g) { Speaker_Paint(g); };
+
+    VolumeMuteButton = named(new UndoableButtonCanvas(c), "VolumeMuteButton");
+    VolumeMuteButton->setGeometry(211, 27, 10, 10);
+    styleButton(VolumeMuteButton, { 107, 0, 1, 8, false, -1.0, 0x000000, 0x0000FF, true });
+    setTip(VolumeMuteButton, QStringLiteral("Mute/un-mute Overall Volume"));
+
+    VolumeSuperSlider = named(new UndoableSuperSlider(c), "VolumeSuperSlider");
+    VolumeSuperSlider->setGeometry(140, 26, 50, 17);
+    {
+        SliderModel& s = VolumeSuperSlider->model();
+        s.Minimum = 0;
+        s.Maximum = 100;
+        s.valueScaleFactor = 1.0;
+        s.displayScaleFactor = 1.0;
+        s.LiveScroll = true;
+        s.small = true;
+        s.PointsDownRight = true;
+        s.reverseDirection = false;
+        s.TickMarks = false;
+        s.NumTickMarks = 5;
+        s.HasLabel = false;
+        s.showValue = false;
+        VolumeSuperSlider->TrackSetup();
+        VolumeSuperSlider->SetStartValue(50);
+    }
+    setTip(VolumeSuperSlider, QStringLiteral("Overall Mood Volume"));
+
+    MoodsListbox = named(new ListboxPlus(c), "MoodsListbox");
+    MoodsListbox->setGeometry(157, 77, 453, 244);
+    setTip(MoodsListbox, QStringLiteral("Moods List: Double-click to select a Mood. Option-double-click to edit a Mood"));
+    ThemesListbox = named(new ListboxPlus(c), "ThemesListbox");
+    ThemesListbox->setGeometry(0, 77, 157, 244);
+    setTip(ThemesListbox, QStringLiteral("Themes List: Click on a Theme to select and display its Moods"));
+    {
+        ListboxPlus& m = *MoodsListbox;
+        m.setSelectionType(Listbox::SelectionMultiple);
+        m.setHasHeading(true);
+        m.setColumnCount(6);
+        const QStringList headings = QStringLiteral("  , Mood Name, Timer, Schedule, Synth Instruments, Soundfiles").split(QStringLiteral(", "));
+        for (int i = 0; i < headings.size(); ++i)
+            m.setHeading(i, headings.at(i));
+        m.setColumnWidths(QStringLiteral("25, 150, 80, 95, 200, 300"));
+        m.firstEditCol = 1;
+        m.lastEditCol = 2;
+        m.CellCol = 1;
+        m.setDefaultRowHeight(30);
+        m.setTextSize(10);
+        ListboxPlus& t = *ThemesListbox;
+        t.setSelectionType(Listbox::SelectionMultiple);
+        t.setHasHeading(true);
+        t.setColumnCount(2);
+        t.setHeading(0, QStringLiteral("Theme Name"));
+        t.setHeading(1, QStringLiteral("#"));
+        t.setColumnWidths(QStringLiteral("*, 35"));
+        t.firstEditCol = 0;
+        t.lastEditCol = 0;
+        t.CellCol = 0;
+        t.setTextSize(10);
+    }
+
+    MoodThemeDivider = named(new DividerCanvas(c), "MoodThemeDivider");
+    MoodThemeDivider->setGeometry(150, 77, 14, 244);
+    MoodThemeDivider->HorizDrag = true;
+    MoodThemeDivider->includeGrabMarkings = false;
+    MoodThemeDivider->horizGrabMarkingsAreaHeight = 30;
+    MoodThemeDivider->adjMax = 32000;
+
+    GWbottomCanvas = named(new backgroundcanvas(c), "GWbottomCanvas");
+    GWbottomCanvas->setGeometry(0, 322, 610, 28);
+    GWbottomCanvas->AutoShade = false;
+    GWbottomCanvas->UseFillColor = true;
+    GWbottomCanvas->UseUserColor = true;
+    GWbottomCanvas->UserColor = QColor(0x00, 0x80, 0xFF);
+
+    const ButtonStyle plusMinus { 5, 1, 0, 4, true, 0.45, 0x000000, 0x000000, false };
+    const ButtonStyle whiteText { 5, 1, 0, 4, true, 0.45, 0xFFFFFF, 0x000000, false };
+    AddThemeButtonCanvas = named(new ButtonCanvas(c), "AddThemeButtonCanvas");
+    AddThemeButtonCanvas->setGeometry(5, 326, 23, 20);
+    styleButton(AddThemeButtonCanvas, plusMinus);
+    textButton(AddThemeButtonCanvas, QStringLiteral("+"), 21, -1, 9, 4);
+    setTip(AddThemeButtonCanvas, QStringLiteral("Add a Theme"));
+    RemoveThemeButtonCanvas = named(new ButtonCanvas(c), "RemoveThemeButtonCanvas");
+    RemoveThemeButtonCanvas->setGeometry(28, 326, 22, 20);
+    styleButton(RemoveThemeButtonCanvas, plusMinus);
+    textButton(RemoveThemeButtonCanvas, QStringLiteral("-"), 24, -1, 9, 4);
+    setTip(RemoveThemeButtonCanvas, QStringLiteral("Delete Themes"));
+    AddMoodButtonCanvas = named(new ButtonCanvas(c), "AddMoodButtonCanvas");
+    AddMoodButtonCanvas->setGeometry(150, 326, 23, 20);
+    styleButton(AddMoodButtonCanvas, plusMinus);
+    textButton(AddMoodButtonCanvas, QStringLiteral("+"), 21, -1, 9, 4);
+    setTip(AddMoodButtonCanvas, QStringLiteral("Add a Mood"));
+    DeleteMoodButtonCanvas = named(new ButtonCanvas(c), "DeleteMoodButtonCanvas");
+    DeleteMoodButtonCanvas->setGeometry(173, 326, 22, 20);
+    styleButton(DeleteMoodButtonCanvas, plusMinus);
+    textButton(DeleteMoodButtonCanvas, QStringLiteral("-"), 24, -1, 9, 4);
+    setTip(DeleteMoodButtonCanvas, QStringLiteral("Delete Moods"));
+    EditButtonCanvas = named(new ButtonCanvas(c), "EditButtonCanvas");
+    EditButtonCanvas->setGeometry(200, 326, 70, 20);
+    styleButton(EditButtonCanvas, whiteText);
+    // 0: the application's own size.
+    textButton(EditButtonCanvas, QStringLiteral("Edit Mood"), QApplication::font().pixelSize() > 0 ? QApplication::font().pixelSize() : 12, -1, 9, 0);
+    setTip(EditButtonCanvas, QStringLiteral("Click to open the Edit window for editing the highlighted Mood"));
+    SleepWakeTimeButton = named(new ButtonCanvas(c), "SleepWakeTimeButton");
+    SleepWakeTimeButton->setGeometry(400, 325, 90, 22);
+    styleButton(SleepWakeTimeButton, whiteText);
+    textButton(SleepWakeTimeButton, QString(), 10, 1, 10, 2);
+    setTip(SleepWakeTimeButton, QStringLiteral("Click to open Sleep/Wake window"));
+    MoodPlayTimeButton = named(new ButtonCanvas(c), "MoodPlayTimeButton");
+    MoodPlayTimeButton->setGeometry(495, 325, 90, 22);
+    styleButton(MoodPlayTimeButton, whiteText);
+    textButton(MoodPlayTimeButton, QString(), 10, 1, 10, 2);
+    setTip(MoodPlayTimeButton, QStringLiteral("Click to open Mood Schedule window"));
+
+    GlimWaverInfoLabel = named(new LabelPlus(c), "GlimWaverInfoLabel");
+    GlimWaverInfoLabel->setGeometry(280, 324, 110, 24);
+    GlimWaverInfoLabel->setAlignment(Qt::AlignCenter);
+    GlimWaverInfoLabel->setWordWrap(true);
+    {
+        QFont f = GlimWaverInfoLabel->font();
+        f.setPixelSize(10);
+        GlimWaverInfoLabel->setFont(f);
+    }
+    GlimWaverInfoLabel->setAttribute(Qt::WA_TranslucentBackground);
+    GlimWaverInfoLabel->setTextInteractionFlags(Qt::NoTextInteraction);
+    GlimWaverInfoLabel->setFullText(QStringLiteral("Mood File"));
+
+    MoodSearchField = named(new MoodEditField(c), "MoodSearchField");
+    MoodSearchField->setFieldGeometry(QRect(486, 20, 104, 22));
+    MoodSearchField->LastHiliteRow = -1;
+    setTip(MoodSearchField,
+        QStringLiteral("Start typing and highlight will move to Moods that match. Hit 'return' to select a highlighted "
+                       "Mood. Command-g does a \"search again\""));
+    MoodNotifyingEditField = MoodSearchField->UserText();
+    MoodNotifyingEditField->setObjectName(QStringLiteral("MoodNotifyingEditField"));
+
+    VolsButton = named(new ButtonCanvas(c), "VolsButton");
+    VolsButton->setGeometry(395, 19, 27, 24);
+    RecordButton = named(new ButtonCanvas(c), "RecordButton");
+    RecordButton->setGeometry(422, 19, 27, 24);
+    PictureButton = named(new ButtonCanvas(c), "PictureButton");
+    PictureButton->setGeometry(449, 19, 27, 24);
+    const ButtonStyle windowButton { 105, 1, 0, 4, false, 0.45, 0xFFFFFF, 0x000000, false };
+    const struct {
+        ButtonCanvas* button;
+        const char* label;
+        const char* tip;
+        MainPictures::Kind picture;
+    } windowButtons[] = {
+        { VolsButton, "Vol&Tempo", "Click to open the \"Volumes & Tempo\" window", MainPictures::Kind::Mix },
+        { RecordButton, "Record", "Click to open the Record window", MainPictures::Kind::Recording },
+        { PictureButton, "Picture", "Click to open the Picture window", MainPictures::Kind::Scene },
+    };
+    for (const auto& wb : windowButtons) {
+        styleButton(wb.button, windowButton);
+        textButton(wb.button, QString::fromUtf8(wb.label), 12, 0, 9, 0);
+        setTip(wb.button, QString::fromUtf8(wb.tip));
+        ButtonCanvas* b = wb.button;
+        const MainPictures::Kind kind = wb.picture;
+        connect(b, &ButtonCanvas::Paint, this, [b, kind](QPainter* g) {
+            // Darkened only while the mouse button is held on it.
+            MainPictures::paint(*g, kind, b->rect(), b->userClicked);
+        });
+        b->setAccessibleName(QString::fromUtf8(wb.label));
+    }
+
+    MoodListLabel = named(new TextCanvas(c), "MoodListLabel");
+    MoodListLabel->setGeometry(158, 62, 452, 15);
+    ThemeListLabel = named(new TextCanvas(c), "ThemeListLabel");
+    ThemeListLabel->setGeometry(0, 62, 156, 15);
+    for (TextCanvas* label : { MoodListLabel, ThemeListLabel }) {
+        label->TextSize = 15;
+        label->Bold = false;
+        label->AutoShade = true;
+        label->shadeAmount = 0.1;
+        label->useFillColor = false;
+        label->hasBorder = false;
+        label->borderThickness = 0;
+        label->ovalWidth = 0;
+        label->ovalHeight = 0;
+    }
+    MoodListLabel->setText(QStringLiteral("Mood List"));
+    ThemeListLabel->setText(QStringLiteral("Theme List"));
+
+    // Textless drawn controls get names the screen reader can say.
+    PausedMoodButtonCanvas->setAccessibleName(QStringLiteral("Pause/Play"));
+    BackMoodButtonCanvas->setAccessibleName(QStringLiteral("Previous Mood"));
+    ForwardMoodButtonCanvas->setAccessibleName(QStringLiteral("Next Mood"));
+    MoodTimerOnButtonCanvas->setAccessibleName(QStringLiteral("Start/Stop Timer"));
+    MoodTimerSetButtonCanvas->setAccessibleName(QStringLiteral("Set Mood Timer"));
+    VolumeMuteButton->setAccessibleName(QStringLiteral("Mute Overall Volume"));
+    VolumeSuperSlider->setAccessibleName(QStringLiteral("Overall Volume"));
+    Speaker->setAccessibleName(QStringLiteral("Overall Volume level"));
+    MoodThemeDivider->setAccessibleName(QStringLiteral("Themes and Moods divider"));
+
+    // ---- Handlers.
+    auto recordFor = [this](UndoableButtonCanvas* b, const QString& what) {
+        connect(b, &UndoableButtonCanvas::Modified, this,
+            [this, what](const UndoableActionPtr& a) { record(a, what, UndoStack::kSavePrefs); });
+    };
+    recordFor(MoodTimerOnButtonCanvas, QStringLiteral("Start/Stop Timer"));
+    recordFor(PausedMoodButtonCanvas, QStringLiteral("Pause Mood"));
+    recordFor(BackMoodButtonCanvas, QStringLiteral("Previous Mood"));
+    recordFor(ForwardMoodButtonCanvas, QStringLiteral("Next Mood"));
+    connect(VolumeMuteButton, &UndoableButtonCanvas::Modified, this,
+        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo(-1, a, QStringLiteral("Volume mute/un-mute")); });
+    connect(VolumeSuperSlider, &UndoableSuperSlider::Modified, this,
+        [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Overall Volume"), UndoStack::kSaveBoth); });
+
+    connect(MoodTimerOnButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::MoodTimerOnButtonCanvas_Action);
+    connect(PausedMoodButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::PausedMoodButtonCanvas_Action);
+    connect(BackMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { stepMood(-1); });
+    connect(ForwardMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { stepMood(+1); });
+    connect(VolumeMuteButton, &ButtonCanvas::Action, this, &GlimWaver::VolumeMuteButton_Action);
+    connect(VolumeSuperSlider, &SuperSlider::ValueChanged, this, &GlimWaver::VolumeSuperSlider_ValueChanged);
+    connect(MoodProgressbarCanvas, &ProgressbarCanvas::Paint, this, &GlimWaver::MoodProgressbarCanvas_Paint,
+        Qt::DirectConnection);
+
+    connect(MoodThemeDivider, &DividerCanvas::Change, this, &GlimWaver::MoodThemeDivider_Change);
+    MoodsListbox->events.DoubleClick = [this] { MoodsListbox_DoubleClick(); };
+    MoodsListbox->events.KeyDown = [this](const QString& key) {
+        // Return and Enter choose the highlighted mood, as a double-click does.
+        if (key == QString(QChar(13)) || key == QString(QChar(3))) {
+            MoodsListbox_DoubleClick();
+            return true;
+        }
+        return false;
+    };
+    MoodsListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int, int) {
+        if (column != 0 || row != Globals::currentMoodRow)
+            return false;
+        // The playing mood's row shows the speaker.
+        const QRect cell(0, 0, std::min(MoodsListbox->columnWidth(0), 25), MoodsListbox->sizeHintForRow(0));
+        g.save();
+        g.translate(4, std::max(0, (cell.height() - 14) / 2));
+        g.scale(16.0 / 16.0, 1.0);
+        GraphicUtils::drawSpeaker(&g, 0, 0, palette().color(QPalette::Text), true, 2);
+        g.restore();
+        return true;
+    };
+    ThemesListbox->events.Change = [this] { ThemesListbox_Change(); };
+}
+
+void GlimWaver::connectCore()
+{
+    MoodStore& moods = m_core.moods();
+    PlayerState& player = m_core.player();
+    EngineEvents& engine = m_core.engineEvents();
+    StateEvents& state = m_core.stateEvents();
+
+    connect(&player, &PlayerState::playingChanged, this, [this] { showPlayState(); });
+    connect(&player, &PlayerState::moodTimerChanged, this, [this] { showTimerState(); });
+    connect(&player, &PlayerState::levelChanged, this, [this](int slider) {
+        if (slider == 0)
+            showOverallVolume();
+    });
+    connect(&player, &PlayerState::nextMoodChanged, this, [this] {
+        SetupGWmarqueeText();
+        UpdateTimeOfDayTime();
+    });
+    connect(&engine, &EngineEvents::SetMoodTimerBarTotal, this,
+        [this](int seconds) { MoodProgressbarCanvas->setTotalTime(seconds); });
+    connect(&engine, &EngineEvents::SetMoodTimerBarOn, this, [this](bool on) {
+        MoodProgressbarCanvas->TimerOn = on;
+        MoodProgressbarCanvas->update();
+    });
+    connect(&engine, &EngineEvents::MoodTimerBarRefresh, MoodProgressbarCanvas, qOverload<>(&QWidget::update));
+    connect(&engine, &EngineEvents::UpdateGWname, this, [this] { SetupGWmarqueeText(); });
+    connect(&engine, &EngineEvents::ChangeMood, this, [this](int, bool) { markPlayingRow(-1); });
+    connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
+        markPlayingRow(-1);
+        hiliteSelectedMoodThemes();
+        SetupGWmarqueeText();
+    });
+    connect(&moods, &MoodStore::moodChanged, this, [this](int mood) {
+        const int row = m_core.moods().rowInShownTheme(mood);
+        if (row >= 0 && row < MoodsListbox->RowCount())
+            MoodsListbox->setCell(row, 1, m_core.moods().name(mood));
+    });
+    connect(&moods, &MoodStore::moodsReset, this, [this] { SetupMoodsList(); });
+    connect(&moods, &MoodStore::moodAdded, this, [this](int) { SetupMoodsList(); });
+    connect(&moods, &MoodStore::themeShown, this, [this](int) {
+        SetupThemesList();
+        SetupMoodsList();
+    });
+    connect(&moods, &MoodStore::shownThemeChanged, this, [this](int) { SetupMoodsList(); });
+    connect(&state, &StateEvents::SetInfoLabel, this, [this](const QString& text) { GlimWaverInfoLabel->setFullText(text); });
+    connect(&state, &StateEvents::AdjWinContents, this, &GlimWaver::AdjWinContents);
+}
+
+void GlimWaver::setWindowTimers(WindowTimers* timers)
+{
+    if (m_timers)
+        disconnect(m_timers, nullptr, this, nullptr);
+    m_timers = timers;
+    if (m_timers) {
+        connect(m_timers, &WindowTimers::MarqueeUpdate, this, [this](int line) {
+            if (!isVisible())
+                return;
+            (line == 0 ? MoodInfoCanvasLine1 : MoodInfoCanvasLine2)->Update();
+        });
+        m_timers->marqueeScrollState = [this](int line) {
+            return (line == 0 ? MoodInfoCanvasLine1 : MoodInfoCanvasLine2)->scrollState();
+        };
+    }
+    updateTickerTimer();
+}
+
+void GlimWaver::updateTickerTimer()
+{
+    if (!m_timers)
+        return;
+    // A hidden or minimised window's ticker costs nothing: its timer stops.
+    if (isVisible() && !isMinimized())
+        m_timers->startTimers();
+    else
+        m_timers->stopTimers();
+}
+
+void GlimWaver::record(const UndoableActionPtr& action, const QString& what, std::uint8_t what2Save)
+{
+    uMgr()->MakeUndo2(action, what, what2Save);
+}
+
+// ---- Lifecycle ---------------------------------------------------------------
+
+int GlimWaver::frameExtraHeight() const
+{
+    int extra = 0;
+    if (QWidget* bar = m_frame->menuWidget(); bar != nullptr && !bar->isHidden())
+        extra += bar->sizeHint().height();
+    for (QToolBar* tb : m_frame->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (!tb->isHidden())
+            extra += tb->sizeHint().height();
+    return extra;
+}
+
+void GlimWaver::setContentSize(int width, int height)
+{
+    resize(width, height + frameExtraHeight());
+}
+
+void GlimWaver::SetUp()
+{
+    guarded("GlimWaver.SetUp", [this] {
+        m_settingUp = true;
+        setWindowOpacity(std::clamp(Globals::WindowTransparency, 0.5, 1.0));
+        MoodThemeDivider->controlLength = Globals::ThemeWidth;
+        MoodThemeDivider->forceChange();
+        WinSchemes::RefreshWindow(this);
+        Globals::displayGWInfo(0);
+        SetupGWmarqueeText();
+        showPlayState();
+        showTimerState();
+        showOverallVolume();
+        UpdateTimeOfDayTime();
+        updateSleepWakeTime();
+        MoodsListbox->setFocus();
+        UpdateWindowSmall();
+        m_settingUp = false;
+        show();
+        raise();
+        activateWindow();
+        MoodsListbox->setRowInMiddle();
+        Globals::GWwindowHidden = false;
+    });
+    m_settingUp = false;
+}
+
+void GlimWaver::ShowHideControls(bool visible)
+{
+    for (QWidget* w : std::initializer_list<QWidget*> { AddThemeButtonCanvas, RemoveThemeButtonCanvas,
+             AddMoodButtonCanvas, DeleteMoodButtonCanvas, GWbottomCanvas, ThemesListbox, MoodsListbox,
+             MoodThemeDivider, EditButtonCanvas, SleepWakeTimeButton, MoodPlayTimeButton, MoodSearchField,
+             PictureButton, RecordButton, VolsButton })
+        w->setVisible(visible);
+    // The controls that lie on the bottom bar and the list captions go with it.
+    GlimWaverInfoLabel->setVisible(visible);
+    MoodListLabel->setVisible(visible);
+    ThemeListLabel->setVisible(visible);
+}
+
+bool GlimWaver::CancelClose(bool appQuitting)
+{
+    if (appQuitting) {
+        m_closedForQuit = true;
+        Globals::GWwindowClosed = true;
+        return false;
+    }
+    // The close box hides the window; everything it holds stays as it is.
+    Globals::GWwindowHidden = true;
+    hide();
+    setFocus();
+    Q_EMIT hiddenByUser();
+    return true;
+}
+
+void GlimWaver::placeWindow(int left, int top)
+{
+    move(left, top);
+}
+
+void GlimWaver::storePosition()
+{
+    if (!isVisible() || m_settingUp)
+        return;
+    const QPoint p = pos();
+    if (Globals::WindowSmall) {
+        Globals::GlimWaverSmallTop = p.y();
+        Globals::GlimWaverSmallLeft = p.x();
+    } else {
+        Globals::GlimWaverTop = p.y();
+        Globals::GlimWaverLeft = p.x();
+    }
+}
+
+void GlimWaver::moveEvent(QMoveEvent* event)
+{
+    UndoWindow::moveEvent(event);
+    storePosition();
+}
+
+void GlimWaver::resizeEvent(QResizeEvent* event)
+{
+    UndoWindow::resizeEvent(event);
+}
+
+void GlimWaver::showEvent(QShowEvent* event)
+{
+    UndoWindow::showEvent(event);
+    updateTickerTimer();
+}
+
+void GlimWaver::hideEvent(QHideEvent* event)
+{
+    UndoWindow::hideEvent(event);
+    updateTickerTimer();
+}
+
+void GlimWaver::changeEvent(QEvent* event)
+{
+    UndoWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMinimized())
+            Globals::WindowMinimized[0] = true;
+        else if (!m_closedForQuit)
+            Globals::WindowMinimized[0] = false;
+        updateTickerTimer();
+    }
+}
+
+bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_content) {
+        switch (event->type()) {
+        case QEvent::Resize:
+            // Sizes the program sets come here as well as the user's.
+            if (!Globals::WindowSmall && isVisible() && !m_settingUp) {
+                Globals::WindowWidth = m_content->width();
+                Globals::WindowHeight = m_content->height();
+            }
+            AdjWinContents();
+            break;
+        case QEvent::MouseButtonPress: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            // Dragging by the background, never with the contextual click.
+            if (Globals::WindowDrag && me->button() == Qt::LeftButton && !(me->modifiers() & Qt::ControlModifier)) {
+                MouseStartX = static_cast<int>(me->position().x());
+                MouseStartY = static_cast<int>(me->position().y());
+                m_dragging = true;
+                if (QWindow* w = windowHandle(); w != nullptr && w->startSystemMove())
+                    m_dragging = false;
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(event);
+            if (m_dragging && Globals::WindowDrag) {
+                move(pos() + QPoint(static_cast<int>(me->position().x()) - MouseStartX,
+                                 static_cast<int>(me->position().y()) - MouseStartY));
+                return true;
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            m_dragging = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return UndoWindow::eventFilter(watched, event);
+}
+
+// ---- Layout ------------------------------------------------------------------
+
+void GlimWaver::AdjWinContents()
+{
+    guarded("GlimWaver.AdjWinContents", [this] {
+        const int w = m_content->width();
+        const int h = std::max(m_content->height(), MainLayout::kTopPanelHeight);
+        const int dy = h - kFormHeight; // bottom-anchored controls move by this
+        const int dw = w - kFormWidth; // right-anchored controls move by this
+
+        // The anchoring the form gives each control.
+        GWtopCanvas->setGeometry(0, 0, w, 62);
+        GWbottomCanvas->setGeometry(0, 322 + dy, w, 28);
+        for (ButtonCanvas* b : { AddThemeButtonCanvas, RemoveThemeButtonCanvas, AddMoodButtonCanvas,
+                 DeleteMoodButtonCanvas, EditButtonCanvas })
+            b->move(b->x(), 326 + dy);
+        SleepWakeTimeButton->move(400 + dw, 325 + dy);
+        MoodPlayTimeButton->move(495 + dw, 325 + dy);
+        GlimWaverInfoLabel->setGeometry(280, 324 + dy, std::max(110 + dw, 0), 24);
+        const int listHeight = std::max(244 + dy, 0);
+        for (QWidget* l : std::initializer_list<QWidget*> { MoodsListbox, ThemesListbox, MoodThemeDivider })
+            l->resize(l->width(), listHeight);
+
+        MainLayout::Input in;
+        in.width = w;
+        in.small = Globals::WindowSmall;
+        in.themeWidth = Globals::ThemeWidth;
+        in.dividerMargin = MoodThemeDivider->theMargin;
+        const MainLayout::Result r = MainLayout::compute(in);
+        placeLeftWidth(Marquee, r.marqueeLeft, r.marqueeWidth);
+        placeLeftWidth(MoodInfoCanvasLine1, r.lineLeft, r.lineWidth);
+        placeLeftWidth(MoodInfoCanvasLine2, r.lineLeft, r.lineWidth);
+        placeLeft(MoodTimerOnButtonCanvas, r.timerOnLeft);
+        placeLeft(MoodTimerSetButtonCanvas, r.timerSetLeft);
+        placeLeftWidth(MoodProgressbarCanvas, r.progressLeft, r.progressWidth);
+        placeLeftWidth(VolumeSuperSlider, r.sliderLeft, r.sliderWidth);
+        placeLeft(Speaker, r.speakerLeft);
+        placeLeft(VolumeMuteButton, r.muteLeft);
+        if (!in.small) {
+            MoodSearchField->setFieldGeometry(QRect(r.searchLeft, 20, r.searchWidth, 22));
+            placeLeft(VolsButton, r.volsLeft);
+            placeLeft(RecordButton, r.recordLeft);
+            placeLeft(PictureButton, r.pictureLeft);
+        }
+        VolumeSuperSlider->TrackSetup();
+        placeLeftWidth(MoodsListbox, r.moodsLeft, r.moodsWidth);
+        placeLeftWidth(ThemesListbox, 0, r.themesWidth);
+        placeLeft(MoodThemeDivider, r.dividerLeft);
+        placeLeftWidth(MoodListLabel, r.moodLabelLeft, r.moodLabelWidth);
+        placeLeftWidth(ThemeListLabel, 0, r.themeLabelWidth);
+        GlimWaverInfoLabel->DoUpdate();
+    });
+}
+
+void GlimWaver::UpdateWindowSmall()
+{
+    guarded("GlimWaver.UpdateWindowSmall", [this] {
+        const bool wasSettingUp = m_settingUp;
+        m_settingUp = true; // the program's own moves and sizes store nothing
+        if (Globals::WindowSmall) {
+            m_minContentWidth = MainLayout::kSmallWidth;
+            ShowHideControls(false);
+            // Small mode is the top panel alone, at a fixed size.
+            m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
+            const int extra = frameExtraHeight();
+            setFixedSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra);
+            placeWindow(Globals::GlimWaverSmallLeft, Globals::GlimWaverSmallTop);
+        } else {
+            m_minContentWidth = kFormWidth;
+            const int extra = frameExtraHeight();
+            setMinimumSize(kFormWidth, kFormHeight + extra);
+            setMaximumSize(32000, 32000);
+            m_content->setMinimumSize(kFormWidth, kFormHeight);
+            resize(std::clamp(Globals::WindowWidth, kFormWidth, 32000),
+                std::clamp(Globals::WindowHeight, kFormHeight, 32000) + extra);
+            placeWindow(Globals::GlimWaverLeft, Globals::GlimWaverTop);
+            ShowHideControls(true);
+        }
+        limitPosition();
+        AdjWinContents();
+        m_settingUp = wasSettingUp;
+    });
+}
+
+void GlimWaver::limitPosition()
+{
+    // At least 100 pixels of the window stay on a screen; a window larger
+    // than the screen is brought down to it, never below the minimum.
+    QScreen* screen = QGuiApplication::screenAt(pos() + QPoint(50, 10));
+    if (screen == nullptr)
+        screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    QSize size = this->size();
+    if (!Globals::WindowSmall) {
+        size = size.boundedTo(area.size()).expandedTo(minimumSize());
+        if (size != this->size())
+            resize(size);
+    }
+    const QPoint place = MainLayout::limitPosition(QRect(pos(), size), area, 100);
+    if (place != pos())
+        move(place);
+}
+
+void GlimWaver::MoodThemeDivider_Open()
+{
+    MoodThemeDivider->control1 = MoodsListbox;
+    MoodThemeDivider->control2 = ThemesListbox;
+    MoodThemeDivider->adjMin = 0;
+    MoodThemeDivider->adjMax = 32000;
+    MoodThemeDivider->theMargin = MoodThemeDivider->width() / 2;
+    MoodThemeDivider->theSpace = 0;
+}
+
+void GlimWaver::MoodThemeDivider_Change()
+{
+    MoodThemeDivider->adjMax = m_content->width() - MainLayout::kMinMoodsWidth;
+    Globals::ThemeWidth = MoodThemeDivider->controlLength;
+    MoodListLabel->setGeometry(MoodsListbox->x() + 1, MoodListLabel->y(), MoodsListbox->width() - 1, MoodListLabel->height());
+    ThemeListLabel->resize(std::max(Globals::ThemeWidth - 1, 0), ThemeListLabel->height());
+}
+
+// ---- Now-playing panel -------------------------------------------------------
+
+void GlimWaver::ChangeMood(int mood, bool select)
+{
+    guarded("GlimWaver.ChangeMood", [this, mood, select] {
+        m_core.moods().setCurrentMood(mood);
+        if (select && Globals::currentMoodRow >= 0) {
+            MoodsListbox->setListIndex(Globals::currentMoodRow);
+            MoodsListbox->setRowInMiddle();
+        }
+    });
+}
+
+void GlimWaver::markPlayingRow(int)
+{
+    // The marker is drawn from the current row: a repaint moves it.
+    MoodsListbox->viewport()->update();
+}
+
+void GlimWaver::SetupGWmarqueeText()
+{
+    guarded("GlimWaver.SetupGWmarqueeText", [this] {
+        const std::array<QString, 3> line1 = Globals::InfoLine1();
+        const std::array<QString, 3> line2 = Globals::InfoLine2();
+        auto toList = [](const std::array<QString, 3>& entries) {
+            QStringList list;
+            for (const QString& e : entries)
+                if (!e.isEmpty())
+                    list << e;
+            return list;
+        };
+        MoodInfoCanvasLine1->setText(toList(line1));
+        MoodInfoCanvasLine2->setText(toList(line2));
+    });
+}
+
+void GlimWaver::showPlayState()
+{
+    PausedMoodButtonCanvas->btnType = PlayTexts::PauseButtonType(m_core.player().playing());
+    PausedMoodButtonCanvas->SetUp();
+    PausedMoodButtonCanvas->update();
+}
+
+void GlimWaver::showTimerState()
+{
+    const bool on = m_core.player().moodTimerOn();
+    MoodTimerOnButtonCanvas->btnType = PlayTexts::MoodTimerButtonType(on);
+    MoodTimerOnButtonCanvas->SetUp();
+    MoodTimerOnButtonCanvas->update();
+    MoodProgressbarCanvas->TimerOn = on;
+    MoodProgressbarCanvas->update();
+}
+
+void GlimWaver::showOverallVolume()
+{
+    const PlayerState& player = m_core.player();
+    VolumeSuperSlider->SetStartValue(player.level(0));
+    VolumeSuperSlider->model().setEnabled(!player.muted(0));
+    VolumeSuperSlider->update();
+    VolumeMuteButton->setValue(!player.muted(0));
+    Speaker->update();
+}
+
+void GlimWaver::MoodTimerOnButtonCanvas_Action()
+{
+    m_core.player().toggleMoodTimer();
+}
+
+void GlimWaver::PausedMoodButtonCanvas_Action()
+{
+    m_core.player().togglePause();
+}
+
+void GlimWaver::stepMood(int step)
+{
+    // Undoing a step goes the other way.
+    if (uMgr()->undoing())
+        step = -step;
+    // With Alt (Option) the picture window steps; without pictures nothing moves.
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
+        return;
+    m_core.moods().stepMood(step);
+}
+
+void GlimWaver::VolumeMuteButton_Action()
+{
+    // Only a click (or its replay): the program's own changes of the button do nothing.
+    if (!VolumeMuteButton->userClicked)
+        return;
+    m_core.player().setMuted(0, !VolumeMuteButton->Value());
+}
+
+void GlimWaver::VolumeSuperSlider_ValueChanged()
+{
+    Speaker->update();
+    if (!VolumeSuperSlider->userChanged())
+        return;
+    m_core.player().setLevel(0, VolumeSuperSlider->value());
+}
+
+void GlimWaver::Speaker_Paint(QPainter& g)
+{
+    const int level = MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
+    const QColor ink = WinSchemes::ColorText(WinSchemes::BackColor(this));
+    GraphicUtils::drawSpeaker(&g, 0, 0, ink, true, level);
+}
+
+void GlimWaver::MoodProgressbarCanvas_Paint(QPainter& g)
+{
+    const bool counting = false; // the schedule's minimum play time is counted by the timers subsystem
+    const int mode = counting ? 3 : m_core.player().moodChangeMode();
+    MoodProgressbarCanvas->DisplayMode(mode, Globals::NumUserMoods);
+    if (m_core.player().moodTimerOn() || counting)
+        MoodProgressbarCanvas->UpdateProgressbar(g, m_core.player().moodTimeCount());
+}
+
+// ---- Status buttons ----------------------------------------------------------
+
+void GlimWaver::UpdateTimeOfDayTime()
+{
+    guarded("GlimWaver.UpdateTimeOfDayTime", [this] {
+        const MainLayout::ButtonTexts t = MainLayout::scheduleTexts(TimeOfDay::timerOn, nextScheduleTime());
+        MoodPlayTimeButton->TextLabel = t.label;
+        MoodPlayTimeButton->Text = t.text;
+        MoodPlayTimeButton->SetUp();
+        MoodPlayTimeButton->update();
+    });
+}
+
+void GlimWaver::updateSleepWakeTime()
+{
+    guarded("GlimWaver.updateSleepWakeTime", [this] {
+        const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
+        const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
+        const MainLayout::ButtonTexts t
+            = MainLayout::sleepWakeTexts(sleep.On, sleep.EventTime.time(), wake.On, wake.EventTime.time());
+        SleepWakeTimeButton->TextLabel = t.label;
+        SleepWakeTimeButton->Text = t.text;
+        SleepWakeTimeButton->SetUp();
+        SleepWakeTimeButton->update();
+    });
+}
+
+QTime GlimWaver::nextScheduleTime() const
+{
+    return nextScheduleTimeHook ? nextScheduleTimeHook() : QTime();
+}
+
+QString GlimWaver::moodTimerText(int mood) const
+{
+    if (mood < 0 || mood >= Mood::Set.rows())
+        return {};
+    return GlobalMethods::MinSec(static_cast<int>(Mood::Set(mood, PlayTime)));
+}
+
+QString GlimWaver::moodSoundfilesText(int mood) const
+{
+    if (mood < 0 || mood >= MoodSound::SoundFileList.size())
+        return {};
+    return Globals::FormatSoundfiles(MoodSound::SoundFileList.at(mood), true);
+}
+
+// ---- Lists -------------------------------------------------------------------
+
+void GlimWaver::SetupThemesList()
+{
+    m_fillingLists = true;
+    const MoodStore& moods = m_core.moods();
+    ThemesListbox->DeleteAllRows();
+    for (int t = 0; t < moods.themeCount(); ++t)
+        ThemesListbox->AddRow(QStringList { moods.themeName(t), QString::number(moods.themeMoods(t).size()) });
+    hiliteSelectedMoodThemes();
+    m_fillingLists = false;
+}
+
+void GlimWaver::SetupMoodsList()
+{
+    guarded("GlimWaver.SetupMoodsList", [this] {
+        m_fillingLists = true;
+        const MoodStore& moods = m_core.moods();
+        const QList<int> list = moods.themeMoods(moods.currentTheme());
+        const QStringList schedule = Globals::MoodsListScheduleColumn(QDateTime::currentDateTime());
+        MoodsListbox->DeleteAllRows();
+        for (int row = 0; row < list.size(); ++row) {
+            const int m = list.at(row);
+            MoodsListbox->AddRow(QStringList { QStringLiteral(" "), moods.name(m), moodTimerText(m),
+                row < schedule.size() ? schedule.at(row) : QStringLiteral("not set"),
+                Globals::getInstrumentNameString(m), moodSoundfilesText(m) });
+        }
+        Globals::currentMoodRow = moods.rowInShownTheme(moods.currentMood());
+        if (Globals::currentMoodRow >= 0)
+            MoodsListbox->setListIndex(Globals::currentMoodRow);
+        m_fillingLists = false;
+    });
+}
+
+void GlimWaver::ChangeTheme(int theme)
+{
+    m_core.moods().showTheme(theme);
+}
+
+void GlimWaver::hiliteSelectedMoodThemes()
+{
+    const bool was = m_fillingLists;
+    m_fillingLists = true;
+    const int theme = m_core.moods().currentTheme();
+    if (theme >= 0 && theme < ThemesListbox->RowCount() && ThemesListbox->ListIndex() != theme)
+        ThemesListbox->setListIndex(theme);
+    m_fillingLists = was;
+}
+
+void GlimWaver::ThemesListbox_Change()
+{
+    if (m_fillingLists)
+        return;
+    const int row = ThemesListbox->ListIndex();
+    if (row >= 0 && row != m_core.moods().currentTheme())
+        ChangeTheme(row);
+}
+
+void GlimWaver::MoodsListbox_DoubleClick()
+{
+    const int row = MoodsListbox->ListIndex();
+    const QList<int> list = m_core.moods().themeMoods(m_core.moods().currentTheme());
+    if (row < 0 || row >= list.size())
+        return;
+    ChangeMood(list.at(row), false);
+}
+
+// ---- Menu commands -----------------------------------------------------------
+
+bool GlimWaver::MenuAction(const QString& name, int index)
+{
+    (void)name;
+    (void)index;
+    return false;
+}
+
+void GlimWaver::EnableMenuItems(MenuItemStates& items)
+{
+    (void)items;
+}

@@ -1,0 +1,200 @@
+#pragma once
+
+#include "platform/menus/menu_commands.h"
+#include "undo/undoable_action.h"
+#include "undo/widgets/undo_window.h"
+
+#include <QList>
+#include <QPointer>
+#include <QTime>
+
+#include <functional>
+
+#include <cstdint>
+
+class ButtonCanvas;
+class DividerCanvas;
+class GlimWaverCore;
+class LabelPlus;
+class ListboxPlus;
+class MarqueeCanvas;
+class MoodEditField;
+class NotifyingEditField;
+class ProgressbarCanvas;
+class QMainWindow;
+class QMenuBar;
+class QPropertyAnimation;
+class ScrollingTextCanvas;
+class TextCanvas;
+class UndoableButtonCanvas;
+class UndoableSuperSlider;
+class WindowTimers;
+class backgroundcanvas;
+
+// The program's main window (GlimWaver): the themes and moods lists, the
+// now-playing panel with its ticker, transport buttons and overall volume,
+// the status buttons and the bottom bar. It lives for the whole run: it is
+// built hidden, SetUp shows it, the close box hides it, and only quitting
+// closes it. It observes the core (the moods, the player) and acts through
+// the core's commands; every click on the panel is an undo entry.
+//
+// Its controls are children of a content area whose coordinates are the
+// form's (0, 0 at the top left of the content, below the menu bar and the
+// toolbar), laid out absolutely; AdjWinContents follows the width.
+// Main thread only.
+class GlimWaver : public UndoWindow, public MenuCommandTarget {
+    Q_OBJECT
+
+public:
+    explicit GlimWaver(GlimWaverCore& core, QWidget* parent = nullptr);
+    ~GlimWaver() override;
+
+    // The frame inside the window: it holds the menu bar, the toolbar and
+    // the content area.
+    QMainWindow* frame() const { return m_frame; }
+    QMenuBar* menuBar() const;
+    QWidget* content() const { return m_content; }
+
+    // The ticker's timer: the information lines scroll on its ticks while
+    // the window is shown. None: they stand still.
+    void setWindowTimers(WindowTimers* timers);
+
+    // ---- Lifecycle.
+    // Shows the window in its current state (mode, position, divider) and
+    // clears the hidden flag.
+    void SetUp();
+    // The lower part of the window (lists, bottom bar, search field, window buttons).
+    void ShowHideControls(bool visible);
+
+    // ---- Layout.
+    void AdjWinContents();
+    // Applies the mode in Globals::WindowSmall.
+    void UpdateWindowSmall();
+    void MoodThemeDivider_Open();
+    void MoodThemeDivider_Change();
+
+    // ---- The now-playing panel.
+    // Makes mood current in this window and plays it; select: the moods
+    // list selects its row and scrolls it to the middle.
+    void ChangeMood(int mood, bool select);
+    // Refills the two information lines and the status label from the state.
+    void SetupGWmarqueeText();
+
+    // ---- Status buttons.
+    void UpdateTimeOfDayTime();
+    void updateSleepWakeTime();
+
+    // ---- The lists (the least of them: fill, choose, play).
+    void SetupThemesList();
+    void SetupMoodsList();
+    void ChangeTheme(int theme);
+    void hiliteSelectedMoodThemes();
+
+    // MenuCommandTarget: the window's commands come with its menu handlers.
+    bool MenuAction(const QString& name, int index) override;
+    void EnableMenuItems(MenuItemStates& items) override;
+
+    // Instance properties.
+    int MouseStartX = 0;
+    int MouseStartY = 0;
+    QList<int> CopyMoodNum;
+    bool Mood2ThemeDragAbort = false;
+
+    // ---- Controls, named as the form names them.
+    backgroundcanvas* GWtopCanvas = nullptr;
+    MarqueeCanvas* Marquee = nullptr;
+    ScrollingTextCanvas* MoodInfoCanvasLine1 = nullptr;
+    ScrollingTextCanvas* MoodInfoCanvasLine2 = nullptr;
+    ProgressbarCanvas* MoodProgressbarCanvas = nullptr;
+    UndoableButtonCanvas* MoodTimerOnButtonCanvas = nullptr;
+    ButtonCanvas* MoodTimerSetButtonCanvas = nullptr;
+    UndoableButtonCanvas* PausedMoodButtonCanvas = nullptr;
+    UndoableButtonCanvas* BackMoodButtonCanvas = nullptr;
+    UndoableButtonCanvas* ForwardMoodButtonCanvas = nullptr;
+    QWidget* Speaker = nullptr;
+    UndoableButtonCanvas* VolumeMuteButton = nullptr;
+    UndoableSuperSlider* VolumeSuperSlider = nullptr;
+    ListboxPlus* MoodsListbox = nullptr;
+    ListboxPlus* ThemesListbox = nullptr;
+    DividerCanvas* MoodThemeDivider = nullptr;
+    backgroundcanvas* GWbottomCanvas = nullptr;
+    ButtonCanvas* AddThemeButtonCanvas = nullptr;
+    ButtonCanvas* RemoveThemeButtonCanvas = nullptr;
+    ButtonCanvas* AddMoodButtonCanvas = nullptr;
+    ButtonCanvas* DeleteMoodButtonCanvas = nullptr;
+    ButtonCanvas* EditButtonCanvas = nullptr;
+    ButtonCanvas* SleepWakeTimeButton = nullptr;
+    ButtonCanvas* MoodPlayTimeButton = nullptr;
+    LabelPlus* GlimWaverInfoLabel = nullptr;
+    MoodEditField* MoodSearchField = nullptr;
+    NotifyingEditField* MoodNotifyingEditField = nullptr;
+    ButtonCanvas* VolsButton = nullptr;
+    ButtonCanvas* RecordButton = nullptr;
+    ButtonCanvas* PictureButton = nullptr;
+    TextCanvas* MoodListLabel = nullptr;
+    TextCanvas* ThemeListLabel = nullptr;
+
+    // The time of the play schedule's next row, while the schedule is on;
+    // the schedule's timers answer it. None: no time is shown.
+    std::function<QTime()> nextScheduleTimeHook;
+
+    // The minimum content width of the current mode (610, or 445 small).
+    int minContentWidth() const { return m_minContentWidth; }
+
+Q_SIGNALS:
+    // The window was hidden by its close box (not by quitting).
+    void hiddenByUser();
+
+protected:
+    bool CancelClose(bool appQuitting) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void connectCore();
+    void record(const UndoableActionPtr& action, const QString& what, std::uint8_t what2Save);
+
+    // Handlers of the panel's controls.
+    void MoodTimerOnButtonCanvas_Action();
+    void PausedMoodButtonCanvas_Action();
+    void stepMood(int step);
+    void VolumeMuteButton_Action();
+    void VolumeSuperSlider_ValueChanged();
+    void Speaker_Paint(QPainter& g);
+    void MoodProgressbarCanvas_Paint(QPainter& g);
+    void MoodsListbox_DoubleClick();
+    void ThemesListbox_Change();
+
+    // The panel following the player.
+    void showPlayState();
+    void showTimerState();
+    void showOverallVolume();
+    void markPlayingRow(int oldRow);
+
+    // The window's frame around the content area: the height of the menu
+    // bar and the toolbar.
+    int frameExtraHeight() const;
+    void setContentSize(int width, int height);
+    void placeWindow(int left, int top);
+    void storePosition();
+    void updateTickerTimer();
+    void limitPosition();
+    QTime nextScheduleTime() const;
+    QString moodTimerText(int mood) const;
+    QString moodSoundfilesText(int mood) const;
+
+    GlimWaverCore& m_core;
+    QMainWindow* m_frame = nullptr;
+    QWidget* m_content = nullptr;
+    QPointer<WindowTimers> m_timers;
+    int m_minContentWidth = 610;
+    bool m_fillingLists = false;
+    bool m_settingUp = false;
+    bool m_closedForQuit = false;
+    bool m_dragging = false;
+};

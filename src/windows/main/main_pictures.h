@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+
+class QPainter;
+
+// The pictures the main window draws itself: the volumes, recording and
+// picture buttons' faces, and the plain canvas of the speaker symbol.
+namespace MainPictures {
+
+enum class Kind { Mix, Recording, Scene };
+
+// Draws the picture stretched over rect; darkened (black laid over it at
+// 40 percent) while pressed.
+void paint(QPainter& g, Kind kind, const QRect& rect, bool pressed);
+
+// A plain canvas: everything it shows comes from its painter.
+class SpeakerCanvas : public QWidget {
+public:
+    explicit SpeakerCanvas(QWidget* parent = nullptr);
+    std::function<void(QPainter& g)> painter;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace MainPictures
