@@ -272,7 +272,7 @@ SharedActions::SharedActions(QObject* parent)
             m_actions.push_back(action);
             m_byName.emplace(std::make_pair(name, index), action);
             if (!item.isSeparator())
-                connect(action, &QAction::triggered, this, [this, name, index] { trigger(name, index); });
+                connect(action, &QAction::triggered, this, [this, name, index] { choose(name, index); });
         }
     }
     // "Edit Mood..." and "Edit Mood (Info)..." share their keys and run the
@@ -293,10 +293,13 @@ QAction* SharedActions::item(const QString& name, int index) const
 
 void SharedActions::populate(QMenuBar* bar) const
 {
+    // Announcing a menu's opening changes nothing in the actions.
+    auto* self = const_cast<SharedActions*>(this);
     size_t next = 0;
     for (const Menu& menu : MainBar()) {
         QMenu* shown = bar->addMenu(QString::fromLatin1(menu.caption));
         shown->setObjectName(QString::fromLatin1(menu.name));
+        connect(shown, &QMenu::aboutToShow, self, [self, shown] { Q_EMIT self->MenuAboutToShow(shown); });
         for (size_t i = 0; i < menu.items.size(); ++i)
             shown->addAction(m_actions[next++]);
     }
@@ -323,6 +326,16 @@ bool SharedActions::trigger(const QString& name, int index)
     const bool handled = handler ? handler(index) : false;
     Q_EMIT Triggered(name, index, handled);
     return handled;
+}
+
+bool SharedActions::choose(const QString& name, int index)
+{
+    if (m_router) {
+        // A copy: the router may replace itself.
+        const Router router = m_router;
+        return router(name, index);
+    }
+    return trigger(name, index);
 }
 
 void SharedActions::refreshEnabling()

@@ -10,6 +10,7 @@
 #include <vector>
 
 class QAction;
+class QMenu;
 class QMenuBar;
 
 // The main menu bar as data, and the one set of actions that every document
@@ -84,16 +85,27 @@ public:
     // Runs the item's handler; false when there is none or it declined.
     bool trigger(const QString& name, int index = -1);
 
+    // Where a chosen item or its shortcut goes. Without a router it goes
+    // straight to the item's handler (trigger); the program sets one that
+    // offers it to the focused control and the front window first.
+    using Router = std::function<bool(const QString& name, int index)>;
+    void setRouter(Router router) { m_router = std::move(router); }
+    // Sends the item on as if it had been chosen: to the router, else to trigger.
+    bool choose(const QString& name, int index = -1);
+
     void refreshEnabling();
 
 Q_SIGNALS:
     // After an item's handler ran (or declined).
     void Triggered(const QString& name, int index, bool handled);
+    // One of the menus of a bar given by populate() is about to open.
+    void MenuAboutToShow(QMenu* menu);
 
 private:
     std::vector<QAction*> m_actions;
     std::map<std::pair<QString, int>, QAction*> m_byName;
     std::map<QString, Handler> m_handlers;
+    Router m_router;
 };
 
 } // namespace MenuBars

@@ -1,0 +1,185 @@
+#include "app/commands/menu_dispatcher.h"
+
+#include "app/shell/menu_bars.h"
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QWidget>
+#include <QWindow>
+
+MenuDispatcher::MenuDispatcher(MenuBars::SharedActions& actions, MenuCommandTarget& application, QObject* parent)
+    : QObject(parent)
+    , m_actions(actions)
+    , m_application(application)
+    , m_states(actions)
+{
+    m_pending.setSingleShot(true);
+    m_pending.setInterval(0);
+    connect(&m_pending, &QTimer::timeout, this, [this] {
+        // An open menu keeps the state it opened with; its closing asks again.
+        if (QApplication::activePopupWidget() != nullptr)
+            return;
+        m_mouseMenu = false;
+        refresh();
+    });
+    m_actions.setRouter([this](const QString& name, int index) { return dispatch(name, index); });
+    connect(&m_actions, &MenuBars::SharedActions::MenuAboutToShow, this, [this](QMenu* menu) {
+        connect(menu, &QMenu::aboutToHide, this, &MenuDispatcher::scheduleRefresh, Qt::UniqueConnection);
+        menuAboutToShow();
+    });
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->installEventFilter(this);
+        connect(app, &QApplication::focusChanged, this, &MenuDispatcher::scheduleRefresh);
+        connect(app, &QGuiApplication::focusWindowChanged, this, &MenuDispatcher::scheduleRefresh);
+        if (QClipboard* clipboard = QGuiApplication::clipboard())
+            connect(clipboard, &QClipboard::dataChanged, this, &MenuDispatcher::scheduleRefresh);
+    }
+}
+
+MenuDispatcher::~MenuDispatcher()
+{
+    m_actions.setRouter({});
+}
+
+QWidget* MenuDispatcher::commandWindow()
+{
+    QWidget* active = QApplication::activeWindow();
+    if (active != nullptr && active->isVisible()) {
+        const int frame = GlobalMethods::WindowRegistry::frame(active);
+        if (frame == GlobalMethods::DocumentFrame || frame == GlobalMethods::SheetFrame)
+            return active;
+    }
+    return GlobalMethods::FrontWindow();
+}
+
+MenuCommandTarget* MenuDispatcher::focusedTarget()
+{
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+        if (auto* target = dynamic_cast<MenuCommandTarget*>(w))
+            return target;
+    }
+    return nullptr;
+}
+
+MenuCommandTarget* MenuDispatcher::windowTarget()
+{
+    return dynamic_cast<MenuCommandTarget*>(commandWindow());
+}
+
+bool MenuDispatcher::dispatch(const QString& name, int index)
+{
+    bool handled = false;
+    try {
+        MenuCommandTarget* control = focusedTarget();
+        MenuCommandTarget* window = windowTarget();
+        if (control != nullptr)
+            handled = control->MenuAction(name, index);
+        if (!handled && window != nullptr && window != control)
+            handled = window->MenuAction(name, index);
+        if (!handled)
+            handled = m_application.MenuAction(name, index);
+    } catch (const std::exception& e) {
+        ErrorReporter::HandleError(e);
+    } catch (...) {
+        ErrorReporter::HandleUnknownError();
+    }
+    // Whatever the command changed shows on the items.
+    scheduleRefresh();
+    return handled;
+}
+
+void MenuDispatcher::refresh()
+{
+    if (m_refreshDepth > 0)
+        return;
+    ++m_refreshDepth;
+    try {
+        m_actions.refreshEnabling();
+        m_application.EnableMenuItems(m_states);
+        MenuCommandTarget* window = windowTarget();
+        if (window != nullptr)
+            window->EnableMenuItems(m_states);
+        MenuCommandTarget* control = focusedTarget();
+        if (control != nullptr && control != window)
+            control->EnableMenuItems(m_states);
+    } catch (const std::exception& e) {
+        ErrorReporter::HandleError(e);
+    } catch (...) {
+        ErrorReporter::HandleUnknownError();
+    }
+    --m_refreshDepth;
+    Q_EMIT Refreshed();
+}
+
+void MenuDispatcher::scheduleRefresh()
+{
+    if (m_refreshDepth == 0)
+        m_pending.start();
+}
+
+bool MenuDispatcher::mouseInMenu() const
+{
+    return m_mouseMenu && (m_opening || QApplication::activePopupWidget() != nullptr);
+}
+
+void MenuDispatcher::watchMenu(QMenu* menu)
+{
+    if (menu == nullptr)
+        return;
+    connect(menu, &QMenu::aboutToShow, this, &MenuDispatcher::menuAboutToShow, Qt::UniqueConnection);
+    connect(menu, &QMenu::aboutToHide, this, &MenuDispatcher::scheduleRefresh, Qt::UniqueConnection);
+}
+
+void MenuDispatcher::menuAboutToShow()
+{
+    // A press opens a bar's menu; moving on to the next menu of the bar
+    // while one is open keeps the mouse's claim until all are closed.
+    if (QGuiApplication::mouseButtons() != Qt::NoButton)
+        m_mouseMenu = true;
+    m_pending.stop();
+    m_opening = true;
+    refresh();
+    m_opening = false;
+}
+
+bool MenuDispatcher::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_refreshDepth > 0 || !watched->isWidgetType())
+        return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Sent to the focused widget before Qt matches the key to a shortcut:
+        // the last moment to set the items the key may reach. The event
+        // climbs the focused widget's parents; one pass is enough.
+        if (QApplication::activePopupWidget() == nullptr
+            && (widget == QApplication::focusWidget() || QApplication::focusWidget() == nullptr)) {
+            m_pending.stop();
+            m_mouseMenu = false;
+            refresh();
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+        scheduleRefresh();
+        break;
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Close:
+    case QEvent::WindowStateChange:
+    case QEvent::WindowActivate:
+    case QEvent::WindowDeactivate:
+        if (widget->isWindow() && !widget->windowFlags().testFlag(Qt::Popup)
+            && widget->windowType() != Qt::ToolTip)
+            scheduleRefresh();
+        break;
+    default:
+        break;
+    }
+    return false;
+}
