@@ -27,6 +27,7 @@
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
 #include "windows/main/main_pictures.h"
+#include "windows/main_commands/main_window_commands.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "engine/mood_sound.h"
@@ -148,6 +149,7 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     setMaximumSize(32000, 32000);
 
     CreateControls();
+    installMenuCommands();
     connectCore();
     MoodThemeDivider_Open();
     SetupThemesList();
@@ -577,6 +579,7 @@ void GlimWaver::SetUp()
         UpdateTimeOfDayTime();
         updateSleepWakeTime();
         MoodsListbox->setFocus();
+        m_commands->applyToolbarVisibility();
         UpdateWindowSmall();
         m_settingUp = false;
         show();
@@ -605,6 +608,7 @@ bool GlimWaver::CancelClose(bool appQuitting)
 {
     if (appQuitting) {
         m_closedForQuit = true;
+        m_commands->storeToolbarVisibility();
         Globals::GWwindowClosed = true;
         return false;
     }
@@ -1068,14 +1072,3 @@ void GlimWaver::MoodsListbox_DoubleClick()
 
 // ---- Menu commands -----------------------------------------------------------
 
-bool GlimWaver::MenuAction(const QString& name, int index)
-{
-    (void)name;
-    (void)index;
-    return false;
-}
-
-void GlimWaver::EnableMenuItems(MenuItemStates& items)
-{
-    (void)items;
-}

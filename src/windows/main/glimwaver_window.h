@@ -9,6 +9,7 @@
 #include <QTime>
 
 #include <functional>
+#include <memory>
 
 #include <cstdint>
 
@@ -17,6 +18,7 @@ class DividerCanvas;
 class GlimWaverCore;
 class LabelPlus;
 class ListboxPlus;
+class MainWindowCommands;
 class MarqueeCanvas;
 class MoodEditField;
 class NotifyingEditField;
@@ -93,6 +95,8 @@ public:
     // MenuCommandTarget: the window's commands come with its menu handlers.
     bool MenuAction(const QString& name, int index) override;
     void EnableMenuItems(MenuItemStates& items) override;
+    // The toolbar, the window's menu commands and its background menu.
+    MainWindowCommands& commands() const { return *m_commands; }
 
     // Instance properties.
     int MouseStartX = 0;
@@ -156,6 +160,7 @@ protected:
 
 private:
     void CreateControls();
+    void installMenuCommands();
     void connectCore();
     void record(const UndoableActionPtr& action, const QString& what, std::uint8_t what2Save);
 
@@ -197,4 +202,5 @@ private:
     bool m_settingUp = false;
     bool m_closedForQuit = false;
     bool m_dragging = false;
+    std::unique_ptr<MainWindowCommands> m_commands;
 };

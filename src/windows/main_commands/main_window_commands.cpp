@@ -177,19 +177,22 @@ QMenu* MainWindowCommands::buildContextMenu(QWidget* parent)
     return menu;
 }
 
-void MainWindowCommands::contextMenu(QContextMenuEvent* event, const QList<QWidget*>& ownMenus)
+bool MainWindowCommands::contextMenu(const QPoint& globalPos, const QList<QWidget*>& ownMenus)
 {
-    QWidget* at = m_window.childAt(m_window.mapFromGlobal(event->globalPos()));
+    QWidget* at = m_window.childAt(m_window.mapFromGlobal(globalPos));
     for (QWidget* own : ownMenus) {
-        if (own != nullptr && at != nullptr && (at == own || own->isAncestorOf(at))) {
-            event->ignore();
-            return;
-        }
+        if (own != nullptr && at != nullptr && (at == own || own->isAncestorOf(at)))
+            return false;
     }
-    event->accept();
     QMenu* menu = buildContextMenu(&m_window);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(globalPos);
+    return true;
+}
+
+void MainWindowCommands::contextMenu(QContextMenuEvent* event, const QList<QWidget*>& ownMenus)
+{
+    event->setAccepted(contextMenu(event->globalPos(), ownMenus));
 }
 
 void MainWindowCommands::performContextItem(const QString& text)
@@ -225,5 +228,8 @@ void MainWindowCommands::setPrefsCheck(const char* objectName, bool checked)
 
 void MainWindowCommands::redraw()
 {
-    m_window.update();
+    if (m_hooks.redraw)
+        m_hooks.redraw();
+    else
+        m_window.update();
 }

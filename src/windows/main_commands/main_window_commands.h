@@ -18,6 +18,7 @@ class QAction;
 class QContextMenuEvent;
 class QMainWindow;
 class QMenu;
+class QPoint;
 class QWidget;
 
 // What the main window answers besides its own controls: the menu commands
@@ -40,6 +41,8 @@ public:
         std::function<void()> updateWindowSmall;
         // Gives the moods list these column widths.
         std::function<void(const std::vector<int>& widths)> setColumnWidths;
+        // Redraws the window after its toolbar changed; none: it is repainted.
+        std::function<void()> redraw;
     };
     using Handler = std::function<bool(int index)>;
 
@@ -73,7 +76,9 @@ public:
     void resetColumnWidths();
 
     // A contextual click on the window: shows the background menu unless the
-    // click lies on one of the widgets that have their own menu.
+    // click lies on one of the widgets that have their own menu. True when shown.
+    bool contextMenu(const QPoint& globalPos, const QList<QWidget*>& ownMenus);
+    // The same for an event, which is accepted when the menu is shown.
     void contextMenu(QContextMenuEvent* event, const QList<QWidget*>& ownMenus);
     // The menu as built now; the caller owns it. Choosing an item performs it.
     QMenu* buildContextMenu(QWidget* parent);

@@ -1,0 +1,75 @@
+// The main window's menu commands, toolbar and background menu: the window
+// hands its state and its lists to MainWindowCommands and forwards to it.
+
+#include "windows/main/glimwaver_window.h"
+
+#include "app/shell/app_shell.h"
+#include "controls/listbox/listbox_plus.h"
+#include "core/glimwaver_core.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "windows/main_commands/main_window_commands.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QStringList>
+
+namespace {
+
+bool holdsFocus(const QWidget* list)
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus != nullptr && list != nullptr && (focus == list || list->isAncestorOf(focus));
+}
+
+} // namespace
+
+void GlimWaver::installMenuCommands()
+{
+    MainWindowCommands::Hooks hooks;
+    hooks.inputs = [this] {
+        MainMenuInputs in;
+        in.textFocus = App::DisableMenuItems;
+        if (holdsFocus(MoodsListbox))
+            in.focusedList = MainMenuInputs::FocusedList::Moods;
+        else if (holdsFocus(ThemesListbox))
+            in.focusedList = MainMenuInputs::FocusedList::Themes;
+        in.moodsListIndex = MoodsListbox->ListIndex();
+        in.themeNum = m_core.moods().currentTheme();
+        in.numThemes = m_core.moods().themeCount();
+        in.copiedMoods = int(CopyMoodNum.size());
+        in.small = Globals::WindowSmall;
+        return in;
+    };
+    hooks.updateWindowSmall = [this] { UpdateWindowSmall(); };
+    hooks.setColumnWidths = [this](const std::vector<int>& widths) {
+        QStringList text;
+        for (int width : widths)
+            text << QString::number(width);
+        MoodsListbox->setColumnWidths(text.join(QStringLiteral(", ")));
+    };
+    hooks.redraw = [this] {
+        // The content keeps its size; the window grows or shrinks by the toolbar.
+        setContentSize(m_content->width(), m_content->height());
+        update();
+    };
+    m_commands = std::make_unique<MainWindowCommands>(*m_frame, hooks);
+    // A contextual click anywhere in the frame but on the lists, which have
+    // menus of their own, opens the window's menu (not the frame's list of
+    // toolbars).
+    m_frame->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_frame, &QWidget::customContextMenuRequested, this,
+        [this](const QPoint& pos) { m_commands->contextMenu(m_frame->mapToGlobal(pos), { MoodsListbox, ThemesListbox }); });
+    m_commands->createToolbar();
+    // Shown by its creation; SetUp applies the stored visibility.
+}
+
+bool GlimWaver::MenuAction(const QString& name, int index)
+{
+    return m_commands->MenuAction(name, index);
+}
+
+void GlimWaver::EnableMenuItems(MenuItemStates& items)
+{
+    ErrorReporter::Guarded([&] { m_commands->EnableMenuItems(items); });
+}
