@@ -11,6 +11,7 @@
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
+#include "engine/timing/carbon_timer.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_recolouring.h"
 #include "services/error_reporter.h"
@@ -40,7 +41,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QToolBar>
-#include <QVBoxLayout>
+#include <QLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -131,12 +132,11 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     // The menu bar, the toolbar and the content live in a frame of their own,
     // so the toolbar code can treat it as any main window.
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_frame = new QMainWindow(this, Qt::Widget);
+    m_frame = new QMainWindow(this);
+    // A main window always makes itself a window: this one is a child.
+    m_frame->setWindowFlags(Qt::Widget);
     m_frame->setObjectName(QStringLiteral("GlimWaverFrame"));
-    layout->addWidget(m_frame);
+    m_frame->installEventFilter(this);
     m_content = new QWidget(m_frame);
     m_content->setObjectName(QStringLiteral("GlimWaverContent"));
     m_content->setMinimumSize(kFormWidth, kFormHeight);
@@ -146,18 +146,21 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     m_content->setPalette(pal);
     m_frame->setCentralWidget(m_content);
     m_content->installEventFilter(this);
-    setMaximumSize(32000, 32000);
-
     CreateControls();
     installMenuCommands();
     connectCore();
     MoodThemeDivider_Open();
-    SetupThemesList();
-    SetupMoodsList();
+    // The lists are filled once the mood file is loaded (themeShown) and
+    // at every SetUp.
+    updateMinimumSize();
     resize(kFormWidth, kFormHeight + frameExtraHeight());
 }
 
-GlimWaver::~GlimWaver() = default;
+GlimWaver::~GlimWaver()
+{
+    CoreEngineHost& host = m_core.engineHost();
+    host.moodsListCount = nullptr;
+}
 
 QMenuBar* GlimWaver::menuBar() const
 {
@@ -280,6 +283,14 @@ void GlimWaver::CreateControls()
         t.lastEditCol = 0;
         t.CellCol = 0;
         t.setTextSize(10);
+        // Light blue while the program is in front; grey behind other
+        // programs while the dimming preference is on.
+        t.listFillColor = QColor(0xCA, 0xD6, 0xEB);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+            const bool behind = state != Qt::ApplicationActive && KeptSettings::App::allowDeactivateColor;
+            ThemesListbox->listFillColor = behind ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xCA, 0xD6, 0xEB);
+            ThemesListbox->refreshAllCells();
+        });
     }
 
     MoodThemeDivider = named(new DividerCanvas(c), "MoodThemeDivider");
@@ -466,6 +477,15 @@ void GlimWaver::CreateControls()
 
 void GlimWaver::connectCore()
 {
+    // The engine asks the window how many moods its list shows (an empty
+    // list switches the mood timer off).
+    m_core.engineHost().moodsListCount = [this] { return MoodsListbox->RowCount(); };
+    connect(&m_core.engineEvents(), &EngineEvents::SetMoodsListCell, this,
+        [this](int row, int column, const QString& text) {
+            if (row >= 0 && row < MoodsListbox->RowCount())
+                MoodsListbox->setCell(row, column, text);
+            MoodsListbox->viewport()->update();
+        });
     MoodStore& moods = m_core.moods();
     PlayerState& player = m_core.player();
     EngineEvents& engine = m_core.engineEvents();
@@ -537,7 +557,7 @@ void GlimWaver::updateTickerTimer()
     if (isVisible() && !isMinimized())
         m_timers->startTimers();
     else
-        m_timers->stopTimers();
+        m_timers->theMarqueeScrollTimer().Stop();
 }
 
 void GlimWaver::record(const UndoableActionPtr& action, const QString& what, std::uint8_t what2Save)
@@ -578,6 +598,8 @@ void GlimWaver::SetUp()
         showOverallVolume();
         UpdateTimeOfDayTime();
         updateSleepWakeTime();
+        SetupThemesList();
+        SetupMoodsList();
         MoodsListbox->setFocus();
         m_commands->applyToolbarVisibility();
         UpdateWindowSmall();
@@ -648,6 +670,23 @@ void GlimWaver::moveEvent(QMoveEvent* event)
 void GlimWaver::resizeEvent(QResizeEvent* event)
 {
     UndoWindow::resizeEvent(event);
+    // The frame fills the window; the content follows inside it at once,
+    // so the layout pass sees the new size before anything paints.
+    m_frame->setGeometry(rect());
+    if (QLayout* l = m_frame->layout())
+        l->activate();
+}
+
+void GlimWaver::updateMinimumSize()
+{
+    // The content's minimum plus what the menu bar and the toolbar take.
+    const int extra = frameExtraHeight();
+    if (Globals::WindowSmall) {
+        setFixedSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra);
+    } else {
+        setMinimumSize(kFormWidth, kFormHeight + extra);
+        setMaximumSize(32000, 32000);
+    }
 }
 
 void GlimWaver::showEvent(QShowEvent* event)
@@ -676,6 +715,10 @@ void GlimWaver::changeEvent(QEvent* event)
 
 bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_frame && event->type() == QEvent::LayoutRequest) {
+        // The menu bar or the toolbar came or went: the content keeps its minimum.
+        QMetaObject::invokeMethod(this, [this] { updateMinimumSize(); }, Qt::QueuedConnection);
+    }
     if (watched == m_content) {
         switch (event->type()) {
         case QEvent::Resize:
@@ -782,15 +825,13 @@ void GlimWaver::UpdateWindowSmall()
             ShowHideControls(false);
             // Small mode is the top panel alone, at a fixed size.
             m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
-            const int extra = frameExtraHeight();
-            setFixedSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra);
+            updateMinimumSize();
             placeWindow(Globals::GlimWaverSmallLeft, Globals::GlimWaverSmallTop);
         } else {
             m_minContentWidth = kFormWidth;
             const int extra = frameExtraHeight();
-            setMinimumSize(kFormWidth, kFormHeight + extra);
-            setMaximumSize(32000, 32000);
             m_content->setMinimumSize(kFormWidth, kFormHeight);
+            updateMinimumSize();
             resize(std::clamp(Globals::WindowWidth, kFormWidth, 32000),
                 std::clamp(Globals::WindowHeight, kFormHeight, 32000) + extra);
             placeWindow(Globals::GlimWaverLeft, Globals::GlimWaverTop);
@@ -986,7 +1027,13 @@ void GlimWaver::updateSleepWakeTime()
 
 QTime GlimWaver::nextScheduleTime() const
 {
-    return nextScheduleTimeHook ? nextScheduleTimeHook() : QTime();
+    if (nextScheduleTimeHook)
+        return nextScheduleTimeHook();
+    QDateTime start;
+    int mood = -1;
+    if (m_core.engineHost().NextScheduleStart(start, mood) && start.isValid())
+        return start.time();
+    return {};
 }
 
 QString GlimWaver::moodTimerText(int mood) const

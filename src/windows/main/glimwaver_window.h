@@ -189,6 +189,7 @@ private:
     void storePosition();
     void updateTickerTimer();
     void limitPosition();
+    void updateMinimumSize();
     QTime nextScheduleTime() const;
     QString moodTimerText(int mood) const;
     QString moodSoundfilesText(int mood) const;

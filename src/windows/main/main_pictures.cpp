@@ -16,6 +16,10 @@ QImage makePicture(Kind kind)
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
+    // An opaque face: the picture covers the whole button.
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRoundedRect(QRectF(0.5, 0.5, 26, 23), 4, 4);
     switch (kind) {
     case Kind::Mix: {
         // Three mixer faders.

@@ -1,0 +1,437 @@
+#include "windows/main/glimwaver_window.h"
+
+#include "app/program.h"
+#include "app/shell/app_shell.h"
+#include "controls/drawn/background_canvas.h"
+#include "controls/drawn/button_canvas.h"
+#include "controls/drawn/divider_canvas.h"
+#include "controls/drawn/label_plus.h"
+#include "controls/drawn/scrolling_text_canvas.h"
+#include "controls/listbox/listbox_plus.h"
+#include "controls/widgets/text_canvas.h"
+#include "controls/window_timers.h"
+#include "core/glimwaver_core.h"
+#include "engine/audio/sdl_output.h"
+#include "engine/instruments/synthesizers.h"
+#include "engine/mood_sound.h"
+#include "engine/sound_engine.h"
+#include "engine/timing/carbon_timer.h"
+#include "engine/timing/timer_service.h"
+#include "engine/volume_control.h"
+#include "model/mood.h"
+#include "model/note_selection.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/time_of_day_table.h"
+#include "state/win_schemes.h"
+#include "undo/undo_stack.h"
+#include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_slider.h"
+#include "windows/main/main_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// The program on virtual time in a fresh account, with the main window as
+// the shell shows it, and the sound going out through SDL's dummy driver.
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver").removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
+            .removeRecursively();
+        Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
+        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+        Synthesizers::setBanksFolder(banks.path());
+        myMsg::setPresenter([](const myMsg::Request&) { return 0; });
+        launch();
+    }
+    void TearDown() override
+    {
+        end();
+        myMsg::resetPresenter();
+        Synthesizers::restoreDefaultFolders();
+        ErrorReporter::resetForTests();
+    }
+
+    // One run of the program, as a new process would begin it; the state
+    // files of the run before stay.
+    void launch(bool tray = false)
+    {
+        end();
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        Mood::resetNoteSelectionStores();
+        MoodSound::resetModuleState();
+        VolumeControl::resetModuleState();
+        TimeOfDay::resetModuleState();
+        WinSchemes::resetModuleState();
+        timers = std::make_unique<VirtualTimerService>();
+        program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
+        shell = std::make_unique<AppShell>(*program);
+        shell->setTrayPresent(tray);
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        shell->EventOpen(false, screen->geometry().size());
+        window = std::make_unique<GlimWaver>(program->core());
+        shell->actions().populate(window->menuBar());
+        shell->setMainWindow(window.get());
+        QObject::connect(shell.get(), &AppShell::MainWindowWanted, window.get(), [this] {
+            if (program->windowTimers() != nullptr)
+                window->setWindowTimers(program->windowTimers());
+            window->SetUp();
+        });
+        ASSERT_EQ(shell->NewDoc(), 0);
+        output = std::make_unique<SdlOutput>(program->engine()->audio());
+        ASSERT_TRUE(output->open());
+    }
+    void end()
+    {
+        if (output)
+            output->close();
+        output.reset();
+        if (shell)
+            shell->EventClose();
+        window.reset();
+        shell.reset();
+        program.reset();
+        timers.reset();
+    }
+
+    QRect at(const QWidget* w) const { return w->geometry(); }
+    // The moods of the shown theme, in list order.
+    QList<int> shownMoods() const
+    {
+        MoodStore& moods = program->core().moods();
+        return moods.themeMoods(moods.currentTheme());
+    }
+    UndoStack& undo() const { return *window->uMgr(); }
+
+    QTemporaryDir banks;
+    std::unique_ptr<VirtualTimerService> timers;
+    std::unique_ptr<GlimWaverProgram> program;
+    std::unique_ptr<AppShell> shell;
+    std::unique_ptr<GlimWaver> window;
+    std::unique_ptr<SdlOutput> output;
+};
+
+TEST_F(MainWindowTest, AFreshWindowHasTheFormsControlsAtTheirPlaces)
+{
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(window->windowTitle().remove("[*]"), "GlimWaver");
+    window->grab().save("/tmp/gw26-form.png");
+    EXPECT_EQ(window->content()->size(), QSize(610, 350));
+    const QSize min = window->minimumSizeHint().expandedTo(window->minimumSize());
+    EXPECT_EQ(min.width(), 610);
+    EXPECT_EQ(min.height(), 350 + window->menuBar()->sizeHint().height());
+    const struct {
+        const QWidget* control;
+        QRect rect;
+    } form[] = {
+        { static_cast<const QWidget*>(window->GWtopCanvas), { 0, 0, 610, 62 } },
+        { window->Marquee, { 225, 8, 160, 47 } },
+        { window->MoodInfoCanvasLine1, { 229, 11, 152, 14 } },
+        { window->MoodInfoCanvasLine2, { 229, 25, 152, 14 } },
+        { window->PausedMoodButtonCanvas, { 55, 11, 40, 40 } },
+        { window->BackMoodButtonCanvas, { 20, 16, 30, 30 } },
+        { window->ForwardMoodButtonCanvas, { 100, 16, 30, 30 } },
+        // The layout pass puts the volume group 3 pixels left of the form's 140, 193, 211.
+        { window->VolumeSuperSlider, { 137, 26, 50, 17 } },
+        { window->Speaker, { 190, 24, 16, 14 } },
+        { window->VolumeMuteButton, { 208, 27, 10, 10 } },
+        { window->VolsButton, { 395, 19, 27, 24 } },
+        { window->RecordButton, { 422, 19, 27, 24 } },
+        { window->PictureButton, { 449, 19, 27, 24 } },
+        { window->MoodsListbox, { 157, 77, 453, 244 } },
+        { window->ThemesListbox, { 0, 77, 157, 244 } },
+        { window->MoodThemeDivider, { 150, 77, 14, 244 } },
+        { window->MoodListLabel, { 158, 62, 452, 15 } },
+        { window->ThemeListLabel, { 0, 62, 156, 15 } },
+        { static_cast<const QWidget*>(window->GWbottomCanvas), { 0, 322, 610, 28 } },
+        { window->AddThemeButtonCanvas, { 5, 326, 23, 20 } },
+        { window->EditButtonCanvas, { 200, 326, 70, 20 } },
+        { window->SleepWakeTimeButton, { 400, 325, 90, 22 } },
+        { window->MoodPlayTimeButton, { 495, 325, 90, 22 } },
+        { window->GlimWaverInfoLabel, { 280, 324, 110, 24 } },
+    };
+    for (const auto& f : form)
+        EXPECT_EQ(at(f.control), f.rect) << f.control->objectName().toStdString();
+
+    // The texts a user reads first.
+    EXPECT_EQ(window->MoodListLabel->Text(), "Mood List");
+    EXPECT_EQ(window->ThemeListLabel->Text(), "Theme List");
+    EXPECT_EQ(window->EditButtonCanvas->TextLabel, "Edit Mood");
+    EXPECT_EQ(window->AddMoodButtonCanvas->TextLabel, "+");
+    EXPECT_EQ(window->DeleteMoodButtonCanvas->TextLabel, "-");
+    EXPECT_TRUE(window->GlimWaverInfoLabel->Text().startsWith("File: \"")) << window->GlimWaverInfoLabel->Text().toStdString();
+    EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off");
+    EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
+    EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "No Moods");
+    EXPECT_EQ(window->MoodPlayTimeButton->Text, "Scheduled");
+    // The lists: every theme, and the shown theme's moods with the playing one selected.
+    const MoodStore& moods = program->core().moods();
+    ASSERT_GT(moods.themeCount(), 1);
+    EXPECT_EQ(window->ThemesListbox->RowCount(), moods.themeCount());
+    EXPECT_EQ(window->ThemesListbox->Cell(0, 0), moods.themeName(0));
+    EXPECT_EQ(window->MoodsListbox->RowCount(), shownMoods().size());
+    EXPECT_EQ(window->MoodsListbox->Cell(Globals::currentMoodRow, 1), moods.name(Mood::Num));
+    EXPECT_EQ(window->MoodsListbox->ListIndex(), Globals::currentMoodRow);
+}
+
+TEST_F(MainWindowTest, ResizingFollowsTheAnchorsAndTheLayoutPass)
+{
+    window->resize(1000, 500 + window->height() - window->content()->height());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window->content()->size(), QSize(1000, 500));
+    EXPECT_EQ(at(window->Marquee), QRect(329, 8, 341, 47));
+    EXPECT_EQ(at(window->MoodsListbox), QRect(157, 77, 843, 394));
+    EXPECT_EQ(at(static_cast<const QWidget*>(window->GWbottomCanvas)), QRect(0, 472, 1000, 28));
+    EXPECT_EQ(at(window->MoodPlayTimeButton).topLeft(), QPoint(885, 475));
+    EXPECT_EQ(at(window->AddThemeButtonCanvas).topLeft(), QPoint(5, 476));
+    // A user's size is kept for the next run.
+    EXPECT_EQ(Globals::WindowWidth, 1000);
+    EXPECT_EQ(Globals::WindowHeight, 500);
+    // The window cannot be made smaller than the form.
+    window->resize(100, 100);
+    EXPECT_EQ(window->content()->size(), QSize(610, 350));
+}
+
+// Each click acts on the engine, makes its undo entry with the Edit menu's
+// text, and undoing it brings the sound back to where it was.
+TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
+{
+    ASSERT_TRUE(MoodSound::PlayIt);
+    QTest::mouseClick(window->PausedMoodButtonCanvas, Qt::LeftButton);
+    EXPECT_FALSE(MoodSound::PlayIt);
+    EXPECT_EQ(undo().undoMenuText(), "Undo Pause Mood Button");
+    EXPECT_EQ(window->PausedMoodButtonCanvas->btnType, 1); // the play triangle
+    undo().Undo();
+    EXPECT_TRUE(MoodSound::PlayIt);
+    EXPECT_EQ(window->PausedMoodButtonCanvas->btnType, 0);
+    undo().Redo();
+    EXPECT_FALSE(MoodSound::PlayIt);
+    undo().Undo();
+
+    // Next and previous walk the shown theme's list, wrapping; undoing a step goes back.
+    const QList<int> list = shownMoods();
+    ASSERT_GT(list.size(), 2);
+    const int start = Mood::Num;
+    const int row = list.indexOf(start);
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(window->ForwardMoodButtonCanvas, Qt::LeftButton);
+    EXPECT_EQ(Mood::Num, list.at((row + 1) % list.size()));
+    EXPECT_EQ(undo().undoMenuText(), "Undo Next Mood Button");
+    EXPECT_EQ(window->MoodsListbox->Cell(Globals::currentMoodRow, 1), Mood::Name.value(Mood::Num));
+    undo().Undo();
+    EXPECT_EQ(Mood::Num, start);
+    QTest::mouseClick(window->BackMoodButtonCanvas, Qt::LeftButton);
+    EXPECT_EQ(Mood::Num, list.at((row + list.size() - 1) % list.size()));
+    EXPECT_EQ(undo().undoMenuText(), "Undo Previous Mood Button");
+    undo().Undo();
+    EXPECT_EQ(Mood::Num, start);
+    undo().Redo();
+    EXPECT_EQ(Mood::Num, list.at((row + list.size() - 1) % list.size()));
+
+    // The mood timer.
+    const bool timerBefore = MoodSound::MoodTimerOn;
+    QTest::mouseClick(window->MoodTimerOnButtonCanvas, Qt::LeftButton);
+    EXPECT_NE(MoodSound::MoodTimerOn, timerBefore);
+    EXPECT_EQ(undo().undoMenuText(), "Undo Start/Stop Timer Button");
+    EXPECT_EQ(window->MoodTimerOnButtonCanvas->btnType, MoodSound::MoodTimerOn ? 100 : 101);
+    undo().Undo();
+    EXPECT_EQ(MoodSound::MoodTimerOn, timerBefore);
+
+    // Mute: the overall volume goes silent and the slider is disabled; undo brings it back.
+    PlayerState& player = program->core().player();
+    ASSERT_FALSE(player.muted(0));
+    const int level = player.level(0);
+    QTest::mouseClick(window->VolumeMuteButton, Qt::LeftButton);
+    EXPECT_TRUE(player.muted(0));
+    EXPECT_GE(VolumeControl::GetSetting(0), VolumeControl::kMuted);
+    EXPECT_FALSE(window->VolumeMuteButton->Value());
+    EXPECT_FALSE(window->VolumeSuperSlider->model().enabled());
+    EXPECT_EQ(undo().undoMenuText(), "Undo Volume mute/un-mute Button");
+    undo().Undo();
+    EXPECT_FALSE(player.muted(0));
+    EXPECT_EQ(player.level(0), level);
+    EXPECT_TRUE(window->VolumeMuteButton->Value());
+    undo().Redo();
+    EXPECT_TRUE(player.muted(0));
+    undo().Undo();
+
+    // The overall volume slider: a click on its track moves the engine's level.
+    QTest::mouseClick(window->VolumeSuperSlider, Qt::LeftButton, {}, QPoint(window->VolumeSuperSlider->width() - 2, 8));
+    const int moved = player.level(0);
+    EXPECT_NE(moved, level);
+    EXPECT_EQ(window->VolumeSuperSlider->value(), moved);
+    EXPECT_EQ(undo().undoMenuText(), "Undo Overall Volume Slider");
+    undo().Undo();
+    EXPECT_EQ(player.level(0), level);
+    EXPECT_EQ(window->VolumeSuperSlider->value(), level);
+}
+
+// A change made elsewhere (the menus, another window, the mood timer)
+// shows in the panel and leaves no record here.
+TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
+{
+    PlayerState& player = program->core().player();
+    const int entries = undo().index();
+    player.setLevel(0, 9);
+    EXPECT_EQ(window->VolumeSuperSlider->value(), 9);
+    player.setMuted(0, true);
+    EXPECT_FALSE(window->VolumeSuperSlider->model().enabled());
+    EXPECT_FALSE(window->VolumeMuteButton->Value());
+    player.setMuted(0, false);
+    player.setPlaying(false);
+    EXPECT_EQ(window->PausedMoodButtonCanvas->btnType, 1);
+    player.setPlaying(true);
+    EXPECT_EQ(undo().index(), entries);
+
+    const QList<int> list = shownMoods();
+    const int other = list.at((list.indexOf(Mood::Num) + 1) % list.size());
+    program->core().moods().setCurrentMood(other);
+    EXPECT_EQ(window->MoodsListbox->ListIndex() >= 0, true);
+    EXPECT_EQ(Globals::currentMoodRow, list.indexOf(other));
+    EXPECT_TRUE(window->MoodInfoCanvasLine1->machine().Text.value(0).contains(Mood::Name.value(other)))
+        << window->MoodInfoCanvasLine1->machine().Text.value(0).toStdString();
+}
+
+TEST_F(MainWindowTest, ChoosingAThemeFillsTheMoodsAndChoosingAMoodPlaysIt)
+{
+    MoodStore& moods = program->core().moods();
+    ASSERT_GT(moods.themeCount(), 1);
+    window->ThemesListbox->setListIndex(1);
+    EXPECT_EQ(moods.currentTheme(), 1);
+    const QList<int> theme1 = moods.themeMoods(1);
+    ASSERT_EQ(window->MoodsListbox->RowCount(), theme1.size());
+    for (int r = 0; r < theme1.size(); ++r)
+        EXPECT_EQ(window->MoodsListbox->Cell(r, 1), moods.name(theme1.at(r)));
+
+    // Return on a highlighted row plays its mood.
+    const int pick = theme1.size() - 1;
+    ASSERT_NE(theme1.at(pick), Mood::Num);
+    window->MoodsListbox->setListIndex(pick);
+    window->MoodsListbox->setFocus();
+    QTest::keyClick(window->MoodsListbox, Qt::Key_Return);
+    EXPECT_EQ(Mood::Num, theme1.at(pick));
+    EXPECT_EQ(Globals::currentMoodRow, pick);
+
+    // A mood outside the shown theme plays all the same; its row is -1.
+    int outside = -1;
+    for (int m = 0; m < moods.count() && outside < 0; ++m)
+        if (!theme1.contains(m))
+            outside = m;
+    ASSERT_GE(outside, 0);
+    window->ChangeMood(outside, false);
+    EXPECT_EQ(Mood::Num, outside);
+    EXPECT_EQ(Globals::currentMoodRow, -1);
+}
+
+TEST_F(MainWindowTest, TheCloseBoxHidesAndTheHiddenStateSurvivesARestart)
+{
+    const int entries = (QTest::mouseClick(window->PausedMoodButtonCanvas, Qt::LeftButton), undo().index());
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(Globals::GWwindowHidden);
+    // Window > GlimWaver brings it back with its history.
+    shell->actions().item("WindowGlimWaver")->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(Globals::GWwindowHidden);
+    EXPECT_EQ(undo().index(), entries);
+    window->close();
+
+    // With a tray icon the next start leaves it hidden; without one it shows.
+    launch(true);
+    EXPECT_TRUE(Globals::GWwindowHidden);
+    EXPECT_FALSE(window->isVisible());
+    launch(false);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, StoredPlacesOffTheScreenComeBackAtNoLessThanTheMinimum)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        int left, top, width, height;
+    } stored[] = { { -5000, -5000, 610, 350 }, { 99999, 99999, 100000, 100000 }, { 10, 10, -7, 3 } };
+    for (const auto& s : stored) {
+        SCOPED_TRACE(s.left);
+        window->hide();
+        Globals::GlimWaverLeft = s.left;
+        Globals::GlimWaverTop = s.top;
+        Globals::WindowWidth = s.width;
+        Globals::WindowHeight = s.height;
+        window->SetUp();
+        const QRect placed(window->pos(), window->size());
+        EXPECT_GE(window->content()->width(), 610);
+        EXPECT_GE(window->content()->height(), 350);
+        EXPECT_GE(placed.intersected(screen).width(), 100);
+        EXPECT_GE(placed.intersected(screen).height(), 100);
+    }
+}
+
+TEST_F(MainWindowTest, SmallModeShowsThePanelAloneAndEachModeKeepsItsPlace)
+{
+    window->move(40, 50);
+    window->resize(800, 400 + window->height() - window->content()->height());
+    Globals::WindowSmall = true;
+    window->UpdateWindowSmall();
+    EXPECT_EQ(window->content()->size(), QSize(445, 62));
+    EXPECT_EQ(window->minimumWidth(), window->maximumWidth()); // not resizable
+    EXPECT_FALSE(window->MoodsListbox->isVisible());
+    EXPECT_FALSE(window->SleepWakeTimeButton->isVisible());
+    EXPECT_TRUE(window->Marquee->isVisible());
+    EXPECT_EQ(at(window->VolumeSuperSlider), QRect(312, 26, 85, 17));
+    window->move(300, 20);
+
+    Globals::WindowSmall = false;
+    window->UpdateWindowSmall();
+    EXPECT_EQ(window->content()->size(), QSize(800, 400));
+    EXPECT_EQ(window->pos(), QPoint(40, 50));
+    EXPECT_TRUE(window->MoodsListbox->isVisible());
+    Globals::WindowSmall = true;
+    window->UpdateWindowSmall();
+    EXPECT_EQ(window->pos(), QPoint(300, 20));
+}
+
+TEST_F(MainWindowTest, TheDividerKeepsTheMoodsListAHundredWide)
+{
+    window->MoodThemeDivider->controlLength = 200;
+    window->MoodThemeDivider->forceChange();
+    EXPECT_EQ(Globals::ThemeWidth, 200);
+    EXPECT_EQ(window->MoodThemeDivider->adjMax, 510);
+    EXPECT_EQ(window->ThemeListLabel->width(), 199);
+    // A themes list wider than the window allows gives way, and gets its width back.
+    Globals::ThemeWidth = 560;
+    window->AdjWinContents();
+    EXPECT_EQ(window->MoodsListbox->width(), 100);
+    window->resize(1000, window->height());
+    EXPECT_EQ(window->ThemesListbox->width(), 560);
+}
+
+TEST_F(MainWindowTest, TheTickerRunsOnlyWhileTheWindowShows)
+{
+    eventTimerClass& ticker = program->windowTimers()->theMarqueeScrollTimer();
+    EXPECT_TRUE(ticker.isArmed(0));
+    window->close();
+    EXPECT_FALSE(ticker.isArmed(0));
+    window->SetUp();
+    EXPECT_TRUE(ticker.isArmed(0));
+}
+
+} // namespace
