@@ -146,15 +146,17 @@ QString HIToolbarItem::Identifier() const
     return m_handle ? m_handle->property(kIdentifierProperty).toString() : QString();
 }
 
+// An action's text marks its shortcut letter with "&": a caption's own "&"
+// ("Vol&Tempo") is doubled so that it shows.
 QString HIToolbarItem::Caption() const
 {
-    return m_handle ? m_handle->text() : QString();
+    return m_handle ? QString(m_handle->text()).replace(QStringLiteral("&&"), QStringLiteral("&")) : QString();
 }
 
 void HIToolbarItem::SetCaption(const QString& caption)
 {
     if (m_handle)
-        m_handle->setText(caption);
+        m_handle->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
 }
 
 void HIToolbarItem::SetHelpTag(const QString& text)

@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -130,6 +132,19 @@ TEST_F(MainToolbarTest, TheArrangementMadeInTheDialogComesBackAfterARestart)
     }
     Start second;
     EXPECT_EQ(second.toolbar.Arrangement(), mine);
+}
+
+TEST_F(MainToolbarTest, TheVolumesButtonShowsItsAmpersand)
+{
+    Start start;
+    start.toolbar.AppendItem(kPrefix + "mixer");
+    const auto mixer = start.toolbar.Item(kPrefix + "mixer");
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->Caption(), "Vol&Tempo");
+    auto* button = qobject_cast<QToolButton*>(start.toolbar.Handle()->widgetForAction(mixer->Handle()));
+    ASSERT_NE(button, nullptr);
+    // A button's single "&" marks its shortcut letter; a doubled one shows.
+    EXPECT_EQ(button->text(), "Vol&&Tempo");
 }
 
 TEST_F(MainToolbarTest, AClickIsMatchedByTheLastFieldOfTheIdentifierInLowerCase)
