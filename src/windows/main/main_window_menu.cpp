@@ -50,7 +50,10 @@ void GlimWaver::installMenuCommands()
     };
     hooks.redraw = [this] {
         // The content keeps its size; the window grows or shrinks by the toolbar.
-        setContentSize(m_content->width(), m_content->height());
+        const QSize content = m_content->size();
+        updateMinimumSize();
+        if (!Globals::WindowSmall)
+            setContentSize(content.width(), content.height());
         update();
     };
     m_commands = std::make_unique<MainWindowCommands>(*m_frame, hooks);

@@ -84,6 +84,14 @@ TEST_F(MainWindowHooksTest, SmallModeDisablesTheListItemsAndZoomSwitchesBack)
 {
     EXPECT_TRUE(window->MenuAction("WindowZoom", -1));
     EXPECT_TRUE(Globals::WindowSmall);
+    // The toolbar shown in small mode leaves the panel its height.
+    const int panelHeight = window->content()->height();
+    EXPECT_TRUE(window->MenuAction("WindowHideToolbar", -1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->content()->height(), panelHeight);
+    const int contentBottom = window->content()->mapTo(window.get(), QPoint(0, panelHeight)).y();
+    EXPECT_EQ(contentBottom, window->height()) << "the window grows by the toolbar";
+
     RecordedMenuStates states = pass();
     for (const char* name : { "FileNewTheme", "FileShowCurrentMood", "EditCut", "EditCopyCustom", "EditPaste",
              "EditSelectAll", "MoodAddaMood", "MoodCreateaMood", "MoodAddaTheme", "MoodCopyMoodstoTheme",
