@@ -2,6 +2,7 @@
 #include "platform/toolbar/toolbar_arrangement.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
 #include "platform/window_toggles.h"
+#include "services/globals.h"
 #include "windows/main_commands/main_toolbar.h"
 #include "windows/main_commands/main_toolbar_commands.h"
 
@@ -46,7 +47,8 @@ protected:
     void TearDown() override
     {
         QFile::remove(arrangementFile());
-        for (auto which : { Globals::ProgramWindow::Preferences, Globals::ProgramWindow::PictureWindow })
+        for (auto which : { Globals::ProgramWindow::Preferences, Globals::ProgramWindow::PictureWindow,
+                 Globals::ProgramWindow::Chimes, Globals::ProgramWindow::Colors })
             Globals::setWindowSlot(which, {});
     }
     static QString arrangementFile() { return ToolbarArrangement::FilePath(QStringLiteral("com.qnwd.glimwaver")); }
@@ -243,6 +245,33 @@ TEST_F(MainToolbarTest, PrefsOpensThePreferencesWindowThenClosesIt)
     EXPECT_FALSE(start.toolbar.Item(kPrefix + "prefs")->Enabled());
     start.toolbar.ChangeToolbarItem(kPrefix + "prefs");
     EXPECT_EQ(start.beeps, 1);
+}
+
+TEST_F(MainToolbarTest, ChimesAndColorsSwitchTheirWindowOnAndOff)
+{
+    const struct {
+        const char* key;
+        Globals::ProgramWindow which;
+        bool& shown;
+    } cases[] = {
+        { "chimes", Globals::ProgramWindow::Chimes, Globals::ShowChimes },
+        { "colors", Globals::ProgramWindow::Colors, Globals::ShowColors },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        QWidget target;
+        Globals::setWindowSlot(c.which, { [&] { return &target; }, [&] { target.show(); }, {} });
+        c.shown = false;
+        Start start(false);
+        MainToolbarCommands::installProgramCommands(start.toolbar);
+        start.toolbar.ChangeToolbarItem(kPrefix + c.key);
+        EXPECT_TRUE(c.shown);
+        EXPECT_TRUE(target.isVisible());
+        start.toolbar.ChangeToolbarItem(kPrefix + c.key);
+        EXPECT_FALSE(c.shown);
+        EXPECT_FALSE(target.isVisible());
+        Globals::setWindowSlot(c.which, {});
+    }
 }
 
 TEST_F(MainToolbarTest, PicturesBringsAMinimisedPictureWindowBackInsteadOfClosingIt)
