@@ -14,6 +14,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_recolouring.h"
+#include "platform/window_toggles.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -147,6 +148,9 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     m_content->installEventFilter(this);
     CreateControls();
     connectCore();
+    // The recolouring and the window toggles reach the main window through its slot.
+    Globals::setWindowSlot(Globals::ProgramWindow::Main,
+        { [this]() -> QWidget* { return this; }, [this] { SetUp(); }, nullptr });
     MoodThemeDivider_Open();
     // The lists are filled once the mood file is loaded (themeShown) and
     // at every SetUp.
@@ -158,6 +162,7 @@ GlimWaver::~GlimWaver()
 {
     CoreEngineHost& host = m_core.engineHost();
     host.moodsListCount = nullptr;
+    Globals::setWindowSlot(Globals::ProgramWindow::Main, {});
 }
 
 QMenuBar* GlimWaver::menuBar() const
@@ -461,13 +466,16 @@ void GlimWaver::CreateControls()
     MoodsListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int, int) {
         if (column != 0 || row != Globals::currentMoodRow)
             return false;
-        // The playing mood's row shows the speaker.
-        const QRect cell(0, 0, std::min(MoodsListbox->columnWidth(0), 25), MoodsListbox->sizeHintForRow(0));
-        g.save();
-        g.translate(4, std::max(0, (cell.height() - 14) / 2));
-        g.scale(16.0 / 16.0, 1.0);
-        GraphicUtils::drawSpeaker(&g, 0, 0, palette().color(QPalette::Text), true, 2);
-        g.restore();
+        // The playing mood's row shows the speaker, drawn on its own small
+        // canvas (the symbol scales to the surface it is drawn on).
+        QImage pic(16, 14, QImage::Format_ARGB32_Premultiplied);
+        pic.fill(Qt::transparent);
+        {
+            QPainter p(&pic);
+            GraphicUtils::drawSpeaker(&p, 0, 0, QColor(Qt::black), true, MoodSound::PlayIt ? 2 : 0);
+        }
+        const int rowHeight = MoodsListbox->visualRect(MoodsListbox->model()->index(row, 0)).height();
+        g.drawImage(QPoint(5, std::max(0, (rowHeight - pic.height()) / 2)), pic);
         return true;
     };
     ThemesListbox->events.Change = [this] { ThemesListbox_Change(); };
@@ -589,6 +597,7 @@ void GlimWaver::SetUp()
         MoodThemeDivider->controlLength = Globals::ThemeWidth;
         MoodThemeDivider->forceChange();
         WinSchemes::RefreshWindow(this);
+        WinSchemes::UpdateMarqueeColors();
         Globals::displayGWInfo(0);
         SetupGWmarqueeText();
         showPlayState();

@@ -134,7 +134,6 @@ TEST_F(MainWindowTest, AFreshWindowHasTheFormsControlsAtTheirPlaces)
 {
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle().remove("[*]"), "GlimWaver");
-    window->grab().save("/tmp/gw26-form.png");
     EXPECT_EQ(window->content()->size(), QSize(610, 350));
     const QSize min = window->minimumSizeHint().expandedTo(window->minimumSize());
     EXPECT_EQ(min.width(), 610);
