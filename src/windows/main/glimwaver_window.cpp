@@ -228,6 +228,9 @@ void GlimWaver::CreateControls()
     Speaker = named(new MainPictures::SpeakerCanvas(c), "Speaker");
     Speaker->setGeometry(193, 24, 16, 14);
     static_cast<MainPictures::SpeakerCanvas*>(Speaker)->painter = [this](QPainter& g) { Speaker_Paint(g); };
+    static_cast<MainPictures::SpeakerCanvas*>(Speaker)->level = [this] {
+        return MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
+    };
 
     VolumeMuteButton = named(new UndoableButtonCanvas(c), "VolumeMuteButton");
     VolumeMuteButton->setGeometry(211, 27, 10, 10);
@@ -454,6 +457,12 @@ void GlimWaver::CreateControls()
         Qt::DirectConnection);
 
     connect(MoodThemeDivider, &DividerCanvas::Change, this, &GlimWaver::MoodThemeDivider_Change);
+    connect(MoodTimerSetButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.player().setupMoodTimer(this); });
+    connect(MoodProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this, [this] { m_core.player().setupMoodTimer(this); });
+    connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { Globals::EditMoods(false); });
+    connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
+    MoodInfoCanvasLine1->installEventFilter(this);
+    MoodInfoCanvasLine2->installEventFilter(this);
     MoodsListbox->events.DoubleClick = [this] { MoodsListbox_DoubleClick(); };
     MoodsListbox->events.KeyDown = [this](const QString& key) {
         // Return and Enter choose the highlighted mood, as a double-click does.
@@ -720,6 +729,10 @@ void GlimWaver::changeEvent(QEvent* event)
 
 bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == MoodInfoCanvasLine1 || watched == MoodInfoCanvasLine2) && event->type() == QEvent::MouseButtonDblClick) {
+        MoodInfoCanvas_DoubleClick(watched == MoodInfoCanvasLine2);
+        return true;
+    }
     if (watched == m_frame && event->type() == QEvent::LayoutRequest) {
         // The menu bar or the toolbar came or went: the content keeps its minimum.
         QMetaObject::invokeMethod(this, [this] { updateMinimumSize(); }, Qt::QueuedConnection);
@@ -898,6 +911,20 @@ void GlimWaver::ChangeMood(int mood, bool select)
             MoodsListbox->setRowInMiddle();
         }
     });
+}
+
+void GlimWaver::MoodInfoCanvas_DoubleClick(bool secondLine)
+{
+    // The second line closes an open editor; otherwise both select the
+    // playing mood's row and open (or bring forward, or close) the editor.
+    if (secondLine && Globals::EditMoodsWindowOpened) {
+        if (QWidget* editor = Globals::programWindow(Globals::ProgramWindow::MoodEditor))
+            editor->close();
+        return;
+    }
+    const int row = m_core.moods().rowInShownTheme(m_core.moods().currentMood());
+    MoodsListbox->setListIndex(row);
+    Globals::EditMoods(false);
 }
 
 void GlimWaver::markPlayingRow(int)

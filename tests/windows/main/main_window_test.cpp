@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -290,11 +291,17 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
 {
     PlayerState& player = program->core().player();
     const int entries = undo().index();
+    // The speaker's waves follow the level, as a screen reader hears them too.
+    auto waves = [this] { return QAccessible::queryAccessibleInterface(window->Speaker)->text(QAccessible::Value); };
     player.setLevel(0, 9);
     EXPECT_EQ(window->VolumeSuperSlider->value(), 9);
+    EXPECT_EQ(waves(), "0");
+    player.setLevel(0, 76);
+    EXPECT_EQ(waves(), "3");
     player.setMuted(0, true);
     EXPECT_FALSE(window->VolumeSuperSlider->model().enabled());
     EXPECT_FALSE(window->VolumeMuteButton->Value());
+    EXPECT_EQ(waves(), "0");
     player.setMuted(0, false);
     player.setPlaying(false);
     EXPECT_EQ(window->PausedMoodButtonCanvas->btnType, 1);
