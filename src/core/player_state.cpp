@@ -148,6 +148,16 @@ void PlayerState::toggleMoodTimer()
     MoodSound::SetMoodTimer();
 }
 
+void PlayerState::setupMoodTimer(QWidget* window)
+{
+    MoodSound::SetupMoodTimer(window);
+}
+
+void PlayerState::toggleVolumesWindow(bool menuToggle)
+{
+    VolumeControl::VolsWindowToggle(menuToggle);
+}
+
 int PlayerState::moodChangeMode() const
 {
     return MoodSound::MoodChangeMode;

@@ -6,6 +6,7 @@
 #include <vector>
 
 class EngineEvents;
+class QWidget;
 
 // What a play or pause command changed.
 struct PlayChange {
@@ -56,6 +57,11 @@ public:
     VolumeChange setMuted(int slider, bool muted);
     // Switches the mood timer on or off, as its button does.
     void toggleMoodTimer();
+    // Opens the mood timer's settings sheet over window, then applies them.
+    void setupMoodTimer(QWidget* window);
+    // Shows the volumes window, or closes it when it is shown (the main
+    // window's button; the menu's toggle differs for a minimised window).
+    void toggleVolumesWindow(bool menuToggle);
     // The mood timer's play order (0 shuffled, 1 in order, 2 marked moods)
     // and the seconds counted towards the next change.
     int moodChangeMode() const;

@@ -14,6 +14,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_recolouring.h"
+#include "platform/window_toggles.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -149,6 +150,9 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     CreateControls();
     installMenuCommands();
     connectCore();
+    // The recolouring and the window toggles reach the main window through its slot.
+    Globals::setWindowSlot(Globals::ProgramWindow::Main,
+        { [this]() -> QWidget* { return this; }, [this] { SetUp(); }, nullptr });
     MoodThemeDivider_Open();
     // The lists are filled once the mood file is loaded (themeShown) and
     // at every SetUp.
@@ -160,6 +164,7 @@ GlimWaver::~GlimWaver()
 {
     CoreEngineHost& host = m_core.engineHost();
     host.moodsListCount = nullptr;
+    Globals::setWindowSlot(Globals::ProgramWindow::Main, {});
 }
 
 QMenuBar* GlimWaver::menuBar() const
@@ -225,6 +230,9 @@ void GlimWaver::CreateControls()
     Speaker = named(new MainPictures::SpeakerCanvas(c), "Speaker");
     Speaker->setGeometry(193, 24, 16, 14);
     static_cast<MainPictures::SpeakerCanvas*>(Speaker)->painter = [this](QPainter& g) { Speaker_Paint(g); };
+    static_cast<MainPictures::SpeakerCanvas*>(Speaker)->level = [this] {
+        return MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
+    };
 
     VolumeMuteButton = named(new UndoableButtonCanvas(c), "VolumeMuteButton");
     VolumeMuteButton->setGeometry(211, 27, 10, 10);
@@ -451,6 +459,12 @@ void GlimWaver::CreateControls()
         Qt::DirectConnection);
 
     connect(MoodThemeDivider, &DividerCanvas::Change, this, &GlimWaver::MoodThemeDivider_Change);
+    connect(MoodTimerSetButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.player().setupMoodTimer(this); });
+    connect(MoodProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this, [this] { m_core.player().setupMoodTimer(this); });
+    connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { Globals::EditMoods(false); });
+    connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
+    MoodInfoCanvasLine1->installEventFilter(this);
+    MoodInfoCanvasLine2->installEventFilter(this);
     MoodsListbox->events.DoubleClick = [this] { MoodsListbox_DoubleClick(); };
     MoodsListbox->events.KeyDown = [this](const QString& key) {
         // Return and Enter choose the highlighted mood, as a double-click does.
@@ -463,13 +477,16 @@ void GlimWaver::CreateControls()
     MoodsListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int, int) {
         if (column != 0 || row != Globals::currentMoodRow)
             return false;
-        // The playing mood's row shows the speaker.
-        const QRect cell(0, 0, std::min(MoodsListbox->columnWidth(0), 25), MoodsListbox->sizeHintForRow(0));
-        g.save();
-        g.translate(4, std::max(0, (cell.height() - 14) / 2));
-        g.scale(16.0 / 16.0, 1.0);
-        GraphicUtils::drawSpeaker(&g, 0, 0, palette().color(QPalette::Text), true, 2);
-        g.restore();
+        // The playing mood's row shows the speaker, drawn on its own small
+        // canvas (the symbol scales to the surface it is drawn on).
+        QImage pic(16, 14, QImage::Format_ARGB32_Premultiplied);
+        pic.fill(Qt::transparent);
+        {
+            QPainter p(&pic);
+            GraphicUtils::drawSpeaker(&p, 0, 0, QColor(Qt::black), true, MoodSound::PlayIt ? 2 : 0);
+        }
+        const int rowHeight = MoodsListbox->visualRect(MoodsListbox->model()->index(row, 0)).height();
+        g.drawImage(QPoint(5, std::max(0, (rowHeight - pic.height()) / 2)), pic);
         return true;
     };
     ThemesListbox->events.Change = [this] { ThemesListbox_Change(); };
@@ -591,6 +608,7 @@ void GlimWaver::SetUp()
         MoodThemeDivider->controlLength = Globals::ThemeWidth;
         MoodThemeDivider->forceChange();
         WinSchemes::RefreshWindow(this);
+        WinSchemes::UpdateMarqueeColors();
         Globals::displayGWInfo(0);
         SetupGWmarqueeText();
         showPlayState();
@@ -715,6 +733,10 @@ void GlimWaver::changeEvent(QEvent* event)
 
 bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((watched == MoodInfoCanvasLine1 || watched == MoodInfoCanvasLine2) && event->type() == QEvent::MouseButtonDblClick) {
+        MoodInfoCanvas_DoubleClick(watched == MoodInfoCanvasLine2);
+        return true;
+    }
     if (watched == m_frame && event->type() == QEvent::LayoutRequest) {
         // The menu bar or the toolbar came or went: the content keeps its minimum.
         QMetaObject::invokeMethod(this, [this] { updateMinimumSize(); }, Qt::QueuedConnection);
@@ -893,6 +915,20 @@ void GlimWaver::ChangeMood(int mood, bool select)
             MoodsListbox->setRowInMiddle();
         }
     });
+}
+
+void GlimWaver::MoodInfoCanvas_DoubleClick(bool secondLine)
+{
+    // The second line closes an open editor; otherwise both select the
+    // playing mood's row and open (or bring forward, or close) the editor.
+    if (secondLine && Globals::EditMoodsWindowOpened) {
+        if (QWidget* editor = Globals::programWindow(Globals::ProgramWindow::MoodEditor))
+            editor->close();
+        return;
+    }
+    const int row = m_core.moods().rowInShownTheme(m_core.moods().currentMood());
+    MoodsListbox->setListIndex(row);
+    Globals::EditMoods(false);
 }
 
 void GlimWaver::markPlayingRow(int)

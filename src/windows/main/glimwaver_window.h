@@ -173,6 +173,7 @@ private:
     void Speaker_Paint(QPainter& g);
     void MoodProgressbarCanvas_Paint(QPainter& g);
     void MoodsListbox_DoubleClick();
+    void MoodInfoCanvas_DoubleClick(bool secondLine);
     void ThemesListbox_Change();
 
     // The panel following the player.

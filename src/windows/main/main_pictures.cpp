@@ -77,6 +77,7 @@ void paint(QPainter& g, Kind kind, const QRect& rect, bool pressed)
 SpeakerCanvas::SpeakerCanvas(QWidget* parent)
     : QWidget(parent)
 {
+    installWidgetAccessibility();
 }
 
 void SpeakerCanvas::paintEvent(QPaintEvent*)

@@ -1,7 +1,10 @@
 #include "windows/main/main_layout.h"
+#include "windows/main/main_pictures.h"
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QTime>
@@ -131,6 +134,35 @@ TEST(MainLayoutTest, PositionsOffTheScreenComeBackWithAHundredPixelsOnIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(MainLayout::limitPosition(c.window, screen, 100), c.place) << c.window.x() << "," << c.window.y();
+}
+
+} // namespace
+
+namespace {
+
+// The volumes, recording and picture buttons look darker only while pressed.
+TEST(MainPicturesTest, APressedButtonsPictureIsDarker)
+{
+    for (const auto kind : { MainPictures::Kind::Mix, MainPictures::Kind::Recording, MainPictures::Kind::Scene }) {
+        QImage up(27, 24, QImage::Format_ARGB32), down(27, 24, QImage::Format_ARGB32);
+        up.fill(Qt::white);
+        down.fill(Qt::white);
+        {
+            QPainter g(&up);
+            MainPictures::paint(g, kind, up.rect(), false);
+        }
+        {
+            QPainter g(&down);
+            MainPictures::paint(g, kind, down.rect(), true);
+        }
+        long long lightUp = 0, lightDown = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 27; ++x) {
+                lightUp += qGray(up.pixel(x, y));
+                lightDown += qGray(down.pixel(x, y));
+            }
+        EXPECT_LT(lightDown, lightUp * 8 / 10) << static_cast<int>(kind);
+    }
 }
 
 } // namespace

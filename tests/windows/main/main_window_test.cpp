@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -134,7 +135,6 @@ TEST_F(MainWindowTest, AFreshWindowHasTheFormsControlsAtTheirPlaces)
 {
     ASSERT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowTitle().remove("[*]"), "GlimWaver");
-    window->grab().save("/tmp/gw26-form.png");
     EXPECT_EQ(window->content()->size(), QSize(610, 350));
     const QSize min = window->minimumSizeHint().expandedTo(window->minimumSize());
     EXPECT_EQ(min.width(), 610);
@@ -291,11 +291,17 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
 {
     PlayerState& player = program->core().player();
     const int entries = undo().index();
+    // The speaker's waves follow the level, as a screen reader hears them too.
+    auto waves = [this] { return QAccessible::queryAccessibleInterface(window->Speaker)->text(QAccessible::Value); };
     player.setLevel(0, 9);
     EXPECT_EQ(window->VolumeSuperSlider->value(), 9);
+    EXPECT_EQ(waves(), "0");
+    player.setLevel(0, 76);
+    EXPECT_EQ(waves(), "3");
     player.setMuted(0, true);
     EXPECT_FALSE(window->VolumeSuperSlider->model().enabled());
     EXPECT_FALSE(window->VolumeMuteButton->Value());
+    EXPECT_EQ(waves(), "0");
     player.setMuted(0, false);
     player.setPlaying(false);
     EXPECT_EQ(window->PausedMoodButtonCanvas->btnType, 1);
