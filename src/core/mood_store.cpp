@@ -3,6 +3,7 @@
 #include "core/engine_events.h"
 #include "core/library_events.h"
 #include "engine/engine_host.h"
+#include "engine/timing/mood_timer.h"
 #include "model/mood.h"
 #include "model/mood_library.h"
 #include "services/globals.h"
@@ -47,6 +48,11 @@ MoodChange MoodStore::setCurrentMood(int mood)
     const MoodChange change { Mood::Num, mood };
     MoodSound::host().ChangeMood(mood, true);
     return change;
+}
+
+void MoodStore::stepMood(int step, int mode)
+{
+    MoodSound::selectMood(step, mode);
 }
 
 void MoodStore::announceAdded(int countBefore)

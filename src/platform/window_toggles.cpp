@@ -73,6 +73,11 @@ QWidget* programWindow(ProgramWindow which)
     return slot != nullptr && slot->window ? slot->window() : nullptr;
 }
 
+bool hasWindowSlot(ProgramWindow which)
+{
+    return slotOf(which) != nullptr;
+}
+
 void setDockMenuCheck(std::function<void(int item, bool checked)> check)
 {
     g_dockCheck = std::move(check);

@@ -30,6 +30,8 @@ struct WindowSlot {
 void setWindowSlot(ProgramWindow which, WindowSlot slot);
 // nullptr when the window has no slot or does not exist.
 QWidget* programWindow(ProgramWindow which);
+// Whether the window has registered its slot: its commands can reach it.
+bool hasWindowSlot(ProgramWindow which);
 
 // The tray menu's check marks (items counted from 1: 10 "Chimes Window",
 // 11 "Colors Window"). None installed: nothing.

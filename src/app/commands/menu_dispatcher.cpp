@@ -99,13 +99,18 @@ void MenuDispatcher::refresh()
         return;
     ++m_refreshDepth;
     try {
-        m_actions.refreshEnabling();
-        m_application.EnableMenuItems(m_states);
         MenuCommandTarget* window = windowTarget();
+        MenuCommandTarget* control = focusedTarget();
+        if (control == window)
+            control = nullptr;
+        m_actions.refreshEnabling([window, control](const QString& name) {
+            return (window != nullptr && window->HasMenuHandler(name))
+                || (control != nullptr && control->HasMenuHandler(name));
+        });
+        m_application.EnableMenuItems(m_states);
         if (window != nullptr)
             window->EnableMenuItems(m_states);
-        MenuCommandTarget* control = focusedTarget();
-        if (control != nullptr && control != window)
+        if (control != nullptr)
             control->EnableMenuItems(m_states);
     } catch (const std::exception& e) {
         ErrorReporter::HandleError(e);
