@@ -75,7 +75,8 @@ QWidget* programWindow(ProgramWindow which)
 
 bool hasWindowSlot(ProgramWindow which)
 {
-    return slotOf(which) != nullptr;
+    const WindowSlot* slot = slotOf(which);
+    return slot != nullptr && slot->window;
 }
 
 void setDockMenuCheck(std::function<void(int item, bool checked)> check)

@@ -30,7 +30,8 @@ struct WindowSlot {
 void setWindowSlot(ProgramWindow which, WindowSlot slot);
 // nullptr when the window has no slot or does not exist.
 QWidget* programWindow(ProgramWindow which);
-// Whether the window has registered its slot: its commands can reach it.
+// Whether the window has registered a slot that reaches it: its commands
+// can reach it. An empty slot takes the registration back.
 bool hasWindowSlot(ProgramWindow which);
 
 // The tray menu's check marks (items counted from 1: 10 "Chimes Window",

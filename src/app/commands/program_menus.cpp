@@ -8,6 +8,7 @@
 #include "platform/window_toggles.h"
 #include "services/globals.h"
 
+#include <QAction>
 #include <QMenu>
 
 namespace {
@@ -63,8 +64,9 @@ ProgramMenus::ProgramMenus(AppShell& shell, GlimWaverProgram& program, Applicati
     connect(&core.moods(), &MoodStore::moodChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&core.moods(), &MoodStore::moodsReset, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&core.moods(), &MoodStore::themeShown, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
-    // The play state shows at once on the tray's Pause item, as in the menus.
-    connect(&core.player(), &PlayerState::playingChanged, this, [this](bool playing) { m_tray.UpdatePlayIt(playing); });
+    // The play state shows at once on the Pause items of the menus and the tray.
+    connect(&core.player(), &PlayerState::playingChanged, this, &ProgramMenus::ShowPlayState);
+    ShowPlayState(MoodSound::PlayIt);
     Globals::setDockMenuCheck([this](int item, bool checked) { m_tray.SetCheck(item, checked); });
 
     m_dispatcher.refresh();
@@ -87,6 +89,14 @@ bool ProgramMenus::ShowTray(const QIcon& icon)
     const bool shown = m_tray.ShowInTray(icon);
     m_shell.setTrayPresent(shown);
     return shown;
+}
+
+void ProgramMenus::ShowPlayState(bool playing)
+{
+    const QString caption = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
+    if (QAction* pause = m_shell.actions().item(QStringLiteral("ControlsPause")))
+        pause->setText(caption);
+    m_tray.UpdatePlayIt(playing);
 }
 
 void ProgramMenus::UpdateTray()

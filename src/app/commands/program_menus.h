@@ -43,6 +43,8 @@ public:
 
     // The tray items' captions, ticks and enabled states from the program.
     void UpdateTray();
+    // "Pause" while playing, "Play" while paused, in the Controls menu and the tray.
+    void ShowPlayState(bool playing);
 
 private:
     AppShell& m_shell;
