@@ -103,7 +103,9 @@ void ProgramMenus::UpdateTray()
 {
     MacMenu& menu = m_tray.menu();
     m_tray.UpdatePlayIt(MoodSound::PlayIt);
+    // The Shuffle items tick while the mood timer's order is random.
     m_tray.SetCheck(DockMenu::kShuffleItem, MoodSound::ShuffleChecked);
+    SharedActionStates(m_shell.actions()).setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
     m_tray.SetCheck(DockMenu::kPictureItem, Globals::ShowScene);
     m_tray.SetCheck(DockMenu::kChimesItem, Globals::ShowChimes);
     m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);

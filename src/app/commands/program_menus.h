@@ -41,7 +41,8 @@ public:
     // Without one nothing is said; the menu bars hold every command.
     bool ShowTray(const QIcon& icon);
 
-    // The tray items' captions, ticks and enabled states from the program.
+    // The tray items' captions, ticks and enabled states from the program,
+    // and the Shuffle item's tick in the Controls menu.
     void UpdateTray();
     // "Pause" while playing, "Play" while paused, in the Controls menu and the tray.
     void ShowPlayState(bool playing);
