@@ -259,6 +259,23 @@ TEST_F(ApplicationCommandsTest, WindowItemsNeedAFrontWindow)
     EXPECT_FALSE(item("FileCloseWindow")->isEnabled());
 }
 
+// "GlimWaver" shows a hidden main window and hides it when it is in front;
+// its tick follows.
+TEST_F(ApplicationCommandsTest, TheGlimWaverItemShowsAndHidesTheMainWindow)
+{
+    QWidget main;
+    shell->setMainWindow(&main);
+    choose("WindowGlimWaver");
+    EXPECT_TRUE(main.isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(item("WindowGlimWaver")->isChecked());
+    choose("WindowGlimWaver");
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_TRUE(Globals::GWwindowHidden);
+    EXPECT_FALSE(item("WindowGlimWaver")->isChecked());
+    shell->setMainWindow(nullptr);
+}
+
 // Commands whose windows the program does not have yet stay in the menus,
 // disabled.
 TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
