@@ -1,3 +1,6 @@
+#include "app/commands/program_menus.h"
+#include "app/info_windows/info_windows.h"
+#include "app/info_windows/logo_canvas.h"
 #include "app/shell/app_shell.h"
 #include "app/program.h"
 #include "app/shell/single_instance.h"
@@ -17,9 +20,12 @@
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/undo_window.h"
 #include "windows/main/glimwaver_window.h"
+#include "state/kept_settings.h"
 
 #include <QAction>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QTimer>
 
@@ -135,6 +141,18 @@ int main(int argc, char** argv)
             window.setWindowTimers(program.windowTimers());
         window.SetUp();
     });
+
+    // The menu commands, the About box and the manual update check, and the
+    // tray menu where the desktop has a tray (before start-up, which shows a
+    // hidden main window when there is no tray to bring it back from).
+    std::unique_ptr<UpdateFlow> updates
+        = InfoWindows::MakeUpdateFlow({ &KeptSettings::Flare::checkForNewVersion, &KeptSettings::Flare::SkipVersionCheck });
+    QObject::connect(updates.get(), &UpdateFlow::quitRequested, &shell, &AppShell::RequestQuit);
+    ApplicationCommands::Hooks hooks;
+    hooks.showAbout = [] { InfoWindows::showAbout([] { return Globals::WindowDrag; }); };
+    hooks.checkForUpdates = [&updates] { updates->DoCheck(true); };
+    ProgramMenus menus(shell, program, hooks);
+    menus.ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));
     QObject::connect(&instance, &SingleInstance::OpenFiles, &shell, [&shell](const QStringList& later) {
         for (const QString& file : later)
             shell.OpenDoc(file);
@@ -180,6 +198,8 @@ int main(int argc, char** argv)
     const int status = stopRequested != 0 ? 0 : QCoreApplication::exec();
     // Both files are written before the sound stops, unless a failure ended the program.
     const int quitStatus = shell.EventClose();
+    if (quitStatus == 0)
+        updates->InstallAtQuit();
     output.close();
     silent.stop();
     return status != 0 ? status : quitStatus;

@@ -52,6 +52,11 @@ MoodChange MoodStore::setCurrentMood(int mood)
     return change;
 }
 
+void MoodStore::stepMood(int step, int mode)
+{
+    MoodSound::selectMood(step, mode);
+}
+
 void MoodStore::announceAdded(int countBefore)
 {
     for (int m = countBefore; m < Mood::NumMoods; ++m)

@@ -35,6 +35,11 @@ public:
     // main window does (its row becomes the current row). A mood outside the
     // table changes nothing. Needs the running engine.
     MoodChange setCurrentMood(int mood);
+    // Changes to the mood one step (+1 next, -1 previous) away in play
+    // order mode: 1 the shown theme's list order with wrap-around, -1 the
+    // mood timer's order (which switches the timer off when it finds none).
+    // A user's change: at once, without a fade. Needs the running engine.
+    void stepMood(int step, int mode);
     // The library commands (questions on window, an opaque handle for the
     // asking interface); moodAdded for each mood they added.
     void newMood(QWidget* window);

@@ -4,6 +4,7 @@
 #include "engine/instruments/note_scheduler.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
+#include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/mood_timer.h"
 #include "engine/volume_control.h"
 #include "model/mood.h"
@@ -171,6 +172,59 @@ int PlayerState::moodTimeCount() const
 void PlayerState::toggleShuffle()
 {
     MoodSound::ShuffleMood();
+}
+
+VolumeChange PlayerState::stepLevel(int slider, int steps)
+{
+    if (!HasMute(slider))
+        return {};
+    VolumeChange change = record(slider);
+    const int inUse = slider == 0 ? MoodSound::MasterVolSet
+        : slider == 1             ? MoodSound::InstrumentVol
+                                  : MoodSound::SoundfileVol;
+    MoodSound::VolStep(inUse, slider, steps);
+    return change;
+}
+
+VolumeChange PlayerState::toggleOverallMute()
+{
+    VolumeChange change = record(0);
+    MoodSound::MuteMasterVol(MoodSound::MasterVolSave <= 100);
+    return change;
+}
+
+bool PlayerState::instrumentsOn() const
+{
+    return Mood::Num >= 0 && Mood::Num < Mood::Set.rows() && Mood::Set(Mood::Num, PlayInstruments) == 1;
+}
+
+bool PlayerState::soundfilesOn() const
+{
+    return Mood::Num >= 0 && Mood::Num < Mood::Set.rows() && Mood::Set(Mood::Num, PlaySoundfiles) == 1;
+}
+
+bool PlayerState::toggleInstruments()
+{
+    if (!MoodSound::PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
+        return false;
+    Mood::Set(Mood::Num, PlayInstruments) = instrumentsOn() ? 0 : 1;
+    MoodSound::UpdateInstrumentSound();
+    return true;
+}
+
+bool PlayerState::toggleSoundfiles()
+{
+    if (!MoodSound::PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
+        return false;
+    Mood::Set(Mood::Num, PlaySoundfiles) = soundfilesOn() ? 0 : 1;
+    MoodSound::UpdateSoundfileSound();
+    return true;
+}
+
+void PlayerState::setMoodTimerOn(bool on)
+{
+    MoodSound::MoodTimerOn = on;
+    MoodSound::SetMoodTimer();
 }
 
 void PlayerState::undo(const PlayChange& change)

@@ -68,6 +68,22 @@ public:
     int moodTimeCount() const;
     // Turns the mood timer's random order on or off (the Shuffle command).
     void toggleShuffle();
+    // Moves slider 0..2 by steps tens from the level in use, snapped to a
+    // multiple of 10 within 0..100 (the volume up and down commands).
+    VolumeChange stepLevel(int slider, int steps);
+    // Mutes the overall volume when it is audible, else gives its level back.
+    VolumeChange toggleOverallMute();
+    // Whether the playing mood has its instruments / soundfiles on (exactly 1).
+    bool instrumentsOn() const;
+    bool soundfilesOn() const;
+    // Switches the playing mood's instruments / soundfiles on or off and
+    // starts or stops them. Only while playing: paused, nothing changes
+    // (false). A stored value other than 0 and 1 counts as off, as the
+    // player and the menu's tick read it, so the switch turns it on.
+    bool toggleInstruments();
+    bool toggleSoundfiles();
+    // Switches the mood timer on or off and applies it.
+    void setMoodTimerOn(bool on);
     // The volumes window's switch between the playing mood and every mood.
     void setVolumesChangeAll(bool all);
 

@@ -76,7 +76,7 @@ QWidget* programWindow(ProgramWindow which)
 bool hasWindowSlot(ProgramWindow which)
 {
     const WindowSlot* slot = slotOf(which);
-    return slot != nullptr && (slot->window || slot->startUp);
+    return slot != nullptr && slot->window;
 }
 
 void startUpWindow(ProgramWindow which)

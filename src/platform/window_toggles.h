@@ -30,8 +30,8 @@ struct WindowSlot {
 void setWindowSlot(ProgramWindow which, WindowSlot slot);
 // nullptr when the window has no slot or does not exist.
 QWidget* programWindow(ProgramWindow which);
-// Whether the window has registered its slot: commands that open it are
-// available only then.
+// Whether the window has registered a slot that reaches it: its commands
+// can reach it. An empty slot takes the registration back.
 bool hasWindowSlot(ProgramWindow which);
 // The slot's startUp, or shutDown (none: the window is closed); nothing
 // without a slot.

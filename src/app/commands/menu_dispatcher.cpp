@@ -18,15 +18,6 @@ MenuDispatcher::MenuDispatcher(MenuBars::SharedActions& actions, MenuCommandTarg
     , m_application(application)
     , m_states(actions)
 {
-    m_pending.setSingleShot(true);
-    m_pending.setInterval(0);
-    connect(&m_pending, &QTimer::timeout, this, [this] {
-        // An open menu keeps the state it opened with; its closing asks again.
-        if (QApplication::activePopupWidget() != nullptr)
-            return;
-        m_mouseMenu = false;
-        refresh();
-    });
     m_actions.setRouter([this](const QString& name, int index) { return dispatch(name, index); });
     connect(&m_actions, &MenuBars::SharedActions::MenuAboutToShow, this, [this](QMenu* menu) {
         connect(menu, &QMenu::aboutToHide, this, &MenuDispatcher::scheduleRefresh, Qt::UniqueConnection);
@@ -99,13 +90,18 @@ void MenuDispatcher::refresh()
         return;
     ++m_refreshDepth;
     try {
-        m_actions.refreshEnabling();
-        m_application.EnableMenuItems(m_states);
         MenuCommandTarget* window = windowTarget();
+        MenuCommandTarget* control = focusedTarget();
+        if (control == window)
+            control = nullptr;
+        m_actions.refreshEnabling([window, control](const QString& name) {
+            return (window != nullptr && window->HasMenuHandler(name))
+                || (control != nullptr && control->HasMenuHandler(name));
+        });
+        m_application.EnableMenuItems(m_states);
         if (window != nullptr)
             window->EnableMenuItems(m_states);
-        MenuCommandTarget* control = focusedTarget();
-        if (control != nullptr && control != window)
+        if (control != nullptr)
             control->EnableMenuItems(m_states);
     } catch (const std::exception& e) {
         ErrorReporter::HandleError(e);
@@ -118,8 +114,22 @@ void MenuDispatcher::refresh()
 
 void MenuDispatcher::scheduleRefresh()
 {
-    if (m_refreshDepth == 0)
-        m_pending.start();
+    if (m_refreshDepth > 0 || m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(this, &MenuDispatcher::runPending, Qt::QueuedConnection);
+}
+
+void MenuDispatcher::runPending()
+{
+    if (!m_pending)
+        return;
+    m_pending = false;
+    // An open menu keeps the state it opened with; its closing asks again.
+    if (QApplication::activePopupWidget() != nullptr)
+        return;
+    m_mouseMenu = false;
+    refresh();
 }
 
 bool MenuDispatcher::mouseInMenu() const
@@ -141,7 +151,7 @@ void MenuDispatcher::menuAboutToShow()
     // while one is open keeps the mouse's claim until all are closed.
     if (QGuiApplication::mouseButtons() != Qt::NoButton)
         m_mouseMenu = true;
-    m_pending.stop();
+    m_pending = false;
     m_opening = true;
     refresh();
     m_opening = false;
@@ -159,7 +169,7 @@ bool MenuDispatcher::eventFilter(QObject* watched, QEvent* event)
         // climbs the focused widget's parents; one pass is enough.
         if (QApplication::activePopupWidget() == nullptr
             && (widget == QApplication::focusWidget() || QApplication::focusWidget() == nullptr)) {
-            m_pending.stop();
+            m_pending = false;
             m_mouseMenu = false;
             refresh();
         }

@@ -4,7 +4,6 @@
 #include "platform/menus/menu_commands.h"
 
 #include <QObject>
-#include <QTimer>
 
 class QMenu;
 class QWidget;
@@ -77,11 +76,12 @@ protected:
 
 private:
     void menuAboutToShow();
+    void runPending();
 
     MenuBars::SharedActions& m_actions;
     MenuCommandTarget& m_application;
     SharedActionStates m_states;
-    QTimer m_pending;
+    bool m_pending = false; // a pass is on its way
     bool m_mouseMenu = false;
     bool m_opening = false;
     int m_refreshDepth = 0;

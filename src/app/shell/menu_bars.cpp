@@ -338,14 +338,16 @@ bool SharedActions::choose(const QString& name, int index)
     return trigger(name, index);
 }
 
-void SharedActions::refreshEnabling()
+void SharedActions::refreshEnabling(const std::function<bool(const QString& name)>& alsoAnswered)
 {
     size_t next = 0;
     for (const Menu& menu : MainBar()) {
         for (const Item& it : menu.items) {
             QAction* action = m_actions[next++];
-            if (!it.isSeparator())
-                action->setEnabled(it.autoEnable && hasHandler(action->objectName()));
+            if (it.isSeparator())
+                continue;
+            const QString name = action->objectName();
+            action->setEnabled(it.autoEnable && (hasHandler(name) || (alsoAnswered && alsoAnswered(name))));
         }
     }
 }

@@ -93,7 +93,9 @@ public:
     // Sends the item on as if it had been chosen: to the router, else to trigger.
     bool choose(const QString& name, int index = -1);
 
-    void refreshEnabling();
+    // alsoAnswered names items that someone other than the application (the
+    // front window, the focused control) answers: they count as handled.
+    void refreshEnabling(const std::function<bool(const QString& name)>& alsoAnswered = {});
 
 Q_SIGNALS:
     // After an item's handler ran (or declined).

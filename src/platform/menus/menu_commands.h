@@ -33,4 +33,13 @@ public:
     virtual bool MenuAction(const QString& name, int index) = 0;
     // This target's part of the enabling pass.
     virtual void EnableMenuItems(MenuItemStates& items) = 0;
+    // Whether this target has a handler for the item. The automatic enabling
+    // before the passes enables an item with AutoEnable on when the
+    // application or the front window or focused control answers it, so a
+    // target may leave such items alone in its own pass.
+    virtual bool HasMenuHandler(const QString& name) const
+    {
+        (void)name;
+        return false;
+    }
 };

@@ -147,4 +147,44 @@ TEST_F(MenuDispatcherTest, TheEnablingPassRunsBeforeAShortcutIsMatched)
     EXPECT_EQ(std::count(log.begin(), log.end(), "app:PicturesNextPicture:-1"), 0);
 }
 
+// Every shortcut of the bar reaches exactly its own item: Qt fires neither
+// action of a key two enabled, shown items share. The two Copy items share
+// their key and take turns, one of them always hidden.
+TEST_F(MenuDispatcherTest, EveryShortcutReachesExactlyItsOwnItem)
+{
+    for (const char* hidden : { "EditCopy", "EditCopyCustom" }) {
+        SCOPED_TRACE(hidden);
+        app.enable = [hidden](MenuItemStates& items) {
+            for (const MenuBars::Menu& menu : MenuBars::MainBar()) {
+                for (const MenuBars::Item& it : menu.items) {
+                    items.setEnabled(QString::fromLatin1(it.name), true, it.index);
+                    items.setVisible(QString::fromLatin1(it.name), true, it.index);
+                }
+            }
+            items.setVisible(QString::fromLatin1(hidden), false);
+        };
+        app.answer = true;
+        window.setFocus();
+        dispatcher.refresh();
+        int keys = 0;
+        for (QAction* action : actions.all()) {
+            const QKeySequence keysOf = action->shortcut();
+            if (action->isSeparator() || keysOf.isEmpty() || !action->isVisible()
+                || action->shortcutContext() == Qt::WidgetShortcut)
+                continue;
+            const QString expected = "app:" + action->objectName() + ":" + action->property("menuIndex").toString();
+            log.clear();
+            QTest::keyClick(&window, keysOf[0].key(), keysOf[0].keyboardModifiers());
+            std::vector<QString> reached;
+            for (const QString& entry : log) {
+                if (!entry.endsWith(":enable") && entry.startsWith("app:"))
+                    reached.push_back(entry);
+            }
+            EXPECT_EQ(reached, std::vector<QString> { expected }) << keysOf.toString().toStdString();
+            ++keys;
+        }
+        EXPECT_GT(keys, 70);
+    }
+}
+
 } // namespace

@@ -1,0 +1,380 @@
+#include "app/commands/application_commands.h"
+
+#include "app/deferred_saving.h"
+#include "app/program.h"
+#include "app/shell/app_shell.h"
+#include "engine/engine_host.h"
+#include "engine/mood_sound.h"
+#include "moodfile/mood_file.h"
+#include "moodfile/mood_file_commands.h"
+#include "platform/window_toggles.h"
+#include "services/desktop/ui_services.h"
+#include "services/desktop/window_placement.h"
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+
+#include <algorithm>
+
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+namespace {
+
+using Globals::ProgramWindow;
+
+bool visible(ProgramWindow which)
+{
+    const QWidget* window = Globals::programWindow(which);
+    return window != nullptr && window->isVisible();
+}
+
+// A field the user types into: its keys are text, not commands.
+bool isTextEntry(const QWidget* widget)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget))
+        return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(widget))
+        return !spin->isReadOnly();
+    return false;
+}
+
+// The visibility rule of the chimes, colours and mini controller commands:
+// the switch becomes the opposite of what shows, then the window follows it.
+void flipByVisibility(bool& show, ProgramWindow which, void (*apply)())
+{
+    show = !visible(which);
+    apply();
+}
+
+// Items whose window has no place in the program until that window exists.
+struct WindowItem {
+    const char* item;
+    ProgramWindow window;
+};
+const WindowItem kWindowItems[] = {
+    { "Controlsminicontrols", ProgramWindow::MiniController },
+    { "WindowPauseButtonWindow", ProgramWindow::MiniController },
+    { "WindowShowChimes", ProgramWindow::Chimes },
+    { "WindowColors", ProgramWindow::Colors },
+    { "EditEditMood", ProgramWindow::MoodEditor },
+    { "MoodEditMood", ProgramWindow::MoodEditor },
+    { "WindowEdit", ProgramWindow::MoodEditor },
+};
+
+} // namespace
+
+const std::vector<const char*>& TypingGuardedItems()
+{
+    static const std::vector<const char*> items { "ControlsPreviousMood", "ControlsNextMood", "PicturesPreviousPicture",
+        "PicturesNextPicture", "TimersPreviousTimerPicture", "TimersNextTimerPicture", "TimersPreviousTimerMood",
+        "TimersNextTimerMood", "ControlsPause" };
+    return items;
+}
+
+void EnableApplicationItems(const ApplicationMenuState& s, MenuItemStates& items)
+{
+    const auto enable = [&items](const char* name, bool on) { items.setEnabled(QString::fromLatin1(name), on); };
+    const auto tick = [&items](const char* name, bool on) { items.setChecked(QString::fromLatin1(name), on); };
+
+    enable("FileCloseWindow", s.frontWindow);
+    tick("HelpHelpTags", s.helpTags);
+    if (s.typing && !s.mouseInMenu) {
+        for (const char* name : TypingGuardedItems())
+            enable(name, false);
+    }
+    tick("ControlsPlaySoundfiles", s.soundfilesOn);
+    tick("ControlsPlayInstruments", s.instrumentsOn);
+    tick("Controlsminicontrols", s.miniControllerVisible);
+    tick("ControlsMute", s.muted);
+    tick("ControlsVolumes", s.volumesVisible);
+    enable("MoodAudioRecording", true);
+    tick("MoodAudioRecording", s.recording);
+    tick("SceneSceneWindow", s.showScene);
+    tick("SceneShowSceneListWindow", s.showSceneList);
+    tick("TimersMoodTimerOn", s.moodTimerOn);
+    tick("TimersSceneTimerOn", s.sceneTimerOn);
+    enable("WindowCycleForward", s.frontWindow);
+    enable("WindowCycleBackward", s.frontWindow);
+    tick("WindowLiveResize", s.liveResize);
+    tick("WindowShowChimes", s.chimesVisible);
+    tick("WindowShowScene", s.pictureVisible);
+    tick("WindowColors", s.colorsVisible);
+    tick("WindowGlimWaver", s.mainVisible);
+    tick("WindowPianoKeyboard", s.keyboardVisible);
+    tick("WindowVolumes", s.volumesVisible);
+    tick("WindowPauseButtonWindow", s.miniControllerVisible);
+    tick("WindowEdit", s.editorOpen);
+    tick("WindowRecordWindow", s.showRecordWindow);
+    items.setVisible(QStringLiteral("WindowMinimize"), true);
+    enable("WindowMinimize", s.frontWindow);
+    // Without a front window the tick stays as it was.
+    if (s.frontWindow)
+        tick("WindowMinimize", s.frontMinimised);
+}
+
+ApplicationCommands::ApplicationCommands(AppShell& shell, GlimWaverProgram& program, Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_shell(shell)
+    , m_program(program)
+    , m_hooks(std::move(hooks))
+{
+    registerHandlers();
+}
+
+ApplicationCommands::~ApplicationCommands()
+{
+    // The handlers point here; the shared actions may outlive this object.
+    for (const QString& name : m_registered)
+        m_shell.actions().setHandler(name, {});
+}
+
+void ApplicationCommands::setHooks(Hooks hooks)
+{
+    m_hooks = std::move(hooks);
+    registerHandlers();
+}
+
+QUrl ApplicationCommands::OnlineHelpPage()
+{
+    // Built as a URL, so the blank in the folder's name is encoded.
+    QUrl page(QStringLiteral("https://www.quenwood.com"));
+    page.setPath(QStringLiteral("/GlimWaver Help/"));
+    return page;
+}
+
+QUrl ApplicationCommands::WebSite()
+{
+    return QUrl(QStringLiteral("https://www.quenwood.com/"));
+}
+
+QWidget* ApplicationCommands::front() const
+{
+    return GlobalMethods::FrontWindow();
+}
+
+void ApplicationCommands::handle(const char* name, std::function<bool(int index)> handler)
+{
+    const QString item = QString::fromLatin1(name);
+    m_shell.actions().setHandler(item, std::move(handler));
+    if (std::find(m_registered.begin(), m_registered.end(), item) == m_registered.end())
+        m_registered.push_back(item);
+}
+
+void ApplicationCommands::on(const char* name, std::function<void()> work)
+{
+    handle(name, [work = std::move(work)](int) {
+        work();
+        return true;
+    });
+}
+
+// A command whose failure is reported here and answers "not handled"; the
+// others let a failure travel to the dispatcher, which reports it the same way.
+void ApplicationCommands::guarded(const char* name, std::function<void()> work)
+{
+    handle(name, [work = std::move(work)](int) {
+        try {
+            work();
+            return true;
+        } catch (const std::exception& e) {
+            ErrorReporter::HandleError(e);
+        } catch (...) {
+            ErrorReporter::HandleUnknownError();
+        }
+        return false;
+    });
+}
+
+void ApplicationCommands::registerHandlers()
+{
+    GlimWaverCore& core = m_program.core();
+    PlayerState& player = core.player();
+    MoodStore& moods = core.moods();
+
+    // File menu and the application's items.
+    guarded("FileNewMoodFile", [this] { Mood::SaveNewMoodFile(front()); });
+    on("FileOpenMoodFile", [this] { Mood::OpenMoodFile(front()); });
+    guarded("FileOpenDefaultMoodFile", [] {
+        Globals::Switch2MoodFile(QDir(Globals::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
+    });
+    guarded("FileAddMoodFile", [this] { Mood::AddMoodFiles(front()); });
+    guarded("FileCloseWindow", [this] {
+        if (QWidget* window = front())
+            window->close();
+    });
+    on("FileSaveMoodFile", [] { Globals::ForceSave(); });
+    guarded("FileSaveMoodFileAs", [this] { Mood::SaveAllMoods(front()); });
+    guarded("FileSaveSelectedMoods", [this] {
+        Mood::SaveSelectedMoods(m_hooks.selectedMoodRows ? m_hooks.selectedMoodRows() : std::vector<int>(), front());
+    });
+    on("FileShowCurrentMood", [this] {
+        if (m_hooks.showCurrentMood)
+            m_hooks.showCurrentMood();
+    });
+    if (m_hooks.showAbout)
+        on("AboutGlimWaver", [this] { m_hooks.showAbout(); });
+    if (m_hooks.checkForUpdates)
+        on("CheckforUpdates", [this] { m_hooks.checkForUpdates(); });
+
+    // Edit and Mood menus.
+    for (const char* name : { "EditEditMood", "MoodEditMood", "WindowEdit" })
+        on(name, [] { Globals::EditMoods(true); });
+    on("MoodResetAll", [this, &moods] { moods.resetAll(front()); });
+    on("MoodCheckforNewMoods", [&moods] { moods.checkForNewMoods(); });
+
+    // Controls menu.
+    on("ControlsPause", [this] { TogglePause(); });
+    for (const char* name : { "Controlsminicontrols", "WindowPauseButtonWindow" }) {
+        on(name, [] {
+            flipByVisibility(Globals::ShowMiniControls, ProgramWindow::MiniController, &Globals::ShowMiniControlWindow);
+        });
+    }
+    on("ControlsVolumeUp", [&player] { player.stepLevel(0, 1); });
+    on("ControlsVolumeDown", [&player] { player.stepLevel(0, -1); });
+    on("ControlsMute", [&player] { player.toggleOverallMute(); });
+    on("ControlsInstrumentsVolUp", [&player] { player.stepLevel(1, 1); });
+    on("ControlsInstrumentsVolDown", [&player] { player.stepLevel(1, -1); });
+    on("ControlsSoundfilesVolUp", [&player] { player.stepLevel(2, 1); });
+    on("ControlsSoundfilesVolDown", [&player] { player.stepLevel(2, -1); });
+    on("ControlsPlayInstruments", [&player] { player.toggleInstruments(); });
+    on("ControlsPlaySoundfiles", [&player] { player.toggleSoundfiles(); });
+    on("ControlsNextMood", [this] { SelectMood(1, 1); });
+    on("ControlsPreviousMood", [this] { SelectMood(-1, 1); });
+    on("ControlsShuffle", [this] { ShuffleMood(); });
+
+    // Timers menu.
+    on("TimersMoodTimerOn", [&player] { player.setMoodTimerOn(!player.moodTimerOn()); });
+    on("TimersNextTimerMood", [this] { SelectMood(1, -1); });
+    on("TimersPreviousTimerMood", [this] { SelectMood(-1, -1); });
+
+    // Window menu.
+    guarded("WindowMinimize", [this] {
+        QWidget* window = front();
+        if (window == nullptr)
+            return;
+        const bool collapsed = GlobalMethods::GetWindowCollapsed(window);
+        if (collapsed)
+            GlobalMethods::CycleWindowsBack();
+        GlobalMethods::SetWindowCollapsed(window, !collapsed);
+    });
+    on("WindowLiveResize", [] {
+        Globals::DoLiveResize = !Globals::DoLiveResize;
+        Globals::UpdateLiveResize();
+    });
+    on("WindowBringAlltoFront", [] { GlobalMethods::SetAppToFrontmost(); });
+    on("WindowCycleForward", [] { GlobalMethods::CycleWindowsForward(); });
+    on("WindowCycleBackward", [] { GlobalMethods::CycleWindowsBack(); });
+    on("WindowGlimWaver", [this] {
+        QWidget* main = m_shell.mainWindow();
+        if (main == nullptr || GlobalMethods::ShouldWeShow(main, true))
+            m_shell.ShowMainWindow();
+        else
+            main->close(); // which hides it
+    });
+    on("WindowShowChimes", [this] { ToggleChimes(); });
+    on("WindowColors", [this] { ToggleColors(); });
+    // Acts, then lets the command go on (nothing follows the application).
+    handle("WindowResetAllWindows", [](int) {
+        GlobalMethods::ResetAllWindows();
+        return false;
+    });
+
+    // Help menu.
+    handle("HelpGlimWaverHelp", [](int index) {
+        if (index == 2)
+            GlobalMethods::OpenUrl(OnlineHelpPage());
+        else
+            Globals::ShowHelp(Globals::HelpTopicNum);
+        return true;
+    });
+    on("HelpHelpTags", [] {
+        Globals::ShowHelpTags = !Globals::ShowHelpTags;
+        GlobalMethods::SetHelpTagsDisplayed(Globals::ShowHelpTags);
+    });
+    on("HelpVisitGlimWaverWebsite", [] { GlobalMethods::OpenUrl(WebSite()); });
+}
+
+bool ApplicationCommands::MenuAction(const QString& name, int index)
+{
+    return m_shell.actions().trigger(name, index);
+}
+
+ApplicationMenuState ApplicationCommands::readState() const
+{
+    ApplicationMenuState s;
+    QWidget* window = front();
+    s.frontWindow = window != nullptr;
+    s.frontMinimised = window != nullptr && window->isMinimized();
+    s.typing = App::DisableMenuItems || isTextEntry(QApplication::focusWidget());
+    s.mouseInMenu = m_hooks.mouseInMenu && m_hooks.mouseInMenu();
+    s.helpTags = Globals::ShowHelpTags;
+    const PlayerState& player = m_program.core().player();
+    s.instrumentsOn = player.instrumentsOn();
+    s.soundfilesOn = player.soundfilesOn();
+    s.miniControllerVisible = visible(ProgramWindow::MiniController);
+    s.muted = MoodSound::MasterVolSave > 100;
+    s.volumesVisible = MoodSound::host().VolsWindowVisible();
+    s.recording = (MoodSound::AudioRecOn || MoodSound::MIDIrecOn) && !MoodSound::RecordPaused;
+    s.showScene = Globals::ShowScene;
+    s.showSceneList = Globals::ShowSceneListWindow;
+    s.moodTimerOn = player.moodTimerOn();
+    s.sceneTimerOn = Globals::SceneTimerOn;
+    s.liveResize = Globals::DoLiveResize;
+    s.chimesVisible = visible(ProgramWindow::Chimes);
+    s.pictureVisible = visible(ProgramWindow::PictureWindow);
+    s.colorsVisible = visible(ProgramWindow::Colors);
+    const QWidget* main = m_shell.mainWindow();
+    s.mainVisible = main != nullptr && main->isVisible();
+    s.keyboardVisible = false; // the piano keyboard window is not part of the program yet
+    s.editorOpen = Globals::EditMoodsWindowOpened;
+    s.showRecordWindow = Globals::ShowRecordWindow;
+    return s;
+}
+
+void ApplicationCommands::EnableMenuItems(MenuItemStates& items)
+{
+    EnableApplicationItems(readState(), items);
+    // Nothing records yet: the item stays, disabled.
+    if (!m_shell.actions().hasHandler(QStringLiteral("MoodAudioRecording")))
+        items.setEnabled(QStringLiteral("MoodAudioRecording"), false);
+    for (const WindowItem& w : kWindowItems) {
+        if (!Globals::hasWindowSlot(w.window))
+            items.setEnabled(QString::fromLatin1(w.item), false);
+    }
+}
+
+void ApplicationCommands::ShuffleMood()
+{
+    m_program.core().player().toggleShuffle();
+}
+
+void ApplicationCommands::TogglePause()
+{
+    m_program.core().player().togglePause();
+}
+
+void ApplicationCommands::SelectMood(int step, int mode)
+{
+    m_program.core().moods().stepMood(step, mode);
+}
+
+void ApplicationCommands::ToggleChimes()
+{
+    flipByVisibility(Globals::ShowChimes, ProgramWindow::Chimes, &Globals::UpdateShowChimes);
+}
+
+void ApplicationCommands::ToggleColors()
+{
+    flipByVisibility(Globals::ShowColors, ProgramWindow::Colors, &Globals::UpdateShowColors);
+}

@@ -1,0 +1,119 @@
+#include "app/commands/program_menus.h"
+
+#include "app/program.h"
+#include "app/shell/app_shell.h"
+#include "engine/mood_sound.h"
+#include "engine/timing/mood_timer.h"
+#include "platform/menus/carbon_events.h"
+#include "platform/window_toggles.h"
+#include "services/globals.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// The tray's window items whose windows the program does not have yet: their
+// switch would tick an item that shows nothing.
+constexpr bool kPictureWindowBuilt = false;
+constexpr bool kRecordWindowBuilt = false;
+
+} // namespace
+
+ProgramMenus::ProgramMenus(AppShell& shell, GlimWaverProgram& program, ApplicationCommands::Hooks hooks, QObject* parent)
+    : QObject(parent)
+    , m_shell(shell)
+    , m_application(shell, program, [this, hooks]() mutable {
+        if (!hooks.mouseInMenu)
+            hooks.mouseInMenu = [this] { return m_dispatcher.mouseInMenu(); };
+        return hooks;
+    }())
+    , m_dispatcher(shell.actions(), m_application)
+{
+    DockMenuCommands tray;
+    tray.ShuffleMood = [this] { m_application.ShuffleMood(); };
+    tray.TogglePause = [this] { m_application.TogglePause(); };
+    tray.selectMood = [this](int step, int mode) { m_application.SelectMood(step, mode); };
+    tray.UpdateWindowSmall = [this] {
+        if (m_updateWindowSmall)
+            m_updateWindowSmall();
+        else
+            Globals::WindowSmall = !Globals::WindowSmall; // nothing to switch: as it was
+    };
+    tray.UpdateShowScene = [](bool) { Globals::ShowScene = !Globals::ShowScene; };
+    tray.UpdateShowChimes = [] { Globals::UpdateShowChimes(); };
+    tray.UpdateShowColors = [] { Globals::UpdateShowColors(); };
+    tray.UpdateRecordWindow = [] { Globals::ShowRecordWindow = !Globals::ShowRecordWindow; };
+    m_trayHandler.setCommands(std::move(tray));
+    CarbonEvents::AddAhandler(&m_trayHandler);
+    CarbonEvents::AddEvent(&m_trayHandler, CommandEvent::typeFor(CommandEvent::ProcessCommand));
+
+    m_dispatcher.watchMenu(m_tray.menu().Ref());
+    connect(m_tray.menu().Ref(), &QMenu::triggered, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&m_dispatcher, &MenuDispatcher::Refreshed, this, &ProgramMenus::UpdateTray);
+    // The shell's own refresh (a text field taking or leaving the focus)
+    // runs the whole pass.
+    connect(&m_shell, &AppShell::MenusRefreshed, &m_dispatcher, &MenuDispatcher::refresh);
+
+    // Anything the items show that the program reports.
+    GlimWaverCore& core = program.core();
+    connect(&core.player(), &PlayerState::playingChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&core.player(), &PlayerState::levelChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&core.player(), &PlayerState::moodTimerChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&core.moods(), &MoodStore::currentMoodChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&core.moods(), &MoodStore::moodChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&core.moods(), &MoodStore::moodsReset, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&core.moods(), &MoodStore::themeShown, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    // The play state shows at once on the Pause items of the menus and the tray.
+    connect(&core.player(), &PlayerState::playingChanged, this, &ProgramMenus::ShowPlayState);
+    ShowPlayState(MoodSound::PlayIt);
+    Globals::setDockMenuCheck([this](int item, bool checked) { m_tray.SetCheck(item, checked); });
+
+    m_dispatcher.refresh();
+}
+
+ProgramMenus::~ProgramMenus()
+{
+    Globals::setDockMenuCheck({});
+    CarbonEvents::RemoveAhandler(&m_trayHandler);
+}
+
+void ProgramMenus::setUpdateWindowSmall(std::function<void()> update)
+{
+    m_updateWindowSmall = std::move(update);
+    UpdateTray();
+}
+
+bool ProgramMenus::ShowTray(const QIcon& icon)
+{
+    const bool shown = m_tray.ShowInTray(icon);
+    m_shell.setTrayPresent(shown);
+    return shown;
+}
+
+void ProgramMenus::ShowPlayState(bool playing)
+{
+    const QString caption = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
+    if (QAction* pause = m_shell.actions().item(QStringLiteral("ControlsPause")))
+        pause->setText(caption);
+    m_tray.UpdatePlayIt(playing);
+}
+
+void ProgramMenus::UpdateTray()
+{
+    MacMenu& menu = m_tray.menu();
+    m_tray.UpdatePlayIt(MoodSound::PlayIt);
+    // The Shuffle items tick while the mood timer's order is random.
+    m_tray.SetCheck(DockMenu::kShuffleItem, MoodSound::ShuffleChecked);
+    SharedActionStates(m_shell.actions()).setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
+    m_tray.SetCheck(DockMenu::kPictureItem, Globals::ShowScene);
+    m_tray.SetCheck(DockMenu::kChimesItem, Globals::ShowChimes);
+    m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);
+    m_tray.SetCheck(DockMenu::kRecordItem, Globals::ShowRecordWindow);
+    constexpr int kZoomItem = 7;
+    menu.SetEnabled(kZoomItem, static_cast<bool>(m_updateWindowSmall));
+    menu.SetEnabled(DockMenu::kPictureItem, kPictureWindowBuilt);
+    menu.SetEnabled(DockMenu::kChimesItem, Globals::hasWindowSlot(Globals::ProgramWindow::Chimes));
+    menu.SetEnabled(DockMenu::kColorsItem, Globals::hasWindowSlot(Globals::ProgramWindow::Colors));
+    menu.SetEnabled(DockMenu::kRecordItem, kRecordWindowBuilt);
+}

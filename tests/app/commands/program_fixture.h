@@ -1,0 +1,95 @@
+#pragma once
+
+#include "app/commands/program_menus.h"
+#include "app/program.h"
+#include "app/shell/app_shell.h"
+#include "engine/instruments/synthesizers.h"
+#include "engine/mood_sound.h"
+#include "engine/timing/timer_service.h"
+#include "engine/volume_control.h"
+#include "model/mood.h"
+#include "model/note_selection.h"
+#include "scripted_asker.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "state/time_of_day_table.h"
+#include "state/win_schemes.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// The program started on virtual time with offline sound, in a fresh user
+// account, with its menus; commands are chosen through the shared actions as
+// a menu or a shortcut chooses them.
+class ProgramFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver").removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
+            .removeRecursively();
+        Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
+        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+        Synthesizers::setBanksFolder(banks.path());
+        myMsg::setPresenter([](const myMsg::Request&) { return 0; });
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        Mood::resetNoteSelectionStores();
+        MoodSound::resetModuleState();
+        VolumeControl::resetModuleState();
+        TimeOfDay::resetModuleState();
+        WinSchemes::resetModuleState();
+        App::DisableMenuItems = false;
+        timers = std::make_unique<VirtualTimerService>();
+        program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
+        shell = std::make_unique<AppShell>(*program);
+        shell->EventOpen(false, QSize(1280, 800));
+        // The moods list of the main window, which the mood timer needs, as
+        // the shown theme's rows.
+        program->core().engineHost().moodsListCount = [] { return Globals::ThemeRef(Globals::ThemeNum, 0); };
+        menus = std::make_unique<ProgramMenus>(*shell, *program);
+        ASSERT_EQ(shell->NewDoc(), 0);
+        menus->dispatcher().refresh();
+    }
+    void TearDown() override
+    {
+        menus.reset();
+        if (shell)
+            shell->EventClose();
+        shell.reset();
+        program.reset();
+        timers.reset();
+        myMsg::resetPresenter();
+        Synthesizers::restoreDefaultFolders();
+        ErrorReporter::resetForTests();
+        App::DisableMenuItems = false;
+    }
+
+    QAction* item(const char* name, int index = -1) { return shell->actions().item(QString::fromLatin1(name), index); }
+    // Chooses the item as its menu does: only an enabled item acts.
+    void choose(const char* name, int index = -1)
+    {
+        QAction* action = item(name, index);
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(action->isEnabled()) << name;
+        action->trigger();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir banks;
+    ScriptedAsker asker;
+    std::unique_ptr<VirtualTimerService> timers;
+    std::unique_ptr<GlimWaverProgram> program;
+    std::unique_ptr<AppShell> shell;
+    std::unique_ptr<ProgramMenus> menus;
+};
