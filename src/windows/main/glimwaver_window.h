@@ -95,6 +95,7 @@ public:
     // MenuCommandTarget: the window's commands come with its menu handlers.
     bool MenuAction(const QString& name, int index) override;
     void EnableMenuItems(MenuItemStates& items) override;
+    bool HasMenuHandler(const QString& name) const override;
     // The toolbar, the window's menu commands and its background menu.
     MainWindowCommands& commands() const { return *m_commands; }
 

@@ -8,11 +8,16 @@
 #include "core/glimwaver_core.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "undo/controls/notifying_edit_field.h"
+#include "undo/controls/search_field.h"
 #include "windows/main_commands/main_window_commands.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QStringList>
+#include <QTextEdit>
 
 namespace {
 
@@ -29,7 +34,12 @@ void GlimWaver::installMenuCommands()
     MainWindowCommands::Hooks hooks;
     hooks.inputs = [this] {
         MainMenuInputs in;
-        in.textFocus = App::DisableMenuItems;
+        // The fields report their focus to the application; the window's own
+        // fields and any other text entry count as well.
+        const QWidget* focus = QApplication::focusWidget();
+        in.textFocus = App::DisableMenuItems || holdsFocus(MoodSearchField) || holdsFocus(MoodNotifyingEditField)
+            || qobject_cast<const QLineEdit*>(focus) != nullptr || qobject_cast<const QTextEdit*>(focus) != nullptr
+            || qobject_cast<const QPlainTextEdit*>(focus) != nullptr;
         if (holdsFocus(MoodsListbox))
             in.focusedList = MainMenuInputs::FocusedList::Moods;
         else if (holdsFocus(ThemesListbox))
@@ -70,6 +80,11 @@ void GlimWaver::installMenuCommands()
 bool GlimWaver::MenuAction(const QString& name, int index)
 {
     return m_commands->MenuAction(name, index);
+}
+
+bool GlimWaver::HasMenuHandler(const QString& name) const
+{
+    return m_commands->hasHandler(name);
 }
 
 void GlimWaver::EnableMenuItems(MenuItemStates& items)
