@@ -152,6 +152,7 @@ int main(int argc, char** argv)
     hooks.showAbout = [] { InfoWindows::showAbout([] { return Globals::WindowDrag; }); };
     hooks.checkForUpdates = [&updates] { updates->DoCheck(true); };
     ProgramMenus menus(shell, program, hooks);
+    menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
     menus.ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));
     QObject::connect(&instance, &SingleInstance::OpenFiles, &shell, [&shell](const QStringList& later) {
         for (const QString& file : later)
