@@ -150,10 +150,12 @@ TEST_F(MainWindowCommandsTest, ResetColumnWidthsUsesTheDesignedWidthsAndTheFontS
 
 TEST_F(MainWindowCommandsTest, TheBackgroundMenuSwitchesTheOptionsAndTheListKeepsItsOwn)
 {
+    // The preferences window's check boxes follow at once.
     QWidget prefs;
     auto* dragCheck = new QCheckBox(&prefs);
     dragCheck->setObjectName("WindowDragCheck");
-    dragCheck->setChecked(true);
+    auto* resizeCheck = new QCheckBox(&prefs);
+    resizeCheck->setObjectName("LiveResizeCheck");
     Globals::setWindowSlot(Globals::ProgramWindow::Preferences, { [&] { return &prefs; }, {}, {} });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -161,17 +163,30 @@ TEST_F(MainWindowCommandsTest, TheBackgroundMenuSwitchesTheOptionsAndTheListKeep
     EXPECT_EQ(contextClick(moods->geometry().center()), nullptr) << "the list has its own menu";
 
     const QPoint background(5, window.height() - 5);
-    QMenu* menu = contextClick(background);
-    ASSERT_NE(menu, nullptr);
-    QAction* drag = actionNamed(menu, "Window Drag");
-    ASSERT_NE(drag, nullptr);
-    EXPECT_TRUE(drag->isChecked());
-    drag->trigger();
-    menu->close();
-    EXPECT_FALSE(Globals::WindowDrag);
-    EXPECT_FALSE(dragCheck->isChecked());
+    const struct {
+        const char* item;
+        bool& value;
+        QCheckBox* check;
+    } options[] = { { "Window Drag", Globals::WindowDrag, dragCheck },
+        { "Live Resize", Globals::DoLiveResize, resizeCheck } };
+    for (const auto& option : options) {
+        SCOPED_TRACE(option.item);
+        for (const bool before : { true, false }) {
+            option.value = before;
+            option.check->setChecked(before);
+            QMenu* shown = contextClick(background);
+            ASSERT_NE(shown, nullptr);
+            QAction* action = actionNamed(shown, option.item);
+            ASSERT_NE(action, nullptr);
+            EXPECT_EQ(action->isChecked(), before);
+            action->trigger();
+            shown->close();
+            EXPECT_EQ(option.value, !before);
+            EXPECT_EQ(option.check->isChecked(), !before);
+        }
+    }
 
-    menu = contextClick(background);
+    QMenu* menu = contextClick(background);
     ASSERT_NE(menu, nullptr);
     QAction* show = actionNamed(menu, "Show Toolbar");
     ASSERT_NE(show, nullptr);
