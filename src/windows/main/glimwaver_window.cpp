@@ -11,8 +11,11 @@
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
-#include "engine/timing/carbon_timer.h"
 #include "core/glimwaver_core.h"
+#include "engine/mood_sound.h"
+#include "engine/timing/carbon_timer.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/error_reporter.h"
@@ -20,8 +23,8 @@
 #include "services/globals.h"
 #include "services/graphics/graphic_utils.h"
 #include "state/kept_settings.h"
-#include "state/time_of_day_table.h"
 #include "state/status_label.h"
+#include "state/time_of_day_table.h"
 #include "state/window_colours.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/controls/search_field.h"
@@ -29,19 +32,16 @@
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
 #include "windows/main/main_pictures.h"
-#include "model/mood.h"
-#include "model/mood_column.h"
-#include "engine/mood_sound.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QToolBar>
-#include <QLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -91,7 +91,8 @@ void styleButton(ButtonCanvas* b, const ButtonStyle& s)
     b->addBorder = false;
 }
 
-void textButton(ButtonCanvas* b, const QString& label, int labelSize, int labelOffY, int textSize, int textOffY)
+void textButton(
+    ButtonCanvas* b, const QString& label, int labelSize, int labelOffY, int textSize, int textOffY)
 {
     b->TextLabel = label;
     b->TextLabelFontSize = labelSize;
@@ -260,7 +261,8 @@ void GlimWaver::CreateControls()
 
     MoodsListbox = named(new ListboxPlus(c), "MoodsListbox");
     MoodsListbox->setGeometry(157, 77, 453, 244);
-    setTip(MoodsListbox, QStringLiteral("Moods List: Double-click to select a Mood. Option-double-click to edit a Mood"));
+    setTip(MoodsListbox,
+        QStringLiteral("Moods List: Double-click to select a Mood. Option-double-click to edit a Mood"));
     ThemesListbox = named(new ListboxPlus(c), "ThemesListbox");
     ThemesListbox->setGeometry(0, 77, 157, 244);
     setTip(ThemesListbox, QStringLiteral("Themes List: Click on a Theme to select and display its Moods"));
@@ -269,7 +271,9 @@ void GlimWaver::CreateControls()
         m.setSelectionType(Listbox::SelectionMultiple);
         m.setHasHeading(true);
         m.setColumnCount(6);
-        const QStringList headings = QStringLiteral("  , Mood Name, Timer, Schedule, Synth Instruments, Soundfiles").split(QStringLiteral(", "));
+        const QStringList headings
+            = QStringLiteral("  , Mood Name, Timer, Schedule, Synth Instruments, Soundfiles")
+                  .split(QStringLiteral(", "));
         for (int i = 0; i < headings.size(); ++i)
             m.setHeading(i, headings.at(i));
         m.setColumnWidths(QStringLiteral("25, 150, 80, 95, 200, 300"));
@@ -339,8 +343,10 @@ void GlimWaver::CreateControls()
     EditButtonCanvas->setGeometry(200, 326, 70, 20);
     styleButton(EditButtonCanvas, whiteText);
     // 0: the application's own size.
-    textButton(EditButtonCanvas, QStringLiteral("Edit Mood"), QApplication::font().pixelSize() > 0 ? QApplication::font().pixelSize() : 12, -1, 9, 0);
-    setTip(EditButtonCanvas, QStringLiteral("Click to open the Edit window for editing the highlighted Mood"));
+    textButton(EditButtonCanvas, QStringLiteral("Edit Mood"),
+        QApplication::font().pixelSize() > 0 ? QApplication::font().pixelSize() : 12, -1, 9, 0);
+    setTip(
+        EditButtonCanvas, QStringLiteral("Click to open the Edit window for editing the highlighted Mood"));
     SleepWakeTimeButton = named(new ButtonCanvas(c), "SleepWakeTimeButton");
     SleepWakeTimeButton->setGeometry(400, 325, 90, 22);
     styleButton(SleepWakeTimeButton, whiteText);
@@ -369,8 +375,9 @@ void GlimWaver::CreateControls()
     MoodSearchField->setFieldGeometry(QRect(486, 20, 104, 22));
     MoodSearchField->LastHiliteRow = -1;
     setTip(MoodSearchField,
-        QStringLiteral("Start typing and highlight will move to Moods that match. Hit 'return' to select a highlighted "
-                       "Mood. Command-g does a \"search again\""));
+        QStringLiteral(
+            "Start typing and highlight will move to Moods that match. Hit 'return' to select a highlighted "
+            "Mood. Command-g does a \"search again\""));
     MoodNotifyingEditField = MoodSearchField->UserText();
     MoodNotifyingEditField->setObjectName(QStringLiteral("MoodNotifyingEditField"));
 
@@ -442,10 +449,12 @@ void GlimWaver::CreateControls()
     recordFor(PausedMoodButtonCanvas, QStringLiteral("Pause Mood"));
     recordFor(BackMoodButtonCanvas, QStringLiteral("Previous Mood"));
     recordFor(ForwardMoodButtonCanvas, QStringLiteral("Next Mood"));
-    connect(VolumeMuteButton, &UndoableButtonCanvas::Modified, this,
-        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo(-1, a, QStringLiteral("Volume mute/un-mute")); });
-    connect(VolumeSuperSlider, &UndoableSuperSlider::Modified, this,
-        [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Overall Volume"), UndoStack::kSaveBoth); });
+    connect(VolumeMuteButton, &UndoableButtonCanvas::Modified, this, [this](const UndoableActionPtr& a) {
+        uMgr()->MakeUndo(-1, a, QStringLiteral("Volume mute/un-mute"));
+    });
+    connect(VolumeSuperSlider, &UndoableSuperSlider::Modified, this, [this](const UndoableActionPtr& a) {
+        record(a, QStringLiteral("Overall Volume"), UndoStack::kSaveBoth);
+    });
 
     connect(MoodTimerOnButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::MoodTimerOnButtonCanvas_Action);
     connect(PausedMoodButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::PausedMoodButtonCanvas_Action);
@@ -457,8 +466,10 @@ void GlimWaver::CreateControls()
         Qt::DirectConnection);
 
     connect(MoodThemeDivider, &DividerCanvas::Change, this, &GlimWaver::MoodThemeDivider_Change);
-    connect(MoodTimerSetButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.player().setupMoodTimer(this); });
-    connect(MoodProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this, [this] { m_core.player().setupMoodTimer(this); });
+    connect(MoodTimerSetButtonCanvas, &ButtonCanvas::Action, this,
+        [this] { m_core.player().setupMoodTimer(this); });
+    connect(MoodProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this,
+        [this] { m_core.player().setupMoodTimer(this); });
     connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { Globals::EditMoods(false); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
     MoodInfoCanvasLine1->installEventFilter(this);
@@ -522,7 +533,8 @@ void GlimWaver::connectCore()
         MoodProgressbarCanvas->TimerOn = on;
         MoodProgressbarCanvas->update();
     });
-    connect(&engine, &EngineEvents::MoodTimerBarRefresh, MoodProgressbarCanvas, qOverload<>(&QWidget::update));
+    connect(
+        &engine, &EngineEvents::MoodTimerBarRefresh, MoodProgressbarCanvas, qOverload<>(&QWidget::update));
     connect(&engine, &EngineEvents::UpdateGWname, this, [this] { SetupGWmarqueeText(); });
     connect(&engine, &EngineEvents::ChangeMood, this, [this](int, bool) { markPlayingRow(-1); });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
@@ -542,7 +554,8 @@ void GlimWaver::connectCore()
         SetupMoodsList();
     });
     connect(&moods, &MoodStore::shownThemeChanged, this, [this](int) { SetupMoodsList(); });
-    connect(&state, &StateEvents::SetInfoLabel, this, [this](const QString& text) { GlimWaverInfoLabel->setFullText(text); });
+    connect(&state, &StateEvents::SetInfoLabel, this,
+        [this](const QString& text) { GlimWaverInfoLabel->setFullText(text); });
     connect(&state, &StateEvents::AdjWinContents, this, &GlimWaver::AdjWinContents);
 }
 
@@ -729,13 +742,15 @@ void GlimWaver::changeEvent(QEvent* event)
 
 bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == MoodInfoCanvasLine1 || watched == MoodInfoCanvasLine2) && event->type() == QEvent::MouseButtonDblClick) {
+    if ((watched == MoodInfoCanvasLine1 || watched == MoodInfoCanvasLine2)
+        && event->type() == QEvent::MouseButtonDblClick) {
         MoodInfoCanvas_DoubleClick(watched == MoodInfoCanvasLine2);
         return true;
     }
     if (watched == m_frame && event->type() == QEvent::LayoutRequest) {
         // The menu bar or the toolbar came or went: the content keeps its minimum.
-        QMetaObject::invokeMethod(this, [this] { updateMinimumSize(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { updateMinimumSize(); }, Qt::QueuedConnection);
     }
     if (watched == m_content) {
         switch (event->type()) {
@@ -750,7 +765,8 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
             // Dragging by the background, never with the contextual click.
-            if (Globals::WindowDrag && me->button() == Qt::LeftButton && !(me->modifiers() & Qt::ControlModifier)) {
+            if (Globals::WindowDrag && me->button() == Qt::LeftButton
+                && !(me->modifiers() & Qt::ControlModifier)) {
                 MouseStartX = static_cast<int>(me->position().x());
                 MouseStartY = static_cast<int>(me->position().y());
                 m_dragging = true;
@@ -763,8 +779,9 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(event);
             if (m_dragging && Globals::WindowDrag) {
-                move(pos() + QPoint(static_cast<int>(me->position().x()) - MouseStartX,
-                                 static_cast<int>(me->position().y()) - MouseStartY));
+                move(pos()
+                    + QPoint(static_cast<int>(me->position().x()) - MouseStartX,
+                        static_cast<int>(me->position().y()) - MouseStartY));
                 return true;
             }
             break;
@@ -896,7 +913,8 @@ void GlimWaver::MoodThemeDivider_Change()
 {
     MoodThemeDivider->adjMax = m_content->width() - MainLayout::kMinMoodsWidth;
     Globals::ThemeWidth = MoodThemeDivider->controlLength;
-    MoodListLabel->setGeometry(MoodsListbox->x() + 1, MoodListLabel->y(), MoodsListbox->width() - 1, MoodListLabel->height());
+    MoodListLabel->setGeometry(
+        MoodsListbox->x() + 1, MoodListLabel->y(), MoodsListbox->width() - 1, MoodListLabel->height());
     ThemeListLabel->resize(std::max(Globals::ThemeWidth - 1, 0), ThemeListLabel->height());
 }
 
@@ -1016,7 +1034,8 @@ void GlimWaver::VolumeSuperSlider_ValueChanged()
 
 void GlimWaver::Speaker_Paint(QPainter& g)
 {
-    const int level = MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
+    const int level
+        = MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
     const QColor ink = WinSchemes::ColorText(WinSchemes::BackColor(this));
     GraphicUtils::drawSpeaker(&g, 0, 0, ink, true, level);
 }
@@ -1090,7 +1109,8 @@ void GlimWaver::SetupThemesList()
     const MoodStore& moods = m_core.moods();
     ThemesListbox->DeleteAllRows();
     for (int t = 0; t < moods.themeCount(); ++t)
-        ThemesListbox->AddRow(QStringList { moods.themeName(t), QString::number(moods.themeMoods(t).size()) });
+        ThemesListbox->AddRow(
+            QStringList { moods.themeName(t), QString::number(moods.themeMoods(t).size()) });
     hiliteSelectedMoodThemes();
     m_fillingLists = false;
 }

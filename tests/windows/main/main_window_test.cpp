@@ -37,6 +37,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -52,7 +53,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver").removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver")
+            .removeRecursively();
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
             .removeRecursively();
         Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
@@ -178,7 +180,8 @@ TEST_F(MainWindowTest, AFreshWindowHasTheFormsControlsAtTheirPlaces)
     EXPECT_EQ(window->EditButtonCanvas->TextLabel, "Edit Mood");
     EXPECT_EQ(window->AddMoodButtonCanvas->TextLabel, "+");
     EXPECT_EQ(window->DeleteMoodButtonCanvas->TextLabel, "-");
-    EXPECT_TRUE(window->GlimWaverInfoLabel->Text().startsWith("File: \"")) << window->GlimWaverInfoLabel->Text().toStdString();
+    EXPECT_TRUE(window->GlimWaverInfoLabel->Text().startsWith("File: \""))
+        << window->GlimWaverInfoLabel->Text().toStdString();
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off");
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "No Moods");
@@ -275,7 +278,8 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     undo().Undo();
 
     // The overall volume slider: a click on its track moves the engine's level.
-    QTest::mouseClick(window->VolumeSuperSlider, Qt::LeftButton, {}, QPoint(window->VolumeSuperSlider->width() - 2, 8));
+    QTest::mouseClick(
+        window->VolumeSuperSlider, Qt::LeftButton, {}, QPoint(window->VolumeSuperSlider->width() - 2, 8));
     const int moved = player.level(0);
     EXPECT_NE(moved, level);
     EXPECT_EQ(window->VolumeSuperSlider->value(), moved);
@@ -292,7 +296,8 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
     PlayerState& player = program->core().player();
     const int entries = undo().index();
     // The speaker's waves follow the level, as a screen reader hears them too.
-    auto waves = [this] { return QAccessible::queryAccessibleInterface(window->Speaker)->text(QAccessible::Value); };
+    auto waves
+        = [this] { return QAccessible::queryAccessibleInterface(window->Speaker)->text(QAccessible::Value); };
     player.setLevel(0, 9);
     EXPECT_EQ(window->VolumeSuperSlider->value(), 9);
     EXPECT_EQ(waves(), "0");
@@ -438,6 +443,37 @@ TEST_F(MainWindowTest, TheTickerRunsOnlyWhileTheWindowShows)
     EXPECT_FALSE(ticker.isArmed(0));
     window->SetUp();
     EXPECT_TRUE(ticker.isArmed(0));
+}
+
+} // namespace
+
+namespace {
+
+// Dragging the window by its background moves it only while the preference
+// is on, and never with the right button.
+TEST_F(MainWindowTest, DraggingTheBackgroundMovesTheWindowWhileThePreferenceIsOn)
+{
+    const struct {
+        bool windowDrag;
+        Qt::MouseButton button;
+        bool moves;
+    } cases[] = { { true, Qt::LeftButton, true }, { false, Qt::LeftButton, false },
+        { true, Qt::RightButton, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button == Qt::RightButton ? "right button" : c.windowDrag ? "drag on" : "drag off");
+        Globals::WindowDrag = c.windowDrag;
+        window->move(100, 100);
+        const QPoint start = window->pos();
+        // A spot of the top panel that no control covers.
+        const QPoint spot(300, 58);
+        ASSERT_EQ(window->content()->childAt(spot), nullptr); // the panel lets the mouse through
+        QTest::mousePress(window->content(), c.button, {}, spot);
+        QMouseEvent move(QEvent::MouseMove, QPointF(spot + QPoint(30, 20)),
+            window->content()->mapToGlobal(QPointF(spot + QPoint(30, 20))), Qt::NoButton, c.button, {});
+        QCoreApplication::sendEvent(window->content(), &move);
+        QTest::mouseRelease(window->content(), c.button, {}, spot + QPoint(30, 20));
+        EXPECT_EQ(window->pos(), c.moves ? start + QPoint(30, 20) : start);
+    }
 }
 
 } // namespace
