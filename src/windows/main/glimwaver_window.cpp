@@ -1,5 +1,6 @@
 #include "windows/main/glimwaver_window.h"
 
+#include "app/program.h"
 #include "app/status_display.h"
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
@@ -691,6 +692,12 @@ void GlimWaver::storePosition()
 void GlimWaver::moveEvent(QMoveEvent* event)
 {
     UndoWindow::moveEvent(event);
+    if (isVisible() && !m_settingUp && !m_limiting) {
+        // However it was moved, at least 100 pixels stay on the screen.
+        m_limiting = true;
+        limitPosition();
+        m_limiting = false;
+    }
     storePosition();
 }
 
@@ -734,7 +741,7 @@ void GlimWaver::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange) {
         if (isMinimized())
             Globals::WindowMinimized[0] = true;
-        else if (!m_closedForQuit)
+        else if (!App::ShutDown)
             Globals::WindowMinimized[0] = false;
         updateTickerTimer();
     }
@@ -954,8 +961,11 @@ void GlimWaver::markPlayingRow(int)
 void GlimWaver::SetupGWmarqueeText()
 {
     guarded("GlimWaver.SetupGWmarqueeText", [this] {
-        const std::array<QString, 3> line1 = Globals::InfoLine1();
-        const std::array<QString, 3> line2 = Globals::InfoLine2();
+        const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
+        const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
+        const Globals::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
+        const std::array<QString, 3> line1 = Globals::InfoLine1(times);
+        const std::array<QString, 3> line2 = Globals::InfoLine2(times);
         auto toList = [](const std::array<QString, 3>& entries) {
             QStringList list;
             for (const QString& e : entries)
@@ -966,6 +976,9 @@ void GlimWaver::SetupGWmarqueeText()
         MoodInfoCanvasLine1->setText(toList(line1));
         MoodInfoCanvasLine2->setText(toList(line2));
     });
+    // The status buttons are brought up to date with the status display.
+    UpdateTimeOfDayTime();
+    updateSleepWakeTime();
 }
 
 void GlimWaver::showPlayState()

@@ -199,4 +199,5 @@ private:
     bool m_settingUp = false;
     bool m_closedForQuit = false;
     bool m_dragging = false;
+    bool m_limiting = false;
 };

@@ -23,6 +23,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "state/kept_settings.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
 #include "undo/undo_stack.h"
@@ -85,6 +86,7 @@ protected:
         VolumeControl::resetModuleState();
         TimeOfDay::resetModuleState();
         WinSchemes::resetModuleState();
+        KeptSettings::resetModuleState();
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
         shell = std::make_unique<AppShell>(*program);
@@ -320,6 +322,23 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
     EXPECT_EQ(Globals::currentMoodRow, list.indexOf(other));
     EXPECT_TRUE(window->MoodInfoCanvasLine1->machine().Text.value(0).contains(Mood::Name.value(other)))
         << window->MoodInfoCanvasLine1->machine().Text.value(0).toStdString();
+}
+
+// The status buttons are written with the status display: the sleep and
+// wake events and the schedule's next row, on the 12-hour clock.
+TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
+{
+    KeptSettings::sleepWake::mySleepTimer.On = true;
+    KeptSettings::sleepWake::mySleepTimer.EventTime
+        = QDateTime(QDate::currentDate().addDays(1), QTime(22, 30));
+    TimeOfDay::timerOn = true;
+    window->nextScheduleTimeHook = [] { return QTime(13, 7); };
+    EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off"); // not before the display is refilled
+    Q_EMIT program->core().engineEvents().UpdateGWname();
+    EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 10:30 PM");
+    EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
+    EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
+    EXPECT_EQ(window->MoodPlayTimeButton->Text, "1:07 PM");
 }
 
 TEST_F(MainWindowTest, ChoosingAThemeFillsTheMoodsAndChoosingAMoodPlaysIt)
