@@ -41,6 +41,8 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QToolBar>
 #include <QWindow>
@@ -127,6 +129,7 @@ template <class Work> void guarded(const char* where, Work work)
 
 GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     : UndoWindow(0, parent)
+    , animateModeSwitch(QGuiApplication::platformName() != QLatin1String("offscreen"))
     , m_core(core)
 {
     setObjectName(QStringLiteral("GlimWaver"));
@@ -677,7 +680,7 @@ void GlimWaver::placeWindow(int left, int top)
 
 void GlimWaver::storePosition()
 {
-    if (!isVisible() || m_settingUp)
+    if (!isVisible() || m_settingUp || m_switching)
         return;
     const QPoint p = pos();
     if (Globals::WindowSmall) {
@@ -692,7 +695,7 @@ void GlimWaver::storePosition()
 void GlimWaver::moveEvent(QMoveEvent* event)
 {
     UndoWindow::moveEvent(event);
-    if (isVisible() && !m_settingUp && !m_limiting) {
+    if (isVisible() && !m_settingUp && !m_switching && !m_limiting) {
         // However it was moved, at least 100 pixels stay on the screen.
         m_limiting = true;
         limitPosition();
@@ -763,7 +766,7 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Resize:
             // Sizes the program sets come here as well as the user's.
-            if (!Globals::WindowSmall && isVisible() && !m_settingUp) {
+            if (!Globals::WindowSmall && isVisible() && !m_settingUp && !m_switching) {
                 Globals::WindowWidth = m_content->width();
                 Globals::WindowHeight = m_content->height();
             }
@@ -860,29 +863,70 @@ void GlimWaver::AdjWinContents()
 void GlimWaver::UpdateWindowSmall()
 {
     guarded("GlimWaver.UpdateWindowSmall", [this] {
-        const bool wasSettingUp = m_settingUp;
-        m_settingUp = true; // the program's own moves and sizes store nothing
-        if (Globals::WindowSmall) {
-            m_minContentWidth = MainLayout::kSmallWidth;
-            ShowHideControls(false);
-            // Small mode is the top panel alone, at a fixed size.
-            m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
-            updateMinimumSize();
-            placeWindow(Globals::GlimWaverSmallLeft, Globals::GlimWaverSmallTop);
-        } else {
-            m_minContentWidth = kFormWidth;
-            const int extra = frameExtraHeight();
-            m_content->setMinimumSize(kFormWidth, kFormHeight);
-            updateMinimumSize();
-            resize(std::clamp(Globals::WindowWidth, kFormWidth, 32000),
-                std::clamp(Globals::WindowHeight, kFormHeight, 32000) + extra);
-            placeWindow(Globals::GlimWaverLeft, Globals::GlimWaverTop);
-            ShowHideControls(true);
+        if (m_modeAnimation != nullptr) {
+            // A switch under way stops where it is; this one takes over from there.
+            m_modeAnimation->stop();
+            m_modeAnimation->deleteLater();
         }
-        limitPosition();
-        AdjWinContents();
-        m_settingUp = wasSettingUp;
+        const bool small = Globals::WindowSmall;
+        const int extra = frameExtraHeight();
+        const QPoint place = small ? QPoint(Globals::GlimWaverSmallLeft, Globals::GlimWaverSmallTop)
+                                   : QPoint(Globals::GlimWaverLeft, Globals::GlimWaverTop);
+        const QSize size = small ? QSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra)
+                                 : QSize(std::clamp(Globals::WindowWidth, kFormWidth, 32000),
+                                     std::clamp(Globals::WindowHeight, kFormHeight, 32000) + extra);
+        m_minContentWidth = small ? MainLayout::kSmallWidth : kFormWidth;
+        if (small)
+            ShowHideControls(false);
+
+        if (animateModeSwitch && isVisible()) {
+            // The window slides to its new bounds; the limits of the new mode
+            // apply once it is there.
+            m_switching = true;
+            m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
+            setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra);
+            setMaximumSize(32000, 32000);
+            auto* group = new QParallelAnimationGroup(this);
+            for (const auto& [property, target] :
+                { std::pair<QByteArray, QVariant> { "pos", place }, { "size", size } }) {
+                auto* step = new QPropertyAnimation(this, property, group);
+                step->setDuration(kModeSwitchMs);
+                step->setEndValue(target);
+                step->setEasingCurve(QEasingCurve::InOutQuad);
+                group->addAnimation(step);
+            }
+            m_modeAnimation = group;
+            connect(group, &QAbstractAnimation::finished, this, [this, group, place, size] {
+                finishModeSwitch(place, size);
+                group->deleteLater();
+            });
+            group->start();
+            return;
+        }
+        finishModeSwitch(place, size);
     });
+}
+
+void GlimWaver::finishModeSwitch(const QPoint& place, const QSize& size)
+{
+    m_modeAnimation = nullptr;
+    const bool wasSettingUp = m_settingUp;
+    m_settingUp = true; // the program's own moves and sizes store nothing
+    m_switching = false;
+    if (Globals::WindowSmall) {
+        // Small mode is the top panel alone, at a fixed size.
+        m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
+        updateMinimumSize();
+    } else {
+        m_content->setMinimumSize(kFormWidth, kFormHeight);
+        updateMinimumSize();
+        resize(size);
+        ShowHideControls(true);
+    }
+    placeWindow(place.x(), place.y());
+    limitPosition();
+    AdjWinContents();
+    m_settingUp = wasSettingUp;
 }
 
 void GlimWaver::limitPosition()

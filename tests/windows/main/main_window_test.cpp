@@ -437,6 +437,19 @@ TEST_F(MainWindowTest, SmallModeShowsThePanelAloneAndEachModeKeepsItsPlace)
     Globals::WindowSmall = true;
     window->UpdateWindowSmall();
     EXPECT_EQ(window->pos(), QPoint(300, 20));
+
+    // On a desktop the window slides there; it ends at the same bounds.
+    window->animateModeSwitch = true;
+    Globals::WindowSmall = false;
+    window->UpdateWindowSmall();
+    EXPECT_TRUE(window->modeSwitching());
+    for (int waited = 0; window->modeSwitching() && waited < 5000; waited += 20)
+        QTest::qWait(20);
+    EXPECT_FALSE(window->modeSwitching());
+    EXPECT_EQ(window->content()->size(), QSize(800, 400));
+    EXPECT_EQ(window->pos(), QPoint(40, 50));
+    EXPECT_TRUE(window->MoodsListbox->isVisible());
+    EXPECT_EQ(Globals::GlimWaverSmallLeft, 300); // the slide stored no place on the way
 }
 
 TEST_F(MainWindowTest, TheDividerKeepsTheMoodsListAHundredWide)
