@@ -13,10 +13,7 @@
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
 #include "core/glimwaver_core.h"
-#include "engine/mood_sound.h"
 #include "engine/timing/carbon_timer.h"
-#include "model/mood.h"
-#include "model/mood_column.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/error_reporter.h"
@@ -488,7 +485,7 @@ void GlimWaver::CreateControls()
         return false;
     };
     MoodsListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int, int) {
-        if (column != 0 || row != Globals::currentMoodRow)
+        if (column != 0 || row != m_core.moods().currentRow())
             return false;
         // The playing mood's row shows the speaker, drawn on its own small
         // canvas (the symbol scales to the surface it is drawn on).
@@ -496,7 +493,7 @@ void GlimWaver::CreateControls()
         pic.fill(Qt::transparent);
         {
             QPainter p(&pic);
-            GraphicUtils::drawSpeaker(&p, 0, 0, QColor(Qt::black), true, MoodSound::PlayIt ? 2 : 0);
+            GraphicUtils::drawSpeaker(&p, 0, 0, QColor(Qt::black), true, m_core.player().playing() ? 2 : 0);
         }
         const int rowHeight = MoodsListbox->visualRect(MoodsListbox->model()->index(row, 0)).height();
         g.drawImage(QPoint(5, std::max(0, (rowHeight - pic.height()) / 2)), pic);
@@ -975,8 +972,8 @@ void GlimWaver::ChangeMood(int mood, bool select)
 {
     guarded("GlimWaver.ChangeMood", [this, mood, select] {
         m_core.moods().setCurrentMood(mood);
-        if (select && Globals::currentMoodRow >= 0) {
-            MoodsListbox->setListIndex(Globals::currentMoodRow);
+        if (const int row = m_core.moods().currentRow(); select && row >= 0) {
+            MoodsListbox->setListIndex(row);
             MoodsListbox->setRowInMiddle();
         }
     });
@@ -1101,7 +1098,7 @@ void GlimWaver::MoodProgressbarCanvas_Paint(QPainter& g)
 {
     const bool counting = false; // the schedule's minimum play time is counted by the timers subsystem
     const int mode = counting ? 3 : m_core.player().moodChangeMode();
-    MoodProgressbarCanvas->DisplayMode(mode, Globals::NumUserMoods);
+    MoodProgressbarCanvas->DisplayMode(mode, m_core.moods().markedCount());
     if (m_core.player().moodTimerOn() || counting)
         MoodProgressbarCanvas->UpdateProgressbar(g, m_core.player().moodTimeCount());
 }
@@ -1146,16 +1143,16 @@ QTime GlimWaver::nextScheduleTime() const
 
 QString GlimWaver::moodTimerText(int mood) const
 {
-    if (mood < 0 || mood >= Mood::Set.rows())
+    if (mood < 0 || mood >= m_core.moods().count())
         return {};
-    return GlobalMethods::MinSec(static_cast<int>(Mood::Set(mood, PlayTime)));
+    return GlobalMethods::MinSec(m_core.moods().playTime(mood));
 }
 
 QString GlimWaver::moodSoundfilesText(int mood) const
 {
-    if (mood < 0 || mood >= MoodSound::SoundFileList.size())
+    if (mood < 0 || mood >= m_core.moods().count())
         return {};
-    return Globals::FormatSoundfiles(MoodSound::SoundFileList.at(mood), true);
+    return Globals::FormatSoundfiles(m_core.moods().soundfileList(mood), true);
 }
 
 // ---- Lists -------------------------------------------------------------------
@@ -1186,9 +1183,9 @@ void GlimWaver::SetupMoodsList()
                 row < schedule.size() ? schedule.at(row) : QStringLiteral("not set"),
                 Globals::getInstrumentNameString(m), moodSoundfilesText(m) });
         }
-        Globals::currentMoodRow = moods.rowInShownTheme(moods.currentMood());
-        if (Globals::currentMoodRow >= 0)
-            MoodsListbox->setListIndex(Globals::currentMoodRow);
+        m_core.moods().refreshCurrentRow();
+        if (const int row = moods.currentRow(); row >= 0)
+            MoodsListbox->setListIndex(row);
         m_fillingLists = false;
     });
 }
