@@ -143,9 +143,9 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     m_content->setObjectName(QStringLiteral("GlimWaverContent"));
     m_content->setMinimumSize(kFormWidth, kFormHeight);
     m_content->setAutoFillBackground(true);
-    QPalette pal = m_content->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    m_content->setPalette(pal);
+    // The window's own background, white until the colour scheme gives it its colour.
+    WinSchemes::SetHasBackColor(this, true);
+    WinSchemes::SetBackColor(this, Qt::white);
     m_frame->setCentralWidget(m_content);
     m_content->installEventFilter(this);
     CreateControls();
