@@ -1064,9 +1064,14 @@ void GlimWaver::stepMood(int step)
     // Undoing a step goes the other way.
     if (uMgr()->undoing())
         step = -step;
-    // With Alt (Option) the picture window steps; without pictures nothing moves.
-    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
+    // With Alt (Option) the click steps the pictures, of which there are
+    // none to step here: nothing changed, so the click leaves no entry
+    // whose undo would step the mood instead.
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
+        if (!uMgr()->undoing() && !uMgr()->redoing())
+            uMgr()->PopUndoStack();
         return;
+    }
     m_core.moods().stepMood(step);
 }
 

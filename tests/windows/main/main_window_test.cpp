@@ -252,6 +252,13 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     undo().Redo();
     EXPECT_EQ(Mood::Num, list.at((row + list.size() - 1) % list.size()));
 
+    // With Alt the click is for the pictures: the mood stays and nothing is recorded.
+    const int entries = undo().index();
+    const int moodBefore = Mood::Num;
+    QTest::mouseClick(window->ForwardMoodButtonCanvas, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(Mood::Num, moodBefore);
+    EXPECT_EQ(undo().index(), entries);
+
     // The mood timer.
     const bool timerBefore = MoodSound::MoodTimerOn;
     QTest::mouseClick(window->MoodTimerOnButtonCanvas, Qt::LeftButton);
