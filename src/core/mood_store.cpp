@@ -3,8 +3,10 @@
 #include "core/engine_events.h"
 #include "core/library_events.h"
 #include "engine/engine_host.h"
+#include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood.h"
+#include "model/mood_column.h"
 #include "model/mood_library.h"
 #include "services/globals.h"
 
@@ -126,4 +128,31 @@ void MoodStore::showTheme(int theme)
 void MoodStore::stepMood(int step)
 {
     MoodSound::selectMood(step, 1);
+}
+
+int MoodStore::currentRow() const
+{
+    return Globals::currentMoodRow;
+}
+
+void MoodStore::refreshCurrentRow()
+{
+    Globals::currentMoodRow = Globals::MoodToRow(Mood::Num, Globals::ThemeNum);
+}
+
+int MoodStore::playTime(int mood) const
+{
+    if (mood < 0 || mood >= Mood::Set.rows())
+        return 0;
+    return static_cast<int>(Mood::Set(mood, PlayTime));
+}
+
+QString MoodStore::soundfileList(int mood) const
+{
+    return MoodSound::SoundFileList.value(mood);
+}
+
+int MoodStore::markedCount() const
+{
+    return Globals::NumUserMoods;
 }

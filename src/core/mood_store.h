@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QObject>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 class EngineEvents;
@@ -55,6 +55,18 @@ public:
     QList<int> themeMoods(int theme) const; // empty outside the table
     // The row of mood in the shown theme's list, -1 when it is not in it.
     int rowInShownTheme(int mood) const;
+    // The playing mood's row in the shown theme's list, as the moods list
+    // marks it; -1 when the playing mood is not in it.
+    int currentRow() const;
+    // Finds the playing mood's row in the shown theme again, after the
+    // moods list was refilled.
+    void refreshCurrentRow();
+    // A mood's play time under the mood timer, in seconds (0 outside the
+    // table), and its soundfile list as stored (empty outside the table).
+    int playTime(int mood) const;
+    QString soundfileList(int mood) const;
+    // How many moods are marked for the mood timer.
+    int markedCount() const;
     // Shows theme in the moods list (the play is not touched); the row of
     // the playing mood follows. A theme outside the table changes nothing.
     void showTheme(int theme);

@@ -239,3 +239,34 @@ TEST(CoreHooks, TheCoreInstallsItsHooksWhileItLives)
     EXPECT_EQ(dynamic_cast<CoreStateHooks*>(&Globals::hooks()), nullptr);
     EXPECT_EQ(dynamic_cast<CoreLibraryHooks*>(&Mood::libraryHooks()), nullptr);
 }
+
+// The themes as the main window reads them, and showing another theme: the
+// playing mood's row follows, themes outside the table change nothing.
+TEST_F(CoreOnTheEngine, ShowingAThemeMovesThePlayingRowAndNothingElse)
+{
+    MoodStore& moods = core.moods();
+    ASSERT_GT(moods.themeCount(), 1);
+    EXPECT_EQ(moods.themeMoods(0).size(), Mood::NumMoods);
+    for (const int outside : { -1, moods.themeCount() }) {
+        EXPECT_TRUE(moods.themeName(outside).isEmpty());
+        EXPECT_TRUE(moods.themeMoods(outside).isEmpty());
+    }
+    std::vector<int> shown;
+    QObject::connect(&moods, &MoodStore::shownThemeChanged, [&shown](int theme) { shown.push_back(theme); });
+    moods.showTheme(moods.themeCount());
+    moods.showTheme(-1);
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(moods.currentTheme(), 0);
+
+    const QList<int> theme1 = moods.themeMoods(1);
+    ASSERT_FALSE(theme1.isEmpty());
+    moods.setCurrentMood(theme1.last());
+    moods.showTheme(1);
+    EXPECT_EQ(shown, std::vector<int> { 1 });
+    EXPECT_EQ(moods.currentRow(), theme1.size() - 1);
+    EXPECT_EQ(Mood::Num, theme1.last()); // the play is not touched
+    // Forward from the last row wraps to the first.
+    moods.stepMood(+1);
+    EXPECT_EQ(Mood::Num, theme1.first());
+    EXPECT_EQ(moods.currentRow(), 0);
+}

@@ -1,5 +1,6 @@
 #include "windows/main/glimwaver_window.h"
 
+#include "app/program.h"
 #include "app/status_display.h"
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
@@ -11,8 +12,8 @@
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
-#include "engine/timing/carbon_timer.h"
 #include "core/glimwaver_core.h"
+#include "engine/timing/carbon_timer.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/error_reporter.h"
@@ -20,8 +21,8 @@
 #include "services/globals.h"
 #include "services/graphics/graphic_utils.h"
 #include "state/kept_settings.h"
-#include "state/time_of_day_table.h"
 #include "state/status_label.h"
+#include "state/time_of_day_table.h"
 #include "state/window_colours.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/controls/search_field.h"
@@ -30,19 +31,18 @@
 #include "windows/main/main_layout.h"
 #include "windows/main/main_pictures.h"
 #include "windows/main_commands/main_window_commands.h"
-#include "model/mood.h"
-#include "model/mood_column.h"
-#include "engine/mood_sound.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
 #include <QScreen>
 #include <QToolBar>
-#include <QLayout>
 #include <QWindow>
 
 #include <algorithm>
@@ -92,7 +92,8 @@ void styleButton(ButtonCanvas* b, const ButtonStyle& s)
     b->addBorder = false;
 }
 
-void textButton(ButtonCanvas* b, const QString& label, int labelSize, int labelOffY, int textSize, int textOffY)
+void textButton(
+    ButtonCanvas* b, const QString& label, int labelSize, int labelOffY, int textSize, int textOffY)
 {
     b->TextLabel = label;
     b->TextLabelFontSize = labelSize;
@@ -126,6 +127,7 @@ template <class Work> void guarded(const char* where, Work work)
 
 GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     : UndoWindow(0, parent)
+    , animateModeSwitch(QGuiApplication::platformName() != QLatin1String("offscreen"))
     , m_core(core)
 {
     setObjectName(QStringLiteral("GlimWaver"));
@@ -142,9 +144,9 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     m_content->setObjectName(QStringLiteral("GlimWaverContent"));
     m_content->setMinimumSize(kFormWidth, kFormHeight);
     m_content->setAutoFillBackground(true);
-    QPalette pal = m_content->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    m_content->setPalette(pal);
+    // The window's own background, white until the colour scheme gives it its colour.
+    WinSchemes::SetHasBackColor(this, true);
+    WinSchemes::SetBackColor(this, Qt::white);
     m_frame->setCentralWidget(m_content);
     m_content->installEventFilter(this);
     CreateControls();
@@ -262,7 +264,8 @@ void GlimWaver::CreateControls()
 
     MoodsListbox = named(new ListboxPlus(c), "MoodsListbox");
     MoodsListbox->setGeometry(157, 77, 453, 244);
-    setTip(MoodsListbox, QStringLiteral("Moods List: Double-click to select a Mood. Option-double-click to edit a Mood"));
+    setTip(MoodsListbox,
+        QStringLiteral("Moods List: Double-click to select a Mood. Option-double-click to edit a Mood"));
     ThemesListbox = named(new ListboxPlus(c), "ThemesListbox");
     ThemesListbox->setGeometry(0, 77, 157, 244);
     setTip(ThemesListbox, QStringLiteral("Themes List: Click on a Theme to select and display its Moods"));
@@ -271,7 +274,9 @@ void GlimWaver::CreateControls()
         m.setSelectionType(Listbox::SelectionMultiple);
         m.setHasHeading(true);
         m.setColumnCount(6);
-        const QStringList headings = QStringLiteral("  , Mood Name, Timer, Schedule, Synth Instruments, Soundfiles").split(QStringLiteral(", "));
+        const QStringList headings
+            = QStringLiteral("  , Mood Name, Timer, Schedule, Synth Instruments, Soundfiles")
+                  .split(QStringLiteral(", "));
         for (int i = 0; i < headings.size(); ++i)
             m.setHeading(i, headings.at(i));
         m.setColumnWidths(QStringLiteral("25, 150, 80, 95, 200, 300"));
@@ -341,8 +346,10 @@ void GlimWaver::CreateControls()
     EditButtonCanvas->setGeometry(200, 326, 70, 20);
     styleButton(EditButtonCanvas, whiteText);
     // 0: the application's own size.
-    textButton(EditButtonCanvas, QStringLiteral("Edit Mood"), QApplication::font().pixelSize() > 0 ? QApplication::font().pixelSize() : 12, -1, 9, 0);
-    setTip(EditButtonCanvas, QStringLiteral("Click to open the Edit window for editing the highlighted Mood"));
+    textButton(EditButtonCanvas, QStringLiteral("Edit Mood"),
+        QApplication::font().pixelSize() > 0 ? QApplication::font().pixelSize() : 12, -1, 9, 0);
+    setTip(
+        EditButtonCanvas, QStringLiteral("Click to open the Edit window for editing the highlighted Mood"));
     SleepWakeTimeButton = named(new ButtonCanvas(c), "SleepWakeTimeButton");
     SleepWakeTimeButton->setGeometry(400, 325, 90, 22);
     styleButton(SleepWakeTimeButton, whiteText);
@@ -371,8 +378,9 @@ void GlimWaver::CreateControls()
     MoodSearchField->setFieldGeometry(QRect(486, 20, 104, 22));
     MoodSearchField->LastHiliteRow = -1;
     setTip(MoodSearchField,
-        QStringLiteral("Start typing and highlight will move to Moods that match. Hit 'return' to select a highlighted "
-                       "Mood. Command-g does a \"search again\""));
+        QStringLiteral(
+            "Start typing and highlight will move to Moods that match. Hit 'return' to select a highlighted "
+            "Mood. Command-g does a \"search again\""));
     MoodNotifyingEditField = MoodSearchField->UserText();
     MoodNotifyingEditField->setObjectName(QStringLiteral("MoodNotifyingEditField"));
 
@@ -444,10 +452,12 @@ void GlimWaver::CreateControls()
     recordFor(PausedMoodButtonCanvas, QStringLiteral("Pause Mood"));
     recordFor(BackMoodButtonCanvas, QStringLiteral("Previous Mood"));
     recordFor(ForwardMoodButtonCanvas, QStringLiteral("Next Mood"));
-    connect(VolumeMuteButton, &UndoableButtonCanvas::Modified, this,
-        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo(-1, a, QStringLiteral("Volume mute/un-mute")); });
-    connect(VolumeSuperSlider, &UndoableSuperSlider::Modified, this,
-        [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Overall Volume"), UndoStack::kSaveBoth); });
+    connect(VolumeMuteButton, &UndoableButtonCanvas::Modified, this, [this](const UndoableActionPtr& a) {
+        uMgr()->MakeUndo(-1, a, QStringLiteral("Volume mute/un-mute"));
+    });
+    connect(VolumeSuperSlider, &UndoableSuperSlider::Modified, this, [this](const UndoableActionPtr& a) {
+        record(a, QStringLiteral("Overall Volume"), UndoStack::kSaveBoth);
+    });
 
     connect(MoodTimerOnButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::MoodTimerOnButtonCanvas_Action);
     connect(PausedMoodButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::PausedMoodButtonCanvas_Action);
@@ -459,8 +469,10 @@ void GlimWaver::CreateControls()
         Qt::DirectConnection);
 
     connect(MoodThemeDivider, &DividerCanvas::Change, this, &GlimWaver::MoodThemeDivider_Change);
-    connect(MoodTimerSetButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.player().setupMoodTimer(this); });
-    connect(MoodProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this, [this] { m_core.player().setupMoodTimer(this); });
+    connect(MoodTimerSetButtonCanvas, &ButtonCanvas::Action, this,
+        [this] { m_core.player().setupMoodTimer(this); });
+    connect(MoodProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this,
+        [this] { m_core.player().setupMoodTimer(this); });
     connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { Globals::EditMoods(false); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
     MoodInfoCanvasLine1->installEventFilter(this);
@@ -475,7 +487,7 @@ void GlimWaver::CreateControls()
         return false;
     };
     MoodsListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int, int) {
-        if (column != 0 || row != Globals::currentMoodRow)
+        if (column != 0 || row != m_core.moods().currentRow())
             return false;
         // The playing mood's row shows the speaker, drawn on its own small
         // canvas (the symbol scales to the surface it is drawn on).
@@ -483,7 +495,7 @@ void GlimWaver::CreateControls()
         pic.fill(Qt::transparent);
         {
             QPainter p(&pic);
-            GraphicUtils::drawSpeaker(&p, 0, 0, QColor(Qt::black), true, MoodSound::PlayIt ? 2 : 0);
+            GraphicUtils::drawSpeaker(&p, 0, 0, QColor(Qt::black), true, m_core.player().playing() ? 2 : 0);
         }
         const int rowHeight = MoodsListbox->visualRect(MoodsListbox->model()->index(row, 0)).height();
         g.drawImage(QPoint(5, std::max(0, (rowHeight - pic.height()) / 2)), pic);
@@ -524,7 +536,8 @@ void GlimWaver::connectCore()
         MoodProgressbarCanvas->TimerOn = on;
         MoodProgressbarCanvas->update();
     });
-    connect(&engine, &EngineEvents::MoodTimerBarRefresh, MoodProgressbarCanvas, qOverload<>(&QWidget::update));
+    connect(
+        &engine, &EngineEvents::MoodTimerBarRefresh, MoodProgressbarCanvas, qOverload<>(&QWidget::update));
     connect(&engine, &EngineEvents::UpdateGWname, this, [this] { SetupGWmarqueeText(); });
     connect(&engine, &EngineEvents::ChangeMood, this, [this](int, bool) { markPlayingRow(-1); });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
@@ -544,7 +557,8 @@ void GlimWaver::connectCore()
         SetupMoodsList();
     });
     connect(&moods, &MoodStore::shownThemeChanged, this, [this](int) { SetupMoodsList(); });
-    connect(&state, &StateEvents::SetInfoLabel, this, [this](const QString& text) { GlimWaverInfoLabel->setFullText(text); });
+    connect(&state, &StateEvents::SetInfoLabel, this,
+        [this](const QString& text) { GlimWaverInfoLabel->setFullText(text); });
     connect(&state, &StateEvents::AdjWinContents, this, &GlimWaver::AdjWinContents);
 }
 
@@ -667,7 +681,7 @@ void GlimWaver::placeWindow(int left, int top)
 
 void GlimWaver::storePosition()
 {
-    if (!isVisible() || m_settingUp)
+    if (!isVisible() || m_settingUp || m_switching)
         return;
     const QPoint p = pos();
     if (Globals::WindowSmall) {
@@ -682,6 +696,12 @@ void GlimWaver::storePosition()
 void GlimWaver::moveEvent(QMoveEvent* event)
 {
     UndoWindow::moveEvent(event);
+    if (isVisible() && !m_settingUp && !m_switching && !m_limiting) {
+        // However it was moved, at least 100 pixels stay on the screen.
+        m_limiting = true;
+        limitPosition();
+        m_limiting = false;
+    }
     storePosition();
 }
 
@@ -725,7 +745,7 @@ void GlimWaver::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange) {
         if (isMinimized())
             Globals::WindowMinimized[0] = true;
-        else if (!m_closedForQuit)
+        else if (!App::ShutDown)
             Globals::WindowMinimized[0] = false;
         updateTickerTimer();
     }
@@ -733,19 +753,21 @@ void GlimWaver::changeEvent(QEvent* event)
 
 bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == MoodInfoCanvasLine1 || watched == MoodInfoCanvasLine2) && event->type() == QEvent::MouseButtonDblClick) {
+    if ((watched == MoodInfoCanvasLine1 || watched == MoodInfoCanvasLine2)
+        && event->type() == QEvent::MouseButtonDblClick) {
         MoodInfoCanvas_DoubleClick(watched == MoodInfoCanvasLine2);
         return true;
     }
     if (watched == m_frame && event->type() == QEvent::LayoutRequest) {
         // The menu bar or the toolbar came or went: the content keeps its minimum.
-        QMetaObject::invokeMethod(this, [this] { updateMinimumSize(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { updateMinimumSize(); }, Qt::QueuedConnection);
     }
     if (watched == m_content) {
         switch (event->type()) {
         case QEvent::Resize:
             // Sizes the program sets come here as well as the user's.
-            if (!Globals::WindowSmall && isVisible() && !m_settingUp) {
+            if (!Globals::WindowSmall && isVisible() && !m_settingUp && !m_switching) {
                 Globals::WindowWidth = m_content->width();
                 Globals::WindowHeight = m_content->height();
             }
@@ -754,7 +776,8 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
             // Dragging by the background, never with the contextual click.
-            if (Globals::WindowDrag && me->button() == Qt::LeftButton && !(me->modifiers() & Qt::ControlModifier)) {
+            if (Globals::WindowDrag && me->button() == Qt::LeftButton
+                && !(me->modifiers() & Qt::ControlModifier)) {
                 MouseStartX = static_cast<int>(me->position().x());
                 MouseStartY = static_cast<int>(me->position().y());
                 m_dragging = true;
@@ -767,8 +790,9 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(event);
             if (m_dragging && Globals::WindowDrag) {
-                move(pos() + QPoint(static_cast<int>(me->position().x()) - MouseStartX,
-                                 static_cast<int>(me->position().y()) - MouseStartY));
+                move(pos()
+                    + QPoint(static_cast<int>(me->position().x()) - MouseStartX,
+                        static_cast<int>(me->position().y()) - MouseStartY));
                 return true;
             }
             break;
@@ -840,29 +864,70 @@ void GlimWaver::AdjWinContents()
 void GlimWaver::UpdateWindowSmall()
 {
     guarded("GlimWaver.UpdateWindowSmall", [this] {
-        const bool wasSettingUp = m_settingUp;
-        m_settingUp = true; // the program's own moves and sizes store nothing
-        if (Globals::WindowSmall) {
-            m_minContentWidth = MainLayout::kSmallWidth;
-            ShowHideControls(false);
-            // Small mode is the top panel alone, at a fixed size.
-            m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
-            updateMinimumSize();
-            placeWindow(Globals::GlimWaverSmallLeft, Globals::GlimWaverSmallTop);
-        } else {
-            m_minContentWidth = kFormWidth;
-            const int extra = frameExtraHeight();
-            m_content->setMinimumSize(kFormWidth, kFormHeight);
-            updateMinimumSize();
-            resize(std::clamp(Globals::WindowWidth, kFormWidth, 32000),
-                std::clamp(Globals::WindowHeight, kFormHeight, 32000) + extra);
-            placeWindow(Globals::GlimWaverLeft, Globals::GlimWaverTop);
-            ShowHideControls(true);
+        if (m_modeAnimation != nullptr) {
+            // A switch under way stops where it is; this one takes over from there.
+            m_modeAnimation->stop();
+            m_modeAnimation->deleteLater();
         }
-        limitPosition();
-        AdjWinContents();
-        m_settingUp = wasSettingUp;
+        const bool small = Globals::WindowSmall;
+        const int extra = frameExtraHeight();
+        const QPoint place = small ? QPoint(Globals::GlimWaverSmallLeft, Globals::GlimWaverSmallTop)
+                                   : QPoint(Globals::GlimWaverLeft, Globals::GlimWaverTop);
+        const QSize size = small ? QSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra)
+                                 : QSize(std::clamp(Globals::WindowWidth, kFormWidth, 32000),
+                                     std::clamp(Globals::WindowHeight, kFormHeight, 32000) + extra);
+        m_minContentWidth = small ? MainLayout::kSmallWidth : kFormWidth;
+        if (small)
+            ShowHideControls(false);
+
+        if (animateModeSwitch && isVisible()) {
+            // The window slides to its new bounds; the limits of the new mode
+            // apply once it is there.
+            m_switching = true;
+            m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
+            setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra);
+            setMaximumSize(32000, 32000);
+            auto* group = new QParallelAnimationGroup(this);
+            for (const auto& [property, target] :
+                { std::pair<QByteArray, QVariant> { "pos", place }, { "size", size } }) {
+                auto* step = new QPropertyAnimation(this, property, group);
+                step->setDuration(kModeSwitchMs);
+                step->setEndValue(target);
+                step->setEasingCurve(QEasingCurve::InOutQuad);
+                group->addAnimation(step);
+            }
+            m_modeAnimation = group;
+            connect(group, &QAbstractAnimation::finished, this, [this, group, place, size] {
+                finishModeSwitch(place, size);
+                group->deleteLater();
+            });
+            group->start();
+            return;
+        }
+        finishModeSwitch(place, size);
     });
+}
+
+void GlimWaver::finishModeSwitch(const QPoint& place, const QSize& size)
+{
+    m_modeAnimation = nullptr;
+    const bool wasSettingUp = m_settingUp;
+    m_settingUp = true; // the program's own moves and sizes store nothing
+    m_switching = false;
+    if (Globals::WindowSmall) {
+        // Small mode is the top panel alone, at a fixed size.
+        m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
+        updateMinimumSize();
+    } else {
+        m_content->setMinimumSize(kFormWidth, kFormHeight);
+        updateMinimumSize();
+        resize(size);
+        ShowHideControls(true);
+    }
+    placeWindow(place.x(), place.y());
+    limitPosition();
+    AdjWinContents();
+    m_settingUp = wasSettingUp;
 }
 
 void GlimWaver::limitPosition()
@@ -900,7 +965,8 @@ void GlimWaver::MoodThemeDivider_Change()
 {
     MoodThemeDivider->adjMax = m_content->width() - MainLayout::kMinMoodsWidth;
     Globals::ThemeWidth = MoodThemeDivider->controlLength;
-    MoodListLabel->setGeometry(MoodsListbox->x() + 1, MoodListLabel->y(), MoodsListbox->width() - 1, MoodListLabel->height());
+    MoodListLabel->setGeometry(
+        MoodsListbox->x() + 1, MoodListLabel->y(), MoodsListbox->width() - 1, MoodListLabel->height());
     ThemeListLabel->resize(std::max(Globals::ThemeWidth - 1, 0), ThemeListLabel->height());
 }
 
@@ -910,8 +976,8 @@ void GlimWaver::ChangeMood(int mood, bool select)
 {
     guarded("GlimWaver.ChangeMood", [this, mood, select] {
         m_core.moods().setCurrentMood(mood);
-        if (select && Globals::currentMoodRow >= 0) {
-            MoodsListbox->setListIndex(Globals::currentMoodRow);
+        if (const int row = m_core.moods().currentRow(); select && row >= 0) {
+            MoodsListbox->setListIndex(row);
             MoodsListbox->setRowInMiddle();
         }
     });
@@ -940,8 +1006,11 @@ void GlimWaver::markPlayingRow(int)
 void GlimWaver::SetupGWmarqueeText()
 {
     guarded("GlimWaver.SetupGWmarqueeText", [this] {
-        const std::array<QString, 3> line1 = Globals::InfoLine1();
-        const std::array<QString, 3> line2 = Globals::InfoLine2();
+        const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
+        const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
+        const Globals::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
+        const std::array<QString, 3> line1 = Globals::InfoLine1(times);
+        const std::array<QString, 3> line2 = Globals::InfoLine2(times);
         auto toList = [](const std::array<QString, 3>& entries) {
             QStringList list;
             for (const QString& e : entries)
@@ -952,6 +1021,9 @@ void GlimWaver::SetupGWmarqueeText()
         MoodInfoCanvasLine1->setText(toList(line1));
         MoodInfoCanvasLine2->setText(toList(line2));
     });
+    // The status buttons are brought up to date with the status display.
+    UpdateTimeOfDayTime();
+    updateSleepWakeTime();
 }
 
 void GlimWaver::showPlayState()
@@ -996,9 +1068,14 @@ void GlimWaver::stepMood(int step)
     // Undoing a step goes the other way.
     if (uMgr()->undoing())
         step = -step;
-    // With Alt (Option) the picture window steps; without pictures nothing moves.
-    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier)
+    // With Alt (Option) the click steps the pictures, of which there are
+    // none to step here: nothing changed, so the click leaves no entry
+    // whose undo would step the mood instead.
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
+        if (!uMgr()->undoing() && !uMgr()->redoing())
+            uMgr()->PopUndoStack();
         return;
+    }
     m_core.moods().stepMood(step);
 }
 
@@ -1020,7 +1097,8 @@ void GlimWaver::VolumeSuperSlider_ValueChanged()
 
 void GlimWaver::Speaker_Paint(QPainter& g)
 {
-    const int level = MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
+    const int level
+        = MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
     const QColor ink = WinSchemes::ColorText(WinSchemes::BackColor(this));
     GraphicUtils::drawSpeaker(&g, 0, 0, ink, true, level);
 }
@@ -1029,7 +1107,7 @@ void GlimWaver::MoodProgressbarCanvas_Paint(QPainter& g)
 {
     const bool counting = false; // the schedule's minimum play time is counted by the timers subsystem
     const int mode = counting ? 3 : m_core.player().moodChangeMode();
-    MoodProgressbarCanvas->DisplayMode(mode, Globals::NumUserMoods);
+    MoodProgressbarCanvas->DisplayMode(mode, m_core.moods().markedCount());
     if (m_core.player().moodTimerOn() || counting)
         MoodProgressbarCanvas->UpdateProgressbar(g, m_core.player().moodTimeCount());
 }
@@ -1074,16 +1152,16 @@ QTime GlimWaver::nextScheduleTime() const
 
 QString GlimWaver::moodTimerText(int mood) const
 {
-    if (mood < 0 || mood >= Mood::Set.rows())
+    if (mood < 0 || mood >= m_core.moods().count())
         return {};
-    return GlobalMethods::MinSec(static_cast<int>(Mood::Set(mood, PlayTime)));
+    return GlobalMethods::MinSec(m_core.moods().playTime(mood));
 }
 
 QString GlimWaver::moodSoundfilesText(int mood) const
 {
-    if (mood < 0 || mood >= MoodSound::SoundFileList.size())
+    if (mood < 0 || mood >= m_core.moods().count())
         return {};
-    return Globals::FormatSoundfiles(MoodSound::SoundFileList.at(mood), true);
+    return Globals::FormatSoundfiles(m_core.moods().soundfileList(mood), true);
 }
 
 // ---- Lists -------------------------------------------------------------------
@@ -1094,7 +1172,8 @@ void GlimWaver::SetupThemesList()
     const MoodStore& moods = m_core.moods();
     ThemesListbox->DeleteAllRows();
     for (int t = 0; t < moods.themeCount(); ++t)
-        ThemesListbox->AddRow(QStringList { moods.themeName(t), QString::number(moods.themeMoods(t).size()) });
+        ThemesListbox->AddRow(
+            QStringList { moods.themeName(t), QString::number(moods.themeMoods(t).size()) });
     hiliteSelectedMoodThemes();
     m_fillingLists = false;
 }
@@ -1113,9 +1192,9 @@ void GlimWaver::SetupMoodsList()
                 row < schedule.size() ? schedule.at(row) : QStringLiteral("not set"),
                 Globals::getInstrumentNameString(m), moodSoundfilesText(m) });
         }
-        Globals::currentMoodRow = moods.rowInShownTheme(moods.currentMood());
-        if (Globals::currentMoodRow >= 0)
-            MoodsListbox->setListIndex(Globals::currentMoodRow);
+        m_core.moods().refreshCurrentRow();
+        if (const int row = moods.currentRow(); row >= 0)
+            MoodsListbox->setListIndex(row);
         m_fillingLists = false;
     });
 }

@@ -25,6 +25,7 @@ class NotifyingEditField;
 class ProgressbarCanvas;
 class QMainWindow;
 class QMenuBar;
+class QAbstractAnimation;
 class QPropertyAnimation;
 class ScrollingTextCanvas;
 class TextCanvas;
@@ -70,8 +71,12 @@ public:
 
     // ---- Layout.
     void AdjWinContents();
-    // Applies the mode in Globals::WindowSmall.
+    // Applies the mode in Globals::WindowSmall: the window slides to the
+    // mode's size and place (animateModeSwitch), or goes there at once.
     void UpdateWindowSmall();
+    bool animateModeSwitch = true;
+    static constexpr int kModeSwitchMs = 250;
+    bool modeSwitching() const { return m_switching; }
     void MoodThemeDivider_Open();
     void MoodThemeDivider_Change();
 
@@ -191,6 +196,7 @@ private:
     void storePosition();
     void updateTickerTimer();
     void limitPosition();
+    void finishModeSwitch(const QPoint& place, const QSize& size);
     void updateMinimumSize();
     QTime nextScheduleTime() const;
     QString moodTimerText(int mood) const;
@@ -205,5 +211,8 @@ private:
     bool m_settingUp = false;
     bool m_closedForQuit = false;
     bool m_dragging = false;
+    bool m_limiting = false;
+    bool m_switching = false;
+    QPointer<QAbstractAnimation> m_modeAnimation;
     std::unique_ptr<MainWindowCommands> m_commands;
 };

@@ -30,8 +30,9 @@ Result compute(const Input& in)
     if (!in.small) {
         out.sliderWidth = static_cast<int>(std::min(50.0 * k, 150.0));
         // The volume group sits centred between the forward button and the status display.
-        out.sliderLeft
-            = (kForwardLeft + out.marqueeLeft + kForwardWidth - out.sliderWidth - kSpeakerWidth - kMuteWidth - 5) / 2;
+        out.sliderLeft = (kForwardLeft + out.marqueeLeft + kForwardWidth - out.sliderWidth - kSpeakerWidth
+                             - kMuteWidth - 5)
+            / 2;
         out.searchWidth = static_cast<int>(std::min(104.0 * r, 250.0));
         out.searchLeft = w - 20 - out.searchWidth;
         out.pictureLeft = (out.searchLeft + out.marqueeLeft + out.marqueeWidth + kWindowButtonWidth) / 2;

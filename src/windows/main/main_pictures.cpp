@@ -66,7 +66,8 @@ QImage makePicture(Kind kind)
 
 void paint(QPainter& g, Kind kind, const QRect& rect, bool pressed)
 {
-    static const QImage pictures[3] = { makePicture(Kind::Mix), makePicture(Kind::Recording), makePicture(Kind::Scene) };
+    static const QImage pictures[3]
+        = { makePicture(Kind::Mix), makePicture(Kind::Recording), makePicture(Kind::Scene) };
     const QImage& picture = pictures[static_cast<int>(kind)];
     g.save();
     g.setRenderHint(QPainter::SmoothPixmapTransform);

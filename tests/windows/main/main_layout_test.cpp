@@ -29,24 +29,31 @@ TEST(MainLayoutTest, TheLayoutPassFollowsTheWidth)
 {
     const LayoutCase cases[] = {
         // The minimum width gives the form's places, the volume group 3 pixels left of its design.
-        { "610", { 610, false, 157, 7 }, 225, 160, 229, 152, 246, 118, 369, 137, 50, 190, 208, 486, 104, 395, 422,
-            449, 157, 157, 453, 150 },
-        { "1000", { 1000, false, 157, 7 }, 329, 341, 333, 333, 350, 299, 654, 161, 106, 270, 288, 810, 170, 699, 726,
-            753, 157, 157, 843, 150 },
+        { "610", { 610, false, 157, 7 }, 225, 160, 229, 152, 246, 118, 369, 137, 50, 190, 208, 486, 104, 395,
+            422, 449, 157, 157, 453, 150 },
+        { "1000", { 1000, false, 157, 7 }, 329, 341, 333, 333, 350, 299, 654, 161, 106, 270, 288, 810, 170,
+            699, 726, 753, 157, 157, 843, 150 },
         // Small mode: the volume group goes right of the status display; search and buttons stay.
-        { "small 445", { 445, true, 157, 7 }, 142, 160, 146, 152, 163, 118, 286, 312, 85, 400, 418, 0, 0, 0, 0, 0,
-            157, 157, 288, 150 },
+        { "small 445", { 445, true, 157, 7 }, 142, 160, 146, 152, 163, 118, 286, 312, 85, 400, 418, 0, 0, 0,
+            0, 0, 157, 157, 288, 150 },
         // The caps, either side of where each is reached: only the capped widths are pinned (lineWidth 0).
-        { "1609", { 1609, false, 157, 7 }, 0, 799, 0, 0, 0, 0, 0, 0, 150, 0, 0, 1339, 250, 0, 0, 0, 157, 157, 1452, 150 },
-        { "1610", { 1610, false, 157, 7 }, 0, 800, 0, 0, 0, 0, 0, 0, 150, 0, 0, 1340, 250, 0, 0, 0, 157, 157, 1453, 150 },
-        { "4000", { 4000, false, 157, 7 }, 0, 800, 0, 0, 0, 0, 0, 0, 150, 0, 0, 3730, 250, 0, 0, 0, 157, 157, 3843, 150 },
-        { "1216", { 1216, false, 157, 7 }, 0, 479, 0, 0, 0, 0, 0, 0, 149, 0, 0, 989, 207, 0, 0, 0, 157, 157, 1059, 150 },
-        { "1217", { 1217, false, 157, 7 }, 0, 480, 0, 0, 0, 0, 0, 0, 150, 0, 0, 990, 207, 0, 0, 0, 157, 157, 1060, 150 },
-        { "1466", { 1466, false, 157, 7 }, 0, 672, 0, 0, 0, 0, 0, 0, 150, 0, 0, 1197, 249, 0, 0, 0, 157, 157, 1309, 150 },
-        { "1467", { 1467, false, 157, 7 }, 0, 673, 0, 0, 0, 0, 0, 0, 150, 0, 0, 1197, 250, 0, 0, 0, 157, 157, 1310, 150 },
+        { "1609", { 1609, false, 157, 7 }, 0, 799, 0, 0, 0, 0, 0, 0, 150, 0, 0, 1339, 250, 0, 0, 0, 157, 157,
+            1452, 150 },
+        { "1610", { 1610, false, 157, 7 }, 0, 800, 0, 0, 0, 0, 0, 0, 150, 0, 0, 1340, 250, 0, 0, 0, 157, 157,
+            1453, 150 },
+        { "4000", { 4000, false, 157, 7 }, 0, 800, 0, 0, 0, 0, 0, 0, 150, 0, 0, 3730, 250, 0, 0, 0, 157, 157,
+            3843, 150 },
+        { "1216", { 1216, false, 157, 7 }, 0, 479, 0, 0, 0, 0, 0, 0, 149, 0, 0, 989, 207, 0, 0, 0, 157, 157,
+            1059, 150 },
+        { "1217", { 1217, false, 157, 7 }, 0, 480, 0, 0, 0, 0, 0, 0, 150, 0, 0, 990, 207, 0, 0, 0, 157, 157,
+            1060, 150 },
+        { "1466", { 1466, false, 157, 7 }, 0, 672, 0, 0, 0, 0, 0, 0, 150, 0, 0, 1197, 249, 0, 0, 0, 157, 157,
+            1309, 150 },
+        { "1467", { 1467, false, 157, 7 }, 0, 673, 0, 0, 0, 0, 0, 0, 150, 0, 0, 1197, 250, 0, 0, 0, 157, 157,
+            1310, 150 },
         // A window narrower than the themes list plus 100: the moods list keeps 100.
-        { "theme wider", { 610, false, 560, 7 }, 225, 160, 229, 152, 246, 118, 369, 137, 50, 190, 208, 486, 104, 395,
-            422, 449, 510, 510, 100, 503 },
+        { "theme wider", { 610, false, 560, 7 }, 225, 160, 229, 152, 246, 118, 369, 137, 50, 190, 208, 486,
+            104, 395, 422, 449, 510, 510, 100, 503 },
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,10 +95,11 @@ TEST(MainLayoutTest, TheSpeakerShowsOneWavePerThirdOfTheSlider)
         int value;
         bool enabled;
         int level;
-    } cases[] = { { 0, true, 0 }, { 9, true, 0 }, { 10, true, 1 }, { 42, true, 1 }, { 43, true, 2 }, { 75, true, 2 },
-        { 76, true, 3 }, { 100, true, 3 }, { 100, false, 0 }, { 50, false, 0 } };
+    } cases[] = { { 0, true, 0 }, { 9, true, 0 }, { 10, true, 1 }, { 42, true, 1 }, { 43, true, 2 },
+        { 75, true, 2 }, { 76, true, 3 }, { 100, true, 3 }, { 100, false, 0 }, { 50, false, 0 } };
     for (const auto& c : cases)
-        EXPECT_EQ(MainLayout::speakerLevel(c.value, c.enabled), c.level) << c.value << (c.enabled ? "" : " muted");
+        EXPECT_EQ(MainLayout::speakerLevel(c.value, c.enabled), c.level)
+            << c.value << (c.enabled ? "" : " muted");
 }
 
 TEST(MainLayoutTest, StatusButtonsShowTheTimeOfDayOnTheTwelveHourClock)
@@ -127,13 +135,15 @@ TEST(MainLayoutTest, PositionsOffTheScreenComeBackWithAHundredPixelsOnIt)
         QPoint place;
     } cases[] = {
         { { 335, 225, 610, 369 }, { 335, 225 } }, // on screen: unchanged
-        { { -5000, -5000, 610, 369 }, { -510, 0 } }, // far up-left: 100 pixels show, the title bar below the top
+        { { -5000, -5000, 610, 369 },
+            { -510, 0 } }, // far up-left: 100 pixels show, the title bar below the top
         { { 99999, 99999, 610, 369 }, { 1180, 700 } }, // far down-right
         { { 2147483000, -2147483000, 610, 369 }, { 1180, 0 } }, // huge values do not overflow
         { { 1250, 780, 60, 50 }, { 1220, 750 } }, // a window smaller than 100 stays wholly on screen
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MainLayout::limitPosition(c.window, screen, 100), c.place) << c.window.x() << "," << c.window.y();
+        EXPECT_EQ(MainLayout::limitPosition(c.window, screen, 100), c.place)
+            << c.window.x() << "," << c.window.y();
 }
 
 } // namespace
@@ -143,7 +153,8 @@ namespace {
 // The volumes, recording and picture buttons look darker only while pressed.
 TEST(MainPicturesTest, APressedButtonsPictureIsDarker)
 {
-    for (const auto kind : { MainPictures::Kind::Mix, MainPictures::Kind::Recording, MainPictures::Kind::Scene }) {
+    for (const auto kind :
+        { MainPictures::Kind::Mix, MainPictures::Kind::Recording, MainPictures::Kind::Scene }) {
         QImage up(27, 24, QImage::Format_ARGB32), down(27, 24, QImage::Format_ARGB32);
         up.fill(Qt::white);
         down.fill(Qt::white);

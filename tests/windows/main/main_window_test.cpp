@@ -23,6 +23,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "state/kept_settings.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
 #include "undo/undo_stack.h"
@@ -37,6 +38,7 @@
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -52,7 +54,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver").removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver")
+            .removeRecursively();
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
             .removeRecursively();
         Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
@@ -83,6 +86,7 @@ protected:
         VolumeControl::resetModuleState();
         TimeOfDay::resetModuleState();
         WinSchemes::resetModuleState();
+        KeptSettings::resetModuleState();
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
         shell = std::make_unique<AppShell>(*program);
@@ -178,7 +182,8 @@ TEST_F(MainWindowTest, AFreshWindowHasTheFormsControlsAtTheirPlaces)
     EXPECT_EQ(window->EditButtonCanvas->TextLabel, "Edit Mood");
     EXPECT_EQ(window->AddMoodButtonCanvas->TextLabel, "+");
     EXPECT_EQ(window->DeleteMoodButtonCanvas->TextLabel, "-");
-    EXPECT_TRUE(window->GlimWaverInfoLabel->Text().startsWith("File: \"")) << window->GlimWaverInfoLabel->Text().toStdString();
+    EXPECT_TRUE(window->GlimWaverInfoLabel->Text().startsWith("File: \""))
+        << window->GlimWaverInfoLabel->Text().toStdString();
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off");
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "No Moods");
@@ -247,6 +252,13 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     undo().Redo();
     EXPECT_EQ(Mood::Num, list.at((row + list.size() - 1) % list.size()));
 
+    // With Alt the click is for the pictures: the mood stays and nothing is recorded.
+    const int entries = undo().index();
+    const int moodBefore = Mood::Num;
+    QTest::mouseClick(window->ForwardMoodButtonCanvas, Qt::LeftButton, Qt::AltModifier);
+    EXPECT_EQ(Mood::Num, moodBefore);
+    EXPECT_EQ(undo().index(), entries);
+
     // The mood timer.
     const bool timerBefore = MoodSound::MoodTimerOn;
     QTest::mouseClick(window->MoodTimerOnButtonCanvas, Qt::LeftButton);
@@ -275,7 +287,8 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     undo().Undo();
 
     // The overall volume slider: a click on its track moves the engine's level.
-    QTest::mouseClick(window->VolumeSuperSlider, Qt::LeftButton, {}, QPoint(window->VolumeSuperSlider->width() - 2, 8));
+    QTest::mouseClick(
+        window->VolumeSuperSlider, Qt::LeftButton, {}, QPoint(window->VolumeSuperSlider->width() - 2, 8));
     const int moved = player.level(0);
     EXPECT_NE(moved, level);
     EXPECT_EQ(window->VolumeSuperSlider->value(), moved);
@@ -292,7 +305,8 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
     PlayerState& player = program->core().player();
     const int entries = undo().index();
     // The speaker's waves follow the level, as a screen reader hears them too.
-    auto waves = [this] { return QAccessible::queryAccessibleInterface(window->Speaker)->text(QAccessible::Value); };
+    auto waves
+        = [this] { return QAccessible::queryAccessibleInterface(window->Speaker)->text(QAccessible::Value); };
     player.setLevel(0, 9);
     EXPECT_EQ(window->VolumeSuperSlider->value(), 9);
     EXPECT_EQ(waves(), "0");
@@ -315,6 +329,23 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
     EXPECT_EQ(Globals::currentMoodRow, list.indexOf(other));
     EXPECT_TRUE(window->MoodInfoCanvasLine1->machine().Text.value(0).contains(Mood::Name.value(other)))
         << window->MoodInfoCanvasLine1->machine().Text.value(0).toStdString();
+}
+
+// The status buttons are written with the status display: the sleep and
+// wake events and the schedule's next row, on the 12-hour clock.
+TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
+{
+    KeptSettings::sleepWake::mySleepTimer.On = true;
+    KeptSettings::sleepWake::mySleepTimer.EventTime
+        = QDateTime(QDate::currentDate().addDays(1), QTime(22, 30));
+    TimeOfDay::timerOn = true;
+    window->nextScheduleTimeHook = [] { return QTime(13, 7); };
+    EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off"); // not before the display is refilled
+    Q_EMIT program->core().engineEvents().UpdateGWname();
+    EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 10:30 PM");
+    EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
+    EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
+    EXPECT_EQ(window->MoodPlayTimeButton->Text, "1:07 PM");
 }
 
 TEST_F(MainWindowTest, ChoosingAThemeFillsTheMoodsAndChoosingAMoodPlaysIt)
@@ -413,6 +444,19 @@ TEST_F(MainWindowTest, SmallModeShowsThePanelAloneAndEachModeKeepsItsPlace)
     Globals::WindowSmall = true;
     window->UpdateWindowSmall();
     EXPECT_EQ(window->pos(), QPoint(300, 20));
+
+    // On a desktop the window slides there; it ends at the same bounds.
+    window->animateModeSwitch = true;
+    Globals::WindowSmall = false;
+    window->UpdateWindowSmall();
+    EXPECT_TRUE(window->modeSwitching());
+    for (int waited = 0; window->modeSwitching() && waited < 5000; waited += 20)
+        QTest::qWait(20);
+    EXPECT_FALSE(window->modeSwitching());
+    EXPECT_EQ(window->content()->size(), QSize(800, 400));
+    EXPECT_EQ(window->pos(), QPoint(40, 50));
+    EXPECT_TRUE(window->MoodsListbox->isVisible());
+    EXPECT_EQ(Globals::GlimWaverSmallLeft, 300); // the slide stored no place on the way
 }
 
 TEST_F(MainWindowTest, TheDividerKeepsTheMoodsListAHundredWide)
@@ -438,6 +482,37 @@ TEST_F(MainWindowTest, TheTickerRunsOnlyWhileTheWindowShows)
     EXPECT_FALSE(ticker.isArmed(0));
     window->SetUp();
     EXPECT_TRUE(ticker.isArmed(0));
+}
+
+} // namespace
+
+namespace {
+
+// Dragging the window by its background moves it only while the preference
+// is on, and never with the right button.
+TEST_F(MainWindowTest, DraggingTheBackgroundMovesTheWindowWhileThePreferenceIsOn)
+{
+    const struct {
+        bool windowDrag;
+        Qt::MouseButton button;
+        bool moves;
+    } cases[] = { { true, Qt::LeftButton, true }, { false, Qt::LeftButton, false },
+        { true, Qt::RightButton, false } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button == Qt::RightButton ? "right button" : c.windowDrag ? "drag on" : "drag off");
+        Globals::WindowDrag = c.windowDrag;
+        window->move(100, 100);
+        const QPoint start = window->pos();
+        // A spot of the top panel that no control covers.
+        const QPoint spot(300, 58);
+        ASSERT_EQ(window->content()->childAt(spot), nullptr); // the panel lets the mouse through
+        QTest::mousePress(window->content(), c.button, {}, spot);
+        QMouseEvent move(QEvent::MouseMove, QPointF(spot + QPoint(30, 20)),
+            window->content()->mapToGlobal(QPointF(spot + QPoint(30, 20))), Qt::NoButton, c.button, {});
+        QCoreApplication::sendEvent(window->content(), &move);
+        QTest::mouseRelease(window->content(), c.button, {}, spot + QPoint(30, 20));
+        EXPECT_EQ(window->pos(), c.moves ? start + QPoint(30, 20) : start);
+    }
 }
 
 } // namespace
