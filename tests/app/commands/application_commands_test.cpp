@@ -187,13 +187,20 @@ TEST_F(ApplicationCommandsTest, HelpItemsOpenTheirPages)
         return true;
     });
     Globals::HelpTopicNum = 3;
+    Globals::HelpTextPos = 2;
     choose("HelpGlimWaverHelp", 2);
     choose("HelpVisitGlimWaverWebsite");
+    EXPECT_EQ(Globals::HelpTopicNum, 3);
+    EXPECT_EQ(Globals::HelpTextPos, 2);
+    choose("HelpGlimWaverHelp", 0);
     GlobalMethods::setUrlOpener({});
-    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), "https://www.quenwood.com/GlimWaver%20Help/");
     EXPECT_EQ(opened[1].toString(), "https://www.quenwood.com/");
+    // The help book at the start of the topic last opened.
+    EXPECT_TRUE(opened[2].isLocalFile()) << opened[2].toString().toStdString();
     EXPECT_EQ(Globals::HelpTopicNum, 3);
+    EXPECT_EQ(Globals::HelpTextPos, 0);
 }
 
 // Flags that items show: live resizing and help tags flip and tick.
