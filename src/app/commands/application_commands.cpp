@@ -76,16 +76,18 @@ const WindowItem kWindowItems[] = {
 
 const std::vector<const char*>& TypingGuardedItems()
 {
-    static const std::vector<const char*> items { "ControlsPreviousMood", "ControlsNextMood", "PicturesPreviousPicture",
-        "PicturesNextPicture", "TimersPreviousTimerPicture", "TimersNextTimerPicture", "TimersPreviousTimerMood",
-        "TimersNextTimerMood", "ControlsPause" };
+    static const std::vector<const char*> items { "ControlsPreviousMood", "ControlsNextMood",
+        "PicturesPreviousPicture", "PicturesNextPicture", "TimersPreviousTimerPicture",
+        "TimersNextTimerPicture", "TimersPreviousTimerMood", "TimersNextTimerMood", "ControlsPause" };
     return items;
 }
 
 void EnableApplicationItems(const ApplicationMenuState& s, MenuItemStates& items)
 {
-    const auto enable = [&items](const char* name, bool on) { items.setEnabled(QString::fromLatin1(name), on); };
-    const auto tick = [&items](const char* name, bool on) { items.setChecked(QString::fromLatin1(name), on); };
+    const auto enable
+        = [&items](const char* name, bool on) { items.setEnabled(QString::fromLatin1(name), on); };
+    const auto tick
+        = [&items](const char* name, bool on) { items.setChecked(QString::fromLatin1(name), on); };
 
     enable("FileCloseWindow", s.frontWindow);
     tick("HelpHelpTags", s.helpTags);
@@ -123,7 +125,8 @@ void EnableApplicationItems(const ApplicationMenuState& s, MenuItemStates& items
         tick("WindowMinimize", s.frontMinimised);
 }
 
-ApplicationCommands::ApplicationCommands(AppShell& shell, GlimWaverProgram& program, Hooks hooks, QObject* parent)
+ApplicationCommands::ApplicationCommands(
+    AppShell& shell, GlimWaverProgram& program, Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_shell(shell)
     , m_program(program)
@@ -206,7 +209,8 @@ void ApplicationCommands::registerHandlers()
     guarded("FileNewMoodFile", [this] { Mood::SaveNewMoodFile(front()); });
     on("FileOpenMoodFile", [this] { Mood::OpenMoodFile(front()); });
     guarded("FileOpenDefaultMoodFile", [] {
-        Globals::Switch2MoodFile(QDir(Globals::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
+        Globals::Switch2MoodFile(
+            QDir(Globals::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
     });
     guarded("FileAddMoodFile", [this] { Mood::AddMoodFiles(front()); });
     guarded("FileCloseWindow", [this] {
@@ -216,7 +220,8 @@ void ApplicationCommands::registerHandlers()
     on("FileSaveMoodFile", [] { Globals::ForceSave(); });
     guarded("FileSaveMoodFileAs", [this] { Mood::SaveAllMoods(front()); });
     guarded("FileSaveSelectedMoods", [this] {
-        Mood::SaveSelectedMoods(m_hooks.selectedMoodRows ? m_hooks.selectedMoodRows() : std::vector<int>(), front());
+        Mood::SaveSelectedMoods(
+            m_hooks.selectedMoodRows ? m_hooks.selectedMoodRows() : std::vector<int>(), front());
     });
     on("FileShowCurrentMood", [this] {
         if (m_hooks.showCurrentMood)
@@ -237,7 +242,8 @@ void ApplicationCommands::registerHandlers()
     on("ControlsPause", [this] { TogglePause(); });
     for (const char* name : { "Controlsminicontrols", "WindowPauseButtonWindow" }) {
         on(name, [] {
-            flipByVisibility(Globals::ShowMiniControls, ProgramWindow::MiniController, &Globals::ShowMiniControlWindow);
+            flipByVisibility(
+                Globals::ShowMiniControls, ProgramWindow::MiniController, &Globals::ShowMiniControlWindow);
         });
     }
     on("ControlsVolumeUp", [&player] { player.stepLevel(0, 1); });

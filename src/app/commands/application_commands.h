@@ -69,7 +69,8 @@ public:
         std::function<bool()> mouseInMenu;
     };
 
-    ApplicationCommands(AppShell& shell, GlimWaverProgram& program, Hooks hooks = {}, QObject* parent = nullptr);
+    ApplicationCommands(
+        AppShell& shell, GlimWaverProgram& program, Hooks hooks = {}, QObject* parent = nullptr);
     ~ApplicationCommands() override;
 
     // The item's handler, when the application has one.

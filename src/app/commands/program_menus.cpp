@@ -20,14 +20,16 @@ constexpr bool kRecordWindowBuilt = false;
 
 } // namespace
 
-ProgramMenus::ProgramMenus(AppShell& shell, GlimWaverProgram& program, ApplicationCommands::Hooks hooks, QObject* parent)
+ProgramMenus::ProgramMenus(
+    AppShell& shell, GlimWaverProgram& program, ApplicationCommands::Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_shell(shell)
-    , m_application(shell, program, [this, hooks]() mutable {
-        if (!hooks.mouseInMenu)
-            hooks.mouseInMenu = [this] { return m_dispatcher.mouseInMenu(); };
-        return hooks;
-    }())
+    , m_application(shell, program,
+          [this, hooks]() mutable {
+              if (!hooks.mouseInMenu)
+                  hooks.mouseInMenu = [this] { return m_dispatcher.mouseInMenu(); };
+              return hooks;
+          }())
     , m_dispatcher(shell.actions(), m_application)
 {
     DockMenuCommands tray;
@@ -105,7 +107,8 @@ void ProgramMenus::UpdateTray()
     m_tray.UpdatePlayIt(MoodSound::PlayIt);
     // The Shuffle items tick while the mood timer's order is random.
     m_tray.SetCheck(DockMenu::kShuffleItem, MoodSound::ShuffleChecked);
-    SharedActionStates(m_shell.actions()).setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
+    SharedActionStates(m_shell.actions())
+        .setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
     m_tray.SetCheck(DockMenu::kPictureItem, Globals::ShowScene);
     m_tray.SetCheck(DockMenu::kChimesItem, Globals::ShowChimes);
     m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);

@@ -119,7 +119,8 @@ TEST_F(ApplicationCommandsTest, PartSwitchesActOnlyWhilePlaying)
     };
     PlayerState& player = program->core().player();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.item) + (c.playing ? " playing, " : " paused, ") + std::to_string(c.stored));
+        SCOPED_TRACE(
+            std::string(c.item) + (c.playing ? " playing, " : " paused, ") + std::to_string(c.stored));
         player.setPlaying(c.playing);
         Mood::Set(Mood::Num, c.column) = c.stored;
         menus->dispatcher().refresh();
@@ -240,7 +241,8 @@ TEST_F(ApplicationCommandsTest, ResetAllWindowsActsButReportsNotHandled)
 // closes the front one, Minimize minimises and restores it.
 TEST_F(ApplicationCommandsTest, WindowItemsNeedAFrontWindow)
 {
-    const char* needFront[] = { "FileCloseWindow", "WindowMinimize", "WindowCycleForward", "WindowCycleBackward" };
+    const char* needFront[]
+        = { "FileCloseWindow", "WindowMinimize", "WindowCycleForward", "WindowCycleBackward" };
     menus->dispatcher().refresh();
     for (const char* name : needFront)
         EXPECT_FALSE(item(name)->isEnabled()) << name;

@@ -114,8 +114,10 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
 
     QWidget chimes;
     QWidget colors;
-    Globals::setWindowSlot(Globals::ProgramWindow::Chimes, { [&] { return &chimes; }, [&] { chimes.show(); }, {} });
-    Globals::setWindowSlot(Globals::ProgramWindow::Colors, { [&] { return &colors; }, [&] { colors.show(); }, {} });
+    Globals::setWindowSlot(
+        Globals::ProgramWindow::Chimes, { [&] { return &chimes; }, [&] { chimes.show(); }, {} });
+    Globals::setWindowSlot(
+        Globals::ProgramWindow::Colors, { [&] { return &colors; }, [&] { colors.show(); }, {} });
     menus->UpdateTray();
     chooseTray(tray, DockMenu::kChimesItem);
     EXPECT_TRUE(chimes.isVisible());
