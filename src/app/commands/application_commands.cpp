@@ -144,6 +144,8 @@ ApplicationCommands::~ApplicationCommands()
 
 void ApplicationCommands::setHooks(Hooks hooks)
 {
+    if (!hooks.mouseInMenu)
+        hooks.mouseInMenu = std::move(m_hooks.mouseInMenu);
     m_hooks = std::move(hooks);
     registerHandlers();
 }
@@ -201,6 +203,9 @@ void ApplicationCommands::guarded(const char* name, std::function<void()> work)
 
 void ApplicationCommands::registerHandlers()
 {
+    for (const QString& name : m_registered)
+        m_shell.actions().setHandler(name, {});
+    m_registered.clear();
     GlimWaverCore& core = m_program.core();
     PlayerState& player = core.player();
     MoodStore& moods = core.moods();
@@ -219,14 +224,13 @@ void ApplicationCommands::registerHandlers()
     });
     on("FileSaveMoodFile", [] { Globals::ForceSave(); });
     guarded("FileSaveMoodFileAs", [this] { Mood::SaveAllMoods(front()); });
-    guarded("FileSaveSelectedMoods", [this] {
-        Mood::SaveSelectedMoods(
-            m_hooks.selectedMoodRows ? m_hooks.selectedMoodRows() : std::vector<int>(), front());
-    });
-    on("FileShowCurrentMood", [this] {
-        if (m_hooks.showCurrentMood)
-            m_hooks.showCurrentMood();
-    });
+    // The main window's list: without it (or when the window answers these
+    // itself) the application has nothing to offer.
+    if (m_hooks.selectedMoodRows)
+        guarded("FileSaveSelectedMoods",
+            [this] { Mood::SaveSelectedMoods(m_hooks.selectedMoodRows(), front()); });
+    if (m_hooks.showCurrentMood)
+        on("FileShowCurrentMood", [this] { m_hooks.showCurrentMood(); });
     if (m_hooks.showAbout)
         on("AboutGlimWaver", [this] { m_hooks.showAbout(); });
     if (m_hooks.checkForUpdates)

@@ -80,6 +80,7 @@ public:
     void EnableMenuItems(MenuItemStates& items) override;
 
     ApplicationMenuState readState() const;
+    // Replaces the hooks (the menu's mouse test is kept unless hooks has one).
     void setHooks(Hooks hooks);
 
     static QUrl OnlineHelpPage();

@@ -37,10 +37,15 @@ ProgramMenus::ProgramMenus(
     tray.TogglePause = [this] { m_application.TogglePause(); };
     tray.selectMood = [this](int step, int mode) { m_application.SelectMood(step, mode); };
     tray.UpdateWindowSmall = [this] {
-        if (m_updateWindowSmall)
+        if (m_updateWindowSmall) {
             m_updateWindowSmall();
-        else
-            Globals::WindowSmall = !Globals::WindowSmall; // nothing to switch: as it was
+            return;
+        }
+        // The main window's own Zoom command switches the mode: the switch
+        // goes back to where it was and the window flips it.
+        Globals::WindowSmall = !Globals::WindowSmall;
+        if (MenuCommandTarget* main = mainWindowTarget())
+            main->MenuAction(QStringLiteral("WindowZoom"), -1);
     };
     tray.UpdateShowScene = [](bool) { Globals::ShowScene = !Globals::ShowScene; };
     tray.UpdateShowChimes = [] { Globals::UpdateShowChimes(); };
@@ -80,6 +85,11 @@ ProgramMenus::~ProgramMenus()
     CarbonEvents::RemoveAhandler(&m_trayHandler);
 }
 
+MenuCommandTarget* ProgramMenus::mainWindowTarget() const
+{
+    return dynamic_cast<MenuCommandTarget*>(m_shell.mainWindow());
+}
+
 void ProgramMenus::setUpdateWindowSmall(std::function<void()> update)
 {
     m_updateWindowSmall = std::move(update);
@@ -114,7 +124,7 @@ void ProgramMenus::UpdateTray()
     m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);
     m_tray.SetCheck(DockMenu::kRecordItem, Globals::ShowRecordWindow);
     constexpr int kZoomItem = 7;
-    menu.SetEnabled(kZoomItem, static_cast<bool>(m_updateWindowSmall));
+    menu.SetEnabled(kZoomItem, m_updateWindowSmall || mainWindowTarget() != nullptr);
     menu.SetEnabled(DockMenu::kPictureItem, kPictureWindowBuilt);
     menu.SetEnabled(DockMenu::kChimesItem, Globals::hasWindowSlot(Globals::ProgramWindow::Chimes));
     menu.SetEnabled(DockMenu::kColorsItem, Globals::hasWindowSlot(Globals::ProgramWindow::Colors));

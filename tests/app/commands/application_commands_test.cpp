@@ -285,6 +285,29 @@ TEST_F(ApplicationCommandsTest, TheGlimWaverItemShowsAndHidesTheMainWindow)
     shell->setMainWindow(nullptr);
 }
 
+// The main window's list reaches the application's Show Current Mood and
+// Save Selected Moods through hooks; without them both stay disabled.
+TEST_F(ApplicationCommandsTest, MainWindowListCommandsNeedTheList)
+{
+    menus->dispatcher().refresh();
+    EXPECT_FALSE(item("FileShowCurrentMood")->isEnabled());
+    EXPECT_FALSE(item("FileSaveSelectedMoods")->isEnabled());
+
+    int shown = 0;
+    ApplicationCommands::Hooks hooks;
+    hooks.showCurrentMood = [&shown] { ++shown; };
+    hooks.selectedMoodRows = [] { return std::vector<int> {}; };
+    menus->application().setHooks(hooks);
+    menus->dispatcher().refresh();
+    choose("FileShowCurrentMood");
+    EXPECT_EQ(shown, 1);
+    // Save Selected Moods waits for the main window's pass to enable it.
+    EXPECT_FALSE(item("FileSaveSelectedMoods")->isEnabled());
+    QSignalSpy beeps(&program->core().libraryEvents(), &LibraryEvents::Beep);
+    EXPECT_TRUE(menus->dispatcher().dispatch(QStringLiteral("FileSaveSelectedMoods")));
+    EXPECT_EQ(beeps.count(), 1); // no rows selected
+}
+
 // Commands whose windows the program does not have yet stay in the menus,
 // disabled.
 TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
