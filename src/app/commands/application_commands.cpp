@@ -5,6 +5,7 @@
 #include "app/shell/app_shell.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
+#include "engine/volume_control.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
 #include "platform/window_toggles.h"
@@ -250,6 +251,10 @@ void ApplicationCommands::registerHandlers()
                 Globals::ShowMiniControls, ProgramWindow::MiniController, &Globals::ShowMiniControlWindow);
         });
     }
+    // The volumes window answers through the engine's host; it is there once
+    // it tells the host whether it shows.
+    for (const char* name : { "ControlsVolumes", "WindowVolumes" })
+        on(name, [] { VolumeControl::VolsWindowToggle(true); });
     on("ControlsVolumeUp", [&player] { player.stepLevel(0, 1); });
     on("ControlsVolumeDown", [&player] { player.stepLevel(0, -1); });
     on("ControlsMute", [&player] { player.toggleOverallMute(); });
@@ -361,6 +366,10 @@ void ApplicationCommands::EnableMenuItems(MenuItemStates& items)
     for (const WindowItem& w : kWindowItems) {
         if (!Globals::hasWindowSlot(w.window))
             items.setEnabled(QString::fromLatin1(w.item), false);
+    }
+    if (!m_program.core().engineHost().volsWindowVisible) {
+        for (const char* name : { "ControlsVolumes", "WindowVolumes" })
+            items.setEnabled(QString::fromLatin1(name), false);
     }
 }
 

@@ -285,22 +285,28 @@ TEST_F(ApplicationCommandsTest, TheGlimWaverItemShowsAndHidesTheMainWindow)
     shell->setMainWindow(nullptr);
 }
 
-// The main window's list reaches the application's Show Current Mood and
-// Save Selected Moods through hooks; without them both stay disabled.
-TEST_F(ApplicationCommandsTest, MainWindowListCommandsNeedTheList)
+// What the program adds from outside (the main window's list, the About box,
+// the update check) reaches its items through hooks; without them the items
+// stay disabled.
+TEST_F(ApplicationCommandsTest, HookedCommandsNeedTheirHooks)
 {
     menus->dispatcher().refresh();
-    EXPECT_FALSE(item("FileShowCurrentMood")->isEnabled());
-    EXPECT_FALSE(item("FileSaveSelectedMoods")->isEnabled());
+    for (const char* name :
+        { "FileShowCurrentMood", "FileSaveSelectedMoods", "AboutGlimWaver", "CheckforUpdates" })
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
 
-    int shown = 0;
+    std::vector<std::string> called;
     ApplicationCommands::Hooks hooks;
-    hooks.showCurrentMood = [&shown] { ++shown; };
+    hooks.showCurrentMood = [&called] { called.push_back("show"); };
     hooks.selectedMoodRows = [] { return std::vector<int> {}; };
+    hooks.showAbout = [&called] { called.push_back("about"); };
+    hooks.checkForUpdates = [&called] { called.push_back("update"); };
     menus->application().setHooks(hooks);
     menus->dispatcher().refresh();
     choose("FileShowCurrentMood");
-    EXPECT_EQ(shown, 1);
+    choose("AboutGlimWaver");
+    choose("CheckforUpdates");
+    EXPECT_EQ(called, (std::vector<std::string> { "show", "about", "update" }));
     // Save Selected Moods waits for the main window's pass to enable it.
     EXPECT_FALSE(item("FileSaveSelectedMoods")->isEnabled());
     QSignalSpy beeps(&program->core().libraryEvents(), &LibraryEvents::Beep);
@@ -338,6 +344,22 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
     EXPECT_FALSE(chimes.isVisible());
     EXPECT_FALSE(Globals::ShowChimes);
     Globals::setWindowSlot(Globals::ProgramWindow::Chimes, {});
+
+    // The volumes window tells the engine's host whether it shows.
+    QWidget volumes;
+    CoreEngineHost& host = program->core().engineHost();
+    host.volsWindowVisible = [&volumes] { return volumes.isVisible(); };
+    QObject::connect(
+        &program->core().engineEvents(), &EngineEvents::ShowVolsWindow, &volumes, &QWidget::show);
+    QObject::connect(
+        &program->core().engineEvents(), &EngineEvents::CloseVolsWindow, &volumes, &QWidget::hide);
+    menus->dispatcher().refresh();
+    choose("ControlsVolumes");
+    EXPECT_TRUE(volumes.isVisible());
+    EXPECT_TRUE(item("WindowVolumes")->isChecked());
+    choose("WindowVolumes");
+    EXPECT_FALSE(volumes.isVisible());
+    host.volsWindowVisible = {};
 }
 
 } // namespace
