@@ -135,6 +135,9 @@ TEST_F(ApplicationCommandsTest, PartSwitchesActOnlyWhilePlaying)
 // Shuffle tick follow.
 TEST_F(ApplicationCommandsTest, ShuffleAndMoodTimerTicksFollowTheTimer)
 {
+    // From the start the item can carry its tick.
+    EXPECT_TRUE(item("ControlsShuffle")->isCheckable());
+    EXPECT_FALSE(item("ControlsShuffle")->isChecked());
     choose("ControlsShuffle");
     EXPECT_TRUE(MoodSound::MoodTimerOn);
     EXPECT_EQ(MoodSound::MoodChangeMode, 0);
