@@ -145,8 +145,8 @@ int main(int argc, char** argv)
     // The menu commands, the About box and the manual update check, and the
     // tray menu where the desktop has a tray (before start-up, which shows a
     // hidden main window when there is no tray to bring it back from).
-    std::unique_ptr<UpdateFlow> updates
-        = InfoWindows::MakeUpdateFlow({ &KeptSettings::Flare::checkForNewVersion, &KeptSettings::Flare::SkipVersionCheck });
+    std::unique_ptr<UpdateFlow> updates = InfoWindows::MakeUpdateFlow(
+        { &KeptSettings::Flare::checkForNewVersion, &KeptSettings::Flare::SkipVersionCheck });
     QObject::connect(updates.get(), &UpdateFlow::quitRequested, &shell, &AppShell::RequestQuit);
     ApplicationCommands::Hooks hooks;
     hooks.showAbout = [] { InfoWindows::showAbout([] { return Globals::WindowDrag; }); };

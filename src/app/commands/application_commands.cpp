@@ -5,6 +5,7 @@
 #include "app/shell/app_shell.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
+#include "engine/volume_control.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
 #include "platform/window_toggles.h"
@@ -76,16 +77,18 @@ const WindowItem kWindowItems[] = {
 
 const std::vector<const char*>& TypingGuardedItems()
 {
-    static const std::vector<const char*> items { "ControlsPreviousMood", "ControlsNextMood", "PicturesPreviousPicture",
-        "PicturesNextPicture", "TimersPreviousTimerPicture", "TimersNextTimerPicture", "TimersPreviousTimerMood",
-        "TimersNextTimerMood", "ControlsPause" };
+    static const std::vector<const char*> items { "ControlsPreviousMood", "ControlsNextMood",
+        "PicturesPreviousPicture", "PicturesNextPicture", "TimersPreviousTimerPicture",
+        "TimersNextTimerPicture", "TimersPreviousTimerMood", "TimersNextTimerMood", "ControlsPause" };
     return items;
 }
 
 void EnableApplicationItems(const ApplicationMenuState& s, MenuItemStates& items)
 {
-    const auto enable = [&items](const char* name, bool on) { items.setEnabled(QString::fromLatin1(name), on); };
-    const auto tick = [&items](const char* name, bool on) { items.setChecked(QString::fromLatin1(name), on); };
+    const auto enable
+        = [&items](const char* name, bool on) { items.setEnabled(QString::fromLatin1(name), on); };
+    const auto tick
+        = [&items](const char* name, bool on) { items.setChecked(QString::fromLatin1(name), on); };
 
     enable("FileCloseWindow", s.frontWindow);
     tick("HelpHelpTags", s.helpTags);
@@ -123,7 +126,8 @@ void EnableApplicationItems(const ApplicationMenuState& s, MenuItemStates& items
         tick("WindowMinimize", s.frontMinimised);
 }
 
-ApplicationCommands::ApplicationCommands(AppShell& shell, GlimWaverProgram& program, Hooks hooks, QObject* parent)
+ApplicationCommands::ApplicationCommands(
+    AppShell& shell, GlimWaverProgram& program, Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_shell(shell)
     , m_program(program)
@@ -141,6 +145,8 @@ ApplicationCommands::~ApplicationCommands()
 
 void ApplicationCommands::setHooks(Hooks hooks)
 {
+    if (!hooks.mouseInMenu)
+        hooks.mouseInMenu = std::move(m_hooks.mouseInMenu);
     m_hooks = std::move(hooks);
     registerHandlers();
 }
@@ -198,6 +204,9 @@ void ApplicationCommands::guarded(const char* name, std::function<void()> work)
 
 void ApplicationCommands::registerHandlers()
 {
+    for (const QString& name : m_registered)
+        m_shell.actions().setHandler(name, {});
+    m_registered.clear();
     GlimWaverCore& core = m_program.core();
     PlayerState& player = core.player();
     MoodStore& moods = core.moods();
@@ -206,7 +215,8 @@ void ApplicationCommands::registerHandlers()
     guarded("FileNewMoodFile", [this] { Mood::SaveNewMoodFile(front()); });
     on("FileOpenMoodFile", [this] { Mood::OpenMoodFile(front()); });
     guarded("FileOpenDefaultMoodFile", [] {
-        Globals::Switch2MoodFile(QDir(Globals::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
+        Globals::Switch2MoodFile(
+            QDir(Globals::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
     });
     guarded("FileAddMoodFile", [this] { Mood::AddMoodFiles(front()); });
     guarded("FileCloseWindow", [this] {
@@ -215,13 +225,13 @@ void ApplicationCommands::registerHandlers()
     });
     on("FileSaveMoodFile", [] { Globals::ForceSave(); });
     guarded("FileSaveMoodFileAs", [this] { Mood::SaveAllMoods(front()); });
-    guarded("FileSaveSelectedMoods", [this] {
-        Mood::SaveSelectedMoods(m_hooks.selectedMoodRows ? m_hooks.selectedMoodRows() : std::vector<int>(), front());
-    });
-    on("FileShowCurrentMood", [this] {
-        if (m_hooks.showCurrentMood)
-            m_hooks.showCurrentMood();
-    });
+    // The main window's list: without it (or when the window answers these
+    // itself) the application has nothing to offer.
+    if (m_hooks.selectedMoodRows)
+        guarded("FileSaveSelectedMoods",
+            [this] { Mood::SaveSelectedMoods(m_hooks.selectedMoodRows(), front()); });
+    if (m_hooks.showCurrentMood)
+        on("FileShowCurrentMood", [this] { m_hooks.showCurrentMood(); });
     if (m_hooks.showAbout)
         on("AboutGlimWaver", [this] { m_hooks.showAbout(); });
     if (m_hooks.checkForUpdates)
@@ -237,9 +247,14 @@ void ApplicationCommands::registerHandlers()
     on("ControlsPause", [this] { TogglePause(); });
     for (const char* name : { "Controlsminicontrols", "WindowPauseButtonWindow" }) {
         on(name, [] {
-            flipByVisibility(Globals::ShowMiniControls, ProgramWindow::MiniController, &Globals::ShowMiniControlWindow);
+            flipByVisibility(
+                Globals::ShowMiniControls, ProgramWindow::MiniController, &Globals::ShowMiniControlWindow);
         });
     }
+    // The volumes window answers through the engine's host; it is there once
+    // it tells the host whether it shows.
+    for (const char* name : { "ControlsVolumes", "WindowVolumes" })
+        on(name, [] { VolumeControl::VolsWindowToggle(true); });
     on("ControlsVolumeUp", [&player] { player.stepLevel(0, 1); });
     on("ControlsVolumeDown", [&player] { player.stepLevel(0, -1); });
     on("ControlsMute", [&player] { player.toggleOverallMute(); });
@@ -351,6 +366,10 @@ void ApplicationCommands::EnableMenuItems(MenuItemStates& items)
     for (const WindowItem& w : kWindowItems) {
         if (!Globals::hasWindowSlot(w.window))
             items.setEnabled(QString::fromLatin1(w.item), false);
+    }
+    if (!m_program.core().engineHost().volsWindowVisible) {
+        for (const char* name : { "ControlsVolumes", "WindowVolumes" })
+            items.setEnabled(QString::fromLatin1(name), false);
     }
 }
 

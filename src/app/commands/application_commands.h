@@ -69,7 +69,8 @@ public:
         std::function<bool()> mouseInMenu;
     };
 
-    ApplicationCommands(AppShell& shell, GlimWaverProgram& program, Hooks hooks = {}, QObject* parent = nullptr);
+    ApplicationCommands(
+        AppShell& shell, GlimWaverProgram& program, Hooks hooks = {}, QObject* parent = nullptr);
     ~ApplicationCommands() override;
 
     // The item's handler, when the application has one.
@@ -79,6 +80,7 @@ public:
     void EnableMenuItems(MenuItemStates& items) override;
 
     ApplicationMenuState readState() const;
+    // Replaces the hooks (the menu's mouse test is kept unless hooks has one).
     void setHooks(Hooks hooks);
 
     static QUrl OnlineHelpPage();

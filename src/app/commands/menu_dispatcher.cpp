@@ -12,7 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
-MenuDispatcher::MenuDispatcher(MenuBars::SharedActions& actions, MenuCommandTarget& application, QObject* parent)
+MenuDispatcher::MenuDispatcher(
+    MenuBars::SharedActions& actions, MenuCommandTarget& application, QObject* parent)
     : QObject(parent)
     , m_actions(actions)
     , m_application(application)

@@ -37,7 +37,8 @@ class SharedActions;
 class MenuDispatcher : public QObject {
     Q_OBJECT
 public:
-    MenuDispatcher(MenuBars::SharedActions& actions, MenuCommandTarget& application, QObject* parent = nullptr);
+    MenuDispatcher(
+        MenuBars::SharedActions& actions, MenuCommandTarget& application, QObject* parent = nullptr);
     ~MenuDispatcher() override;
 
     // Offers the command down the chain; true when one of them carried it out.

@@ -20,14 +20,16 @@ constexpr bool kRecordWindowBuilt = false;
 
 } // namespace
 
-ProgramMenus::ProgramMenus(AppShell& shell, GlimWaverProgram& program, ApplicationCommands::Hooks hooks, QObject* parent)
+ProgramMenus::ProgramMenus(
+    AppShell& shell, GlimWaverProgram& program, ApplicationCommands::Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_shell(shell)
-    , m_application(shell, program, [this, hooks]() mutable {
-        if (!hooks.mouseInMenu)
-            hooks.mouseInMenu = [this] { return m_dispatcher.mouseInMenu(); };
-        return hooks;
-    }())
+    , m_application(shell, program,
+          [this, hooks]() mutable {
+              if (!hooks.mouseInMenu)
+                  hooks.mouseInMenu = [this] { return m_dispatcher.mouseInMenu(); };
+              return hooks;
+          }())
     , m_dispatcher(shell.actions(), m_application)
 {
     DockMenuCommands tray;
@@ -35,10 +37,15 @@ ProgramMenus::ProgramMenus(AppShell& shell, GlimWaverProgram& program, Applicati
     tray.TogglePause = [this] { m_application.TogglePause(); };
     tray.selectMood = [this](int step, int mode) { m_application.SelectMood(step, mode); };
     tray.UpdateWindowSmall = [this] {
-        if (m_updateWindowSmall)
+        if (m_updateWindowSmall) {
             m_updateWindowSmall();
-        else
-            Globals::WindowSmall = !Globals::WindowSmall; // nothing to switch: as it was
+            return;
+        }
+        // The main window's own Zoom command switches the mode: the switch
+        // goes back to where it was and the window flips it.
+        Globals::WindowSmall = !Globals::WindowSmall;
+        if (MenuCommandTarget* main = mainWindowTarget())
+            main->MenuAction(QStringLiteral("WindowZoom"), -1);
     };
     tray.UpdateShowScene = [](bool) { Globals::ShowScene = !Globals::ShowScene; };
     tray.UpdateShowChimes = [] { Globals::UpdateShowChimes(); };
@@ -78,6 +85,11 @@ ProgramMenus::~ProgramMenus()
     CarbonEvents::RemoveAhandler(&m_trayHandler);
 }
 
+MenuCommandTarget* ProgramMenus::mainWindowTarget() const
+{
+    return dynamic_cast<MenuCommandTarget*>(m_shell.mainWindow());
+}
+
 void ProgramMenus::setUpdateWindowSmall(std::function<void()> update)
 {
     m_updateWindowSmall = std::move(update);
@@ -105,13 +117,14 @@ void ProgramMenus::UpdateTray()
     m_tray.UpdatePlayIt(MoodSound::PlayIt);
     // The Shuffle items tick while the mood timer's order is random.
     m_tray.SetCheck(DockMenu::kShuffleItem, MoodSound::ShuffleChecked);
-    SharedActionStates(m_shell.actions()).setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
+    SharedActionStates(m_shell.actions())
+        .setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
     m_tray.SetCheck(DockMenu::kPictureItem, Globals::ShowScene);
     m_tray.SetCheck(DockMenu::kChimesItem, Globals::ShowChimes);
     m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);
     m_tray.SetCheck(DockMenu::kRecordItem, Globals::ShowRecordWindow);
     constexpr int kZoomItem = 7;
-    menu.SetEnabled(kZoomItem, static_cast<bool>(m_updateWindowSmall));
+    menu.SetEnabled(kZoomItem, m_updateWindowSmall || mainWindowTarget() != nullptr);
     menu.SetEnabled(DockMenu::kPictureItem, kPictureWindowBuilt);
     menu.SetEnabled(DockMenu::kChimesItem, Globals::hasWindowSlot(Globals::ProgramWindow::Chimes));
     menu.SetEnabled(DockMenu::kColorsItem, Globals::hasWindowSlot(Globals::ProgramWindow::Colors));

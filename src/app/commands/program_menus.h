@@ -34,7 +34,9 @@ public:
     DockMenu& trayMenu() { return m_tray; }
 
     // The main window's switch between normal and small mode, applying
-    // Globals::WindowSmall; until it is set the tray's Zoom is disabled.
+    // Globals::WindowSmall. Without it the tray's Zoom is the main window's
+    // own Zoom command ("WindowZoom"), and disabled while the main window
+    // answers no commands.
     void setUpdateWindowSmall(std::function<void()> update);
 
     // Puts the tray icon up when the desktop has a tray: true when it did.
@@ -48,6 +50,8 @@ public:
     void ShowPlayState(bool playing);
 
 private:
+    MenuCommandTarget* mainWindowTarget() const;
+
     AppShell& m_shell;
     ApplicationCommands m_application;
     MenuDispatcher m_dispatcher;

@@ -119,7 +119,8 @@ TEST_F(ApplicationCommandsTest, PartSwitchesActOnlyWhilePlaying)
     };
     PlayerState& player = program->core().player();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.item) + (c.playing ? " playing, " : " paused, ") + std::to_string(c.stored));
+        SCOPED_TRACE(
+            std::string(c.item) + (c.playing ? " playing, " : " paused, ") + std::to_string(c.stored));
         player.setPlaying(c.playing);
         Mood::Set(Mood::Num, c.column) = c.stored;
         menus->dispatcher().refresh();
@@ -134,6 +135,9 @@ TEST_F(ApplicationCommandsTest, PartSwitchesActOnlyWhilePlaying)
 // Shuffle tick follow.
 TEST_F(ApplicationCommandsTest, ShuffleAndMoodTimerTicksFollowTheTimer)
 {
+    // From the start the item can carry its tick.
+    EXPECT_TRUE(item("ControlsShuffle")->isCheckable());
+    EXPECT_FALSE(item("ControlsShuffle")->isChecked());
     choose("ControlsShuffle");
     EXPECT_TRUE(MoodSound::MoodTimerOn);
     EXPECT_EQ(MoodSound::MoodChangeMode, 0);
@@ -187,13 +191,20 @@ TEST_F(ApplicationCommandsTest, HelpItemsOpenTheirPages)
         return true;
     });
     Globals::HelpTopicNum = 3;
+    Globals::HelpTextPos = 2;
     choose("HelpGlimWaverHelp", 2);
     choose("HelpVisitGlimWaverWebsite");
+    EXPECT_EQ(Globals::HelpTopicNum, 3);
+    EXPECT_EQ(Globals::HelpTextPos, 2);
+    choose("HelpGlimWaverHelp", 0);
     GlobalMethods::setUrlOpener({});
-    ASSERT_EQ(opened.size(), 2u);
+    ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), "https://www.quenwood.com/GlimWaver%20Help/");
     EXPECT_EQ(opened[1].toString(), "https://www.quenwood.com/");
+    // The help book at the start of the topic last opened.
+    EXPECT_TRUE(opened[2].isLocalFile()) << opened[2].toString().toStdString();
     EXPECT_EQ(Globals::HelpTopicNum, 3);
+    EXPECT_EQ(Globals::HelpTextPos, 0);
 }
 
 // Flags that items show: live resizing and help tags flip and tick.
@@ -233,7 +244,8 @@ TEST_F(ApplicationCommandsTest, ResetAllWindowsActsButReportsNotHandled)
 // closes the front one, Minimize minimises and restores it.
 TEST_F(ApplicationCommandsTest, WindowItemsNeedAFrontWindow)
 {
-    const char* needFront[] = { "FileCloseWindow", "WindowMinimize", "WindowCycleForward", "WindowCycleBackward" };
+    const char* needFront[]
+        = { "FileCloseWindow", "WindowMinimize", "WindowCycleForward", "WindowCycleBackward" };
     menus->dispatcher().refresh();
     for (const char* name : needFront)
         EXPECT_FALSE(item(name)->isEnabled()) << name;
@@ -276,6 +288,35 @@ TEST_F(ApplicationCommandsTest, TheGlimWaverItemShowsAndHidesTheMainWindow)
     shell->setMainWindow(nullptr);
 }
 
+// What the program adds from outside (the main window's list, the About box,
+// the update check) reaches its items through hooks; without them the items
+// stay disabled.
+TEST_F(ApplicationCommandsTest, HookedCommandsNeedTheirHooks)
+{
+    menus->dispatcher().refresh();
+    for (const char* name :
+        { "FileShowCurrentMood", "FileSaveSelectedMoods", "AboutGlimWaver", "CheckforUpdates" })
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+
+    std::vector<std::string> called;
+    ApplicationCommands::Hooks hooks;
+    hooks.showCurrentMood = [&called] { called.push_back("show"); };
+    hooks.selectedMoodRows = [] { return std::vector<int> {}; };
+    hooks.showAbout = [&called] { called.push_back("about"); };
+    hooks.checkForUpdates = [&called] { called.push_back("update"); };
+    menus->application().setHooks(hooks);
+    menus->dispatcher().refresh();
+    choose("FileShowCurrentMood");
+    choose("AboutGlimWaver");
+    choose("CheckforUpdates");
+    EXPECT_EQ(called, (std::vector<std::string> { "show", "about", "update" }));
+    // Save Selected Moods waits for the main window's pass to enable it.
+    EXPECT_FALSE(item("FileSaveSelectedMoods")->isEnabled());
+    QSignalSpy beeps(&program->core().libraryEvents(), &LibraryEvents::Beep);
+    EXPECT_TRUE(menus->dispatcher().dispatch(QStringLiteral("FileSaveSelectedMoods")));
+    EXPECT_EQ(beeps.count(), 1); // no rows selected
+}
+
 // Commands whose windows the program does not have yet stay in the menus,
 // disabled.
 TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
@@ -306,6 +347,22 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
     EXPECT_FALSE(chimes.isVisible());
     EXPECT_FALSE(Globals::ShowChimes);
     Globals::setWindowSlot(Globals::ProgramWindow::Chimes, {});
+
+    // The volumes window tells the engine's host whether it shows.
+    QWidget volumes;
+    CoreEngineHost& host = program->core().engineHost();
+    host.volsWindowVisible = [&volumes] { return volumes.isVisible(); };
+    QObject::connect(
+        &program->core().engineEvents(), &EngineEvents::ShowVolsWindow, &volumes, &QWidget::show);
+    QObject::connect(
+        &program->core().engineEvents(), &EngineEvents::CloseVolsWindow, &volumes, &QWidget::hide);
+    menus->dispatcher().refresh();
+    choose("ControlsVolumes");
+    EXPECT_TRUE(volumes.isVisible());
+    EXPECT_TRUE(item("WindowVolumes")->isChecked());
+    choose("WindowVolumes");
+    EXPECT_FALSE(volumes.isVisible());
+    host.volsWindowVisible = {};
 }
 
 } // namespace

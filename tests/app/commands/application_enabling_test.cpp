@@ -50,8 +50,7 @@ TEST(ApplicationEnablingTest, ItemsFollowTheInputsCaseByCase)
             { { "FileCloseWindow", false, alone }, { "WindowCycleForward", false, alone },
                 { "WindowCycleBackward", false, alone }, { "WindowMinimize", false, alone, true },
                 { "MoodAudioRecording", true, false } } },
-        { "a front window",
-            [](State& s) { s.frontWindow = true; },
+        { "a front window", [](State& s) { s.frontWindow = true; },
             { { "FileCloseWindow", true, alone }, { "WindowCycleForward", true, alone },
                 { "WindowCycleBackward", true, alone }, { "WindowMinimize", true, false, true } } },
         { "a minimised front window",
@@ -79,12 +78,11 @@ TEST(ApplicationEnablingTest, ItemsFollowTheInputsCaseByCase)
                 s.muted = true;
                 s.recording = true;
             },
-            { { "ControlsMute", alone, true }, { "MoodAudioRecording", true, true }, { "ControlsPause", alone, alone } } },
-        { "picture switch on, picture window hidden",
-            [](State& s) { s.showScene = true; },
+            { { "ControlsMute", alone, true }, { "MoodAudioRecording", true, true },
+                { "ControlsPause", alone, alone } } },
+        { "picture switch on, picture window hidden", [](State& s) { s.showScene = true; },
             { { "SceneSceneWindow", alone, true }, { "WindowShowScene", alone, false } } },
-        { "picture window shown, switch off",
-            [](State& s) { s.pictureVisible = true; },
+        { "picture window shown, switch off", [](State& s) { s.pictureVisible = true; },
             { { "SceneSceneWindow", alone, false }, { "WindowShowScene", alone, true } } },
         { "timers, live resize, help tags, picture list",
             [](State& s) {
@@ -123,7 +121,8 @@ TEST(ApplicationEnablingTest, ItemsFollowTheInputsCaseByCase)
                 s.typing = true;
             },
             { { "FileShowCurrentMood", alone, alone }, { "FileSaveSelectedMoods", alone, alone },
-                { "EditCut", alone, alone }, { "WindowZoom", alone, alone }, { "ControlsShuffle", alone, alone } } },
+                { "EditCut", alone, alone }, { "WindowZoom", alone, alone },
+                { "ControlsShuffle", alone, alone } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

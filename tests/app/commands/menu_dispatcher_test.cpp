@@ -86,7 +86,8 @@ TEST_F(MenuDispatcherTest, TheFocusedControlComesBeforeTheWindowBeforeTheApplica
     const Case cases[] = {
         { "control takes it", true, true, true, { "field:EditCut:-1" } },
         { "window takes it", true, false, true, { "field:EditCut:-1", "window:EditCut:-1" } },
-        { "application last", true, false, false, { "field:EditCut:-1", "window:EditCut:-1", "app:EditCut:-1" } },
+        { "application last", true, false, false,
+            { "field:EditCut:-1", "window:EditCut:-1", "app:EditCut:-1" } },
         { "no target has the focus", false, true, false, { "window:EditCut:-1", "app:EditCut:-1" } },
     };
     for (const Case& c : cases) {
@@ -110,8 +111,9 @@ TEST_F(MenuDispatcherTest, ChosenActionsAndEnablingFollowTheChain)
     online->setEnabled(true);
     log.clear();
     online->trigger();
-    EXPECT_EQ(log, (std::vector<QString> { "field:HelpGlimWaverHelp:2", "window:HelpGlimWaverHelp:2",
-                       "app:HelpGlimWaverHelp:2" }));
+    EXPECT_EQ(log,
+        (std::vector<QString> {
+            "field:HelpGlimWaverHelp:2", "window:HelpGlimWaverHelp:2", "app:HelpGlimWaverHelp:2" }));
 
     // Each later pass overrides the earlier one.
     app.enable = [](MenuItemStates& items) { items.setEnabled(QStringLiteral("EditCut"), true); };
@@ -129,7 +131,8 @@ TEST_F(MenuDispatcherTest, ChosenActionsAndEnablingFollowTheChain)
 TEST_F(MenuDispatcherTest, TheEnablingPassRunsBeforeAShortcutIsMatched)
 {
     bool allow = true;
-    app.enable = [&allow](MenuItemStates& items) { items.setEnabled(QStringLiteral("PicturesNextPicture"), allow); };
+    app.enable
+        = [&allow](MenuItemStates& items) { items.setEnabled(QStringLiteral("PicturesNextPicture"), allow); };
     app.answer = true;
     dispatcher.refresh();
     plain->setFocus();
@@ -172,7 +175,8 @@ TEST_F(MenuDispatcherTest, EveryShortcutReachesExactlyItsOwnItem)
             if (action->isSeparator() || keysOf.isEmpty() || !action->isVisible()
                 || action->shortcutContext() == Qt::WidgetShortcut)
                 continue;
-            const QString expected = "app:" + action->objectName() + ":" + action->property("menuIndex").toString();
+            const QString expected
+                = "app:" + action->objectName() + ":" + action->property("menuIndex").toString();
             log.clear();
             QTest::keyClick(&window, keysOf[0].key(), keysOf[0].keyboardModifiers());
             std::vector<QString> reached;

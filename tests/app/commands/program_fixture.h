@@ -33,7 +33,8 @@ class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver").removeRecursively();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver")
+            .removeRecursively();
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
             .removeRecursively();
         Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
@@ -75,7 +76,10 @@ protected:
         App::DisableMenuItems = false;
     }
 
-    QAction* item(const char* name, int index = -1) { return shell->actions().item(QString::fromLatin1(name), index); }
+    QAction* item(const char* name, int index = -1)
+    {
+        return shell->actions().item(QString::fromLatin1(name), index);
+    }
     // Chooses the item as its menu does: only an enabled item acts.
     void choose(const char* name, int index = -1)
     {

@@ -104,18 +104,41 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
     EXPECT_FALSE(menu.Enabled(DockMenu::kChimesItem));
     EXPECT_FALSE(menu.Enabled(DockMenu::kRecordItem));
 
-    int switched = 0;
-    menus->setUpdateWindowSmall([&switched] { ++switched; });
+    // A main window that answers its own Zoom command gets the tray's.
+    struct Main : QWidget, MenuCommandTarget {
+        int zooms = 0;
+        bool MenuAction(const QString& name, int) override
+        {
+            if (name != "WindowZoom")
+                return false;
+            Globals::WindowSmall = !Globals::WindowSmall;
+            ++zooms;
+            return true;
+        }
+        void EnableMenuItems(MenuItemStates&) override { }
+    } main;
+    shell->setMainWindow(&main);
+    menus->UpdateTray();
     chooseTray(tray, 7);
     EXPECT_TRUE(Globals::WindowSmall);
     chooseTray(tray, 7);
     EXPECT_FALSE(Globals::WindowSmall);
-    EXPECT_EQ(switched, 2);
+    EXPECT_EQ(main.zooms, 2);
+    shell->setMainWindow(nullptr);
+
+    // Or the switch it offers.
+    int switched = 0;
+    menus->setUpdateWindowSmall([&switched] { ++switched; });
+    chooseTray(tray, 7);
+    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_EQ(switched, 1);
 
     QWidget chimes;
     QWidget colors;
-    Globals::setWindowSlot(Globals::ProgramWindow::Chimes, { [&] { return &chimes; }, [&] { chimes.show(); }, {} });
-    Globals::setWindowSlot(Globals::ProgramWindow::Colors, { [&] { return &colors; }, [&] { colors.show(); }, {} });
+    Globals::setWindowSlot(
+        Globals::ProgramWindow::Chimes, { [&] { return &chimes; }, [&] { chimes.show(); }, {} });
+    Globals::setWindowSlot(
+        Globals::ProgramWindow::Colors, { [&] { return &colors; }, [&] { colors.show(); }, {} });
     menus->UpdateTray();
     chooseTray(tray, DockMenu::kChimesItem);
     EXPECT_TRUE(chimes.isVisible());
