@@ -487,6 +487,13 @@ TEST_F(MainWindowTest, TheTickerRunsOnlyWhileTheWindowShows)
     EXPECT_FALSE(ticker.isArmed(0));
     window->SetUp();
     EXPECT_TRUE(ticker.isArmed(0));
+    // Minimised: the ticker rests and the state is kept for the next run.
+    window->showMinimized();
+    EXPECT_TRUE(Globals::WindowMinimized[0]);
+    EXPECT_FALSE(ticker.isArmed(0));
+    window->showNormal();
+    EXPECT_FALSE(Globals::WindowMinimized[0]);
+    EXPECT_TRUE(ticker.isArmed(0));
 }
 
 } // namespace
