@@ -26,6 +26,7 @@
 #include "state/window_colours.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/controls/search_field.h"
+#include "undo/undo_stack.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
@@ -155,6 +156,8 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     // The recolouring and the window toggles reach the main window through its slot.
     Globals::setWindowSlot(Globals::ProgramWindow::Main,
         { [this]() -> QWidget* { return this; }, [this] { SetUp(); }, nullptr });
+    // Histories kept without a window of their own mark this one as changed.
+    UndoStack::setMainHost(this);
     MoodThemeDivider_Open();
     // The lists are filled once the mood file is loaded (themeShown) and
     // at every SetUp.
@@ -167,6 +170,7 @@ GlimWaver::~GlimWaver()
     CoreEngineHost& host = m_core.engineHost();
     host.moodsListCount = nullptr;
     Globals::setWindowSlot(Globals::ProgramWindow::Main, {});
+    UndoStack::setMainHost(nullptr);
 }
 
 QMenuBar* GlimWaver::menuBar() const

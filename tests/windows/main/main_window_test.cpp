@@ -377,6 +377,11 @@ TEST_F(MainWindowTest, ChoosingAThemeFillsTheMoodsAndChoosingAMoodPlaysIt)
     window->ChangeMood(outside, false);
     EXPECT_EQ(Mood::Num, outside);
     EXPECT_EQ(Globals::currentMoodRow, -1);
+    // A double-click on the first information line selects the playing
+    // mood's row for the editor: none here, so the selection is cleared.
+    ASSERT_GE(window->MoodsListbox->ListIndex(), 0);
+    QTest::mouseDClick(window->MoodInfoCanvasLine1, Qt::LeftButton);
+    EXPECT_EQ(window->MoodsListbox->ListIndex(), -1);
 }
 
 TEST_F(MainWindowTest, TheCloseBoxHidesAndTheHiddenStateSurvivesARestart)
@@ -481,6 +486,13 @@ TEST_F(MainWindowTest, TheTickerRunsOnlyWhileTheWindowShows)
     window->close();
     EXPECT_FALSE(ticker.isArmed(0));
     window->SetUp();
+    EXPECT_TRUE(ticker.isArmed(0));
+    // Minimised: the ticker rests and the state is kept for the next run.
+    window->showMinimized();
+    EXPECT_TRUE(Globals::WindowMinimized[0]);
+    EXPECT_FALSE(ticker.isArmed(0));
+    window->showNormal();
+    EXPECT_FALSE(Globals::WindowMinimized[0]);
     EXPECT_TRUE(ticker.isArmed(0));
 }
 
