@@ -4,6 +4,7 @@
 #include "app/shell/app_shell.h"
 #include "app/program.h"
 #include "app/shell/single_instance.h"
+#include "controls/listbox/listbox_plus.h"
 #include "engine/audio/sdl_output.h"
 #include "engine/mood_sound.h"
 #include "engine/output/silent_output.h"
@@ -151,6 +152,17 @@ int main(int argc, char** argv)
     ApplicationCommands::Hooks hooks;
     hooks.showAbout = [] { InfoWindows::showAbout([] { return Globals::WindowDrag; }); };
     hooks.checkForUpdates = [&updates] { updates->DoCheck(true); };
+    // "Save Selected Moods..." and "Show Current Mood" work on the main window's moods list.
+    hooks.selectedMoodRows = [&window] {
+        std::vector<int> rows;
+        for (int row = 0; row < window.MoodsListbox->RowCount(); ++row)
+            if (window.MoodsListbox->Selected(row))
+                rows.push_back(row);
+        return rows;
+    };
+    hooks.showCurrentMood = [&window, &program] {
+        window.MoodsListbox->setRowInMiddle(program.core().moods().currentRow());
+    };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
     menus.ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));
