@@ -16,6 +16,7 @@
 #include "model/note_selection.h"
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
+#include "fresh_program.h"
 #include "scripted_asker.h"
 #include "services/background_writer.h"
 #include "services/clock.h"
@@ -70,13 +71,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(dataFolder()).removeRecursively();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/GlimWaver"))
-            .removeRecursively();
-        Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
-        // The small font whether or not FluidR3_GM is installed.
-        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
-        Synthesizers::setBanksFolder(banks.path());
+        FreshProgram::account(banks.path());
         // The start-up's own boxes, and the questions of the layers below.
         myMsg::setPresenter([this](const myMsg::Request& r) {
             messages << r.message;
@@ -100,16 +95,8 @@ protected:
     int start()
     {
         stop();
-        ErrorReporter::resetForTests();
-        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
+        FreshProgram::resetModules();
         ErrorReporter::setPresenter([this](const QString&, const QString& m) { reported << m; });
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        Mood::resetNoteSelectionStores();
-        MoodSound::resetModuleState();
-        VolumeControl::resetModuleState();
-        TimeOfDay::resetModuleState();
-        WinSchemes::resetModuleState();
         Initialize::ResetPrefs = false;
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);

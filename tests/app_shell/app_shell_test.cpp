@@ -7,6 +7,7 @@
 #include "engine/timing/mood_timer.h"
 #include "engine/timing/timer_service.h"
 #include "engine/volume_control.h"
+#include "fresh_program.h"
 #include "model/mood.h"
 #include "model/note_selection.h"
 #include "moodfile/mood_file.h"
@@ -39,12 +40,7 @@ class AppShellTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver").removeRecursively();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
-            .removeRecursively();
-        Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
-        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
-        Synthesizers::setBanksFolder(banks.path());
+        FreshProgram::account(banks.path());
         myMsg::setPresenter([this](const myMsg::Request& r) {
             boxes.push_back(r);
             return answer;
@@ -62,15 +58,7 @@ protected:
     void launch(bool resetKeyDown = false)
     {
         end();
-        ErrorReporter::resetForTests();
-        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        Mood::resetNoteSelectionStores();
-        MoodSound::resetModuleState();
-        VolumeControl::resetModuleState();
-        TimeOfDay::resetModuleState();
-        WinSchemes::resetModuleState();
+        FreshProgram::resetModules();
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
         shell = std::make_unique<AppShell>(*program);

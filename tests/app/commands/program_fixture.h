@@ -9,6 +9,7 @@
 #include "engine/volume_control.h"
 #include "model/mood.h"
 #include "model/note_selection.h"
+#include "fresh_program.h"
 #include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -33,23 +34,9 @@ class ProgramFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver")
-            .removeRecursively();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
-            .removeRecursively();
-        Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
-        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
-        Synthesizers::setBanksFolder(banks.path());
+        FreshProgram::account(banks.path());
         myMsg::setPresenter([](const myMsg::Request&) { return 0; });
-        ErrorReporter::resetForTests();
-        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        Mood::resetNoteSelectionStores();
-        MoodSound::resetModuleState();
-        VolumeControl::resetModuleState();
-        TimeOfDay::resetModuleState();
-        WinSchemes::resetModuleState();
+        FreshProgram::resetModules();
         App::DisableMenuItems = false;
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);

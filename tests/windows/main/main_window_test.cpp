@@ -18,6 +18,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine/timing/timer_service.h"
 #include "engine/volume_control.h"
+#include "fresh_program.h"
 #include "model/mood.h"
 #include "model/note_selection.h"
 #include "services/error_reporter.h"
@@ -54,13 +55,7 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/GlimWaver")
-            .removeRecursively();
-        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver")
-            .removeRecursively();
-        Synthesizers::setSoundFontFolders({ QStringLiteral("/usr/share/sounds/sf2") });
-        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
-        Synthesizers::setBanksFolder(banks.path());
+        FreshProgram::account(banks.path());
         myMsg::setPresenter([](const myMsg::Request&) { return 0; });
         launch();
     }
@@ -77,15 +72,7 @@ protected:
     void launch(bool tray = false)
     {
         end();
-        ErrorReporter::resetForTests();
-        ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        Mood::resetNoteSelectionStores();
-        MoodSound::resetModuleState();
-        VolumeControl::resetModuleState();
-        TimeOfDay::resetModuleState();
-        WinSchemes::resetModuleState();
+        FreshProgram::resetModules();
         KeptSettings::resetModuleState();
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
