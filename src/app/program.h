@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/glimwaver_core.h"
+#include "services/globals.h"
 #include "engine/soundfiles/soundfile_voices.h"
 
 #include <memory>
@@ -10,8 +11,6 @@ class TimerService;
 class WindowTimers;
 
 namespace App {
-// Set as soon as the program has been asked to quit.
-inline bool ShutDown = false;
 // Set once the start of play has started the mood.
 inline bool SoundsStarted = false;
 } // namespace App

@@ -1,7 +1,7 @@
 #include "app/startup.h"
 
 #include "app/program.h"
-#include "app/status_display.h"
+#include "controls/status_display.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"

@@ -10,6 +10,12 @@
 #include <array>
 #include <vector>
 
+namespace App {
+// Set as soon as the program has been asked to quit; windows that close
+// then are closing for good.
+inline bool ShutDown = false;
+} // namespace App
+
 // The program's shared state (module Globals). It sits in the bottom layer
 // because every subsystem, the common services included, reads it; the logic
 // that loads and saves it (start-up, preferences file, deferred saving) lives

@@ -1,4 +1,4 @@
-#include "app/status_display.h"
+#include "controls/status_display.h"
 
 #include "engine/mood_sound.h"
 #include "model/builtin_moods.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/menu_bars.h"
+#include "platform/menus/menu_commands.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -14,9 +15,6 @@
 class GlimWaverProgram;
 
 namespace App {
-// True while one of the program's text fields has the keyboard focus
-// (AppShell::EditControls); the menu enabling reads it.
-inline bool DisableMenuItems = false;
 // A blank and a heavy wide-headed arrow: marks the current row in the first
 // column of the picture list, the scales list and the synthesizer list.
 inline const QString ArrowPointer = QStringLiteral(" \u2794");

@@ -12,6 +12,12 @@
 // "EditCopyMoods", …); index is the member's index within an item array and -1
 // for a plain item.
 
+namespace App {
+// True while one of the program's text fields has the keyboard focus
+// (AppShell::EditControls); the menu enabling reads it.
+inline bool DisableMenuItems = false;
+} // namespace App
+
 // The state of the menu items, as the enabling pass sets it. The application
 // implements it over its shared actions; tests over a plain table.
 class MenuItemStates {

@@ -1,7 +1,6 @@
 #include "windows/main/glimwaver_window.h"
 
-#include "app/program.h"
-#include "app/status_display.h"
+#include "controls/status_display.h"
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
 #include "controls/drawn/divider_canvas.h"

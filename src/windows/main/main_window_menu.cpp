@@ -3,9 +3,9 @@
 
 #include "windows/main/glimwaver_window.h"
 
-#include "app/shell/app_shell.h"
 #include "controls/listbox/listbox_plus.h"
 #include "core/glimwaver_core.h"
+#include "platform/menus/menu_commands.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "undo/controls/notifying_edit_field.h"
