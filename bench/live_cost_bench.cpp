@@ -8,11 +8,14 @@
 // names one already (Debian package "pulseaudio"). Both runs start the whole
 // program in an empty user account with the installed SoundFont (FluidR3_GM
 // when present) and the built-in soundfiles, and skip the first seconds, so
-// start-up work is left out of both.
+// start-up work is left out of both. The live run also prints where its CPU
+// went and how often each thread woke, and reports its resident memory while
+// playing (resident_MB; target: at most 110 MB with FluidR3_GM).
 
 #include "app/program.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_output.h"
+#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
@@ -44,14 +47,20 @@
 namespace {
 
 constexpr double kSettleSeconds = 3;
+const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
 double g_offlineCpu = 0;
 double g_liveCpu = 0;
 
-// CPU seconds of each of this process's threads, by name, from /proc.
-std::map<std::string, double> threadCpuSeconds()
+struct ThreadUse {
+    double cpuSeconds = 0;
+    long long wakeUps = 0; // voluntary context switches: the thread slept and woke
+};
+
+// CPU seconds and wake-ups of each of this process's threads, by name, from /proc.
+std::map<std::string, ThreadUse> threadUse()
 {
-    std::map<std::string, double> result;
+    std::map<std::string, ThreadUse> result;
     const long ticks = sysconf(_SC_CLK_TCK);
     for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
@@ -63,9 +72,27 @@ std::map<std::string, double> threadCpuSeconds()
         if (open < 0 || close < 0 || fields.size() < 13)
             continue;
         const std::string name = line.mid(open + 1, close - open - 1).toStdString() + "#" + task.toStdString();
-        result[name] = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
+        ThreadUse& use = result[name];
+        use.cpuSeconds = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& entry : status.readAll().split('\n'))
+                if (entry.startsWith("voluntary_ctxt_switches:"))
+                    use.wakeUps = entry.mid(entry.indexOf(':') + 1).trimmed().toLongLong();
     }
     return result;
+}
+
+double statusMegabytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& entry : status.readAll().split('\n'))
+        if (entry.startsWith(prefix))
+            return entry.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
 double processCpuSeconds()
@@ -128,6 +155,8 @@ struct Account {
         App::ShutDown = false;
         App::SoundsStarted = false;
         Globals::r.Seed(5);
+        if (QFileInfo::exists(QString::fromUtf8(kLargeFont)))
+            Synthesizers::setSoundFontFile(QString::fromUtf8(kLargeFont));
     }
     QTemporaryDir home;
 };
@@ -180,18 +209,22 @@ void BM_LiveMood0(benchmark::State& state)
         QTimer::singleShot(static_cast<int>(kSettleSeconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         const long long frames = program.engine()->audio().framesRendered();
-        const auto threadsBefore = threadCpuSeconds();
+        const auto threadsBefore = threadUse();
         const double cpu = processCpuSeconds();
         QTimer::singleShot(static_cast<int>(g_seconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         g_liveCpu = processCpuSeconds() - cpu;
-        // Where the live CPU went, thread by thread.
-        for (const auto& [name, seconds] : threadCpuSeconds()) {
+        // Where the live CPU went, thread by thread, and how often each woke.
+        for (const auto& [name, use] : threadUse()) {
             const auto before = threadsBefore.find(name);
-            const double used = seconds - (before == threadsBefore.end() ? 0 : before->second);
-            if (used > 0)
-                std::fprintf(stderr, "  thread %-24s %.2f s\n", name.c_str(), used);
+            const bool old = before != threadsBefore.end();
+            const double used = use.cpuSeconds - (old ? before->second.cpuSeconds : 0);
+            const double wakeUps = double(use.wakeUps - (old ? before->second.wakeUps : 0)) / g_seconds;
+            if (used > 0 || wakeUps >= 1)
+                std::fprintf(stderr, "  thread %-24s %6.2f s CPU %8.1f wake-ups/s\n", name.c_str(), used, wakeUps);
         }
+        state.counters["resident_MB"] = statusMegabytes("VmRSS");
+        state.counters["peak_resident_MB"] = statusMegabytes("VmHWM");
         state.SetIterationTime(g_liveCpu);
         state.counters["audio_seconds"]
             = double(program.engine()->audio().framesRendered() - frames) / AudioEngine::kSampleRate;

@@ -68,6 +68,9 @@ public:
     // two timer firings, so that is already its frame. Main thread only.
     void setLiveLead(int leadFrames);
     int liveLead() const { return m_liveLead.load(std::memory_order_relaxed); }
+    // The frame post() stamps a command with now (0 without a lead). The
+    // soundfile mixer stamps its commands with it too. Main thread only.
+    long long liveFrame() const;
 
     // Loads a SoundFont or DLS bank into a synthesizer of its own, gives its
     // channels the programs, controllers and gain the engine's channels have
