@@ -8,7 +8,8 @@
 // names one already (Debian package "pulseaudio"). Both runs start the whole
 // program in an empty user account with the installed SoundFont (FluidR3_GM
 // when present) and the built-in soundfiles, and skip the first seconds, so
-// start-up work is left out of both. The live run also prints where its CPU
+// start-up work is left out of both. The live run is made with output blocks
+// of 4096 (the program's), 2048 and 1024 frames; each prints where its CPU
 // went and how often each thread woke, and reports its resident memory while
 // playing (resident_MB; target: at most 110 MB with FluidR3_GM).
 
@@ -50,7 +51,7 @@ constexpr double kSettleSeconds = 3;
 const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
 double g_offlineCpu = 0;
-double g_liveCpu = 0;
+std::map<int, double> g_liveCpu; // by output block
 
 struct ThreadUse {
     double cpuSeconds = 0;
@@ -201,7 +202,7 @@ void BM_LiveMood0(benchmark::State& state)
         }
         playMoodZero();
         SdlOutput output(program.engine()->audio());
-        if (!output.open()) {
+        if (!output.open(static_cast<int>(state.range(0)))) {
             state.SkipWithError(("no sound server: " + output.error()).c_str());
             return;
         }
@@ -213,7 +214,8 @@ void BM_LiveMood0(benchmark::State& state)
         const double cpu = processCpuSeconds();
         QTimer::singleShot(static_cast<int>(g_seconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
-        g_liveCpu = processCpuSeconds() - cpu;
+        const double liveCpu = processCpuSeconds() - cpu;
+        g_liveCpu[output.blockFrames()] = liveCpu;
         // Where the live CPU went, thread by thread, and how often each woke.
         for (const auto& [name, use] : threadUse()) {
             const auto before = threadsBefore.find(name);
@@ -223,20 +225,27 @@ void BM_LiveMood0(benchmark::State& state)
             if (used > 0 || wakeUps >= 1)
                 std::fprintf(stderr, "  thread %-24s %6.2f s CPU %8.1f wake-ups/s\n", name.c_str(), used, wakeUps);
         }
+        std::fprintf(stderr, "  bank %s\n", program.engine()->audio().bankPath().c_str());
         state.counters["resident_MB"] = statusMegabytes("VmRSS");
         state.counters["peak_resident_MB"] = statusMegabytes("VmHWM");
-        state.SetIterationTime(g_liveCpu);
+        state.SetIterationTime(liveCpu);
+        state.counters["cpu_percent"] = 100 * liveCpu / g_seconds;
         state.counters["audio_seconds"]
             = double(program.engine()->audio().framesRendered() - frames) / AudioEngine::kSampleRate;
         state.counters["block_frames"] = output.blockFrames();
         program.quit();
         output.close();
     }
-    state.counters["cpu_percent"] = 100 * g_liveCpu / g_seconds;
 }
 
 BENCHMARK(BM_OfflineMood0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_LiveMood0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+BENCHMARK(BM_LiveMood0)
+    ->Arg(SdlOutput::kBlockFrames)
+    ->Arg(2048)
+    ->Arg(1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->UseManualTime();
 
 } // namespace
 
@@ -254,8 +263,10 @@ int main(int argc, char** argv)
     qputenv("SDL_AUDIODRIVER", "pulseaudio");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_offlineCpu > 0 && g_liveCpu > 0)
-        std::printf("live_over_offline %.2f (live %.3f s, offline %.3f s of CPU for %.0f s of sound)\n",
-            g_liveCpu / g_offlineCpu, g_liveCpu, g_offlineCpu, g_seconds);
+    for (const auto& [block, liveCpu] : g_liveCpu)
+        if (g_offlineCpu > 0 && liveCpu > 0)
+            std::printf("live_over_offline %.2f with %d-frame blocks (live %.3f s, offline %.3f s of CPU for %.0f s "
+                        "of sound)\n",
+                liveCpu / g_offlineCpu, block, liveCpu, g_offlineCpu, g_seconds);
     return 0;
 }
