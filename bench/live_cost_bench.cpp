@@ -12,6 +12,8 @@
 // of 4096 (the program's), 2048 and 1024 frames; each prints where its CPU
 // went and how often each thread woke, and reports its resident memory while
 // playing (resident_MB; target: at most 110 MB with FluidR3_GM).
+// GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
+// GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1).
 
 #include "app/program.h"
 #include "engine/audio/audio_engine.h"
@@ -40,8 +42,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -50,8 +54,9 @@ namespace {
 constexpr double kSettleSeconds = 3;
 const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
-double g_offlineCpu = 0;
-std::map<int, double> g_liveCpu; // by output block
+// CPU seconds of each round's runs.
+std::map<int, double> g_offlineCpu; // by round
+std::map<int, std::map<int, double>> g_liveCpu; // by round, then output block
 
 struct ThreadUse {
     double cpuSeconds = 0;
@@ -168,7 +173,7 @@ void playMoodZero()
         MoodSound::host().ChangeMood(0, false);
 }
 
-void BM_OfflineMood0(benchmark::State& state)
+void BM_OfflineMood0(benchmark::State& state, int round)
 {
     for (auto _ : state) {
         Account account;
@@ -183,14 +188,14 @@ void BM_OfflineMood0(benchmark::State& state)
         renderer.renderUntil(kSettleSeconds, {});
         const double cpu = processCpuSeconds();
         renderer.renderUntil(kSettleSeconds + g_seconds, {});
-        g_offlineCpu = processCpuSeconds() - cpu;
-        state.SetIterationTime(g_offlineCpu);
+        g_offlineCpu[round] = processCpuSeconds() - cpu;
+        state.SetIterationTime(g_offlineCpu[round]);
         program.quit();
     }
-    state.counters["cpu_percent"] = 100 * g_offlineCpu / g_seconds;
+    state.counters["cpu_percent"] = 100 * g_offlineCpu[round] / g_seconds;
 }
 
-void BM_LiveMood0(benchmark::State& state)
+void BM_LiveMood0(benchmark::State& state, int round)
 {
     for (auto _ : state) {
         Account account;
@@ -215,7 +220,7 @@ void BM_LiveMood0(benchmark::State& state)
         QTimer::singleShot(static_cast<int>(g_seconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         const double liveCpu = processCpuSeconds() - cpu;
-        g_liveCpu[output.blockFrames()] = liveCpu;
+        g_liveCpu[round][output.blockFrames()] = liveCpu;
         // Where the live CPU went, thread by thread, and how often each woke.
         for (const auto& [name, use] : threadUse()) {
             const auto before = threadsBefore.find(name);
@@ -238,14 +243,22 @@ void BM_LiveMood0(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_OfflineMood0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_LiveMood0)
-    ->Arg(SdlOutput::kBlockFrames)
-    ->Arg(2048)
-    ->Arg(1024)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->UseManualTime();
+// Offline and live side by side in each round, so a change of the machine's
+// load touches both.
+void registerRound(int round)
+{
+    benchmark::RegisterBenchmark("BM_OfflineMood0", BM_OfflineMood0, round)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_LiveMood0", BM_LiveMood0, round)
+        ->Arg(SdlOutput::kBlockFrames)
+        ->Arg(2048)
+        ->Arg(1024)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
+}
 
 } // namespace
 
@@ -262,11 +275,28 @@ int main(int argc, char** argv)
     }
     qputenv("SDL_AUDIODRIVER", "pulseaudio");
     benchmark::Initialize(&argc, argv);
+    // On a loaded machine one run says little: GLIMWAVER_BENCH_ROUNDS runs
+    // the whole set again, offline and live side by side each time, and the
+    // ratios' spread is printed at the end.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("GLIMWAVER_BENCH_ROUNDS"));
+    for (int round = 0; round < rounds; ++round)
+        registerRound(round);
     benchmark::RunSpecifiedBenchmarks();
-    for (const auto& [block, liveCpu] : g_liveCpu)
-        if (g_offlineCpu > 0 && liveCpu > 0)
+    std::map<int, std::vector<double>> ratios; // by output block
+    for (const auto& [round, byBlock] : g_liveCpu)
+        for (const auto& [block, liveCpu] : byBlock) {
+            const double offlineCpu = g_offlineCpu[round];
+            if (offlineCpu <= 0 || liveCpu <= 0)
+                continue;
             std::printf("live_over_offline %.2f with %d-frame blocks (live %.3f s, offline %.3f s of CPU for %.0f s "
                         "of sound)\n",
-                liveCpu / g_offlineCpu, block, liveCpu, g_offlineCpu, g_seconds);
+                liveCpu / offlineCpu, block, liveCpu, offlineCpu, g_seconds);
+            ratios[block].push_back(liveCpu / offlineCpu);
+        }
+    for (auto& [block, values] : ratios) {
+        std::sort(values.begin(), values.end());
+        std::printf("live_over_offline with %d-frame blocks over %zu rounds: median %.2f, from %.2f to %.2f\n", block,
+            values.size(), (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2, values.front(), values.back());
+    }
     return 0;
 }

@@ -33,8 +33,9 @@ public:
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     // The longest run rendered in one piece. A longer block is rendered in
-    // runs of at most this, so the soundfile voices read their volumes as
-    // often as with blocks of this size.
+    // runs of at most this, so the synthesizer and the soundfile voices take
+    // turns over a small part of the buffer. Commands do not depend on it:
+    // each lands on its own frame.
     static constexpr int kMaxRunFrames = 1024;
 
     // Queues a command, stamped with its frame (see setLiveLead). False when
