@@ -8,11 +8,17 @@
 // names one already (Debian package "pulseaudio"). Both runs start the whole
 // program in an empty user account with the installed SoundFont (FluidR3_GM
 // when present) and the built-in soundfiles, and skip the first seconds, so
-// start-up work is left out of both.
+// start-up work is left out of both. The live run is made with output blocks
+// of 4096 (the program's), 2048 and 1024 frames; each prints where its CPU
+// went and how often each thread woke, and reports its resident memory while
+// playing (resident_MB; target: at most 110 MB with FluidR3_GM).
+// GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
+// GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1).
 
 #include "app/program.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sdl_output.h"
+#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
@@ -36,22 +42,31 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <vector>
 #include <memory>
 #include <string>
 
 namespace {
 
 constexpr double kSettleSeconds = 3;
+const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
-double g_offlineCpu = 0;
-double g_liveCpu = 0;
+// CPU seconds of each round's runs.
+std::map<int, double> g_offlineCpu; // by round
+std::map<int, std::map<int, double>> g_liveCpu; // by round, then output block
 
-// CPU seconds of each of this process's threads, by name, from /proc.
-std::map<std::string, double> threadCpuSeconds()
+struct ThreadUse {
+    double cpuSeconds = 0;
+    long long wakeUps = 0; // voluntary context switches: the thread slept and woke
+};
+
+// CPU seconds and wake-ups of each of this process's threads, by name, from /proc.
+std::map<std::string, ThreadUse> threadUse()
 {
-    std::map<std::string, double> result;
+    std::map<std::string, ThreadUse> result;
     const long ticks = sysconf(_SC_CLK_TCK);
     for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
@@ -63,9 +78,27 @@ std::map<std::string, double> threadCpuSeconds()
         if (open < 0 || close < 0 || fields.size() < 13)
             continue;
         const std::string name = line.mid(open + 1, close - open - 1).toStdString() + "#" + task.toStdString();
-        result[name] = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
+        ThreadUse& use = result[name];
+        use.cpuSeconds = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
+        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& entry : status.readAll().split('\n'))
+                if (entry.startsWith("voluntary_ctxt_switches:"))
+                    use.wakeUps = entry.mid(entry.indexOf(':') + 1).trimmed().toLongLong();
     }
     return result;
+}
+
+double statusMegabytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& entry : status.readAll().split('\n'))
+        if (entry.startsWith(prefix))
+            return entry.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }
 
 double processCpuSeconds()
@@ -128,6 +161,8 @@ struct Account {
         App::ShutDown = false;
         App::SoundsStarted = false;
         Globals::r.Seed(5);
+        if (QFileInfo::exists(QString::fromUtf8(kLargeFont)))
+            Synthesizers::setSoundFontFile(QString::fromUtf8(kLargeFont));
     }
     QTemporaryDir home;
 };
@@ -138,7 +173,7 @@ void playMoodZero()
         MoodSound::host().ChangeMood(0, false);
 }
 
-void BM_OfflineMood0(benchmark::State& state)
+void BM_OfflineMood0(benchmark::State& state, int round)
 {
     for (auto _ : state) {
         Account account;
@@ -153,14 +188,14 @@ void BM_OfflineMood0(benchmark::State& state)
         renderer.renderUntil(kSettleSeconds, {});
         const double cpu = processCpuSeconds();
         renderer.renderUntil(kSettleSeconds + g_seconds, {});
-        g_offlineCpu = processCpuSeconds() - cpu;
-        state.SetIterationTime(g_offlineCpu);
+        g_offlineCpu[round] = processCpuSeconds() - cpu;
+        state.SetIterationTime(g_offlineCpu[round]);
         program.quit();
     }
-    state.counters["cpu_percent"] = 100 * g_offlineCpu / g_seconds;
+    state.counters["cpu_percent"] = 100 * g_offlineCpu[round] / g_seconds;
 }
 
-void BM_LiveMood0(benchmark::State& state)
+void BM_LiveMood0(benchmark::State& state, int round)
 {
     for (auto _ : state) {
         Account account;
@@ -172,7 +207,7 @@ void BM_LiveMood0(benchmark::State& state)
         }
         playMoodZero();
         SdlOutput output(program.engine()->audio());
-        if (!output.open()) {
+        if (!output.open(static_cast<int>(state.range(0)))) {
             state.SkipWithError(("no sound server: " + output.error()).c_str());
             return;
         }
@@ -180,30 +215,50 @@ void BM_LiveMood0(benchmark::State& state)
         QTimer::singleShot(static_cast<int>(kSettleSeconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         const long long frames = program.engine()->audio().framesRendered();
-        const auto threadsBefore = threadCpuSeconds();
+        const auto threadsBefore = threadUse();
         const double cpu = processCpuSeconds();
         QTimer::singleShot(static_cast<int>(g_seconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
-        g_liveCpu = processCpuSeconds() - cpu;
-        // Where the live CPU went, thread by thread.
-        for (const auto& [name, seconds] : threadCpuSeconds()) {
+        const double liveCpu = processCpuSeconds() - cpu;
+        g_liveCpu[round][output.blockFrames()] = liveCpu;
+        // Where the live CPU went, thread by thread, and how often each woke.
+        for (const auto& [name, use] : threadUse()) {
             const auto before = threadsBefore.find(name);
-            const double used = seconds - (before == threadsBefore.end() ? 0 : before->second);
-            if (used > 0)
-                std::fprintf(stderr, "  thread %-24s %.2f s\n", name.c_str(), used);
+            const bool old = before != threadsBefore.end();
+            const double used = use.cpuSeconds - (old ? before->second.cpuSeconds : 0);
+            const double wakeUps = double(use.wakeUps - (old ? before->second.wakeUps : 0)) / g_seconds;
+            if (used > 0 || wakeUps >= 1)
+                std::fprintf(stderr, "  thread %-24s %6.2f s CPU %8.1f wake-ups/s\n", name.c_str(), used, wakeUps);
         }
-        state.SetIterationTime(g_liveCpu);
+        std::fprintf(stderr, "  bank %s\n", program.engine()->audio().bankPath().c_str());
+        state.counters["resident_MB"] = statusMegabytes("VmRSS");
+        state.counters["peak_resident_MB"] = statusMegabytes("VmHWM");
+        state.SetIterationTime(liveCpu);
+        state.counters["cpu_percent"] = 100 * liveCpu / g_seconds;
         state.counters["audio_seconds"]
             = double(program.engine()->audio().framesRendered() - frames) / AudioEngine::kSampleRate;
         state.counters["block_frames"] = output.blockFrames();
         program.quit();
         output.close();
     }
-    state.counters["cpu_percent"] = 100 * g_liveCpu / g_seconds;
 }
 
-BENCHMARK(BM_OfflineMood0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
-BENCHMARK(BM_LiveMood0)->Unit(benchmark::kMillisecond)->Iterations(1)->UseManualTime();
+// Offline and live side by side in each round, so a change of the machine's
+// load touches both.
+void registerRound(int round)
+{
+    benchmark::RegisterBenchmark("BM_OfflineMood0", BM_OfflineMood0, round)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_LiveMood0", BM_LiveMood0, round)
+        ->Arg(SdlOutput::kBlockFrames)
+        ->Arg(2048)
+        ->Arg(1024)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
+}
 
 } // namespace
 
@@ -220,9 +275,28 @@ int main(int argc, char** argv)
     }
     qputenv("SDL_AUDIODRIVER", "pulseaudio");
     benchmark::Initialize(&argc, argv);
+    // On a loaded machine one run says little: GLIMWAVER_BENCH_ROUNDS runs
+    // the whole set again, offline and live side by side each time, and the
+    // ratios' spread is printed at the end.
+    const int rounds = std::max(1, qEnvironmentVariableIntValue("GLIMWAVER_BENCH_ROUNDS"));
+    for (int round = 0; round < rounds; ++round)
+        registerRound(round);
     benchmark::RunSpecifiedBenchmarks();
-    if (g_offlineCpu > 0 && g_liveCpu > 0)
-        std::printf("live_over_offline %.2f (live %.3f s, offline %.3f s of CPU for %.0f s of sound)\n",
-            g_liveCpu / g_offlineCpu, g_liveCpu, g_offlineCpu, g_seconds);
+    std::map<int, std::vector<double>> ratios; // by output block
+    for (const auto& [round, byBlock] : g_liveCpu)
+        for (const auto& [block, liveCpu] : byBlock) {
+            const double offlineCpu = g_offlineCpu[round];
+            if (offlineCpu <= 0 || liveCpu <= 0)
+                continue;
+            std::printf("live_over_offline %.2f with %d-frame blocks (live %.3f s, offline %.3f s of CPU for %.0f s "
+                        "of sound)\n",
+                liveCpu / offlineCpu, block, liveCpu, offlineCpu, g_seconds);
+            ratios[block].push_back(liveCpu / offlineCpu);
+        }
+    for (auto& [block, values] : ratios) {
+        std::sort(values.begin(), values.end());
+        std::printf("live_over_offline with %d-frame blocks over %zu rounds: median %.2f, from %.2f to %.2f\n", block,
+            values.size(), (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2, values.front(), values.back());
+    }
     return 0;
 }

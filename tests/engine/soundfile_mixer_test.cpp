@@ -596,3 +596,102 @@ TEST_F(SoundfileMixerTest, CommandsQueuedBeforeADetachOfAllNeverReachTheSourcesA
     ASSERT_TRUE(mixer.detachAllNow());
     render(m_engine, 1);
 }
+
+namespace {
+
+struct TimedVoiceCommand {
+    long long frame;
+    SoundfileVoiceCommand command;
+};
+
+SoundfileVoiceCommand voiceCommand(SoundfileVoiceCommand::Kind kind, int value = 0, int glide = 0)
+{
+    return { kind, 0, nullptr, value, glide };
+}
+
+} // namespace
+
+TEST_F(SoundfileMixerTest, LongBlocksPlaceEachVoiceCommandOnItsFrameAsShortOnesDo)
+{
+    using K = SoundfileVoiceCommand::Kind;
+    const std::vector<TimedVoiceCommand> timed = {
+        { 1000, voiceCommand(K::Play) },
+        { 3001, voiceCommand(K::Volume, 40, 3000) },
+        { 5000, voiceCommand(K::Pan, -70) },
+        { 6500, voiceCommand(K::Mute, 1) },
+        { 7100, voiceCommand(K::Mute, 0) },
+        { 8000, voiceCommand(K::Pause) },
+        { 9500, voiceCommand(K::Resume) },
+        { 12000, voiceCommand(K::Stop) },
+        { 12500, voiceCommand(K::Play) },
+        { 14000, voiceCommand(K::Detach) },
+    };
+    constexpr long long kFrames = 16384;
+    // Material that changes every frame, so a place in the loop shows too.
+    const auto buffer = memoryBuffer(kRate, [](long long i) { return 0.2f * std::sin(0.01f * static_cast<float>(i)); });
+    const auto renderWith = [&](int block, bool stamped) {
+        AudioEngine engine;
+        SoundfileMixer& mixer = engine.soundfileMixer();
+        SoundfileSource source(buffer.get(), kRate);
+        EXPECT_TRUE(mixer.attach(0, &source));
+        std::vector<float> out(2 * kFrames);
+        size_t next = 0;
+        if (stamped) {
+            for (; next < timed.size(); ++next)
+                EXPECT_TRUE(mixer.postAt(timed[next].command, timed[next].frame));
+        }
+        long long at = 0;
+        while (at < kFrames) {
+            // Unstamped, each command is posted when the render reaches its
+            // frame and the block ends there.
+            while (next < timed.size() && timed[next].frame <= at)
+                EXPECT_TRUE(mixer.post(timed[next++].command));
+            long long stop = std::min(kFrames, at + block);
+            if (next < timed.size())
+                stop = std::min(stop, timed[next].frame);
+            engine.render(out.data() + 2 * at, static_cast<int>(stop - at));
+            at = stop;
+        }
+        EXPECT_TRUE(mixer.detachAllNow());
+        std::vector<float> scratch(2);
+        engine.render(scratch.data(), 1);
+        return out;
+    };
+    const std::vector<float> reference = renderWith(256, false);
+    EXPECT_EQ(*std::max_element(reference.begin(), reference.begin() + 2 * 1000), 0.0f) << "silent until the play";
+    EXPECT_GT(*std::max_element(reference.begin() + 2 * 3000, reference.begin() + 2 * 4000), 1e-2f);
+    for (const int block : { 4096, 2048, 1000 }) {
+        SCOPED_TRACE(block);
+        const std::vector<float> out = renderWith(block, true);
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], reference[i]) << "sample " << i;
+    }
+}
+
+TEST_F(SoundfileMixerTest, LiveVoiceCommandsLandOneLeadAfterTheOutputsPlace)
+{
+    constexpr int kLead = 2048;
+    AudioEngine engine;
+    SoundfileMixer& mixer = engine.soundfileMixer();
+    const auto buffer = memoryBuffer(kRate, [](long long) { return 0.25f; });
+    SoundfileSource source(buffer.get(), kRate);
+    ASSERT_TRUE(mixer.attach(0, &source));
+    std::vector<float> out(2 * 6 * kLead);
+    engine.render(out.data(), kLead);
+    engine.setLiveLead(kLead);
+    ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Play, 0, nullptr }));
+    for (int block = 1; block < 6; ++block)
+        engine.render(out.data() + 2 * block * kLead, kLead);
+    // Posted just after the first block: never inside the next one, which
+    // the output may already be playing, and at most two leads later.
+    const auto loudest = [&](int fromBlock, int toBlock) {
+        float peak = 0;
+        for (size_t i = 2 * static_cast<size_t>(fromBlock) * kLead; i < 2 * static_cast<size_t>(toBlock) * kLead; ++i)
+            peak = std::max(peak, std::fabs(out[i]));
+        return peak;
+    };
+    EXPECT_EQ(loudest(0, 2), 0.0f);
+    EXPECT_NEAR(out[out.size() - 1], 0.25f * kGain, 1e-4);
+    ASSERT_TRUE(mixer.detachAllNow());
+    engine.render(out.data(), 1);
+}

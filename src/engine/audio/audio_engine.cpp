@@ -128,6 +128,9 @@ long long AudioEngine::renderLogDropped() { return g_renderLogDropped.load(std::
 AudioEngine::AudioEngine()
 {
     installFluidLog();
+    // Soundfile commands are stamped as the synthesizer's are, so both land
+    // on the same output frame.
+    m_soundfiles.setClock([this] { return liveFrame(); });
     for (ChannelState& channel : m_channels)
         channel.controllers.fill(-1);
 }
@@ -182,21 +185,24 @@ void AudioEngine::setLiveLead(int leadFrames)
     m_liveLead.store(std::max(leadFrames, 0), std::memory_order_relaxed);
 }
 
-bool AudioEngine::post(const SynthCommand& command)
+long long AudioEngine::liveFrame() const
 {
     const int lead = m_liveLead.load(std::memory_order_relaxed);
-    long long frame = 0;
-    if (lead > 0) {
-        // Where the output is now, from where it was at its last block and
-        // the time since; capped at two leads past the last block rendered,
-        // so a render that has stopped (a lost device) never gets commands
-        // stamped far into a future it would then wait for.
-        const long long rendered = framesRendered();
-        const long long origin = m_originNanoseconds.load(std::memory_order_relaxed);
-        const long long now = origin > 0 ? framesOf(steadyNanoseconds() - origin) : rendered;
-        frame = std::clamp(now, rendered, rendered + 2LL * lead) + lead;
-    }
-    return postAt(command, frame);
+    if (lead <= 0)
+        return 0;
+    // Where the output is now, from where it was at its last block and the
+    // time since; capped at two leads past the last block rendered, so a
+    // render that has stopped (a lost device) never gets commands stamped
+    // far into a future it would then wait for.
+    const long long rendered = framesRendered();
+    const long long origin = m_originNanoseconds.load(std::memory_order_relaxed);
+    const long long now = origin > 0 ? framesOf(steadyNanoseconds() - origin) : rendered;
+    return std::clamp(now, rendered, rendered + 2LL * lead) + lead;
+}
+
+bool AudioEngine::post(const SynthCommand& command)
+{
+    return postAt(command, liveFrame());
 }
 
 bool AudioEngine::postAt(const SynthCommand& command, long long frame)

@@ -33,8 +33,9 @@ public:
     AudioEngine& operator=(const AudioEngine&) = delete;
 
     // The longest run rendered in one piece. A longer block is rendered in
-    // runs of at most this, so the soundfile voices read their volumes as
-    // often as with blocks of this size.
+    // runs of at most this, so the synthesizer and the soundfile voices take
+    // turns over a small part of the buffer. Commands do not depend on it:
+    // each lands on its own frame.
     static constexpr int kMaxRunFrames = 1024;
 
     // Queues a command, stamped with its frame (see setLiveLead). False when
@@ -68,6 +69,9 @@ public:
     // two timer firings, so that is already its frame. Main thread only.
     void setLiveLead(int leadFrames);
     int liveLead() const { return m_liveLead.load(std::memory_order_relaxed); }
+    // The frame post() stamps a command with now (0 without a lead). The
+    // soundfile mixer stamps its commands with it too. Main thread only.
+    long long liveFrame() const;
 
     // Loads a SoundFont or DLS bank into a synthesizer of its own, gives its
     // channels the programs, controllers and gain the engine's channels have

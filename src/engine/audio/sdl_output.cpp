@@ -4,6 +4,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 SdlOutput::SdlOutput(AudioEngine& engine)
     : m_engine(engine)
     , m_status([](std::uint32_t device) { return SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED; })
@@ -12,7 +14,7 @@ SdlOutput::SdlOutput(AudioEngine& engine)
 
 SdlOutput::~SdlOutput() { close(); }
 
-bool SdlOutput::open()
+bool SdlOutput::open(int blockFrames)
 {
     if (m_device != 0)
         return true;
@@ -27,7 +29,7 @@ bool SdlOutput::open()
     want.freq = AudioEngine::kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = AudioEngine::kChannels;
-    want.samples = kBlockFrames;
+    want.samples = static_cast<Uint16>(std::clamp(blockFrames, 256, 32768));
     want.callback = &SdlOutput::callback;
     want.userdata = this;
     SDL_AudioSpec have {};

@@ -14,9 +14,12 @@ class AudioEngine;
 // Main thread only.
 class SdlOutput {
 public:
-    // About 93 ms at 44.1 kHz: a quarter of the wake-ups of 1024-frame
-    // blocks. bench/live_cost_bench measures the live cost against the
-    // offline cost of the same sound.
+    // About 93 ms at 44.1 kHz. Through PulseAudio the audio thread also wakes
+    // for each of the server's requests, a quarter of a block but at most
+    // 20 ms apart: about 60 wake-ups a second with 4096-frame blocks, 140
+    // with 2048 and 290 with 1024, and the live CPU falls with them.
+    // bench/live_cost_bench measures each against the offline cost of the
+    // same sound.
     static constexpr int kBlockFrames = 4096;
 
     explicit SdlOutput(AudioEngine& engine);
@@ -24,9 +27,10 @@ public:
     SdlOutput(const SdlOutput&) = delete;
     SdlOutput& operator=(const SdlOutput&) = delete;
 
-    // Opens the default device and starts the stream. False, with the reason
-    // in error(), when there is no usable device.
-    bool open();
+    // Opens the default device with blocks of blockFrames (the device may
+    // give another size) and starts the stream. False, with the reason in
+    // error(), when there is no usable device.
+    bool open(int blockFrames = kBlockFrames);
     void close();
     bool isOpen() const { return m_device != 0; }
     const std::string& error() const { return m_error; }

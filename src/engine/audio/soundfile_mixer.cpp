@@ -31,67 +31,72 @@ float sideGain(float towardsOtherSide)
 
 bool SoundfileMixer::post(const SoundfileVoiceCommand& command)
 {
-    return m_commands.push(command);
+    return postAt(command, m_clock ? m_clock() : 0);
 }
 
-std::uint64_t SoundfileMixer::Parameters::packed() const
+bool SoundfileMixer::postAt(const SoundfileVoiceCommand& command, long long frame)
 {
-    return std::uint64_t { generation } | std::uint64_t { static_cast<std::uint8_t>(volume) } << 32
-        | std::uint64_t { static_cast<std::uint8_t>(static_cast<std::int8_t>(pan)) } << 40
-        | std::uint64_t { muted } << 48;
-}
-
-SoundfileMixer::Parameters SoundfileMixer::Parameters::unpack(std::uint64_t word)
-{
-    Parameters p;
-    p.generation = static_cast<std::uint32_t>(word);
-    p.volume = static_cast<std::uint8_t>(word >> 32);
-    p.pan = static_cast<std::int8_t>(static_cast<std::uint8_t>(word >> 40));
-    p.muted = ((word >> 48) & 1u) != 0;
-    return p;
-}
-
-void SoundfileMixer::publish(int slot)
-{
-    m_published[static_cast<size_t>(slot)].store(
-        m_parameters[static_cast<size_t>(slot)].packed(), std::memory_order_relaxed);
+    SoundfileVoiceCommand stamped = command;
+    stamped.frame = std::max(frame, m_lastStamp);
+    if (!m_commands.push(stamped))
+        return false;
+    m_lastStamp = stamped.frame;
+    return true;
 }
 
 bool SoundfileMixer::attach(int slot, SoundfileSource* source)
 {
     if (!validSlot(slot))
         return false;
+    if (!post({ SoundfileVoiceCommand::Kind::Attach, static_cast<std::int8_t>(slot), source }))
+        return false;
+    m_parameters[static_cast<size_t>(slot)] = Parameters {};
+    return true;
+}
+
+bool SoundfileMixer::setVolume(int slot, int volume, int glideFrames)
+{
+    if (!validSlot(slot))
+        return false;
     Parameters& p = m_parameters[static_cast<size_t>(slot)];
-    p = Parameters { p.generation + 1, 100, 0, false };
-    publish(slot);
-    // The queue's release orders the new parameters before the command.
-    return post({ SoundfileVoiceCommand::Kind::Attach, static_cast<std::int8_t>(slot), source, p.generation });
+    const int value = std::clamp(volume, 0, 100);
+    const int glide = std::max(glideFrames, kRampFrames);
+    if (value == p.volume && glide == p.glide)
+        return true;
+    if (!post({ SoundfileVoiceCommand::Kind::Volume, static_cast<std::int8_t>(slot), nullptr, value, glide }))
+        return false;
+    p.volume = value;
+    p.glide = glide;
+    return true;
 }
 
-void SoundfileMixer::setVolume(int slot, int volume, int glideFrames)
+bool SoundfileMixer::setPan(int slot, int pan, int glideFrames)
 {
     if (!validSlot(slot))
-        return;
-    m_glide[static_cast<size_t>(slot)].store(std::max(glideFrames, kRampFrames), std::memory_order_relaxed);
-    m_parameters[static_cast<size_t>(slot)].volume = std::clamp(volume, 0, 100);
-    publish(slot);
+        return false;
+    Parameters& p = m_parameters[static_cast<size_t>(slot)];
+    const int value = std::clamp(pan, -100, 100);
+    const int glide = std::max(glideFrames, kRampFrames);
+    if (value == p.pan && glide == p.glide)
+        return true;
+    if (!post({ SoundfileVoiceCommand::Kind::Pan, static_cast<std::int8_t>(slot), nullptr, value, glide }))
+        return false;
+    p.pan = value;
+    p.glide = glide;
+    return true;
 }
 
-void SoundfileMixer::setPan(int slot, int pan, int glideFrames)
+bool SoundfileMixer::setMuted(int slot, bool muted)
 {
     if (!validSlot(slot))
-        return;
-    m_glide[static_cast<size_t>(slot)].store(std::max(glideFrames, kRampFrames), std::memory_order_relaxed);
-    m_parameters[static_cast<size_t>(slot)].pan = std::clamp(pan, -100, 100);
-    publish(slot);
-}
-
-void SoundfileMixer::setMuted(int slot, bool muted)
-{
-    if (!validSlot(slot))
-        return;
-    m_parameters[static_cast<size_t>(slot)].muted = muted;
-    publish(slot);
+        return false;
+    Parameters& p = m_parameters[static_cast<size_t>(slot)];
+    if (muted == p.muted)
+        return true;
+    if (!post({ SoundfileVoiceCommand::Kind::Mute, static_cast<std::int8_t>(slot), nullptr, muted ? 1 : 0 }))
+        return false;
+    p.muted = muted;
+    return true;
 }
 
 bool SoundfileMixer::detachAllNow()
@@ -99,7 +104,7 @@ bool SoundfileMixer::detachAllNow()
     // The flag first: a block that starts after it may meet older commands
     // in the queue, and they must not reach the sources any more.
     m_detachingAll.store(true, std::memory_order_release);
-    if (m_commands.push({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }))
+    if (postAt({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }, 0))
         return true;
     m_detachingAll.store(false, std::memory_order_release);
     return false;
@@ -200,7 +205,6 @@ void SoundfileMixer::apply(const SoundfileVoiceCommand& c)
         detach(c.slot);
         voice = Voice {};
         voice.source = c.source;
-        voice.generation = c.generation;
         break;
     case SoundfileVoiceCommand::Kind::Detach:
         detach(c.slot);
@@ -225,6 +229,17 @@ void SoundfileMixer::apply(const SoundfileVoiceCommand& c)
         break;
     case SoundfileVoiceCommand::Kind::Resume:
         voice.paused = false;
+        break;
+    case SoundfileVoiceCommand::Kind::Volume:
+        voice.volume = std::clamp(c.value, 0, 100);
+        voice.glide = std::max(c.glide, kRampFrames);
+        break;
+    case SoundfileVoiceCommand::Kind::Pan:
+        voice.pan = std::clamp(c.value, -100, 100);
+        voice.glide = std::max(c.glide, kRampFrames);
+        break;
+    case SoundfileVoiceCommand::Kind::Mute:
+        voice.muted = c.value != 0;
         break;
     case SoundfileVoiceCommand::Kind::DetachAllNow:
         break;
@@ -298,50 +313,85 @@ void SoundfileMixer::mixInto(float* out, int frames)
     m_blockState.fetch_add(1, std::memory_order_release);
 }
 
+void SoundfileMixer::applyDue(long long frame)
+{
+    if (m_holding) {
+        if (m_held.frame > frame)
+            return;
+        apply(m_held);
+        m_holding = false;
+    }
+    SoundfileVoiceCommand command;
+    while (m_commands.pop(command)) {
+        if (command.frame > frame) {
+            m_held = command;
+            m_holding = true;
+            return;
+        }
+        apply(command);
+    }
+}
+
 void SoundfileMixer::mixBlock(float* out, int frames)
 {
     while (m_overflowCount > 0 && m_returns.push(m_overflow[static_cast<size_t>(m_overflowCount - 1)]))
         --m_overflowCount;
-    SoundfileVoiceCommand command;
     if (m_detachingAll.load(std::memory_order_acquire)) {
         // Everything goes back before any queued command could touch a
-        // source; until the marker comes, attaches only return theirs.
+        // source, whatever its frame; until the marker comes, attaches only
+        // return theirs.
         dropAllVoices();
-        while (m_commands.pop(command)) {
+        SoundfileVoiceCommand command;
+        bool found = false;
+        if (m_holding) {
+            m_holding = false;
+            command = m_held;
+            found = true;
+        } else {
+            found = m_commands.pop(command);
+        }
+        while (found) {
             if (command.kind == SoundfileVoiceCommand::Kind::DetachAllNow) {
                 m_detachingAll.store(false, std::memory_order_relaxed);
                 break;
             }
             if (command.kind == SoundfileVoiceCommand::Kind::Attach)
                 giveBack(command.source);
+            found = m_commands.pop(command);
         }
     }
-    while (m_commands.pop(command))
-        apply(command);
+    // The block splits where the next command belongs, so it lands on its
+    // own frame and the ramp it starts begins there.
+    int done = 0;
+    for (;;) {
+        applyDue(m_frame + done);
+        if (done >= frames)
+            break;
+        int run = frames - done;
+        if (m_holding)
+            run = static_cast<int>(std::min<long long>(run, m_held.frame - (m_frame + done)));
+        mixRun(out + static_cast<size_t>(done) * 2, run);
+        done += run;
+    }
     if (frames <= 0)
         return;
+    m_frame += frames;
+    m_blocks.fetch_add(1, std::memory_order_relaxed);
+}
 
+void SoundfileMixer::mixRun(float* out, int frames)
+{
     for (int slot = 0; slot < kMaxVoices; ++slot) {
         Voice& voice = m_voices[static_cast<size_t>(slot)];
         if (!voice.source)
             continue;
-        // Parameters set for a later voice of the slot are not this one's:
-        // it keeps its aim until the render takes the slot's next command.
-        const Parameters p
-            = Parameters::unpack(m_published[static_cast<size_t>(slot)].load(std::memory_order_relaxed));
-        if (p.generation == voice.generation) {
-            const bool audible = voice.state == State::Playing && !voice.paused && !p.muted;
-            const float level = audible ? static_cast<float>(p.volume) / 100.0f * kVoiceGain : 0.0f;
-            const float pan = static_cast<float>(p.pan) / 100.0f;
-            // Start, stop, pause and mute take the short ramp; a change of
-            // volume or pan while audible glides as long as it was asked to.
-            const int glide = audible
-                ? std::max(kRampFrames, m_glide[static_cast<size_t>(slot)].load(std::memory_order_relaxed))
-                : kRampFrames;
-            aimAt(voice, level * sideGain(pan), level * sideGain(-pan), glide);
-        } else if (voice.state != State::Playing || voice.paused) {
-            aimAt(voice, 0, 0);
-        }
+        const bool audible = voice.state == State::Playing && !voice.paused && !voice.muted;
+        const float level = audible ? static_cast<float>(voice.volume) / 100.0f * kVoiceGain : 0.0f;
+        const float pan = static_cast<float>(voice.pan) / 100.0f;
+        // Start, stop, pause and mute take the short ramp; a change of
+        // volume or pan while audible glides as long as it was asked to.
+        const int glide = audible ? std::max(kRampFrames, voice.glide) : kRampFrames;
+        aimAt(voice, level * sideGain(pan), level * sideGain(-pan), glide);
         renderVoice(voice, out, frames);
         if (voice.state == State::Stopping && voice.silent())
             voice.state = State::Idle;
@@ -356,5 +406,4 @@ void SoundfileMixer::mixBlock(float* out, int frames)
             tail = Voice {};
         }
     }
-    m_blocks.fetch_add(1, std::memory_order_relaxed);
 }

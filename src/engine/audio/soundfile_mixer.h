@@ -5,31 +5,39 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class SoundfileSource;
 
 // One change of the soundfile voices, sent from the main thread to the
-// render. Plain data so it crosses the queue without allocation.
+// render. Plain data so it crosses the queue without allocation. `frame` is
+// the output frame it belongs to: the render applies it at that sample inside
+// its block, and any ramp it starts begins there (post() stamps it; 0 means
+// at once).
 struct SoundfileVoiceCommand {
     enum class Kind : std::uint8_t {
-        Attach, // slot takes source; it starts idle
+        Attach, // slot takes source; it starts idle, volume 100, centred, not muted
         Detach, // slot gives its source back, after fading out when it sounds
         Play, // an idle voice starts at the loop's start; a stopping one carries on
         Stop, // fades out, then idles
         Pause, // fades out and holds its place, silent; still counts as playing
         Resume, // fades in from the held place
         DetachAllNow, // every source goes back at once, unread (shutdown)
+        Volume, // value 0..100, reached over glide frames
+        Pan, // value -100..100, reached over glide frames
+        Mute, // value 1 muted, 0 not
     };
     Kind kind = Kind::Stop;
     std::int8_t slot = 0;
     SoundfileSource* source = nullptr;
-    // Attach: the slot's parameter generation the voice follows (attach()).
-    std::uint32_t generation = 0;
+    std::int32_t value = 0;
+    std::int32_t glide = 0;
+    std::int64_t frame = 0;
 };
 
 // The soundfile voices, summed into the render's buffer on top of the
 // synthesizer (the engine limits the whole sum afterwards). Each voice loops its source,
-// with volume 0..100 and pan -100..100 as latest-value parameters; every
+// with volume 0..100 and pan -100..100; every
 // change of gain, including start, stop, pause and mute, is a linear ramp of
 // kRampFrames, whatever the block size, so nothing is ever stepped.
 //
@@ -49,22 +57,33 @@ public:
     SoundfileMixer& operator=(const SoundfileMixer&) = delete;
 
     // --- Main thread; never blocks ----------------------------------------
-    // Queues a command for the next render. False when the queue is full;
-    // the command is then dropped, never waited on.
+    // Queues a command, stamped with the frame the clock gives (see
+    // setClock; 0 without one). False when the queue is full; the command is
+    // then dropped, never waited on.
     bool post(const SoundfileVoiceCommand& command);
+    // Queues a command for output frame `frame` (0: at once). A command
+    // never overtakes one posted before it: an earlier frame than the last
+    // one posted counts as that one.
+    bool postAt(const SoundfileVoiceCommand& command, long long frame);
+    // Where post() stamps a command now: the engine's live place on the
+    // output. Set once, before the first post.
+    using Clock = std::function<long long()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
     // Attaches source to slot with fresh parameters (volume 100, centred,
     // not muted). They belong to the new voice alone: a voice the slot still
     // has in the render keeps the values it had until it is gone, so it never
     // ramps toward its successor's. False when the queue is full.
     bool attach(int slot, SoundfileSource* source);
-    // Latest-value parameters of a slot, read once per block. Out-of-range
-    // slots are ignored, out-of-range values clamped. The gain moves to a new
-    // value over glideFrames (at least kRampFrames); a glide still under way
-    // keeps its remaining length, so a pan sweep does not cut a fade short.
-    void setVolume(int slot, int volume, int glideFrames = kRampFrames);
-    void setPan(int slot, int pan, int glideFrames = kRampFrames);
+    // A slot's parameters, applied at their frame as any command. Out-of-range
+    // slots are ignored, out-of-range values clamped; a value the slot has
+    // already is not sent again. The gain moves to a new value over
+    // glideFrames (at least kRampFrames); a glide still under way keeps its
+    // remaining length, so a pan sweep does not cut a fade short. False when
+    // the queue is full (the change is then dropped).
+    bool setVolume(int slot, int volume, int glideFrames = kRampFrames);
+    bool setPan(int slot, int pan, int glideFrames = kRampFrames);
     // A muted voice plays on, silent, keeping its place in the loop moving.
-    void setMuted(int slot, bool muted);
+    bool setMuted(int slot, bool muted);
     // A source the render is done with; false when there is none.
     bool takeReturned(SoundfileSource*& source);
     // The place in the loop of slot's source at the end of the last block.
@@ -101,7 +120,11 @@ private:
         float target[2] = { 0, 0 };
         float step[2] = { 0, 0 };
         int rampLeft = 0;
-        std::uint32_t generation = 0;
+        // The slot's parameters as the commands have set them so far.
+        int volume = 100;
+        int pan = 0;
+        bool muted = false;
+        int glide = kRampFrames;
         bool silent() const { return gain[0] == 0 && gain[1] == 0 && rampLeft == 0; }
     };
     // The most a voice asks its source for at once; an offline stream is
@@ -109,6 +132,8 @@ private:
     static constexpr int kMaxSpanFrames = 4096;
 
     void mixBlock(float* out, int frames);
+    void mixRun(float* out, int frames);
+    void applyDue(long long frame);
     void apply(const SoundfileVoiceCommand& command);
     void dropAllVoices();
     void detach(int slot);
@@ -122,26 +147,30 @@ private:
     // Voices fading out after their slot was detached; their sources go back
     // once they are silent.
     std::array<Voice, kMaxVoices> m_tails {};
-    // A slot's parameters as one word: generation, volume, pan, muted, so a
-    // block reads them together. The main thread keeps its own copy.
+    // A slot's parameters as the main thread last sent them, so an unchanged
+    // value is not queued again.
     struct Parameters {
-        std::uint32_t generation = 0;
-        int volume = 0;
+        int volume = 100;
         int pan = 0;
         bool muted = false;
-        std::uint64_t packed() const;
-        static Parameters unpack(std::uint64_t word);
+        int glide = kRampFrames;
     };
-    void publish(int slot);
     std::array<Parameters, kMaxVoices> m_parameters {}; // main thread
-    std::array<std::atomic<std::uint64_t>, kMaxVoices> m_published {};
-    // How long a slot's next change of volume or pan glides, in frames.
-    std::array<std::atomic<int>, kMaxVoices> m_glide {};
+    Clock m_clock; // main thread
+    long long m_lastStamp = 0; // main thread; stamps never go back
     std::array<std::atomic<long long>, kMaxVoices> m_position {};
-    SpscQueue<SoundfileVoiceCommand, 256> m_commands;
+    // Room for the changes of a few long blocks: live, a command waits about
+    // one block's lead before it is due.
+    SpscQueue<SoundfileVoiceCommand, 1024> m_commands;
+    // Render side: frames mixed so far (the engine's frame count, since the
+    // engine mixes every frame it renders), and the first queued command not
+    // due yet.
+    long long m_frame = 0;
+    SoundfileVoiceCommand m_held;
+    bool m_holding = false;
     // Large enough for every source that can be out at once: one per queued
     // Attach plus the voices and tails.
-    SpscQueue<SoundfileSource*, 512> m_returns;
+    SpscQueue<SoundfileSource*, 2048> m_returns;
     // Sources that found the return queue full; handed back on a later block.
     std::array<SoundfileSource*, 2 * kMaxVoices> m_overflow {};
     int m_overflowCount = 0;

@@ -10,6 +10,12 @@ namespace {
 
 SoundfileVoices* g_voices = nullptr;
 
+void warnIfDropped(bool posted)
+{
+    if (!posted)
+        qWarning("A soundfile voice command was dropped: the render has not taken the ones before it");
+}
+
 long long outputFrames(const SoundfileFormat& format)
 {
     if (format.sampleRate == SoundfileLoopReader::kOutputRate)
@@ -57,13 +63,13 @@ void SoundfileSound::Stop()
 void SoundfileSound::SetVolume(int volume)
 {
     m_volume = std::clamp(volume, 0, 100);
-    m_owner.m_mixer.setVolume(m_slot, m_volume);
+    warnIfDropped(m_owner.m_mixer.setVolume(m_slot, m_volume));
 }
 
 void SoundfileSound::SetPan(int pan)
 {
     m_pan = std::clamp(pan, -100, 100);
-    m_owner.m_mixer.setPan(m_slot, m_pan);
+    warnIfDropped(m_owner.m_mixer.setPan(m_slot, m_pan));
 }
 
 namespace {
@@ -78,18 +84,18 @@ int glideFrames(double seconds)
 void SoundfileSound::GlideVolume(int now, int next, double seconds)
 {
     m_volume = std::clamp(now, 0, 100);
-    m_owner.m_mixer.setVolume(m_slot, std::clamp(next, 0, 100), glideFrames(seconds));
+    warnIfDropped(m_owner.m_mixer.setVolume(m_slot, std::clamp(next, 0, 100), glideFrames(seconds)));
 }
 
 void SoundfileSound::GlidePan(int next, double seconds)
 {
-    m_owner.m_mixer.setPan(m_slot, std::clamp(next, -100, 100), glideFrames(seconds));
+    warnIfDropped(m_owner.m_mixer.setPan(m_slot, std::clamp(next, -100, 100), glideFrames(seconds)));
 }
 
 void SoundfileSound::SetMute(bool muted)
 {
     m_muted = muted;
-    m_owner.m_mixer.setMuted(m_slot, muted);
+    warnIfDropped(m_owner.m_mixer.setMuted(m_slot, muted));
 }
 
 void SoundfileSound::SetPaused(bool paused)
