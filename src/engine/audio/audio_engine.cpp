@@ -426,21 +426,7 @@ void AudioEngine::apply(const SynthCommand& c)
 
 void AudioEngine::applyDue(long long frame)
 {
-    if (m_holding) {
-        if (m_held.frame > frame)
-            return;
-        apply(m_held);
-        m_holding = false;
-    }
-    SynthCommand command;
-    while (m_commands.pop(command)) {
-        if (command.frame > frame) {
-            m_held = command;
-            m_holding = true;
-            return;
-        }
-        apply(command);
-    }
+    applyDueCommands(m_commands, m_held, m_holding, frame, [this](const SynthCommand& command) { apply(command); });
 }
 
 void AudioEngine::renderRun(float* out, int frames)

@@ -315,21 +315,7 @@ void SoundfileMixer::mixInto(float* out, int frames)
 
 void SoundfileMixer::applyDue(long long frame)
 {
-    if (m_holding) {
-        if (m_held.frame > frame)
-            return;
-        apply(m_held);
-        m_holding = false;
-    }
-    SoundfileVoiceCommand command;
-    while (m_commands.pop(command)) {
-        if (command.frame > frame) {
-            m_held = command;
-            m_holding = true;
-            return;
-        }
-        apply(command);
-    }
+    applyDueCommands(m_commands, m_held, m_holding, frame, [this](const SoundfileVoiceCommand& command) { apply(command); });
 }
 
 void SoundfileMixer::mixBlock(float* out, int frames)

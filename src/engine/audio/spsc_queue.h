@@ -48,3 +48,27 @@ private:
     alignas(64) std::atomic<std::size_t> m_head { 0 };
     alignas(64) std::atomic<std::size_t> m_tail { 0 };
 };
+
+// The consumer's side of a queue of commands stamped with the frame they
+// belong to (a member `frame`): applies, in queue order, every command due by
+// frame. The first one not due yet is kept in held, with holding set, and
+// waits there for a later call. Consumer thread only.
+template <class T, std::size_t Capacity, class Apply>
+void applyDueCommands(SpscQueue<T, Capacity>& queue, T& held, bool& holding, long long frame, Apply&& apply)
+{
+    if (holding) {
+        if (held.frame > frame)
+            return;
+        apply(held);
+        holding = false;
+    }
+    T command;
+    while (queue.pop(command)) {
+        if (command.frame > frame) {
+            held = command;
+            holding = true;
+            return;
+        }
+        apply(command);
+    }
+}
