@@ -426,7 +426,8 @@ void AudioEngine::apply(const SynthCommand& c)
 
 void AudioEngine::applyDue(long long frame)
 {
-    applyDueCommands(m_commands, m_held, m_holding, frame, [this](const SynthCommand& command) { apply(command); });
+    applyDueCommands(
+        m_commands, m_held, m_holding, frame, [this](const SynthCommand& command) { apply(command); });
 }
 
 void AudioEngine::renderRun(float* out, int frames)

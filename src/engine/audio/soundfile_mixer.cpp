@@ -3,8 +3,8 @@
 #include "engine/audio/soundfile_source.h"
 
 #include <algorithm>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <numbers>
 #include <thread>
 
@@ -315,7 +315,8 @@ void SoundfileMixer::mixInto(float* out, int frames)
 
 void SoundfileMixer::applyDue(long long frame)
 {
-    applyDueCommands(m_commands, m_held, m_holding, frame, [this](const SoundfileVoiceCommand& command) { apply(command); });
+    applyDueCommands(m_commands, m_held, m_holding, frame,
+        [this](const SoundfileVoiceCommand& command) { apply(command); });
 }
 
 void SoundfileMixer::mixBlock(float* out, int frames)
