@@ -190,15 +190,10 @@ void ApplicationCommands::on(const char* name, std::function<void()> work)
 void ApplicationCommands::guarded(const char* name, std::function<void()> work)
 {
     handle(name, [work = std::move(work)](int) {
-        try {
+        return ErrorReporter::Guarded([&work] {
             work();
             return true;
-        } catch (const std::exception& e) {
-            ErrorReporter::HandleError(e);
-        } catch (...) {
-            ErrorReporter::HandleUnknownError();
-        }
-        return false;
+        });
     });
 }
 

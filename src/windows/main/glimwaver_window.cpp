@@ -46,7 +46,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -110,17 +109,6 @@ void placeLeft(QWidget* w, int left)
 void placeLeftWidth(QWidget* w, int left, int width)
 {
     w->setGeometry(left, w->y(), std::max(width, 0), w->height());
-}
-
-// Handlers whose failures go to the error handler and return normally.
-template <class Work> void guarded(const char* where, Work work)
-{
-    try {
-        work();
-    } catch (const std::exception& e) {
-        (void)where;
-        ErrorReporter::HandleError(e);
-    }
 }
 
 } // namespace
@@ -619,7 +607,7 @@ void GlimWaver::setContentSize(int width, int height)
 
 void GlimWaver::SetUp()
 {
-    guarded("GlimWaver.SetUp", [this] {
+    ErrorReporter::Guarded([this] {
         m_settingUp = true;
         setWindowOpacity(std::clamp(Globals::WindowTransparency, 0.5, 1.0));
         MoodThemeDivider->controlLength = Globals::ThemeWidth;
@@ -814,7 +802,7 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
 
 void GlimWaver::AdjWinContents()
 {
-    guarded("GlimWaver.AdjWinContents", [this] {
+    ErrorReporter::Guarded([this] {
         const int w = m_content->width();
         const int h = std::max(m_content->height(), MainLayout::kTopPanelHeight);
         const int dy = h - kFormHeight; // bottom-anchored controls move by this
@@ -866,7 +854,7 @@ void GlimWaver::AdjWinContents()
 
 void GlimWaver::UpdateWindowSmall()
 {
-    guarded("GlimWaver.UpdateWindowSmall", [this] {
+    ErrorReporter::Guarded([this] {
         if (m_modeAnimation != nullptr) {
             // A switch under way stops where it is; this one takes over from there.
             m_modeAnimation->stop();
@@ -977,7 +965,7 @@ void GlimWaver::MoodThemeDivider_Change()
 
 void GlimWaver::ChangeMood(int mood, bool select)
 {
-    guarded("GlimWaver.ChangeMood", [this, mood, select] {
+    ErrorReporter::Guarded([this, mood, select] {
         m_core.moods().setCurrentMood(mood);
         if (const int row = m_core.moods().currentRow(); select && row >= 0) {
             MoodsListbox->setListIndex(row);
@@ -1008,7 +996,7 @@ void GlimWaver::markPlayingRow(int)
 
 void GlimWaver::SetupGWmarqueeText()
 {
-    guarded("GlimWaver.SetupGWmarqueeText", [this] {
+    ErrorReporter::Guarded([this] {
         const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
         const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
         const Globals::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
@@ -1119,7 +1107,7 @@ void GlimWaver::MoodProgressbarCanvas_Paint(QPainter& g)
 
 void GlimWaver::UpdateTimeOfDayTime()
 {
-    guarded("GlimWaver.UpdateTimeOfDayTime", [this] {
+    ErrorReporter::Guarded([this] {
         const MainLayout::ButtonTexts t = MainLayout::scheduleTexts(TimeOfDay::timerOn, nextScheduleTime());
         MoodPlayTimeButton->TextLabel = t.label;
         MoodPlayTimeButton->Text = t.text;
@@ -1130,7 +1118,7 @@ void GlimWaver::UpdateTimeOfDayTime()
 
 void GlimWaver::updateSleepWakeTime()
 {
-    guarded("GlimWaver.updateSleepWakeTime", [this] {
+    ErrorReporter::Guarded([this] {
         const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
         const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
         const MainLayout::ButtonTexts t
@@ -1183,7 +1171,7 @@ void GlimWaver::SetupThemesList()
 
 void GlimWaver::SetupMoodsList()
 {
-    guarded("GlimWaver.SetupMoodsList", [this] {
+    ErrorReporter::Guarded([this] {
         m_fillingLists = true;
         const MoodStore& moods = m_core.moods();
         const QList<int> list = moods.themeMoods(moods.currentTheme());
