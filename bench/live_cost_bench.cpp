@@ -8,15 +8,18 @@
 // names one already (Debian package "pulseaudio"). Both runs start the whole
 // program in an empty user account with the installed SoundFont (FluidR3_GM
 // when present) and the built-in soundfiles, and skip the first seconds, so
-// start-up work is left out of both. The live run is made with output blocks
-// of 4096 (the program's), 2048 and 1024 frames; each prints where its CPU
-// went and how often each thread woke, and reports its resident memory while
-// playing (resident_MB; target: at most 110 MB with FluidR3_GM).
+// start-up work is left out of both. The live run is made through the
+// program's own output with 4096-frame blocks (the program's) and 2048, and
+// through SDL's output with 4096; each prints where its CPU went and how
+// often each thread woke, and reports its resident memory while playing
+// (resident_MB; target: at most 110 MB with FluidR3_GM), the stream's latency
+// and the CPU the sound server spent on it (server_cpu_percent).
 // GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
 // GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1).
 
 #include "app/program.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/pulse_output.h"
 #include "engine/audio/sdl_output.h"
 #include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
@@ -26,6 +29,7 @@
 #include "model/mood.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "private_sound_server.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +38,7 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -56,7 +58,9 @@ const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
 // CPU seconds of each round's runs.
 std::map<int, double> g_offlineCpu; // by round
-std::map<int, std::map<int, double>> g_liveCpu; // by round, then output block
+std::map<int, std::map<std::string, double>> g_liveCpu; // by round, then output and block
+// The sound server's process, when this bench started it.
+qint64 g_serverPid = 0;
 
 struct ThreadUse {
     double cpuSeconds = 0;
@@ -109,46 +113,6 @@ double processCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// A PulseAudio server of our own with a null sink as its default.
-class PulseServer {
-public:
-    bool start()
-    {
-        if (!qEnvironmentVariableIsEmpty("PULSE_SERVER"))
-            return true;
-        const QString socket = m_dir.path() + QStringLiteral("/native");
-        m_process.setProgram(QStringLiteral("pulseaudio"));
-        m_process.setArguments({ QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
-            QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
-            QStringLiteral("--load=module-null-sink sink_name=glimwaver_bench"),
-            QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_dir.path());
-        env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), m_dir.path() + QStringLiteral("/run"));
-        env.insert(QStringLiteral("PULSE_STATE_PATH"), m_dir.path() + QStringLiteral("/state"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(5000))
-            return false;
-        for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
-            QThread::msleep(50);
-        qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
-        return QFileInfo::exists(socket);
-    }
-    ~PulseServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-};
-
 // The program started in an empty account, as a first start does.
 struct Account {
     Account()
@@ -195,6 +159,21 @@ void BM_OfflineMood0(benchmark::State& state, int round)
     state.counters["cpu_percent"] = 100 * g_offlineCpu[round] / g_seconds;
 }
 
+// CPU seconds a process has used so far, from /proc; 0 when unknown.
+double otherProcessCpuSeconds(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (pid <= 0 || !stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return 0;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+enum OutputKind { Pulse, Sdl };
+
 void BM_LiveMood0(benchmark::State& state, int round)
 {
     for (auto _ : state) {
@@ -206,9 +185,14 @@ void BM_LiveMood0(benchmark::State& state, int round)
             return;
         }
         playMoodZero();
-        SdlOutput output(program.engine()->audio());
-        if (!output.open(static_cast<int>(state.range(0)))) {
-            state.SkipWithError(("no sound server: " + output.error()).c_str());
+        const bool pulse = state.range(0) == Pulse;
+        std::unique_ptr<LiveOutput> output;
+        if (pulse)
+            output = std::make_unique<PulseOutput>(program.engine()->audio());
+        else
+            output = std::make_unique<SdlOutput>(program.engine()->audio());
+        if (!output->open(static_cast<int>(state.range(1)))) {
+            state.SkipWithError(("no sound server: " + output->error()).c_str());
             return;
         }
         QEventLoop loop;
@@ -217,10 +201,18 @@ void BM_LiveMood0(benchmark::State& state, int round)
         const long long frames = program.engine()->audio().framesRendered();
         const auto threadsBefore = threadUse();
         const double cpu = processCpuSeconds();
+        const double serverCpu = otherProcessCpuSeconds(g_serverPid);
         QTimer::singleShot(static_cast<int>(g_seconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
         const double liveCpu = processCpuSeconds() - cpu;
-        g_liveCpu[round][output.blockFrames()] = liveCpu;
+        if (g_serverPid > 0)
+            state.counters["server_cpu_percent"] = 100 * (otherProcessCpuSeconds(g_serverPid) - serverCpu) / g_seconds;
+        if (pulse)
+            state.counters["latency_ms"] = double(static_cast<PulseOutput&>(*output).latencyMicroseconds()) / 1000;
+        const std::string label = std::string(pulse ? "PulseAudio" : "SDL") + " output with "
+            + std::to_string(output->blockFrames()) + "-frame blocks";
+        state.SetLabel(label);
+        g_liveCpu[round][label] = liveCpu;
         // Where the live CPU went, thread by thread, and how often each woke.
         for (const auto& [name, use] : threadUse()) {
             const auto before = threadsBefore.find(name);
@@ -237,9 +229,9 @@ void BM_LiveMood0(benchmark::State& state, int round)
         state.counters["cpu_percent"] = 100 * liveCpu / g_seconds;
         state.counters["audio_seconds"]
             = double(program.engine()->audio().framesRendered() - frames) / AudioEngine::kSampleRate;
-        state.counters["block_frames"] = output.blockFrames();
+        state.counters["block_frames"] = output->blockFrames();
         program.quit();
-        output.close();
+        output->close();
     }
 }
 
@@ -252,9 +244,9 @@ void registerRound(int round)
         ->Iterations(1)
         ->UseManualTime();
     benchmark::RegisterBenchmark("BM_LiveMood0", BM_LiveMood0, round)
-        ->Arg(SdlOutput::kBlockFrames)
-        ->Arg(2048)
-        ->Arg(1024)
+        ->Args({ Pulse, LiveOutput::kBlockFrames })
+        ->Args({ Pulse, 2048 })
+        ->Args({ Sdl, LiveOutput::kBlockFrames })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();
@@ -268,10 +260,13 @@ int main(int argc, char** argv)
     ErrorReporter::setQuitHandler([](int) { });
     if (const QByteArray seconds = qgetenv("GLIMWAVER_BENCH_SECONDS"); !seconds.isEmpty())
         g_seconds = seconds.toDouble();
-    PulseServer server;
-    if (!server.start()) {
-        std::fprintf(stderr, "No PulseAudio server: install the \"pulseaudio\" package.\n");
-        return 1;
+    PrivateSoundServer server;
+    if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
+        if (!server.start()) {
+            std::fprintf(stderr, "No PulseAudio server: install the \"pulseaudio\" package.\n");
+            return 1;
+        }
+        g_serverPid = server.processId();
     }
     qputenv("SDL_AUDIODRIVER", "pulseaudio");
     benchmark::Initialize(&argc, argv);
@@ -282,20 +277,19 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round)
         registerRound(round);
     benchmark::RunSpecifiedBenchmarks();
-    std::map<int, std::vector<double>> ratios; // by output block
-    for (const auto& [round, byBlock] : g_liveCpu)
-        for (const auto& [block, liveCpu] : byBlock) {
+    std::map<std::string, std::vector<double>> ratios; // by output and block
+    for (const auto& [round, byOutput] : g_liveCpu)
+        for (const auto& [output, liveCpu] : byOutput) {
             const double offlineCpu = g_offlineCpu[round];
             if (offlineCpu <= 0 || liveCpu <= 0)
                 continue;
-            std::printf("live_over_offline %.2f with %d-frame blocks (live %.3f s, offline %.3f s of CPU for %.0f s "
-                        "of sound)\n",
-                liveCpu / offlineCpu, block, liveCpu, offlineCpu, g_seconds);
-            ratios[block].push_back(liveCpu / offlineCpu);
+            std::printf("live_over_offline %.2f, %s (live %.3f s, offline %.3f s of CPU for %.0f s of sound)\n",
+                liveCpu / offlineCpu, output.c_str(), liveCpu, offlineCpu, g_seconds);
+            ratios[output].push_back(liveCpu / offlineCpu);
         }
-    for (auto& [block, values] : ratios) {
+    for (auto& [output, values] : ratios) {
         std::sort(values.begin(), values.end());
-        std::printf("live_over_offline with %d-frame blocks over %zu rounds: median %.2f, from %.2f to %.2f\n", block,
+        std::printf("live_over_offline, %s, over %zu rounds: median %.2f, from %.2f to %.2f\n", output.c_str(),
             values.size(), (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2, values.front(), values.back());
     }
     return 0;

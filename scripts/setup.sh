@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
-  libsndfile1-dev libsamplerate0-dev libsdl2-dev
+  libsndfile1-dev libsamplerate0-dev libsdl2-dev libpulse-dev
   libcurl4-openssl-dev libssl-dev libzip-dev
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev

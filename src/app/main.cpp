@@ -5,7 +5,7 @@
 #include "app/program.h"
 #include "app/shell/single_instance.h"
 #include "controls/listbox/listbox_plus.h"
-#include "engine/audio/sdl_output.h"
+#include "engine/audio/live_output.h"
 #include "engine/mood_sound.h"
 #include "engine/output/silent_output.h"
 #include "engine/sound_engine.h"
@@ -180,11 +180,12 @@ int main(int argc, char** argv)
         shell.OpenDoc(file);
     SoundEngine& sound = *program.engine();
 
-    SdlOutput output(sound.audio());
+    std::string outputError;
+    const std::unique_ptr<LiveOutput> output = openLiveOutput(sound.audio(), outputError);
     SilentOutput silent(sound.audio());
-    const bool audible = output.open();
+    const bool audible = output != nullptr;
     if (!audible) {
-        std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", output.error().c_str());
+        std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", outputError.c_str());
         silent.start();
     }
     std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu or press Ctrl+C to stop.\n",
@@ -196,13 +197,13 @@ int main(int argc, char** argv)
 
     // Ctrl+C and termination requests quit as the File menu's Quit does.
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [&output, &silent, &shell] {
+    QObject::connect(&watch, &QTimer::timeout, &app, [output = output.get(), &silent, &shell] {
         if (stopRequested && !App::ShutDown)
             shell.RequestQuit();
         // A lost device is said once; the music goes on silently, so the
         // timers, the recording and the state carry on as they were.
-        if (output.checkLost()) {
-            std::fprintf(stderr, "GlimWaver: %s; playing silently.\n", output.error().c_str());
+        if (output != nullptr && output->checkLost()) {
+            std::fprintf(stderr, "GlimWaver: %s; playing silently.\n", output->error().c_str());
             silent.start();
         }
     });
@@ -213,7 +214,8 @@ int main(int argc, char** argv)
     const int quitStatus = shell.EventClose();
     if (quitStatus == 0)
         updates->InstallAtQuit();
-    output.close();
+    if (output != nullptr)
+        output->close();
     silent.stop();
     return status != 0 ? status : quitStatus;
 }

@@ -18,6 +18,7 @@ bool SdlOutput::open(int blockFrames)
 {
     if (m_device != 0)
         return true;
+    m_error.clear();
     if (!m_sdlInitialised) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             m_error = SDL_GetError();
