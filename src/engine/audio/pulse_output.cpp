@@ -103,9 +103,11 @@ bool PulseOutput::open(int blockFrames)
         return fail("the sound server refused the stream");
     pa_stream_set_state_callback(m_stream, &PulseOutput::onStreamState, this);
     pa_stream_set_write_callback(m_stream, &PulseOutput::onWrite, this);
-    // Two blocks in all in front of the listener, asked for a block at a
-    // time: the server may keep the rest in the device, so the listener
-    // hears a change about two blocks after the render makes it.
+    // Asked for a block at a time, with two and a half blocks in all in
+    // front of the listener: the server keeps two in its queue and the
+    // quarter block left over in the device, which it refills in that
+    // quarter's steps rather than waking every few milliseconds. The
+    // listener hears a change about two blocks after the render makes it.
     const auto block = static_cast<std::uint32_t>(std::clamp(blockFrames, 256, 32768) * kFrameBytes);
     pa_buffer_attr buffer {};
     buffer.maxlength = std::uint32_t(-1);

@@ -12,10 +12,10 @@ typedef struct pa_context pa_context;
 typedef struct pa_stream pa_stream;
 
 // The live output through the sound server's own protocol (PulseAudio, or
-// PipeWire's server for it). The stream keeps two blocks queued and asks for
-// one whole block at a time, so the audio thread wakes about once per block;
-// the render writes straight into the server's shared memory. It never
-// starts a server.
+// PipeWire's server for it). The stream asks for one whole block at a time,
+// so the audio thread wakes about twice per block, not every 20 ms as SDL's
+// stream does; the render writes straight into the server's shared memory.
+// It never starts a server.
 class PulseOutput final : public LiveOutput {
 public:
     // How long open() waits for the server to answer.
