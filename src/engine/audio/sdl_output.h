@@ -6,7 +6,7 @@
 
 // The live output through SDL: an audio stream whose callback calls the
 // engine's render. Through PulseAudio, SDL lets the server ask for a quarter
-// of a block at most 20 ms apart (about 60 wake-ups a second with
+// of a block at most 20 ms apart (about 70 wake-ups a second with
 // 4096-frame blocks), so PulseOutput is preferred where a sound server runs.
 class SdlOutput final : public LiveOutput {
 public:
