@@ -21,7 +21,6 @@
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/pulse_output.h"
 #include "engine/audio/sdl_output.h"
-#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
@@ -30,6 +29,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "private_sound_server.h"
+#include "empty_account.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +38,6 @@
 #include <QFile>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -113,22 +112,18 @@ double processCpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The program started in an empty account, as a first start does.
+// The program started in an empty account, as a first start does, with
+// the large font when it is installed.
 struct Account {
     Account()
+        : account(QFileInfo::exists(QString::fromUtf8(kLargeFont)) ? QString::fromUtf8(kLargeFont)
+                                                                    : QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))
     {
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        MoodSound::resetModuleState();
         App::ShutDown = false;
         App::SoundsStarted = false;
         Globals::r.Seed(5);
-        if (QFileInfo::exists(QString::fromUtf8(kLargeFont)))
-            Synthesizers::setSoundFontFile(QString::fromUtf8(kLargeFont));
     }
-    QTemporaryDir home;
+    EmptyAccount account;
 };
 
 void playMoodZero()

@@ -9,21 +9,19 @@
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "engine/audio/sdl_output.h"
-#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
-#include "engine/volume_control.h"
 #include "model/mood.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "windows/main/glimwaver_window.h"
+#include "empty_account.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <ctime>
@@ -59,14 +57,7 @@ void BM_PlayingProgramCpu(benchmark::State& state)
     const auto mode = static_cast<Mode>(state.range(0));
     const int seconds = stretchSeconds();
     for (auto _ : state) {
-        QTemporaryDir home;
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        MoodSound::resetModuleState();
-        VolumeControl::resetModuleState();
-        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+        EmptyAccount account;
 
         LiveTimerService timers;
         GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);

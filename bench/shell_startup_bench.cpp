@@ -10,7 +10,6 @@
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/shell_window.h"
-#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
@@ -18,6 +17,7 @@
 #include "model/mood.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "empty_account.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,13 +38,7 @@ void BM_ShellStartToWindowAndFirstSound(benchmark::State& state)
     double windowMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir home;
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        MoodSound::resetModuleState();
-        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+        EmptyAccount account;
         state.ResumeTiming();
 
         const auto begin = std::chrono::steady_clock::now();

@@ -5,17 +5,16 @@
 #include "app/program.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
-#include "engine/instruments/synthesizers.h"
 #include "engine/timing/timer_service.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "model/mood.h"
 #include "engine/mood_sound.h"
+#include "empty_account.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -25,13 +24,7 @@ void BM_StartupToFirstAudibleSample(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir home;
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        MoodSound::resetModuleState();
-        Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
+        EmptyAccount account;
         state.ResumeTiming();
 
         VirtualTimerService timers;
