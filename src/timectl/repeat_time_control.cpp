@@ -1,0 +1,57 @@
+#include "timectl/repeat_time_control.h"
+
+#include "controls/widgets/list_button.h"
+#include "state/kept_settings.h"
+#include "timectl/panel_parts.h"
+#include "timectl/time_look.h"
+
+#include <QGroupBox>
+
+namespace {
+
+struct UnitLabel {
+    const char* text;
+    int left;
+};
+// Under the field's digit pairs: days, hours, minutes, seconds.
+constexpr UnitLabel kUnits[] = { { "day", 11 }, { "hour", 35 }, { "min", 65 }, { "sec", 94 } };
+
+} // namespace
+
+RepeatTimeControl::RepeatTimeControl(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(190, 80);
+    setMinimumSize(190, 80);
+    auto* frame = new QGroupBox(this);
+    frame->setGeometry(0, 0, 190, 80);
+    frame->setToolTip(QStringLiteral("Repeat interval for this event (Reset to zero for no repeats)"));
+    frame->setAccessibleName(QStringLiteral("Repeat Every:"));
+
+    PanelParts::label(frame, QStringLiteral("Repeat Every:"), QRect(10, 5, 120, 20), 17);
+    m_field = new UndoableTimeControl(false, frame);
+    m_field->setGeometry(10, 30, 170, 22);
+    m_field->setAccessibleName(QStringLiteral("Repeat Every"));
+    for (const UnitLabel& u : kUnits)
+        PanelParts::label(frame, QString::fromLatin1(u.text), QRect(u.left, 55, 24, 14), TimeLook::kUnitTextSize,
+            Qt::AlignCenter);
+
+    m_field->setMyTimeMode(1);
+    connect(m_field, &TimeControl::updateTime, this, &RepeatTimeControl::repeatControl_updateTime);
+    connect(m_field, &UndoableTimeControl::Modified, this,
+        [this](const UndoableActionPtr& a) { PanelParts::record(this, a, QStringLiteral("Repeat")); });
+
+    m_field->aButton()->UseIcon(false);
+    m_field->timeIndex = 1;
+    m_field->time(1)->digitPosition = 1;
+    m_field->time(1)->setFocus(Qt::OtherFocusReason);
+}
+
+void RepeatTimeControl::repeatControl_updateTime(double eventTime, double interval)
+{
+    Q_EMIT updateTime(eventTime, interval);
+    // Only what the user entered becomes the default; values loaded by code
+    // or restored by undo leave it alone.
+    if (m_field->userChanged())
+        KeptSettings::TimeOfDay::defaultRepeatTime = interval;
+}

@@ -1,0 +1,226 @@
+#include "timectl/timer_controls.h"
+
+#include "controls/widgets/list_button.h"
+#include "services/clock.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "state/text_file_values.h"
+#include "timectl/panel_parts.h"
+#include "timectl/time_look.h"
+#include "undo/controls/undoable_choice_controls.h"
+
+namespace {
+
+using PanelParts::label;
+
+constexpr int kCaptionSize = 17;
+constexpr int kNowSize = 13;
+
+struct UnitLabel {
+    const char* text;
+    int left;
+};
+// Under the digit pairs of the two fields: days, hours, minutes, seconds.
+constexpr UnitLabel kUnits[] = { { "day", 62 }, { "hour", 85 }, { "min", 115 }, { "sec", 143 } };
+
+} // namespace
+
+TimerControls::TimerControls(QWidget* parent)
+    : QWidget(parent)
+{
+    resize(240, 100);
+    setMinimumSize(240, 100);
+
+    m_group = new UndoableGroupBox(this);
+    m_group->setGeometry(0, 0, 240, 100);
+    QFont groupFont = m_group->font();
+    groupFont.setPixelSize(12);
+    m_group->setFont(groupFont);
+    m_group->setAccessibleName(QStringLiteral("Timer"));
+    QWidget* g = m_group;
+
+    label(g, QStringLiteral("Now:"), QRect(10, 3, 45, 20), kNowSize);
+    m_currentTime[3] = label(g, QStringLiteral("00"), QRect(61, 5, 22, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    label(g, QStringLiteral("/"), QRect(82, 5, 5, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[0] = label(g, QStringLiteral("hh"), QRect(88, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    label(g, QStringLiteral(":"), QRect(110, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[1] = label(g, QStringLiteral("mm"), QRect(116, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    label(g, QStringLiteral(":"), QRect(138, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[2] = label(g, QStringLiteral("ss"), QRect(144, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_ampm = label(g, QStringLiteral("AM"), QRect(185, 5, 40, 20), kNowSize);
+    m_currentTime[3]->setAccessibleName(QStringLiteral("Now, days"));
+    m_currentTime[0]->setAccessibleName(QStringLiteral("Now, hours"));
+    m_currentTime[1]->setAccessibleName(QStringLiteral("Now, minutes"));
+    m_currentTime[2]->setAccessibleName(QStringLiteral("Now, seconds"));
+
+    QFont captionFont = font();
+    captionFont.setPixelSize(kCaptionSize);
+    const auto modeButton = [&](const QString& caption, const QRect& place, int index) {
+        auto* b = new UndoableRadioButton(caption, g);
+        b->setGeometry(place);
+        b->setFont(captionFont);
+        connect(b, &UndoableRadioButton::Action, this, [this, index] { modeSelectRadioButton_Action(index); });
+        return b;
+    };
+    const auto field = [&](bool isClock, const QRect& place, const QString& name, int mode) {
+        auto* f = new UndoableTimeControl(isClock, g);
+        f->setGeometry(place);
+        f->setAccessibleName(name);
+        connect(f, &TimeControl::timerStatus, this, &TimerControls::timerStatus);
+        connect(f, &TimeControl::setMode, this, [this, mode] { field_setMode(mode); });
+        return f;
+    };
+    m_modeButtons[0] = modeButton(QStringLiteral("At:"), QRect(10, 30, 45, 20), 0);
+    m_tod = field(true, QRect(60, 29, 170, 22), QStringLiteral("At"), 0);
+    m_modeButtons[1] = modeButton(QStringLiteral("In:"), QRect(10, 56, 45, 20), 1);
+    m_et = field(false, QRect(60, 55, 170, 22), QStringLiteral("In"), 1);
+    for (const UnitLabel& u : kUnits)
+        label(g, QString::fromLatin1(u.text), QRect(u.left, 78, 30, 14), TimeLook::kUnitTextSize);
+
+    connect(m_tod, &TimeControl::updateTime, this, &TimerControls::tod_updateTime);
+    connect(m_et, &TimeControl::updateTime, this, &TimerControls::et_updateTime);
+    connect(m_tod, &UndoableTimeControl::Modified, this,
+        [this](const UndoableActionPtr& a) { PanelParts::record(this, a, QStringLiteral("Clock")); });
+    connect(m_et, &UndoableTimeControl::Modified, this,
+        [this](const UndoableActionPtr& a) { PanelParts::record(this, a, QStringLiteral("Elapsed")); });
+    connect(m_group, &UndoableGroupBox::Modified, this,
+        [this](const UndoableActionPtr& a) { PanelParts::record(this, a, QStringLiteral("At/In")); });
+
+    // Opening. The panel's own timer has an event time from the start, so a
+    // change that comes before an owner binds its timer has one to write.
+    m_now = wallClockNow();
+    m_ownTimer.EventTime = Clock::now();
+    setToolTip(QStringLiteral("The time of day for, or elapsed time until, this event (days are relative)"));
+    m_et->aButton()->UseIcon(false);
+}
+
+void TimerControls::setMyTimer(EventTimer* timer)
+{
+    m_timer = timer != nullptr ? timer : &m_ownTimer;
+}
+
+void TimerControls::init()
+{
+    for (UndoableTimeControl* f : { m_tod, m_et }) {
+        f->timeIndex = 1;
+        f->time(1)->digitPosition = 1;
+    }
+    UndoableRadioButton* selected = modeSelectRadioButton(timeMode == 1 ? 1 : 0);
+    selected->setChecked(true);
+    m_group->initButtons(selected);
+}
+
+void TimerControls::modeSelectRadioButton_Action(int index)
+{
+    timeMode = index;
+    m_tod->setMyTimeMode(index);
+    m_et->setMyTimeMode(index);
+    UndoableTimeControl* f = index == 0 ? m_tod : m_et;
+    f->time(std::clamp(f->timeIndex, 0, 3))->setFocus(Qt::OtherFocusReason);
+}
+
+void TimerControls::field_setMode(int mode)
+{
+    if (timeMode == mode)
+        return;
+    // The user is working in the other field: that is the user's switch.
+    UndoableRadioButton* b = modeSelectRadioButton(mode);
+    b->userChecked = true;
+    b->setChecked(true);
+    b->userChecked = false;
+}
+
+void TimerControls::writeTimer(double eventTime, double duration)
+{
+    m_timer->EventTime = TextFileValues::FromTotalSeconds(eventTime);
+    m_timer->TimeLeft = duration;
+}
+
+void TimerControls::tod_updateTime(double eventTime, double duration)
+{
+    writeTimer(eventTime, duration);
+    m_et->setTotalSeconds(eventTime);
+    m_et->setSecondsLeft(duration);
+    m_et->DisplayEventLength();
+    DisplayEventStatus();
+}
+
+void TimerControls::et_updateTime(double eventTime, double duration)
+{
+    writeTimer(eventTime, duration);
+    m_tod->setTotalSeconds(eventTime);
+    m_tod->setSecondsLeft(duration);
+    m_tod->DisplayEventTime();
+    DisplayEventStatus();
+}
+
+void TimerControls::setTime()
+{
+    ErrorReporter::Guarded([&] {
+        if (timeMode == 0) {
+            const QDateTime& event = m_timer->EventTime;
+            if (!event.isValid() || TextFileValues::TotalSeconds(event) < m_now) {
+                m_now = wallClockNow();
+                m_tod->setTotalSeconds(m_now);
+            } else {
+                m_tod->setTotalSeconds(TextFileValues::TotalSeconds(event));
+            }
+            m_tod->setEventTime();
+        } else {
+            m_et->setSecondsLeft(m_timer->TimeLeft);
+            m_et->setEventTime();
+        }
+        DisplayEventStatus();
+    });
+}
+
+void TimerControls::setTimerState(bool isOn)
+{
+    if (isOn) {
+        if (timeMode == 0)
+            m_tod->UpdateEventTime();
+        else
+            m_et->UpdateEventLength();
+    } else {
+        DisplayEventStatus();
+    }
+    m_timer->On = isOn;
+}
+
+void TimerControls::DisplayCurrentTime()
+{
+    ErrorReporter::Guarded([&] {
+        m_now = wallClockNow();
+        QString h, m, s, amPm;
+        GlobalMethods::formattedTime(TextFileValues::FromTotalSeconds(m_now), h, m, s, amPm, false);
+        m_currentTime[0]->setText(h);
+        m_currentTime[1]->setText(m);
+        m_currentTime[2]->setText(s);
+        m_ampm->setText(amPm);
+        updateSelectedTimeField();
+    });
+}
+
+void TimerControls::updateSelectedTimeField()
+{
+    ErrorReporter::Guarded([&] {
+        if (timeMode == 0) {
+            m_et->setSecondsLeft(
+                GlobalMethods::Limit(m_tod->totalSeconds() - m_now, m_et->minSeconds(), m_et->maxSeconds()));
+            m_et->DisplayEventLength();
+        } else {
+            m_tod->setTotalSeconds(m_et->secondsLeft() + m_now);
+            m_tod->DisplayEventTime(m_now);
+        }
+    });
+}
+
+void TimerControls::DisplayEventStatus()
+{
+    ErrorReporter::Guarded([&] {
+        const QString text = m_timer->On && m_timer->EventTime.isValid()
+            ? QStringLiteral("at ") + GlobalMethods::longTime12US(m_timer->EventTime)
+            : QStringLiteral(" (off)");
+        Q_EMIT eventStatus(text);
+    });
+}
