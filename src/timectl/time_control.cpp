@@ -2,9 +2,12 @@
 
 #include "controls/widgets/list_button.h"
 #include "services/error_reporter.h"
+#include "services/globals.h"
 #include "timectl/time_accessibility.h"
 #include "timectl/time_look.h"
 
+#include <QAccessible>
+#include <QEvent>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QToolButton>
@@ -108,6 +111,7 @@ TimeControl::TimeControl(bool isClock, QWidget* parent)
         arrow->setToolTip(arrowsTip);
         arrow->setAccessibleName(name);
         connect(arrow, &QToolButton::clicked, this, [this, step] { timeUp(step); });
+        arrow->installEventFilter(this);
         return arrow;
     };
     m_up = makeArrow(Qt::UpArrow, 0, QStringLiteral("Step up"), +1);
@@ -130,9 +134,16 @@ void TimeControl::showTexts(const TimeValueModel::Texts& texts)
 {
     // setText leaves an unchanged field alone, so a periodic refresh of the
     // same value repaints nothing.
-    for (int i = 0; i < 4; ++i)
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        changed = changed || time(i)->text() != texts.at(static_cast<size_t>(i));
         time(i)->setText(texts.at(static_cast<size_t>(i)));
+    }
     update();
+    if (changed && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, m.secondsLeft);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void TimeControl::focusField(int i)
@@ -371,6 +382,19 @@ void TimeControl::setSecondsFromNow(double seconds)
 }
 
 // ---- Drawing
+
+bool TimeControl::eventFilter(QObject* watched, QEvent* event)
+{
+    // The pointing finger over the step arrows, when the user wants it.
+    if (watched == m_up || watched == m_down) {
+        auto* arrow = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Enter && Globals::useTheFinger && arrow->isEnabled())
+            arrow->setCursor(Qt::PointingHandCursor);
+        else if (event->type() == QEvent::Leave)
+            arrow->setCursor(Qt::ArrowCursor);
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 void TimeControl::paintEvent(QPaintEvent*)
 {

@@ -98,6 +98,7 @@ protected:
     void Save4Undo();
 
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     TimeValueModel m;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -105,3 +106,7 @@ QString twoDigitText(int n);
 
 // The local wall clock now, in the model's seconds (Clock::now()).
 double wallClockNow();
+// The local date and time of a wall-clock second count, always valid: a
+// reading that the clock skips (the hour lost when clocks go forward) is
+// taken at the offset in force before the change, 2:30 becoming 3:30.
+QDateTime wallClockMoment(double seconds);

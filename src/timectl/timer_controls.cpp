@@ -132,7 +132,7 @@ void TimerControls::field_setMode(int mode)
 
 void TimerControls::writeTimer(double eventTime, double duration)
 {
-    m_timer->EventTime = TextFileValues::FromTotalSeconds(eventTime);
+    m_timer->EventTime = wallClockMoment(eventTime);
     m_timer->TimeLeft = duration;
 }
 
@@ -192,7 +192,7 @@ void TimerControls::DisplayCurrentTime()
     ErrorReporter::Guarded([&] {
         m_now = wallClockNow();
         QString h, m, s, amPm;
-        GlobalMethods::formattedTime(TextFileValues::FromTotalSeconds(m_now), h, m, s, amPm, false);
+        GlobalMethods::formattedTime(wallClockMoment(m_now), h, m, s, amPm, false);
         m_currentTime[0]->setText(h);
         m_currentTime[1]->setText(m);
         m_currentTime[2]->setText(s);

@@ -256,6 +256,23 @@ TEST(TimerPanel, TheClockTimeFollowsTheWallClockAcrossAClockChange)
     EXPECT_EQ(clock.now.secsTo(timer.EventTime), 11 * 3600);
 }
 
+TEST(TimerPanel, ATimeInTheHourThatIsSkippedStillGivesTheTimerATime)
+{
+    ZoneScope berlin("Europe/Berlin");
+    FixedClock clock(QDateTime(QDate(2026, 3, 28), QTime(22, 0)));
+    TimerControls panel;
+    EventTimer timer;
+    panel.setMyTimer(&timer);
+    panel.init();
+    // 2:30 AM on 29 March does not exist on the clock there.
+    panel.tod()->setTotalSeconds(clock.at(2, 30, 0, 1));
+    panel.tod()->setEventTime();
+    ASSERT_TRUE(timer.EventTime.isValid());
+    EXPECT_EQ(timer.EventTime.date(), QDate(2026, 3, 29));
+    EXPECT_GE(timer.EventTime.time(), QTime(2, 30));
+    EXPECT_LE(timer.EventTime.time(), QTime(3, 30));
+}
+
 namespace {
 
 class RepeatPanelTest : public ::testing::Test {
