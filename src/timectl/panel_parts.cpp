@@ -1,5 +1,6 @@
 #include "timectl/panel_parts.h"
 
+#include "timectl/time_look.h"
 #include "undo/widgets/undo_window.h"
 
 namespace PanelParts {
@@ -17,6 +18,14 @@ QLabel* label(QWidget* parent, const QString& text, const QRect& place, int pixe
         l->setFont(f);
     }
     return l;
+}
+
+void unitLabels(QWidget* parent, const int (&lefts)[4], int top, int width, Qt::Alignment align)
+{
+    static const char* const kUnits[] = { "day", "hour", "min", "sec" };
+    for (int i = 0; i < 4; ++i)
+        label(parent, QString::fromLatin1(kUnits[i]), QRect(lefts[i], top, width, 14),
+            TimeLook::kUnitTextSize, align);
 }
 
 void record(QWidget* inside, const UndoableActionPtr& action, const QString& what)

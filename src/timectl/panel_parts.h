@@ -13,6 +13,10 @@ namespace PanelParts {
 QLabel* label(QWidget* parent, const QString& text, const QRect& place, int pixelSize,
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 
+// The unit captions "day", "hour", "min", "sec" under a field's digit
+// pairs, at the given left edges, from top.
+void unitLabels(QWidget* parent, const int (&lefts)[4], int top, int width, Qt::Alignment align);
+
 // Records action on the undo stack of the window that really holds inside,
 // as "<what> <kind>", marking the preferences file as changed. On a window
 // that keeps no undo history nothing is recorded.

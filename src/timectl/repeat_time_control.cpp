@@ -3,18 +3,13 @@
 #include "controls/widgets/list_button.h"
 #include "state/kept_settings.h"
 #include "timectl/panel_parts.h"
-#include "timectl/time_look.h"
 
 #include <QGroupBox>
 
 namespace {
 
-struct UnitLabel {
-    const char* text;
-    int left;
-};
-// Under the field's digit pairs: days, hours, minutes, seconds.
-constexpr UnitLabel kUnits[] = { { "day", 11 }, { "hour", 35 }, { "min", 65 }, { "sec", 94 } };
+// Left edges of the unit captions under the digit pairs.
+constexpr int kUnitLefts[] = { 11, 35, 65, 94 };
 
 } // namespace
 
@@ -32,9 +27,7 @@ RepeatTimeControl::RepeatTimeControl(QWidget* parent)
     m_field = new UndoableTimeControl(false, frame);
     m_field->setGeometry(10, 30, 170, 22);
     m_field->setAccessibleName(QStringLiteral("Repeat Every"));
-    for (const UnitLabel& u : kUnits)
-        PanelParts::label(frame, QString::fromLatin1(u.text), QRect(u.left, 55, 24, 14), TimeLook::kUnitTextSize,
-            Qt::AlignCenter);
+    PanelParts::unitLabels(frame, kUnitLefts, 55, 24, Qt::AlignCenter);
 
     m_field->setMyTimeMode(1);
     connect(m_field, &TimeControl::updateTime, this, &RepeatTimeControl::repeatControl_updateTime);

@@ -26,8 +26,8 @@ constexpr Separator kSeparators[] = {
     { 0, ":", QRect(50, 0, 5, 20) },
     { 1, ":", QRect(78, 0, 5, 20) },
 };
-constexpr QRect kFields[] = { QRect(2, 2, 20, 18), QRect(29, 2, 20, 18), QRect(57, 2, 20, 18),
-    QRect(85, 2, 20, 18) };
+constexpr QRect kFields[]
+    = { QRect(2, 2, 20, 18), QRect(29, 2, 20, 18), QRect(57, 2, 20, 18), QRect(85, 2, 20, 18) };
 constexpr QRect kArrows(111, 0, 15, 22);
 constexpr QRect kButton(127, 2, 41, 18);
 
@@ -362,8 +362,8 @@ bool TimeControl::setAccessibleValue(const QString& text)
     onTimeInit(m.value());
     showTexts(texts);
     if (m.IsClock && !match.captured(5).isEmpty())
-        m_aButton->SetValue(match.captured(5).toUpper() == QLatin1String("PM") ? TimeValueModel::kPM
-                                                                               : TimeValueModel::kAM);
+        m_aButton->SetValue(
+            match.captured(5).toUpper() == QLatin1String("PM") ? TimeValueModel::kPM : TimeValueModel::kAM);
     m.userChanged = true;
     updateEvent();
     return true;

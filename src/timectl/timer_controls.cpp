@@ -16,12 +16,8 @@ using PanelParts::label;
 constexpr int kCaptionSize = 17;
 constexpr int kNowSize = 13;
 
-struct UnitLabel {
-    const char* text;
-    int left;
-};
-// Under the digit pairs of the two fields: days, hours, minutes, seconds.
-constexpr UnitLabel kUnits[] = { { "day", 62 }, { "hour", 85 }, { "min", 115 }, { "sec", 143 } };
+// Left edges of the unit captions under the digit pairs.
+constexpr int kUnitLefts[] = { 62, 85, 115, 143 };
 
 } // namespace
 
@@ -40,13 +36,17 @@ TimerControls::TimerControls(QWidget* parent)
     QWidget* g = m_group;
 
     label(g, QStringLiteral("Now:"), QRect(10, 3, 45, 20), kNowSize);
-    m_currentTime[3] = label(g, QStringLiteral("00"), QRect(61, 5, 22, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[3]
+        = label(g, QStringLiteral("00"), QRect(61, 5, 22, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     label(g, QStringLiteral("/"), QRect(82, 5, 5, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    m_currentTime[0] = label(g, QStringLiteral("hh"), QRect(88, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[0]
+        = label(g, QStringLiteral("hh"), QRect(88, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     label(g, QStringLiteral(":"), QRect(110, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    m_currentTime[1] = label(g, QStringLiteral("mm"), QRect(116, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[1]
+        = label(g, QStringLiteral("mm"), QRect(116, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     label(g, QStringLiteral(":"), QRect(138, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    m_currentTime[2] = label(g, QStringLiteral("ss"), QRect(144, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[2]
+        = label(g, QStringLiteral("ss"), QRect(144, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     m_ampm = label(g, QStringLiteral("AM"), QRect(185, 5, 40, 20), kNowSize);
     m_currentTime[3]->setAccessibleName(QStringLiteral("Now, days"));
     m_currentTime[0]->setAccessibleName(QStringLiteral("Now, hours"));
@@ -59,7 +59,8 @@ TimerControls::TimerControls(QWidget* parent)
         auto* b = new UndoableRadioButton(caption, g);
         b->setGeometry(place);
         b->setFont(captionFont);
-        connect(b, &UndoableRadioButton::Action, this, [this, index] { modeSelectRadioButton_Action(index); });
+        connect(
+            b, &UndoableRadioButton::Action, this, [this, index] { modeSelectRadioButton_Action(index); });
         return b;
     };
     const auto field = [&](bool isClock, const QRect& place, const QString& name, int mode) {
@@ -74,8 +75,7 @@ TimerControls::TimerControls(QWidget* parent)
     m_tod = field(true, QRect(60, 29, 170, 22), QStringLiteral("At"), 0);
     m_modeButtons[1] = modeButton(QStringLiteral("In:"), QRect(10, 56, 45, 20), 1);
     m_et = field(false, QRect(60, 55, 170, 22), QStringLiteral("In"), 1);
-    for (const UnitLabel& u : kUnits)
-        label(g, QString::fromLatin1(u.text), QRect(u.left, 78, 30, 14), TimeLook::kUnitTextSize);
+    PanelParts::unitLabels(g, kUnitLefts, 78, 30, Qt::AlignLeft | Qt::AlignVCenter);
 
     connect(m_tod, &TimeControl::updateTime, this, &TimerControls::tod_updateTime);
     connect(m_et, &TimeControl::updateTime, this, &TimerControls::et_updateTime);

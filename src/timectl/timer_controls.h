@@ -48,7 +48,10 @@ public:
 
     UndoableTimeControl* tod() const { return m_tod; }
     UndoableTimeControl* et() const { return m_et; }
-    UndoableRadioButton* modeSelectRadioButton(int i) const { return m_modeButtons.at(static_cast<size_t>(i)); }
+    UndoableRadioButton* modeSelectRadioButton(int i) const
+    {
+        return m_modeButtons.at(static_cast<size_t>(i));
+    }
     UndoableGroupBox* TimerGroupBox() const { return m_group; }
     // 0 hours, 1 minutes, 2 seconds, 3 days of the present-time row.
     QLabel* currentTime(int i) const { return m_currentTime.at(static_cast<size_t>(i)); }

@@ -45,6 +45,7 @@ void UndoableTimeControl::Undo(const UndoableActionPtr& action)
         m.userChanged = false;
         setEventTime();
         // The opposite action, which the stack puts in place of this entry.
-        FireModifiedEvent(std::make_shared<ChangeAction>(this, QVariant(oldTime)), QStringLiteral("Time Change"));
+        FireModifiedEvent(
+            std::make_shared<ChangeAction>(this, QVariant(oldTime)), QStringLiteral("Time Change"));
     });
 }

@@ -11,14 +11,6 @@
 
 namespace {
 
-QString shown(const TimeControl& c)
-{
-    QString text = c.time(0)->text() + u'/' + c.time(1)->text() + u':' + c.time(2)->text() + u':' + c.time(3)->text();
-    if (c.IsClock())
-        text += u' ' + c.aButton()->Caption();
-    return text;
-}
-
 int focusedField(const TimeControl& c)
 {
     for (int i = 0; i < 4; ++i)
@@ -92,14 +84,7 @@ TEST_P(TypingTable, ShowsSecondsAndFocus)
     EXPECT_EQ(control.time(c.focusField)->digitPosition, c.focusDigit);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TypingTable, ::testing::ValuesIn(kTyping),
-    [](const ::testing::TestParamInfo<TypingCase>& param) {
-        std::string name = param.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Keys, TypingTable, ::testing::ValuesIn(kTyping), CaseName());
 
 namespace {
 

@@ -19,8 +19,8 @@ protected:
         QObject::connect(&field, &TimeEditField::moveField, [this] { heard << "moveField"; });
         QObject::connect(&field, &TimeEditField::nextField, [this] { heard << "nextField"; });
         QObject::connect(&field, &TimeEditField::prevField, [this] { heard << "prevField"; });
-        QObject::connect(
-            &field, &TimeEditField::digitChange, [this](int step) { heard << QStringLiteral("digitChange %1").arg(step); });
+        QObject::connect(&field, &TimeEditField::digitChange,
+            [this](int step) { heard << QStringLiteral("digitChange %1").arg(step); });
         field.keyDown = [this](const QString& key) {
             heard << QStringLiteral("KeyDown %1").arg(key);
             return false;
@@ -108,7 +108,8 @@ TEST_F(FieldTest, TheDigitUnderEditIsRedOnlyWithTheFocus)
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
-                red += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? (x >= image.width() / 2 ? 1 : -1000) : 0;
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80 ? (x >= image.width() / 2 ? 1 : -1000)
+                                                                        : 0;
             }
         return red;
     };

@@ -17,14 +17,6 @@
 
 namespace {
 
-QString shown(const TimeControl& c)
-{
-    QString text = c.time(0)->text() + u'/' + c.time(1)->text() + u':' + c.time(2)->text() + u':' + c.time(3)->text();
-    if (c.IsClock())
-        text += u' ' + c.aButton()->Caption();
-    return text;
-}
-
 // The program's windows record the panels' changes; this one does the same.
 class PanelWindow : public UndoWindow {
 public:
@@ -362,7 +354,8 @@ TEST(TimePanels, ScreenshotsAtTheirSizes)
         panel->setTime();
         panel->DisplayCurrentTime();
         window.open();
-        EXPECT_EQ(keep(*panel, QStringLiteral("timer-panel-%1.png").arg(mode ? "in" : "at")), QSize(240, 100));
+        EXPECT_EQ(
+            keep(*panel, QStringLiteral("timer-panel-%1.png").arg(mode ? "in" : "at")), QSize(240, 100));
     }
     PanelWindow window;
     auto* repeat = new RepeatTimeControl(&window);

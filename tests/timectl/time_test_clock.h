@@ -23,7 +23,8 @@ public:
     // The model's seconds of a time of day, days after today.
     double at(int hour, int minute = 0, int second = 0, int daysAhead = 0) const
     {
-        return TextFileValues::TotalSeconds(QDateTime(now.date().addDays(daysAhead), QTime(hour, minute, second)));
+        return TextFileValues::TotalSeconds(
+            QDateTime(now.date().addDays(daysAhead), QTime(hour, minute, second)));
     }
 
     QDateTime now;

@@ -1,6 +1,7 @@
 #include "timectl/time_value_model.h"
 
 #include "time_test_clock.h"
+#include "time_test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ namespace {
 
 using Texts = TimeValueModel::Texts;
 
-QString shown(const Texts& t)
+QString shownTexts(const Texts& t)
 {
     return t[0] + u'/' + t[1] + u':' + t[2] + u':' + t[3];
 }
@@ -29,24 +30,30 @@ struct ReadCase {
 
 const ReadCase kReadCases[] = {
     { "duration 1:30", false, 10, { "00", "01", "30", "00" }, -1, "00/01:30:00", -1, 5400, true },
-    { "duration 40 days limited", false, 10, { "40", "00", "00", "00" }, -1, "31/00:00:00", -1, 2678400, true },
-    { "duration all nines limited", false, 10, { "99", "99", "99", "99" }, -1, "31/00:00:00", -1, 2678400, true },
+    { "duration 40 days limited", false, 10, { "40", "00", "00", "00" }, -1, "31/00:00:00", -1, 2678400,
+        true },
+    { "duration all nines limited", false, 10, { "99", "99", "99", "99" }, -1, "31/00:00:00", -1, 2678400,
+        true },
     { "duration zero is off", false, 10, { "00", "00", "00", "00" }, -1, "00/00:00:00", -1, 0, false },
     { "duration one second is on", false, 10, { "00", "00", "00", "01" }, -1, "00/00:00:01", -1, 1, true },
     { "duration 90 minutes carry", false, 10, { "00", "00", "90", "00" }, -1, "00/01:30:00", -1, 5400, true },
     { "duration empty fields", false, 10, { "", "", "", "" }, -1, "00/00:00:00", -1, 0, false },
     { "clock 3:30 PM", true, 10, { "00", "03", "30", "00" }, 1, "00/03:30:00", 1, 19800, true },
-    { "clock 9 AM passed becomes 9 PM", true, 10, { "00", "09", "00", "00" }, 0, "00/09:00:00", 1, 39600, true },
+    { "clock 9 AM passed becomes 9 PM", true, 10, { "00", "09", "00", "00" }, 0, "00/09:00:00", 1, 39600,
+        true },
     { "clock 13 AM reads 1 PM", true, 10, { "00", "13", "00", "00" }, 0, "00/01:00:00", 1, 10800, true },
-    { "clock 13 PM reads 1 AM tomorrow", true, 10, { "00", "13", "00", "00" }, 1, "01/01:00:00", 0, 54000, true },
-    { "clock 25 AM reads 1 AM tomorrow", true, 10, { "00", "25", "00", "00" }, 0, "01/01:00:00", 0, 54000, true },
+    { "clock 13 PM reads 1 AM tomorrow", true, 10, { "00", "13", "00", "00" }, 1, "01/01:00:00", 0, 54000,
+        true },
+    { "clock 25 AM reads 1 AM tomorrow", true, 10, { "00", "25", "00", "00" }, 0, "01/01:00:00", 0, 54000,
+        true },
     { "clock 12 AM is midnight", true, 10, { "01", "12", "00", "00" }, 0, "01/12:00:00", 0, 50400, true },
     { "clock 00 PM is noon", true, 10, { "00", "00", "00", "00" }, 1, "00/12:00:00", 1, 7200, true },
     { "clock minutes 75 carry", true, 10, { "00", "02", "75", "00" }, 1, "00/03:15:00", 1, 18900, true },
-    { "clock 9 PM at 10 PM is 9 AM tomorrow", true, 22, { "00", "09", "00", "00" }, 1, "01/09:00:00", 0, 39600,
-        true },
+    { "clock 9 PM at 10 PM is 9 AM tomorrow", true, 22, { "00", "09", "00", "00" }, 1, "01/09:00:00", 0,
+        39600, true },
     { "clock 1 AM at 11 PM is now", true, 23, { "00", "01", "00", "00" }, 0, "00/11:00:00", 1, 0, false },
-    { "clock 40 days ahead limited", true, 10, { "40", "10", "00", "00" }, 0, "31/10:00:00", 0, 2678400, true },
+    { "clock 40 days ahead limited", true, 10, { "40", "10", "00", "00" }, 0, "31/10:00:00", 0, 2678400,
+        true },
 };
 
 class ReadTable : public ::testing::TestWithParam<ReadCase> { };
@@ -65,7 +72,7 @@ TEST_P(ReadTable, ShowsSecondsAndStatus)
         m.readLength(c.fields);
     const bool status = m.apply(clock.seconds());
     const Texts texts = m.displayTexts(clock.seconds());
-    EXPECT_EQ(shown(texts), QString::fromLatin1(c.display));
+    EXPECT_EQ(shownTexts(texts), QString::fromLatin1(c.display));
     EXPECT_EQ(m.secondsLeft, c.secondsLeft);
     EXPECT_EQ(m.totalSeconds, clock.seconds() + c.secondsLeft);
     EXPECT_EQ(status, c.status);
@@ -74,21 +81,14 @@ TEST_P(ReadTable, ShowsSecondsAndStatus)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WorkedValues, ReadTable, ::testing::ValuesIn(kReadCases),
-    [](const ::testing::TestParamInfo<ReadCase>& param) {
-        std::string name = param.param.name;
-        for (char& ch : name)
-            if (!std::isalnum(static_cast<unsigned char>(ch)))
-                ch = '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(WorkedValues, ReadTable, ::testing::ValuesIn(kReadCases), CaseName());
 
 TEST(TimeValueModel, ADurationShowsDaysHoursMinutesSeconds)
 {
     TimeValueModel m(false);
     m.secondsLeft = 90061;
     m.apply(0);
-    EXPECT_EQ(shown(m.displayTexts(0)), "01/01:01:01");
+    EXPECT_EQ(shownTexts(m.displayTexts(0)), "01/01:01:01");
 }
 
 TEST(TimeValueModel, StepsByTheUnitOfTheFieldAndTenOnTheFirstDigit)
@@ -127,7 +127,7 @@ TEST(TimeValueModel, ChoosingTheOtherHalfMovesTheEventTwelveHours)
     d.secondsLeft = 5000;
     d.choose(-1, -1, clock.seconds());
     EXPECT_FALSE(d.apply(clock.seconds()));
-    EXPECT_EQ(shown(d.displayTexts(clock.seconds())), "00/00:00:00");
+    EXPECT_EQ(shownTexts(d.displayTexts(clock.seconds())), "00/00:00:00");
 }
 
 TEST(TimeValueModel, OnlyAUserChangeInTheOwnersModeIsReportedForUndo)
@@ -161,10 +161,10 @@ TEST(TimeValueModel, ClockDaysCountLocalMidnights)
     TimeValueModel m(true);
     m.totalSeconds = clock.at(0, 0, 10, 1);
     m.apply(clock.seconds());
-    EXPECT_EQ(shown(m.displayTexts(clock.seconds())), "01/12:00:10");
+    EXPECT_EQ(shownTexts(m.displayTexts(clock.seconds())), "01/12:00:10");
     EXPECT_EQ(m.secondsLeft, 20);
     clock.now = clock.now.addSecs(15);
     m.apply(clock.seconds());
-    EXPECT_EQ(shown(m.displayTexts(clock.seconds())), "00/12:00:10");
+    EXPECT_EQ(shownTexts(m.displayTexts(clock.seconds())), "00/12:00:10");
     EXPECT_EQ(m.secondsLeft, 5);
 }
