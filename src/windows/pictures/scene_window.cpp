@@ -377,9 +377,22 @@ void SceneWindow::moveEvent(QMoveEvent* event)
         m_scenes.storeWindowPosition(pos());
 }
 
+void SceneWindow::layoutControls()
+{
+    // The information display is locked to the left, top and right edges,
+    // the list button to the top and right: both follow the width.
+    const int grow = width() - kSceneWindowMinimum.width();
+    Marquee->setGeometry(85, 4, 110 + grow, 33);
+    SceneInfoCanvas->setGeometry(4, 3, 102 + grow, 14);
+    SceneProgressbarCanvas->setGeometry(21, 19, 68 + grow, 12);
+    SceneTimerSetButtonCanvas->move(94 + grow, 18);
+    SceneListWindowButtonCanvas->move(210 + grow, 6);
+}
+
 void SceneWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    layoutControls();
     // A zoomed size is not the size the user chose.
     if (m_isMaximized)
         m_isMaximized = isMaximized();

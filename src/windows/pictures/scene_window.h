@@ -75,6 +75,7 @@ protected:
 
 private:
     void buildControls();
+    void layoutControls();
     void UpdateSceneTimer();
     QSize readLimit() const;
 
