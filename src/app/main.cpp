@@ -14,6 +14,7 @@
 #include "model/mood.h"
 #include "platform/files/dialog_file_chooser.h"
 #include "platform/window_recolouring.h"
+#include "platform/window_toggles.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
@@ -166,6 +167,7 @@ int main(int argc, char** argv)
     };
     // The picture window, made when it is first shown.
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
+    pictures.setHelp([] { Globals::callForHelp(8, 0); });
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });

@@ -56,6 +56,15 @@ private:
     qsizetype m_next = 0;
 };
 
+// The one-second tick looks the current picture's time up: it must name a
+// picture, or none.
+void bringPicNumIntoStore()
+{
+    const int count = std::max(Globals::SceneCount, 0);
+    if (Globals::PicNum < 0 || Globals::PicNum > count)
+        Globals::PicNum = count >= 1 ? 1 : 0;
+}
+
 } // namespace
 
 QString CleanTitle(const QString& title)
@@ -126,11 +135,8 @@ void ReadSceneData(const QByteArray& contents)
     Globals::TimerChangeAllMoods = lines.next() == "1";
     Globals::TimerChangeAllScenes = lines.next() == "1";
 
-    // The one-second tick looks the current picture's time up: it must name a
-    // picture, or none.
-    if (picNum < 0 || picNum > count)
-        picNum = count >= 1 ? 1 : 0;
     Globals::PicNum = picNum;
+    bringPicNumIntoStore();
 }
 
 bool SaveSceneData()
@@ -148,17 +154,18 @@ bool SaveSceneData()
 
 void SetupSceneData()
 {
-    if (SceneDataFile.isEmpty())
-        return;
-    const SafeFiles::ReadOutcome file = SafeFiles::ReadWholeFile(SceneDataFile, kLargestDataFile);
-    if (file.status == SafeFiles::ReadOutcome::Status::Missing)
-        return;
-    if (!file.ok()) {
-        std::fprintf(stderr, "GlimWaver: the picture data file %s is not read: %s\n",
-            qPrintable(SceneDataFile), qPrintable(file.reason));
+    const SafeFiles::ReadOutcome file = SceneDataFile.isEmpty()
+        ? SafeFiles::ReadOutcome {}
+        : SafeFiles::ReadWholeFile(SceneDataFile, kLargestDataFile);
+    if (file.ok()) {
+        ReadSceneData(file.contents);
         return;
     }
-    ReadSceneData(file.contents);
+    if (file.status != SafeFiles::ReadOutcome::Status::Missing)
+        std::fprintf(stderr, "GlimWaver: the picture data file %s is not read: %s\n",
+            qPrintable(SceneDataFile), qPrintable(file.reason));
+    // The preferences' current picture stands, within the pictures there are.
+    bringPicNumIntoStore();
 }
 
 bool InSceneTimerList(int n, int& position)

@@ -34,7 +34,8 @@ void ReadSceneData(const QByteArray& contents);
 bool SaveSceneData();
 // Reads SceneSupport::SceneDataFile when it exists. A file that cannot be
 // read is passed over with a line on standard error; the preferences'
-// values stand, as when there is no file.
+// values stand, as when there is no file, with the current picture brought
+// into the pictures there are.
 void SetupSceneData();
 
 // Whether picture n is on the picture timer's play list; position is its

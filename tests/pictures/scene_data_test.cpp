@@ -78,20 +78,20 @@ TEST_F(SceneDataTest, ReconcilesWithThePicturesOnDisk)
             { "5", "A", "B", "C", "Scene4", "Scene5" }, { 5, 60, 60, 60, 60, 60 }, 1, false, false },
         { "5 titles for 3 pictures", 3, "3\n5\nA\nB\nC\nD\nE\n3\n10\n20\n30\n1\n0\n",
             { "5", "A", "B", "C", "D", "E" }, { 3, 10, 20, 30 }, 3, true, false },
-        { "2 times for 4 pictures", 4, "1\n4\nA\nB\nC\nD\n2\n5\n6\n0\n1\n",
-            { "4", "A", "B", "C", "D" }, { 4, 5, 6, 60, 60 }, 1, false, true },
+        { "2 times for 4 pictures", 4, "1\n4\nA\nB\nC\nD\n2\n5\n6\n0\n1\n", { "4", "A", "B", "C", "D" },
+            { 4, 5, 6, 60, 60 }, 1, false, true },
         { "6 times for 4 pictures", 4, "1\n4\nA\nB\nC\nD\n6\n1\n2\n3\n4\n5\n6\n1\n1\n",
             { "4", "A", "B", "C", "D" }, { 4, 1, 2, 3, 4 }, 1, true, true },
         { "empty file, 3 pictures", 3, "", { "3", "Scene1", "Scene2", "Scene3" }, { 3, 60, 60, 60 }, 0, false,
             false },
-        { "CRLF line ends", 1, "1\r\n1\r\nDusk\r\n1\r\n45\r\n0\r\n1\r\n", { "1", "Dusk" }, { 1, 45 }, 1, false,
-            true },
-        { "a count far beyond the file", 2, "1\n2000000000\nA\n", { "2", "A", "Scene2" }, { 2, 60, 60 }, 1, false,
-            false },
+        { "CRLF line ends", 1, "1\r\n1\r\nDusk\r\n1\r\n45\r\n0\r\n1\r\n", { "1", "Dusk" }, { 1, 45 }, 1,
+            false, true },
+        { "a count far beyond the file", 2, "1\n2000000000\nA\n", { "2", "A", "Scene2" }, { 2, 60, 60 }, 1,
+            false, false },
         { "negative counts", 2, "1\n-4\n-2\n0\n0\n", { "2", "Scene1", "Scene2" }, { 2, 60, 60 }, 1, false,
             false },
-        { "current picture beyond the store", 2, "9\n2\nA\nB\n2\n1\n2\n0\n0\n", { "2", "A", "B" }, { 2, 1, 2 },
-            1, false, false },
+        { "current picture beyond the store", 2, "9\n2\nA\nB\n2\n1\n2\n0\n0\n", { "2", "A", "B" },
+            { 2, 1, 2 }, 1, false, false },
         { "a switch must be exactly 1", 0, "0\n0\n0\n1 \ntrue\n", { "0" }, { 0 }, 0, false, false },
         { "binary rubbish", 2, QByteArray("\x01\xFF\x00\n\xFE", 5), { "2", "Scene1", "Scene2" },
             { 2, 60, 60 }, 0, false, false },
@@ -149,6 +149,11 @@ TEST_F(SceneDataTest, NoOrUnreadableFileLeavesThePreferencesValues)
     SceneSupport::SetupSceneData();
     EXPECT_EQ(Globals::PicNum, 2);
     QDir(m_dir.path()).rmdir("SceneData");
+
+    // The preferences' current picture, beyond the pictures on disk.
+    Globals::PicNum = 7;
+    SceneSupport::SetupSceneData();
+    EXPECT_EQ(Globals::PicNum, 1);
 
     if (geteuid() != 0) {
         QFile file(SceneSupport::SceneDataFile);

@@ -9,7 +9,6 @@
 #include "pictures/picture_fit.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
-#include "platform/window_toggles.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -127,13 +126,6 @@ void SceneWindow::buildControls()
     SceneInfoCanvas->setToolTip(QStringLiteral("Picture name and Mood name"));
     SceneInfoCanvas->setAccessibleName(QStringLiteral("Picture name and Mood name"));
 
-    SceneTimerOnButtonCanvas = new ButtonCanvas(Marquee);
-    SceneTimerOnButtonCanvas->setObjectName(QStringLiteral("SceneTimerOnButtonCanvas"));
-    SceneTimerOnButtonCanvas->setGeometry(4, 18, 12, 12);
-    styleButton(SceneTimerOnButtonCanvas, { 101, false, 0.45, 0x000000, 0xFFFFFF });
-    SceneTimerOnButtonCanvas->setToolTip(QStringLiteral("Start/Stop the Picture Timer"));
-    SceneTimerOnButtonCanvas->setAccessibleName(QStringLiteral("Start/Stop Picture Timer"));
-
     SceneProgressbarCanvas = new ProgressbarCanvas(Marquee);
     SceneProgressbarCanvas->setObjectName(QStringLiteral("SceneProgressbarCanvas"));
     SceneProgressbarCanvas->setGeometry(21, 19, 68, 12);
@@ -142,55 +134,65 @@ void SceneWindow::buildControls()
     SceneProgressbarCanvas->setToolTip(QStringLiteral("Picture timer display order and progress bar"));
     SceneProgressbarCanvas->setAccessibleName(QStringLiteral("Picture timer"));
 
-    // The picture timer's sheet is not part of this window yet.
-    SceneTimerSetButtonCanvas = new ButtonCanvas(Marquee);
-    SceneTimerSetButtonCanvas->setObjectName(QStringLiteral("SceneTimerSetButtonCanvas"));
-    SceneTimerSetButtonCanvas->setGeometry(94, 18, 12, 12);
-    styleButton(SceneTimerSetButtonCanvas, { 104, false, 0.45, 0x000000, 0xFFFFFF });
-    SceneTimerSetButtonCanvas->setToolTip(QStringLiteral("Bring up the Picture timer set window"));
-    SceneTimerSetButtonCanvas->setAccessibleName(QStringLiteral("Set Picture Timer"));
-    SceneTimerSetButtonCanvas->setIsEnabled(false);
-
-    const QColor scheme = DrawnLook::program().schemeColour(1);
-    SceneListWindowButtonCanvas = new ButtonCanvas(this);
-    SceneListWindowButtonCanvas->setObjectName(QStringLiteral("SceneListWindowButtonCanvas"));
-    SceneListWindowButtonCanvas->setGeometry(210, 6, 55, 30);
-    styleButton(SceneListWindowButtonCanvas, { 5, true, 0.45, scheme.rgb(), 0x000000 });
+    // The buttons, in creation order. The picture timer's sheet and the
+    // picture list window are not built yet: their buttons stay disabled.
+    const QRgb scheme = DrawnLook::program().schemeColour(1).rgb();
+    const struct {
+        ButtonCanvas*& button;
+        QWidget* parent;
+        const char* name;
+        QRect place;
+        ButtonLook look;
+        const char* tip;
+        const char* accessibleName;
+        bool enabled;
+    } buttons[] = {
+        { SceneTimerOnButtonCanvas, Marquee, "SceneTimerOnButtonCanvas", { 4, 18, 12, 12 },
+            { 101, false, 0.45, 0x000000, 0xFFFFFF }, "Start/Stop the Picture Timer",
+            "Start/Stop Picture Timer", true },
+        { SceneTimerSetButtonCanvas, Marquee, "SceneTimerSetButtonCanvas", { 94, 18, 12, 12 },
+            { 104, false, 0.45, 0x000000, 0xFFFFFF }, "Bring up the Picture timer set window",
+            "Set Picture Timer", false },
+        { SceneListWindowButtonCanvas, this, "SceneListWindowButtonCanvas", { 210, 6, 55, 30 },
+            { 5, true, 0.45, scheme, 0x000000 }, "Show the Picture List", "Picture List", false },
+        { BackSceneButtonCanvas, this, "BackSceneButtonCanvas", { 10, 6, 30, 30 },
+            { 3, true, 0.55, scheme, 0x000000 }, "Go back one Picture", "Previous Picture", true },
+        { ForwardSceneButtonCanvas, this, "ForwardSceneButtonCanvas", { 45, 6, 30, 30 },
+            { 2, true, 0.55, scheme, 0x000000 }, "Go forward one Picture", "Next Picture", true },
+    };
+    for (const auto& b : buttons) {
+        b.button = new ButtonCanvas(b.parent);
+        b.button->setObjectName(QString::fromLatin1(b.name));
+        b.button->setGeometry(b.place);
+        styleButton(b.button, b.look);
+        b.button->setToolTip(QString::fromLatin1(b.tip));
+        b.button->setAccessibleName(QString::fromLatin1(b.accessibleName));
+        b.button->setIsEnabled(b.enabled);
+    }
     SceneListWindowButtonCanvas->btnShape = 1;
     SceneListWindowButtonCanvas->Text = QStringLiteral("List");
     SceneListWindowButtonCanvas->TextFontSize = 9;
     SceneListWindowButtonCanvas->textOffsetY = 3;
     SceneListWindowButtonCanvas->TextLabel = QStringLiteral("Picture");
     SceneListWindowButtonCanvas->TextLabelFontSize = 10;
-    SceneListWindowButtonCanvas->setToolTip(QStringLiteral("Show the Picture List"));
-    SceneListWindowButtonCanvas->setAccessibleName(QStringLiteral("Picture List"));
-    // The picture list window is not built yet.
-    SceneListWindowButtonCanvas->setIsEnabled(false);
 
-    BackSceneButtonCanvas = new ButtonCanvas(this);
-    BackSceneButtonCanvas->setObjectName(QStringLiteral("BackSceneButtonCanvas"));
-    BackSceneButtonCanvas->setGeometry(10, 6, 30, 30);
-    styleButton(BackSceneButtonCanvas, { 3, true, 0.55, scheme.rgb(), 0x000000 });
-    BackSceneButtonCanvas->setToolTip(QStringLiteral("Go back one Picture"));
-    BackSceneButtonCanvas->setAccessibleName(QStringLiteral("Previous Picture"));
-    ForwardSceneButtonCanvas = new ButtonCanvas(this);
-    ForwardSceneButtonCanvas->setObjectName(QStringLiteral("ForwardSceneButtonCanvas"));
-    ForwardSceneButtonCanvas->setGeometry(45, 6, 30, 30);
-    styleButton(ForwardSceneButtonCanvas, { 2, true, 0.55, scheme.rgb(), 0x000000 });
-    ForwardSceneButtonCanvas->setToolTip(QStringLiteral("Go forward one Picture"));
-    ForwardSceneButtonCanvas->setAccessibleName(QStringLiteral("Next Picture"));
-
-    connect(BackSceneButtonCanvas, &ButtonCanvas::Action, this, [this] { m_scenes.SelectSequentialScene(-1); });
-    connect(ForwardSceneButtonCanvas, &ButtonCanvas::Action, this, [this] { m_scenes.SelectSequentialScene(+1); });
-    connect(SceneTimerOnButtonCanvas, &ButtonCanvas::Action, this, [this] { m_scenes.setTimerOn(!m_scenes.timerOn()); });
-    connect(SceneProgressbarCanvas, &ProgressbarCanvas::Paint, this, [this](QPainter& g) {
-        if (m_scenes.timerOn())
-            SceneProgressbarCanvas->UpdateProgressbar(g, m_scenes.timeCount());
-        SceneProgressbarCanvas->DisplayMode(m_scenes.changeMode(), m_scenes.markedCount());
-    }, Qt::DirectConnection);
-    Marquee->setColor(scheme);
-    SceneInfoCanvas->setColor(scheme);
-    SceneProgressbarCanvas->setColor(scheme);
+    connect(
+        BackSceneButtonCanvas, &ButtonCanvas::Action, this, [this] { m_scenes.SelectSequentialScene(-1); });
+    connect(ForwardSceneButtonCanvas, &ButtonCanvas::Action, this,
+        [this] { m_scenes.SelectSequentialScene(+1); });
+    connect(SceneTimerOnButtonCanvas, &ButtonCanvas::Action, this,
+        [this] { m_scenes.setTimerOn(!m_scenes.timerOn()); });
+    connect(
+        SceneProgressbarCanvas, &ProgressbarCanvas::Paint, this,
+        [this](QPainter& g) {
+            if (m_scenes.timerOn())
+                SceneProgressbarCanvas->UpdateProgressbar(g, m_scenes.timeCount());
+            SceneProgressbarCanvas->DisplayMode(m_scenes.changeMode(), m_scenes.markedCount());
+        },
+        Qt::DirectConnection);
+    Marquee->setColor(QColor::fromRgb(scheme));
+    SceneInfoCanvas->setColor(QColor::fromRgb(scheme));
+    SceneProgressbarCanvas->setColor(QColor::fromRgb(scheme));
 }
 
 QSize SceneWindow::readLimit() const
@@ -324,9 +326,10 @@ QMenu* SceneWindow::makeContextMenu(QWidget* parent)
 void SceneWindow::contextMenuAction(const QString& text)
 {
     const QString t = text.toLower();
-    if (t == QLatin1String("help"))
-        Globals::callForHelp(8, 0);
-    else if (t == QLatin1String("picture timer on"))
+    if (t == QLatin1String("help")) {
+        if (help)
+            help();
+    } else if (t == QLatin1String("picture timer on"))
         m_scenes.setTimerOn(!m_scenes.timerOn());
     else if (t == QLatin1String("next timer picture"))
         m_scenes.NextPic();

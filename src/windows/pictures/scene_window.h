@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class ButtonCanvas;
 class GlimWaverCore;
 class MarqueeCanvas;
@@ -51,6 +53,9 @@ public:
     // Whether the program is quitting: a close then keeps the window's
     // "shown" switch for the next start.
     void setQuitting(bool quitting) { m_quitting = quitting; }
+
+    // Opens the help on pictures (the context menu's Help); none: nothing.
+    std::function<void()> help;
 
     QWidget* SceneCanvas = nullptr;
     MarqueeCanvas* Marquee = nullptr;

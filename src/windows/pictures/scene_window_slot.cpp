@@ -30,8 +30,10 @@ SceneWindow* SceneWindowSlot::window() const
 
 void SceneWindowSlot::startUp()
 {
-    if (!m_window)
+    if (!m_window) {
         m_window = std::make_unique<SceneWindow>(m_scenes, m_core, m_timers ? m_timers() : nullptr);
+        m_window->help = m_help;
+    }
     m_window->StartUp();
 }
 
@@ -39,4 +41,11 @@ void SceneWindowSlot::setQuitting()
 {
     if (m_window)
         m_window->setQuitting(true);
+}
+
+void SceneWindowSlot::setHelp(std::function<void()> help)
+{
+    m_help = std::move(help);
+    if (m_window)
+        m_window->help = m_help;
 }

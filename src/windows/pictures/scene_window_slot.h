@@ -29,10 +29,13 @@ public:
     void startUp();
     // The program quits: closing the window now keeps its "shown" switch.
     void setQuitting();
+    // What the window's Help item opens.
+    void setHelp(std::function<void()> help);
 
 private:
     SceneState& m_scenes;
     GlimWaverCore& m_core;
     std::function<WindowTimers*()> m_timers;
+    std::function<void()> m_help;
     std::unique_ptr<SceneWindow> m_window;
 };

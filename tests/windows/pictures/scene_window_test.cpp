@@ -172,11 +172,12 @@ TEST_F(SceneWindowTest, ContextMenuTopToBottom)
     std::unique_ptr<QMenu> menu(window().makeContextMenu(nullptr));
     QStringList items;
     for (QAction* a : menu->actions())
-        items << (a->isSeparator() ? QStringLiteral("-") : (a->isChecked() ? QStringLiteral("*") : QString()) + a->text());
+        items << (a->isSeparator() ? QStringLiteral("-")
+                                   : (a->isChecked() ? QStringLiteral("*") : QString()) + a->text());
     EXPECT_EQ(items,
         QStringList({ "Help", "-", "Picture Timer...", "*Picture Timer On", "Next Timer Picture",
-            "Previous Timer Picture", "-", "Picture List", "-", "*Preserve Aspect Ratio", "Auto Size Window", "-",
-            "Delete" }));
+            "Previous Timer Picture", "-", "Picture List", "-", "*Preserve Aspect Ratio", "Auto Size Window",
+            "-", "Delete" }));
 
     window().contextMenuAction("Picture Timer On");
     EXPECT_FALSE(m_scenes.timerOn());
