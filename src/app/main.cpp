@@ -14,6 +14,7 @@
 #include "model/mood.h"
 #include "platform/files/dialog_file_chooser.h"
 #include "platform/window_recolouring.h"
+#include "platform/window_toggles.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
@@ -21,6 +22,7 @@
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/undo_window.h"
 #include "windows/main/glimwaver_window.h"
+#include "windows/pictures/scene_window_slot.h"
 #include "state/kept_settings.h"
 
 #include <QAction>
@@ -163,6 +165,10 @@ int main(int argc, char** argv)
     hooks.showCurrentMood = [&window, &program] {
         window.MoodsListbox->setRowInMiddle(program.core().moods().currentRow());
     };
+    // The picture window, made when it is first shown.
+    SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
+    pictures.setHelp([] { Globals::callForHelp(8, 0); });
+    window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
     menus.ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));
@@ -179,6 +185,9 @@ int main(int argc, char** argv)
     for (const QString& file : files)
         shell.OpenDoc(file);
     SoundEngine& sound = *program.engine();
+    // A picture window open at the last quit opens again.
+    if (program.scenes().showWindow())
+        pictures.startUp();
 
     std::string outputError;
     const std::unique_ptr<LiveOutput> output = openLiveOutput(sound.audio(), outputError);

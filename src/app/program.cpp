@@ -13,6 +13,7 @@
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/scales.h"
+#include "pictures/scene_data.h"
 #include "model/mood_library.h"
 #include "moodfile/mood_file.h"
 #include "services/error_reporter.h"
@@ -47,6 +48,12 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
     QObject::connect(
         &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { Globals::SaveMoodsFile(); });
     QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { Globals::ForceSave(); });
+    // The pictures: the data file follows every preferences save, and the
+    // one-second tick steps the picture timer.
+    QObject::connect(&m_core.stateEvents(), &StateEvents::SaveSceneData, [] { SceneSupport::SaveSceneData(); });
+    QObject::connect(&m_core.engineEvents(), &EngineEvents::NextPic, &m_scenes, &SceneState::NextPic);
+    QObject::connect(&m_core.engineEvents(), &EngineEvents::SceneProgressBarRefresh, &m_scenes,
+        &SceneState::timerCounted);
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }
 

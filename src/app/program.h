@@ -3,6 +3,7 @@
 #include "core/glimwaver_core.h"
 #include "services/globals.h"
 #include "engine/soundfiles/soundfile_voices.h"
+#include "pictures/scene_state.h"
 
 #include <memory>
 
@@ -45,6 +46,8 @@ public:
     SoundEngine* engine() { return m_engine.get(); }
     // The core that windows observe and change the moods and the player through.
     GlimWaverCore& core() { return m_core; }
+    // The pictures as windows see them.
+    SceneState& scenes() { return m_scenes; }
     // The windows' own timers once start() has made the engine, else nullptr.
     WindowTimers* windowTimers() { return m_windowTimers.get(); }
 
@@ -58,6 +61,7 @@ private:
     TimerService& m_timers;
     SoundfileVoices::Mode m_mode;
     GlimWaverCore m_core;
+    SceneState m_scenes { Globals::r };
     std::unique_ptr<SoundEngine> m_engine;
     // On the engine's timer service: made after the engine, gone before it.
     std::unique_ptr<WindowTimers> m_windowTimers;

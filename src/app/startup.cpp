@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/program.h"
+#include "pictures/scene_data.h"
 #include "controls/status_display.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/mood_sound.h"
@@ -102,6 +103,8 @@ bool Play()
             Globals::GetPrefs();
         if (ErrorReporter::QuitOnError())
             return;
+        // After the preferences: the data file's picture values are the ones that count.
+        SceneSupport::SetupSceneData();
         Globals::GetMoodsNameAndFile();
         if (ErrorReporter::QuitOnError())
             return;

@@ -40,11 +40,6 @@ void SetupSoundfilesFolder();
 
 } // namespace Initialize
 
-namespace SceneSupport {
-// The picture data file, "SceneData" in the picture folder; read and written
-// by the pictures.
-inline QString SceneDataFile;
-} // namespace SceneSupport
 
 namespace Globals {
 // The start of play, after the sound engine exists: on a first run writes

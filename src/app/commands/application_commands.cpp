@@ -68,12 +68,28 @@ const WindowItem kWindowItems[] = {
     { "WindowPauseButtonWindow", ProgramWindow::MiniController },
     { "WindowShowChimes", ProgramWindow::Chimes },
     { "WindowColors", ProgramWindow::Colors },
+    { "SceneSceneWindow", ProgramWindow::PictureWindow },
+    { "WindowShowScene", ProgramWindow::PictureWindow },
+    { "PicturesNextPicture", ProgramWindow::PictureWindow },
+    { "PicturesPreviousPicture", ProgramWindow::PictureWindow },
+    { "TimersNextTimerPicture", ProgramWindow::PictureWindow },
+    { "TimersPreviousTimerPicture", ProgramWindow::PictureWindow },
+    { "TimersSceneTimerOn", ProgramWindow::PictureWindow },
     { "EditEditMood", ProgramWindow::MoodEditor },
     { "MoodEditMood", ProgramWindow::MoodEditor },
     { "WindowEdit", ProgramWindow::MoodEditor },
 };
 
 } // namespace
+
+void UpdateShowScene(bool bringToFront)
+{
+    QWidget* window = Globals::programWindow(ProgramWindow::PictureWindow);
+    if (window == nullptr || GlobalMethods::ShouldWeShow(window, bringToFront))
+        Globals::startUpWindow(ProgramWindow::PictureWindow);
+    else
+        Globals::shutDownWindow(ProgramWindow::PictureWindow);
+}
 
 const std::vector<const char*>& TypingGuardedItems()
 {
@@ -268,6 +284,14 @@ void ApplicationCommands::registerHandlers()
     on("TimersNextTimerMood", [this] { SelectMood(1, -1); });
     on("TimersPreviousTimerMood", [this] { SelectMood(-1, -1); });
 
+    // Pictures menu and the picture timer.
+    SceneState& scenes = m_program.scenes();
+    on("PicturesNextPicture", [&scenes] { scenes.SelectSequentialScene(+1); });
+    on("PicturesPreviousPicture", [&scenes] { scenes.SelectSequentialScene(-1); });
+    on("TimersNextTimerPicture", [&scenes] { scenes.NextPic(); });
+    on("TimersPreviousTimerPicture", [&scenes] { scenes.PreviousPic(); });
+    on("TimersSceneTimerOn", [&scenes] { scenes.setTimerOn(!scenes.timerOn()); });
+
     // Window menu.
     guarded("WindowMinimize", [this] {
         QWidget* window = front();
@@ -293,6 +317,8 @@ void ApplicationCommands::registerHandlers()
             main->close(); // which hides it
     });
     on("WindowShowChimes", [this] { ToggleChimes(); });
+    for (const char* name : { "SceneSceneWindow", "WindowShowScene" })
+        on(name, [] { UpdateShowScene(true); });
     on("WindowColors", [this] { ToggleColors(); });
     // Acts, then lets the command go on (nothing follows the application).
     handle("WindowResetAllWindows", [](int) {

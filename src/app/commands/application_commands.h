@@ -54,6 +54,10 @@ void EnableApplicationItems(const ApplicationMenuState& state, MenuItemStates& i
 // application's enabling pass. A command whose window is not part of the
 // program yet has no handler, so its item stays disabled.
 // Main thread only.
+// The picture window: shown when hidden, or when minimised or (with
+// bringToFront) behind other windows, brought to the front; otherwise closed.
+void UpdateShowScene(bool bringToFront);
+
 class ApplicationCommands : public QObject, public MenuCommandTarget {
     Q_OBJECT
 public:

@@ -15,7 +15,6 @@ namespace {
 
 // The tray's window items whose windows the program does not have yet: their
 // switch would tick an item that shows nothing.
-constexpr bool kPictureWindowBuilt = false;
 constexpr bool kRecordWindowBuilt = false;
 
 } // namespace
@@ -47,7 +46,7 @@ ProgramMenus::ProgramMenus(
         if (MenuCommandTarget* main = mainWindowTarget())
             main->MenuAction(QStringLiteral("WindowZoom"), -1);
     };
-    tray.UpdateShowScene = [](bool) { Globals::ShowScene = !Globals::ShowScene; };
+    tray.UpdateShowScene = [](bool bringToFront) { UpdateShowScene(bringToFront); };
     tray.UpdateShowChimes = [] { Globals::UpdateShowChimes(); };
     tray.UpdateShowColors = [] { Globals::UpdateShowColors(); };
     tray.UpdateRecordWindow = [] { Globals::ShowRecordWindow = !Globals::ShowRecordWindow; };
@@ -71,6 +70,8 @@ ProgramMenus::ProgramMenus(
     connect(&core.moods(), &MoodStore::moodChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&core.moods(), &MoodStore::moodsReset, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&core.moods(), &MoodStore::themeShown, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&program.scenes(), &SceneState::showWindowChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&program.scenes(), &SceneState::timerChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     // The play state shows at once on the Pause items of the menus and the tray.
     connect(&core.player(), &PlayerState::playingChanged, this, &ProgramMenus::ShowPlayState);
     ShowPlayState(MoodSound::PlayIt);
@@ -125,7 +126,7 @@ void ProgramMenus::UpdateTray()
     m_tray.SetCheck(DockMenu::kRecordItem, Globals::ShowRecordWindow);
     constexpr int kZoomItem = 7;
     menu.SetEnabled(kZoomItem, m_updateWindowSmall || mainWindowTarget() != nullptr);
-    menu.SetEnabled(DockMenu::kPictureItem, kPictureWindowBuilt);
+    menu.SetEnabled(DockMenu::kPictureItem, Globals::hasWindowSlot(Globals::ProgramWindow::PictureWindow));
     menu.SetEnabled(DockMenu::kChimesItem, Globals::hasWindowSlot(Globals::ProgramWindow::Chimes));
     menu.SetEnabled(DockMenu::kColorsItem, Globals::hasWindowSlot(Globals::ProgramWindow::Colors));
     menu.SetEnabled(DockMenu::kRecordItem, kRecordWindowBuilt);

@@ -30,6 +30,7 @@
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
 #include "windows/main/main_pictures.h"
+#include "windows/main_commands/main_toolbar_commands.h"
 #include "windows/main_commands/main_window_commands.h"
 
 #include <QApplication>
@@ -466,6 +467,7 @@ void GlimWaver::CreateControls()
         [this] { m_core.player().setupMoodTimer(this); });
     connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { Globals::EditMoods(false); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
+    connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
     MoodInfoCanvasLine1->installEventFilter(this);
     MoodInfoCanvasLine2->installEventFilter(this);
     MoodsListbox->events.DoubleClick = [this] { MoodsListbox_DoubleClick(); };
@@ -1059,12 +1061,14 @@ void GlimWaver::stepMood(int step)
     // Undoing a step goes the other way.
     if (uMgr()->undoing())
         step = -step;
-    // With Alt (Option) the click steps the pictures, of which there are
-    // none to step here: nothing changed, so the click leaves no entry
-    // whose undo would step the mood instead.
+    // With Alt (Option) the click steps the pictures. The mood did not
+    // change, so the click leaves no entry whose undo would step the mood.
     if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
-        if (!uMgr()->undoing() && !uMgr()->redoing())
+        if (!uMgr()->undoing() && !uMgr()->redoing()) {
             uMgr()->PopUndoStack();
+            if (stepPicture)
+                stepPicture(step);
+        }
         return;
     }
     m_core.moods().stepMood(step);

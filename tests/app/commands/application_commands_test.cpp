@@ -7,11 +7,14 @@
 #include "platform/window_toggles.h"
 #include "services/desktop/ui_services.h"
 #include "services/file_chooser.h"
+#include "windows/pictures/scene_window.h"
+#include "windows/pictures/scene_window_slot.h"
 
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -366,3 +369,48 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
 }
 
 } // namespace
+
+// The picture window brings its commands, in the menus and the tray.
+TEST_F(ApplicationCommandsTest, ThePictureWindowBringsItsCommands)
+{
+    QTemporaryDir scenes;
+    Globals::SceneFolderPath = scenes.path();
+    Globals::SceneCount = 2;
+    Globals::SceneTitle = { "2", "One", "Two" };
+    Globals::SceneTime = { 2, 60, 60 };
+    Globals::PicNum = 1;
+    Globals::SceneChangeMode = 1;
+    const char* items[] = { "SceneSceneWindow", "WindowShowScene", "PicturesNextPicture",
+        "PicturesPreviousPicture", "TimersNextTimerPicture", "TimersPreviousTimerPicture", "TimersSceneTimerOn" };
+    {
+        SceneWindowSlot slot(program->scenes(), program->core(), [this] { return program->windowTimers(); });
+        menus->dispatcher().refresh();
+        menus->UpdateTray();
+        for (const char* name : items)
+            EXPECT_TRUE(item(name)->isEnabled()) << name;
+        EXPECT_TRUE(menus->trayMenu().menu().Enabled(DockMenu::kPictureItem));
+
+        choose("SceneSceneWindow");
+        ASSERT_NE(slot.window(), nullptr);
+        EXPECT_TRUE(slot.window()->isVisible());
+        EXPECT_TRUE(Globals::ShowScene);
+        menus->dispatcher().refresh();
+        EXPECT_TRUE(item("WindowShowScene")->isChecked());
+        EXPECT_TRUE(menus->trayMenu().menu().Checked(DockMenu::kPictureItem));
+
+        choose("PicturesNextPicture");
+        EXPECT_EQ(Globals::PicNum, 2);
+        choose("TimersNextTimerPicture");
+        EXPECT_EQ(Globals::PicNum, 1);
+        choose("TimersSceneTimerOn");
+        EXPECT_TRUE(Globals::SceneTimerOn);
+
+        choose("WindowShowScene");
+        EXPECT_FALSE(slot.window()->isVisible());
+        EXPECT_FALSE(Globals::ShowScene);
+    }
+    // Gone with its window.
+    menus->dispatcher().refresh();
+    for (const char* name : items)
+        EXPECT_FALSE(item(name)->isEnabled()) << name;
+}

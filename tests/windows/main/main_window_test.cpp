@@ -239,12 +239,17 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     undo().Redo();
     EXPECT_EQ(Mood::Num, list.at((row + list.size() - 1) % list.size()));
 
-    // With Alt the click is for the pictures: the mood stays and nothing is recorded.
+    // With Alt the click steps the pictures: the mood stays and nothing is recorded.
     const int entries = undo().index();
     const int moodBefore = Mood::Num;
+    std::vector<int> pictureSteps;
+    window->stepPicture = [&pictureSteps](int step) { pictureSteps.push_back(step); };
     QTest::mouseClick(window->ForwardMoodButtonCanvas, Qt::LeftButton, Qt::AltModifier);
+    QTest::mouseClick(window->BackMoodButtonCanvas, Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(Mood::Num, moodBefore);
     EXPECT_EQ(undo().index(), entries);
+    EXPECT_EQ(pictureSteps, (std::vector<int> { 1, -1 }));
+    window->stepPicture = {};
 
     // The mood timer.
     const bool timerBefore = MoodSound::MoodTimerOn;

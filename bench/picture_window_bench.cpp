@@ -1,0 +1,103 @@
+// Stepping the picture window through 20 pictures of 4000 × 3000 (JPEG), as
+// the forward button does: the time to read, fit and show the next picture,
+// and the program's resident memory afterwards, which stays flat because the
+// window holds one decoded picture (scaled to the screen on reading), two
+// while the next one is read.
+
+#include "core/glimwaver_core.h"
+#include "pictures/scene_state.h"
+#include "services/globals.h"
+#include "windows/pictures/scene_window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kPictures = 20;
+
+double residentMegabytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// Twenty different large pictures in a temporary picture folder, made once.
+const QTemporaryDir& pictureFolder()
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        for (int n = 1; n <= kPictures; ++n) {
+            QImage image(4000, 3000, QImage::Format_RGB32);
+            QPainter g(&image);
+            QLinearGradient gradient(0, 0, 4000, 3000);
+            gradient.setColorAt(0, QColor::fromHsv(n * 17 % 360, 180, 220));
+            gradient.setColorAt(1, QColor::fromHsv(n * 41 % 360, 200, 90));
+            g.fillRect(image.rect(), gradient);
+            g.end();
+            image.save(dir.filePath(QStringLiteral("Scene%1").arg(n)), "JPEG", 85);
+        }
+        return true;
+    }();
+    (void)made;
+    return dir;
+}
+
+void BM_ShowNextLargePicture(benchmark::State& state)
+{
+    Globals::resetModuleState();
+    Globals::SceneFolderPath = pictureFolder().path();
+    Globals::SceneCount = kPictures;
+    Globals::SceneTitle = { QString::number(kPictures) };
+    Globals::SceneTime = { kPictures };
+    for (int n = 1; n <= kPictures; ++n) {
+        Globals::SceneTitle.append(QStringLiteral("Picture %1").arg(n));
+        Globals::SceneTime.push_back(60);
+    }
+    Globals::PicNum = 1;
+    Globals::SceneWindowWidth = 1024;
+    Globals::SceneWindowHeight = 768;
+    GlimWaverCore core;
+    SceneState scenes(Globals::r);
+    SceneWindow window(scenes, core, nullptr);
+    window.StartUp();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        scenes.SelectSequentialScene(+1);
+        // The picture is painted, as it would be on screen.
+        window.repaint();
+    }
+    state.counters["resident_MB"] = residentMegabytes();
+    state.counters["picture_MB"] = double(window.scenePic().sizeInBytes()) / (1024 * 1024);
+}
+BENCHMARK(BM_ShowNextLargePicture)->Iterations(kPictures * 3)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Offscreen unless told otherwise; under xvfb-run with QT_QPA_PLATFORM=xcb
+    // the screen's size decides how large the shown picture is read.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    pictureFolder();
+    std::printf("resident before stepping: %.0f MB\n", residentMegabytes());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

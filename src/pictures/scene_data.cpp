@@ -1,0 +1,188 @@
+#include "pictures/scene_data.h"
+
+#include "services/globals.h"
+#include "services/safe_files.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace SceneSupport {
+
+namespace {
+
+constexpr int kDefaultDisplayTime = 60;
+// A real data file is a few kilobytes; anything far larger is not ours.
+constexpr qint64 kLargestDataFile = 16LL * 1024 * 1024;
+
+// The value of a line's leading decimal number; 0 when it has none.
+int leadingNumber(const QByteArray& line)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+')) {
+        negative = line[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        value = value * 10 + (line[i] - '0');
+        if (value > 1'000'000'000)
+            break;
+    }
+    return int(negative ? -value : value);
+}
+
+// The lines of the file, each without its line end; past the end, empty.
+class Lines {
+public:
+    explicit Lines(const QByteArray& contents)
+    {
+        m_lines = contents.split('\n');
+        // The text after the last line end is a line only when it holds something.
+        if (!m_lines.isEmpty() && m_lines.back().isEmpty())
+            m_lines.removeLast();
+        for (QByteArray& line : m_lines) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+        }
+    }
+    QByteArray next() { return m_next < m_lines.size() ? m_lines[m_next++] : QByteArray(); }
+    int left() const { return int(std::max<qsizetype>(m_lines.size() - m_next, 0)); }
+
+private:
+    QList<QByteArray> m_lines;
+    qsizetype m_next = 0;
+};
+
+// The one-second tick looks the current picture's time up: it must name a
+// picture, or none.
+void bringPicNumIntoStore()
+{
+    const int count = std::max(Globals::SceneCount, 0);
+    if (Globals::PicNum < 0 || Globals::PicNum > count)
+        Globals::PicNum = count >= 1 ? 1 : 0;
+}
+
+} // namespace
+
+QString CleanTitle(const QString& title)
+{
+    QString clean = title;
+    for (QChar& c : clean) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0x2028 || u == 0x2029 || u == 0x85)
+            c = QLatin1Char(' ');
+    }
+    return clean;
+}
+
+QByteArray ComposeSceneData()
+{
+    QByteArray out;
+    const auto line = [&out](const QString& text) {
+        out += CleanTitle(text).toUtf8();
+        out += '\n';
+    };
+    line(QString::number(Globals::PicNum));
+    const QString countText = Globals::SceneTitle.value(0);
+    line(countText);
+    const int titles = std::min(leadingNumber(countText.toUtf8()), int(Globals::SceneTitle.size()) - 1);
+    for (int n = 1; n <= titles; ++n)
+        line(Globals::SceneTitle.at(n));
+    const int count = std::max(Globals::SceneCount, 0);
+    line(QString::number(count));
+    for (int n = 1; n <= count; ++n) {
+        const auto i = std::size_t(n);
+        line(QString::number(i < Globals::SceneTime.size() ? Globals::SceneTime[i] : kDefaultDisplayTime));
+    }
+    line(Globals::TimerChangeAllMoods ? QStringLiteral("1") : QStringLiteral("0"));
+    line(Globals::TimerChangeAllScenes ? QStringLiteral("1") : QStringLiteral("0"));
+    return out;
+}
+
+void ReadSceneData(const QByteArray& contents)
+{
+    Lines lines(contents);
+    const int count = std::max(Globals::SceneCount, 0);
+    int picNum = leadingNumber(lines.next());
+
+    QString countText = CleanTitle(QString::fromUtf8(lines.next()));
+    const int titles = std::clamp(leadingNumber(countText.toUtf8()), 0, lines.left());
+    QStringList read { countText };
+    for (int n = 1; n <= titles; ++n)
+        read.append(CleanTitle(QString::fromUtf8(lines.next())));
+    if (titles < count) {
+        for (int n = titles + 1; n <= count; ++n)
+            read.append(QStringLiteral("Scene%1").arg(n));
+        countText = QString::number(count);
+    } else if (countText.isEmpty() || leadingNumber(countText.toUtf8()) != titles) {
+        // A damaged count keeps what was really read.
+        countText = QString::number(titles);
+    }
+    read[0] = countText;
+    Globals::SceneTitle = read;
+
+    Globals::SceneTime.assign(std::size_t(count) + 1, kDefaultDisplayTime);
+    const int times = std::clamp(leadingNumber(lines.next()), 0, lines.left());
+    for (int i = 1; i <= times; ++i) {
+        const int time = leadingNumber(lines.next());
+        if (i <= count)
+            Globals::SceneTime[std::size_t(i)] = time;
+    }
+    Globals::SceneTime[0] = count;
+    Globals::TimerChangeAllMoods = lines.next() == "1";
+    Globals::TimerChangeAllScenes = lines.next() == "1";
+
+    Globals::PicNum = picNum;
+    bringPicNumIntoStore();
+}
+
+bool SaveSceneData()
+{
+    if (SceneDataFile.isEmpty())
+        return false;
+    const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(SceneDataFile, ComposeSceneData());
+    if (!outcome.written) {
+        SafeFiles::TellOfFailedSave(SceneDataFile, outcome.reason);
+        return false;
+    }
+    SafeFiles::ForgetFailedSave(SceneDataFile);
+    return true;
+}
+
+void SetupSceneData()
+{
+    const SafeFiles::ReadOutcome file = SceneDataFile.isEmpty()
+        ? SafeFiles::ReadOutcome {}
+        : SafeFiles::ReadWholeFile(SceneDataFile, kLargestDataFile);
+    if (file.ok()) {
+        ReadSceneData(file.contents);
+        return;
+    }
+    if (file.status != SafeFiles::ReadOutcome::Status::Missing)
+        std::fprintf(stderr, "GlimWaver: the picture data file %s is not read: %s\n",
+            qPrintable(SceneDataFile), qPrintable(file.reason));
+    // The preferences' current picture stands, within the pictures there are.
+    bringPicNumIntoStore();
+}
+
+bool InSceneTimerList(int n, int& position)
+{
+    const auto& list = Globals::UserSceneNums;
+    const auto it = std::find(list.begin(), list.end(), n);
+    position = it == list.end() ? -1 : int(it - list.begin());
+    return position >= 0;
+}
+
+void DeleteSceneFromList(int n)
+{
+    int position = -1;
+    if (!InSceneTimerList(n, position))
+        return;
+    Globals::UserSceneNums.erase(Globals::UserSceneNums.begin() + position);
+    Globals::NumUserScenes = int(Globals::UserSceneNums.size());
+}
+
+} // namespace SceneSupport

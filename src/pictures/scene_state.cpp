@@ -1,0 +1,255 @@
+#include "pictures/scene_state.h"
+
+#include "services/globals.h"
+#include "services/random.h"
+
+#include <QDir>
+
+#include <algorithm>
+
+SceneState::SceneState(Random& random, QObject* parent)
+    : QObject(parent)
+    , m_random(random)
+{
+}
+
+int SceneState::picNum() const
+{
+    return Globals::PicNum;
+}
+
+int SceneState::sceneCount() const
+{
+    return std::max(Globals::SceneCount, 0);
+}
+
+QString SceneState::title(int n) const
+{
+    return n >= 1 && n <= sceneCount() ? Globals::SceneTitle.value(n) : QString();
+}
+
+int SceneState::displayTime(int n) const
+{
+    if (n < 1 || n > sceneCount() || std::size_t(n) >= Globals::SceneTime.size())
+        return 0;
+    return Globals::SceneTime[std::size_t(n)];
+}
+
+QString SceneState::picturePath(int n) const
+{
+    return QDir(Globals::SceneFolderPath).filePath(QStringLiteral("Scene%1").arg(n));
+}
+
+bool SceneState::timerOn() const
+{
+    return Globals::SceneTimerOn;
+}
+
+int SceneState::timeCount() const
+{
+    return Globals::SceneTimeCount;
+}
+
+int SceneState::changeMode() const
+{
+    return Globals::SceneChangeMode;
+}
+
+int SceneState::markedCount() const
+{
+    return Globals::NumUserScenes;
+}
+
+bool SceneState::preserveAspectRatio() const
+{
+    return Globals::PreserveAspectRatio;
+}
+
+bool SceneState::autoSizeWindow() const
+{
+    return Globals::AutoSizeSceneWindow;
+}
+
+bool SceneState::showListWindow() const
+{
+    return Globals::ShowSceneListWindow;
+}
+
+int SceneState::shownPicture() const
+{
+    return sceneCount() < 1 ? 0 : std::clamp(Globals::PicNum, 1, sceneCount());
+}
+
+void SceneState::DisplayPicture(int n)
+{
+    Globals::SceneTimeCount = 0;
+    DisplayPict(n);
+}
+
+void SceneState::DisplayPict(int n)
+{
+    if (n >= 1 && n <= sceneCount())
+        Globals::PicNum = n;
+    Q_EMIT pictureShown(n);
+}
+
+void SceneState::NextPic()
+{
+    switch (Globals::SceneChangeMode) {
+    case 0:
+        SelectRandomScene();
+        break;
+    case 1:
+        SelectSequentialScene(+1);
+        break;
+    case 2:
+        SelectListScene(+1);
+        break;
+    default:
+        break;
+    }
+}
+
+void SceneState::PreviousPic()
+{
+    switch (Globals::SceneChangeMode) {
+    case 0:
+        SelectRandomScene();
+        break;
+    case 1:
+        SelectSequentialScene(-1);
+        break;
+    case 2:
+        SelectListScene(-1);
+        break;
+    default:
+        break;
+    }
+}
+
+void SceneState::SelectSequentialScene(int step)
+{
+    const int count = sceneCount();
+    if (count < 1)
+        return;
+    int n = Globals::PicNum + step;
+    if (n > count)
+        n = 1;
+    else if (n < 1)
+        n = count;
+    Globals::PicNum = n;
+    DisplayPicture(n);
+}
+
+void SceneState::SelectRandomScene()
+{
+    const int count = sceneCount();
+    if (count < 1)
+        return;
+    Globals::PicNum = m_random.InRange(1, count);
+    DisplayPicture(Globals::PicNum);
+}
+
+void SceneState::SelectListScene(int step)
+{
+    if (sceneCount() < 1)
+        return;
+    if (Globals::NumUserScenes < 1) {
+        SelectSequentialScene(step);
+        return;
+    }
+    Globals::UserSceneIndex = UpdateUserSceneIndex(Globals::PicNum, step);
+    if (Globals::UserSceneIndex >= 0)
+        Globals::PicNum = Globals::UserSceneNums.at(std::size_t(Globals::UserSceneIndex));
+    DisplayPicture(Globals::PicNum);
+}
+
+int SceneState::UpdateUserSceneIndex(int start, int step)
+{
+    const int count = std::max(Globals::SceneCount, 0);
+    if (count < 1)
+        return -1;
+    const auto& list = Globals::UserSceneNums;
+    int candidate = start;
+    for (int tried = 0; tried < count; ++tried) {
+        candidate += step;
+        if (candidate > count)
+            candidate = 1;
+        else if (candidate < 1)
+            candidate = count;
+        const auto it = std::find(list.begin(), list.end(), candidate);
+        if (it != list.end())
+            return int(it - list.begin());
+    }
+    return -1;
+}
+
+void SceneState::WheelStep(int step)
+{
+    int n = Globals::PicNum + step;
+    if (n < 1)
+        n = Globals::SceneCount;
+    else if (n > Globals::SceneCount)
+        n = 1;
+    Globals::PicNum = n;
+    DisplayPicture(n);
+}
+
+void SceneState::setTimerOn(bool on)
+{
+    Globals::SceneTimerOn = on;
+    UpdateSceneTimer();
+}
+
+void SceneState::UpdateSceneTimer()
+{
+    if (sceneCount() < 1)
+        Globals::SceneTimerOn = false;
+    Q_EMIT timerChanged(Globals::SceneTimerOn);
+}
+
+void SceneState::setPreserveAspectRatio(bool on)
+{
+    Globals::PreserveAspectRatio = on;
+    Q_EMIT fittingChanged();
+}
+
+void SceneState::setAutoSizeWindow(bool on)
+{
+    Globals::AutoSizeSceneWindow = on;
+    Q_EMIT fittingChanged();
+}
+
+bool SceneState::showWindow() const
+{
+    return Globals::ShowScene;
+}
+
+QRect SceneState::windowPlace() const
+{
+    return QRect(Globals::SceneWindowLeft, Globals::SceneWindowTop, Globals::SceneWindowWidth,
+        Globals::SceneWindowHeight);
+}
+
+void SceneState::setShowWindow(bool show)
+{
+    Globals::ShowScene = show;
+    Q_EMIT showWindowChanged(show);
+}
+
+void SceneState::storeWindowPosition(QPoint topLeft)
+{
+    Globals::SceneWindowLeft = topLeft.x();
+    Globals::SceneWindowTop = topLeft.y();
+}
+
+void SceneState::storeWindowSize(QSize size)
+{
+    Globals::SceneWindowWidth = size.width();
+    Globals::SceneWindowHeight = size.height();
+}
+
+bool SceneState::windowDrag() const
+{
+    return Globals::WindowDrag;
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+class Random;
+
+// The pictures as windows see them: the current picture, its title and
+// display time, the picture timer and the display switches. Windows read it,
+// change it only through its commands and redraw on its signals; the picture
+// model itself lives in Globals. Main thread only.
+class SceneState : public QObject {
+    Q_OBJECT
+public:
+    // random: the shared generator for the shuffled order (Globals::r).
+    explicit SceneState(Random& random, QObject* parent = nullptr);
+
+    // --- Reading -----------------------------------------------------------
+    int picNum() const;
+    int sceneCount() const;
+    // The title and display time of picture n; empty and 0 outside 1..count.
+    QString title(int n) const;
+    int displayTime(int n) const;
+    // The picture file of picture n: "Scene" + n in the picture folder.
+    QString picturePath(int n) const;
+    bool timerOn() const;
+    int timeCount() const;
+    int changeMode() const;
+    int markedCount() const;
+    bool preserveAspectRatio() const;
+    bool autoSizeWindow() const;
+    bool showListWindow() const;
+    // The picture the display names: the current one brought into 1..count;
+    // 0 with no pictures.
+    int shownPicture() const;
+    // The picture window: whether it is to be shown, and its stored place.
+    bool showWindow() const;
+    // Windows move when dragged by their background.
+    bool windowDrag() const;
+    QRect windowPlace() const;
+
+    // --- Commands ----------------------------------------------------------
+    // Shows picture n with its full display time: the count restarts, and n
+    // becomes current when it names a picture.
+    void DisplayPicture(int n);
+    // Shows picture n without restarting the count (the window opening).
+    void DisplayPict(int n);
+    // Next and previous by the change mode: 0 random, 1 in order, 2 along the
+    // marked pictures; any other mode does nothing.
+    void NextPic();
+    void PreviousPic();
+    // In picture order with wrap-around (+1 or -1).
+    void SelectSequentialScene(int step);
+    void SelectRandomScene();
+    void SelectListScene(int step);
+    // The mouse wheel: step is the sign of the delta; wraps at both ends,
+    // even with no pictures (1 forward, 0 back), and shows the result.
+    void WheelStep(int step);
+    void setTimerOn(bool on);
+    void setPreserveAspectRatio(bool on);
+    void setAutoSizeWindow(bool on);
+    // The timer goes off without pictures; tells the controls either way.
+    void UpdateSceneTimer();
+
+    // The window is shown (true) or closed by the user (false); a close
+    // while the program quits keeps it for the next start.
+    void setShowWindow(bool show);
+    // The window's place and size as the user left them.
+    void storeWindowPosition(QPoint topLeft);
+    void storeWindowSize(QSize size);
+
+    // The play-list index of the nearest marked picture from start in the
+    // step's direction (start itself last), or -1.
+    static int UpdateUserSceneIndex(int start, int step);
+
+Q_SIGNALS:
+    // A picture was shown (n as asked, which may name no picture).
+    void pictureShown(int n);
+    void timerChanged(bool on);
+    // The timer counted a second (the one-second tick counts, while the
+    // picture window shows; it calls NextPic past the display time).
+    void timerCounted();
+    // Preserve aspect ratio or auto size changed.
+    void fittingChanged();
+    void showWindowChanged(bool show);
+
+private:
+    Random& m_random;
+};

@@ -1,0 +1,426 @@
+#include "windows/pictures/scene_window.h"
+
+#include "controls/drawn/button_canvas.h"
+#include "controls/drawn/drawn_look.h"
+#include "controls/drawn/scrolling_text_canvas.h"
+#include "controls/widgets/progressbar_canvas.h"
+#include "controls/window_timers.h"
+#include "core/glimwaver_core.h"
+#include "pictures/picture_fit.h"
+#include "pictures/picture_loader.h"
+#include "pictures/scene_state.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QWindow>
+
+#include <cmath>
+
+namespace {
+
+const QString kCheckMark = QString(QChar(0x2713));
+
+// The picture, drawn over the whole canvas.
+class PictureCanvas final : public QWidget {
+public:
+    PictureCanvas(QWidget* parent, const QImage& picture)
+        : QWidget(parent)
+        , m_picture(picture)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter g(this);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (!m_picture.isNull())
+            g.drawImage(rect(), m_picture);
+    }
+
+private:
+    const QImage& m_picture;
+};
+
+struct ButtonLook {
+    int btnType;
+    bool shadow;
+    double shade;
+    QRgb colour;
+    QRgb text;
+};
+
+void styleButton(ButtonCanvas* b, const ButtonLook& s)
+{
+    b->btnType = s.btnType;
+    b->addShadow = s.shadow;
+    b->ShadeAmount = s.shade;
+    b->ButtonColor = QColor::fromRgb(s.colour);
+    b->TextColor = QColor::fromRgb(s.text);
+    b->RectButtonRadius = 8;
+    b->addBorder = false;
+    b->Bold = false;
+    b->CanPress = true;
+}
+
+} // namespace
+
+SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* timers, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , m_scenes(scenes)
+    , m_core(core)
+{
+    setObjectName(QStringLiteral("SceneWindow"));
+    setWindowTitle(QStringLiteral("Picture Window"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setMinimumSize(kSceneWindowMinimum);
+    setMaximumSize(32000, 32000);
+    resize(kSceneWindowMinimum);
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, Qt::black);
+    setPalette(p);
+    buildControls();
+
+    connect(&m_scenes, &SceneState::pictureShown, this, &SceneWindow::DisplayPict);
+    connect(&m_scenes, &SceneState::timerChanged, this, &SceneWindow::UpdateSceneTimer);
+    connect(&m_scenes, &SceneState::timerCounted, SceneProgressbarCanvas, qOverload<>(&QWidget::update));
+    connect(&m_scenes, &SceneState::fittingChanged, this, &SceneWindow::AdjPic);
+    connect(&m_core.player(), &PlayerState::playingChanged, this, &SceneWindow::UpdateSceneGWname);
+    connect(&m_core.moods(), &MoodStore::currentMoodChanged, this, &SceneWindow::UpdateSceneGWname);
+    if (timers != nullptr) {
+        connect(timers, &WindowTimers::SceneInfoUpdate, this, [this] {
+            if (isVisible())
+                SceneInfoCanvas->Update();
+        });
+    }
+    m_core.engineHost().sceneWindowVisible = [this] { return isVisible(); };
+}
+
+SceneWindow::~SceneWindow()
+{
+    m_core.engineHost().sceneWindowVisible = {};
+}
+
+void SceneWindow::buildControls()
+{
+    SceneCanvas = new PictureCanvas(this, m_scenePic);
+    SceneCanvas->setObjectName(QStringLiteral("SceneCanvas"));
+    SceneCanvas->setGeometry(0, 0, 280, 200);
+    SceneCanvas->setFocusPolicy(Qt::StrongFocus);
+    SceneCanvas->setToolTip(QStringLiteral("Double-click to open picture list"));
+    SceneCanvas->setAccessibleName(QStringLiteral("Picture"));
+
+    Marquee = new MarqueeCanvas(this);
+    Marquee->setObjectName(QStringLiteral("Marquee"));
+    Marquee->setGeometry(85, 4, 110, 33);
+    SceneInfoCanvas = new ScrollingTextCanvas(Marquee);
+    SceneInfoCanvas->setObjectName(QStringLiteral("SceneInfoCanvas"));
+    SceneInfoCanvas->setGeometry(4, 3, 102, 14);
+    SceneInfoCanvas->Bold = false;
+    SceneInfoCanvas->setToolTip(QStringLiteral("Picture name and Mood name"));
+    SceneInfoCanvas->setAccessibleName(QStringLiteral("Picture name and Mood name"));
+
+    SceneProgressbarCanvas = new ProgressbarCanvas(Marquee);
+    SceneProgressbarCanvas->setObjectName(QStringLiteral("SceneProgressbarCanvas"));
+    SceneProgressbarCanvas->setGeometry(21, 19, 68, 12);
+    SceneProgressbarCanvas->theMethod = QStringLiteral("Show");
+    SceneProgressbarCanvas->Bold = false;
+    SceneProgressbarCanvas->setToolTip(QStringLiteral("Picture timer display order and progress bar"));
+    SceneProgressbarCanvas->setAccessibleName(QStringLiteral("Picture timer"));
+
+    // The buttons, in creation order. The picture timer's sheet and the
+    // picture list window are not built yet: their buttons stay disabled.
+    const QRgb scheme = DrawnLook::program().schemeColour(1).rgb();
+    const struct {
+        ButtonCanvas*& button;
+        QWidget* parent;
+        const char* name;
+        QRect place;
+        ButtonLook look;
+        const char* tip;
+        const char* accessibleName;
+        bool enabled;
+    } buttons[] = {
+        { SceneTimerOnButtonCanvas, Marquee, "SceneTimerOnButtonCanvas", { 4, 18, 12, 12 },
+            { 101, false, 0.45, 0x000000, 0xFFFFFF }, "Start/Stop the Picture Timer",
+            "Start/Stop Picture Timer", true },
+        { SceneTimerSetButtonCanvas, Marquee, "SceneTimerSetButtonCanvas", { 94, 18, 12, 12 },
+            { 104, false, 0.45, 0x000000, 0xFFFFFF }, "Bring up the Picture timer set window",
+            "Set Picture Timer", false },
+        { SceneListWindowButtonCanvas, this, "SceneListWindowButtonCanvas", { 210, 6, 55, 30 },
+            { 5, true, 0.45, scheme, 0x000000 }, "Show the Picture List", "Picture List", false },
+        { BackSceneButtonCanvas, this, "BackSceneButtonCanvas", { 10, 6, 30, 30 },
+            { 3, true, 0.55, scheme, 0x000000 }, "Go back one Picture", "Previous Picture", true },
+        { ForwardSceneButtonCanvas, this, "ForwardSceneButtonCanvas", { 45, 6, 30, 30 },
+            { 2, true, 0.55, scheme, 0x000000 }, "Go forward one Picture", "Next Picture", true },
+    };
+    for (const auto& b : buttons) {
+        b.button = new ButtonCanvas(b.parent);
+        b.button->setObjectName(QString::fromLatin1(b.name));
+        b.button->setGeometry(b.place);
+        styleButton(b.button, b.look);
+        b.button->setToolTip(QString::fromLatin1(b.tip));
+        b.button->setAccessibleName(QString::fromLatin1(b.accessibleName));
+        b.button->setIsEnabled(b.enabled);
+    }
+    SceneListWindowButtonCanvas->btnShape = 1;
+    SceneListWindowButtonCanvas->Text = QStringLiteral("List");
+    SceneListWindowButtonCanvas->TextFontSize = 9;
+    SceneListWindowButtonCanvas->textOffsetY = 3;
+    SceneListWindowButtonCanvas->TextLabel = QStringLiteral("Picture");
+    SceneListWindowButtonCanvas->TextLabelFontSize = 10;
+
+    connect(
+        BackSceneButtonCanvas, &ButtonCanvas::Action, this, [this] { m_scenes.SelectSequentialScene(-1); });
+    connect(ForwardSceneButtonCanvas, &ButtonCanvas::Action, this,
+        [this] { m_scenes.SelectSequentialScene(+1); });
+    connect(SceneTimerOnButtonCanvas, &ButtonCanvas::Action, this,
+        [this] { m_scenes.setTimerOn(!m_scenes.timerOn()); });
+    connect(
+        SceneProgressbarCanvas, &ProgressbarCanvas::Paint, this,
+        [this](QPainter& g) {
+            if (m_scenes.timerOn())
+                SceneProgressbarCanvas->UpdateProgressbar(g, m_scenes.timeCount());
+            SceneProgressbarCanvas->DisplayMode(m_scenes.changeMode(), m_scenes.markedCount());
+        },
+        Qt::DirectConnection);
+    Marquee->setColor(QColor::fromRgb(scheme));
+    SceneInfoCanvas->setColor(QColor::fromRgb(scheme));
+    SceneProgressbarCanvas->setColor(QColor::fromRgb(scheme));
+}
+
+QSize SceneWindow::readLimit() const
+{
+    // At most the screen's size in device pixels: a larger picture is scaled
+    // down while it is read, and a resize never needs it read again.
+    const QScreen* s = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (s == nullptr)
+        return { 1920, 1200 };
+    return (s->size() * s->devicePixelRatio()).expandedTo(QSize(640, 480));
+}
+
+void SceneWindow::StartUp()
+{
+    const QRect place = m_scenes.windowPlace();
+    resize(place.size().expandedTo(kSceneWindowMinimum));
+    if (!place.topLeft().isNull())
+        move(place.topLeft());
+    m_scenes.setShowWindow(true);
+    DisplayPict(m_scenes.picNum());
+    show();
+    raise();
+    m_scenes.UpdateSceneTimer();
+}
+
+void SceneWindow::DisplayPict(int n)
+{
+    QImage picture;
+    QSize own;
+    if (n >= 1 && n <= m_scenes.sceneCount())
+        picture = PictureLoader::Load(m_scenes.picturePath(n), readLimit(), &own);
+    // The one before goes here, so at most two decoded pictures live at once.
+    m_spare = picture.isNull();
+    if (m_spare) {
+        m_scenePic = PictureLoader::SpareScene();
+        m_pictureSize = m_scenePic.size();
+    } else {
+        m_scenePic = std::move(picture);
+        m_pictureSize = own;
+    }
+    SceneProgressbarCanvas->setTotalTime(m_scenes.displayTime(n));
+    AdjPic();
+    SceneCanvas->update();
+    SetupSceneMarquee();
+}
+
+void SceneWindow::AdjPic()
+{
+    if (m_fitting)
+        return;
+    m_fitting = true;
+    const PictureFit fit
+        = FitPicture(size(), m_pictureSize, m_scenes.preserveAspectRatio(), m_scenes.autoSizeWindow());
+    if (fit.window != size())
+        resize(fit.window);
+    SceneCanvas->setGeometry(fit.canvas);
+    SceneCanvas->lower();
+    m_fitting = false;
+}
+
+QString SceneWindow::pictureLine() const
+{
+    const int shown = m_scenes.shownPicture();
+    const QString title = shown < 1 ? QStringLiteral("<no pictures>") : m_scenes.title(shown);
+    return QStringLiteral("Now Showing: \"%1\"").arg(title);
+}
+
+QString SceneWindow::moodLine() const
+{
+    const QString state = m_core.player().playing() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    return QStringLiteral("Now %1: \"%2\"").arg(state, m_core.moods().name(m_core.moods().currentMood()));
+}
+
+void SceneWindow::SetupSceneMarquee()
+{
+    const QColor scheme = DrawnLook::program().schemeColour(1);
+    SceneInfoCanvas->setColor(scheme);
+    Marquee->setColor(scheme);
+    if (m_scenes.sceneCount() >= 1)
+        SceneProgressbarCanvas->setTotalTime(m_scenes.displayTime(m_scenes.shownPicture()));
+    SceneInfoCanvas->setText({ pictureLine(), moodLine() });
+    SceneInfoCanvas->setTime({ 5, 5 });
+    SceneCanvas->setAccessibleName(pictureLine());
+    Marquee->update();
+}
+
+void SceneWindow::UpdateSceneGWname()
+{
+    if (isVisible())
+        SceneInfoCanvas->updateText(1, moodLine());
+}
+
+void SceneWindow::UpdateSceneTimer()
+{
+    const bool on = m_scenes.timerOn();
+    SceneTimerOnButtonCanvas->btnType = on ? 100 : 101;
+    SceneTimerOnButtonCanvas->SetUp();
+    SceneTimerOnButtonCanvas->update();
+    SceneProgressbarCanvas->TimerOn = on;
+    SceneProgressbarCanvas->update();
+}
+
+QMenu* SceneWindow::makeContextMenu(QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    const auto item = [menu](const QString& text, bool checked = false, bool enabled = true) {
+        QAction* a = menu->addAction(text);
+        a->setCheckable(checked);
+        a->setChecked(checked);
+        a->setEnabled(enabled);
+        return a;
+    };
+    item(QStringLiteral("Help"));
+    menu->addSeparator();
+    // The picture timer's sheet and the picture list are not built yet.
+    item(QStringLiteral("Picture Timer..."), false, false);
+    item(QStringLiteral("Picture Timer On"), m_scenes.timerOn());
+    item(QStringLiteral("Next Timer Picture"));
+    item(QStringLiteral("Previous Timer Picture"));
+    menu->addSeparator();
+    item(QStringLiteral("Picture List"), m_scenes.showListWindow(), false);
+    menu->addSeparator();
+    item(QStringLiteral("Preserve Aspect Ratio"), m_scenes.preserveAspectRatio());
+    item(QStringLiteral("Auto Size Window"), m_scenes.autoSizeWindow());
+    menu->addSeparator();
+    // Deleting pictures is not built yet.
+    item(QStringLiteral("Delete"), false, false);
+    return menu;
+}
+
+void SceneWindow::contextMenuAction(const QString& text)
+{
+    const QString t = text.toLower();
+    if (t == QLatin1String("help")) {
+        if (help)
+            help();
+    } else if (t == QLatin1String("picture timer on"))
+        m_scenes.setTimerOn(!m_scenes.timerOn());
+    else if (t == QLatin1String("next timer picture"))
+        m_scenes.NextPic();
+    else if (t == QLatin1String("previous timer picture"))
+        m_scenes.PreviousPic();
+    else if (t == QLatin1String("preserve aspect ratio"))
+        m_scenes.setPreserveAspectRatio(!m_scenes.preserveAspectRatio());
+    else if (t == QLatin1String("auto size window"))
+        m_scenes.setAutoSizeWindow(!m_scenes.autoSizeWindow());
+}
+
+void SceneWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = makeContextMenu(this);
+    if (QAction* chosen = menu->exec(event->globalPos()))
+        contextMenuAction(chosen->text());
+    delete menu;
+}
+
+void SceneWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SceneWindow::wheelEvent(QWheelEvent* event)
+{
+    const QPoint d = event->angleDelta();
+    const int delta = d.x() != 0 ? d.x() : d.y();
+    m_scenes.WheelStep(delta > 0 ? 1 : (delta < 0 ? -1 : 0));
+    event->accept();
+}
+
+void SceneWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_quitting)
+        m_scenes.setShowWindow(false);
+    event->accept();
+}
+
+void SceneWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        m_scenes.storeWindowPosition(pos());
+}
+
+void SceneWindow::layoutControls()
+{
+    // The information display is locked to the left, top and right edges,
+    // the list button to the top and right: both follow the width.
+    const int grow = width() - kSceneWindowMinimum.width();
+    Marquee->setGeometry(85, 4, 110 + grow, 33);
+    SceneInfoCanvas->setGeometry(4, 3, 102 + grow, 14);
+    SceneProgressbarCanvas->setGeometry(21, 19, 68 + grow, 12);
+    SceneTimerSetButtonCanvas->move(94 + grow, 18);
+    SceneListWindowButtonCanvas->move(210 + grow, 6);
+}
+
+void SceneWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+    // A zoomed size is not the size the user chose.
+    if (m_isMaximized)
+        m_isMaximized = isMaximized();
+    else if (isVisible())
+        m_scenes.storeWindowSize(size());
+    AdjPic();
+}
+
+void SceneWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMaximized())
+        m_isMaximized = true;
+}
+
+void SceneWindow::mousePressEvent(QMouseEvent* event)
+{
+    m_dragging = event->button() == Qt::LeftButton && m_scenes.windowDrag();
+    m_mouseStart = event->position().toPoint();
+    QWidget::mousePressEvent(event);
+}
+
+void SceneWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (m_dragging && (event->buttons() & Qt::LeftButton))
+        move(pos() + event->position().toPoint() - m_mouseStart);
+    QWidget::mouseMoveEvent(event);
+}

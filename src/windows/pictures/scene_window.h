@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class ButtonCanvas;
+class GlimWaverCore;
+class MarqueeCanvas;
+class ProgressbarCanvas;
+class QMenu;
+class SceneState;
+class ScrollingTextCanvas;
+class WindowTimers;
+
+// The picture window: the current picture as large as the window allows,
+// under a two-line information ticker (the picture's title and the playing
+// mood), the picture timer's bar and the back, forward and timer buttons.
+// It reads the pictures through SceneState and the mood through the core,
+// changes them only through their commands and redraws on their signals.
+// The picture is read from its file at each display, scaled down on reading
+// to at most the screen's size, so the window holds one decoded picture
+// (two while the next one is read). Main thread only.
+class SceneWindow : public QWidget {
+    Q_OBJECT
+public:
+    SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* timers, QWidget* parent = nullptr);
+    ~SceneWindow() override;
+
+    // Takes the stored place and size, shows the window and brings the
+    // timer controls in step.
+    void StartUp();
+    // Loads and shows picture n (the spare picture when n names no picture
+    // or its file cannot be shown), fits it and rebuilds the ticker.
+    void DisplayPict(int n);
+    // Fits the picture area into the window (and the window to the picture
+    // with auto size).
+    void AdjPic();
+    void SetupSceneMarquee();
+    void UpdateSceneGWname();
+
+    // What the ticker shows: the picture line and the mood line.
+    QString pictureLine() const;
+    QString moodLine() const;
+    const QImage& scenePic() const { return m_scenePic; }
+    bool showingSpare() const { return m_spare; }
+    // The context menu as it stands now (the caller owns it).
+    QMenu* makeContextMenu(QWidget* parent);
+    // Carries out the context menu's item of that text, in lower case.
+    void contextMenuAction(const QString& text);
+    // Whether the program is quitting: a close then keeps the window's
+    // "shown" switch for the next start.
+    void setQuitting(bool quitting) { m_quitting = quitting; }
+
+    // Opens the help on pictures (the context menu's Help); none: nothing.
+    std::function<void()> help;
+
+    QWidget* SceneCanvas = nullptr;
+    MarqueeCanvas* Marquee = nullptr;
+    ScrollingTextCanvas* SceneInfoCanvas = nullptr;
+    ButtonCanvas* SceneTimerOnButtonCanvas = nullptr;
+    ButtonCanvas* SceneTimerSetButtonCanvas = nullptr;
+    ProgressbarCanvas* SceneProgressbarCanvas = nullptr;
+    ButtonCanvas* SceneListWindowButtonCanvas = nullptr;
+    ButtonCanvas* ForwardSceneButtonCanvas = nullptr;
+    ButtonCanvas* BackSceneButtonCanvas = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void buildControls();
+    void layoutControls();
+    void UpdateSceneTimer();
+    QSize readLimit() const;
+
+    SceneState& m_scenes;
+    GlimWaverCore& m_core;
+    QImage m_scenePic;
+    QSize m_pictureSize; // the picture's own size, for its proportions
+    bool m_spare = true;
+    bool m_quitting = false;
+    bool m_isMaximized = false;
+    bool m_fitting = false;
+    QPoint m_mouseStart;
+    bool m_dragging = false;
+};

@@ -1,0 +1,207 @@
+#include "pictures/scene_data.h"
+
+#include "services/globals.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class SceneDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globals::resetModuleState();
+        Globals::SceneFolderPath = m_dir.path();
+        SceneSupport::SceneDataFile = m_dir.filePath("SceneData");
+    }
+    void TearDown() override
+    {
+        SceneSupport::SceneDataFile.clear();
+        Globals::resetModuleState();
+    }
+    void setPictures(int count)
+    {
+        Globals::SceneCount = count;
+        Globals::SceneTitle = { QString::number(count) };
+        Globals::SceneTime.assign(std::size_t(count) + 1, 60);
+        Globals::SceneTime[0] = count;
+        for (int n = 1; n <= count; ++n)
+            Globals::SceneTitle.append(QStringLiteral("P%1").arg(n));
+    }
+    QTemporaryDir m_dir;
+};
+
+TEST_F(SceneDataTest, WritesTheWorkedExample)
+{
+    setPictures(2);
+    Globals::SceneTitle = { "2", "Sunset", "Beach" };
+    Globals::SceneTime = { 2, 60, 90 };
+    Globals::PicNum = 2;
+    Globals::TimerChangeAllMoods = false;
+    Globals::TimerChangeAllScenes = true;
+    EXPECT_EQ(SceneSupport::ComposeSceneData(), "2\n2\nSunset\nBeach\n2\n60\n90\n0\n1\n");
+
+    ASSERT_TRUE(SceneSupport::SaveSceneData());
+    Globals::SceneTitle = { "0" };
+    Globals::SceneTime = { 0 };
+    Globals::PicNum = 1;
+    Globals::TimerChangeAllScenes = false;
+    SceneSupport::SetupSceneData();
+    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Globals::SceneTitle, QStringList({ "2", "Sunset", "Beach" }));
+    EXPECT_EQ(Globals::SceneTime, std::vector<int>({ 2, 60, 90 }));
+    EXPECT_FALSE(Globals::TimerChangeAllMoods);
+    EXPECT_TRUE(Globals::TimerChangeAllScenes);
+}
+
+TEST_F(SceneDataTest, ReconcilesWithThePicturesOnDisk)
+{
+    struct Case {
+        const char* name;
+        int pictures;
+        QByteArray file;
+        QStringList titles;
+        std::vector<int> times;
+        int picNum;
+        bool moods;
+        bool scenes;
+    };
+    const Case cases[] = {
+        { "3 titles for 5 pictures", 5, "1\n3\nA\nB\nC\n0\n0\n0\n",
+            { "5", "A", "B", "C", "Scene4", "Scene5" }, { 5, 60, 60, 60, 60, 60 }, 1, false, false },
+        { "5 titles for 3 pictures", 3, "3\n5\nA\nB\nC\nD\nE\n3\n10\n20\n30\n1\n0\n",
+            { "5", "A", "B", "C", "D", "E" }, { 3, 10, 20, 30 }, 3, true, false },
+        { "2 times for 4 pictures", 4, "1\n4\nA\nB\nC\nD\n2\n5\n6\n0\n1\n", { "4", "A", "B", "C", "D" },
+            { 4, 5, 6, 60, 60 }, 1, false, true },
+        { "6 times for 4 pictures", 4, "1\n4\nA\nB\nC\nD\n6\n1\n2\n3\n4\n5\n6\n1\n1\n",
+            { "4", "A", "B", "C", "D" }, { 4, 1, 2, 3, 4 }, 1, true, true },
+        { "empty file, 3 pictures", 3, "", { "3", "Scene1", "Scene2", "Scene3" }, { 3, 60, 60, 60 }, 0, false,
+            false },
+        { "CRLF line ends", 1, "1\r\n1\r\nDusk\r\n1\r\n45\r\n0\r\n1\r\n", { "1", "Dusk" }, { 1, 45 }, 1,
+            false, true },
+        { "a count far beyond the file", 2, "1\n2000000000\nA\n", { "2", "A", "Scene2" }, { 2, 60, 60 }, 1,
+            false, false },
+        { "negative counts", 2, "1\n-4\n-2\n0\n0\n", { "2", "Scene1", "Scene2" }, { 2, 60, 60 }, 1, false,
+            false },
+        { "current picture beyond the store", 2, "9\n2\nA\nB\n2\n1\n2\n0\n0\n", { "2", "A", "B" },
+            { 2, 1, 2 }, 1, false, false },
+        { "a switch must be exactly 1", 0, "0\n0\n0\n1 \ntrue\n", { "0" }, { 0 }, 0, false, false },
+        { "binary rubbish", 2, QByteArray("\x01\xFF\x00\n\xFE", 5), { "2", "Scene1", "Scene2" },
+            { 2, 60, 60 }, 0, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Globals::resetModuleState();
+        Globals::SceneCount = c.pictures;
+        SceneSupport::ReadSceneData(c.file);
+        EXPECT_EQ(Globals::SceneTitle, c.titles);
+        EXPECT_EQ(Globals::SceneTime, c.times);
+        EXPECT_EQ(Globals::PicNum, c.picNum);
+        EXPECT_EQ(Globals::TimerChangeAllMoods, c.moods);
+        EXPECT_EQ(Globals::TimerChangeAllScenes, c.scenes);
+    }
+}
+
+TEST_F(SceneDataTest, FiveTitlesForThreePicturesAreWrittenAgain)
+{
+    Globals::SceneCount = 3;
+    SceneSupport::ReadSceneData("1\n5\nA\nB\nC\nD\nE\n3\n1\n2\n3\n0\n0\n");
+    EXPECT_EQ(SceneSupport::ComposeSceneData(), "1\n5\nA\nB\nC\nD\nE\n3\n1\n2\n3\n0\n0\n");
+}
+
+TEST_F(SceneDataTest, ATitleCannotBreakTheLines)
+{
+    setPictures(2);
+    Globals::SceneTitle[1] = QStringLiteral("two\nlines\rand\u2028more");
+    const QByteArray data = SceneSupport::ComposeSceneData();
+    Globals::SceneTitle = { "0" };
+    SceneSupport::ReadSceneData(data);
+    EXPECT_EQ(Globals::SceneTitle, QStringList({ "2", "two lines and more", "P2" }));
+    EXPECT_EQ(Globals::SceneTime, std::vector<int>({ 2, 60, 60 }));
+}
+
+TEST_F(SceneDataTest, UnicodeTitlesComeBack)
+{
+    setPictures(1);
+    Globals::SceneTitle[1] = QString::fromUtf8("Fjällsjö \u6E56");
+    ASSERT_TRUE(SceneSupport::SaveSceneData());
+    Globals::SceneTitle = { "0" };
+    SceneSupport::SetupSceneData();
+    EXPECT_EQ(Globals::SceneTitle.value(1), QString::fromUtf8("Fjällsjö \u6E56"));
+}
+
+TEST_F(SceneDataTest, NoOrUnreadableFileLeavesThePreferencesValues)
+{
+    setPictures(2);
+    Globals::PicNum = 2;
+    SceneSupport::SetupSceneData();
+    EXPECT_EQ(Globals::SceneTitle, QStringList({ "2", "P1", "P2" }));
+
+    // A folder where the file should be, and a file nobody may read.
+    QDir(m_dir.path()).mkdir("SceneData");
+    SceneSupport::SetupSceneData();
+    EXPECT_EQ(Globals::PicNum, 2);
+    QDir(m_dir.path()).rmdir("SceneData");
+
+    // The preferences' current picture, beyond the pictures on disk.
+    Globals::PicNum = 7;
+    SceneSupport::SetupSceneData();
+    EXPECT_EQ(Globals::PicNum, 1);
+
+    if (geteuid() != 0) {
+        QFile file(SceneSupport::SceneDataFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("1\n0\n0\n0\n0\n");
+        file.close();
+        ::chmod(QFile::encodeName(SceneSupport::SceneDataFile).constData(), 0);
+        SceneSupport::SetupSceneData();
+        EXPECT_EQ(Globals::SceneTitle, QStringList({ "2", "P1", "P2" }));
+    }
+}
+
+TEST_F(SceneDataTest, AFailedSaveKeepsTheOldFile)
+{
+    setPictures(1);
+    ASSERT_TRUE(SceneSupport::SaveSceneData());
+    const QByteArray old = SceneSupport::ComposeSceneData();
+    // The temporary file cannot be made: a folder stands where it would go,
+    // or (as an ordinary user) the folder is read-only.
+    Globals::SceneTitle[1] = QStringLiteral("changed");
+    SceneSupport::SceneDataFile = m_dir.filePath("missing folder/SceneData");
+    EXPECT_FALSE(SceneSupport::SaveSceneData());
+    SceneSupport::SceneDataFile = m_dir.filePath("SceneData");
+    QFile file(SceneSupport::SceneDataFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), old);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList({ "SceneData" }));
+}
+
+TEST_F(SceneDataTest, PlayList)
+{
+    Globals::UserSceneNums = { 2, 5, 7 };
+    Globals::NumUserScenes = 3;
+    int position = 99;
+    EXPECT_TRUE(SceneSupport::InSceneTimerList(5, position));
+    EXPECT_EQ(position, 1);
+    EXPECT_FALSE(SceneSupport::InSceneTimerList(4, position));
+    EXPECT_EQ(position, -1);
+
+    SceneSupport::DeleteSceneFromList(4);
+    EXPECT_EQ(Globals::NumUserScenes, 3);
+    SceneSupport::DeleteSceneFromList(5);
+    EXPECT_EQ(Globals::UserSceneNums, std::vector<int>({ 2, 7 }));
+    EXPECT_EQ(Globals::NumUserScenes, 2);
+    SceneSupport::DeleteSceneFromList(2);
+    SceneSupport::DeleteSceneFromList(7);
+    EXPECT_TRUE(Globals::UserSceneNums.empty());
+    EXPECT_EQ(Globals::NumUserScenes, 0);
+}
+
+} // namespace

@@ -1,0 +1,149 @@
+#include "pictures/scene_state.h"
+
+#include "services/globals.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+class SceneStateTest : public ::testing::Test {
+protected:
+    void SetUp() override { Globals::resetModuleState(); }
+    void TearDown() override { Globals::resetModuleState(); }
+    void setPictures(int count, int current)
+    {
+        Globals::SceneCount = count;
+        Globals::SceneTitle = { QString::number(count) };
+        Globals::SceneTime.assign(std::size_t(count) + 1, 60);
+        for (int n = 1; n <= count; ++n)
+            Globals::SceneTitle.append(QStringLiteral("P%1").arg(n));
+        Globals::PicNum = current;
+    }
+    void setList(std::vector<int> marked)
+    {
+        Globals::UserSceneNums = std::move(marked);
+        Globals::NumUserScenes = int(Globals::UserSceneNums.size());
+    }
+    SceneState state { Globals::r };
+};
+
+TEST_F(SceneStateTest, StepsByTheChangeMode)
+{
+    struct Step {
+        const char* name;
+        int mode;
+        int pictures;
+        std::vector<int> marked;
+        int from;
+        int step; // +1 next, -1 previous
+        int to;
+        int listIndex; // -99: not looked at
+    };
+    const Step steps[] = {
+        { "in order wraps forward", 1, 3, {}, 3, +1, 1, -99 },
+        { "in order wraps back", 1, 3, {}, 1, -1, 3, -99 },
+        { "one picture shows itself again", 1, 1, {}, 1, +1, 1, -99 },
+        { "list forward", 2, 5, { 2, 5 }, 3, +1, 5, 1 },
+        { "list forward wraps", 2, 5, { 2, 5 }, 5, +1, 2, 0 },
+        { "list back wraps", 2, 5, { 2, 5 }, 2, -1, 5, 1 },
+        { "the only marked picture again", 2, 5, { 4 }, 4, +1, 4, 0 },
+        { "empty list steps in order", 2, 5, {}, 5, +1, 1, -99 },
+        { "marked beyond the store", 2, 5, { 9 }, 3, +1, 3, -1 },
+        { "current 0, nothing findable", 2, 5, { 7, 8 }, 0, +1, 0, -1 },
+        { "an unknown mode does nothing", 7, 5, {}, 2, +1, 2, -99 },
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        Globals::resetModuleState();
+        setPictures(s.pictures, s.from);
+        setList(s.marked);
+        Globals::SceneChangeMode = s.mode;
+        Globals::SceneTimeCount = 33;
+        if (s.step > 0)
+            state.NextPic();
+        else
+            state.PreviousPic();
+        EXPECT_EQ(Globals::PicNum, s.to);
+        if (s.listIndex != -99) {
+            EXPECT_EQ(Globals::UserSceneIndex, s.listIndex);
+        }
+        if (s.mode >= 0 && s.mode <= 2) {
+            EXPECT_EQ(Globals::SceneTimeCount, 0);
+        }
+    }
+}
+
+TEST_F(SceneStateTest, RandomStaysInTheStore)
+{
+    setPictures(4, 2);
+    Globals::SceneChangeMode = 0;
+    Globals::r.Seed(3);
+    std::set<int> seen;
+    for (int i = 0; i < 200; ++i) {
+        state.NextPic();
+        ASSERT_GE(Globals::PicNum, 1);
+        ASSERT_LE(Globals::PicNum, 4);
+        seen.insert(Globals::PicNum);
+    }
+    EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(SceneStateTest, NothingToChooseWithoutPictures)
+{
+    setPictures(0, 0);
+    QSignalSpy shown(&state, &SceneState::pictureShown);
+    for (int mode : { 0, 1, 2 }) {
+        Globals::SceneChangeMode = mode;
+        state.NextPic();
+        state.PreviousPic();
+    }
+    state.SelectSequentialScene(1);
+    EXPECT_EQ(shown.count(), 0);
+    EXPECT_EQ(Globals::PicNum, 0);
+    Globals::SceneTimerOn = true;
+    state.UpdateSceneTimer();
+    EXPECT_FALSE(Globals::SceneTimerOn);
+}
+
+TEST_F(SceneStateTest, WheelWrapsEvenWithoutPictures)
+{
+    struct Case {
+        int pictures;
+        int from;
+        int step;
+        int to;
+    };
+    const Case cases[] = { { 3, 3, +1, 1 }, { 3, 1, -1, 3 }, { 3, 2, 0, 2 }, { 3, 0, 0, 3 }, { 0, 0, +1, 1 },
+        { 0, 0, -1, 0 } };
+    for (const Case& c : cases) {
+        setPictures(c.pictures, c.from);
+        QSignalSpy shown(&state, &SceneState::pictureShown);
+        Globals::SceneTimeCount = 9;
+        state.WheelStep(c.step);
+        EXPECT_EQ(Globals::PicNum, c.to);
+        ASSERT_EQ(shown.count(), 1);
+        EXPECT_EQ(shown.at(0).at(0).toInt(), c.to);
+        EXPECT_EQ(Globals::SceneTimeCount, 0);
+    }
+}
+
+TEST_F(SceneStateTest, ABadNumberLeavesTheCurrentPicture)
+{
+    setPictures(3, 2);
+    state.DisplayPicture(7);
+    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(state.shownPicture(), 2);
+    state.DisplayPicture(0);
+    EXPECT_EQ(Globals::PicNum, 2);
+    state.DisplayPicture(3);
+    EXPECT_EQ(Globals::PicNum, 3);
+    EXPECT_EQ(state.title(3), "P3");
+    EXPECT_EQ(state.displayTime(3), 60);
+    EXPECT_EQ(state.displayTime(4), 0);
+}
+
+} // namespace

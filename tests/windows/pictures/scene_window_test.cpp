@@ -1,0 +1,228 @@
+#include "windows/pictures/scene_window.h"
+
+#include "controls/drawn/button_canvas.h"
+#include "controls/drawn/scrolling_text_canvas.h"
+#include "controls/widgets/progressbar_canvas.h"
+#include "core/glimwaver_core.h"
+#include "engine/mood_sound.h"
+#include "model/mood.h"
+#include "pictures/picture_loader.h"
+#include "pictures/scene_state.h"
+#include "services/globals.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// A picture store in a temporary folder, the core, and the window on them.
+class SceneWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globals::resetModuleState();
+        Mood::Name = { QStringLiteral("Rain Forest") };
+        Mood::Num = 0;
+        MoodSound::PlayIt = true;
+        Globals::SceneFolderPath = m_dir.path();
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        Globals::resetModuleState();
+    }
+    // Pictures 1..n of the given sizes, titled Scene 1, Scene 2 ...
+    void addPictures(const std::vector<QSize>& sizes)
+    {
+        Globals::SceneCount = int(sizes.size());
+        Globals::SceneTitle = { QString::number(sizes.size()) };
+        Globals::SceneTime = { int(sizes.size()) };
+        for (std::size_t i = 0; i < sizes.size(); ++i) {
+            QImage image(sizes[i], QImage::Format_RGB32);
+            image.fill(QColor::fromHsv(int(i * 70) % 360, 160, 200));
+            ASSERT_TRUE(image.save(m_dir.filePath(QStringLiteral("Scene%1").arg(i + 1)), "JPEG"));
+            Globals::SceneTitle.append(QStringLiteral("Scene %1").arg(i + 1));
+            Globals::SceneTime.push_back(60);
+        }
+        Globals::PicNum = 1;
+    }
+    SceneWindow& window()
+    {
+        if (!m_window)
+            m_window = std::make_unique<SceneWindow>(m_scenes, m_core, nullptr);
+        return *m_window;
+    }
+    void open(QSize size)
+    {
+        Globals::SceneWindowWidth = size.width();
+        Globals::SceneWindowHeight = size.height();
+        window().StartUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+    }
+    void screenshot(const char* name)
+    {
+        const QByteArray folder = qgetenv("GW_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            window().grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    QTemporaryDir m_dir;
+    GlimWaverCore m_core;
+    SceneState m_scenes { Globals::r };
+    std::unique_ptr<SceneWindow> m_window;
+};
+
+TEST_F(SceneWindowTest, FitsTheWorkedPicture)
+{
+    addPictures({ { 1280, 1024 } });
+    open({ 400, 300 });
+    EXPECT_EQ(window().windowTitle(), "Picture Window");
+    EXPECT_EQ(window().size(), QSize(400, 300));
+    EXPECT_FALSE(window().showingSpare());
+    EXPECT_EQ(window().SceneCanvas->geometry(), QRect(50, 42, 300, 240));
+    screenshot("picture-window.png");
+
+    m_scenes.setAutoSizeWindow(true);
+    EXPECT_EQ(window().size(), QSize(305, 300));
+    EXPECT_EQ(window().SceneCanvas->geometry(), QRect(2, 42, 300, 240));
+    screenshot("picture-window-auto-size.png");
+
+    m_scenes.setAutoSizeWindow(false);
+    window().resize(400, 300);
+    m_scenes.setPreserveAspectRatio(false);
+    EXPECT_EQ(window().SceneCanvas->geometry(), QRect(2, 42, 395, 240));
+}
+
+TEST_F(SceneWindowTest, TickerNamesThePictureAndTheMood)
+{
+    addPictures({ { 200, 100 }, { 100, 200 } });
+    Globals::SceneTitle[2] = QString();
+    open({ 400, 300 });
+    EXPECT_EQ(window().pictureLine(), "Now Showing: \"Scene 1\"");
+    EXPECT_EQ(window().moodLine(), "Now Playing: \"Rain Forest\"");
+    EXPECT_EQ(window().SceneInfoCanvas->machine().textString1, "Now Showing: \"Scene 1\"");
+    EXPECT_EQ(window().SceneProgressbarCanvas->TotalTime(), 60);
+    // What a screen reader reads of the ticker is the line on show.
+    QAccessibleInterface* ticker = QAccessible::queryAccessibleInterface(window().SceneInfoCanvas);
+    ASSERT_NE(ticker, nullptr);
+    EXPECT_EQ(ticker->text(QAccessible::Value), "Now Showing: \"Scene 1\"");
+
+    m_scenes.SelectSequentialScene(+1);
+    EXPECT_EQ(window().pictureLine(), "Now Showing: \"\"");
+    MoodSound::PlayIt = false;
+    EXPECT_EQ(window().moodLine(), "Now Paused: \"Rain Forest\"");
+}
+
+TEST_F(SceneWindowTest, NoPicturesShowTheSparePicture)
+{
+    open({ 400, 300 });
+    EXPECT_TRUE(window().showingSpare());
+    EXPECT_EQ(window().scenePic().size(), PictureLoader::SpareScene().size());
+    EXPECT_EQ(window().pictureLine(), "Now Showing: \"<no pictures>\"");
+    EXPECT_EQ(window().SceneProgressbarCanvas->TotalTime(), 0);
+    screenshot("picture-window-no-pictures.png");
+}
+
+TEST_F(SceneWindowTest, DamagedOrMissingFilesShowTheSparePicture)
+{
+    addPictures({ { 300, 200 }, { 300, 200 } });
+    QFile::remove(m_dir.filePath("Scene2"));
+    QFile cut(m_dir.filePath("Scene1"));
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    cut.resize(cut.size() / 2);
+    cut.close();
+    open({ 400, 300 });
+    EXPECT_TRUE(window().showingSpare());
+    m_scenes.DisplayPicture(2);
+    EXPECT_TRUE(window().showingSpare());
+    // The title and time are still the picture's own.
+    EXPECT_EQ(window().pictureLine(), "Now Showing: \"Scene 2\"");
+}
+
+TEST_F(SceneWindowTest, WheelStepsAndWraps)
+{
+    addPictures({ { 50, 50 }, { 50, 50 }, { 50, 50 } });
+    open({ 300, 250 });
+    const auto wheel = [this](int dy) {
+        QWheelEvent event(QPointF(100, 100), QPointF(100, 100), QPoint(), QPoint(0, dy), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window(), &event);
+    };
+    wheel(-120);
+    EXPECT_EQ(m_scenes.picNum(), 3);
+    wheel(120);
+    EXPECT_EQ(m_scenes.picNum(), 1);
+    wheel(120);
+    EXPECT_EQ(m_scenes.picNum(), 2);
+}
+
+TEST_F(SceneWindowTest, ContextMenuTopToBottom)
+{
+    addPictures({ { 50, 50 } });
+    Globals::SceneTimerOn = true;
+    open({ 300, 250 });
+    std::unique_ptr<QMenu> menu(window().makeContextMenu(nullptr));
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << (a->isSeparator() ? QStringLiteral("-")
+                                   : (a->isChecked() ? QStringLiteral("*") : QString()) + a->text());
+    EXPECT_EQ(items,
+        QStringList({ "Help", "-", "Picture Timer...", "*Picture Timer On", "Next Timer Picture",
+            "Previous Timer Picture", "-", "Picture List", "-", "*Preserve Aspect Ratio", "Auto Size Window",
+            "-", "Delete" }));
+
+    window().contextMenuAction("Picture Timer On");
+    EXPECT_FALSE(m_scenes.timerOn());
+    EXPECT_EQ(window().SceneTimerOnButtonCanvas->btnType, 101);
+    window().contextMenuAction("Auto Size Window");
+    EXPECT_TRUE(m_scenes.autoSizeWindow());
+}
+
+TEST_F(SceneWindowTest, EscapeClosesAndAQuitKeepsTheSwitch)
+{
+    addPictures({ { 50, 50 } });
+    open({ 300, 250 });
+    EXPECT_TRUE(Globals::ShowScene);
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(Globals::ShowScene);
+
+    window().StartUp();
+    window().setQuitting(true);
+    window().close();
+    EXPECT_TRUE(Globals::ShowScene);
+}
+
+TEST_F(SceneWindowTest, TheUsersSizeIsStoredNotTheZoomedOne)
+{
+    addPictures({ { 50, 50 } });
+    open({ 300, 250 });
+    window().resize(350, 260);
+    EXPECT_EQ(QSize(Globals::SceneWindowWidth, Globals::SceneWindowHeight), QSize(350, 260));
+    window().showMaximized();
+    QTest::qWait(0);
+    EXPECT_EQ(QSize(Globals::SceneWindowWidth, Globals::SceneWindowHeight), QSize(350, 260));
+}
+
+TEST_F(SceneWindowTest, ButtonsStepThePictures)
+{
+    addPictures({ { 50, 50 }, { 50, 50 } });
+    open({ 300, 250 });
+    window().ForwardSceneButtonCanvas->click();
+    EXPECT_EQ(m_scenes.picNum(), 2);
+    window().BackSceneButtonCanvas->click();
+    EXPECT_EQ(m_scenes.picNum(), 1);
+    window().SceneTimerOnButtonCanvas->click();
+    EXPECT_TRUE(m_scenes.timerOn());
+    EXPECT_EQ(window().SceneTimerOnButtonCanvas->btnType, 100);
+}
+
+} // namespace
