@@ -172,23 +172,24 @@ const QStaticText& TickerLines::laidOut(QStaticText& line, const QString& text, 
     return line;
 }
 
+void TickerLines::follow(const QFont& font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    m_current = QStaticText();
+    m_next = QStaticText();
+}
+
 const QStaticText& TickerLines::current(const TickerMachine& machine, const QFont& font)
 {
-    if (font != m_font) {
-        m_font = font;
-        m_current = QStaticText();
-        m_next = QStaticText();
-    }
+    follow(font);
     return laidOut(m_current, machine.textString1, font);
 }
 
 const QStaticText& TickerLines::next(const TickerMachine& machine, const QFont& font)
 {
-    if (font != m_font) {
-        m_font = font;
-        m_current = QStaticText();
-        m_next = QStaticText();
-    }
+    follow(font);
     return laidOut(m_next, machine.textString2, font);
 }
 

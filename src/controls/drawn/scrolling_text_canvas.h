@@ -78,6 +78,8 @@ public:
     const QStaticText& next(const TickerMachine& machine, const QFont& font);
 
 private:
+    // Another font lays both lines out again.
+    void follow(const QFont& font);
     const QStaticText& laidOut(QStaticText& line, const QString& text, const QFont& font);
     QStaticText m_current;
     QStaticText m_next;

@@ -84,8 +84,8 @@ private:
 // (and any beyond the budget) stream from disk through the one decoder
 // thread into a ring of kRingSeconds per voice. A loop of a few seconds costs
 // about as much whole as a ring would, and a longer one held whole costs
-// about 10 MB a minute, so streaming keeps the player's memory near a third
-// of a megabyte per soundfile whatever the files' lengths.
+// about 10 MB a minute, so streaming keeps the player's memory under half a
+// megabyte per soundfile whatever the files' lengths.
 //
 // Live: decoding happens on the decoder thread; a voice whose data is not
 // ready plays silence. Offline: whole files decode before open() returns and
@@ -98,8 +98,9 @@ public:
     enum class Mode { Live, Offline };
     static constexpr double kWholeDecodeSeconds = 3.0;
     // The decoder tops a ring up when it falls to half full, so the render
-    // has half a second of sound in hand while the decoder reads the disk.
-    static constexpr double kRingSeconds = 1.0;
+    // has well over a third of a second in hand (four of the live output's
+    // blocks) while the decoder reads the disk.
+    static constexpr double kRingSeconds = 0.75;
     static constexpr long long kWholeDecodeBudgetBytes = 128LL * 1024 * 1024;
 
     SoundfileVoices(SoundfileMixer& mixer, Mode mode);
