@@ -270,6 +270,8 @@ public:
     // Reads what came so far; true when any sample was not silence.
     bool heard()
     {
+        // Without an event loop the pipe is read only when asked to.
+        m_parec.waitForReadyRead(0);
         const QByteArray data = m_parec.readAllStandardOutput();
         const auto* samples = reinterpret_cast<const qint16*>(data.constData());
         return std::any_of(samples, samples + data.size() / 2, [](qint16 sample) { return sample != 0; });
