@@ -14,6 +14,14 @@
 // often each thread woke, and reports its resident memory while playing
 // (resident_MB; target: at most 110 MB with FluidR3_GM), the stream's latency
 // and the CPU the sound server spent on it (server_cpu_percent).
+// Beside them, the whole program as a user runs it: its own process with its
+// main window shown (run the bench under xvfb-run, or on a desktop; without
+// a display that run is skipped), in an empty account, to the same server.
+// It reports the same CPU and resident memory, and the time from starting
+// the program to "is playing" and to its first audible sample, on a first
+// start and on the second start that follows it (first_audible_s,
+// second_audible_s; read from the null sink's monitor through parec, about
+// 10 ms late).
 // GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
 // GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1).
 
@@ -37,9 +45,14 @@
 #include <QDir>
 #include <QFile>
 #include <QEventLoop>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTimer>
 
+#include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -92,9 +105,10 @@ std::map<std::string, ThreadUse> threadUse()
     return result;
 }
 
-double statusMegabytes(const char* field)
+// A field of /proc/<pid>/status in megabytes; this process's without a pid.
+double statusMegabytes(const char* field, qint64 pid = 0)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     const QByteArray prefix = QByteArray(field) + ':';
@@ -230,6 +244,116 @@ void BM_LiveMood0(benchmark::State& state, int round)
     }
 }
 
+// What one start of the program showed: seconds from the start to "is
+// playing" and to the first sample that is not silence; -1 for never.
+struct Start {
+    double playing = -1;
+    double audible = -1;
+};
+
+// Records the null sink's monitor while it lives.
+class SinkMonitor {
+public:
+    SinkMonitor()
+    {
+        m_parec.start(QStringLiteral("parec"), { QStringLiteral("--device=glimwaver_null.monitor"),
+            QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
+            QStringLiteral("--latency-msec=10"), QStringLiteral("--raw") });
+        m_parec.waitForStarted(5000);
+    }
+    ~SinkMonitor()
+    {
+        m_parec.kill();
+        m_parec.waitForFinished(3000);
+    }
+    bool running() const { return m_parec.state() == QProcess::Running; }
+    // Reads what came so far; true when any sample was not silence.
+    bool heard()
+    {
+        // Without an event loop the pipe is read only when asked to.
+        m_parec.waitForReadyRead(0);
+        const QByteArray data = m_parec.readAllStandardOutput();
+        const auto* samples = reinterpret_cast<const qint16*>(data.constData());
+        return std::any_of(samples, samples + data.size() / 2, [](qint16 sample) { return sample != 0; });
+    }
+
+private:
+    QProcess m_parec;
+};
+
+// Starts the program in home with its window shown and waits until it is
+// heard (at most 60 s); the process is left running.
+Start startProgram(QProcess& process, const QString& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(env);
+    SinkMonitor monitor;
+    Start start;
+    QElapsedTimer clock;
+    clock.start();
+    process.start(QStringLiteral(GW_PROGRAM), {});
+    QByteArray out;
+    while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning && start.audible < 0) {
+        process.waitForReadyRead(5);
+        out += process.readAllStandardOutput();
+        if (start.playing < 0 && out.contains("is playing"))
+            start.playing = double(clock.elapsed()) / 1000;
+        if (monitor.running() && monitor.heard())
+            start.audible = double(clock.elapsed()) / 1000;
+    }
+    return start;
+}
+
+void endProgram(QProcess& process)
+{
+    process.terminate();
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+}
+
+void BM_ProgramShownMood0(benchmark::State& state, int round)
+{
+    for (auto _ : state) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            state.SkipWithError("no display: run under xvfb-run to measure the program with its window shown");
+            return;
+        }
+        QTemporaryDir home;
+        QProcess process;
+        const Start first = startProgram(process, home.path());
+        if (first.playing < 0) {
+            state.SkipWithError("the program did not play");
+            endProgram(process);
+            return;
+        }
+        QThread::msleep(static_cast<unsigned long>(kSettleSeconds * 1000));
+        const double cpu = otherProcessCpuSeconds(process.processId());
+        QThread::msleep(static_cast<unsigned long>(g_seconds * 1000));
+        const double liveCpu = otherProcessCpuSeconds(process.processId()) - cpu;
+        state.counters["resident_MB"] = statusMegabytes("VmRSS", process.processId());
+        state.counters["peak_resident_MB"] = statusMegabytes("VmHWM", process.processId());
+        endProgram(process);
+        const Start second = startProgram(process, home.path());
+        endProgram(process);
+
+        const std::string label = "the program with its window shown";
+        state.SetLabel(label);
+        g_liveCpu[round][label] = liveCpu;
+        state.SetIterationTime(liveCpu);
+        state.counters["cpu_percent"] = 100 * liveCpu / g_seconds;
+        state.counters["first_playing_s"] = first.playing;
+        state.counters["first_audible_s"] = first.audible;
+        state.counters["second_playing_s"] = second.playing;
+        state.counters["second_audible_s"] = second.audible;
+    }
+}
+
 // Offline and live side by side in each round, so a change of the machine's
 // load touches both.
 void registerRound(int round)
@@ -242,6 +366,10 @@ void registerRound(int round)
         ->Args({ Pulse, LiveOutput::kBlockFrames })
         ->Args({ Pulse, 2048 })
         ->Args({ Sdl, LiveOutput::kBlockFrames })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_ProgramShownMood0", BM_ProgramShownMood0, round)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();

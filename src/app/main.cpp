@@ -197,12 +197,29 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", outputError.c_str());
         silent.start();
     }
-    std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu or press Ctrl+C to stop.\n",
-        qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
-        audible ? "" : " (silently)", MoodSound::NumSoundfiles,
-        MoodSound::NumSoundfolderFiles > 0 ? qPrintable(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath())
-                                           : "nowhere (the soundfiles folder is empty)");
-    std::fflush(stdout);
+    const auto announce = [audible] {
+        std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu or press Ctrl+C to stop.\n",
+            qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
+            audible ? "" : " (silently)", MoodSound::NumSoundfiles,
+            MoodSound::NumSoundfolderFiles > 0 ? qPrintable(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath())
+                                               : "nowhere (the soundfiles folder is empty)");
+        std::fflush(stdout);
+    };
+    // "is playing" is said when the first rendered sample has gone to the
+    // output, not when the output opens: until then nothing can be heard.
+    QTimer firstSample;
+    if (audible) {
+        firstSample.setInterval(5);
+        QObject::connect(&firstSample, &QTimer::timeout, &app, [&firstSample, &sound, announce] {
+            if (sound.audio().framesRendered() <= 0)
+                return;
+            firstSample.stop();
+            announce();
+        });
+        firstSample.start();
+    } else {
+        announce();
+    }
 
     // Ctrl+C and termination requests quit as the File menu's Quit does.
     QTimer watch;

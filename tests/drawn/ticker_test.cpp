@@ -223,11 +223,25 @@ TEST_F(TickerWidgetTest, BackgroundContinuesThePanelsShading)
     ticker->setColor(colour);
     EXPECT_EQ(ticker->textColor(), look.text);
     const QImage& pic = ticker->backgroundPic();
-    ASSERT_EQ(pic.height(), 40);
-    EXPECT_GE(pic.width(), 2048);
+    // What the ticker shows, no more.
+    ASSERT_EQ(pic.size(), QSize(152, 14));
     // Row r carries the shade of row 6 + r of a gradient as high as the panel.
     for (int row = 0; row < 14; ++row)
         EXPECT_TRUE(closeTo(pixel(pic, 0, row), shaded(colour, Shader::RowValue(colour.valueF(), -0.2, 40, 6, row)), 1));
+}
+
+TEST_F(TickerWidgetTest, OnceColouredItPaintsEveryPixelSoThePanelStaysUnpainted)
+{
+    EXPECT_FALSE(ticker->testAttribute(Qt::WA_OpaquePaintEvent)) << "uncoloured, the panel shows through";
+    const QColor colour(0x20, 0x40, 0x80);
+    ticker->setColor(colour);
+    EXPECT_TRUE(ticker->testAttribute(Qt::WA_OpaquePaintEvent));
+    EXPECT_FALSE(ticker->backgroundPic().hasAlphaChannel());
+    // A wider ticker gets a background as wide as itself at its next paint.
+    ticker->resize(200, 14);
+    const QImage image = render(ticker);
+    EXPECT_EQ(ticker->backgroundPic().size(), QSize(200, 14));
+    EXPECT_TRUE(closeTo(pixel(image, 199, 13), shaded(colour, Shader::RowValue(colour.valueF(), -0.2, 40, 6, 13)), 1));
 }
 
 TEST_F(TickerWidgetTest, PaintsTheCentredLineLiterally)

@@ -14,8 +14,6 @@
 
 namespace {
 
-// Wide enough for any ticker of the program's windows.
-constexpr int kBackgroundWidth = 2048;
 constexpr double kTickerShade = -0.2;
 
 bool hasVisibleLine(const QStringList& lines)
@@ -164,8 +162,39 @@ bool TickerMachine::Update(const TickerSurface& surface)
 
 // ---- Drawing ------------------------------------------------------------------
 
-void paintTicker(QPainter& g, const TickerMachine& m, const QImage& background, const QFont& font,
-    const QColor& textColour)
+const QStaticText& TickerLines::laidOut(QStaticText& line, const QString& text, const QFont& font)
+{
+    if (line.text() != text || line.textFormat() != Qt::PlainText) {
+        line.setTextFormat(Qt::PlainText);
+        line.setText(text);
+        line.prepare(QTransform(), font);
+    }
+    return line;
+}
+
+void TickerLines::follow(const QFont& font)
+{
+    if (font == m_font)
+        return;
+    m_font = font;
+    m_current = QStaticText();
+    m_next = QStaticText();
+}
+
+const QStaticText& TickerLines::current(const TickerMachine& machine, const QFont& font)
+{
+    follow(font);
+    return laidOut(m_current, machine.textString1, font);
+}
+
+const QStaticText& TickerLines::next(const TickerMachine& machine, const QFont& font)
+{
+    follow(font);
+    return laidOut(m_next, machine.textString2, font);
+}
+
+void paintTicker(QPainter& g, const TickerMachine& m, TickerLines& lines, const QImage& background,
+    const QFont& font, const QColor& textColour)
 {
     const QSize area = DrawingArea(&g);
     if (area.isEmpty())
@@ -174,23 +203,31 @@ void paintTicker(QPainter& g, const TickerMachine& m, const QImage& background, 
         g.drawImage(QPoint(0, 0), background, QRect(QPoint(0, 0), area));
     g.setFont(font);
     g.setPen(textColour);
+    // A static text is placed by its top; the machine keeps baselines.
+    const int ascent = QFontMetrics(font).ascent();
     const int lx1 = area.width() - m.textLength1;
     const int dx1 = std::max(0, lx1 / 2);
     const int x2 = std::max(0, (area.width() - m.textLength2) / 2);
     if (!m.textString1.isEmpty())
-        g.drawText(QPoint(m.X1 + dx1, m.Y1), m.textString1);
+        g.drawStaticText(QPoint(m.X1 + dx1, m.Y1 - ascent), lines.current(m, font));
     if (m.Y1 != m.Ly && !m.textString2.isEmpty())
-        g.drawText(QPoint(x2, m.Y2), m.textString2);
+        g.drawStaticText(QPoint(x2, m.Y2 - ascent), lines.next(m, font));
 }
 
-QImage makeTickerBackground(const QColor& colour, int width, int parentHeight, int deltaHeight)
+QImage makeTickerBackground(const QColor& colour, int width, int height, int parentHeight, int deltaHeight)
 {
-    if (width <= 0 || parentHeight <= 0)
+    if (width <= 0 || height <= 0 || parentHeight <= 0)
         return {};
-    QImage picture(width, parentHeight, QImage::Format_ARGB32_Premultiplied);
+    // Shaded as high as the panel, so each row has the panel's shade, then
+    // cut to what the ticker shows.
+    QImage picture(width, std::max(height, parentHeight), QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     QPainter g(&picture);
     Shader::ShadeMe(&g, colour, width, parentHeight, deltaHeight, kTickerShade);
+    g.end();
+    picture = picture.copy(0, 0, width, height);
+    if (colour.alpha() == 255 && height <= parentHeight)
+        picture = std::move(picture).convertToFormat(QImage::Format_RGB32);
     return picture;
 }
 
@@ -232,16 +269,20 @@ QFont ScrollingTextCanvas::textFont() const
     return PixelFont(look().listFontSize(), Bold);
 }
 
-TickerSurface ScrollingTextCanvas::surface() const
+const TickerSurface& ScrollingTextCanvas::surface() const
 {
-    const QFontMetrics metrics(textFont());
-    TickerSurface result;
-    result.width = width();
-    result.height = height();
-    result.textHeight = metrics.height();
-    result.ascent = metrics.ascent();
-    result.textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
-    return result;
+    const QFont font = textFont();
+    if (m_surfaceKnown && m_surface.width == width() && m_surface.height == height() && font == m_surfaceFont)
+        return m_surface;
+    const QFontMetrics metrics(font);
+    m_surface.width = width();
+    m_surface.height = height();
+    m_surface.textHeight = metrics.height();
+    m_surface.ascent = metrics.ascent();
+    m_surface.textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    m_surfaceFont = font;
+    m_surfaceKnown = true;
+    return m_surface;
 }
 
 void ScrollingTextCanvas::setText(const QStringList& lines)
@@ -261,7 +302,7 @@ void ScrollingTextCanvas::updateText(int index, const QString& text)
 {
     ErrorReporter::Guarded([&] {
         if (m_machine.updateText(index, text, surface()))
-            repaint();
+            update();
     });
 }
 
@@ -306,19 +347,24 @@ void ScrollingTextCanvas::MakeBackground()
     const QWidget* panel = parentWidget();
     m_backgroundParentHeight = panel != nullptr ? panel->height() : height();
     m_backgroundTop = panel != nullptr ? y() : 0;
-    m_backgroundPic = makeTickerBackground(
-        myBackColor, std::max(kBackgroundWidth, width()), m_backgroundParentHeight, m_backgroundTop);
+    m_backgroundPic = makeTickerBackground(myBackColor, width(), height(), m_backgroundParentHeight, m_backgroundTop);
+    // A background that covers the ticker hides the panel: Qt then paints
+    // nothing under it when a line moves.
+    setAttribute(Qt::WA_OpaquePaintEvent, !m_backgroundPic.isNull() && !m_backgroundPic.hasAlphaChannel());
 }
 
 void ScrollingTextCanvas::paintEvent(QPaintEvent*)
 {
     ErrorReporter::Guarded([&] {
-        // The panel may have been laid out after the colour was set.
+        // The panel or the ticker may have been laid out after the colour
+        // was set.
         const QWidget* panel = parentWidget();
-        if (m_hasColour && panel != nullptr && (panel->height() != m_backgroundParentHeight || y() != m_backgroundTop))
+        if (m_hasColour
+            && (m_backgroundPic.size() != size()
+                || (panel != nullptr && (panel->height() != m_backgroundParentHeight || y() != m_backgroundTop))))
             MakeBackground();
         QPainter g(this);
-        paintTicker(g, m_machine, m_backgroundPic, textFont(), m_textColor);
+        paintTicker(g, m_machine, m_lines, m_backgroundPic, textFont(), m_textColor);
     });
 }
 

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
 
@@ -68,15 +69,32 @@ private:
     int pauseOf(int index) const;
 };
 
-// Paints the ticker: the slice of its background picture (none: the panel
-// behind shows through), the current line and, while a roll is under way,
-// the next line. Texts are drawn literally.
-void paintTicker(QPainter& g, const TickerMachine& machine, const QImage& background, const QFont& font,
-    const QColor& textColour);
-// The ticker's background: width x parentHeight shaded like the panel, the
-// gradient offset by deltaHeight rows (the ticker's top within its panel), so
-// it continues the panel's shading behind the ticker. Null for no height.
-QImage makeTickerBackground(const QColor& colour, int width, int parentHeight, int deltaHeight);
+// The ticker's two lines laid out for drawing: each is shaped once, when its
+// text or the font changes, and then only moved. Texts are drawn literally.
+class TickerLines {
+public:
+    // The laid-out current and next lines of machine in font.
+    const QStaticText& current(const TickerMachine& machine, const QFont& font);
+    const QStaticText& next(const TickerMachine& machine, const QFont& font);
+
+private:
+    // Another font lays both lines out again.
+    void follow(const QFont& font);
+    const QStaticText& laidOut(QStaticText& line, const QString& text, const QFont& font);
+    QStaticText m_current;
+    QStaticText m_next;
+    QFont m_font;
+};
+
+// Paints the ticker: its background picture (none: the panel behind shows
+// through), the current line and, while a roll is under way, the next line.
+void paintTicker(QPainter& g, const TickerMachine& machine, TickerLines& lines, const QImage& background,
+    const QFont& font, const QColor& textColour);
+// The ticker's background, width x height: the panel's shading (a gradient
+// as high as the panel, parentHeight) from deltaHeight rows down (the
+// ticker's top within its panel), so it continues the panel behind the
+// ticker. Opaque when colour is. Null for no size.
+QImage makeTickerBackground(const QColor& colour, int width, int height, int parentHeight, int deltaHeight);
 // Paints the marquee panel: a band shaded up by 0.2 with a 2-pixel margin,
 // framed by a 3-pixel rounded rectangle (8 by 8 corners) in the band's last
 // colour.
@@ -84,7 +102,9 @@ void paintMarquee(QPainter& g, const QColor& colour);
 
 // The information ticker (ScrollingTextCanvas), a child of a MarqueeCanvas.
 // It does not move by itself: the marquee timer calls Update() once a tick.
-// Main thread only.
+// Once coloured it paints every pixel itself (its background is the panel's
+// shading), so the panel is never repainted under it; it shapes a line once
+// and holds a background only as large as itself. Main thread only.
 class ScrollingTextCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -116,7 +136,7 @@ protected:
 
 private:
     const DrawnLook& look() const;
-    TickerSurface surface() const;
+    const TickerSurface& surface() const;
     QFont textFont() const;
     void MakeBackground();
 
@@ -128,6 +148,11 @@ private:
     QImage m_backgroundPic;
     int m_backgroundParentHeight = -1;
     int m_backgroundTop = -1;
+    TickerLines m_lines;
+    // What the scroll machine measures on, kept while the size and font stay.
+    mutable TickerSurface m_surface;
+    mutable QFont m_surfaceFont;
+    mutable bool m_surfaceKnown = false;
 };
 
 // The shaded, framed panel behind the tickers (MarqueeCanvas).

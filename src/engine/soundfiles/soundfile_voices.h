@@ -78,12 +78,14 @@ private:
 };
 
 // Opens soundfiles as voices of one engine's soundfile mixer and owns what
-// they read. Files up to wholeDecodeSeconds() are decoded whole, resampled
-// once and shared by every voice of the same file, within a memory budget
-// (16-bit files at 44.1 kHz keep their 16-bit samples: about 10 MB a minute
-// in stereo); longer files (and any beyond the budget) stream from disk
-// through the one decoder thread into a ring of kRingSeconds per voice, so
-// memory does not grow with a file's length.
+// they read. Short files, up to wholeDecodeSeconds(), are decoded whole,
+// resampled once and shared by every voice of the same file, within a memory
+// budget (16-bit files at 44.1 kHz keep their 16-bit samples); longer files
+// (and any beyond the budget) stream from disk through the one decoder
+// thread into a ring of kRingSeconds per voice. A loop of a few seconds costs
+// about as much whole as a ring would, and a longer one held whole costs
+// about 10 MB a minute, so streaming keeps the player's memory under half a
+// megabyte per soundfile whatever the files' lengths.
 //
 // Live: decoding happens on the decoder thread; a voice whose data is not
 // ready plays silence. Offline: whole files decode before open() returns and
@@ -94,8 +96,11 @@ private:
 class SoundfileVoices {
 public:
     enum class Mode { Live, Offline };
-    static constexpr double kWholeDecodeSeconds = 60.0;
-    static constexpr double kRingSeconds = 3.0;
+    static constexpr double kWholeDecodeSeconds = 3.0;
+    // The decoder tops a ring up when it falls to half full, so the render
+    // has well over a third of a second in hand (four of the live output's
+    // blocks) while the decoder reads the disk.
+    static constexpr double kRingSeconds = 0.75;
     static constexpr long long kWholeDecodeBudgetBytes = 128LL * 1024 * 1024;
 
     SoundfileVoices(SoundfileMixer& mixer, Mode mode);
