@@ -1,8 +1,9 @@
 #include "app/commands/program_menus.h"
 #include "app/info_windows/info_windows.h"
 #include "app/info_windows/logo_canvas.h"
-#include "app/shell/app_shell.h"
+#include "app/info_windows/startup_sequence.h"
 #include "app/program.h"
+#include "app/shell/app_shell.h"
 #include "app/shell/single_instance.h"
 #include "controls/listbox/listbox_plus.h"
 #include "engine/audio/live_output.h"
@@ -18,12 +19,9 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
-#include "undo/edit_menu_items.h"
-#include "undo/widgets/undo_window.h"
-#include "windows/main/glimwaver_window.h"
 #include "state/kept_settings.h"
+#include "windows/main/glimwaver_window.h"
 
-#include <QAction>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
@@ -57,21 +55,6 @@ double secondsSinceBoot()
     timespec ts {};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec / 1000) / 1e6;
-}
-
-// Edit > Undo and Redo act on the front undo window and show its texts;
-// the enabling pass of the menus leaves them as the undo history says.
-void bindUndoItems(AppShell& shell)
-{
-    QAction* undo = shell.actions().item(QStringLiteral("EditUndo"));
-    QAction* redo = shell.actions().item(QStringLiteral("EditRedo"));
-    if (undo == nullptr || redo == nullptr)
-        return;
-    UndoTools::bindEditActions(undo, redo);
-    QObject::connect(&shell, &AppShell::MenusRefreshed, undo, [undo, redo] {
-        undo->setEnabled(UndoTools::editItems().undoEnabled());
-        redo->setEnabled(UndoTools::editItems().redoEnabled());
-    });
 }
 
 } // namespace
@@ -132,7 +115,6 @@ int main(int argc, char** argv)
     GlimWaver window(program.core());
     // The app layer gives the window its bar: the shared actions in the main bar's menus.
     shell.actions().populate(window.menuBar());
-    bindUndoItems(shell);
     shell.setMainWindow(&window);
     // Showing the main window (start of play, reopen, Window > GlimWaver)
     // sets it up in its current state first; its ticker runs on the
@@ -149,6 +131,7 @@ int main(int argc, char** argv)
     std::unique_ptr<UpdateFlow> updates = InfoWindows::MakeUpdateFlow(
         { &KeptSettings::Flare::checkForNewVersion, &KeptSettings::Flare::SkipVersionCheck });
     QObject::connect(updates.get(), &UpdateFlow::quitRequested, &shell, &AppShell::RequestQuit);
+    InfoWindows::JoinStartUp(shell, *updates);
     ApplicationCommands::Hooks hooks;
     hooks.showAbout = [] { InfoWindows::showAbout([] { return Globals::WindowDrag; }); };
     hooks.checkForUpdates = [&updates] { updates->DoCheck(true); };
@@ -160,9 +143,8 @@ int main(int argc, char** argv)
                 rows.push_back(row);
         return rows;
     };
-    hooks.showCurrentMood = [&window, &program] {
-        window.MoodsListbox->setRowInMiddle(program.core().moods().currentRow());
-    };
+    hooks.showCurrentMood
+        = [&window, &program] { window.MoodsListbox->setRowInMiddle(program.core().moods().currentRow()); };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
     menus.ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));
@@ -188,7 +170,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", outputError.c_str());
         silent.start();
     }
-    std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu or press Ctrl+C to stop.\n",
+    std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu or "
+                "press Ctrl+C to stop.\n",
         qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
         audible ? "" : " (silently)", MoodSound::NumSoundfiles,
         MoodSound::NumSoundfolderFiles > 0 ? qPrintable(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath())

@@ -167,6 +167,8 @@ protected:
 private:
     void CreateControls();
     void installMenuCommands();
+    void followMenuItems();
+    void updateListButtons();
     void connectCore();
     void record(const UndoableActionPtr& action, const QString& what, std::uint8_t what2Save);
 
@@ -185,6 +187,7 @@ private:
     // The panel following the player.
     void showPlayState();
     void showTimerState();
+    void showTimerProgress();
     void showOverallVolume();
     void markPlayingRow(int oldRow);
 
@@ -213,6 +216,7 @@ private:
     bool m_dragging = false;
     bool m_limiting = false;
     bool m_switching = false;
+    bool m_followingMenus = false;
     QPointer<QAbstractAnimation> m_modeAnimation;
     std::unique_ptr<MainWindowCommands> m_commands;
 };
