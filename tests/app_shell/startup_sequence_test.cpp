@@ -1,6 +1,7 @@
 #include "app/info_windows/startup_message_window.h"
 #include "app/info_windows/startup_sequence.h"
 #include "app/info_windows/update_flow.h"
+#include "app/info_windows/update_windows.h"
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "engine/instruments/synthesizers.h"
@@ -127,6 +128,19 @@ TEST_F(StartupSequenceTest, ALaterRunAsksNothingAndChecksOnlyWhenAskedTo)
     EXPECT_TRUE(startupWindowShown);
     EXPECT_TRUE(asker.questions.empty());
     EXPECT_FALSE(labels.contains(QStringLiteral("Checking for Updates...")));
+}
+
+// The automatic check's message waits for its OK, and its Escape does
+// nothing then; quitting all the same takes it away rather than being held
+// up by it.
+TEST_F(StartupSequenceTest, AnUpdateMessageWaitingForItsOkDoesNotHoldUpTheQuit)
+{
+    run();
+    UpdateCheckWindow message;
+    message.ShowMsg(QStringLiteral("Update check error!"), QStringLiteral("Please try again."), true);
+    ASSERT_TRUE(message.isVisible());
+    EXPECT_TRUE(shell->RequestQuit());
+    EXPECT_FALSE(message.isVisible());
 }
 
 } // namespace

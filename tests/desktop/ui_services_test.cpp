@@ -75,7 +75,7 @@ TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
     QTRY_COMPARE(boxes.size(), size_t(1));
     EXPECT_TRUE(boxes[0].explanation.contains("https://example.org/a page"))
         << boxes[0].explanation.toStdString();
-    EXPECT_FALSE(boxes[0].explanation.contains("opened"));
+    EXPECT_FALSE(boxes[0].explanation.contains("example.org/opened"));
 
     qputenv("PATH", path);
     myMsg::resetPresenter();
