@@ -1,8 +1,9 @@
 #include "app/commands/program_menus.h"
 #include "app/info_windows/info_windows.h"
 #include "app/info_windows/logo_canvas.h"
-#include "app/shell/app_shell.h"
+#include "app/info_windows/startup_sequence.h"
 #include "app/program.h"
+#include "app/shell/app_shell.h"
 #include "app/shell/single_instance.h"
 #include "controls/listbox/listbox_plus.h"
 #include "engine/audio/live_output.h"
@@ -19,13 +20,10 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
-#include "undo/edit_menu_items.h"
-#include "undo/widgets/undo_window.h"
+#include "state/kept_settings.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/pictures/scene_window_slot.h"
-#include "state/kept_settings.h"
 
-#include <QAction>
 #include <QFileInfo>
 #include <QIcon>
 #include <QPixmap>
@@ -59,21 +57,6 @@ double secondsSinceBoot()
     timespec ts {};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec / 1000) / 1e6;
-}
-
-// Edit > Undo and Redo act on the front undo window and show its texts;
-// the enabling pass of the menus leaves them as the undo history says.
-void bindUndoItems(AppShell& shell)
-{
-    QAction* undo = shell.actions().item(QStringLiteral("EditUndo"));
-    QAction* redo = shell.actions().item(QStringLiteral("EditRedo"));
-    if (undo == nullptr || redo == nullptr)
-        return;
-    UndoTools::bindEditActions(undo, redo);
-    QObject::connect(&shell, &AppShell::MenusRefreshed, undo, [undo, redo] {
-        undo->setEnabled(UndoTools::editItems().undoEnabled());
-        redo->setEnabled(UndoTools::editItems().redoEnabled());
-    });
 }
 
 } // namespace
@@ -134,7 +117,6 @@ int main(int argc, char** argv)
     GlimWaver window(program.core());
     // The app layer gives the window its bar: the shared actions in the main bar's menus.
     shell.actions().populate(window.menuBar());
-    bindUndoItems(shell);
     shell.setMainWindow(&window);
     // Showing the main window (start of play, reopen, Window > GlimWaver)
     // sets it up in its current state first; its ticker runs on the
@@ -151,6 +133,7 @@ int main(int argc, char** argv)
     std::unique_ptr<UpdateFlow> updates = InfoWindows::MakeUpdateFlow(
         { &KeptSettings::Flare::checkForNewVersion, &KeptSettings::Flare::SkipVersionCheck });
     QObject::connect(updates.get(), &UpdateFlow::quitRequested, &shell, &AppShell::RequestQuit);
+    InfoWindows::JoinStartUp(shell, *updates);
     ApplicationCommands::Hooks hooks;
     hooks.showAbout = [] { InfoWindows::showAbout([] { return Globals::WindowDrag; }); };
     hooks.checkForUpdates = [&updates] { updates->DoCheck(true); };

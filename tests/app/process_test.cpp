@@ -25,7 +25,8 @@ protected:
         ASSERT_TRUE(home.isValid());
         QDir().mkpath(configFolder());
         ASSERT_TRUE(QDir().mkpath(home.filePath("runtime")));
-        QFile::setPermissions(home.filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(home.filePath("runtime"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
 
     QString configFolder() const { return home.filePath("config/GlimWaver"); }
@@ -58,6 +59,14 @@ protected:
     Run run(const std::function<bool(const Run&)>& until, int stopSignal = SIGTERM,
         const std::function<void()>& beforeStop = {}, const QStringList& arguments = {})
     {
+        // Kept off the network: the first run's update question takes its
+        // default, Yes, and the check at start-up asks a loopback port that
+        // nobody listens on.
+        if (QFileInfo(configFolder()).isDir()) {
+            QFile settings(configFolder() + "/update.conf");
+            if (!settings.exists() && settings.open(QIODevice::WriteOnly))
+                settings.write("[update]\nserver=https://127.0.0.1:9/Flarelet/\n");
+        }
         QProcess process;
         process.setProcessEnvironment(environment());
         process.start(QStringLiteral(GW_PROGRAM), arguments);

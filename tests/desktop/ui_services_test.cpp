@@ -1,12 +1,15 @@
 #include "services/desktop/ui_services.h"
 #include "services/error_reporter.h"
+#include "services/my_msg.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenuBar>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -33,6 +36,49 @@ TEST(HelpPagesTest, PageAddressHasEncodedBlanksAndTheAnchorAfterThePage)
     EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded), folder + "/GlimWaver%20Help/index.html");
     EXPECT_EQ(opened[2].fileName(), "Missing Page.html");
     EXPECT_TRUE(QFileInfo(opened[1].toLocalFile()).isFile()) << qPrintable(opened[1].toLocalFile());
+}
+
+// The desktop's opener is heard: when it gives up (no browser takes the
+// address) or cannot start, a message names the address; when it opens
+// the page, nothing is said.
+TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    std::vector<myMsg::Request> boxes;
+    myMsg::setPresenter([&boxes](const myMsg::Request& r) {
+        boxes.push_back(r);
+        return 0;
+    });
+    auto opener = [&bin](const char* name, const char* script) {
+        QFile file(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    };
+    qputenv("PATH", bin.path().toLocal8Bit());
+
+    // No opener on the system at all.
+    EXPECT_FALSE(OpenUrl(QUrl("https://example.org/none")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].message, "No web browser could be opened.");
+    EXPECT_TRUE(boxes[0].explanation.contains("https://example.org/none"));
+
+    // An opener that opens the page, then one that finds no browser: only
+    // the second is reported, once it has given up.
+    boxes.clear();
+    opener("xdg-open", "#!/bin/sh\ncase \"$1\" in *opened*) exit 0;; esac\nexit 3\n");
+    EXPECT_TRUE(OpenUrl(QUrl("https://example.org/opened")));
+    EXPECT_TRUE(OpenUrl(QUrl("https://example.org/a%20page")));
+    QTRY_COMPARE(boxes.size(), size_t(1));
+    EXPECT_TRUE(boxes[0].explanation.contains("https://example.org/a page"))
+        << boxes[0].explanation.toStdString();
+    EXPECT_FALSE(boxes[0].explanation.contains("example.org/opened"));
+
+    qputenv("PATH", path);
+    myMsg::resetPresenter();
 }
 
 TEST(HelpPagesTest, SpecialCharactersInNamesCannotChangeTheTarget)

@@ -7,6 +7,8 @@
 #include "platform/menus/carbon_events.h"
 #include "platform/window_toggles.h"
 #include "services/globals.h"
+#include "undo/edit_menu_items.h"
+#include "undo/widgets/undo_window.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,6 +56,10 @@ ProgramMenus::ProgramMenus(
     CarbonEvents::AddAhandler(&m_trayHandler);
     CarbonEvents::AddEvent(&m_trayHandler, CommandEvent::typeFor(CommandEvent::ProcessCommand));
 
+    // A click on the tray icon is the way back to a hidden main window.
+    connect(&m_tray, &DockMenu::Activated, &m_shell, &AppShell::Reopen);
+    bindUndoItems();
+
     m_dispatcher.watchMenu(m_tray.menu().Ref());
     connect(m_tray.menu().Ref(), &QMenu::triggered, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&m_dispatcher, &MenuDispatcher::Refreshed, this, &ProgramMenus::UpdateTray);
@@ -84,6 +90,24 @@ ProgramMenus::~ProgramMenus()
 {
     Globals::setDockMenuCheck({});
     CarbonEvents::RemoveAhandler(&m_trayHandler);
+}
+
+void ProgramMenus::bindUndoItems()
+{
+    QAction* undo = m_shell.actions().item(QStringLiteral("EditUndo"));
+    QAction* redo = m_shell.actions().item(QStringLiteral("EditRedo"));
+    if (undo == nullptr || redo == nullptr)
+        return;
+    // Edit > Undo and Redo act on the front undo window and show its texts.
+    UndoTools::bindEditActions(undo, redo);
+    // The automatic enabling switches off every item no handler answers;
+    // the undo pair answers to the front window's history instead, so it is
+    // set again from that history at the end of every pass, before a menu
+    // shows or a shortcut is matched.
+    connect(&m_dispatcher, &MenuDispatcher::Refreshed, undo, [undo, redo] {
+        undo->setEnabled(UndoTools::editItems().undoEnabled());
+        redo->setEnabled(UndoTools::editItems().redoEnabled());
+    });
 }
 
 MenuCommandTarget* ProgramMenus::mainWindowTarget() const

@@ -21,7 +21,9 @@ class QIcon;
 // "Play" while paused, Shuffle and the four window items carry ticks that
 // follow their switches. An item whose window is not part of the program
 // (yet) is disabled. Without a tray on the desktop the menu is not shown;
-// its commands are all in the menu bars. Main thread only.
+// its commands are all in the menu bars. A click on the tray icon itself
+// brings the main window back (the shell's reopen). Edit > Undo and Redo
+// follow the front undo window's history. Main thread only.
 class ProgramMenus : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +52,7 @@ public:
     void ShowPlayState(bool playing);
 
 private:
+    void bindUndoItems();
     MenuCommandTarget* mainWindowTarget() const;
 
     AppShell& m_shell;

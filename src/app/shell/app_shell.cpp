@@ -26,7 +26,8 @@ constexpr int kAnswerYes = 6;
 } // namespace
 
 // On this desktop the key held at launch is Ctrl, so the explanation names it.
-const QString AppShell::kResetQuestion = QStringLiteral("RESET to GlimWaver's original Preference File settings?");
+const QString AppShell::kResetQuestion
+    = QStringLiteral("RESET to GlimWaver's original Preference File settings?");
 const QString AppShell::kResetExplanation
     = QStringLiteral("(the Ctrl key was held down while starting GlimWaver)");
 
@@ -101,7 +102,8 @@ int AppShell::NewDoc()
 void AppShell::offerReset()
 {
     QApplication::beep();
-    const int answer = myMsg::Box(kResetQuestion, kResetExplanation, QStringLiteral("RESET"), kYesNoQuestion, false);
+    const int answer
+        = myMsg::Box(kResetQuestion, kResetExplanation, QStringLiteral("RESET"), kYesNoQuestion, false);
     if (answer == kAnswerYes)
         Initialize::ResetPrefs = true;
 }
@@ -200,9 +202,15 @@ bool AppShell::RequestQuit()
         if (!window || !window->isVisible())
             continue;
         // A window may refuse; only one that also clears the flag (a cancelled
-        // save question) stops the quit.
-        if (!window->close() && !App::ShutDown)
-            return false;
+        // save question) stops the quit. One that refuses without clearing
+        // it (a message waiting for its OK) goes with the program: left
+        // shown, it would make the event loop's own closing refuse the quit.
+        if (!window->close()) {
+            if (!App::ShutDown)
+                return false;
+            if (window)
+                window->hide();
+        }
     }
     if (!App::ShutDown)
         return false;

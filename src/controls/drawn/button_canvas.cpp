@@ -3,6 +3,7 @@
 #include "controls/drawn/drawn_accessibility.h"
 #include "controls/drawn/drawn_look.h"
 
+#include <QAccessible>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,8 +47,8 @@ void ButtonCanvas::SetUp()
 QImage ButtonCanvas::makeButton()
 {
     const QColor background = window()->palette().color(QPalette::Active, QPalette::Window);
-    const ButtonFaceResult result
-        = drawButtonFace(Pic, size(), *this, ButtonFaceState { pressed, mIsenabled, mValue }, look(), background);
+    const ButtonFaceResult result = drawButtonFace(
+        Pic, size(), *this, ButtonFaceState { pressed, mIsenabled, mValue }, look(), background);
     if (!result.drawn)
         return {};
     myMask = result.mask;
@@ -55,13 +56,28 @@ QImage ButtonCanvas::makeButton()
     return Pic;
 }
 
-QImage ButtonCanvas::makeButton(const QString& label, const QString& text, const QColor& colour, bool pressedNow)
+QImage ButtonCanvas::makeButton(
+    const QString& label, const QString& text, const QColor& colour, bool pressedNow)
 {
     TextLabel = label;
     Text = text;
     ButtonColor = colour;
     pressed = pressedNow;
     return makeButton();
+}
+
+void ButtonCanvas::setAccessibleChecked(std::optional<bool> checked)
+{
+    if (checked == m_accessibleChecked)
+        return;
+    m_accessibleChecked = checked;
+    if (QAccessible::isActive()) {
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.checkable = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void ButtonCanvas::setIsEnabled(bool enabled)

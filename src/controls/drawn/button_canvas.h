@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <optional>
+
 class DrawnLook;
 
 // The program's own button (ButtonCanvas): a widget that draws its whole face
@@ -33,6 +35,13 @@ public:
     // Marks the button for redrawing; raises nothing, so code that sets the
     // value is never taken for a click.
     void setValue(bool value);
+
+    // What screen readers hear as the button's on/off state when it is not
+    // Value (a Mute button whose value is "sound on", a Pause button whose
+    // face shows the play state): the button then reads as a toggle in that
+    // state. None: a toggle reads its Value, a push button has no state.
+    std::optional<bool> accessibleChecked() const { return m_accessibleChecked; }
+    void setAccessibleChecked(std::optional<bool> checked);
 
     bool isPressed() const { return pressed; }
     QColor finalButtonColor() const { return m_finalButtonColor; }
@@ -77,6 +86,7 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
 
+    std::optional<bool> m_accessibleChecked;
     bool pressed = false;
     bool mValue = false;
 

@@ -49,14 +49,17 @@ public:
         case QAccessible::Name:
             if (!b->accessibleName().isEmpty())
                 return b->accessibleName();
+            // A two-line button (the status buttons) is heard with both lines.
             if (!b->TextLabel.isEmpty())
-                return b->TextLabel;
+                return b->Text.isEmpty() ? b->TextLabel : b->TextLabel + QStringLiteral(", ") + b->Text;
             if (!b->toolTip().isEmpty())
                 return b->toolTip();
             if (!b->Text.isEmpty())
                 return b->Text;
             return symbolName(b->btnType % 100);
         case QAccessible::Value:
+            if (const std::optional<bool> checked = b->accessibleChecked())
+                return *checked ? QStringLiteral("on") : QStringLiteral("off");
             if (b->ButtonType == 0)
                 return {};
             return b->Value() ? QStringLiteral("on") : QStringLiteral("off");
@@ -71,7 +74,10 @@ public:
         const ButtonCanvas* b = button();
         s.pressed = b->isPressed();
         s.disabled = !b->IsEnabled() || !b->isEnabled();
-        if (b->ButtonType != 0) {
+        if (const std::optional<bool> checked = b->accessibleChecked()) {
+            s.checkable = true;
+            s.checked = *checked;
+        } else if (b->ButtonType != 0) {
             s.checkable = true;
             s.checked = b->Value();
         }

@@ -50,6 +50,17 @@ QFont ProgressbarCanvas::textFont() const
     return f;
 }
 
+void ProgressbarCanvas::setElapsed(int seconds)
+{
+    if (seconds == mLastElapsed)
+        return;
+    mLastElapsed = seconds;
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent event(this, seconds);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void ProgressbarCanvas::UpdateProgressbar(QPainter& g, int elapsed)
 {
     ErrorReporter::Guarded([&] {
@@ -79,8 +90,8 @@ void ProgressbarCanvas::setColor(const QColor& c)
         mBackColor = c;
         mTextColor = WinSchemes::ColorText(c);
         const QColor hsv = c.toHsv();
-        mBarColor = GraphicUtils::HSV(std::max(0.0, double(hsv.hsvHueF())), towardMiddle(double(hsv.hsvSaturationF())),
-            towardMiddle(double(hsv.valueF())));
+        mBarColor = GraphicUtils::HSV(std::max(0.0, double(hsv.hsvHueF())),
+            towardMiddle(double(hsv.hsvSaturationF())), towardMiddle(double(hsv.valueF())));
         update();
     });
 }
@@ -153,4 +164,12 @@ QString ProgressbarCanvas::accessibleValue() const
     if (!TimerOn)
         return {};
     return GlobalMethods::MinSec(mLastElapsed) + QStringLiteral(" of ") + GlobalMethods::MinSec(mTotalTime);
+}
+
+bool ProgressbarCanvas::accessibleRange(double& value, double& minimum, double& maximum) const
+{
+    minimum = 0;
+    maximum = std::max(0, mTotalTime);
+    value = TimerOn ? std::clamp<double>(mLastElapsed, 0, maximum) : 0;
+    return true;
 }

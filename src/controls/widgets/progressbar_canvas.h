@@ -13,7 +13,10 @@ class QPainter;
 // proportion and a centred mode text ("Play In Order", "Show Shuffled" ...).
 // The bar keeps no elapsed time of its own: its paint raises Paint, and the
 // owner's slot draws it with UpdateProgressbar and DisplayMode on the painter
-// it is given (a direct connection, so the painter is alive). Main thread only.
+// it is given (a direct connection, so the painter is alive). Screen readers
+// hear the mode text as its name and the time last shown (or given with
+// setElapsed) as its value. The colour scheme's recolouring sets its colour
+// by name (setColor). Main thread only.
 class ProgressbarCanvas : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
@@ -32,7 +35,9 @@ public:
     void UpdateProgressbar(QPainter& g, int elapsed);
     // The elapsed-part colour; the text colour and the bar colour follow
     // from it (saturation and brightness each moved 0.2 toward the middle).
-    void setColor(const QColor& c);
+    Q_INVOKABLE void setColor(const QColor& c);
+    // The elapsed time, for screen readers, when the bar is not drawn.
+    void setElapsed(int seconds);
     // 0 shuffled, 1 in order, 2 count marked, 3 time of day; other modes
     // keep the previous word. Inside a paint it draws on that painter,
     // otherwise it repaints the bar.
@@ -52,6 +57,7 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
     QString accessibleText() const override;
     QString accessibleValue() const override;
+    bool accessibleRange(double& value, double& minimum, double& maximum) const override;
 
 Q_SIGNALS:
     void Paint(QPainter& g);

@@ -5,7 +5,7 @@
 
 namespace {
 
-class WidgetAccessibleInterface : public QAccessibleWidget {
+class WidgetAccessibleInterface : public QAccessibleWidget, public QAccessibleValueInterface {
 public:
     WidgetAccessibleInterface(QWidget* widget, AccessibleWidgetInfo* drawn)
         : QAccessibleWidget(widget, drawn->accessibleRole())
@@ -29,6 +29,22 @@ public:
 
     QAccessible::Role role() const override { return m_drawn->accessibleRole(); }
 
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        double value = 0;
+        double minimum = 0;
+        double maximum = 0;
+        if (type == QAccessible::ValueInterface && m_drawn->accessibleRange(value, minimum, maximum))
+            return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QVariant currentValue() const override { return range(0); }
+    QVariant minimumValue() const override { return range(1); }
+    QVariant maximumValue() const override { return range(2); }
+    QVariant minimumStepSize() const override { return 1.0; }
+    // Read only: the value follows the program.
+    void setCurrentValue(const QVariant& /*value*/) override { }
+
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
@@ -36,7 +52,10 @@ public:
         return s;
     }
 
-    QStringList actionNames() const override { return m_drawn->accessibleActions() + QAccessibleWidget::actionNames(); }
+    QStringList actionNames() const override
+    {
+        return m_drawn->accessibleActions() + QAccessibleWidget::actionNames();
+    }
 
     void doAction(const QString& name) override
     {
@@ -49,6 +68,14 @@ public:
     }
 
 private:
+    QVariant range(int which) const
+    {
+        double r[3] = { 0, 0, 0 };
+        if (!m_drawn->accessibleRange(r[0], r[1], r[2]))
+            return {};
+        return r[which];
+    }
+
     AccessibleWidgetInfo* m_drawn;
 };
 

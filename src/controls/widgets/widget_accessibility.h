@@ -18,6 +18,12 @@ public:
     // control still needs one).
     virtual QString accessibleText() const = 0;
     virtual QString accessibleValue() const { return {}; }
+    // A control with a numeric value (a progress bar) gives it here and
+    // answers true; screen readers then read it as a value with its range.
+    virtual bool accessibleRange(double& /*value*/, double& /*minimum*/, double& /*maximum*/) const
+    {
+        return false;
+    }
     // Added to the widget's own state (focus, disabled, invisible).
     virtual void addAccessibleState(QAccessible::State& /*state*/) const { }
     // Action names (QAccessibleActionInterface's standard names or our own)

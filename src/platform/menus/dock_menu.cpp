@@ -52,13 +52,26 @@ bool DockMenu::ShowInTray(const QIcon& icon)
 {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
+    makeTrayIcon(icon)->show();
+    return true;
+}
+
+QSystemTrayIcon* DockMenu::makeTrayIcon(const QIcon& icon)
+{
     if (!m_tray) {
         m_tray = std::make_unique<QSystemTrayIcon>(icon);
         m_tray->setContextMenu(m_menu.Ref());
         m_tray->setToolTip(QStringLiteral("GlimWaver"));
+        // The context click opens the menu; any other click on the icon is
+        // the way back to the program's window.
+        connect(m_tray.get(), &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick
+                    || reason == QSystemTrayIcon::MiddleClick)
+                    Q_EMIT Activated();
+            });
     }
-    m_tray->show();
-    return true;
+    return m_tray.get();
 }
 
 void DockMenu::UpdatePlayIt(bool playing)

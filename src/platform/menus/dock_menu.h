@@ -34,11 +34,18 @@ public:
     // Puts the menu on a tray icon when the desktop has a tray; answers
     // whether it did. Without a tray the menu exists all the same.
     bool ShowInTray(const QIcon& icon);
+    // The tray icon carrying this menu, made once and not yet shown; clicks
+    // on it raise Activated. ShowInTray makes it when there is a tray.
+    QSystemTrayIcon* makeTrayIcon(const QIcon& icon);
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
 
     // Item 3 reads "Pause" while playing and "Play" while paused.
     void UpdatePlayIt(bool playing);
     void SetCheck(int item, bool checked);
+
+Q_SIGNALS:
+    // The tray icon itself was clicked or double-clicked (not its menu).
+    void Activated();
 
 private:
     MacMenu m_menu;

@@ -1,6 +1,7 @@
 #include "services/desktop/ui_services.h"
 
 #include "services/error_reporter.h"
+#include "services/my_msg.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -9,6 +10,8 @@
 #include <QEvent>
 #include <QMenuBar>
 #include <QPointer>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStyleHints>
 #include <QToolTip>
 
@@ -30,6 +33,50 @@ protected:
         return !g_tagsOn && event->type() == QEvent::ToolTip;
     }
 };
+
+constexpr int kCautionOk = 48; // caution icon, one OK button
+
+void reportNotOpened(const QUrl& url)
+{
+    myMsg::Box(QStringLiteral("No web browser could be opened."),
+        QStringLiteral(
+            "GlimWaver asked the desktop to open this address, but no browser opened it:\n\n%1\n\n"
+            "Install a web browser (and the xdg-utils package), or copy the address into a browser.")
+            .arg(url.toDisplayString()),
+        QStringLiteral("OK"), kCautionOk, true);
+}
+
+// The desktop's own opener, xdg-open, is run directly (no shell; the
+// address is one argument) so that its answer can be heard: it ends with a
+// failure when no browser takes the address. It may run as long as the
+// browser it starts, so it is never waited for and never ended by us.
+// Without xdg-open, Qt's own way is tried.
+bool openWithDesktop(const QUrl& url)
+{
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(url);
+    auto* process = new QProcess;
+    process->setProgram(xdgOpen);
+    process->setArguments({ url.toString(QUrl::FullyEncoded) });
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(
+        process, &QProcess::finished, process, [process, url](int code, QProcess::ExitStatus status) {
+            if (status != QProcess::NormalExit || code != 0)
+                reportNotOpened(url);
+            process->deleteLater();
+        });
+    QObject::connect(
+        process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            reportNotOpened(url);
+            process->deleteLater();
+        });
+    process->start();
+    return true;
+}
 
 void installHelpTagFilter()
 {
@@ -70,13 +117,7 @@ QUrl HelpPageUrl(const QString& book, const QString& page, const QString& anchor
 
 void helpGotoPage(const QString& book, const QString& page, const QString& anchor)
 {
-    ErrorReporter::Guarded([&] {
-        const QUrl url = HelpPageUrl(book, page, anchor);
-        if (g_opener)
-            g_opener(url);
-        else
-            QDesktopServices::openUrl(url);
-    });
+    ErrorReporter::Guarded([&] { OpenUrl(HelpPageUrl(book, page, anchor)); });
 }
 
 void setUrlOpener(UrlOpener opener)
@@ -86,7 +127,10 @@ void setUrlOpener(UrlOpener opener)
 
 bool OpenUrl(const QUrl& url)
 {
-    return g_opener ? g_opener(url) : QDesktopServices::openUrl(url);
+    const bool opened = g_opener ? g_opener(url) : openWithDesktop(url);
+    if (!opened)
+        reportNotOpened(url);
+    return opened;
 }
 
 void SetHelpTagsDisplayed(bool on)

@@ -18,14 +18,17 @@ QString HelpFolder();
 // as a file URL, so every blank reads "%20" and a "#" or "%" in a name
 // cannot change the target.
 QUrl HelpPageUrl(const QString& book, const QString& page, const QString& anchor);
-// Opens the page in the desktop's browser; a missing page is opened all the
-// same and the browser says so. Failures go to the error handler.
+// Opens the page in the desktop's browser (OpenUrl); a missing page is
+// opened all the same and the browser says so. Failures go to the error
+// handler.
 void helpGotoPage(const QString& book, const QString& page, const QString& anchor);
 // How addresses are opened; tests record them. An empty function puts back
 // QDesktopServices::openUrl.
 using UrlOpener = std::function<bool(const QUrl& url)>;
 void setUrlOpener(UrlOpener opener);
-// Opens an address through the opener above; false when it could not.
+// Opens an address through the opener above; false when it could not. When
+// no browser opens it (now, or when the desktop's opener gives up later) a
+// message says so and shows the address.
 bool OpenUrl(const QUrl& url);
 
 // Help tags are tooltips: while off, no tooltip is shown anywhere in the program.

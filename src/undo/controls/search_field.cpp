@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 
 QString SearchFieldCanvas::LastSelectedText;
@@ -80,8 +81,8 @@ bool maskHit(const QImage& image, int x, int y)
 
 const QImage& SearchFieldCanvas::picture(int which)
 {
-    static const std::array<QImage, 5> pictures { drawPicture(0), drawPicture(1), drawPicture(2), drawPicture(3),
-        drawPicture(4) };
+    static const std::array<QImage, 5> pictures { drawPicture(0), drawPicture(1), drawPicture(2),
+        drawPicture(3), drawPicture(4) };
     return pictures.at(static_cast<size_t>(std::clamp(which, 0, 4)));
 }
 
@@ -193,7 +194,14 @@ void SearchFieldCanvas::SetPromptText()
     if (field == nullptr)
         return;
     setEntryColour(kPromptColour);
-    field->setText(QFontMetrics(field->font()).elidedText(kPrompt, Qt::ElideRight, field->width() + 1));
+    // Elided to the room the field really shows text in (its width less the
+    // text margins and the line edit's own 2-pixel inset on each side), and
+    // shown from its start: a prompt wider than that room would scroll to
+    // its end and lose its first letters.
+    const QMargins margins = field->textMargins();
+    const int room = field->width() - margins.left() - margins.right() - 4;
+    field->setText(QFontMetrics(field->font()).elidedText(kPrompt, Qt::ElideRight, std::max(0, room)));
+    field->setCursorPosition(0);
 }
 
 QString SearchFieldCanvas::SearchText()
@@ -543,13 +551,15 @@ void SearchFieldCanvas::paintEvent(QPaintEvent*)
     const int w = f.width();
     const int rw = picture(2).width();
     g.drawImage(f.x(), f.y(), picture(0));
-    g.drawImage(QRect(f.x() + kCapWidth, f.y(), std::max(0, w - rw - kCapWidth), picture(0).height()), picture(1));
+    g.drawImage(
+        QRect(f.x() + kCapWidth, f.y(), std::max(0, w - rw - kCapWidth), picture(0).height()), picture(1));
     g.drawImage(f.x() + w - rw, f.y(), picture(2));
     if (pHasSearchText)
         g.drawImage(f.x() + w - rw - 8, f.y() + 4, picture(ClearButtonPressed ? 4 : 3));
     const QColor ring = hasFocus && UseFocusRing
         ? kRingColour
-        : (parentWidget() != nullptr ? parentWidget()->palette().color(QPalette::Window) : palette().color(QPalette::Window));
+        : (parentWidget() != nullptr ? parentWidget()->palette().color(QPalette::Window)
+                                     : palette().color(QPalette::Window));
     g.setRenderHint(QPainter::Antialiasing, true);
     g.setPen(QPen(ring, 2));
     g.setBrush(Qt::NoBrush);

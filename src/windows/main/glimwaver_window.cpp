@@ -1,6 +1,5 @@
 #include "windows/main/glimwaver_window.h"
 
-#include "controls/status_display.h"
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
 #include "controls/drawn/divider_canvas.h"
@@ -8,6 +7,7 @@
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/play_texts.h"
+#include "controls/status_display.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
@@ -33,10 +33,14 @@
 #include "windows/main_commands/main_toolbar_commands.h"
 #include "windows/main_commands/main_window_commands.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHash>
+#include <QItemSelectionModel>
 #include <QLayout>
 #include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
@@ -100,6 +104,15 @@ void textButton(
     b->textLabelOffsetY = labelOffY;
     b->TextFontSize = textSize;
     b->textOffsetY = textOffY;
+}
+
+// The status buttons are heard by their two lines, which change with the timers.
+void announceNameChange(QWidget* w)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(w, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
 }
 
 void placeLeft(QWidget* w, int left)
@@ -400,8 +413,13 @@ void GlimWaver::CreateControls()
         ButtonCanvas* b = wb.button;
         const MainPictures::Kind kind = wb.picture;
         connect(b, &ButtonCanvas::Paint, this, [b, kind](QPainter* g) {
-            // Darkened only while the mouse button is held on it.
+            // Darkened only while the mouse button is held on it; faint
+            // while its command cannot be used.
+            g->save();
+            if (!b->isEnabled())
+                g->setOpacity(0.35);
             MainPictures::paint(*g, kind, b->rect(), b->userClicked);
+            g->restore();
         });
         b->setAccessibleName(QString::fromUtf8(wb.label));
     }
@@ -424,13 +442,23 @@ void GlimWaver::CreateControls()
     MoodListLabel->setText(QStringLiteral("Mood List"));
     ThemeListLabel->setText(QStringLiteral("Theme List"));
 
-    // Textless drawn controls get names the screen reader can say.
-    PausedMoodButtonCanvas->setAccessibleName(QStringLiteral("Pause/Play"));
+    // Textless drawn controls get names the screen reader can say; the
+    // toggles among them read as on while paused, while the timer runs and
+    // while muted, whatever their faces show.
+    PausedMoodButtonCanvas->setAccessibleName(QStringLiteral("Pause"));
     BackMoodButtonCanvas->setAccessibleName(QStringLiteral("Previous Mood"));
     ForwardMoodButtonCanvas->setAccessibleName(QStringLiteral("Next Mood"));
-    MoodTimerOnButtonCanvas->setAccessibleName(QStringLiteral("Start/Stop Timer"));
+    MoodTimerOnButtonCanvas->setAccessibleName(QStringLiteral("Mood Timer"));
     MoodTimerSetButtonCanvas->setAccessibleName(QStringLiteral("Set Mood Timer"));
     VolumeMuteButton->setAccessibleName(QStringLiteral("Mute Overall Volume"));
+    // The bottom bar's "+" and "-" say what they do.
+    for (ButtonCanvas* b :
+        { AddThemeButtonCanvas, RemoveThemeButtonCanvas, AddMoodButtonCanvas, DeleteMoodButtonCanvas })
+        b->setAccessibleName(b->toolTip());
+    EditButtonCanvas->setAccessibleName(QStringLiteral("Edit Mood"));
+    MoodsListbox->setAccessibleName(QStringLiteral("Moods List"));
+    ThemesListbox->setAccessibleName(QStringLiteral("Themes List"));
+    MoodProgressbarCanvas->setAccessibleDescription(MoodProgressbarCanvas->toolTip());
     VolumeSuperSlider->setAccessibleName(QStringLiteral("Overall Volume"));
     Speaker->setAccessibleName(QStringLiteral("Overall Volume level"));
     MoodThemeDivider->setAccessibleName(QStringLiteral("Themes and Moods divider"));
@@ -463,8 +491,11 @@ void GlimWaver::CreateControls()
     connect(MoodThemeDivider, &DividerCanvas::Change, this, &GlimWaver::MoodThemeDivider_Change);
     connect(MoodTimerSetButtonCanvas, &ButtonCanvas::Action, this,
         [this] { m_core.player().setupMoodTimer(this); });
-    connect(MoodProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this,
-        [this] { m_core.player().setupMoodTimer(this); });
+    connect(MoodProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this, [this] {
+        // The same command as the set button, and only while it can be used.
+        if (MoodTimerSetButtonCanvas->isEnabled())
+            m_core.player().setupMoodTimer(this);
+    });
     connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { Globals::EditMoods(false); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
@@ -494,7 +525,12 @@ void GlimWaver::CreateControls()
         g.drawImage(QPoint(5, std::max(0, (rowHeight - pic.height()) / 2)), pic);
         return true;
     };
-    ThemesListbox->events.Change = [this] { ThemesListbox_Change(); };
+    ThemesListbox->events.Change = [this] {
+        ThemesListbox_Change();
+        updateListButtons();
+    };
+    if (QItemSelectionModel* selection = MoodsListbox->selectionModel())
+        connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { updateListButtons(); });
 }
 
 void GlimWaver::connectCore()
@@ -529,8 +565,7 @@ void GlimWaver::connectCore()
         MoodProgressbarCanvas->TimerOn = on;
         MoodProgressbarCanvas->update();
     });
-    connect(
-        &engine, &EngineEvents::MoodTimerBarRefresh, MoodProgressbarCanvas, qOverload<>(&QWidget::update));
+    connect(&engine, &EngineEvents::MoodTimerBarRefresh, this, [this] { showTimerProgress(); });
     connect(&engine, &EngineEvents::UpdateGWname, this, [this] { SetupGWmarqueeText(); });
     connect(&engine, &EngineEvents::ChangeMood, this, [this](int, bool) { markPlayingRow(-1); });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
@@ -625,6 +660,7 @@ void GlimWaver::SetUp()
         updateSleepWakeTime();
         SetupThemesList();
         SetupMoodsList();
+        followMenuItems();
         MoodsListbox->setFocus();
         m_commands->applyToolbarVisibility();
         UpdateWindowSmall();
@@ -636,6 +672,66 @@ void GlimWaver::SetUp()
         Globals::GWwindowHidden = false;
     });
     m_settingUp = false;
+}
+
+void GlimWaver::followMenuItems()
+{
+    // The drawn buttons that give a menu command follow that item: a button
+    // whose command the menus disable is disabled too (greyed, and a click
+    // does nothing). The items are those the app put in this window's bar.
+    if (m_followingMenus)
+        return;
+    QHash<QString, QAction*> items;
+    for (QAction* top : m_frame->menuBar()->actions()) {
+        if (QMenu* menu = top->menu()) {
+            for (QAction* item : menu->actions())
+                if (!item->objectName().isEmpty() && !items.contains(item->objectName()))
+                    items.insert(item->objectName(), item);
+        }
+    }
+    if (items.isEmpty())
+        return;
+    m_followingMenus = true;
+    const std::pair<ButtonCanvas*, const char*> followers[] = {
+        { VolsButton, "ControlsVolumes" },
+        { RecordButton, "MoodAudioRecording" },
+        { PictureButton, "SceneSceneWindow" },
+        { MoodTimerSetButtonCanvas, "TimersMoodTimer" },
+        { AddThemeButtonCanvas, "MoodAddaTheme" },
+        { AddMoodButtonCanvas, "MoodCreateaMood" },
+        { EditButtonCanvas, "MoodEditMood" },
+        { SleepWakeTimeButton, "TimersSleepWakeTimers" },
+        { MoodPlayTimeButton, "TimersMoodPlayTime" },
+    };
+    for (const auto& [button, name] : followers) {
+        QAction* item = items.value(QString::fromLatin1(name));
+        if (item == nullptr) {
+            button->setIsEnabled(false);
+            continue;
+        }
+        auto follow = [button, item] {
+            if (button->isEnabled() != item->isEnabled()) {
+                button->setIsEnabled(item->isEnabled());
+                button->update();
+            }
+        };
+        connect(item, &QAction::changed, button, follow);
+        follow();
+    }
+    updateListButtons();
+}
+
+void GlimWaver::updateListButtons()
+{
+    // The two "-" buttons delete through the lists' Delete command: usable
+    // while there is one, and for a theme other than "All Moods" or a
+    // selected mood.
+    const bool canDelete = m_commands->hasHandler(QStringLiteral("EditClear"));
+    RemoveThemeButtonCanvas->setIsEnabled(canDelete && m_core.moods().currentTheme() > 0);
+    bool moodSelected = false;
+    for (int row = 0; row < MoodsListbox->RowCount() && !moodSelected; ++row)
+        moodSelected = MoodsListbox->Selected(row);
+    DeleteMoodButtonCanvas->setIsEnabled(canDelete && moodSelected);
 }
 
 void GlimWaver::ShowHideControls(bool visible)
@@ -1013,6 +1109,15 @@ void GlimWaver::SetupGWmarqueeText()
         };
         MoodInfoCanvasLine1->setText(toList(line1));
         MoodInfoCanvasLine2->setText(toList(line2));
+        // Screen readers hear the whole line at once, not the part in view;
+        // the help tag stays its description.
+        for (auto [line, entries] : { std::pair { MoodInfoCanvasLine1, toList(line1) },
+                 std::pair { MoodInfoCanvasLine2, toList(line2) } }) {
+            const QString text = entries.join(QStringLiteral(", "));
+            if (line->accessibleName() != text)
+                line->setAccessibleName(text);
+            line->setAccessibleDescription(line->toolTip());
+        }
     });
     // The status buttons are brought up to date with the status display.
     UpdateTimeOfDayTime();
@@ -1021,9 +1126,11 @@ void GlimWaver::SetupGWmarqueeText()
 
 void GlimWaver::showPlayState()
 {
-    PausedMoodButtonCanvas->btnType = PlayTexts::PauseButtonType(m_core.player().playing());
+    const bool playing = m_core.player().playing();
+    PausedMoodButtonCanvas->btnType = PlayTexts::PauseButtonType(playing);
     PausedMoodButtonCanvas->SetUp();
     PausedMoodButtonCanvas->update();
+    PausedMoodButtonCanvas->setAccessibleChecked(!playing);
 }
 
 void GlimWaver::showTimerState()
@@ -1032,17 +1139,32 @@ void GlimWaver::showTimerState()
     MoodTimerOnButtonCanvas->btnType = PlayTexts::MoodTimerButtonType(on);
     MoodTimerOnButtonCanvas->SetUp();
     MoodTimerOnButtonCanvas->update();
+    MoodTimerOnButtonCanvas->setAccessibleChecked(on);
     MoodProgressbarCanvas->TimerOn = on;
+    showTimerProgress();
+}
+
+void GlimWaver::showTimerProgress()
+{
+    // The mode text and the elapsed time are also what screen readers hear,
+    // drawn or not.
+    MoodProgressbarCanvas->DisplayMode(m_core.player().moodChangeMode(), m_core.moods().markedCount());
+    MoodProgressbarCanvas->setElapsed(m_core.player().moodTimerOn() ? m_core.player().moodTimeCount() : 0);
     MoodProgressbarCanvas->update();
 }
 
 void GlimWaver::showOverallVolume()
 {
     const PlayerState& player = m_core.player();
+    const bool muted = player.muted(0);
     VolumeSuperSlider->SetStartValue(player.level(0));
-    VolumeSuperSlider->model().setEnabled(!player.muted(0));
+    // While muted the slider rests: moving it would bring the sound back
+    // behind the ticked Mute.
+    VolumeSuperSlider->setEnabled(!muted);
+    VolumeSuperSlider->model().setEnabled(!muted);
     VolumeSuperSlider->update();
-    VolumeMuteButton->setValue(!player.muted(0));
+    VolumeMuteButton->setValue(!muted);
+    VolumeMuteButton->setAccessibleChecked(muted);
     Speaker->update();
 }
 
@@ -1117,6 +1239,7 @@ void GlimWaver::UpdateTimeOfDayTime()
         MoodPlayTimeButton->Text = t.text;
         MoodPlayTimeButton->SetUp();
         MoodPlayTimeButton->update();
+        announceNameChange(MoodPlayTimeButton);
     });
 }
 
@@ -1131,6 +1254,7 @@ void GlimWaver::updateSleepWakeTime()
         SleepWakeTimeButton->Text = t.text;
         SleepWakeTimeButton->SetUp();
         SleepWakeTimeButton->update();
+        announceNameChange(SleepWakeTimeButton);
     });
 }
 
@@ -1191,6 +1315,7 @@ void GlimWaver::SetupMoodsList()
         if (const int row = moods.currentRow(); row >= 0)
             MoodsListbox->setListIndex(row);
         m_fillingLists = false;
+        updateListButtons();
     });
 }
 
@@ -1228,4 +1353,3 @@ void GlimWaver::MoodsListbox_DoubleClick()
 }
 
 // ---- Menu commands -----------------------------------------------------------
-

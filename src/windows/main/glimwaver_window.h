@@ -170,6 +170,8 @@ protected:
 private:
     void CreateControls();
     void installMenuCommands();
+    void followMenuItems();
+    void updateListButtons();
     void connectCore();
     void record(const UndoableActionPtr& action, const QString& what, std::uint8_t what2Save);
 
@@ -188,6 +190,7 @@ private:
     // The panel following the player.
     void showPlayState();
     void showTimerState();
+    void showTimerProgress();
     void showOverallVolume();
     void markPlayingRow(int oldRow);
 
@@ -216,6 +219,7 @@ private:
     bool m_dragging = false;
     bool m_limiting = false;
     bool m_switching = false;
+    bool m_followingMenus = false;
     QPointer<QAbstractAnimation> m_modeAnimation;
     std::unique_ptr<MainWindowCommands> m_commands;
 };

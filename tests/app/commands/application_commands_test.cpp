@@ -210,6 +210,26 @@ TEST_F(ApplicationCommandsTest, HelpItemsOpenTheirPages)
     EXPECT_EQ(Globals::HelpTextPos, 0);
 }
 
+// Help and the web site say so when no browser opens, naming the address.
+TEST_F(ApplicationCommandsTest, HelpAndTheWebSiteSayWhenNoBrowserOpens)
+{
+    std::vector<myMsg::Request> boxes;
+    myMsg::setPresenter([&boxes](const myMsg::Request& r) {
+        boxes.push_back(r);
+        return 0;
+    });
+    GlobalMethods::setUrlOpener([](const QUrl&) { return false; });
+    choose("HelpVisitGlimWaverWebsite");
+    choose("HelpGlimWaverHelp", 0);
+    GlobalMethods::setUrlOpener({});
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const myMsg::Request& box : boxes)
+        EXPECT_EQ(box.message, "No web browser could be opened.");
+    EXPECT_TRUE(boxes[0].explanation.contains("https://www.quenwood.com/"))
+        << boxes[0].explanation.toStdString();
+    EXPECT_TRUE(boxes[1].explanation.contains("file://")) << boxes[1].explanation.toStdString();
+}
+
 // Flags that items show: live resizing and help tags flip and tick.
 TEST_F(ApplicationCommandsTest, SwitchItemsFlipTheirSettingAndTick)
 {

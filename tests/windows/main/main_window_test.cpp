@@ -8,6 +8,8 @@
 #include "controls/drawn/label_plus.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/listbox/listbox_plus.h"
+#include "controls/sliders/super_slider.h"
+#include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
 #include "core/glimwaver_core.h"
@@ -22,11 +24,13 @@
 #include "model/mood.h"
 #include "model/note_selection.h"
 #include "services/error_reporter.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "state/kept_settings.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
+#include "undo/controls/notifying_edit_field.h"
 #include "undo/undo_stack.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
@@ -35,8 +39,10 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -516,6 +522,143 @@ TEST_F(MainWindowTest, DraggingTheBackgroundMovesTheWindowWhileThePreferenceIsOn
         QCoreApplication::sendEvent(window->content(), &move);
         QTest::mouseRelease(window->content(), c.button, {}, spot + QPoint(30, 20));
         EXPECT_EQ(window->pos(), c.moves ? start + QPoint(30, 20) : start);
+    }
+}
+
+// While muted the overall volume slider rests: neither the mouse nor a
+// screen reader's value change brings the sound back behind the ticked Mute.
+TEST_F(MainWindowTest, WhileMutedTheVolumeSliderRests)
+{
+    PlayerState& player = program->core().player();
+    const int level = player.level(0);
+    QTest::mouseClick(window->VolumeMuteButton, Qt::LeftButton);
+    ASSERT_TRUE(player.muted(0));
+    EXPECT_FALSE(window->VolumeSuperSlider->isEnabled());
+
+    SuperSlider* slider = window->VolumeSuperSlider;
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(2, 8));
+    QTest::mouseMove(slider, QPoint(slider->width() - 2, 8));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, 8));
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(slider);
+    ASSERT_NE(access, nullptr);
+    ASSERT_NE(access->valueInterface(), nullptr);
+    access->valueInterface()->setCurrentValue(level > 50 ? 10 : 90);
+    EXPECT_TRUE(access->state().disabled);
+    EXPECT_TRUE(player.muted(0));
+    EXPECT_EQ(player.level(0), level);
+    EXPECT_GE(VolumeControl::GetSetting(0), VolumeControl::kMuted);
+
+    QTest::mouseClick(window->VolumeMuteButton, Qt::LeftButton);
+    EXPECT_FALSE(player.muted(0));
+    EXPECT_TRUE(slider->isEnabled());
+}
+
+// The running mood timer's bar is drawn in the status display's colours:
+// the elapsed part, the two times and the play order on it, never one
+// black bar; a screen reader hears the order and the time.
+TEST_F(MainWindowTest, TheMoodTimerBarShowsItsTimesAndOrderInTheDisplayColours)
+{
+    QTest::mouseClick(window->MoodTimerOnButtonCanvas, Qt::LeftButton);
+    ASSERT_TRUE(program->core().player().moodTimerOn());
+    ProgressbarCanvas* bar = window->MoodProgressbarCanvas;
+    EXPECT_NE(bar->backColor(), QColor(Qt::black));
+    EXPECT_NE(bar->barColor(), bar->backColor());
+    EXPECT_NE(bar->textColor(), bar->barColor());
+    const QImage image = bar->grab().toImage();
+    int textPixels = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            textPixels
+                += image.pixelColor(x, y) != bar->backColor() && image.pixelColor(x, y) != bar->barColor()
+                ? 1
+                : 0;
+    EXPECT_GT(textPixels, 60); // the times and the order are drawn on the bar
+
+    QAccessibleInterface* access = QAccessible::queryAccessibleInterface(bar);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(access->role(), QAccessible::ProgressBar);
+    EXPECT_EQ(access->text(QAccessible::Name), "Play In Order");
+    const int total = bar->TotalTime();
+    ASSERT_GT(total, 0);
+    EXPECT_EQ(access->text(QAccessible::Value), "00:00 of " + GlobalMethods::MinSec(total));
+    ASSERT_NE(access->valueInterface(), nullptr);
+    EXPECT_EQ(access->valueInterface()->maximumValue().toDouble(), total);
+    EXPECT_EQ(access->valueInterface()->currentValue().toDouble(), 0.0);
+}
+
+// The search field's grey prompt fits the field and starts with its first
+// letter, at the narrowest width of the window and at a wider one.
+TEST_F(MainWindowTest, TheSearchPromptIsShownFromItsStart)
+{
+    for (const int width : { 610, 900 }) {
+        SCOPED_TRACE(width);
+        window->resize(width, window->height());
+        QApplication::processEvents();
+        QLineEdit* field = window->MoodNotifyingEditField;
+        const QString prompt = field->text();
+        ASSERT_FALSE(prompt.isEmpty());
+        EXPECT_TRUE(prompt.startsWith("Se")) << prompt.toStdString();
+        const QMargins margins = field->textMargins();
+        EXPECT_LE(QFontMetrics(field->font()).horizontalAdvance(prompt),
+            field->width() - margins.left() - margins.right() - 4);
+        EXPECT_EQ(field->cursorPosition(), 0);
+    }
+}
+
+// What a screen reader hears: the playing mood on the information lines,
+// named lists, buttons named by what they do, and toggles whose state is
+// the sound's.
+TEST_F(MainWindowTest, ScreenReadersHearWhatIsShownAndPlaying)
+{
+    auto access = [](QWidget* w) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+        EXPECT_NE(a, nullptr);
+        return a;
+    };
+    EXPECT_TRUE(
+        access(window->MoodInfoCanvasLine1)->text(QAccessible::Name).contains(Mood::Name.value(Mood::Num)))
+        << access(window->MoodInfoCanvasLine1)->text(QAccessible::Name).toStdString();
+    EXPECT_EQ(access(window->MoodInfoCanvasLine1)->text(QAccessible::Description), "Mood name, Instruments");
+    EXPECT_FALSE(access(window->MoodInfoCanvasLine2)->text(QAccessible::Name).isEmpty());
+    EXPECT_NE(access(window->MoodInfoCanvasLine2)->text(QAccessible::Name), "Mood file name, Soundfiles");
+
+    const struct {
+        QWidget* control;
+        const char* name;
+    } names[] = {
+        { window->MoodsListbox, "Moods List" },
+        { window->ThemesListbox, "Themes List" },
+        { window->AddThemeButtonCanvas, "Add a Theme" },
+        { window->RemoveThemeButtonCanvas, "Delete Themes" },
+        { window->AddMoodButtonCanvas, "Add a Mood" },
+        { window->DeleteMoodButtonCanvas, "Delete Moods" },
+        { window->EditButtonCanvas, "Edit Mood" },
+        { window->SleepWakeTimeButton, "Sleep off, Wake off" },
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(access(n.control)->text(QAccessible::Name), n.name) << n.name;
+
+    // Each toggle reads as on exactly while paused, running or muted.
+    PlayerState& player = program->core().player();
+    const struct {
+        QWidget* button;
+        const char* name;
+        std::function<bool()> on;
+    } toggles[] = {
+        { window->PausedMoodButtonCanvas, "Pause", [&player] { return !player.playing(); } },
+        { window->MoodTimerOnButtonCanvas, "Mood Timer", [&player] { return player.moodTimerOn(); } },
+        { window->VolumeMuteButton, "Mute Overall Volume", [&player] { return player.muted(0); } },
+    };
+    for (const auto& t : toggles) {
+        SCOPED_TRACE(t.name);
+        QAccessibleInterface* a = access(t.button);
+        EXPECT_EQ(a->text(QAccessible::Name), t.name);
+        for (int click = 0; click < 2; ++click) {
+            EXPECT_TRUE(a->state().checkable);
+            EXPECT_EQ(bool(a->state().checked), t.on());
+            QTest::mouseClick(t.button, Qt::LeftButton);
+        }
+        EXPECT_EQ(bool(a->state().checked), t.on());
     }
 }
 

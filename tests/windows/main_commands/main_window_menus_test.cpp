@@ -1,11 +1,16 @@
 #include "app/commands/program_fixture.h"
 
+#include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
+#include "core/glimwaver_core.h"
 #include "undo/controls/search_field.h"
+#include "undo/widgets/undoable_button_canvas.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/main_commands/main_window_commands.h"
 
+#include <QAccessible>
 #include <QMainWindow>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolBar>
 
@@ -79,6 +84,94 @@ TEST_F(MainWindowMenusTest, ZoomFromTheMenuSwitchesSmallModeAndBack)
     choose("WindowZoom");
     EXPECT_FALSE(Globals::WindowSmall);
     EXPECT_TRUE(window->MoodsListbox->isVisible());
+}
+
+// A click on the panel is undone from Edit > Undo, whose text and state
+// follow the window's history through every enabling pass, and by Ctrl+Z
+// and Ctrl+Shift+Z on the keyboard.
+TEST_F(MainWindowMenusTest, UndoAndRedoWorkFromTheMenuAndTheKeyboard)
+{
+    ASSERT_TRUE(MoodSound::PlayIt);
+    EXPECT_FALSE(item("EditUndo")->isEnabled());
+    QTest::mouseClick(window->PausedMoodButtonCanvas, Qt::LeftButton);
+    ASSERT_FALSE(MoodSound::PlayIt);
+    QApplication::processEvents();
+    menus->dispatcher().refresh();
+    EXPECT_EQ(item("EditUndo")->text(), "Undo Pause Mood Button");
+    EXPECT_FALSE(item("EditRedo")->isEnabled());
+    choose("EditUndo");
+    EXPECT_TRUE(MoodSound::PlayIt);
+    menus->dispatcher().refresh();
+    EXPECT_FALSE(item("EditUndo")->isEnabled());
+    EXPECT_TRUE(item("EditRedo")->isEnabled());
+    choose("EditRedo");
+    EXPECT_FALSE(MoodSound::PlayIt);
+
+    // The keys, with the moods list in front as a user has it.
+    window->MoodsListbox->setFocus();
+    QTest::keyClick(window->MoodsListbox, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(MoodSound::PlayIt);
+    QTest::keyClick(window->MoodsListbox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(MoodSound::PlayIt);
+    QTest::keyClick(window->MoodsListbox, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(MoodSound::PlayIt);
+}
+
+// The close box hides the window; a click on the tray icon brings it back,
+// while the icon's context click only opens its menu.
+TEST_F(MainWindowMenusTest, TheTrayIconBringsTheHiddenWindowBack)
+{
+    QSystemTrayIcon* icon = menus->trayMenu().makeTrayIcon(QIcon());
+    ASSERT_NE(icon, nullptr);
+    window->close();
+    ASSERT_FALSE(window->isVisible());
+    Q_EMIT icon->activated(QSystemTrayIcon::Context);
+    EXPECT_FALSE(window->isVisible());
+    for (const auto reason : { QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick }) {
+        window->close();
+        ASSERT_FALSE(window->isVisible());
+        Q_EMIT icon->activated(reason);
+        EXPECT_TRUE(window->isVisible()) << reason;
+        EXPECT_FALSE(Globals::GWwindowHidden);
+    }
+}
+
+// A drawn button whose command the menus disable is disabled with it, for
+// a screen reader too, and comes back when its command does.
+TEST_F(MainWindowMenusTest, DrawnButtonsAreDisabledWithTheirCommands)
+{
+    const struct {
+        ButtonCanvas* button;
+        const char* item;
+    } buttons[] = {
+        { window->VolsButton, "ControlsVolumes" },
+        { window->RecordButton, "MoodAudioRecording" },
+        { window->PictureButton, "SceneSceneWindow" },
+        { window->MoodTimerSetButtonCanvas, "TimersMoodTimer" },
+        { window->AddThemeButtonCanvas, "MoodAddaTheme" },
+        { window->AddMoodButtonCanvas, "MoodCreateaMood" },
+        { window->EditButtonCanvas, "MoodEditMood" },
+        { window->SleepWakeTimeButton, "TimersSleepWakeTimers" },
+        { window->MoodPlayTimeButton, "TimersMoodPlayTime" },
+    };
+    for (const auto& b : buttons) {
+        SCOPED_TRACE(b.item);
+        EXPECT_EQ(b.button->isEnabled(), item(b.item)->isEnabled());
+        EXPECT_FALSE(b.button->isEnabled());
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(b.button)->state().disabled);
+    }
+    // No delete command for the lists yet: both "-" are disabled.
+    EXPECT_FALSE(window->RemoveThemeButtonCanvas->isEnabled());
+    EXPECT_FALSE(window->DeleteMoodButtonCanvas->isEnabled());
+
+    // The volumes window's command becomes usable: its button follows.
+    program->core().engineHost().volsWindowVisible = [] { return false; };
+    menus->dispatcher().refresh();
+    ASSERT_TRUE(item("ControlsVolumes")->isEnabled());
+    EXPECT_TRUE(window->VolsButton->isEnabled());
+    program->core().engineHost().volsWindowVisible = nullptr;
+    menus->dispatcher().refresh();
+    EXPECT_FALSE(window->VolsButton->isEnabled());
 }
 
 } // namespace

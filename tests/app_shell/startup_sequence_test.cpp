@@ -1,0 +1,146 @@
+#include "app/info_windows/startup_message_window.h"
+#include "app/info_windows/startup_sequence.h"
+#include "app/info_windows/update_flow.h"
+#include "app/info_windows/update_windows.h"
+#include "app/program.h"
+#include "app/shell/app_shell.h"
+#include "engine/instruments/synthesizers.h"
+#include "engine/timing/timer_service.h"
+#include "fresh_program.h"
+#include "scripted_asker.h"
+#include "services/error_reporter.h"
+#include "services/my_msg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// The whole start: the program on virtual time in a fresh account, the
+// shell, and the update flow joined to the start-up as the program joins
+// them, against an update folder nobody answers on.
+class StartupSequenceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FreshProgram::account(banks.path());
+        myMsg::setPresenter([](const myMsg::Request&) { return 0; });
+    }
+    void TearDown() override
+    {
+        end();
+        myMsg::resetPresenter();
+        Synthesizers::restoreDefaultFolders();
+        ErrorReporter::resetForTests();
+    }
+
+    // One run, up to the end of start-up; what the user saw is noted.
+    void run()
+    {
+        end();
+        FreshProgram::resetModules();
+        checkForNewVersion = false;
+        timers = std::make_unique<VirtualTimerService>();
+        program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
+        shell = std::make_unique<AppShell>(*program);
+        shell->EventOpen(false, QSize(1280, 800));
+        updates = std::make_unique<UpdateFlow>(
+            LoopbackTestServer(QStringLiteral("https://127.0.0.1:9/Flarelet/"), QString(), QByteArray()),
+            data.path(), data.filePath(QStringLiteral("bin/glimwaver")),
+            UpdateFlow::Switches { &checkForNewVersion, &skipVersion });
+        startupWindowShown = false;
+        labels.clear();
+        // Looked at just before the sequence closes the window.
+        QObject::connect(shell.get(), &AppShell::StartUpWindowDone, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (qobject_cast<InitMsgWindow*>(w) != nullptr && w->isVisible())
+                    startupWindowShown = true;
+        });
+        InfoWindows::JoinStartUp(*shell, *updates);
+        QObject::connect(&program->core().stateEvents(), &StateEvents::SetInfoLabel,
+            [this](const QString& text) { labels << text; });
+        ASSERT_EQ(shell->NewDoc(), 0);
+    }
+    void end()
+    {
+        updates.reset();
+        if (shell)
+            shell->EventClose();
+        shell.reset();
+        program.reset();
+        timers.reset();
+    }
+    bool startupWindowOpen() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<InitMsgWindow*>(w) != nullptr && w->isVisible())
+                return true;
+        return false;
+    }
+
+    QTemporaryDir banks;
+    QTemporaryDir data;
+    ScriptedAsker asker;
+    bool checkForNewVersion = false;
+    bool skipVersion = false;
+    bool startupWindowShown = false;
+    QStringList labels;
+    std::unique_ptr<VirtualTimerService> timers;
+    std::unique_ptr<GlimWaverProgram> program;
+    std::unique_ptr<AppShell> shell;
+    std::unique_ptr<UpdateFlow> updates;
+};
+
+const QString kQuestion = QStringLiteral(
+    "Check for a new version of GlimWaver at startup?\n(change selection in Preferences, General Page)");
+
+TEST_F(StartupSequenceTest, AFirstRunShowsTheStartupWindowAsksOnceAndChecksAfterPlayBegins)
+{
+    asker.answerWith([](const Question&) { return 6; });
+    run();
+    EXPECT_TRUE(startupWindowShown);
+    EXPECT_FALSE(startupWindowOpen());
+    ASSERT_EQ(asker.questions.size(), 1u);
+    EXPECT_EQ(asker.questions.at(0).message, kQuestion);
+    EXPECT_TRUE(checkForNewVersion);
+    // The automatic check began once play had started, and says so.
+    EXPECT_TRUE(labels.contains(QStringLiteral("Checking for Updates...")))
+        << labels.join(u'|').toStdString();
+}
+
+TEST_F(StartupSequenceTest, ALaterRunAsksNothingAndChecksOnlyWhenAskedTo)
+{
+    asker.answerWith([](const Question&) { return 7; });
+    run();
+    ASSERT_EQ(asker.questions.size(), 1u);
+    EXPECT_FALSE(checkForNewVersion);
+    EXPECT_FALSE(labels.contains(QStringLiteral("Checking for Updates...")));
+
+    // The preferences file exists now: no question, and no check while the
+    // switch is off.
+    asker.questions.clear();
+    run();
+    EXPECT_TRUE(startupWindowShown);
+    EXPECT_TRUE(asker.questions.empty());
+    EXPECT_FALSE(labels.contains(QStringLiteral("Checking for Updates...")));
+}
+
+// The automatic check's message waits for its OK, and its Escape does
+// nothing then; quitting all the same takes it away rather than being held
+// up by it.
+TEST_F(StartupSequenceTest, AnUpdateMessageWaitingForItsOkDoesNotHoldUpTheQuit)
+{
+    run();
+    UpdateCheckWindow message;
+    message.ShowMsg(QStringLiteral("Update check error!"), QStringLiteral("Please try again."), true);
+    ASSERT_TRUE(message.isVisible());
+    EXPECT_TRUE(shell->RequestQuit());
+    EXPECT_FALSE(message.isVisible());
+}
+
+} // namespace
