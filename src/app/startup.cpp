@@ -13,6 +13,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/safe_files.h"
 #include "services/system_info.h"
 #include "state/prefs_file.h"
 
@@ -46,6 +47,18 @@ void copyItems(const QString& from, const QString& to)
         else
             QFile::copy(item.absoluteFilePath(), target);
     }
+}
+
+// A kill between a save's placing of its temporary file and the rename
+// leaves that file beside ours; no later save would ever remove it. Only
+// this program's own files are looked beside, before anything is written.
+void sweepStaleTemporaries()
+{
+    QStringList ours { Globals::PrefsFilePath(), Globals::DefaultMoodFilePath() };
+    if (!Globals::MoodsFileName.isEmpty() && !ours.contains(Globals::MoodsFileName))
+        ours << Globals::MoodsFileName;
+    for (const QString& file : ours)
+        SafeFiles::SweepStaleTemporaries(file);
 }
 
 } // namespace
@@ -102,6 +115,7 @@ bool Play()
             Globals::GetPrefs();
         if (ErrorReporter::QuitOnError())
             return;
+        sweepStaleTemporaries();
         Globals::GetMoodsNameAndFile();
         if (ErrorReporter::QuitOnError())
             return;
