@@ -281,7 +281,9 @@ TEST_F(MoodFileReadTest, MissingMarker10RebuildsThePerInstrumentColumns)
         EXPECT_EQ(Mood::Set(1, MaxNotes + i), 16);
         EXPECT_EQ(Mood::Set(0, NoteMethod + i), 2);
         EXPECT_EQ(Mood::Set(0, TimingMethod + i), 3);
-        EXPECT_EQ(Mood::Set(0, NotePattern + i), 1); // one pattern per mood before 1.29
+        // One pattern per mood before 1.29; the file's 1 names no pattern
+        // of its one-pattern list and is brought within it.
+        EXPECT_EQ(Mood::Set(0, NotePattern + i), 0);
     }
     EXPECT_EQ(Mood::Set(0, PlayTime), 600);
     EXPECT_EQ(Mood::notePattern, QStringList { "1, 2, 3" });

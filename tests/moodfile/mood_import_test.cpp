@@ -712,7 +712,7 @@ TEST_F(MoodImportTest, OutOfRangeValuesAreBroughtWithinRangeWithOneMessage)
     harbour.values[Scale] = 99;
     harbour.values[NotePattern] = 99;
     harbour.values[Instrument] = 9999;
-    harbour.values[PauseTime + 1] = huge;
+    harbour.values[ModulationPeriod + 1] = huge;
     rainy.values[MaxNotes + 2] = huge;
     rainy.values[Tempo] = -huge;
     file.moods = { harbour, rainy };
@@ -723,7 +723,7 @@ TEST_F(MoodImportTest, OutOfRangeValuesAreBroughtWithinRangeWithOneMessage)
     EXPECT_EQ(Mood::Set(37, Scale), Globals::NumScales - 1);
     EXPECT_EQ(Mood::Set(37, NotePattern), Mood::notePattern.size() - 1);
     EXPECT_EQ(Mood::Set(37, Instrument), 128);
-    EXPECT_EQ(Mood::Set(37, PauseTime + 1), 100000000);
+    EXPECT_EQ(Mood::Set(37, ModulationPeriod + 1), 60);
     EXPECT_EQ(Mood::SetTemp(37, Instrument), 128);
     const int rainyRow = static_cast<int>(Mood::Name.indexOf(QStringLiteral("Rainy Day")));
     ASSERT_GE(rainyRow, 0);

@@ -130,14 +130,16 @@ TEST_F(SafeFilesTest, AFolderThatIsAFileOrReadOnlyIsAFailureWithAReason)
     EXPECT_FALSE(intoFile.reason.isEmpty());
     EXPECT_EQ(readBytes(temp.filePath("plain")), "x");
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    // Permissions do not bind the superuser: the write is an ordinary account's.
+    ASSERT_TRUE(OrdinaryAccount::handOver(temp.path()));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    const WriteOutcome readOnly = WriteWholeFile(target, newContents);
+    EXPECT_TRUE(OrdinaryAccount::run([this] {
+        const WriteOutcome readOnly = WriteWholeFile(target, newContents);
+        return !readOnly.written && !readOnly.reason.isEmpty();
+    }));
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    EXPECT_FALSE(readOnly.written);
-    EXPECT_FALSE(readOnly.reason.isEmpty());
     EXPECT_EQ(readBytes(target), oldContents);
+    EXPECT_EQ(folderEntries(), QStringList { "GlimWaver Prefs2" });
 }
 
 TEST_F(SafeFilesTest, ReadRefusesWhatIsNotASmallRegularFile)
