@@ -111,6 +111,19 @@ bool takeFormat(SNDFILE* file, const SF_INFO& info, const QString& path, Soundfi
     return true;
 }
 
+// The opened sound with its format taken; nullptr (file closed) when it did
+// not open or holds no sound, with the reason in *error when given.
+SNDFILE* withFormat(SNDFILE* file, const SF_INFO& info, const QString& path, SoundfileFormat& format, QString* error)
+{
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("\"%1\" can't be opened as a sound (%2).")
+                         .arg(fileNameOf(path), QString::fromUtf8(sf_strerror(nullptr)));
+        return nullptr;
+    }
+    return takeFormat(file, info, path, format, error) ? file : nullptr;
+}
+
 // Opens path once: refused formats and files without sound give nullptr,
 // with the reason in *error when given.
 SNDFILE* openSound(const QString& path, SoundfileFormat& format, QString* error)
@@ -123,20 +136,10 @@ SNDFILE* openSound(const QString& path, SoundfileFormat& format, QString* error)
         return nullptr;
     }
     SF_INFO info;
-    SNDFILE* file = openForReading(path, info);
-    if (!file) {
-        if (error)
-            *error = QStringLiteral("\"%1\" can't be opened as a sound (%2).")
-                         .arg(fileNameOf(path), QString::fromUtf8(sf_strerror(nullptr)));
-        return nullptr;
-    }
-    if (!takeFormat(file, info, path, format, error))
-        return nullptr;
-    return file;
+    return withFormat(openForReading(path, info), info, path, format, error);
 }
 
 } // namespace
-
 
 QString SoundfileFormatRefusal(const QString& path)
 {
@@ -165,14 +168,8 @@ bool ProbeSoundfileDescriptor(int descriptor, const QString& name, SoundfileForm
         return false;
     }
     SF_INFO info {};
-    SNDFILE* file = sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE);
-    if (!file) {
-        if (error)
-            *error = QStringLiteral("\"%1\" can't be opened as a sound (%2).")
-                         .arg(fileNameOf(name), QString::fromUtf8(sf_strerror(nullptr)));
-        return false;
-    }
-    if (!takeFormat(file, info, name, format, error))
+    SNDFILE* file = withFormat(sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE), info, name, format, error);
+    if (!file)
         return false;
     sf_close(file);
     return true;
