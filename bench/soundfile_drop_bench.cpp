@@ -1,4 +1,4 @@
-// A drop of 10,000 small soundfiles: the disk work of the batch (walk,
+// A drop of 10,000 short soundfiles: the disk work of the batch (walk,
 // open and check each as a sound, copy into the soundfiles folder; the
 // program runs it on a thread of its own), and the one rescan of the folder
 // that follows the batch.
@@ -21,14 +21,14 @@ namespace {
 
 constexpr int kFiles = 10000;
 
-// Ten thousand one-second 16-bit mono WAVs, written once.
+// Ten thousand tenth-of-a-second 16-bit mono WAVs (9 KB each), written once.
 const QString& droppedFolder()
 {
     static QTemporaryDir dir;
     static const QString folder = [] {
         const QString path = dir.filePath(QStringLiteral("Drop"));
         QDir().mkpath(path);
-        std::vector<short> frames(44100, 0);
+        std::vector<short> frames(4410, 0);
         for (int i = 0; i < kFiles; ++i) {
             SF_INFO info {};
             info.samplerate = 44100;

@@ -75,6 +75,14 @@ struct PendingBatch {
 // The one batch under way and those waiting their turn. Main thread only;
 // the worker sees only its batch, the cancel flag and what it posts back.
 struct Intake {
+    // A batch still under way when the program ends without quitting
+    // through its commands stops here rather than end the process.
+    ~Intake()
+    {
+        cancel = true;
+        if (worker.joinable())
+            worker.join();
+    }
     std::thread worker;
     std::atomic<bool> cancel { false };
     bool running = false;
