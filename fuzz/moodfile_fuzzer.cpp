@@ -25,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input
         = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     MoodFileLayout::Read(input);
+    // What the start-up read does next (Globals::GetMoodsFile).
+    const int moodsRead = Mood::NumMoods;
     Mood::check4newMoods();
+    MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
     checkTable();
 
     std::vector<int> all(static_cast<size_t>(Mood::NumMoods));

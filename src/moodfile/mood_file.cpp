@@ -288,8 +288,12 @@ void GetMoodsFile(const QString& path)
 
         std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
         hooks().AdjWinContents();
+        const int moodsRead = Mood::NumMoods;
         if (Mood::check4newMoods() == 0)
             Mood::hooks().SetupThemesList(ThemeNum);
+        // Built-in moods appended to a file's table pass the same range check:
+        // they may name scales or patterns the file's own lists lack.
+        MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
         hooks().RestartSchedule();
         displayGWInfo(0);
     });
