@@ -8,7 +8,7 @@ SANITIZER_DIR ?= build-asan
 SANITIZE := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test test-plain test-sanitizers test-tsan clean
+.PHONY: all setup configure build run test test-plain test-sanitizers test-tsan fuzz-smoke clean
 
 all: build
 
@@ -74,5 +74,41 @@ test-sanitizers: $(SANITIZER_DIR)/build.ninja
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE soak -E '^x11_window_placement$$'
 
+# Every libFuzzer target, built with clang and the address and
+# undefined-behaviour sanitizers on all of our code (build-fuzz-smoke/), then
+# each run for FUZZ_SECONDS seeded with the test fixtures: a short run that
+# any finding fails. fuzz/run-*.sh are the long runs.
+FUZZ_DIR ?= build-fuzz-smoke
+FUZZ_SECONDS ?= 5
+FUZZ_TARGETS := moodfile_fuzzer import_fuzzer dropped_name_fuzzer prefs_fuzzer scheme_fuzzer
+FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+
+$(FUZZ_DIR)/build.ninja:
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		"-DCMAKE_CXX_FLAGS=$(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link" \
+		"-DCMAKE_EXE_LINKER_FLAGS=$(FUZZ_SANITIZE)" \
+		-DGLIMWAVER_FUZZ=ON -DGLIMWAVER_BUILD_TESTS=OFF -DGLIMWAVER_BUILD_BENCH=OFF
+
+fuzz-smoke: $(FUZZ_DIR)/build.ninja
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)
+	@set -e; for target in $(FUZZ_TARGETS); do \
+		corpus=$(FUZZ_DIR)/corpus/$$target; rm -rf $$corpus; mkdir -p $$corpus; \
+		case $$target in \
+			moodfile_fuzzer|import_fuzzer) cp tests/moodfile/fixtures/* $$corpus/ ;; \
+			prefs_fuzzer) cp tests/state/fixtures/*.txt $$corpus/ ;; \
+			scheme_fuzzer) cp tests/state/fixtures/*.schm $$corpus/ ;; \
+			dropped_name_fuzzer) printf '\000Rain.wav' > $$corpus/sound; printf '\001Rain.aiff' > $$corpus/link; \
+				printf '\000Moods.glwv' > $$corpus/moods ;; \
+		esac; \
+		echo "$$target: $(FUZZ_SECONDS) s"; \
+		( cd $(FUZZ_DIR) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+			QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+			./fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
+			-print_final_stats=0 corpus/$$target > $$target.log 2>&1 ) \
+			|| { tail -n 40 $(FUZZ_DIR)/$$target.log; exit 1; }; \
+		tail -n 1 $(FUZZ_DIR)/$$target.log; \
+	done
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZER_DIR) $(TSAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZER_DIR) $(TSAN_BUILD_DIR) $(FUZZ_DIR)

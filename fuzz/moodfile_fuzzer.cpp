@@ -3,81 +3,19 @@
 // back and writing again must give the same bytes without any damage found.
 // Any failure that reaches the error handler is a finding too.
 
-#include "model/builtin_moods.h"
-#include "model/instrument_names.h"
-#include "model/mood.h"
-#include "model/mood_library.h"
-#include "model/scales.h"
+#include "fuzz_table.h"
 #include "moodfile/mood_file_layout.h"
-#include "services/error_reporter.h"
-#include "services/globals.h"
-#include "services/my_msg.h"
-#include "state/state_hooks.h"
-#include "state/time_of_day_table.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <numeric>
 
-namespace {
-
-void check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "broken: %s\n", what);
-        std::abort();
-    }
-}
-
-void checkTable()
-{
-    const int n = Mood::NumMoods;
-    check(n >= 1, "mood count");
-    check(Mood::Set.rows() == n && Mood::SetTemp.rows() == n, "table rows");
-    check(Mood::Name.size() == n && Mood::NameTemp.size() == n, "names");
-    check(MoodSound::SoundFileList.size() == n && Globals::SaveSoundFileList.size() == n, "soundfile lists");
-    check(static_cast<int>(MoodSound::CurrentSoundfileRow.size()) == n, "editor rows");
-    check(Mood::Num >= 0 && Mood::Num < n, "current mood");
-    check(Globals::NumThemes >= 1 && Globals::ThemeRef.rows() >= Globals::NumThemes
-            && Globals::ThemeName.size() >= Globals::NumThemes,
-        "themes");
-    check(Globals::ThemeNum >= 0 && Globals::ThemeNum < Globals::NumThemes, "current theme");
-    for (int t = 0; t < Globals::NumThemes; ++t) {
-        const int count = Globals::ThemeRef(t, 0);
-        check(count >= 0 && count < Globals::ThemeRef.cols(), "theme member count");
-        for (int k = 1; k <= count; ++k)
-            check(Globals::ThemeRef(t, k) >= 0 && Globals::ThemeRef(t, k) < n, "theme member");
-    }
-    check(Globals::NumUserMoods == static_cast<int>(Globals::UserMoodNums.size()), "mood-timer count");
-    for (const int entry : Globals::UserMoodNums)
-        check(entry >= 1 && entry <= n, "mood-timer entry");
-    check(Globals::NumScales == Mood::ScaleName.size() && Mood::ScaleNotes.rows() >= Globals::NumScales,
-        "scales");
-    check(Mood::notePattern.size() == Mood::notePatternName.size(), "note patterns");
-}
-
-void reset()
-{
-    Globals::resetModuleState();
-    Mood::resetModuleState();
-    TimeOfDay::resetModuleState();
-    Globals::setHooks(nullptr);
-    Mood::SetupNotes();
-    Mood::InitInstNames();
-    Mood::InitMoods(Mood::NumBuiltinMoods);
-}
-
-} // namespace
+using FuzzTable::check;
+using FuzzTable::checkTable;
+using FuzzTable::reset;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    ErrorReporter::setPresenter([](const QString& where, const QString& message) {
-        std::fprintf(stderr, "error handler: %s in %s\n", qPrintable(message), qPrintable(where));
-        std::abort();
-    });
-    ErrorReporter::setQuitHandler([](int) { std::abort(); });
-    myMsg::setPresenter([](const myMsg::Request&) { return 0; });
+    FuzzTable::reportsAreFindings();
     return 0;
 }
 
@@ -87,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input
         = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     MoodFileLayout::Read(input);
+    // What the start-up read does next (Globals::GetMoodsFile).
+    const int moodsRead = Mood::NumMoods;
     Mood::check4newMoods();
+    MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
     checkTable();
 
     std::vector<int> all(static_cast<size_t>(Mood::NumMoods));

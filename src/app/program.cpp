@@ -16,6 +16,7 @@
 #include "pictures/scene_data.h"
 #include "model/mood_library.h"
 #include "moodfile/mood_file.h"
+#include "moodfile/mood_file_commands.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
@@ -126,6 +127,8 @@ int GlimWaverProgram::quit()
         return m_quitStatus;
     m_quit = true;
     App::ShutDown = true;
+    // A copy of dropped soundfiles under way stops and leaves nothing behind.
+    Globals::StopAddingFiles();
     if (m_engine) {
         // A mood timer a schedule row had taken over is stored as the user
         // set it, and fades still pending are dropped, before anything is written.

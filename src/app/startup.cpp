@@ -14,6 +14,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/safe_files.h"
 #include "services/system_info.h"
 #include "state/prefs_file.h"
 
@@ -47,6 +48,18 @@ void copyItems(const QString& from, const QString& to)
         else
             QFile::copy(item.absoluteFilePath(), target);
     }
+}
+
+// A kill between a save's placing of its temporary file and the rename
+// leaves that file beside ours; no later save would ever remove it. Only
+// this program's own files are looked beside, before anything is written.
+void sweepStaleTemporaries()
+{
+    QStringList ours { Globals::PrefsFilePath(), Globals::DefaultMoodFilePath() };
+    if (!Globals::MoodsFileName.isEmpty() && !ours.contains(Globals::MoodsFileName))
+        ours << Globals::MoodsFileName;
+    for (const QString& file : ours)
+        SafeFiles::SweepStaleTemporaries(file);
 }
 
 } // namespace
@@ -103,6 +116,7 @@ bool Play()
             Globals::GetPrefs();
         if (ErrorReporter::QuitOnError())
             return;
+        sweepStaleTemporaries();
         // After the preferences: the data file's picture values are the ones that count.
         SceneSupport::SetupSceneData();
         Globals::GetMoodsNameAndFile();

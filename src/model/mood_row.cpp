@@ -94,6 +94,79 @@ int LimitPan(double value) { return WholeLimited(value, 0, 127); }
 
 int LimitOctaveRange(double value) { return WholeLimited(value, 1, 8); }
 
+namespace {
+
+struct ColumnRange {
+    int first;
+    int count; // 1, or 3 for a per-instrument parameter
+    double low;
+    double high;
+};
+
+// The longest note or pause time kept, in milliseconds: beyond the editor's
+// longest (a whole note at 1 BPM doubled nine times, about 8.5 hours), and
+// far below where the tempo factor would overflow a whole number.
+constexpr double kLongestTimeMs = 100'000'000;
+
+} // namespace
+
+int LimitRowToRanges(Array2D<double>& table, int m, const RowLimits& limits)
+{
+    const double lastInstrument = std::max(limits.instruments, 1);
+    const double lastScale = std::max(limits.scales, 1) - 1;
+    const double lastPattern = std::max(limits.patterns, 1) - 1;
+    const ColumnRange ranges[] = {
+        { Instrument, 3, 1, lastInstrument },
+        { BaseOctave, 3, 0, 9 },
+        { Scale, 1, 0, lastScale },
+        { MusicalKey, 1, 0, 11 },
+        { SoundfilesVolume, 1, 0, 100 + kMuteOffset },
+        { InstrumentsVolume, 1, 0, 100 + kMuteOffset },
+        { RelativeVolume, 3, -100, 100 },
+        { Pan, 3, 0, 127 },
+        { InstrumentMotionEnable, 1, 0, 1 },
+        { InstrumentMotionType, 1, 0, 2 },
+        { InstrumentMotionPeriod, 1, 1, 60 },
+        { SoundfileMotionEnable, 1, 0, 1 },
+        { SoundfileMotionType, 1, 0, 2 },
+        { SoundfileMotionPeriod, 1, 1, 60 },
+        { PlaySoundfiles, 1, 0, 1 },
+        { PlayTime, 1, 0, 7200 },
+        { PauseTime, 3, 0, kLongestTimeMs },
+        { NoteTime, 3, 0, kLongestTimeMs },
+        { PlayInstruments, 1, 0, 1 },
+        { ModulationDepth, 3, 0, 100 },
+        { ModulationPeriod, 3, 0, 60 },
+        { PitchBendAmount, 3, -12, 12 },
+        { PitchBendPeriod, 3, 0, 60 },
+        { VolumeSwellAmount, 3, 0, 100 },
+        { VolumeSwellPeriod, 3, 0, 60 },
+        { KeyChangeAmount, 1, 0, 6 },
+        { OctaveRange, 3, 1, 8 },
+        { OldNotePattern, 1, 0, lastPattern },
+        { TimingVariation, 3, 0, 100 },
+        { VolumeVariation, 3, 0, 100 },
+        { MaxNotes, 3, 1, kNoteSlots },
+        { NoteMethod, 3, 0, 4 },
+        { TimingMethod, 3, 0, 3 },
+        { Tempo, 1, 0, 10 },
+        { NoteMultiplier, 3, -8, 9 },
+        { NotePattern, 3, 0, lastPattern },
+    };
+    int changed = 0;
+    for (const ColumnRange& range : ranges) {
+        for (int c = range.first; c < range.first + range.count; ++c) {
+            double& cell = table(m, c);
+            const double kept = std::isnan(cell) ? range.low : std::clamp(cell, range.low, range.high);
+            if (kept != cell || std::isnan(cell)) {
+                cell = kept;
+                ++changed;
+            }
+        }
+    }
+    return changed;
+}
+
 // --- Timing statistics -------------------------------------------------------
 
 int TimeSigma(int mean, double timingVariation)

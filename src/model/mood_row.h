@@ -69,6 +69,22 @@ int LimitPan(double value); // 0..127
 // wrap into, so every reader limits it, not only the editor's display.
 int LimitOctaveRange(double value);
 
+// What the ranges of a row depend on: the table's instruments, scales and
+// note patterns (counts; below 1 counts as 1, 128 instruments when unknown).
+struct RowLimits {
+    int instruments = 128;
+    int scales = 1;
+    int patterns = 1;
+};
+// Brings every value of row m of table that a file may have set out of
+// range back within it: each column to the range its meaning allows (an
+// index to the lists that exist, a volume to 0..100 or its muted form, a
+// period to 1..60 s, a time to what a note can last...); NaN becomes the
+// low end. Fractions inside a range are kept. The legacy columns that only
+// the migrations read are left alone. The number of values changed. The one
+// check behind both the mood-file reader and the import.
+int LimitRowToRanges(Array2D<double>& table, int m, const RowLimits& limits);
+
 // --- Timing statistics -----------------------------------------------------
 // What the engine derives for one instrument: the note slots it may fill and
 // the means and spreads (standard deviations) of its pauses and note lengths

@@ -156,6 +156,16 @@ std::optional<MoodsSnapshot> takeMoodsSnapshot(const std::vector<int>& indices)
     return snapshot;
 }
 
+// A mood file this program may not read is never written: its saves are
+// passed over, as the user was told when it was opened.
+bool passOverKeptFile()
+{
+    if (!SafeFiles::IsKept(MoodsFileName.isEmpty() ? DefaultMoodFilePath() : MoodsFileName))
+        return false;
+    SaveMoods = false;
+    return true;
+}
+
 // Waits out a locked file, then replaces it. Any thread.
 MoodsWriteResult writeMoodsSnapshot(const MoodsSnapshot& snapshot)
 {
@@ -182,6 +192,8 @@ bool finishMoodsSave(const MoodsSnapshot& snapshot, const MoodsWriteResult& resu
 bool SaveMoodsFile(const std::vector<int>& indices)
 {
     return ErrorReporter::Guarded([&]() -> bool {
+        if (passOverKeptFile())
+            return true;
         // A save still queued lands first: the newest bytes win.
         BackgroundWriter::WaitIdle();
         const std::optional<MoodsSnapshot> snapshot = takeMoodsSnapshot(indices);
@@ -212,6 +224,12 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done)
     ErrorReporter::Guarded([&] {
         if (Mood::NumMoods < 1)
             return;
+        if (passOverKeptFile()) {
+            displayGWInfo(0);
+            if (done)
+                done(true);
+            return;
+        }
         std::vector<int> indices(static_cast<size_t>(Mood::NumMoods));
         std::iota(indices.begin(), indices.end(), 0);
         std::optional<MoodsSnapshot> snapshot = takeMoodsSnapshot(indices);
@@ -249,11 +267,20 @@ void GetMoodsFile(const QString& path)
             // A file that cannot be read, is no regular file or is far
             // beyond any real size is treated as damaged, unread.
             const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
-            if (!read.ok()) {
+            SafeFiles::ForgetKeptFile(path);
+            if (read.status == SafeFiles::ReadOutcome::Status::NotPermitted) {
+                qWarning("The mood file %s may not be read: %s", qPrintable(path), qPrintable(read.reason));
+                SafeFiles::KeepUnwritten(path);
+                SafeFiles::TellOfUnpermittedFile(QStringLiteral("the mood file"), path, read,
+                    QStringLiteral("GlimWaver goes on with the moods it had."));
+            } else if (!read.ok()) {
                 setDamagedFileAside(path, read.reason,
                     QStringLiteral("GlimWaver goes on with the moods it had (%1).").arg(read.reason));
             } else {
                 const MoodFileLayout::ReadResult result = MoodFileLayout::Read(read.contents);
+                if (result.limitedValues > 0)
+                    qWarning("The mood file %s held %d values out of range; they were brought within it",
+                        qPrintable(path), result.limitedValues);
                 if (result.damaged)
                     setDamagedFileAside(path, result);
             }
@@ -261,8 +288,12 @@ void GetMoodsFile(const QString& path)
 
         std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
         hooks().AdjWinContents();
+        const int moodsRead = Mood::NumMoods;
         if (Mood::check4newMoods() == 0)
             Mood::hooks().SetupThemesList(ThemeNum);
+        // Built-in moods appended to a file's table pass the same range check:
+        // they may name scales or patterns the file's own lists lack.
+        MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
         hooks().RestartSchedule();
         displayGWInfo(0);
     });

@@ -56,9 +56,13 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done);
 // file's name on the status label. A missing file is not read, and the steps
 // after it still run. A damaged file is renamed aside (its name + ".damaged")
 // with one message naming the new name; what could be read stays in use, or
-// the table as it was when nothing could. A file that cannot be read (no
-// permission, not a regular file, or beyond SafeFiles::kLargestReadableFile)
-// counts as damaged and is not read at all. When such a file cannot be moved
+// the table as it was when nothing could. A file that cannot be read (not a
+// regular file, or beyond SafeFiles::kLargestReadableFile) counts as damaged
+// and is not read at all. A file this account may not read (no permission) is
+// not damaged: one message names it, says why and how to give the permission
+// back, the table stays as it was, and the file is kept as it is
+// (SafeFiles::KeepUnwritten): never renamed, and every save of it is passed
+// over (counting as done) until the user picks it as a save target. When such a file cannot be moved
 // aside either, no save of this session writes over it: SaveMoodsFile then
 // fails for it, with a message. Other failures go to the error handler.
 void GetMoodsFile(const QString& path);

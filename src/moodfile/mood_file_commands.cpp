@@ -7,18 +7,26 @@
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_values.h"
 #include "moodfile/mood_import.h"
+#include "moodfile/soundfile_intake.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/file_chooser.h"
 #include "services/file_helpers.h"
 #include "services/globals.h"
+#include "services/safe_files.h"
 #include "state/state_hooks.h"
+#include "state/status_label.h"
 #include "state/time_of_day_table.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -57,25 +65,66 @@ void dropRowsBeyondTable()
 
 namespace Globals {
 
-AddedFiles AddToFiles(const QStringList& paths)
+namespace {
+
+struct PendingBatch {
+    QStringList paths;
+    std::function<void(const AddedFiles&)> done;
+};
+
+// The one batch under way and those waiting their turn. Main thread only;
+// the worker sees only its batch, the cancel flag and what it posts back.
+struct Intake {
+    // A batch still under way when the program ends without quitting
+    // through its commands stops here rather than end the process.
+    ~Intake()
+    {
+        cancel = true;
+        if (worker.joinable())
+            worker.join();
+    }
+    std::thread worker;
+    std::atomic<bool> cancel { false };
+    bool running = false;
+    quint64 batchNumber = 0; // what the worker's posts belong to
+    std::deque<PendingBatch> waiting;
+};
+
+Intake& intake()
+{
+    static Intake state;
+    return state;
+}
+
+// Runs on the main thread, later: dropped when the batch it belongs to is
+// no longer the one under way (stopped meanwhile).
+void postToMainThread(quint64 batch, std::function<void()> step)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (app == nullptr)
+        return;
+    QMetaObject::invokeMethod(
+        app,
+        [batch, step = std::move(step)] {
+            if (intake().running && intake().batchNumber == batch)
+                step();
+        },
+        Qt::QueuedConnection);
+}
+
+// What follows the disk work, on the main thread, once per batch.
+AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
 {
     AddedFiles added;
     ErrorReporter::Guarded([&] {
-        if (paths.isEmpty())
-            return;
         MoodSound::resetMoodPlaying = false;
-        GlobalMethods::FolderImportHooks importHooks;
-        importHooks.IsSoundfileAndSizeOK = [](const QFileInfo& file) { return MoodSound::IsSoundfileAndSizeOK(file); };
-        importHooks.AddAMoodFile = [](const QString& file) { return AddAMoodFile(file); };
-        const QString soundfiles = MoodSound::GlimWaverSoundfilesPath.absoluteFilePath();
-        QStringList failedCopies;
-        for (const QString& path : paths)
-            GlobalMethods::copyFolderItems(
-                path, soundfiles, added.soundfiles, added.moodFiles, importHooks, &failedCopies);
-
-        if (!failedCopies.isEmpty()) {
+        added.soundfiles = outcome.soundfilesTaken;
+        for (const QString& moodFile : outcome.moodFiles)
+            if (AddAMoodFile(moodFile))
+                added.moodFiles = true;
+        if (!outcome.failedCopies.isEmpty()) {
             Ask::Box(QStringLiteral("Some soundfiles could not be copied into the Soundfiles folder:"),
-                failedCopies.join(QStringLiteral(", ")), QString(), Ask::kCautionOk, true);
+                outcome.failedCopies.join(QStringLiteral(", ")), QString(), Ask::kCautionOk, true);
         }
         if (added.soundfiles)
             Mood::libraryHooks().GetSoundfiles();
@@ -89,21 +138,85 @@ AddedFiles AddToFiles(const QStringList& paths)
             Mood::hooks().SetupThemesList(ThemeNum);
             SaveMoodsFile();
         }
-        if (!added.soundfiles && !added.moodFiles)
+        displayGWInfo(0); // the mood file's name again, after the progress
+        if (!added.soundfiles && !added.moodFiles && !outcome.cancelled)
             Mood::hooks().Beep();
     });
     return added;
 }
 
-AddedFiles DroppedFiles(const QList<QUrl>& urls)
+void startNextBatch()
+{
+    Intake& state = intake();
+    if (state.running || state.waiting.empty())
+        return;
+    PendingBatch pending = std::move(state.waiting.front());
+    state.waiting.pop_front();
+    SoundfileIntake::Batch batch;
+    batch.items = pending.paths;
+    batch.destination = MoodSound::GlimWaverSoundfilesPath.absoluteFilePath();
+    batch.sizeLimit = MoodSound::ImportSizeLimit();
+    state.running = true;
+    state.cancel = false;
+    const quint64 number = ++state.batchNumber;
+    auto done = std::make_shared<std::function<void(const AddedFiles&)>>(std::move(pending.done));
+    state.worker = std::thread([batch, number, done] {
+        const auto progress = [number](int handled, int total) {
+            postToMainThread(number, [handled, total] {
+                hooks().SetInfoLabel(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
+            });
+        };
+        const SoundfileIntake::Outcome outcome
+            = SoundfileIntake::Run(batch, progress, [] { return intake().cancel.load(); });
+        postToMainThread(number, [outcome, done] {
+            Intake& now = intake();
+            if (now.worker.joinable())
+                now.worker.join();
+            now.running = false;
+            const AddedFiles added = finishBatch(outcome);
+            if (*done)
+                (*done)(added);
+            startNextBatch();
+        });
+    });
+}
+
+} // namespace
+
+void AddToFiles(const QStringList& paths, std::function<void(const AddedFiles&)> done)
+{
+    ErrorReporter::Guarded([&] {
+        if (paths.isEmpty())
+            return;
+        intake().waiting.push_back({ paths, std::move(done) });
+        startNextBatch();
+    });
+}
+
+void DroppedFiles(const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done)
 {
     QStringList paths;
     for (const QUrl& url : urls)
         paths << (url.isLocalFile() ? url.toLocalFile() : QString());
     // A drop that carries no file at all does nothing, without a beep.
     if (std::all_of(paths.cbegin(), paths.cend(), [](const QString& p) { return p.isEmpty(); }))
-        return {};
-    return AddToFiles(paths);
+        return;
+    AddToFiles(paths, std::move(done));
+}
+
+bool AddingFiles()
+{
+    return intake().running || !intake().waiting.empty();
+}
+
+void StopAddingFiles()
+{
+    Intake& state = intake();
+    state.waiting.clear();
+    state.cancel = true;
+    if (state.worker.joinable())
+        state.worker.join();
+    state.running = false; // what the worker posted is dropped
 }
 
 } // namespace Globals
@@ -130,6 +243,9 @@ std::optional<QString> GetSaveMoodsFile(const void* window)
             Ask::kCautionOk, window);
         return std::nullopt;
     }
+    // Chosen as a save target: the user means to replace it, even when this
+    // start could not read it.
+    SafeFiles::ForgetKeptFile(file.absoluteFilePath());
     return file.absoluteFilePath();
 }
 

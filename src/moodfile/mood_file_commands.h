@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,17 +23,29 @@ struct AddedFiles {
 };
 
 // Takes in a batch of dropped or chosen items (empty paths stand for items
-// that are no files): soundfiles are copied into the soundfiles folder, never
-// over a file of the same name and only within the size limit; ".glwv" files
-// are merged (AddAMoodFile); folders are searched whole, links inside them
-// are passed over; anything else is ignored. Then, once: new soundfiles
-// rescan the folder; merged mood files reset the editor's soundfile rows,
-// reopen an open mood editor, restart the playing mood when the merge asked
-// for it, restart the schedule, refill the themes list and save the mood
-// file. A batch that took nothing beeps; an empty list does nothing.
-AddedFiles AddToFiles(const QStringList& paths);
+// that are no files). The disk work runs on a thread of its own while the
+// program goes on (SoundfileIntake), its progress on the info label:
+// folders are searched whole, links are never followed (at the top or
+// inside), and a file named as a sound is copied into the soundfiles folder
+// only when it opens as a sound and is within the size limit
+// (MoodSound::ImportSizeLimit), never over a file of the same name. Then,
+// on the main thread and once per batch: the ".glwv" files met are merged
+// (AddAMoodFile), in the order met; soundfiles that could not be copied are
+// named in one message; new soundfiles rescan the folder once; merged mood
+// files reset the editor's soundfile rows, reopen an open mood editor,
+// restart the playing mood when the merge asked for it, restart the
+// schedule, refill the themes list and save the mood file. A batch that took
+// nothing beeps; an empty list does nothing. done(added) last, when given.
+// A batch given while one is under way waits its turn.
+void AddToFiles(const QStringList& paths, std::function<void(const AddedFiles&)> done = {});
 // A drop: its local files in order, each other item as no file.
-AddedFiles DroppedFiles(const QList<QUrl>& urls);
+void DroppedFiles(const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done = {});
+// True while a batch is under way or waiting.
+bool AddingFiles();
+// Stops the batch under way (a copy in hand leaves nothing behind), drops
+// the waiting ones and waits for the thread; nothing of them is merged or
+// told. For quitting.
+void StopAddingFiles();
 
 } // namespace Globals
 

@@ -651,8 +651,21 @@ ReadResult Read(const QByteArray& contents)
     if (!r.result.tableKept) {
         settleTable(r);
         Globals::hooks().setEngineFileSettings(r.engine);
+        r.result.limitedValues = LimitMoodsToRanges(0, r.storedMoods() - 1);
     }
     return r.result;
+}
+
+int LimitMoodsToRanges(int first, int last)
+{
+    const MoodRow::RowLimits limits { Globals::NumInst > 0 ? Globals::NumInst : 128, Globals::NumScales,
+        static_cast<int>(Mood::notePattern.size()) };
+    int changed = 0;
+    for (int m = std::max(first, 0); m <= last && m < Mood::NumMoods; ++m) {
+        changed += MoodRow::LimitRowToRanges(Mood::Set, m, limits);
+        MoodRow::LimitRowToRanges(Mood::SetTemp, m, limits);
+    }
+    return changed;
 }
 
 } // namespace MoodFileLayout

@@ -32,7 +32,17 @@ struct ReadResult {
     QString damage; // the first reason, for the log
     // True when the damage showed before the mood table was touched.
     bool tableKept = true;
+    // Values of the file's moods that were out of range and were brought
+    // within it (LimitMoodsToRanges).
+    int limitedValues = 0;
 };
+
+// The check every mood read from a file passes, the reader's and the
+// import's: the values of moods first..last (table rows, both the values and
+// the as-loaded copies) brought within their ranges, given the instruments,
+// scales and note patterns the program now has (MoodRow::LimitRowToRanges).
+// The number of values changed.
+int LimitMoodsToRanges(int first, int last);
 
 // Makes the file's contents the program's mood table and the settings that
 // travel with it, migrating older versions; everything not read keeps its

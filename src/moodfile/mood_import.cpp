@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 
 namespace MoodImport {
 namespace {
@@ -571,9 +572,12 @@ ParseOutcome Parse(const QByteArray& contents)
     return outcome;
 }
 
-MergeResult Merge(const ImportFile& file)
+namespace {
+
+// The blocks in file order, as far as the file reached.
+void mergeBlocks(Merger& merger)
 {
-    Merger merger { file, {}, {}, {} };
+    const ImportFile& file = merger.file;
     merger.mergeMoods();
     merger.mergeThemes();
 
@@ -586,44 +590,55 @@ MergeResult Merge(const ImportFile& file)
 
     if (stopsBefore(1)) {
         fillOlderSettings();
-        return merger.result;
+        return;
     }
     merger.mergeChannelVolumes();
     if (stopsBefore(3)) {
         fillOlderSettings();
-        return merger.result;
+        return;
     }
     merger.mergeScales();
     if (stopsBefore(5)) {
         fillOlderSettings();
-        return merger.result;
+        return;
     }
     merger.mergeMeansAndSoundfiles();
     if (stopsBefore(6))
-        return merger.result;
+        return;
     if (file.playTimesInMinutes) {
         merger.appendedMoods([](int m) {
             Mood::Set(m, PlayTime) = std::min(Mood::Set(m, PlayTime) * 60, double(kPlayTimeLimit));
         });
     }
     if (stopsBefore(8))
-        return merger.result;
+        return;
     merger.mergeSchedule();
     if (stopsBefore(9))
-        return merger.result;
+        return;
     merger.mergePatterns();
     if (stopsBefore(10)) {
         // Before the per-instrument methods every instrument took the shared ones.
         merger.appendedMoods([](int m) { MoodRow::ApplyOldMethodColumns(Mood::Set, m); });
         merger.result.restartPlayingMood = true;
-        return merger.result;
+        return;
     }
     Mood::useBPM = file.useBPM;
     if (stopsBefore(13))
-        return merger.result;
+        return;
     EngineFileSettings engine = Globals::hooks().engineFileSettings();
     engine.volumesChangeAll = file.volumesChangeAll;
     Globals::hooks().setEngineFileSettings(engine);
+}
+
+} // namespace
+
+MergeResult Merge(const ImportFile& file)
+{
+    Merger merger { file, {}, {}, {} };
+    mergeBlocks(merger);
+    // Every mood the file set passes the reader's range check.
+    for (const int m : std::set<int>(merger.map.cbegin(), merger.map.cend()))
+        merger.result.limitedValues += MoodFileLayout::LimitMoodsToRanges(m, m);
     return merger.result;
 }
 
@@ -655,6 +670,14 @@ bool AddAMoodFile(const QString& path)
         const MoodImport::MergeResult merged = MoodImport::Merge(*parsed.file);
         if (merged.restartPlayingMood)
             MoodSound::resetMoodPlaying = true;
+        if (merged.limitedValues > 0) {
+            Ask::Box(QStringLiteral("Some values in the mood file \"%1\" were out of range.").arg(info.fileName()),
+                QStringLiteral("%1: %2 brought within its range; the moods were added.")
+                    .arg(GlobalMethods::DisplayPath(path),
+                        merged.limitedValues == 1 ? QStringLiteral("1 value was")
+                                                  : QStringLiteral("%1 values were").arg(merged.limitedValues)),
+                QString(), Ask::kCautionOk, true);
+        }
         return true;
     });
 }

@@ -89,6 +89,9 @@ struct MergeResult {
     // The playing mood's values were replaced, or the legacy columns rebuilt:
     // the caller starts the playing mood again.
     bool restartPlayingMood = false;
+    // Values of the merged moods that were out of range and were brought
+    // within it, by the same check the mood-file reader applies.
+    int limitedValues = 0;
 };
 
 // Merges a checked file into the mood table, the themes, scales, note
@@ -102,8 +105,9 @@ namespace Globals {
 // Imports the mood file at path into the table (MoodImport), setting
 // MoodSound::resetMoodPlaying when the playing mood must start again. A
 // missing file gives the message "File not found..."; a file that cannot be
-// read or is refused gives a message naming it, and nothing changes. True
-// when the file was merged. Failures go to the error handler (false).
+// read or is refused gives a message naming it, and nothing changes. Values
+// out of range are brought within it as the reader does, with one message
+// naming the file. True when the file was merged. Failures go to the error handler (false).
 bool AddAMoodFile(const QString& path);
 
 } // namespace Globals

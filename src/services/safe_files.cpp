@@ -47,6 +47,36 @@ QString errnoText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+QString keyOf(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QSet<QString>& keptFiles()
+{
+    static QSet<QString> paths;
+    return paths;
+}
+
+// QSaveFile's temporary names: the final name, a dot and six random letters.
+bool isTemporaryOf(const QString& name, const QString& finalName)
+{
+    if (name.size() != finalName.size() + 7 || !name.startsWith(finalName) || name.at(finalName.size()) != u'.')
+        return false;
+    bool upper = false;
+    bool lower = false;
+    for (const QChar c : QStringView(name).mid(finalName.size() + 1)) {
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            upper = true;
+        else if (c.unicode() >= 'a' && c.unicode() <= 'z')
+            lower = true;
+        else if (c.unicode() < '0' || c.unicode() > '9')
+            return false;
+    }
+    // A suffix in one case could be a word the user chose.
+    return upper && lower;
+}
+
 } // namespace
 
 void setSyncCall(SyncCall call)
@@ -138,7 +168,9 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 limit)
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
         const int error = errno;
-        outcome.status = error == ENOENT ? ReadOutcome::Status::Missing : ReadOutcome::Status::Unreadable;
+        outcome.status = error == ENOENT     ? ReadOutcome::Status::Missing
+            : error == EACCES || error == EPERM ? ReadOutcome::Status::NotPermitted
+                                                : ReadOutcome::Status::Unreadable;
         outcome.reason = errnoText(error);
         return outcome;
     }
@@ -184,6 +216,59 @@ ReadOutcome ReadWholeFile(const QString& path, qint64 limit)
     }
     ::close(fd);
     return outcome;
+}
+
+void KeepUnwritten(const QString& path)
+{
+    keptFiles().insert(keyOf(path));
+}
+
+bool IsKept(const QString& path)
+{
+    return !keptFiles().isEmpty() && keptFiles().contains(keyOf(path));
+}
+
+void ForgetKeptFile(const QString& path)
+{
+    keptFiles().remove(keyOf(path));
+}
+
+void TellOfUnpermittedFile(const QString& what, const QString& path, const ReadOutcome& read, const QString& goesOn)
+{
+    const QString shown = QDir::toNativeSeparators(keyOf(path));
+    Ask::Box(QStringLiteral("GlimWaver may not read %1 \"%2\".").arg(what, QFileInfo(path).fileName()),
+        QStringLiteral("%1 (%2)\n\nThe file is not damaged: it was left as it is, and GlimWaver does not write "
+                       "over it while it runs, so changes made now are not kept in it. %3\n\nTo use the file, "
+                       "give your account permission to read and write it (for example: chmod u+rw \"%2\") "
+                       "and start GlimWaver again.")
+            .arg(read.reason, shown, goesOn),
+        QStringLiteral("OK"), Ask::kCautionOk, true);
+}
+
+int SweepStaleTemporaries(const QString& finalPath)
+{
+    const QFileInfo target(finalPath);
+    const QString finalName = target.fileName();
+    if (finalName.isEmpty())
+        return 0;
+    const QDir folder = target.absoluteDir();
+    int removed = 0;
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    for (const QString& name : names) {
+        if (!isTemporaryOf(name, finalName))
+            continue;
+        const QByteArray local = QFile::encodeName(folder.filePath(name));
+        struct stat info { };
+        // lstat: a link of that name is not ours, whatever it points to.
+        if (::lstat(local.constData(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(local.constData()) == 0) {
+            std::fprintf(stderr, "GlimWaver removed %s, left behind by a save that was cut short.\n",
+                local.constData());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 } // namespace SafeFiles

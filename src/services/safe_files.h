@@ -61,7 +61,10 @@ inline constexpr qint64 kLargestReadableFile = 64LL * 1024 * 1024;
 
 // The outcome of a read.
 struct ReadOutcome {
-    enum class Status { Read, Missing, NotARegularFile, TooLarge, Unreadable };
+    // NotPermitted: the file is there but this account may not open it (no
+    // read permission on it or on a folder above it). Such a file is not
+    // damaged: it is never set aside, and never written over.
+    enum class Status { Read, Missing, NotARegularFile, TooLarge, NotPermitted, Unreadable };
     Status status = Status::Missing;
     QByteArray contents; // only when Read
     QString reason; // why not, for the user
@@ -72,5 +75,27 @@ struct ReadOutcome {
 // type and size are checked on the opened descriptor (opened without
 // blocking, so a FIFO of that name never stalls the caller).
 ReadOutcome ReadWholeFile(const QString& path, qint64 limit = kLargestReadableFile);
+
+// A file the program may not read stays as the user left it: once kept, no
+// save of this process writes over it or renames it (the writers skip it, see
+// IsKept), until ForgetKeptFile. Main thread only.
+void KeepUnwritten(const QString& path);
+bool IsKept(const QString& path);
+void ForgetKeptFile(const QString& path);
+
+// Tells the user once, in one message naming the file, that it could not be
+// read for want of permission (read.reason), that it was left as it is and
+// is not written while the program runs, what this start goes on with
+// (goesOn), and how to give the permission back. `what` names the file for
+// the user ("its preferences file", "the mood file"). Main thread only.
+void TellOfUnpermittedFile(const QString& what, const QString& path, const ReadOutcome& read, const QString& goesOn);
+
+// Removes what a write of finalPath left behind when the process was killed
+// between placing its temporary file and the rename: files beside it named
+// finalPath + "." + six letters or digits of mixed case (how the temporary
+// names are made), regular files of this account, never links. Anything
+// else, a name in one case ("GlimWaver Moods.backup") included, is left
+// alone. Call before any write of finalPath starts. The number removed.
+int SweepStaleTemporaries(const QString& finalPath);
 
 } // namespace SafeFiles

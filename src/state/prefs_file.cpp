@@ -127,30 +127,40 @@ void takeOlderPictures()
     SceneCount = SceneSupport::CountPicFiles();
 }
 
-enum class Outcome { Read, Damaged, Ended };
+enum class Outcome { Read, Damaged, NotPermitted };
 
-// Reads one preferences file by its version line.
-Outcome readPrefsFile(const QString& path)
+struct ReadPrefs {
+    Outcome outcome = Outcome::Read;
+    QString why; // with Damaged: what the set-aside message says
+};
+
+// Reads one preferences file by its version line. A file of a version this
+// program does not read (an older or a newer program's) is damaged like any
+// other: set aside once, and the start goes on.
+ReadPrefs readPrefsFile(const QString& path)
 {
     AutoSaveFiles = true;
     // A file far beyond any real size is damaged or not ours: it is set aside
     // before it is read whole.
     const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
+    if (read.status == SafeFiles::ReadOutcome::Status::NotPermitted) {
+        qWarning("The preferences file %s may not be read: %s", qPrintable(path), qPrintable(read.reason));
+        SafeFiles::KeepUnwritten(path);
+        SafeFiles::TellOfUnpermittedFile(QStringLiteral("its preferences file"), path, read,
+            QStringLiteral("This start uses GlimWaver's original settings."));
+        return { Outcome::NotPermitted, {} };
+    }
     if (!read.ok()) {
         qWarning("The preferences file %s cannot be read: %s", qPrintable(path), qPrintable(read.reason));
-        return Outcome::Damaged;
+        return { Outcome::Damaged, QStringLiteral("could not be read (%1)").arg(read.reason) };
     }
     TextLines stream(read.contents);
     const QStringView versionLine = stream.take();
     if (!HasLeadingNumber(versionLine))
-        return Outcome::Damaged;
+        return { Outcome::Damaged, QStringLiteral("could not be read") };
     const int version = ReadInteger(versionLine);
-    if (version != 1 && version != 2) {
-        setAside(path, QStringLiteral("is of version %1, which this version cannot read").arg(version));
-        ErrorReporter::DispErrorMsg(QStringLiteral("GetPrefs"),
-            QStringLiteral("read an invalid Prefs File Version of ") + QString::number(version));
-        return Outcome::Ended;
-    }
+    if (version != 1 && version != 2)
+        return { Outcome::Damaged, QStringLiteral("is of version %1, which this version cannot read").arg(version) };
     try {
         const PrefsFileLayout::ReadResult result
             = version == 1 ? PrefsFileLayout::ReadOld(stream) : PrefsFileLayout::ReadCurrent(stream);
@@ -162,7 +172,17 @@ Outcome readPrefsFile(const QString& path)
         setAside(path);
         throw;
     }
-    return Outcome::Read;
+    return { Outcome::Read, {} };
+}
+
+// A preferences file this program may not read is never written: its saves
+// are passed over, as the user was told at start.
+bool passOverKeptFile()
+{
+    if (!SafeFiles::IsKept(PrefsFilePath()))
+        return false;
+    SavePrefs = false;
+    return true;
 }
 
 } // namespace
@@ -188,15 +208,19 @@ void GetPrefs()
         }
 
         while (!path.isEmpty()) {
-            const Outcome outcome = readPrefsFile(path);
-            if (outcome == Outcome::Ended)
-                return;
-            if (outcome == Outcome::Read)
+            const ReadPrefs read = readPrefsFile(path);
+            if (read.outcome == Outcome::Read)
                 break;
+            if (read.outcome == Outcome::NotPermitted) {
+                // Not damaged: left where it is, and this start runs on the
+                // original settings rather than an older file's.
+                path.clear();
+                break;
+            }
             // A file that cannot be moved is passed over: this start goes on
             // without it rather than meet it again.
             const QString passedOver = path;
-            path = setAside(path) ? findPrefsFile() : QString();
+            path = setAside(path, read.why) ? findPrefsFile() : QString();
             if (path == passedOver)
                 path.clear();
         }
@@ -205,7 +229,7 @@ void GetPrefs()
             if (!initialScenes)
                 SetInitialScenes();
         }
-        if (!QFileInfo::exists(PrefsFilePath())) {
+        if (!QFileInfo::exists(PrefsFilePath()) && !SafeFiles::IsKept(PrefsFilePath())) {
             const QString aside = latestSetAside();
             if (!aside.isEmpty())
                 tellOfSetAside(aside);
@@ -279,6 +303,8 @@ bool finishPrefsSave(const PrefsSnapshot& snapshot, const PrefsWriteResult& resu
 bool SavePrefsFile()
 {
     return ErrorReporter::Guarded([]() -> bool {
+        if (passOverKeptFile())
+            return true;
         // A save still queued lands first: the newest bytes win.
         BackgroundWriter::WaitIdle();
         const std::optional<PrefsSnapshot> snapshot = takePrefsSnapshot();
@@ -294,6 +320,11 @@ bool SavePrefsFile()
 void QueuePrefsFileSave(const std::function<void(bool written)>& done)
 {
     ErrorReporter::Guarded([&] {
+        if (passOverKeptFile()) {
+            if (done)
+                done(true);
+            return;
+        }
         std::optional<PrefsSnapshot> snapshot = takePrefsSnapshot();
         if (!snapshot)
             return;

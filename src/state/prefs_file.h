@@ -29,14 +29,19 @@ QString PrefsFilePath();
 // is a first run (FirstTimeRun) and the pictures get their first titles.
 //
 // A file that cannot be read does not stop every later start: a file without
-// a version number (empty, cut short by a crash, not text) is renamed aside
-// (its name + kSetAsideSuffix) and the start goes on as if it were absent. A
-// file of another version (a newer program's) is renamed aside first and
-// then ends the program through ErrorReporter::DispErrorMsg("GetPrefs",
-// "read an invalid Prefs File Version of <n>"), so the next start is clean;
-// so does any failure while reading. A start that finds no "GlimWaver
-// Prefs2" while a set-aside file is there says so once, in a message naming
-// it; writing the file ends that. Other failures go to the error handler.
+// a version number (empty, cut short by a crash, not text) or of a version
+// this program does not read (an older or a newer program's) is renamed
+// aside (its name + kSetAsideSuffix) and the start goes on as if it were
+// absent. A failure while reading sets the file aside and then goes to the
+// error handler, so the next start is clean. A start that finds no
+// "GlimWaver Prefs2" while a set-aside file is there says so once, in a
+// message naming it; writing the file ends that.
+//
+// A file this account may not read (no permission) is not damaged: one
+// message names it, says why and how to give the permission back, this start
+// runs on the original settings, and the file is kept as it is
+// (SafeFiles::KeepUnwritten): no save of this process writes over it or
+// renames it. Other failures go to the error handler.
 void GetPrefs();
 
 // Reads the version-2 groups from stream (after its version line) into the
@@ -53,8 +58,9 @@ void GetOldPrefs(TextFileValues::TextLines& stream);
 // tries again, also when the file cannot be written (a full disk, a failed
 // sync or rename, a folder that cannot be made): the old file stays byte for
 // byte and the user is told once, naming the file and the reason
-// (SafeFiles::TellOfFailedSave). True when written. A failure goes to the
-// error handler (false).
+// (SafeFiles::TellOfFailedSave). True when written, and when passed over
+// because the start could not read the file (it is never written then). A
+// failure goes to the error handler (false).
 bool SavePrefsFile();
 
 // The same save without waiting for the disk: the bytes are taken now and

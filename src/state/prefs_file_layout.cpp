@@ -90,27 +90,22 @@ using R = Reader&;
 using CR = const Reader&;
 using P = const Pos&;
 
-// A line that holds one variable as it stands.
-template <int* V> Line IntVar(const char* what)
-{
-    return Lines::Integer(
-        what, [](W, P) { return double(*V); }, [](R, double v, P) { *V = ToInt32(v); });
-}
-template <bool* V> Line BoolVar(const char* what)
-{
-    return Lines::Switch(
-        what, [](W, P) { return double(*V); }, [](R, double v, P) { *V = v != 0; });
-}
-template <double* V> Line DoubleVar(const char* what)
-{
-    return Lines::Number(
-        what, [](W, P) { return *V; }, [](R, double v, P) { *V = v; });
-}
-template <QString* V> Line TextVar(const char* what)
-{
-    return Lines::Text(
-        what, [](W, P) { return *V; }, [](R, QStringView line, P) { *V = line.toString(); });
-}
+// A line that holds one variable as it stands. Macros rather than templates
+// over the variable's address: most settings are references into their
+// module's state, and the address a reference names is no constant that
+// clang takes as a template argument. Undefined at the end of the layout.
+#define GW_INT_VAR(var, what)                                                                                       \
+    Lines::Integer(                                                                                                  \
+        what, [](W, P) { return double(var); }, [](R, double v, P) { (var) = ToInt32(v); })
+#define GW_BOOL_VAR(var, what)                                                                                      \
+    Lines::Switch(                                                                                                   \
+        what, [](W, P) { return double(var); }, [](R, double v, P) { (var) = v != 0; })
+#define GW_DOUBLE_VAR(var, what)                                                                                    \
+    Lines::Number(                                                                                                   \
+        what, [](W, P) { return double(var); }, [](R, double v, P) { (var) = v; })
+#define GW_TEXT_VAR(var, what)                                                                                      \
+    Lines::Text(                                                                                                     \
+        what, [](W, P) { return QString(var); }, [](R, QStringView line, P) { (var) = line.toString(); })
 
 bool notEnded(CR r)
 {
@@ -242,7 +237,7 @@ std::vector<Line> Layout::group0()
     return {
         Integer(
             "playing mood", [](W, P) { return double(Mood::Num); }, nullptr),
-        IntVar<&Globals::PicNum>("current picture"),
+        GW_INT_VAR(Globals::PicNum, "current picture"),
         Integer(
             "old mood play time", [](W, P) { return double(Globals::MoodTimeOld); },
             [](R, double v, P) {
@@ -252,7 +247,7 @@ std::vector<Line> Layout::group0()
         Integer(
             "mood change mode", [](W, P) { return double(MoodSound::MoodChangeMode); },
             [](R, double v, P) { MoodSound::MoodChangeMode = ToInt32(v) % 3; }),
-        BoolVar<&Globals::ShowColors>("note colours shown"),
+        GW_BOOL_VAR(Globals::ShowColors, "note colours shown"),
         Text(
             "window background", [](W, P) { return colourLine(0); },
             [](R, QStringView line, P) {
@@ -261,13 +256,13 @@ std::vector<Line> Layout::group0()
                 else
                     WinSchemes::CurrentColors[0] = ColourFromText(line).value_or(QColor(Qt::black));
             }),
-        BoolVar<&Globals::WindowDrag>("windows dragged by their body"),
-        BoolVar<&Globals::WindowSmall>("small mode"),
+        GW_BOOL_VAR(Globals::WindowDrag, "windows dragged by their body"),
+        GW_BOOL_VAR(Globals::WindowSmall, "small mode"),
         Constant("retired", "1"),
         Reserved("reserved"),
-        IntVar<&Globals::GlimWaverTop>("main window top"),
-        IntVar<&Globals::GlimWaverLeft>("main window left"),
-        IntVar<&Globals::EditPageNumber>("mood editor page"),
+        GW_INT_VAR(Globals::GlimWaverTop, "main window top"),
+        GW_INT_VAR(Globals::GlimWaverLeft, "main window left"),
+        GW_INT_VAR(Globals::EditPageNumber, "mood editor page"),
         // A mood file opened with the application has already set it.
         Reference(
             "mood file", [](W, P) { return Globals::MoodsFileName; },
@@ -275,10 +270,10 @@ std::vector<Line> Layout::group0()
                 if (Globals::MoodsFileName.isEmpty())
                     Globals::MoodsFileName = ReadReference(line);
             }),
-        IntVar<&MoodSound::InstrumentVol>("instrument volume"),
+        GW_INT_VAR(MoodSound::InstrumentVol, "instrument volume"),
         Reserved("reserved"),
         Reserved("reserved"),
-        BoolVar<&MoodSound::MoodTimerOn>("mood timer on"),
+        GW_BOOL_VAR(MoodSound::MoodTimerOn, "mood timer on"),
         Integer(
             "mood-timer count", [](W w, P) { return double(w.userMoods); },
             [](R r, double v, P) { r.userMoods = ToInt32(v); }),
@@ -292,7 +287,7 @@ std::vector<Line> Layout::group0()
         When("retired window sizes", notEnded,
             { Constant("retired", "10"), Constant("retired", "10"), Constant("retired", "10"),
                 Constant("retired", "200"), Constant("retired", "200") }),
-        When("picture window shown", notEnded, { BoolVar<&Globals::ShowScene>("picture window shown") }),
+        When("picture window shown", notEnded, { GW_BOOL_VAR(Globals::ShowScene, "picture window shown") }),
         When("picture titles", notEnded,
             {
                 Text(
@@ -314,10 +309,10 @@ std::vector<Line> Layout::group0()
         Action("picture times", pictureTimes),
         When("chimes window", notEnded,
             {
-                BoolVar<&Globals::ShowChimes>("chimes shown"),
-                IntVar<&Globals::ChimeWindowTop>("chimes window top"),
-                IntVar<&Globals::ChimeWindowLeft>("chimes window left"),
-                IntVar<&Globals::ChimeMotion>("chimes motion"),
+                GW_BOOL_VAR(Globals::ShowChimes, "chimes shown"),
+                GW_INT_VAR(Globals::ChimeWindowTop, "chimes window top"),
+                GW_INT_VAR(Globals::ChimeWindowLeft, "chimes window left"),
+                GW_INT_VAR(Globals::ChimeMotion, "chimes motion"),
                 Constant("retired", "0"),
                 Text(
                     "window background again", [](W, P) { return colourLine(0); }, nullptr),
@@ -340,19 +335,19 @@ std::vector<Line> Layout::group0()
                     }),
                 When("rest of the block", [](CR r) { return !r.noWindowBlock; },
                     {
-                        IntVar<&Globals::WindowWidth>("main window width"),
-                        IntVar<&Globals::EditWindowTop>("mood editor top"),
-                        IntVar<&Globals::EditWindowLeft>("mood editor left"),
-                        BoolVar<&Globals::ShowSceneListWindow>("picture list shown"),
-                        BoolVar<&Globals::PreserveAspectRatio>("pictures keep their proportions"),
-                        BoolVar<&Globals::AskFirst>("ask first"),
+                        GW_INT_VAR(Globals::WindowWidth, "main window width"),
+                        GW_INT_VAR(Globals::EditWindowTop, "mood editor top"),
+                        GW_INT_VAR(Globals::EditWindowLeft, "mood editor left"),
+                        GW_BOOL_VAR(Globals::ShowSceneListWindow, "picture list shown"),
+                        GW_BOOL_VAR(Globals::PreserveAspectRatio, "pictures keep their proportions"),
+                        GW_BOOL_VAR(Globals::AskFirst, "ask first"),
                         Integer(
                             "themes list width", [](W, P) { return double(Globals::ThemeWidth); },
                             [](R, double v, P) {
                                 Globals::ThemeWidth = Globals::hooks().AdjustThemeDivider(ToInt32(v));
                                 Globals::hooks().SetThemesListWidth(Globals::ThemeWidth);
                             }),
-                        IntVar<&Globals::SceneListWindowHeight>("picture list height"),
+                        GW_INT_VAR(Globals::SceneListWindowHeight, "picture list height"),
                         Constant("retired", "0"),
                     }),
             }),
@@ -378,17 +373,17 @@ std::vector<Line> Layout::group0()
                     Globals::ColumnWidth[size_t(p.i)] = ToInt32(v);
                     Globals::hooks().SetMoodsListColumnWidth(p.i, ToInt32(v));
                 }) }),
-        IntVar<&Globals::PrefWindowTop>("preferences window top"),
-        IntVar<&Globals::PrefWindowLeft>("preferences window left"),
-        BoolVar<&Globals::ShowHelpTags>("help tags shown"),
-        BoolVar<&Globals::DoLiveResize>("live resize"),
+        GW_INT_VAR(Globals::PrefWindowTop, "preferences window top"),
+        GW_INT_VAR(Globals::PrefWindowLeft, "preferences window left"),
+        GW_BOOL_VAR(Globals::ShowHelpTags, "help tags shown"),
+        GW_BOOL_VAR(Globals::DoLiveResize, "live resize"),
     };
 }
 
 std::vector<Line> Layout::group1()
 {
     return {
-        IntVar<&Globals::PrefsTabNum>("preferences page"),
+        GW_INT_VAR(Globals::PrefsTabNum, "preferences page"),
         Constant("retired", "0"),
         Constant("help topic", "0", [](R, double v, P) { Globals::HelpTopicNum = ToInt32(v); }),
         Constant("help position", "0", [](R, double v, P) { Globals::HelpTextPos = ToInt32(v); }),
@@ -398,12 +393,12 @@ std::vector<Line> Layout::group1()
             Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
             r.scaleNotes.assign(size_t(count), 0);
         }),
-        BoolVar<&Globals::RestartEnabled>("daily synthesizer restart"),
+        GW_BOOL_VAR(Globals::RestartEnabled, "daily synthesizer restart"),
         Constant("retired", "1"),
         Constant("retired", "5"),
-        BoolVar<&Globals::SearchAllHelp>("search all help"),
+        GW_BOOL_VAR(Globals::SearchAllHelp, "search all help"),
         Constant("retired", "SearchText"),
-        BoolVar<&MoodSound::PlayIt>("playing"),
+        GW_BOOL_VAR(MoodSound::PlayIt, "playing"),
         Integer(
             "minimised window count", [](W, P) { return double(Globals::WindowMinimized.size()); },
             [](R r, double v, P) { r.minimised = ToInt32(v); }),
@@ -421,13 +416,13 @@ std::vector<Line> Layout::group1()
                 for (int i = 0; i < count; ++i)
                     Globals::WindowMinimized.at(size_t(i)) = i < line.size() && line[i] == QLatin1Char('1');
             }),
-        BoolVar<&Globals::ShowMiniControls>("mini controller shown"),
-        IntVar<&Globals::MiniControlWindowTop>("mini controller top"),
-        IntVar<&Globals::MiniControlWindowLeft>("mini controller left"),
+        GW_BOOL_VAR(Globals::ShowMiniControls, "mini controller shown"),
+        GW_INT_VAR(Globals::MiniControlWindowTop, "mini controller top"),
+        GW_INT_VAR(Globals::MiniControlWindowLeft, "mini controller left"),
         Constant("retired", "0"),
-        BoolVar<&Globals::QuitOnGWclose>("quit on closing the main window"),
-        BoolVar<&Globals::NoMainOpen>("main window not reopened"),
-        BoolVar<&Globals::GWwindowHidden>("main window hidden"),
+        GW_BOOL_VAR(Globals::QuitOnGWclose, "quit on closing the main window"),
+        GW_BOOL_VAR(Globals::NoMainOpen, "main window not reopened"),
+        GW_BOOL_VAR(Globals::GWwindowHidden, "main window hidden"),
     };
 }
 
@@ -435,13 +430,13 @@ std::vector<Line> Layout::groups2to10()
 {
     return {
         Marker(1, defaultColumnWidths),
-        BoolVar<&Globals::HideFileExt>("file extensions hidden"),
+        GW_BOOL_VAR(Globals::HideFileExt, "file extensions hidden"),
         Constant("retired", "5"),
-        IntVar<&Globals::SceneWindowTop>("picture window top"),
-        IntVar<&Globals::SceneWindowLeft>("picture window left"),
-        IntVar<&Globals::KeyboardTop>("keyboard top"),
-        IntVar<&Globals::KeyboardLeft>("keyboard left"),
-        IntVar<&Globals::ChimesFramerate>("chimes frame rate"),
+        GW_INT_VAR(Globals::SceneWindowTop, "picture window top"),
+        GW_INT_VAR(Globals::SceneWindowLeft, "picture window left"),
+        GW_INT_VAR(Globals::KeyboardTop, "keyboard top"),
+        GW_INT_VAR(Globals::KeyboardLeft, "keyboard left"),
+        GW_INT_VAR(Globals::ChimesFramerate, "chimes frame rate"),
         Integer(
             "picture-timer count", [](W w, P) { return double(w.userScenes); },
             [](R r, double v, P) { r.userScenes = ToInt32(v); }),
@@ -455,8 +450,8 @@ std::vector<Line> Layout::groups2to10()
                 Globals::NumUserScenes = count;
                 Globals::UserSceneNums.assign(size_t(count), 0);
             }),
-        IntVar<&Globals::SceneWindowWidth>("picture window width"),
-        IntVar<&MoodSound::SoundfileMaxSize>("soundfile size limit"),
+        GW_INT_VAR(Globals::SceneWindowWidth, "picture window width"),
+        GW_INT_VAR(MoodSound::SoundfileMaxSize, "soundfile size limit"),
 
         Marker(2),
         Number(
@@ -464,7 +459,7 @@ std::vector<Line> Layout::groups2to10()
             [](R, double v, P) {
                 Globals::ChimeScale = { v, v };
             }),
-        IntVar<&Globals::ChimeArrangement>("chimes arrangement"),
+        GW_INT_VAR(Globals::ChimeArrangement, "chimes arrangement"),
         Constant("retired", "1"),
 
         Marker(3, defaultColumnWidths),
@@ -483,8 +478,8 @@ std::vector<Line> Layout::groups2to10()
                 [](R, double v, P p) { Globals::SceneTime.at(size_t(p.i) + 1) = ToInt32(v); }) },
             [](R, int count, P) { Globals::SceneTime.resize(size_t(count) + 1); }),
         Action("picture times and pictures", reconcilePictureTimes),
-        BoolVar<&Globals::TimerChangeAllMoods>("mood timer changes all"),
-        BoolVar<&Globals::TimerChangeAllScenes>("picture timer changes all"),
+        GW_BOOL_VAR(Globals::TimerChangeAllMoods, "mood timer changes all"),
+        GW_BOOL_VAR(Globals::TimerChangeAllScenes, "picture timer changes all"),
         Constant("retired", "1.0"),
         Constant("retired", "1"),
 
@@ -509,17 +504,17 @@ std::vector<Line> Layout::groups2to10()
             }),
 
         Marker(6),
-        IntVar<&Globals::GlimWaverSmallTop>("small main window top"),
-        IntVar<&Globals::GlimWaverSmallLeft>("small main window left"),
+        GW_INT_VAR(Globals::GlimWaverSmallTop, "small main window top"),
+        GW_INT_VAR(Globals::GlimWaverSmallLeft, "small main window left"),
 
         Marker(7),
-        IntVar<&Globals::SceneWindowHeight>("picture window height"),
-        IntVar<&Globals::SceneChangeMode>("picture order"),
-        BoolVar<&Globals::SceneTimerOn>("picture timer on"),
+        GW_INT_VAR(Globals::SceneWindowHeight, "picture window height"),
+        GW_INT_VAR(Globals::SceneChangeMode, "picture order"),
+        GW_BOOL_VAR(Globals::SceneTimerOn, "picture timer on"),
         Number(
             "window opacity", [](W, P) { return Globals::WindowTransparency; },
             [](R, double v, P) { Globals::WindowTransparency = GlobalMethods::Limit(v, 0.1, 1); }),
-        BoolVar<&Globals::WindowShadow>("window shadow"),
+        GW_BOOL_VAR(Globals::WindowShadow, "window shadow"),
         Text(
             "window background again", [](W, P) { return colourLine(0); }, nullptr),
         Constant("retired", "1"),
@@ -533,7 +528,7 @@ std::vector<Line> Layout::groups2to10()
         Constant("retired", "0"),
         Text(
             "retired colour", [](W, P) { return ColourText(QColor(0, 0, 255)); }, nullptr),
-        BoolVar<&Globals::AutoSizeSceneWindow>("picture window takes the picture's size"),
+        GW_BOOL_VAR(Globals::AutoSizeSceneWindow, "picture window takes the picture's size"),
     };
 }
 
@@ -560,11 +555,11 @@ std::vector<Line> Layout::groups11to20()
             "wake interval", [](W, P) { return wakeTimer().EventInterval; },
             [](R, double v, P) { wakeTimer().EventInterval = v; }),
         Constant("retired", "0"), Constant("retired", "0"),
-        IntVar<&Globals::RecordWindowTop>("recording window top"),
-        IntVar<&Globals::RecordWindowLeft>("recording window left"), Constant("retired", "300"),
-        BoolVar<&Globals::ShowRecordWindow>("recording window shown"),
-        IntVar<&Globals::HelpTopicNum>("help topic"), IntVar<&Globals::HelpTextPos>("help position"),
-        BoolVar<&Globals::GlimWaverPausesRecording>("pausing pauses recording"),
+        GW_INT_VAR(Globals::RecordWindowTop, "recording window top"),
+        GW_INT_VAR(Globals::RecordWindowLeft, "recording window left"), Constant("retired", "300"),
+        GW_BOOL_VAR(Globals::ShowRecordWindow, "recording window shown"),
+        GW_INT_VAR(Globals::HelpTopicNum, "help topic"), GW_INT_VAR(Globals::HelpTextPos, "help position"),
+        GW_BOOL_VAR(Globals::GlimWaverPausesRecording, "pausing pauses recording"),
         // A reference that gives no folder leaves recordings in the Documents folder.
         Reference(
             "recording folder", [](W, P) { return MoodSound::RecordFilePath; },
@@ -575,21 +570,21 @@ std::vector<Line> Layout::groups11to20()
                         = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
                 MoodSound::RecordDirectory = QFileInfo(MoodSound::RecordFilePath);
             }),
-        TextVar<&MoodSound::RecordFileName>("recording name"),
+        GW_TEXT_VAR(MoodSound::RecordFileName, "recording name"),
         Unsigned(
             "recording length", [](W, P) { return double(std::max(MoodSound::RecordLength, 0)); },
             [](R, double v, P) { MoodSound::RecordLength = std::max(ToInt32(v), 0); }),
-        IntVar<&Globals::ColorWindowHeight>("note colours height"),
-        IntVar<&Globals::ColorWindowWidth>("note colours width"),
-        IntVar<&Globals::ColorWindowTop>("note colours top"),
-        IntVar<&Globals::ColorWindowLeft>("note colours left"), IntVar<&Globals::SaveDelayTime>("save delay"),
+        GW_INT_VAR(Globals::ColorWindowHeight, "note colours height"),
+        GW_INT_VAR(Globals::ColorWindowWidth, "note colours width"),
+        GW_INT_VAR(Globals::ColorWindowTop, "note colours top"),
+        GW_INT_VAR(Globals::ColorWindowLeft, "note colours left"), GW_INT_VAR(Globals::SaveDelayTime, "save delay"),
 
-        Marker(11), BoolVar<&Globals::RandomStartVolume>("random start volume"),
+        Marker(11), GW_BOOL_VAR(Globals::RandomStartVolume, "random start volume"),
 
-        Marker(12), BoolVar<&Globals::ShowEditMoodsWindow>("mood editor shown"),
+        Marker(12), GW_BOOL_VAR(Globals::ShowEditMoodsWindow, "mood editor shown"),
 
-        Marker(13), Constant("retired", "1"), BoolVar<&Globals::GlimWaverToolbarVisible>("toolbar shown"),
-        IntVar<&WinSchemes::Current>("current scheme"),
+        Marker(13), Constant("retired", "1"), GW_BOOL_VAR(Globals::GlimWaverToolbarVisible, "toolbar shown"),
+        GW_INT_VAR(WinSchemes::Current, "current scheme"),
         Integer(
             "last scheme row", [](W, P) { return double(WinSchemes::Colors.rows() - 1); },
             [](R r, double v, P) { r.schemeRows = static_cast<long long>(ToInt32(v)) + 1; }),
@@ -612,7 +607,7 @@ std::vector<Line> Layout::groups11to20()
             },
             [](CR r) { return r.schemeColumns; }),
         Action("usable schemes", settleSchemes),
-        BoolVar<&WinSchemes::AllowColorSchemeEditing>("scheme editing allowed"), Constant("retired", "1"),
+        GW_BOOL_VAR(WinSchemes::AllowColorSchemeEditing, "scheme editing allowed"), Constant("retired", "1"),
 
         Marker(14, emptyToolbar), Reserved("reserved"), Reserved("reserved"), Reserved("reserved"),
         Constant("retired", "1"),
@@ -622,9 +617,9 @@ std::vector<Line> Layout::groups11to20()
                 MoodSound::fadeUpMoodVolTime = ToInt32(v);
                 MoodSound::fadeUpMoodOK = MoodSound::fadeUpMoodVolTime > 0;
             }),
-        IntVar<&Globals::MoodsListSortColumn>("sort column"),
-        IntVar<&Globals::MoodsListSortDirection>("sort direction"),
-        BoolVar<&Globals::limitWindowPosition>("windows kept on screen"),
+        GW_INT_VAR(Globals::MoodsListSortColumn, "sort column"),
+        GW_INT_VAR(Globals::MoodsListSortDirection, "sort direction"),
+        GW_BOOL_VAR(Globals::limitWindowPosition, "windows kept on screen"),
 
         Marker(15), Constant("retired", "1"),
         Integer(
@@ -641,22 +636,22 @@ std::vector<Line> Layout::groups11to20()
                 WinSchemes::globalFontSize = ToInt32(v);
                 Globals::hooks().UpdateFontSize();
             }),
-        BoolVar<&Globals::ShowKeyboard>("keyboard shown"),
-        BoolVar<&Globals::pianoAllInst>("keyboard lists all instruments"),
-        IntVar<&Globals::pianoInstNum>("keyboard instrument"),
-        IntVar<&Globals::pianoKeyVel>("keyboard velocity"),
-        BoolVar<&Globals::pianoHoldNotes>("keyboard holds notes"),
-        BoolVar<&Globals::UseLogVol>("logarithmic volume"),
-        BoolVar<&Globals::useTheFinger>("pointing-hand cursor"),
+        GW_BOOL_VAR(Globals::ShowKeyboard, "keyboard shown"),
+        GW_BOOL_VAR(Globals::pianoAllInst, "keyboard lists all instruments"),
+        GW_INT_VAR(Globals::pianoInstNum, "keyboard instrument"),
+        GW_INT_VAR(Globals::pianoKeyVel, "keyboard velocity"),
+        GW_BOOL_VAR(Globals::pianoHoldNotes, "keyboard holds notes"),
+        GW_BOOL_VAR(Globals::UseLogVol, "logarithmic volume"),
+        GW_BOOL_VAR(Globals::useTheFinger, "pointing-hand cursor"),
 
-        Marker(17), IntVar<&Globals::ColorWindowCanvasHeight>("note colours block height"),
+        Marker(17), GW_INT_VAR(Globals::ColorWindowCanvasHeight, "note colours block height"),
 
-        Marker(18), IntVar<&Globals::ScalesHeight>("scales list height"),
-        BoolVar<&KeptSettings::CarbonEvents::GWwindowZoomNormal>("zoom box zooms"),
-        IntVar<&KeptSettings::TimeOfDay::TimerWindowWidth>("schedule window width"),
-        IntVar<&KeptSettings::TimeOfDay::TimerWindowHeight>("schedule window height"),
-        DoubleVar<&KeptSettings::TimeOfDay::defaultMinPlayTime>("schedule minimum play time"),
-        DoubleVar<&KeptSettings::TimeOfDay::defaultRepeatTime>("schedule repeat interval"),
+        Marker(18), GW_INT_VAR(Globals::ScalesHeight, "scales list height"),
+        GW_BOOL_VAR(KeptSettings::CarbonEvents::GWwindowZoomNormal, "zoom box zooms"),
+        GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowWidth, "schedule window width"),
+        GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowHeight, "schedule window height"),
+        GW_DOUBLE_VAR(KeptSettings::TimeOfDay::defaultMinPlayTime, "schedule minimum play time"),
+        GW_DOUBLE_VAR(KeptSettings::TimeOfDay::defaultRepeatTime, "schedule repeat interval"),
 
         Marker(19, builtinSchemes),
         // G20 has no lines.
@@ -667,27 +662,27 @@ std::vector<Line> Layout::groups21to31()
 {
     return {
         Marker(20),
-        BoolVar<&KeptSettings::Flare::checkForNewVersion>("check for updates"),
-        BoolVar<&KeptSettings::Flare::SkipVersionCheck>("skip the found version"),
+        GW_BOOL_VAR(KeptSettings::Flare::checkForNewVersion, "check for updates"),
+        GW_BOOL_VAR(KeptSettings::Flare::SkipVersionCheck, "skip the found version"),
 
         Marker(21),
-        IntVar<&Globals::EditWindowHeight>("mood editor height"),
-        IntVar<&Globals::EditWindowWidth>("mood editor width"),
-        IntVar<&Globals::EditScrollHoriz>("mood editor horizontal scroll"),
-        IntVar<&Globals::EditScrollVert>("mood editor vertical scroll"),
+        GW_INT_VAR(Globals::EditWindowHeight, "mood editor height"),
+        GW_INT_VAR(Globals::EditWindowWidth, "mood editor width"),
+        GW_INT_VAR(Globals::EditScrollHoriz, "mood editor horizontal scroll"),
+        GW_INT_VAR(Globals::EditScrollVert, "mood editor vertical scroll"),
 
         Marker(22),
-        IntVar<&Globals::PianoKey>("keyboard transposition"),
-        IntVar<&Globals::PianoOctave>("keyboard octave"),
+        GW_INT_VAR(Globals::PianoKey, "keyboard transposition"),
+        GW_INT_VAR(Globals::PianoOctave, "keyboard octave"),
 
         Marker(23),
-        BoolVar<&Globals::AutoSaveFiles>("automatic saving"),
-        IntVar<&MoodSound::theRecordMethod>("recording method"),
-        IntVar<&KeptSettings::MovieRecord::AudioBitsizeIndex>("sample size"),
-        IntVar<&KeptSettings::MovieRecord::AudioCompressorIndex>("compressor"),
-        IntVar<&KeptSettings::MovieRecord::AudioSampleRateIndex>("sample rate"),
-        IntVar<&KeptSettings::MovieRecord::AudioFiletypeIndex>("file type"),
-        BoolVar<&MoodSound::RecordTimerEnabled>("recording timer"),
+        GW_BOOL_VAR(Globals::AutoSaveFiles, "automatic saving"),
+        GW_INT_VAR(MoodSound::theRecordMethod, "recording method"),
+        GW_INT_VAR(KeptSettings::MovieRecord::AudioBitsizeIndex, "sample size"),
+        GW_INT_VAR(KeptSettings::MovieRecord::AudioCompressorIndex, "compressor"),
+        GW_INT_VAR(KeptSettings::MovieRecord::AudioSampleRateIndex, "sample rate"),
+        GW_INT_VAR(KeptSettings::MovieRecord::AudioFiletypeIndex, "file type"),
+        GW_BOOL_VAR(MoodSound::RecordTimerEnabled, "recording timer"),
 
         Marker(24),
         Integer(
@@ -695,14 +690,14 @@ std::vector<Line> Layout::groups21to31()
             [](R, double v, P) {
                 KeptSettings::UndoTools::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
             }),
-        IntVar<&Globals::SceneListWindowWidth>("picture list width"),
+        GW_INT_VAR(Globals::SceneListWindowWidth, "picture list width"),
         Constant("retired", "0"),
         Constant("retired", "0"),
         Constant("retired", "0"),
 
         Marker(25),
-        BoolVar<&KeptSettings::SceneSupport::CloseOption>("picture list closes"),
-        BoolVar<&WinSchemes::useBWtextOnly>("black or white text"),
+        GW_BOOL_VAR(KeptSettings::SceneSupport::CloseOption, "picture list closes"),
+        GW_BOOL_VAR(WinSchemes::useBWtextOnly, "black or white text"),
 
         Marker(26, emptyToolbar),
         Integer(
@@ -714,15 +709,15 @@ std::vector<Line> Layout::groups21to31()
             }),
 
         Marker(27),
-        BoolVar<&VolumeControl::ShowVolsWindow>("volumes window shown"),
-        IntVar<&VolumeControl::VolsWindowTop>("volumes window top"),
-        IntVar<&VolumeControl::VolsWindowLeft>("volumes window left"),
+        GW_BOOL_VAR(VolumeControl::ShowVolsWindow, "volumes window shown"),
+        GW_INT_VAR(VolumeControl::VolsWindowTop, "volumes window top"),
+        GW_INT_VAR(VolumeControl::VolsWindowLeft, "volumes window left"),
 
         Marker(28, editorHeight),
-        BoolVar<&KeptSettings::App::allowDeactivateColor>("deactivated colours"),
+        GW_BOOL_VAR(KeptSettings::App::allowDeactivateColor, "deactivated colours"),
 
         Marker(29),
-        BoolVar<&WinSchemes::useUserTextColorOnly>("scheme text colour"),
+        GW_BOOL_VAR(WinSchemes::useUserTextColorOnly, "scheme text colour"),
 
         Marker(30, emptyToolbar),
         // The administrator's name and password once stood here. No secret
@@ -731,17 +726,17 @@ std::vector<Line> Layout::groups21to31()
         Reserved("administrator name"),
         Reserved("administrator password"),
         Constant("retired", "1"),
-        BoolVar<&KeptSettings::sleepWakeComputer::allowSleepWake>("computer sleep and wake"),
-        IntVar<&KeptSettings::sleepWake::TotalFadeTime>("sleep fade time"),
-        IntVar<&KeptSettings::sleepWake::sleepTimeDisplayMode>("sleep panel mode"),
-        IntVar<&KeptSettings::sleepWake::wakeTimeDisplayMode>("wake panel mode"),
+        GW_BOOL_VAR(KeptSettings::sleepWakeComputer::allowSleepWake, "computer sleep and wake"),
+        GW_INT_VAR(KeptSettings::sleepWake::TotalFadeTime, "sleep fade time"),
+        GW_INT_VAR(KeptSettings::sleepWake::sleepTimeDisplayMode, "sleep panel mode"),
+        GW_INT_VAR(KeptSettings::sleepWake::wakeTimeDisplayMode, "wake panel mode"),
         Number(
             "seconds to sleep", [](W, P) { return sleepTimer().TimeLeft; },
             [](R, double v, P) { sleepTimer().TimeLeft = v; }),
         Number(
             "seconds to wake", [](W, P) { return wakeTimer().TimeLeft; },
             [](R, double v, P) { wakeTimer().TimeLeft = v; }),
-        BoolVar<&KeptSettings::sleepWake::linkSleepWake>("sleep and wake linked"),
+        GW_BOOL_VAR(KeptSettings::sleepWake::linkSleepWake, "sleep and wake linked"),
     };
 }
 
@@ -765,16 +760,16 @@ const std::vector<Line>& Layout::oldLayout()
         // The mood file read afterwards owns the table; the index is kept inside it.
         Integer("playing mood", nullptr,
             [](R, double v, P) { Mood::Num = std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)); }),
-        IntVar<&Globals::PicNum>("current picture"),
+        GW_INT_VAR(Globals::PicNum, "current picture"),
         Integer("old mood play time", nullptr, [](R, double, P) { MoodSound::MoodTimeCount = 0; }),
-        IntVar<&MoodSound::MoodChangeMode>("mood change mode"),
-        BoolVar<&Globals::ShowColors>("note colours shown"),
+        GW_INT_VAR(MoodSound::MoodChangeMode, "mood change mode"),
+        GW_BOOL_VAR(Globals::ShowColors, "note colours shown"),
         Text("variant", nullptr, [](R r, QStringView line, P) { r.longVariant = LeadingNumber(line) >= 0; }),
         When("long variant", [](CR r) { return r.longVariant; },
             {
                 Reserved("ignored"),
-                BoolVar<&Globals::WindowDrag>("windows dragged by their body"),
-                BoolVar<&Globals::WindowSmall>("small mode"),
+                GW_BOOL_VAR(Globals::WindowDrag, "windows dragged by their body"),
+                GW_BOOL_VAR(Globals::WindowSmall, "small mode"),
                 Reserved("ignored"),
                 Reserved("reserved"),
             }),
@@ -805,7 +800,7 @@ const std::vector<Line>& Layout::oldLayout()
         Reserved("reserved"),
         When("mood timer", notEnded,
             {
-                BoolVar<&MoodSound::MoodTimerOn>("mood timer on"),
+                GW_BOOL_VAR(MoodSound::MoodTimerOn, "mood timer on"),
                 Integer("mood-timer count", nullptr, [](R r, double v, P) { r.userMoods = ToInt32(v); }),
                 Repeat(
                     "mood-timer list", nullptr, [](CR r, P) { return (long long)r.userMoods; },
@@ -850,6 +845,11 @@ ReadResult read(const std::vector<Line>& layout, TextLines& lines)
     }
     return r.result;
 }
+
+#undef GW_INT_VAR
+#undef GW_BOOL_VAR
+#undef GW_DOUBLE_VAR
+#undef GW_TEXT_VAR
 
 } // namespace
 

@@ -2,13 +2,18 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -69,6 +74,15 @@ protected:
         }
         QProcess process;
         process.setProcessEnvironment(environment());
+        if (unprivileged) {
+            // In the child, before the program: the account's own group and user.
+            const auto u = static_cast<uid_t>(runAsUid);
+            const auto g = static_cast<gid_t>(runAsGid);
+            process.setChildProcessModifier([u, g] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(g) != 0 || ::setuid(u) != 0)
+                    ::_exit(126);
+            });
+        }
         process.start(QStringLiteral(GW_PROGRAM), arguments);
         Run r;
         if (!process.waitForStarted(kWaitMs)) {
@@ -111,12 +125,17 @@ protected:
     }
 
     QTemporaryDir home;
+    // Runs the program as another account (set by the unprivileged tests).
+    bool unprivileged = false;
+    int runAsUid = -1;
+    int runAsGid = -1;
 };
 
 // Without a display a damaged preferences file is set aside with a message
 // on standard error, the program plays and writes a new file, and the next
-// start is clean. A newer version's file ends the first start with the
-// report on standard error and status 1, never in a box nobody can answer.
+// start is clean. A file of a version this program does not read (a newer
+// or an unknown one) is set aside the same way, and that first start ends
+// with status 0 too.
 TEST_F(ProgramProcessTest, DamagedPreferencesNeverHangAStartWithoutADisplay)
 {
     struct Case {
@@ -129,7 +148,10 @@ TEST_F(ProgramProcessTest, DamagedPreferencesNeverHangAStartWithoutADisplay)
     const Case cases[] = {
         { "empty", QByteArray(), 0, "could not read its preferences file", "" },
         { "garbage", QByteArray("\x01\x02\xff garbage\n", 12), 0, "could not read its preferences file", "" },
-        { "newer version", "7\n1\n", 1, "invalid Prefs File Version of 7", "version 7" },
+        // A version this program does not read is damaged like any other:
+        // set aside once, and the first start is already clean.
+        { "newer version", "7\n1\n", 0, "version 7", "" },
+        { "unknown version 3", "3\n1\n", 0, "version 3", "" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -241,6 +263,122 @@ TEST_F(ProgramProcessTest, AFileGivenAtLaunchIsTheMoodFile)
     const Run withText = run(playing, SIGTERM, {}, { home.filePath("notes.txt") });
     EXPECT_EQ(withText.exitCode, 0) << withText.err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(moodFile()));
+}
+
+// A kill between a save's link and its rename leaves a temporary file of
+// ours beside the file; the next start removes it, and only what is
+// certainly ours: a name in one case, a link or another file's temporary
+// name stays.
+TEST_F(ProgramProcessTest, AStartSweepsOurOwnStaleTemporaryFiles)
+{
+    ASSERT_EQ(run(playing).exitCode, 0);
+    const QStringList stale = { "GlimWaver Moods.YNmYUZ", "GlimWaver Prefs2.aB3dEf" };
+    const QStringList kept = { "GlimWaver Moods.backup", "GlimWaver Moods.BACKUP", "GlimWaver Moods.YNmYU",
+        "Other File.YNmYUZ", "GlimWaver Moods.YNmYUZ.old" };
+    for (const QString& name : stale + kept)
+        write(configFolder() + '/' + name, "1.3\n37\n81\n");
+    const QString link = configFolder() + "/GlimWaver Moods.LnKnMe";
+    ASSERT_EQ(::symlink(QFile::encodeName(moodFile()).constData(), QFile::encodeName(link).constData()), 0);
+
+    const Run r = run(playing);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(configFolder() + '/' + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFileInfo::exists(configFolder() + '/' + name)) << name.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_GT(QFileInfo(moodFile()).size(), 0);
+}
+
+// Permissions do not bind the superuser, so these runs are an account's own:
+// the program runs as "nobody", its folders given to that account.
+class UnprivilegedProgramTest : public ProgramProcessTest {
+protected:
+    void SetUp() override
+    {
+        ProgramProcessTest::SetUp();
+        if (::geteuid() != 0)
+            return; // already an ordinary account
+        const passwd* account = ::getpwnam("nobody");
+        ASSERT_NE(account, nullptr) << "no account \"nobody\" to run as";
+        runAsUid = static_cast<int>(account->pw_uid);
+        runAsGid = static_cast<int>(account->pw_gid);
+    }
+
+    // Gives every file under the home folder to the account that runs the program.
+    void handOver()
+    {
+        if (runAsUid < 0)
+            return;
+        const auto give = [this](const QString& path) {
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), static_cast<uid_t>(runAsUid),
+                          static_cast<gid_t>(runAsGid)),
+                0)
+                << path.toStdString();
+        };
+        give(home.path());
+        QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (it.hasNext())
+            give(it.next());
+    }
+
+    Run runUnprivileged(const std::function<bool(const Run&)>& until)
+    {
+        handOver();
+        unprivileged = runAsUid >= 0;
+        const Run r = run(until);
+        unprivileged = false;
+        return r;
+    }
+
+    static QByteArray contents(const QString& path)
+    {
+        // Read after giving the permission back (the superuser needs none).
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
+};
+
+// A preferences or mood file the account may not read is not damaged: the
+// start says so (which file, why, how to fix it), runs on the built-in
+// values and ends cleanly, and the file is never renamed or written over,
+// not by the first save, not by the save at quit.
+TEST_F(UnprivilegedProgramTest, AnUnreadableFileIsKeptAsItIsAndNeverWritten)
+{
+    for (const bool prefs : { true, false }) {
+        SCOPED_TRACE(prefs ? "preferences" : "moods");
+        QDir(configFolder()).removeRecursively();
+        QDir().mkpath(configFolder());
+        ASSERT_EQ(run(playing).exitCode, 0); // both files, as a user has them
+        const QString path = prefs ? prefsFile() : moodFile();
+        QByteArray before;
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            before = f.readAll();
+        }
+        ASSERT_FALSE(before.isEmpty());
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+
+        const Run r = runUnprivileged(playing);
+        EXPECT_TRUE(r.normalExit);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.out.contains("is playing"));
+        const QString name = QFileInfo(path).fileName();
+        EXPECT_TRUE(r.err.contains("may not read")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(name)) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("Permission denied")) << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains("chmod u+rw")) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains("set aside") || r.err.contains("kept as")) << r.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(path + ".damaged"));
+        EXPECT_EQ(QFileInfo(path).permissions() & QFileDevice::ReadOwner, 0) << "the permissions stay the user's";
+        EXPECT_EQ(contents(path), before) << "the file stays byte for byte";
+        // The other file was written as usual.
+        const QString other = prefs ? moodFile() : prefsFile();
+        EXPECT_GT(QFileInfo(other).size(), 0);
+    }
 }
 
 } // namespace

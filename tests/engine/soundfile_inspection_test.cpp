@@ -131,7 +131,9 @@ TEST_F(SoundfileInspectionTest, TheSizeLimitIsExactAtItsBoundary)
     }
 }
 
-TEST_F(SoundfileInspectionTest, TypeNamesAreTakenOnTrustAndExtensionsMustOpen)
+// A name is only a claim: whether by its type name or its extension, a file
+// is taken only when it opens as a sound.
+TEST_F(SoundfileInspectionTest, EveryFileNamedAsASoundMustOpen)
 {
     const QByteArray garbage("this is no sound at all");
     ASSERT_TRUE(F::writeBytes(path("Broken.aiff"), garbage));
@@ -146,8 +148,8 @@ TEST_F(SoundfileInspectionTest, TypeNamesAreTakenOnTrustAndExtensionsMustOpen)
         bool accepted;
     };
     const Case cases[] = {
-        { "Broken.aiff", true }, // accepted by its type name, without opening it
-        { "Broken.mpg", false }, // accepted only by extension, so it must open
+        { "Broken.aiff", false }, // its type name alone no longer carries it
+        { "Broken.mpg", false },
         { "Broken.flac", false },
         { "Real.mpg", true },
         { "Real.flac", true },

@@ -89,7 +89,10 @@ TEST_F(BundleFixture, NamedResourcesStayInsideTheResourceFolder)
         { "link", "txt" },
         { "", "aiff" },
     };
-    for (const auto& [name, type] : refused) {
+    for (const auto& entry : refused) {
+        // Named copies, not a structured binding: clang before 16 cannot capture one in a lambda.
+        const QString& name = entry.first;
+        const QString& type = entry.second;
         const auto e = refusal([&] { bundle.GetNamedResource(name, type); });
         EXPECT_EQ(e.MethodName, "Constructor") << name.toStdString();
         EXPECT_EQ(e.ClassName, "CFObject") << name.toStdString();

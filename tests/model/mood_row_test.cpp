@@ -1,6 +1,8 @@
 #include "model/builtin_moods.h"
+#include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/mood_row.h"
+#include "model/scales.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
 
@@ -237,6 +239,51 @@ TEST_F(MoodRowTest, RowOfCopiesOneRow)
         EXPECT_EQ(row[size_t(c)], c * 0.5);
     EXPECT_THROW(RowOf(table, 3), OutOfBoundsException);
     EXPECT_THROW(RowOf(Array2D<double>(2, 50), 0), OutOfBoundsException);
+}
+
+// The one range check of every row read from a file: the built-in moods
+// pass it unchanged; a value outside is brought to the nearer end, NaN to the
+// low end, and a fraction inside its range stays.
+TEST_F(MoodRowTest, RowRangesKeepTheBuiltinMoodsAndLimitTheRest)
+{
+    Mood::SetupNotes();
+    Mood::InitInstNames();
+    Mood::InitMoods(Mood::NumBuiltinMoods);
+    const RowLimits limits { Globals::NumInst, Globals::NumScales, static_cast<int>(Mood::notePattern.size()) };
+    Array2D<double> table = Mood::Set;
+    for (int m = 0; m < Mood::NumMoods; ++m)
+        EXPECT_EQ(LimitRowToRanges(table, m, limits), 0) << "built-in mood " << m;
+    EXPECT_EQ(table, Mood::Set);
+
+    struct Case {
+        int column;
+        double stored;
+        double kept;
+    };
+    const Case cases[] = {
+        { Instrument + 1, 2147483647.0, double(limits.instruments) },
+        { Scale, 99, double(limits.scales - 1) },
+        { NotePattern + 2, -1, 0 },
+        { RelativeVolume, -40, -40 }, // muted: the negated volume
+        { RelativeVolume + 1, -140, -100 },
+        { InstrumentsVolume, 150, 150 }, // muted: 101 more
+        { InstrumentsVolume, 250, 201 },
+        { PitchBendAmount, -13, -12 },
+        { NoteMultiplier + 1, 12, 9 },
+        { SoundfileMotionPeriod, 0, 1 },
+        { PlayTime, 86400, 7200 },
+        { TimingVariation + 2, kNaN, 0 },
+        { Pan, 12.25, 12.25 },
+        { OldNoteCount, 2147483647.0, 2147483647.0 }, // a legacy column, read only by migrations
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        table(0, c.column) = c.stored;
+        const int changed = LimitRowToRanges(table, 0, limits);
+        EXPECT_EQ(changed, c.kept == c.stored ? 0 : 1);
+        EXPECT_EQ(table(0, c.column), c.kept);
+        table(0, c.column) = Mood::Set(0, c.column);
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "mood_file_fixture.h"
 
+#include "../ordinary_account.h"
 #include "model/mood_column.h"
 #include "moodfile/mood_file_layout.h"
 #include "services/safe_files.h"
@@ -8,6 +9,8 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -151,6 +154,44 @@ TEST_F(MoodFileReadTest, BuiltinTableSurvivesWriteReadWrite)
     EXPECT_EQ(bytes(dir.filePath("Second.glwv")), bytes(dir.filePath("First.glwv")));
 }
 
+// Values a file may hold but no mood can use are brought within their
+// ranges as they are read (the import shares this check); the rest of the
+// mood is read as it stands.
+TEST_F(MoodFileReadTest, ValuesOutOfRangeAreBroughtWithinRange)
+{
+    const double huge = 2147483647.0;
+    struct Case {
+        int column;
+        double stored;
+        double read;
+    };
+    const Case cases[] = {
+        { Scale, 99, double(Globals::NumScales - 1) },
+        { NotePattern + 1, 99, double(Mood::notePattern.size() - 1) },
+        { Instrument, 9999, 128 },
+        { Instrument + 2, -5, 1 },
+        { PauseTime, huge, 100000000 },
+        { NoteTime + 1, -huge, 0 },
+        { MaxNotes, huge, 16 },
+        { OctaveRange + 2, 0, 1 },
+        { Tempo, 11, 10 },
+        { Pan + 1, 64, 64 },
+    };
+    for (const Case& c : cases)
+        Mood::Set(2, c.column) = c.stored;
+    const QByteArray file = MoodFileLayout::Write({ 0, 1, 2 });
+    Mood::InitMoods(37);
+    const MoodFileLayout::ReadResult result = MoodFileLayout::Read(file);
+    EXPECT_FALSE(result.damaged);
+    EXPECT_EQ(result.limitedValues, 9);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.column);
+        EXPECT_EQ(Mood::Set(2, c.column), c.read);
+        EXPECT_EQ(Mood::SetTemp(2, c.column), c.read);
+    }
+    EXPECT_EQ(Mood::Name.at(2), Mood::NameTemp.at(2));
+}
+
 TEST_F(MoodFileReadTest, LaterBlocksChangeTheTableButNotTheAsLoadedCopy)
 {
     QStringList l = lines(fixture("small_v13.glwv"));
@@ -240,7 +281,9 @@ TEST_F(MoodFileReadTest, MissingMarker10RebuildsThePerInstrumentColumns)
         EXPECT_EQ(Mood::Set(1, MaxNotes + i), 16);
         EXPECT_EQ(Mood::Set(0, NoteMethod + i), 2);
         EXPECT_EQ(Mood::Set(0, TimingMethod + i), 3);
-        EXPECT_EQ(Mood::Set(0, NotePattern + i), 1); // one pattern per mood before 1.29
+        // One pattern per mood before 1.29; the file's 1 names no pattern
+        // of its one-pattern list and is brought within it.
+        EXPECT_EQ(Mood::Set(0, NotePattern + i), 0);
     }
     EXPECT_EQ(Mood::Set(0, PlayTime), 600);
     EXPECT_EQ(Mood::notePattern, QStringList { "1, 2, 3" });
@@ -383,25 +426,20 @@ namespace {
 
 using MoodFileUnreadableTest = MoodFileTest;
 
-// A file that cannot be read whole is treated as damaged without reading it:
-// one message naming it, the moods as they were, and the file itself moved
-// aside untouched, so no save writes over it.
+// A file that cannot be read whole (no regular file, far too large) is
+// treated as damaged without reading it: one message naming it, the moods as
+// they were, and the file itself moved aside untouched, so no save writes
+// over it. (One the account may not read is not damaged: see below.)
 TEST_F(MoodFileUnreadableTest, IsSetAsideUnreadWithOneMessage)
 {
-    enum class Kind { NoPermission, Folder, Fifo, Huge };
-    const Kind kinds[] = { Kind::NoPermission, Kind::Folder, Kind::Fifo, Kind::Huge };
+    enum class Kind { Folder, Fifo, Huge };
+    const Kind kinds[] = { Kind::Folder, Kind::Fifo, Kind::Huge };
     for (const Kind kind : kinds) {
         SCOPED_TRACE(static_cast<int>(kind));
-        if (kind == Kind::NoPermission && geteuid() == 0)
-            continue; // permissions do not bind the superuser
         messages.clear();
         Mood::InitMoods(37);
         const QString path = dir.filePath("Odd.glwv");
         switch (kind) {
-        case Kind::NoPermission:
-            writeFile("Odd.glwv", bytes(fixture("damaged_cut_v13.glwv")));
-            QFile::setPermissions(path, QFileDevice::WriteOwner);
-            break;
         case Kind::Folder:
             QDir().mkpath(path);
             break;
@@ -426,6 +464,43 @@ TEST_F(MoodFileUnreadableTest, IsSetAsideUnreadWithOneMessage)
         QDir(path + ".damaged").removeRecursively();
         QFile::remove(path + ".damaged");
     }
+}
+
+// A mood file the account may not read is not damaged: one message names
+// it, says why and how to give the permission back; the moods stay as they
+// were, and the file is neither renamed nor written over by any save of
+// this session.
+TEST_F(MoodFileUnreadableTest, WithoutReadPermissionIsKeptAsItIsAndNeverWritten)
+{
+    const QByteArray original = bytes(fixture("small_v13.glwv"));
+    const QString path = writeFile("Mine.glwv", original);
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
+    ASSERT_TRUE(OrdinaryAccount::handOver(dir.path()));
+    EXPECT_TRUE(OrdinaryAccount::run([&] {
+        Globals::MoodsFileName = path;
+        Globals::GetMoodsFile(path);
+        Mood::Set(0, Tempo) = 9; // a change of this session
+        const bool saved = Globals::SaveMoodsFile();
+        const auto fail = [](const char* what) {
+            std::fprintf(stderr, "%s\n", what);
+            return false;
+        };
+        if (messages.size() != 1)
+            return fail("not one message");
+        const QString said = messages.at(0);
+        if (!said.contains("may not read") || !said.contains("\"Mine.glwv\"") || !said.contains("Permission denied")
+            || !said.contains("chmod u+rw") || said.contains("kept as"))
+            return fail(qPrintable(said));
+        if (Mood::NumMoods != 37 || Mood::Name.at(0) != "Bells at Evening")
+            return fail("the moods changed");
+        if (!saved || Globals::SaveMoods)
+            return fail("the save was not passed over");
+        if (QFileInfo::exists(path + ".damaged") || !QFileInfo::exists(path))
+            return fail("the file was moved");
+        return true;
+    }));
+    ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    EXPECT_EQ(bytes(path), original);
 }
 
 // One that cannot be moved aside either is never written over this session.

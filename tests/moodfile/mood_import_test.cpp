@@ -5,11 +5,18 @@
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file_commands.h"
 #include "moodfile/mood_import.h"
+#include "moodfile/soundfile_intake.h"
+#include "engine/soundfiles/soundfile_inspection.h"
 #include "services/file_chooser.h"
 
 #include "../engine/soundfile_fixtures.h"
 
+#include <QCoreApplication>
+
+#include <unistd.h>
+
 #include <map>
+#include <optional>
 
 namespace {
 
@@ -177,6 +184,7 @@ protected:
     }
     void TearDown() override
     {
+        Globals::StopAddingFiles();
         Mood::setLibraryHooks(nullptr);
         Choose::setChooser(nullptr);
         MoodImportTest::resetEngineState();
@@ -207,6 +215,30 @@ protected:
         EXPECT_TRUE(SoundfileFixtures::write(
             path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, frames, SoundfileFixtures::sine(440, 44100, 0.5F)));
         return path;
+    }
+
+    // A batch runs on its own thread; the test waits on the event loop for
+    // its end, as the program goes on meanwhile.
+    static Globals::AddedFiles addAndWait(const QStringList& paths)
+    {
+        std::optional<Globals::AddedFiles> added;
+        Globals::AddToFiles(paths, [&](const Globals::AddedFiles& a) { added = a; });
+        while (!added && Globals::AddingFiles())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return added.value_or(Globals::AddedFiles {});
+    }
+    static Globals::AddedFiles dropAndWait(const QList<QUrl>& urls)
+    {
+        std::optional<Globals::AddedFiles> added;
+        Globals::DroppedFiles(urls, [&](const Globals::AddedFiles& a) { added = a; });
+        while (!added && Globals::AddingFiles())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return added.value_or(Globals::AddedFiles {});
+    }
+
+    QStringList soundfilesHeld() const
+    {
+        return QDir(soundfiles).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     LibraryRecorder library;
@@ -473,7 +505,7 @@ TEST_F(MoodImportTest, AMissingFileSaysSo)
 TEST_F(MoodImportTest, ADroppedSoundfileIsCopiedAndTheFolderRescannedWithoutTouchingTheMoods)
 {
     const QString sound = wav(QStringLiteral("Brook.wav"));
-    const Globals::AddedFiles added = Globals::DroppedFiles({ QUrl::fromLocalFile(sound) });
+    const Globals::AddedFiles added = dropAndWait({ QUrl::fromLocalFile(sound) });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_FALSE(added.moodFiles);
     EXPECT_TRUE(QFileInfo::exists(soundfiles + QStringLiteral("/Brook.wav")));
@@ -496,7 +528,7 @@ TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
     writeFile(QStringLiteral("Drop/notes.txt"), "hello");
     Mood::Num = 18;
 
-    const Globals::AddedFiles added = Globals::AddToFiles({ folder });
+    const Globals::AddedFiles added = addAndWait({ folder });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_TRUE(added.moodFiles);
     EXPECT_TRUE(QFileInfo::exists(soundfiles + QStringLiteral("/Brook.wav")));
@@ -519,7 +551,7 @@ TEST_F(MoodImportTest, TwoMoodFilesMergeInOrderAndTheLaterWins)
     second.moods = { { QStringLiteral("harbour"), { { Tempo, 9 } } } };
     const QString a = writeFile(QStringLiteral("A.glwv"), first.text());
     const QString b = writeFile(QStringLiteral("B.glwv"), second.text());
-    Globals::AddToFiles({ a, b });
+    addAndWait({ a, b });
     ASSERT_EQ(Mood::NumMoods, 38);
     EXPECT_EQ(Mood::Set(37, Tempo), 9) << "the later file wins";
     EXPECT_TRUE(hooks.log.contains(QStringLiteral("RestartSchedule")));
@@ -536,7 +568,7 @@ TEST_F(MoodImportTest, ABatchThatTakesNothingBeeps)
     bad.themes = { { QStringLiteral("All Moods"), { 4 } } };
     const QString broken = writeFile(QStringLiteral("Broken.glwv"), bad.text());
     messages.clear();
-    const Globals::AddedFiles added = Globals::AddToFiles({ big, text, broken, QString() });
+    const Globals::AddedFiles added = addAndWait({ big, text, broken, QString() });
     EXPECT_FALSE(added.soundfiles);
     EXPECT_FALSE(added.moodFiles);
     EXPECT_FALSE(QFileInfo::exists(soundfiles + QStringLiteral("/Big.wav"))) << "above the size limit";
@@ -547,8 +579,159 @@ TEST_F(MoodImportTest, ABatchThatTakesNothingBeeps)
 TEST_F(MoodImportTest, AnExistingSoundfileIsKept)
 {
     writeFile(QStringLiteral("Soundfiles/Brook.wav"), "mine");
-    Globals::AddToFiles({ wav(QStringLiteral("Brook.wav")) });
+    addAndWait({ wav(QStringLiteral("Brook.wav")) });
     EXPECT_EQ(bytes(soundfiles + QStringLiteral("/Brook.wav")), QByteArray("mine"));
+}
+
+// Only what the user chose, and only sound: a name is a claim, and a link
+// leads out of what was dropped, at the top as inside a folder.
+TEST_F(MoodImportTest, OnlyFilesThatOpenAsSoundAreCopiedAndLinksAreNeverFollowed)
+{
+    const QString secret = writeFile(QStringLiteral("secret.txt"), "root:x:0:0:root:/root:/bin/bash\n");
+    const QString realSound = wav(QStringLiteral("Real.wav"));
+    const QString folder = dir.filePath(QStringLiteral("Drop"));
+    QDir().mkpath(folder);
+    const auto link = [](const QString& target, const QString& name) {
+        ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(name).constData()), 0);
+    };
+    link(secret, dir.filePath(QStringLiteral("evil.wav")));
+    link(secret, folder + QStringLiteral("/inside.aiff"));
+    link(realSound, dir.filePath(QStringLiteral("Linked.wav"))); // a sound, but not the one dropped
+    link(dir.path(), folder + QStringLiteral("/up")); // a loop out of the drop
+    writeFile(QStringLiteral("Drop/fake.wav"), "not a sound at all, only a name");
+    writeFile(QStringLiteral("Drop/empty.mp3"), "");
+
+    const Globals::AddedFiles added = addAndWait(
+        { dir.filePath(QStringLiteral("evil.wav")), dir.filePath(QStringLiteral("Linked.wav")), folder });
+    EXPECT_FALSE(added.soundfiles);
+    EXPECT_FALSE(added.moodFiles);
+    EXPECT_EQ(soundfilesHeld(), QStringList {});
+    EXPECT_EQ(modelHooks.beeps, 1);
+    EXPECT_TRUE(library.log.isEmpty()) << "nothing taken: no rescan";
+}
+
+// With no size limit set, a drop still takes no soundfile beyond the import
+// ceiling: a 2 GB sparse WAV is refused from its size alone, unread.
+TEST_F(MoodImportTest, AHugeSoundfileIsRefusedWithoutBeingReadOrCopied)
+{
+    const QString huge = wav(QStringLiteral("Huge.wav"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(2LL * 1024 * 1024 * 1024)); // sparse: no disk space used
+    }
+    const QString brook = wav(QStringLiteral("Brook.wav"));
+    ASSERT_EQ(MoodSound::SoundfileMaxSize, 0);
+    const Globals::AddedFiles added = addAndWait({ huge, brook });
+    EXPECT_TRUE(added.soundfiles);
+    EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral("Brook.wav") });
+    EXPECT_EQ(bytes(soundfiles + QStringLiteral("/Brook.wav")), bytes(brook));
+}
+
+// The disk work leaves the main thread free: the call returns at once, the
+// progress reaches the info label through the event loop, and the batch's
+// end (one rescan, however many files) comes after.
+TEST_F(MoodImportTest, ABatchRunsOffTheMainThreadWithProgressAndOneRescan)
+{
+    const QString folder = dir.filePath(QStringLiteral("Many"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < 40; ++i)
+        wav(QStringLiteral("Many/Sound %1.wav").arg(i), 10);
+    std::optional<Globals::AddedFiles> added;
+    Globals::AddToFiles({ folder }, [&](const Globals::AddedFiles& a) { added = a; });
+    EXPECT_FALSE(added) << "the call returned before the batch ended";
+    EXPECT_TRUE(Globals::AddingFiles());
+    while (!added)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_TRUE(added->soundfiles);
+    EXPECT_FALSE(Globals::AddingFiles());
+    EXPECT_EQ(soundfilesHeld().size(), 40);
+    EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
+    EXPECT_TRUE(hooks.labels.contains(QStringLiteral("Copying soundfiles: 40 of 40")))
+        << qPrintable(hooks.labels.join(" / "));
+}
+
+// A batch stopped at quit leaves no half-copied file and no temporary file,
+// and nothing of it is merged or told afterwards.
+TEST_F(MoodImportTest, AStoppedBatchLeavesNothingHalfDone)
+{
+    const QString long1 = dir.filePath(QStringLiteral("Long.wav"));
+    ASSERT_TRUE(SoundfileFixtures::write(long1, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100 * 30,
+        SoundfileFixtures::sine(220, 44100, 0.5F)));
+    MoodFileText file;
+    file.moods = { { QStringLiteral("Harbour") } };
+    const QString moods = writeFile(QStringLiteral("A.glwv"), file.text());
+    bool finished = false;
+    Globals::AddToFiles({ long1, moods }, [&](const Globals::AddedFiles&) { finished = true; });
+    Globals::StopAddingFiles();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(Globals::AddingFiles());
+    const QStringList held = soundfilesHeld();
+    EXPECT_TRUE(held.isEmpty() || held == QStringList { QStringLiteral("Long.wav") }) << qPrintable(held.join(' '));
+    if (!held.isEmpty()) {
+        EXPECT_EQ(bytes(soundfiles + QStringLiteral("/Long.wav")), bytes(long1)) << "whole, or not at all";
+    }
+    EXPECT_EQ(Mood::NumMoods, 37);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// Cancelled in the middle of a copy: the piece written so far goes again.
+TEST_F(MoodImportTest, ACopyCancelledMidwayLeavesNothing)
+{
+    const QString source = dir.filePath(QStringLiteral("Long.wav"));
+    ASSERT_TRUE(SoundfileFixtures::write(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100 * 30,
+        SoundfileFixtures::sine(220, 44100, 0.5F)));
+    ASSERT_GT(QFileInfo(source).size(), 3 << 20);
+    int asked = 0;
+    SoundfileIntake::Batch batch;
+    batch.items = { source };
+    batch.destination = soundfiles;
+    batch.sizeLimit = MoodSound::ImportSizeLimit();
+    // The walk asks once, the file loop once, then every piece: the third
+    // piece is not written.
+    const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [&] { return ++asked > 4; });
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.soundfilesTaken);
+    EXPECT_TRUE(outcome.failedCopies.isEmpty());
+    EXPECT_EQ(soundfilesHeld(), QStringList {});
+}
+
+// The import checks the values it takes as the mood file's reader does:
+// what no mood can use is brought within range, told once, naming the file.
+TEST_F(MoodImportTest, OutOfRangeValuesAreBroughtWithinRangeWithOneMessage)
+{
+    const double huge = 2147483647.0;
+    MoodFileText file;
+    FileMood harbour(QStringLiteral("Harbour"));
+    FileMood rainy(QStringLiteral("rainy day"));
+    for (int c = 0; c < kMoodColumns; ++c) {
+        harbour.values[c] = Mood::Set(0, c); // in range, but for the cases below
+        rainy.values[c] = Mood::Set(0, c);
+    }
+    harbour.values[Scale] = 99;
+    harbour.values[NotePattern] = 99;
+    harbour.values[Instrument] = 9999;
+    harbour.values[ModulationPeriod + 1] = huge;
+    rainy.values[MaxNotes + 2] = huge;
+    rainy.values[Tempo] = -huge;
+    file.moods = { harbour, rainy };
+    messages.clear();
+    ASSERT_TRUE(import(file, QStringLiteral("Hostile.glwv")));
+
+    ASSERT_EQ(Mood::NumMoods, 38);
+    EXPECT_EQ(Mood::Set(37, Scale), Globals::NumScales - 1);
+    EXPECT_EQ(Mood::Set(37, NotePattern), Mood::notePattern.size() - 1);
+    EXPECT_EQ(Mood::Set(37, Instrument), 128);
+    EXPECT_EQ(Mood::Set(37, ModulationPeriod + 1), 60);
+    EXPECT_EQ(Mood::SetTemp(37, Instrument), 128);
+    const int rainyRow = static_cast<int>(Mood::Name.indexOf(QStringLiteral("Rainy Day")));
+    ASSERT_GE(rainyRow, 0);
+    EXPECT_EQ(Mood::Set(rainyRow, MaxNotes + 2), 16);
+    EXPECT_EQ(Mood::Set(rainyRow, Tempo), 0);
+    ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join('\n'));
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Hostile.glwv\""))) << qPrintable(messages[0]);
+    EXPECT_TRUE(messages[0].contains(QStringLiteral("6 values were brought within"))) << qPrintable(messages[0]);
 }
 
 TEST_F(MoodImportTest, NothingChosenOrDroppedDoesNothing)

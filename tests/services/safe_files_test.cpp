@@ -1,6 +1,7 @@
 #include "services/safe_files.h"
 
 #include "../file_faults.h"
+#include "../ordinary_account.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 
 namespace {
@@ -128,14 +130,16 @@ TEST_F(SafeFilesTest, AFolderThatIsAFileOrReadOnlyIsAFailureWithAReason)
     EXPECT_FALSE(intoFile.reason.isEmpty());
     EXPECT_EQ(readBytes(temp.filePath("plain")), "x");
 
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind the superuser";
+    // Permissions do not bind the superuser: the write is an ordinary account's.
+    ASSERT_TRUE(OrdinaryAccount::handOver(temp.path()));
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
-    const WriteOutcome readOnly = WriteWholeFile(target, newContents);
+    EXPECT_TRUE(OrdinaryAccount::run([this] {
+        const WriteOutcome readOnly = WriteWholeFile(target, newContents);
+        return !readOnly.written && !readOnly.reason.isEmpty();
+    }));
     ::chmod(QFile::encodeName(folder).constData(), 0755);
-    EXPECT_FALSE(readOnly.written);
-    EXPECT_FALSE(readOnly.reason.isEmpty());
     EXPECT_EQ(readBytes(target), oldContents);
+    EXPECT_EQ(folderEntries(), QStringList { "GlimWaver Prefs2" });
 }
 
 TEST_F(SafeFilesTest, ReadRefusesWhatIsNotASmallRegularFile)
@@ -168,6 +172,53 @@ TEST_F(SafeFilesTest, ReadRefusesWhatIsNotASmallRegularFile)
         EXPECT_EQ(outcome.reason.isEmpty(), outcome.ok());
     }
     EXPECT_EQ(ReadWholeFile(target, 10).status, ReadOutcome::Status::TooLarge);
+}
+
+// A file the account may not read is told apart from a damaged one.
+TEST_F(SafeFilesTest, AFileWithoutReadPermissionIsNotPermittedNotDamaged)
+{
+    ASSERT_TRUE(QFile::setPermissions(target, QFileDevice::WriteOwner));
+    ASSERT_TRUE(OrdinaryAccount::handOver(temp.path()));
+    EXPECT_TRUE(OrdinaryAccount::run([this] {
+        const ReadOutcome outcome = ReadWholeFile(target);
+        if (outcome.status == ReadOutcome::Status::NotPermitted && outcome.contents.isEmpty()
+            && outcome.reason.contains("Permission denied"))
+            return true;
+        std::fprintf(stderr, "status %d, reason %s\n", static_cast<int>(outcome.status), qPrintable(outcome.reason));
+        return false;
+    }));
+}
+
+// What a save killed between its link and its rename leaves is removed;
+// what is not certainly ours stays.
+TEST_F(SafeFilesTest, StaleTemporaryFilesOfOurOwnAreSwept)
+{
+    const QStringList stale = { "GlimWaver Prefs2.YNmYUZ", "GlimWaver Prefs2.a1B2c3" };
+    const QStringList kept = {
+        "GlimWaver Prefs2.backup", // one case: a name a person may have chosen
+        "GlimWaver Prefs2.OLDONE",
+        "GlimWaver Prefs2.YNmYU", // five letters
+        "GlimWaver Prefs2.YNmYUZa", // seven
+        "GlimWaver Prefs2.YN-YUZ",
+        "GlimWaver Moods.YNmYUZ", // another file's: swept when that one is
+        "GlimWaver Prefs2YNmYUZx",
+    };
+    for (const QString& name : stale + kept)
+        writeBytes(folder + '/' + name, "2\n");
+    QDir().mkpath(folder + "/GlimWaver Prefs2.DiRrEc");
+    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(),
+                  QFile::encodeName(folder + "/GlimWaver Prefs2.LiNkEd").constData()),
+        0);
+
+    EXPECT_EQ(SweepStaleTemporaries(target), 2);
+    QStringList expected = QStringList { "GlimWaver Prefs2", "GlimWaver Prefs2.DiRrEc", "GlimWaver Prefs2.LiNkEd" }
+        + kept;
+    expected.sort();
+    QStringList entries = folderEntries();
+    entries.sort();
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(readBytes(target), oldContents);
+    EXPECT_EQ(SweepStaleTemporaries(temp.filePath("absent/GlimWaver Prefs2")), 0);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "prefs_test_fixture.h"
 
 #include "../file_faults.h"
+#include "services/background_writer.h"
 #include "services/safe_files.h"
+
+#include <QCoreApplication>
 
 #include <cerrno>
 #include <optional>
@@ -98,6 +101,43 @@ TEST_F(PrefsFaultsTest, HugeFileIsSetAsideBeforeItIsRead)
     EXPECT_EQ(QFileInfo(path + ".damaged").size(), SafeFiles::kLargestReadableFile + 1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].explanation.contains(".damaged"));
+}
+
+// A preferences file the start could not read is kept as it is: every save
+// of this process, the deferred one on the background writer too, passes it
+// over (and counts as done, so the quit is clean), until it is forgotten.
+TEST_F(PrefsFaultsTest, AFileKeptUnwrittenIsNeverWrittenOver)
+{
+    const QByteArray original = bytes(fixture("complete_v2.txt"));
+    const QString path = writePrefs(Globals::kPrefsFileName, original);
+    SafeFiles::KeepUnwritten(path);
+    struct Forget {
+        QString path;
+        ~Forget() { SafeFiles::ForgetKeptFile(path); }
+    } forget { path };
+
+    Globals::SavePrefs = true;
+    EXPECT_TRUE(Globals::SavePrefsFile());
+    EXPECT_FALSE(Globals::SavePrefs);
+
+    Globals::SavePrefs = true;
+    std::optional<bool> written;
+    Globals::QueuePrefsFileSave([&](bool ok) { written = ok; });
+    BackgroundWriter::WaitIdle();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(written, std::optional<bool>(true));
+    EXPECT_FALSE(Globals::SavePrefs);
+
+    EXPECT_EQ(bytes(path), original);
+    EXPECT_EQ(QDir(Globals::GlimWaverPrefsPath).entryList(QDir::Files | QDir::Hidden),
+        QStringList { Globals::kPrefsFileName });
+    EXPECT_FALSE(hooks.log.contains("picture data written"));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(errors.isEmpty());
+
+    SafeFiles::ForgetKeptFile(path);
+    EXPECT_TRUE(Globals::SavePrefsFile());
+    EXPECT_NE(bytes(path), original);
 }
 
 } // namespace

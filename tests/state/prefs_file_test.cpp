@@ -415,7 +415,10 @@ TEST_F(PrefsFileTest, OlderNameIsReadAndNeverWritten)
     EXPECT_EQ(bytes(old), original);
 }
 
-TEST_F(PrefsFileTest, AnotherVersionEndsTheProgramButNotEveryLaterStart)
+// A version this program does not read (older or newer) is a damaged file,
+// handled once: set aside, one message naming the version, and the start
+// goes on with the first-run values, without the failure handler.
+TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
 {
     struct Case {
         QByteArray contents;
@@ -426,22 +429,13 @@ TEST_F(PrefsFileTest, AnotherVersionEndsTheProgramButNotEveryLaterStart)
         SetUp();
         writePrefs(Globals::kPrefsFileName, c.contents);
         Globals::GetPrefs();
-        EXPECT_EQ(errors,
-            QStringList { QStringLiteral("GetPrefs: read an invalid Prefs File Version of ") + c.version });
+        EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(' '));
         EXPECT_EQ(quits, std::vector<int> {});
+        EXPECT_FALSE(ErrorReporter::QuitOnError());
+        EXPECT_TRUE(Globals::FirstTimeRun);
         EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
         const QString aside = Globals::PrefsFilePath() + ".damaged";
         EXPECT_EQ(bytes(aside), c.contents);
-        EXPECT_TRUE(messages.empty());
-
-        // The next start: first-run values and one message naming the file kept.
-        errors.clear();
-        Globals::resetModuleState();
-        ErrorReporter::resetForTests();
-        ErrorReporter::setPresenter([this](const QString& where, const QString& m) { errors << where + m; });
-        Globals::GetPrefs();
-        EXPECT_TRUE(errors.isEmpty());
-        EXPECT_TRUE(Globals::FirstTimeRun);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].explanation.contains(aside)) << qPrintable(messages[0].explanation);
         // It names the version found, not a mere "could not be read".
@@ -452,6 +446,7 @@ TEST_F(PrefsFileTest, AnotherVersionEndsTheProgramButNotEveryLaterStart)
         ASSERT_TRUE(Globals::SavePrefsFile());
         Globals::GetPrefs();
         EXPECT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(errors.isEmpty());
         QFile::remove(aside);
     }
 }

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -67,6 +69,61 @@ QString holdsNoSound(const QString& path)
     return QStringLiteral("\"%1\" holds no sound.").arg(fileNameOf(path));
 }
 
+// An MP4 or QuickTime file starts with an atom: size, then a tag; raw AAC
+// (ADTS) with a frame sync and MPEG layer bits 00, which MP3 never has.
+bool headIsRefused(const QByteArray& head)
+{
+    static const std::array<QByteArray, 6> atoms = { "ftyp", "moov", "mdat", "wide", "free", "pnot" };
+    const QByteArray tag = head.mid(4, 4);
+    const auto byte = [&](int i) { return static_cast<unsigned char>(head.at(i)); };
+    return std::find(atoms.begin(), atoms.end(), tag) != atoms.end()
+        || (head.size() >= 2 && byte(0) == 0xFF && (byte(1) & 0xF6) == 0xF0);
+}
+
+bool nameIsRefused(const QString& path)
+{
+    static const QStringList refused = { "MP4", "M4A", "M4B", "M4P", "M4R", "AAC", "MOV", "QT", "MPG4" };
+    return refused.contains(extensionOf(path));
+}
+
+QString refusalText(const QString& path)
+{
+    return QStringLiteral(
+        "\"%1\" can't be played: MP4, M4A, AAC and QuickTime movie soundfiles are not supported. "
+        "Convert it to AIFF, WAV, FLAC, Ogg or MP3.")
+        .arg(fileNameOf(path));
+}
+
+// Fills format from an opened sound; false (file closed) when it holds none.
+bool takeFormat(SNDFILE* file, const SF_INFO& info, const QString& path, SoundfileFormat& format, QString* error)
+{
+    if (info.frames <= 0 || info.samplerate <= 0 || info.channels < 1) {
+        sf_close(file);
+        if (error)
+            *error = holdsNoSound(path);
+        return false;
+    }
+    format.frames = info.frames;
+    format.sampleRate = info.samplerate;
+    format.channels = info.channels;
+    format.bits = bitsOf(info.format);
+    format.pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
+    return true;
+}
+
+// The opened sound with its format taken; nullptr (file closed) when it did
+// not open or holds no sound, with the reason in *error when given.
+SNDFILE* withFormat(SNDFILE* file, const SF_INFO& info, const QString& path, SoundfileFormat& format, QString* error)
+{
+    if (!file) {
+        if (error)
+            *error = QStringLiteral("\"%1\" can't be opened as a sound (%2).")
+                         .arg(fileNameOf(path), QString::fromUtf8(sf_strerror(nullptr)));
+        return nullptr;
+    }
+    return takeFormat(file, info, path, format, error) ? file : nullptr;
+}
+
 // Opens path once: refused formats and files without sound give nullptr,
 // with the reason in *error when given.
 SNDFILE* openSound(const QString& path, SoundfileFormat& format, QString* error)
@@ -79,52 +136,43 @@ SNDFILE* openSound(const QString& path, SoundfileFormat& format, QString* error)
         return nullptr;
     }
     SF_INFO info;
-    SNDFILE* file = openForReading(path, info);
-    if (!file) {
-        if (error)
-            *error = QStringLiteral("\"%1\" can't be opened as a sound (%2).")
-                         .arg(fileNameOf(path), QString::fromUtf8(sf_strerror(nullptr)));
-        return nullptr;
-    }
-    if (info.frames <= 0 || info.samplerate <= 0 || info.channels < 1) {
-        sf_close(file);
-        if (error)
-            *error = holdsNoSound(path);
-        return nullptr;
-    }
-    format.frames = info.frames;
-    format.sampleRate = info.samplerate;
-    format.channels = info.channels;
-    format.bits = bitsOf(info.format);
-    format.pcm16 = (info.format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_16;
-    return file;
+    return withFormat(openForReading(path, info), info, path, format, error);
 }
 
 } // namespace
 
 QString SoundfileFormatRefusal(const QString& path)
 {
-    static const QStringList refused = { "MP4", "M4A", "M4B", "M4P", "M4R", "AAC", "MOV", "QT", "MPG4" };
-    bool isRefused = refused.contains(extensionOf(path));
+    bool isRefused = nameIsRefused(path);
     if (!isRefused) {
         QFile file(path);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray head = file.read(12);
-            // An MP4 or QuickTime file starts with an atom: size, then a tag.
-            static const std::array<QByteArray, 6> atoms = { "ftyp", "moov", "mdat", "wide", "free", "pnot" };
-            const QByteArray tag = head.mid(4, 4);
-            isRefused = std::find(atoms.begin(), atoms.end(), tag) != atoms.end();
-            // Raw AAC (ADTS): a frame sync with MPEG layer bits 00, which MP3 never has.
-            const auto byte = [&](int i) { return static_cast<unsigned char>(head.at(i)); };
-            isRefused = isRefused || (head.size() >= 2 && byte(0) == 0xFF && (byte(1) & 0xF6) == 0xF0);
-        }
+        if (file.open(QIODevice::ReadOnly))
+            isRefused = headIsRefused(file.read(12));
     }
-    if (!isRefused)
-        return {};
-    return QStringLiteral(
-        "\"%1\" can't be played: MP4, M4A, AAC and QuickTime movie soundfiles are not supported. "
-        "Convert it to AIFF, WAV, FLAC, Ogg or MP3.")
-        .arg(fileNameOf(path));
+    return isRefused ? refusalText(path) : QString();
+}
+
+bool ProbeSoundfileDescriptor(int descriptor, const QString& name, SoundfileFormat& format, QString* error)
+{
+    format = SoundfileFormat {};
+    char head[12] = {};
+    const ssize_t got = ::pread(descriptor, head, sizeof head, 0);
+    if (nameIsRefused(name) || (got > 0 && headIsRefused(QByteArray(head, static_cast<qsizetype>(got))))) {
+        if (error)
+            *error = refusalText(name);
+        return false;
+    }
+    if (::lseek(descriptor, 0, SEEK_SET) != 0) {
+        if (error)
+            *error = QStringLiteral("\"%1\" can't be read.").arg(fileNameOf(name));
+        return false;
+    }
+    SF_INFO info {};
+    SNDFILE* file = withFormat(sf_open_fd(descriptor, SFM_READ, &info, SF_FALSE), info, name, format, error);
+    if (!file)
+        return false;
+    sf_close(file);
+    return true;
 }
 
 bool ProbeSoundfile(const QString& path, SoundfileFormat& format, QString* error)

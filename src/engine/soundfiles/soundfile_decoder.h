@@ -36,6 +36,12 @@ QString SoundfileFormatRefusal(const QString& path);
 // is not a sound we can play: missing, not audio, empty, or refused by
 // format. Any thread.
 bool ProbeSoundfile(const QString& path, SoundfileFormat& format, QString* error = nullptr);
+// The same for a file already open for reading: name gives the extension and
+// the messages, descriptor the bytes (read from its start; the descriptor is
+// left open, at an offset of its own). So a file is judged by what was
+// opened, which a rename or a link put in its place meanwhile cannot change.
+// Any thread.
+bool ProbeSoundfileDescriptor(int descriptor, const QString& name, SoundfileFormat& format, QString* error = nullptr);
 
 // A soundfile as an endless loop of 44.1 kHz interleaved float stereo: mono
 // is doubled, beyond two channels the first two are kept, and non-finite

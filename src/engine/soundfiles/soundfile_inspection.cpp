@@ -64,12 +64,6 @@ QStringList g_refusals;
 
 // A file the scan takes by its name that then does not open as a sound: the
 // user put it there to be played, so it is named rather than left out unseen.
-bool failedToOpen(const QFileInfo& item)
-{
-    return item.isFile() && (MoodSound::SoundfileMaxSize == 0 || item.size() <= MoodSound::SoundfileMaxSize)
-        && acceptedExtensions().contains(GetFileExtension(item.fileName()));
-}
-
 QString cannotOpen(const QFileInfo& item)
 {
     return QStringLiteral("\"%1\" can't be played: it does not open as a sound.").arg(item.fileName());
@@ -121,23 +115,40 @@ QString SoundfileTypeName(const QString& fileName)
     return typeNames().value(fileName.mid(dot + 1).toUpper());
 }
 
+bool IsSoundfileName(const QString& fileName)
+{
+    return acceptedTypeNames().contains(SoundfileTypeName(fileName), Qt::CaseInsensitive)
+        || acceptedExtensions().contains(GetFileExtension(fileName));
+}
+
+qint64 ImportSizeLimit()
+{
+    return SoundfileMaxSize > 0 ? SoundfileMaxSize : kLargestImportedSoundfile;
+}
+
+namespace {
+
+// A regular file (or a link to one) within the size limit, named as a sound;
+// not opened. Opening a FIFO or a device to look at it could wait for ever.
+bool candidateByNameAndSize(const QFileInfo& item)
+{
+    if (!item.isFile())
+        return false;
+    // The size is the data alone: files here have no resource fork.
+    if (SoundfileMaxSize != 0 && item.size() > SoundfileMaxSize)
+        return false;
+    return IsSoundfileName(item.fileName());
+}
+
+} // namespace
+
 bool IsSoundfileAndSizeOK(const QFileInfo& file)
 {
     return ErrorReporter::Guarded([&] {
         QFileInfo item(file);
         item.refresh();
-        // Regular files only (or links to them): opening a FIFO or a device
-        // to look at it could wait for ever.
-        if (!item.isFile())
-            return false;
-        // The size is the data alone: files here have no resource fork.
-        if (SoundfileMaxSize != 0 && item.size() > SoundfileMaxSize)
-            return false;
-        if (acceptedTypeNames().contains(SoundfileTypeName(item.fileName()), Qt::CaseInsensitive))
-            return true;
-        if (acceptedExtensions().contains(GetFileExtension(item.fileName())))
-            return opensAsSound(item.absoluteFilePath());
-        return false;
+        // Taken only when it opens as a sound: a name is only a claim.
+        return candidateByNameAndSize(item) && opensAsSound(item.absoluteFilePath());
     });
 }
 
@@ -156,11 +167,9 @@ void ScanSoundfilesFolder()
         SoundFolderData.redim(static_cast<int>(items.size()), 4);
         int i = 0;
         for (const QFileInfo& item : items) {
-            if (!IsSoundfileAndSizeOK(item)) {
-                if (failedToOpen(item))
-                    g_refusals.append(cannotOpen(item));
+            // Opened once, by the inspector below.
+            if (!candidateByNameAndSize(item))
                 continue;
-            }
             if (!inspector.OpenMovie(item.absoluteFilePath())) {
                 // A format we cannot decode says so; any other file named as
                 // a sound that does not open is named too.

@@ -47,10 +47,21 @@ namespace MoodSound {
 
 // True when file is a soundfile the folder may hold: not a folder, within
 // SoundfileMaxSize bytes (0: no limit; a file of exactly the limit passes),
-// and either of an accepted type name, taken without opening it, or of an
-// accepted extension and opening as a sound. Failures go to the error
-// handler and give false.
+// of an accepted type name or extension, and opening as a sound (a name
+// alone is never trusted). Failures go to the error handler and give false.
 bool IsSoundfileAndSizeOK(const QFileInfo& file);
+
+// True when a file of this name is offered as a sound: an accepted type
+// name or extension. Says nothing of what the file holds. Any thread.
+bool IsSoundfileName(const QString& fileName);
+
+// The largest soundfile taken in by a drop or the add commands when no size
+// limit is set: 1 GiB, about 100 minutes of CD-quality stereo, far beyond
+// any loop a mood plays, and far below what would fill a disk by surprise.
+inline constexpr qint64 kLargestImportedSoundfile = 1LL << 30;
+// The size limit of a drop: SoundfileMaxSize, or kLargestImportedSoundfile
+// when that is 0.
+qint64 ImportSizeLimit();
 
 // Rebuilds the soundfiles folder table from GlimWaverSoundfilesPath: every
 // accepted file that opens, has a sound and 16 or more bits per sample, in
