@@ -14,12 +14,16 @@
 #include "model/mood.h"
 #include "platform/files/dialog_file_chooser.h"
 #include "platform/window_recolouring.h"
+#include "platform/window_toggles.h"
+#include "core/engine_events.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/undo_window.h"
+#include "visual/chime_window.h"
+#include "visual/color_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "state/kept_settings.h"
 
@@ -143,6 +147,33 @@ int main(int argc, char** argv)
         window.SetUp();
     });
 
+    // The chimes and the mood colours windows, made when first shown (the
+    // chimes move on the program's window timers, made with the engine).
+    std::unique_ptr<ChimeWindow> chimes;
+    std::unique_ptr<ColorWindow> colours;
+    Globals::setWindowSlot(Globals::ProgramWindow::Chimes,
+        { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
+            [&chimes, &program] {
+                if (!chimes)
+                    chimes = std::make_unique<ChimeWindow>(program.core().engineEvents(), program.windowTimers());
+                chimes->Startup();
+            },
+            [&chimes] {
+                if (chimes)
+                    chimes->ShutDown();
+            } });
+    Globals::setWindowSlot(Globals::ProgramWindow::Colors,
+        { [&colours] { return static_cast<QWidget*>(colours.get()); },
+            [&colours, &program] {
+                if (!colours)
+                    colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
+                        [] { return std::array<int, 3> { MoodSound::MaxNotes[0], MoodSound::MaxNotes[1], MoodSound::MaxNotes[2] }; });
+                colours->StartUp();
+            },
+            {} });
+    QObject::connect(&program.core().engineEvents(), &EngineEvents::UpdateShowColors, &app,
+        [] { Globals::UpdateShowColors(); });
+
     // The menu commands, the About box and the manual update check, and the
     // tray menu where the desktop has a tray (before start-up, which shows a
     // hidden main window when there is no tray to bring it back from).
@@ -178,6 +209,8 @@ int main(int argc, char** argv)
         return status;
     for (const QString& file : files)
         shell.OpenDoc(file);
+    // A chimes window open at the last quit opens again.
+    Globals::UpdateShowChimes();
     SoundEngine& sound = *program.engine();
 
     std::string outputError;
