@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -79,7 +80,7 @@ QImage drawnTube(int index)
 
 QImage drawnTop(bool linear)
 {
-    QImage image(linear ? 150 : 150, linear ? 12 : 30, QImage::Format_ARGB32);
+    QImage image(150, linear ? 12 : 30, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
@@ -113,18 +114,25 @@ QImage loadOr(const QString& folder, const QString& file, const QImage& fallback
     return whiteToTransparent(image);
 }
 
+std::optional<ChimePictures>& loadedPictures()
+{
+    static std::optional<ChimePictures> loaded;
+    return loaded;
+}
+
 const ChimePictures& pictures()
 {
-    static const ChimePictures loaded = [] {
+    std::optional<ChimePictures>& loaded = loadedPictures();
+    if (!loaded) {
         const QString folder = findPictureFolder();
         ChimePictures p;
         for (int i = 0; i < ChimeMotion::kTubes; ++i)
             p.tubes[i] = loadOr(folder, QStringLiteral("Chime tube %1.png").arg(i + 1), drawnTube(i));
         p.topLinear = loadOr(folder, QStringLiteral("Chime Top Linear.png"), drawnTop(true));
         p.topCircular = loadOr(folder, QStringLiteral("Chime Top Round Square.png"), drawnTop(false));
-        return p;
-    }();
-    return loaded;
+        loaded = std::move(p);
+    }
+    return *loaded;
 }
 
 QImage chimeSize(const QImage& picture, double s0, double s1)
@@ -151,7 +159,7 @@ bool overlaps(const QImage& a, QPoint pa, const QImage& b, QPoint pb)
 // window can take; the window's own size is read back afterwards anyway.
 double sane(double scale)
 {
-    return std::isfinite(scale) && scale > 0 ? std::min(scale, 100.0) : 1.0;
+    return std::isfinite(scale) && scale > 0 ? std::min(scale, 8.0) : 1.0;
 }
 
 } // namespace
@@ -180,6 +188,7 @@ ChimeWindow::~ChimeWindow()
 void ChimeWindow::setPictureFolder(const QString& folder)
 {
     pictureFolder() = folder;
+    loadedPictures().reset();
 }
 
 bool ChimeWindow::timerRunning() const

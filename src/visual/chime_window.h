@@ -36,7 +36,8 @@ public:
     QPoint tubePosition(int i) const { return m_tubePos[i]; }
     QPoint topPosition() const { return m_topPos; }
     bool timerRunning() const;
-    // Where the pictures are read from; empty: beside the program.
+    // Where the pictures are read from (read again at the next show); empty:
+    // beside the program.
     static void setPictureFolder(const QString& folder);
 
 protected:
