@@ -8,6 +8,7 @@
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
+#include "visual/background_drag.h"
 #include "state/prefs_file.h"
 #include "state/win_schemes.h"
 
@@ -320,21 +321,17 @@ void ChimeWindow::closeEvent(QCloseEvent* event)
 
 void ChimeWindow::mousePressEvent(QMouseEvent* event)
 {
-    m_dragging = Globals::WindowDrag && event->button() == Qt::LeftButton;
-    if (m_dragging)
-        m_mouseStart = event->position().toPoint();
-    event->setAccepted(m_dragging);
+    m_drag.press(event);
 }
 
 void ChimeWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && Globals::WindowDrag)
-        move(pos() + event->position().toPoint() - m_mouseStart);
+    m_drag.move(this, event);
 }
 
 void ChimeWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_dragging = false;
+    m_drag.dragging = false;
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     menu.addSeparator();

@@ -2,6 +2,8 @@
 
 #include "visual/chime_motion.h"
 
+#include "visual/background_drag.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -61,6 +63,5 @@ private:
     QImage m_top;
     std::array<QPoint, ChimeMotion::kTubes> m_tubePos;
     QPoint m_topPos;
-    QPoint m_mouseStart;
-    bool m_dragging = false;
+    BackgroundDrag m_drag;
 };

@@ -5,6 +5,7 @@
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
+#include "visual/background_drag.h"
 #include "visual/color_grid.h"
 
 #include <QCloseEvent>
@@ -132,21 +133,17 @@ void ColorWindow::closeEvent(QCloseEvent* event)
 
 void ColorWindow::mousePressEvent(QMouseEvent* event)
 {
-    m_dragging = Globals::WindowDrag && event->button() == Qt::LeftButton;
-    if (m_dragging)
-        m_mouseStart = event->position().toPoint();
-    event->setAccepted(m_dragging);
+    m_drag.press(event);
 }
 
 void ColorWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_dragging && Globals::WindowDrag)
-        move(pos() + event->position().toPoint() - m_mouseStart);
+    m_drag.move(this, event);
 }
 
 void ColorWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_dragging = false;
+    m_drag.dragging = false;
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     if (menu.exec(event->globalPos()) == help)

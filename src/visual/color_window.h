@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include "visual/background_drag.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -46,6 +48,5 @@ private:
     std::array<QImage, 16> m_row;
     int m_rows = 0;
     int m_pitch = 20;
-    QPoint m_mouseStart;
-    bool m_dragging = false;
+    BackgroundDrag m_drag;
 };
