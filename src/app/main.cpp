@@ -6,6 +6,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/single_instance.h"
 #include "controls/listbox/listbox_plus.h"
+#include "core/engine_events.h"
 #include "engine/audio/live_output.h"
 #include "engine/mood_sound.h"
 #include "engine/output/silent_output.h"
@@ -21,6 +22,8 @@
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
 #include "state/kept_settings.h"
+#include "visual/chime_window.h"
+#include "visual/color_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/pictures/scene_window_slot.h"
 
@@ -127,6 +130,33 @@ int main(int argc, char** argv)
         window.SetUp();
     });
 
+    // The chimes and the mood colours windows, made when first shown (the
+    // chimes move on the program's window timers, made with the engine).
+    std::unique_ptr<ChimeWindow> chimes;
+    std::unique_ptr<ColorWindow> colours;
+    Globals::setWindowSlot(Globals::ProgramWindow::Chimes,
+        { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
+            [&chimes, &program] {
+                if (!chimes)
+                    chimes = std::make_unique<ChimeWindow>(program.core().engineEvents(), program.windowTimers());
+                chimes->Startup();
+            },
+            [&chimes] {
+                if (chimes)
+                    chimes->ShutDown();
+            } });
+    Globals::setWindowSlot(Globals::ProgramWindow::Colors,
+        { [&colours] { return static_cast<QWidget*>(colours.get()); },
+            [&colours, &program] {
+                if (!colours)
+                    colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
+                        [] { return std::array<int, 3> { MoodSound::MaxNotes[0], MoodSound::MaxNotes[1], MoodSound::MaxNotes[2] }; });
+                colours->StartUp();
+            },
+            {} });
+    QObject::connect(&program.core().engineEvents(), &EngineEvents::UpdateShowColors, &app,
+        [] { Globals::UpdateShowColors(); });
+
     // The menu commands, the About box and the manual update check, and the
     // tray menu where the desktop has a tray (before start-up, which shows a
     // hidden main window when there is no tray to bring it back from).
@@ -167,6 +197,8 @@ int main(int argc, char** argv)
         return status;
     for (const QString& file : files)
         shell.OpenDoc(file);
+    // A chimes window open at the last quit opens again.
+    Globals::UpdateShowChimes();
     SoundEngine& sound = *program.engine();
     // A picture window open at the last quit opens again.
     if (program.scenes().showWindow())

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "services/globals.h"
+
+#include <QMouseEvent>
+#include <QWidget>
+
+// Moving a small floating window by dragging its background, while the
+// preferences allow it; a contextual click never starts a drag.
+struct BackgroundDrag {
+    QPoint start;
+    bool dragging = false;
+
+    void press(QMouseEvent* event)
+    {
+        dragging = Globals::WindowDrag && event->button() == Qt::LeftButton;
+        if (dragging)
+            start = event->position().toPoint();
+        event->setAccepted(dragging);
+    }
+    void move(QWidget* window, QMouseEvent* event) const
+    {
+        if (dragging && Globals::WindowDrag)
+            window->move(window->pos() + event->position().toPoint() - start);
+    }
+};

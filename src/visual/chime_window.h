@@ -1,0 +1,67 @@
+#pragma once
+
+#include "visual/chime_motion.h"
+
+#include "visual/background_drag.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+
+class EngineEvents;
+class WindowTimers;
+
+// The chimes window "Chimes": six tubes hanging from a top piece, in a row or
+// in a circle, that swing when the playing mood's instruments start notes.
+// Pushes come from the engine's note starts (main thread) and add force; the
+// window's timer (ten ticks a second, running only while the window is
+// shown) steps the motion and repaints. Main thread only.
+class ChimeWindow : public QWidget {
+    Q_OBJECT
+public:
+    ChimeWindow(EngineEvents& engine, WindowTimers* timers, QWidget* parent = nullptr);
+    ~ChimeWindow() override;
+
+    // Sizes the window from the saved scales, starts the animation and shows it.
+    void Startup();
+    // Stops the animation and closes the window.
+    void ShutDown();
+    // Rest positions and scaled pictures for the arrangement and the scales.
+    void SetupChimeSize();
+    // A note of this velocity pushes a random tube.
+    void ChimeMove(int velocity);
+    // One animation step.
+    void ChimeTimer();
+
+    const ChimeMotion& motion() const { return m_motion; }
+    QPoint tubePosition(int i) const { return m_tubePos[i]; }
+    QPoint topPosition() const { return m_topPos; }
+    bool timerRunning() const;
+    // Where the pictures are read from (read again at the next show); empty:
+    // beside the program.
+    static void setPictureFolder(const QString& folder);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void stopTimer();
+    void collide();
+
+    WindowTimers* m_timers;
+    ChimeMotion m_motion;
+    ChimeLayout m_layout;
+    std::array<QImage, ChimeMotion::kTubes> m_tube;
+    QImage m_top;
+    std::array<QPoint, ChimeMotion::kTubes> m_tubePos;
+    QPoint m_topPos;
+    BackgroundDrag m_drag;
+};

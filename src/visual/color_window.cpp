@@ -1,0 +1,151 @@
+#include "visual/color_window.h"
+
+#include "core/engine_events.h"
+#include "platform/window_toggles.h"
+#include "services/desktop/window_placement.h"
+#include "services/desktop/window_stacking.h"
+#include "services/globals.h"
+#include "visual/background_drag.h"
+#include "visual/color_grid.h"
+
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include <algorithm>
+
+ColorWindow::ColorWindow(EngineEvents& engine, std::function<std::array<int, 3>()> maxNotes, QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+    , m_maxNotes(std::move(maxNotes))
+{
+    setWindowTitle(QStringLiteral("Mood Colors"));
+    setAccessibleName(QStringLiteral("Mood Colors"));
+    setAccessibleDescription(QStringLiteral(
+        "A coloured block for each note the playing mood's three instruments are sounding, one column per instrument."));
+    setMinimumSize(64, 21);
+    setMaximumSize(32000, 32000);
+    resize(200, 95);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    connect(&engine, &EngineEvents::ColorDisplay, this, [this](int inst, int slot, NoteColour c) {
+        Display(inst, slot, QColor(c.red, c.green, c.blue));
+    });
+    connect(&engine, &EngineEvents::ColorErase, this, &ColorWindow::Erase);
+}
+
+void ColorWindow::StartUp()
+{
+    m_counts = m_maxNotes ? m_maxNotes() : std::array<int, 3> {};
+    m_rows = ColorGrid::rowsFor(m_counts);
+    m_pitch = std::max(1, Globals::ColorWindowCanvasHeight);
+    resize(std::max(minimumWidth(), Globals::ColorWindowWidth),
+        std::max(minimumHeight(), ColorGrid::heightFor(m_pitch, m_rows)));
+    GlobalMethods::SetWindowAlpha(this, Globals::WindowTransparency);
+    GlobalMethods::SetWindowShadow(this, Globals::WindowShadow);
+    UpdateSize();
+    show();
+    GlobalMethods::limitPosition(this);
+}
+
+void ColorWindow::UpdateSize()
+{
+    if (m_rows <= 0)
+        return;
+    m_pitch = ColorGrid::pitchFor(height(), m_rows);
+    const int needed = ColorGrid::heightFor(m_pitch, m_rows);
+    if (height() < needed)
+        resize(width(), needed);
+    const QSize rowSize(width(), m_pitch - 5);
+    for (int r = 0; r < m_rows; ++r) {
+        if (m_row[r].size() == rowSize)
+            continue;
+        // A new layout starts its rows empty, as the notes repaint them.
+        m_row[r] = QImage(rowSize, QImage::Format_RGB32);
+        m_row[r].fill(Qt::black);
+    }
+    update();
+}
+
+QImage* ColorWindow::rowFor(int instrument, int slot)
+{
+    if (instrument < 0 || instrument > 2)
+        return nullptr;
+    const int r = ColorGrid::rowOf(instrument, slot, m_counts, m_rows);
+    return r < 0 || m_row[r].isNull() ? nullptr : &m_row[r];
+}
+
+void ColorWindow::Display(int instrument, int slot, const QColor& colour)
+{
+    QImage* row = rowFor(instrument, slot);
+    if (row == nullptr)
+        return;
+    const int w = ColorGrid::blockWidth(row->width());
+    QPainter p(row);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawEllipse(QRect(instrument * w, 0, w, row->height()));
+    update();
+}
+
+void ColorWindow::Erase(int instrument, int slot)
+{
+    QImage* row = rowFor(instrument, slot);
+    if (row == nullptr)
+        return;
+    const int w = ColorGrid::blockWidth(row->width());
+    QPainter(row).fillRect(QRect(instrument * w, 0, w, row->height()), Qt::black);
+    update();
+}
+
+void ColorWindow::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    for (int r = 0; r < m_rows; ++r)
+        p.drawImage(0, ColorGrid::rowTop(r, m_pitch), m_row[r]);
+}
+
+void ColorWindow::resizeEvent(QResizeEvent*)
+{
+    UpdateSize();
+    Globals::ColorWindowWidth = width();
+    Globals::ColorWindowCanvasHeight = m_pitch;
+}
+
+void ColorWindow::moveEvent(QMoveEvent*)
+{
+    Globals::ColorWindowTop = y();
+    Globals::ColorWindowLeft = x();
+}
+
+void ColorWindow::closeEvent(QCloseEvent* event)
+{
+    if (!App::ShutDown && Globals::ShowColors) {
+        Globals::ShowColors = false;
+        QTimer::singleShot(0, [] { Globals::UpdateShowColors(); });
+    }
+    event->accept();
+}
+
+void ColorWindow::mousePressEvent(QMouseEvent* event)
+{
+    m_drag.press(event);
+}
+
+void ColorWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    m_drag.move(this, event);
+}
+
+void ColorWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_drag.dragging = false;
+    QMenu menu(this);
+    QAction* help = menu.addAction(QStringLiteral("Help"));
+    if (menu.exec(event->globalPos()) == help)
+        Globals::callForHelp(9, 1);
+}

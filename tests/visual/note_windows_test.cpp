@@ -1,0 +1,223 @@
+#include "controls/window_timers.h"
+#include "core/engine_events.h"
+#include "engine/timing/carbon_timer.h"
+#include "engine/timing/timer_service.h"
+#include "services/error_reporter.h"
+#include "services/globals.h"
+#include "visual/chime_window.h"
+#include "visual/color_grid.h"
+#include "visual/color_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+// The chimes window on virtual time: its timer ticks only when the test
+// advances the clock.
+class ChimeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ErrorReporter::resetForTests();
+        ErrorReporter::setQuitHandler([](int) {});
+        Globals::resetModuleState();
+        CarbonTimer::setTimerService(&clock);
+        timers = std::make_unique<WindowTimers>();
+        window = std::make_unique<ChimeWindow>(engine, timers.get());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        timers.reset();
+        CarbonTimer::setTimerService(nullptr);
+        ErrorReporter::resetForTests();
+    }
+    void ticks(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            now += 0.1;
+            clock.advanceTo(now + 1e-9);
+        }
+    }
+
+    VirtualTimerService clock;
+    EngineEvents engine;
+    std::unique_ptr<WindowTimers> timers;
+    std::unique_ptr<ChimeWindow> window;
+    double now = 0;
+};
+
+} // namespace
+
+TEST_F(ChimeWindowTest, ShowsAtItsScalesAndFollowsTheNotesWhileShown)
+{
+    Globals::ChimeScale = { 1.0, 1.0 };
+    Globals::ChimeArrangement = 0;
+    window->Startup();
+    EXPECT_EQ(window->windowTitle(), "Chimes");
+    EXPECT_FALSE(window->accessibleName().isEmpty());
+    EXPECT_FALSE(window->accessibleDescription().isEmpty());
+    EXPECT_EQ(window->size(), QSize(190, 315));
+    EXPECT_EQ(Globals::ChimesFramerate, 10);
+    EXPECT_TRUE(window->timerRunning());
+    EXPECT_EQ(window->tubePosition(0), QPoint(30, 45));
+    EXPECT_EQ(window->topPosition(), QPoint(25, 10));
+
+    Globals::r.Seed(7);
+    Q_EMIT engine.ChimeMove(64);
+    double force = 0;
+    for (double f : window->motion().F)
+        force += std::abs(f);
+    EXPECT_NEAR(force, 1.0 * (5 * 1.0 + 1) * 64 / 96, 1e-9);
+    ticks(2);
+    double moved = 0;
+    for (double x : window->motion().X)
+        moved += std::abs(x);
+    EXPECT_GT(moved, 0.0);
+
+    // Hidden: the timer stops and notes push nothing.
+    window->hide();
+    EXPECT_FALSE(window->timerRunning());
+    const ChimeMotion before = window->motion();
+    Q_EMIT engine.ChimeMove(127);
+    EXPECT_EQ(window->motion().F, before.F);
+}
+
+TEST_F(ChimeWindowTest, ResizingSetsTheScalesAndClosingClearsTheSwitch)
+{
+    Globals::ShowChimes = true;
+    window->Startup();
+    window->resize(285, 252);
+    EXPECT_DOUBLE_EQ(Globals::ChimeScale[0], 1.5);
+    EXPECT_DOUBLE_EQ(Globals::ChimeScale[1], 0.8);
+    window->close();
+    EXPECT_FALSE(Globals::ShowChimes);
+    EXPECT_FALSE(window->timerRunning());
+    window->Startup();
+    EXPECT_EQ(window->size(), QSize(285, 252));
+    for (double x : window->motion().X)
+        EXPECT_EQ(x, 0.0); // a closed window starts from rest
+}
+
+TEST_F(ChimeWindowTest, BadSavedScalesStillGiveAUsableWindow)
+{
+    for (double bad : { 0.0, -3.0, std::nan(""), 1e300 }) {
+        Globals::ChimeScale = { bad, bad };
+        window->Startup();
+        EXPECT_GE(window->width(), 128) << bad;
+        EXPECT_GE(window->height(), 110) << bad;
+        EXPECT_TRUE(std::isfinite(Globals::ChimeScale[0]));
+        EXPECT_GT(Globals::ChimeScale[0], 0.0);
+    }
+}
+
+// The pictures are read once per run, so this runs first in its own
+// process only when the folder can be set before any window draws; the
+// program draws its plain pictures whenever a file is missing or damaged.
+TEST_F(ChimeWindowTest, DamagedPicturesGiveAPlainDrawing)
+{
+    QTemporaryDir dir;
+    QFile bad(dir.filePath("Chime tube 1.png"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a picture");
+    bad.close();
+    ChimeWindow::setPictureFolder(dir.path());
+    window->Startup();
+    const QImage shot = window->grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    // A tube is drawn at tube 0's place.
+    const QPoint at = window->tubePosition(0) + QPoint(3, 10);
+    EXPECT_NE(shot.pixelColor(at), shot.pixelColor(QPoint(2, window->height() - 5)));
+    ChimeWindow::setPictureFolder({});
+}
+
+// Mid-animation in both arrangements; with GW_VISUAL_SHOTS set to a folder
+// the frames are kept there to look at.
+TEST_F(ChimeWindowTest, SwingsMidAnimation)
+{
+    Globals::r.Seed(3);
+    for (int arrangement : { 0, 1 }) {
+        Globals::ChimeArrangement = arrangement;
+        Globals::ChimeScale = { 1.0, 1.0 };
+        window->Startup();
+        for (int n = 0; n < 6; ++n)
+            Q_EMIT engine.ChimeMove(100);
+        ticks(3);
+        int away = 0;
+        for (int i = 0; i < ChimeMotion::kTubes; ++i)
+            away += window->tubePosition(i) != chimeLayout(arrangement, 1, 1).tubes[i];
+        EXPECT_GT(away, 0);
+        const QImage shot = window->grab().toImage();
+        if (const QByteArray dir = qgetenv("GW_VISUAL_SHOTS"); !dir.isEmpty())
+            shot.save(QString::fromLocal8Bit(dir) + QStringLiteral("/chimes-%1.png").arg(arrangement));
+    }
+}
+
+TEST(ColorGridTest, RowsPitchAndSlots)
+{
+    const std::array<int, 3> counts { 4, 2, 3 };
+    EXPECT_EQ(ColorGrid::rowsFor(counts), 4);
+    EXPECT_EQ(ColorGrid::heightFor(20, 4), 94);
+    EXPECT_EQ(ColorGrid::pitchFor(50, 4), 9);
+    EXPECT_EQ(ColorGrid::pitchFor(30, 4), 6);
+    EXPECT_EQ(ColorGrid::heightFor(6, 4), 38);
+    EXPECT_EQ(ColorGrid::rowOf(0, 2, counts, 4), 2);
+    EXPECT_EQ(ColorGrid::rowOf(1, 5, counts, 4), 1);
+    EXPECT_EQ(ColorGrid::rowOf(2, 15, counts, 4), 3); // clamped
+    EXPECT_EQ(ColorGrid::rowOf(2, 0, counts, 4), 0); // clamped
+    EXPECT_EQ(ColorGrid::rowOf(0, 3, {}, 0), -1); // no mood: no rows
+    EXPECT_EQ(ColorGrid::blockWidth(200), 66);
+    EXPECT_EQ(ColorGrid::blockWidth(64), 21);
+    // Slot counts 10, 10, 10: instrument 1 uses rows 0..5 (slots 10..15).
+    const std::array<int, 3> tens { 10, 10, 10 };
+    EXPECT_EQ(ColorGrid::rowOf(1, 15, tens, 10), 5);
+}
+
+TEST(ColorWindowTest, LaysOutRowsAndPaintsBlocks)
+{
+    Globals::resetModuleState();
+    EngineEvents engine;
+    ColorWindow window(engine, [] { return std::array<int, 3> { 4, 2, 3 }; });
+    Globals::ColorWindowCanvasHeight = 20;
+    Globals::ColorWindowWidth = 200;
+    window.StartUp();
+    EXPECT_EQ(window.windowTitle(), "Mood Colors");
+    EXPECT_FALSE(window.accessibleDescription().isEmpty());
+    EXPECT_EQ(window.size(), QSize(200, 94));
+    EXPECT_EQ(window.rows(), 4);
+    EXPECT_EQ(window.rowImage(0).height(), 15);
+
+    Q_EMIT engine.ColorDisplay(1, 5, NoteColour { 255, 0, 0 });
+    const QImage& row1 = window.rowImage(1);
+    EXPECT_EQ(row1.pixelColor(66 + 33, 7), QColor(255, 0, 0));
+    EXPECT_EQ(row1.pixelColor(33, 7), QColor(Qt::black));
+    Q_EMIT engine.ColorErase(1, 5);
+    EXPECT_EQ(window.rowImage(1).pixelColor(66 + 33, 7), QColor(Qt::black));
+
+    Q_EMIT engine.ColorDisplay(0, 0, NoteColour { 80, 200, 255 });
+    Q_EMIT engine.ColorDisplay(2, 6, NoteColour { 255, 200, 40 });
+    Q_EMIT engine.ColorDisplay(1, 4, NoteColour { 200, 60, 220 });
+    if (const QByteArray dir = qgetenv("GW_VISUAL_SHOTS"); !dir.isEmpty())
+        window.grab().toImage().save(QString::fromLocal8Bit(dir) + QStringLiteral("/colors.png"));
+
+    window.resize(200, 30);
+    EXPECT_EQ(window.height(), 38);
+    EXPECT_EQ(Globals::ColorWindowCanvasHeight, 6);
+}
+
+TEST(ColorWindowTest, NoMoodLaysOutNothingAndIgnoresNotes)
+{
+    Globals::resetModuleState();
+    EngineEvents engine;
+    ColorWindow window(engine, [] { return std::array<int, 3> {}; });
+    window.StartUp();
+    EXPECT_EQ(window.rows(), 0);
+    Q_EMIT engine.ColorDisplay(0, 0, NoteColour { 255, 255, 0 });
+    Q_EMIT engine.ColorErase(2, 15);
+}
