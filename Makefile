@@ -39,27 +39,30 @@ run: setup
 	./$(BUILD_DIR)/src/app/glimwaver
 
 # `make test` compiles each file of ours once with the sanitizers and, for what
-# the sanitized build cannot run or measure, once plainly; measured cold, and
-# why (December 2026, 8 cores, g++ 12):
+# the sanitized build cannot run or measure, once plainly. Why, from
+# measurements (December 2026, 8 cores, g++ 12; figures in the README):
 # - The whole suite runs once, in the AddressSanitizer/UBSan build, with
 #   warnings as errors. It used to be built and run twice, plainly and
-#   sanitized, for no fault the sanitized run would not also find.
+#   sanitized, though the same tests make the same checks in both, the
+#   sanitized run adding its own.
 # - The plain build holds only what `make run` and the benchmarks need (the
-#   program, about two thirds of our files, and the benchmark programs, which
-#   it builds but does not run), plus the two suites the sanitized run leaves
-#   out: the X11 placement suite (see test-sanitizers) and the soak runs. The
-#   plain stage runs just those two (ctest labels x11 and soak). This drops
-#   the test files, about a third of the tree and its heaviest third, from the
-#   plain build.
-# - Linking: mold or lld (CMakeLists.txt), mold cutting the links of the
-#   thirty test programs, each holding most of the program.
-# - ccache (above) makes a second run compile only what changed.
+#   program and the benchmark programs, which it builds but does not run),
+#   plus the two suites the sanitized run leaves out: the X11 placement suite
+#   (see test-sanitizers) and the soak runs, which the plain stage runs (ctest
+#   labels x11 and soak). That leaves the test files out of the plain build:
+#   152 of its 418 files but, by our estimate, about half of its CPU, as
+#   each pulls in GoogleTest, QtTest and a fixture of the whole program (the
+#   heaviest, 16 s of CPU against 6 to 7 s for a file of the program).
+# - Linking: mold, else lld (CMakeLists.txt); the program links in about
+#   3.3 s with mold against 6.6 s with GNU ld, and some thirty test programs
+#   each link most of the program.
+# - ccache (above), so that a second run compiles only what changed.
 # - Precompiled headers were tried and left out: g++'s precompiled Qt headers
-#   are 145 to 195 MB, and loading one costs a file about what parsing the
-#   headers does (one library of 11 files: 89 s of CPU with them, about 72 s
-#   without). Unity builds were left out too: they would merge files whose
-#   anonymous namespaces and file-local helpers were written to stay apart.
-# The figures are in the README ("Building by hand").
+#   come to 145 to 195 MB, and loading one costs a file about as much as
+#   parsing the headers did (one library of 11 files: 89 s of CPU with them,
+#   about 72 s without). Unity builds were left out too: they would merge
+#   files whose anonymous namespaces and file-local helpers were written to
+#   stay apart.
 TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
 PLAIN_TARGETS := glimwaver benchmarks x11_tests engine_soak_tests
 PLAIN_LABELS := ^(x11|soak)$$
