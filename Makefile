@@ -8,6 +8,17 @@ SANITIZER_DIR ?= build-asan
 SANITIZE := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all -fno-omit-frame-pointer
 JOBS ?= $(shell nproc)
 
+# ccache, when it is installed (scripts/setup.sh installs it), so that a second
+# `make test` on the same machine compiles only what changed. Its cache stays
+# outside the clone (ccache's own default, ~/.cache/ccache); a machine without
+# ccache builds the same way, just without the cache. Paths are hashed
+# relative to the clone, so a fresh clone elsewhere finds the same objects.
+# Evaluated where used, so the sub-makes below see a ccache that `setup` has
+# just installed.
+LAUNCHER = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
+
 .PHONY: all setup configure build run test test-plain test-sanitizers test-tsan fuzz-smoke clean
 
 all: build
@@ -16,7 +27,7 @@ setup:
 	@bash scripts/setup.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
 
 configure: $(BUILD_DIR)/build.ninja
 
@@ -27,19 +38,45 @@ run: setup
 	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/src/app/glimwaver
 
-# What `make test` (CI) adds to the configuration: warnings are errors.
+# `make test` compiles each file of ours once with the sanitizers and, for what
+# the sanitized build cannot run or measure, once plainly. Why, from
+# measurements (December 2026, 8 cores, g++ 12; figures in the README):
+# - The whole suite runs once, in the AddressSanitizer/UBSan build, with
+#   warnings as errors. It used to be built and run twice, plainly and
+#   sanitized, though the same tests make the same checks in both, the
+#   sanitized run adding its own.
+# - The plain build holds only what `make run` and the benchmarks need (the
+#   program and the benchmark programs, which it builds but does not run),
+#   plus the two suites the sanitized run leaves out: the X11 placement suite
+#   (see test-sanitizers) and the soak runs, which the plain stage runs (ctest
+#   labels x11 and soak). That leaves the test files out of the plain build:
+#   152 of its 418 files but, by our estimate, about half of its CPU, as
+#   each pulls in GoogleTest, QtTest and a fixture of the whole program (the
+#   heaviest, 16 s of CPU against 6 to 7 s for a file of the program).
+# - Linking: mold, else lld (CMakeLists.txt); the program links in about
+#   3.3 s with mold against 6.6 s with GNU ld, and some thirty test programs
+#   each link most of the program.
+# - ccache (above), so that a second run compiles only what changed.
+# - Precompiled headers were tried and left out: g++'s precompiled Qt headers
+#   come to 145 to 195 MB, and loading one costs a file about as much as
+#   parsing the headers did (one library of 11 files: 89 s of CPU with them,
+#   about 72 s without). Unity builds were left out too: they would merge
+#   files whose anonymous namespaces and file-local helpers were written to
+#   stay apart.
 TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
+PLAIN_TARGETS := glimwaver benchmarks x11_tests engine_soak_tests
+PLAIN_LABELS := ^(x11|soak)$$
 
 test: setup
-	@$(MAKE) --no-print-directory configure
-	cmake -S . -B $(BUILD_DIR) $(TEST_CMAKE_FLAGS) >/dev/null
 	@$(MAKE) --no-print-directory test-plain
 	@$(MAKE) --no-print-directory test-sanitizers
-
-test-plain: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-		ctest --output-on-failure -j $(JOBS) --timeout 600
 	@$(MAKE) --no-print-directory test-tsan
+
+test-plain: configure
+	cmake -S . -B $(BUILD_DIR) $(TEST_CMAKE_FLAGS) $(LAUNCHER) >/dev/null
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PLAIN_TARGETS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+		ctest --output-on-failure -j $(JOBS) --timeout 600 -L '$(PLAIN_LABELS)'
 
 # The render's stress test again under ThreadSanitizer, in a build of its own
 # that holds only that test's target. FluidSynth loads samples with OpenMP,
@@ -47,7 +84,7 @@ test-plain: build
 TSAN_BUILD_DIR ?= build-tsan
 
 $(TSAN_BUILD_DIR)/build.ninja:
-	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
 		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
 test-tsan: $(TSAN_BUILD_DIR)/build.ninja
@@ -60,19 +97,20 @@ $(SANITIZER_DIR)/build.ninja:
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
 		"-DCMAKE_CXX_FLAGS=$(SANITIZE)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)"
 
-# The long soak runs stay out: they replay half a minute of virtual time each
-# and find nothing the short runs do not. So does the X11 placement suite:
-# under the sanitizer, Qt's xcb platform stops in the keyboard library
-# (libxkbcommon-x11 reads past an X reply while the application starts),
-# before any of our code runs; the plain stage runs that suite. Leak
-# checking: see lsan.supp.
+# Every suite but two: the long soak runs replay half a minute of virtual
+# time each and find nothing the short runs do not, and the X11 placement
+# suite cannot start under the sanitizer: Qt's xcb platform stops in the
+# keyboard library (libxkbcommon-x11 reads past an X reply while the
+# application starts), before any of our code runs. The plain stage runs
+# both. Leak checking: see lsan.supp.
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
+	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) $(LAUNCHER) >/dev/null
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
 	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE soak -E '^x11_window_placement$$'
+		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE '$(PLAIN_LABELS)'
 
 # Every libFuzzer target, built with clang and the address and
 # undefined-behaviour sanitizers on all of our code (build-fuzz-smoke/), then

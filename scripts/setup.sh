@@ -16,6 +16,9 @@ packages=(
   # tests use TimGM6mb and do not need it).
   fluid-soundfont-gm
   pulseaudio
+  # Build speed: a compiler cache and the faster linker (both optional to the
+  # build itself, which falls back to plain g++ and ld without them).
+  ccache mold
 )
 
 missing=()

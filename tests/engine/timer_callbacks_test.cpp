@@ -174,7 +174,7 @@ TEST_F(TimerCallbacks, ANestedFiringDuringItsOwnWorkDoesNothing)
         if (std::string(c.name) == "effects")
             continue; // its work calls no host
         resetCounts();
-        host.during = [&] { (events->*c.run)(); };
+        host.during = std::bind_front(c.run, events);
         (events->*c.run)();
         EXPECT_EQ(worked(c), 1) << c.name;
         (events->*c.run)();
