@@ -127,7 +127,9 @@ TEST_F(SoundfileMixerTest, EveryChangeOfLevelIsRamped)
     const QString path = fixture("level.wav");
     ASSERT_TRUE(F::write(
         path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
-    const float rampStep = 0.25f * kGain / kRamp * 1.01f + 1e-6f;
+    // The steepest step of the cases: a fall to a fifth moves in even steps
+    // of decibels, the first of them the largest.
+    const float rampStep = 0.25f * kGain * std::log(5.0f) / kRamp * 1.01f + 1e-6f;
     struct Case {
         const char* what;
         std::function<void(std::unique_ptr<SoundfileSound>&)> change;
