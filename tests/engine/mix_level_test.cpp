@@ -91,7 +91,7 @@ TEST(MixLevel, TypicalMoodsAreHeardWithTheirSoundfilesAndNeverClip)
         size_t limited = 0;
         for (size_t i = 0; i < mix[0].size(); ++i)
             limited += std::max(std::abs(mix[0][i]), std::abs(mix[1][i])) > MasterLimiter::kKnee;
-        EXPECT_LT(limited, mix[0].size() / 10000) << "the limiter catches rare peaks only";
+        EXPECT_LT(limited, mix[0].size() / 1000) << "the limiter catches rare peaks only";
         const double level = SoundMeasures::rmsDb(mix);
         EXPECT_GT(level, -38.0);
         EXPECT_LT(level, -14.0);

@@ -259,16 +259,19 @@ void SoundfileMixer::mixSpan(
 {
     int i = 0;
     for (; i < frames && voice.rampLeft > 0; ++i) {
-        if (voice.exponential) {
+        --voice.rampLeft;
+        if (voice.rampLeft == 0) {
+            voice.gain[0] = voice.target[0];
+            voice.gain[1] = voice.target[1];
+        } else if (voice.exponential) {
             voice.gain[0] *= voice.step[0];
             voice.gain[1] *= voice.step[1];
         } else {
-            voice.gain[0] += voice.step[0];
-            voice.gain[1] += voice.step[1];
-        }
-        if (--voice.rampLeft == 0) {
-            voice.gain[0] = voice.target[0];
-            voice.gain[1] = voice.target[1];
+            // Counted back from the target, so rounding never piles up
+            // into a step at the end of a long glide.
+            const float left = static_cast<float>(voice.rampLeft);
+            voice.gain[0] = voice.target[0] - voice.step[0] * left;
+            voice.gain[1] = voice.target[1] - voice.step[1] * left;
         }
         out[2 * i] += static_cast<float>(in[2 * i]) * scale * voice.gain[0];
         out[2 * i + 1] += static_cast<float>(in[2 * i + 1]) * scale * voice.gain[1];
