@@ -5,6 +5,7 @@
 #include "engine/instruments/note_scheduler.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/carbon_timer.h"
 #include "services/error_reporter.h"
@@ -54,7 +55,12 @@ void BeginSound()
         timerSet(CarbonTimer::theSoundEffectsTimer).Start();
         UpdateInstrumentSound();
         UpdateSoundfileSound();
-        player.SetMasterVolume(fadeMoodVol);
+        // A fade-up starts where its curve has the level it starts from.
+        if (fadeUpMood)
+            player.FadeMasterVolume(fadeMoodVol, MasterVolSet,
+                MasterVolSet > 0 ? FadeGain(fadeMoodVol / static_cast<double>(MasterVolSet)) : 0.0, 0);
+        else
+            player.SetMasterVolume(fadeMoodVol);
     });
 }
 

@@ -66,6 +66,15 @@ double UpdatePhase(int type, double period, double phase)
     });
 }
 
+double FadeGain(double fraction)
+{
+    if (!(fraction > 0))
+        return 0;
+    if (fraction >= 1)
+        return 1;
+    return std::pow(10.0, kFadeRangeDb * (fraction - 1) / 20);
+}
+
 void SetMoodPanPhase(int m)
 {
     ErrorReporter::Guarded([m] {

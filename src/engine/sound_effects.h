@@ -33,4 +33,11 @@ void DoSoundEffects();
 // failure goes to the error handler and gives 0.
 double UpdatePhase(int type, double period, double phase);
 
+// The gain (0..1) of a fade at `fraction` (0..1) of the way from silence to
+// full: even steps of decibels over kFadeRangeDb, so a fade moves evenly to
+// the ear at every level, and silence at 0. The fades between moods and
+// the soundfiles' own fades follow it; their volume units move as before.
+inline constexpr double kFadeRangeDb = 48.0;
+double FadeGain(double fraction);
+
 } // namespace MoodSound

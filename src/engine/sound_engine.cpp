@@ -13,6 +13,7 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
     , m_voices(m_audio.soundfileMixer(), soundfileMode)
 {
     m_player.setEngine(&m_audio);
+    m_player.calibrateInBackground = soundfileMode == SoundfileVoices::Mode::Live;
     m_player.setClock([this] { return m_timers.now(); });
     App::QTplayer = &m_player;
     CarbonTimer::setTimerService(&m_timers);

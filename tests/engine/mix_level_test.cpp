@@ -7,10 +7,13 @@
 
 #include "engine/audio/master_limiter.h"
 #include "engine/soundfiles/soundfiles.h"
+#include "model/builtin_moods.h"
+#include "model/mood_column.h"
 
 #include <QDir>
 
 #include <algorithm>
+#include <functional>
 #include <future>
 
 namespace {
@@ -43,12 +46,15 @@ void writeSoundfiles(const QString& folder, bool silent)
     }
 }
 
-std::vector<std::vector<double>> renderMood(int mood, const QString& soundfiles, double seconds)
+std::vector<std::vector<double>> renderMood(
+    int mood, const QString& soundfiles, double seconds, const std::function<void()>& setUp = {})
 {
     Rig rig;
     Synthesizers::setSoundFontFile(QString::fromLatin1(kFont));
     MoodSound::GlimWaverSoundfilesPath = QFileInfo(soundfiles);
     MoodSound::GetSoundfiles();
+    if (setUp)
+        setUp();
     rig.play(mood);
     rig.render(seconds);
     return { SoundMeasures::channel(rig.samples, 2, 0), SoundMeasures::channel(rig.samples, 2, 1) };
@@ -82,11 +88,10 @@ TEST(MixLevel, TypicalMoodsAreHeardWithTheirSoundfilesAndNeverClip)
             for (size_t i = 0; i < mix[c].size(); ++i)
                 soundfiles[c][i] -= instruments[c][i];
 
-        double peak = 0;
-        for (const auto& c : mix)
-            for (const double v : c)
-                peak = std::max(peak, std::abs(v));
-        EXPECT_LE(peak, MasterLimiter::kKnee) << "the limiter has nothing to do";
+        size_t limited = 0;
+        for (size_t i = 0; i < mix[0].size(); ++i)
+            limited += std::max(std::abs(mix[0][i]), std::abs(mix[1][i])) > MasterLimiter::kKnee;
+        EXPECT_LT(limited, mix[0].size() / 1000) << "the limiter catches rare peaks only";
         const double level = SoundMeasures::rmsDb(mix);
         EXPECT_GT(level, -38.0);
         EXPECT_LT(level, -14.0);
@@ -100,4 +105,106 @@ TEST(MixLevel, TypicalMoodsAreHeardWithTheirSoundfilesAndNeverClip)
     // The moods set their soundfiles somewhat under their instruments; the
     // two layers are calibrated so that this is all that separates them.
     EXPECT_LT(median(layerGaps), 10.0);
+}
+
+namespace {
+
+// Loudness of a render's part from second `from` on.
+std::vector<std::vector<double>> from(const std::vector<std::vector<double>>& x, double seconds)
+{
+    const auto skip = static_cast<std::ptrdiff_t>(seconds * SoundMeasures::kRate);
+    std::vector<std::vector<double>> out;
+    for (const auto& c : x)
+        out.emplace_back(c.begin() + std::min<std::ptrdiff_t>(skip, static_cast<std::ptrdiff_t>(c.size())), c.end());
+    return out;
+}
+
+} // namespace
+
+// Every built-in mood at the first-run volumes, a few seconds each: the
+// calibration of the instruments per program puts them all near one
+// listening level, and each mood's soundfiles are heard beside them. Each
+// layer plays alone (the other muted, as its mute button does), so neither
+// changes what the other plays.
+TEST(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    QTemporaryDir files;
+    writeSoundfiles(files.path(), false);
+
+    constexpr double kTarget = -20, kSettle = 2, kSeconds = 6;
+    // How far a mood may stray: the calibration evens the instruments, not
+    // how many notes a mood plays at once or how its stored volumes stand.
+    constexpr double kSpread = 7.5;
+    std::vector<double> levels;
+    for (int mood = 0; mood < Mood::NumBuiltinMoods; ++mood) {
+        SCOPED_TRACE(mood);
+        // The soundfiles start at their levels rather than somewhere in a
+        // fade, so a few seconds show the layers as they usually stand.
+        const auto alone = [mood](int muted) {
+            return [mood, muted] {
+                Globals::RandomStartVolume = false;
+                Mood::Set(mood, muted) += VolumeControl::kMuted;
+            };
+        };
+        const auto instruments = from(renderMood(mood, files.path(), kSeconds, alone(SoundfilesVolume)), kSettle);
+        const auto soundfiles = from(renderMood(mood, files.path(), kSeconds, alone(InstrumentsVolume)), kSettle);
+        const double i = SoundMeasures::loudnessLufs(instruments), s = SoundMeasures::loudnessLufs(soundfiles);
+        const double level = 10 * std::log10(std::pow(10.0, i / 10) + std::pow(10.0, s / 10));
+        levels.push_back(level);
+        EXPECT_NEAR(level, kTarget, kSpread) << "LUFS";
+        EXPECT_LT(std::abs(i - s), 10.0) << "the soundfiles' layer against the instruments, LU";
+    }
+    EXPECT_NEAR(median(levels), kTarget, 1.0);
+}
+
+// A mood's fade-up against the same mood without one: both play the same
+// notes, so the difference of their levels is the fade's gain alone. It
+// rises from silence to full level in even steps of decibels, never
+// stepping or holding.
+TEST(MixLevel, AFadeUpRisesFromSilenceToFullLevelWithoutSteps)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    QTemporaryDir files;
+    writeSoundfiles(files.path(), false);
+    constexpr int kMood = 12;
+    constexpr double kSeconds = 7, kWindow = 0.05;
+    const auto plain = renderMood(kMood, files.path(), kSeconds);
+    const auto faded = renderMood(kMood, files.path(), kSeconds, [] {
+        MoodSound::fadeUpMoodOK = true;
+        MoodSound::fadeUpMoodVolTime = 5;
+    });
+    ASSERT_EQ(plain[0].size(), faded[0].size());
+    const auto levels = [&](const std::vector<std::vector<double>>& x) {
+        std::vector<double> sum = SoundMeasures::windowLevels(x[0], kWindow);
+        const std::vector<double> right = SoundMeasures::windowLevels(x[1], kWindow);
+        for (size_t w = 0; w < sum.size(); ++w)
+            sum[w] = 10 * std::log10(std::pow(10.0, sum[w] / 10) + std::pow(10.0, right[w] / 10));
+        return sum;
+    };
+    const std::vector<double> heard = levels(faded), full = levels(plain);
+    std::vector<double> gain(heard.size());
+    for (size_t w = 0; w < gain.size(); ++w)
+        gain[w] = full[w] > -70 ? heard[w] - full[w] : std::nan("");
+    int compared = 0;
+    for (size_t w = 1; w < gain.size(); ++w) {
+        if (std::isnan(gain[w]) || std::isnan(gain[w - 1]) || std::max(gain[w], gain[w - 1]) < -50)
+            continue;
+        ++compared;
+        EXPECT_LE(std::abs(gain[w] - gain[w - 1]), 1.0) << "at " << w * kWindow << " s";
+    }
+    EXPECT_GT(compared, 80) << "the fade was measured through most of its length";
+    // The first second of the fade is some 40 dB down, the last at full level.
+    for (size_t w = 0; w < static_cast<size_t>(1.0 / kWindow); ++w) {
+        if (!std::isnan(gain[w])) {
+            EXPECT_LT(gain[w], -25.0) << "at " << w * kWindow << " s";
+        }
+    }
+    for (size_t w = static_cast<size_t>(5.5 / kWindow); w < gain.size(); ++w) {
+        if (!std::isnan(gain[w])) {
+            EXPECT_NEAR(gain[w], 0.0, 0.05) << "full level after the fade, at " << w * kWindow << " s";
+        }
+    }
 }

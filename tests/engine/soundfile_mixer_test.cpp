@@ -20,6 +20,9 @@ namespace F = SoundfileFixtures;
 constexpr int kRate = AudioEngine::kSampleRate;
 constexpr int kRamp = SoundfileMixer::kRampFrames;
 constexpr float kGain = SoundfileMixer::kVoiceGain;
+// The level of the constant test material: at a voice's full gain it stays under
+// the master limiter's knee, so the output is the gain itself.
+constexpr float kLevel = 0.125f;
 
 // Renders frames through the engine in blocks of an awkward size, so nothing
 // relies on the block being the ramp's length.
@@ -126,15 +129,17 @@ TEST_F(SoundfileMixerTest, EveryChangeOfLevelIsRamped)
     // Constant material: the output is the gain itself, so any step shows.
     const QString path = fixture("level.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
-    const float rampStep = 0.25f * kGain / kRamp * 1.01f + 1e-6f;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return kLevel; }));
+    // The steepest step of the cases: a fall to a fifth moves in even steps
+    // of decibels, the first of them the largest.
+    const float rampStep = kLevel * kGain * std::log(5.0f) / kRamp * 1.01f + 1e-6f;
     struct Case {
         const char* what;
         std::function<void(std::unique_ptr<SoundfileSound>&)> change;
         float left; // expected level after the ramp
         float right;
     };
-    const float full = 0.25f * kGain;
+    const float full = kLevel * kGain;
     const Case cases[] = {
         { "volume down", [](auto& s) { s->SetVolume(20); }, full * 0.2f, full * 0.2f },
         { "pan right", [](auto& s) { s->SetPan(100); }, 0.0f, full },
@@ -170,8 +175,8 @@ TEST_F(SoundfileMixerTest, AGlideMovesEvenlyOverItsTimeAndAPanSweepDoesNotCutItS
 {
     const QString path = fixture("glide.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
-    const float full = 0.25f * kGain;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return kLevel; }));
+    const float full = kLevel * kGain;
     struct Case {
         const char* what;
         bool sweepPan; // a short pan glide arrives in the middle of the fade
@@ -294,8 +299,8 @@ TEST_F(SoundfileMixerTest, LiveVoicesPlaySilenceUntilTheDecoderIsReadyThenFadeIn
 {
     const QString path = fixture("level.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 3 * 22050, [](long long, int) { return 0.25f; }));
-    const float full = 0.25f * kGain;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, 22050, 1, 3 * 22050, [](long long, int) { return kLevel; }));
+    const float full = kLevel * kGain;
     const float rampStep = full / kRamp * 1.01f + 1e-7f;
     for (const bool streamed : { false, true }) {
         SCOPED_TRACE(streamed);
@@ -372,8 +377,8 @@ TEST_F(SoundfileMixerTest, PanFollowsAQuarterCosineBalance)
 {
     const QString path = fixture("level.wav");
     ASSERT_TRUE(F::write(
-        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return 0.25f; }));
-    const float full = 0.25f * kGain;
+        path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, kRate, 2, kRate, [](long long, int) { return kLevel; }));
+    const float full = kLevel * kGain;
     const float half = full * std::cos(std::numbers::pi_v<float> / 4);
     struct Case {
         int pan;
@@ -404,7 +409,7 @@ TEST_F(SoundfileMixerTest, TheLimiterOutlivesNaNAndRunawaySamples)
     for (const Case c : { Case { "NaN", std::nanf("") }, Case { "infinity", INFINITY }, Case { "runaway", 1e30f } }) {
         SCOPED_TRACE(c.what);
         AudioEngine engine;
-        const auto buffer = memoryBuffer(kRate, [&](long long i) { return i == 5000 ? c.bad : 0.25f; });
+        const auto buffer = memoryBuffer(kRate, [&](long long i) { return i == 5000 ? c.bad : kLevel; });
         SoundfileSource source(buffer.get(), kRate);
         SoundfileMixer& m = engine.soundfileMixer();
         ASSERT_TRUE(m.attach(0, &source));
@@ -413,7 +418,7 @@ TEST_F(SoundfileMixerTest, TheLimiterOutlivesNaNAndRunawaySamples)
         for (size_t i = 0; i < out.size(); ++i)
             ASSERT_TRUE(std::isfinite(out[i]) && std::fabs(out[i]) <= MasterLimiter::kCeiling) << i;
         // A tenth of a second on, the voice sounds at its own level again.
-        EXPECT_NEAR(out[2 * 10000], 0.25f * kGain, 1e-4);
+        EXPECT_NEAR(out[2 * 10000], kLevel * kGain, 1e-4);
         ASSERT_TRUE(m.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }));
         render(engine, 1);
     }
@@ -454,7 +459,7 @@ TEST_F(SoundfileMixerTest, AVoiceFadesBackInAfterItsStreamRanDry)
         while (frames > 0) {
             int n = frames;
             float* to = ring.writeSpan(n);
-            std::fill(to, to + 2 * n, 0.25f);
+            std::fill(to, to + 2 * n, kLevel);
             ring.commitWrite(n);
             frames -= n;
         }
@@ -466,14 +471,14 @@ TEST_F(SoundfileMixerTest, AVoiceFadesBackInAfterItsStreamRanDry)
     std::vector<float> out = { 0, 0 };
     const auto keep = [&](const std::vector<float>& block) { out.insert(out.end(), block.begin(), block.end()); };
     keep(render(m_engine, 4000, 500));
-    EXPECT_FLOAT_EQ(out.back(), 0.25f * kGain);
+    EXPECT_FLOAT_EQ(out.back(), kLevel * kGain);
     keep(render(m_engine, 1000, 500)); // dry: silence, which cannot fade
     EXPECT_NEAR(out.back(), 0.0f, 1e-6);
     write(6000);
     const size_t dry = out.size() / 2 - 1;
     keep(render(m_engine, 5000, 500));
-    EXPECT_FLOAT_EQ(out.back(), 0.25f * kGain);
-    EXPECT_LE(largestStep(out, dry), 0.25f * kGain / kRamp * 1.01f + 1e-6f);
+    EXPECT_FLOAT_EQ(out.back(), kLevel * kGain);
+    EXPECT_LE(largestStep(out, dry), kLevel * kGain / kRamp * 1.01f + 1e-6f);
     ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }));
     render(m_engine, 1);
 }
@@ -481,7 +486,7 @@ TEST_F(SoundfileMixerTest, AVoiceFadesBackInAfterItsStreamRanDry)
 TEST_F(SoundfileMixerTest, AVoiceNeverFollowsTheParametersOfItsSlotsNextVoice)
 {
     SoundfileMixer& mixer = m_engine.soundfileMixer();
-    const auto buffer = memoryBuffer(kRate, [](long long) { return 0.25f; });
+    const auto buffer = memoryBuffer(kRate, [](long long) { return kLevel; });
     SoundfileSource first(buffer.get(), kRate);
     SoundfileSource second(buffer.get(), kRate);
     ASSERT_TRUE(mixer.attach(0, &first));
@@ -500,8 +505,8 @@ TEST_F(SoundfileMixerTest, AVoiceNeverFollowsTheParametersOfItsSlotsNextVoice)
     // The render drains the queue at its next block, then plays on the old
     // voice: still at volume 20, centred.
     const std::vector<float> out = render(m_engine, 2 * kRamp);
-    EXPECT_NEAR(out[out.size() - 2], 0.25f * kGain * 0.2f, 1e-6);
-    EXPECT_NEAR(out[out.size() - 1], 0.25f * kGain * 0.2f, 1e-6);
+    EXPECT_NEAR(out[out.size() - 2], kLevel * kGain * 0.2f, 1e-6);
+    EXPECT_NEAR(out[out.size() - 1], kLevel * kGain * 0.2f, 1e-6);
     ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::DetachAllNow, 0, nullptr }));
     render(m_engine, 1);
 }
@@ -510,7 +515,7 @@ TEST_F(SoundfileMixerTest, SoundsReopenedAtOnceReuseTheirDecodedFile)
 {
     const QString path = fixture("tone.wav");
     ASSERT_TRUE(
-        F::write(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, kRate, F::sine(441.0, kRate, 0.25f)));
+        F::write(path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, kRate, 2, kRate, F::sine(441.0, kRate, kLevel)));
     AudioEngine engine;
     SoundfileVoices voices(engine.soundfileMixer(), SoundfileVoices::Mode::Offline);
     for (const bool keep : { false, true }) {
@@ -564,7 +569,7 @@ TEST_F(SoundfileMixerTest, CommandsQueuedBeforeADetachOfAllNeverReachTheSourcesA
     // next block must hand the sources back without touching them, since
     // the owner frees them as soon as the block in progress is over.
     SoundfileMixer& mixer = m_engine.soundfileMixer();
-    const auto buffer = memoryBuffer(kRate, [](long long) { return 0.25f; });
+    const auto buffer = memoryBuffer(kRate, [](long long) { return kLevel; });
     SoundfileSource source(buffer.get(), kRate);
     ASSERT_TRUE(mixer.attach(0, &source));
     ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Play, 0, nullptr }));
@@ -592,7 +597,7 @@ TEST_F(SoundfileMixerTest, CommandsQueuedBeforeADetachOfAllNeverReachTheSourcesA
     ASSERT_TRUE(mixer.attach(2, &late));
     ASSERT_TRUE(mixer.post({ SoundfileVoiceCommand::Kind::Play, 2, nullptr }));
     const std::vector<float> out = render(m_engine, 2 * kRamp);
-    EXPECT_NEAR(out[out.size() - 2], 0.25f * kGain, 1e-4);
+    EXPECT_NEAR(out[out.size() - 2], kLevel * kGain, 1e-4);
     ASSERT_TRUE(mixer.detachAllNow());
     render(m_engine, 1);
 }
@@ -673,7 +678,7 @@ TEST_F(SoundfileMixerTest, LiveVoiceCommandsLandOneLeadAfterTheOutputsPlace)
     constexpr int kLead = 2048;
     AudioEngine engine;
     SoundfileMixer& mixer = engine.soundfileMixer();
-    const auto buffer = memoryBuffer(kRate, [](long long) { return 0.25f; });
+    const auto buffer = memoryBuffer(kRate, [](long long) { return kLevel; });
     SoundfileSource source(buffer.get(), kRate);
     ASSERT_TRUE(mixer.attach(0, &source));
     std::vector<float> out(2 * 6 * kLead);
@@ -691,7 +696,7 @@ TEST_F(SoundfileMixerTest, LiveVoiceCommandsLandOneLeadAfterTheOutputsPlace)
         return peak;
     };
     EXPECT_EQ(loudest(0, 2), 0.0f);
-    EXPECT_NEAR(out[out.size() - 1], 0.25f * kGain, 1e-4);
+    EXPECT_NEAR(out[out.size() - 1], kLevel * kGain, 1e-4);
     ASSERT_TRUE(mixer.detachAllNow());
     engine.render(out.data(), 1);
 }

@@ -158,6 +158,7 @@ AudioEngine::Synth AudioEngine::makeSynth()
     // thread lets the render drain the queue before any long call.
     fluid_settings_setint(made.settings, "synth.threadsafe-api", 1);
     fluid_settings_setint(made.settings, "synth.polyphony", 256);
+    fluid_settings_setnum(made.settings, "synth.gain", kSynthGain);
     // A preset's samples are read when it is first used, not the whole bank
     // at load: FluidR3_GM holds 140 MB of samples and a mood plays a few
     // instruments. The engine pins each preset before a channel selects it,
@@ -244,10 +245,10 @@ bool AudioEngine::pushOwedSwap()
 
 void AudioEngine::remember(const SynthCommand& c)
 {
-    if (c.kind == SynthCommand::Kind::MasterGain) {
-        m_gain = c.gain;
+    // The bus gain belongs to the engine, not to a synthesizer: a new bank
+    // plays on at the gain the bus has.
+    if (c.kind == SynthCommand::Kind::MasterGain || c.kind == SynthCommand::Kind::Fade)
         return;
-    }
     if (c.channel < 0 || c.channel >= kMirroredChannels)
         return;
     ChannelState& channel = m_channels[static_cast<size_t>(c.channel)];
@@ -351,7 +352,8 @@ void AudioEngine::apply(const SynthCommand& c)
     // Counted as it starts: the main thread waits only until no further
     // command will start.
     m_applied.store(m_applied.load(std::memory_order_relaxed) + 1, std::memory_order_release);
-    if (!m_synth && c.kind != SynthCommand::Kind::SwapSynth)
+    if (!m_synth && c.kind != SynthCommand::Kind::SwapSynth && c.kind != SynthCommand::Kind::MasterGain
+        && c.kind != SynthCommand::Kind::Fade)
         return;
     // A set value ends a glide of its controller and is where the next starts.
     const auto settle = [&](int controller, int value) {
@@ -409,7 +411,12 @@ void AudioEngine::apply(const SynthCommand& c)
         fluid_synth_all_notes_off(m_synth, c.channel);
         break;
     case SynthCommand::Kind::MasterGain:
-        fluid_synth_set_gain(m_synth, c.gain);
+        m_busGain.aim(std::isfinite(c.gain) ? std::clamp(c.gain, 0.0f, 64.0f) : 0.0f,
+            c.frames > 0 ? c.frames : kGainRampFrames);
+        break;
+    case SynthCommand::Kind::Fade:
+        m_fade.aim(std::isfinite(c.gain) ? std::clamp(c.gain, 0.0f, 1.0f) : 0.0f,
+            c.frames > 0 ? c.frames : kGainRampFrames);
         break;
     case SynthCommand::Kind::SwapSynth: {
         // loadBank queues the synthesizer before the command, and keeps fewer
@@ -433,7 +440,10 @@ void AudioEngine::applyDue(long long frame)
 void AudioEngine::renderRun(float* out, int frames)
 {
     renderSynth(out, frames);
+    m_busGain.apply(out, frames);
+    m_dcBlocker.process(out, frames);
     m_soundfiles.mixInto(out, frames);
+    m_fade.apply(out, frames);
 }
 
 void AudioEngine::render(float* out, int frames)
@@ -529,8 +539,6 @@ void AudioEngine::restoreChannels(const Synth& target)
                 fluid_synth_cc(target.synth, i, controller, value);
         }
     }
-    if (m_gain >= 0)
-        fluid_synth_set_gain(target.synth, m_gain);
 }
 
 int AudioEngine::loadBank(const std::string& path, const std::vector<int>& programs)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/bus_stages.h"
 #include "engine/audio/master_limiter.h"
 #include "engine/audio/soundfile_mixer.h"
 #include "engine/audio/spsc_queue.h"
@@ -105,6 +106,14 @@ public:
     // Glides move in steps of this many frames, on a grid counted from the
     // engine's first frame, so a render is the same whatever its block size.
     static constexpr int kGlideStepFrames = 256;
+    // A MasterGain without frames of its own still moves over this many
+    // (about 23 ms), so a change of volume never clicks.
+    static constexpr int kGainRampFrames = 1024;
+    // The instrument bus's gain before the first MasterGain.
+    static constexpr float kInitialBusGain = 0.2f;
+    // FluidSynth's own gain, fixed: the overall volume is the bus's gain,
+    // which moves smoothly where FluidSynth's would step.
+    static constexpr float kSynthGain = 1.0f;
 
     // Frames rendered since the engine was made. Any thread.
     long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
@@ -168,6 +177,12 @@ private:
     SpscQueue<Synth, kMaxSynthsInFlight> m_incoming; // main thread to render
     SpscQueue<Synth, kMaxSynthsInFlight> m_retired; // render to main thread
     SoundfileMixer m_soundfiles;
+    // The instrument bus: the overall gain (FluidSynth's own default until
+    // the first MasterGain), then the DC blocker, before the soundfiles join.
+    GainRamp m_busGain { kInitialBusGain };
+    DcBlocker m_dcBlocker { kSampleRate };
+    // The fades between moods, over the whole mix, before the limiter.
+    GainRamp m_fade { 1.0f };
     MasterLimiter m_limiter { kSampleRate };
     Glide m_glides[kGlideChannels][kGlideControllers] {};
     int m_glidesMoving = 0;
@@ -185,7 +200,6 @@ private:
     std::bitset<128> m_pinned; // programs whose samples m_newest keeps loaded
     bool m_pinFailed = false; // a preset of m_newest's bank did not load
     std::array<ChannelState, kMirroredChannels> m_channels {};
-    float m_gain = -1;
     unsigned long long m_posted = 0;
 
     std::atomic<unsigned long long> m_applied { 0 }; // written by the render only

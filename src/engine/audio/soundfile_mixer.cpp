@@ -54,12 +54,14 @@ bool SoundfileMixer::attach(int slot, SoundfileSource* source)
     return true;
 }
 
-bool SoundfileMixer::setVolume(int slot, int volume, int glideFrames)
+bool SoundfileMixer::setVolume(int slot, double volume, int glideFrames)
 {
     if (!validSlot(slot))
         return false;
     Parameters& p = m_parameters[static_cast<size_t>(slot)];
-    const int value = std::clamp(volume, 0, 100);
+    const int value = std::isfinite(volume)
+        ? static_cast<int>(std::lround(std::clamp(volume, 0.0, 100.0) * (kFullVolume / 100)))
+        : 0;
     const int glide = std::max(glideFrames, kRampFrames);
     if (value == p.volume && glide == p.glide)
         return true;
@@ -149,8 +151,13 @@ void SoundfileMixer::aimAt(Voice& voice, float left, float right, int frames)
         frames = std::max(frames, voice.rampLeft);
     voice.target[0] = left;
     voice.target[1] = right;
-    voice.step[0] = (left - voice.gain[0]) / static_cast<float>(frames);
-    voice.step[1] = (right - voice.gain[1]) / static_cast<float>(frames);
+    // Below this a gain counts as silence (-100 dB).
+    constexpr float silent = 1e-5f;
+    voice.exponential = std::min({ left, right, voice.gain[0], voice.gain[1] }) > silent;
+    for (int c = 0; c < 2; ++c)
+        voice.step[c] = voice.exponential
+            ? static_cast<float>(std::pow(double(voice.target[c]) / voice.gain[c], 1.0 / frames))
+            : (voice.target[c] - voice.gain[c]) / static_cast<float>(frames);
     voice.rampLeft = frames;
 }
 
@@ -231,7 +238,7 @@ void SoundfileMixer::apply(const SoundfileVoiceCommand& c)
         voice.paused = false;
         break;
     case SoundfileVoiceCommand::Kind::Volume:
-        voice.volume = std::clamp(c.value, 0, 100);
+        voice.volume = std::clamp(c.value, 0, kFullVolume);
         voice.glide = std::max(c.glide, kRampFrames);
         break;
     case SoundfileVoiceCommand::Kind::Pan:
@@ -252,11 +259,19 @@ void SoundfileMixer::mixSpan(
 {
     int i = 0;
     for (; i < frames && voice.rampLeft > 0; ++i) {
-        voice.gain[0] += voice.step[0];
-        voice.gain[1] += voice.step[1];
-        if (--voice.rampLeft == 0) {
+        --voice.rampLeft;
+        if (voice.rampLeft == 0) {
             voice.gain[0] = voice.target[0];
             voice.gain[1] = voice.target[1];
+        } else if (voice.exponential) {
+            voice.gain[0] *= voice.step[0];
+            voice.gain[1] *= voice.step[1];
+        } else {
+            // Counted back from the target, so rounding never piles up
+            // into a step at the end of a long glide.
+            const float left = static_cast<float>(voice.rampLeft);
+            voice.gain[0] = voice.target[0] - voice.step[0] * left;
+            voice.gain[1] = voice.target[1] - voice.step[1] * left;
         }
         out[2 * i] += static_cast<float>(in[2 * i]) * scale * voice.gain[0];
         out[2 * i + 1] += static_cast<float>(in[2 * i + 1]) * scale * voice.gain[1];
@@ -373,7 +388,7 @@ void SoundfileMixer::mixRun(float* out, int frames)
         if (!voice.source)
             continue;
         const bool audible = voice.state == State::Playing && !voice.paused && !voice.muted;
-        const float level = audible ? static_cast<float>(voice.volume) / 100.0f * kVoiceGain : 0.0f;
+        const float level = audible ? static_cast<float>(voice.volume) / kFullVolume * kVoiceGain : 0.0f;
         const float pan = static_cast<float>(voice.pan) / 100.0f;
         // Start, stop, pause and mute take the short ramp; a change of
         // volume or pan while audible glides as long as it was asked to.

@@ -23,7 +23,7 @@ struct SoundfileVoiceCommand {
         Pause, // fades out and holds its place, silent; still counts as playing
         Resume, // fades in from the held place
         DetachAllNow, // every source goes back at once, unread (shutdown)
-        Volume, // value 0..100, reached over glide frames
+        Volume, // value 0..100000 (thousandths of the volume 0..100), reached over glide frames
         Pan, // value -100..100, reached over glide frames
         Mute, // value 1 muted, 0 not
     };
@@ -37,9 +37,10 @@ struct SoundfileVoiceCommand {
 
 // The soundfile voices, summed into the render's buffer on top of the
 // synthesizer (the engine limits the whole sum afterwards). Each voice loops its source,
-// with volume 0..100 and pan -100..100; every
-// change of gain, including start, stop, pause and mute, is a linear ramp of
-// kRampFrames, whatever the block size, so nothing is ever stepped.
+// with volume 0..100 (fractional) and pan -100..100; every change of gain,
+// including start, stop, pause and mute, is a ramp of kRampFrames or more,
+// whatever the block size, so nothing is ever stepped: in even steps of
+// decibels between audible gains, linear to or from silence.
 //
 // The volume is the whole of a voice's level: the overall volume is already
 // inside it, so nothing here applies the overall volume again.
@@ -48,10 +49,12 @@ public:
     static constexpr int kMaxVoices = 32;
     static constexpr int kRampFrames = 1024; // about 23 ms at 44.1 kHz
     // A voice's gain at volume 100; the gain is linear in the volume, as an
-    // instrument channel's is in its level. Calibrated so that a soundfile at
-    // the built-in files' loudness (-22 LUFS) and an instrument channel of a
-    // typical mood are about equally loud at the same effective volume.
-    static constexpr float kVoiceGain = 2.7f;
+    // instrument channel's is in its level. Calibrated so that a built-in
+    // mood's soundfiles (the built-in files at -22 LUFS) sit within 10 LU of
+    // its calibrated instruments at the mood's own volumes.
+    static constexpr float kVoiceGain = 5.1f;
+    // Volume 100 in the commands' thousandths.
+    static constexpr int kFullVolume = 100000;
     SoundfileMixer() = default;
     SoundfileMixer(const SoundfileMixer&) = delete;
     SoundfileMixer& operator=(const SoundfileMixer&) = delete;
@@ -80,7 +83,7 @@ public:
     // glideFrames (at least kRampFrames); a glide still under way keeps its
     // remaining length, so a pan sweep does not cut a fade short. False when
     // the queue is full (the change is then dropped).
-    bool setVolume(int slot, int volume, int glideFrames = kRampFrames);
+    bool setVolume(int slot, double volume, int glideFrames = kRampFrames);
     bool setPan(int slot, int pan, int glideFrames = kRampFrames);
     // A muted voice plays on, silent, keeping its place in the loop moving.
     bool setMuted(int slot, bool muted);
@@ -118,10 +121,11 @@ private:
         bool paused = false;
         float gain[2] = { 0, 0 };
         float target[2] = { 0, 0 };
-        float step[2] = { 0, 0 };
+        float step[2] = { 0, 0 }; // per frame: a factor while exponential, else an increment
+        bool exponential = false;
         int rampLeft = 0;
         // The slot's parameters as the commands have set them so far.
-        int volume = 100;
+        int volume = kFullVolume;
         int pan = 0;
         bool muted = false;
         int glide = kRampFrames;
@@ -150,7 +154,7 @@ private:
     // A slot's parameters as the main thread last sent them, so an unchanged
     // value is not queued again.
     struct Parameters {
-        int volume = 100;
+        int volume = kFullVolume;
         int pan = 0;
         bool muted = false;
         int glide = kRampFrames;

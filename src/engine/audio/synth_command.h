@@ -15,7 +15,12 @@ struct SynthCommand {
         PitchBend, // a = 0..16383, 8192 centre
         PitchWheelSensitivity, // a = semitones
         AllNotesOff, // every channel when channel < 0
-        MasterGain, // gain
+        // The instrument bus's gain, reached over `frames` (0: a short ramp),
+        // in even steps of decibels (linearly to or from silence).
+        MasterGain,
+        // The fade of the whole mix (instruments and soundfiles), 0..1 in
+        // gain, reached over `frames` (0: a short ramp) on the same curve.
+        Fade,
         SwapSynth, // the engine's own: play the next bank it queued
         // From the value last set towards b over `frames`: a = controller
         // 7, 10 or 11, or kPitchBendGlide for the pitch bend (b 0..16383).

@@ -2,6 +2,7 @@
 
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
@@ -46,7 +47,12 @@ void SetMasterVol()
     if (fadeDnMood)
         fadeMoodVol = MasterVolSet;
     SetSoundfileVolume(-4, MasterVolSet);
-    player().SetMasterVolume(MasterVolSet);
+    // A fade-down under way goes on from the same place on its curve at the
+    // new volume, rather than back to full level until its next tick.
+    if (fadeDnMood && fadeDnMoodVolTime > 0)
+        player().FadeMasterVolume(MasterVolSet, MasterVolSet, FadeGain(fadeTime / fadeDnMoodVolTime), 0);
+    else
+        player().SetMasterVolume(MasterVolSet);
 }
 
 void PianoPlayerInstrument(int n)

@@ -1,5 +1,7 @@
 #include "engine/instruments/qt_note_player.h"
 
+#include "engine/instruments/program_loudness.h"
+
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/synth_command.h"
 #include "engine/engine_host.h"
@@ -10,6 +12,7 @@
 #include "services/globals.h"
 
 #include <QDebug>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <chrono>
@@ -83,6 +86,28 @@ double QTNotePlayer::now() const
 bool QTNotePlayer::isInstalled() const
 {
     return noteAllocator > 0 && m_engine && m_engine->bankId() > 0;
+}
+
+void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
+{
+    if (fontPath.isEmpty()) {
+        m_loudness.reset();
+        return;
+    }
+    const std::string path = fontPath.toStdString();
+    if (m_loudness && m_loudness->fontPath() == path)
+        return;
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/GlimWaver/Calibration");
+    m_loudness = std::make_shared<ProgramLoudness>(path,
+        inBackground ? ProgramLoudness::Mode::Background : ProgramLoudness::Mode::OnDemand, folder.toStdString());
+}
+
+double QTNotePlayer::channelScale(int channel) const
+{
+    if (!m_loudness || channel < 0 || channel >= kVoices)
+        return kCalibratedChannelScale;
+    return kCalibratedChannelScale * m_loudness->gain(theInstruments[static_cast<size_t>(channel)] - 1);
 }
 
 bool QTNotePlayer::capturing() const
@@ -426,12 +451,15 @@ void QTNotePlayer::SetChannelVolume(int channel, int volume, int instrumentsVolu
         if (capturing())
             MIDIWriteData(channel, MidiCapture::ControlChange, 7, theInstVol[channel]);
         const std::uint32_t level = channelLevel(v, instrumentsVolume);
+        // What sounds is the level scaled by the channel's calibration; what
+        // is kept and captured is the level itself.
+        const double heard = level * channelScale(channel);
         if (isLion) {
             SetController(channel, 7, 0x7FFF, 7, 127);
-            SetNoteChannelVolume(channel, level);
+            SetNoteChannelVolume(channel, static_cast<std::uint32_t>(std::min(heard, 65535.0)));
         } else {
             SetNoteChannelVolume(channel, 0xFFFF);
-            SetController(channel, 7, static_cast<std::int32_t>(level), 7, amplitudeCC(level));
+            SetController(channel, 7, static_cast<std::int32_t>(level), 7, amplitudeCC(heard));
         }
     });
 }
@@ -464,7 +492,7 @@ void QTNotePlayer::GlideChannelVolume(int channel, int volume, int instrumentsVo
 {
     Guarded([&] {
         checkChannel(channel, kVoices);
-        const int cc = amplitudeCC(channelLevel(volume, instrumentsVolume));
+        const int cc = amplitudeCC(channelLevel(volume, instrumentsVolume) * channelScale(channel));
         glide(channel, isLion ? 11 : 7, cc, seconds);
     });
 }
@@ -480,15 +508,37 @@ void QTNotePlayer::GlidePan(int channel, int value, double seconds)
 void QTNotePlayer::SetMasterVolume(int level)
 {
     Guarded([&] {
-        const int kept = std::clamp(level, 0, 100);
-        m_masterLevel = kept;
-        if (!reaches(0))
-            return;
-        m_controllers(0, kMasterController) = Int(std::clamp(level * 1.28, 0.0, 128.0) * volMult);
-        SynthCommand gain = command(SynthCommand::Kind::MasterGain);
-        gain.gain = kMasterGain * float(kept) / 100.0f;
-        post(0, gain);
+        setMasterLevel(level, std::clamp(level, 0, 100));
+        postFade(1.0, 0);
     });
+}
+
+void QTNotePlayer::FadeMasterVolume(int level, int full, double gain, double seconds)
+{
+    Guarded([&] {
+        setMasterLevel(level, std::clamp(full, 0, 100));
+        const double frames = seconds > 0 ? std::min(seconds, 60.0) * AudioEngine::kSampleRate : 0;
+        postFade(gain, static_cast<int>(std::lround(frames)));
+    });
+}
+
+void QTNotePlayer::postFade(double gain, int frames)
+{
+    SynthCommand fade = command(SynthCommand::Kind::Fade);
+    fade.gain = static_cast<float>(std::clamp(gain, 0.0, 1.0));
+    fade.frames = frames;
+    post(0, fade);
+}
+
+void QTNotePlayer::setMasterLevel(int level, int full)
+{
+    m_masterLevel = std::clamp(level, 0, 100);
+    if (!reaches(0))
+        return;
+    m_controllers(0, kMasterController) = Int(std::clamp(level * 1.28, 0.0, 128.0) * volMult);
+    SynthCommand gain = command(SynthCommand::Kind::MasterGain);
+    gain.gain = kMasterGain * static_cast<float>(full) / 100.0f;
+    post(0, gain);
 }
 
 std::int32_t QTNotePlayer::controller(int channel, int number) const

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class AudioEngine;
 struct SynthCommand;
@@ -34,6 +35,8 @@ struct SynthCommand;
 // entries) are failures: operations that catch failures hand them to the
 // error handler and return 0, false or an empty text.
 // Main thread only.
+class ProgramLoudness;
+
 class QTNotePlayer {
 public:
     static constexpr int kChannels = 16;
@@ -63,6 +66,23 @@ public:
     void setClock(Clock clock);
     // Allocator open and a bank loaded.
     bool isInstalled() const;
+    // Calibrates the channels for the SoundFont or bank at fontPath (see
+    // ProgramLoudness): measured in the background when inBackground, else
+    // on demand on this thread; the same font keeps its figures. Each
+    // channel's volume is then scaled by its program's gain and
+    // kCalibratedChannelScale. An empty path drops the calibration.
+    void calibrateFor(const QString& fontPath, bool inBackground);
+    // How the bank loads calibrate: in the background for the live program,
+    // on demand (the default) for offline renders, which must repeat.
+    bool calibrateInBackground = false;
+    // The factor a channel's level is scaled by before it is sent: 1
+    // without a calibration.
+    double channelScale(int channel) const;
+    // With a calibration, a channel's amplitude at a program's reference
+    // loudness is a quarter of its level, leaving room for a quiet
+    // program's gain (at most +12 dB) under CC7 127; the overall gain makes
+    // up for it.
+    static constexpr double kCalibratedChannelScale = 0.25;
 
     // --- Installing and removing -----------------------------------------
     // Opens the allocator (the engine set with setEngine). The note-slot
@@ -161,14 +181,20 @@ public:
     void GlideChannelVolume(int channel, int volume, int instrumentsVolume, double seconds);
     void GlidePan(int channel, int value, double seconds);
     // The overall volume 0..100 (limited) for the whole synthesizer: the
-    // engine's master gain is kMasterGain × L / 100.
+    // engine's instrument bus gain is kMasterGain × L / 100, reached over a
+    // few milliseconds.
     void SetMasterVolume(int level);
-    // The synthesizer's gain at overall volume 100. FluidSynth's own default
-    // (0.2) leaves a General MIDI font's quiet ambient voices some 40 dB below
-    // full scale at the first-run volumes; 3.5 puts a typical built-in mood
-    // at overall volume 50 around -27 dBFS RMS, its peaks under the master
-    // limiter's knee but for a rare few in the loudest moods.
-    static constexpr float kMasterGain = 3.5f;
+    // Ends any fade: the whole mix at full level (reached over a few ms).
+    // A fade's tick: the overall volume reads `level` from now on (what
+    // GetMasterVolume gives) while the instruments play at overall volume
+    // `full`, and the whole mix's fade gain (0..1) moves to `gain` over
+    // `seconds` in even steps of decibels (seconds <= 0: over a few ms).
+    void FadeMasterVolume(int level, int full, double gain, double seconds);
+    // The instrument bus gain at overall volume 100. With every channel
+    // scaled by kCalibratedChannelScale and its program's gain, this puts
+    // every built-in mood at overall volume 50 near -20 LUFS, its peaks
+    // under the master limiter's knee but for rare ones.
+    static constexpr float kMasterGain = 13.0f;
 
     int GetModulation(int channel);
     int GetChannelVolume(int channel);
@@ -267,6 +293,10 @@ private:
     void setLevelController(int channel, int number, int value);
     double now() const;
     bool capturing() const;
+    // Keeps level as the overall volume and sends the instruments' gain for
+    // overall volume full; the fade gain, reached over frames.
+    void setMasterLevel(int level, int full);
+    void postFade(double gain, int frames);
 
     AudioEngine* m_engine = nullptr;
     Clock m_clock;
@@ -275,6 +305,7 @@ private:
     Array2D<std::int32_t> m_controllers { kChannels, kControllers };
     int m_masterLevel = 100;
     MidiCapture m_capture;
+    std::shared_ptr<ProgramLoudness> m_loudness;
 };
 
 namespace App {

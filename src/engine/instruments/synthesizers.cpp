@@ -148,6 +148,8 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
             wanted.push_back(std::clamp(program, 1, 128) - 1);
         if (path.isEmpty() || engine == nullptr || engine->loadBank(path.toStdString(), wanted) <= 0)
             return false;
+        // Before the channels open, so their first volumes are calibrated.
+        player.calibrateFor(path, player.calibrateInBackground);
 
         long long statuses = 0;
         for (size_t i = 0; i < programs.size(); ++i) {

@@ -81,10 +81,10 @@ int glideFrames(double seconds)
 
 } // namespace
 
-void SoundfileSound::GlideVolume(int now, int next, double seconds)
+void SoundfileSound::GlideVolume(int now, double next, double seconds)
 {
     m_volume = std::clamp(now, 0, 100);
-    warnIfDropped(m_owner.m_mixer.setVolume(m_slot, std::clamp(next, 0, 100), glideFrames(seconds)));
+    warnIfDropped(m_owner.m_mixer.setVolume(m_slot, next, glideFrames(seconds)));
 }
 
 void SoundfileSound::GlidePan(int next, double seconds)

@@ -43,7 +43,8 @@ public:
     // while the sound moves evenly on towards `next` over `seconds`, the
     // time until the caller sets `next` itself. A fade or a sweep driven by
     // a timer then moves smoothly between its ticks' values.
-    void GlideVolume(int now, int next, double seconds);
+    // A fade's `next` may lie between whole volumes.
+    void GlideVolume(int now, double next, double seconds);
     void GlidePan(int next, double seconds);
     // Muted, the sound keeps looping silently and its place keeps moving, as
     // at volume 0: a pause of an intermittent soundfile is silence, not a stop.

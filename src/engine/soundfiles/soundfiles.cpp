@@ -3,6 +3,7 @@
 #include "engine/engine_access.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
@@ -389,7 +390,9 @@ void DoSoundfileFade()
             } else {
                 // The fade goes on: the sound glides over the tick to the
                 // level the next tick will set, instead of stepping to it.
-                sound(k).GlideVolume(level, levelAt(std::max(0.0, SoundfileFadeTime.at(i) + delta)), period);
+                // Along the fade's curve in decibels, not the volume units.
+                const double next = std::max(0.0, SoundfileFadeTime.at(i) + delta);
+                sound(k).GlideVolume(level, goal * FadeGain(std::min(next / fadeSeconds, 1.0)), period);
             }
         }
     });

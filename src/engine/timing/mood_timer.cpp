@@ -4,6 +4,7 @@
 #include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
@@ -317,22 +318,32 @@ void SetupMoodTimer(QWidget* window)
 void DoMoodFade()
 {
     const double period = timerSet(CarbonTimer::theSoundEffectsTimer).Period;
+    // The volume units move as they always have (what the overall volume
+    // reads); what is heard glides over each tick to the next tick's place
+    // on the fade's curve, the instruments and soundfiles staying at the
+    // overall volume under it.
+    const auto gainOf = [](double place) { return MasterVolSet > 0 ? FadeGain(place / MasterVolSet) : 0.0; };
     if (fadeUpMood) {
         fadeTime += period;
         // A fade time of 0 (the preferences switch a fade on only above 0)
         // would divide by zero: the fade then ends at once.
-        const int level = fadeUpMoodVolTime > 0
-            ? truncated(fadeMoodVol + (MasterVolSet - fadeMoodVol) * fadeTime / fadeUpMoodVolTime)
-            : MasterVolSet;
-        SetSoundfileVolume(-4, level);
-        notePlayer().SetMasterVolume(level);
+        const auto placeAt = [](double t) {
+            return fadeUpMoodVolTime > 0 ? fadeMoodVol + (MasterVolSet - fadeMoodVol) * t / fadeUpMoodVolTime
+                                         : static_cast<double>(MasterVolSet);
+        };
+        const int level = truncated(placeAt(fadeTime));
+        SetSoundfileVolume(-4, MasterVolSet);
+        notePlayer().FadeMasterVolume(level, MasterVolSet, gainOf(placeAt(fadeTime + period)), period);
         if (level >= MasterVolSet)
             SetMasterVol();
     } else if (fadeDnMood) {
         fadeTime = std::max(0.0, fadeTime - period);
-        const int level = fadeDnMoodVolTime > 0 ? truncated(fadeMoodVol * fadeTime / fadeDnMoodVolTime) : 0;
-        notePlayer().SetMasterVolume(level);
-        SetSoundfileVolume(-4, level);
+        const auto placeAt
+            = [](double t) { return fadeDnMoodVolTime > 0 ? fadeMoodVol * t / fadeDnMoodVolTime : 0.0; };
+        const int level = truncated(placeAt(fadeTime));
+        notePlayer().FadeMasterVolume(
+            level, MasterVolSet, gainOf(placeAt(std::max(0.0, fadeTime - period))), period);
+        SetSoundfileVolume(-4, MasterVolSet);
         if (level <= 0) {
             host().ChangeMood(theNextMood, false);
             if (!TODeventOn)

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// How loud each General MIDI program of a SoundFont is, so that a channel's
+// stored volume means the same loudness whichever instrument it plays: a pad
+// and a bell of one font differ by 20 dB and more at the same volume.
+//
+// Each program plays one fixed phrase (a chord held for three seconds and
+// released) on a synthesizer of its own, dry, and its loudness is measured as
+// ITU-R BS.1770 has it: K-weighted power summed over both channels. The gain
+// of a program brings that phrase to kReferenceLufs, within
+// kMinGainDb..kMaxGainDb. The figures are kept in the data folder, under the
+// font's file name and size, so the next start measures nothing.
+//
+// Two ways to measure. Background (the live program): a thread of its own
+// measures every program the cache lacks, and until a
+// program is measured its gain is 1; the channels take the measured gain at
+// their next volume update. On demand (offline renders and tests): a
+// program is measured on the calling thread the first time its gain is
+// asked for, so a render repeats itself exactly; the figures are kept for
+// the process's lifetime. Either way a program's figure is the same: the
+// measurement depends on nothing but the font and the program.
+//
+// gain() is for one thread (the main thread); the worker is internal.
+class ProgramLoudness {
+public:
+    enum class Mode { Background, OnDemand };
+    // About the median program of the General MIDI fonts (TimGM6mb, FluidR3_GM),
+    // so most gains stay near 0 dB.
+    static constexpr double kReferenceLufs = -14.0;
+    static constexpr double kMinGainDb = -24.0;
+    static constexpr double kMaxGainDb = 12.0;
+
+    // cacheFolder empty: nothing is read or kept on disk.
+    ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder);
+    ~ProgramLoudness();
+    ProgramLoudness(const ProgramLoudness&) = delete;
+    ProgramLoudness& operator=(const ProgramLoudness&) = delete;
+
+    const std::string& fontPath() const { return m_fontPath; }
+    // The linear gain for 0-based program; 1 for one not (yet) measured,
+    // out of range or silent in this font.
+    float gain(int program);
+    // Background: true once every program is measured (for tests and the
+    // benchmark). Blocks until then when wait is true.
+    bool complete(bool wait = false);
+
+    // The phrase's loudness in LUFS for program (0-based) of the font, NaN
+    // when the font does not load, lacks the program or it is silent. Any
+    // thread; loads the font on a synthesizer of its own each call.
+    static double measure(const std::string& fontPath, int program);
+
+    // The cache file for a font: "<name>-<size>.loudness" in folder.
+    static std::string cacheFile(const std::string& folder, const std::string& fontPath);
+
+private:
+    static constexpr int kPrograms = 128;
+    struct Table {
+        // LUFS per program; NaN for silent or missing, +inf not measured yet.
+        std::array<double, kPrograms> lufs;
+    };
+    void load();
+    void save();
+    void runWorker();
+    static float gainOf(double lufs);
+
+    std::string m_fontPath;
+    Mode m_mode;
+    std::string m_cacheFile;
+    std::mutex m_mutex; // m_table, between the worker and gain()
+    Table m_table;
+    std::atomic<bool> m_stop { false };
+    std::atomic<bool> m_complete { false };
+    std::thread m_worker;
+};

@@ -1,0 +1,137 @@
+// The instruments' calibration: each program's loudness in a SoundFont,
+// measured the same however it is reached, and kept for the next start.
+
+#include "engine/audio/bus_stages.h"
+#include "engine/instruments/program_loudness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+double db(float gain)
+{
+    return 20 * std::log10(gain);
+}
+
+} // namespace
+
+TEST(ProgramLoudness, ProgramsOfOneFontDifferAndTheirGainsBringThemTogether)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    ProgramLoudness loudness(kFont, ProgramLoudness::Mode::OnDemand, {});
+    // Acoustic grand, French horn, seashore.
+    const double piano = ProgramLoudness::measure(kFont, 0);
+    const double horn = ProgramLoudness::measure(kFont, 60);
+    const double sea = ProgramLoudness::measure(kFont, 122);
+    ASSERT_TRUE(std::isfinite(piano) && std::isfinite(horn) && std::isfinite(sea));
+    EXPECT_GT(horn - piano, 10.0) << "the font's programs are far from even by themselves";
+    for (const auto& [program, lufs] : { std::pair { 0, piano }, { 60, horn }, { 122, sea } }) {
+        const double corrected = lufs + db(loudness.gain(program));
+        const double clamped = std::clamp(ProgramLoudness::kReferenceLufs - lufs, ProgramLoudness::kMinGainDb,
+            ProgramLoudness::kMaxGainDb);
+        EXPECT_NEAR(corrected, lufs + clamped, 1e-3) << program;
+    }
+    EXPECT_EQ(loudness.gain(-1), 1.0f);
+    EXPECT_EQ(loudness.gain(128), 1.0f);
+}
+
+// The background measures every program and keeps the figures; on demand
+// gives the same ones, and the next start reads them instead of measuring.
+TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    QTemporaryDir cache;
+    const std::string folder = cache.path().toStdString();
+    const std::string file = ProgramLoudness::cacheFile(folder, kFont);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file)).fileName(),
+        QStringLiteral("TimGM6mb.sf2-%1.loudness").arg(QFileInfo(QString::fromLatin1(kFont)).size()));
+    std::vector<float> gains;
+    {
+        ProgramLoudness first(kFont, ProgramLoudness::Mode::Background, folder);
+        ASSERT_TRUE(first.complete(true));
+        for (int p = 0; p < 128; ++p)
+            gains.push_back(first.gain(p));
+    }
+    for (const int program : { 0, 52, 89, 127 })
+        EXPECT_EQ(gains[static_cast<size_t>(program)],
+            ProgramLoudness(kFont, ProgramLoudness::Mode::OnDemand, {}).gain(program))
+            << program;
+    ASSERT_TRUE(QFileInfo::exists(QString::fromStdString(file)));
+    {
+        ProgramLoudness second(kFont, ProgramLoudness::Mode::Background, folder);
+        EXPECT_TRUE(second.complete()) << "nothing left to measure";
+        for (int p = 0; p < 128; ++p)
+            EXPECT_EQ(second.gain(p), gains[static_cast<size_t>(p)]) << p;
+    }
+    // A damaged cache is not believed: its figures are measured anew.
+    QFile damaged(QString::fromStdString(file));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    damaged.write("GlimWaver program loudness 2\nnot a number\n");
+    damaged.close();
+    ProgramLoudness third(kFont, ProgramLoudness::Mode::Background, folder);
+    EXPECT_FALSE(third.complete());
+}
+
+TEST(ProgramLoudness, AFontThatDoesNotLoadLeavesEveryGainAtOne)
+{
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("broken.sf2"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF not a font");
+    file.close();
+    ProgramLoudness loudness(path.toStdString(), ProgramLoudness::Mode::OnDemand, {});
+    EXPECT_EQ(loudness.gain(0), 1.0f);
+    EXPECT_TRUE(std::isnan(ProgramLoudness::measure(path.toStdString(), 0)));
+}
+
+TEST(BusStages, TheDcBlockerTakesOutAnOffsetAndPassesNotes)
+{
+    constexpr int kRate = 44100;
+    DcBlocker blocker(kRate);
+    // Two seconds of a 55 Hz tone (the lowest A of a bass) on an offset of 0.3.
+    constexpr int frames = 2 * kRate;
+    std::vector<float> x(2 * frames);
+    for (int i = 0; i < frames; ++i)
+        x[2 * i] = x[2 * i + 1] = 0.3f + 0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * 55 * i / kRate));
+    blocker.process(x.data(), frames);
+    double mean = 0, power = 0;
+    const int last = kRate; // the second second, settled: 55 whole periods
+    for (int i = frames - last; i < frames; ++i)
+        mean += x[2 * i], power += double(x[2 * i]) * x[2 * i];
+    mean /= last;
+    power = power / last - mean * mean;
+    EXPECT_LT(std::abs(mean), 0.003);
+    EXPECT_NEAR(10 * std::log10(power / 0.125), 0.0, 0.1) << "the tone passes whole";
+}
+
+TEST(BusStages, AGainRampMovesInEvenStepsOfDecibelsAndLinearlyFromSilence)
+{
+    GainRamp ramp(1.0f);
+    ramp.aim(0.01f, 1000); // -40 dB over 1000 frames
+    std::vector<float> x(2 * 1000, 1.0f);
+    ramp.apply(x.data(), 1000);
+    for (int i = 1; i < 1000; ++i)
+        EXPECT_NEAR(db(x[2 * i]) - db(x[2 * i - 2]), -0.04, 1e-3) << i;
+    EXPECT_EQ(x[2 * 999], 0.01f) << "it ends exactly on its target";
+
+    GainRamp fromSilence(0.0f);
+    fromSilence.aim(0.5f, 100);
+    std::vector<float> y(2 * 200, 1.0f);
+    fromSilence.apply(y.data(), 200);
+    EXPECT_NEAR(y[2 * 49], 0.25f, 1e-6);
+    EXPECT_EQ(y[2 * 150], 0.5f);
+}
