@@ -43,30 +43,31 @@ private:
     QByteArray m_old;
 };
 
-bool within(int milliseconds, const std::function<bool()>& condition)
+// Waits until the condition holds or the time is up, doing `between` in
+// between tries.
+bool waitUntil(int milliseconds, const std::function<bool()>& condition, const std::function<void()>& between)
 {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
         if (clock.elapsed() > milliseconds)
             return false;
-        QThread::msleep(10);
+        between();
     }
     return true;
+}
+
+// For what another thread does (the output's render).
+bool within(int milliseconds, const std::function<bool()>& condition)
+{
+    return waitUntil(milliseconds, condition, [] { QThread::msleep(10); });
 }
 
 // Runs the main thread's events, as the program's loop does, until the
 // condition holds or the time is up. The keeper's own timer wakes it.
 bool pumpUntil(int milliseconds, const std::function<bool()>& condition)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-    return true;
+    return waitUntil(milliseconds, condition, [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
 }
 
 // What a SoundOutput told the user, in order.
