@@ -4,6 +4,8 @@
 #include "engine/audio/pulse_output.h"
 #include "engine/audio/sdl_output.h"
 
+#include <SDL2/SDL_thread.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -76,6 +78,8 @@ std::unique_ptr<LiveOutput> connectLiveOutput(AudioEngine& engine, std::string& 
     error += sdl->error();
     return nullptr;
 }
+
+void endConnectingThread() { SDL_TLSCleanup(); }
 
 std::unique_ptr<LiveOutput> openLiveOutput(AudioEngine& engine, std::string& error)
 {

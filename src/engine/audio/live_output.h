@@ -89,6 +89,11 @@ private:
 // answer.
 std::unique_ptr<LiveOutput> connectLiveOutput(AudioEngine& engine, std::string& error);
 
+// Frees what the output libraries keep per thread (SDL's error text and the
+// like), for a thread of our own that connected an output and now ends; a
+// thread SDL did not make is otherwise never cleaned up. That thread only.
+void endConnectingThread();
+
 // connectLiveOutput() and start(). Main thread only; blocks as
 // connectLiveOutput does.
 std::unique_ptr<LiveOutput> openLiveOutput(AudioEngine& engine, std::string& error);

@@ -83,6 +83,7 @@ void SoundOutput::beginAttempt()
         std::thread([attempt, connector = m_connector, &engine = m_engine] {
             std::string error;
             std::unique_ptr<LiveOutput> output = connector(engine, error);
+            endConnectingThread();
             const std::lock_guard lock(attempt->mutex);
             if (attempt->abandoned)
                 return;
