@@ -5,11 +5,14 @@
 // live in a temporary folder; PULSE_SERVER points this process's clients at
 // it while it runs. Needs the "pulseaudio" program.
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <signal.h>
 
 class PrivateSoundServer {
 public:
@@ -21,16 +24,19 @@ public:
     ~PrivateSoundServer()
     {
         stop();
-        if (!m_previous.isNull())
+        if (m_hadPrevious)
             qputenv("PULSE_SERVER", m_previous);
         else
             qunsetenv("PULSE_SERVER");
     }
 
-    // Starts the server and waits for its socket; false when it does not come.
+    // Starts the server and waits for its socket; false when it does not
+    // come. After stop(), starts it again on the same socket, as a desktop's
+    // server comes back.
     bool start()
     {
         const QString socket = m_dir.path() + QStringLiteral("/native");
+        QFile::remove(socket); // a killed server leaves its socket behind
         m_process.setProgram(QStringLiteral("pulseaudio"));
         m_process.setArguments({ QStringLiteral("-n"), QStringLiteral("--daemonize=no"),
             QStringLiteral("--exit-idle-time=-1"), QStringLiteral("--use-pid-file=no"),
@@ -47,7 +53,11 @@ public:
             return false;
         for (int i = 0; i < 200 && !QFileInfo::exists(socket) && m_process.state() == QProcess::Running; ++i)
             QThread::msleep(25);
-        m_previous = qgetenv("PULSE_SERVER");
+        if (!m_started) {
+            m_started = true;
+            m_hadPrevious = qEnvironmentVariableIsSet("PULSE_SERVER");
+            m_previous = qgetenv("PULSE_SERVER");
+        }
         qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
         return QFileInfo::exists(socket);
     }
@@ -61,10 +71,17 @@ public:
         }
     }
 
+    // Stops the server as SIGSTOP does, so that it is there but never
+    // answers; thaw() lets it go on.
+    void freeze() { ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP); }
+    void thaw() { ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT); }
+
     qint64 processId() const { return m_process.processId(); }
 
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
     QByteArray m_previous;
+    bool m_hadPrevious = false;
+    bool m_started = false;
 };

@@ -7,9 +7,8 @@
 #include "app/shell/single_instance.h"
 #include "controls/listbox/listbox_plus.h"
 #include "core/engine_events.h"
-#include "engine/audio/live_output.h"
 #include "engine/mood_sound.h"
-#include "engine/output/silent_output.h"
+#include "engine/output/sound_output.h"
 #include "engine/sound_engine.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/timer_service.h"
@@ -37,6 +36,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <signal.h>
+
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -53,6 +54,41 @@ void requestStop(int signalNumber)
     stopRequested = 1;
 }
 
+sigset_t stopSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
+}
+
+// The loader and the libraries' initialisers take a good part of the first
+// tenth of a second, before main() can set the handlers; a termination
+// request then would end the program by the signal, files unsaved. The
+// executable's pre-initialisers run before any library's, so the stop
+// signals are held from there until main() has its handlers, which then
+// take a request that came meanwhile.
+void holdStopSignals(int, char**, char**)
+{
+    const sigset_t set = stopSignals();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
+// The first Ctrl+C or termination request is kept for the end of start-up;
+// see requestStop.
+void installStopHandlers()
+{
+    struct sigaction action {};
+    action.sa_handler = requestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    const sigset_t set = stopSignals();
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 // The shared generator is seeded once from the time since the system started,
 // in seconds, before anything draws from it.
 double secondsSinceBoot()
@@ -64,12 +100,14 @@ double secondsSinceBoot()
 
 } // namespace
 
+__attribute__((section(".preinit_array"), used)) static void (*const holdStopSignalsEarly)(int, char**, char**)
+    = holdStopSignals;
+
 int main(int argc, char** argv)
 {
     // First of all, so that a stop asked for during start-up is not lost: it
     // is acted on as soon as start-up is over.
-    std::signal(SIGINT, requestStop);
-    std::signal(SIGTERM, requestStop);
+    installStopHandlers();
     // A mail or update server that drops the connection mid-write must fail
     // that transfer, not end the program: libcurl runs without signals here.
     std::signal(SIGPIPE, SIG_IGN);
@@ -204,15 +242,16 @@ int main(int argc, char** argv)
     if (program.scenes().showWindow())
         pictures.startUp();
 
-    std::string outputError;
-    const std::unique_ptr<LiveOutput> output = openLiveOutput(sound.audio(), outputError);
-    SilentOutput silent(sound.audio());
-    const bool audible = output != nullptr;
-    if (!audible) {
-        std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", outputError.c_str());
-        silent.start();
-    }
-    const auto announce = [audible] {
+    // The sound starts silent and the live output takes over when it
+    // answers, so a sound server that hangs never freezes the window. The
+    // start is said once the first try has an answer (see firstSample); a
+    // lost output is said once and tried again until it is back, the music
+    // going on silently.
+    bool announced = false;
+    const auto announce = [&announced](bool audible) {
+        if (announced)
+            return;
+        announced = true;
         std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu or press Ctrl+C to stop.\n",
             qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
             audible ? "" : " (silently)", MoodSound::NumSoundfiles,
@@ -220,33 +259,44 @@ int main(int argc, char** argv)
                                                : "nowhere (the soundfiles folder is empty)");
         std::fflush(stdout);
     };
-    // "is playing" is said when the first rendered sample has gone to the
-    // output, not when the output opens: until then nothing can be heard.
+    // "is playing" is said when the live output's first rendered sample has
+    // gone to the sound server, not when the output opens: until then
+    // nothing can be heard. The silent output has stopped by then, so the
+    // next frames rendered are the live output's.
     QTimer firstSample;
-    if (audible) {
-        firstSample.setInterval(5);
-        QObject::connect(&firstSample, &QTimer::timeout, &app, [&firstSample, &sound, announce] {
-            if (sound.audio().framesRendered() <= 0)
-                return;
-            firstSample.stop();
-            announce();
-        });
+    firstSample.setInterval(5);
+    long long framesBeforeLive = 0;
+    QObject::connect(&firstSample, &QTimer::timeout, &app, [&firstSample, &sound, &framesBeforeLive, &announce] {
+        if (sound.audio().framesRendered() <= framesBeforeLive)
+            return;
+        firstSample.stop();
+        announce(true);
+    });
+    SoundOutput::Reports reports;
+    reports.sounding = [&announced, &firstSample, &framesBeforeLive, &sound](bool again) {
+        if (again)
+            std::fprintf(stderr, "GlimWaver: the sound is back.\n");
+        if (announced || firstSample.isActive())
+            return;
+        framesBeforeLive = sound.audio().framesRendered();
         firstSample.start();
-    } else {
-        announce();
-    }
+    };
+    reports.noOutput = [&announce, &firstSample](const std::string& reason) {
+        std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", reason.c_str());
+        firstSample.stop();
+        announce(false);
+    };
+    reports.lost = [](const std::string& reason) {
+        std::fprintf(stderr, "GlimWaver: %s; playing silently.\n", reason.c_str());
+    };
+    SoundOutput output(sound.audio(), std::move(reports));
+    output.start();
 
     // Ctrl+C and termination requests quit as the File menu's Quit does.
     QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [output = output.get(), &silent, &shell] {
+    QObject::connect(&watch, &QTimer::timeout, &app, [&shell] {
         if (stopRequested && !App::ShutDown)
             shell.RequestQuit();
-        // A lost device is said once; the music goes on silently, so the
-        // timers, the recording and the state carry on as they were.
-        if (output != nullptr && output->checkLost()) {
-            std::fprintf(stderr, "GlimWaver: %s; playing silently.\n", output->error().c_str());
-            silent.start();
-        }
     });
     watch.start(100);
 
@@ -255,8 +305,6 @@ int main(int argc, char** argv)
     const int quitStatus = shell.EventClose();
     if (quitStatus == 0)
         updates->InstallAtQuit();
-    if (output != nullptr)
-        output->close();
-    silent.stop();
+    output.stop();
     return status != 0 ? status : quitStatus;
 }

@@ -199,6 +199,47 @@ TEST_F(ProgramProcessTest, StopDuringStartUpEndsCleanlyAndSaves)
     }
 }
 
+// A termination request that comes before the program has its handlers
+// (the loader and the libraries' start-up take a good part of a second on a
+// busy machine) ends it as a later one does: through the handler, status 0,
+// both files written, never by the signal. The request is sent the moment
+// the program starts; a launcher that holds the stop signals over the exec
+// keeps it pending however early it comes, so each try is the earliest case
+// (a signal before the program's first instruction would otherwise end any
+// program, whatever it does).
+TEST_F(ProgramProcessTest, AStopRightAtLaunchIsHandledAsALaterOne)
+{
+    constexpr int kTries = 5;
+    constexpr int kEndMs = 60000;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        SCOPED_TRACE(attempt);
+        QDir(configFolder()).removeRecursively();
+        QDir().mkpath(configFolder());
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setChildProcessModifier([] {
+            sigset_t held;
+            sigemptyset(&held);
+            sigaddset(&held, SIGTERM);
+            sigaddset(&held, SIGINT);
+            sigprocmask(SIG_BLOCK, &held, nullptr);
+        });
+        process.start(QStringLiteral(GW_PROGRAM));
+        ASSERT_TRUE(process.waitForStarted(kWaitMs));
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        if (!process.waitForFinished(kEndMs)) {
+            process.kill();
+            process.waitForFinished();
+            FAIL() << "the stop was never taken";
+        }
+        const QString err = QString::fromLocal8Bit(process.readAllStandardError());
+        ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << "ended by the signal";
+        EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+        EXPECT_GT(QFileInfo(prefsFile()).size(), 0);
+        EXPECT_GT(QFileInfo(moodFile()).size(), 0);
+    }
+}
+
 // A quit whose save fails says so and ends with a status that is not 0.
 TEST_F(ProgramProcessTest, QuitWithAFailedSaveSaysSoAndFails)
 {

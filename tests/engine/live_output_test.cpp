@@ -2,15 +2,20 @@
 #include "engine/audio/live_output.h"
 #include "engine/audio/pulse_output.h"
 #include "engine/audio/sdl_output.h"
+#include "engine/output/sound_output.h"
 #include "private_sound_server.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -38,17 +43,45 @@ private:
     QByteArray m_old;
 };
 
-bool within(int milliseconds, const std::function<bool()>& condition)
+// Waits until the condition holds or the time is up, doing `between` in
+// between tries.
+bool waitUntil(int milliseconds, const std::function<bool()>& condition, const std::function<void()>& between)
 {
     QElapsedTimer clock;
     clock.start();
     while (!condition()) {
         if (clock.elapsed() > milliseconds)
             return false;
-        QThread::msleep(10);
+        between();
     }
     return true;
 }
+
+// For what another thread does (the output's render).
+bool within(int milliseconds, const std::function<bool()>& condition)
+{
+    return waitUntil(milliseconds, condition, [] { QThread::msleep(10); });
+}
+
+// Runs the main thread's events, as the program's loop does, until the
+// condition holds or the time is up. The keeper's own timer wakes it.
+bool pumpUntil(int milliseconds, const std::function<bool()>& condition)
+{
+    return waitUntil(milliseconds, condition, [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); });
+}
+
+// What a SoundOutput told the user, in order.
+struct Told {
+    std::vector<std::string> said;
+    SoundOutput::Reports reports()
+    {
+        SoundOutput::Reports r;
+        r.sounding = [this](bool again) { said.push_back(again ? "back" : "sounding"); };
+        r.noOutput = [this](const std::string&) { said.push_back("none"); };
+        r.lost = [this](const std::string&) { said.push_back("lost"); };
+        return r;
+    }
+};
 
 } // namespace
 
@@ -126,4 +159,99 @@ TEST_F(PulseOutputWithServer, TheBestOutputIsTheServersUnlessSdlsDriverIsChosen)
     const auto output = openLiveOutput(engine, error);
     ASSERT_NE(output, nullptr) << error;
     EXPECT_NE(dynamic_cast<SdlOutput*>(output.get()), nullptr);
+}
+
+// A server that is there but does not answer (stopped) must not hold up the
+// main thread: the keeper returns at once, the main loop goes on, the engine
+// runs silently, and the sound starts when the server answers again.
+TEST_F(PulseOutputWithServer, AFrozenServerNeverHoldsUpTheMainThreadAndSoundsOnceItAnswers)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
+    server.freeze();
+    Told told;
+    SoundOutput output(engine, told.reports());
+    QElapsedTimer clock;
+    clock.start();
+    output.start();
+    EXPECT_LT(clock.elapsed(), 1000) << "the connect runs off the main thread";
+    bool fired = false;
+    QTimer::singleShot(300, [&fired] { fired = true; });
+    ASSERT_TRUE(pumpUntil(5000, [&] { return fired; })) << "the main thread's events keep running";
+    EXPECT_TRUE(output.connecting()) << "the server has not answered yet";
+    EXPECT_EQ(output.live(), nullptr);
+    EXPECT_EQ(engine.liveLead(), 0) << "the engine is not handed to a stream that does not play";
+    EXPECT_GT(engine.framesRendered(), 0) << "the silent output keeps the engine going";
+    EXPECT_TRUE(told.said.empty());
+
+    server.thaw();
+    ASSERT_TRUE(pumpUntil(20000, [&] { return output.live() != nullptr; })) << "the sound starts once the server answers";
+    EXPECT_TRUE(output.live()->isRendering());
+    EXPECT_EQ(engine.liveLead(), output.live()->blockFrames()) << "live timing follows the block";
+    EXPECT_EQ(told.said, std::vector<std::string> { "sounding" });
+    const long long frames = engine.framesRendered();
+    EXPECT_TRUE(within(5000, [&] { return engine.framesRendered() >= frames + 3 * output.live()->blockFrames(); }))
+        << "the server pulls the render";
+}
+
+// A server killed and started again: the loss is said once, the engine goes
+// on silently meanwhile, and the keeper reconnects by itself.
+TEST_F(PulseOutputWithServer, AServerKilledAndRestartedIsReconnectedAndPlaysOn)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
+    Told told;
+    SoundOutput output(engine, told.reports());
+    output.start();
+    ASSERT_TRUE(pumpUntil(10000, [&] { return output.live() != nullptr; }));
+    ASSERT_NE(dynamic_cast<PulseOutput*>(output.live()), nullptr);
+
+    server.stop();
+    ASSERT_TRUE(pumpUntil(5000, [&] { return output.live() == nullptr; })) << "the loss is noticed";
+    EXPECT_EQ(engine.liveLead(), 0);
+    const long long silentFrom = engine.framesRendered();
+    ASSERT_TRUE(pumpUntil(3000, [&] { return engine.framesRendered() > silentFrom; }))
+        << "the engine goes on silently, its state as it was";
+    // Some retries find no server; none of them is said.
+    bool waited = false;
+    QTimer::singleShot(SoundOutput::kFirstRetryMs * 3, [&waited] { waited = true; });
+    ASSERT_TRUE(pumpUntil(10000, [&] { return waited; }));
+
+    ASSERT_TRUE(server.start()) << "the private sound server did not come back";
+    ASSERT_TRUE(pumpUntil(30000, [&] { return output.live() != nullptr; })) << "the keeper reconnects by itself";
+    EXPECT_NE(dynamic_cast<PulseOutput*>(output.live()), nullptr);
+    EXPECT_EQ(told.said, (std::vector<std::string> { "sounding", "lost", "back" }));
+    const long long frames = engine.framesRendered();
+    EXPECT_GE(frames, silentFrom) << "one engine all along";
+    EXPECT_TRUE(within(5000, [&] { return engine.framesRendered() >= frames + 3 * output.live()->blockFrames(); }))
+        << "the server pulls the render again";
+}
+
+// No output at first: said once, tried again with a growing wait, and the
+// output that finally answers takes over. SDL's dummy driver stands in for
+// the device that comes.
+TEST(SoundOutput, RetriesUntilAnOutputAnswersAndSaysTheSilenceOnce)
+{
+    AudioEngine engine;
+    Told told;
+    std::vector<qint64> tries;
+    QElapsedTimer clock;
+    clock.start();
+    SoundOutput output(engine, told.reports(), [&tries, &clock](AudioEngine& e, std::string& error) -> std::unique_ptr<LiveOutput> {
+        tries.push_back(clock.elapsed());
+        if (tries.size() < 3) {
+            error = "nothing there";
+            return nullptr;
+        }
+        return connectLiveOutput(e, error);
+    });
+    output.start();
+    ASSERT_TRUE(pumpUntil(20000, [&] { return output.live() != nullptr; }));
+    EXPECT_EQ(told.said, (std::vector<std::string> { "none", "back" }));
+    ASSERT_EQ(tries.size(), 3u);
+    EXPECT_GE(tries[1] - tries[0], SoundOutput::kFirstRetryMs);
+    EXPECT_GE(tries[2] - tries[1], 2 * SoundOutput::kFirstRetryMs) << "each wait is twice the one before";
+    EXPECT_TRUE(output.live()->isRendering());
+
+    output.stop();
+    EXPECT_EQ(output.live(), nullptr);
+    EXPECT_EQ(engine.liveLead(), 0) << "stopped, the engine is offline again";
 }

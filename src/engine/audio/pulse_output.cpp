@@ -18,7 +18,7 @@ bool streamFailed(pa_stream* stream) { return !PA_STREAM_IS_GOOD(pa_stream_get_s
 } // namespace
 
 PulseOutput::PulseOutput(AudioEngine& engine)
-    : m_engine(engine)
+    : LiveOutput(engine)
 {
 }
 
@@ -64,7 +64,7 @@ bool PulseOutput::waitUntilReady(bool (*ready)(PulseOutput&), bool (*failed)(Pul
     return ok;
 }
 
-bool PulseOutput::open(int blockFrames)
+bool PulseOutput::connect(int blockFrames)
 {
     if (isOpen())
         return true;
@@ -115,14 +115,8 @@ bool PulseOutput::open(int blockFrames)
     buffer.prebuf = std::uint32_t(-1);
     buffer.minreq = block;
     buffer.fragsize = std::uint32_t(-1);
-    // Live timing with the block asked for until the server says another.
+    // The block asked for until the server says another.
     m_blockFrames = static_cast<int>(block / kFrameBytes);
-    m_engine.setLiveLead(m_blockFrames);
-    m_engine.setExclusiveRunner([loop = m_loop](const std::function<void()>& work) {
-        pa_threaded_mainloop_lock(loop);
-        work();
-        pa_threaded_mainloop_unlock(loop);
-    });
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(m_stream, nullptr, &buffer, flags, nullptr, nullptr) < 0
         || !waitUntilReady([](PulseOutput& self) { return pa_stream_get_state(self.m_stream) == PA_STREAM_READY; },
@@ -130,7 +124,6 @@ bool PulseOutput::open(int blockFrames)
         return fail("the sound server refused the stream");
     if (const pa_buffer_attr* given = pa_stream_get_buffer_attr(m_stream); given != nullptr && given->minreq >= kFrameBytes) {
         m_blockFrames = static_cast<int>(given->minreq / kFrameBytes);
-        m_engine.setLiveLead(m_blockFrames);
     }
     pa_threaded_mainloop_unlock(m_loop);
     return true;
@@ -161,8 +154,16 @@ void PulseOutput::close()
     pa_threaded_mainloop_stop(m_loop);
     pa_threaded_mainloop_free(m_loop);
     m_loop = nullptr;
-    m_engine.setExclusiveRunner(nullptr);
-    m_engine.setLiveLead(0);
+    stopRendering();
+}
+
+std::function<void(const std::function<void()>&)> PulseOutput::exclusiveRunner()
+{
+    return [loop = m_loop](const std::function<void()>& work) {
+        pa_threaded_mainloop_lock(loop);
+        work();
+        pa_threaded_mainloop_unlock(loop);
+    };
 }
 
 bool PulseOutput::checkLost()
@@ -226,7 +227,7 @@ void PulseOutput::onWrite(pa_stream* stream, std::size_t bytes, void* self)
             pa_stream_cancel_write(stream);
             return;
         }
-        output->m_engine.render(static_cast<float*>(data), static_cast<int>(frames));
+        output->renderOrSilence(static_cast<float*>(data), static_cast<int>(frames));
         if (pa_stream_write(stream, data, frames * kFrameBytes, nullptr, 0, PA_SEEK_RELATIVE) < 0)
             return;
         bytes -= frames * kFrameBytes;

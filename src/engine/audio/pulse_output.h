@@ -27,8 +27,9 @@ public:
     PulseOutput& operator=(const PulseOutput&) = delete;
 
     // Connects to the default server and sink ($PULSE_SERVER and the
-    // client configuration say which) and starts the stream.
-    bool open(int blockFrames = kBlockFrames) override;
+    // client configuration say which) and starts the stream. A server that
+    // does not answer (stopped, not gone) is given kConnectTimeoutMs.
+    bool connect(int blockFrames = kBlockFrames) override;
     void close() override;
     bool isOpen() const override { return m_stream != nullptr; }
     bool checkLost() override;
@@ -38,13 +39,13 @@ public:
     long long latencyMicroseconds();
 
 private:
+    std::function<void(const std::function<void()>&)> exclusiveRunner() override;
     bool fail(const char* what);
     bool waitUntilReady(bool (*ready)(PulseOutput&), bool (*failed)(PulseOutput&));
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
 
-    AudioEngine& m_engine;
     pa_threaded_mainloop* m_loop = nullptr;
     pa_context* m_context = nullptr;
     pa_stream* m_stream = nullptr;

@@ -7,14 +7,14 @@
 #include <algorithm>
 
 SdlOutput::SdlOutput(AudioEngine& engine)
-    : m_engine(engine)
+    : LiveOutput(engine)
     , m_status([](std::uint32_t device) { return SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED; })
 {
 }
 
 SdlOutput::~SdlOutput() { close(); }
 
-bool SdlOutput::open(int blockFrames)
+bool SdlOutput::connect(int blockFrames)
 {
     if (m_device != 0)
         return true;
@@ -40,16 +40,17 @@ bool SdlOutput::open(int blockFrames)
         return false;
     }
     m_blockFrames = have.samples;
-    // A command posted during one block is placed one block later, in the
-    // block the callback renders next.
-    m_engine.setLiveLead(m_blockFrames);
-    m_engine.setExclusiveRunner([this](const std::function<void()>& work) {
-        SDL_LockAudioDevice(m_device);
-        work();
-        SDL_UnlockAudioDevice(m_device);
-    });
     SDL_PauseAudioDevice(m_device, 0);
     return true;
+}
+
+std::function<void(const std::function<void()>&)> SdlOutput::exclusiveRunner()
+{
+    return [device = m_device](const std::function<void()>& work) {
+        SDL_LockAudioDevice(device);
+        work();
+        SDL_UnlockAudioDevice(device);
+    };
 }
 
 void SdlOutput::close()
@@ -57,8 +58,7 @@ void SdlOutput::close()
     if (m_device != 0) {
         SDL_CloseAudioDevice(m_device);
         m_device = 0;
-        m_engine.setExclusiveRunner(nullptr);
-        m_engine.setLiveLead(0);
+        stopRendering();
     }
     if (m_sdlInitialised) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -81,5 +81,5 @@ void SdlOutput::callback(void* userdata, std::uint8_t* stream, int len)
 {
     auto* self = static_cast<SdlOutput*>(userdata);
     const int frames = len / static_cast<int>(sizeof(float) * AudioEngine::kChannels);
-    self->m_engine.render(reinterpret_cast<float*>(stream), frames);
+    self->renderOrSilence(reinterpret_cast<float*>(stream), frames);
 }

@@ -16,7 +16,7 @@ public:
     SdlOutput& operator=(const SdlOutput&) = delete;
 
     // Opens the default device.
-    bool open(int blockFrames = kBlockFrames) override;
+    bool connect(int blockFrames = kBlockFrames) override;
     void close() override;
     bool isOpen() const override { return m_device != 0; }
     bool checkLost() override;
@@ -27,9 +27,9 @@ public:
     void setStatusQuery(StatusQuery query) { m_status = query; }
 
 private:
+    std::function<void(const std::function<void()>&)> exclusiveRunner() override;
     static void callback(void* userdata, std::uint8_t* stream, int len);
 
-    AudioEngine& m_engine;
     std::uint32_t m_device = 0; // SDL_AudioDeviceID
     bool m_sdlInitialised = false;
     StatusQuery m_status;

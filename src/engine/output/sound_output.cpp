@@ -1,0 +1,163 @@
+#include "engine/output/sound_output.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+// One connect on its own thread. The main thread collects the outcome on its
+// timer; once it has walked away (abandoned), the thread closes what it got.
+struct SoundOutput::Attempt {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    bool abandoned = false;
+    std::unique_ptr<LiveOutput> output;
+    std::string error;
+};
+
+namespace {
+// How often the main thread looks for a finished connect, a lost output and
+// a retry that is due.
+constexpr int kTickMs = 100;
+// How long stop() lets a connect under way finish, so that a quick one is
+// not left running while the program ends; a server that does not answer
+// is not waited for.
+constexpr auto kStopWait = std::chrono::milliseconds(250);
+} // namespace
+
+SoundOutput::SoundOutput(AudioEngine& engine, Reports reports, Connector connector)
+    : m_engine(engine)
+    , m_reports(std::move(reports))
+    , m_connector(std::move(connector))
+    , m_silent(engine)
+{
+    m_timer.setInterval(kTickMs);
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+}
+
+SoundOutput::~SoundOutput() { stop(); }
+
+void SoundOutput::start()
+{
+    if (m_running)
+        return;
+    m_running = true;
+    m_retryMs = kFirstRetryMs;
+    m_retryDueMs = -1;
+    m_silent.start();
+    m_timer.start();
+    beginAttempt();
+}
+
+void SoundOutput::stop()
+{
+    m_timer.stop();
+    if (m_attempt != nullptr) {
+        std::unique_ptr<LiveOutput> unused;
+        {
+            std::unique_lock lock(m_attempt->mutex);
+            m_attempt->ended.wait_for(lock, kStopWait, [this] { return m_attempt->done; });
+            m_attempt->abandoned = true;
+            unused = std::move(m_attempt->output);
+        }
+        m_attempt.reset();
+    }
+    if (m_live != nullptr) {
+        m_live->close();
+        m_live.reset();
+    }
+    m_silent.stop();
+    m_retryDueMs = -1;
+    m_running = false;
+}
+
+void SoundOutput::beginAttempt()
+{
+    auto attempt = std::make_shared<Attempt>();
+    try {
+        // The thread holds the engine only by reference and never starts the
+        // output, so it may outlive this object and the engine.
+        std::thread([attempt, connector = m_connector, &engine = m_engine] {
+            std::string error;
+            std::unique_ptr<LiveOutput> output = connector(engine, error);
+            endConnectingThread();
+            const std::lock_guard lock(attempt->mutex);
+            if (attempt->abandoned)
+                return;
+            attempt->output = std::move(output);
+            attempt->error = std::move(error);
+            attempt->done = true;
+            attempt->ended.notify_all();
+        }).detach();
+    } catch (const std::system_error& e) {
+        attemptEnded(nullptr, std::string("no thread to connect on: ") + e.what());
+        return;
+    }
+    m_attempt = std::move(attempt);
+}
+
+void SoundOutput::tick()
+{
+    if (m_attempt != nullptr) {
+        std::unique_ptr<LiveOutput> output;
+        std::string error;
+        bool done = false;
+        {
+            const std::lock_guard lock(m_attempt->mutex);
+            done = m_attempt->done;
+            output = std::move(m_attempt->output);
+            error = std::move(m_attempt->error);
+        }
+        if (done) {
+            m_attempt.reset();
+            attemptEnded(std::move(output), error);
+        }
+    }
+    if (m_live != nullptr && m_live->checkLost()) {
+        const std::string reason = m_live->error();
+        m_live.reset();
+        m_silent.start();
+        m_silenceSaid = true;
+        if (m_reports.lost)
+            m_reports.lost(reason);
+        m_retryMs = kFirstRetryMs;
+        scheduleRetry();
+    }
+    if (m_live == nullptr && m_attempt == nullptr && m_retryDueMs >= 0 && m_sinceFailure.elapsed() >= m_retryDueMs) {
+        m_retryDueMs = -1;
+        beginAttempt();
+    }
+}
+
+void SoundOutput::attemptEnded(std::unique_ptr<LiveOutput> output, const std::string& error)
+{
+    if (output != nullptr) {
+        // The silent output's last render is done before the callback's
+        // first one: start() publishes the engine to the audio thread.
+        m_silent.stop();
+        output->start();
+        m_live = std::move(output);
+        m_retryMs = kFirstRetryMs;
+        const bool again = m_silenceSaid;
+        m_silenceSaid = false;
+        if (m_reports.sounding)
+            m_reports.sounding(again);
+        return;
+    }
+    if (!m_silenceSaid) {
+        m_silenceSaid = true;
+        if (m_reports.noOutput)
+            m_reports.noOutput(error);
+    }
+    scheduleRetry();
+}
+
+void SoundOutput::scheduleRetry()
+{
+    m_sinceFailure.start();
+    m_retryDueMs = m_retryMs;
+    m_retryMs = std::min(2 * m_retryMs, kMaxRetryMs);
+}
