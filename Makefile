@@ -71,6 +71,7 @@ test: setup
 	@$(MAKE) --no-print-directory test-plain
 	@$(MAKE) --no-print-directory test-sanitizers
 	@$(MAKE) --no-print-directory test-tsan
+	@$(MAKE) --no-print-directory fuzz-smoke
 
 test-plain: configure
 	cmake -S . -B $(BUILD_DIR) $(TEST_CMAKE_FLAGS) $(LAUNCHER) >/dev/null
@@ -118,11 +119,11 @@ test-sanitizers: $(SANITIZER_DIR)/build.ninja
 # any finding fails. fuzz/run-*.sh are the long runs.
 FUZZ_DIR ?= build-fuzz-smoke
 FUZZ_SECONDS ?= 5
-FUZZ_TARGETS := moodfile_fuzzer import_fuzzer dropped_name_fuzzer prefs_fuzzer scheme_fuzzer
+FUZZ_TARGETS := moodfile_fuzzer import_fuzzer dropped_name_fuzzer prefs_fuzzer scheme_fuzzer cipher_fuzzer
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
 $(FUZZ_DIR)/build.ninja:
-	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		"-DCMAKE_CXX_FLAGS=$(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link" \
 		"-DCMAKE_EXE_LINKER_FLAGS=$(FUZZ_SANITIZE)" \
