@@ -342,7 +342,7 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
 {
     const PianoChannel::Settings s = PianoChannel::settings();
     m_starting = true;
-    m_velocity->SetValueNoUndo(qRound(s.velocity / 1.28));
+    m_velocity->SetValueNoUndo(s.velocity);
     m_notes.setVelocity(s.velocity);
     m_key->SetValueNoUndo(s.key);
     m_transpose = s.key;
@@ -390,16 +390,16 @@ bool PianoKeyboardWindow::handleKey(QKeyEvent* event)
         close();
         return true;
     case Qt::Key_Left:
-        m_key->SetValue((m_transpose + 11) % 12);
+        m_key->setValue((m_transpose + 11) % 12);
         return true;
     case Qt::Key_Right:
-        m_key->SetValue((m_transpose + 1) % 12);
+        m_key->setValue((m_transpose + 1) % 12);
         return true;
     case Qt::Key_Up:
-        m_octave->SetValue((m_octaveValue + 1) % 8);
+        m_octave->setValue((m_octaveValue + 1) % 8);
         return true;
     case Qt::Key_Down:
-        m_octave->SetValue((m_octaveValue + 7) % 8);
+        m_octave->setValue((m_octaveValue + 7) % 8);
         return true;
     default:
         break;
