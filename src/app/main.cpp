@@ -14,12 +14,14 @@
 #include "model/mood.h"
 #include "platform/files/dialog_file_chooser.h"
 #include "platform/window_recolouring.h"
+#include "platform/window_toggles.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/undo_window.h"
+#include "visual/piano_keyboard_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "state/kept_settings.h"
 
@@ -134,6 +136,12 @@ int main(int argc, char** argv)
     shell.actions().populate(window.menuBar());
     bindUndoItems(shell);
     shell.setMainWindow(&window);
+    // The piano keyboard opens below the main window the first time.
+    PianoKeyboardWindow keyboard(program.core());
+    keyboard.setAttribute(Qt::WA_QuitOnClose, false);
+    Globals::setWindowSlot(Globals::ProgramWindow::PianoKeyboard,
+        { [&keyboard]() -> QWidget* { return &keyboard; }, [&keyboard, &window] { keyboard.StartUp(&window); },
+            [&keyboard] { keyboard.close(); } });
     // Showing the main window (start of play, reopen, Window > GlimWaver)
     // sets it up in its current state first; its ticker runs on the
     // program's window timers once the engine has made them.
@@ -210,6 +218,8 @@ int main(int argc, char** argv)
     watch.start(100);
 
     const int status = stopRequested != 0 ? 0 : QCoreApplication::exec();
+    // Sustained notes of the keyboard end with the program.
+    keyboard.StopAllNotes();
     // Both files are written before the sound stops, unless a failure ended the program.
     const int quitStatus = shell.EventClose();
     if (quitStatus == 0)

@@ -1,6 +1,7 @@
 #include "core/piano_channel.h"
 
 #include "engine/instruments/instrument_voices.h"
+#include "engine/instruments/qt_note_player.h"
 #include "model/mood.h"
 #include "services/globals.h"
 
@@ -14,6 +15,9 @@ PianoChannel::PianoChannel(QObject* parent)
 void PianoChannel::playNote(int note, int velocity)
 {
     velocity = std::clamp(velocity, 0, 127);
+    // Before the engine starts and after it stops there is nothing to play.
+    if (App::QTplayer == nullptr)
+        return;
     MoodSound::PianoPlayerNote(note, velocity);
     Q_EMIT notePlayed(note, velocity);
 }
@@ -21,7 +25,8 @@ void PianoChannel::playNote(int note, int velocity)
 void PianoChannel::setInstrument(int program)
 {
     m_program = std::clamp(program, 1, 128);
-    MoodSound::PianoPlayerInstrument(m_program);
+    if (App::QTplayer != nullptr)
+        MoodSound::PianoPlayerInstrument(m_program);
 }
 
 PianoChannel::Settings PianoChannel::settings()

@@ -68,6 +68,7 @@ const WindowItem kWindowItems[] = {
     { "WindowPauseButtonWindow", ProgramWindow::MiniController },
     { "WindowShowChimes", ProgramWindow::Chimes },
     { "WindowColors", ProgramWindow::Colors },
+    { "WindowPianoKeyboard", ProgramWindow::PianoKeyboard },
     { "EditEditMood", ProgramWindow::MoodEditor },
     { "MoodEditMood", ProgramWindow::MoodEditor },
     { "WindowEdit", ProgramWindow::MoodEditor },
@@ -294,6 +295,12 @@ void ApplicationCommands::registerHandlers()
     });
     on("WindowShowChimes", [this] { ToggleChimes(); });
     on("WindowColors", [this] { ToggleColors(); });
+    on("WindowPianoKeyboard", [] {
+        if (visible(ProgramWindow::PianoKeyboard))
+            Globals::shutDownWindow(ProgramWindow::PianoKeyboard);
+        else
+            Globals::startUpWindow(ProgramWindow::PianoKeyboard);
+    });
     // Acts, then lets the command go on (nothing follows the application).
     handle("WindowResetAllWindows", [](int) {
         GlobalMethods::ResetAllWindows();
@@ -346,7 +353,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.colorsVisible = visible(ProgramWindow::Colors);
     const QWidget* main = m_shell.mainWindow();
     s.mainVisible = main != nullptr && main->isVisible();
-    s.keyboardVisible = false; // the piano keyboard window is not part of the program yet
+    s.keyboardVisible = visible(ProgramWindow::PianoKeyboard);
     s.editorOpen = Globals::EditMoodsWindowOpened;
     s.showRecordWindow = Globals::ShowRecordWindow;
     return s;
