@@ -165,6 +165,10 @@ void PianoKeyboardWindow::buildForm()
         b->btnShape = 1;
         b->RectButtonRadius = 8;
         b->ShadeAmount = 0.45;
+        b->ButtonColor = Qt::white;
+        b->TextColor = Qt::black;
+        b->Bold = false;
+        b->addShadow = false;
         b->TextLabel = text;
         b->TextLabelFontSize = size;
         b->setToolTip(tip);
