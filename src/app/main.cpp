@@ -23,6 +23,7 @@
 #include "state/kept_settings.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
+#include "visual/piano_keyboard_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/pictures/scene_window_slot.h"
 
@@ -159,6 +160,12 @@ int main(int argc, char** argv)
     // The app layer gives the window its bar: the shared actions in the main bar's menus.
     shell.actions().populate(window.menuBar());
     shell.setMainWindow(&window);
+    // The piano keyboard opens below the main window the first time.
+    PianoKeyboardWindow keyboard(program.core());
+    keyboard.setAttribute(Qt::WA_QuitOnClose, false);
+    Globals::setWindowSlot(Globals::ProgramWindow::PianoKeyboard,
+        { [&keyboard]() -> QWidget* { return &keyboard; }, [&keyboard, &window] { keyboard.StartUp(&window); },
+            [&keyboard] { keyboard.close(); } });
     // Showing the main window (start of play, reopen, Window > GlimWaver)
     // sets it up in its current state first; its ticker runs on the
     // program's window timers once the engine has made them.
@@ -301,6 +308,8 @@ int main(int argc, char** argv)
     watch.start(100);
 
     const int status = stopRequested != 0 ? 0 : QCoreApplication::exec();
+    // Sustained notes of the keyboard end with the program.
+    keyboard.StopAllNotes();
     // Both files are written before the sound stops, unless a failure ended the program.
     const int quitStatus = shell.EventClose();
     if (quitStatus == 0)

@@ -3,6 +3,7 @@
 #include "core/engine_events.h"
 #include "core/library_events.h"
 #include "core/mood_store.h"
+#include "core/piano_channel.h"
 #include "core/player_state.h"
 #include "core/state_events.h"
 
@@ -26,6 +27,7 @@ public:
 
     MoodStore& moods() { return m_moods; }
     PlayerState& player() { return m_player; }
+    PianoChannel& piano() { return m_piano; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.
@@ -44,4 +46,5 @@ private:
     CoreLibraryHooks m_libraryHooks { m_libraryEvents };
     MoodStore m_moods { m_engineHost.events(), m_libraryEvents };
     PlayerState m_player { m_engineHost.events() };
+    PianoChannel m_piano;
 };

@@ -18,6 +18,7 @@ enum class ProgramWindow {
     Colors,
     MiniController,
     MoodEditor,
+    PianoKeyboard,
     Preferences,
     Schedule
 };

@@ -75,6 +75,7 @@ const WindowItem kWindowItems[] = {
     { "TimersNextTimerPicture", ProgramWindow::PictureWindow },
     { "TimersPreviousTimerPicture", ProgramWindow::PictureWindow },
     { "TimersSceneTimerOn", ProgramWindow::PictureWindow },
+    { "WindowPianoKeyboard", ProgramWindow::PianoKeyboard },
     { "EditEditMood", ProgramWindow::MoodEditor },
     { "MoodEditMood", ProgramWindow::MoodEditor },
     { "WindowEdit", ProgramWindow::MoodEditor },
@@ -320,6 +321,12 @@ void ApplicationCommands::registerHandlers()
     for (const char* name : { "SceneSceneWindow", "WindowShowScene" })
         on(name, [] { UpdateShowScene(true); });
     on("WindowColors", [this] { ToggleColors(); });
+    on("WindowPianoKeyboard", [] {
+        if (visible(ProgramWindow::PianoKeyboard))
+            Globals::shutDownWindow(ProgramWindow::PianoKeyboard);
+        else
+            Globals::startUpWindow(ProgramWindow::PianoKeyboard);
+    });
     // Acts, then lets the command go on (nothing follows the application).
     handle("WindowResetAllWindows", [](int) {
         GlobalMethods::ResetAllWindows();
@@ -372,7 +379,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.colorsVisible = visible(ProgramWindow::Colors);
     const QWidget* main = m_shell.mainWindow();
     s.mainVisible = main != nullptr && main->isVisible();
-    s.keyboardVisible = false; // the piano keyboard window is not part of the program yet
+    s.keyboardVisible = visible(ProgramWindow::PianoKeyboard);
     s.editorOpen = Globals::EditMoodsWindowOpened;
     s.showRecordWindow = Globals::ShowRecordWindow;
     return s;

@@ -598,3 +598,8 @@ bool AudioEngine::hasPreset(int program) const
 {
     return m_bankId > 0 && program >= 0 && program <= 127 && m_presets.test(static_cast<size_t>(program));
 }
+
+int AudioEngine::activeVoices() const
+{
+    return m_synth != nullptr ? fluid_synth_get_active_voice_count(m_synth) : 0;
+}

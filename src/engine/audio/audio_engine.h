@@ -122,6 +122,10 @@ public:
     // because writing may block the audio thread. Any thread.
     static long long renderLogDropped();
 
+    // Voices the synthesizer is sounding now. Offline (render() on this
+    // thread) only: the tests' check that no note is left sounding.
+    int activeVoices() const;
+
 private:
     // A synthesizer with its own settings and the id of the one bank it plays
     // (-1 for none).
