@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [] { return false; });
 
     const bool taken = !asLink && MoodSound::IsSoundfileName(name);
-    const QString landed = QDir(soundfiles).filePath(name);
+    const QString landed = soundfiles + QLatin1Char('/') + name;
     QStringList expected = before;
     if (taken)
         expected << landed;

@@ -126,7 +126,10 @@ bool CopyOpenedSoundfile(int descriptor, const QString& name, const QString& des
     SoundfileFormat format;
     if (!ProbeSoundfileDescriptor(descriptor, name, format))
         return false;
-    const QString target = QDir(destination).filePath(name);
+    // Joined by hand: QDir::filePath takes a name that starts with ':' for a
+    // resource path and drops the folder, which would land the copy in the
+    // working directory.
+    const QString target = destination + QLatin1Char('/') + name;
     struct stat existing { };
     if (::lstat(local(target).constData(), &existing) == 0)
         return true; // a file of that name is kept, never replaced

@@ -697,6 +697,23 @@ TEST_F(MoodImportTest, ACopyCancelledMidwayLeavesNothing)
     EXPECT_EQ(soundfilesHeld(), QStringList {});
 }
 
+// A dropped name that Qt would read as a resource path (":Rain.wav") still
+// lands in the soundfiles folder, never in the working directory.
+TEST_F(MoodImportTest, ANameStartingWithAColonLandsInTheSoundfilesFolder)
+{
+    const QString source = dir.filePath(QStringLiteral(":Rain.wav"));
+    ASSERT_TRUE(SoundfileFixtures::write(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 4410,
+        SoundfileFixtures::sine(220, 44100, 0.5F)));
+    SoundfileIntake::Batch batch;
+    batch.items = { source };
+    batch.destination = soundfiles;
+    batch.sizeLimit = MoodSound::ImportSizeLimit();
+    const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [] { return false; });
+    EXPECT_TRUE(outcome.soundfilesTaken);
+    EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral(":Rain.wav") });
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("./:Rain.wav"))));
+}
+
 // The import checks the values it takes as the mood file's reader does:
 // what no mood can use is brought within range, told once, naming the file.
 TEST_F(MoodImportTest, OutOfRangeValuesAreBroughtWithinRangeWithOneMessage)
