@@ -701,7 +701,7 @@ TEST_F(MoodImportTest, ACopyCancelledMidwayLeavesNothing)
 // lands in the soundfiles folder, never in the working directory.
 TEST_F(MoodImportTest, ANameStartingWithAColonLandsInTheSoundfilesFolder)
 {
-    const QString source = dir.filePath(QStringLiteral(":Rain.wav"));
+    const QString source = dir.path() + QStringLiteral("/:Rain.wav");
     ASSERT_TRUE(SoundfileFixtures::write(source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 4410,
         SoundfileFixtures::sine(220, 44100, 0.5F)));
     SoundfileIntake::Batch batch;
