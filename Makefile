@@ -116,9 +116,12 @@ test-sanitizers: $(SANITIZER_DIR)/build.ninja
 # Every libFuzzer target, built with clang and the address and
 # undefined-behaviour sanitizers on all of our code (build-fuzz-smoke/), then
 # each run for FUZZ_SECONDS seeded with the test fixtures: a short run that
-# any finding fails. fuzz/run-*.sh are the long runs.
+# any finding fails. The random seed is fixed (FUZZ_SEED), so a slower machine
+# runs a prefix of the same inputs and a passing run stays passing; the long
+# runs, fuzz/run-*.sh, explore.
 FUZZ_DIR ?= build-fuzz-smoke
 FUZZ_SECONDS ?= 5
+FUZZ_SEED ?= 1
 FUZZ_TARGETS := moodfile_fuzzer import_fuzzer dropped_name_fuzzer prefs_fuzzer scheme_fuzzer cipher_fuzzer
 FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
 
@@ -143,7 +146,7 @@ fuzz-smoke: $(FUZZ_DIR)/build.ninja
 		echo "$$target: $(FUZZ_SECONDS) s"; \
 		( cd $(FUZZ_DIR) && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 			QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-			./fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
+			./fuzz/$$target -seed=$(FUZZ_SEED) -max_total_time=$(FUZZ_SECONDS) -max_len=16384 -rss_limit_mb=2048 -timeout=10 \
 			-print_final_stats=0 corpus/$$target > $$target.log 2>&1 ) \
 			|| { tail -n 40 $(FUZZ_DIR)/$$target.log; exit 1; }; \
 		tail -n 1 $(FUZZ_DIR)/$$target.log; \
