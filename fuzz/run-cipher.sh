@@ -1,20 +1,15 @@
 #!/bin/sh
 # Builds the cipher's libFuzzer target with clang, the address and
-# undefined-behaviour sanitizers on all of our code, in build-fuzz-cipher/,
+# undefined-behaviour sanitizers on all of our code, in build-fuzz-smoke/,
 # and runs it. Not part of the default build or CI.
 #   fuzz/run-cipher.sh [seconds [libFuzzer options...]]   (default 600 s)
 set -eu
 here=$(cd "$(dirname "$0")/.." && pwd)
-out="$here/build-fuzz-cipher"
+out="$here/build-fuzz-smoke"
 seconds="${1:-600}"
 [ $# -gt 0 ] && shift
-sanitizers="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-
-cmake -S "$here" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS="$sanitizers -fsanitize=fuzzer-no-link" \
-  -DCMAKE_EXE_LINKER_FLAGS="$sanitizers" \
-  -DGLIMWAVER_FUZZ=ON -DGLIMWAVER_BUILD_TESTS=OFF -DGLIMWAVER_BUILD_BENCH=OFF >/dev/null
+# The fuzz build is the one `make fuzz-smoke` configures (clang, ASan, UBSan).
+make -C "$here" --no-print-directory build-fuzz-smoke/build.ninja >/dev/null
 cmake --build "$out" --target cipher_fuzzer
 
 mkdir -p "$out/cipher-corpus" "$out/cipher-findings"
