@@ -1,3 +1,5 @@
+#include "../ordinary_account.h"
+
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -344,6 +346,11 @@ protected:
         ASSERT_NE(account, nullptr) << "no account \"nobody\" to run as";
         runAsUid = static_cast<int>(account->pw_uid);
         runAsGid = static_cast<int>(account->pw_gid);
+        // A clone inside a folder only its owner may enter (mktemp -d makes
+        // one) keeps the program out of that account's reach.
+        if (!OrdinaryAccount::run([] { return ::access(GW_PROGRAM, X_OK) == 0; }))
+            GTEST_SKIP() << "the account \"nobody\" cannot reach " << GW_PROGRAM
+                         << ": a folder above it is closed to others";
     }
 
     // Gives every file under the home folder to the account that runs the program.
