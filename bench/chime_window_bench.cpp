@@ -3,6 +3,7 @@
 // window adds 10 × that per second while shown. Hidden, a tick is skipped.
 #include "core/engine_events.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 #include "visual/chime_window.h"
 
 #include <benchmark/benchmark.h>
@@ -15,8 +16,8 @@ namespace {
 
 void BM_ChimeFrame(benchmark::State& state)
 {
-    Globals::ChimeArrangement = static_cast<int>(state.range(0));
-    Globals::ChimeScale = { 1.0, 1.0 };
+    ChimeWindowSettings::ChimeArrangement = static_cast<int>(state.range(0));
+    ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
     EngineEvents engine;
     ChimeWindow window(engine, nullptr);
     window.Startup();

@@ -38,6 +38,7 @@
 #include "services/globals.h"
 #include "private_sound_server.h"
 #include "empty_account.h"
+#include "services/quitting.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,7 +134,7 @@ struct Account {
         : account(QFileInfo::exists(QString::fromUtf8(kLargeFont)) ? QString::fromUtf8(kLargeFont)
                                                                     : QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"))
     {
-        App::ShutDown = false;
+        Quitting::ShutDown = false;
         App::SoundsStarted = false;
         Globals::r.Seed(5);
     }

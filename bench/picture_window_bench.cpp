@@ -7,6 +7,7 @@
 #include "core/glimwaver_core.h"
 #include "pictures/scene_state.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 #include "windows/pictures/scene_window.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ const QTemporaryDir& pictureFolder()
 void BM_ShowNextLargePicture(benchmark::State& state)
 {
     Globals::resetModuleState();
+    MainWindowSettings::resetModuleState();
     Globals::SceneFolderPath = pictureFolder().path();
     Globals::SceneCount = kPictures;
     Globals::SceneTitle = { QString::number(kPictures) };
@@ -68,8 +70,8 @@ void BM_ShowNextLargePicture(benchmark::State& state)
         Globals::SceneTime.push_back(60);
     }
     Globals::PicNum = 1;
-    Globals::SceneWindowWidth = 1024;
-    Globals::SceneWindowHeight = 768;
+    PictureWindowSettings::SceneWindowWidth = 1024;
+    PictureWindowSettings::SceneWindowHeight = 768;
     GlimWaverCore core;
     SceneState scenes(Globals::r);
     SceneWindow window(scenes, core, nullptr);

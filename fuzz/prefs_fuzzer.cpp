@@ -20,6 +20,7 @@
 #include "state/text_file_values.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,7 @@ Library library;
 void reset()
 {
     Globals::resetModuleState();
+    MainWindowSettings::resetModuleState();
     MoodSound::resetModuleState();
     VolumeControl::resetModuleState();
     TimeOfDay::resetModuleState();
@@ -61,8 +63,8 @@ void reset()
     Mood::Num = 0;
     WinSchemes::StartUp();
     // The moods list is open while the file is read.
-    Globals::ColumnCount = 6;
-    Globals::ColumnWidth.assign(6, 0);
+    MainWindowSettings::ColumnCount = 6;
+    MainWindowSettings::ColumnWidth.assign(6, 0);
 }
 
 PrefsFileLayout::ReadResult read(const QByteArray& contents)
@@ -107,6 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     ErrorReporter::setQuitHandler([](int) { std::abort(); });
     myMsg::setPresenter([](const myMsg::Request&) { return 0; });
     Globals::resetModuleState();
+    MainWindowSettings::resetModuleState();
     Mood::resetModuleState();
     Mood::SetupNotes();
     Mood::InitInstNames();

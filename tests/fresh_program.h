@@ -9,6 +9,7 @@
 #include "services/globals.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,7 @@ inline void resetModules()
     ErrorReporter::resetForTests();
     ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
     Globals::resetModuleState();
+    MainWindowSettings::resetModuleState();
     Mood::resetModuleState();
     Mood::resetNoteSelectionStores();
     MoodSound::resetModuleState();

@@ -20,7 +20,9 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
+#include "services/quitting.h"
 #include "state/kept_settings.h"
+#include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
 #include "visual/piano_keyboard_window.h"
@@ -210,7 +212,7 @@ int main(int argc, char** argv)
     QObject::connect(updates.get(), &UpdateFlow::quitRequested, &shell, &AppShell::RequestQuit);
     InfoWindows::JoinStartUp(shell, *updates);
     ApplicationCommands::Hooks hooks;
-    hooks.showAbout = [] { InfoWindows::showAbout([] { return Globals::WindowDrag; }); };
+    hooks.showAbout = [] { InfoWindows::showAbout([] { return MainWindowSettings::WindowDrag; }); };
     hooks.checkForUpdates = [&updates] { updates->DoCheck(true); };
     // "Save Selected Moods..." and "Show Current Mood" work on the main window's moods list.
     hooks.selectedMoodRows = [&window] {
@@ -302,7 +304,7 @@ int main(int argc, char** argv)
     // Ctrl+C and termination requests quit as the File menu's Quit does.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, &app, [&shell] {
-        if (stopRequested && !App::ShutDown)
+        if (stopRequested && !Quitting::ShutDown)
             shell.RequestQuit();
     });
     watch.start(100);

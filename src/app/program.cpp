@@ -20,8 +20,10 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/quitting.h"
 #include "state/prefs_file.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -37,12 +39,12 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
     : m_timers(timers)
     , m_mode(soundfileMode)
 {
-    App::ShutDown = false;
+    Quitting::ShutDown = false;
     App::SoundsStarted = false;
     // The program's own answers and handlers: quitting, the soundfile texts
     // and the files. Windows connect theirs when they exist.
     CoreEngineHost& host = m_core.engineHost();
-    host.shuttingDown = [] { return App::ShutDown; };
+    host.shuttingDown = [] { return Quitting::ShutDown; };
     host.formatSoundfiles
         = [](const QString& list, bool all) { return StatusDisplay::FormatSoundfiles(list, all); };
     QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { DeferredSaving::DoSave(); });
@@ -92,8 +94,9 @@ int GlimWaverProgram::load()
     // Before the loading sequence, so that a failure while loading reports
     // the mood table as loaded so far rather than empty lines.
     MoodSound::InstallErrorReporting();
+    MainWindowSettings::InstallStateReport();
     if (!Initialize::Play()) {
-        App::ShutDown = true;
+        Quitting::ShutDown = true;
         return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
     }
     // The current scheme's colours are the working colours again, whether
@@ -126,7 +129,7 @@ int GlimWaverProgram::quit()
     if (m_quit)
         return m_quitStatus;
     m_quit = true;
-    App::ShutDown = true;
+    Quitting::ShutDown = true;
     // A copy of dropped soundfiles under way stops and leaves nothing behind.
     MoodFileCommands::StopAddingFiles();
     if (m_engine) {

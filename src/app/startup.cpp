@@ -14,6 +14,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/quitting.h"
 #include "services/safe_files.h"
 #include "services/system_info.h"
 #include "state/prefs_file.h"
@@ -154,7 +155,7 @@ void StartPlay()
         Globals::UserSceneIndex
             = userScene == Globals::UserSceneNums.end() ? -1 : static_cast<int>(userScene - Globals::UserSceneNums.begin());
         MoodSound::LoadSynth(MoodSound::synthNum);
-        if (App::ShutDown)
+        if (Quitting::ShutDown)
             return;
         MoodSound::SetMood(Mood::Num);
         App::SoundsStarted = true;

@@ -4,6 +4,7 @@
 #include "engine/instruments/qt_note_player.h"
 #include "model/mood.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 
 #include <algorithm>
 
@@ -32,29 +33,29 @@ void PianoChannel::setInstrument(int program)
 PianoChannel::Settings PianoChannel::settings()
 {
     Settings s;
-    s.key = std::clamp(Globals::PianoKey, 0, 11);
-    s.octave = std::clamp(Globals::PianoOctave, 0, 7);
-    s.velocity = std::clamp(Globals::pianoKeyVel, 0, 128);
-    s.sustain = Globals::pianoHoldNotes;
-    s.allInstruments = Globals::pianoAllInst;
-    s.instrumentRow = Globals::pianoInstNum;
-    s.top = Globals::KeyboardTop;
-    s.left = Globals::KeyboardLeft;
-    s.shown = Globals::ShowKeyboard;
+    s.key = std::clamp(KeyboardSettings::PianoKey, 0, 11);
+    s.octave = std::clamp(KeyboardSettings::PianoOctave, 0, 7);
+    s.velocity = std::clamp(KeyboardSettings::pianoKeyVel, 0, 128);
+    s.sustain = KeyboardSettings::pianoHoldNotes;
+    s.allInstruments = KeyboardSettings::pianoAllInst;
+    s.instrumentRow = KeyboardSettings::pianoInstNum;
+    s.top = KeyboardSettings::KeyboardTop;
+    s.left = KeyboardSettings::KeyboardLeft;
+    s.shown = KeyboardSettings::ShowKeyboard;
     return s;
 }
 
 void PianoChannel::setSettings(const Settings& s)
 {
-    Globals::PianoKey = s.key;
-    Globals::PianoOctave = s.octave;
-    Globals::pianoKeyVel = s.velocity;
-    Globals::pianoHoldNotes = s.sustain;
-    Globals::pianoAllInst = s.allInstruments;
-    Globals::pianoInstNum = s.instrumentRow;
-    Globals::KeyboardTop = s.top;
-    Globals::KeyboardLeft = s.left;
-    Globals::ShowKeyboard = s.shown;
+    KeyboardSettings::PianoKey = s.key;
+    KeyboardSettings::PianoOctave = s.octave;
+    KeyboardSettings::pianoKeyVel = s.velocity;
+    KeyboardSettings::pianoHoldNotes = s.sustain;
+    KeyboardSettings::pianoAllInst = s.allInstruments;
+    KeyboardSettings::pianoInstNum = s.instrumentRow;
+    KeyboardSettings::KeyboardTop = s.top;
+    KeyboardSettings::KeyboardLeft = s.left;
+    KeyboardSettings::ShowKeyboard = s.shown;
 }
 
 QStringList PianoChannel::instrumentNames()

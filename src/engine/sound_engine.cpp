@@ -21,10 +21,10 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
     MoodSound::setSoundfileVoices(&m_voices);
     // The first folder scan opens the playing mood's sounds but must not
     // start them: the start of play does.
-    const bool wasStartingUp = App::startingUp;
-    App::startingUp = true;
+    const bool wasStartingUp = Soundfiles::startingUp;
+    Soundfiles::startingUp = true;
     MoodSound::Init();
-    App::startingUp = wasStartingUp;
+    Soundfiles::startingUp = wasStartingUp;
     Mood::setLibraryHooks(&m_libraryHooks);
 }
 

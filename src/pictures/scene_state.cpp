@@ -2,6 +2,7 @@
 
 #include "services/globals.h"
 #include "services/random.h"
+#include "state/window_settings.h"
 
 #include <QDir>
 
@@ -62,17 +63,17 @@ int SceneState::markedCount() const
 
 bool SceneState::preserveAspectRatio() const
 {
-    return Globals::PreserveAspectRatio;
+    return PictureWindowSettings::PreserveAspectRatio;
 }
 
 bool SceneState::autoSizeWindow() const
 {
-    return Globals::AutoSizeSceneWindow;
+    return PictureWindowSettings::AutoSizeSceneWindow;
 }
 
 bool SceneState::showListWindow() const
 {
-    return Globals::ShowSceneListWindow;
+    return PictureWindowSettings::ShowSceneListWindow;
 }
 
 int SceneState::shownPicture() const
@@ -210,46 +211,46 @@ void SceneState::UpdateSceneTimer()
 
 void SceneState::setPreserveAspectRatio(bool on)
 {
-    Globals::PreserveAspectRatio = on;
+    PictureWindowSettings::PreserveAspectRatio = on;
     Q_EMIT fittingChanged();
 }
 
 void SceneState::setAutoSizeWindow(bool on)
 {
-    Globals::AutoSizeSceneWindow = on;
+    PictureWindowSettings::AutoSizeSceneWindow = on;
     Q_EMIT fittingChanged();
 }
 
 bool SceneState::showWindow() const
 {
-    return Globals::ShowScene;
+    return PictureWindowSettings::ShowScene;
 }
 
 QRect SceneState::windowPlace() const
 {
-    return QRect(Globals::SceneWindowLeft, Globals::SceneWindowTop, Globals::SceneWindowWidth,
-        Globals::SceneWindowHeight);
+    return QRect(PictureWindowSettings::SceneWindowLeft, PictureWindowSettings::SceneWindowTop, PictureWindowSettings::SceneWindowWidth,
+        PictureWindowSettings::SceneWindowHeight);
 }
 
 void SceneState::setShowWindow(bool show)
 {
-    Globals::ShowScene = show;
+    PictureWindowSettings::ShowScene = show;
     Q_EMIT showWindowChanged(show);
 }
 
 void SceneState::storeWindowPosition(QPoint topLeft)
 {
-    Globals::SceneWindowLeft = topLeft.x();
-    Globals::SceneWindowTop = topLeft.y();
+    PictureWindowSettings::SceneWindowLeft = topLeft.x();
+    PictureWindowSettings::SceneWindowTop = topLeft.y();
 }
 
 void SceneState::storeWindowSize(QSize size)
 {
-    Globals::SceneWindowWidth = size.width();
-    Globals::SceneWindowHeight = size.height();
+    PictureWindowSettings::SceneWindowWidth = size.width();
+    PictureWindowSettings::SceneWindowHeight = size.height();
 }
 
 bool SceneState::windowDrag() const
 {
-    return Globals::WindowDrag;
+    return MainWindowSettings::WindowDrag;
 }

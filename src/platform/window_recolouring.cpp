@@ -7,6 +7,7 @@
 #include "services/globals.h"
 #include "state/win_schemes.h"
 #include "state/window_colours.h"
+#include "state/window_settings.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -219,9 +220,9 @@ void UpdateFontSize()
             tree->setColumnWidth(0, width);
             reported = tree->columnWidth(0);
         }
-        if (Globals::ColumnWidth.empty())
-            Globals::ColumnWidth.resize(1);
-        Globals::ColumnWidth[0] = reported;
+        if (MainWindowSettings::ColumnWidth.empty())
+            MainWindowSettings::ColumnWidth.resize(1);
+        MainWindowSettings::ColumnWidth[0] = reported;
     }
     setTextSize(child(main, "ThemesListbox"));
     setTextSize(child(main, "MoodInfoCanvasLine1"));
@@ -248,10 +249,10 @@ QMetaObject::Connection FollowApplicationState()
         return {};
     return QObject::connect(
         app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
-            const bool deactivated = state != Qt::ApplicationActive;
-            if (deactivated == App::deactivated)
+            const bool background = state != Qt::ApplicationActive;
+            if (background == WinSchemes::deactivated)
                 return;
-            App::deactivated = deactivated;
+            WinSchemes::deactivated = background;
             RefreshAllWindows();
         });
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/window_settings.h"
+
 #include <QColor>
 #include <QMetaObject>
 
@@ -12,7 +14,7 @@ class QWidget;
 // A window with a background colour of its own (SetHasBackColor) paints its
 // palette's Window colour in every colour group, so the window system's own
 // inactive look does not interfere: the program shows its background state
-// itself, lighter while App::deactivated (FollowApplicationState).
+// itself, lighter while WinSchemes::deactivated (FollowApplicationState).
 //
 // The status displays, lists and panels are reached by their object names in
 // the main window ("Marquee", "MoodInfoCanvasLine1", "MoodInfoCanvasLine2",
@@ -49,10 +51,10 @@ void UpdateSceneMarqueeColors(const QColor& colour);
 // Every visible window redrawn (the drawn buttons repaint from colour 2).
 void UpdateButtonColor();
 // globalFontSize to the lists and information lines, ListboxRowHeight, and
-// the moods list's first column (Globals::ColumnWidth[0] takes its width).
+// the moods list's first column (MainWindowSettings::ColumnWidth[0] takes its width).
 void UpdateFontSize();
 
-// Connects the application's activation changes: App::deactivated follows,
+// Connects the application's activation changes: WinSchemes::deactivated follows,
 // then every window is recoloured. Once, after the QApplication exists.
 QMetaObject::Connection FollowApplicationState();
 

@@ -5,6 +5,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "state/window_helpers.h"
+#include "state/window_settings.h"
 
 #include <QSplitter>
 #include <QWidget>
@@ -142,7 +143,7 @@ void UpdateShowChimes()
 {
     ErrorReporter::Guarded([] {
         if (Globals::ShowChimes) {
-            placeAt(ProgramWindow::Chimes, Globals::ChimeWindowTop, Globals::ChimeWindowLeft);
+            placeAt(ProgramWindow::Chimes, ChimeWindowSettings::ChimeWindowTop, ChimeWindowSettings::ChimeWindowLeft);
             startUp(ProgramWindow::Chimes);
         } else {
             shutDown(ProgramWindow::Chimes);
@@ -154,7 +155,7 @@ void UpdateShowChimes()
 void UpdateShowColors()
 {
     if (Globals::ShowColors) {
-        placeAt(ProgramWindow::Colors, Globals::ColorWindowTop, Globals::ColorWindowLeft);
+        placeAt(ProgramWindow::Colors, ColorWindowSettings::ColorWindowTop, ColorWindowSettings::ColorWindowLeft);
         startUp(ProgramWindow::Colors);
     } else {
         shutDown(ProgramWindow::Colors);
@@ -165,7 +166,7 @@ void UpdateShowColors()
 void ShowMiniControlWindow()
 {
     ErrorReporter::Guarded([] {
-        if (Globals::ShowMiniControls)
+        if (MiniControlSettings::ShowMiniControls)
             startUp(ProgramWindow::MiniController);
         else
             shutDown(ProgramWindow::MiniController);

@@ -1,6 +1,7 @@
 #include "services/globals.h"
 
 #include "services/error_reporter.h"
+#include "services/quitting.h"
 
 #include <QStandardPaths>
 
@@ -38,34 +39,6 @@ void ResetSave()
     });
 }
 
-void SetFirstRunPlaces(int screenWidth, int screenHeight)
-{
-    WindowWidth = 610;
-    WindowHeight = 350;
-    GlimWaverTop = (screenHeight - WindowHeight) / 2;
-    GlimWaverLeft = (screenWidth - WindowWidth) / 2;
-    GlimWaverSmallTop = GlimWaverTop;
-    GlimWaverSmallLeft = GlimWaverLeft;
-    const int top = GlimWaverTop;
-    const int beside = GlimWaverLeft + WindowWidth + 10;
-    SceneWindowTop = top;
-    SceneWindowLeft = beside;
-    EditWindowTop = top;
-    EditWindowLeft = beside;
-    PrefWindowTop = top;
-    PrefWindowLeft = beside;
-    MiniControlWindowTop = top;
-    MiniControlWindowLeft = beside;
-    RecordWindowTop = top;
-    RecordWindowLeft = beside;
-    ColorWindowTop = top;
-    ColorWindowLeft = beside;
-    ChimeWindowTop = top;
-    ChimeWindowLeft = beside;
-    KeyboardTop = top + WindowHeight + 10;
-    KeyboardLeft = GlimWaverLeft;
-}
-
 void resetModuleState()
 {
     r.Seed(0);
@@ -76,16 +49,13 @@ void resetModuleState()
     noteTiming = {};
     saveState = {};
     moodFile = {};
-    mainWindow = {};
-    windowPlaces = {};
     appearance = {};
-    chimesAndPiano = {};
     moodFileExtras = {};
     pictures = {};
     sound = {};
     folders = {};
     runInfo = {};
-    SetFirstRunPlaces(kNominalScreenWidth, kNominalScreenHeight);
+    Quitting::GWwindowClosed = false;
     GlimWaverPrefsPath = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
         + QStringLiteral("/GlimWaver");
     FirstLaunchDate = QDateTime::currentDateTime();

@@ -10,12 +10,6 @@
 #include <array>
 #include <vector>
 
-namespace App {
-// Set as soon as the program has been asked to quit; windows that close
-// then are closing for good.
-inline bool ShutDown = false;
-} // namespace App
-
 // The program's shared state (module Globals). It sits in the bottom layer
 // because every subsystem, the common services included, reads it; the logic
 // that loads and saves it (start-up, preferences file, deferred saving) lives
@@ -139,138 +133,6 @@ inline MoodFileState moodFile;
 inline QString& MoodsFileName = moodFile.MoodsFileName;
 inline QString& MoodsFilenameDisplayable = moodFile.MoodsFilenameDisplayable;
 
-// --- Main window and its lists -----------------------------------------------
-// Places are screen pixels. The first-run places depend on the main screen:
-// SetFirstRunPlaces gives them for a screen size.
-struct MainWindowState {
-    int WindowWidth = 610; // normal mode
-    int WindowHeight = 350;
-    int GlimWaverTop = 0;
-    int GlimWaverLeft = 0;
-    int GlimWaverSmallTop = 0;
-    int GlimWaverSmallLeft = 0;
-    bool WindowSmall = false; // only the top panel shows
-    bool GlimWaverToolbarVisible = false;
-    int ThemeWidth = 157; // themes list, left of the divider
-    int MoodWidth = 453; // moods list; not kept in a file
-    bool GWwindowHidden = false; // hidden instead of closed
-    bool GWwindowClosed = false; // the program is quitting
-    bool NoMainOpen = false; // reopening the application does not show the main window
-    bool QuitOnGWclose = false; // kept in the preferences file only
-    bool WindowDrag = true; // windows move when dragged by their background
-    int ColumnCount = 0; // 6 once the moods list has opened
-    std::vector<int> ColumnWidth; // per column; 0 stands for the designed width
-    int MoodsListSortColumn = -1; // -1: the theme's own order
-    int MoodsListSortDirection = 1; // 1 ascending, -1 descending, 0 the theme's order
-};
-inline MainWindowState mainWindow;
-inline int& WindowWidth = mainWindow.WindowWidth;
-inline int& WindowHeight = mainWindow.WindowHeight;
-inline int& GlimWaverTop = mainWindow.GlimWaverTop;
-inline int& GlimWaverLeft = mainWindow.GlimWaverLeft;
-inline int& GlimWaverSmallTop = mainWindow.GlimWaverSmallTop;
-inline int& GlimWaverSmallLeft = mainWindow.GlimWaverSmallLeft;
-inline bool& WindowSmall = mainWindow.WindowSmall;
-inline bool& GlimWaverToolbarVisible = mainWindow.GlimWaverToolbarVisible;
-inline int& ThemeWidth = mainWindow.ThemeWidth;
-inline int& MoodWidth = mainWindow.MoodWidth;
-inline bool& GWwindowHidden = mainWindow.GWwindowHidden;
-inline bool& GWwindowClosed = mainWindow.GWwindowClosed;
-inline bool& NoMainOpen = mainWindow.NoMainOpen;
-inline bool& QuitOnGWclose = mainWindow.QuitOnGWclose;
-inline bool& WindowDrag = mainWindow.WindowDrag;
-inline int& ColumnCount = mainWindow.ColumnCount;
-inline std::vector<int>& ColumnWidth = mainWindow.ColumnWidth;
-inline int& MoodsListSortColumn = mainWindow.MoodsListSortColumn;
-inline int& MoodsListSortDirection = mainWindow.MoodsListSortDirection;
-
-// --- Other windows ------------------------------------------------------------
-struct WindowPlaces {
-    int SceneWindowWidth = 280;
-    int SceneWindowHeight = 200;
-    int SceneWindowTop = 0;
-    int SceneWindowLeft = 0;
-    int SceneListWindowWidth = 280;
-    int SceneListWindowHeight = 200;
-    bool ShowScene = false;
-    bool ShowSceneListWindow = false;
-    bool AutoSizeSceneWindow = false;
-    bool PreserveAspectRatio = true;
-    int EditWindowTop = 0;
-    int EditWindowLeft = 0;
-    // 9999: the editor limits its size when it opens, so a first run opens it as large as allowed.
-    int EditWindowHeight = 9999;
-    int EditWindowWidth = 9999;
-    int EditScrollHoriz = 0;
-    int EditScrollVert = 0;
-    int EditPageNumber = 0; // 0..2
-    int ScalesHeight = 200;
-    bool ShowEditMoodsWindow = false; // open at the last quit
-    int PrefWindowTop = 0;
-    int PrefWindowLeft = 0;
-    int PrefsTabNum = 0;
-    int MiniControlWindowTop = 0;
-    int MiniControlWindowLeft = 0;
-    bool ShowMiniControls = false;
-    int KeyboardTop = 0;
-    int KeyboardLeft = 0;
-    bool ShowKeyboard = false;
-    int RecordWindowTop = 0;
-    int RecordWindowLeft = 0;
-    bool ShowRecordWindow = false;
-    int ColorWindowTop = 0;
-    int ColorWindowLeft = 0;
-    int ColorWindowWidth = 200;
-    int ColorWindowCanvasHeight = 20; // pixels per row of blocks
-    int ColorWindowHeight = 16; // kept in the preferences file only
-    int ChimeWindowTop = 0;
-    int ChimeWindowLeft = 0;
-    std::array<double, 2> ChimeScale { 0.5, 0.7 }; // width and height ratios
-    // Minimised at the last quit: 0 main, 1 volumes, 2 picture, 3 unused, 4 mood editor, 5 recording.
-    std::array<bool, 6> WindowMinimized {};
-};
-inline WindowPlaces windowPlaces;
-inline int& SceneWindowWidth = windowPlaces.SceneWindowWidth;
-inline int& SceneWindowHeight = windowPlaces.SceneWindowHeight;
-inline int& SceneWindowTop = windowPlaces.SceneWindowTop;
-inline int& SceneWindowLeft = windowPlaces.SceneWindowLeft;
-inline int& SceneListWindowWidth = windowPlaces.SceneListWindowWidth;
-inline int& SceneListWindowHeight = windowPlaces.SceneListWindowHeight;
-inline bool& ShowScene = windowPlaces.ShowScene;
-inline bool& ShowSceneListWindow = windowPlaces.ShowSceneListWindow;
-inline bool& AutoSizeSceneWindow = windowPlaces.AutoSizeSceneWindow;
-inline bool& PreserveAspectRatio = windowPlaces.PreserveAspectRatio;
-inline int& EditWindowTop = windowPlaces.EditWindowTop;
-inline int& EditWindowLeft = windowPlaces.EditWindowLeft;
-inline int& EditWindowHeight = windowPlaces.EditWindowHeight;
-inline int& EditWindowWidth = windowPlaces.EditWindowWidth;
-inline int& EditScrollHoriz = windowPlaces.EditScrollHoriz;
-inline int& EditScrollVert = windowPlaces.EditScrollVert;
-inline int& EditPageNumber = windowPlaces.EditPageNumber;
-inline int& ScalesHeight = windowPlaces.ScalesHeight;
-inline bool& ShowEditMoodsWindow = windowPlaces.ShowEditMoodsWindow;
-inline int& PrefWindowTop = windowPlaces.PrefWindowTop;
-inline int& PrefWindowLeft = windowPlaces.PrefWindowLeft;
-inline int& PrefsTabNum = windowPlaces.PrefsTabNum;
-inline int& MiniControlWindowTop = windowPlaces.MiniControlWindowTop;
-inline int& MiniControlWindowLeft = windowPlaces.MiniControlWindowLeft;
-inline bool& ShowMiniControls = windowPlaces.ShowMiniControls;
-inline int& KeyboardTop = windowPlaces.KeyboardTop;
-inline int& KeyboardLeft = windowPlaces.KeyboardLeft;
-inline bool& ShowKeyboard = windowPlaces.ShowKeyboard;
-inline int& RecordWindowTop = windowPlaces.RecordWindowTop;
-inline int& RecordWindowLeft = windowPlaces.RecordWindowLeft;
-inline bool& ShowRecordWindow = windowPlaces.ShowRecordWindow;
-inline int& ColorWindowTop = windowPlaces.ColorWindowTop;
-inline int& ColorWindowLeft = windowPlaces.ColorWindowLeft;
-inline int& ColorWindowWidth = windowPlaces.ColorWindowWidth;
-inline int& ColorWindowCanvasHeight = windowPlaces.ColorWindowCanvasHeight;
-inline int& ColorWindowHeight = windowPlaces.ColorWindowHeight;
-inline int& ChimeWindowTop = windowPlaces.ChimeWindowTop;
-inline int& ChimeWindowLeft = windowPlaces.ChimeWindowLeft;
-inline std::array<double, 2>& ChimeScale = windowPlaces.ChimeScale;
-inline std::array<bool, 6>& WindowMinimized = windowPlaces.WindowMinimized;
-
 // --- Window appearance and input ------------------------------------------------
 struct Appearance {
     double WindowTransparency = 1.0; // opacity 0.1..1
@@ -292,29 +154,6 @@ inline int& mouseWheelSign = appearance.mouseWheelSign;
 inline bool& ShowHelpTags = appearance.ShowHelpTags;
 inline bool& HideFileExt = appearance.HideFileExt;
 inline const QString CheckMark = QString(QChar(0x2713));
-
-// --- Chimes and piano keyboard --------------------------------------------------
-struct ChimesAndPiano {
-    int ChimeArrangement = 1;
-    int ChimeMotion = 5;
-    int ChimesFramerate = 0; // set by the chimes window from its timer
-    int PianoOctave = 5;
-    int PianoKey = 0;
-    int pianoInstNum = 0;
-    int pianoKeyVel = 64;
-    bool pianoHoldNotes = false;
-    bool pianoAllInst = false;
-};
-inline ChimesAndPiano chimesAndPiano;
-inline int& ChimeArrangement = chimesAndPiano.ChimeArrangement;
-inline int& ChimeMotion = chimesAndPiano.ChimeMotion;
-inline int& ChimesFramerate = chimesAndPiano.ChimesFramerate;
-inline int& PianoOctave = chimesAndPiano.PianoOctave;
-inline int& PianoKey = chimesAndPiano.PianoKey;
-inline int& pianoInstNum = chimesAndPiano.pianoInstNum;
-inline int& pianoKeyVel = chimesAndPiano.pianoKeyVel;
-inline bool& pianoHoldNotes = chimesAndPiano.pianoHoldNotes;
-inline bool& pianoAllInst = chimesAndPiano.pianoAllInst;
 
 // --- Mood-timer and mood-file extras -------------------------------------------------
 struct MoodFileExtras {
@@ -395,22 +234,13 @@ inline int& HelpTextPos = runInfo.HelpTextPos;
 inline bool& SearchAllHelp = runInfo.SearchAllHelp;
 inline QDateTime& FirstLaunchDate = runInfo.FirstLaunchDate;
 
-// The first-run places of every window for a main screen of the given size:
-// the main window centred (halves truncated), the others at its top and 10
-// pixels right of it, the keyboard 10 pixels below it.
-void SetFirstRunPlaces(int screenWidth, int screenHeight);
-// The screen size resetModuleState() assumes, since no screen is asked for here.
-inline constexpr int kNominalScreenWidth = 1280;
-inline constexpr int kNominalScreenHeight = 800;
-
 // The mood's 0-based row in the theme's list; -1 when the theme is beyond the
 // table, its count exceeds the table's columns, or the mood is not in it.
 int MoodToRow(int mood, int theme);
 // True when mood + 1 is in UserMoodNums.
 bool InMoodTimerList(int mood);
 
-// Every property back to its first-run value (the places for the nominal
-// screen, GlimWaverPrefsPath from the configuration folder of this moment,
+// Every property back to its first-run value (GlimWaverPrefsPath from the configuration folder of this moment,
 // FirstLaunchDate now), Initialize::ResetPrefs included. The tables the
 // built-in library fills in stage 1 (Notes, NumInst, NumScales, themes) are
 // emptied; Mood::InitMoods and its companions fill them. For tests.

@@ -59,12 +59,6 @@ QString soundfileNames(const QString& list)
     return text;
 }
 
-QString editorPageCaption(int page)
-{
-    static const QStringList captions { QStringLiteral("Individual Instrument Settings"),
-        QStringLiteral("Shared Instrument Settings"), QStringLiteral("Soundfile Settings") };
-    return captions.value(page);
-}
 
 } // namespace
 
@@ -84,12 +78,9 @@ void resetGWstateSources()
 GWstate CollectGWstate()
 {
     GWstate s;
-    s.windowSmall = Globals::WindowSmall;
-    s.toolbarVisible = Globals::GlimWaverToolbarVisible;
     s.liveResize = Globals::DoLiveResize;
     s.windows = GlobalMethods::VisibleWindows();
     s.editorOpen = Globals::EditMoodsWindowOpened;
-    s.editorPage = editorPageCaption(Globals::EditPageNumber);
     s.themeName = Globals::ThemeName.value(Globals::ThemeNum);
     s.moodFileName = Globals::MoodsFilenameDisplayable;
     s.sustainMean = Globals::SustainMean;

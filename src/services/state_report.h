@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/window_list.h"
+#include "state/window_settings.h"
 
 #include <QString>
 
@@ -17,9 +18,10 @@ namespace ErrorReporter {
 
 // Everything the report shows, with the first-run value of each item.
 struct GWstate {
-    // Globals (read by CollectGWstate itself).
+    // The windows' settings.
     bool windowSmall = false;
     bool toolbarVisible = false;
+    // Globals (read by CollectGWstate itself).
     bool liveResize = true;
     std::vector<GlobalMethods::WindowListEntry> windows; // the visible windows, front to back
     bool editorOpen = false;
@@ -64,14 +66,14 @@ struct GWstate {
 };
 
 // The owners that fill in their part of the report.
-enum class GWstatePart { MoodModel, SoundEngine, MoodEditor, Schedules };
+enum class GWstatePart { Windows, MoodModel, SoundEngine, MoodEditor, Schedules };
 using GWstateSource = std::function<void(GWstate& state)>;
 // Installs (or, with an empty function, removes) the source of one part.
 void setGWstateSource(GWstatePart part, GWstateSource source);
 
 // The state now: the Globals items and the visible windows, then every
 // installed source in turn. While the mood editor is open and no source
-// names its page, the page is the caption of Globals::EditPageNumber
+// names its page, the page is the caption of EditorWindowSettings::EditPageNumber
 // ("Individual Instrument Settings", "Shared Instrument Settings" or
 // "Soundfile Settings").
 GWstate CollectGWstate();

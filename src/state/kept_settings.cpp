@@ -24,7 +24,7 @@ void resetModuleState()
     MovieRecord::AudioFiletypeIndex = 0;
     UndoTools::theUndoLimit = 0;
     SceneSupport::CloseOption = false;
-    App::allowDeactivateColor = true;
+    KeptSettings::ListColours::allowDeactivateColor = true;
     CarbonEvents::GWwindowZoomNormal = false;
     TimeOfDay::TimerWindowWidth = 465;
     TimeOfDay::TimerWindowHeight = 430;

@@ -47,9 +47,9 @@ namespace SceneSupport {
 inline bool CloseOption = false; // a double-click in the picture list also closes that window
 } // namespace SceneSupport
 
-namespace App {
+namespace ListColours {
 inline bool allowDeactivateColor = true; // lists take their deactivated colours in the background
-} // namespace App
+} // namespace ListColours
 
 namespace CarbonEvents {
 inline bool GWwindowZoomNormal = false; // WindowZoom.Normal of the main window's zoom handler

@@ -13,6 +13,7 @@
 #include "state/scale_lines.h"
 #include "state/state_hooks.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 
 #include <QStandardPaths>
 
@@ -158,8 +159,8 @@ void builtinSchemes(R)
 
 void editorHeight(R)
 {
-    Globals::EditWindowHeight = 9999;
-    Globals::EditScrollVert = 0;
+    EditorWindowSettings::EditWindowHeight = 9999;
+    EditorWindowSettings::EditScrollVert = 0;
 }
 
 // --- Runs with actions ----------------------------------------------------------
@@ -256,13 +257,13 @@ std::vector<Line> Layout::group0()
                 else
                     WinSchemes::CurrentColors[0] = ColourFromText(line).value_or(QColor(Qt::black));
             }),
-        GW_BOOL_VAR(Globals::WindowDrag, "windows dragged by their body"),
-        GW_BOOL_VAR(Globals::WindowSmall, "small mode"),
+        GW_BOOL_VAR(MainWindowSettings::WindowDrag, "windows dragged by their body"),
+        GW_BOOL_VAR(MainWindowSettings::WindowSmall, "small mode"),
         Constant("retired", "1"),
         Reserved("reserved"),
-        GW_INT_VAR(Globals::GlimWaverTop, "main window top"),
-        GW_INT_VAR(Globals::GlimWaverLeft, "main window left"),
-        GW_INT_VAR(Globals::EditPageNumber, "mood editor page"),
+        GW_INT_VAR(MainWindowSettings::GlimWaverTop, "main window top"),
+        GW_INT_VAR(MainWindowSettings::GlimWaverLeft, "main window left"),
+        GW_INT_VAR(EditorWindowSettings::EditPageNumber, "mood editor page"),
         // A mood file opened with the application has already set it.
         Reference(
             "mood file", [](W, P) { return Globals::MoodsFileName; },
@@ -287,7 +288,7 @@ std::vector<Line> Layout::group0()
         When("retired window sizes", notEnded,
             { Constant("retired", "10"), Constant("retired", "10"), Constant("retired", "10"),
                 Constant("retired", "200"), Constant("retired", "200") }),
-        When("picture window shown", notEnded, { GW_BOOL_VAR(Globals::ShowScene, "picture window shown") }),
+        When("picture window shown", notEnded, { GW_BOOL_VAR(PictureWindowSettings::ShowScene, "picture window shown") }),
         When("picture titles", notEnded,
             {
                 Text(
@@ -310,9 +311,9 @@ std::vector<Line> Layout::group0()
         When("chimes window", notEnded,
             {
                 GW_BOOL_VAR(Globals::ShowChimes, "chimes shown"),
-                GW_INT_VAR(Globals::ChimeWindowTop, "chimes window top"),
-                GW_INT_VAR(Globals::ChimeWindowLeft, "chimes window left"),
-                GW_INT_VAR(Globals::ChimeMotion, "chimes motion"),
+                GW_INT_VAR(ChimeWindowSettings::ChimeWindowTop, "chimes window top"),
+                GW_INT_VAR(ChimeWindowSettings::ChimeWindowLeft, "chimes window left"),
+                GW_INT_VAR(ChimeWindowSettings::ChimeMotion, "chimes motion"),
                 Constant("retired", "0"),
                 Text(
                     "window background again", [](W, P) { return colourLine(0); }, nullptr),
@@ -324,30 +325,30 @@ std::vector<Line> Layout::group0()
                 // stray 0 from putting the reader out of step.
                 Text(
                     "main window height",
-                    [](W, P) { return IntegerText(Globals::WindowHeight == 0 ? 1 : Globals::WindowHeight); },
+                    [](W, P) { return IntegerText(MainWindowSettings::WindowHeight == 0 ? 1 : MainWindowSettings::WindowHeight); },
                     [](R r, QStringView line, P) {
                         if (line == u"0") {
-                            Globals::WindowSmall = false;
+                            MainWindowSettings::WindowSmall = false;
                             r.noWindowBlock = true;
                         } else {
-                            Globals::WindowHeight = ReadInteger(line);
+                            MainWindowSettings::WindowHeight = ReadInteger(line);
                         }
                     }),
                 When("rest of the block", [](CR r) { return !r.noWindowBlock; },
                     {
-                        GW_INT_VAR(Globals::WindowWidth, "main window width"),
-                        GW_INT_VAR(Globals::EditWindowTop, "mood editor top"),
-                        GW_INT_VAR(Globals::EditWindowLeft, "mood editor left"),
-                        GW_BOOL_VAR(Globals::ShowSceneListWindow, "picture list shown"),
-                        GW_BOOL_VAR(Globals::PreserveAspectRatio, "pictures keep their proportions"),
+                        GW_INT_VAR(MainWindowSettings::WindowWidth, "main window width"),
+                        GW_INT_VAR(EditorWindowSettings::EditWindowTop, "mood editor top"),
+                        GW_INT_VAR(EditorWindowSettings::EditWindowLeft, "mood editor left"),
+                        GW_BOOL_VAR(PictureWindowSettings::ShowSceneListWindow, "picture list shown"),
+                        GW_BOOL_VAR(PictureWindowSettings::PreserveAspectRatio, "pictures keep their proportions"),
                         GW_BOOL_VAR(Globals::AskFirst, "ask first"),
                         Integer(
-                            "themes list width", [](W, P) { return double(Globals::ThemeWidth); },
+                            "themes list width", [](W, P) { return double(MainWindowSettings::ThemeWidth); },
                             [](R, double v, P) {
-                                Globals::ThemeWidth = StateHooks::installed().AdjustThemeDivider(ToInt32(v));
-                                StateHooks::installed().SetThemesListWidth(Globals::ThemeWidth);
+                                MainWindowSettings::ThemeWidth = StateHooks::installed().AdjustThemeDivider(ToInt32(v));
+                                StateHooks::installed().SetThemesListWidth(MainWindowSettings::ThemeWidth);
                             }),
-                        GW_INT_VAR(Globals::SceneListWindowHeight, "picture list height"),
+                        GW_INT_VAR(PictureWindowSettings::SceneListWindowHeight, "picture list height"),
                         Constant("retired", "0"),
                     }),
             }),
@@ -363,18 +364,18 @@ std::vector<Line> Layout::group0()
                 "column width",
                 [](W, P p) {
                     return double(
-                        p.i < int(Globals::ColumnWidth.size()) ? Globals::ColumnWidth[size_t(p.i)] : 0);
+                        p.i < int(MainWindowSettings::ColumnWidth.size()) ? MainWindowSettings::ColumnWidth[size_t(p.i)] : 0);
                 },
                 [](R r, double v, P p) {
-                    if (r.columns != Globals::ColumnCount)
+                    if (r.columns != MainWindowSettings::ColumnCount)
                         return;
-                    if (static_cast<int>(Globals::ColumnWidth.size()) < r.columns)
-                        Globals::ColumnWidth.resize(static_cast<size_t>(r.columns));
-                    Globals::ColumnWidth[size_t(p.i)] = ToInt32(v);
+                    if (static_cast<int>(MainWindowSettings::ColumnWidth.size()) < r.columns)
+                        MainWindowSettings::ColumnWidth.resize(static_cast<size_t>(r.columns));
+                    MainWindowSettings::ColumnWidth[size_t(p.i)] = ToInt32(v);
                     StateHooks::installed().SetMoodsListColumnWidth(p.i, ToInt32(v));
                 }) }),
-        GW_INT_VAR(Globals::PrefWindowTop, "preferences window top"),
-        GW_INT_VAR(Globals::PrefWindowLeft, "preferences window left"),
+        GW_INT_VAR(PrefsWindowSettings::PrefWindowTop, "preferences window top"),
+        GW_INT_VAR(PrefsWindowSettings::PrefWindowLeft, "preferences window left"),
         GW_BOOL_VAR(Globals::ShowHelpTags, "help tags shown"),
         GW_BOOL_VAR(Globals::DoLiveResize, "live resize"),
     };
@@ -383,7 +384,7 @@ std::vector<Line> Layout::group0()
 std::vector<Line> Layout::group1()
 {
     return {
-        GW_INT_VAR(Globals::PrefsTabNum, "preferences page"),
+        GW_INT_VAR(PrefsWindowSettings::PrefsTabNum, "preferences page"),
         Constant("retired", "0"),
         Constant("help topic", "0", [](R, double v, P) { Globals::HelpTopicNum = ToInt32(v); }),
         Constant("help position", "0", [](R, double v, P) { Globals::HelpTextPos = ToInt32(v); }),
@@ -400,29 +401,29 @@ std::vector<Line> Layout::group1()
         Constant("retired", "SearchText"),
         GW_BOOL_VAR(MoodSound::PlayIt, "playing"),
         Integer(
-            "minimised window count", [](W, P) { return double(Globals::WindowMinimized.size()); },
+            "minimised window count", [](W, P) { return double(MainWindowSettings::WindowMinimized.size()); },
             [](R r, double v, P) { r.minimised = ToInt32(v); }),
         Constant("retired", "0"),
         Text(
             "minimised windows",
             [](W, P) {
                 QString marks;
-                for (const bool minimised : Globals::WindowMinimized)
+                for (const bool minimised : MainWindowSettings::WindowMinimized)
                     marks += minimised ? QLatin1Char('1') : QLatin1Char('0');
                 return marks;
             },
             [](R r, QStringView line, P) {
-                const int count = std::min(r.minimised, static_cast<int>(Globals::WindowMinimized.size()));
+                const int count = std::min(r.minimised, static_cast<int>(MainWindowSettings::WindowMinimized.size()));
                 for (int i = 0; i < count; ++i)
-                    Globals::WindowMinimized.at(size_t(i)) = i < line.size() && line[i] == QLatin1Char('1');
+                    MainWindowSettings::WindowMinimized.at(size_t(i)) = i < line.size() && line[i] == QLatin1Char('1');
             }),
-        GW_BOOL_VAR(Globals::ShowMiniControls, "mini controller shown"),
-        GW_INT_VAR(Globals::MiniControlWindowTop, "mini controller top"),
-        GW_INT_VAR(Globals::MiniControlWindowLeft, "mini controller left"),
+        GW_BOOL_VAR(MiniControlSettings::ShowMiniControls, "mini controller shown"),
+        GW_INT_VAR(MiniControlSettings::MiniControlWindowTop, "mini controller top"),
+        GW_INT_VAR(MiniControlSettings::MiniControlWindowLeft, "mini controller left"),
         Constant("retired", "0"),
-        GW_BOOL_VAR(Globals::QuitOnGWclose, "quit on closing the main window"),
-        GW_BOOL_VAR(Globals::NoMainOpen, "main window not reopened"),
-        GW_BOOL_VAR(Globals::GWwindowHidden, "main window hidden"),
+        GW_BOOL_VAR(MainWindowSettings::QuitOnGWclose, "quit on closing the main window"),
+        GW_BOOL_VAR(MainWindowSettings::NoMainOpen, "main window not reopened"),
+        GW_BOOL_VAR(MainWindowSettings::GWwindowHidden, "main window hidden"),
     };
 }
 
@@ -432,11 +433,11 @@ std::vector<Line> Layout::groups2to10()
         Marker(1, defaultColumnWidths),
         GW_BOOL_VAR(Globals::HideFileExt, "file extensions hidden"),
         Constant("retired", "5"),
-        GW_INT_VAR(Globals::SceneWindowTop, "picture window top"),
-        GW_INT_VAR(Globals::SceneWindowLeft, "picture window left"),
-        GW_INT_VAR(Globals::KeyboardTop, "keyboard top"),
-        GW_INT_VAR(Globals::KeyboardLeft, "keyboard left"),
-        GW_INT_VAR(Globals::ChimesFramerate, "chimes frame rate"),
+        GW_INT_VAR(PictureWindowSettings::SceneWindowTop, "picture window top"),
+        GW_INT_VAR(PictureWindowSettings::SceneWindowLeft, "picture window left"),
+        GW_INT_VAR(KeyboardSettings::KeyboardTop, "keyboard top"),
+        GW_INT_VAR(KeyboardSettings::KeyboardLeft, "keyboard left"),
+        GW_INT_VAR(ChimeWindowSettings::ChimesFramerate, "chimes frame rate"),
         Integer(
             "picture-timer count", [](W w, P) { return double(w.userScenes); },
             [](R r, double v, P) { r.userScenes = ToInt32(v); }),
@@ -450,16 +451,16 @@ std::vector<Line> Layout::groups2to10()
                 Globals::NumUserScenes = count;
                 Globals::UserSceneNums.assign(size_t(count), 0);
             }),
-        GW_INT_VAR(Globals::SceneWindowWidth, "picture window width"),
+        GW_INT_VAR(PictureWindowSettings::SceneWindowWidth, "picture window width"),
         GW_INT_VAR(MoodSound::SoundfileMaxSize, "soundfile size limit"),
 
         Marker(2),
         Number(
-            "chimes width scale", [](W, P) { return Globals::ChimeScale[0]; },
+            "chimes width scale", [](W, P) { return ChimeWindowSettings::ChimeScale[0]; },
             [](R, double v, P) {
-                Globals::ChimeScale = { v, v };
+                ChimeWindowSettings::ChimeScale = { v, v };
             }),
-        GW_INT_VAR(Globals::ChimeArrangement, "chimes arrangement"),
+        GW_INT_VAR(ChimeWindowSettings::ChimeArrangement, "chimes arrangement"),
         Constant("retired", "1"),
 
         Marker(3, defaultColumnWidths),
@@ -504,11 +505,11 @@ std::vector<Line> Layout::groups2to10()
             }),
 
         Marker(6),
-        GW_INT_VAR(Globals::GlimWaverSmallTop, "small main window top"),
-        GW_INT_VAR(Globals::GlimWaverSmallLeft, "small main window left"),
+        GW_INT_VAR(MainWindowSettings::GlimWaverSmallTop, "small main window top"),
+        GW_INT_VAR(MainWindowSettings::GlimWaverSmallLeft, "small main window left"),
 
         Marker(7),
-        GW_INT_VAR(Globals::SceneWindowHeight, "picture window height"),
+        GW_INT_VAR(PictureWindowSettings::SceneWindowHeight, "picture window height"),
         GW_INT_VAR(Globals::SceneChangeMode, "picture order"),
         GW_BOOL_VAR(Globals::SceneTimerOn, "picture timer on"),
         Number(
@@ -521,14 +522,14 @@ std::vector<Line> Layout::groups2to10()
 
         Marker(8),
         Number(
-            "chimes height scale", [](W, P) { return Globals::ChimeScale[1]; },
-            [](R, double v, P) { Globals::ChimeScale[1] = v; }),
+            "chimes height scale", [](W, P) { return ChimeWindowSettings::ChimeScale[1]; },
+            [](R, double v, P) { ChimeWindowSettings::ChimeScale[1] = v; }),
 
         Marker(9),
         Constant("retired", "0"),
         Text(
             "retired colour", [](W, P) { return ColourText(QColor(0, 0, 255)); }, nullptr),
-        GW_BOOL_VAR(Globals::AutoSizeSceneWindow, "picture window takes the picture's size"),
+        GW_BOOL_VAR(PictureWindowSettings::AutoSizeSceneWindow, "picture window takes the picture's size"),
     };
 }
 
@@ -555,9 +556,9 @@ std::vector<Line> Layout::groups11to20()
             "wake interval", [](W, P) { return wakeTimer().EventInterval; },
             [](R, double v, P) { wakeTimer().EventInterval = v; }),
         Constant("retired", "0"), Constant("retired", "0"),
-        GW_INT_VAR(Globals::RecordWindowTop, "recording window top"),
-        GW_INT_VAR(Globals::RecordWindowLeft, "recording window left"), Constant("retired", "300"),
-        GW_BOOL_VAR(Globals::ShowRecordWindow, "recording window shown"),
+        GW_INT_VAR(RecordWindowSettings::RecordWindowTop, "recording window top"),
+        GW_INT_VAR(RecordWindowSettings::RecordWindowLeft, "recording window left"), Constant("retired", "300"),
+        GW_BOOL_VAR(RecordWindowSettings::ShowRecordWindow, "recording window shown"),
         GW_INT_VAR(Globals::HelpTopicNum, "help topic"), GW_INT_VAR(Globals::HelpTextPos, "help position"),
         GW_BOOL_VAR(Globals::GlimWaverPausesRecording, "pausing pauses recording"),
         // A reference that gives no folder leaves recordings in the Documents folder.
@@ -574,16 +575,16 @@ std::vector<Line> Layout::groups11to20()
         Unsigned(
             "recording length", [](W, P) { return double(std::max(MoodSound::RecordLength, 0)); },
             [](R, double v, P) { MoodSound::RecordLength = std::max(ToInt32(v), 0); }),
-        GW_INT_VAR(Globals::ColorWindowHeight, "note colours height"),
-        GW_INT_VAR(Globals::ColorWindowWidth, "note colours width"),
-        GW_INT_VAR(Globals::ColorWindowTop, "note colours top"),
-        GW_INT_VAR(Globals::ColorWindowLeft, "note colours left"), GW_INT_VAR(Globals::SaveDelayTime, "save delay"),
+        GW_INT_VAR(ColorWindowSettings::ColorWindowHeight, "note colours height"),
+        GW_INT_VAR(ColorWindowSettings::ColorWindowWidth, "note colours width"),
+        GW_INT_VAR(ColorWindowSettings::ColorWindowTop, "note colours top"),
+        GW_INT_VAR(ColorWindowSettings::ColorWindowLeft, "note colours left"), GW_INT_VAR(Globals::SaveDelayTime, "save delay"),
 
         Marker(11), GW_BOOL_VAR(Globals::RandomStartVolume, "random start volume"),
 
-        Marker(12), GW_BOOL_VAR(Globals::ShowEditMoodsWindow, "mood editor shown"),
+        Marker(12), GW_BOOL_VAR(EditorWindowSettings::ShowEditMoodsWindow, "mood editor shown"),
 
-        Marker(13), Constant("retired", "1"), GW_BOOL_VAR(Globals::GlimWaverToolbarVisible, "toolbar shown"),
+        Marker(13), Constant("retired", "1"), GW_BOOL_VAR(MainWindowSettings::GlimWaverToolbarVisible, "toolbar shown"),
         GW_INT_VAR(WinSchemes::Current, "current scheme"),
         Integer(
             "last scheme row", [](W, P) { return double(WinSchemes::Colors.rows() - 1); },
@@ -617,8 +618,8 @@ std::vector<Line> Layout::groups11to20()
                 MoodSound::fadeUpMoodVolTime = ToInt32(v);
                 MoodSound::fadeUpMoodOK = MoodSound::fadeUpMoodVolTime > 0;
             }),
-        GW_INT_VAR(Globals::MoodsListSortColumn, "sort column"),
-        GW_INT_VAR(Globals::MoodsListSortDirection, "sort direction"),
+        GW_INT_VAR(MainWindowSettings::MoodsListSortColumn, "sort column"),
+        GW_INT_VAR(MainWindowSettings::MoodsListSortDirection, "sort direction"),
         GW_BOOL_VAR(Globals::limitWindowPosition, "windows kept on screen"),
 
         Marker(15), Constant("retired", "1"),
@@ -636,17 +637,17 @@ std::vector<Line> Layout::groups11to20()
                 WinSchemes::globalFontSize = ToInt32(v);
                 StateHooks::installed().UpdateFontSize();
             }),
-        GW_BOOL_VAR(Globals::ShowKeyboard, "keyboard shown"),
-        GW_BOOL_VAR(Globals::pianoAllInst, "keyboard lists all instruments"),
-        GW_INT_VAR(Globals::pianoInstNum, "keyboard instrument"),
-        GW_INT_VAR(Globals::pianoKeyVel, "keyboard velocity"),
-        GW_BOOL_VAR(Globals::pianoHoldNotes, "keyboard holds notes"),
+        GW_BOOL_VAR(KeyboardSettings::ShowKeyboard, "keyboard shown"),
+        GW_BOOL_VAR(KeyboardSettings::pianoAllInst, "keyboard lists all instruments"),
+        GW_INT_VAR(KeyboardSettings::pianoInstNum, "keyboard instrument"),
+        GW_INT_VAR(KeyboardSettings::pianoKeyVel, "keyboard velocity"),
+        GW_BOOL_VAR(KeyboardSettings::pianoHoldNotes, "keyboard holds notes"),
         GW_BOOL_VAR(Globals::UseLogVol, "logarithmic volume"),
         GW_BOOL_VAR(Globals::useTheFinger, "pointing-hand cursor"),
 
-        Marker(17), GW_INT_VAR(Globals::ColorWindowCanvasHeight, "note colours block height"),
+        Marker(17), GW_INT_VAR(ColorWindowSettings::ColorWindowCanvasHeight, "note colours block height"),
 
-        Marker(18), GW_INT_VAR(Globals::ScalesHeight, "scales list height"),
+        Marker(18), GW_INT_VAR(EditorWindowSettings::ScalesHeight, "scales list height"),
         GW_BOOL_VAR(KeptSettings::CarbonEvents::GWwindowZoomNormal, "zoom box zooms"),
         GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowWidth, "schedule window width"),
         GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowHeight, "schedule window height"),
@@ -666,14 +667,14 @@ std::vector<Line> Layout::groups21to31()
         GW_BOOL_VAR(KeptSettings::Flare::SkipVersionCheck, "skip the found version"),
 
         Marker(21),
-        GW_INT_VAR(Globals::EditWindowHeight, "mood editor height"),
-        GW_INT_VAR(Globals::EditWindowWidth, "mood editor width"),
-        GW_INT_VAR(Globals::EditScrollHoriz, "mood editor horizontal scroll"),
-        GW_INT_VAR(Globals::EditScrollVert, "mood editor vertical scroll"),
+        GW_INT_VAR(EditorWindowSettings::EditWindowHeight, "mood editor height"),
+        GW_INT_VAR(EditorWindowSettings::EditWindowWidth, "mood editor width"),
+        GW_INT_VAR(EditorWindowSettings::EditScrollHoriz, "mood editor horizontal scroll"),
+        GW_INT_VAR(EditorWindowSettings::EditScrollVert, "mood editor vertical scroll"),
 
         Marker(22),
-        GW_INT_VAR(Globals::PianoKey, "keyboard transposition"),
-        GW_INT_VAR(Globals::PianoOctave, "keyboard octave"),
+        GW_INT_VAR(KeyboardSettings::PianoKey, "keyboard transposition"),
+        GW_INT_VAR(KeyboardSettings::PianoOctave, "keyboard octave"),
 
         Marker(23),
         GW_BOOL_VAR(Globals::AutoSaveFiles, "automatic saving"),
@@ -690,7 +691,7 @@ std::vector<Line> Layout::groups21to31()
             [](R, double v, P) {
                 KeptSettings::UndoTools::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
             }),
-        GW_INT_VAR(Globals::SceneListWindowWidth, "picture list width"),
+        GW_INT_VAR(PictureWindowSettings::SceneListWindowWidth, "picture list width"),
         Constant("retired", "0"),
         Constant("retired", "0"),
         Constant("retired", "0"),
@@ -714,7 +715,7 @@ std::vector<Line> Layout::groups21to31()
         GW_INT_VAR(VolumeControl::VolsWindowLeft, "volumes window left"),
 
         Marker(28, editorHeight),
-        GW_BOOL_VAR(KeptSettings::App::allowDeactivateColor, "deactivated colours"),
+        GW_BOOL_VAR(KeptSettings::ListColours::allowDeactivateColor, "deactivated colours"),
 
         Marker(29),
         GW_BOOL_VAR(WinSchemes::useUserTextColorOnly, "scheme text colour"),
@@ -768,17 +769,17 @@ const std::vector<Line>& Layout::oldLayout()
         When("long variant", [](CR r) { return r.longVariant; },
             {
                 Reserved("ignored"),
-                GW_BOOL_VAR(Globals::WindowDrag, "windows dragged by their body"),
-                GW_BOOL_VAR(Globals::WindowSmall, "small mode"),
+                GW_BOOL_VAR(MainWindowSettings::WindowDrag, "windows dragged by their body"),
+                GW_BOOL_VAR(MainWindowSettings::WindowSmall, "small mode"),
                 Reserved("ignored"),
                 Reserved("reserved"),
             }),
         Integer("main window top", nullptr, [](R r, double v, P) { r.oldTop = ToInt32(v); }),
         Integer("main window left", nullptr,
             [](R r, double v, P) {
-                Globals::GlimWaverTop = r.oldTop;
-                Globals::GlimWaverLeft = ToInt32(v);
-                StateHooks::installed().PlaceMainWindow(r.oldTop, Globals::GlimWaverLeft);
+                MainWindowSettings::GlimWaverTop = r.oldTop;
+                MainWindowSettings::GlimWaverLeft = ToInt32(v);
+                StateHooks::installed().PlaceMainWindow(r.oldTop, MainWindowSettings::GlimWaverLeft);
             }),
         // The mood count: the mood file read afterwards owns it, and taking
         // it here would leave the count and the table apart.
@@ -823,7 +824,7 @@ Writer makeWriter()
     w.titles = std::clamp(ReadInteger(countText), 0, available);
     w.titleCountText = ReadInteger(countText) == w.titles ? countText : QString::number(w.titles);
 
-    w.columns = std::max(Globals::ColumnCount, 0);
+    w.columns = std::max(MainWindowSettings::ColumnCount, 0);
     w.scales = std::clamp(
         Globals::NumScales, 0, std::min(static_cast<int>(Mood::ScaleName.size()), Mood::ScaleNotes.rows()));
     w.sceneTimes = std::max(Globals::SceneCount, 0);

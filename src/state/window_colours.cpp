@@ -12,7 +12,7 @@ using namespace GraphicUtils;
 QColor getIfDeactivatedColor(const QColor& colour)
 {
     return ErrorReporter::Guarded([&] {
-        if (!App::deactivated)
+        if (!WinSchemes::deactivated)
             return colour;
         return HSV(Hue(colour), colour.hsvSaturationF(), colour.valueF() + 0.2);
     });

@@ -2,12 +2,6 @@
 
 #include <QColor>
 
-// Set by the application's activation changes, before every window is
-// recoloured: true while the program is in the background.
-namespace App {
-inline bool deactivated = false;
-} // namespace App
-
 // The colours painted on top of the scheme's working colours (module
 // WinSchemes): text on a background, the main window's bottom panel, and
 // every scheme colour shown lighter while the program is in the background.
@@ -15,6 +9,10 @@ inline bool deactivated = false;
 // Colour values out of range are clamped (GraphicUtils::RGB and HSV).
 // Main thread only.
 namespace WinSchemes {
+
+// Set by the application's activation changes, before every window is
+// recoloured: true while the program is in the background.
+inline bool deactivated = false;
 
 // The colour itself while the program is active; in the background the
 // colour with its HSV value raised by 0.2 (at most 1). Failures give black.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/globals.h"
+#include "state/window_settings.h"
 
 #include <QMouseEvent>
 #include <QWidget>
@@ -13,14 +14,14 @@ struct BackgroundDrag {
 
     void press(QMouseEvent* event)
     {
-        dragging = Globals::WindowDrag && event->button() == Qt::LeftButton;
+        dragging = MainWindowSettings::WindowDrag && event->button() == Qt::LeftButton;
         if (dragging)
             start = event->position().toPoint();
         event->setAccepted(dragging);
     }
     void move(QWidget* window, QMouseEvent* event) const
     {
-        if (dragging && Globals::WindowDrag)
+        if (dragging && MainWindowSettings::WindowDrag)
             window->move(window->pos() + event->position().toPoint() - start);
     }
 };

@@ -8,9 +8,11 @@
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
+#include "services/quitting.h"
 #include "visual/background_drag.h"
 #include "state/prefs_file.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -205,15 +207,15 @@ void ChimeWindow::stopTimer()
 
 void ChimeWindow::Startup()
 {
-    resize(chimeWindowSize(sane(Globals::ChimeScale[0]), sane(Globals::ChimeScale[1])));
-    Globals::ChimesFramerate = m_motion.setUp(kTickSeconds);
+    resize(chimeWindowSize(sane(ChimeWindowSettings::ChimeScale[0]), sane(ChimeWindowSettings::ChimeScale[1])));
+    ChimeWindowSettings::ChimesFramerate = m_motion.setUp(kTickSeconds);
     if (m_timers != nullptr)
         m_timers->theChimeTimer().Start();
     GlobalMethods::SetWindowAlpha(this, Globals::WindowTransparency);
     GlobalMethods::SetWindowShadow(this, Globals::WindowShadow);
     show();
     GlobalMethods::limitPosition(this);
-    Globals::ChimeScale = chimeScalesOf(size());
+    ChimeWindowSettings::ChimeScale = chimeScalesOf(size());
     SetupChimeSize();
 }
 
@@ -225,18 +227,18 @@ void ChimeWindow::ShutDown()
 
 void ChimeWindow::SetupChimeSize()
 {
-    const double s0 = Globals::ChimeScale[0];
-    const double s1 = Globals::ChimeScale[1];
+    const double s0 = ChimeWindowSettings::ChimeScale[0];
+    const double s1 = ChimeWindowSettings::ChimeScale[1];
     const ChimePictures& source = pictures();
-    m_layout = chimeLayout(Globals::ChimeArrangement, s0, s1);
-    m_top = chimeSize(Globals::ChimeArrangement == 0 ? source.topLinear : source.topCircular, s0, s1);
+    m_layout = chimeLayout(ChimeWindowSettings::ChimeArrangement, s0, s1);
+    m_top = chimeSize(ChimeWindowSettings::ChimeArrangement == 0 ? source.topLinear : source.topCircular, s0, s1);
     double sum = 0;
     for (int i = 0; i < ChimeMotion::kTubes; ++i) {
         m_tube[i] = chimeSize(source.tubes[i], s0, s1);
         m_tubePos[i] = chimeTubePosition(m_motion.X[i], m_layout.tubes[i].x(), m_layout.tubes[i].y());
         sum += m_motion.X[i];
     }
-    m_topPos = chimeTopPosition(sum, m_layout.top.x(), m_layout.top.y(), Globals::ChimeArrangement);
+    m_topPos = chimeTopPosition(sum, m_layout.top.x(), m_layout.top.y(), ChimeWindowSettings::ChimeArrangement);
     update();
 }
 
@@ -246,7 +248,7 @@ void ChimeWindow::ChimeMove(int velocity)
         return;
     const int tube = Globals::r.InRange(0, 5);
     const int sign = 1 - 2 * Globals::r.InRange(0, 1);
-    m_motion.push(tube, sign, velocity, std::clamp(Globals::ChimeMotion, 1, 11), Globals::ChimeScale[0]);
+    m_motion.push(tube, sign, velocity, std::clamp(ChimeWindowSettings::ChimeMotion, 1, 11), ChimeWindowSettings::ChimeScale[0]);
 }
 
 void ChimeWindow::ChimeTimer()
@@ -256,14 +258,14 @@ void ChimeWindow::ChimeTimer()
     const double sum = m_motion.tick();
     for (int i = 0; i < ChimeMotion::kTubes; ++i)
         m_tubePos[i] = chimeTubePosition(m_motion.X[i], m_layout.tubes[i].x(), m_layout.tubes[i].y());
-    m_topPos = chimeTopPosition(sum, m_layout.top.x(), m_layout.top.y(), Globals::ChimeArrangement);
+    m_topPos = chimeTopPosition(sum, m_layout.top.x(), m_layout.top.y(), ChimeWindowSettings::ChimeArrangement);
     collide();
     update();
 }
 
 void ChimeWindow::collide()
 {
-    if (Globals::ChimeArrangement != 0)
+    if (ChimeWindowSettings::ChimeArrangement != 0)
         return;
     for (int i = 0; i < ChimeMotion::kTubes; ++i)
         for (int j = i + 1; j < ChimeMotion::kTubes; ++j)
@@ -291,14 +293,14 @@ void ChimeWindow::paintEvent(QPaintEvent*)
 
 void ChimeWindow::resizeEvent(QResizeEvent*)
 {
-    Globals::ChimeScale = chimeScalesOf(size());
+    ChimeWindowSettings::ChimeScale = chimeScalesOf(size());
     SetupChimeSize();
 }
 
 void ChimeWindow::moveEvent(QMoveEvent*)
 {
-    Globals::ChimeWindowTop = y();
-    Globals::ChimeWindowLeft = x();
+    ChimeWindowSettings::ChimeWindowTop = y();
+    ChimeWindowSettings::ChimeWindowLeft = x();
 }
 
 void ChimeWindow::hideEvent(QHideEvent*)
@@ -311,7 +313,7 @@ void ChimeWindow::closeEvent(QCloseEvent* event)
     stopTimer();
     // A closed window starts from rest when it is shown again.
     m_motion = ChimeMotion {};
-    if (!App::ShutDown && Globals::ShowChimes) {
+    if (!Quitting::ShutDown && Globals::ShowChimes) {
         Globals::ShowChimes = false;
         // The tray's check mark follows once the close is over.
         QTimer::singleShot(0, [] { WindowToggles::UpdateShowChimes(); });
@@ -335,7 +337,7 @@ void ChimeWindow::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     menu.addSeparator();
-    const bool linear = Globals::ChimeArrangement == 0;
+    const bool linear = ChimeWindowSettings::ChimeArrangement == 0;
     QAction* other = menu.addAction(linear ? QStringLiteral("Circular Arrangement") : QStringLiteral("Linear Arrangement"));
     QAction* chosen = menu.exec(event->globalPos());
     if (chosen == nullptr)
@@ -343,7 +345,7 @@ void ChimeWindow::contextMenuEvent(QContextMenuEvent* event)
     if (chosen == help)
         WindowToggles::callForHelp(9, 0);
     else if (chosen == other)
-        Globals::ChimeArrangement = linear ? 1 : 0;
+        ChimeWindowSettings::ChimeArrangement = linear ? 1 : 0;
     SetupChimeSize();
     PrefsFile::SavePrefsFile();
 }

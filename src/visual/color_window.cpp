@@ -5,6 +5,8 @@
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
+#include "services/quitting.h"
+#include "state/window_settings.h"
 #include "visual/background_drag.h"
 #include "visual/color_grid.h"
 
@@ -41,8 +43,8 @@ void ColorWindow::StartUp()
 {
     m_counts = m_maxNotes ? m_maxNotes() : std::array<int, 3> {};
     m_rows = ColorGrid::rowsFor(m_counts);
-    m_pitch = std::max(1, Globals::ColorWindowCanvasHeight);
-    resize(std::max(minimumWidth(), Globals::ColorWindowWidth),
+    m_pitch = std::max(1, ColorWindowSettings::ColorWindowCanvasHeight);
+    resize(std::max(minimumWidth(), ColorWindowSettings::ColorWindowWidth),
         std::max(minimumHeight(), ColorGrid::heightFor(m_pitch, m_rows)));
     GlobalMethods::SetWindowAlpha(this, Globals::WindowTransparency);
     GlobalMethods::SetWindowShadow(this, Globals::WindowShadow);
@@ -112,19 +114,19 @@ void ColorWindow::paintEvent(QPaintEvent*)
 void ColorWindow::resizeEvent(QResizeEvent*)
 {
     UpdateSize();
-    Globals::ColorWindowWidth = width();
-    Globals::ColorWindowCanvasHeight = m_pitch;
+    ColorWindowSettings::ColorWindowWidth = width();
+    ColorWindowSettings::ColorWindowCanvasHeight = m_pitch;
 }
 
 void ColorWindow::moveEvent(QMoveEvent*)
 {
-    Globals::ColorWindowTop = y();
-    Globals::ColorWindowLeft = x();
+    ColorWindowSettings::ColorWindowTop = y();
+    ColorWindowSettings::ColorWindowLeft = x();
 }
 
 void ColorWindow::closeEvent(QCloseEvent* event)
 {
-    if (!App::ShutDown && Globals::ShowColors) {
+    if (!Quitting::ShutDown && Globals::ShowColors) {
         Globals::ShowColors = false;
         QTimer::singleShot(0, [] { WindowToggles::UpdateShowColors(); });
     }

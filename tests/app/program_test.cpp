@@ -23,12 +23,14 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/quitting.h"
 #include "services/safe_files.h"
 #include "services/state_report.h"
 #include "state/prefs_file.h"
 #include "state/prefs_file_layout.h"
 #include "state/win_schemes.h"
 #include "state/time_of_day_table.h"
+#include "state/window_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -362,7 +364,7 @@ TEST_F(HeldSyncTest, TwoSavesInARowLandInOrder)
     const QByteArray first = PrefsFileLayout::Write();
     autosaveNow();
     ASSERT_TRUE(held.waitEntered());
-    Globals::WindowWidth += 1;
+    MainWindowSettings::WindowWidth += 1;
     const QByteArray last = PrefsFileLayout::Write();
     ASSERT_NE(first, last);
     Globals::SavePrefs = true;
@@ -444,7 +446,7 @@ TEST_F(ProgramTest, QuitWritesBothFiles)
     program->quit();
     EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
-    EXPECT_TRUE(App::ShutDown);
+    EXPECT_TRUE(Quitting::ShutDown);
 }
 
 } // namespace

@@ -16,9 +16,11 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/quitting.h"
 #include "state/prefs_file.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -186,9 +188,9 @@ TEST_F(AppShellTest, TextFocusRefreshesTheMenus)
     launch();
     QSignalSpy refreshed(shell.get(), &AppShell::MenusRefreshed);
     shell->EditControls(true);
-    EXPECT_TRUE(App::DisableMenuItems);
+    EXPECT_TRUE(MenuCommands::DisableMenuItems);
     shell->EditControls(false);
-    EXPECT_FALSE(App::DisableMenuItems);
+    EXPECT_FALSE(MenuCommands::DisableMenuItems);
     EXPECT_EQ(refreshed.count(), 2);
     EXPECT_TRUE(shell->actions().item("FileQuit")->isEnabled());
     EXPECT_FALSE(shell->actions().item("FileNewMoodFile")->isEnabled());
@@ -200,10 +202,10 @@ TEST_F(AppShellTest, TheMainWindowHidesOnCloseAndReopens)
 {
     launch();
     // Stage 1's first-run places for a 1280 x 800 screen.
-    EXPECT_EQ(Globals::GlimWaverLeft, 335);
-    EXPECT_EQ(Globals::GlimWaverTop, 225);
-    EXPECT_EQ(Globals::SceneWindowLeft, 955);
-    EXPECT_EQ(Globals::KeyboardTop, 585);
+    EXPECT_EQ(MainWindowSettings::GlimWaverLeft, 335);
+    EXPECT_EQ(MainWindowSettings::GlimWaverTop, 225);
+    EXPECT_EQ(PictureWindowSettings::SceneWindowLeft, 955);
+    EXPECT_EQ(KeyboardSettings::KeyboardTop, 585);
     QWidget window;
     shell->setMainWindow(&window);
     QSignalSpy wanted(shell.get(), &AppShell::MainWindowWanted);
@@ -213,15 +215,15 @@ TEST_F(AppShellTest, TheMainWindowHidesOnCloseAndReopens)
 
     EXPECT_FALSE(window.close());
     EXPECT_FALSE(window.isVisible());
-    EXPECT_TRUE(Globals::GWwindowHidden);
+    EXPECT_TRUE(MainWindowSettings::GWwindowHidden);
 
-    Globals::NoMainOpen = true;
+    MainWindowSettings::NoMainOpen = true;
     shell->Reopen();
     EXPECT_FALSE(window.isVisible());
-    Globals::NoMainOpen = false;
+    MainWindowSettings::NoMainOpen = false;
     shell->Reopen();
     EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(Globals::GWwindowHidden);
+    EXPECT_FALSE(MainWindowSettings::GWwindowHidden);
     EXPECT_EQ(wanted.count(), 2);
 
     // Hidden at the last quit: it stays hidden at the next start only while
@@ -229,13 +231,13 @@ TEST_F(AppShellTest, TheMainWindowHidesOnCloseAndReopens)
     for (const bool tray : { true, false }) {
         SCOPED_TRACE(tray);
         window.close();
-        ASSERT_TRUE(Globals::GWwindowHidden);
+        ASSERT_TRUE(MainWindowSettings::GWwindowHidden);
         end();
         launch();
         shell->setMainWindow(&window);
         shell->setTrayPresent(tray);
         ASSERT_EQ(shell->NewDoc(), 0);
-        EXPECT_TRUE(Globals::GWwindowHidden || !tray);
+        EXPECT_TRUE(MainWindowSettings::GWwindowHidden || !tray);
         EXPECT_EQ(window.isVisible(), !tray);
         shell->Reopen();
         EXPECT_TRUE(window.isVisible());
@@ -259,7 +261,7 @@ TEST_F(AppShellTest, QuitAsksEveryWindowAndWritesBothFiles)
         void closeEvent(QCloseEvent* event) override
         {
             if (refuse) {
-                App::ShutDown = false;
+                Quitting::ShutDown = false;
                 event->ignore();
             }
         }
@@ -272,12 +274,12 @@ TEST_F(AppShellTest, QuitAsksEveryWindowAndWritesBothFiles)
     editor.show();
 
     EXPECT_FALSE(shell->RequestQuit());
-    EXPECT_FALSE(App::ShutDown);
+    EXPECT_FALSE(Quitting::ShutDown);
     EXPECT_TRUE(editor.isVisible());
 
     editor.refuse = false;
     EXPECT_TRUE(shell->RequestQuit());
-    EXPECT_TRUE(App::ShutDown);
+    EXPECT_TRUE(Quitting::ShutDown);
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(editor.isVisible());
 

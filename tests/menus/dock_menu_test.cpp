@@ -3,6 +3,7 @@
 #include "platform/menus/menu_command_handler.h"
 #include "popup_driver.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -17,6 +18,7 @@ protected:
     void SetUp() override
     {
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         DockMenuCommands commands;
         commands.ShuffleMood = [this] { log << "shuffle"; };
         commands.TogglePause = [this] {
@@ -26,14 +28,14 @@ protected:
         };
         commands.selectMood
             = [this](int step, int mode) { log << QStringLiteral("select %1 %2").arg(step).arg(mode); };
-        commands.UpdateWindowSmall = [this] { log << QStringLiteral("small %1").arg(Globals::WindowSmall); };
+        commands.UpdateWindowSmall = [this] { log << QStringLiteral("small %1").arg(MainWindowSettings::WindowSmall); };
         commands.UpdateShowScene = [this](bool toggle) {
-            log << QStringLiteral("scene %1 %2").arg(Globals::ShowScene).arg(toggle);
+            log << QStringLiteral("scene %1 %2").arg(PictureWindowSettings::ShowScene).arg(toggle);
         };
         commands.UpdateShowChimes = [this] { log << QStringLiteral("chimes %1").arg(Globals::ShowChimes); };
         commands.UpdateShowColors = [this] { log << QStringLiteral("colors %1").arg(Globals::ShowColors); };
         commands.UpdateRecordWindow
-            = [this] { log << QStringLiteral("record %1").arg(Globals::ShowRecordWindow); };
+            = [this] { log << QStringLiteral("record %1").arg(RecordWindowSettings::ShowRecordWindow); };
         handler.setCommands(commands);
         CarbonEvents::AddAhandler(&handler);
         CarbonEvents::AddEvent(&handler, CommandEvent::typeFor(CommandEvent::ProcessCommand));
@@ -42,6 +44,7 @@ protected:
     {
         CarbonEvents::RemoveAhandler(&handler);
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
     }
 
     // Chooses item index of the tray menu with a real click.

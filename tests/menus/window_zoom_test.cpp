@@ -1,6 +1,7 @@
 #include "platform/menus/window_zoom.h"
 
 #include "services/globals.h"
+#include "state/window_settings.h"
 
 #include <QApplication>
 #include <QTest>
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         WindowZoom::setNormal(false);
         zoom.UpdateWindowSmall = [this] { ++updates; };
         zoom.ToolbarVisible = [this] { return toolbarShown; };
@@ -48,6 +50,7 @@ protected:
         CarbonEvents::RemoveAhandler(&zoom);
         WindowZoom::setNormal(false);
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
     }
 
     bool click(bool option)
@@ -66,9 +69,9 @@ protected:
 TEST_F(WindowZoomTest, EveryClickSwitchesSmallModeWhenNotNormal)
 {
     EXPECT_TRUE(click(false));
-    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_TRUE(click(false));
-    EXPECT_FALSE(Globals::WindowSmall);
+    EXPECT_FALSE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(updates, 2);
 }
 
@@ -76,21 +79,21 @@ TEST_F(WindowZoomTest, NormalLetsAPlainClickZoomTheWindow)
 {
     WindowZoom::setNormal(true);
     EXPECT_FALSE(click(false));
-    EXPECT_FALSE(Globals::WindowSmall);
+    EXPECT_FALSE(MainWindowSettings::WindowSmall);
     EXPECT_TRUE(click(true));
-    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_TRUE(click(false));
-    EXPECT_FALSE(Globals::WindowSmall);
+    EXPECT_FALSE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(updates, 3);
 }
 
 TEST_F(WindowZoomTest, ToolbarButtonStoresTheStateAboutToBeTaken)
 {
-    Globals::GlimWaverToolbarVisible = true;
+    MainWindowSettings::GlimWaverToolbarVisible = true;
     ToolbarButtonEvent event;
     QCoreApplication::sendEvent(&window, &event);
     EXPECT_FALSE(event.isAccepted());
-    EXPECT_FALSE(Globals::GlimWaverToolbarVisible);
+    EXPECT_FALSE(MainWindowSettings::GlimWaverToolbarVisible);
 }
 
 TEST_F(WindowZoomTest, MaximisingTheWindowSwitchesSmallModeInstead)
@@ -100,16 +103,16 @@ TEST_F(WindowZoomTest, MaximisingTheWindowSwitchesSmallModeInstead)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.setWindowState(Qt::WindowMaximized);
-    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_TRUE(QTest::qWaitFor([this] { return !window.isMaximized(); }));
     QTest::qWait(20); // the platform's own word on the restored state
 
     // With Normal on, a plain maximise is the system's zoom and stays.
-    Globals::WindowSmall = false;
+    MainWindowSettings::WindowSmall = false;
     WindowZoom::setNormal(true);
     window.setWindowState(Qt::WindowMaximized);
     QTest::qWait(20);
-    EXPECT_FALSE(Globals::WindowSmall);
+    EXPECT_FALSE(MainWindowSettings::WindowSmall);
     EXPECT_TRUE(window.isMaximized());
 }
 

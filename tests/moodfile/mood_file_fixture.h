@@ -9,6 +9,7 @@
 #include "services/globals.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
+#include "state/window_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -47,6 +48,7 @@ protected:
     void SetUp() override
     {
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         Mood::resetModuleState();
         TimeOfDay::resetModuleState();
         Mood::SetupNotes();

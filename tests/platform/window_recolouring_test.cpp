@@ -5,6 +5,7 @@
 #include "services/globals.h"
 #include "state/win_schemes.h"
 #include "state/window_colours.h"
+#include "state/window_settings.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -46,9 +47,10 @@ protected:
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
         DesktopServices::install();
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         resetModuleState();
         WinSchemes::Initialize();
-        App::deactivated = false;
+        WinSchemes::deactivated = false;
         useBWtextOnly = true;
         useUserTextColorOnly = false;
     }
@@ -58,9 +60,10 @@ protected:
                  ProgramWindow::PictureList, ProgramWindow::Schedule })
             WindowToggles::setWindowSlot(w, {});
         windows.clear();
-        App::deactivated = false;
+        WinSchemes::deactivated = false;
         resetModuleState();
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         ErrorReporter::resetForTests();
     }
 
@@ -166,14 +169,14 @@ TEST_F(WindowRecolouringTest, BackgroundAppLightensEverySchemeColour)
 {
     QWidget* w = window(Qt::red);
     Set(0);
-    App::deactivated = true;
+    WinSchemes::deactivated = true;
     RefreshAllWindows();
     const QColor shown = BackColor(w);
     EXPECT_NEAR(shown.valueF(), kDefaultBack.valueF() + 0.2, 0.005);
     for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive })
         EXPECT_EQ(w->palette().color(group, QPalette::Window), shown);
     EXPECT_EQ(label(w, "enabledLabel"), QColor(51, 51, 51)); // black lightened: value 0.2
-    App::deactivated = false;
+    WinSchemes::deactivated = false;
     RefreshAllWindows();
     EXPECT_EQ(BackColor(w), kDefaultBack);
 }
@@ -184,10 +187,10 @@ TEST_F(WindowRecolouringTest, ApplicationStateDrivesTheLighterColours)
     Set(0);
     const QMetaObject::Connection connection = FollowApplicationState();
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
-    EXPECT_TRUE(App::deactivated);
+    EXPECT_TRUE(WinSchemes::deactivated);
     EXPECT_NE(BackColor(w), kDefaultBack);
     Q_EMIT qApp->applicationStateChanged(Qt::ApplicationActive);
-    EXPECT_FALSE(App::deactivated);
+    EXPECT_FALSE(WinSchemes::deactivated);
     EXPECT_EQ(BackColor(w), kDefaultBack);
     QObject::disconnect(connection);
 }
@@ -213,7 +216,7 @@ TEST_F(WindowRecolouringTest, FontSizeReachesTheListsAndTheFirstColumn)
         globalFontSize = c.size;
         UpdateFontSize();
         EXPECT_EQ(moods->columnWidth(0), c.column);
-        EXPECT_EQ(Globals::ColumnWidth.at(0), c.column);
+        EXPECT_EQ(MainWindowSettings::ColumnWidth.at(0), c.column);
         EXPECT_EQ(ListboxRowHeight, c.row);
         EXPECT_EQ(moods->font().pointSize(), c.size);
         EXPECT_EQ(line1->sizes.last(), c.size);

@@ -4,6 +4,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 
 #include <QSplitter>
 #include <QUrl>
@@ -25,6 +26,7 @@ protected:
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
         DesktopServices::install();
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         GlobalMethods::setUrlOpener([this](const QUrl& url) {
             opened << url;
             return true;
@@ -40,6 +42,7 @@ protected:
             setWindowSlot(w, {});
         windows.clear();
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         ErrorReporter::resetForTests();
     }
 
@@ -172,8 +175,8 @@ TEST_F(WindowTogglesTest, OptionalWindowsFollowTheirFlags)
     setWindowSlot(ProgramWindow::MiniController, slotFor(mini, miniStarts));
 
     Globals::ShowChimes = true;
-    Globals::ChimeWindowTop = 140;
-    Globals::ChimeWindowLeft = 230;
+    ChimeWindowSettings::ChimeWindowTop = 140;
+    ChimeWindowSettings::ChimeWindowLeft = 230;
     UpdateShowChimes();
     EXPECT_EQ(chimesStarts, 1);
     EXPECT_EQ(chimes->geometry().topLeft(), QPoint(230, 140));
@@ -191,10 +194,10 @@ TEST_F(WindowTogglesTest, OptionalWindowsFollowTheirFlags)
     const QList<QPair<int, bool>> expected { { 10, true }, { 10, false }, { 11, true }, { 11, false } };
     EXPECT_EQ(checks, expected);
 
-    Globals::ShowMiniControls = true;
+    MiniControlSettings::ShowMiniControls = true;
     ShowMiniControlWindow();
     EXPECT_TRUE(mini->isVisible());
-    Globals::ShowMiniControls = false;
+    MiniControlSettings::ShowMiniControls = false;
     ShowMiniControlWindow();
     EXPECT_FALSE(mini->isVisible());
     EXPECT_EQ(miniStarts, 1);

@@ -43,11 +43,8 @@ protected:
 
 TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
 {
-    Globals::WindowSmall = false;
-    Globals::GlimWaverToolbarVisible = true;
     Globals::DoLiveResize = false;
     Globals::EditMoodsWindowOpened = true;
-    Globals::EditPageNumber = 2;
     Globals::ThemeName = QStringList { "All Moods", "Nature" };
     Globals::ThemeNum = 1;
     Globals::MoodsFilenameDisplayable = QStringLiteral("My Moods.glwv");
@@ -63,6 +60,11 @@ TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
             { QStringLiteral("GlimWaver"), false },
             { QStringLiteral("Keyboard"), true },
         };
+    });
+    ErrorReporter::setGWstateSource(GWstatePart::Windows, [](GWstate& s) {
+        s.windowSmall = false;
+        s.toolbarVisible = true;
+        s.editorPage = QStringLiteral("Soundfile Settings");
     });
     ErrorReporter::setGWstateSource(GWstatePart::MoodModel, [](GWstate& s) {
         s.moodName = QStringLiteral("Rainy Night");

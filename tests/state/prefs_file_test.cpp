@@ -1,6 +1,7 @@
 #include "prefs_test_fixture.h"
 
 #include "services/exceptions.h"
+#include "state/window_settings.h"
 
 #include <QFileInfo>
 
@@ -39,17 +40,17 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(Globals::MoodsFileName, "/home/user/My Moods.glwv");
     EXPECT_EQ(Globals::UserMoodNums, (std::vector<int> { 5, 12 }));
     EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Dawn", "Dusk Lake", "Forest" }));
-    EXPECT_EQ(Globals::ColumnWidth, (std::vector<int> { 30, 160, 90, 100, 210, 310 }));
-    EXPECT_EQ(Globals::ThemeWidth, 180);
+    EXPECT_EQ(MainWindowSettings::ColumnWidth, (std::vector<int> { 30, 160, 90, 100, 210, 310 }));
+    EXPECT_EQ(MainWindowSettings::ThemeWidth, 180);
     EXPECT_EQ(Globals::NumScales, 2);
     EXPECT_EQ(Mood::ScaleName, (QStringList { "Major", "Blues" }));
     EXPECT_EQ(Mood::ScaleNotes(0, 3), 7);
-    EXPECT_EQ(Globals::WindowMinimized, (std::array<bool, 6> { true, false, false, false, true, false }));
+    EXPECT_EQ(MainWindowSettings::WindowMinimized, (std::array<bool, 6> { true, false, false, false, true, false }));
     EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 3, 1 }));
     EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 45, 90, 120 }));
     EXPECT_EQ(MoodSound::MasterVolSet, 29);
     EXPECT_EQ(Globals::WindowTransparency, 0.85);
-    EXPECT_EQ(Globals::ChimeScale, (std::array<double, 2> { 0.6, 0.75 }));
+    EXPECT_EQ(ChimeWindowSettings::ChimeScale, (std::array<double, 2> { 0.6, 0.75 }));
     EXPECT_EQ(KeptSettings::sleepWake::mySleepTimer.EventTime, QDateTime(QDate(2024, 3, 5), QTime(22, 30)));
     EXPECT_EQ(KeptSettings::sleepWake::myWakeTimer.EventInterval, 43200);
     EXPECT_EQ(MoodSound::RecordDirectory.filePath(), "/home/user/Recordings");
@@ -60,7 +61,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_FALSE(MoodSound::fadeDnMoodOK);
     EXPECT_EQ(WinSchemes::globalFontSize, 12);
     EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 3600);
-    EXPECT_EQ(Globals::EditScrollVert, 120);
+    EXPECT_EQ(EditorWindowSettings::EditScrollVert, 120);
     EXPECT_FALSE(Globals::AutoSaveFiles);
     EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 50);
     EXPECT_EQ(VolumeControl::VolsWindowLeft, 980);
@@ -88,7 +89,7 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
     MoodSound::MasterVolSave = 150;
     Globals::SceneTitle = { "2", QString::fromUtf8("Ünder the Bridge"), "-MoreData-" };
     Globals::MoodsFileName = QString::fromUtf8("/home/zoë/Moods");
-    Globals::GlimWaverTop = -40;
+    MainWindowSettings::GlimWaverTop = -40;
     WinSchemes::Colors(3, 0) = QStringLiteral("two\nlines");
     const QByteArray first = PrefsFileLayout::Write();
 
@@ -181,21 +182,21 @@ TEST_F(PrefsFileTest, ValueRules)
             } },
         { "stored volume 101 is muted", set(27, 1, "101"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 0); } },
         { "stored volume 100 is heard", set(27, 1, "100"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 100); } },
-        { "true is not a switch", set(13, 1, "true"), [] { EXPECT_FALSE(Globals::ShowEditMoodsWindow); } },
+        { "true is not a switch", set(13, 1, "true"), [] { EXPECT_FALSE(EditorWindowSettings::ShowEditMoodsWindow); } },
         { "01 is not a switch", set(0, 5, "01"), [] { EXPECT_FALSE(Globals::ShowColors); } },
         { "a short minimised line", set(1, 25, "10"),
             [] {
-                EXPECT_EQ(Globals::WindowMinimized,
+                EXPECT_EQ(MainWindowSettings::WindowMinimized,
                     (std::array<bool, 6> { true, false, false, false, false, false }));
             } },
         { "the theme list width is limited by the divider", set(0, 45, "900"),
             [this] {
-                EXPECT_EQ(Globals::ThemeWidth, 400);
+                EXPECT_EQ(MainWindowSettings::ThemeWidth, 400);
                 EXPECT_TRUE(hooks.log.contains("themes list 400"));
             } },
         { "without G9 the chimes keep one scale", endAfter(8),
             [] {
-                EXPECT_EQ(Globals::ChimeScale, (std::array<double, 2> { 0.6, 0.6 }));
+                EXPECT_EQ(ChimeWindowSettings::ChimeScale, (std::array<double, 2> { 0.6, 0.6 }));
             } },
         { "another column count drops the widths",
             [](QStringList& l) {
@@ -203,9 +204,9 @@ TEST_F(PrefsFileTest, ValueRules)
                 l.removeAt(lineOf(l, 0, 49));
             },
             [this] {
-                EXPECT_EQ(Globals::ColumnWidth, std::vector<int>(6, 0));
+                EXPECT_EQ(MainWindowSettings::ColumnWidth, std::vector<int>(6, 0));
                 EXPECT_FALSE(hooks.log.contains("width 0 30"));
-                EXPECT_EQ(Globals::PrefWindowTop, 70);
+                EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 70);
             } },
         { "0 for the height marks the layout before the window block",
             [](QStringList& l) {
@@ -214,10 +215,10 @@ TEST_F(PrefsFileTest, ValueRules)
                     l.removeAt(lineOf(l, 0, 39));
             },
             [this] {
-                EXPECT_FALSE(Globals::WindowSmall);
-                EXPECT_EQ(Globals::WindowHeight, 350);
-                EXPECT_EQ(Globals::WindowWidth, 610);
-                EXPECT_EQ(Globals::ColumnWidth.at(5), 310);
+                EXPECT_FALSE(MainWindowSettings::WindowSmall);
+                EXPECT_EQ(MainWindowSettings::WindowHeight, 350);
+                EXPECT_EQ(MainWindowSettings::WindowWidth, 610);
+                EXPECT_EQ(MainWindowSettings::ColumnWidth.at(5), 310);
                 EXPECT_FALSE(hooks.log.contains("themes list 180"));
             } },
         { "a negative count is an empty list",
@@ -229,7 +230,7 @@ TEST_F(PrefsFileTest, ValueRules)
             [] {
                 EXPECT_EQ(Globals::NumUserScenes, 0);
                 EXPECT_TRUE(Globals::UserSceneNums.empty());
-                EXPECT_EQ(Globals::SceneWindowWidth, 320);
+                EXPECT_EQ(PictureWindowSettings::SceneWindowWidth, 320);
             } },
         { "notes beyond 37 are read and dropped",
             [](QStringList& l) {
@@ -293,10 +294,10 @@ TEST_F(PrefsFileTest, MissingMarkerStopsWithItsAction)
             EXPECT_EQ(WinSchemes::Current, 1);
         }
         if (group >= 22) {
-            EXPECT_EQ(Globals::EditWindowWidth, 640);
-            EXPECT_EQ(Globals::EditScrollHoriz, 15);
-            EXPECT_EQ(Globals::EditWindowHeight, group == 28 ? 9999 : 700);
-            EXPECT_EQ(Globals::EditScrollVert, group == 28 ? 0 : 120);
+            EXPECT_EQ(EditorWindowSettings::EditWindowWidth, 640);
+            EXPECT_EQ(EditorWindowSettings::EditScrollHoriz, 15);
+            EXPECT_EQ(EditorWindowSettings::EditWindowHeight, group == 28 ? 9999 : 700);
+            EXPECT_EQ(EditorWindowSettings::EditScrollVert, group == 28 ? 0 : 120);
         }
         if (group == 0) {
             EXPECT_EQ(Globals::NumScales, 19); // G1 not read
@@ -312,11 +313,11 @@ TEST_F(PrefsFileTest, FileEndingAfterTheMoodTimerListSkipsTheGuardedBlocks)
     const PrefsFileLayout::ReadResult result = read(lines);
     EXPECT_EQ(result.groupsRead, 1);
     EXPECT_EQ(result.stoppedAt, "marker after G0");
-    EXPECT_FALSE(Globals::ShowScene);
+    EXPECT_FALSE(PictureWindowSettings::ShowScene);
     EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Scene1", "Scene2", "Scene3" }));
     EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
-    EXPECT_EQ(Globals::ColumnWidth, std::vector<int>(6, 0));
-    EXPECT_EQ(Globals::PrefWindowTop, 0);
+    EXPECT_EQ(MainWindowSettings::ColumnWidth, std::vector<int>(6, 0));
+    EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 0);
     EXPECT_FALSE(Globals::ShowHelpTags);
     EXPECT_FALSE(Globals::DoLiveResize);
     EXPECT_TRUE(hooks.log.isEmpty());
@@ -362,7 +363,7 @@ TEST_F(PrefsFileTest, CountsBeyondTheFileStopTheRead)
     EXPECT_EQ(result.groupsRead, 1);
     EXPECT_EQ(Globals::NumScales, 19);
     EXPECT_EQ(Mood::ScaleNotes.rows(), 19);
-    EXPECT_EQ(Globals::PrefWindowTop, 70); // G0 stays read
+    EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 70); // G0 stays read
 }
 
 TEST_F(PrefsFileTest, VersionOneFiles)
@@ -376,10 +377,10 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     EXPECT_EQ(MoodSound::MoodTimeCount, 0);
     EXPECT_EQ(MoodSound::MoodChangeMode, 4);
     EXPECT_TRUE(Globals::ShowColors);
-    EXPECT_FALSE(Globals::WindowDrag);
-    EXPECT_TRUE(Globals::WindowSmall);
-    EXPECT_EQ(Globals::GlimWaverTop, 100);
-    EXPECT_EQ(Globals::GlimWaverLeft, 200);
+    EXPECT_FALSE(MainWindowSettings::WindowDrag);
+    EXPECT_TRUE(MainWindowSettings::WindowSmall);
+    EXPECT_EQ(MainWindowSettings::GlimWaverTop, 100);
+    EXPECT_EQ(MainWindowSettings::GlimWaverLeft, 200);
     EXPECT_TRUE(hooks.log.contains("main window 100 200"));
     EXPECT_EQ(Mood::NumMoods, 37); // the mood file owns the count
     EXPECT_EQ(MoodSound::InstrumentVol, 66);
@@ -392,9 +393,9 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_short.txt")));
     PrefsFile::GetPrefs();
     EXPECT_EQ(Mood::Num, 3);
-    EXPECT_TRUE(Globals::WindowDrag);
-    EXPECT_EQ(Globals::GlimWaverTop, 80);
-    EXPECT_EQ(Globals::GlimWaverLeft, 90);
+    EXPECT_TRUE(MainWindowSettings::WindowDrag);
+    EXPECT_EQ(MainWindowSettings::GlimWaverTop, 80);
+    EXPECT_EQ(MainWindowSettings::GlimWaverLeft, 90);
     EXPECT_EQ(MoodSound::InstrumentVol, 40);
     EXPECT_FALSE(MoodSound::MoodTimerOn);
     EXPECT_TRUE(errors.isEmpty());

@@ -16,6 +16,7 @@
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,6 +61,7 @@ protected:
     {
         Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(12, 0)); });
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         Mood::resetModuleState();
         MoodSound::resetModuleState();
         VolumeControl::resetModuleState();
@@ -134,8 +136,8 @@ protected:
     // (six columns) and three picture files, as at the start-up read.
     void prepareForRead(int pictures = 3)
     {
-        Globals::ColumnCount = 6;
-        Globals::ColumnWidth.assign(6, 0);
+        MainWindowSettings::ColumnCount = 6;
+        MainWindowSettings::ColumnWidth.assign(6, 0);
         makePictures(pictures);
     }
 

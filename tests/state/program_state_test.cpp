@@ -1,7 +1,9 @@
 #include "services/globals.h"
+#include "services/state_report.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
 #include "state/time_of_day_table.h"
+#include "state/window_settings.h"
 
 #include <QStandardPaths>
 
@@ -22,6 +24,7 @@ protected:
     void SetUp() override
     {
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         TimeOfDay::resetModuleState();
         StateHooks::install(&hooks);
     }
@@ -31,10 +34,10 @@ protected:
 
 TEST_F(ProgramStateTest, FirstRunValues)
 {
-    EXPECT_EQ(Globals::WindowWidth, 610);
-    EXPECT_EQ(Globals::WindowHeight, 350);
-    EXPECT_EQ(Globals::EditWindowHeight, 9999);
-    EXPECT_EQ(Globals::EditWindowWidth, 9999);
+    EXPECT_EQ(MainWindowSettings::WindowWidth, 610);
+    EXPECT_EQ(MainWindowSettings::WindowHeight, 350);
+    EXPECT_EQ(EditorWindowSettings::EditWindowHeight, 9999);
+    EXPECT_EQ(EditorWindowSettings::EditWindowWidth, 9999);
     EXPECT_EQ(Globals::SaveDelayTime, 60);
     EXPECT_EQ(Globals::FileSeparator, QString(QChar(14)));
     EXPECT_EQ(Globals::FileSeparatorValue, 15);
@@ -44,8 +47,8 @@ TEST_F(ProgramStateTest, FirstRunValues)
     EXPECT_EQ(Globals::SceneTime, std::vector<int> { 0 });
     EXPECT_TRUE(Globals::RandomKeyChange);
     EXPECT_EQ(Globals::UserMoodIndex, 0);
-    EXPECT_EQ(Globals::MoodsListSortColumn, -1);
-    EXPECT_EQ(Globals::ChimeScale[1], 0.7);
+    EXPECT_EQ(MainWindowSettings::MoodsListSortColumn, -1);
+    EXPECT_EQ(ChimeWindowSettings::ChimeScale[1], 0.7);
     EXPECT_EQ(Globals::mouseWheelSign, -1);
     EXPECT_TRUE(Globals::MoodsFileName.isEmpty());
     EXPECT_EQ(Globals::MoodsFilenameDisplayable, "GlimWaver Moods");
@@ -62,35 +65,36 @@ TEST_F(ProgramStateTest, WindowPlacesFollowTheScreen)
     };
     // Odd free space is halved with the fraction dropped.
     for (const Case c : { Case { 1920, 1080, 365, 655 }, Case { 1281, 801, 225, 335 } }) {
-        Globals::SetFirstRunPlaces(c.width, c.height);
-        EXPECT_EQ(Globals::GlimWaverTop, c.top);
-        EXPECT_EQ(Globals::GlimWaverLeft, c.left);
-        EXPECT_EQ(Globals::GlimWaverSmallTop, c.top);
+        MainWindowSettings::SetFirstRunPlaces(c.width, c.height);
+        EXPECT_EQ(MainWindowSettings::GlimWaverTop, c.top);
+        EXPECT_EQ(MainWindowSettings::GlimWaverLeft, c.left);
+        EXPECT_EQ(MainWindowSettings::GlimWaverSmallTop, c.top);
         const int beside = c.left + 620;
-        for (const int left : { Globals::SceneWindowLeft, Globals::EditWindowLeft, Globals::PrefWindowLeft,
-                 Globals::MiniControlWindowLeft, Globals::RecordWindowLeft, Globals::ColorWindowLeft,
-                 Globals::ChimeWindowLeft })
+        for (const int left : { PictureWindowSettings::SceneWindowLeft, EditorWindowSettings::EditWindowLeft, PrefsWindowSettings::PrefWindowLeft,
+                 MiniControlSettings::MiniControlWindowLeft, RecordWindowSettings::RecordWindowLeft, ColorWindowSettings::ColorWindowLeft,
+                 ChimeWindowSettings::ChimeWindowLeft })
             EXPECT_EQ(left, beside);
-        for (const int top : { Globals::SceneWindowTop, Globals::EditWindowTop, Globals::PrefWindowTop,
-                 Globals::MiniControlWindowTop, Globals::RecordWindowTop, Globals::ColorWindowTop,
-                 Globals::ChimeWindowTop })
+        for (const int top : { PictureWindowSettings::SceneWindowTop, EditorWindowSettings::EditWindowTop, PrefsWindowSettings::PrefWindowTop,
+                 MiniControlSettings::MiniControlWindowTop, RecordWindowSettings::RecordWindowTop, ColorWindowSettings::ColorWindowTop,
+                 ChimeWindowSettings::ChimeWindowTop })
             EXPECT_EQ(top, c.top);
-        EXPECT_EQ(Globals::KeyboardTop, c.top + 360);
-        EXPECT_EQ(Globals::KeyboardLeft, c.left);
+        EXPECT_EQ(KeyboardSettings::KeyboardTop, c.top + 360);
+        EXPECT_EQ(KeyboardSettings::KeyboardLeft, c.left);
     }
 }
 
 TEST_F(ProgramStateTest, ResetPutsChangedValuesBack)
 {
-    Globals::ThemeWidth = 5;
-    Globals::WindowMinimized[2] = true;
+    MainWindowSettings::ThemeWidth = 5;
+    MainWindowSettings::WindowMinimized[2] = true;
     Globals::UserSceneNums = { 3, 4 };
     Globals::SceneTitle = QStringList { "2", "a", "b" };
     Globals::RandomKeyChange = false;
     Initialize::ResetPrefs = true;
     Globals::resetModuleState();
-    EXPECT_EQ(Globals::ThemeWidth, 157);
-    EXPECT_FALSE(Globals::WindowMinimized[2]);
+    MainWindowSettings::resetModuleState();
+    EXPECT_EQ(MainWindowSettings::ThemeWidth, 157);
+    EXPECT_FALSE(MainWindowSettings::WindowMinimized[2]);
     EXPECT_TRUE(Globals::UserSceneNums.empty());
     EXPECT_EQ(Globals::SceneTitle, QStringList { "0" });
     EXPECT_TRUE(Globals::RandomKeyChange);
@@ -130,3 +134,24 @@ TEST_F(ProgramStateTest, InitScheduleEmptiesRowsKeepsColumns)
 }
 
 } // namespace
+
+// The error report's window part comes from the windows' own settings.
+TEST_F(ProgramStateTest, TheErrorReportTakesTheWindowsSettings)
+{
+    MainWindowSettings::InstallStateReport();
+    MainWindowSettings::WindowSmall = true;
+    MainWindowSettings::GlimWaverToolbarVisible = true;
+    const struct {
+        int page;
+        const char* caption;
+    } pages[] = { { 0, "Individual Instrument Settings" }, { 1, "Shared Instrument Settings" },
+        { 2, "Soundfile Settings" }, { 3, "" } };
+    for (const auto& page : pages) {
+        EditorWindowSettings::EditPageNumber = page.page;
+        const ErrorReporter::GWstate s = ErrorReporter::CollectGWstate();
+        EXPECT_TRUE(s.windowSmall);
+        EXPECT_TRUE(s.toolbarVisible);
+        EXPECT_EQ(s.editorPage, QString::fromLatin1(page.caption)) << page.page;
+    }
+    ErrorReporter::resetGWstateSources();
+}

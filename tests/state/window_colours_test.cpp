@@ -16,12 +16,12 @@ protected:
     void SetUp() override
     {
         resetModuleState();
-        App::deactivated = false;
+        WinSchemes::deactivated = false;
     }
     void TearDown() override
     {
         resetModuleState();
-        App::deactivated = false;
+        WinSchemes::deactivated = false;
     }
     static void mode(bool mono, bool user)
     {
@@ -87,7 +87,7 @@ TEST_F(WindowColoursTest, LighterWhileInTheBackground)
 {
     const QColor scheme(0x979797);
     EXPECT_EQ(getIfDeactivatedColor(scheme), scheme);
-    App::deactivated = true;
+    WinSchemes::deactivated = true;
     const QColor lighter = getIfDeactivatedColor(scheme);
     EXPECT_NEAR(lighter.valueF(), scheme.valueF() + 0.2, 0.005);
     EXPECT_EQ(lighter.hsvSaturation(), 0);

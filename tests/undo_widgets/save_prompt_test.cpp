@@ -1,6 +1,7 @@
 #include "undo/widgets/save_prompt.h"
 
 #include "services/globals.h"
+#include "services/quitting.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -27,7 +28,7 @@ int answerPrompt(SavePrompt& prompt, const std::function<void()>& act)
 
 class SavePromptTest : public ::testing::Test {
 protected:
-    void TearDown() override { Globals::GWwindowClosed = false; }
+    void TearDown() override { Quitting::GWwindowClosed = false; }
 };
 
 TEST_F(SavePromptTest, FormTextsAndPlaces)
@@ -98,7 +99,7 @@ TEST_F(SavePromptTest, ButtonsAndKeysAnswer)
 
 TEST_F(SavePromptTest, NoCancelOnceTheMainWindowHasClosed)
 {
-    Globals::GWwindowClosed = true;
+    Quitting::GWwindowClosed = true;
     {
         SavePrompt prompt;
         const int answer = answerPrompt(prompt, [&] {

@@ -4,6 +4,7 @@
 #include "engine/timing/timer_service.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "visual/color_grid.h"
 #include "visual/color_window.h"
@@ -27,6 +28,7 @@ protected:
         ErrorReporter::resetForTests();
         ErrorReporter::setQuitHandler([](int) {});
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         CarbonTimer::setTimerService(&clock);
         timers = std::make_unique<WindowTimers>();
         window = std::make_unique<ChimeWindow>(engine, timers.get());
@@ -57,14 +59,14 @@ protected:
 
 TEST_F(ChimeWindowTest, ShowsAtItsScalesAndFollowsTheNotesWhileShown)
 {
-    Globals::ChimeScale = { 1.0, 1.0 };
-    Globals::ChimeArrangement = 0;
+    ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
+    ChimeWindowSettings::ChimeArrangement = 0;
     window->Startup();
     EXPECT_EQ(window->windowTitle(), "Chimes");
     EXPECT_FALSE(window->accessibleName().isEmpty());
     EXPECT_FALSE(window->accessibleDescription().isEmpty());
     EXPECT_EQ(window->size(), QSize(190, 315));
-    EXPECT_EQ(Globals::ChimesFramerate, 10);
+    EXPECT_EQ(ChimeWindowSettings::ChimesFramerate, 10);
     EXPECT_TRUE(window->timerRunning());
     EXPECT_EQ(window->tubePosition(0), QPoint(30, 45));
     EXPECT_EQ(window->topPosition(), QPoint(25, 10));
@@ -94,8 +96,8 @@ TEST_F(ChimeWindowTest, ResizingSetsTheScalesAndClosingClearsTheSwitch)
     Globals::ShowChimes = true;
     window->Startup();
     window->resize(285, 252);
-    EXPECT_DOUBLE_EQ(Globals::ChimeScale[0], 1.5);
-    EXPECT_DOUBLE_EQ(Globals::ChimeScale[1], 0.8);
+    EXPECT_DOUBLE_EQ(ChimeWindowSettings::ChimeScale[0], 1.5);
+    EXPECT_DOUBLE_EQ(ChimeWindowSettings::ChimeScale[1], 0.8);
     window->close();
     EXPECT_FALSE(Globals::ShowChimes);
     EXPECT_FALSE(window->timerRunning());
@@ -108,12 +110,12 @@ TEST_F(ChimeWindowTest, ResizingSetsTheScalesAndClosingClearsTheSwitch)
 TEST_F(ChimeWindowTest, BadSavedScalesStillGiveAUsableWindow)
 {
     for (double bad : { 0.0, -3.0, std::nan(""), 1e300 }) {
-        Globals::ChimeScale = { bad, bad };
+        ChimeWindowSettings::ChimeScale = { bad, bad };
         window->Startup();
         EXPECT_GE(window->width(), 128) << bad;
         EXPECT_GE(window->height(), 110) << bad;
-        EXPECT_TRUE(std::isfinite(Globals::ChimeScale[0]));
-        EXPECT_GT(Globals::ChimeScale[0], 0.0);
+        EXPECT_TRUE(std::isfinite(ChimeWindowSettings::ChimeScale[0]));
+        EXPECT_GT(ChimeWindowSettings::ChimeScale[0], 0.0);
     }
 }
 
@@ -143,8 +145,8 @@ TEST_F(ChimeWindowTest, SwingsMidAnimation)
 {
     Globals::r.Seed(3);
     for (int arrangement : { 0, 1 }) {
-        Globals::ChimeArrangement = arrangement;
-        Globals::ChimeScale = { 1.0, 1.0 };
+        ChimeWindowSettings::ChimeArrangement = arrangement;
+        ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
         window->Startup();
         for (int n = 0; n < 6; ++n)
             Q_EMIT engine.ChimeMove(100);
@@ -182,10 +184,11 @@ TEST(ColorGridTest, RowsPitchAndSlots)
 TEST(ColorWindowTest, LaysOutRowsAndPaintsBlocks)
 {
     Globals::resetModuleState();
+    MainWindowSettings::resetModuleState();
     EngineEvents engine;
     ColorWindow window(engine, [] { return std::array<int, 3> { 4, 2, 3 }; });
-    Globals::ColorWindowCanvasHeight = 20;
-    Globals::ColorWindowWidth = 200;
+    ColorWindowSettings::ColorWindowCanvasHeight = 20;
+    ColorWindowSettings::ColorWindowWidth = 200;
     window.StartUp();
     EXPECT_EQ(window.windowTitle(), "Mood Colors");
     EXPECT_FALSE(window.accessibleDescription().isEmpty());
@@ -208,12 +211,13 @@ TEST(ColorWindowTest, LaysOutRowsAndPaintsBlocks)
 
     window.resize(200, 30);
     EXPECT_EQ(window.height(), 38);
-    EXPECT_EQ(Globals::ColorWindowCanvasHeight, 6);
+    EXPECT_EQ(ColorWindowSettings::ColorWindowCanvasHeight, 6);
 }
 
 TEST(ColorWindowTest, NoMoodLaysOutNothingAndIgnoresNotes)
 {
     Globals::resetModuleState();
+    MainWindowSettings::resetModuleState();
     EngineEvents engine;
     ColorWindow window(engine, [] { return std::array<int, 3> {}; });
     window.StartUp();

@@ -14,6 +14,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 
 #include <algorithm>
 
@@ -260,7 +261,7 @@ void ApplicationCommands::registerHandlers()
     for (const char* name : { "Controlsminicontrols", "WindowPauseButtonWindow" }) {
         on(name, [] {
             flipByVisibility(
-                Globals::ShowMiniControls, ProgramWindow::MiniController, &WindowToggles::ShowMiniControlWindow);
+                MiniControlSettings::ShowMiniControls, ProgramWindow::MiniController, &WindowToggles::ShowMiniControlWindow);
         });
     }
     // The volumes window answers through the engine's host; it is there once
@@ -359,7 +360,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     QWidget* window = front();
     s.frontWindow = window != nullptr;
     s.frontMinimised = window != nullptr && window->isMinimized();
-    s.typing = App::DisableMenuItems || isTextEntry(QApplication::focusWidget());
+    s.typing = MenuCommands::DisableMenuItems || isTextEntry(QApplication::focusWidget());
     s.mouseInMenu = m_hooks.mouseInMenu && m_hooks.mouseInMenu();
     s.helpTags = Globals::ShowHelpTags;
     const PlayerState& player = m_program.core().player();
@@ -369,8 +370,8 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.muted = MoodSound::MasterVolSave > 100;
     s.volumesVisible = MoodSound::host().VolsWindowVisible();
     s.recording = (MoodSound::AudioRecOn || MoodSound::MIDIrecOn) && !MoodSound::RecordPaused;
-    s.showScene = Globals::ShowScene;
-    s.showSceneList = Globals::ShowSceneListWindow;
+    s.showScene = PictureWindowSettings::ShowScene;
+    s.showSceneList = PictureWindowSettings::ShowSceneListWindow;
     s.moodTimerOn = player.moodTimerOn();
     s.sceneTimerOn = Globals::SceneTimerOn;
     s.liveResize = Globals::DoLiveResize;
@@ -381,7 +382,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.mainVisible = main != nullptr && main->isVisible();
     s.keyboardVisible = visible(ProgramWindow::PianoKeyboard);
     s.editorOpen = Globals::EditMoodsWindowOpened;
-    s.showRecordWindow = Globals::ShowRecordWindow;
+    s.showRecordWindow = RecordWindowSettings::ShowRecordWindow;
     return s;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/menus/carbon_events.h"
 #include "platform/window_toggles.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/undo_window.h"
 
@@ -44,14 +45,14 @@ ProgramMenus::ProgramMenus(
         }
         // The main window's own Zoom command switches the mode: the switch
         // goes back to where it was and the window flips it.
-        Globals::WindowSmall = !Globals::WindowSmall;
+        MainWindowSettings::WindowSmall = !MainWindowSettings::WindowSmall;
         if (MenuCommandTarget* main = mainWindowTarget())
             main->MenuAction(QStringLiteral("WindowZoom"), -1);
     };
     tray.UpdateShowScene = [](bool bringToFront) { UpdateShowScene(bringToFront); };
     tray.UpdateShowChimes = [] { WindowToggles::UpdateShowChimes(); };
     tray.UpdateShowColors = [] { WindowToggles::UpdateShowColors(); };
-    tray.UpdateRecordWindow = [] { Globals::ShowRecordWindow = !Globals::ShowRecordWindow; };
+    tray.UpdateRecordWindow = [] { RecordWindowSettings::ShowRecordWindow = !RecordWindowSettings::ShowRecordWindow; };
     m_trayHandler.setCommands(std::move(tray));
     CarbonEvents::AddAhandler(&m_trayHandler);
     CarbonEvents::AddEvent(&m_trayHandler, CommandEvent::typeFor(CommandEvent::ProcessCommand));
@@ -144,10 +145,10 @@ void ProgramMenus::UpdateTray()
     m_tray.SetCheck(DockMenu::kShuffleItem, MoodSound::ShuffleChecked);
     SharedActionStates(m_shell.actions())
         .setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
-    m_tray.SetCheck(DockMenu::kPictureItem, Globals::ShowScene);
+    m_tray.SetCheck(DockMenu::kPictureItem, PictureWindowSettings::ShowScene);
     m_tray.SetCheck(DockMenu::kChimesItem, Globals::ShowChimes);
     m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);
-    m_tray.SetCheck(DockMenu::kRecordItem, Globals::ShowRecordWindow);
+    m_tray.SetCheck(DockMenu::kRecordItem, RecordWindowSettings::ShowRecordWindow);
     constexpr int kZoomItem = 7;
     menu.SetEnabled(kZoomItem, m_updateWindowSmall || mainWindowTarget() != nullptr);
     menu.SetEnabled(DockMenu::kPictureItem, WindowToggles::hasWindowSlot(WindowToggles::ProgramWindow::PictureWindow));

@@ -4,6 +4,7 @@
 #include "app/commands/menu_dispatcher.h"
 #include "platform/menus/dock_menu.h"
 #include "platform/menus/menu_command_handler.h"
+#include "state/window_settings.h"
 
 #include <QObject>
 
@@ -36,7 +37,7 @@ public:
     DockMenu& trayMenu() { return m_tray; }
 
     // The main window's switch between normal and small mode, applying
-    // Globals::WindowSmall. Without it the tray's Zoom is the main window's
+    // MainWindowSettings::WindowSmall. Without it the tray's Zoom is the main window's
     // own Zoom command ("WindowZoom"), and disabled while the main window
     // answers no commands.
     void setUpdateWindowSmall(std::function<void()> update);

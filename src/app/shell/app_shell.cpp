@@ -8,6 +8,8 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/quitting.h"
+#include "state/window_settings.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -64,7 +66,7 @@ void AppShell::EventOpen(bool resetKeyDown, QSize mainScreen)
     m_resetKeyDown = resetKeyDown;
     ErrorReporter::Guarded([&] {
         if (mainScreen.isValid())
-            Globals::SetFirstRunPlaces(mainScreen.width(), mainScreen.height());
+            MainWindowSettings::SetFirstRunPlaces(mainScreen.width(), mainScreen.height());
         Globals::MoodsFileName.clear();
     });
 }
@@ -128,7 +130,7 @@ int AppShell::StartUp()
     // The start of play shows the main window unless it was hidden at the
     // last quit. Without a tray icon a hidden window and no other window
     // would leave no menu to bring it back: then it shows all the same.
-    if (!Globals::GWwindowHidden || !m_trayPresent)
+    if (!MainWindowSettings::GWwindowHidden || !m_trayPresent)
         ShowMainWindow();
     Q_EMIT PlayStarted();
     const QStringList pending = std::exchange(m_pendingFiles, {});
@@ -139,7 +141,7 @@ int AppShell::StartUp()
 
 void AppShell::EditControls(bool editing)
 {
-    App::DisableMenuItems = editing;
+    MenuCommands::DisableMenuItems = editing;
     RefreshMenus();
 }
 
@@ -152,14 +154,14 @@ void AppShell::RefreshMenus()
 void AppShell::Reopen()
 {
     // Before play the start of play shows the window anyway.
-    if (m_playing && !Globals::NoMainOpen)
+    if (m_playing && !MainWindowSettings::NoMainOpen)
         ShowMainWindow();
 }
 
 void AppShell::ShowMainWindow()
 {
     Q_EMIT MainWindowWanted();
-    Globals::GWwindowHidden = false;
+    MainWindowSettings::GWwindowHidden = false;
     if (!m_mainWindow)
         return;
     if (m_mainWindow->isMinimized())
@@ -185,10 +187,10 @@ void AppShell::setMainWindow(QWidget* window)
 bool AppShell::eventFilter(QObject* watched, QEvent* event)
 {
     // The main window lives for the whole run: its close box hides it.
-    if (watched == m_mainWindow && event->type() == QEvent::Close && !App::ShutDown) {
+    if (watched == m_mainWindow && event->type() == QEvent::Close && !Quitting::ShutDown) {
         event->ignore();
         m_mainWindow->hide();
-        Globals::GWwindowHidden = true;
+        MainWindowSettings::GWwindowHidden = true;
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -196,7 +198,7 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event)
 
 bool AppShell::RequestQuit()
 {
-    App::ShutDown = true;
+    Quitting::ShutDown = true;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QPointer<QWidget> window : windows) {
         if (!window || !window->isVisible())
@@ -206,13 +208,13 @@ bool AppShell::RequestQuit()
         // it (a message waiting for its OK) goes with the program: left
         // shown, it would make the event loop's own closing refuse the quit.
         if (!window->close()) {
-            if (!App::ShutDown)
+            if (!Quitting::ShutDown)
                 return false;
             if (window)
                 window->hide();
         }
     }
-    if (!App::ShutDown)
+    if (!Quitting::ShutDown)
         return false;
     QCoreApplication::quit();
     return true;
@@ -220,7 +222,7 @@ bool AppShell::RequestQuit()
 
 int AppShell::EventClose()
 {
-    App::ShutDown = true;
+    Quitting::ShutDown = true;
     return m_program.quit();
 }
 

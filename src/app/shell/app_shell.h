@@ -2,6 +2,7 @@
 
 #include "app/shell/menu_bars.h"
 #include "platform/menus/menu_commands.h"
+#include "services/quitting.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -57,7 +58,7 @@ public:
 
     // The program's text fields call this with true when they take the
     // keyboard focus and with false when they lose it (the file dialogs around
-    // their display): App::DisableMenuItems follows and the menus are refreshed.
+    // their display): MenuCommands::DisableMenuItems follows and the menus are refreshed.
     void EditControls(bool editing);
     // The menu enabling: AutoEnable first, then MenusRefreshed for the
     // enabling passes of the windows.
@@ -78,7 +79,7 @@ public:
     void setTrayPresent(bool present) { m_trayPresent = present; }
 
     // The quit request: every window is asked to close knowing that the
-    // program quits; a window that refuses and clears App::ShutDown stops the
+    // program quits; a window that refuses and clears Quitting::ShutDown stops the
     // quit (false). Otherwise the event loop is asked to end (true).
     bool RequestQuit();
     // After the event loop: both files written (unless a fatal failure ran),

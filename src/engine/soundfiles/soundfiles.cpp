@@ -187,7 +187,7 @@ void SetupSoundFiles()
 void UpdateSoundfileSound()
 {
     ErrorReporter::Guarded(
-        [] { PlaySoundfileSounds(playingMoodColumn(PlaySoundfiles) == 1 && !App::startingUp); });
+        [] { PlaySoundfileSounds(playingMoodColumn(PlaySoundfiles) == 1 && !Soundfiles::startingUp); });
 }
 
 void PlaySoundfileSounds(bool play)

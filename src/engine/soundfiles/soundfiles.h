@@ -7,11 +7,11 @@
 #include <memory>
 #include <vector>
 
-namespace App {
+namespace Soundfiles {
 // True while the application initialises the sound engine at start-up: the
 // first folder scan then opens the playing mood's sounds but starts none.
 inline bool startingUp = false;
-} // namespace App
+} // namespace Soundfiles
 
 // Soundfile playback (module MoodSound): the playing mood's soundfiles opened
 // as sounds of the installed SoundfileVoices, their 12 settings, their

@@ -3,6 +3,7 @@
 #include "platform/menus/mac_menu.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 
 #include <QAction>
 #include <QMenu>
@@ -80,10 +81,10 @@ bool ApplicationMenuHandler::Action(const QString& command, MacMenu&, int)
             call(m_commands.selectMood, -1, 1);
         } else if (command == QLatin1String("zmmm")) {
             // Small mode both ways, whatever the zoom box's own setting.
-            Globals::WindowSmall = !Globals::WindowSmall;
+            MainWindowSettings::WindowSmall = !MainWindowSettings::WindowSmall;
             call(m_commands.UpdateWindowSmall);
         } else if (command == QLatin1String("swsc")) {
-            Globals::ShowScene = !Globals::ShowScene;
+            PictureWindowSettings::ShowScene = !PictureWindowSettings::ShowScene;
             call(m_commands.UpdateShowScene, true);
         } else if (command == QLatin1String("swch")) {
             Globals::ShowChimes = !Globals::ShowChimes;
@@ -92,7 +93,7 @@ bool ApplicationMenuHandler::Action(const QString& command, MacMenu&, int)
             Globals::ShowColors = !Globals::ShowColors;
             call(m_commands.UpdateShowColors);
         } else if (command == QLatin1String("swmd")) {
-            Globals::ShowRecordWindow = !Globals::ShowRecordWindow;
+            RecordWindowSettings::ShowRecordWindow = !RecordWindowSettings::ShowRecordWindow;
             call(m_commands.UpdateRecordWindow);
         } else {
             return false;

@@ -12,11 +12,11 @@
 // "EditCopyMoods", …); index is the member's index within an item array and -1
 // for a plain item.
 
-namespace App {
+namespace MenuCommands {
 // True while one of the program's text fields has the keyboard focus
 // (AppShell::EditControls); the menu enabling reads it.
 inline bool DisableMenuItems = false;
-} // namespace App
+} // namespace MenuCommands
 
 // The state of the menu items, as the enabling pass sets it. The application
 // implements it over its shared actions; tests over a plain table.

@@ -2,6 +2,7 @@
 
 #include "services/globals.h"
 #include "state/kept_settings.h"
+#include "state/window_settings.h"
 
 #include <QGuiApplication>
 #include <QObject>
@@ -56,8 +57,8 @@ bool WindowZoom::HandleCarbonEvent(QObject* /*target*/, QEvent* event)
 {
     if (event->type() == ZoomBoxEvent::eventType()) {
         const auto* click = static_cast<ZoomBoxEvent*>(event);
-        const ZoomDecision decision = zoomBoxDecision(Normal(), click->optionHeld(), Globals::WindowSmall);
-        Globals::WindowSmall = decision.windowSmall;
+        const ZoomDecision decision = zoomBoxDecision(Normal(), click->optionHeld(), MainWindowSettings::WindowSmall);
+        MainWindowSettings::WindowSmall = decision.windowSmall;
         if (UpdateWindowSmall)
             UpdateWindowSmall();
         return decision.handled;
@@ -66,7 +67,7 @@ bool WindowZoom::HandleCarbonEvent(QObject* /*target*/, QEvent* event)
         // The flag takes the state the toolbar is about to take; the window
         // itself shows or hides the toolbar.
         if (ToolbarVisible)
-            Globals::GlimWaverToolbarVisible = !ToolbarVisible();
+            MainWindowSettings::GlimWaverToolbarVisible = !ToolbarVisible();
         return false;
     }
     return false;

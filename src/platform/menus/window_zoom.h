@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/menus/carbon_events.h"
+#include "state/window_settings.h"
 
 #include <QEvent>
 
@@ -47,7 +48,7 @@ public:
     static bool Normal();
     static void setNormal(bool normal);
 
-    // Applies Globals::WindowSmall to the main window.
+    // Applies MainWindowSettings::WindowSmall to the main window.
     std::function<void()> UpdateWindowSmall;
     // Whether the main window's toolbar is shown now.
     std::function<bool()> ToolbarVisible;

@@ -2,6 +2,7 @@
 
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/quitting.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -95,7 +96,7 @@ SavePrompt::SavePrompt(QWidget* parent)
 
 void SavePrompt::adaptButtons()
 {
-    if (Globals::GWwindowClosed) {
+    if (Quitting::GWwindowClosed) {
         m_cancel->setEnabled(false);
         m_cancel->setVisible(false);
         m_discard->move(220, m_discard->y());

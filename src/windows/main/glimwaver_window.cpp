@@ -19,10 +19,12 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 #include "services/graphics/graphic_utils.h"
+#include "services/quitting.h"
 #include "state/kept_settings.h"
 #include "state/status_label.h"
 #include "state/time_of_day_table.h"
 #include "state/window_colours.h"
+#include "state/window_settings.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/controls/search_field.h"
 #include "undo/undo_stack.h"
@@ -305,7 +307,7 @@ void GlimWaver::CreateControls()
         // programs while the dimming preference is on.
         t.listFillColor = QColor(0xCA, 0xD6, 0xEB);
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            const bool behind = state != Qt::ApplicationActive && KeptSettings::App::allowDeactivateColor;
+            const bool behind = state != Qt::ApplicationActive && KeptSettings::ListColours::allowDeactivateColor;
             ThemesListbox->listFillColor = behind ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xCA, 0xD6, 0xEB);
             ThemesListbox->refreshAllCells();
         });
@@ -647,7 +649,7 @@ void GlimWaver::SetUp()
     ErrorReporter::Guarded([this] {
         m_settingUp = true;
         setWindowOpacity(std::clamp(Globals::WindowTransparency, 0.5, 1.0));
-        MoodThemeDivider->controlLength = Globals::ThemeWidth;
+        MoodThemeDivider->controlLength = MainWindowSettings::ThemeWidth;
         MoodThemeDivider->forceChange();
         WinSchemes::RefreshWindow(this);
         WinSchemes::UpdateMarqueeColors();
@@ -669,7 +671,7 @@ void GlimWaver::SetUp()
         raise();
         activateWindow();
         MoodsListbox->setRowInMiddle();
-        Globals::GWwindowHidden = false;
+        MainWindowSettings::GWwindowHidden = false;
     });
     m_settingUp = false;
 }
@@ -752,11 +754,11 @@ bool GlimWaver::CancelClose(bool appQuitting)
     if (appQuitting) {
         m_closedForQuit = true;
         m_commands->storeToolbarVisibility();
-        Globals::GWwindowClosed = true;
+        Quitting::GWwindowClosed = true;
         return false;
     }
     // The close box hides the window; everything it holds stays as it is.
-    Globals::GWwindowHidden = true;
+    MainWindowSettings::GWwindowHidden = true;
     hide();
     setFocus();
     Q_EMIT hiddenByUser();
@@ -773,12 +775,12 @@ void GlimWaver::storePosition()
     if (!isVisible() || m_settingUp || m_switching)
         return;
     const QPoint p = pos();
-    if (Globals::WindowSmall) {
-        Globals::GlimWaverSmallTop = p.y();
-        Globals::GlimWaverSmallLeft = p.x();
+    if (MainWindowSettings::WindowSmall) {
+        MainWindowSettings::GlimWaverSmallTop = p.y();
+        MainWindowSettings::GlimWaverSmallLeft = p.x();
     } else {
-        Globals::GlimWaverTop = p.y();
-        Globals::GlimWaverLeft = p.x();
+        MainWindowSettings::GlimWaverTop = p.y();
+        MainWindowSettings::GlimWaverLeft = p.x();
     }
 }
 
@@ -808,7 +810,7 @@ void GlimWaver::updateMinimumSize()
 {
     // The content's minimum plus what the menu bar and the toolbar take.
     const int extra = frameExtraHeight();
-    if (Globals::WindowSmall) {
+    if (MainWindowSettings::WindowSmall) {
         setFixedSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra);
     } else {
         setMinimumSize(kFormWidth, kFormHeight + extra);
@@ -833,9 +835,9 @@ void GlimWaver::changeEvent(QEvent* event)
     UndoWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         if (isMinimized())
-            Globals::WindowMinimized[0] = true;
-        else if (!App::ShutDown)
-            Globals::WindowMinimized[0] = false;
+            MainWindowSettings::WindowMinimized[0] = true;
+        else if (!Quitting::ShutDown)
+            MainWindowSettings::WindowMinimized[0] = false;
         updateTickerTimer();
     }
 }
@@ -856,16 +858,16 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
         switch (event->type()) {
         case QEvent::Resize:
             // Sizes the program sets come here as well as the user's.
-            if (!Globals::WindowSmall && isVisible() && !m_settingUp && !m_switching) {
-                Globals::WindowWidth = m_content->width();
-                Globals::WindowHeight = m_content->height();
+            if (!MainWindowSettings::WindowSmall && isVisible() && !m_settingUp && !m_switching) {
+                MainWindowSettings::WindowWidth = m_content->width();
+                MainWindowSettings::WindowHeight = m_content->height();
             }
             AdjWinContents();
             break;
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(event);
             // Dragging by the background, never with the contextual click.
-            if (Globals::WindowDrag && me->button() == Qt::LeftButton
+            if (MainWindowSettings::WindowDrag && me->button() == Qt::LeftButton
                 && !(me->modifiers() & Qt::ControlModifier)) {
                 MouseStartX = static_cast<int>(me->position().x());
                 MouseStartY = static_cast<int>(me->position().y());
@@ -878,7 +880,7 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
         }
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(event);
-            if (m_dragging && Globals::WindowDrag) {
+            if (m_dragging && MainWindowSettings::WindowDrag) {
                 move(pos()
                     + QPoint(static_cast<int>(me->position().x()) - MouseStartX,
                         static_cast<int>(me->position().y()) - MouseStartY));
@@ -921,8 +923,8 @@ void GlimWaver::AdjWinContents()
 
         MainLayout::Input in;
         in.width = w;
-        in.small = Globals::WindowSmall;
-        in.themeWidth = Globals::ThemeWidth;
+        in.small = MainWindowSettings::WindowSmall;
+        in.themeWidth = MainWindowSettings::ThemeWidth;
         in.dividerMargin = MoodThemeDivider->theMargin;
         const MainLayout::Result r = MainLayout::compute(in);
         placeLeftWidth(Marquee, r.marqueeLeft, r.marqueeWidth);
@@ -958,13 +960,13 @@ void GlimWaver::UpdateWindowSmall()
             m_modeAnimation->stop();
             m_modeAnimation->deleteLater();
         }
-        const bool small = Globals::WindowSmall;
+        const bool small = MainWindowSettings::WindowSmall;
         const int extra = frameExtraHeight();
-        const QPoint place = small ? QPoint(Globals::GlimWaverSmallLeft, Globals::GlimWaverSmallTop)
-                                   : QPoint(Globals::GlimWaverLeft, Globals::GlimWaverTop);
+        const QPoint place = small ? QPoint(MainWindowSettings::GlimWaverSmallLeft, MainWindowSettings::GlimWaverSmallTop)
+                                   : QPoint(MainWindowSettings::GlimWaverLeft, MainWindowSettings::GlimWaverTop);
         const QSize size = small ? QSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight + extra)
-                                 : QSize(std::clamp(Globals::WindowWidth, kFormWidth, 32000),
-                                     std::clamp(Globals::WindowHeight, kFormHeight, 32000) + extra);
+                                 : QSize(std::clamp(MainWindowSettings::WindowWidth, kFormWidth, 32000),
+                                     std::clamp(MainWindowSettings::WindowHeight, kFormHeight, 32000) + extra);
         m_minContentWidth = small ? MainLayout::kSmallWidth : kFormWidth;
         if (small)
             ShowHideControls(false);
@@ -1003,7 +1005,7 @@ void GlimWaver::finishModeSwitch(const QPoint& place, const QSize& size)
     const bool wasSettingUp = m_settingUp;
     m_settingUp = true; // the program's own moves and sizes store nothing
     m_switching = false;
-    if (Globals::WindowSmall) {
+    if (MainWindowSettings::WindowSmall) {
         // Small mode is the top panel alone, at a fixed size.
         m_content->setMinimumSize(MainLayout::kSmallWidth, MainLayout::kTopPanelHeight);
         updateMinimumSize();
@@ -1030,7 +1032,7 @@ void GlimWaver::limitPosition()
         return;
     const QRect area = screen->availableGeometry();
     QSize size = this->size();
-    if (!Globals::WindowSmall) {
+    if (!MainWindowSettings::WindowSmall) {
         size = size.boundedTo(area.size()).expandedTo(minimumSize());
         if (size != this->size())
             resize(size);
@@ -1053,10 +1055,10 @@ void GlimWaver::MoodThemeDivider_Open()
 void GlimWaver::MoodThemeDivider_Change()
 {
     MoodThemeDivider->adjMax = m_content->width() - MainLayout::kMinMoodsWidth;
-    Globals::ThemeWidth = MoodThemeDivider->controlLength;
+    MainWindowSettings::ThemeWidth = MoodThemeDivider->controlLength;
     MoodListLabel->setGeometry(
         MoodsListbox->x() + 1, MoodListLabel->y(), MoodsListbox->width() - 1, MoodListLabel->height());
-    ThemeListLabel->resize(std::max(Globals::ThemeWidth - 1, 0), ThemeListLabel->height());
+    ThemeListLabel->resize(std::max(MainWindowSettings::ThemeWidth - 1, 0), ThemeListLabel->height());
 }
 
 // ---- Now-playing panel -------------------------------------------------------

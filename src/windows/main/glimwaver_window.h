@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/menus/menu_commands.h"
+#include "state/window_settings.h"
 #include "undo/undoable_action.h"
 #include "undo/widgets/undo_window.h"
 
@@ -71,7 +72,7 @@ public:
 
     // ---- Layout.
     void AdjWinContents();
-    // Applies the mode in Globals::WindowSmall: the window slides to the
+    // Applies the mode in MainWindowSettings::WindowSmall: the window slides to the
     // mode's size and place (animateModeSwitch), or goes there at once.
     void UpdateWindowSmall();
     bool animateModeSwitch = true;

@@ -8,6 +8,7 @@
 #include "platform/menus/menu_commands.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/controls/search_field.h"
 #include "windows/main_commands/main_window_commands.h"
@@ -37,7 +38,7 @@ void GlimWaver::installMenuCommands()
         // The fields report their focus to the application; the window's own
         // fields and any other text entry count as well.
         const QWidget* focus = QApplication::focusWidget();
-        in.textFocus = App::DisableMenuItems || holdsFocus(MoodSearchField) || holdsFocus(MoodNotifyingEditField)
+        in.textFocus = MenuCommands::DisableMenuItems || holdsFocus(MoodSearchField) || holdsFocus(MoodNotifyingEditField)
             || qobject_cast<const QLineEdit*>(focus) != nullptr || qobject_cast<const QTextEdit*>(focus) != nullptr
             || qobject_cast<const QPlainTextEdit*>(focus) != nullptr;
         if (holdsFocus(MoodsListbox))
@@ -48,7 +49,7 @@ void GlimWaver::installMenuCommands()
         in.themeNum = m_core.moods().currentTheme();
         in.numThemes = m_core.moods().themeCount();
         in.copiedMoods = int(CopyMoodNum.size());
-        in.small = Globals::WindowSmall;
+        in.small = MainWindowSettings::WindowSmall;
         return in;
     };
     hooks.updateWindowSmall = [this] { UpdateWindowSmall(); };
@@ -62,7 +63,7 @@ void GlimWaver::installMenuCommands()
         // The content keeps its size; the window grows or shrinks by the toolbar.
         const QSize content = m_content->size();
         updateMinimumSize();
-        if (!Globals::WindowSmall)
+        if (!MainWindowSettings::WindowSmall)
             setContentSize(content.width(), content.height());
         update();
     };

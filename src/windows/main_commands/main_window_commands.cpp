@@ -5,6 +5,7 @@
 #include "platform/window_toggles.h"
 #include "services/globals.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 #include "windows/main_commands/main_toolbar_commands.h"
 
 #include <QAction>
@@ -44,7 +45,7 @@ MainWindowCommands::MainWindowCommands(QMainWindow& window, Hooks hooks, QObject
     });
     if (m_hooks.updateWindowSmall) {
         setHandler(QStringLiteral("WindowZoom"), [this](int) {
-            Globals::WindowSmall = !Globals::WindowSmall;
+            MainWindowSettings::WindowSmall = !MainWindowSettings::WindowSmall;
             m_hooks.updateWindowSmall();
             return true;
         });
@@ -77,12 +78,12 @@ bool MainWindowCommands::createToolbar()
 
 void MainWindowCommands::applyToolbarVisibility()
 {
-    m_toolbar.setShown(Globals::GlimWaverToolbarVisible);
+    m_toolbar.setShown(MainWindowSettings::GlimWaverToolbarVisible);
 }
 
 void MainWindowCommands::storeToolbarVisibility()
 {
-    Globals::GlimWaverToolbarVisible = m_toolbar.isShown();
+    MainWindowSettings::GlimWaverToolbarVisible = m_toolbar.isShown();
 }
 
 void MainWindowCommands::setHandler(const QString& name, Handler handler)
@@ -144,7 +145,7 @@ void MainWindowCommands::toggleToolbar()
 {
     const bool shown = !m_toolbar.isShown();
     m_toolbar.setShown(shown);
-    Globals::GlimWaverToolbarVisible = shown;
+    MainWindowSettings::GlimWaverToolbarVisible = shown;
     redraw();
 }
 
@@ -159,14 +160,14 @@ void MainWindowCommands::resetColumnWidths()
     widths[0] = resetFirstColumnWidth(WinSchemes::globalFontSize);
     if (m_hooks.setColumnWidths)
         m_hooks.setColumnWidths(widths);
-    if (Globals::ColumnWidth.empty())
-        Globals::ColumnWidth.resize(widths.size(), 0);
-    Globals::ColumnWidth[0] = widths[0];
+    if (MainWindowSettings::ColumnWidth.empty())
+        MainWindowSettings::ColumnWidth.resize(widths.size(), 0);
+    MainWindowSettings::ColumnWidth[0] = widths[0];
 }
 
 MainContextMenu::Settings MainWindowCommands::contextSettings() const
 {
-    return { Globals::WindowDrag, Globals::DoLiveResize, Globals::WindowSmall, m_toolbar.isShown() };
+    return { MainWindowSettings::WindowDrag, Globals::DoLiveResize, MainWindowSettings::WindowSmall, m_toolbar.isShown() };
 }
 
 QMenu* MainWindowCommands::buildContextMenu(QWidget* parent)
@@ -200,8 +201,8 @@ void MainWindowCommands::performContextItem(const QString& text)
     MainContextMenu::Commands commands;
     commands.help = [] { WindowToggles::callForHelp(2, 0); };
     commands.toggleWindowDrag = [] {
-        Globals::WindowDrag = !Globals::WindowDrag;
-        setPrefsCheck("WindowDragCheck", Globals::WindowDrag);
+        MainWindowSettings::WindowDrag = !MainWindowSettings::WindowDrag;
+        setPrefsCheck("WindowDragCheck", MainWindowSettings::WindowDrag);
     };
     commands.toggleLiveResize = [] {
         Globals::DoLiveResize = !Globals::DoLiveResize;
@@ -209,7 +210,7 @@ void MainWindowCommands::performContextItem(const QString& text)
         WindowToggles::UpdateLiveResize();
     };
     commands.toggleSmall = [this] {
-        Globals::WindowSmall = !Globals::WindowSmall;
+        MainWindowSettings::WindowSmall = !MainWindowSettings::WindowSmall;
         if (m_hooks.updateWindowSmall)
             m_hooks.updateWindowSmall();
     };

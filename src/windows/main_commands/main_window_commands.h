@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/window_settings.h"
 #include "windows/main_commands/main_context_menu.h"
 #include "windows/main_commands/main_menu_enabling.h"
 #include "windows/main_commands/main_toolbar.h"
@@ -37,7 +38,7 @@ public:
     struct Hooks {
         // The window's state for the enabling pass; toolbarVisible is filled in here.
         std::function<MainMenuInputs()> inputs;
-        // Applies Globals::WindowSmall after it was inverted.
+        // Applies MainWindowSettings::WindowSmall after it was inverted.
         std::function<void()> updateWindowSmall;
         // Gives the moods list these column widths.
         std::function<void(const std::vector<int>& widths)> setColumnWidths;
@@ -53,7 +54,7 @@ public:
 
     // On the window's opening: creates the toolbar with its buttons.
     bool createToolbar();
-    // Shows or hides the toolbar as Globals::GlimWaverToolbarVisible says.
+    // Shows or hides the toolbar as MainWindowSettings::GlimWaverToolbarVisible says.
     void applyToolbarVisibility();
     // At quit: the toolbar's real state goes back to the preferences.
     void storeToolbarVisibility();

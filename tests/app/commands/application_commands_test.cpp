@@ -7,6 +7,7 @@
 #include "platform/window_toggles.h"
 #include "services/desktop/ui_services.h"
 #include "services/file_chooser.h"
+#include "state/window_settings.h"
 #include "windows/pictures/scene_window.h"
 #include "windows/pictures/scene_window_slot.h"
 
@@ -306,7 +307,7 @@ TEST_F(ApplicationCommandsTest, TheGlimWaverItemShowsAndHidesTheMainWindow)
     EXPECT_TRUE(item("WindowGlimWaver")->isChecked());
     choose("WindowGlimWaver");
     EXPECT_FALSE(main.isVisible());
-    EXPECT_TRUE(Globals::GWwindowHidden);
+    EXPECT_TRUE(MainWindowSettings::GWwindowHidden);
     EXPECT_FALSE(item("WindowGlimWaver")->isChecked());
     shell->setMainWindow(nullptr);
 }
@@ -413,7 +414,7 @@ TEST_F(ApplicationCommandsTest, ThePictureWindowBringsItsCommands)
         choose("SceneSceneWindow");
         ASSERT_NE(slot.window(), nullptr);
         EXPECT_TRUE(slot.window()->isVisible());
-        EXPECT_TRUE(Globals::ShowScene);
+        EXPECT_TRUE(PictureWindowSettings::ShowScene);
         menus->dispatcher().refresh();
         EXPECT_TRUE(item("WindowShowScene")->isChecked());
         EXPECT_TRUE(menus->trayMenu().menu().Checked(DockMenu::kPictureItem));
@@ -427,7 +428,7 @@ TEST_F(ApplicationCommandsTest, ThePictureWindowBringsItsCommands)
 
         choose("WindowShowScene");
         EXPECT_FALSE(slot.window()->isVisible());
-        EXPECT_FALSE(Globals::ShowScene);
+        EXPECT_FALSE(PictureWindowSettings::ShowScene);
     }
     // Gone with its window.
     menus->dispatcher().refresh();

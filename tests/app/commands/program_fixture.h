@@ -37,7 +37,7 @@ protected:
         FreshProgram::account(banks.path());
         myMsg::setPresenter([](const myMsg::Request&) { return 0; });
         FreshProgram::resetModules();
-        App::DisableMenuItems = false;
+        MenuCommands::DisableMenuItems = false;
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
         shell = std::make_unique<AppShell>(*program);
@@ -60,7 +60,7 @@ protected:
         myMsg::resetPresenter();
         Synthesizers::restoreDefaultFolders();
         ErrorReporter::resetForTests();
-        App::DisableMenuItems = false;
+        MenuCommands::DisableMenuItems = false;
     }
 
     QAction* item(const char* name, int index = -1)

@@ -1,6 +1,7 @@
 #include "program_fixture.h"
 
 #include "platform/window_toggles.h"
+#include "state/window_settings.h"
 
 #include <QIcon>
 #include <QMenu>
@@ -111,7 +112,7 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
         {
             if (name != "WindowZoom")
                 return false;
-            Globals::WindowSmall = !Globals::WindowSmall;
+            MainWindowSettings::WindowSmall = !MainWindowSettings::WindowSmall;
             ++zooms;
             return true;
         }
@@ -120,9 +121,9 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
     shell->setMainWindow(&main);
     menus->UpdateTray();
     chooseTray(tray, 7);
-    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_TRUE(MainWindowSettings::WindowSmall);
     chooseTray(tray, 7);
-    EXPECT_FALSE(Globals::WindowSmall);
+    EXPECT_FALSE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(main.zooms, 2);
     shell->setMainWindow(nullptr);
 
@@ -130,7 +131,7 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
     int switched = 0;
     menus->setUpdateWindowSmall([&switched] { ++switched; });
     chooseTray(tray, 7);
-    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(switched, 1);
 
     QWidget chimes;

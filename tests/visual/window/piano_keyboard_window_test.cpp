@@ -4,6 +4,7 @@
 #include "engine_rig.h"
 #include "scripted_asker.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 #include "visual/piano_keys.h"
 
 #include <QAccessible>
@@ -130,12 +131,12 @@ TEST_F(PianoKeyboardOnTheEngine, ArrowsWrapTheKeyAndTheOctave)
         { Qt::Key_Down, 0, 0, 0, 7 },
     };
     for (const ArrowCase& c : cases) {
-        Globals::PianoKey = c.key0;
-        Globals::PianoOctave = c.octave0;
+        KeyboardSettings::PianoKey = c.key0;
+        KeyboardSettings::PianoOctave = c.octave0;
         window.StartUp(nullptr);
         QTest::keyClick(&window, c.key);
-        EXPECT_EQ(Globals::PianoKey, c.key1) << c.key;
-        EXPECT_EQ(Globals::PianoOctave, c.octave1) << c.key;
+        EXPECT_EQ(KeyboardSettings::PianoKey, c.key1) << c.key;
+        EXPECT_EQ(KeyboardSettings::PianoOctave, c.octave1) << c.key;
     }
 }
 
@@ -158,13 +159,13 @@ namespace {
 TEST_F(PianoKeyboardOnTheEngine, SavedValuesOutOfRangeAreLimited)
 {
     window.close();
-    Globals::pianoKeyVel = 500;
-    Globals::PianoOctave = -3;
-    Globals::PianoKey = 40;
+    KeyboardSettings::pianoKeyVel = 500;
+    KeyboardSettings::PianoOctave = -3;
+    KeyboardSettings::PianoKey = 40;
     window.StartUp(nullptr);
     QTest::mouseClick(window.key(0), Qt::LeftButton, {}, centreOf(0));
     EXPECT_EQ(keyboardNotes().at(0), (std::pair { 11, 127 })) << "octave 0, key 11, the loudest";
-    EXPECT_EQ(Globals::pianoKeyVel, 128);
+    EXPECT_EQ(KeyboardSettings::pianoKeyVel, 128);
 }
 
 } // namespace

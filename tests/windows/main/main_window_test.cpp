@@ -30,6 +30,7 @@
 #include "state/kept_settings.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/undo_stack.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -205,8 +206,8 @@ TEST_F(MainWindowTest, ResizingFollowsTheAnchorsAndTheLayoutPass)
     EXPECT_EQ(at(window->GlimWaverInfoLabel), QRect(280, 474, 500, 24));
     EXPECT_EQ(at(window->AddThemeButtonCanvas).topLeft(), QPoint(5, 476));
     // A user's size is kept for the next run.
-    EXPECT_EQ(Globals::WindowWidth, 1000);
-    EXPECT_EQ(Globals::WindowHeight, 500);
+    EXPECT_EQ(MainWindowSettings::WindowWidth, 1000);
+    EXPECT_EQ(MainWindowSettings::WindowHeight, 500);
     // The window cannot be made smaller than the form.
     window->resize(100, 100);
     EXPECT_EQ(window->content()->size(), QSize(610, 350));
@@ -390,17 +391,17 @@ TEST_F(MainWindowTest, TheCloseBoxHidesAndTheHiddenStateSurvivesARestart)
     const int entries = (QTest::mouseClick(window->PausedMoodButtonCanvas, Qt::LeftButton), undo().index());
     EXPECT_FALSE(window->close());
     EXPECT_FALSE(window->isVisible());
-    EXPECT_TRUE(Globals::GWwindowHidden);
+    EXPECT_TRUE(MainWindowSettings::GWwindowHidden);
     // Window > GlimWaver brings it back with its history.
     shell->actions().item("WindowGlimWaver")->trigger();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(Globals::GWwindowHidden);
+    EXPECT_FALSE(MainWindowSettings::GWwindowHidden);
     EXPECT_EQ(undo().index(), entries);
     window->close();
 
     // With a tray icon the next start leaves it hidden; without one it shows.
     launch(true);
-    EXPECT_TRUE(Globals::GWwindowHidden);
+    EXPECT_TRUE(MainWindowSettings::GWwindowHidden);
     EXPECT_FALSE(window->isVisible());
     launch(false);
     EXPECT_TRUE(window->isVisible());
@@ -415,10 +416,10 @@ TEST_F(MainWindowTest, StoredPlacesOffTheScreenComeBackAtNoLessThanTheMinimum)
     for (const auto& s : stored) {
         SCOPED_TRACE(s.left);
         window->hide();
-        Globals::GlimWaverLeft = s.left;
-        Globals::GlimWaverTop = s.top;
-        Globals::WindowWidth = s.width;
-        Globals::WindowHeight = s.height;
+        MainWindowSettings::GlimWaverLeft = s.left;
+        MainWindowSettings::GlimWaverTop = s.top;
+        MainWindowSettings::WindowWidth = s.width;
+        MainWindowSettings::WindowHeight = s.height;
         window->SetUp();
         const QRect placed(window->pos(), window->size());
         EXPECT_GE(window->content()->width(), 610);
@@ -432,7 +433,7 @@ TEST_F(MainWindowTest, SmallModeShowsThePanelAloneAndEachModeKeepsItsPlace)
 {
     window->move(40, 50);
     window->resize(800, 400 + window->height() - window->content()->height());
-    Globals::WindowSmall = true;
+    MainWindowSettings::WindowSmall = true;
     window->UpdateWindowSmall();
     EXPECT_EQ(window->content()->size(), QSize(445, 62));
     EXPECT_EQ(window->minimumWidth(), window->maximumWidth()); // not resizable
@@ -442,18 +443,18 @@ TEST_F(MainWindowTest, SmallModeShowsThePanelAloneAndEachModeKeepsItsPlace)
     EXPECT_EQ(at(window->VolumeSuperSlider), QRect(312, 26, 85, 17));
     window->move(300, 20);
 
-    Globals::WindowSmall = false;
+    MainWindowSettings::WindowSmall = false;
     window->UpdateWindowSmall();
     EXPECT_EQ(window->content()->size(), QSize(800, 400));
     EXPECT_EQ(window->pos(), QPoint(40, 50));
     EXPECT_TRUE(window->MoodsListbox->isVisible());
-    Globals::WindowSmall = true;
+    MainWindowSettings::WindowSmall = true;
     window->UpdateWindowSmall();
     EXPECT_EQ(window->pos(), QPoint(300, 20));
 
     // On a desktop the window slides there; it ends at the same bounds.
     window->animateModeSwitch = true;
-    Globals::WindowSmall = false;
+    MainWindowSettings::WindowSmall = false;
     window->UpdateWindowSmall();
     EXPECT_TRUE(window->modeSwitching());
     for (int waited = 0; window->modeSwitching() && waited < 5000; waited += 20)
@@ -462,18 +463,18 @@ TEST_F(MainWindowTest, SmallModeShowsThePanelAloneAndEachModeKeepsItsPlace)
     EXPECT_EQ(window->content()->size(), QSize(800, 400));
     EXPECT_EQ(window->pos(), QPoint(40, 50));
     EXPECT_TRUE(window->MoodsListbox->isVisible());
-    EXPECT_EQ(Globals::GlimWaverSmallLeft, 300); // the slide stored no place on the way
+    EXPECT_EQ(MainWindowSettings::GlimWaverSmallLeft, 300); // the slide stored no place on the way
 }
 
 TEST_F(MainWindowTest, TheDividerKeepsTheMoodsListAHundredWide)
 {
     window->MoodThemeDivider->controlLength = 200;
     window->MoodThemeDivider->forceChange();
-    EXPECT_EQ(Globals::ThemeWidth, 200);
+    EXPECT_EQ(MainWindowSettings::ThemeWidth, 200);
     EXPECT_EQ(window->MoodThemeDivider->adjMax, 510);
     EXPECT_EQ(window->ThemeListLabel->width(), 199);
     // A themes list wider than the window allows gives way, and gets its width back.
-    Globals::ThemeWidth = 560;
+    MainWindowSettings::ThemeWidth = 560;
     window->AdjWinContents();
     EXPECT_EQ(window->MoodsListbox->width(), 100);
     window->resize(1000, window->height());
@@ -490,10 +491,10 @@ TEST_F(MainWindowTest, TheTickerRunsOnlyWhileTheWindowShows)
     EXPECT_TRUE(ticker.isArmed(0));
     // Minimised: the ticker rests and the state is kept for the next run.
     window->showMinimized();
-    EXPECT_TRUE(Globals::WindowMinimized[0]);
+    EXPECT_TRUE(MainWindowSettings::WindowMinimized[0]);
     EXPECT_FALSE(ticker.isArmed(0));
     window->showNormal();
-    EXPECT_FALSE(Globals::WindowMinimized[0]);
+    EXPECT_FALSE(MainWindowSettings::WindowMinimized[0]);
     EXPECT_TRUE(ticker.isArmed(0));
 }
 
@@ -513,7 +514,7 @@ TEST_F(MainWindowTest, DraggingTheBackgroundMovesTheWindowWhileThePreferenceIsOn
         { true, Qt::RightButton, false } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button == Qt::RightButton ? "right button" : c.windowDrag ? "drag on" : "drag off");
-        Globals::WindowDrag = c.windowDrag;
+        MainWindowSettings::WindowDrag = c.windowDrag;
         window->move(100, 100);
         const QPoint start = window->pos();
         // A spot of the top panel that no control covers.

@@ -3,6 +3,7 @@
 #include "platform/window_toggles.h"
 #include "services/globals.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 #include "windows/main_commands/main_window_commands.h"
 
 #include <QApplication>
@@ -31,7 +32,7 @@ protected:
         window.statusBar(); // a strip of background below the list
         MainWindowCommands::Hooks hooks;
         hooks.inputs = [this] { return inputs; };
-        hooks.updateWindowSmall = [this] { smallApplied.push_back(Globals::WindowSmall); };
+        hooks.updateWindowSmall = [this] { smallApplied.push_back(MainWindowSettings::WindowSmall); };
         hooks.setColumnWidths = [this](const std::vector<int>& w) { widths = w; };
         commands = std::make_unique<MainWindowCommands>(window, hooks);
         commands->createToolbar();
@@ -122,11 +123,11 @@ TEST_F(MainWindowCommandsTest, HideToolbarShowsAndHidesItAndTheTickFollows)
 
     EXPECT_TRUE(commands->MenuAction("WindowHideToolbar", -1));
     EXPECT_TRUE(commands->toolbar().isShown());
-    EXPECT_TRUE(Globals::GlimWaverToolbarVisible);
+    EXPECT_TRUE(MainWindowSettings::GlimWaverToolbarVisible);
     EXPECT_EQ(pass().at("WindowHideToolbar").checked, std::optional<bool>(false));
 
     EXPECT_TRUE(commands->MenuAction("WindowHideToolbar", -1));
-    EXPECT_FALSE(Globals::GlimWaverToolbarVisible);
+    EXPECT_FALSE(MainWindowSettings::GlimWaverToolbarVisible);
     EXPECT_EQ(pass().at("WindowHideToolbar").checked, std::optional<bool>(true));
 }
 
@@ -144,8 +145,8 @@ TEST_F(MainWindowCommandsTest, ResetColumnWidthsUsesTheDesignedWidthsAndTheFontS
     EXPECT_TRUE(commands->MenuAction("MoodResetColumnWidths", -1));
     WinSchemes::globalFontSize = savedSize;
     EXPECT_EQ(widths, (std::vector<int> { 27, 150, 80, 95, 200, 300 }));
-    ASSERT_FALSE(Globals::ColumnWidth.empty());
-    EXPECT_EQ(Globals::ColumnWidth[0], 27);
+    ASSERT_FALSE(MainWindowSettings::ColumnWidth.empty());
+    EXPECT_EQ(MainWindowSettings::ColumnWidth[0], 27);
 }
 
 TEST_F(MainWindowCommandsTest, TheBackgroundMenuSwitchesTheOptionsAndTheListKeepsItsOwn)
@@ -167,7 +168,7 @@ TEST_F(MainWindowCommandsTest, TheBackgroundMenuSwitchesTheOptionsAndTheListKeep
         const char* item;
         bool& value;
         QCheckBox* check;
-    } options[] = { { "Window Drag", Globals::WindowDrag, dragCheck },
+    } options[] = { { "Window Drag", MainWindowSettings::WindowDrag, dragCheck },
         { "Live Resize", Globals::DoLiveResize, resizeCheck } };
     for (const auto& option : options) {
         SCOPED_TRACE(option.item);
@@ -193,7 +194,7 @@ TEST_F(MainWindowCommandsTest, TheBackgroundMenuSwitchesTheOptionsAndTheListKeep
     show->trigger();
     menu->close();
     EXPECT_TRUE(commands->toolbar().isShown());
-    EXPECT_TRUE(Globals::GlimWaverToolbarVisible);
+    EXPECT_TRUE(MainWindowSettings::GlimWaverToolbarVisible);
 
     menu = contextClick(background);
     ASSERT_NE(menu, nullptr);

@@ -7,6 +7,7 @@
 #include "platform/toolbar/toolbar_arrangement.h"
 #include "services/globals.h"
 #include "state/win_schemes.h"
+#include "state/window_settings.h"
 #include "undo/widgets/undo_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/main_commands/main_window_commands.h"
@@ -29,6 +30,7 @@ protected:
     {
         QFile::remove(ToolbarArrangement::FilePath(QStringLiteral("com.qnwd.glimwaver")));
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         Mood::resetModuleState();
         Mood::SetupNotes();
         Mood::InitMoods(37);
@@ -40,6 +42,7 @@ protected:
     {
         window.reset();
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         QFile::remove(ToolbarArrangement::FilePath(QStringLiteral("com.qnwd.glimwaver")));
     }
 
@@ -68,22 +71,22 @@ TEST_F(MainWindowHooksTest, AtAFirstStartTheToolbarIsHiddenAndHideToolbarShowsIt
 
     EXPECT_TRUE(window->MenuAction("WindowHideToolbar", -1));
     EXPECT_FALSE(toolbar()->isHidden());
-    EXPECT_TRUE(Globals::GlimWaverToolbarVisible);
+    EXPECT_TRUE(MainWindowSettings::GlimWaverToolbarVisible);
     EXPECT_EQ(pass().at("WindowHideToolbar").checked, std::optional<bool>(false));
     EXPECT_EQ(window->content()->height(), contentHeight) << "the window grows by the toolbar";
 
     // Quitting keeps what is shown for the next start.
-    Globals::GlimWaverToolbarVisible = false;
+    MainWindowSettings::GlimWaverToolbarVisible = false;
     UndoTools::hooks().quitting = [] { return true; };
     window->close();
     UndoTools::hooks().quitting = nullptr;
-    EXPECT_TRUE(Globals::GlimWaverToolbarVisible);
+    EXPECT_TRUE(MainWindowSettings::GlimWaverToolbarVisible);
 }
 
 TEST_F(MainWindowHooksTest, SmallModeDisablesTheListItemsAndZoomSwitchesBack)
 {
     EXPECT_TRUE(window->MenuAction("WindowZoom", -1));
-    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_TRUE(MainWindowSettings::WindowSmall);
     // The toolbar shown in small mode leaves the panel its height.
     const int panelHeight = window->content()->height();
     EXPECT_TRUE(window->MenuAction("WindowHideToolbar", -1));
@@ -99,7 +102,7 @@ TEST_F(MainWindowHooksTest, SmallModeDisablesTheListItemsAndZoomSwitchesBack)
         EXPECT_EQ(states.at(name).enabled, std::optional<bool>(false)) << name;
     EXPECT_EQ(states.at("FileSaveSelectedMoods").enabled, std::optional<bool>(true));
     EXPECT_TRUE(window->MenuAction("WindowZoom", -1));
-    EXPECT_FALSE(Globals::WindowSmall);
+    EXPECT_FALSE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(pass().at("MoodAddaMood").enabled, std::optional<bool>(true));
 }
 

@@ -3,6 +3,7 @@
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "core/glimwaver_core.h"
+#include "state/window_settings.h"
 #include "undo/controls/search_field.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "windows/main/glimwaver_window.h"
@@ -101,12 +102,12 @@ TEST_F(MainWindowMenusTest, ClearIsDisabledWhileAListCellIsEdited)
 TEST_F(MainWindowMenusTest, ZoomFromTheMenuSwitchesSmallModeAndBack)
 {
     choose("WindowZoom");
-    EXPECT_TRUE(Globals::WindowSmall);
+    EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_FALSE(window->MoodsListbox->isVisible());
     menus->dispatcher().refresh();
     EXPECT_FALSE(item("MoodAddaMood")->isEnabled());
     choose("WindowZoom");
-    EXPECT_FALSE(Globals::WindowSmall);
+    EXPECT_FALSE(MainWindowSettings::WindowSmall);
     EXPECT_TRUE(window->MoodsListbox->isVisible());
 }
 
@@ -156,7 +157,7 @@ TEST_F(MainWindowMenusTest, TheTrayIconBringsTheHiddenWindowBack)
         ASSERT_FALSE(window->isVisible());
         Q_EMIT icon->activated(reason);
         EXPECT_TRUE(window->isVisible()) << reason;
-        EXPECT_FALSE(Globals::GWwindowHidden);
+        EXPECT_FALSE(MainWindowSettings::GWwindowHidden);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
 #include "services/globals.h"
+#include "state/window_settings.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -29,6 +30,7 @@ protected:
     void SetUp() override
     {
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
         Mood::Name = { QStringLiteral("Rain Forest") };
         Mood::Num = 0;
         MoodSound::PlayIt = true;
@@ -38,6 +40,7 @@ protected:
     {
         m_window.reset();
         Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
     }
     // Pictures 1..n of the given sizes, titled Scene 1, Scene 2 ...
     void addPictures(const std::vector<QSize>& sizes)
@@ -62,8 +65,8 @@ protected:
     }
     void open(QSize size)
     {
-        Globals::SceneWindowWidth = size.width();
-        Globals::SceneWindowHeight = size.height();
+        PictureWindowSettings::SceneWindowWidth = size.width();
+        PictureWindowSettings::SceneWindowHeight = size.height();
         window().StartUp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
     }
@@ -190,15 +193,15 @@ TEST_F(SceneWindowTest, EscapeClosesAndAQuitKeepsTheSwitch)
 {
     addPictures({ { 50, 50 } });
     open({ 300, 250 });
-    EXPECT_TRUE(Globals::ShowScene);
+    EXPECT_TRUE(PictureWindowSettings::ShowScene);
     QTest::keyClick(&window(), Qt::Key_Escape);
     EXPECT_FALSE(window().isVisible());
-    EXPECT_FALSE(Globals::ShowScene);
+    EXPECT_FALSE(PictureWindowSettings::ShowScene);
 
     window().StartUp();
     window().setQuitting(true);
     window().close();
-    EXPECT_TRUE(Globals::ShowScene);
+    EXPECT_TRUE(PictureWindowSettings::ShowScene);
 }
 
 TEST_F(SceneWindowTest, TheUsersSizeIsStoredNotTheZoomedOne)
@@ -206,10 +209,10 @@ TEST_F(SceneWindowTest, TheUsersSizeIsStoredNotTheZoomedOne)
     addPictures({ { 50, 50 } });
     open({ 300, 250 });
     window().resize(350, 260);
-    EXPECT_EQ(QSize(Globals::SceneWindowWidth, Globals::SceneWindowHeight), QSize(350, 260));
+    EXPECT_EQ(QSize(PictureWindowSettings::SceneWindowWidth, PictureWindowSettings::SceneWindowHeight), QSize(350, 260));
     window().showMaximized();
     QTest::qWait(0);
-    EXPECT_EQ(QSize(Globals::SceneWindowWidth, Globals::SceneWindowHeight), QSize(350, 260));
+    EXPECT_EQ(QSize(PictureWindowSettings::SceneWindowWidth, PictureWindowSettings::SceneWindowHeight), QSize(350, 260));
 }
 
 TEST_F(SceneWindowTest, ButtonsStepThePictures)
