@@ -39,6 +39,7 @@
 #include "private_sound_server.h"
 #include "empty_account.h"
 #include "services/quitting.h"
+#include "services/random.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,7 +137,7 @@ struct Account {
     {
         Quitting::ShutDown = false;
         App::SoundsStarted = false;
-        Globals::r.Seed(5);
+        Random::shared().Seed(5);
     }
     EmptyAccount account;
 };

@@ -10,6 +10,7 @@
 #include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
+#include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/timer_service.h"
 #include "model/builtin_moods.h"
@@ -18,7 +19,9 @@
 #include "model/mood_column.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <QCoreApplication>
 
@@ -51,7 +54,7 @@ QString thirtyTwoSoundfiles()
         entry.name = names.at(e % names.size());
         entries << entry.format();
     }
-    return entries.join(Globals::FileSeparator);
+    return entries.join(GlobalMethods::FileSeparator);
 }
 
 void BM_RenderMood(benchmark::State& state)
@@ -67,12 +70,12 @@ void BM_RenderMood(benchmark::State& state)
     double decodedMegabytes = 0;
     for (auto _ : state) {
         const double start = processCpuSeconds();
-        Globals::r.Seed(11);
+        Random::shared().Seed(11);
         Mood::SetupNotes();
         Mood::InitMoods(Mood::NumBuiltinMoods);
         Mood::InitInstNames();
         MoodSound::resetModuleState();
-        Globals::RandomStartVolume = true;
+        SoundSwitches::RandomStartVolume = true;
         MoodSound::MasterVolSet = MoodSound::MasterVolSave = 80;
         Mood::Set(kMood, PlaySoundfiles) = withSoundfiles ? 1 : 0;
         Mood::Set(kMood, SoundfilesVolume) = 80;

@@ -4,6 +4,7 @@
 
 #include "model/instrument_names.h"
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_layout.h"
@@ -45,21 +46,21 @@ void WriteFile(benchmark::State& state)
 {
     setUpTable();
     QTemporaryDir dir;
-    Globals::MoodsFileName = dir.filePath("Bench.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("Bench.glwv");
     const std::vector<int> indices = allMoods();
     for (auto _ : state)
         benchmark::DoNotOptimize(MoodsFile::SaveMoodsFile(indices));
-    state.counters["bytes"] = static_cast<double>(QFileInfo(Globals::MoodsFileName).size());
+    state.counters["bytes"] = static_cast<double>(QFileInfo(MoodFileName::MoodsFileName).size());
 }
 
 void ReadFile(benchmark::State& state)
 {
     setUpTable();
     QTemporaryDir dir;
-    Globals::MoodsFileName = dir.filePath("Bench.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("Bench.glwv");
     MoodsFile::SaveMoodsFile(allMoods());
     for (auto _ : state) {
-        MoodsFile::GetMoodsFile(Globals::MoodsFileName);
+        MoodsFile::GetMoodsFile(MoodFileName::MoodsFileName);
         benchmark::DoNotOptimize(Mood::NumMoods);
     }
     if (Mood::NumMoods != kMoods)

@@ -7,6 +7,8 @@
 #include "core/glimwaver_core.h"
 #include "pictures/scene_state.h"
 #include "services/globals.h"
+#include "services/random.h"
+#include "state/program_folders.h"
 #include "state/window_settings.h"
 #include "windows/pictures/scene_window.h"
 
@@ -61,7 +63,7 @@ void BM_ShowNextLargePicture(benchmark::State& state)
 {
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
-    Globals::SceneFolderPath = pictureFolder().path();
+    ProgramFolders::SceneFolderPath = pictureFolder().path();
     Globals::SceneCount = kPictures;
     Globals::SceneTitle = { QString::number(kPictures) };
     Globals::SceneTime = { kPictures };
@@ -73,7 +75,7 @@ void BM_ShowNextLargePicture(benchmark::State& state)
     PictureWindowSettings::SceneWindowWidth = 1024;
     PictureWindowSettings::SceneWindowHeight = 768;
     GlimWaverCore core;
-    SceneState scenes(Globals::r);
+    SceneState scenes(Random::shared());
     SceneWindow window(scenes, core, nullptr);
     window.StartUp();
     QApplication::processEvents();

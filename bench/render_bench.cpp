@@ -13,6 +13,7 @@
 #include "model/mood.h"
 #include "model/scales.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -49,7 +50,7 @@ double childrenCpuSeconds()
 
 void setUpModel()
 {
-    Globals::r.Seed(11);
+    Random::shared().Seed(11);
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();

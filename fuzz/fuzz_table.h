@@ -8,6 +8,7 @@
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/mood_library.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -50,7 +51,7 @@ inline void checkTable()
     check(Globals::NumUserMoods == static_cast<int>(Globals::UserMoodNums.size()), "mood-timer count");
     for (const int entry : Globals::UserMoodNums)
         check(entry >= 1 && entry <= n, "mood-timer entry");
-    check(Globals::NumScales == Mood::ScaleName.size() && Mood::ScaleNotes.rows() >= Globals::NumScales,
+    check(MoodTables::NumScales == Mood::ScaleName.size() && Mood::ScaleNotes.rows() >= MoodTables::NumScales,
         "scales");
     check(Mood::notePattern.size() == Mood::notePatternName.size(), "note patterns");
 }

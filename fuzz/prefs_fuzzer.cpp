@@ -10,6 +10,7 @@
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/mood_library.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -56,7 +57,7 @@ void reset()
     KeptSettings::resetModuleState();
     WinSchemes::resetModuleState();
     StateHooks::install(nullptr);
-    Globals::NumScales = library.numScales;
+    MoodTables::NumScales = library.numScales;
     Mood::ScaleName = library.scaleName;
     Mood::ScaleNotes = library.scaleNotes;
     Mood::Set = library.moods;
@@ -88,9 +89,9 @@ void checkState()
     check(Globals::NumUserScenes == static_cast<int>(Globals::UserSceneNums.size()), "picture-timer count");
     check(!Globals::SceneTitle.isEmpty(), "picture titles");
     check(Globals::SceneTime.size() == static_cast<size_t>(Globals::SceneCount) + 1, "picture times");
-    check(Globals::NumScales == Mood::ScaleName.size() && Mood::ScaleNotes.rows() >= Globals::NumScales,
+    check(MoodTables::NumScales == Mood::ScaleName.size() && Mood::ScaleNotes.rows() >= MoodTables::NumScales,
         "scales");
-    for (int s = 0; s < Globals::NumScales; ++s)
+    for (int s = 0; s < MoodTables::NumScales; ++s)
         check(Mood::ScaleNotes(s, 0) >= 0 && Mood::ScaleNotes(s, 0) <= Mood::kMaxScaleNotes, "scale notes");
     check(WinSchemes::Colors.rows() >= 1 && WinSchemes::Colors.cols() > WinSchemes::kLastColumn, "schemes");
     check(Mood::Num >= 0 && Mood::Num < Mood::NumMoods, "playing mood");
@@ -114,7 +115,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Mood::SetupNotes();
     Mood::InitInstNames();
     Mood::InitMoods(Mood::NumBuiltinMoods);
-    library = { Globals::NumScales, Mood::ScaleName, Mood::ScaleNotes, Mood::Set };
+    library = { MoodTables::NumScales, Mood::ScaleName, Mood::ScaleNotes, Mood::Set };
     return 0;
 }
 

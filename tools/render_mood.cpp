@@ -15,6 +15,7 @@
 #include "model/scales.h"
 #include "render_mood_options.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ int main(int argc, char** argv)
     if (options->soundfont.isEmpty())
         std::printf("SoundFont: %s\n", qPrintable(font));
 
-    Globals::r.Seed(options->seed);
+    Random::shared().Seed(options->seed);
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();

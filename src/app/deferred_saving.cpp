@@ -5,6 +5,7 @@
 #include "services/background_writer.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "state/prefs_file.h"
 
 namespace DeferredSaving {
@@ -19,9 +20,9 @@ void writeDirtyFiles()
     BackgroundWriter::WaitIdle();
     if (ErrorReporter::QuitOnError())
         return;
-    if (Globals::SavePrefs)
+    if (PendingSaves::SavePrefs)
         PrefsFile::SavePrefsFile();
-    if (Globals::SaveMoods && !ErrorReporter::QuitOnError())
+    if (PendingSaves::SaveMoods && !ErrorReporter::QuitOnError())
         MoodsFile::SaveMoodsFile();
 }
 
@@ -33,11 +34,11 @@ void queueDirtyFiles()
         return;
     const auto written = [](bool ok) {
         if (!ok && !ErrorReporter::QuitOnError())
-            Globals::SaveDelayCount = 0; // a writer gave up: a full delay before the next try
+            PendingSaves::SaveDelayCount = 0; // a writer gave up: a full delay before the next try
     };
-    if (Globals::SavePrefs)
+    if (PendingSaves::SavePrefs)
         PrefsFile::QueuePrefsFileSave(written);
-    if (Globals::SaveMoods && !ErrorReporter::QuitOnError())
+    if (PendingSaves::SaveMoods && !ErrorReporter::QuitOnError())
         MoodsFile::QueueMoodsFileSave(written);
 }
 
@@ -46,20 +47,20 @@ void queueDirtyFiles()
 void DoSave()
 {
     ErrorReporter::Guarded([] {
-        Globals::SaveDelayCount += kAutosaveTickSeconds;
-        if (Globals::SaveDelayCount < Globals::SaveDelayTime)
+        PendingSaves::SaveDelayCount += kAutosaveTickSeconds;
+        if (PendingSaves::SaveDelayCount < PendingSaves::SaveDelayTime)
             return;
         eventTimerClass* timer = CarbonTimer::theDoSaveTimer.get();
         if (timer)
             timer->Stop();
-        Globals::saveInProgress = true;
+        PendingSaves::saveInProgress = true;
         // The flag and the timer come back even when a writer fails, so the
         // other timers do not stay stopped behind a report.
         struct Restore {
             eventTimerClass* timer;
             ~Restore()
             {
-                Globals::saveInProgress = false;
+                PendingSaves::saveInProgress = false;
                 if (timer && !ErrorReporter::QuitOnError())
                     timer->Start();
             }
@@ -67,10 +68,10 @@ void DoSave()
         queueDirtyFiles();
         if (ErrorReporter::QuitOnError())
             return;
-        if (Globals::SavePrefs || Globals::SaveMoods)
-            Globals::SaveDelayCount = 0; // a save was refused: a full delay before the next try
+        if (PendingSaves::SavePrefs || PendingSaves::SaveMoods)
+            PendingSaves::SaveDelayCount = 0; // a save was refused: a full delay before the next try
         else
-            Globals::ResetSave();
+            PendingSaves::ResetSave();
     });
 }
 
@@ -78,11 +79,11 @@ void ForceSave()
 {
     if (ErrorReporter::QuitOnError())
         return;
-    Globals::SavePrefs = true;
-    Globals::SaveMoods = true;
+    PendingSaves::SavePrefs = true;
+    PendingSaves::SaveMoods = true;
     writeDirtyFiles();
-    if (!Globals::SavePrefs && !Globals::SaveMoods)
-        Globals::ResetSave();
+    if (!PendingSaves::SavePrefs && !PendingSaves::SaveMoods)
+        PendingSaves::ResetSave();
 }
 
 } // namespace DeferredSaving

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "services/pending_saves.h"
+
 // Writing the preferences file and the mood file after changes. A change
 // sets SavePrefs or SaveMoods; the autosave tick (every 10 seconds, only
 // while a flag is set, automatic saving is on and no sleep fade runs) counts
-// towards SaveDelayTime and then writes. Globals::ResetSave (services) drops
+// towards SaveDelayTime and then writes. PendingSaves::ResetSave (services) drops
 // pending changes. Nothing is written once the program is quitting after a
 // failure (ErrorReporter::QuitOnError). Main thread only.
 //

@@ -21,6 +21,7 @@
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
 #include "services/quitting.h"
+#include "services/random.h"
 #include "state/kept_settings.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
@@ -151,7 +152,7 @@ int main(int argc, char** argv)
     // The main window hides instead of closing; the program runs until Quit.
     app.setQuitOnLastWindowClosed(false);
 
-    Globals::r.Seed(secondsSinceBoot());
+    Random::shared().Seed(secondsSinceBoot());
 
     LiveTimerService timers;
     GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);

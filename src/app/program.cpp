@@ -15,13 +15,16 @@
 #include "model/scales.h"
 #include "pictures/scene_data.h"
 #include "model/mood_library.h"
+#include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/pending_saves.h"
 #include "services/quitting.h"
 #include "state/prefs_file.h"
+#include "state/program_folders.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 
@@ -79,11 +82,11 @@ int GlimWaverProgram::start()
 
 int GlimWaverProgram::load()
 {
-    Globals::FirstLaunchDate = QDateTime::currentDateTime();
+    ErrorReporter::FirstLaunchDate = QDateTime::currentDateTime();
     // The preferences folder is known only once the application has its name
     // and the user's folders are final.
-    if (Globals::GlimWaverPrefsPath.isEmpty())
-        Globals::GlimWaverPrefsPath
+    if (ProgramFolders::GlimWaverPrefsPath.isEmpty())
+        ProgramFolders::GlimWaverPrefsPath
             = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/GlimWaver");
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
@@ -146,12 +149,12 @@ int GlimWaverProgram::quit()
             ErrorReporter::HandleCurrentException();
         }
         QStringList unsaved;
-        if (Globals::SavePrefs)
+        if (PendingSaves::SavePrefs)
             unsaved << QFileInfo(PrefsFile::PrefsFilePath()).fileName();
         // Without moods there is nothing to write, and nothing was lost.
-        if (Globals::SaveMoods && Mood::NumMoods >= 1)
-            unsaved << QFileInfo(Globals::MoodsFileName.isEmpty() ? MoodsFile::DefaultMoodFilePath()
-                                                                   : Globals::MoodsFileName)
+        if (PendingSaves::SaveMoods && Mood::NumMoods >= 1)
+            unsaved << QFileInfo(MoodFileName::MoodsFileName.isEmpty() ? MoodsFile::DefaultMoodFilePath()
+                                                                   : MoodFileName::MoodsFileName)
                            .fileName();
         if (!unsaved.isEmpty() && !ErrorReporter::QuitOnError()) {
             m_quitStatus = kSaveFailedStatus;

@@ -4,6 +4,7 @@
 #include "services/globals.h"
 #include "engine/soundfiles/soundfile_voices.h"
 #include "pictures/scene_state.h"
+#include "services/random.h"
 
 #include <memory>
 
@@ -61,7 +62,7 @@ private:
     TimerService& m_timers;
     SoundfileVoices::Mode m_mode;
     GlimWaverCore m_core;
-    SceneState m_scenes { Globals::r };
+    SceneState m_scenes { Random::shared() };
     std::unique_ptr<SoundEngine> m_engine;
     // On the engine's timer service: made after the engine, gone before it.
     std::unique_ptr<WindowTimers> m_windowTimers;

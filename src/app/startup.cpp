@@ -10,7 +10,9 @@
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/instruments/synthesizers.h"
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
+#include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
@@ -18,6 +20,7 @@
 #include "services/safe_files.h"
 #include "services/system_info.h"
 #include "state/prefs_file.h"
+#include "state/program_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,8 +60,8 @@ void copyItems(const QString& from, const QString& to)
 void sweepStaleTemporaries()
 {
     QStringList ours { PrefsFile::PrefsFilePath(), MoodsFile::DefaultMoodFilePath() };
-    if (!Globals::MoodsFileName.isEmpty() && !ours.contains(Globals::MoodsFileName))
-        ours << Globals::MoodsFileName;
+    if (!MoodFileName::MoodsFileName.isEmpty() && !ours.contains(MoodFileName::MoodsFileName))
+        ours << MoodFileName::MoodsFileName;
     for (const QString& file : ours)
         SafeFiles::SweepStaleTemporaries(file);
 }
@@ -68,27 +71,27 @@ void sweepStaleTemporaries()
 void SetupGlimWaverSupportFolder()
 {
     ErrorReporter::Guarded([] {
-        if (Globals::GlimWaverSupportPath.isEmpty())
-            Globals::GlimWaverSupportPath
+        if (ProgramFolders::GlimWaverSupportPath.isEmpty())
+            ProgramFolders::GlimWaverSupportPath
                 = child(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation), kDataFolderName);
-        QDir().mkpath(Globals::GlimWaverSupportPath);
-        if (Globals::SceneFolderPath.isEmpty())
-            Globals::SceneFolderPath = child(Globals::GlimWaverSupportPath, kSceneFolderName);
-        if (QFileInfo(Globals::SceneFolderPath).isDir()) {
+        QDir().mkpath(ProgramFolders::GlimWaverSupportPath);
+        if (ProgramFolders::SceneFolderPath.isEmpty())
+            ProgramFolders::SceneFolderPath = child(ProgramFolders::GlimWaverSupportPath, kSceneFolderName);
+        if (QFileInfo(ProgramFolders::SceneFolderPath).isDir()) {
             Globals::SceneCount = SceneSupport::CountPicFiles();
         } else {
-            QDir().mkpath(Globals::SceneFolderPath);
+            QDir().mkpath(ProgramFolders::SceneFolderPath);
             Globals::SceneCount = 0;
         }
-        SceneSupport::SceneDataFile = child(Globals::SceneFolderPath, kSceneDataFileName);
+        SceneSupport::SceneDataFile = child(ProgramFolders::SceneFolderPath, kSceneDataFileName);
     });
 }
 
 void SetupSoundfilesFolder()
 {
     ErrorReporter::Guarded([] {
-        QDir().mkpath(Globals::GlimWaverSupportPath);
-        const QString folder = child(Globals::GlimWaverSupportPath, kSoundfilesFolderName);
+        QDir().mkpath(ProgramFolders::GlimWaverSupportPath);
+        const QString folder = child(ProgramFolders::GlimWaverSupportPath, kSoundfilesFolderName);
         MoodSound::GlimWaverSoundfilesPath = QFileInfo(folder);
         if (QFileInfo(folder).isDir())
             return;
@@ -109,10 +112,10 @@ bool Play()
 {
     bool playable = false;
     ErrorReporter::Guarded([&] {
-        Globals::DoLiveResize = GlobalMethods::CPUspeedOK();
+        Appearance::DoLiveResize = GlobalMethods::CPUspeedOK();
         SetupGlimWaverSupportFolder();
         if (ResetPrefs)
-            Globals::FirstTimeRun = true;
+            ProgramFolders::FirstTimeRun = true;
         else
             PrefsFile::GetPrefs();
         if (ErrorReporter::QuitOnError())
@@ -143,10 +146,10 @@ void StartPlay()
 {
     ErrorReporter::Guarded([] {
         MoodSound::UpdatePlayIt();
-        if (Globals::FirstTimeRun) {
+        if (ProgramFolders::FirstTimeRun) {
             PrefsFile::SavePrefsFile();
             MoodsFile::SaveMoodsFile();
-            Globals::FirstTimeRun = false;
+            ProgramFolders::FirstTimeRun = false;
         }
         const auto userMood = std::find(Globals::UserMoodNums.begin(), Globals::UserMoodNums.end(), Mood::Num + 1);
         Globals::UserMoodIndex = userMood == Globals::UserMoodNums.end() ? -1 : static_cast<int>(userMood - Globals::UserMoodNums.begin());

@@ -5,6 +5,7 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_sound_notes.h"
+#include "model/mood_tables.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 #include "services/global_methods.h"
@@ -34,7 +35,7 @@ QString MoodAndKeyText()
     const int key = GlobalMethods::truncated(Mood::Set(Mood::Num, MoodColumn::MusicalKey) + MoodSound::ScaleKeyOffset);
     // A key from a file may be negative; the note names wrap either way.
     const int note = ((key % 12) + 12) % 12;
-    return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + Globals::Notes.at(static_cast<size_t>(note))
+    return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + MoodTables::Notes.at(static_cast<size_t>(note))
         + QLatin1Char(')');
 }
 
@@ -44,7 +45,7 @@ QString getInstrumentNameString(int mood)
     ErrorReporter::Guarded([&] {
         QString names;
         for (int i = 0; i < 3; ++i) {
-            const int inst = GlobalMethods::truncated(GlobalMethods::Limit(Mood::Set(mood, i), 1, Globals::NumInst)) - 1;
+            const int inst = GlobalMethods::truncated(GlobalMethods::Limit(Mood::Set(mood, i), 1, MoodTables::NumInst)) - 1;
             names += QStringLiteral(", ") + Mood::InstrumentName.at(inst);
         }
         text = names.mid(2);
@@ -56,7 +57,7 @@ QString FormatSoundfiles(const QString& list, bool all)
 {
     if (list == kNoSoundfileList)
         return QStringLiteral("(no soundfiles selected)");
-    const QStringList entries = list.isEmpty() ? QStringList() : list.split(Globals::FileSeparator);
+    const QStringList entries = list.isEmpty() ? QStringList() : list.split(GlobalMethods::FileSeparator);
     const int n = std::min(static_cast<int>(entries.size()), kMaxListedSoundfiles);
     QStringList names;
     for (int i = 0; i < n; ++i) {

@@ -4,6 +4,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 
 namespace {
 constexpr double kTickSeconds = 0.1;
@@ -36,7 +37,7 @@ void WindowTimers::stopTimers()
 
 template <class Work> void WindowTimers::guarded(bool& alreadyHere, Work work)
 {
-    if (alreadyHere || Globals::saveInProgress)
+    if (alreadyHere || PendingSaves::saveInProgress)
         return;
     alreadyHere = true;
     // Cleared only when the work ends normally: after a failure the error

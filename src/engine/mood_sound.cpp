@@ -6,6 +6,7 @@
 #include "engine/instruments/note_scheduler.h"
 #include "engine/play_control.h"
 #include "engine/sound_effects.h"
+#include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/volume_control.h"
@@ -90,7 +91,7 @@ void SetMood(int n)
 
         ScaleKeyOffset = 0;
         Mood::ScaleKeySigma = cell(n, KeyChangeAmount);
-        Globals::RandomKeyChange = Mood::ScaleKeySigma > 0;
+        SoundSwitches::RandomKeyChange = Mood::ScaleKeySigma > 0;
 
         for (int i = 0; i < kInstruments; ++i) {
             Mood::setNotePattern(cell(n, NotePattern + i));

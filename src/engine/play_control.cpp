@@ -6,6 +6,7 @@
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
+#include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/carbon_timer.h"
 #include "services/error_reporter.h"
@@ -26,9 +27,9 @@ void PauseResumePlay()
         else
             StopSound();
         host().UpdateSceneGWname();
-        if (Globals::GlimWaverPausesRecording && PlayIt == RecordPaused) {
+        if (SoundSwitches::GlimWaverPausesRecording && PlayIt == RecordPaused) {
             host().ToggleRecord();
-            if (Globals::RecordWindowOpened)
+            if (SoundSwitches::RecordWindowOpened)
                 host().RecordSignFlashing();
         }
         // Writing column 0 makes the list repaint the row's speaker marker.

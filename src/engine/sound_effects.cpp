@@ -10,6 +10,7 @@
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ double UpdatePhase(int type, double period, double phase)
             next += dPhase / period;
             break;
         case 1:
-            next += ((1 - 2 * Globals::r.Number()) * kTwoPi) / period;
+            next += ((1 - 2 * Random::shared().Number()) * kTwoPi) / period;
             break;
         case 2:
             next = GlobalMethods::Limit(

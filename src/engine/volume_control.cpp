@@ -5,6 +5,7 @@
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/note_scheduler.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
@@ -131,7 +132,7 @@ void SetVolume(int slider, bool allowAll, int value)
             MoodSound::MasterVolSet = inUse;
             MoodSound::MasterVolSave = stored;
             MoodSound::SetMasterVol();
-            MiniController.MasterSuperSlider.logValue = Globals::UseLogVol;
+            MiniController.MasterSuperSlider.logValue = SoundSwitches::UseLogVol;
             MiniController.MasterSuperSlider.value = inUse;
             break;
         case 1:
@@ -167,13 +168,13 @@ void SetVolumeSlider(int slider)
         SetMute(slider);
         if (slider == 0) {
             MainWindow.VolumeSuperSlider.value = shown;
-            MainWindow.VolumeSuperSlider.logValue = Globals::UseLogVol;
+            MainWindow.VolumeSuperSlider.logValue = SoundSwitches::UseLogVol;
         }
         SliderControl& control = VolsWindow.VolumeSuperSlider.at(at(slider));
         control.value = shown;
         // The tempo slider is always linear.
         if (HasMute(slider))
-            control.logValue = Globals::UseLogVol;
+            control.logValue = SoundSwitches::UseLogVol;
         MoodSound::host().VolumeControlsChanged(slider);
     });
 }

@@ -1,6 +1,7 @@
 #include "model/instrument_names.h"
 
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
@@ -68,7 +69,7 @@ void InitInstNames()
     ErrorReporter::Guarded([] {
         InstrumentGroup.clear();
         InstrumentName.clear();
-        Globals::NumInst = kNumInstruments;
+        MoodTables::NumInst = kNumInstruments;
         for (const Family& family : kFamilies) {
             InstrumentGroup.append(QString::fromUtf8(family.name));
             for (const char* instrument : family.instruments)

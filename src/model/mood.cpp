@@ -2,6 +2,7 @@
 
 #include "model/builtin_moods.h"
 #include "model/mood_row.h"
+#include "model/mood_tables.h"
 #include "model/note_selection.h"
 #include "model/note_patterns.h"
 #include "model/scales.h"
@@ -143,7 +144,7 @@ void InitMoods(int n)
 
 int Midi(int i, int m)
 {
-    return MoodRow::LimitInstrument(Set(m, i), Globals::NumInst);
+    return MoodRow::LimitInstrument(Set(m, i), MoodTables::NumInst);
 }
 
 int Inst(int i, int m) { return Midi(i, m) - 1; }

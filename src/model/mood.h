@@ -2,6 +2,7 @@
 
 #include "model/mood_column.h"
 #include "services/array2d.h"
+#include "services/global_methods.h"
 
 #include <QString>
 #include <QStringList>
@@ -154,7 +155,7 @@ void resetModuleState();
 // Mood::ReDimSettings. The rest of MoodSound lives in engine/.
 namespace MoodSound {
 
-inline QStringList SoundFileList; // each mood's soundfile list, entries joined by Globals::FileSeparator
+inline QStringList SoundFileList; // each mood's soundfile list, entries joined by GlobalMethods::FileSeparator
 inline int NumSoundfolderFiles = 0;
 // For every mood and every file of the soundfiles folder, the 12 setting characters.
 inline Array2D<QString> SoundfileSettings;

@@ -3,12 +3,14 @@
 #include "model/builtin_moods.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
 #include "model/soundfile_groups.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/my_msg.h"
 
 #include <QString>
 
@@ -122,8 +124,8 @@ void ResetAll(QWidget* window)
         if (answer != 1)
             return;
         MoodLibraryHooks& h = libraryHooks();
-        Globals::MoodsFileName.clear();
-        Globals::MoodsFilenameDisplayable = QStringLiteral("GlimWaver Moods");
+        MoodFileName::MoodsFileName.clear();
+        MoodFileName::MoodsFilenameDisplayable = QStringLiteral("GlimWaver Moods");
         h.InitSchedule();
         InitMoods(NumBuiltinMoods);
         emptyMoodTimerList();
@@ -200,7 +202,7 @@ void RestoreOriginalSettings(const std::vector<int>& rows, int last)
                 }
                 CopyPlusSoundfiles(m);
                 MoodSound::CurrentSoundfileRow.at(static_cast<size_t>(m)) = -1;
-                Set(m, Scale) = std::min(scale, Globals::NumScales - 1);
+                Set(m, Scale) = std::min(scale, MoodTables::NumScales - 1);
                 const int lastPattern = static_cast<int>(notePatternName.size()) - 1;
                 for (int i = 0; i < 3; ++i)
                     Set(m, NotePattern + i) = std::min(patterns[i], lastPattern);
@@ -238,7 +240,7 @@ int check4newMoods()
             NameTemp[n] = Name.at(n);
             Globals::ThemeRef(0, n + 1) = n;
             MoodSound::CurrentSoundfileRow.at(static_cast<size_t>(n)) = -1;
-            Set(n, Scale) = GlobalMethods::Limit(Set(n, Scale), 0, Globals::NumScales - 1);
+            Set(n, Scale) = GlobalMethods::Limit(Set(n, Scale), 0, MoodTables::NumScales - 1);
             for (int i = 0; i < 3; ++i)
                 Set(n, NotePattern + i) = GlobalMethods::Limit(Set(n, NotePattern + i), 0, lastPattern);
             copyRowToSession(n);
@@ -267,7 +269,7 @@ void check4newMoodsSetup()
         const int n = check4newMoods();
         // The answer is a sheet like the question, shown only while questions
         // are: with AskFirst off the check runs silently.
-        if (!Globals::AskFirst)
+        if (!myMsg::AskFirst)
             return;
         if (n < 1)
             Ask::Sheet(QStringLiteral("No") + QStringLiteral(" New Moods Found"), QStringLiteral(" "),

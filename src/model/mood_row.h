@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
 #include "services/array2d.h"
 
 #include <array>
@@ -55,7 +56,7 @@ int TempoStep(double tempo);
 double TempoFactor(double tempo);
 
 // --- Reader limits ---------------------------------------------------------
-// General MIDI program, 1..numInst (numInst is Globals::NumInst once the
+// General MIDI program, 1..numInst (numInst is MoodTables::NumInst once the
 // instrument names exist; crossed bounds give 1).
 int LimitInstrument(double value, int numInst);
 // Index of a scale that exists: 0..numScales - 1 (0 when there is none).

@@ -2,11 +2,13 @@
 
 #include "model/mood.h"
 #include "model/mood_sound_notes.h"
+#include "model/mood_tables.h"
 #include "model/note_patterns.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <algorithm>
 #include <array>
@@ -104,7 +106,7 @@ int SelectNote(int i, int s, int n)
 
         const double method = column(NoteMethod, i);
         if (method == 0) {
-            idx = Globals::r.InRange(1, span);
+            idx = Random::shared().InRange(1, span);
         } else if (method == 1) {
             idx = truncated(GlobalMethods::rGaussian(static_cast<double>(idx), n) + span / 2.0);
         } else if (method == 2) {
@@ -180,7 +182,7 @@ int SelectSustain(int i)
                 return timing;
             }
         }
-        timing = getTiming(i, timing, Globals::SustainMean.at(i), Globals::SustainSigma.at(i));
+        timing = getTiming(i, timing, NoteTiming::SustainMean.at(i), NoteTiming::SustainSigma.at(i));
         return timing;
     });
 }
@@ -201,7 +203,7 @@ int SelectPause(int i)
                 return timing;
             }
         }
-        timing = getTiming(i, timing, Globals::PauseMean.at(i), Globals::PauseSigma.at(i));
+        timing = getTiming(i, timing, NoteTiming::PauseMean.at(i), NoteTiming::PauseSigma.at(i));
         return timing;
     });
 }
@@ -214,7 +216,7 @@ int getTiming(int i, int previous, int mean, int sigma)
         const long long high = static_cast<long long>(mean) + 3LL * sigma;
         const double method = column(TimingMethod, i);
         if (method == 0) {
-            const int t = Globals::r.InRange(saturated(low), saturated(high));
+            const int t = Random::shared().InRange(saturated(low), saturated(high));
             return std::max(kMinTime, t);
         }
         if (method == 1)
@@ -257,7 +259,7 @@ void GetScaleOctaves()
     ErrorReporter::Guarded([&] {
         // The scale table and its count are sized together; should they ever
         // differ, the last row that exists is the last scale.
-        const int last = std::min(Globals::NumScales, ScaleNotes.rows()) - 1;
+        const int last = std::min(MoodTables::NumScales, ScaleNotes.rows()) - 1;
         if (last < 0) {
             NumScaleOctaves = 1;
             return;

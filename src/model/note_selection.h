@@ -2,7 +2,7 @@
 
 // Choice of each note's pitch, its length and the pause after it, for the
 // three instruments of the playing mood (Mood::Num). Random choices draw only
-// from Globals::r, so a run from a given seed repeats itself.
+// from Random::shared(), so a run from a given seed repeats itself.
 // Main thread only.
 namespace Mood
 {

@@ -1,6 +1,7 @@
 #include "model/scales.h"
 
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
@@ -68,7 +69,7 @@ void reportInvalidNote(const QString& entry, QWidget* window)
 void SetupNotes()
 {
     ErrorReporter::Guarded([] {
-        Globals::Notes
+        MoodTables::Notes
             = { QStringLiteral("C"), QStringLiteral("C#"), QStringLiteral("D"), QStringLiteral("D#"),
                   QStringLiteral("E"), QStringLiteral("F"), QStringLiteral("F#"), QStringLiteral("G"),
                   QStringLiteral("G#"), QStringLiteral("A"), QStringLiteral("A#"), QStringLiteral("B") };
@@ -77,15 +78,15 @@ void SetupNotes()
 
 QString NoteName(int n)
 {
-    return Globals::Notes[static_cast<size_t>(((n % 12) + 12) % 12)];
+    return MoodTables::Notes[static_cast<size_t>(((n % 12) + 12) % 12)];
 }
 
 int PitchClass(const QString& name)
 {
     for (int p = 0; p < 12; ++p) {
         // Exact match: the names are upper case, and an unfilled name never matches.
-        if (!Globals::Notes[static_cast<size_t>(p)].isEmpty()
-            && Globals::Notes[static_cast<size_t>(p)] == name)
+        if (!MoodTables::Notes[static_cast<size_t>(p)].isEmpty()
+            && MoodTables::Notes[static_cast<size_t>(p)] == name)
             return p;
     }
     return -1;
@@ -95,14 +96,14 @@ QString ValidNotesText()
 {
     QString list;
     for (int p = 0; p < 11; ++p)
-        list += Globals::Notes[static_cast<size_t>(p)] + QStringLiteral(", ");
-    return list + QStringLiteral("and ") + Globals::Notes[11];
+        list += MoodTables::Notes[static_cast<size_t>(p)] + QStringLiteral(", ");
+    return list + QStringLiteral("and ") + MoodTables::Notes[11];
 }
 
 void InitScales()
 {
     ErrorReporter::Guarded([] {
-        Globals::NumScales = kBuiltinScales;
+        MoodTables::NumScales = kBuiltinScales;
         resizeStrings(ScaleName, kBuiltinScales);
         resizeStrings(OriginalScaleName, kBuiltinScales);
         ScaleNotes.redim(kBuiltinScales, kMaxScaleNotes + 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/mood_tables.h"
+
 #include <QString>
 
 class QWidget;
@@ -17,7 +19,7 @@ inline constexpr int kMaxScaleNotes = 37;
 // The highest octave offset a note typed as text may get.
 inline constexpr int kMaxScaleOffset = 108;
 
-// Fills Globals::Notes with the 12 sharp note names.
+// Fills MoodTables::Notes with the 12 sharp note names.
 void SetupNotes();
 // Sets the scale list to the 19 built-in scales, in their fixed order (the
 // built-in moods refer to them by index).

@@ -3,6 +3,7 @@
 #include "model/mood.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
 
 #include <algorithm>
@@ -89,8 +90,8 @@ namespace {
     // separator or a control character and split or corrupt the list.
     QChar settingChar(int storedValue)
     {
-        const int code = std::clamp(storedValue, 0, kMaxSettingCode - Globals::FileSeparatorValue)
-            + Globals::FileSeparatorValue;
+        const int code = std::clamp(storedValue, 0, kMaxSettingCode - GlobalMethods::FileSeparatorValue)
+            + GlobalMethods::FileSeparatorValue;
         return QChar(static_cast<char16_t>(code));
     }
 
@@ -105,14 +106,14 @@ QChar EncodeSoundfileSetting(int k, int value)
 
 int DecodeSoundfileSetting(int k, QChar c)
 {
-    const int stored = static_cast<int>(c.unicode()) - Globals::FileSeparatorValue;
+    const int stored = static_cast<int>(c.unicode()) - GlobalMethods::FileSeparatorValue;
     return k == kPanSetting ? stored * 2 - 100 : stored;
 }
 
 SoundfileEntry SoundfileEntry::parse(const QString& entry)
 {
     SoundfileEntry result;
-    const QChar zero(static_cast<char16_t>(Globals::FileSeparatorValue));
+    const QChar zero(static_cast<char16_t>(GlobalMethods::FileSeparatorValue));
     for (int k = 0; k < kSoundfileSettings; ++k)
         result.settings[static_cast<size_t>(k)] = DecodeSoundfileSetting(k, k < entry.size() ? entry.at(k) : zero);
     result.name = entry.mid(kSoundfileSettings);
@@ -133,7 +134,7 @@ QStringList SoundFileListEntries(const QString& list)
 {
     if (list.isEmpty() || list == kNoSoundfileList)
         return {};
-    QStringList entries = list.split(Globals::FileSeparator);
+    QStringList entries = list.split(GlobalMethods::FileSeparator);
     if (entries.size() > kMaxSoundfiles)
         entries.resize(kMaxSoundfiles);
     return entries;
@@ -227,7 +228,7 @@ QString GetSoundFileList(int group)
             std::vector<int> settings(e.settings.begin(), e.settings.end());
             entries.append(SetSoundfileName(BuiltinSoundfileNames().at(e.file), settings));
         }
-        return entries.join(Globals::FileSeparator);
+        return entries.join(GlobalMethods::FileSeparator);
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/global_methods.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,11 +10,11 @@
 
 // Soundfile lists and their entries, and the built-in soundfile groups.
 //
-// A mood's soundfile list is its entries joined by Globals::FileSeparator
+// A mood's soundfile list is its entries joined by GlobalMethods::FileSeparator
 // (the character with code 14), with no separator before the first or after
 // the last. An entry is 12 setting characters followed by the file's name
 // within the soundfiles folder. Setting k is stored as the character whose
-// code is its value plus Globals::FileSeparatorValue (15); the pan (setting 3,
+// code is its value plus GlobalMethods::FileSeparatorValue (15); the pan (setting 3,
 // -100..100) is kept as (pan + 100) / 2 with the fraction dropped. Codes above
 // 127 (a muted volume holds volume + 101) are two bytes in UTF-8, so every
 // position and length here counts QChars, never bytes.

@@ -2,6 +2,7 @@
 
 #include "model/mood.h"
 #include "model/mood_library.h"
+#include "model/mood_tables.h"
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_values.h"
 #include "services/asker.h"
@@ -9,7 +10,9 @@
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "services/safe_files.h"
+#include "state/program_folders.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
 #include "state/time_of_day_table.h"
@@ -93,7 +96,7 @@ void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& 
 
 QString DefaultMoodFilePath()
 {
-    return Globals::GlimWaverPrefsPath + QLatin1Char('/') + kDefaultMoodFileName;
+    return ProgramFolders::GlimWaverPrefsPath + QLatin1Char('/') + kDefaultMoodFileName;
 }
 
 bool IsMoodFile(const QString& path)
@@ -136,20 +139,20 @@ std::optional<MoodsSnapshot> takeMoodsSnapshot(const std::vector<int>& indices)
         return std::nullopt;
     if (indices.empty())
         return std::nullopt;
-    if (Globals::MoodsFileName.isEmpty())
-        Globals::MoodsFileName = DefaultMoodFilePath();
-    const QString target = Globals::MoodsFileName;
-    if (target == DefaultMoodFilePath() && !QDir().mkpath(Globals::GlimWaverPrefsPath)) {
-        Globals::SaveMoods = true;
+    if (MoodFileName::MoodsFileName.isEmpty())
+        MoodFileName::MoodsFileName = DefaultMoodFilePath();
+    const QString target = MoodFileName::MoodsFileName;
+    if (target == DefaultMoodFilePath() && !QDir().mkpath(ProgramFolders::GlimWaverPrefsPath)) {
+        PendingSaves::SaveMoods = true;
         SafeFiles::TellOfFailedSave(target, QStringLiteral("Its folder cannot be made."));
         return std::nullopt;
     }
     // Built before the file is touched: a failure while building leaves it as it was.
     MoodsSnapshot snapshot { target, MoodFileLayout::Write(indices), &StateHooks::installed() };
     const QFileInfo info(target);
-    Globals::MoodsFilenameDisplayable = info.fileName();
+    MoodFileName::MoodsFilenameDisplayable = info.fileName();
     if (!g_unwritableMoodFile.isEmpty() && info.absoluteFilePath() == g_unwritableMoodFile) {
-        Globals::SaveMoods = true;
+        PendingSaves::SaveMoods = true;
         SafeFiles::TellOfFailedSave(target, QStringLiteral("GlimWaver could not read it and does not write over it."));
         return std::nullopt;
     }
@@ -160,9 +163,9 @@ std::optional<MoodsSnapshot> takeMoodsSnapshot(const std::vector<int>& indices)
 // passed over, as the user was told when it was opened.
 bool passOverKeptFile()
 {
-    if (!SafeFiles::IsKept(Globals::MoodsFileName.isEmpty() ? DefaultMoodFilePath() : Globals::MoodsFileName))
+    if (!SafeFiles::IsKept(MoodFileName::MoodsFileName.isEmpty() ? DefaultMoodFilePath() : MoodFileName::MoodsFileName))
         return false;
-    Globals::SaveMoods = false;
+    PendingSaves::SaveMoods = false;
     return true;
 }
 
@@ -178,7 +181,7 @@ MoodsWriteResult writeMoodsSnapshot(const MoodsSnapshot& snapshot)
 bool finishMoodsSave(const MoodsSnapshot& snapshot, const MoodsWriteResult& result)
 {
     if (result.status != WriteStatus::Written) {
-        Globals::SaveMoods = true; // kept as changed, so deferred saving tries again
+        PendingSaves::SaveMoods = true; // kept as changed, so deferred saving tries again
         if (result.status == WriteStatus::Failed)
             SafeFiles::TellOfFailedSave(snapshot.target, result.reason);
         return false;
@@ -201,7 +204,7 @@ bool SaveMoodsFile(const std::vector<int>& indices)
             return false;
         if (!finishMoodsSave(*snapshot, writeMoodsSnapshot(*snapshot)))
             return false;
-        Globals::SaveMoods = false;
+        PendingSaves::SaveMoods = false;
         return true;
     });
 }
@@ -236,7 +239,7 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done)
         StatusLabel::displayGWInfo(0);
         if (!snapshot)
             return;
-        Globals::SaveMoods = false; // a change from now on is saved the next time
+        PendingSaves::SaveMoods = false; // a change from now on is saved the next time
         BackgroundWriter::Post([snapshot = std::move(*snapshot), done]() -> BackgroundWriter::MainThreadStep {
             MoodsWriteResult result;
             try {
@@ -263,7 +266,7 @@ void GetMoodsFile(const QString& path)
         g_unwritableMoodFile.clear();
         const QFileInfo info(path);
         if (info.exists()) {
-            Globals::MoodsFilenameDisplayable = info.fileName();
+            MoodFileName::MoodsFilenameDisplayable = info.fileName();
             // A file that cannot be read, is no regular file or is far
             // beyond any real size is treated as damaged, unread.
             const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
@@ -319,10 +322,10 @@ void GetMoodsNameAndFile()
 {
     ErrorReporter::Guarded([] {
         const QString defaultFile = DefaultMoodFilePath();
-        QString file = Globals::MoodsFileName;
+        QString file = MoodFileName::MoodsFileName;
         if (file.isEmpty() || !IsMoodFile(file)) {
             file = defaultFile;
-            Globals::MoodsFileName = defaultFile;
+            MoodFileName::MoodsFileName = defaultFile;
         }
         GetMoodsFile(file);
     });
@@ -338,21 +341,21 @@ void Switch2MoodFile(const QString& path)
             return;
         }
         StateHooks::installed().MuteMasterVol(true);
-        Globals::SaveMoods = false;
+        PendingSaves::SaveMoods = false;
         if (!SaveMoodsFile()) {
             // Reading the other file now would drop every change of this one.
-            Globals::SaveMoods = true;
+            PendingSaves::SaveMoods = true;
             StateHooks::installed().MuteMasterVol(false);
             Mood::hooks().Beep();
             Ask::Box(
-                QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(Globals::MoodsFileName).fileName()),
+                QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its changes, and \"%1\" was not opened.")
                     .arg(QFileInfo(path).fileName()),
                 QStringLiteral("OK"), Ask::kCautionOk, true);
             return;
         }
-        Globals::MoodsFileName = QFileInfo(path).absoluteFilePath();
-        GetMoodsFile(Globals::MoodsFileName);
+        MoodFileName::MoodsFileName = QFileInfo(path).absoluteFilePath();
+        GetMoodsFile(MoodFileName::MoodsFileName);
         StateHooks::installed().LoadSynth(StateHooks::installed().engineFileSettings().synthNum);
         StateHooks::installed().SetMood(Mood::Num);
         if (Globals::EditMoodsWindowOpened)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/mood_tables.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,7 +9,7 @@
 
 // The current mood file: writing it, reading it, choosing it at start-up and
 // switching to another. A file is named by its absolute path, which is also
-// the saved file reference kept in Globals::MoodsFileName.
+// the saved file reference kept in MoodFileName::MoodsFileName.
 // Main thread only (the queued write aside).
 namespace MoodsFile {
 

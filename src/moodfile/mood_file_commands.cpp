@@ -4,6 +4,7 @@
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "model/mood.h"
 #include "model/mood_library.h"
+#include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_values.h"
 #include "moodfile/mood_import.h"
@@ -13,6 +14,7 @@
 #include "services/file_chooser.h"
 #include "services/file_helpers.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "services/safe_files.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
@@ -275,15 +277,15 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
         std::vector<int> moods;
         for (int r : rows)
             moods.push_back(Globals::ThemeRef(theme, r + 1));
-        const QString current = Globals::MoodsFileName;
-        const QString shown = Globals::MoodsFilenameDisplayable;
-        const bool changed = Globals::SaveMoods;
-        Globals::MoodsFileName = *file;
+        const QString current = MoodFileName::MoodsFileName;
+        const QString shown = MoodFileName::MoodsFilenameDisplayable;
+        const bool changed = PendingSaves::SaveMoods;
+        MoodFileName::MoodsFileName = *file;
         MoodsFile::SaveMoodsFile(moods);
-        Globals::MoodsFileName = current;
-        Globals::MoodsFilenameDisplayable = shown;
+        MoodFileName::MoodsFileName = current;
+        MoodFileName::MoodsFilenameDisplayable = shown;
         // Writing the subset says nothing about the current file.
-        Globals::SaveMoods = changed;
+        PendingSaves::SaveMoods = changed;
     });
 }
 
@@ -293,7 +295,7 @@ void SaveAllMoods(const void* window)
         const std::optional<QString> file = GetSaveMoodsFile(window);
         if (!file)
             return;
-        Globals::MoodsFileName = *file;
+        MoodFileName::MoodsFileName = *file;
         MoodsFile::SaveMoodsFile();
     });
 }
@@ -307,12 +309,12 @@ void SaveNewMoodFile(const void* window)
         if (!MoodsFile::SaveMoodsFile()) {
             // The built-in moods would replace moods that are on no disk.
             hooks().Beep();
-            Ask::Sheet(QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(Globals::MoodsFileName).fileName()),
+            Ask::Sheet(QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its moods, and no new mood file was made."),
                 QStringLiteral("OK"), Ask::kCautionOk, window, true);
             return;
         }
-        Globals::MoodsFileName = *file;
+        MoodFileName::MoodsFileName = *file;
         SetupMoodsFile();
         dropRowsBeyondTable();
         StateHooks::installed().RestartSchedule();

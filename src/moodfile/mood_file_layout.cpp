@@ -1,8 +1,10 @@
 #include "moodfile/mood_file_layout.h"
 
+#include "engine/sound_switches.h"
 #include "model/builtin_moods.h"
 #include "model/mood.h"
 #include "model/mood_row.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file.h"
@@ -155,7 +157,7 @@ QString firstSoundfile(const QString& list)
 {
     if (list == Mood::kNoSoundfileList)
         return list;
-    return list.section(Globals::FileSeparator, 0, 0).mid(Mood::kSoundfileSettings);
+    return list.section(GlobalMethods::FileSeparator, 0, 0).mid(Mood::kSoundfileSettings);
 }
 
 void storeParameter(Reader& r, double value, const Pos& p)
@@ -412,7 +414,7 @@ std::vector<Line> Layout::laterBlocks()
 
         Marker("marker 3", fixOldMoods),
         ScaleLibraryLines<Lines>([](R r, int count, P) {
-            Globals::NumScales = count;
+            MoodTables::NumScales = count;
             Mood::ScaleName = QStringList(count, QString());
             Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
             r.scaleNotes.assign(size_t(count), 0);
@@ -437,8 +439,8 @@ std::vector<Line> Layout::laterBlocks()
                     }) }) },
             nullptr, [](CR) { return 6LL; }),
         Switch(
-            "random key change", [](W, P) { return double(Globals::RandomKeyChange); },
-            [](R, double v, P) { Globals::RandomKeyChange = v != 0; }),
+            "random key change", [](W, P) { return double(SoundSwitches::RandomKeyChange); },
+            [](R, double v, P) { SoundSwitches::RandomKeyChange = v != 0; }),
         Integer(
             "key change spread", [](W, P) { return double(ToInt32(Mood::ScaleKeySigma)); },
             [](R, double v, P) { Mood::ScaleKeySigma = ToInt32(v); }),
@@ -587,7 +589,7 @@ Writer makeWriter(const std::vector<int>& indices)
         w.schedule.push_back(std::move(cells));
     }
 
-    w.scales = std::clamp(Globals::NumScales, 0, Mood::ScaleNotes.rows());
+    w.scales = std::clamp(MoodTables::NumScales, 0, Mood::ScaleNotes.rows());
     w.userMoods = std::clamp(Globals::NumUserMoods, 0, static_cast<int>(Globals::UserMoodNums.size()));
     w.userScenes = std::clamp(Globals::NumUserScenes, 0, static_cast<int>(Globals::UserSceneNums.size()));
     w.engine = StateHooks::installed().engineFileSettings();
@@ -658,7 +660,7 @@ ReadResult Read(const QByteArray& contents)
 
 int LimitMoodsToRanges(int first, int last)
 {
-    const MoodRow::RowLimits limits { Globals::NumInst > 0 ? Globals::NumInst : 128, Globals::NumScales,
+    const MoodRow::RowLimits limits { MoodTables::NumInst > 0 ? MoodTables::NumInst : 128, MoodTables::NumScales,
         static_cast<int>(Mood::notePattern.size()) };
     int changed = 0;
     for (int m = std::max(first, 0); m <= last && m < Mood::NumMoods; ++m) {

@@ -3,6 +3,7 @@
 #include "engine/mood_sound.h"
 #include "model/mood.h"
 #include "model/mood_row.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file.h"
@@ -427,17 +428,17 @@ struct Merger {
     void mergeScales()
     {
         const QStringList lowerNames = GlobalMethods::copyStringLC(Mood::ScaleName);
-        const int known = Globals::NumScales;
+        const int known = MoodTables::NumScales;
         for (int s = 0; s < static_cast<int>(file.scales.size()); ++s) {
             const ImportFile::FileScale& fs = file.scales.at(static_cast<size_t>(s));
             int t = findName(lowerNames, known, fs.name);
             if (t < 0) {
-                t = Globals::NumScales;
-                Globals::NumScales = t + 1;
-                while (Mood::ScaleName.size() < Globals::NumScales)
+                t = MoodTables::NumScales;
+                MoodTables::NumScales = t + 1;
+                while (Mood::ScaleName.size() < MoodTables::NumScales)
                     Mood::ScaleName.append(QString());
                 Mood::ScaleName[t] = fs.name;
-                Mood::ScaleNotes.redim(std::max(Mood::ScaleNotes.rows(), Globals::NumScales), Mood::kMaxScaleNotes + 1);
+                Mood::ScaleNotes.redim(std::max(Mood::ScaleNotes.rows(), MoodTables::NumScales), Mood::kMaxScaleNotes + 1);
             }
             const int count = static_cast<int>(fs.notes.size());
             Mood::ScaleNotes(t, 0) = count;
@@ -471,17 +472,17 @@ struct Merger {
     static QString mergedSoundfileList(const QString& present, const QString& incoming)
     {
         const auto identity = [](const QString& entry) { return entry.mid(Mood::kSoundfileSettings).toLower(); };
-        QStringList entries = present.isEmpty() ? QStringList() : present.split(Globals::FileSeparator);
+        QStringList entries = present.isEmpty() ? QStringList() : present.split(GlobalMethods::FileSeparator);
         QStringList names;
         for (const QString& entry : entries)
             names << identity(entry);
-        for (const QString& entry : incoming.split(Globals::FileSeparator)) {
+        for (const QString& entry : incoming.split(GlobalMethods::FileSeparator)) {
             if (entry.isEmpty() || names.contains(identity(entry)))
                 continue;
             entries << entry;
             names << identity(entry);
         }
-        return entries.join(Globals::FileSeparator);
+        return entries.join(GlobalMethods::FileSeparator);
     }
 
     void mergeSchedule()

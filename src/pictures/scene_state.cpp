@@ -2,6 +2,7 @@
 
 #include "services/globals.h"
 #include "services/random.h"
+#include "state/program_folders.h"
 #include "state/window_settings.h"
 
 #include <QDir>
@@ -38,7 +39,7 @@ int SceneState::displayTime(int n) const
 
 QString SceneState::picturePath(int n) const
 {
-    return QDir(Globals::SceneFolderPath).filePath(QStringLiteral("Scene%1").arg(n));
+    return QDir(ProgramFolders::SceneFolderPath).filePath(QStringLiteral("Scene%1").arg(n));
 }
 
 bool SceneState::timerOn() const

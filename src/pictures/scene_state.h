@@ -13,7 +13,7 @@ class Random;
 class SceneState : public QObject {
     Q_OBJECT
 public:
-    // random: the shared generator for the shuffled order (Globals::r).
+    // random: the shared generator for the shuffled order (Random::shared()).
     explicit SceneState(Random& random, QObject* parent = nullptr);
 
     // --- Reading -----------------------------------------------------------

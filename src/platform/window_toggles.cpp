@@ -1,5 +1,7 @@
 #include "platform/window_toggles.h"
 
+#include "engine/sound_switches.h"
+#include "services/appearance.h"
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
@@ -106,7 +108,7 @@ void callForHelp(int topic, int position)
 void ShowHelp(int topic)
 {
     ErrorReporter::Guarded([&] {
-        Globals::HelpTextPos = 0;
+        WindowHelpers::HelpTextPos = 0;
         callForHelp(topic, 0);
     });
 }
@@ -134,7 +136,7 @@ void UpdateLiveResize()
         { ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::PictureList }) {
         if (QWidget* w = programWindow(which)) {
             for (QSplitter* splitter : w->findChildren<QSplitter*>())
-                splitter->setOpaqueResize(Globals::DoLiveResize);
+                splitter->setOpaqueResize(Appearance::DoLiveResize);
         }
     }
 }
@@ -142,25 +144,25 @@ void UpdateLiveResize()
 void UpdateShowChimes()
 {
     ErrorReporter::Guarded([] {
-        if (Globals::ShowChimes) {
+        if (NoteWindows::ShowChimes) {
             placeAt(ProgramWindow::Chimes, ChimeWindowSettings::ChimeWindowTop, ChimeWindowSettings::ChimeWindowLeft);
             startUp(ProgramWindow::Chimes);
         } else {
             shutDown(ProgramWindow::Chimes);
         }
-        dockCheck(kDockChimesItem, Globals::ShowChimes);
+        dockCheck(kDockChimesItem, NoteWindows::ShowChimes);
     });
 }
 
 void UpdateShowColors()
 {
-    if (Globals::ShowColors) {
+    if (NoteWindows::ShowColors) {
         placeAt(ProgramWindow::Colors, ColorWindowSettings::ColorWindowTop, ColorWindowSettings::ColorWindowLeft);
         startUp(ProgramWindow::Colors);
     } else {
         shutDown(ProgramWindow::Colors);
     }
-    dockCheck(kDockColorsItem, Globals::ShowColors);
+    dockCheck(kDockColorsItem, NoteWindows::ShowColors);
 }
 
 void ShowMiniControlWindow()

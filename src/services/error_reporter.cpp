@@ -4,6 +4,7 @@
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "services/stack_cleaner.h"
 #include "services/system_info.h"
 
@@ -104,10 +105,10 @@ void reportingFailed(const QString& where, const QString& message, const char* w
     try {
         alreadyHere = true;
         quitOnError = true;
-        Globals::AutoSaveFiles = true;
-        Globals::SaveDelayCount = 0;
-        Globals::SaveMoods = false;
-        Globals::SavePrefs = false;
+        PendingSaves::AutoSaveFiles = true;
+        PendingSaves::SaveDelayCount = 0;
+        PendingSaves::SaveMoods = false;
+        PendingSaves::SavePrefs = false;
         std::fprintf(stderr, "GlimWaver could not show its error report (%s).\n", why);
         writeToStderr(quotedMessage(where, message));
         quitProgram(FatalExitStatus);
@@ -120,7 +121,7 @@ void reportingFailed(const QString& where, const QString& message, const char* w
 CrashFacts systemFacts(const QDateTime& ended)
 {
     CrashFacts facts;
-    facts.started = Globals::FirstLaunchDate;
+    facts.started = ErrorReporter::FirstLaunchDate;
     facts.ended = ended;
     facts.osVersion = GlobalMethods::GetOSversion();
     facts.processorFamily = ProcessorFamily();
@@ -135,8 +136,8 @@ bool showReport(const QString& where, const QString& message)
 {
     try {
         const QDateTime ended = Clock::now();
-        Globals::AutoSaveFiles = true;
-        Globals::ResetSave();
+        PendingSaves::AutoSaveFiles = true;
+        PendingSaves::ResetSave();
         quitOnError = true;
         const Hooks& h = hooks();
         if (h.presenter) {

@@ -14,6 +14,10 @@
 namespace ErrorReporter
 {
 
+// The moment start-up stage 1 ran; the report gives the time since.
+inline QDateTime FirstLaunchDate;
+
+
 // The status the program ends with after a fatal failure. Never 0: a launcher
 // or session must not take a crash for a clean exit.
 inline constexpr int FatalExitStatus = 1;
@@ -70,7 +74,7 @@ bool QuitOnError();
 
 // What the crash text tells about the run and the computer.
 struct CrashFacts {
-    QDateTime started; // Globals::FirstLaunchDate; invalid while not recorded
+    QDateTime started; // ErrorReporter::FirstLaunchDate; invalid while not recorded
     QDateTime ended; // the moment the fatal path began
     QString osVersion; // GetOSversion
     QString processorFamily; // ProcessorFamily
@@ -104,7 +108,7 @@ void setReportWindow(std::function<void(const QString& crashText)> show);
 // Closes every window without a save prompt. None: nothing.
 void setWindowCloser(std::function<void()> closer);
 // The facts of the crash text for the moment the fatal path began. None:
-// Globals::FirstLaunchDate and the system's own answers.
+// ErrorReporter::FirstLaunchDate and the system's own answers.
 void setCrashFactsSource(std::function<CrashFacts(const QDateTime& ended)> source);
 
 // A recorder for tests: while one is installed, the fatal path stops after

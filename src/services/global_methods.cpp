@@ -3,6 +3,7 @@
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <QDate>
 #include <QLocale>
@@ -21,7 +22,7 @@ double Limit(double value, double low, double high)
 
 double rGaussian(double mean, double sigma)
 {
-    const double g = Globals::r.Gaussian();
+    const double g = Random::shared().Gaussian();
     const double p = sigma * g;
     return mean + p;
 }

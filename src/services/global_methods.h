@@ -16,6 +16,11 @@
 // The program's shared helpers (module GlobalMethods).
 namespace GlobalMethods {
 
+// Separates the entries of a soundfile list: the one character with code 14.
+inline const QString FileSeparator = QString(QChar(14));
+// Added to a soundfile setting to form its character code.
+inline constexpr int FileSeparatorValue = 15;
+
 // A real cut to a whole number, dropping the fraction, as the program's
 // conversions do. A value read from a damaged file can hold anything: values
 // beyond the Int32 range saturate instead of being undefined, and NaN reads as 0.
@@ -37,13 +42,13 @@ inline int rounded(double x)
 }
 
 // ---- Numbers and random values. Pure, except that rGaussian advances
-// Globals::r. None of them catches a failure.
+// Random::shared(). None of them catches a failure.
 
 // value clamped to low..high; the high bound is applied first and the low
 // bound last, so crossed bounds give low. With whole-number arguments the
 // result is exactly one of them.
 double Limit(double value, double low, double high);
-// mean + sigma * one standard normal draw of Globals::r; unclamped, and
+// mean + sigma * one standard normal draw of Random::shared(); unclamped, and
 // always exactly one draw, also when sigma is 0.
 double rGaussian(double mean, double sigma);
 // The largest element. Raises OutOfBoundsException for an empty list.

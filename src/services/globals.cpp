@@ -1,9 +1,12 @@
 #include "services/globals.h"
 
+#include "services/appearance.h"
 #include "services/error_reporter.h"
+#include "services/module_reset.h"
+#include "services/my_msg.h"
+#include "services/pending_saves.h"
 #include "services/quitting.h"
-
-#include <QStandardPaths>
+#include "services/random.h"
 
 namespace Globals {
 
@@ -30,36 +33,20 @@ bool InMoodTimerList(int mood)
     return false;
 }
 
-void ResetSave()
-{
-    ErrorReporter::Guarded([] {
-        SaveDelayCount = 0;
-        SaveMoods = false;
-        SavePrefs = false;
-    });
-}
-
 void resetModuleState()
 {
-    r.Seed(0);
-    switches = {};
     openWindows = {};
-    moodTables = {};
     moodLists = {};
-    noteTiming = {};
-    saveState = {};
-    moodFile = {};
-    appearance = {};
     moodFileExtras = {};
     pictures = {};
-    sound = {};
-    folders = {};
-    runInfo = {};
     Quitting::GWwindowClosed = false;
-    GlimWaverPrefsPath = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-        + QStringLiteral("/GlimWaver");
-    FirstLaunchDate = QDateTime::currentDateTime();
     Initialize::ResetPrefs = false;
+    Random::shared().Seed(0);
+    ErrorReporter::FirstLaunchDate = QDateTime::currentDateTime();
+    myMsg::AskFirst = true;
+    PendingSaves::resetModuleState();
+    Appearance::resetModuleState();
+    ModuleReset::runAll();
 }
 
 } // namespace Globals

@@ -126,7 +126,7 @@ bool IsSkipped(int style, bool dontSkip)
 {
     const int set = buttonSet(style);
     const bool question = set == 1 || set == 3 || set == 4;
-    return question && !dontSkip && !Globals::AskFirst;
+    return question && !dontSkip && !myMsg::AskFirst;
 }
 
 int Box(const QString& message, const QString& explanation, const QString& defaultCaption, int style,

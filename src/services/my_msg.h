@@ -14,6 +14,9 @@ class QWidget;
 // Main thread only.
 namespace myMsg {
 
+// Questions are asked; off, a question that may be skipped takes its default.
+inline bool AskFirst = true;
+
 struct Request {
     QString message;
     QString explanation;

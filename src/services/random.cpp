@@ -31,3 +31,9 @@ double Random::Gaussian()
 {
     return m_normal(m_engine);
 }
+
+Random& Random::shared()
+{
+    static Random generator;
+    return generator;
+}

@@ -3,13 +3,16 @@
 #include <cstdint>
 #include <random>
 
-// The program's one random generator (held as Globals::r). Every random choice
+// The program's one random generator (Random::shared()). Every random choice
 // of the music, the moods, the pictures and the chimes draws from it, so a run
 // seeded with a given value repeats itself draw for draw.
 // Main thread only.
 class Random {
 public:
     Random() { Seed(0); }
+
+    // The one shared generator, seeded once at start-up.
+    static Random& shared();
 
     // Restarts the sequence; the same seed gives the same draws.
     void Seed(double seed);

@@ -1,7 +1,9 @@
 #include "services/state_report.h"
 
+#include "services/appearance.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 
 #include <QStringList>
 
@@ -49,7 +51,7 @@ QString soundfileNames(const QString& list)
 {
     if (list == kNoSoundfiles)
         return QStringLiteral("No Soundfiles Selected");
-    const QStringList entries = list.split(Globals::FileSeparator);
+    const QStringList entries = list.split(GlobalMethods::FileSeparator);
     const int count = static_cast<int>(
         GlobalMethods::Limit(static_cast<double>(entries.size()), 0, kMaxListedSoundfiles));
     QString text;
@@ -78,20 +80,15 @@ void resetGWstateSources()
 GWstate CollectGWstate()
 {
     GWstate s;
-    s.liveResize = Globals::DoLiveResize;
+    s.liveResize = Appearance::DoLiveResize;
     s.windows = GlobalMethods::VisibleWindows();
     s.editorOpen = Globals::EditMoodsWindowOpened;
     s.themeName = Globals::ThemeName.value(Globals::ThemeNum);
-    s.moodFileName = Globals::MoodsFilenameDisplayable;
-    s.sustainMean = Globals::SustainMean;
-    s.sustainSigma = Globals::SustainSigma;
-    s.pauseMean = Globals::PauseMean;
-    s.pauseSigma = Globals::PauseSigma;
-    s.autoSaveFiles = Globals::AutoSaveFiles;
-    s.savePrefs = Globals::SavePrefs;
-    s.saveMoods = Globals::SaveMoods;
-    s.saveDelayCount = Globals::SaveDelayCount;
-    s.saveDelayTime = Globals::SaveDelayTime;
+    s.autoSaveFiles = PendingSaves::AutoSaveFiles;
+    s.savePrefs = PendingSaves::SavePrefs;
+    s.saveMoods = PendingSaves::SaveMoods;
+    s.saveDelayCount = PendingSaves::SaveDelayCount;
+    s.saveDelayTime = PendingSaves::SaveDelayTime;
     for (const auto& [part, source] : sources())
         source(s);
     return s;

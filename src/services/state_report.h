@@ -1,7 +1,6 @@
 #pragma once
 
 #include "services/window_list.h"
-#include "state/window_settings.h"
 
 #include <QString>
 
@@ -27,19 +26,20 @@ struct GWstate {
     bool editorOpen = false;
     QString editorPage; // the caption of the mood editor's page shown
     QString themeName;
-    QString moodFileName;
-    std::array<int, 3> sustainMean {};
-    std::array<int, 3> sustainSigma {};
-    std::array<int, 3> pauseMean {};
-    std::array<int, 3> pauseSigma {};
     bool autoSaveFiles = true;
     bool savePrefs = false;
     bool saveMoods = false;
     int saveDelayCount = 0;
     int saveDelayTime = 60;
 
-    // The mood model: the playing mood's name, row values and soundfile list.
+    // The mood model: the playing mood's name, the mood file, the note
+    // timing, row values and soundfile list.
     QString moodName;
+    QString moodFileName;
+    std::array<int, 3> sustainMean {};
+    std::array<int, 3> sustainSigma {};
+    std::array<int, 3> pauseMean {};
+    std::array<int, 3> pauseSigma {};
     double playInstruments = 0; // column 35: on only when exactly 1
     double playSoundfiles = 0; // column 27: on only when exactly 1
     std::array<double, 3> maxNotes {}; // columns 65..67
@@ -72,10 +72,8 @@ using GWstateSource = std::function<void(GWstate& state)>;
 void setGWstateSource(GWstatePart part, GWstateSource source);
 
 // The state now: the Globals items and the visible windows, then every
-// installed source in turn. While the mood editor is open and no source
-// names its page, the page is the caption of EditorWindowSettings::EditPageNumber
-// ("Individual Instrument Settings", "Shared Instrument Settings" or
-// "Soundfile Settings").
+// installed source in turn, in the order of GWstatePart (the mood editor's
+// own source names its page after the windows' settings did).
 GWstate CollectGWstate();
 
 // The report's lines, each ending with the end-of-line sequence, the last

@@ -4,8 +4,10 @@
 #include "services/background_writer.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "services/safe_files.h"
 #include "state/prefs_file_layout.h"
+#include "state/program_folders.h"
 #include "state/state_hooks.h"
 
 #include <QDir>
@@ -24,7 +26,7 @@ constexpr int kMaxSetAside = 1000;
 
 QString prefsFolderFile(const QString& name)
 {
-    return Globals::GlimWaverPrefsPath + QLatin1Char('/') + name;
+    return ProgramFolders::GlimWaverPrefsPath + QLatin1Char('/') + name;
 }
 
 // The current name, else the older one; empty when neither exists.
@@ -100,7 +102,7 @@ void tellOfSetAside(const QString& aside)
         ? QStringLiteral("GlimWaver's preferences file is of version %1, which this version cannot read.")
               .arg(*version)
         : QStringLiteral("GlimWaver could not read its preferences file.");
-    const QString goesOn = Globals::FirstTimeRun
+    const QString goesOn = ProgramFolders::FirstTimeRun
         ? QStringLiteral("GlimWaver starts with its original settings.")
         : QStringLiteral("GlimWaver starts with the settings of \"%1\".").arg(kOldPrefsFileName);
     Ask::Box(message,
@@ -113,14 +115,14 @@ void tellOfSetAside(const QString& aside)
 // picture already in the picture folder is kept.
 void takeOlderPictures()
 {
-    const QDir prefs(Globals::GlimWaverPrefsPath);
-    const bool toFolder = !Globals::SceneFolderPath.isEmpty() && QFileInfo(Globals::SceneFolderPath).isDir();
+    const QDir prefs(ProgramFolders::GlimWaverPrefsPath);
+    const bool toFolder = !ProgramFolders::SceneFolderPath.isEmpty() && QFileInfo(ProgramFolders::SceneFolderPath).isDir();
     const QFileInfoList items
         = prefs.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& item : items) {
         if (!toFolder || item.isSymLink() || !item.fileName().left(5).toLower().startsWith(u"scene"))
             continue;
-        QFile::copy(item.filePath(), Globals::SceneFolderPath + QLatin1Char('/') + item.fileName());
+        QFile::copy(item.filePath(), ProgramFolders::SceneFolderPath + QLatin1Char('/') + item.fileName());
     }
     // Counted again rather than one per copy: only "Scene1", "Scene2", ...
     // are pictures.
@@ -139,7 +141,7 @@ struct ReadPrefs {
 // other: set aside once, and the start goes on.
 ReadPrefs readPrefsFile(const QString& path)
 {
-    Globals::AutoSaveFiles = true;
+    PendingSaves::AutoSaveFiles = true;
     // A file far beyond any real size is damaged or not ours: it is set aside
     // before it is read whole.
     const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
@@ -181,7 +183,7 @@ bool passOverKeptFile()
 {
     if (!SafeFiles::IsKept(PrefsFilePath()))
         return false;
-    Globals::SavePrefs = false;
+    PendingSaves::SavePrefs = false;
     return true;
 }
 
@@ -195,7 +197,7 @@ QString PrefsFilePath()
 void GetPrefs()
 {
     ErrorReporter::Guarded([] {
-        QDir().mkpath(Globals::GlimWaverPrefsPath);
+        QDir().mkpath(ProgramFolders::GlimWaverPrefsPath);
         QString path = findPrefsFile();
 
         bool initialScenes = false;
@@ -225,7 +227,7 @@ void GetPrefs()
                 path.clear();
         }
         if (path.isEmpty()) {
-            Globals::FirstTimeRun = true;
+            ProgramFolders::FirstTimeRun = true;
             if (!initialScenes)
                 SetInitialScenes();
         }
@@ -266,8 +268,8 @@ std::optional<PrefsSnapshot> takePrefsSnapshot()
     // After a fatal failure nothing is written: the file stays as it was.
     if (ErrorReporter::QuitOnError())
         return std::nullopt;
-    if (!QDir().mkpath(Globals::GlimWaverPrefsPath)) {
-        Globals::SavePrefs = true;
+    if (!QDir().mkpath(ProgramFolders::GlimWaverPrefsPath)) {
+        PendingSaves::SavePrefs = true;
         SafeFiles::TellOfFailedSave(PrefsFilePath(), QStringLiteral("Its folder cannot be made."));
         return std::nullopt;
     }
@@ -287,7 +289,7 @@ PrefsWriteResult writePrefsSnapshot(const PrefsSnapshot& snapshot)
 bool finishPrefsSave(const PrefsSnapshot& snapshot, const PrefsWriteResult& result)
 {
     if (result.status != WriteStatus::Written) {
-        Globals::SavePrefs = true; // kept as changed, so deferred saving tries again
+        PendingSaves::SavePrefs = true; // kept as changed, so deferred saving tries again
         if (result.status == WriteStatus::Failed)
             SafeFiles::TellOfFailedSave(snapshot.target, result.reason);
         return false;
@@ -312,7 +314,7 @@ bool SavePrefsFile()
             return false;
         if (!finishPrefsSave(*snapshot, writePrefsSnapshot(*snapshot)))
             return false;
-        Globals::SavePrefs = false;
+        PendingSaves::SavePrefs = false;
         return true;
     });
 }
@@ -328,7 +330,7 @@ void QueuePrefsFileSave(const std::function<void(bool written)>& done)
         std::optional<PrefsSnapshot> snapshot = takePrefsSnapshot();
         if (!snapshot)
             return;
-        Globals::SavePrefs = false; // a change from now on is saved the next time
+        PendingSaves::SavePrefs = false; // a change from now on is saved the next time
         BackgroundWriter::Post([snapshot = std::move(*snapshot), done]() -> BackgroundWriter::MainThreadStep {
             PrefsWriteResult result;
             try {
@@ -372,7 +374,7 @@ namespace SceneSupport {
 
 int CountPicFiles()
 {
-    const QString folder = Globals::SceneFolderPath;
+    const QString folder = ProgramFolders::SceneFolderPath;
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         return 0;
     int count = 0;

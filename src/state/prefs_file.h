@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/program_folders.h"
 #include "state/text_file_values.h"
 
 #include <QString>
@@ -82,7 +83,7 @@ void SetInitialScenes();
 } // namespace PrefsFile
 
 namespace SceneSupport {
-// The number of picture files "Scene1", "Scene2", ... in Globals::SceneFolderPath,
+// The number of picture files "Scene1", "Scene2", ... in ProgramFolders::SceneFolderPath,
 // up to the first missing number; 0 when the folder is not set or missing.
 int CountPicFiles();
 } // namespace SceneSupport

@@ -1,18 +1,24 @@
 #include "state/prefs_file_layout.h"
 
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "engine/volume_control.h"
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
+#include "services/appearance.h"
 #include "services/clock.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/my_msg.h"
+#include "services/pending_saves.h"
 #include "state/kept_settings.h"
 #include "state/line_table.h"
 #include "state/prefs_file.h"
 #include "state/scale_lines.h"
 #include "state/state_hooks.h"
 #include "state/win_schemes.h"
+#include "state/window_helpers.h"
 #include "state/window_settings.h"
 
 #include <QStandardPaths>
@@ -248,7 +254,7 @@ std::vector<Line> Layout::group0()
         Integer(
             "mood change mode", [](W, P) { return double(MoodSound::MoodChangeMode); },
             [](R, double v, P) { MoodSound::MoodChangeMode = ToInt32(v) % 3; }),
-        GW_BOOL_VAR(Globals::ShowColors, "note colours shown"),
+        GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text(
             "window background", [](W, P) { return colourLine(0); },
             [](R, QStringView line, P) {
@@ -266,10 +272,10 @@ std::vector<Line> Layout::group0()
         GW_INT_VAR(EditorWindowSettings::EditPageNumber, "mood editor page"),
         // A mood file opened with the application has already set it.
         Reference(
-            "mood file", [](W, P) { return Globals::MoodsFileName; },
+            "mood file", [](W, P) { return MoodFileName::MoodsFileName; },
             [](R, QStringView line, P) {
-                if (Globals::MoodsFileName.isEmpty())
-                    Globals::MoodsFileName = ReadReference(line);
+                if (MoodFileName::MoodsFileName.isEmpty())
+                    MoodFileName::MoodsFileName = ReadReference(line);
             }),
         GW_INT_VAR(MoodSound::InstrumentVol, "instrument volume"),
         Reserved("reserved"),
@@ -310,7 +316,7 @@ std::vector<Line> Layout::group0()
         Action("picture times", pictureTimes),
         When("chimes window", notEnded,
             {
-                GW_BOOL_VAR(Globals::ShowChimes, "chimes shown"),
+                GW_BOOL_VAR(NoteWindows::ShowChimes, "chimes shown"),
                 GW_INT_VAR(ChimeWindowSettings::ChimeWindowTop, "chimes window top"),
                 GW_INT_VAR(ChimeWindowSettings::ChimeWindowLeft, "chimes window left"),
                 GW_INT_VAR(ChimeWindowSettings::ChimeMotion, "chimes motion"),
@@ -341,7 +347,7 @@ std::vector<Line> Layout::group0()
                         GW_INT_VAR(EditorWindowSettings::EditWindowLeft, "mood editor left"),
                         GW_BOOL_VAR(PictureWindowSettings::ShowSceneListWindow, "picture list shown"),
                         GW_BOOL_VAR(PictureWindowSettings::PreserveAspectRatio, "pictures keep their proportions"),
-                        GW_BOOL_VAR(Globals::AskFirst, "ask first"),
+                        GW_BOOL_VAR(myMsg::AskFirst, "ask first"),
                         Integer(
                             "themes list width", [](W, P) { return double(MainWindowSettings::ThemeWidth); },
                             [](R, double v, P) {
@@ -376,8 +382,8 @@ std::vector<Line> Layout::group0()
                 }) }),
         GW_INT_VAR(PrefsWindowSettings::PrefWindowTop, "preferences window top"),
         GW_INT_VAR(PrefsWindowSettings::PrefWindowLeft, "preferences window left"),
-        GW_BOOL_VAR(Globals::ShowHelpTags, "help tags shown"),
-        GW_BOOL_VAR(Globals::DoLiveResize, "live resize"),
+        GW_BOOL_VAR(Appearance::ShowHelpTags, "help tags shown"),
+        GW_BOOL_VAR(Appearance::DoLiveResize, "live resize"),
     };
 }
 
@@ -386,18 +392,18 @@ std::vector<Line> Layout::group1()
     return {
         GW_INT_VAR(PrefsWindowSettings::PrefsTabNum, "preferences page"),
         Constant("retired", "0"),
-        Constant("help topic", "0", [](R, double v, P) { Globals::HelpTopicNum = ToInt32(v); }),
-        Constant("help position", "0", [](R, double v, P) { Globals::HelpTextPos = ToInt32(v); }),
+        Constant("help topic", "0", [](R, double v, P) { WindowHelpers::HelpTopicNum = ToInt32(v); }),
+        Constant("help position", "0", [](R, double v, P) { WindowHelpers::HelpTextPos = ToInt32(v); }),
         ScaleLibraryLines<Lines>([](R r, int count, P) {
-            Globals::NumScales = count;
+            MoodTables::NumScales = count;
             Mood::ScaleName.resize(count);
             Mood::ScaleNotes.redim(count, Mood::kMaxScaleNotes + 1);
             r.scaleNotes.assign(size_t(count), 0);
         }),
-        GW_BOOL_VAR(Globals::RestartEnabled, "daily synthesizer restart"),
+        GW_BOOL_VAR(SoundSwitches::RestartEnabled, "daily synthesizer restart"),
         Constant("retired", "1"),
         Constant("retired", "5"),
-        GW_BOOL_VAR(Globals::SearchAllHelp, "search all help"),
+        GW_BOOL_VAR(WindowHelpers::SearchAllHelp, "search all help"),
         Constant("retired", "SearchText"),
         GW_BOOL_VAR(MoodSound::PlayIt, "playing"),
         Integer(
@@ -431,7 +437,7 @@ std::vector<Line> Layout::groups2to10()
 {
     return {
         Marker(1, defaultColumnWidths),
-        GW_BOOL_VAR(Globals::HideFileExt, "file extensions hidden"),
+        GW_BOOL_VAR(Appearance::HideFileExt, "file extensions hidden"),
         Constant("retired", "5"),
         GW_INT_VAR(PictureWindowSettings::SceneWindowTop, "picture window top"),
         GW_INT_VAR(PictureWindowSettings::SceneWindowLeft, "picture window left"),
@@ -513,9 +519,9 @@ std::vector<Line> Layout::groups2to10()
         GW_INT_VAR(Globals::SceneChangeMode, "picture order"),
         GW_BOOL_VAR(Globals::SceneTimerOn, "picture timer on"),
         Number(
-            "window opacity", [](W, P) { return Globals::WindowTransparency; },
-            [](R, double v, P) { Globals::WindowTransparency = GlobalMethods::Limit(v, 0.1, 1); }),
-        GW_BOOL_VAR(Globals::WindowShadow, "window shadow"),
+            "window opacity", [](W, P) { return Appearance::WindowTransparency; },
+            [](R, double v, P) { Appearance::WindowTransparency = GlobalMethods::Limit(v, 0.1, 1); }),
+        GW_BOOL_VAR(Appearance::WindowShadow, "window shadow"),
         Text(
             "window background again", [](W, P) { return colourLine(0); }, nullptr),
         Constant("retired", "1"),
@@ -559,8 +565,8 @@ std::vector<Line> Layout::groups11to20()
         GW_INT_VAR(RecordWindowSettings::RecordWindowTop, "recording window top"),
         GW_INT_VAR(RecordWindowSettings::RecordWindowLeft, "recording window left"), Constant("retired", "300"),
         GW_BOOL_VAR(RecordWindowSettings::ShowRecordWindow, "recording window shown"),
-        GW_INT_VAR(Globals::HelpTopicNum, "help topic"), GW_INT_VAR(Globals::HelpTextPos, "help position"),
-        GW_BOOL_VAR(Globals::GlimWaverPausesRecording, "pausing pauses recording"),
+        GW_INT_VAR(WindowHelpers::HelpTopicNum, "help topic"), GW_INT_VAR(WindowHelpers::HelpTextPos, "help position"),
+        GW_BOOL_VAR(SoundSwitches::GlimWaverPausesRecording, "pausing pauses recording"),
         // A reference that gives no folder leaves recordings in the Documents folder.
         Reference(
             "recording folder", [](W, P) { return MoodSound::RecordFilePath; },
@@ -578,9 +584,9 @@ std::vector<Line> Layout::groups11to20()
         GW_INT_VAR(ColorWindowSettings::ColorWindowHeight, "note colours height"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowWidth, "note colours width"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowTop, "note colours top"),
-        GW_INT_VAR(ColorWindowSettings::ColorWindowLeft, "note colours left"), GW_INT_VAR(Globals::SaveDelayTime, "save delay"),
+        GW_INT_VAR(ColorWindowSettings::ColorWindowLeft, "note colours left"), GW_INT_VAR(PendingSaves::SaveDelayTime, "save delay"),
 
-        Marker(11), GW_BOOL_VAR(Globals::RandomStartVolume, "random start volume"),
+        Marker(11), GW_BOOL_VAR(SoundSwitches::RandomStartVolume, "random start volume"),
 
         Marker(12), GW_BOOL_VAR(EditorWindowSettings::ShowEditMoodsWindow, "mood editor shown"),
 
@@ -620,7 +626,7 @@ std::vector<Line> Layout::groups11to20()
             }),
         GW_INT_VAR(MainWindowSettings::MoodsListSortColumn, "sort column"),
         GW_INT_VAR(MainWindowSettings::MoodsListSortDirection, "sort direction"),
-        GW_BOOL_VAR(Globals::limitWindowPosition, "windows kept on screen"),
+        GW_BOOL_VAR(Appearance::limitWindowPosition, "windows kept on screen"),
 
         Marker(15), Constant("retired", "1"),
         Integer(
@@ -642,8 +648,8 @@ std::vector<Line> Layout::groups11to20()
         GW_INT_VAR(KeyboardSettings::pianoInstNum, "keyboard instrument"),
         GW_INT_VAR(KeyboardSettings::pianoKeyVel, "keyboard velocity"),
         GW_BOOL_VAR(KeyboardSettings::pianoHoldNotes, "keyboard holds notes"),
-        GW_BOOL_VAR(Globals::UseLogVol, "logarithmic volume"),
-        GW_BOOL_VAR(Globals::useTheFinger, "pointing-hand cursor"),
+        GW_BOOL_VAR(SoundSwitches::UseLogVol, "logarithmic volume"),
+        GW_BOOL_VAR(Appearance::useTheFinger, "pointing-hand cursor"),
 
         Marker(17), GW_INT_VAR(ColorWindowSettings::ColorWindowCanvasHeight, "note colours block height"),
 
@@ -677,7 +683,7 @@ std::vector<Line> Layout::groups21to31()
         GW_INT_VAR(KeyboardSettings::PianoOctave, "keyboard octave"),
 
         Marker(23),
-        GW_BOOL_VAR(Globals::AutoSaveFiles, "automatic saving"),
+        GW_BOOL_VAR(PendingSaves::AutoSaveFiles, "automatic saving"),
         GW_INT_VAR(MoodSound::theRecordMethod, "recording method"),
         GW_INT_VAR(KeptSettings::MovieRecord::AudioBitsizeIndex, "sample size"),
         GW_INT_VAR(KeptSettings::MovieRecord::AudioCompressorIndex, "compressor"),
@@ -764,7 +770,7 @@ const std::vector<Line>& Layout::oldLayout()
         GW_INT_VAR(Globals::PicNum, "current picture"),
         Integer("old mood play time", nullptr, [](R, double, P) { MoodSound::MoodTimeCount = 0; }),
         GW_INT_VAR(MoodSound::MoodChangeMode, "mood change mode"),
-        GW_BOOL_VAR(Globals::ShowColors, "note colours shown"),
+        GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text("variant", nullptr, [](R r, QStringView line, P) { r.longVariant = LeadingNumber(line) >= 0; }),
         When("long variant", [](CR r) { return r.longVariant; },
             {
@@ -826,7 +832,7 @@ Writer makeWriter()
 
     w.columns = std::max(MainWindowSettings::ColumnCount, 0);
     w.scales = std::clamp(
-        Globals::NumScales, 0, std::min(static_cast<int>(Mood::ScaleName.size()), Mood::ScaleNotes.rows()));
+        MoodTables::NumScales, 0, std::min(static_cast<int>(Mood::ScaleName.size()), Mood::ScaleNotes.rows()));
     w.sceneTimes = std::max(Globals::SceneCount, 0);
 
     if (MoodSound::RecordDirectory.filePath().isEmpty())

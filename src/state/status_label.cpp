@@ -1,5 +1,6 @@
 #include "state/status_label.h"
 
+#include "model/mood_tables.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "state/state_hooks.h"
@@ -10,7 +11,7 @@ std::optional<QString> GWInfoText(int code)
 {
     switch (code) {
     case 0:
-        return QStringLiteral("File: \"") + Globals::MoodsFilenameDisplayable + QLatin1Char('"');
+        return QStringLiteral("File: \"") + MoodFileName::MoodsFilenameDisplayable + QLatin1Char('"');
     case 1:
         return QStringLiteral("Setting a new computer wakeup");
     case 2:

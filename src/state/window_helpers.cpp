@@ -109,8 +109,8 @@ HelpPlace HelpPlaceFor(int topic, int position)
 HelpPlace NoteHelpRequest(int topic, int position)
 {
     const HelpPlace place = HelpPlaceFor(topic, position);
-    Globals::HelpTopicNum = place.topic;
-    Globals::HelpTextPos = place.position;
+    WindowHelpers::HelpTopicNum = place.topic;
+    WindowHelpers::HelpTextPos = place.position;
     return place;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/module_reset.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,17 @@ QString FormattedSizeString(int bytes);
 // has the one empty anchor at position 0.
 inline const QString kHelpBook = QStringLiteral("GlimWaver Help");
 inline constexpr int kLastHelpTopic = 15;
+// The help topic and position shown last, and the help search's scope.
+inline int HelpTopicNum = 0;
+inline int HelpTextPos = 0;
+inline bool SearchAllHelp = false; // kept in the preferences file only
+inline void resetHelpState()
+{
+    HelpTopicNum = 0;
+    HelpTextPos = 0;
+    SearchAllHelp = false;
+}
+inline const bool kHelpResetAdded = ModuleReset::add(&resetHelpState);
 struct HelpTopic {
     QString page;
     QStringList anchors;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/module_reset.h"
+
 #include <array>
 #include <vector>
 
@@ -71,6 +73,7 @@ void resetModuleState();
 // toolbar and the caption of the mood editor's page ("Individual Instrument
 // Settings", "Shared Instrument Settings" or "Soundfile Settings").
 void InstallStateReport();
+inline const bool kResetAdded = ModuleReset::add(&resetModuleState);
 } // namespace MainWindowSettings
 
 // --- The picture window and the picture list --------------------------------------------

@@ -1,6 +1,7 @@
 #include "timectl/time_control.h"
 
 #include "controls/widgets/list_button.h"
+#include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "timectl/time_accessibility.h"
@@ -388,7 +389,7 @@ bool TimeControl::eventFilter(QObject* watched, QEvent* event)
     // The pointing finger over the step arrows, when the user wants it.
     if (watched == m_up || watched == m_down) {
         auto* arrow = static_cast<QWidget*>(watched);
-        if (event->type() == QEvent::Enter && Globals::useTheFinger && arrow->isEnabled())
+        if (event->type() == QEvent::Enter && Appearance::useTheFinger && arrow->isEnabled())
             arrow->setCursor(Qt::PointingHandCursor);
         else if (event->type() == QEvent::Leave)
             arrow->setCursor(Qt::ArrowCursor);

@@ -1,5 +1,6 @@
 #include "timectl/time_edit_field.h"
 
+#include "services/appearance.h"
 #include "services/globals.h"
 #include "timectl/time_look.h"
 
@@ -139,7 +140,7 @@ bool TimeEditField::handleKey(const QString& keyIn)
 
 void TimeEditField::wheel(int verticalDelta)
 {
-    Q_EMIT digitChange(verticalDelta * Globals::mouseWheelSign);
+    Q_EMIT digitChange(verticalDelta * Appearance::mouseWheelSign);
 }
 
 void TimeEditField::keyPressEvent(QKeyEvent* event)
@@ -191,7 +192,7 @@ void TimeEditField::wheelEvent(QWheelEvent* event)
 void TimeEditField::enterEvent(QEnterEvent* event)
 {
     unsetCursor();
-    if (Globals::useTheFinger && isEnabled())
+    if (Appearance::useTheFinger && isEnabled())
         setCursor(Qt::PointingHandCursor);
     QWidget::enterEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 
 #include <QDebug>
 
@@ -207,15 +208,15 @@ void UndoStack::SetAquaChangeFlag()
 
 void UndoStack::SetSaveMoodsFile()
 {
-    if (Globals::AutoSaveFiles)
-        Globals::SaveMoods = true;
+    if (PendingSaves::AutoSaveFiles)
+        PendingSaves::SaveMoods = true;
     SetAquaChangeFlag();
 }
 
 void UndoStack::SetSavePrefsFile()
 {
-    if (Globals::AutoSaveFiles)
-        Globals::SavePrefs = true;
+    if (PendingSaves::AutoSaveFiles)
+        PendingSaves::SavePrefs = true;
     SetAquaChangeFlag();
 }
 

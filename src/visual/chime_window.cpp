@@ -3,12 +3,15 @@
 #include "controls/drawn/shader.h"
 #include "controls/window_timers.h"
 #include "core/engine_events.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/carbon_timer.h"
 #include "platform/window_toggles.h"
+#include "services/appearance.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
 #include "services/quitting.h"
+#include "services/random.h"
 #include "visual/background_drag.h"
 #include "state/prefs_file.h"
 #include "state/win_schemes.h"
@@ -211,8 +214,8 @@ void ChimeWindow::Startup()
     ChimeWindowSettings::ChimesFramerate = m_motion.setUp(kTickSeconds);
     if (m_timers != nullptr)
         m_timers->theChimeTimer().Start();
-    GlobalMethods::SetWindowAlpha(this, Globals::WindowTransparency);
-    GlobalMethods::SetWindowShadow(this, Globals::WindowShadow);
+    GlobalMethods::SetWindowAlpha(this, Appearance::WindowTransparency);
+    GlobalMethods::SetWindowShadow(this, Appearance::WindowShadow);
     show();
     GlobalMethods::limitPosition(this);
     ChimeWindowSettings::ChimeScale = chimeScalesOf(size());
@@ -246,8 +249,8 @@ void ChimeWindow::ChimeMove(int velocity)
 {
     if (!isVisible())
         return;
-    const int tube = Globals::r.InRange(0, 5);
-    const int sign = 1 - 2 * Globals::r.InRange(0, 1);
+    const int tube = Random::shared().InRange(0, 5);
+    const int sign = 1 - 2 * Random::shared().InRange(0, 1);
     m_motion.push(tube, sign, velocity, std::clamp(ChimeWindowSettings::ChimeMotion, 1, 11), ChimeWindowSettings::ChimeScale[0]);
 }
 
@@ -313,8 +316,8 @@ void ChimeWindow::closeEvent(QCloseEvent* event)
     stopTimer();
     // A closed window starts from rest when it is shown again.
     m_motion = ChimeMotion {};
-    if (!Quitting::ShutDown && Globals::ShowChimes) {
-        Globals::ShowChimes = false;
+    if (!Quitting::ShutDown && NoteWindows::ShowChimes) {
+        NoteWindows::ShowChimes = false;
         // The tray's check mark follows once the close is over.
         QTimer::singleShot(0, [] { WindowToggles::UpdateShowChimes(); });
     }

@@ -1,7 +1,9 @@
 #include "visual/color_window.h"
 
 #include "core/engine_events.h"
+#include "engine/sound_switches.h"
 #include "platform/window_toggles.h"
+#include "services/appearance.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
@@ -46,8 +48,8 @@ void ColorWindow::StartUp()
     m_pitch = std::max(1, ColorWindowSettings::ColorWindowCanvasHeight);
     resize(std::max(minimumWidth(), ColorWindowSettings::ColorWindowWidth),
         std::max(minimumHeight(), ColorGrid::heightFor(m_pitch, m_rows)));
-    GlobalMethods::SetWindowAlpha(this, Globals::WindowTransparency);
-    GlobalMethods::SetWindowShadow(this, Globals::WindowShadow);
+    GlobalMethods::SetWindowAlpha(this, Appearance::WindowTransparency);
+    GlobalMethods::SetWindowShadow(this, Appearance::WindowShadow);
     UpdateSize();
     show();
     GlobalMethods::limitPosition(this);
@@ -126,8 +128,8 @@ void ColorWindow::moveEvent(QMoveEvent*)
 
 void ColorWindow::closeEvent(QCloseEvent* event)
 {
-    if (!Quitting::ShutDown && Globals::ShowColors) {
-        Globals::ShowColors = false;
+    if (!Quitting::ShutDown && NoteWindows::ShowColors) {
+        NoteWindows::ShowColors = false;
         QTimer::singleShot(0, [] { WindowToggles::UpdateShowColors(); });
     }
     event->accept();

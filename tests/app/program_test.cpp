@@ -23,11 +23,13 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/pending_saves.h"
 #include "services/quitting.h"
 #include "services/safe_files.h"
 #include "services/state_report.h"
 #include "state/prefs_file.h"
 #include "state/prefs_file_layout.h"
+#include "state/program_folders.h"
 #include "state/win_schemes.h"
 #include "state/time_of_day_table.h"
 #include "state/window_settings.h"
@@ -144,18 +146,18 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersCopiesSoundfilesOnceAndWritesBothFi
     EXPECT_EQ(Globals::SceneCount, 0);
     EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
-    EXPECT_FALSE(Globals::FirstTimeRun);
+    EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_TRUE(App::SoundsStarted);
     EXPECT_GT(MoodSound::NumSoundfolderFiles, 0);
     EXPECT_TRUE(messages.isEmpty());
 
     // A setting changed in this run comes back in the next; a removed
     // soundfile is not copied again.
-    Globals::SaveDelayTime = 30;
+    PendingSaves::SaveDelayTime = 30;
     stop();
     ASSERT_TRUE(QFile::remove(soundfiles.filePath(builtIn.first())));
     ASSERT_EQ(start(), 0);
-    EXPECT_EQ(Globals::SaveDelayTime, 30);
+    EXPECT_EQ(PendingSaves::SaveDelayTime, 30);
     EXPECT_FALSE(soundfiles.exists(builtIn.first()));
     EXPECT_EQ(soundfiles.entryList(QDir::Files).size(), builtIn.size() - 1);
 }
@@ -220,7 +222,7 @@ TEST_F(ProgramTest, DamagedFilesGiveAFirstRunAndTheNextStartIsClean)
     writeFile(MoodsFile::DefaultMoodFilePath(), "1.3\n37\n81\nBells");
     ASSERT_EQ(start(), 0);
     EXPECT_FALSE(messages.isEmpty());
-    EXPECT_EQ(Globals::SaveDelayTime, 60);
+    EXPECT_EQ(PendingSaves::SaveDelayTime, 60);
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_TRUE(App::SoundsStarted);
     stop();
@@ -234,20 +236,20 @@ TEST_F(ProgramTest, AChangeIsWrittenAtTheSixthAutosaveTick)
 {
     ASSERT_EQ(start(), 0);
     QFile::remove(MoodsFile::DefaultMoodFilePath());
-    Globals::SaveMoods = true;
+    PendingSaves::SaveMoods = true;
     renderUntil(45);
-    Globals::SavePrefs = true; // further changes do not restart the count
+    PendingSaves::SavePrefs = true; // further changes do not restart the count
     QFile::remove(PrefsFile::PrefsFilePath());
     renderUntil(59);
     EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
-    EXPECT_EQ(Globals::SaveDelayCount, 50);
+    EXPECT_EQ(PendingSaves::SaveDelayCount, 50);
     renderUntil(61);
     BackgroundWriter::WaitIdle();
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
-    EXPECT_FALSE(Globals::SavePrefs || Globals::SaveMoods);
-    EXPECT_EQ(Globals::SaveDelayCount, 0);
-    EXPECT_FALSE(Globals::saveInProgress);
+    EXPECT_FALSE(PendingSaves::SavePrefs || PendingSaves::SaveMoods);
+    EXPECT_EQ(PendingSaves::SaveDelayCount, 0);
+    EXPECT_FALSE(PendingSaves::saveInProgress);
 }
 
 TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
@@ -257,14 +259,14 @@ TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
     QFile prefs(PrefsFile::PrefsFilePath());
     const auto permissions = prefs.permissions();
     prefs.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
-    Globals::SaveMoods = true;
-    Globals::SavePrefs = true;
+    PendingSaves::SaveMoods = true;
+    PendingSaves::SavePrefs = true;
     renderUntil(61);
     BackgroundWriter::WaitIdle();
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
-    EXPECT_FALSE(Globals::SaveMoods);
-    EXPECT_TRUE(Globals::SavePrefs);
-    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    EXPECT_FALSE(PendingSaves::SaveMoods);
+    EXPECT_TRUE(PendingSaves::SavePrefs);
+    EXPECT_EQ(PendingSaves::SaveDelayCount, 0);
     prefs.setPermissions(permissions);
     QFile::remove(PrefsFile::PrefsFilePath());
     renderUntil(119);
@@ -272,7 +274,7 @@ TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
     renderUntil(121);
     BackgroundWriter::WaitIdle();
     EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
-    EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
 }
 
 // A disk sync that holds until the test lets it go (or, should the caller be
@@ -327,8 +329,8 @@ protected:
     }
     void autosaveNow()
     {
-        Globals::SaveDelayTime = DeferredSaving::kAutosaveTickSeconds;
-        Globals::SaveDelayCount = 0;
+        PendingSaves::SaveDelayTime = DeferredSaving::kAutosaveTickSeconds;
+        PendingSaves::SaveDelayCount = 0;
         DeferredSaving::DoSave();
     }
     HeldSync held;
@@ -339,35 +341,35 @@ TEST_F(HeldSyncTest, TheAutosaveDoesNotWaitForTheDiskAndAChangeMeanwhileStaysDir
     ASSERT_EQ(start(), 0);
     QFile::remove(MoodsFile::DefaultMoodFilePath());
     SafeFiles::setSyncCall(held.call());
-    Globals::SavePrefs = false;
-    Globals::SaveMoods = true;
+    PendingSaves::SavePrefs = false;
+    PendingSaves::SaveMoods = true;
     autosaveNow(); // returns while the write is held in the sync
     ASSERT_TRUE(held.waitEntered());
     EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
-    EXPECT_FALSE(Globals::SaveMoods);
-    Globals::SaveMoods = true; // changed while the write is under way
+    EXPECT_FALSE(PendingSaves::SaveMoods);
+    PendingSaves::SaveMoods = true; // changed while the write is under way
 
     held.release();
     BackgroundWriter::WaitIdle();
     EXPECT_FALSE(held.gaveUp()) << "the autosave waited for the disk";
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
-    EXPECT_TRUE(Globals::SaveMoods); // saved the next time
-    EXPECT_FALSE(Globals::saveInProgress);
+    EXPECT_TRUE(PendingSaves::SaveMoods); // saved the next time
+    EXPECT_FALSE(PendingSaves::saveInProgress);
 }
 
 TEST_F(HeldSyncTest, TwoSavesInARowLandInOrder)
 {
     ASSERT_EQ(start(), 0);
     SafeFiles::setSyncCall(held.call());
-    Globals::SaveMoods = false;
-    Globals::SavePrefs = true;
+    PendingSaves::SaveMoods = false;
+    PendingSaves::SavePrefs = true;
     const QByteArray first = PrefsFileLayout::Write();
     autosaveNow();
     ASSERT_TRUE(held.waitEntered());
     MainWindowSettings::WindowWidth += 1;
     const QByteArray last = PrefsFileLayout::Write();
     ASSERT_NE(first, last);
-    Globals::SavePrefs = true;
+    PendingSaves::SavePrefs = true;
     autosaveNow(); // queued behind the held one
 
     held.release();
@@ -375,7 +377,7 @@ TEST_F(HeldSyncTest, TwoSavesInARowLandInOrder)
     QFile file(PrefsFile::PrefsFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), last);
-    EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
     EXPECT_FALSE(held.gaveUp()) << "the autosave waited for the disk";
 }
 
@@ -393,29 +395,29 @@ TEST_F(HeldSyncTest, AFailedBackgroundWriteKeepsTheFileAndTheChangeAndIsToldOnce
     });
     messages.clear();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        Globals::SavePrefs = false;
-        Globals::SaveMoods = true;
+        PendingSaves::SavePrefs = false;
+        PendingSaves::SaveMoods = true;
         autosaveNow();
         BackgroundWriter::WaitIdle();
-        EXPECT_TRUE(Globals::SaveMoods);
-        EXPECT_EQ(Globals::SaveDelayCount, 0);
+        EXPECT_TRUE(PendingSaves::SaveMoods);
+        EXPECT_EQ(PendingSaves::SaveDelayCount, 0);
     }
     EXPECT_EQ(messages.filter(QStringLiteral("could not save")).size(), 1) << messages.join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     SafeFiles::setSyncCall({});
     DeferredSaving::ForceSave();
-    EXPECT_FALSE(Globals::SaveMoods);
+    EXPECT_FALSE(PendingSaves::SaveMoods);
 }
 
 TEST_F(ProgramTest, NoCountingWhileAutomaticSavingIsOffOrAfterAFatalFailure)
 {
     ASSERT_EQ(start(), 0);
-    Globals::AutoSaveFiles = false;
-    Globals::SaveMoods = true;
+    PendingSaves::AutoSaveFiles = false;
+    PendingSaves::SaveMoods = true;
     renderUntil(70);
-    EXPECT_EQ(Globals::SaveDelayCount, 0);
-    EXPECT_TRUE(Globals::SaveMoods);
+    EXPECT_EQ(PendingSaves::SaveDelayCount, 0);
+    EXPECT_TRUE(PendingSaves::SaveMoods);
 
     // ForceSave writes both files all the same.
     QFile::remove(PrefsFile::PrefsFilePath());
@@ -423,15 +425,15 @@ TEST_F(ProgramTest, NoCountingWhileAutomaticSavingIsOffOrAfterAFatalFailure)
     DeferredSaving::ForceSave();
     EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
-    EXPECT_FALSE(Globals::SaveMoods);
+    EXPECT_FALSE(PendingSaves::SaveMoods);
 
     // After a fatal failure neither the tick nor the quit writes anything.
     ErrorReporter::DispErrorMsg(QStringLiteral("test"), QStringLiteral("boom"));
     reported.clear();
     QFile::remove(PrefsFile::PrefsFilePath());
     QFile::remove(MoodsFile::DefaultMoodFilePath());
-    Globals::SaveDelayTime = 10;
-    Globals::SaveMoods = true;
+    PendingSaves::SaveDelayTime = 10;
+    PendingSaves::SaveMoods = true;
     DeferredSaving::DoSave();
     stop();
     EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));

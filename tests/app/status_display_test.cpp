@@ -7,6 +7,7 @@
 #include "model/scales.h"
 #include "model/mood_sound_notes.h"
 #include "services/error_reporter.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
 #include "state/text_file_values.h"
 #include "state/time_of_day_table.h"
@@ -71,7 +72,7 @@ TEST_F(StatusDisplayTest, InstrumentNamesAreLimitedToTheTable)
 
 TEST_F(StatusDisplayTest, SoundfileTexts)
 {
-    const QString sep = Globals::FileSeparator;
+    const QString sep = GlobalMethods::FileSeparator;
     QStringList forty;
     for (int i = 0; i < 40; ++i)
         forty << entry(QStringLiteral("S%1.aiff").arg(i));
@@ -99,7 +100,7 @@ TEST_F(StatusDisplayTest, SoundfileTexts)
 
 TEST_F(StatusDisplayTest, DisplayLeavesOutSoundfilesThatWereNotFound)
 {
-    const QString list = entry(QStringLiteral("Rain.aiff")) + Globals::FileSeparator + entry(QStringLiteral("Gone.aiff"));
+    const QString list = entry(QStringLiteral("Rain.aiff")) + GlobalMethods::FileSeparator + entry(QStringLiteral("Gone.aiff"));
     MoodSound::NumSoundfolderFiles = 1;
     std::fill(MoodSound::Available.begin(), MoodSound::Available.end(), false);
     MoodSound::Available[0] = true;

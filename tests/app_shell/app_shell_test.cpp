@@ -4,20 +4,24 @@
 #include "app/startup.h"
 #include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/mood_timer.h"
 #include "engine/timing/timer_service.h"
 #include "engine/volume_control.h"
 #include "fresh_program.h"
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "model/note_selection.h"
 #include "moodfile/mood_file.h"
 #include "scripted_asker.h"
+#include "services/appearance.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "services/quitting.h"
 #include "state/prefs_file.h"
+#include "state/program_folders.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
@@ -90,7 +94,7 @@ TEST_F(AppShellTest, TheResetKeyOffersFirstRunValues)
 {
     launch();
     ASSERT_EQ(shell->NewDoc(), 0);
-    Globals::ShowHelpTags = false;
+    Appearance::ShowHelpTags = false;
     end();
 
     struct Case {
@@ -115,7 +119,7 @@ TEST_F(AppShellTest, TheResetKeyOffersFirstRunValues)
         const qint64 prefsSize = QFileInfo(PrefsFile::PrefsFilePath()).size();
         launch(c.held);
         ASSERT_EQ(shell->NewDoc(), 0);
-        EXPECT_EQ(Globals::ShowHelpTags, c.helpTags);
+        EXPECT_EQ(Appearance::ShowHelpTags, c.helpTags);
         ASSERT_EQ(boxes.size(), c.asked ? 1u : 0u);
         if (c.asked) {
             EXPECT_EQ(boxes[0].message, "RESET to GlimWaver's original Preference File settings?");
@@ -137,27 +141,27 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
     launch();
     ASSERT_EQ(shell->NewDoc(), 0);
     end();
-    const QString night = QFileInfo(Globals::GlimWaverPrefsPath + "/Night.glwv").absoluteFilePath();
-    const QString dusk = QFileInfo(Globals::GlimWaverPrefsPath + "/Dusk.glwv").absoluteFilePath();
+    const QString night = QFileInfo(ProgramFolders::GlimWaverPrefsPath + "/Night.glwv").absoluteFilePath();
+    const QString dusk = QFileInfo(ProgramFolders::GlimWaverPrefsPath + "/Dusk.glwv").absoluteFilePath();
     ASSERT_TRUE(QFile::copy(MoodsFile::DefaultMoodFilePath(), night));
     ASSERT_TRUE(QFile::copy(MoodsFile::DefaultMoodFilePath(), dusk));
 
     launch();
     ASSERT_EQ(shell->OpenDoc(night), 0);
-    EXPECT_EQ(Globals::MoodsFileName, night);
+    EXPECT_EQ(MoodFileName::MoodsFileName, night);
     end();
 
     // The preferences now name Night; a launch without a file keeps it.
     launch();
     ASSERT_EQ(shell->NewDoc(), 0);
-    EXPECT_EQ(Globals::MoodsFileName, night);
+    EXPECT_EQ(MoodFileName::MoodsFileName, night);
     end();
 
-    for (const QString& notAMoodFile : { Globals::GlimWaverPrefsPath + "/missing.glwv", banks.filePath("x.txt") }) {
+    for (const QString& notAMoodFile : { ProgramFolders::GlimWaverPrefsPath + "/missing.glwv", banks.filePath("x.txt") }) {
         SCOPED_TRACE(notAMoodFile.toStdString());
         launch();
         ASSERT_EQ(shell->OpenDoc(notAMoodFile), 0);
-        EXPECT_EQ(QFileInfo(Globals::MoodsFileName), QFileInfo(MoodsFile::DefaultMoodFilePath()));
+        EXPECT_EQ(QFileInfo(MoodFileName::MoodsFileName), QFileInfo(MoodsFile::DefaultMoodFilePath()));
         end();
     }
 
@@ -166,7 +170,7 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
     ASSERT_EQ(shell->OpenDoc(night), 0);
     EXPECT_TRUE(shell->DidStartup());
     ASSERT_EQ(shell->OpenDoc(dusk), 0);
-    EXPECT_EQ(Globals::MoodsFileName, dusk);
+    EXPECT_EQ(MoodFileName::MoodsFileName, dusk);
     EXPECT_EQ(startUps.count(), 1);
     end();
 
@@ -179,7 +183,7 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
         return 7;
     });
     ASSERT_EQ(shell->OpenDoc(night), 0);
-    EXPECT_EQ(Globals::MoodsFileName, dusk);
+    EXPECT_EQ(MoodFileName::MoodsFileName, dusk);
 }
 
 // A text field's focus reaches the menu enabling at once.
@@ -325,7 +329,7 @@ TEST_F(AppShellTest, TheSynthesizerRestartsOnceADay)
         Q_EMIT engine.SetupRestart();
         EXPECT_EQ(shell->NextRestartDate(), start.addSecs(86'400));
         for (now = 60; now <= 56 * 3600; now += 60) {
-            Globals::RestartEnabled = now >= c.offUntil;
+            SoundSwitches::RestartEnabled = now >= c.offUntil;
             Q_EMIT engine.DoRestartCheck();
         }
         EXPECT_EQ(restarts, c.expected);

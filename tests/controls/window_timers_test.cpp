@@ -4,6 +4,7 @@
 #include "engine/timing/timer_service.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +87,10 @@ TEST_F(WindowTimersTest, EachTickHandsItsWorkOnUnlessAFileIsBeingSaved)
 {
     for (const Tick& t : kTicks) {
         count.clear();
-        Globals::saveInProgress = false;
+        PendingSaves::saveInProgress = false;
         (windows.get()->*t.run)();
         EXPECT_EQ(count[t.counted], 1) << t.name;
-        Globals::saveInProgress = true;
+        PendingSaves::saveInProgress = true;
         (windows.get()->*t.run)();
         EXPECT_EQ(count[t.counted], 1) << t.name << " while saving";
     }

@@ -19,13 +19,13 @@ TEST(DesktopAskerTest, QuestionsBecomeBoxesOrSheetsOnTheirWindow)
     });
     DesktopAsker asker;
     Ask::setAsker(&asker);
-    Globals::AskFirst = false;
+    myMsg::AskFirst = false;
     QWidget window;
     EXPECT_EQ(Ask::Sheet(QStringLiteral("Reset?"), QStringLiteral("Sure?"), QStringLiteral("Reset"), 305,
                   &window, true),
         1);
     EXPECT_EQ(Ask::Box(QStringLiteral("Damaged"), QString(), QStringLiteral("OK"), 48), 1);
-    Globals::AskFirst = true;
+    myMsg::AskFirst = true;
     Ask::setAsker(nullptr);
     myMsg::resetPresenter();
 

@@ -1,3 +1,4 @@
+#include "services/appearance.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
@@ -32,13 +33,13 @@ protected:
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
         DesktopServices::install();
         setScreenListSource([] { return kTwoScreens; });
-        Globals::limitWindowPosition = true;
+        Appearance::limitWindowPosition = true;
     }
     void TearDown() override
     {
         setScreenListSource({});
         windows.clear();
-        Globals::limitWindowPosition = true;
+        Appearance::limitWindowPosition = true;
         ErrorReporter::resetForTests();
     }
 
@@ -126,7 +127,7 @@ TEST_F(WindowPlacementTest, LimitPositionOnTheRightScreenEdge)
 
 TEST_F(WindowPlacementTest, WithLimitingOffAWindowStaysOffScreen)
 {
-    Globals::limitWindowPosition = false;
+    Appearance::limitWindowPosition = false;
     QWidget* w = window(QRect(-3000, 5000, 400, 300));
     limitPosition(w);
     EXPECT_EQ(w->geometry().topLeft(), QPoint(-3000, 5000));

@@ -19,6 +19,7 @@
 #include "model/scales.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ public:
     explicit Rig(double seed = 7)
     {
         resetState(reported);
-        Globals::r.Seed(seed);
+        Random::shared().Seed(seed);
         Synthesizers::setSoundFontFolders({ QString::fromLatin1(kSoundFontFolder) });
         // The small font whether or not FluidR3_GM is installed.
         Synthesizers::setSoundFontFile(QString::fromLatin1(kSoundFontFolder) + QStringLiteral("/TimGM6mb.sf2"));

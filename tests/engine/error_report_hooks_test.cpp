@@ -3,6 +3,7 @@
 #include "engine/mood_sound.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/state_report.h"
@@ -48,9 +49,15 @@ TEST_F(ErrorReportHooksTest, ReportReadsThePlayingMoodAndTheEngine)
     MoodSound::RecOn = true;
     MoodSound::theRecordMethod = 1;
     MoodSound::MoveSoundfileSounds = true;
+    MoodFileName::MoodsFilenameDisplayable = QStringLiteral("My Moods.glwv");
+    NoteTiming::SustainMean = { 900, 1200, 450 };
+    NoteTiming::SustainSigma = { 200, 300, 100 };
+    NoteTiming::PauseMean = { 300, 0, 50 };
+    NoteTiming::PauseSigma = { 100, 0, 10 };
 
     const QString report = ErrorReporter::GetGWstate();
-    for (const char* line : { "\nMood: Second, Theme: ", ", is Paused, Instruments On\n",
+    for (const char* line : { "\nMood: Second, Theme: ", ", Mood File: My Moods.glwv, is Paused, Instruments On\n",
+             "play length/sigma = 900/200 (msec), pause length/sigma = 300/100 (msec)",
              "\nInst #1 : # notes = 3, ", "\nInst #2 : # notes = 7, ", "\nInst #3 : # notes = 16, ",
              "\nSoundfiles (# = 1) Off, Change All Off\nRain.aiff\n", "\nDigital Recording On\n",
              "\nInstrument Motion: Off, Soundfile Motion: On\n" })

@@ -6,6 +6,7 @@
 #include "soundgen/soundgen.h"
 
 #include "engine/audio/master_limiter.h"
+#include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "model/builtin_moods.h"
 #include "model/mood_column.h"
@@ -144,7 +145,7 @@ TEST(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
         // fade, so a few seconds show the layers as they usually stand.
         const auto alone = [mood](int muted) {
             return [mood, muted] {
-                Globals::RandomStartVolume = false;
+                SoundSwitches::RandomStartVolume = false;
                 Mood::Set(mood, muted) += VolumeControl::kMuted;
             };
         };

@@ -2,6 +2,7 @@
 
 #include "engine/instruments/note_scheduler.h"
 #include "engine/play_control.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
@@ -205,7 +206,7 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
         MoodSound::SetMood(8);
         EXPECT_EQ(MoodSound::InstrumentVol, c.instrumentVol);
         EXPECT_EQ(MoodSound::SoundfileVol, c.soundfileVol);
-        EXPECT_EQ(Globals::RandomKeyChange, c.randomKey);
+        EXPECT_EQ(SoundSwitches::RandomKeyChange, c.randomKey);
         EXPECT_EQ(Mood::ScaleKeySigma, c.keyChange);
         EXPECT_EQ(MoodSound::ScaleKeyOffset, 0);
         EXPECT_EQ(Globals::UserMoodIndex, c.markedIndex);
@@ -309,7 +310,7 @@ TEST(MoodSoundPlay, PauseAndResumeRefreshTheListMarkerAndARecording)
         display.recordToggles = 0;
         display.listCount = c.listCount;
         Globals::currentMoodRow = c.row;
-        Globals::GlimWaverPausesRecording = c.pausesRecording;
+        SoundSwitches::GlimWaverPausesRecording = c.pausesRecording;
         MoodSound::RecordPaused = c.recordPaused;
         MoodSound::PlayIt = c.play;
         MoodSound::PauseResumePlay();

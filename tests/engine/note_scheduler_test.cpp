@@ -2,9 +2,11 @@
 
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -85,11 +87,11 @@ TEST_F(NoteScheduler, TimingFollowsTheTempoAndTheTimeVariation)
         setColumns(2, TimingVariation, { c.variation, 0, 0 });
         setColumns(2, MaxNotes, { c.maxNotes, 1, 1 });
         MoodSound::UpdatePauseSustain(2);
-        EXPECT_EQ(Globals::PauseMean[0], c.pauseMean) << "tempo " << c.tempo;
-        EXPECT_EQ(Globals::PauseSigma[0], c.pauseSigma) << "tempo " << c.tempo;
-        EXPECT_EQ(Globals::SustainMean[0], c.sustainMean) << "tempo " << c.tempo;
-        EXPECT_EQ(Globals::SustainSigma[0], c.sustainSigma) << "tempo " << c.tempo;
-        EXPECT_EQ(Globals::PauseSigma[1], 0);
+        EXPECT_EQ(NoteTiming::PauseMean[0], c.pauseMean) << "tempo " << c.tempo;
+        EXPECT_EQ(NoteTiming::PauseSigma[0], c.pauseSigma) << "tempo " << c.tempo;
+        EXPECT_EQ(NoteTiming::SustainMean[0], c.sustainMean) << "tempo " << c.tempo;
+        EXPECT_EQ(NoteTiming::SustainSigma[0], c.sustainSigma) << "tempo " << c.tempo;
+        EXPECT_EQ(NoteTiming::PauseSigma[1], 0);
         EXPECT_EQ(MoodSound::MaxNotes[0], c.expectedMaxNotes) << "tempo " << c.tempo;
     }
 }
@@ -241,8 +243,8 @@ TEST(NoteSchedulerRender, EveryNoteMovesTheChimesAndPaintsItsBlockWhileTheyAreOn
         NoteWatcher watcher;
         Rig rig;
         MoodSound::setHost(&watcher);
-        Globals::ShowChimes = on;
-        Globals::ShowColors = on;
+        NoteWindows::ShowChimes = on;
+        NoteWindows::ShowColors = on;
         rig.capture();
         rig.play(0);
         rig.render(10);

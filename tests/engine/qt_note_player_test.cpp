@@ -4,6 +4,7 @@
 #include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "services/error_reporter.h"
@@ -286,7 +287,7 @@ TEST_F(QTNotePlayerTest, AllNotesOffEndsSoundingSlotsInOrder)
     player.NoteInst(2, 0) = 60;
     player.NoteInst(2, 1) = 0;
     for (bool colours : { false, true }) {
-        Globals::ShowColors = colours;
+        NoteWindows::ShowColors = colours;
         // The capture heard the notes start.
         player.MIDIWriteData(0, MidiCapture::NoteOn, 60, 100);
         player.MIDIWriteData(1, MidiCapture::NoteOn, 72, 100);

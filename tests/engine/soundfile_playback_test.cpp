@@ -2,10 +2,12 @@
 
 #include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
+#include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "model/soundfile_groups.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
 #include "soundfile_fixtures.h"
 
@@ -39,7 +41,7 @@ QString entry(const QString& name, const Settings& settings)
 
 QString list(const QStringList& entries)
 {
-    return entries.join(Globals::FileSeparator);
+    return entries.join(GlobalMethods::FileSeparator);
 }
 
 // The engine on virtual time with a soundfiles folder of tiny test files.
@@ -51,7 +53,7 @@ protected:
         ASSERT_TRUE(tone("Tone A.wav", 330));
         ASSERT_TRUE(tone("Tone B.wav", 440));
         ASSERT_TRUE(tone("Tone C.wav", 550));
-        Globals::RandomStartVolume = false;
+        SoundSwitches::RandomStartVolume = false;
         MoodSound::MasterVolSet = MoodSound::MasterVolSave = 100;
         Mood::Set(0, SoundfilesVolume) = 100;
         Mood::Set(0, PlaySoundfiles) = 1;

@@ -8,6 +8,7 @@
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ protected:
         MoodSound::fadeDnMoodVolTime = 1000;
         MoodSound::fadeTime = 1000;
         MoodSound::fadeMoodVol = 50;
-        Globals::SavePrefs = true;
+        PendingSaves::SavePrefs = true;
     }
     void TearDown() override
     {
@@ -150,7 +151,7 @@ TEST_F(TimerCallbacks, EachCallbackHandsItsTickOn)
 
 TEST_F(TimerCallbacks, WhileAFileIsSavedOnlyTheAutosaveWorks)
 {
-    Globals::saveInProgress = true;
+    PendingSaves::saveInProgress = true;
     for (const Callback& c : kCallbacks) {
         resetCounts();
         (events->*c.run)();
@@ -195,9 +196,9 @@ TEST_F(TimerCallbacks, AutosaveWorksOnlyWhileOnAndAFileIsDirty)
     };
     for (const auto& c : cases) {
         resetCounts();
-        Globals::AutoSaveFiles = c.autoSave;
-        Globals::SavePrefs = c.prefs;
-        Globals::SaveMoods = c.moods;
+        PendingSaves::AutoSaveFiles = c.autoSave;
+        PendingSaves::SavePrefs = c.prefs;
+        PendingSaves::SaveMoods = c.moods;
         events->DoCheckSave();
         EXPECT_EQ(host.count["save"], c.saves) << c.autoSave << c.prefs << c.moods;
     }
@@ -205,10 +206,10 @@ TEST_F(TimerCallbacks, AutosaveWorksOnlyWhileOnAndAFileIsDirty)
 
 TEST_F(TimerCallbacks, AMissingObjectDuringAutosaveRestartsTheDelayAndOtherFailuresAreReported)
 {
-    Globals::SaveDelayCount = 40;
+    PendingSaves::SaveDelayCount = 40;
     host.saveFailure = [] { throw NilObjectException(); };
     events->DoCheckSave();
-    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    EXPECT_EQ(PendingSaves::SaveDelayCount, 0);
     EXPECT_TRUE(reported.isEmpty());
 
     host.saveFailure = [] { throw OutOfBoundsException(); };
@@ -245,7 +246,7 @@ TEST(TimerCallbacksPlaying, NotesGoOnPlayingWhileAFileIsSaved)
     EngineTest::Rig rig;
     rig.capture();
     rig.play(0);
-    Globals::saveInProgress = true;
+    PendingSaves::saveInProgress = true;
     MoodSound::fadeUpMood = true; // the effects tick would end it
     MoodSound::fadeTime = 0;
     rig.render(10);

@@ -2,6 +2,7 @@
 
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "services/globals.h"
@@ -113,7 +114,7 @@ TEST_F(VolumeControlTest, TempoKeepsItsFractionOnlyForThePlayingMood)
 
 TEST_F(VolumeControlTest, OverallSliderAppliesAtOnceEverywhere)
 {
-    Globals::UseLogVol = true;
+    SoundSwitches::UseLogVol = true;
     VolumeControl::SetVolume(0, true, 30);
     EXPECT_EQ(MoodSound::MasterVolSet, 30);
     EXPECT_EQ(MoodSound::MasterVolSave, 30);

@@ -1,3 +1,4 @@
+#include "engine/sound_switches.h"
 #include "platform/menus/dock_menu.h"
 
 #include "platform/menus/menu_command_handler.h"
@@ -32,8 +33,8 @@ protected:
         commands.UpdateShowScene = [this](bool toggle) {
             log << QStringLiteral("scene %1 %2").arg(PictureWindowSettings::ShowScene).arg(toggle);
         };
-        commands.UpdateShowChimes = [this] { log << QStringLiteral("chimes %1").arg(Globals::ShowChimes); };
-        commands.UpdateShowColors = [this] { log << QStringLiteral("colors %1").arg(Globals::ShowColors); };
+        commands.UpdateShowChimes = [this] { log << QStringLiteral("chimes %1").arg(NoteWindows::ShowChimes); };
+        commands.UpdateShowColors = [this] { log << QStringLiteral("colors %1").arg(NoteWindows::ShowColors); };
         commands.UpdateRecordWindow
             = [this] { log << QStringLiteral("record %1").arg(RecordWindowSettings::ShowRecordWindow); };
         handler.setCommands(commands);

@@ -1,6 +1,7 @@
 #include "model/instrument_names.h"
 
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ protected:
 TEST_F(InstrumentNames, ProgramsAndFamilies)
 {
     Mood::InitInstNames();
-    EXPECT_EQ(Globals::NumInst, 128);
+    EXPECT_EQ(MoodTables::NumInst, 128);
     ASSERT_EQ(Mood::InstrumentName.size(), 128);
     ASSERT_EQ(Mood::InstrumentGroup.size(), 16);
 

@@ -4,11 +4,13 @@
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
 #include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/my_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -144,14 +146,14 @@ TEST_F(MoodLibraryTest, ACancelledQuestionChangesNothing)
 {
     answer = 2;
     Mood::Set(2, Tempo) = 9;
-    Globals::MoodsFileName = QStringLiteral("/some/file.glwv");
+    MoodFileName::MoodsFileName = QStringLiteral("/some/file.glwv");
     Mood::NewMood(nullptr);
     Mood::ResetAll(nullptr);
     Mood::check4newMoodsSetup();
     EXPECT_EQ(sheets.size(), 3u);
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(Mood::Set(2, Tempo), 9);
-    EXPECT_EQ(Globals::MoodsFileName, QStringLiteral("/some/file.glwv"));
+    EXPECT_EQ(MoodFileName::MoodsFileName, QStringLiteral("/some/file.glwv"));
     EXPECT_TRUE(hooks.log.isEmpty()) << hooks.log.join(QStringLiteral(", ")).toStdString();
 }
 
@@ -162,8 +164,8 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
     Mood::Name[5] = QStringLiteral("Mine");
     Globals::UserMoodNums = { 3, 6 };
     Globals::NumUserMoods = 2;
-    Globals::MoodsFileName = QStringLiteral("/some/file.glwv");
-    Globals::MoodsFilenameDisplayable = QStringLiteral("file");
+    MoodFileName::MoodsFileName = QStringLiteral("/some/file.glwv");
+    MoodFileName::MoodsFilenameDisplayable = QStringLiteral("file");
     Mood::Num = 38;
     hooks.log.clear();
 
@@ -185,8 +187,8 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
     }
     EXPECT_TRUE(Globals::UserMoodNums.empty());
     EXPECT_EQ(Globals::NumUserMoods, 0);
-    EXPECT_TRUE(Globals::MoodsFileName.isEmpty());
-    EXPECT_EQ(Globals::MoodsFilenameDisplayable, QStringLiteral("GlimWaver Moods"));
+    EXPECT_TRUE(MoodFileName::MoodsFileName.isEmpty());
+    EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, QStringLiteral("GlimWaver Moods"));
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("InitSchedule"), QStringLiteral("LoadDefaultSynth"),
             QStringLiteral("SetSoundfileChgAll 0"), QStringLiteral("SetupThemesList 0"),
@@ -200,13 +202,13 @@ TEST_F(MoodLibraryTest, ANewMoodFileStartsFromTheBuiltInMoodsAndSavesNothing)
     Mood::InitMoods(40);
     Globals::UserMoodNums = { 3 };
     Globals::NumUserMoods = 1;
-    Globals::MoodsFileName = QStringLiteral("/some/file.glwv");
+    MoodFileName::MoodsFileName = QStringLiteral("/some/file.glwv");
     Mood::Num = 2;
     hooks.log.clear();
     Mood::SetupMoodsFile();
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_TRUE(Globals::UserMoodNums.empty());
-    EXPECT_EQ(Globals::MoodsFileName, QStringLiteral("/some/file.glwv"));
+    EXPECT_EQ(MoodFileName::MoodsFileName, QStringLiteral("/some/file.glwv"));
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("LoadDefaultSynth"), QStringLiteral("SetupThemesList 0"),
             QStringLiteral("SetMood 2") }));
@@ -282,7 +284,7 @@ TEST_F(MoodLibraryTest, AScaleWhoseNameIsGoneKeepsItsIndexWithinTheList)
     const int scale = static_cast<int>(builtinRow(m).at(Scale));
     ASSERT_GT(scale, 0);
     Mood::ScaleName[scale] = QStringLiteral("Gone");
-    Globals::NumScales = scale; // the list ends before it
+    MoodTables::NumScales = scale; // the list ends before it
     Mood::RestoreOriginalSettings({ m }, 0);
     EXPECT_EQ(Mood::Set(m, Scale), scale - 1);
 
@@ -340,7 +342,7 @@ TEST_F(MoodLibraryTest, CheckForNewMoodsTellsHowManyItFound)
 
     // With AskFirst off nothing is shown, and the check still runs.
     Mood::InitMoods(28);
-    Globals::AskFirst = false;
+    myMsg::AskFirst = false;
     Mood::check4newMoodsSetup();
     EXPECT_EQ(sheets.size(), 4u);
     EXPECT_EQ(Mood::NumMoods, 37);

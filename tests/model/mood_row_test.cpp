@@ -2,6 +2,7 @@
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/mood_row.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
@@ -249,7 +250,7 @@ TEST_F(MoodRowTest, RowRangesKeepTheBuiltinMoodsAndLimitTheRest)
     Mood::SetupNotes();
     Mood::InitInstNames();
     Mood::InitMoods(Mood::NumBuiltinMoods);
-    const RowLimits limits { Globals::NumInst, Globals::NumScales, static_cast<int>(Mood::notePattern.size()) };
+    const RowLimits limits { MoodTables::NumInst, MoodTables::NumScales, static_cast<int>(Mood::notePattern.size()) };
     Array2D<double> table = Mood::Set;
     for (int m = 0; m < Mood::NumMoods; ++m)
         EXPECT_EQ(LimitRowToRanges(table, m, limits), 0) << "built-in mood " << m;

@@ -1,6 +1,7 @@
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "model/soundfile_groups.h"
 #include "services/globals.h"
 
@@ -68,7 +69,7 @@ TEST_F(MoodTableTest, InitMoodsFillsRowsFromTheBuiltInMoodsCyclically)
     }
     EXPECT_EQ(Mood::Name[37], Mood::Name[0]);
     EXPECT_EQ(Mood::Name[38], Mood::Name[1]);
-    EXPECT_EQ(Globals::NumScales, 19);
+    EXPECT_EQ(MoodTables::NumScales, 19);
     EXPECT_EQ(Globals::ThemeRef(0, 0), 39);
 }
 

@@ -1,8 +1,10 @@
 #include "model/mood.h"
 #include "model/mood_sound_notes.h"
+#include "model/mood_tables.h"
 #include "model/note_selection.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +32,7 @@ protected:
         MoodSound::ScaleKeyOffset = 0;
         ErrorReporter::resetForTests();
         ErrorReporter::setPresenter([this](const QString&, const QString&) { ++reported; });
-        Globals::r.Seed(20240611);
+        Random::shared().Seed(20240611);
 
         Mood::ReDimSettings(1);
         Mood::NumMoods = 1;
@@ -63,7 +65,7 @@ protected:
             for (int k = 0; k < static_cast<int>(scales[s].size()); ++k)
                 Mood::ScaleNotes(s, k + 1) = scales[s][k];
         }
-        Globals::NumScales = static_cast<int>(scales.size());
+        MoodTables::NumScales = static_cast<int>(scales.size());
     }
 
     static void installSteps(int i, const std::vector<int>& steps)
@@ -233,12 +235,12 @@ TEST_F(NoteSelectionTest, ASeededRunRepeatsItself)
     set(NoteMethod + 1, kGaussian);
     set(TimingMethod, 0);
     set(TimingMethod + 1, 1);
-    Globals::PauseMean = { 800, 800, 800 };
-    Globals::PauseSigma = { 200, 200, 200 };
-    Globals::SustainMean = { 500, 500, 500 };
-    Globals::SustainSigma = { 100, 100, 100 };
+    NoteTiming::PauseMean = { 800, 800, 800 };
+    NoteTiming::PauseSigma = { 200, 200, 200 };
+    NoteTiming::SustainMean = { 500, 500, 500 };
+    NoteTiming::SustainSigma = { 100, 100, 100 };
     auto run = [] {
-        Globals::r.Seed(7);
+        Random::shared().Seed(7);
         Mood::InitNoteSelect();
         std::vector<int> out;
         for (int k = 0; k < 100; ++k) {
@@ -264,8 +266,8 @@ TEST_F(NoteSelectionTest, PatternRestAndHoldStepsSetPauseAndLength)
 {
     set(NoteMethod, kPattern);
     set(NoteMultiplier, -1); // whole note 2000 ms
-    Globals::PauseMean[0] = 700;
-    Globals::SustainMean[0] = 300;
+    NoteTiming::PauseMean[0] = 700;
+    NoteTiming::SustainMean[0] = 300;
     installSteps(0, { 1, Mood::HoldStepCode + 500, Mood::RestStepCode + 250 }); // "1 s0.5 r0.25"
     const Played first = playOne(0);
     EXPECT_EQ(first.pitch, 48);
@@ -280,8 +282,8 @@ TEST_F(NoteSelectionTest, PatternRestAndHoldStepsSetPauseAndLength)
 TEST_F(NoteSelectionTest, RestInNotePositionGivesASilentSlotThenTheRestsPause)
 {
     set(NoteMethod, kPattern);
-    Globals::PauseMean[0] = 700;
-    Globals::SustainMean[0] = 300;
+    NoteTiming::PauseMean[0] = 700;
+    NoteTiming::SustainMean[0] = 300;
     installSteps(0, { Mood::RestStepCode + 2000, 3 }); // "r2, 3"
     Mood::NoteIndex[0] = 2;
     const Played rest = playOne(0);
@@ -295,8 +297,8 @@ TEST_F(NoteSelectionTest, RestInNotePositionGivesASilentSlotThenTheRestsPause)
 TEST_F(NoteSelectionTest, HoldStepReplaysTheCurrentNoteAndAHoldKeepsThePause)
 {
     set(NoteMethod, kPattern);
-    Globals::PauseMean[0] = 700;
-    Globals::SustainMean[0] = 300;
+    NoteTiming::PauseMean[0] = 700;
+    NoteTiming::SustainMean[0] = 300;
     installSteps(0, { 2, Mood::HoldStepCode + 3000, Mood::HoldStepCode + 1000 });
     const Played first = playOne(0);
     EXPECT_EQ(first.pitch, 50);
@@ -320,8 +322,8 @@ TEST_F(NoteSelectionTest, OtherMethodsIgnoreTheInstalledPattern)
 {
     set(NoteMethod, kStepUp);
     set(TimingMethod, 3);
-    Globals::PauseMean[0] = 800;
-    Globals::SustainMean[0] = 400;
+    NoteTiming::PauseMean[0] = 800;
+    NoteTiming::SustainMean[0] = 400;
     struct Case {
         const char* name;
         std::vector<int> steps;
@@ -416,10 +418,10 @@ TEST_F(NoteSelectionTest, FixedTimingAlternatesOneSignSharedByPauseAndLength)
     EXPECT_EQ(Mood::getTiming(1, 0, 1000, 0), 1000);
 
     Mood::resetNoteSelectionStores();
-    Globals::SustainMean[0] = 500;
-    Globals::SustainSigma[0] = 50;
-    Globals::PauseMean[0] = 1000;
-    Globals::PauseSigma[0] = 100;
+    NoteTiming::SustainMean[0] = 500;
+    NoteTiming::SustainSigma[0] = 50;
+    NoteTiming::PauseMean[0] = 1000;
+    NoteTiming::PauseSigma[0] = 100;
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(Mood::SelectSustain(0), 550);
         EXPECT_EQ(Mood::SelectPause(0), 900);

@@ -1,8 +1,10 @@
 #include "model/mood.h"
+#include "model/mood_tables.h"
 #include "model/scales.h"
 #include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/my_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +72,7 @@ TEST_F(Scales, NoteNamesAreTheTwelveSharps)
 {
     const QStringList expected { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     for (int n = 0; n < 12; ++n)
-        EXPECT_EQ(Globals::Notes[static_cast<size_t>(n)], expected.at(n));
+        EXPECT_EQ(MoodTables::Notes[static_cast<size_t>(n)], expected.at(n));
     EXPECT_EQ(Mood::NoteName(25), QStringLiteral("C#"));
     EXPECT_EQ(Mood::NoteName(-1), QStringLiteral("B"));
     EXPECT_EQ(Mood::PitchClass(QStringLiteral("A#")), 10);
@@ -106,7 +108,7 @@ TEST_F(Scales, BuiltinScalesHaveTheirNamesAndNotes)
         { "Root-Third-Fifth-Sixth", "C, E, G, A", { 0, 4, 7, 9 } },
         { "All Notes", "C, C#, D, D#, E, F, F#, G, G#, A, A#, B", { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 } },
     };
-    ASSERT_EQ(Globals::NumScales, 19);
+    ASSERT_EQ(MoodTables::NumScales, 19);
     ASSERT_EQ(Mood::ScaleName.size(), 19);
     ASSERT_EQ(Mood::ScaleNotes.rows(), 19);
     EXPECT_EQ(Mood::ScaleNotes.cols(), 38);
@@ -179,7 +181,7 @@ TEST_F(Scales, InvalidNoteBeepsThenShowsTheSheet)
 
 TEST_F(Scales, InvalidNoteBeepsWithAskFirstOff)
 {
-    Globals::AskFirst = false;
+    myMsg::AskFirst = false;
     parse(QStringLiteral("C, H"));
     EXPECT_EQ(rec.events.count(QStringLiteral("beep")), 1);
     EXPECT_EQ(notesOf(0), (std::vector<int> { 0 }));
@@ -189,7 +191,7 @@ TEST_F(Scales, OnlyTheFirst37FieldsAreRead)
 {
     QStringList names;
     for (int k = 0; k < 40; ++k)
-        names << Globals::Notes[static_cast<size_t>(k % 12)];
+        names << MoodTables::Notes[static_cast<size_t>(k % 12)];
     const std::vector<int> notes = parse(names.join(QStringLiteral(", ")));
     std::vector<int> expected;
     for (int k = 0; k < 37; ++k)
@@ -238,12 +240,12 @@ TEST_F(Scales, ScaleOutsideTheTableIsAFailureNotAWrite)
 
 TEST_F(Scales, InitScalesRebuildsAnEditedTable)
 {
-    Globals::NumScales = 21;
+    MoodTables::NumScales = 21;
     Mood::ScaleName << QStringLiteral("x") << QStringLiteral("y");
     Mood::ScaleNotes.redim(21, 38);
     Mood::SetupScale(0, QStringLiteral("Mine"), QStringLiteral("C, D, E"), nullptr);
     Mood::InitScales();
-    EXPECT_EQ(Globals::NumScales, 19);
+    EXPECT_EQ(MoodTables::NumScales, 19);
     EXPECT_EQ(Mood::ScaleName.size(), 19);
     EXPECT_EQ(Mood::ScaleNotes.rows(), 19);
     EXPECT_EQ(Mood::ScaleName.at(0), QStringLiteral("C Major Pentatonic"));

@@ -2,6 +2,7 @@
 
 #include "model/mood.h"
 #include "services/error_reporter.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,12 @@ std::vector<int> codes(const QString& text)
 TEST_F(SoundfileGroups, FirstEntryOfGroupZero)
 {
     const QString list = Mood::GetSoundFileList(0);
-    EXPECT_EQ(list.count(Globals::FileSeparator), 2);
-    const QString first = list.section(Globals::FileSeparator, 0, 0);
+    EXPECT_EQ(list.count(GlobalMethods::FileSeparator), 2);
+    const QString first = list.section(GlobalMethods::FileSeparator, 0, 0);
     EXPECT_EQ(codes(first.left(12)), (std::vector<int> { 20, 35, 65, 65, 65, 95, 45, 16, 15, 15, 15, 15 }));
     EXPECT_EQ(first.mid(12), "Peaceful Forest.aiff");
-    EXPECT_FALSE(list.startsWith(Globals::FileSeparator));
-    EXPECT_FALSE(list.endsWith(Globals::FileSeparator));
+    EXPECT_FALSE(list.startsWith(GlobalMethods::FileSeparator));
+    EXPECT_FALSE(list.endsWith(GlobalMethods::FileSeparator));
 }
 
 TEST_F(SoundfileGroups, BuildingAListRaisesTheLastGroupNumber)
@@ -188,7 +189,7 @@ TEST_F(SoundfileGroups, UnencodableValuesNeverProduceTheSeparator)
 {
     std::vector<int> settings { -1, -15, -400, -300, 0, 0, 0, 0, 0, 0, 0, 0 };
     const QString entry = Mood::SetSoundfileName("Rain.aiff", settings);
-    EXPECT_FALSE(entry.contains(Globals::FileSeparator));
+    EXPECT_FALSE(entry.contains(GlobalMethods::FileSeparator));
     for (int k = 0; k < 12; ++k)
         EXPECT_GE(entry.at(k).unicode(), 15) << k;
 }
@@ -202,7 +203,7 @@ TEST_F(SoundfileGroups, ListEntriesSkipThePlaceholderAndStopAtThirtyTwo)
     QStringList many;
     for (int i = 0; i < 33; ++i)
         many.append(Mood::SoundfileEntry { {}, QString("File %1.aiff").arg(i) }.format());
-    const auto entries = Mood::ParseSoundFileList(many.join(Globals::FileSeparator));
+    const auto entries = Mood::ParseSoundFileList(many.join(GlobalMethods::FileSeparator));
     ASSERT_EQ(entries.size(), 32u);
     EXPECT_EQ(entries.back().name, "File 31.aiff");
     EXPECT_EQ(Mood::SoundFileListEntries(Mood::GetSoundFileList(5)).size(), 3);

@@ -1,4 +1,7 @@
+#include "model/mood_tables.h"
 #include "mood_file_fixture.h"
+#include "services/pending_saves.h"
+#include "state/program_folders.h"
 
 #include <QFileInfo>
 
@@ -25,38 +28,38 @@ TEST_F(MoodFileChoiceTest, StartUpChoosesTheStoredFileOrFallsBackToTheDefault)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Mood::InitMoods(37);
-        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+        QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
         hooks.labels.clear();
         if (c.defaultExists) {
-            QDir().mkpath(Globals::GlimWaverPrefsPath);
+            QDir().mkpath(ProgramFolders::GlimWaverPrefsPath);
             ASSERT_TRUE(QFile::copy(fixture("version_1_0.glwv"), MoodsFile::DefaultMoodFilePath()));
         }
         switch (c.stored) {
         case None:
-            Globals::MoodsFileName.clear();
+            MoodFileName::MoodsFileName.clear();
             break;
         case Deleted:
-            Globals::MoodsFileName = dir.filePath("Deleted.glwv");
+            MoodFileName::MoodsFileName = dir.filePath("Deleted.glwv");
             break;
         case OtherType:
-            Globals::MoodsFileName = copyOf("small_v13.glwv", "Moods.txt");
+            MoodFileName::MoodsFileName = copyOf("small_v13.glwv", "Moods.txt");
             break;
         case MoodFile:
-            Globals::MoodsFileName = copyOf("small_v13.glwv");
+            MoodFileName::MoodsFileName = copyOf("small_v13.glwv");
             break;
         case MacMoodFile:
-            Globals::MoodsFileName = copyOf("small_v13.glwv", "Old Moods");
+            MoodFileName::MoodsFileName = copyOf("small_v13.glwv", "Old Moods");
             break;
         }
-        const QString stored = Globals::MoodsFileName;
+        const QString stored = MoodFileName::MoodsFileName;
 
         MoodsFile::GetMoodsNameAndFile();
 
         if (c.readsStored) {
-            EXPECT_EQ(Globals::MoodsFileName, stored);
+            EXPECT_EQ(MoodFileName::MoodsFileName, stored);
             EXPECT_EQ(Mood::Name.at(0), "Evening Rain");
         } else {
-            EXPECT_EQ(Globals::MoodsFileName, MoodsFile::DefaultMoodFilePath());
+            EXPECT_EQ(MoodFileName::MoodsFileName, MoodsFile::DefaultMoodFilePath());
             EXPECT_EQ(Mood::Name.at(0), c.defaultExists ? "Old Chimes" : "Bells at Evening");
             EXPECT_EQ(hooks.labels, QStringList { "File: \"GlimWaver Moods\"" });
         }
@@ -72,13 +75,13 @@ TEST_F(MoodFileChoiceTest, SwitchWithoutAFileDoesNothing)
 
 TEST_F(MoodFileChoiceTest, SwitchToWhatIsNoMoodFileOnlyBeeps)
 {
-    Globals::MoodsFileName = dir.filePath("Current.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("Current.glwv");
     for (const QString& path : { dir.filePath("Missing.glwv"), copyOf("small_v13.glwv", "Moods.txt") }) {
         modelHooks.beeps = 0;
         MoodsFile::Switch2MoodFile(path);
         EXPECT_EQ(modelHooks.beeps, 1);
         EXPECT_TRUE(hooks.log.isEmpty());
-        EXPECT_EQ(Globals::MoodsFileName, dir.filePath("Current.glwv"));
+        EXPECT_EQ(MoodFileName::MoodsFileName, dir.filePath("Current.glwv"));
         EXPECT_EQ(Mood::NumMoods, 37);
         EXPECT_FALSE(QFileInfo::exists(dir.filePath("Current.glwv")));
     }
@@ -91,17 +94,17 @@ TEST_F(MoodFileChoiceTest, SwitchSavesTheOldFileAndPlaysTheNewOneMuted)
         Mood::InitMoods(37);
         hooks.log.clear();
         Globals::EditMoodsWindowOpened = editorOpen;
-        Globals::MoodsFileName = dir.filePath("Current.glwv");
-        QFile::remove(Globals::MoodsFileName);
-        Globals::SaveMoods = true;
+        MoodFileName::MoodsFileName = dir.filePath("Current.glwv");
+        QFile::remove(MoodFileName::MoodsFileName);
+        PendingSaves::SaveMoods = true;
         const QString next = copyOf("small_v13.glwv");
 
         MoodsFile::Switch2MoodFile(next);
 
         EXPECT_EQ(lines(dir.filePath("Current.glwv")).mid(0, 4),
             (QStringList { "1.3", "37", "81", "Bells at Evening" }));
-        EXPECT_FALSE(Globals::SaveMoods);
-        EXPECT_EQ(Globals::MoodsFileName, next);
+        EXPECT_FALSE(PendingSaves::SaveMoods);
+        EXPECT_EQ(MoodFileName::MoodsFileName, next);
         EXPECT_EQ(Mood::Name.at(0), "Evening Rain");
         QStringList expected { "MuteMasterVol(1)", "AdjWinContents", "RestartSchedule", "LoadSynth(2)",
             "SetMood(1)" };
@@ -117,8 +120,8 @@ TEST_F(MoodFileChoiceTest, SwitchIsRefusedWhenTheOldFileCannotBeSaved)
 {
     const QString current = writeFile("Current.glwv", "1.3\n");
     QFile::setPermissions(current, QFile::ReadOwner);
-    Globals::MoodsFileName = current;
-    Globals::SaveMoods = true;
+    MoodFileName::MoodsFileName = current;
+    PendingSaves::SaveMoods = true;
 
     MoodsFile::Switch2MoodFile(copyOf("small_v13.glwv"));
 
@@ -128,8 +131,8 @@ TEST_F(MoodFileChoiceTest, SwitchIsRefusedWhenTheOldFileCannotBeSaved)
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).startsWith("Can't save the mood file \"Current.glwv\"."));
     EXPECT_TRUE(messages.at(0).contains("small_v13.glwv"));
-    EXPECT_TRUE(Globals::SaveMoods);
-    EXPECT_EQ(Globals::MoodsFileName, current);
+    EXPECT_TRUE(PendingSaves::SaveMoods);
+    EXPECT_EQ(MoodFileName::MoodsFileName, current);
     EXPECT_EQ(Mood::Name.at(0), "Bells at Evening");
     EXPECT_EQ(bytes(current), "1.3\n");
 }

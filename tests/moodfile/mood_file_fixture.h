@@ -7,6 +7,7 @@
 #include "scripted_asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/program_folders.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
 #include "state/window_settings.h"
@@ -64,7 +65,7 @@ protected:
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { errors << message; });
         ErrorReporter::setQuitHandler([](int) {});
         // The default mood file lives in the shared configuration folder.
-        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+        QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
         ASSERT_TRUE(dir.isValid());
     }
 
@@ -74,7 +75,7 @@ protected:
         StateHooks::install(nullptr);
         Mood::setHooks(nullptr);
         ErrorReporter::resetForTests();
-        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+        QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
     }
 
     static QString fixture(const QString& name) { return QStringLiteral(GW_MOODFILE_FIXTURES "/") + name; }

@@ -2,7 +2,9 @@
 
 #include "../ordinary_account.h"
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
 #include "moodfile/mood_file_layout.h"
+#include "services/pending_saves.h"
 #include "services/safe_files.h"
 
 #include <QFileInfo>
@@ -98,7 +100,7 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
     EXPECT_TRUE(engine.soundfileChgAll);
     EXPECT_TRUE(engine.volumesChangeAll);
 
-    EXPECT_EQ(Globals::NumScales, 2);
+    EXPECT_EQ(MoodTables::NumScales, 2);
     EXPECT_EQ(Mood::ScaleName, (QStringList { "Major", "Pentatonic" }));
     for (int k = 0; k <= 7; ++k)
         EXPECT_EQ(Mood::ScaleNotes(0, k), (std::array { 7, 0, 2, 4, 5, 7, 9, 11 })[k]);
@@ -121,7 +123,7 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
 
     EXPECT_TRUE(std::all_of(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(),
         [](int row) { return row == -1; }));
-    EXPECT_EQ(Globals::MoodsFilenameDisplayable, "small_v13.glwv");
+    EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, "small_v13.glwv");
     EXPECT_EQ(hooks.labels, QStringList { "File: \"small_v13.glwv\"" });
     EXPECT_EQ(hooks.log, (QStringList { "AdjWinContents", "RestartSchedule" }));
     EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 1 });
@@ -141,15 +143,15 @@ TEST_F(MoodFileReadTest, WritingWhatWasReadGivesTheSameFile)
 
 TEST_F(MoodFileReadTest, BuiltinTableSurvivesWriteReadWrite)
 {
-    Globals::MoodsFileName = dir.filePath("First.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("First.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     const Array2D<double> before = Mood::Set;
     Mood::InitMoods(3);
-    MoodsFile::GetMoodsFile(Globals::MoodsFileName);
+    MoodsFile::GetMoodsFile(MoodFileName::MoodsFileName);
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(Mood::Set, before);
     EXPECT_EQ(Mood::SetTemp, before);
-    Globals::MoodsFileName = dir.filePath("Second.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("Second.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     EXPECT_EQ(bytes(dir.filePath("Second.glwv")), bytes(dir.filePath("First.glwv")));
 }
@@ -166,7 +168,7 @@ TEST_F(MoodFileReadTest, ValuesOutOfRangeAreBroughtWithinRange)
         double read;
     };
     const Case cases[] = {
-        { Scale, 99, double(Globals::NumScales - 1) },
+        { Scale, 99, double(MoodTables::NumScales - 1) },
         { NotePattern + 1, 99, double(Mood::notePattern.size() - 1) },
         { Instrument, 9999, 128 },
         { Instrument + 2, -5, 1 },
@@ -477,7 +479,7 @@ TEST_F(MoodFileUnreadableTest, WithoutReadPermissionIsKeptAsItIsAndNeverWritten)
     ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::WriteOwner));
     ASSERT_TRUE(OrdinaryAccount::handOver(dir.path()));
     EXPECT_TRUE(OrdinaryAccount::run([&] {
-        Globals::MoodsFileName = path;
+        MoodFileName::MoodsFileName = path;
         MoodsFile::GetMoodsFile(path);
         Mood::Set(0, Tempo) = 9; // a change of this session
         const bool saved = MoodsFile::SaveMoodsFile();
@@ -493,7 +495,7 @@ TEST_F(MoodFileUnreadableTest, WithoutReadPermissionIsKeptAsItIsAndNeverWritten)
             return fail(qPrintable(said));
         if (Mood::NumMoods != 37 || Mood::Name.at(0) != "Bells at Evening")
             return fail("the moods changed");
-        if (!saved || Globals::SaveMoods)
+        if (!saved || PendingSaves::SaveMoods)
             return fail("the save was not passed over");
         if (QFileInfo::exists(path + ".damaged") || !QFileInfo::exists(path))
             return fail("the file was moved");
@@ -512,14 +514,14 @@ TEST_F(MoodFileUnreadableTest, NeverWrittenOverWhenItCannotBeMovedAside)
     for (int k = 2; k < 1000; ++k)
         QDir().mkpath(path + ".damaged-" + QString::number(k));
     QDir().mkpath(path + "/inside"); // a folder: unreadable as a file, and no copy can be made
-    Globals::MoodsFileName = path;
+    MoodFileName::MoodsFileName = path;
     MoodsFile::GetMoodsFile(path);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).contains("will not write over it")) << qPrintable(messages.at(0));
 
-    Globals::SaveMoods = true;
+    PendingSaves::SaveMoods = true;
     EXPECT_FALSE(MoodsFile::SaveMoodsFile());
-    EXPECT_TRUE(Globals::SaveMoods);
+    EXPECT_TRUE(PendingSaves::SaveMoods);
     EXPECT_TRUE(QFileInfo(path + "/inside").isDir());
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages.at(1).contains("Odd.glwv")) << qPrintable(messages.at(1));

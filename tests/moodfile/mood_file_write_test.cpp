@@ -4,6 +4,9 @@
 #include "services/safe_files.h"
 
 #include "../file_faults.h"
+#include "model/mood_tables.h"
+#include "services/pending_saves.h"
+#include "state/program_folders.h"
 #include "state/status_label.h"
 
 #include <QFileInfo>
@@ -41,24 +44,24 @@ using MoodFileWriteTest = MoodFileTest;
 
 TEST_F(MoodFileWriteTest, BuiltinTableBeginsWithTheKnownLines)
 {
-    Globals::MoodsFileName = dir.filePath("Built-in.glwv");
-    Globals::SaveMoods = true;
+    MoodFileName::MoodsFileName = dir.filePath("Built-in.glwv");
+    PendingSaves::SaveMoods = true;
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
 
-    const QStringList written = lines(Globals::MoodsFileName);
+    const QStringList written = lines(MoodFileName::MoodsFileName);
     const QStringList expected = lines(fixture("builtin_first_lines.txt"));
     ASSERT_EQ(expected.size(), 85);
     EXPECT_EQ(written.mid(0, expected.size()), expected);
-    EXPECT_FALSE(Globals::SaveMoods);
-    EXPECT_EQ(Globals::MoodsFilenameDisplayable, "Built-in.glwv");
+    EXPECT_FALSE(PendingSaves::SaveMoods);
+    EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, "Built-in.glwv");
     EXPECT_EQ(hooks.labels, QStringList { "File: \"Built-in.glwv\"" });
 }
 
 TEST_F(MoodFileWriteTest, BuiltinTableLayout)
 {
-    Globals::MoodsFileName = dir.filePath("Built-in.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("Built-in.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
-    const QStringList l = lines(Globals::MoodsFileName);
+    const QStringList l = lines(MoodFileName::MoodsFileName);
 
     // After the 37 x 82 mood lines: 32 favourites, the current mood, an empty
     // mood-timer list, the picture-timer group, then six themes.
@@ -116,9 +119,9 @@ TEST_F(MoodFileWriteTest, SubsetRenumbersThemesAndSchedule)
     Mood::Num = 12;
     Globals::UserMoodNums = { 6, 30 };
     Globals::NumUserMoods = 2;
-    Globals::MoodsFileName = dir.filePath("Two.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("Two.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile({ 5, 2 }));
-    const QStringList l = lines(Globals::MoodsFileName);
+    const QStringList l = lines(MoodFileName::MoodsFileName);
 
     EXPECT_EQ(l.mid(0, 4), (QStringList { "1.3", "2", "81", Mood::Name.at(5) }));
     EXPECT_EQ(l.at(3 + 82), Mood::Name.at(2));
@@ -139,9 +142,9 @@ TEST_F(MoodFileWriteTest, AllMoodsOutOfOrderWriteTheSubsetForm)
     std::vector<int> reversed(37);
     std::iota(reversed.rbegin(), reversed.rend(), 0);
     Mood::Num = 3;
-    Globals::MoodsFileName = dir.filePath("Reversed.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("Reversed.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile(reversed));
-    const QStringList l = lines(Globals::MoodsFileName);
+    const QStringList l = lines(MoodFileName::MoodsFileName);
     EXPECT_EQ(l.at(3), Mood::Name.at(36));
     const qsizetype currentMood = 3 + 37 * 82 + 32;
     EXPECT_EQ(l.at(currentMood), "0");
@@ -154,12 +157,12 @@ TEST_F(MoodFileWriteTest, LineBreaksInTextsDoNotShiftTheLines)
 {
     Mood::Name[0] = "Two\nLines";
     Globals::ThemeName[1] = "Cr\rLf";
-    Globals::MoodsFileName = dir.filePath("Breaks.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("Breaks.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
-    const QStringList l = lines(Globals::MoodsFileName);
+    const QStringList l = lines(MoodFileName::MoodsFileName);
     EXPECT_EQ(l.at(3), "Two Lines");
     EXPECT_TRUE(l.contains("Cr Lf"));
-    MoodsFile::GetMoodsFile(Globals::MoodsFileName);
+    MoodsFile::GetMoodsFile(MoodFileName::MoodsFileName);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(Mood::NumMoods, 37);
 }
@@ -168,13 +171,13 @@ TEST_F(MoodFileWriteTest, LockedFileIsLeftAloneAfterFourWaits)
 {
     const QString path = writeFile("Locked.glwv", "old contents\n");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup);
-    Globals::MoodsFileName = path;
-    Globals::SaveMoods = true;
+    MoodFileName::MoodsFileName = path;
+    PendingSaves::SaveMoods = true;
 
     EXPECT_FALSE(MoodsFile::SaveMoodsFile());
     EXPECT_EQ(hooks.sleeps, (std::vector<int> { 100, 100, 100, 100 }));
     EXPECT_EQ(bytes(path), "old contents\n");
-    EXPECT_TRUE(Globals::SaveMoods);
+    EXPECT_TRUE(PendingSaves::SaveMoods);
 }
 
 TEST_F(MoodFileWriteTest, ReplacesTheFileByRenamingANewOne)
@@ -184,7 +187,7 @@ TEST_F(MoodFileWriteTest, ReplacesTheFileByRenamingANewOne)
     const QString path = writeFile("Moods.glwv", "old contents\n");
     ASSERT_EQ(
         ::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("old")).constData()), 0);
-    Globals::MoodsFileName = path;
+    MoodFileName::MoodsFileName = path;
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     EXPECT_EQ(bytes(dir.filePath("old")), "old contents\n");
     EXPECT_TRUE(bytes(path).startsWith("1.3\n37\n81\n"));
@@ -193,10 +196,10 @@ TEST_F(MoodFileWriteTest, ReplacesTheFileByRenamingANewOne)
 
 TEST_F(MoodFileWriteTest, EmptyNameWritesTheDefaultFile)
 {
-    Globals::SaveMoods = true;
+    PendingSaves::SaveMoods = true;
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
-    EXPECT_EQ(Globals::MoodsFileName, MoodsFile::DefaultMoodFilePath());
-    EXPECT_TRUE(QFileInfo::exists(QDir(Globals::GlimWaverPrefsPath).filePath("GlimWaver Moods")));
+    EXPECT_EQ(MoodFileName::MoodsFileName, MoodsFile::DefaultMoodFilePath());
+    EXPECT_TRUE(QFileInfo::exists(QDir(ProgramFolders::GlimWaverPrefsPath).filePath("GlimWaver Moods")));
     EXPECT_EQ(hooks.labels, QStringList { "File: \"GlimWaver Moods\"" });
 }
 
@@ -204,9 +207,9 @@ TEST_F(MoodFileWriteTest, NothingToWriteWithoutMoods)
 {
     Mood::NumMoods = 0;
     Mood::ReDimSettings(0);
-    Globals::MoodsFileName = dir.filePath("None.glwv");
+    MoodFileName::MoodsFileName = dir.filePath("None.glwv");
     EXPECT_TRUE(MoodsFile::SaveMoodsFile());
-    EXPECT_FALSE(QFileInfo::exists(Globals::MoodsFileName));
+    EXPECT_FALSE(QFileInfo::exists(MoodFileName::MoodsFileName));
     EXPECT_TRUE(hooks.labels.isEmpty());
 }
 
@@ -214,14 +217,14 @@ TEST_F(MoodFileWriteTest, NothingToWriteWithoutMoods)
 
 TEST_F(MoodFileWriteTest, AfterAFatalFailureTheFileStaysAsItWas)
 {
-    Globals::MoodsFileName = writeFile(QStringLiteral("Mine.glwv"), "before\n");
-    Globals::SaveMoods = true;
+    MoodFileName::MoodsFileName = writeFile(QStringLiteral("Mine.glwv"), "before\n");
+    PendingSaves::SaveMoods = true;
     ErrorReporter::DispErrorMsg(QStringLiteral("somewhere"), QStringLiteral("something broke"));
     ASSERT_TRUE(ErrorReporter::QuitOnError());
     errors.clear(); // the report itself is expected here
 
     EXPECT_FALSE(MoodsFile::SaveMoodsFile());
-    EXPECT_EQ(bytes(Globals::MoodsFileName), QByteArray("before\n"));
+    EXPECT_EQ(bytes(MoodFileName::MoodsFileName), QByteArray("before\n"));
 }
 
 namespace {
@@ -247,13 +250,13 @@ TEST_F(MoodFileSaveFaultTest, FailedSaveKeepsTheOldFileAndTheChange)
         messages.clear();
         const QByteArray original = QByteArray("old contents\n").repeated(100);
         const QString path = writeFile("Moods.glwv", original);
-        Globals::MoodsFileName = path;
+        MoodFileName::MoodsFileName = path;
         if (c.syncError != 0)
             SafeFiles::setSyncCall([error = c.syncError](int) {
                 errno = error;
                 return -1;
             });
-        Globals::SaveMoods = true;
+        PendingSaves::SaveMoods = true;
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::optional<FileSizeLimit> limit;
             if (c.fileSizeLimit != 0)
@@ -263,31 +266,31 @@ TEST_F(MoodFileSaveFaultTest, FailedSaveKeepsTheOldFileAndTheChange)
         SafeFiles::setSyncCall({});
         EXPECT_EQ(bytes(path), original);
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList { "Moods.glwv" });
-        EXPECT_TRUE(Globals::SaveMoods);
+        EXPECT_TRUE(PendingSaves::SaveMoods);
         ASSERT_EQ(messages.size(), 1) << "told once, not at every retry";
         EXPECT_TRUE(messages.at(0).contains("Moods.glwv"));
         EXPECT_TRUE(messages.at(0).contains(c.reasonPart, Qt::CaseInsensitive)) << qPrintable(messages.at(0));
 
         EXPECT_TRUE(MoodsFile::SaveMoodsFile());
-        EXPECT_FALSE(Globals::SaveMoods);
+        EXPECT_FALSE(PendingSaves::SaveMoods);
         EXPECT_TRUE(bytes(path).startsWith("1.3\n37\n81\n"));
     }
 }
 
 TEST_F(MoodFileSaveFaultTest, AConfigFolderThatIsAFileIsAFailedSave)
 {
-    QDir(Globals::GlimWaverPrefsPath).removeRecursively();
-    QDir().mkpath(QFileInfo(Globals::GlimWaverPrefsPath).absolutePath());
-    QFile plain(Globals::GlimWaverPrefsPath);
+    QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
+    QDir().mkpath(QFileInfo(ProgramFolders::GlimWaverPrefsPath).absolutePath());
+    QFile plain(ProgramFolders::GlimWaverPrefsPath);
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("not a folder");
     plain.close();
-    Globals::SaveMoods = true;
+    PendingSaves::SaveMoods = true;
     EXPECT_FALSE(MoodsFile::SaveMoodsFile());
-    EXPECT_TRUE(Globals::SaveMoods);
+    EXPECT_TRUE(PendingSaves::SaveMoods);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).contains("GlimWaver Moods")) << qPrintable(messages.at(0));
-    QFile::remove(Globals::GlimWaverPrefsPath);
+    QFile::remove(ProgramFolders::GlimWaverPrefsPath);
 }
 
 } // namespace

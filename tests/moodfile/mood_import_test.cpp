@@ -10,6 +10,8 @@
 #include "services/file_chooser.h"
 
 #include "../engine/soundfile_fixtures.h"
+#include "model/mood_tables.h"
+#include "services/global_methods.h"
 
 #include <QCoreApplication>
 
@@ -313,7 +315,7 @@ TEST_F(MoodImportTest, ScalesMergeByNameAndSwappedScalesAreRenumberedOnce)
 {
     const QString first = Mood::ScaleName[0];
     const QString second = Mood::ScaleName[1];
-    const int scalesBefore = Globals::NumScales;
+    const int scalesBefore = MoodTables::NumScales;
     MoodFileText file;
     file.moods = { { QStringLiteral("On Zero"), { { Scale, 0 } } }, { QStringLiteral("On One"), { { Scale, 1 } } },
         { QStringLiteral("On Two"), { { Scale, 2 } } } };
@@ -328,14 +330,14 @@ TEST_F(MoodImportTest, ScalesMergeByNameAndSwappedScalesAreRenumberedOnce)
     EXPECT_EQ(Mood::ScaleNotes(1, 0), 3);
     EXPECT_EQ(Mood::ScaleNotes(1, 2), 3);
     EXPECT_EQ(Mood::ScaleNotes(0, 0), 2);
-    ASSERT_EQ(Globals::NumScales, scalesBefore + 1);
+    ASSERT_EQ(MoodTables::NumScales, scalesBefore + 1);
     EXPECT_EQ(Mood::ScaleName[scalesBefore], QStringLiteral("Whole Tone"));
     EXPECT_EQ(Mood::ScaleNotes(scalesBefore, 6), 10);
 }
 
 TEST_F(MoodImportTest, SoundfileListsMergeByNameAfterTheSettings)
 {
-    const QString sep = Globals::FileSeparator;
+    const QString sep = GlobalMethods::FileSeparator;
     MoodSound::SoundFileList[18] = entry(QStringLiteral("AAAAAAAAAAAA"), QStringLiteral("Campfire.aiff"));
     MoodSound::SoundFileList[28] = Mood::kNoSoundfileList;
     MoodSound::SoundFileList[29] = entry(QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("Surf.aiff"));
@@ -503,13 +505,13 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
         QByteArray text = file.text();
         if (c.cut)
             text = c.cut(text);
-        const int scales = Globals::NumScales;
+        const int scales = MoodTables::NumScales;
         const double key = Mood::Set(18, MusicalKey);
         messages.clear();
         EXPECT_FALSE(MoodImport::AddAMoodFile(writeFile(QStringLiteral("Bad Moods.glwv"), text)));
         EXPECT_EQ(Mood::NumMoods, 37);
         EXPECT_EQ(Mood::Set(18, MusicalKey), key);
-        EXPECT_EQ(Globals::NumScales, scales);
+        EXPECT_EQ(MoodTables::NumScales, scales);
         EXPECT_EQ(theme(0).size(), 37U);
         ASSERT_EQ(messages.size(), 1);
         EXPECT_TRUE(messages[0].contains(QStringLiteral("\"Bad Moods.glwv\""))) << qPrintable(messages[0]);
@@ -759,7 +761,7 @@ TEST_F(MoodImportTest, OutOfRangeValuesAreBroughtWithinRangeWithOneMessage)
     ASSERT_TRUE(import(file, QStringLiteral("Hostile.glwv")));
 
     ASSERT_EQ(Mood::NumMoods, 38);
-    EXPECT_EQ(Mood::Set(37, Scale), Globals::NumScales - 1);
+    EXPECT_EQ(Mood::Set(37, Scale), MoodTables::NumScales - 1);
     EXPECT_EQ(Mood::Set(37, NotePattern), Mood::notePattern.size() - 1);
     EXPECT_EQ(Mood::Set(37, Instrument), 128);
     EXPECT_EQ(Mood::Set(37, ModulationPeriod + 1), 60);
@@ -792,15 +794,15 @@ TEST_F(MoodImportTest, NothingChosenOrDroppedDoesNothing)
 
 TEST_F(MoodImportTest, SaveSelectedMoodsWritesThoseMoodsInListOrderAndKeepsTheCurrentFile)
 {
-    Globals::MoodsFileName = dir.filePath(QStringLiteral("Current.glwv"));
-    Globals::MoodsFilenameDisplayable = QStringLiteral("Current.glwv");
+    MoodFileName::MoodsFileName = dir.filePath(QStringLiteral("Current.glwv"));
+    MoodFileName::MoodsFilenameDisplayable = QStringLiteral("Current.glwv");
     const QString subset = dir.filePath(QStringLiteral("Subset.glwv"));
     chooser.answer = { subset };
     Mood::SaveSelectedMoods({ 20, 2, 5 }, nullptr);
 
     EXPECT_EQ(library.log, QStringList { QStringLiteral("ForceSave") });
-    EXPECT_EQ(Globals::MoodsFileName, dir.filePath(QStringLiteral("Current.glwv")));
-    EXPECT_EQ(Globals::MoodsFilenameDisplayable, QStringLiteral("Current.glwv"));
+    EXPECT_EQ(MoodFileName::MoodsFileName, dir.filePath(QStringLiteral("Current.glwv")));
+    EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, QStringLiteral("Current.glwv"));
     const QStringList written = lines(subset);
     ASSERT_GT(written.size(), 3);
     EXPECT_EQ(written[1], QStringLiteral("3"));
@@ -839,14 +841,14 @@ TEST_F(MoodImportTest, SaveAsMakesTheNewFileCurrent)
     const QString other = dir.filePath(QStringLiteral("Other.glwv"));
     chooser.answer = { other };
     Mood::SaveAllMoods(nullptr);
-    EXPECT_EQ(Globals::MoodsFileName, other);
+    EXPECT_EQ(MoodFileName::MoodsFileName, other);
     EXPECT_EQ(lines(other).value(1), QStringLiteral("37"));
     EXPECT_EQ(hooks.labels.value(hooks.labels.size() - 1).contains(QStringLiteral("Other")), true);
 }
 
 TEST_F(MoodImportTest, NewMoodFileSavesTheUsersMoodsFirstThenStartsFromTheBuiltIns)
 {
-    Globals::MoodsFileName = dir.filePath(QStringLiteral("Mine.glwv"));
+    MoodFileName::MoodsFileName = dir.filePath(QStringLiteral("Mine.glwv"));
     MoodFileText file;
     file.moods = { { QStringLiteral("Harbour") } };
     ASSERT_TRUE(import(file));
@@ -857,7 +859,7 @@ TEST_F(MoodImportTest, NewMoodFileSavesTheUsersMoodsFirstThenStartsFromTheBuiltI
     Mood::SaveNewMoodFile(nullptr);
 
     EXPECT_EQ(lines(dir.filePath(QStringLiteral("Mine.glwv"))).value(1), QStringLiteral("38"));
-    EXPECT_EQ(Globals::MoodsFileName, fresh);
+    EXPECT_EQ(MoodFileName::MoodsFileName, fresh);
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(lines(fresh).value(1), QStringLiteral("37"));
     EXPECT_EQ(TimeOfDay::schedule.rows(), 0) << "no row may name a mood the new table lacks";

@@ -1,6 +1,7 @@
 #include "pictures/scene_data.h"
 
 #include "services/globals.h"
+#include "state/program_folders.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@ protected:
     void SetUp() override
     {
         Globals::resetModuleState();
-        Globals::SceneFolderPath = m_dir.path();
+        ProgramFolders::SceneFolderPath = m_dir.path();
         SceneSupport::SceneDataFile = m_dir.filePath("SceneData");
     }
     void TearDown() override

@@ -1,6 +1,7 @@
 #include "pictures/scene_state.h"
 
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <QSignalSpy>
 
@@ -28,7 +29,7 @@ protected:
         Globals::UserSceneNums = std::move(marked);
         Globals::NumUserScenes = int(Globals::UserSceneNums.size());
     }
-    SceneState state { Globals::r };
+    SceneState state { Random::shared() };
 };
 
 TEST_F(SceneStateTest, StepsByTheChangeMode)
@@ -81,7 +82,7 @@ TEST_F(SceneStateTest, RandomStaysInTheStore)
 {
     setPictures(4, 2);
     Globals::SceneChangeMode = 0;
-    Globals::r.Seed(3);
+    Random::shared().Seed(3);
     std::set<int> seen;
     for (int i = 0; i < 200; ++i) {
         state.NextPic();

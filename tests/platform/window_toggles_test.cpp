@@ -1,9 +1,12 @@
+#include "engine/sound_switches.h"
 #include "platform/window_toggles.h"
+#include "services/appearance.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/window_helpers.h"
 #include "state/window_settings.h"
 
 #include <QSplitter>
@@ -84,14 +87,14 @@ TEST_F(WindowTogglesTest, HelpOpensThePageAtItsAnchor)
     EXPECT_TRUE(
         opened[1].toString(QUrl::FullyEncoded).contains(QStringLiteral("Mood%20Editing.html#Motion")));
     EXPECT_FALSE(opened[2].hasFragment());
-    EXPECT_EQ(Globals::HelpTopicNum, 3);
-    EXPECT_EQ(Globals::HelpTextPos, -1);
+    EXPECT_EQ(WindowHelpers::HelpTopicNum, 3);
+    EXPECT_EQ(WindowHelpers::HelpTextPos, -1);
 
     ShowHelp(7);
     EXPECT_TRUE(opened.last().toLocalFile().endsWith(QStringLiteral("/Audio Recording.html")));
     EXPECT_EQ(opened.last().fragment(), QStringLiteral("Basics"));
-    EXPECT_EQ(Globals::HelpTopicNum, 7);
-    EXPECT_EQ(Globals::HelpTextPos, 0);
+    EXPECT_EQ(WindowHelpers::HelpTopicNum, 7);
+    EXPECT_EQ(WindowHelpers::HelpTextPos, 0);
 }
 
 TEST_F(WindowTogglesTest, EditMoodsStartsAClosedEditor)
@@ -174,21 +177,21 @@ TEST_F(WindowTogglesTest, OptionalWindowsFollowTheirFlags)
     setWindowSlot(ProgramWindow::Colors, slotFor(colours, colourStarts));
     setWindowSlot(ProgramWindow::MiniController, slotFor(mini, miniStarts));
 
-    Globals::ShowChimes = true;
+    NoteWindows::ShowChimes = true;
     ChimeWindowSettings::ChimeWindowTop = 140;
     ChimeWindowSettings::ChimeWindowLeft = 230;
     UpdateShowChimes();
     EXPECT_EQ(chimesStarts, 1);
     EXPECT_EQ(chimes->geometry().topLeft(), QPoint(230, 140));
-    Globals::ShowChimes = false;
+    NoteWindows::ShowChimes = false;
     UpdateShowChimes();
     EXPECT_EQ(chimesStops, 1);
     EXPECT_FALSE(chimes->isVisible());
 
-    Globals::ShowColors = true;
+    NoteWindows::ShowColors = true;
     UpdateShowColors();
     EXPECT_TRUE(colours->isVisible());
-    Globals::ShowColors = false;
+    NoteWindows::ShowColors = false;
     UpdateShowColors();
     EXPECT_FALSE(colours->isVisible()); // closed when no shut-down is given
     const QList<QPair<int, bool>> expected { { 10, true }, { 10, false }, { 11, true }, { 11, false } };
@@ -204,7 +207,7 @@ TEST_F(WindowTogglesTest, OptionalWindowsFollowTheirFlags)
 
     // Windows without a slot are left alone.
     setWindowSlot(ProgramWindow::Chimes, {});
-    Globals::ShowChimes = true;
+    NoteWindows::ShowChimes = true;
     UpdateShowChimes();
     EXPECT_TRUE(reported.isEmpty());
 }
@@ -214,10 +217,10 @@ TEST_F(WindowTogglesTest, LiveResizeReachesTheSplitters)
     QWidget* main = make(QStringLiteral("GlimWaver"));
     auto* splitter = new QSplitter(main);
     setWindowSlot(ProgramWindow::Main, { [main] { return main; }, {}, {} });
-    Globals::DoLiveResize = false;
+    Appearance::DoLiveResize = false;
     UpdateLiveResize();
     EXPECT_FALSE(splitter->opaqueResize());
-    Globals::DoLiveResize = true;
+    Appearance::DoLiveResize = true;
     UpdateLiveResize();
     EXPECT_TRUE(splitter->opaqueResize());
 }

@@ -2,6 +2,7 @@
 #include "services/globals.h"
 
 #include "scripted_asker.h"
+#include "services/my_msg.h"
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,14 @@ TEST_F(AskerTest, WithAskFirstOffOnlyQuestionsAreSkippedAndTheyGetTheirDefault)
         { 65, true, true, 1 }, // don't skip
     };
     ScriptedAsker asker([](const Question&) { return 99; });
-    Globals::AskFirst = false;
+    myMsg::AskFirst = false;
     for (const Case& c : cases) {
         asker.questions.clear();
         const int answer = Ask::Box(QStringLiteral("?"), QString(), QString(), c.style, c.dontSkip);
         EXPECT_EQ(asker.questions.size(), c.asked ? 1u : 0u) << c.style;
         EXPECT_EQ(answer, c.asked ? 99 : c.answer) << c.style;
     }
-    Globals::AskFirst = true;
+    myMsg::AskFirst = true;
     EXPECT_EQ(Ask::Box(QStringLiteral("?"), QString(), QString(), 65), 99);
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/exceptions.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 
 #include <gtest/gtest.h>
 
@@ -108,32 +109,32 @@ TEST_F(ErrorReporterTest, EachKindHasItsFixedText)
 
 TEST_F(ErrorReporterTest, ReportDropsPendingSavesAndMarksTheQuit)
 {
-    Globals::AutoSaveFiles = false;
-    Globals::SaveMoods = true;
-    Globals::SavePrefs = true;
-    Globals::SaveDelayCount = 40;
+    PendingSaves::AutoSaveFiles = false;
+    PendingSaves::SaveMoods = true;
+    PendingSaves::SavePrefs = true;
+    PendingSaves::SaveDelayCount = 40;
 
     ErrorReporter::HandleError(NilObjectException());
 
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_TRUE(ErrorReporter::QuitOnError());
-    EXPECT_TRUE(Globals::AutoSaveFiles);
-    EXPECT_FALSE(Globals::SaveMoods);
-    EXPECT_FALSE(Globals::SavePrefs);
-    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    EXPECT_TRUE(PendingSaves::AutoSaveFiles);
+    EXPECT_FALSE(PendingSaves::SaveMoods);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
+    EXPECT_EQ(PendingSaves::SaveDelayCount, 0);
     EXPECT_FALSE(ErrorReporter::isReporting()) << "the guard is released once the report returns";
     EXPECT_TRUE(quits.empty());
 }
 
 TEST_F(ErrorReporterTest, ResetSaveClearsTheDirtyState)
 {
-    Globals::SaveMoods = true;
-    Globals::SavePrefs = true;
-    Globals::SaveDelayCount = 50;
-    Globals::ResetSave();
-    EXPECT_FALSE(Globals::SaveMoods);
-    EXPECT_FALSE(Globals::SavePrefs);
-    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    PendingSaves::SaveMoods = true;
+    PendingSaves::SavePrefs = true;
+    PendingSaves::SaveDelayCount = 50;
+    PendingSaves::ResetSave();
+    EXPECT_FALSE(PendingSaves::SaveMoods);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
+    EXPECT_EQ(PendingSaves::SaveDelayCount, 0);
 }
 
 TEST_F(ErrorReporterTest, DirectCallPassesItsOwnTexts)
@@ -230,7 +231,7 @@ TEST_F(ErrorReporterTest, StandardLibraryFailuresHaveNoStack)
 
 TEST_F(ErrorReporterTest, FailingReportGoesToStderrAndQuits)
 {
-    Globals::SaveMoods = true;
+    PendingSaves::SaveMoods = true;
     ErrorReporter::setPresenter(
         [](const QString&, const QString&) { throw std::runtime_error("window broke"); });
     testing::internal::CaptureStderr();
@@ -242,7 +243,7 @@ TEST_F(ErrorReporterTest, FailingReportGoesToStderrAndQuits)
     ASSERT_EQ(quits.size(), 1u);
     EXPECT_EQ(quits.front(), ErrorReporter::FatalExitStatus);
     EXPECT_TRUE(ErrorReporter::QuitOnError());
-    EXPECT_FALSE(Globals::SaveMoods);
+    EXPECT_FALSE(PendingSaves::SaveMoods);
     EXPECT_TRUE(ErrorReporter::isReporting()) << "the program is quitting; later failures stay quiet";
 }
 

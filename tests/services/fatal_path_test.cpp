@@ -2,6 +2,7 @@
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "services/state_report.h"
 
 #include <QCoreApplication>
@@ -106,10 +107,10 @@ TEST_F(FatalPathTest, PrefsVersionFailureRunsTheWholePath)
     for (const Case& c : cases) {
         SetUp();
         ErrorReporter::setSoundsStartedSource([&c] { return c.soundsStarted; });
-        Globals::AutoSaveFiles = false;
-        Globals::SavePrefs = true;
-        Globals::SaveMoods = true;
-        Globals::SaveDelayCount = 30;
+        PendingSaves::AutoSaveFiles = false;
+        PendingSaves::SavePrefs = true;
+        PendingSaves::SaveMoods = true;
+        PendingSaves::SaveDelayCount = 30;
 
         ErrorReporter::DispErrorMsg(
             QStringLiteral("GetPrefs"), QStringLiteral("read an invalid Prefs File Version of 3"));

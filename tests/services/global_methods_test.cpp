@@ -3,6 +3,7 @@
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <gtest/gtest.h>
 
@@ -217,27 +218,27 @@ TEST_F(GlobalMethodsTest, Limit)
 
 TEST_F(GlobalMethodsTest, GaussianTakesOneDrawEvenWithoutSpread)
 {
-    Globals::r.Seed(42);
-    Globals::r.Gaussian();
-    const double second = Globals::r.Gaussian();
-    const double third = Globals::r.Gaussian();
+    Random::shared().Seed(42);
+    Random::shared().Gaussian();
+    const double second = Random::shared().Gaussian();
+    const double third = Random::shared().Gaussian();
 
-    Globals::r.Seed(42);
+    Random::shared().Seed(42);
     EXPECT_EQ(rGaussian(64, 0), 64);
     EXPECT_EQ(rGaussian(10, 2), 10 + 2 * second);
-    EXPECT_EQ(Globals::r.Gaussian(), third);
+    EXPECT_EQ(Random::shared().Gaussian(), third);
 }
 
 TEST_F(GlobalMethodsTest, SameSeedSameSequence)
 {
-    Globals::r.Seed(1234.5678);
+    Random::shared().Seed(1234.5678);
     std::vector<double> a;
     for (int i = 0; i < 5; ++i)
         a.push_back(rGaussian(60, 15));
-    Globals::r.Seed(1234.5678);
+    Random::shared().Seed(1234.5678);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(rGaussian(60, 15), a[static_cast<size_t>(i)]);
-    Globals::r.Seed(1234.5679);
+    Random::shared().Seed(1234.5679);
     EXPECT_NE(rGaussian(60, 15), a[0]);
 }
 

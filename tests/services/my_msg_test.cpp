@@ -78,14 +78,14 @@ TEST_F(MyMsgTest, OnlyQuestionsAreSkippedWithAskFirstOff)
         { 5, false, true, 0 },
         { 7, false, true, 0 },
     };
-    Globals::AskFirst = false;
+    myMsg::AskFirst = false;
     for (const Case& c : cases) {
         shown.clear();
         const int result = myMsg::Box("Delete?", "This can NOT be undone!", "", c.style, c.dontSkip);
         EXPECT_EQ(shown.size(), c.shown ? 1u : 0u) << c.style;
         EXPECT_EQ(result, c.shown ? answer : c.answer) << c.style;
     }
-    Globals::AskFirst = true;
+    myMsg::AskFirst = true;
     shown.clear();
     EXPECT_EQ(myMsg::Box("Delete?", "", "", 305), answer);
     EXPECT_EQ(shown.size(), 1u);

@@ -1,6 +1,9 @@
+#include "services/appearance.h"
+#include "services/global_methods.h"
 #include "services/state_report.h"
 
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "services/window_list.h"
 
 #include <gtest/gtest.h>
@@ -43,17 +46,12 @@ protected:
 
 TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
 {
-    Globals::DoLiveResize = false;
+    Appearance::DoLiveResize = false;
     Globals::EditMoodsWindowOpened = true;
     Globals::ThemeName = QStringList { "All Moods", "Nature" };
     Globals::ThemeNum = 1;
-    Globals::MoodsFilenameDisplayable = QStringLiteral("My Moods.glwv");
-    Globals::SustainMean = { 900, 1200, 450 };
-    Globals::SustainSigma = { 200, 300, 100 };
-    Globals::PauseMean = { 300, 0, 50 };
-    Globals::PauseSigma = { 100, 0, 10 };
-    Globals::SavePrefs = true;
-    Globals::SaveDelayCount = 20;
+    PendingSaves::SavePrefs = true;
+    PendingSaves::SaveDelayCount = 20;
     GlobalMethods::setVisibleWindowsSource([] {
         return std::vector<GlobalMethods::WindowListEntry> {
             { QStringLiteral("GlimWaver Error Reporter"), false },
@@ -68,10 +66,15 @@ TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
     });
     ErrorReporter::setGWstateSource(GWstatePart::MoodModel, [](GWstate& s) {
         s.moodName = QStringLiteral("Rainy Night");
+        s.moodFileName = QStringLiteral("My Moods.glwv");
+        s.sustainMean = { 900, 1200, 450 };
+        s.sustainSigma = { 200, 300, 100 };
+        s.pauseMean = { 300, 0, 50 };
+        s.pauseSigma = { 100, 0, 10 };
         s.playInstruments = 1;
         s.playSoundfiles = 1;
         s.maxNotes = { 4, 16, 2.5 };
-        s.soundFileList = soundfileEntry(QStringLiteral("Rain.aiff")) + Globals::FileSeparator
+        s.soundFileList = soundfileEntry(QStringLiteral("Rain.aiff")) + GlobalMethods::FileSeparator
             + soundfileEntry(QStringLiteral("Thunder.aiff"));
     });
     ErrorReporter::setGWstateSource(GWstatePart::SoundEngine, [](GWstate& s) {
@@ -127,7 +130,7 @@ TEST_F(StateReportTest, EachLineFollowsItsValues)
     };
     QString many;
     for (int i = 1; i <= 40; ++i)
-        many += (i > 1 ? Globals::FileSeparator : QString()) + soundfileEntry(QStringLiteral("f%1").arg(i));
+        many += (i > 1 ? GlobalMethods::FileSeparator : QString()) + soundfileEntry(QStringLiteral("f%1").arg(i));
     QString first32;
     for (int i = 1; i <= 32; ++i)
         first32 += (i > 1 ? QStringLiteral(", ") : QString()) + QStringLiteral("f%1").arg(i);

@@ -2,7 +2,9 @@
 
 #include "../file_faults.h"
 #include "services/background_writer.h"
+#include "services/pending_saves.h"
 #include "services/safe_files.h"
+#include "state/program_folders.h"
 
 #include <QCoreApplication>
 
@@ -40,7 +42,7 @@ TEST_F(PrefsFaultsTest, FailedSaveKeepsTheOldFileAndTheChange)
                 errno = error;
                 return -1;
             });
-        Globals::SavePrefs = true;
+        PendingSaves::SavePrefs = true;
         for (int attempt = 0; attempt < 2; ++attempt) {
             std::optional<FileSizeLimit> limit;
             if (c.fileSizeLimit != 0)
@@ -49,9 +51,9 @@ TEST_F(PrefsFaultsTest, FailedSaveKeepsTheOldFileAndTheChange)
         }
         SafeFiles::setSyncCall({});
         EXPECT_EQ(bytes(path), original);
-        EXPECT_EQ(QDir(Globals::GlimWaverPrefsPath).entryList(QDir::Files | QDir::Hidden),
+        EXPECT_EQ(QDir(ProgramFolders::GlimWaverPrefsPath).entryList(QDir::Files | QDir::Hidden),
             QStringList { PrefsFile::kPrefsFileName });
-        EXPECT_TRUE(Globals::SavePrefs);
+        EXPECT_TRUE(PendingSaves::SavePrefs);
         EXPECT_FALSE(hooks.log.contains("picture data written"));
         ASSERT_EQ(messages.size(), 1u) << "told once, not at every retry";
         EXPECT_TRUE(messages[0].message.contains(PrefsFile::kPrefsFileName));
@@ -59,7 +61,7 @@ TEST_F(PrefsFaultsTest, FailedSaveKeepsTheOldFileAndTheChange)
             << messages[0].explanation.toStdString();
 
         EXPECT_TRUE(PrefsFile::SavePrefsFile());
-        EXPECT_FALSE(Globals::SavePrefs);
+        EXPECT_FALSE(PendingSaves::SavePrefs);
         EXPECT_NE(bytes(path), original);
         EXPECT_EQ(messages.size(), 1u);
     }
@@ -68,20 +70,20 @@ TEST_F(PrefsFaultsTest, FailedSaveKeepsTheOldFileAndTheChange)
 
 TEST_F(PrefsFaultsTest, AConfigFolderThatIsAFileIsAFailedSave)
 {
-    QDir(Globals::GlimWaverPrefsPath).removeRecursively();
-    QDir().mkpath(QFileInfo(Globals::GlimWaverPrefsPath).absolutePath());
-    QFile plain(Globals::GlimWaverPrefsPath);
+    QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
+    QDir().mkpath(QFileInfo(ProgramFolders::GlimWaverPrefsPath).absolutePath());
+    QFile plain(ProgramFolders::GlimWaverPrefsPath);
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.write("not a folder");
     plain.close();
-    Globals::SavePrefs = true;
+    PendingSaves::SavePrefs = true;
     EXPECT_FALSE(PrefsFile::SavePrefsFile());
-    EXPECT_TRUE(Globals::SavePrefs);
+    EXPECT_TRUE(PendingSaves::SavePrefs);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].message.contains(PrefsFile::kPrefsFileName));
-    EXPECT_EQ(bytes(Globals::GlimWaverPrefsPath), "not a folder");
+    EXPECT_EQ(bytes(ProgramFolders::GlimWaverPrefsPath), "not a folder");
     EXPECT_TRUE(errors.isEmpty());
-    QFile::remove(Globals::GlimWaverPrefsPath);
+    QFile::remove(ProgramFolders::GlimWaverPrefsPath);
 }
 
 // A file far beyond any real size is set aside unread, with one message,
@@ -96,7 +98,7 @@ TEST_F(PrefsFaultsTest, HugeFileIsSetAsideBeforeItIsRead)
     }
     PrefsFile::GetPrefs();
     EXPECT_TRUE(errors.isEmpty());
-    EXPECT_TRUE(Globals::FirstTimeRun);
+    EXPECT_TRUE(ProgramFolders::FirstTimeRun);
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(QFileInfo(path + ".damaged").size(), SafeFiles::kLargestReadableFile + 1);
     ASSERT_EQ(messages.size(), 1u);
@@ -116,20 +118,20 @@ TEST_F(PrefsFaultsTest, AFileKeptUnwrittenIsNeverWrittenOver)
         ~Forget() { SafeFiles::ForgetKeptFile(path); }
     } forget { path };
 
-    Globals::SavePrefs = true;
+    PendingSaves::SavePrefs = true;
     EXPECT_TRUE(PrefsFile::SavePrefsFile());
-    EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
 
-    Globals::SavePrefs = true;
+    PendingSaves::SavePrefs = true;
     std::optional<bool> written;
     PrefsFile::QueuePrefsFileSave([&](bool ok) { written = ok; });
     BackgroundWriter::WaitIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(written, std::optional<bool>(true));
-    EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
 
     EXPECT_EQ(bytes(path), original);
-    EXPECT_EQ(QDir(Globals::GlimWaverPrefsPath).entryList(QDir::Files | QDir::Hidden),
+    EXPECT_EQ(QDir(ProgramFolders::GlimWaverPrefsPath).entryList(QDir::Files | QDir::Hidden),
         QStringList { PrefsFile::kPrefsFileName });
     EXPECT_FALSE(hooks.log.contains("picture data written"));
     EXPECT_TRUE(messages.empty());

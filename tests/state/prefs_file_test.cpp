@@ -1,6 +1,11 @@
+#include "engine/sound_switches.h"
+#include "model/mood_tables.h"
 #include "prefs_test_fixture.h"
+#include "services/appearance.h"
 
 #include "services/exceptions.h"
+#include "services/pending_saves.h"
+#include "state/program_folders.h"
 #include "state/window_settings.h"
 
 #include <QFileInfo>
@@ -30,26 +35,26 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
 
     PrefsFile::GetPrefs();
     ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
-    EXPECT_FALSE(Globals::FirstTimeRun);
+    EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_TRUE(messages.empty());
 
     // A value from each kind of line and run.
     EXPECT_EQ(Globals::PicNum, 2);
     EXPECT_EQ(MoodSound::MoodChangeMode, 2);
     EXPECT_EQ(WinSchemes::CurrentColors[0], QColor(0xFF, 0x80, 0x00));
-    EXPECT_EQ(Globals::MoodsFileName, "/home/user/My Moods.glwv");
+    EXPECT_EQ(MoodFileName::MoodsFileName, "/home/user/My Moods.glwv");
     EXPECT_EQ(Globals::UserMoodNums, (std::vector<int> { 5, 12 }));
     EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Dawn", "Dusk Lake", "Forest" }));
     EXPECT_EQ(MainWindowSettings::ColumnWidth, (std::vector<int> { 30, 160, 90, 100, 210, 310 }));
     EXPECT_EQ(MainWindowSettings::ThemeWidth, 180);
-    EXPECT_EQ(Globals::NumScales, 2);
+    EXPECT_EQ(MoodTables::NumScales, 2);
     EXPECT_EQ(Mood::ScaleName, (QStringList { "Major", "Blues" }));
     EXPECT_EQ(Mood::ScaleNotes(0, 3), 7);
     EXPECT_EQ(MainWindowSettings::WindowMinimized, (std::array<bool, 6> { true, false, false, false, true, false }));
     EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 3, 1 }));
     EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 45, 90, 120 }));
     EXPECT_EQ(MoodSound::MasterVolSet, 29);
-    EXPECT_EQ(Globals::WindowTransparency, 0.85);
+    EXPECT_EQ(Appearance::WindowTransparency, 0.85);
     EXPECT_EQ(ChimeWindowSettings::ChimeScale, (std::array<double, 2> { 0.6, 0.75 }));
     EXPECT_EQ(KeptSettings::sleepWake::mySleepTimer.EventTime, QDateTime(QDate(2024, 3, 5), QTime(22, 30)));
     EXPECT_EQ(KeptSettings::sleepWake::myWakeTimer.EventInterval, 43200);
@@ -62,7 +67,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(WinSchemes::globalFontSize, 12);
     EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 3600);
     EXPECT_EQ(EditorWindowSettings::EditScrollVert, 120);
-    EXPECT_FALSE(Globals::AutoSaveFiles);
+    EXPECT_FALSE(PendingSaves::AutoSaveFiles);
     EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 50);
     EXPECT_EQ(VolumeControl::VolsWindowLeft, 980);
     EXPECT_EQ(KeptSettings::sleepWake::mySleepTimer.TimeLeft, 1800.5);
@@ -75,9 +80,9 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     WinSchemes::setCurrent();
     EXPECT_EQ(WinSchemes::CurrentColors[3], QColor(0x40, 0, 0));
 
-    Globals::SavePrefs = true;
+    PendingSaves::SavePrefs = true;
     ASSERT_TRUE(PrefsFile::SavePrefsFile());
-    EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
     EXPECT_EQ(bytes(PrefsFile::PrefsFilePath()), original);
     EXPECT_EQ(hooks.log.last(), "picture data written");
 }
@@ -88,7 +93,7 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
     MoodSound::MasterVolSet = 0;
     MoodSound::MasterVolSave = 150;
     Globals::SceneTitle = { "2", QString::fromUtf8("Ünder the Bridge"), "-MoreData-" };
-    Globals::MoodsFileName = QString::fromUtf8("/home/zoë/Moods");
+    MoodFileName::MoodsFileName = QString::fromUtf8("/home/zoë/Moods");
     MainWindowSettings::GlimWaverTop = -40;
     WinSchemes::Colors(3, 0) = QStringLiteral("two\nlines");
     const QByteArray first = PrefsFileLayout::Write();
@@ -106,8 +111,8 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
 TEST_F(PrefsFileTest, FirstRunWriteBeginsWithTheKnownLines)
 {
     PrefsFile::GetPrefs();
-    EXPECT_TRUE(Globals::FirstTimeRun);
-    EXPECT_TRUE(QFileInfo(Globals::GlimWaverPrefsPath).isDir());
+    EXPECT_TRUE(ProgramFolders::FirstTimeRun);
+    EXPECT_TRUE(QFileInfo(ProgramFolders::GlimWaverPrefsPath).isDir());
     WinSchemes::setCurrent();
     ASSERT_TRUE(PrefsFile::SavePrefsFile());
     const QStringList l = linesOf(bytes(PrefsFile::PrefsFilePath()));
@@ -151,8 +156,8 @@ TEST_F(PrefsFileTest, ValueRules)
             },
             [] { WinSchemes::Current = 7; } },
         { "an opened mood file is kept", set(0, 14, "L290aGVy"),
-            [] { EXPECT_EQ(Globals::MoodsFileName, "/opened.glwv"); },
-            [] { Globals::MoodsFileName = "/opened.glwv"; } },
+            [] { EXPECT_EQ(MoodFileName::MoodsFileName, "/opened.glwv"); },
+            [] { MoodFileName::MoodsFileName = "/opened.glwv"; } },
         { "volume over 100 to the nearest", both(set(6, 1, "0.57"), endAfter(6)),
             [] {
                 EXPECT_EQ(MoodSound::MasterVolSet, 57);
@@ -163,8 +168,8 @@ TEST_F(PrefsFileTest, ValueRules)
                 EXPECT_EQ(MoodSound::MasterVolSet, 100);
                 EXPECT_EQ(MoodSound::MasterVolSave, 100);
             } },
-        { "opacity below 0.1", set(8, 4, "0.05"), [] { EXPECT_EQ(Globals::WindowTransparency, 0.1); } },
-        { "opacity above 1", set(8, 4, "1.5"), [] { EXPECT_EQ(Globals::WindowTransparency, 1.0); } },
+        { "opacity below 0.1", set(8, 4, "0.05"), [] { EXPECT_EQ(Appearance::WindowTransparency, 0.1); } },
+        { "opacity above 1", set(8, 4, "1.5"), [] { EXPECT_EQ(Appearance::WindowTransparency, 1.0); } },
         { "fade up off", set(15, 5, "0"), [] { EXPECT_FALSE(MoodSound::fadeUpMoodOK); } },
         { "fade down on", set(16, 2, "3"),
             [] {
@@ -183,7 +188,7 @@ TEST_F(PrefsFileTest, ValueRules)
         { "stored volume 101 is muted", set(27, 1, "101"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 0); } },
         { "stored volume 100 is heard", set(27, 1, "100"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 100); } },
         { "true is not a switch", set(13, 1, "true"), [] { EXPECT_FALSE(EditorWindowSettings::ShowEditMoodsWindow); } },
-        { "01 is not a switch", set(0, 5, "01"), [] { EXPECT_FALSE(Globals::ShowColors); } },
+        { "01 is not a switch", set(0, 5, "01"), [] { EXPECT_FALSE(NoteWindows::ShowColors); } },
         { "a short minimised line", set(1, 25, "10"),
             [] {
                 EXPECT_EQ(MainWindowSettings::WindowMinimized,
@@ -242,7 +247,7 @@ TEST_F(PrefsFileTest, ValueRules)
             [] {
                 EXPECT_EQ(Mood::ScaleNotes(1, 0), 37);
                 EXPECT_EQ(Mood::ScaleNotes(1, 37), 11);
-                EXPECT_FALSE(Globals::RestartEnabled);
+                EXPECT_FALSE(SoundSwitches::RestartEnabled);
             } },
         { "a scheme table without rows gives the built-in schemes",
             [](QStringList& l) {
@@ -300,7 +305,7 @@ TEST_F(PrefsFileTest, MissingMarkerStopsWithItsAction)
             EXPECT_EQ(EditorWindowSettings::EditScrollVert, group == 28 ? 0 : 120);
         }
         if (group == 0) {
-            EXPECT_EQ(Globals::NumScales, 19); // G1 not read
+            EXPECT_EQ(MoodTables::NumScales, 19); // G1 not read
         }
     }
 }
@@ -318,8 +323,8 @@ TEST_F(PrefsFileTest, FileEndingAfterTheMoodTimerListSkipsTheGuardedBlocks)
     EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
     EXPECT_EQ(MainWindowSettings::ColumnWidth, std::vector<int>(6, 0));
     EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 0);
-    EXPECT_FALSE(Globals::ShowHelpTags);
-    EXPECT_FALSE(Globals::DoLiveResize);
+    EXPECT_FALSE(Appearance::ShowHelpTags);
+    EXPECT_FALSE(Appearance::DoLiveResize);
     EXPECT_TRUE(hooks.log.isEmpty());
 }
 
@@ -361,7 +366,7 @@ TEST_F(PrefsFileTest, CountsBeyondTheFileStopTheRead)
     const PrefsFileLayout::ReadResult result = read(lines);
     EXPECT_TRUE(result.outOfStep);
     EXPECT_EQ(result.groupsRead, 1);
-    EXPECT_EQ(Globals::NumScales, 19);
+    EXPECT_EQ(MoodTables::NumScales, 19);
     EXPECT_EQ(Mood::ScaleNotes.rows(), 19);
     EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 70); // G0 stays read
 }
@@ -371,12 +376,12 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     MoodSound::MoodTimeCount = 55;
     writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_long.txt")));
     PrefsFile::GetPrefs();
-    EXPECT_FALSE(Globals::FirstTimeRun);
+    EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_EQ(Mood::Num, 4);
     EXPECT_EQ(Globals::PicNum, 2);
     EXPECT_EQ(MoodSound::MoodTimeCount, 0);
     EXPECT_EQ(MoodSound::MoodChangeMode, 4);
-    EXPECT_TRUE(Globals::ShowColors);
+    EXPECT_TRUE(NoteWindows::ShowColors);
     EXPECT_FALSE(MainWindowSettings::WindowDrag);
     EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(MainWindowSettings::GlimWaverTop, 100);
@@ -407,7 +412,7 @@ TEST_F(PrefsFileTest, OlderNameIsReadAndNeverWritten)
     const QByteArray original = bytes(fixture("complete_v2.txt"));
     const QString old = writePrefs(PrefsFile::kOldPrefsFileName, original);
     PrefsFile::GetPrefs();
-    EXPECT_FALSE(Globals::FirstTimeRun);
+    EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_EQ(Globals::PicNum, 2);
 
     WinSchemes::setCurrent();
@@ -433,7 +438,7 @@ TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(' '));
         EXPECT_EQ(quits, std::vector<int> {});
         EXPECT_FALSE(ErrorReporter::QuitOnError());
-        EXPECT_TRUE(Globals::FirstTimeRun);
+        EXPECT_TRUE(ProgramFolders::FirstTimeRun);
         EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
         const QString aside = PrefsFile::PrefsFilePath() + ".damaged";
         EXPECT_EQ(bytes(aside), c.contents);
@@ -475,7 +480,7 @@ TEST_F(PrefsFileTest, FileWithoutAVersionIsSetAsideAndTheStartGoesOn)
         writePrefs(PrefsFile::kPrefsFileName, contents);
         PrefsFile::GetPrefs();
         EXPECT_TRUE(errors.isEmpty());
-        EXPECT_TRUE(Globals::FirstTimeRun);
+        EXPECT_TRUE(ProgramFolders::FirstTimeRun);
         EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
         EXPECT_EQ(bytes(PrefsFile::PrefsFilePath() + ".damaged"), contents);
         ASSERT_EQ(messages.size(), 1u);
@@ -509,10 +514,10 @@ TEST_F(PrefsFileTest, LockedFileIsWaitedForFourTimesThenLeft)
     const QByteArray original = bytes(fixture("complete_v2.txt"));
     const QString path = writePrefs(PrefsFile::kPrefsFileName, original);
     QFile::setPermissions(path, QFile::ReadOwner);
-    Globals::SavePrefs = true;
+    PendingSaves::SavePrefs = true;
     EXPECT_FALSE(PrefsFile::SavePrefsFile());
     EXPECT_EQ(hooks.sleeps, (std::vector<int> { 100, 100, 100, 100 }));
-    EXPECT_TRUE(Globals::SavePrefs);
+    EXPECT_TRUE(PendingSaves::SavePrefs);
     EXPECT_EQ(bytes(path), original);
     EXPECT_FALSE(hooks.log.contains("picture data written"));
 
@@ -520,7 +525,7 @@ TEST_F(PrefsFileTest, LockedFileIsWaitedForFourTimesThenLeft)
     hooks.sleeps.clear();
     EXPECT_TRUE(PrefsFile::SavePrefsFile());
     EXPECT_TRUE(hooks.sleeps.empty());
-    EXPECT_FALSE(Globals::SavePrefs);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
 }
 
 TEST_F(PrefsFileTest, InitialTitlesCountPicturesUpToTheFirstGap)
@@ -531,7 +536,7 @@ TEST_F(PrefsFileTest, InitialTitlesCountPicturesUpToTheFirstGap)
     EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
     EXPECT_EQ(Globals::PicNum, 1);
 
-    QFile::remove(Globals::SceneFolderPath + "/Scene2");
+    QFile::remove(ProgramFolders::SceneFolderPath + "/Scene2");
     PrefsFile::SetInitialScenes();
     EXPECT_EQ(Globals::SceneCount, 1);
     EXPECT_EQ(Globals::SceneTitle, (QStringList { "1", "Scene1" }));
@@ -544,20 +549,20 @@ TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
         writePrefs(QString::fromLatin1(name), name);
     PrefsFile::GetPrefs();
     for (const char* name : { "Scene1", "scene2.jpg", "SceneData" }) {
-        EXPECT_EQ(bytes(Globals::SceneFolderPath + '/' + name), name);
-        EXPECT_TRUE(QFileInfo::exists(Globals::GlimWaverPrefsPath + '/' + name));
+        EXPECT_EQ(bytes(ProgramFolders::SceneFolderPath + '/' + name), name);
+        EXPECT_TRUE(QFileInfo::exists(ProgramFolders::GlimWaverPrefsPath + '/' + name));
     }
-    EXPECT_FALSE(QFileInfo::exists(Globals::SceneFolderPath + "/Notes"));
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolders::SceneFolderPath + "/Notes"));
     EXPECT_EQ(Globals::SceneCount, 1); // only "Scene1" is a picture file
     EXPECT_EQ(Globals::SceneTitle, (QStringList { "1", "Scene1" }));
-    EXPECT_TRUE(Globals::FirstTimeRun);
+    EXPECT_TRUE(ProgramFolders::FirstTimeRun);
 }
 
 } // namespace
 
 TEST_F(PrefsFileTest, AfterAFatalFailureTheFileStaysAsItWas)
 {
-    ASSERT_TRUE(QDir().mkpath(Globals::GlimWaverPrefsPath));
+    ASSERT_TRUE(QDir().mkpath(ProgramFolders::GlimWaverPrefsPath));
     QFile file(PrefsFile::PrefsFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("2\nbefore\n");

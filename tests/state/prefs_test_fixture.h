@@ -13,6 +13,7 @@
 #include "state/kept_settings.h"
 #include "state/prefs_file.h"
 #include "state/prefs_file_layout.h"
+#include "state/program_folders.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
@@ -89,7 +90,7 @@ protected:
             [this](const QString& where, const QString& message) { errors << where + ": " + message; });
         ErrorReporter::setQuitHandler([this](int status) { quits.push_back(status); });
         ASSERT_TRUE(dir.isValid());
-        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+        QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
     }
 
     void TearDown() override
@@ -98,7 +99,7 @@ protected:
         Mood::setHooks(nullptr);
         ErrorReporter::resetForTests();
         Clock::setSource({});
-        QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+        QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
     }
 
     static QString fixture(const QString& name) { return QStringLiteral(GW_STATE_FIXTURES "/") + name; }
@@ -143,11 +144,11 @@ protected:
 
     void makePictures(int count)
     {
-        Globals::SceneFolderPath = dir.filePath(QStringLiteral("Scenes"));
-        QDir(Globals::SceneFolderPath).removeRecursively();
-        QDir().mkpath(Globals::SceneFolderPath);
+        ProgramFolders::SceneFolderPath = dir.filePath(QStringLiteral("Scenes"));
+        QDir(ProgramFolders::SceneFolderPath).removeRecursively();
+        QDir().mkpath(ProgramFolders::SceneFolderPath);
         for (int p = 1; p <= count; ++p) {
-            QFile file(Globals::SceneFolderPath + QStringLiteral("/Scene%1").arg(p));
+            QFile file(ProgramFolders::SceneFolderPath + QStringLiteral("/Scene%1").arg(p));
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         }
         Globals::SceneCount = SceneSupport::CountPicFiles();
@@ -163,8 +164,8 @@ protected:
 
     QString writePrefs(const QString& name, const QByteArray& contents)
     {
-        QDir().mkpath(Globals::GlimWaverPrefsPath);
-        const QString path = Globals::GlimWaverPrefsPath + QLatin1Char('/') + name;
+        QDir().mkpath(ProgramFolders::GlimWaverPrefsPath);
+        const QString path = ProgramFolders::GlimWaverPrefsPath + QLatin1Char('/') + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(contents);

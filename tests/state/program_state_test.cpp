@@ -1,5 +1,11 @@
+#include "engine/sound_switches.h"
+#include "model/mood_tables.h"
+#include "services/appearance.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "services/state_report.h"
+#include "state/program_folders.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
 #include "state/time_of_day_table.h"
@@ -38,23 +44,22 @@ TEST_F(ProgramStateTest, FirstRunValues)
     EXPECT_EQ(MainWindowSettings::WindowHeight, 350);
     EXPECT_EQ(EditorWindowSettings::EditWindowHeight, 9999);
     EXPECT_EQ(EditorWindowSettings::EditWindowWidth, 9999);
-    EXPECT_EQ(Globals::SaveDelayTime, 60);
-    EXPECT_EQ(Globals::FileSeparator, QString(QChar(14)));
-    EXPECT_EQ(Globals::FileSeparatorValue, 15);
-    EXPECT_EQ(Globals::CheckMark, QString(QChar(0x2713)));
+    EXPECT_EQ(PendingSaves::SaveDelayTime, 60);
+    EXPECT_EQ(GlobalMethods::FileSeparator, QString(QChar(14)));
+    EXPECT_EQ(GlobalMethods::FileSeparatorValue, 15);
     EXPECT_EQ(Globals::PicNum, 1);
     EXPECT_EQ(Globals::SceneTitle, QStringList { "0" });
     EXPECT_EQ(Globals::SceneTime, std::vector<int> { 0 });
-    EXPECT_TRUE(Globals::RandomKeyChange);
+    EXPECT_TRUE(SoundSwitches::RandomKeyChange);
     EXPECT_EQ(Globals::UserMoodIndex, 0);
     EXPECT_EQ(MainWindowSettings::MoodsListSortColumn, -1);
     EXPECT_EQ(ChimeWindowSettings::ChimeScale[1], 0.7);
-    EXPECT_EQ(Globals::mouseWheelSign, -1);
-    EXPECT_TRUE(Globals::MoodsFileName.isEmpty());
-    EXPECT_EQ(Globals::MoodsFilenameDisplayable, "GlimWaver Moods");
-    EXPECT_EQ(Globals::GlimWaverPrefsPath,
+    EXPECT_EQ(Appearance::mouseWheelSign, -1);
+    EXPECT_TRUE(MoodFileName::MoodsFileName.isEmpty());
+    EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, "GlimWaver Moods");
+    EXPECT_EQ(ProgramFolders::GlimWaverPrefsPath,
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver");
-    EXPECT_TRUE(Globals::GlimWaverPrefsPath.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+    EXPECT_TRUE(ProgramFolders::GlimWaverPrefsPath.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
     EXPECT_FALSE(Initialize::ResetPrefs);
 }
 
@@ -89,7 +94,7 @@ TEST_F(ProgramStateTest, ResetPutsChangedValuesBack)
     MainWindowSettings::WindowMinimized[2] = true;
     Globals::UserSceneNums = { 3, 4 };
     Globals::SceneTitle = QStringList { "2", "a", "b" };
-    Globals::RandomKeyChange = false;
+    SoundSwitches::RandomKeyChange = false;
     Initialize::ResetPrefs = true;
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
@@ -97,7 +102,7 @@ TEST_F(ProgramStateTest, ResetPutsChangedValuesBack)
     EXPECT_FALSE(MainWindowSettings::WindowMinimized[2]);
     EXPECT_TRUE(Globals::UserSceneNums.empty());
     EXPECT_EQ(Globals::SceneTitle, QStringList { "0" });
-    EXPECT_TRUE(Globals::RandomKeyChange);
+    EXPECT_TRUE(SoundSwitches::RandomKeyChange);
     EXPECT_FALSE(Initialize::ResetPrefs);
 }
 
@@ -114,7 +119,7 @@ TEST_F(ProgramStateTest, StatusLabelTexts)
 TEST_F(ProgramStateTest, StatusLabelNamesTheFileHandledLast)
 {
     StatusLabel::displayGWInfo(0);
-    Globals::MoodsFilenameDisplayable = "Evening.glwv";
+    MoodFileName::MoodsFilenameDisplayable = "Evening.glwv";
     StatusLabel::displayGWInfo(0);
     StatusLabel::displayGWInfo(4);
     EXPECT_EQ(hooks.labels, (QStringList { "File: \"GlimWaver Moods\"", "File: \"Evening.glwv\"" }));

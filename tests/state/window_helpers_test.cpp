@@ -101,8 +101,8 @@ TEST_F(WindowHelpersTest, HelpPlaces)
         const HelpPlace place = NoteHelpRequest(c.topic, c.position);
         EXPECT_EQ(place.page, QString::fromLatin1(c.page)) << c.topic;
         EXPECT_EQ(place.anchor, QString::fromLatin1(c.anchor)) << c.topic;
-        EXPECT_EQ(Globals::HelpTopicNum, c.storedTopic);
-        EXPECT_EQ(Globals::HelpTextPos, c.storedPosition);
+        EXPECT_EQ(WindowHelpers::HelpTopicNum, c.storedTopic);
+        EXPECT_EQ(WindowHelpers::HelpTextPos, c.storedPosition);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "controls/swatch/color_select_canvas.h"
 #include "platform/colorpanel/color_panel.h"
+#include "services/appearance.h"
 #include "services/globals.h"
 
 #include <QAccessible>
@@ -175,17 +176,17 @@ TEST_F(SwatchTest, AccessibleAsAPressableButtonWithItsColour)
 
 TEST_F(SwatchTest, PointingFingerOnlyWhileThePreferenceIsOn)
 {
-    Globals::useTheFinger = true;
+    Appearance::useTheFinger = true;
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QCoreApplication::sendEvent(swatches[0], &enter);
     EXPECT_EQ(swatches[0]->cursor().shape(), Qt::PointingHandCursor);
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(swatches[0], &leave);
     EXPECT_EQ(swatches[0]->cursor().shape(), Qt::ArrowCursor);
-    Globals::useTheFinger = false;
+    Appearance::useTheFinger = false;
     QCoreApplication::sendEvent(swatches[0], &enter);
     EXPECT_EQ(swatches[0]->cursor().shape(), Qt::ArrowCursor);
-    Globals::useTheFinger = true;
+    Appearance::useTheFinger = true;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "undo_fakes.h"
 
 #include "services/globals.h"
+#include "services/pending_saves.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -11,15 +12,15 @@ class UndoStackTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Globals::AutoSaveFiles = true;
-        Globals::SaveMoods = false;
-        Globals::SavePrefs = false;
+        PendingSaves::AutoSaveFiles = true;
+        PendingSaves::SaveMoods = false;
+        PendingSaves::SavePrefs = false;
     }
     void TearDown() override
     {
-        Globals::AutoSaveFiles = true;
-        Globals::SaveMoods = false;
-        Globals::SavePrefs = false;
+        PendingSaves::AutoSaveFiles = true;
+        PendingSaves::SaveMoods = false;
+        PendingSaves::SavePrefs = false;
     }
 
     FakeHost host;
@@ -148,16 +149,16 @@ TEST_F(UndoStackTest, FileCodes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         stack.ResetUndo();
-        Globals::AutoSaveFiles = c.autoSave;
-        Globals::SaveMoods = Globals::SavePrefs = false;
+        PendingSaves::AutoSaveFiles = c.autoSave;
+        PendingSaves::SaveMoods = PendingSaves::SavePrefs = false;
         auto action = std::make_shared<ChangeAction>(&knob, 0);
         action->menuText = QStringLiteral("Knob");
         if (c.code < 0)
             stack.MakeUndo(0, action, QStringLiteral("Volume"));
         else
             stack.MakeUndo2(action, QStringLiteral("Volume"), static_cast<std::uint8_t>(c.code));
-        EXPECT_EQ(Globals::SaveMoods, c.moods);
-        EXPECT_EQ(Globals::SavePrefs, c.prefs);
+        EXPECT_EQ(PendingSaves::SaveMoods, c.moods);
+        EXPECT_EQ(PendingSaves::SavePrefs, c.prefs);
         EXPECT_TRUE(host.mark);
     }
 }
@@ -165,22 +166,22 @@ TEST_F(UndoStackTest, FileCodes)
 TEST_F(UndoStackTest, PlainMakeUndoAfterMakeUndo2MarksTheMoodFileAgain)
 {
     stack.MakeUndo2(std::make_shared<ChangeAction>(&knob, 0), QStringLiteral("Theme"), 1);
-    EXPECT_FALSE(Globals::SaveMoods);
+    EXPECT_FALSE(PendingSaves::SaveMoods);
     stack.MakeUndo(0, std::make_shared<ChangeAction>(&knob, 0), QStringLiteral("Volume"));
-    EXPECT_TRUE(Globals::SaveMoods);
+    EXPECT_TRUE(PendingSaves::SaveMoods);
 }
 
 TEST_F(UndoStackTest, ReplayStillMarksTheFile)
 {
     knob.userSets(10);
-    Globals::SaveMoods = false;
+    PendingSaves::SaveMoods = false;
     stack.Undo();
-    EXPECT_TRUE(Globals::SaveMoods);
+    EXPECT_TRUE(PendingSaves::SaveMoods);
 }
 
 TEST_F(UndoStackTest, ModifiedMarkFollowsHasChanged)
 {
-    Globals::AutoSaveFiles = false;
+    PendingSaves::AutoSaveFiles = false;
     knob.userSets(10);
     EXPECT_TRUE(host.mark);
     stack.Undo();
@@ -291,13 +292,13 @@ TEST_F(UndoStackTest, NothingToReplayOnlyRefreshesTheMark)
 TEST_F(UndoStackTest, NullActionOrMissingSenderIsRefused)
 {
     knob.userSets(1);
-    Globals::SaveMoods = false;
+    PendingSaves::SaveMoods = false;
     stack.MakeUndo(0, nullptr, QStringLiteral("Volume"));
     EXPECT_FALSE(stack.Record(nullptr, QStringLiteral("x")));
     stack.MakeUndo2(std::make_shared<ChangeAction>(nullptr, 0), QStringLiteral("Volume"), 0);
     EXPECT_EQ(stack.actions().size(), 1u);
     EXPECT_EQ(stack.index(), 0);
-    EXPECT_FALSE(Globals::SaveMoods);
+    EXPECT_FALSE(PendingSaves::SaveMoods);
 }
 
 TEST_F(UndoStackTest, DestroyedSenderIsSteppedOverWithoutReplay)

@@ -1,6 +1,7 @@
 #include "undo/widgets/undo_window.h"
 
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/save_prompt.h"
 
@@ -82,21 +83,21 @@ class UndoWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Globals::AutoSaveFiles = false;
-        Globals::SaveMoods = Globals::SavePrefs = false;
-        Globals::SaveDelayCount = 5;
+        PendingSaves::AutoSaveFiles = false;
+        PendingSaves::SaveMoods = PendingSaves::SavePrefs = false;
+        PendingSaves::SaveDelayCount = 5;
         auto& hooks = UndoTools::hooks();
         saved = hooks;
         hooks.savePrefsFile = [this] {
             ++prefsWrites;
             if (prefsWriteWorks)
-                Globals::SavePrefs = false;
+                PendingSaves::SavePrefs = false;
             return prefsWriteWorks;
         };
         hooks.saveMoodsFile = [this] {
             ++moodsWrites;
             if (moodsWriteWorks)
-                Globals::SaveMoods = false;
+                PendingSaves::SaveMoods = false;
             return moodsWriteWorks;
         };
         hooks.cancelQuit = [this] { ++quitsCancelled; };
@@ -106,8 +107,8 @@ protected:
     {
         UndoTools::hooks() = saved;
         UndoTools::theUndoLimit = 0;
-        Globals::AutoSaveFiles = true;
-        Globals::SaveMoods = Globals::SavePrefs = false;
+        PendingSaves::AutoSaveFiles = true;
+        PendingSaves::SaveMoods = PendingSaves::SavePrefs = false;
     }
 
     UndoTools::ProgramHooks saved;
@@ -135,7 +136,7 @@ TEST_F(UndoWindowTest, ClosingWithoutAPromptWhenNothingAsks)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         window.show();
-        Globals::AutoSaveFiles = c.autoSave;
+        PendingSaves::AutoSaveFiles = c.autoSave;
         window.skipPrompt = c.skip;
         if (c.changed)
             window.control->userSets(3);
@@ -169,13 +170,13 @@ TEST_F(UndoWindowTest, CancelKeepsTheWindowAndCallsTheQuitOff)
 TEST_F(UndoWindowTest, SaveWritesTheMarkedFilesAndSetsTheSavePoint)
 {
     window.control->userSets(3);
-    Globals::SavePrefs = true; // left from a change made while automatic saving was on
+    PendingSaves::SavePrefs = true; // left from a change made while automatic saving was on
     window.answer = 1;
     EXPECT_TRUE(window.close());
     EXPECT_EQ(prefsWrites, 1);
     EXPECT_EQ(moodsWrites, 0);
-    EXPECT_FALSE(Globals::SavePrefs);
-    EXPECT_EQ(Globals::SaveDelayCount, 0);
+    EXPECT_FALSE(PendingSaves::SavePrefs);
+    EXPECT_EQ(PendingSaves::SaveDelayCount, 0);
     EXPECT_FALSE(window.uMgr()->HasChanged());
     EXPECT_FALSE(window.isWindowModified());
     EXPECT_EQ(window.control->value, 3);
@@ -184,12 +185,12 @@ TEST_F(UndoWindowTest, SaveWritesTheMarkedFilesAndSetsTheSavePoint)
 TEST_F(UndoWindowTest, FailedSaveKeepsTheChangeAndSaysSo)
 {
     window.control->userSets(3);
-    Globals::SaveMoods = true;
+    PendingSaves::SaveMoods = true;
     moodsWriteWorks = false;
     window.answer = 1;
     EXPECT_FALSE(window.close());
     EXPECT_EQ(window.failures, 1);
-    EXPECT_TRUE(Globals::SaveMoods);
+    EXPECT_TRUE(PendingSaves::SaveMoods);
     EXPECT_TRUE(window.uMgr()->HasChanged());
     EXPECT_TRUE(window.isWindowModified());
     EXPECT_TRUE(window.isVisible());
@@ -258,7 +259,7 @@ TEST_F(UndoWindowTest, EditItemsFollowTheFrontWindowAndResetAtClose)
     redo.trigger();
     EXPECT_EQ(window.control->value, 5);
 
-    Globals::AutoSaveFiles = true;
+    PendingSaves::AutoSaveFiles = true;
     EXPECT_TRUE(window.close());
     EXPECT_EQ(undo.text(), "Can't Undo");
     EXPECT_EQ(redo.text(), "Can't Redo");
@@ -268,7 +269,7 @@ TEST_F(UndoWindowTest, EditItemsFollowTheFrontWindowAndResetAtClose)
 TEST_F(UndoWindowTest, OpeningAgainEmptiesTheHistoryAndAppliesTheLimit)
 {
     window.control->userSets(1);
-    Globals::AutoSaveFiles = true;
+    PendingSaves::AutoSaveFiles = true;
     window.close();
     UndoTools::theUndoLimit = 2;
     window.show();

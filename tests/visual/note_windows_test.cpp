@@ -1,9 +1,11 @@
 #include "controls/window_timers.h"
 #include "core/engine_events.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/timing/timer_service.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/random.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "visual/color_grid.h"
@@ -71,7 +73,7 @@ TEST_F(ChimeWindowTest, ShowsAtItsScalesAndFollowsTheNotesWhileShown)
     EXPECT_EQ(window->tubePosition(0), QPoint(30, 45));
     EXPECT_EQ(window->topPosition(), QPoint(25, 10));
 
-    Globals::r.Seed(7);
+    Random::shared().Seed(7);
     Q_EMIT engine.ChimeMove(64);
     double force = 0;
     for (double f : window->motion().F)
@@ -93,13 +95,13 @@ TEST_F(ChimeWindowTest, ShowsAtItsScalesAndFollowsTheNotesWhileShown)
 
 TEST_F(ChimeWindowTest, ResizingSetsTheScalesAndClosingClearsTheSwitch)
 {
-    Globals::ShowChimes = true;
+    NoteWindows::ShowChimes = true;
     window->Startup();
     window->resize(285, 252);
     EXPECT_DOUBLE_EQ(ChimeWindowSettings::ChimeScale[0], 1.5);
     EXPECT_DOUBLE_EQ(ChimeWindowSettings::ChimeScale[1], 0.8);
     window->close();
-    EXPECT_FALSE(Globals::ShowChimes);
+    EXPECT_FALSE(NoteWindows::ShowChimes);
     EXPECT_FALSE(window->timerRunning());
     window->Startup();
     EXPECT_EQ(window->size(), QSize(285, 252));
@@ -143,7 +145,7 @@ TEST_F(ChimeWindowTest, DamagedPicturesGiveAPlainDrawing)
 // the frames are kept there to look at.
 TEST_F(ChimeWindowTest, SwingsMidAnimation)
 {
-    Globals::r.Seed(3);
+    Random::shared().Seed(3);
     for (int arrangement : { 0, 1 }) {
         ChimeWindowSettings::ChimeArrangement = arrangement;
         ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };

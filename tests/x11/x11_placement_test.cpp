@@ -1,3 +1,4 @@
+#include "services/appearance.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
@@ -38,7 +39,7 @@ protected:
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
         DesktopServices::install();
         setScreenListSource([] { return kScreens; });
-        Globals::limitWindowPosition = true;
+        Appearance::limitWindowPosition = true;
     }
     void TearDown() override
     {

@@ -5,15 +5,19 @@
 #include "app/shell/app_shell.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "engine/volume_control.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
 #include "platform/window_toggles.h"
+#include "services/appearance.h"
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/program_folders.h"
+#include "state/window_helpers.h"
 #include "state/window_settings.h"
 
 #include <algorithm>
@@ -229,7 +233,7 @@ void ApplicationCommands::registerHandlers()
     on("FileOpenMoodFile", [this] { Mood::OpenMoodFile(front()); });
     guarded("FileOpenDefaultMoodFile", [] {
         MoodsFile::Switch2MoodFile(
-            QDir(Globals::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
+            QDir(ProgramFolders::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
     });
     guarded("FileAddMoodFile", [this] { Mood::AddMoodFiles(front()); });
     guarded("FileCloseWindow", [this] {
@@ -305,7 +309,7 @@ void ApplicationCommands::registerHandlers()
         GlobalMethods::SetWindowCollapsed(window, !collapsed);
     });
     on("WindowLiveResize", [] {
-        Globals::DoLiveResize = !Globals::DoLiveResize;
+        Appearance::DoLiveResize = !Appearance::DoLiveResize;
         WindowToggles::UpdateLiveResize();
     });
     on("WindowBringAlltoFront", [] { GlobalMethods::SetAppToFrontmost(); });
@@ -339,12 +343,12 @@ void ApplicationCommands::registerHandlers()
         if (index == 2)
             GlobalMethods::OpenUrl(OnlineHelpPage());
         else
-            WindowToggles::ShowHelp(Globals::HelpTopicNum);
+            WindowToggles::ShowHelp(WindowHelpers::HelpTopicNum);
         return true;
     });
     on("HelpHelpTags", [] {
-        Globals::ShowHelpTags = !Globals::ShowHelpTags;
-        GlobalMethods::SetHelpTagsDisplayed(Globals::ShowHelpTags);
+        Appearance::ShowHelpTags = !Appearance::ShowHelpTags;
+        GlobalMethods::SetHelpTagsDisplayed(Appearance::ShowHelpTags);
     });
     on("HelpVisitGlimWaverWebsite", [] { GlobalMethods::OpenUrl(WebSite()); });
 }
@@ -362,7 +366,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.frontMinimised = window != nullptr && window->isMinimized();
     s.typing = MenuCommands::DisableMenuItems || isTextEntry(QApplication::focusWidget());
     s.mouseInMenu = m_hooks.mouseInMenu && m_hooks.mouseInMenu();
-    s.helpTags = Globals::ShowHelpTags;
+    s.helpTags = Appearance::ShowHelpTags;
     const PlayerState& player = m_program.core().player();
     s.instrumentsOn = player.instrumentsOn();
     s.soundfilesOn = player.soundfilesOn();
@@ -374,7 +378,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.showSceneList = PictureWindowSettings::ShowSceneListWindow;
     s.moodTimerOn = player.moodTimerOn();
     s.sceneTimerOn = Globals::SceneTimerOn;
-    s.liveResize = Globals::DoLiveResize;
+    s.liveResize = Appearance::DoLiveResize;
     s.chimesVisible = visible(ProgramWindow::Chimes);
     s.pictureVisible = visible(ProgramWindow::PictureWindow);
     s.colorsVisible = visible(ProgramWindow::Colors);
@@ -419,10 +423,10 @@ void ApplicationCommands::SelectMood(int step, int mode)
 
 void ApplicationCommands::ToggleChimes()
 {
-    flipByVisibility(Globals::ShowChimes, ProgramWindow::Chimes, &WindowToggles::UpdateShowChimes);
+    flipByVisibility(NoteWindows::ShowChimes, ProgramWindow::Chimes, &WindowToggles::UpdateShowChimes);
 }
 
 void ApplicationCommands::ToggleColors()
 {
-    flipByVisibility(Globals::ShowColors, ProgramWindow::Colors, &WindowToggles::UpdateShowColors);
+    flipByVisibility(NoteWindows::ShowColors, ProgramWindow::Colors, &WindowToggles::UpdateShowColors);
 }

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/mood_timer.h"
 #include "platform/menus/carbon_events.h"
 #include "platform/window_toggles.h"
@@ -146,8 +147,8 @@ void ProgramMenus::UpdateTray()
     SharedActionStates(m_shell.actions())
         .setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
     m_tray.SetCheck(DockMenu::kPictureItem, PictureWindowSettings::ShowScene);
-    m_tray.SetCheck(DockMenu::kChimesItem, Globals::ShowChimes);
-    m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);
+    m_tray.SetCheck(DockMenu::kChimesItem, NoteWindows::ShowChimes);
+    m_tray.SetCheck(DockMenu::kColorsItem, NoteWindows::ShowColors);
     m_tray.SetCheck(DockMenu::kRecordItem, RecordWindowSettings::ShowRecordWindow);
     constexpr int kZoomItem = 7;
     menu.SetEnabled(kZoomItem, m_updateWindowSmall || mainWindowTarget() != nullptr);

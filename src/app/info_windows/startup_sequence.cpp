@@ -5,6 +5,7 @@
 #include "app/shell/app_shell.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/program_folders.h"
 #include "state/status_label.h"
 
 namespace InfoWindows {
@@ -24,7 +25,7 @@ void JoinStartUp(AppShell& shell, UpdateFlow& updates)
     // Asked only when no preferences file was found; the answer is written
     // with the first-run save that starting play makes right after.
     QObject::connect(&shell, &AppShell::FirstRunQuestions, &updates, [&updates] {
-        ErrorReporter::Guarded([&updates] { updates.FirstTimeCheck(Globals::FirstTimeRun); });
+        ErrorReporter::Guarded([&updates] { updates.FirstTimeCheck(ProgramFolders::FirstTimeRun); });
     });
     QObject::connect(&shell, &AppShell::PlayStarted, &updates,
         [&updates] { ErrorReporter::Guarded([&updates] { updates.DoCheck(false); }); });

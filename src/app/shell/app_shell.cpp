@@ -3,6 +3,8 @@
 #include "app/program.h"
 #include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
+#include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
@@ -67,7 +69,7 @@ void AppShell::EventOpen(bool resetKeyDown, QSize mainScreen)
     ErrorReporter::Guarded([&] {
         if (mainScreen.isValid())
             MainWindowSettings::SetFirstRunPlaces(mainScreen.width(), mainScreen.height());
-        Globals::MoodsFileName.clear();
+        MoodFileName::MoodsFileName.clear();
     });
 }
 
@@ -90,14 +92,14 @@ int AppShell::OpenDoc(const QString& path)
         // does not take its place.
         if (!MoodsFile::IsMoodFile(path))
             QApplication::beep();
-        Globals::MoodsFileName = QFileInfo(path).absoluteFilePath();
+        MoodFileName::MoodsFileName = QFileInfo(path).absoluteFilePath();
     });
     return StartUp();
 }
 
 int AppShell::NewDoc()
 {
-    Globals::MoodsFileName.clear();
+    MoodFileName::MoodsFileName.clear();
     return StartUp();
 }
 
@@ -236,7 +238,7 @@ void AppShell::DoRestartCheck()
     ErrorReporter::Guarded([this] {
         // Whole seconds, so a restart due at this very second waits one more tick.
         const qint64 now = Clock::now().toSecsSinceEpoch();
-        if (Globals::RestartEnabled && m_nextRestart.isValid() && m_nextRestart.toSecsSinceEpoch() < now)
+        if (SoundSwitches::RestartEnabled && m_nextRestart.isValid() && m_nextRestart.toSecsSinceEpoch() < now)
             RestartMoodSound();
     });
 }

@@ -1,5 +1,6 @@
 #include "controls/drawn/drawn_look.h"
 
+#include "services/appearance.h"
 #include "services/globals.h"
 #include "services/graphics/text_fitting.h"
 #include "state/win_schemes.h"
@@ -33,7 +34,7 @@ public:
         return QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
     }
     int listFontSize() const override { return WinSchemes::globalFontSize; }
-    bool useTheFinger() const override { return Globals::useTheFinger; }
+    bool useTheFinger() const override { return Appearance::useTheFinger; }
     double marqueePeriod() const override { return kMarqueePeriodSeconds; }
     int estimatedTextWidth(const QString& text) const override
     {

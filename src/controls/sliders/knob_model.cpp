@@ -1,5 +1,6 @@
 #include "controls/sliders/knob_model.h"
 
+#include "services/appearance.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
 
@@ -123,7 +124,7 @@ void KnobModel::wheel(int x, int y, int dx, int dy)
     if (enabled) {
         const int direction = dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
         userChanged = true;
-        Value = Limit(Value + direction * Globals::mouseWheelSign * valueScaleFactor, MinScaled, MaxScaled);
+        Value = Limit(Value + direction * Appearance::mouseWheelSign * valueScaleFactor, MinScaled, MaxScaled);
         Update();
         onMouseWheel(x, y, dx, dy);
     }

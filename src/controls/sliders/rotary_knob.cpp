@@ -2,6 +2,7 @@
 
 #include "controls/sliders/control_drawing.h"
 #include "controls/sliders/slider_accessible.h"
+#include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -188,7 +189,7 @@ void RotaryKnob::wheelEvent(QWheelEvent* event)
 
 void RotaryKnob::enterEvent(QEnterEvent* event)
 {
-    if (Globals::useTheFinger && isEnabled())
+    if (Appearance::useTheFinger && isEnabled())
         setCursor(Qt::PointingHandCursor);
     m_model->enter();
     QWidget::enterEvent(event);

@@ -1,5 +1,6 @@
 #include "controls/sliders/slider_model.h"
 
+#include "services/appearance.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
 
@@ -269,7 +270,7 @@ void SliderModel::wheel(int x, int y, int dx, int dy, bool shift)
         ThumbPressed = true;
         int steps = shift ? 10 : 1;
         steps *= dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
-        mValue = truncated(mValue + steps * Globals::mouseWheelSign * valueScaleFactor);
+        mValue = truncated(mValue + steps * Appearance::mouseWheelSign * valueScaleFactor);
         SetValue(mValue);
         Update();
     }

@@ -1,5 +1,6 @@
 #include "controls/swatch/color_select_canvas.h"
 
+#include "services/appearance.h"
 #include "services/globals.h"
 
 #include <QAccessible>
@@ -170,7 +171,7 @@ void colorSelectCanvas::mousePressEvent(QMouseEvent* event)
 
 void colorSelectCanvas::enterEvent(QEnterEvent*)
 {
-    if (Globals::useTheFinger && isEnabled())
+    if (Appearance::useTheFinger && isEnabled())
         setCursor(Qt::PointingHandCursor);
     Q_EMIT MouseEnter();
 }

@@ -1,5 +1,6 @@
 #include "controls/widgets/add_remove_buttons.h"
 
+#include "services/appearance.h"
 #include "services/globals.h"
 
 #include <QMouseEvent>
@@ -132,7 +133,7 @@ void AddRemoveButtons::mouseReleaseEvent(QMouseEvent* event)
 
 void AddRemoveButtons::enterEvent(QEnterEvent* event)
 {
-    if (Globals::useTheFinger && isEnabled())
+    if (Appearance::useTheFinger && isEnabled())
         setCursor(Qt::PointingHandCursor);
     Q_EMIT MouseEnter();
     QWidget::enterEvent(event);

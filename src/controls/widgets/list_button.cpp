@@ -1,5 +1,6 @@
 #include "controls/widgets/list_button.h"
 
+#include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "state/win_schemes.h"
@@ -251,7 +252,7 @@ void ListButton::keyPressEvent(QKeyEvent* event)
 
 void ListButton::enterEvent(QEnterEvent* event)
 {
-    if (Globals::useTheFinger && isEnabled())
+    if (Appearance::useTheFinger && isEnabled())
         setCursor(Qt::PointingHandCursor);
     QWidget::enterEvent(event);
 }
@@ -342,7 +343,7 @@ void PopupMenuUser::focusOutEvent(QFocusEvent* event)
 
 void PopupMenuUser::enterEvent(QEnterEvent* event)
 {
-    if (Globals::useTheFinger && isEnabled())
+    if (Appearance::useTheFinger && isEnabled())
         setCursor(Qt::PointingHandCursor);
     QComboBox::enterEvent(event);
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+const QString kCheckMark = QString(QChar(0x2713));
+
 // Saturation and brightness move 0.2 toward the middle of their range.
 double towardMiddle(double x)
 {
@@ -108,7 +110,7 @@ void ProgressbarCanvas::DisplayMode(int mode, int count)
             word = QStringLiteral("In Order");
             break;
         case 2:
-            word = QString::number(count) + u' ' + Globals::CheckMark + QStringLiteral("marked");
+            word = QString::number(count) + u' ' + kCheckMark + QStringLiteral("marked");
             break;
         case 3:
             word = QStringLiteral("TimeOfDay");

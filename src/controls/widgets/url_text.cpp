@@ -1,5 +1,6 @@
 #include "controls/widgets/url_text.h"
 
+#include "services/appearance.h"
 #include "services/desktop/ui_services.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -43,7 +44,7 @@ void URLText::showEvent(QShowEvent* event)
 
 void URLText::enterEvent(QEnterEvent* event)
 {
-    if (Globals::useTheFinger && isEnabled())
+    if (Appearance::useTheFinger && isEnabled())
         setCursor(Qt::PointingHandCursor);
     QLabel::enterEvent(event);
 }

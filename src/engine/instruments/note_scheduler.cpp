@@ -4,9 +4,11 @@
 #include "engine/engine_host.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
 #include "model/note_selection.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -92,13 +94,13 @@ void StartNote(int slot)
         const int inst = theInst.at(static_cast<size_t>(slot));
         if (inst >= kNoInstrument)
             return;
-        const int s = truncated(Limit(column(Scale), 0, Globals::NumScales - 1));
+        const int s = truncated(Limit(column(Scale), 0, MoodTables::NumScales - 1));
         const int n = Mood::ScaleNotes(s, 0);
         if (n < 1)
             return;
 
         // The key wanders only between phrases: when no note of any instrument sounds.
-        if (Globals::RandomKeyChange && NoteCount[0] + NoteCount[1] + NoteCount[2] < 1) {
+        if (SoundSwitches::RandomKeyChange && NoteCount[0] + NoteCount[1] + NoteCount[2] < 1) {
             ScaleKeyOffset
                 = std::abs(truncated(GlobalMethods::rGaussian(ScaleKeyOffset, Mood::ScaleKeySigma)) % 12);
             host().UpdateMusicalKey();
@@ -108,9 +110,9 @@ void StartNote(int slot)
         const int length = Mood::SelectSustain(inst);
         if (pitch >= 0) {
             const int velocity = NoteVelocity(VolumeSigma.at(static_cast<size_t>(inst)));
-            if (Globals::ShowChimes)
+            if (NoteWindows::ShowChimes)
                 host().ChimeMove(velocity);
-            if (Globals::ShowColors)
+            if (NoteWindows::ShowColors)
                 host().ColorDisplay(inst, slot, NoteColourOf(inst, pitch, length, velocity));
             player.NoteInst(slot, 0) = pitch;
             player.NoteInst(slot, 1) = inst;
@@ -130,7 +132,7 @@ void StopNote(int slot)
         // After a rest this repeats the slot's last note off, which is harmless.
         player.PlayNote(player.NoteInst(slot, 1), player.NoteInst(slot, 0), 0);
         timerSet(CarbonTimer::theNoteTimer).Stop(slot);
-        if (Globals::ShowColors)
+        if (NoteWindows::ShowColors)
             host().ColorErase(player.NoteInst(slot, 1), slot);
 
         const int inst = theInst.at(static_cast<size_t>(slot));
@@ -191,10 +193,10 @@ void UpdatePauseSustain(int m)
             const auto k = static_cast<size_t>(i);
             MoodSound::MaxNotes.at(k) = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
             const long long v = truncated(Limit(Mood::Set(m, TimingVariation + i), 0, 100));
-            Globals::PauseMean.at(k) = truncated(factor * Mood::Set(m, PauseTime + i));
-            Globals::PauseSigma.at(k) = static_cast<int>(v * Globals::PauseMean.at(k) / 300);
-            Globals::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
-            Globals::SustainSigma.at(k) = static_cast<int>(v * Globals::SustainMean.at(k) / 300);
+            NoteTiming::PauseMean.at(k) = truncated(factor * Mood::Set(m, PauseTime + i));
+            NoteTiming::PauseSigma.at(k) = static_cast<int>(v * NoteTiming::PauseMean.at(k) / 300);
+            NoteTiming::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
+            NoteTiming::SustainSigma.at(k) = static_cast<int>(v * NoteTiming::SustainMean.at(k) / 300);
             VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
         }
         host().UpdateShowColors();
@@ -249,7 +251,7 @@ NoteColour NoteColourOf(int inst, int pitch, int lengthMs, int velocity)
     // A range of one semitone divides 0 by 0; any hue is as good as another then.
     double hue = 1 - static_cast<double>(place) / (static_cast<double>(range) - 1);
     hue = std::isfinite(hue) ? std::clamp(hue, 0.0, 1.0) : 0.0;
-    const double saturation = Limit(lengthMs / (Globals::SustainMean.at(i) * 1.5 + 1), 0.3, 1);
+    const double saturation = Limit(lengthMs / (NoteTiming::SustainMean.at(i) * 1.5 + 1), 0.3, 1);
     const double value = std::min(1.0, (hue + saturation + velocity / 127.0) / 12 + 0.75);
     return fromHsv(hue, saturation, value);
 }

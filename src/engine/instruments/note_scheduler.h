@@ -51,7 +51,7 @@ void UpdateInstrumentSound();
 void KillInstruments();
 
 // The velocity 0..127 of a note of an instrument with velocity variation
-// `sigma` (0..100): normal around 64. One draw of Globals::r.
+// `sigma` (0..100): normal around 64. One draw of Random::shared().
 int NoteVelocity(int sigma);
 // The colour block of a note: hue from the pitch's place in the instrument's
 // octave range, saturation from its length against the mean note length,

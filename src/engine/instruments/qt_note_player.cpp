@@ -6,6 +6,7 @@
 #include "engine/audio/synth_command.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
 #include "model/mood.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
@@ -254,7 +255,7 @@ void QTNotePlayer::AllNotesOff()
             if (!NotesUsed[slot])
                 continue;
             PlayNote(NoteInst(slot, 1), NoteInst(slot, 0), 0);
-            if (Globals::ShowColors)
+            if (NoteWindows::ShowColors)
                 MoodSound::host().ColorErase(NoteInst(slot, 1), slot);
         }
     });

@@ -4,6 +4,7 @@
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
+#include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
@@ -13,6 +14,7 @@
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,7 +89,7 @@ double drawSeconds(int k, int minSetting, int maxSetting)
 {
     const int a = setting(k, minSetting);
     const int b = setting(k, maxSetting);
-    return Globals::r.InRange(std::min(a, b), std::max(a, b));
+    return Random::shared().InRange(std::min(a, b), std::max(a, b));
 }
 
 double fadeTickSeconds()
@@ -196,7 +198,7 @@ void PlaySoundfileSounds(bool play)
         if (play && PlayIt) {
             SetSoundfilePan();
             SetSoundfilesPlaying();
-            SetSoundfileVolume(Globals::RandomStartVolume ? -2 : -3, fadeUpMood ? 0 : MasterVolSet);
+            SetSoundfileVolume(SoundSwitches::RandomStartVolume ? -2 : -3, fadeUpMood ? 0 : MasterVolSet);
             return;
         }
         for (int k = 0; k < openedCount(); ++k) {
@@ -281,9 +283,9 @@ void SetSoundfileVolume(int code, int volume)
             } else if (code == -2) {
                 // Half fade in from silence, half start somewhere in a fade-out.
                 const double period = fadeTickSeconds();
-                const double delta = period * (1 - 2 * Globals::r.InRange(0, 1));
+                const double delta = period * (1 - 2 * Random::shared().InRange(0, 1));
                 SoundfileFadeDeltaTime.at(at(k)) = delta;
-                SoundfileFadeTime.at(at(k)) = delta < 0 ? setting(k, FadeSeconds) * Globals::r.Number() : 0;
+                SoundfileFadeTime.at(at(k)) = delta < 0 ? setting(k, FadeSeconds) * Random::shared().Number() : 0;
             } else if (code == -3) {
                 sound(k).SetVolume(goal);
                 SoundfilePlaying.at(at(k)) = true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfile_voices.h"
 
 #include <QString>
@@ -53,7 +54,7 @@ void SetupSoundFiles();
 // PlaySoundfiles = 1) and start-up is over, else stops them.
 void UpdateSoundfileSound();
 // True while PlayIt: sets pans, starts every soundfile and sets their start
-// volumes (random fade positions when Globals::RandomStartVolume is set, else
+// volumes (random fade positions when SoundSwitches::RandomStartVolume is set, else
 // full volume; 0 while a fade-up runs). False, or true while paused: every
 // soundfile silent and stopped.
 void PlaySoundfileSounds(bool play);

@@ -11,6 +11,7 @@
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 
 namespace CarbonTimer {
 namespace {
@@ -219,28 +220,28 @@ template <class Work> void theTimerEvents::guarded(bool& alreadyHere, bool skip,
 
 void theTimerEvents::DoOneSecUpdate()
 {
-    guarded(m_oneSecHere, Globals::saveInProgress || MoodSound::host().SleepFadeInProgress(),
+    guarded(m_oneSecHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(),
         [] { MoodSound::DoOneSecUpdate(); });
 }
 
 void theTimerEvents::DoSoundfileFade()
 {
-    guarded(m_soundfileFadeHere, Globals::saveInProgress, [] { MoodSound::DoSoundfileFade(); });
+    guarded(m_soundfileFadeHere, PendingSaves::saveInProgress, [] { MoodSound::DoSoundfileFade(); });
 }
 
 void theTimerEvents::DoSoundEffects()
 {
-    guarded(m_soundEffectsHere, Globals::saveInProgress, [] { MoodSound::DoSoundEffects(); });
+    guarded(m_soundEffectsHere, PendingSaves::saveInProgress, [] { MoodSound::DoSoundEffects(); });
 }
 
 void theTimerEvents::DoRestartCheck()
 {
-    guarded(m_restartHere, Globals::saveInProgress, [] { MoodSound::host().DoRestartCheck(); });
+    guarded(m_restartHere, PendingSaves::saveInProgress, [] { MoodSound::host().DoRestartCheck(); });
 }
 
 void theTimerEvents::DoRecSignUpdate()
 {
-    guarded(m_recSignHere, Globals::saveInProgress, [] {
+    guarded(m_recSignHere, PendingSaves::saveInProgress, [] {
         MoodSound::host().UpdateRecordTime();
         MoodSound::host().UpdateRecordDisplay();
     });
@@ -251,13 +252,13 @@ void theTimerEvents::DoCheckSave()
     if (m_checkSaveHere)
         return;
     m_checkSaveHere = true;
-    if (Globals::AutoSaveFiles && !MoodSound::host().SleepFadeInProgress()
-        && (Globals::SavePrefs || Globals::SaveMoods)) {
+    if (PendingSaves::AutoSaveFiles && !MoodSound::host().SleepFadeInProgress()
+        && (PendingSaves::SavePrefs || PendingSaves::SaveMoods)) {
         try {
             MoodSound::host().DoSave();
         } catch (const NilObjectException&) {
             // A window or file object missing mid-save: start the delay again.
-            Globals::SaveDelayCount = 0;
+            PendingSaves::SaveDelayCount = 0;
         } catch (const std::exception& e) {
             // Any other failure would reach the event loop unhandled, which
             // ends in the same handler; a timer callback must not throw.
@@ -273,12 +274,12 @@ void theTimerEvents::DoCheckSave()
 
 void theTimerEvents::DoSleepWakeEvents()
 {
-    guarded(m_sleepWakeHere, Globals::saveInProgress, [] { MoodSound::host().SleepWakeUpdate(); });
+    guarded(m_sleepWakeHere, PendingSaves::saveInProgress, [] { MoodSound::host().SleepWakeUpdate(); });
 }
 
 void theTimerEvents::DoTimeOfDayEvents()
 {
-    guarded(m_timeOfDayHere, Globals::saveInProgress || MoodSound::host().SleepFadeInProgress(),
+    guarded(m_timeOfDayHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(),
         [] { MoodSound::host().TimeOfDayUpdate(); });
 }
 

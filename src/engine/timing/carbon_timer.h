@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/pending_saves.h"
+
 #include <QString>
 
 #include <functional>
@@ -136,7 +138,7 @@ private:
 // the work to its owner. A tick that arrives while the same callback is still
 // running (a wait inside the work lets timers fire) does nothing; so does
 // every tick but the note slots' and the autosave's while a file is being
-// saved (Globals::saveInProgress), and the one-second, schedule and autosave
+// saved (PendingSaves::saveInProgress), and the one-second, schedule and autosave
 // ticks from the start of a sleep fade until the next wake fade begins. A
 // failure in the work goes to the error handler, which ends the program; the
 // callback's running flag then stays set.

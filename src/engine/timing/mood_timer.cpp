@@ -13,6 +13,7 @@
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/random.h"
 
 #include <algorithm>
 #include <cmath>
@@ -205,7 +206,7 @@ int SelectRandomMood()
     const int count = themeCount();
     if (count < 1)
         return -1;
-    return moodInRow(Globals::r.InRange(0, count - 1));
+    return moodInRow(Random::shared().InRange(0, count - 1));
 }
 
 int SelectSequentialMood(int step)

@@ -69,7 +69,7 @@ void selectMood(int step, int mode);
 // The mood that play order `mode` gives, or -1. Failures go to the error handler.
 int getNextMoodNum(int step, int mode);
 // Any mood of the shown theme, uniformly; -1 for an empty theme. One draw of
-// Globals::r.
+// Random::shared().
 int SelectRandomMood();
 // The mood in the row `step` away from the playing mood's row, wrapping; the
 // first row (forward) or the last (backward) when the playing mood is not in
@@ -94,7 +94,7 @@ void UpdateMoodTimer();
 // schedule's next row when it comes before the mood timer's change (or the
 // timer is off), else for the timer's next mood ("a Shuffled Mood..." in
 // random order); "(Mood Timers Off)" when neither comes. In random order it
-// draws once from Globals::r. Failures go to the error handler.
+// draws once from Random::shared(). Failures go to the error handler.
 QString getNextMoodUp();
 // Opens the mood timer sheet over the window, then SetMoodTimer. Failures go
 // to the error handler.

@@ -1,5 +1,6 @@
 #include "platform/menus/menu_command_handler.h"
 
+#include "engine/sound_switches.h"
 #include "platform/menus/mac_menu.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -87,10 +88,10 @@ bool ApplicationMenuHandler::Action(const QString& command, MacMenu&, int)
             PictureWindowSettings::ShowScene = !PictureWindowSettings::ShowScene;
             call(m_commands.UpdateShowScene, true);
         } else if (command == QLatin1String("swch")) {
-            Globals::ShowChimes = !Globals::ShowChimes;
+            NoteWindows::ShowChimes = !NoteWindows::ShowChimes;
             call(m_commands.UpdateShowChimes);
         } else if (command == QLatin1String("swcs")) {
-            Globals::ShowColors = !Globals::ShowColors;
+            NoteWindows::ShowColors = !NoteWindows::ShowColors;
             call(m_commands.UpdateShowColors);
         } else if (command == QLatin1String("swmd")) {
             RecordWindowSettings::ShowRecordWindow = !RecordWindowSettings::ShowRecordWindow;

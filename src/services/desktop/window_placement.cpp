@@ -1,5 +1,6 @@
 #include "services/desktop/window_placement.h"
 
+#include "services/appearance.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/event_wait.h"
@@ -160,7 +161,7 @@ int screenNumber(QWidget* window)
 void limitPosition(QWidget* window)
 {
     ErrorReporter::Guarded([&] {
-        if (!Globals::limitWindowPosition)
+        if (!Appearance::limitWindowPosition)
             return;
         requireWindow(window);
         const ScreenArea s = Screen(screenNumber(window));

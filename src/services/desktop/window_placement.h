@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/appearance.h"
+
 #include <QList>
 #include <QRect>
 
@@ -59,7 +61,7 @@ void SetTopTB(QWidget* window, int top);
 // Failures go to the error handler and give 0.
 int screenNumber(QWidget* window);
 
-// While Globals::limitWindowPosition is on, brings a moved window back so
+// While Appearance::limitWindowPosition is on, brings a moved window back so
 // that at least 100 pixels of its content width stay on its screen at either
 // side and its top lies between the available top less half its height and
 // the available bottom less half its height. A window it has just placed

@@ -4,6 +4,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "state/prefs_file.h"
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/save_prompt.h"
@@ -125,7 +126,7 @@ void UndoWindow::EnableMenuItems()
 bool UndoWindow::PromptToSaveChanges()
 {
     return ErrorReporter::Guarded([&] {
-        if (skipPrompt || Globals::AutoSaveFiles)
+        if (skipPrompt || PendingSaves::AutoSaveFiles)
             return false;
         if (!m_uMgr->HasChanged())
             return false;
@@ -172,11 +173,11 @@ bool UndoWindow::SaveChanges()
     const auto& hooks = UndoTools::hooks();
     // The writers clear their own flag once the file is written, and keep it
     // when it is not, so that a later save tries again.
-    if (Globals::SavePrefs)
+    if (PendingSaves::SavePrefs)
         written = (hooks.savePrefsFile && hooks.savePrefsFile()) && written;
-    if (Globals::SaveMoods)
+    if (PendingSaves::SaveMoods)
         written = (hooks.saveMoodsFile && hooks.saveMoodsFile()) && written;
-    Globals::SaveDelayCount = 0;
+    PendingSaves::SaveDelayCount = 0;
     if (written)
         m_uMgr->ClearChangeFlags();
     else

@@ -15,6 +15,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
+#include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -648,7 +649,7 @@ void GlimWaver::SetUp()
 {
     ErrorReporter::Guarded([this] {
         m_settingUp = true;
-        setWindowOpacity(std::clamp(Globals::WindowTransparency, 0.5, 1.0));
+        setWindowOpacity(std::clamp(Appearance::WindowTransparency, 0.5, 1.0));
         MoodThemeDivider->controlLength = MainWindowSettings::ThemeWidth;
         MoodThemeDivider->forceChange();
         WinSchemes::RefreshWindow(this);

@@ -1,7 +1,9 @@
 #include "windows/main_commands/main_toolbar_commands.h"
 
+#include "engine/sound_switches.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
+#include "state/window_helpers.h"
 
 #include <QWidget>
 
@@ -50,7 +52,7 @@ MainWindowToolbar::Command togglePictures()
 MainWindowToolbar::Command toggleChimes()
 {
     return { [] {
-                Globals::ShowChimes = !Globals::ShowChimes;
+                NoteWindows::ShowChimes = !NoteWindows::ShowChimes;
                 WindowToggles::UpdateShowChimes();
             },
         slotExists(ProgramWindow::Chimes) };
@@ -59,7 +61,7 @@ MainWindowToolbar::Command toggleChimes()
 MainWindowToolbar::Command toggleColors()
 {
     return { [] {
-                Globals::ShowColors = !Globals::ShowColors;
+                NoteWindows::ShowColors = !NoteWindows::ShowColors;
                 WindowToggles::UpdateShowColors();
             },
         slotExists(ProgramWindow::Colors) };
@@ -72,7 +74,7 @@ MainWindowToolbar::Command toggleMoodEditor()
 
 MainWindowToolbar::Command help()
 {
-    return { [] { WindowToggles::callForHelp(Globals::HelpTopicNum, Globals::HelpTextPos); }, {} };
+    return { [] { WindowToggles::callForHelp(WindowHelpers::HelpTopicNum, WindowHelpers::HelpTextPos); }, {} };
 }
 
 void installProgramCommands(MainWindowToolbar& toolbar)

@@ -3,6 +3,7 @@
 #include "model/mood_library.h"
 #include "platform/menus/menu_commands.h"
 #include "platform/window_toggles.h"
+#include "services/appearance.h"
 #include "services/globals.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
@@ -167,7 +168,7 @@ void MainWindowCommands::resetColumnWidths()
 
 MainContextMenu::Settings MainWindowCommands::contextSettings() const
 {
-    return { MainWindowSettings::WindowDrag, Globals::DoLiveResize, MainWindowSettings::WindowSmall, m_toolbar.isShown() };
+    return { MainWindowSettings::WindowDrag, Appearance::DoLiveResize, MainWindowSettings::WindowSmall, m_toolbar.isShown() };
 }
 
 QMenu* MainWindowCommands::buildContextMenu(QWidget* parent)
@@ -205,8 +206,8 @@ void MainWindowCommands::performContextItem(const QString& text)
         setPrefsCheck("WindowDragCheck", MainWindowSettings::WindowDrag);
     };
     commands.toggleLiveResize = [] {
-        Globals::DoLiveResize = !Globals::DoLiveResize;
-        setPrefsCheck("LiveResizeCheck", Globals::DoLiveResize);
+        Appearance::DoLiveResize = !Appearance::DoLiveResize;
+        setPrefsCheck("LiveResizeCheck", Appearance::DoLiveResize);
         WindowToggles::UpdateLiveResize();
     };
     commands.toggleSmall = [this] {

@@ -2,11 +2,15 @@
 
 #include "app/commands/application_commands.h"
 #include "core/library_events.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood_column.h"
 #include "platform/window_toggles.h"
+#include "services/appearance.h"
 #include "services/desktop/ui_services.h"
 #include "services/file_chooser.h"
+#include "state/program_folders.h"
+#include "state/window_helpers.h"
 #include "state/window_settings.h"
 #include "windows/pictures/scene_window.h"
 #include "windows/pictures/scene_window_slot.h"
@@ -194,12 +198,12 @@ TEST_F(ApplicationCommandsTest, HelpItemsOpenTheirPages)
         opened.push_back(url);
         return true;
     });
-    Globals::HelpTopicNum = 3;
-    Globals::HelpTextPos = 2;
+    WindowHelpers::HelpTopicNum = 3;
+    WindowHelpers::HelpTextPos = 2;
     choose("HelpGlimWaverHelp", 2);
     choose("HelpVisitGlimWaverWebsite");
-    EXPECT_EQ(Globals::HelpTopicNum, 3);
-    EXPECT_EQ(Globals::HelpTextPos, 2);
+    EXPECT_EQ(WindowHelpers::HelpTopicNum, 3);
+    EXPECT_EQ(WindowHelpers::HelpTextPos, 2);
     choose("HelpGlimWaverHelp", 0);
     GlobalMethods::setUrlOpener({});
     ASSERT_EQ(opened.size(), 3u);
@@ -207,8 +211,8 @@ TEST_F(ApplicationCommandsTest, HelpItemsOpenTheirPages)
     EXPECT_EQ(opened[1].toString(), "https://www.quenwood.com/");
     // The help book at the start of the topic last opened.
     EXPECT_TRUE(opened[2].isLocalFile()) << opened[2].toString().toStdString();
-    EXPECT_EQ(Globals::HelpTopicNum, 3);
-    EXPECT_EQ(Globals::HelpTextPos, 0);
+    EXPECT_EQ(WindowHelpers::HelpTopicNum, 3);
+    EXPECT_EQ(WindowHelpers::HelpTextPos, 0);
 }
 
 // Help and the web site say so when no browser opens, naming the address.
@@ -239,8 +243,8 @@ TEST_F(ApplicationCommandsTest, SwitchItemsFlipTheirSettingAndTick)
         bool* setting;
     };
     const Case cases[] = {
-        { "WindowLiveResize", &Globals::DoLiveResize },
-        { "HelpHelpTags", &Globals::ShowHelpTags },
+        { "WindowLiveResize", &Appearance::DoLiveResize },
+        { "HelpHelpTags", &Appearance::ShowHelpTags },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
@@ -364,12 +368,12 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
     EXPECT_TRUE(item("WindowShowChimes")->isEnabled());
     choose("WindowShowChimes");
     EXPECT_TRUE(chimes.isVisible());
-    EXPECT_TRUE(Globals::ShowChimes);
+    EXPECT_TRUE(NoteWindows::ShowChimes);
     EXPECT_TRUE(item("WindowShowChimes")->isChecked());
     EXPECT_TRUE(menus->trayMenu().menu().Checked(DockMenu::kChimesItem));
     choose("WindowShowChimes");
     EXPECT_FALSE(chimes.isVisible());
-    EXPECT_FALSE(Globals::ShowChimes);
+    EXPECT_FALSE(NoteWindows::ShowChimes);
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes, {});
 
     // The volumes window tells the engine's host whether it shows.
@@ -395,7 +399,7 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
 TEST_F(ApplicationCommandsTest, ThePictureWindowBringsItsCommands)
 {
     QTemporaryDir scenes;
-    Globals::SceneFolderPath = scenes.path();
+    ProgramFolders::SceneFolderPath = scenes.path();
     Globals::SceneCount = 2;
     Globals::SceneTitle = { "2", "One", "Two" };
     Globals::SceneTime = { 2, 60, 60 };

@@ -1,3 +1,4 @@
+#include "engine/sound_switches.h"
 #include "platform/toolbar/hi_toolbar_module.h"
 #include "platform/toolbar/toolbar_arrangement.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
@@ -254,8 +255,8 @@ TEST_F(MainToolbarTest, ChimesAndColorsSwitchTheirWindowOnAndOff)
         WindowToggles::ProgramWindow which;
         bool& shown;
     } cases[] = {
-        { "chimes", WindowToggles::ProgramWindow::Chimes, Globals::ShowChimes },
-        { "colors", WindowToggles::ProgramWindow::Colors, Globals::ShowColors },
+        { "chimes", WindowToggles::ProgramWindow::Chimes, NoteWindows::ShowChimes },
+        { "colors", WindowToggles::ProgramWindow::Colors, NoteWindows::ShowColors },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);

@@ -1,6 +1,7 @@
 #include "recorded_menu_states.h"
 #include "platform/toolbar/toolbar_arrangement.h"
 #include "platform/window_toggles.h"
+#include "services/appearance.h"
 #include "services/globals.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
@@ -24,8 +25,8 @@ protected:
     MainWindowCommandsTest()
     {
         QFile::remove(ToolbarArrangement::FilePath(QStringLiteral("com.qnwd.glimwaver")));
-        Globals::mainWindow = Globals::MainWindowState {};
-        Globals::DoLiveResize = true;
+        MainWindowSettings::settings = MainWindowSettings::Settings {};
+        Appearance::DoLiveResize = true;
         window.resize(640, 350);
         moods = new QListWidget(&window);
         window.setCentralWidget(moods);
@@ -42,7 +43,7 @@ protected:
     {
         commands.reset();
         WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Preferences, {});
-        Globals::mainWindow = Globals::MainWindowState {};
+        MainWindowSettings::settings = MainWindowSettings::Settings {};
         QFile::remove(ToolbarArrangement::FilePath(QStringLiteral("com.qnwd.glimwaver")));
     }
 
@@ -169,7 +170,7 @@ TEST_F(MainWindowCommandsTest, TheBackgroundMenuSwitchesTheOptionsAndTheListKeep
         bool& value;
         QCheckBox* check;
     } options[] = { { "Window Drag", MainWindowSettings::WindowDrag, dragCheck },
-        { "Live Resize", Globals::DoLiveResize, resizeCheck } };
+        { "Live Resize", Appearance::DoLiveResize, resizeCheck } };
     for (const auto& option : options) {
         SCOPED_TRACE(option.item);
         for (const bool before : { true, false }) {

@@ -9,6 +9,8 @@
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
 #include "services/globals.h"
+#include "services/random.h"
+#include "state/program_folders.h"
 #include "state/window_settings.h"
 
 #include <QAccessible>
@@ -34,7 +36,7 @@ protected:
         Mood::Name = { QStringLiteral("Rain Forest") };
         Mood::Num = 0;
         MoodSound::PlayIt = true;
-        Globals::SceneFolderPath = m_dir.path();
+        ProgramFolders::SceneFolderPath = m_dir.path();
     }
     void TearDown() override
     {
@@ -79,7 +81,7 @@ protected:
 
     QTemporaryDir m_dir;
     GlimWaverCore m_core;
-    SceneState m_scenes { Globals::r };
+    SceneState m_scenes { Random::shared() };
     std::unique_ptr<SceneWindow> m_window;
 };
 

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the save pipeline has still to write, and when. The mood file and
+// the preferences file are marked dirty where they change and written by
+// the deferred save (app/deferred_saving) once SaveDelayCount reaches
+// SaveDelayTime, or at once on quitting. The flags sit in this bottom layer
+// because every layer marks changes and the error handler drops pending
+// saves on a fatal error. Main thread only.
+namespace PendingSaves {
+struct State {
+    bool AutoSaveFiles = true; // changes are saved without asking
+    bool SavePrefs = false;
+    bool SaveMoods = false;
+    bool saveInProgress = false;
+    int SaveDelayCount = 0;
+    int SaveDelayTime = 60;
+};
+inline State state;
+inline bool& AutoSaveFiles = state.AutoSaveFiles;
+inline bool& SavePrefs = state.SavePrefs;
+inline bool& SaveMoods = state.SaveMoods;
+inline bool& saveInProgress = state.saveInProgress;
+inline int& SaveDelayCount = state.SaveDelayCount;
+inline int& SaveDelayTime = state.SaveDelayTime;
+
+// Drops every pending save: the delay count back to 0, both dirty flags off.
+// The fatal-error path calls it so that nothing changed since the last save
+// is written. A failure inside goes to the error handler.
+void ResetSave();
+
+// Every value back to its first-run value. For tests.
+inline void resetModuleState()
+{
+    state = {};
+}
+} // namespace PendingSaves
