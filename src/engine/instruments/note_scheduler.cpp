@@ -202,8 +202,11 @@ void UpdatePauseSustain(int m)
                 static_cast<double>(Globals::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i) };
         }
         // A mood that keeps many notes sounding plays its instruments
-        // softer, one that plays few louder: see MoodDensity.
-        notePlayer().setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
+        // softer, one that plays few louder: see MoodDensity. Without a
+        // note player yet there is nothing to set; a mood's start reads its
+        // settings again.
+        if (App::QTplayer)
+            App::QTplayer->setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
         host().UpdateShowColors();
     });
 }
