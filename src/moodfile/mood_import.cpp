@@ -625,9 +625,9 @@ void mergeBlocks(Merger& merger)
     Mood::useBPM = file.useBPM;
     if (stopsBefore(13))
         return;
-    EngineFileSettings engine = Globals::hooks().engineFileSettings();
+    EngineFileSettings engine = StateHooks::installed().engineFileSettings();
     engine.volumesChangeAll = file.volumesChangeAll;
-    Globals::hooks().setEngineFileSettings(engine);
+    StateHooks::installed().setEngineFileSettings(engine);
 }
 
 } // namespace
@@ -642,9 +642,7 @@ MergeResult Merge(const ImportFile& file)
     return merger.result;
 }
 
-} // namespace MoodImport
 
-namespace Globals {
 
 bool AddAMoodFile(const QString& path)
 {
@@ -682,4 +680,4 @@ bool AddAMoodFile(const QString& path)
     });
 }
 
-} // namespace Globals
+} // namespace MoodImport
