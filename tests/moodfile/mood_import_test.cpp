@@ -531,7 +531,8 @@ TEST_F(MoodImportTest, AnOlderFileGivesTheSameMoodsWhenOpenedAndWhenAdded)
         Mood::SetupNotes();
         Mood::InitInstNames();
         Mood::InitMoods(37);
-        Globals::setHooks(&hooks);
+        StateHooks::install(nullptr);
+        StateHooks::install(&hooks);
         Mood::setHooks(&modelHooks);
         Mood::setLibraryHooks(&library);
     };
