@@ -36,9 +36,11 @@ int levelColumn(int slider)
 PlayerState::PlayerState(EngineEvents& engine, QObject* parent)
     : QObject(parent)
 {
-    connect(&engine, &EngineEvents::PlayStateChanged, this, &PlayerState::playingChanged);
-    connect(&engine, &EngineEvents::VolumeControlsChanged, this, &PlayerState::levelChanged);
-    connect(&engine, &EngineEvents::MoodTimerStateChanged, this, &PlayerState::moodTimerChanged);
+    connect(&engine, &EngineEvents::playStateChanged, this, &PlayerState::playingChanged);
+    connect(&engine, &EngineEvents::levelChanged, this, &PlayerState::levelChanged);
+    connect(&engine, &EngineEvents::moodTimerChanged, this,
+        [this] { Q_EMIT moodTimerChanged(moodTimerOn(), shuffle()); });
+    connect(&engine, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
     connect(&engine, &EngineEvents::UpdateGWnext, this, &PlayerState::nextMoodChanged);
 }
 
@@ -115,6 +117,7 @@ VolumeChange PlayerState::setLevel(int slider, int level)
         return {};
     VolumeChange change = record(slider);
     VolumeControl::SetVolume(slider, true, std::clamp(level, 0, 100));
+    Q_EMIT levelChanged(slider);
     return change;
 }
 
@@ -123,11 +126,8 @@ VolumeChange PlayerState::setMuted(int slider, bool mute)
     if (!HasMute(slider))
         return {};
     VolumeChange change = record(slider);
-    // The mute button carries the new state into MuteToggle.
-    VolumeControl::VolsWindow.VolumeMuteButton.at(static_cast<size_t>(slider)) = !mute;
-    if (slider == 0)
-        VolumeControl::MainWindow.VolumeMuteButton = !mute;
-    VolumeControl::MuteToggle(slider);
+    VolumeControl::MuteToggle(slider, !mute);
+    Q_EMIT levelChanged(slider);
     return change;
 }
 
@@ -139,7 +139,6 @@ bool PlayerState::volumesChangeAll() const
 void PlayerState::setVolumesChangeAll(bool all)
 {
     VolumeControl::ChangeAll = all;
-    VolumeControl::VolsWindow.ChangeAllButton = all;
     Q_EMIT volumesChangeAllChanged(all);
 }
 
@@ -149,14 +148,23 @@ void PlayerState::toggleMoodTimer()
     MoodSound::SetMoodTimer();
 }
 
-void PlayerState::setupMoodTimer(QWidget* window)
+void PlayerState::setupMoodTimer(QObject* window)
 {
-    MoodSound::SetupMoodTimer(window);
+    Q_EMIT moodTimerSheetRequested(window);
+    MoodSound::SetMoodTimer();
 }
 
 void PlayerState::toggleVolumesWindow(bool menuToggle)
 {
-    VolumeControl::VolsWindowToggle(menuToggle);
+    const bool visible = volumesWindowVisible && volumesWindowVisible();
+    const bool minimised = volumesWindowMinimised && volumesWindowMinimised();
+    // The menu brings a minimised window forward; the window's own button closes it.
+    const bool hide = menuToggle ? visible && !minimised : visible;
+    VolumeControl::ShowVolsWindow = !hide;
+    if (hide)
+        Q_EMIT closeVolumesWindow();
+    else
+        Q_EMIT showVolumesWindow(VolumeControl::VolsWindowLeft, VolumeControl::VolsWindowTop);
 }
 
 int PlayerState::moodChangeMode() const
@@ -167,6 +175,11 @@ int PlayerState::moodChangeMode() const
 int PlayerState::moodTimeCount() const
 {
     return MoodSound::MoodTimeCount;
+}
+
+int PlayerState::moodTimerTotal() const
+{
+    return MoodSound::MoodTimerTotal;
 }
 
 void PlayerState::toggleShuffle()
@@ -183,6 +196,7 @@ VolumeChange PlayerState::stepLevel(int slider, int steps)
         : slider == 1             ? MoodSound::InstrumentVol
                                   : MoodSound::SoundfileVol;
     MoodSound::VolStep(inUse, slider, steps);
+    Q_EMIT levelChanged(slider);
     return change;
 }
 
@@ -190,6 +204,7 @@ VolumeChange PlayerState::toggleOverallMute()
 {
     VolumeChange change = record(0);
     MoodSound::MuteMasterVol(MoodSound::MasterVolSave <= 100);
+    Q_EMIT levelChanged(0);
     return change;
 }
 
@@ -253,12 +268,9 @@ void PlayerState::undo(const VolumeChange& change)
         if (!change.everyMood && change.mood != Mood::Num)
             return;
     }
-    if (slider == 3) {
+    if (slider == 3)
         MoodSound::UpdatePauseSustain(Mood::Num);
-        VolumeControl::SetVolumeSlider(3);
-        return;
-    }
-    // The mute buttons follow the restored level, then the level is applied from them.
-    VolumeControl::SetMute(slider);
-    VolumeControl::SetVolume(slider, false, -1);
+    else
+        VolumeControl::SetVolume(slider, false, -1); // the restored level, muted or not
+    Q_EMIT levelChanged(slider);
 }

@@ -559,13 +559,7 @@ void GlimWaver::connectCore()
         SetupGWmarqueeText();
         UpdateTimeOfDayTime();
     });
-    connect(&engine, &EngineEvents::SetMoodTimerBarTotal, this,
-        [this](int seconds) { MoodProgressbarCanvas->setTotalTime(seconds); });
-    connect(&engine, &EngineEvents::SetMoodTimerBarOn, this, [this](bool on) {
-        MoodProgressbarCanvas->TimerOn = on;
-        MoodProgressbarCanvas->update();
-    });
-    connect(&engine, &EngineEvents::MoodTimerBarRefresh, this, [this] { showTimerProgress(); });
+    connect(&player, &PlayerState::moodTimeCounted, this, [this] { showTimerProgress(); });
     connect(&engine, &EngineEvents::UpdateGWname, this, [this] { SetupGWmarqueeText(); });
     connect(&engine, &EngineEvents::ChangeMood, this, [this](int, bool) { markPlayingRow(-1); });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
@@ -1148,6 +1142,7 @@ void GlimWaver::showTimerProgress()
 {
     // The mode text and the elapsed time are also what screen readers hear,
     // drawn or not.
+    MoodProgressbarCanvas->setTotalTime(m_core.player().moodTimerTotal());
     MoodProgressbarCanvas->DisplayMode(m_core.player().moodChangeMode(), m_core.moods().markedCount());
     MoodProgressbarCanvas->setElapsed(m_core.player().moodTimerOn() ? m_core.player().moodTimeCount() : 0);
     MoodProgressbarCanvas->update();
