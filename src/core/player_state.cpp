@@ -91,22 +91,27 @@ PlayChange PlayerState::togglePause()
 
 VolumeChange PlayerState::record(int slider) const
 {
+    return record(slider, VolumeControl::ChangeAll, Mood::Num);
+}
+
+VolumeChange PlayerState::record(int slider, bool everyMood, int mood) const
+{
     VolumeChange change;
     if (!IsSlider(slider))
         return change;
     change.slider = slider;
-    change.mood = Mood::Num;
+    change.mood = mood;
     if (slider == 0) {
         change.before = { static_cast<double>(MoodSound::MasterVolSave) };
         return change;
     }
     const int column = levelColumn(slider);
-    change.everyMood = VolumeControl::ChangeAll;
+    change.everyMood = everyMood;
     if (change.everyMood) {
         for (int m = 0; m < Mood::Set.rows(); ++m)
             change.before.push_back(Mood::Set(m, column));
-    } else {
-        change.before = { Mood::Set(Mood::Num, column) };
+    } else if (mood >= 0 && mood < Mood::Set.rows()) {
+        change.before = { Mood::Set(mood, column) };
     }
     return change;
 }
@@ -242,17 +247,19 @@ void PlayerState::setMoodTimerOn(bool on)
     MoodSound::SetMoodTimer();
 }
 
-void PlayerState::undo(const PlayChange& change)
+PlayChange PlayerState::undo(const PlayChange& change)
 {
-    if (change.before != change.after)
-        setPlaying(change.before);
+    if (change.before == change.after)
+        return { playing(), playing() };
+    return setPlaying(change.before);
 }
 
-void PlayerState::undo(const VolumeChange& change)
+VolumeChange PlayerState::undo(const VolumeChange& change)
 {
     const int slider = change.slider;
     if (!IsSlider(slider) || change.before.empty())
-        return;
+        return {};
+    VolumeChange inverse = record(slider, change.everyMood, change.mood);
     if (slider == 0) {
         MoodSound::MasterVolSave = static_cast<int>(change.before.front());
     } else {
@@ -266,11 +273,12 @@ void PlayerState::undo(const VolumeChange& change)
         }
         // Another mood plays now: its levels were not touched, nothing to apply.
         if (!change.everyMood && change.mood != Mood::Num)
-            return;
+            return inverse;
     }
     if (slider == 3)
         MoodSound::UpdatePauseSustain(Mood::Num);
     else
         VolumeControl::SetVolume(slider, false, -1); // the restored level, muted or not
     Q_EMIT levelChanged(slider);
+    return inverse;
 }

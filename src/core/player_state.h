@@ -101,9 +101,11 @@ public:
     // The volumes window's switch between the playing mood and every mood.
     void setVolumesChangeAll(bool all);
 
-    // The inverses: the play state, or the stored levels, from before the change.
-    void undo(const PlayChange& change);
-    void undo(const VolumeChange& change);
+    // The inverses: the play state, or the stored levels, from before the
+    // change. Each returns its own record, whose undo makes the change again
+    // (redo).
+    PlayChange undo(const PlayChange& change);
+    VolumeChange undo(const VolumeChange& change);
 
 Q_SIGNALS:
     void playingChanged(bool playing);
@@ -126,4 +128,5 @@ Q_SIGNALS:
 
 private:
     VolumeChange record(int slider) const;
+    VolumeChange record(int slider, bool everyMood, int mood) const;
 };
