@@ -9,7 +9,7 @@
 // switching to another. A file is named by its absolute path, which is also
 // the saved file reference kept in Globals::MoodsFileName.
 // Main thread only (the queued write aside).
-namespace Globals {
+namespace MoodsFile {
 
 inline const QString kDefaultMoodFileName = QStringLiteral("GlimWaver Moods");
 inline const QString kMoodFileSuffix = QStringLiteral("glwv");
@@ -71,8 +71,6 @@ void GetMoodsFile(const QString& path);
 // SceneTimeOld; moods from `from` on get soundfiles and instruments on and the
 // play time MoodTimeOld. The as-loaded copies are not changed.
 void FixOldMoods(int from = 0);
-// The moods' part of FixOldMoods alone: what an imported older file lacks.
-void FixOldMoodRows(int from);
 
 // Chooses the current mood file at start-up and reads it: the stored one
 // while it is still a mood file, else the default file (also when it does not
@@ -88,4 +86,4 @@ void GetMoodsNameAndFile();
 // and an open mood editor reopened. A failure goes to the error handler.
 void Switch2MoodFile(const QString& path);
 
-} // namespace Globals
+} // namespace MoodsFile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moodfile/old_mood_files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -69,7 +71,7 @@ struct ImportFile {
     bool volumesChangeAll = false; // block 13
 
     bool reached(int marker) const { return missingMarker == 0 || missingMarker > marker; }
-    bool olderThan(double v) const { return static_cast<double>(version) < v; }
+    bool olderThan(double v) const { return OldMoodFiles::OlderThan(version, v); }
 };
 
 struct ParseOutcome {
@@ -98,9 +100,7 @@ struct MergeResult {
 // patterns, soundfile lists and the schedule. Saves nothing, shows nothing.
 MergeResult Merge(const ImportFile& file);
 
-} // namespace MoodImport
 
-namespace Globals {
 
 // Imports the mood file at path into the table (MoodImport), setting
 // MoodSound::resetMoodPlaying when the playing mood must start again. A
@@ -110,4 +110,4 @@ namespace Globals {
 // naming the file. True when the file was merged. Failures go to the error handler (false).
 bool AddAMoodFile(const QString& path);
 
-} // namespace Globals
+} // namespace MoodImport

@@ -4,6 +4,7 @@
 #include "model/mood_library.h"
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file_commands.h"
+#include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_import.h"
 #include "moodfile/soundfile_intake.h"
 #include "engine/soundfiles/soundfile_inspection.h"
@@ -184,7 +185,7 @@ protected:
     }
     void TearDown() override
     {
-        Globals::StopAddingFiles();
+        MoodFileCommands::StopAddingFiles();
         Mood::setLibraryHooks(nullptr);
         Choose::setChooser(nullptr);
         MoodImportTest::resetEngineState();
@@ -198,7 +199,7 @@ protected:
 
     bool import(const MoodFileText& file, const QString& name = QStringLiteral("Import.glwv"))
     {
-        return Globals::AddAMoodFile(writeFile(name, file.text()));
+        return MoodImport::AddAMoodFile(writeFile(name, file.text()));
     }
 
     static std::vector<int> theme(int t)
@@ -219,21 +220,21 @@ protected:
 
     // A batch runs on its own thread; the test waits on the event loop for
     // its end, as the program goes on meanwhile.
-    static Globals::AddedFiles addAndWait(const QStringList& paths)
+    static MoodFileCommands::AddedFiles addAndWait(const QStringList& paths)
     {
-        std::optional<Globals::AddedFiles> added;
-        Globals::AddToFiles(paths, [&](const Globals::AddedFiles& a) { added = a; });
-        while (!added && Globals::AddingFiles())
+        std::optional<MoodFileCommands::AddedFiles> added;
+        MoodFileCommands::AddToFiles(paths, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+        while (!added && MoodFileCommands::AddingFiles())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return added.value_or(Globals::AddedFiles {});
+        return added.value_or(MoodFileCommands::AddedFiles {});
     }
-    static Globals::AddedFiles dropAndWait(const QList<QUrl>& urls)
+    static MoodFileCommands::AddedFiles dropAndWait(const QList<QUrl>& urls)
     {
-        std::optional<Globals::AddedFiles> added;
-        Globals::DroppedFiles(urls, [&](const Globals::AddedFiles& a) { added = a; });
-        while (!added && Globals::AddingFiles())
+        std::optional<MoodFileCommands::AddedFiles> added;
+        MoodFileCommands::DroppedFiles(urls, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+        while (!added && MoodFileCommands::AddingFiles())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return added.value_or(Globals::AddedFiles {});
+        return added.value_or(MoodFileCommands::AddedFiles {});
     }
 
     QStringList soundfilesHeld() const
@@ -426,18 +427,20 @@ TEST_F(MoodImportTest, WithoutTheMethodBlockTheLegacyColumnsAreRebuiltAndPlayRes
 
     EXPECT_EQ(Mood::Set(37, TimingVariation + 2), 9);
     EXPECT_EQ(Mood::Set(37, MaxNotes), 3);
-    EXPECT_EQ(Mood::Set(18, TimingVariation), 0) << "an overwritten mood has the file's own columns";
+    EXPECT_EQ(Mood::Set(18, TimingVariation), 9) << "an overwritten mood takes the file's shared columns as well";
     EXPECT_TRUE(MoodSound::resetMoodPlaying);
 }
 
-TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForAppendedMoods)
+TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForEveryMoodOfTheFile)
 {
     MoodFileText file;
-    file.moods = { { QStringLiteral("Harbour"), { { PlayTime, 30 } } }, { QStringLiteral("Long"), { { PlayTime, 500 } } } };
+    file.moods = { { QStringLiteral("Harbour"), { { PlayTime, 30 } } }, { QStringLiteral("Long"), { { PlayTime, 500 } } },
+        { QStringLiteral("Twilight"), { { PlayTime, 2 } } }, { QStringLiteral("TWILIGHT"), { { PlayTime, 3 } } } };
     file.marker7 = false;
     ASSERT_TRUE(import(file));
     EXPECT_EQ(Mood::Set(37, PlayTime), 1800);
     EXPECT_EQ(Mood::Set(38, PlayTime), 7200);
+    EXPECT_EQ(Mood::Set(18, PlayTime), 180) << "named twice, the mood keeps the later value, converted once";
     EXPECT_TRUE(Mood::useBPM) << "the blocks after it are read";
 }
 
@@ -463,13 +466,106 @@ TEST_F(MoodImportTest, AFileOlderThan109KeepsOnlyTheProgramOfItsInstrumentLines)
     EXPECT_TRUE(messages.isEmpty()) << "nothing was out of range: " << qPrintable(messages.join('\n'));
 }
 
+// Opening an older file and adding it give its moods the same values: the
+// new mood and the overwritten one alike. These are the cases in which the
+// reader and the import once converted differently.
+TEST_F(MoodImportTest, AnOlderFileGivesTheSameMoodsWhenOpenedAndWhenAdded)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MoodFileText&)> make; // the file, its moods' values set
+        int column;
+        double expected;
+    };
+    const auto both = [](MoodFileText& f, int column, double value) {
+        for (FileMood& m : f.moods)
+            m.values[column] = value;
+    };
+    const std::vector<Case> cases {
+        { "before 1.09 the bank goes from an instrument line",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.08");
+                both(f, Instrument + 1, 2060);
+            },
+            Instrument + 1, 60 },
+        { "before 1.09 an instrument line that is a bank alone becomes program 1",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.08");
+                both(f, Instrument, 3000);
+            },
+            Instrument, 1 },
+        { "without marker 7 play times are minutes",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.2");
+                f.marker7 = false;
+                both(f, PlayTime, 30);
+            },
+            PlayTime, 1800 },
+        { "without the method block every instrument takes the shared timing variation",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.2");
+                f.lastMarker = 9;
+                both(f, OldTimingVariation, 9);
+            },
+            TimingVariation + 2, 9 },
+        { "without the method block every instrument takes the shared note count",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.2");
+                f.lastMarker = 9;
+                both(f, OldNoteCount, 8);
+            },
+            MaxNotes + 1, 3 },
+        { "before 1.29 every instrument takes the shared note pattern",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.2");
+                f.patterns = { { Mood::notePatternName[0], Mood::notePattern[0] },
+                    { Mood::notePatternName[1], Mood::notePattern[1] } };
+                both(f, OldNotePattern, 1);
+            },
+            NotePattern + 2, 1 },
+    };
+    const auto freshTable = [&] {
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        TimeOfDay::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitInstNames();
+        Mood::InitMoods(37);
+        StateHooks::install(nullptr);
+        StateHooks::install(&hooks);
+        Mood::setHooks(&modelHooks);
+        Mood::setLibraryHooks(&library);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshTable();
+        ASSERT_GE(Mood::notePattern.size(), 2);
+        MoodFileText file;
+        file.moods = { FileMood(QStringLiteral("Harbour")), FileMood(QStringLiteral("Twilight")) };
+        c.make(file);
+
+        MoodFileLayout::Read(file.text());
+        ASSERT_EQ(Mood::Name.value(1), QStringLiteral("Twilight"));
+        EXPECT_EQ(Mood::Set(0, c.column), c.expected) << "opened";
+        EXPECT_EQ(Mood::Set(1, c.column), c.expected) << "opened";
+
+        freshTable();
+        ASSERT_EQ(Mood::Name.value(18), QStringLiteral("Twilight"));
+        messages.clear();
+        ASSERT_TRUE(import(file));
+        ASSERT_EQ(Mood::Name.value(37), QStringLiteral("Harbour"));
+        EXPECT_EQ(Mood::Set(37, c.column), c.expected) << "added as a new mood";
+        EXPECT_EQ(Mood::Set(18, c.column), c.expected) << "added over a mood of that name";
+    }
+}
+
 TEST_F(MoodImportTest, TheSwitchesTravelWithTheFile)
 {
     MoodFileText file;
     file.moods = { { QStringLiteral("Harbour") } };
     ASSERT_TRUE(import(file));
     EXPECT_TRUE(Mood::useBPM);
-    EXPECT_TRUE(Globals::hooks().engineFileSettings().volumesChangeAll);
+    EXPECT_TRUE(StateHooks::installed().engineFileSettings().volumesChangeAll);
 }
 
 TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
@@ -506,7 +602,7 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
         const int scales = Globals::NumScales;
         const double key = Mood::Set(18, MusicalKey);
         messages.clear();
-        EXPECT_FALSE(Globals::AddAMoodFile(writeFile(QStringLiteral("Bad Moods.glwv"), text)));
+        EXPECT_FALSE(MoodImport::AddAMoodFile(writeFile(QStringLiteral("Bad Moods.glwv"), text)));
         EXPECT_EQ(Mood::NumMoods, 37);
         EXPECT_EQ(Mood::Set(18, MusicalKey), key);
         EXPECT_EQ(Globals::NumScales, scales);
@@ -518,7 +614,7 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
 
 TEST_F(MoodImportTest, AMissingFileSaysSo)
 {
-    EXPECT_FALSE(Globals::AddAMoodFile(dir.filePath(QStringLiteral("Gone.glwv"))));
+    EXPECT_FALSE(MoodImport::AddAMoodFile(dir.filePath(QStringLiteral("Gone.glwv"))));
     EXPECT_EQ(messages, QStringList { QStringLiteral("File not found...|") });
 }
 
@@ -527,12 +623,12 @@ TEST_F(MoodImportTest, AMissingFileSaysSo)
 TEST_F(MoodImportTest, ADroppedSoundfileIsCopiedAndTheFolderRescannedWithoutTouchingTheMoods)
 {
     const QString sound = wav(QStringLiteral("Brook.wav"));
-    const Globals::AddedFiles added = dropAndWait({ QUrl::fromLocalFile(sound) });
+    const MoodFileCommands::AddedFiles added = dropAndWait({ QUrl::fromLocalFile(sound) });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_FALSE(added.moodFiles);
     EXPECT_TRUE(QFileInfo::exists(soundfiles + QStringLiteral("/Brook.wav")));
     EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
-    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath())) << "no mood file written";
+    EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath())) << "no mood file written";
     EXPECT_EQ(modelHooks.beeps, 0);
 }
 
@@ -550,7 +646,7 @@ TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
     writeFile(QStringLiteral("Drop/notes.txt"), "hello");
     Mood::Num = 18;
 
-    const Globals::AddedFiles added = addAndWait({ folder });
+    const MoodFileCommands::AddedFiles added = addAndWait({ folder });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_TRUE(added.moodFiles);
     EXPECT_TRUE(QFileInfo::exists(soundfiles + QStringLiteral("/Brook.wav")));
@@ -562,7 +658,7 @@ TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
     EXPECT_EQ(hooks.log,
         (QStringList { QStringLiteral("SetMood(18)"), QStringLiteral("RestartSchedule") }));
     EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 0 });
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath())) << "saved once, after the batch";
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath())) << "saved once, after the batch";
 }
 
 TEST_F(MoodImportTest, TwoMoodFilesMergeInOrderAndTheLaterWins)
@@ -590,12 +686,12 @@ TEST_F(MoodImportTest, ABatchThatTakesNothingBeeps)
     bad.themes = { { QStringLiteral("All Moods"), { 4 } } };
     const QString broken = writeFile(QStringLiteral("Broken.glwv"), bad.text());
     messages.clear();
-    const Globals::AddedFiles added = addAndWait({ big, text, broken, QString() });
+    const MoodFileCommands::AddedFiles added = addAndWait({ big, text, broken, QString() });
     EXPECT_FALSE(added.soundfiles);
     EXPECT_FALSE(added.moodFiles);
     EXPECT_FALSE(QFileInfo::exists(soundfiles + QStringLiteral("/Big.wav"))) << "above the size limit";
     EXPECT_GE(modelHooks.beeps, 1);
-    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
 }
 
 TEST_F(MoodImportTest, AnExistingSoundfileIsKept)
@@ -623,7 +719,7 @@ TEST_F(MoodImportTest, OnlyFilesThatOpenAsSoundAreCopiedAndLinksAreNeverFollowed
     writeFile(QStringLiteral("Drop/fake.wav"), "not a sound at all, only a name");
     writeFile(QStringLiteral("Drop/empty.mp3"), "");
 
-    const Globals::AddedFiles added = addAndWait(
+    const MoodFileCommands::AddedFiles added = addAndWait(
         { dir.filePath(QStringLiteral("evil.wav")), dir.filePath(QStringLiteral("Linked.wav")), folder });
     EXPECT_FALSE(added.soundfiles);
     EXPECT_FALSE(added.moodFiles);
@@ -644,7 +740,7 @@ TEST_F(MoodImportTest, AHugeSoundfileIsRefusedWithoutBeingReadOrCopied)
     }
     const QString brook = wav(QStringLiteral("Brook.wav"));
     ASSERT_EQ(MoodSound::SoundfileMaxSize, 0);
-    const Globals::AddedFiles added = addAndWait({ huge, brook });
+    const MoodFileCommands::AddedFiles added = addAndWait({ huge, brook });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral("Brook.wav") });
     EXPECT_EQ(bytes(soundfiles + QStringLiteral("/Brook.wav")), bytes(brook));
@@ -659,14 +755,14 @@ TEST_F(MoodImportTest, ABatchRunsOffTheMainThreadWithProgressAndOneRescan)
     QDir().mkpath(folder);
     for (int i = 0; i < 40; ++i)
         wav(QStringLiteral("Many/Sound %1.wav").arg(i), 10);
-    std::optional<Globals::AddedFiles> added;
-    Globals::AddToFiles({ folder }, [&](const Globals::AddedFiles& a) { added = a; });
+    std::optional<MoodFileCommands::AddedFiles> added;
+    MoodFileCommands::AddToFiles({ folder }, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
     EXPECT_FALSE(added) << "the call returned before the batch ended";
-    EXPECT_TRUE(Globals::AddingFiles());
+    EXPECT_TRUE(MoodFileCommands::AddingFiles());
     while (!added)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_TRUE(added->soundfiles);
-    EXPECT_FALSE(Globals::AddingFiles());
+    EXPECT_FALSE(MoodFileCommands::AddingFiles());
     EXPECT_EQ(soundfilesHeld().size(), 40);
     EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
     EXPECT_TRUE(hooks.labels.contains(QStringLiteral("Copying soundfiles: 40 of 40")))
@@ -684,11 +780,11 @@ TEST_F(MoodImportTest, AStoppedBatchLeavesNothingHalfDone)
     file.moods = { { QStringLiteral("Harbour") } };
     const QString moods = writeFile(QStringLiteral("A.glwv"), file.text());
     bool finished = false;
-    Globals::AddToFiles({ long1, moods }, [&](const Globals::AddedFiles&) { finished = true; });
-    Globals::StopAddingFiles();
+    MoodFileCommands::AddToFiles({ long1, moods }, [&](const MoodFileCommands::AddedFiles&) { finished = true; });
+    MoodFileCommands::StopAddingFiles();
     QCoreApplication::processEvents();
     EXPECT_FALSE(finished);
-    EXPECT_FALSE(Globals::AddingFiles());
+    EXPECT_FALSE(MoodFileCommands::AddingFiles());
     const QStringList held = soundfilesHeld();
     EXPECT_TRUE(held.isEmpty() || held == QStringList { QStringLiteral("Long.wav") }) << qPrintable(held.join(' '));
     if (!held.isEmpty()) {
@@ -777,7 +873,7 @@ TEST_F(MoodImportTest, NothingChosenOrDroppedDoesNothing)
 {
     chooser.answer = {};
     Mood::AddMoodFiles(nullptr);
-    Globals::DroppedFiles({ QUrl(QStringLiteral("https://example.org/a.wav")) });
+    MoodFileCommands::DroppedFiles({ QUrl(QStringLiteral("https://example.org/a.wav")) });
     EXPECT_EQ(modelHooks.beeps, 0);
     ASSERT_EQ(chooser.requests.size(), 1U);
     const FileRequest& r = chooser.requests[0];
