@@ -51,7 +51,7 @@ void DoOneSecUpdate()
                     byTimer = true;
                     NextMood();
                 } else {
-                    host().MoodTimerBarRefresh();
+                    host().moodTimeCounted();
                 }
             }
             if (host().ScheduleCounting()) {
@@ -60,7 +60,7 @@ void DoOneSecUpdate()
                     byTimer = true;
                     fadeChangeMood(-1, false);
                 } else {
-                    host().MoodTimerBarRefresh();
+                    host().moodTimeCounted();
                 }
             }
         }
@@ -274,10 +274,8 @@ void UpdateMoodTimer()
         if (MoodTimerOn && h.MoodsListCount() < 1)
             MoodTimerOn = false;
         ShuffleChecked = MoodChangeMode == 0;
-        h.MoodTimerStateChanged(MoodTimerOn, ShuffleChecked);
-        h.SetMoodTimerBarOn(MoodTimerOn);
-        h.SetMoodTimerBarTotal(truncated(playTime(Mood::Num)));
-        h.MoodTimerBarRefresh();
+        MoodTimerTotal = truncated(playTime(Mood::Num));
+        h.moodTimerChanged();
     });
 }
 
@@ -304,14 +302,6 @@ QString getNextMoodUp()
             when = timerTime;
         }
         return QStringLiteral("At ") + GlobalMethods::shortTime12US(when) + QStringLiteral(": ") + name;
-    });
-}
-
-void SetupMoodTimer(QWidget* window)
-{
-    ErrorReporter::Guarded([window] {
-        host().ShowMoodTimerSheet(window);
-        SetMoodTimer();
     });
 }
 
