@@ -10,7 +10,6 @@
 #include "state/program_folders.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
-#include "state/window_settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,15 +47,7 @@ class MoodFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Globals::resetModuleState();
-        MainWindowSettings::resetModuleState();
-        Mood::resetModuleState();
-        TimeOfDay::resetModuleState();
-        Mood::SetupNotes();
-        Mood::InitInstNames();
-        Mood::InitMoods(37);
-        StateHooks::install(&hooks);
-        Mood::setHooks(&modelHooks);
+        resetTables();
         asker.answerWith([this](const Question& request) {
             messages << request.message + QLatin1Char('|') + request.explanation;
             return 0;
@@ -76,6 +67,21 @@ protected:
         Mood::setHooks(nullptr);
         ErrorReporter::resetForTests();
         QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
+    }
+
+    // The built-in moods and fresh program state, with this test's hooks.
+    void resetTables()
+    {
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        TimeOfDay::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitInstNames();
+        Mood::InitMoods(37);
+        StateHooks::install(nullptr);
+        StateHooks::install(&hooks);
+        Mood::setHooks(&modelHooks);
+        messages.clear();
     }
 
     static QString fixture(const QString& name) { return QStringLiteral(GW_MOODFILE_FIXTURES "/") + name; }

@@ -12,6 +12,7 @@
 
 class AppShell;
 class GlimWaverProgram;
+class PlayerState;
 class QIcon;
 
 // The program's menus put together: the application's commands, the
@@ -57,6 +58,7 @@ private:
     MenuCommandTarget* mainWindowTarget() const;
 
     AppShell& m_shell;
+    PlayerState& m_player;
     ApplicationCommands m_application;
     MenuDispatcher m_dispatcher;
     DockMenu m_tray;
