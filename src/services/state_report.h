@@ -35,7 +35,7 @@ struct GWstate {
     // The mood model: the playing mood's name, the mood file, the note
     // timing, row values and soundfile list.
     QString moodName;
-    QString moodFileName;
+    QString moodFileName = QStringLiteral("GlimWaver Moods");
     std::array<int, 3> sustainMean {};
     std::array<int, 3> sustainSigma {};
     std::array<int, 3> pauseMean {};
