@@ -45,16 +45,17 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
     host.shuttingDown = [] { return App::ShutDown; };
     host.formatSoundfiles
         = [](const QString& list, bool all) { return Globals::FormatSoundfiles(list, all); };
-    QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { Globals::DoSave(); });
+    m_saveTick = CarbonTimer::onTick(CarbonTimer::Tick::Save, [] { Globals::DoSave(); });
     QObject::connect(
         &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { Globals::SaveMoodsFile(); });
     QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { Globals::ForceSave(); });
     // The pictures: the data file follows every preferences save, and the
-    // one-second tick steps the picture timer.
+    // one-second tick counts the picture timer while the picture window shows.
     QObject::connect(&m_core.stateEvents(), &StateEvents::SaveSceneData, [] { SceneSupport::SaveSceneData(); });
-    QObject::connect(&m_core.engineEvents(), &EngineEvents::NextPic, &m_scenes, &SceneState::NextPic);
-    QObject::connect(&m_core.engineEvents(), &EngineEvents::SceneProgressBarRefresh, &m_scenes,
-        &SceneState::timerCounted);
+    m_pictureTick = CarbonTimer::onTick(CarbonTimer::Tick::OneSecond, [this] {
+        if (m_core.engineHost().SceneWindowVisible())
+            m_scenes.countSecond();
+    });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }
 

@@ -40,15 +40,8 @@ Q_SIGNALS:
     // The window is an opaque handle; a listener that shows the sheet knows its type.
     void ShowMoodTimerSheet(QWidget* window);
 
-    void SetupRestart();
-    void DoRestartCheck();
     void SetMuteOn(bool muted);
-
-    void DoSave();
-
     void SetScheduleCounting(bool counting);
-    void TimeOfDayUpdate();
-    void SleepWakeUpdate();
 
     void UpdateMoodsListbox(int mood, int column, const QString& text);
     void UpdateGWsoundfiles();
@@ -63,11 +56,6 @@ Q_SIGNALS:
     void MoodNameDisplay();
     void UpdateSceneGWname();
     void ToggleRecord();
-    void RecordSignFlashing();
-    void UpdateRecordTime();
-    void UpdateRecordDisplay();
-    void NextPic();
-    void SceneProgressBarRefresh();
 };
 
 // The one EngineHost of the program: every notification is emitted by
@@ -129,12 +117,8 @@ public:
 
     void ShowMoodTimerSheet(QWidget* window) override { Q_EMIT m_events.ShowMoodTimerSheet(window); }
 
-    void SetupRestart() override { Q_EMIT m_events.SetupRestart(); }
-    void DoRestartCheck() override { Q_EMIT m_events.DoRestartCheck(); }
     void SetMuteOn(bool muted) override { Q_EMIT m_events.SetMuteOn(muted); }
     bool ShuttingDown() const override { return shuttingDown ? shuttingDown() : EngineHost::ShuttingDown(); }
-
-    void DoSave() override { Q_EMIT m_events.DoSave(); }
 
     bool ScheduleCounting() const override
     {
@@ -146,12 +130,10 @@ public:
         return nextScheduleStart ? nextScheduleStart(start, mood)
                                  : EngineHost::NextScheduleStart(start, mood);
     }
-    void TimeOfDayUpdate() override { Q_EMIT m_events.TimeOfDayUpdate(); }
     bool SleepFadeInProgress() const override
     {
         return sleepFadeInProgress ? sleepFadeInProgress() : EngineHost::SleepFadeInProgress();
     }
-    void SleepWakeUpdate() override { Q_EMIT m_events.SleepWakeUpdate(); }
 
     QString FormatSoundfiles(const QString& list, bool all) const override
     {
@@ -181,15 +163,10 @@ public:
     void MoodNameDisplay() override { Q_EMIT m_events.MoodNameDisplay(); }
     void UpdateSceneGWname() override { Q_EMIT m_events.UpdateSceneGWname(); }
     void ToggleRecord() override { Q_EMIT m_events.ToggleRecord(); }
-    void RecordSignFlashing() override { Q_EMIT m_events.RecordSignFlashing(); }
-    void UpdateRecordTime() override { Q_EMIT m_events.UpdateRecordTime(); }
-    void UpdateRecordDisplay() override { Q_EMIT m_events.UpdateRecordDisplay(); }
     bool SceneWindowVisible() const override
     {
         return sceneWindowVisible ? sceneWindowVisible() : EngineHost::SceneWindowVisible();
     }
-    void NextPic() override { Q_EMIT m_events.NextPic(); }
-    void SceneProgressBarRefresh() override { Q_EMIT m_events.SceneProgressBarRefresh(); }
 
 private:
     EngineEvents m_events;

@@ -14,7 +14,10 @@ struct NoteColour {
 
 // The sound engine's calls up into the windows and the program state above
 // it (now-playing lines, mood lists, chimes, colours, recording), which the
-// engine may not include. Every method does nothing by default (ChangeMood
+// engine may not include. Periodic work (saving, the schedule, sleep and
+// wake, the recording's sign, the picture timer, the synthesizer restart) is
+// not called through here: its owner registers it on a tick of the timer
+// registry (CarbonTimer::onTick). Every method does nothing by default (ChangeMood
 // excepted, see there); the application installs a host that forwards to its
 // windows, and tests install recorders. Whoever needs a further call adds a
 // virtual method here.
@@ -97,19 +100,10 @@ public:
     virtual void ShowMoodTimerSheet(QWidget* window) { (void)window; }
 
     // --- Application ---------------------------------------------------------
-    // Sets the next daily synthesizer restart one day from now.
-    virtual void SetupRestart() { }
-    // Reloads the synthesizer when the daily restart is due.
-    virtual void DoRestartCheck() { }
     // The application's copy of the pause state (App.MuteOn).
     virtual void SetMuteOn(bool muted) { (void)muted; }
     // The application is shutting down.
     virtual bool ShuttingDown() const { return false; }
-
-    // --- Program state ---------------------------------------------------------
-    // The deferred save's tick (Globals.DoSave): counts toward the save delay
-    // and writes the dirty files once it is reached.
-    virtual void DoSave() { }
 
     // --- Play schedule and sleep/wake --------------------------------------------
     // TimeOfDay.doTODcount: a schedule row's minimum play time is being
@@ -124,12 +118,8 @@ public:
         (void)mood;
         return false;
     }
-    // The schedule's once-a-second check (TimeOfDay.DoEventUpdate).
-    virtual void TimeOfDayUpdate() { }
     // From the start of a sleep fade until the next wake fade begins.
     virtual bool SleepFadeInProgress() const { return false; }
-    // The sleep and wake events' once-a-second check (sleepWake.DoEventUpdate).
-    virtual void SleepWakeUpdate() { }
 
     // --- Soundfiles ----------------------------------------------------------
     // Globals.FormatSoundfiles: the display text of a soundfile list's
@@ -180,19 +170,11 @@ public:
     // Rewrites the picture window's information line when that window is
     // visible; nothing when it is hidden.
     virtual void UpdateSceneGWname() { }
-    // Pauses a running recording or resumes a paused one; nothing without one.
+    // Pauses a running recording or resumes a paused one, the recording
+    // window (when open) showing its sign anew; nothing without a recording.
     virtual void ToggleRecord() { }
-    // Sets the recording window's sign and its flashing.
-    virtual void RecordSignFlashing() { }
-    // The recording window's elapsed time, then its blinking sign (which
-    // stops a recording whose set length is reached).
-    virtual void UpdateRecordTime() { }
-    virtual void UpdateRecordDisplay() { }
-    // The picture window: whether it is visible, its next picture and its
-    // timer bar's redraw.
+    // Whether the picture window is visible.
     virtual bool SceneWindowVisible() const { return false; }
-    virtual void NextPic() { }
-    virtual void SceneProgressBarRefresh() { }
 };
 
 namespace MoodSound {

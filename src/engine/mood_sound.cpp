@@ -52,7 +52,6 @@ void Init()
         SoundfilePlaying.resize(kMaxSoundfiles);
         SoundfileFadeTime.resize(kMaxSoundfiles);
         SoundfileFadeDeltaTime.resize(kMaxSoundfiles);
-        host().SetupRestart();
         dPhase = timerSet(CarbonTimer::theSoundEffectsTimer).Period * kTwoPi;
         GetSoundfiles();
     });

@@ -205,9 +205,8 @@ inline std::uint64_t& RecordLastTime = recordingSwitches.RecordLastTime;
 // --- Operations ----------------------------------------------------------------
 
 // The engine's start-up, once, after the timer registry exists and before the
-// first SetMood: sizes the soundfile tables, sets the daily synthesizer
-// restart up through the host, sets dPhase from the effects timer's period
-// and scans the soundfiles folder. Failures go to the error handler.
+// first SetMood: sizes the soundfile tables, sets dPhase from the effects
+// timer's period and scans the soundfiles folder. Failures go to the error handler.
 void Init();
 
 // Makes mood n of the mood table current and plays it unless paused: stops

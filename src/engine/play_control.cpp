@@ -26,11 +26,8 @@ void PauseResumePlay()
         else
             StopSound();
         host().UpdateSceneGWname();
-        if (Globals::GlimWaverPausesRecording && PlayIt == RecordPaused) {
+        if (Globals::GlimWaverPausesRecording && PlayIt == RecordPaused)
             host().ToggleRecord();
-            if (Globals::RecordWindowOpened)
-                host().RecordSignFlashing();
-        }
         // Writing column 0 makes the list repaint the row's speaker marker.
         const int row = std::min(Globals::currentMoodRow, host().MoodsListCount() - 1);
         if (row >= 0)

@@ -304,7 +304,6 @@ TEST_F(AppShellTest, TheSynthesizerRestartsOnceADay)
     Clock::setSource([&] { return start.addSecs(now); });
     std::vector<qint64> restarts;
     shell->setSynthReloader([&] { restarts.push_back(now); });
-    EngineEvents& engine = program->core().engineEvents();
 
     struct Case {
         const char* name;
@@ -320,11 +319,11 @@ TEST_F(AppShellTest, TheSynthesizerRestartsOnceADay)
         SCOPED_TRACE(c.name);
         now = 0;
         restarts.clear();
-        Q_EMIT engine.SetupRestart();
+        shell->SetupRestart();
         EXPECT_EQ(shell->NextRestartDate(), start.addSecs(86'400));
         for (now = 60; now <= 56 * 3600; now += 60) {
             Globals::RestartEnabled = now >= c.offUntil;
-            Q_EMIT engine.DoRestartCheck();
+            CarbonTimer::runTick(CarbonTimer::Tick::RestartCheck);
         }
         EXPECT_EQ(restarts, c.expected);
     }

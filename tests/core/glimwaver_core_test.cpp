@@ -204,13 +204,13 @@ TEST_F(CoreOnTheEngine, ANewMoodIsAnnouncedAtTheEndOfTheTable)
 TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
 {
     GlimWaverCore core;
-    int saves = 0;
+    int toggles = 0;
     QObject first;
     QObject second;
-    QObject::connect(&core.engineEvents(), &EngineEvents::DoSave, &first, [&saves] { ++saves; });
-    QObject::connect(&core.engineEvents(), &EngineEvents::DoSave, &second, [&saves] { ++saves; });
-    MoodSound::host().DoSave();
-    EXPECT_EQ(saves, 2);
+    QObject::connect(&core.engineEvents(), &EngineEvents::ToggleRecord, &first, [&toggles] { ++toggles; });
+    QObject::connect(&core.engineEvents(), &EngineEvents::ToggleRecord, &second, [&toggles] { ++toggles; });
+    MoodSound::host().ToggleRecord();
+    EXPECT_EQ(toggles, 2);
 
     EXPECT_EQ(MoodSound::host().MoodsListCount(), 0);
     EXPECT_EQ(Globals::hooks().AdjustThemeDivider(300), 300);

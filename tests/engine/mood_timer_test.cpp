@@ -67,9 +67,6 @@ public:
     }
     void PlayStateChanged(bool playing) override { playingShown = playing ? 1 : 0; }
     void SetMuteOn(bool on) override { muteOn = on; }
-    bool SceneWindowVisible() const override { return sceneVisible; }
-    void NextPic() override { ++nextPics; }
-    void SceneProgressBarRefresh() override { ++sceneBarRefreshes; }
 
     VirtualTimerService* timers = nullptr;
     bool makeCurrent = true;
@@ -88,9 +85,6 @@ public:
     bool shuffleShown = false;
     int playingShown = -1;
     bool muteOn = false;
-    bool sceneVisible = false;
-    int nextPics = 0;
-    int sceneBarRefreshes = 0;
 };
 
 // The mood timer's logic with a note player but no sound: changes are only
@@ -339,23 +333,6 @@ TEST_F(MoodTimerLogic, OnlyPlayingUnfadedSecondsCount)
             << c.play << c.fadeUp << c.fadeDown << c.timerOn << c.rowCounting;
     }
     EXPECT_TRUE(host.changes.empty());
-}
-
-TEST_F(MoodTimerLogic, ThePictureTimerCountsWhetherOrNotSoundPlays)
-{
-    MoodSound::PlayIt = false;
-    Globals::SceneTimerOn = true;
-    Globals::SceneTime = { 2, 3, 60 };
-    Globals::PicNum = 1;
-    for (int tick = 0; tick < 4; ++tick)
-        MoodSound::DoOneSecUpdate();
-    EXPECT_EQ(host.nextPics, 0) << "hidden picture window";
-    host.sceneVisible = true;
-    for (int tick = 0; tick < 4; ++tick)
-        MoodSound::DoOneSecUpdate();
-    EXPECT_EQ(host.nextPics, 1) << "the fourth second passes a display time of 3";
-    EXPECT_EQ(Globals::SceneTimeCount, 0);
-    EXPECT_EQ(host.sceneBarRefreshes, 4);
 }
 
 TEST_F(MoodTimerLogic, PlayOrdersWithinTheShownTheme)

@@ -19,31 +19,39 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Counts the work each callback hands on. `during` runs inside a piece of
-// work, as a timer firing delivered by a wait within that work would.
-class CallbackHost : public EngineHost {
+// Counts the work each tick runs: the registered work of each tick, as its
+// owner would register it. `during` runs inside a piece of work, as a timer
+// firing delivered by a wait within that work would.
+class TickWork {
 public:
-    void DoRestartCheck() override { work("restart"); }
-    void UpdateRecordTime() override { work("recordTime"); }
-    void UpdateRecordDisplay() override { ++count["recordDisplay"]; }
-    void DoSave() override
+    TickWork()
     {
-        work("save");
-        if (saveFailure)
-            saveFailure();
+        using CarbonTimer::Tick;
+        const std::pair<Tick, const char*> ticks[] = {
+            { Tick::RestartCheck, "restart" },
+            { Tick::RecordSign, "recordTime" },
+            { Tick::Save, "save" },
+            { Tick::SleepWake, "sleepWake" },
+            { Tick::TimeOfDay, "timeOfDay" },
+            { Tick::OneSecond, "oneSec" },
+        };
+        for (const auto& [tick, name] : ticks)
+            registrations.push_back(CarbonTimer::onTick(tick, [this, name = std::string(name)] { work(name); }));
+        // A second owner's work on the same tick runs after the first's.
+        registrations.push_back(
+            CarbonTimer::onTick(Tick::RecordSign, [this] { ++count["recordDisplay"]; }));
     }
-    void SleepWakeUpdate() override { work("sleepWake"); }
-    void TimeOfDayUpdate() override { work("timeOfDay"); }
-    bool SleepFadeInProgress() const override { return sleepFade; }
-    bool SceneWindowVisible() const override { return sceneVisible; }
-    void SceneProgressBarRefresh() override { work("oneSec"); }
 
     void work(const std::string& name)
     {
         ++count[name];
+        if (name == "save" && saveFailure)
+            saveFailure();
         if (during) {
             auto nested = std::move(during);
             nested();
@@ -53,8 +61,13 @@ public:
     std::map<std::string, int> count;
     std::function<void()> during;
     std::function<void()> saveFailure;
+    std::vector<CarbonTimer::TickRegistration> registrations;
+};
+
+class SleepFadeHost : public EngineHost {
+public:
+    bool SleepFadeInProgress() const override { return sleepFade; }
     bool sleepFade = false;
-    bool sceneVisible = true;
 };
 
 class TimerCallbacks : public ::testing::Test {
@@ -72,15 +85,12 @@ protected:
         Mood::InitMoods(37);
         Mood::InitInstNames();
         MoodSound::resetModuleState();
-        MoodSound::setHost(&host);
+        MoodSound::setHost(&fadeHost);
         App::QTplayer = &player;
         CarbonTimer::setTimerService(&timers);
         CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         events = CarbonTimer::allTimerEvents.get();
-        // The one-second tick's work shows in the picture timer's bar; the
-        // effects tick's in a long fade-down.
-        Globals::SceneTimerOn = true;
-        Globals::SceneTime = { 1, 1000 };
+        // The effects tick's work shows in a long fade-down.
         MoodSound::PlayIt = false;
         MoodSound::fadeDnMood = true;
         MoodSound::fadeDnMoodVolTime = 1000;
@@ -127,7 +137,8 @@ protected:
     }
 
     QStringList reported;
-    CallbackHost host;
+    SleepFadeHost fadeHost;
+    TickWork host;
     QTNotePlayer player;
     VirtualTimerService timers;
     theTimerEvents* events = nullptr;
@@ -160,7 +171,7 @@ TEST_F(TimerCallbacks, WhileAFileIsSavedOnlyTheAutosaveWorks)
 
 TEST_F(TimerCallbacks, DuringASleepFadeTheOneSecondScheduleAndAutosaveTicksRest)
 {
-    host.sleepFade = true;
+    fadeHost.sleepFade = true;
     for (const Callback& c : kCallbacks) {
         resetCounts();
         (events->*c.run)();

@@ -83,6 +83,51 @@ void Remove(int timerRef)
     });
 }
 
+namespace {
+
+struct TickWork {
+    int id;
+    Tick tick;
+    std::function<void()> work;
+};
+
+// Every registration, in registration order.
+std::vector<TickWork>& tickWork()
+{
+    static std::vector<TickWork> registered;
+    return registered;
+}
+int lastTickId = 0;
+
+} // namespace
+
+void TickRegistration::reset()
+{
+    if (m_id == 0)
+        return;
+    auto& registered = tickWork();
+    std::erase_if(registered, [id = m_id](const TickWork& w) { return w.id == id; });
+    m_id = 0;
+}
+
+TickRegistration onTick(Tick tick, std::function<void()> work)
+{
+    const int id = ++lastTickId;
+    tickWork().push_back({ id, tick, std::move(work) });
+    return TickRegistration(id);
+}
+
+void runTick(Tick tick)
+{
+    // A copy: the work may register or take off work, its own included.
+    std::vector<std::function<void()>> due;
+    for (const TickWork& w : tickWork())
+        if (w.tick == tick)
+            due.push_back(w.work);
+    for (const auto& work : due)
+        work();
+}
+
 void startTimers()
 {
     using EngineAccess::timerSet;
@@ -220,7 +265,10 @@ template <class Work> void theTimerEvents::guarded(bool& alreadyHere, bool skip,
 void theTimerEvents::DoOneSecUpdate()
 {
     guarded(m_oneSecHere, Globals::saveInProgress || MoodSound::host().SleepFadeInProgress(),
-        [] { MoodSound::DoOneSecUpdate(); });
+        [] {
+            MoodSound::DoOneSecUpdate();
+            CarbonTimer::runTick(CarbonTimer::Tick::OneSecond);
+        });
 }
 
 void theTimerEvents::DoSoundfileFade()
@@ -235,15 +283,12 @@ void theTimerEvents::DoSoundEffects()
 
 void theTimerEvents::DoRestartCheck()
 {
-    guarded(m_restartHere, Globals::saveInProgress, [] { MoodSound::host().DoRestartCheck(); });
+    guarded(m_restartHere, Globals::saveInProgress, [] { CarbonTimer::runTick(CarbonTimer::Tick::RestartCheck); });
 }
 
 void theTimerEvents::DoRecSignUpdate()
 {
-    guarded(m_recSignHere, Globals::saveInProgress, [] {
-        MoodSound::host().UpdateRecordTime();
-        MoodSound::host().UpdateRecordDisplay();
-    });
+    guarded(m_recSignHere, Globals::saveInProgress, [] { CarbonTimer::runTick(CarbonTimer::Tick::RecordSign); });
 }
 
 void theTimerEvents::DoCheckSave()
@@ -254,7 +299,7 @@ void theTimerEvents::DoCheckSave()
     if (Globals::AutoSaveFiles && !MoodSound::host().SleepFadeInProgress()
         && (Globals::SavePrefs || Globals::SaveMoods)) {
         try {
-            MoodSound::host().DoSave();
+            CarbonTimer::runTick(CarbonTimer::Tick::Save);
         } catch (const NilObjectException&) {
             // A window or file object missing mid-save: start the delay again.
             Globals::SaveDelayCount = 0;
@@ -273,13 +318,13 @@ void theTimerEvents::DoCheckSave()
 
 void theTimerEvents::DoSleepWakeEvents()
 {
-    guarded(m_sleepWakeHere, Globals::saveInProgress, [] { MoodSound::host().SleepWakeUpdate(); });
+    guarded(m_sleepWakeHere, Globals::saveInProgress, [] { CarbonTimer::runTick(CarbonTimer::Tick::SleepWake); });
 }
 
 void theTimerEvents::DoTimeOfDayEvents()
 {
     guarded(m_timeOfDayHere, Globals::saveInProgress || MoodSound::host().SleepFadeInProgress(),
-        [] { MoodSound::host().TimeOfDayUpdate(); });
+        [] { CarbonTimer::runTick(CarbonTimer::Tick::TimeOfDay); });
 }
 
 void theTimerEvents::noteTimeOver(int slot)

@@ -64,14 +64,6 @@ void DoOneSecUpdate()
                 }
             }
         }
-        if (host().SceneWindowVisible() && Globals::SceneTimerOn) {
-            ++Globals::SceneTimeCount;
-            if (Globals::SceneTime.at(static_cast<size_t>(Globals::PicNum)) < Globals::SceneTimeCount) {
-                Globals::SceneTimeCount = 0;
-                host().NextPic();
-            }
-            host().SceneProgressBarRefresh();
-        }
     });
 }
 

@@ -37,9 +37,8 @@ inline bool ShuffleChecked = false;
 // The one-second tick. While playing and no mood fade runs, counts the mood
 // timer (changing the mood on the tick that brings the count past the mood's
 // play time) and a schedule row's minimum play time (then going back to the
-// mood saved when the row started); whether or not sound plays, counts the
-// picture timer while the picture window is visible. Failures go to the
-// error handler.
+// mood saved when the row started). The picture timer counts in work of its
+// own registered on the same tick. Failures go to the error handler.
 void DoOneSecUpdate();
 
 // The entry of every mood change asked for by the user, the mood timer or the
