@@ -441,6 +441,28 @@ TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForAppendedMoods)
     EXPECT_TRUE(Mood::useBPM) << "the blocks after it are read";
 }
 
+// Before 1.09 an instrument line carried a bank above the program number:
+// only the remainder of 1000 is the program.
+TEST_F(MoodImportTest, AFileOlderThan109KeepsOnlyTheProgramOfItsInstrumentLines)
+{
+    MoodFileText file;
+    file.version = QStringLiteral("1.08");
+    FileMood harbour(QStringLiteral("Harbour"));
+    for (int c = 0; c < kMoodColumns; ++c)
+        harbour.values[c] = Mood::Set(0, c); // in range, but for the instruments
+    harbour.values[Instrument] = 1005;
+    harbour.values[Instrument + 1] = 2060;
+    harbour.values[Instrument + 2] = 128;
+    file.moods = { harbour };
+    messages.clear();
+    ASSERT_TRUE(import(file));
+    EXPECT_EQ(Mood::Set(37, Instrument), 5);
+    EXPECT_EQ(Mood::Set(37, Instrument + 1), 60);
+    EXPECT_EQ(Mood::Set(37, Instrument + 2), 128);
+    EXPECT_EQ(Mood::SetTemp(37, Instrument), 5);
+    EXPECT_TRUE(messages.isEmpty()) << "nothing was out of range: " << qPrintable(messages.join('\n'));
+}
+
 TEST_F(MoodImportTest, TheSwitchesTravelWithTheFile)
 {
     MoodFileText file;
