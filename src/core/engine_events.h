@@ -18,9 +18,7 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    void ChimeMove(int velocity);
-    void ColorDisplay(int inst, int slot, NoteColour colour);
-    void ColorErase(int inst, int slot);
+    void NoteChanged(const NoteEvent& note);
     void UpdateShowColors();
 
     void UpdateMusicalKey();
@@ -80,12 +78,7 @@ public:
     std::function<bool()> volsWindowMinimised;
     std::function<bool()> sceneWindowVisible;
 
-    void ChimeMove(int velocity) override { Q_EMIT m_events.ChimeMove(velocity); }
-    void ColorDisplay(int inst, int slot, NoteColour colour) override
-    {
-        Q_EMIT m_events.ColorDisplay(inst, slot, colour);
-    }
-    void ColorErase(int inst, int slot) override { Q_EMIT m_events.ColorErase(inst, slot); }
+    void NoteChanged(const NoteEvent& note) override { Q_EMIT m_events.NoteChanged(note); }
     void UpdateShowColors() override { Q_EMIT m_events.UpdateShowColors(); }
 
     void UpdateMusicalKey() override { Q_EMIT m_events.UpdateMusicalKey(); }

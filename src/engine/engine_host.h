@@ -12,6 +12,41 @@ struct NoteColour {
     int blue = 0;
 };
 
+// A note of the playing mood began or ended, for the windows that follow the
+// notes; sent only while one of them is on. A begun note swings a chime tube
+// with a strength proportional to its velocity (while `chime`), and fills its
+// slot's block in its instrument's column of the colours window (while
+// `colours`); an ended note clears that block (while `colours`).
+struct NoteEvent {
+    bool began = false; // false: the note ended
+    int inst = 0; // instrument 0..2
+    int slot = 0; // note slot 0..15
+    int velocity = 0; // 0..127, of a begun note
+    NoteColour colour; // a begun note's block, while `colours`
+    bool chime = false; // the chimes follow the note
+    bool colours = false; // the colours window follows the note
+
+    // An ended note, for the colours window.
+    static NoteEvent ended(int inst, int slot)
+    {
+        NoteEvent note;
+        note.inst = inst;
+        note.slot = slot;
+        note.colours = true;
+        return note;
+    }
+    // A begun note with its velocity.
+    static NoteEvent begun(int inst, int slot, int velocity)
+    {
+        NoteEvent note;
+        note.began = true;
+        note.inst = inst;
+        note.slot = slot;
+        note.velocity = velocity;
+        return note;
+    }
+};
+
 // The sound engine's calls up into the windows and the program state above
 // it (now-playing lines, mood lists, chimes, colours, recording), which the
 // engine may not include. Periodic work (saving, the schedule, sleep and
@@ -27,21 +62,8 @@ public:
     virtual ~EngineHost() = default;
 
     // --- Windows that follow the notes -----------------------------------
-    // Pushes a chime tube with a strength proportional to velocity 0..127.
-    virtual void ChimeMove(int velocity) { (void)velocity; }
-    // Fills slot's block in instrument inst's column of the colours window.
-    virtual void ColorDisplay(int inst, int slot, NoteColour colour)
-    {
-        (void)inst;
-        (void)slot;
-        (void)colour;
-    }
-    // Clears slot's block in instrument inst's column.
-    virtual void ColorErase(int inst, int slot)
-    {
-        (void)inst;
-        (void)slot;
-    }
+    // A note of the playing mood began or ended (see NoteEvent).
+    virtual void NoteChanged(const NoteEvent& note) { (void)note; }
     // Shows or closes the colours window as its switch says, rebuilding its
     // grid for the largest MaxNotes.
     virtual void UpdateShowColors() { }

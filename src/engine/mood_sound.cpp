@@ -1,6 +1,5 @@
 #include "engine/mood_sound.h"
 
-#include "engine/engine_access.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/note_scheduler.h"
@@ -22,8 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
-using EngineAccess::timerSet;
-using EngineAccess::truncated;
+using CarbonTimer::timerSet;
+using GlobalMethods::truncated;
 
 namespace MoodSound {
 namespace {

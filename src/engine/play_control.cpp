@@ -1,6 +1,6 @@
 #include "engine/play_control.h"
 
-#include "engine/engine_access.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/note_scheduler.h"
 #include "engine/instruments/qt_note_player.h"
@@ -13,8 +13,7 @@
 
 #include <algorithm>
 
-using EngineAccess::notePlayer;
-using EngineAccess::timerSet;
+using CarbonTimer::timerSet;
 
 namespace MoodSound {
 

@@ -1,3 +1,4 @@
+#include "engine/instruments/instrument_voices.h"
 #include "engine/mood_sound.h"
 
 #include "engine/instruments/note_scheduler.h"
@@ -21,11 +22,11 @@ protected:
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        App::QTplayer = &player;
+        MoodSound::setNotePlayer(&player);
     }
     void TearDown() override
     {
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
 

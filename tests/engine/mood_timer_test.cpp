@@ -1,3 +1,4 @@
+#include "engine/instruments/instrument_voices.h"
 #include "engine/timing/mood_timer.h"
 
 #include "engine/engine_host.h"
@@ -94,7 +95,7 @@ protected:
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        App::QTplayer = &player;
+        MoodSound::setNotePlayer(&player);
         host.makeCurrent = false;
         MoodSound::setHost(&host);
         MoodSound::ShuffleChecked = false;
@@ -103,7 +104,7 @@ protected:
     void TearDown() override
     {
         MoodSound::setHost(nullptr);
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         Clock::setSource({});
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }

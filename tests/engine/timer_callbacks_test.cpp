@@ -1,6 +1,7 @@
 #include "engine/timing/carbon_timer.h"
 
 #include "engine/engine_host.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/timer_service.h"
@@ -86,7 +87,7 @@ protected:
         Mood::InitInstNames();
         MoodSound::resetModuleState();
         MoodSound::setHost(&fadeHost);
-        App::QTplayer = &player;
+        MoodSound::setNotePlayer(&player);
         CarbonTimer::setTimerService(&timers);
         CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         events = CarbonTimer::allTimerEvents.get();
@@ -102,7 +103,7 @@ protected:
     {
         CarbonTimer::releaseTimers();
         CarbonTimer::setTimerService(nullptr);
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         MoodSound::setHost(nullptr);
         ErrorReporter::resetForTests();
     }

@@ -1,6 +1,6 @@
 #include "engine/instruments/note_scheduler.h"
 
-#include "engine/engine_access.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
@@ -16,10 +16,9 @@
 #include <cmath>
 #include <cstdlib>
 
-using EngineAccess::notePlayer;
-using EngineAccess::rounded;
-using EngineAccess::timerSet;
-using EngineAccess::truncated;
+using GlobalMethods::rounded;
+using CarbonTimer::timerSet;
+using GlobalMethods::truncated;
 using GlobalMethods::Limit;
 
 namespace MoodSound {
@@ -108,10 +107,14 @@ void StartNote(int slot)
         const int length = Mood::SelectSustain(inst);
         if (pitch >= 0) {
             const int velocity = NoteVelocity(VolumeSigma.at(static_cast<size_t>(inst)));
-            if (Globals::ShowChimes)
-                host().ChimeMove(velocity);
-            if (Globals::ShowColors)
-                host().ColorDisplay(inst, slot, NoteColourOf(inst, pitch, length, velocity));
+            if (Globals::ShowChimes || Globals::ShowColors) {
+                NoteEvent note = NoteEvent::begun(inst, slot, velocity);
+                note.chime = Globals::ShowChimes;
+                note.colours = Globals::ShowColors;
+                if (note.colours)
+                    note.colour = NoteColourOf(inst, pitch, length, velocity);
+                host().NoteChanged(note);
+            }
             player.NoteInst(slot, 0) = pitch;
             player.NoteInst(slot, 1) = inst;
             player.PlayNote(inst, pitch, velocity);
@@ -131,7 +134,7 @@ void StopNote(int slot)
         player.PlayNote(player.NoteInst(slot, 1), player.NoteInst(slot, 0), 0);
         timerSet(CarbonTimer::theNoteTimer).Stop(slot);
         if (Globals::ShowColors)
-            host().ColorErase(player.NoteInst(slot, 1), slot);
+            host().NoteChanged(NoteEvent::ended(player.NoteInst(slot, 1), slot));
 
         const int inst = theInst.at(static_cast<size_t>(slot));
         if (inst >= kNoInstrument)

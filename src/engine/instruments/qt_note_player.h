@@ -307,8 +307,3 @@ private:
     MidiCapture m_capture;
     std::shared_ptr<ProgramLoudness> m_loudness;
 };
-
-namespace App {
-// The application's one note player; the application creates it at start-up.
-inline QTNotePlayer* QTplayer = nullptr;
-} // namespace App

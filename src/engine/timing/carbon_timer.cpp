@@ -1,6 +1,6 @@
 #include "engine/timing/carbon_timer.h"
 
-#include "engine/engine_access.h"
+#include "services/global_methods.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/note_scheduler.h"
 #include "engine/sound_effects.h"
@@ -128,9 +128,15 @@ void runTick(Tick tick)
         work();
 }
 
+eventTimerClass& timerSet(const std::unique_ptr<eventTimerClass>& set)
+{
+    if (!set)
+        throw NilObjectException(QStringLiteral("timer set not created"));
+    return *set;
+}
+
 void startTimers()
 {
-    using EngineAccess::timerSet;
     timerSet(theRestartTimer).Start();
     timerSet(theDoSaveTimer).Start();
     timerSet(theOneSecTimer).Start();
@@ -175,7 +181,7 @@ void eventTimerClass::Setup(const CarbonTimer::Callback& callback, double period
         // A second set-up of an index would leave the first timer installed
         // and, if armed, firing the callback twice.
         Remove(index);
-        m_msPeriod = EngineAccess::truncated(period * 1000);
+        m_msPeriod = GlobalMethods::truncated(period * 1000);
         Period = period;
         const int ref = CarbonTimer::Attach(period, callback, index);
         m_timerRef.at(static_cast<size_t>(index)) = ref;
@@ -192,7 +198,7 @@ void eventTimerClass::Start(int index, double ms)
 {
     ErrorReporter::Guarded([&] {
         checkIndex(index);
-        m_msPeriod = EngineAccess::truncated(ms);
+        m_msPeriod = GlobalMethods::truncated(ms);
         Period = ms / 1000;
         CarbonTimer::Start(Period, m_timerRef.at(static_cast<size_t>(index)));
     });

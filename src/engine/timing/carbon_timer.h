@@ -114,6 +114,9 @@ inline std::unique_ptr<eventTimerClass> theNoteTimer; // slots 0..15, one-shot, 
 // The one callbacks object; start-up stage 1 creates it after the note player.
 inline std::unique_ptr<theTimerEvents> allTimerEvents;
 
+// A timer set of the registry; NilObjectException before InitTimers made it.
+eventTimerClass& timerSet(const std::unique_ptr<eventTimerClass>& set);
+
 // Arms the restart, autosave, one-second, wake and time-of-day timers, in
 // this order. The others start from their windows or with play. Failures
 // (a timer set that was never created) go to the caller.

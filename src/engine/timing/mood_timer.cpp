@@ -1,8 +1,8 @@
 #include "engine/timing/mood_timer.h"
 
-#include "engine/engine_access.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfiles.h"
@@ -17,9 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
-using EngineAccess::notePlayer;
-using EngineAccess::timerSet;
-using EngineAccess::truncated;
+using CarbonTimer::timerSet;
+using GlobalMethods::truncated;
 
 namespace MoodSound {
 namespace {
@@ -58,7 +57,7 @@ void DoOneSecUpdate()
                 ++MoodTimeCount;
                 if (host().ScheduleMinPlayTime() < MoodTimeCount) {
                     byTimer = true;
-                    fadeChangeMood(-1, false);
+                    fadeChangeMood(kSavedMood, false);
                 } else {
                     host().MoodTimerBarRefresh();
                 }
@@ -242,12 +241,12 @@ int SelectListMood(int step)
 
 void NextMood()
 {
-    selectMood(1, -1);
+    selectMood(1, kTimerOrder);
 }
 
 void PreviousMood()
 {
-    selectMood(-1, -1);
+    selectMood(-1, kTimerOrder);
 }
 
 void ShuffleMood()
@@ -276,7 +275,7 @@ void UpdateMoodTimer()
 QString getNextMoodUp()
 {
     return ErrorReporter::Guarded([]() -> QString {
-        const int next = getNextMoodNum(1, -1);
+        const int next = getNextMoodNum(1, kTimerOrder);
         const QDateTime now = Clock::now();
         const QDateTime timerTime
             = now.addMSecs(static_cast<qint64>(std::llround((playTime(Mood::Num) - MoodTimeCount) * 1000.0)));
@@ -324,7 +323,7 @@ void DoMoodFade()
                                          : static_cast<double>(MasterVolSet);
         };
         const int level = truncated(placeAt(fadeTime));
-        SetSoundfileVolume(-4, MasterVolSet);
+        SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
         notePlayer().FadeMasterVolume(level, MasterVolSet, gainOf(placeAt(fadeTime + period)), period);
         if (level >= MasterVolSet)
             SetMasterVol();
@@ -335,7 +334,7 @@ void DoMoodFade()
         const int level = truncated(placeAt(fadeTime));
         notePlayer().FadeMasterVolume(
             level, MasterVolSet, gainOf(placeAt(std::max(0.0, fadeTime - period))), period);
-        SetSoundfileVolume(-4, MasterVolSet);
+        SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
         if (level <= 0) {
             host().ChangeMood(theNextMood, false);
             if (!TODeventOn)

@@ -47,6 +47,8 @@ void DoOneSecUpdate();
 // asks. A mood that is not in the table (deleted since it was saved or
 // scheduled) gives the playing mood. Failures go to the error handler.
 void fadeChangeMood(int n, bool schedule);
+// fadeChangeMood's n for the mood a schedule row suspended, else the playing one.
+inline constexpr int kSavedMood = -1;
 // fadeChangeMood with the mood in that row of the shown theme; nothing for a
 // row outside the theme table.
 void fadeChangeMoodRow(int row);
@@ -65,6 +67,9 @@ void SetMoodTimer();
 // previous) away; when it gives none, switches the mood timer off and the
 // mood plays on. Failures go to the error handler.
 void selectMood(int step, int mode);
+// The play order mode of selectMood and getNextMoodNum that stands for the
+// mood timer's own (MoodChangeMode).
+inline constexpr int kTimerOrder = -1;
 // The mood that play order `mode` gives, or -1. Failures go to the error handler.
 int getNextMoodNum(int step, int mode);
 // Any mood of the shown theme, uniformly; -1 for an empty theme. One draw of
@@ -78,7 +83,7 @@ int SelectSequentialMood(int step);
 // playing mood is tested last); SelectSequentialMood(step) when the theme
 // has none marked; -1 for an empty theme.
 int SelectListMood(int step);
-// selectMood(+1, -1) and selectMood(-1, -1): the play order's next and previous.
+// selectMood(+1, kTimerOrder) and selectMood(-1, kTimerOrder): the play order's next and previous.
 void NextMood();
 void PreviousMood();
 // The Shuffle command: while unchecked, starts the mood timer in random
