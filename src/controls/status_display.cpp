@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Globals {
+namespace StatusDisplay {
 
 namespace {
 
@@ -34,7 +34,7 @@ QString MoodAndKeyText()
     const int key = GlobalMethods::truncated(Mood::Set(Mood::Num, MoodColumn::MusicalKey) + MoodSound::ScaleKeyOffset);
     // A key from a file may be negative; the note names wrap either way.
     const int note = ((key % 12) + 12) % 12;
-    return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + Notes.at(static_cast<size_t>(note))
+    return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + Globals::Notes.at(static_cast<size_t>(note))
         + QLatin1Char(')');
 }
 
@@ -44,7 +44,7 @@ QString getInstrumentNameString(int mood)
     ErrorReporter::Guarded([&] {
         QString names;
         for (int i = 0; i < 3; ++i) {
-            const int inst = GlobalMethods::truncated(GlobalMethods::Limit(Mood::Set(mood, i), 1, NumInst)) - 1;
+            const int inst = GlobalMethods::truncated(GlobalMethods::Limit(Mood::Set(mood, i), 1, Globals::NumInst)) - 1;
             names += QStringLiteral(", ") + Mood::InstrumentName.at(inst);
         }
         text = names.mid(2);
@@ -56,7 +56,7 @@ QString FormatSoundfiles(const QString& list, bool all)
 {
     if (list == kNoSoundfileList)
         return QStringLiteral("(no soundfiles selected)");
-    const QStringList entries = list.isEmpty() ? QStringList() : list.split(FileSeparator);
+    const QStringList entries = list.isEmpty() ? QStringList() : list.split(Globals::FileSeparator);
     const int n = std::min(static_cast<int>(entries.size()), kMaxListedSoundfiles);
     QStringList names;
     for (int i = 0; i < n; ++i) {
@@ -116,9 +116,9 @@ QStringList MoodsListScheduleColumn(const QDateTime& now)
         for (int row = 0; row <= TimeOfDay::lastScheduleEntry; ++row)
             moods.push_back(TimeOfDay::schedule(row, 0).toInt());
         const double today = std::floor(TextFileValues::TotalSeconds(now) / 86400);
-        const int rows = ThemeRef(ThemeNum, 0);
+        const int rows = Globals::ThemeRef(Globals::ThemeNum, 0);
         for (int row = 0; row < rows; ++row) {
-            const int mood = ThemeRef(ThemeNum, row + 1);
+            const int mood = Globals::ThemeRef(Globals::ThemeNum, row + 1);
             const auto k = std::find(moods.begin(), moods.end(), mood);
             if (k == moods.end()) {
                 column << QStringLiteral("not set");
@@ -133,4 +133,4 @@ QStringList MoodsListScheduleColumn(const QDateTime& now)
     return column;
 }
 
-} // namespace Globals
+} // namespace StatusDisplay

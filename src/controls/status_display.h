@@ -9,7 +9,7 @@
 // The texts of the main window's now-playing display and of the moods list's
 // status columns. They are built here without a window; the main window
 // shows them. Main thread only.
-namespace Globals {
+namespace StatusDisplay {
 
 // The placeholder list of a mood without soundfiles.
 inline const QString kNoSoundfileList = QStringLiteral("123456789012[no file]");
@@ -60,4 +60,4 @@ inline constexpr int kInfoEntrySeconds = 5;
 // the error handler (the texts built so far).
 QStringList MoodsListScheduleColumn(const QDateTime& now);
 
-} // namespace Globals
+} // namespace StatusDisplay

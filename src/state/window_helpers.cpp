@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-namespace Globals {
+namespace WindowHelpers {
 namespace {
 
 const std::array<HelpTopic, kLastHelpTopic + 1>& topics()
@@ -53,14 +53,14 @@ const std::array<HelpTopic, kLastHelpTopic + 1>& topics()
 
 bool MoodInTheme(int mood, int theme)
 {
-    if (theme < 0 || theme >= ThemeRef.rows() || ThemeRef.cols() < 1)
+    if (theme < 0 || theme >= Globals::ThemeRef.rows() || Globals::ThemeRef.cols() < 1)
         return false;
-    const int n = ThemeRef(theme, 0);
+    const int n = Globals::ThemeRef(theme, 0);
     // A count beyond the table's columns can only come from a damaged file.
-    if (n >= ThemeRef.cols())
+    if (n >= Globals::ThemeRef.cols())
         return false;
     for (int c = 1; c <= n; ++c) {
-        if (ThemeRef(theme, c) == mood)
+        if (Globals::ThemeRef(theme, c) == mood)
             return true;
     }
     return false;
@@ -70,9 +70,9 @@ bool InMoodTimerList(int mood, int& position)
 {
     // The same entries InMoodTimerList(mood) looks at: the first NumUserMoods.
     position = -1;
-    const int count = std::min(NumUserMoods, static_cast<int>(UserMoodNums.size()));
+    const int count = std::min(Globals::NumUserMoods, static_cast<int>(Globals::UserMoodNums.size()));
     for (int k = 0; k < count; ++k) {
-        if (UserMoodNums[static_cast<std::size_t>(k)] == mood + 1) {
+        if (Globals::UserMoodNums[static_cast<std::size_t>(k)] == mood + 1) {
             position = k;
             break;
         }
@@ -109,9 +109,9 @@ HelpPlace HelpPlaceFor(int topic, int position)
 HelpPlace NoteHelpRequest(int topic, int position)
 {
     const HelpPlace place = HelpPlaceFor(topic, position);
-    HelpTopicNum = place.topic;
-    HelpTextPos = place.position;
+    Globals::HelpTopicNum = place.topic;
+    Globals::HelpTextPos = place.position;
     return place;
 }
 
-} // namespace Globals
+} // namespace WindowHelpers

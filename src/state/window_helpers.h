@@ -7,7 +7,7 @@
 // a mood in a theme and in the mood-timer play list, the size text of the
 // preferences window, and the help topic table. What opens a help page or a
 // window is in platform/window_toggles.h. Main thread only.
-namespace Globals {
+namespace WindowHelpers {
 
 // True when theme lists mood among its ThemeRef(theme, 1..n) entries; false
 // for a theme outside the table and for a count beyond its columns.
@@ -45,4 +45,4 @@ HelpPlace HelpPlaceFor(int topic, int position);
 // The same, and HelpTopicNum and HelpTextPos remember it.
 HelpPlace NoteHelpRequest(int topic, int position);
 
-} // namespace Globals
+} // namespace WindowHelpers

@@ -55,8 +55,8 @@ TEST_F(StatusDisplayTest, MoodNameWithKeyWrapsAroundTheOctave)
     for (const Case& c : cases) {
         Mood::Set(Mood::Num, 12) = c.key;
         MoodSound::ScaleKeyOffset = c.offset;
-        EXPECT_EQ(Globals::MoodAndKeyText(), QString::fromLatin1(c.text)) << c.key << "+" << c.offset;
-        EXPECT_EQ(Globals::InfoLine1()[0], QString::fromLatin1(c.text));
+        EXPECT_EQ(StatusDisplay::MoodAndKeyText(), QString::fromLatin1(c.text)) << c.key << "+" << c.offset;
+        EXPECT_EQ(StatusDisplay::InfoLine1()[0], QString::fromLatin1(c.text));
     }
 }
 
@@ -65,7 +65,7 @@ TEST_F(StatusDisplayTest, InstrumentNamesAreLimitedToTheTable)
     Mood::Set(3, 0) = 1;
     Mood::Set(3, 1) = 0; // below the table: the first instrument
     Mood::Set(3, 2) = 500; // beyond it: the last
-    EXPECT_EQ(Globals::getInstrumentNameString(3),
+    EXPECT_EQ(StatusDisplay::getInstrumentNameString(3),
         Mood::InstrumentName.at(0) + ", " + Mood::InstrumentName.at(0) + ", " + Mood::InstrumentName.at(127));
 }
 
@@ -87,14 +87,14 @@ TEST_F(StatusDisplayTest, SoundfileTexts)
         { entry(QStringLiteral("Rain.aiff.aif")), QStringLiteral("Rain.aiff") },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Globals::FormatSoundfiles(c.list), c.all) << c.list.toStdString();
+        EXPECT_EQ(StatusDisplay::FormatSoundfiles(c.list), c.all) << c.list.toStdString();
 
-    const QStringList shown = Globals::FormatSoundfiles(forty.join(sep)).split(QStringLiteral(", "));
+    const QStringList shown = StatusDisplay::FormatSoundfiles(forty.join(sep)).split(QStringLiteral(", "));
     ASSERT_EQ(shown.size(), 32);
     EXPECT_EQ(shown.last(), QStringLiteral("S31"));
 
     MoodSound::NumSoundfolderFiles = 0;
-    EXPECT_EQ(Globals::FormatSoundfiles(QString()), QStringLiteral("Soundfiles Folder Empty"));
+    EXPECT_EQ(StatusDisplay::FormatSoundfiles(QString()), QStringLiteral("Soundfiles Folder Empty"));
 }
 
 TEST_F(StatusDisplayTest, DisplayLeavesOutSoundfilesThatWereNotFound)
@@ -103,14 +103,14 @@ TEST_F(StatusDisplayTest, DisplayLeavesOutSoundfilesThatWereNotFound)
     MoodSound::NumSoundfolderFiles = 1;
     std::fill(MoodSound::Available.begin(), MoodSound::Available.end(), false);
     MoodSound::Available[0] = true;
-    EXPECT_EQ(Globals::FormatSoundfiles(list, false), QStringLiteral("Rain"));
-    EXPECT_EQ(Globals::FormatSoundfiles(list, true), QStringLiteral("Rain, Gone"));
+    EXPECT_EQ(StatusDisplay::FormatSoundfiles(list, false), QStringLiteral("Rain"));
+    EXPECT_EQ(StatusDisplay::FormatSoundfiles(list, true), QStringLiteral("Rain, Gone"));
     MoodSound::Available[0] = false;
-    EXPECT_EQ(Globals::FormatSoundfiles(list, false), QStringLiteral("(no soundfiles selected)"));
+    EXPECT_EQ(StatusDisplay::FormatSoundfiles(list, false), QStringLiteral("(no soundfiles selected)"));
 
     MoodSound::SoundFileList[Mood::Num] = list;
     MoodSound::Available[0] = true;
-    EXPECT_EQ(Globals::InfoLine2()[1], QStringLiteral("Rain"));
+    EXPECT_EQ(StatusDisplay::InfoLine2()[1], QStringLiteral("Rain"));
 }
 
 TEST_F(StatusDisplayTest, SleepAndWakeEntries)
@@ -128,13 +128,13 @@ TEST_F(StatusDisplayTest, SleepAndWakeEntries)
         { false, false, "", "" },
     };
     for (const Case& c : cases) {
-        const Globals::SleepWakeTimes times { c.sleep, evening, c.wake, morning };
-        EXPECT_EQ(Globals::InfoLine1(times)[2], QString::fromLatin1(c.line1));
-        EXPECT_EQ(Globals::InfoLine2(times)[2], QString::fromLatin1(c.line2));
+        const StatusDisplay::SleepWakeTimes times { c.sleep, evening, c.wake, morning };
+        EXPECT_EQ(StatusDisplay::InfoLine1(times)[2], QString::fromLatin1(c.line1));
+        EXPECT_EQ(StatusDisplay::InfoLine2(times)[2], QString::fromLatin1(c.line2));
     }
     // First-run values: both off, both entries skipped; entry 0 always has text.
-    EXPECT_TRUE(Globals::InfoLine1()[2].isEmpty());
-    EXPECT_FALSE(Globals::InfoLine2()[0].isEmpty());
+    EXPECT_TRUE(StatusDisplay::InfoLine1()[2].isEmpty());
+    EXPECT_FALSE(StatusDisplay::InfoLine2()[0].isEmpty());
 }
 
 TEST_F(StatusDisplayTest, ScheduleColumnShowsEachMoodsEarliestStart)
@@ -152,7 +152,7 @@ TEST_F(StatusDisplayTest, ScheduleColumnShowsEachMoodsEarliestStart)
     TimeOfDay::schedule(2, 0) = second; // a later row of the same mood
     TimeOfDay::schedule(2, 1) = tomorrow;
     TimeOfDay::lastScheduleEntry = 2;
-    const QStringList column = Globals::MoodsListScheduleColumn(now);
+    const QStringList column = StatusDisplay::MoodsListScheduleColumn(now);
     ASSERT_EQ(column.size(), Globals::ThemeRef(0, 0));
     EXPECT_EQ(column.at(0), QStringLiteral("01/7:05:00 AM"));
     EXPECT_EQ(column.at(1), QStringLiteral("00/9:30:00 PM"));

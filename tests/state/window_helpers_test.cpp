@@ -5,24 +5,24 @@
 
 namespace {
 
-using namespace Globals;
+using namespace WindowHelpers;
 
 class WindowHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetModuleState(); }
-    void TearDown() override { resetModuleState(); }
+    void SetUp() override { Globals::resetModuleState(); }
+    void TearDown() override { Globals::resetModuleState(); }
 };
 
 TEST_F(WindowHelpersTest, MoodInTheme)
 {
-    ThemeRef.redim(2, 6);
+    Globals::ThemeRef.redim(2, 6);
     // Theme 0 lists moods 4, 7, 4; theme 1 claims more moods than it has columns.
-    ThemeRef(0, 0) = 3;
-    ThemeRef(0, 1) = 4;
-    ThemeRef(0, 2) = 7;
-    ThemeRef(0, 3) = 4;
-    ThemeRef(1, 0) = 9;
-    ThemeRef(1, 1) = 2;
+    Globals::ThemeRef(0, 0) = 3;
+    Globals::ThemeRef(0, 1) = 4;
+    Globals::ThemeRef(0, 2) = 7;
+    Globals::ThemeRef(0, 3) = 4;
+    Globals::ThemeRef(1, 0) = 9;
+    Globals::ThemeRef(1, 1) = 2;
     struct Case {
         int mood, theme;
         bool listed;
@@ -38,13 +38,13 @@ TEST_F(WindowHelpersTest, MoodInTheme)
     };
     for (const Case& c : cases)
         EXPECT_EQ(MoodInTheme(c.mood, c.theme), c.listed) << c.mood << " in " << c.theme;
-    EXPECT_EQ(MoodToRow(4, 0), 0); // listed twice: the first place
+    EXPECT_EQ(Globals::MoodToRow(4, 0), 0); // listed twice: the first place
 }
 
 TEST_F(WindowHelpersTest, MoodTimerListPosition)
 {
-    UserMoodNums = { 5, 1, 9, 1 };
-    NumUserMoods = 4;
+    Globals::UserMoodNums = { 5, 1, 9, 1 };
+    Globals::NumUserMoods = 4;
     int position = 99;
     EXPECT_TRUE(InMoodTimerList(0, position)); // looks for the value 1
     EXPECT_EQ(position, 1);
@@ -53,10 +53,10 @@ TEST_F(WindowHelpersTest, MoodTimerListPosition)
     EXPECT_FALSE(InMoodTimerList(3, position));
     EXPECT_EQ(position, -1);
     // Entries past the count are not part of the list.
-    NumUserMoods = 2;
+    Globals::NumUserMoods = 2;
     EXPECT_FALSE(InMoodTimerList(8, position));
     EXPECT_EQ(position, -1);
-    EXPECT_EQ(InMoodTimerList(8), InMoodTimerList(8, position));
+    EXPECT_EQ(Globals::InMoodTimerList(8), InMoodTimerList(8, position));
 }
 
 TEST_F(WindowHelpersTest, SizeTexts)
@@ -101,8 +101,8 @@ TEST_F(WindowHelpersTest, HelpPlaces)
         const HelpPlace place = NoteHelpRequest(c.topic, c.position);
         EXPECT_EQ(place.page, QString::fromLatin1(c.page)) << c.topic;
         EXPECT_EQ(place.anchor, QString::fromLatin1(c.anchor)) << c.topic;
-        EXPECT_EQ(HelpTopicNum, c.storedTopic);
-        EXPECT_EQ(HelpTextPos, c.storedPosition);
+        EXPECT_EQ(Globals::HelpTopicNum, c.storedTopic);
+        EXPECT_EQ(Globals::HelpTextPos, c.storedPosition);
     }
 }
 

@@ -155,7 +155,7 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     installMenuCommands();
     connectCore();
     // The recolouring and the window toggles reach the main window through its slot.
-    Globals::setWindowSlot(Globals::ProgramWindow::Main,
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Main,
         { [this]() -> QWidget* { return this; }, [this] { SetUp(); }, nullptr });
     // Histories kept without a window of their own mark this one as changed.
     UndoStack::setMainHost(this);
@@ -170,7 +170,7 @@ GlimWaver::~GlimWaver()
 {
     CoreEngineHost& host = m_core.engineHost();
     host.moodsListCount = nullptr;
-    Globals::setWindowSlot(Globals::ProgramWindow::Main, {});
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Main, {});
     UndoStack::setMainHost(nullptr);
 }
 
@@ -496,7 +496,7 @@ void GlimWaver::CreateControls()
         if (MoodTimerSetButtonCanvas->isEnabled())
             m_core.player().setupMoodTimer(this);
     });
-    connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { Globals::EditMoods(false); });
+    connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { WindowToggles::EditMoods(false); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
     MoodInfoCanvasLine1->installEventFilter(this);
@@ -651,7 +651,7 @@ void GlimWaver::SetUp()
         MoodThemeDivider->forceChange();
         WinSchemes::RefreshWindow(this);
         WinSchemes::UpdateMarqueeColors();
-        Globals::displayGWInfo(0);
+        StatusLabel::displayGWInfo(0);
         SetupGWmarqueeText();
         showPlayState();
         showTimerState();
@@ -1077,13 +1077,13 @@ void GlimWaver::MoodInfoCanvas_DoubleClick(bool secondLine)
     // The second line closes an open editor; otherwise both select the
     // playing mood's row and open (or bring forward, or close) the editor.
     if (secondLine && Globals::EditMoodsWindowOpened) {
-        if (QWidget* editor = Globals::programWindow(Globals::ProgramWindow::MoodEditor))
+        if (QWidget* editor = WindowToggles::programWindow(WindowToggles::ProgramWindow::MoodEditor))
             editor->close();
         return;
     }
     const int row = m_core.moods().rowInShownTheme(m_core.moods().currentMood());
     MoodsListbox->setListIndex(row);
-    Globals::EditMoods(false);
+    WindowToggles::EditMoods(false);
 }
 
 void GlimWaver::markPlayingRow(int)
@@ -1097,9 +1097,9 @@ void GlimWaver::SetupGWmarqueeText()
     ErrorReporter::Guarded([this] {
         const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
         const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
-        const Globals::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
-        const std::array<QString, 3> line1 = Globals::InfoLine1(times);
-        const std::array<QString, 3> line2 = Globals::InfoLine2(times);
+        const StatusDisplay::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
+        const std::array<QString, 3> line1 = StatusDisplay::InfoLine1(times);
+        const std::array<QString, 3> line2 = StatusDisplay::InfoLine2(times);
         auto toList = [](const std::array<QString, 3>& entries) {
             QStringList list;
             for (const QString& e : entries)
@@ -1280,7 +1280,7 @@ QString GlimWaver::moodSoundfilesText(int mood) const
 {
     if (mood < 0 || mood >= m_core.moods().count())
         return {};
-    return Globals::FormatSoundfiles(m_core.moods().soundfileList(mood), true);
+    return StatusDisplay::FormatSoundfiles(m_core.moods().soundfileList(mood), true);
 }
 
 // ---- Lists -------------------------------------------------------------------
@@ -1303,13 +1303,13 @@ void GlimWaver::SetupMoodsList()
         m_fillingLists = true;
         const MoodStore& moods = m_core.moods();
         const QList<int> list = moods.themeMoods(moods.currentTheme());
-        const QStringList schedule = Globals::MoodsListScheduleColumn(QDateTime::currentDateTime());
+        const QStringList schedule = StatusDisplay::MoodsListScheduleColumn(QDateTime::currentDateTime());
         MoodsListbox->DeleteAllRows();
         for (int row = 0; row < list.size(); ++row) {
             const int m = list.at(row);
             MoodsListbox->AddRow(QStringList { QStringLiteral(" "), moods.name(m), moodTimerText(m),
                 row < schedule.size() ? schedule.at(row) : QStringLiteral("not set"),
-                Globals::getInstrumentNameString(m), moodSoundfilesText(m) });
+                StatusDisplay::getInstrumentNameString(m), moodSoundfilesText(m) });
         }
         m_core.moods().refreshCurrentRow();
         if (const int row = moods.currentRow(); row >= 0)
