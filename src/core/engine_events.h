@@ -24,21 +24,17 @@ Q_SIGNALS:
     void UpdateMusicalKey();
     void UpdateGWname();
     void UpdateGWnext();
-    void MoodTimerBarRefresh();
-    void SetMoodTimerBarTotal(int seconds);
     void hiliteSelectedMoodThemes();
     void SetMoodsListCell(int row, int column, const QString& text);
     // After the mood has become current (the default part of ChangeMood).
     void ChangeMood(int mood, bool select);
-    void MoodTimerStateChanged(bool timerOn, bool shuffle);
-    void SetMoodTimerBarOn(bool on);
-    void PlayStateChanged(bool playing);
-    void RefreshPlayWindows();
 
-    // The window is an opaque handle; a listener that shows the sheet knows its type.
-    void ShowMoodTimerSheet(QWidget* window);
+    // The player's events, which PlayerState turns into its signals.
+    void playStateChanged(bool playing);
+    void levelChanged(int slider);
+    void moodTimerChanged();
+    void moodTimeCounted();
 
-    void SetMuteOn(bool muted);
     void SetScheduleCounting(bool counting);
 
     void UpdateMoodsListbox(int mood, int column, const QString& text);
@@ -46,10 +42,6 @@ Q_SIGNALS:
     void SetupSoundfilesListbox();
     void SetupSoundfilesList();
     void SaveSoundfileSettings();
-
-    void VolumeControlsChanged(int slider);
-    void ShowVolsWindow(int left, int top);
-    void CloseVolsWindow();
 
     void MoodNameDisplay();
     void UpdateSceneGWname();
@@ -74,8 +66,6 @@ public:
     std::function<bool(QDateTime& start, int& mood)> nextScheduleStart;
     std::function<bool()> sleepFadeInProgress;
     std::function<QString(const QString& list, bool all)> formatSoundfiles;
-    std::function<bool()> volsWindowVisible;
-    std::function<bool()> volsWindowMinimised;
     std::function<bool()> sceneWindowVisible;
 
     void NoteChanged(const NoteEvent& note) override { Q_EMIT m_events.NoteChanged(note); }
@@ -84,8 +74,6 @@ public:
     void UpdateMusicalKey() override { Q_EMIT m_events.UpdateMusicalKey(); }
     void UpdateGWname() override { Q_EMIT m_events.UpdateGWname(); }
     void UpdateGWnext() override { Q_EMIT m_events.UpdateGWnext(); }
-    void MoodTimerBarRefresh() override { Q_EMIT m_events.MoodTimerBarRefresh(); }
-    void SetMoodTimerBarTotal(int seconds) override { Q_EMIT m_events.SetMoodTimerBarTotal(seconds); }
     double ScheduleMinPlayTime() const override
     {
         return scheduleMinPlayTime ? scheduleMinPlayTime() : EngineHost::ScheduleMinPlayTime();
@@ -100,17 +88,11 @@ public:
         Q_EMIT m_events.SetMoodsListCell(row, column, text);
     }
     void ChangeMood(int mood, bool select) override;
-    void MoodTimerStateChanged(bool timerOn, bool shuffle) override
-    {
-        Q_EMIT m_events.MoodTimerStateChanged(timerOn, shuffle);
-    }
-    void SetMoodTimerBarOn(bool on) override { Q_EMIT m_events.SetMoodTimerBarOn(on); }
-    void PlayStateChanged(bool playing) override { Q_EMIT m_events.PlayStateChanged(playing); }
-    void RefreshPlayWindows() override { Q_EMIT m_events.RefreshPlayWindows(); }
+    void playStateChanged(bool playing) override { Q_EMIT m_events.playStateChanged(playing); }
+    void levelChanged(int slider) override { Q_EMIT m_events.levelChanged(slider); }
+    void moodTimerChanged() override { Q_EMIT m_events.moodTimerChanged(); }
+    void moodTimeCounted() override { Q_EMIT m_events.moodTimeCounted(); }
 
-    void ShowMoodTimerSheet(QWidget* window) override { Q_EMIT m_events.ShowMoodTimerSheet(window); }
-
-    void SetMuteOn(bool muted) override { Q_EMIT m_events.SetMuteOn(muted); }
     bool ShuttingDown() const override { return shuttingDown ? shuttingDown() : EngineHost::ShuttingDown(); }
 
     bool ScheduleCounting() const override
@@ -140,18 +122,6 @@ public:
     void SetupSoundfilesListbox() override { Q_EMIT m_events.SetupSoundfilesListbox(); }
     void SetupSoundfilesList() override { Q_EMIT m_events.SetupSoundfilesList(); }
     void SaveSoundfileSettings() override { Q_EMIT m_events.SaveSoundfileSettings(); }
-
-    void VolumeControlsChanged(int slider) override { Q_EMIT m_events.VolumeControlsChanged(slider); }
-    bool VolsWindowVisible() const override
-    {
-        return volsWindowVisible ? volsWindowVisible() : EngineHost::VolsWindowVisible();
-    }
-    bool VolsWindowMinimised() const override
-    {
-        return volsWindowMinimised ? volsWindowMinimised() : EngineHost::VolsWindowMinimised();
-    }
-    void ShowVolsWindow(int left, int top) override { Q_EMIT m_events.ShowVolsWindow(left, top); }
-    void CloseVolsWindow() override { Q_EMIT m_events.CloseVolsWindow(); }
 
     void MoodNameDisplay() override { Q_EMIT m_events.MoodNameDisplay(); }
     void UpdateSceneGWname() override { Q_EMIT m_events.UpdateSceneGWname(); }

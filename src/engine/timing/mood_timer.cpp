@@ -50,7 +50,7 @@ void DoOneSecUpdate()
                     byTimer = true;
                     NextMood();
                 } else {
-                    host().MoodTimerBarRefresh();
+                    host().moodTimeCounted();
                 }
             }
             if (host().ScheduleCounting()) {
@@ -59,7 +59,7 @@ void DoOneSecUpdate()
                     byTimer = true;
                     fadeChangeMood(kSavedMood, false);
                 } else {
-                    host().MoodTimerBarRefresh();
+                    host().moodTimeCounted();
                 }
             }
         }
@@ -265,10 +265,8 @@ void UpdateMoodTimer()
         if (MoodTimerOn && h.MoodsListCount() < 1)
             MoodTimerOn = false;
         ShuffleChecked = MoodChangeMode == 0;
-        h.MoodTimerStateChanged(MoodTimerOn, ShuffleChecked);
-        h.SetMoodTimerBarOn(MoodTimerOn);
-        h.SetMoodTimerBarTotal(truncated(playTime(Mood::Num)));
-        h.MoodTimerBarRefresh();
+        MoodTimerTotal = truncated(playTime(Mood::Num));
+        h.moodTimerChanged();
     });
 }
 
@@ -295,14 +293,6 @@ QString getNextMoodUp()
             when = timerTime;
         }
         return QStringLiteral("At ") + GlobalMethods::shortTime12US(when) + QStringLiteral(": ") + name;
-    });
-}
-
-void SetupMoodTimer(QWidget* window)
-{
-    ErrorReporter::Guarded([window] {
-        host().ShowMoodTimerSheet(window);
-        SetMoodTimer();
     });
 }
 
