@@ -208,8 +208,8 @@ void UpdatePauseSustain(int m)
         // softer, one that plays few louder: see MoodDensity. Without a
         // note player yet there is nothing to set; a mood's start reads its
         // settings again.
-        if (App::QTplayer)
-            App::QTplayer->setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
+        if (hasNotePlayer())
+            notePlayer().setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
         host().UpdateShowColors();
     });
 }
