@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/program.h"
+#include "model/mood_lists.h"
 #include "pictures/scene_data.h"
 #include "controls/status_display.h"
 #include "engine/timing/carbon_timer.h"
@@ -147,8 +148,9 @@ void StartPlay()
             SaveMoodsFile();
             FirstTimeRun = false;
         }
-        const auto userMood = std::find(UserMoodNums.begin(), UserMoodNums.end(), Mood::Num + 1);
-        UserMoodIndex = userMood == UserMoodNums.end() ? -1 : static_cast<int>(userMood - UserMoodNums.begin());
+        const auto userMood = std::find(Mood::UserMoodNums.begin(), Mood::UserMoodNums.end(), Mood::Num + 1);
+        Mood::UserMoodIndex = userMood == Mood::UserMoodNums.end() ? -1 : 
+            static_cast<int>(userMood - Mood::UserMoodNums.begin());
         MoodSound::UpdateMoodTimer();
         const auto userScene = std::find(UserSceneNums.begin(), UserSceneNums.end(), PicNum);
         UserSceneIndex

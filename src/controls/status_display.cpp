@@ -4,6 +4,7 @@
 #include "engine/timing/mood_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "model/mood_sound_notes.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
@@ -116,9 +117,9 @@ QStringList MoodsListScheduleColumn(const QDateTime& now)
         for (int row = 0; row <= TimeOfDay::lastScheduleEntry; ++row)
             moods.push_back(TimeOfDay::schedule(row, 0).toInt());
         const double today = std::floor(TextFileValues::TotalSeconds(now) / 86400);
-        const int rows = ThemeRef(ThemeNum, 0);
+        const int rows = Mood::ThemeRef(Mood::ThemeNum, 0);
         for (int row = 0; row < rows; ++row) {
-            const int mood = ThemeRef(ThemeNum, row + 1);
+            const int mood = Mood::ThemeRef(Mood::ThemeNum, row + 1);
             const auto k = std::find(moods.begin(), moods.end(), mood);
             if (k == moods.end()) {
                 column << QStringLiteral("not set");

@@ -8,6 +8,7 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_library.h"
+#include "model/mood_lists.h"
 #include "services/globals.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ int MoodStore::currentMood() const
 
 int MoodStore::currentTheme() const
 {
-    return Globals::ThemeNum;
+    return Mood::ThemeNum;
 }
 
 MoodChange MoodStore::setCurrentMood(int mood)
@@ -92,36 +93,36 @@ void MoodStore::undo(const MoodChange& change)
 
 int MoodStore::themeCount() const
 {
-    return std::min(Globals::NumThemes, static_cast<int>(Globals::ThemeName.size()));
+    return std::min(Mood::NumThemes, static_cast<int>(Mood::ThemeName.size()));
 }
 
 QString MoodStore::themeName(int theme) const
 {
-    return theme >= 0 && theme < themeCount() ? Globals::ThemeName.at(theme) : QString();
+    return theme >= 0 && theme < themeCount() ? Mood::ThemeName.at(theme) : QString();
 }
 
 QList<int> MoodStore::themeMoods(int theme) const
 {
     QList<int> moods;
-    if (theme < 0 || theme >= themeCount() || theme >= Globals::ThemeRef.rows())
+    if (theme < 0 || theme >= themeCount() || theme >= Mood::ThemeRef.rows())
         return moods;
-    const int count = std::min(Globals::ThemeRef(theme, 0), Globals::ThemeRef.cols() - 1);
+    const int count = std::min(Mood::ThemeRef(theme, 0), Mood::ThemeRef.cols() - 1);
     for (int k = 1; k <= count; ++k)
-        moods.append(Globals::ThemeRef(theme, k));
+        moods.append(Mood::ThemeRef(theme, k));
     return moods;
 }
 
 int MoodStore::rowInShownTheme(int mood) const
 {
-    return Globals::MoodToRow(mood, Globals::ThemeNum);
+    return Mood::MoodToRow(mood, Mood::ThemeNum);
 }
 
 void MoodStore::showTheme(int theme)
 {
     if (theme < 0 || theme >= themeCount())
         return;
-    Globals::ThemeNum = theme;
-    Globals::currentMoodRow = Globals::MoodToRow(Mood::Num, theme);
+    Mood::ThemeNum = theme;
+    Mood::currentMoodRow = Mood::MoodToRow(Mood::Num, theme);
     Q_EMIT shownThemeChanged(theme);
 }
 
@@ -132,12 +133,12 @@ void MoodStore::stepMood(int step)
 
 int MoodStore::currentRow() const
 {
-    return Globals::currentMoodRow;
+    return Mood::currentMoodRow;
 }
 
 void MoodStore::refreshCurrentRow()
 {
-    Globals::currentMoodRow = Globals::MoodToRow(Mood::Num, Globals::ThemeNum);
+    Mood::currentMoodRow = Mood::MoodToRow(Mood::Num, Mood::ThemeNum);
 }
 
 int MoodStore::playTime(int mood) const
@@ -154,5 +155,5 @@ QString MoodStore::soundfileList(int mood) const
 
 int MoodStore::markedCount() const
 {
-    return Globals::NumUserMoods;
+    return Mood::NumUserMoods;
 }

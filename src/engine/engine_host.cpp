@@ -1,12 +1,13 @@
 #include "engine/engine_host.h"
 
 #include "engine/mood_sound.h"
+#include "model/mood_lists.h"
 #include "services/globals.h"
 
 void EngineHost::ChangeMood(int mood, bool select)
 {
     (void)select;
-    Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+    Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
     MoodSound::SetMood(mood);
 }
 

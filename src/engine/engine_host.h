@@ -69,7 +69,7 @@ public:
         (void)text;
     }
     // The main window's ChangeMood: the mood's row in the shown theme becomes
-    // Globals::currentMoodRow, the previous row loses its marker, and
+    // Mood::currentMoodRow, the previous row loses its marker, and
     // MoodSound::SetMood makes the mood current; with select the new row is
     // brought into view. The default does the row and SetMood, so moods change
     // without windows too; a window host does its own part and the same.

@@ -10,6 +10,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine/volume_control.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "model/note_patterns.h"
 #include "model/note_selection.h"
 #include "services/error_reporter.h"
@@ -78,12 +79,12 @@ void SetMood(int n)
         else if (MoodTimerSaved)
             host().SetMoodTimerBarTotal(truncated(host().ScheduleMinPlayTime()));
 
-        Globals::UserMoodIndex = -1;
+        Mood::UserMoodIndex = -1;
         const int marked
-            = std::min<int>(Globals::NumUserMoods, static_cast<int>(Globals::UserMoodNums.size()));
+            = std::min<int>(Mood::NumUserMoods, static_cast<int>(Mood::UserMoodNums.size()));
         for (int k = 0; k < marked; ++k) {
-            if (Globals::UserMoodNums[static_cast<size_t>(k)] == n + 1) {
-                Globals::UserMoodIndex = k;
+            if (Mood::UserMoodNums[static_cast<size_t>(k)] == n + 1) {
+                Mood::UserMoodIndex = k;
                 break;
             }
         }

@@ -8,6 +8,7 @@
 #include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/carbon_timer.h"
+#include "model/mood_lists.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
@@ -32,7 +33,7 @@ void PauseResumePlay()
                 host().RecordSignFlashing();
         }
         // Writing column 0 makes the list repaint the row's speaker marker.
-        const int row = std::min(Globals::currentMoodRow, host().MoodsListCount() - 1);
+        const int row = std::min(Mood::currentMoodRow, host().MoodsListCount() - 1);
         if (row >= 0)
             host().SetMoodsListCell(row, 0, QStringLiteral(" "));
     });

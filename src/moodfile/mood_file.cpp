@@ -2,6 +2,7 @@
 
 #include "model/mood.h"
 #include "model/mood_library.h"
+#include "model/mood_lists.h"
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_values.h"
 #include "services/asker.h"
@@ -290,7 +291,7 @@ void GetMoodsFile(const QString& path)
         hooks().AdjWinContents();
         const int moodsRead = Mood::NumMoods;
         if (Mood::check4newMoods() == 0)
-            Mood::hooks().SetupThemesList(ThemeNum);
+            Mood::hooks().SetupThemesList(Mood::ThemeNum);
         // Built-in moods appended to a file's table pass the same range check:
         // they may name scales or patterns the file's own lists lack.
         MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);

@@ -4,6 +4,7 @@
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
+#include "model/mood_lists.h"
 #include "model/scales.h"
 #include "model/mood_sound_notes.h"
 #include "services/error_reporter.h"
@@ -142,8 +143,8 @@ TEST_F(StatusDisplayTest, ScheduleColumnShowsEachMoodsEarliestStart)
     const QDateTime now(QDate(2026, 3, 1), QTime(12, 0, 0));
     const double tonight = TextFileValues::TotalSeconds(QDateTime(QDate(2026, 3, 1), QTime(21, 30, 0)));
     const double tomorrow = TextFileValues::TotalSeconds(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 0)));
-    const int first = Globals::ThemeRef(0, 1);
-    const int second = Globals::ThemeRef(0, 2);
+    const int first = Mood::ThemeRef(0, 1);
+    const int second = Mood::ThemeRef(0, 2);
     TimeOfDay::schedule.redim(3, TimeOfDay::kScheduleColumns);
     TimeOfDay::schedule(0, 0) = second;
     TimeOfDay::schedule(0, 1) = tonight;
@@ -153,7 +154,7 @@ TEST_F(StatusDisplayTest, ScheduleColumnShowsEachMoodsEarliestStart)
     TimeOfDay::schedule(2, 1) = tomorrow;
     TimeOfDay::lastScheduleEntry = 2;
     const QStringList column = Globals::MoodsListScheduleColumn(now);
-    ASSERT_EQ(column.size(), Globals::ThemeRef(0, 0));
+    ASSERT_EQ(column.size(), Mood::ThemeRef(0, 0));
     EXPECT_EQ(column.at(0), QStringLiteral("01/7:05:00 AM"));
     EXPECT_EQ(column.at(1), QStringLiteral("00/9:30:00 PM"));
     EXPECT_EQ(column.at(2), QStringLiteral("not set"));

@@ -5,6 +5,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -196,8 +197,8 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
     };
     for (const auto& c : cases) {
         Rig rig;
-        Globals::UserMoodNums = { 5, 9, 3 };
-        Globals::NumUserMoods = 3;
+        Mood::UserMoodNums = { 5, 9, 3 };
+        Mood::NumUserMoods = 3;
         MoodSound::ScaleKeyOffset = 4;
         Mood::Set(8, InstrumentsVolume) = c.instruments;
         Mood::Set(8, SoundfilesVolume) = c.soundfiles;
@@ -208,9 +209,9 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
         EXPECT_EQ(Globals::RandomKeyChange, c.randomKey);
         EXPECT_EQ(Mood::ScaleKeySigma, c.keyChange);
         EXPECT_EQ(MoodSound::ScaleKeyOffset, 0);
-        EXPECT_EQ(Globals::UserMoodIndex, c.markedIndex);
+        EXPECT_EQ(Mood::UserMoodIndex, c.markedIndex);
         MoodSound::SetMood(0);
-        EXPECT_EQ(Globals::UserMoodIndex, -1);
+        EXPECT_EQ(Mood::UserMoodIndex, -1);
         EXPECT_TRUE(rig.reported.isEmpty());
     }
 }
@@ -308,7 +309,7 @@ TEST(MoodSoundPlay, PauseAndResumeRefreshTheListMarkerAndARecording)
         display.markedRows.clear();
         display.recordToggles = 0;
         display.listCount = c.listCount;
-        Globals::currentMoodRow = c.row;
+        Mood::currentMoodRow = c.row;
         Globals::GlimWaverPausesRecording = c.pausesRecording;
         MoodSound::RecordPaused = c.recordPaused;
         MoodSound::PlayIt = c.play;

@@ -6,6 +6,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/clock.h"
 #include "services/globals.h"
 
@@ -36,11 +37,11 @@ public:
         if (makeCurrent) {
             EngineHost::ChangeMood(mood, select);
         } else {
-            Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+            Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
             Mood::Num = mood;
         }
     }
-    int MoodsListCount() const override { return Globals::ThemeRef(Globals::ThemeNum, 0); }
+    int MoodsListCount() const override { return Mood::ThemeRef(Mood::ThemeNum, 0); }
     bool ScheduleCounting() const override { return counting; }
     void SetScheduleCounting(bool on) override { counting = on; }
     double ScheduleMinPlayTime() const override { return minPlayTime; }
@@ -104,7 +105,7 @@ protected:
         host.makeCurrent = false;
         MoodSound::setHost(&host);
         MoodSound::ShuffleChecked = false;
-        Globals::currentMoodRow = 0;
+        Mood::currentMoodRow = 0;
     }
     void TearDown() override
     {
@@ -117,22 +118,22 @@ protected:
     // Theme 1 of the built-in themes, rebuilt as exactly these moods.
     static void setTheme1(const std::vector<int>& moods)
     {
-        Globals::ThemeRef(1, 0) = static_cast<int>(moods.size());
+        Mood::ThemeRef(1, 0) = static_cast<int>(moods.size());
         for (size_t k = 0; k < moods.size(); ++k)
-            Globals::ThemeRef(1, static_cast<int>(k) + 1) = moods[k];
-        Globals::ThemeNum = 1;
+            Mood::ThemeRef(1, static_cast<int>(k) + 1) = moods[k];
+        Mood::ThemeNum = 1;
     }
     static void mark(const std::vector<int>& moods)
     {
-        Globals::UserMoodNums.clear();
+        Mood::UserMoodNums.clear();
         for (int m : moods)
-            Globals::UserMoodNums.push_back(m + 1);
-        Globals::NumUserMoods = static_cast<int>(moods.size());
+            Mood::UserMoodNums.push_back(m + 1);
+        Mood::NumUserMoods = static_cast<int>(moods.size());
     }
     static void playing(int mood)
     {
         Mood::Num = mood;
-        Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+        Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
     }
 
     QStringList reported;
@@ -153,7 +154,7 @@ protected:
         MoodSound::fadeDnMoodOK = false;
         for (int m = 0; m < Mood::NumMoods; ++m)
             Mood::Set(m, PlayTime) = 30;
-        Globals::currentMoodRow = 0;
+        Mood::currentMoodRow = 0;
     }
     void TearDown() override
     {

@@ -9,6 +9,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -31,12 +32,12 @@ double playTime(int m)
 
 int themeCount()
 {
-    return Globals::ThemeRef(Globals::ThemeNum, 0);
+    return Mood::ThemeRef(Mood::ThemeNum, 0);
 }
 
 int moodInRow(int row)
 {
-    return Globals::ThemeRef(Globals::ThemeNum, row + 1);
+    return Mood::ThemeRef(Mood::ThemeNum, row + 1);
 }
 
 } // namespace
@@ -127,7 +128,7 @@ void fadeChangeMood(int n, bool schedule)
 
 void fadeChangeMoodRow(int row)
 {
-    if (row >= 0 && row < Globals::ThemeRef.cols() - 1)
+    if (row >= 0 && row < Mood::ThemeRef.cols() - 1)
         fadeChangeMood(moodInRow(row), false);
 }
 
@@ -157,7 +158,7 @@ void SetMoodTimer()
     ErrorReporter::Guarded([] {
         UpdateMoodTimer();
         if (MoodTimerOn) {
-            if (MoodChangeMode == 2 && Globals::NumUserMoods > 0 && !Globals::InMoodTimerList(Mood::Num))
+            if (MoodChangeMode == 2 && Mood::NumUserMoods > 0 && !Mood::InMoodTimerList(Mood::Num))
                 selectMood(1, 2);
         } else {
             MoodTimerSaved = false;
@@ -213,7 +214,7 @@ int SelectSequentialMood(int step)
     const int last = themeCount() - 1;
     if (last < 0)
         return -1;
-    int r = Globals::currentMoodRow + step;
+    int r = Mood::currentMoodRow + step;
     if (r > last)
         r = 0;
     else if (r < 0)
@@ -224,7 +225,7 @@ int SelectSequentialMood(int step)
 int SelectListMood(int step)
 {
     const int last = themeCount() - 1;
-    int c = Globals::MoodToRow(Mood::Num, Globals::ThemeNum);
+    int c = Mood::MoodToRow(Mood::Num, Mood::ThemeNum);
     if (c < 0 && last >= 0)
         c = last;
     if (c < 0)
@@ -240,7 +241,7 @@ int SelectListMood(int step)
         else if (f < 0)
             f = last;
         const int m = moodInRow(f);
-        if (Globals::InMoodTimerList(m))
+        if (Mood::InMoodTimerList(m))
             return m;
         if (f == c)
             break;

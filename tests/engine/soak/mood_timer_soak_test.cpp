@@ -2,6 +2,7 @@
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ public:
         changes.emplace_back(timers->now(), mood);
         EngineHost::ChangeMood(mood, select);
     }
-    int MoodsListCount() const override { return Globals::ThemeRef(Globals::ThemeNum, 0); }
+    int MoodsListCount() const override { return Mood::ThemeRef(Mood::ThemeNum, 0); }
 
     VirtualTimerService* timers = nullptr;
     std::vector<std::pair<double, int>> changes;
@@ -106,8 +107,8 @@ TEST(MoodTimerSoak, ADayOfTenSecondMoodsKeepsTimeLeavesNoNoteSoundingAndDoesNotG
     MoodSound::MoodTimerOn = true;
     MoodSound::MoodChangeMode = 1;
     MoodSound::fadeDnMoodOK = false; // changes on the second ticks, so their times are exact
-    Globals::ThemeNum = 0;
-    Globals::currentMoodRow = 0;
+    Mood::ThemeNum = 0;
+    Mood::currentMoodRow = 0;
     host.changes.reserve(kHours * 3600 / kCycle + 1);
 
     NoteLedger ledger;
