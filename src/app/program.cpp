@@ -39,12 +39,9 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 {
     App::ShutDown = false;
     App::SoundsStarted = false;
-    // The program's own answers and handlers: quitting, the soundfile texts
-    // and the files. Windows connect theirs when they exist.
+    // The program's own answers and handlers: quitting and the files. Windows connect theirs when they exist.
     CoreEngineHost& host = m_core.engineHost();
     host.shuttingDown = [] { return App::ShutDown; };
-    host.formatSoundfiles
-        = [](const QString& list, bool all) { return Globals::FormatSoundfiles(list, all); };
     QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { Globals::DoSave(); });
     QObject::connect(
         &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { Globals::SaveMoodsFile(); });

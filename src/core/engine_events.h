@@ -23,15 +23,14 @@ Q_SIGNALS:
     void ColorErase(int inst, int slot);
     void UpdateShowColors();
 
-    void UpdateMusicalKey();
-    void UpdateGWname();
+    // The playing mood (MoodStore turns these into its signals).
+    void MoodStarted(int mood);
+    void KeyChanged();
+    void SoundfilesChanged(int mood);
+
     void UpdateGWnext();
     void MoodTimerBarRefresh();
     void SetMoodTimerBarTotal(int seconds);
-    void hiliteSelectedMoodThemes();
-    void SetMoodsListCell(int row, int column, const QString& text);
-    // After the mood has become current (the default part of ChangeMood).
-    void ChangeMood(int mood, bool select);
     void MoodTimerStateChanged(bool timerOn, bool shuffle);
     void SetMoodTimerBarOn(bool on);
     void PlayStateChanged(bool playing);
@@ -50,18 +49,10 @@ Q_SIGNALS:
     void TimeOfDayUpdate();
     void SleepWakeUpdate();
 
-    void UpdateMoodsListbox(int mood, int column, const QString& text);
-    void UpdateGWsoundfiles();
-    void SetupSoundfilesListbox();
-    void SetupSoundfilesList();
-    void SaveSoundfileSettings();
-
     void VolumeControlsChanged(int slider);
     void ShowVolsWindow(int left, int top);
     void CloseVolsWindow();
 
-    void MoodNameDisplay();
-    void UpdateSceneGWname();
     void ToggleRecord();
     void RecordSignFlashing();
     void UpdateRecordTime();
@@ -73,8 +64,7 @@ Q_SIGNALS:
 // The one EngineHost of the program: every notification is emitted by
 // events(); every question is answered by the answer set for it, or by the
 // host's default while none is set (a question has one answer, not many
-// listeners). ChangeMood does the default's part (row and SetMood) before
-// announcing it.
+// listeners).
 // Main thread only.
 class CoreEngineHost final : public EngineHost {
 public:
@@ -82,12 +72,10 @@ public:
 
     // Answers to the engine's questions; an empty one gives EngineHost's default.
     std::function<double()> scheduleMinPlayTime;
-    std::function<int()> moodsListCount;
     std::function<bool()> shuttingDown;
     std::function<bool()> scheduleCounting;
     std::function<bool(QDateTime& start, int& mood)> nextScheduleStart;
     std::function<bool()> sleepFadeInProgress;
-    std::function<QString(const QString& list, bool all)> formatSoundfiles;
     std::function<bool()> volsWindowVisible;
     std::function<bool()> volsWindowMinimised;
     std::function<bool()> sceneWindowVisible;
@@ -100,8 +88,9 @@ public:
     void ColorErase(int inst, int slot) override { Q_EMIT m_events.ColorErase(inst, slot); }
     void UpdateShowColors() override { Q_EMIT m_events.UpdateShowColors(); }
 
-    void UpdateMusicalKey() override { Q_EMIT m_events.UpdateMusicalKey(); }
-    void UpdateGWname() override { Q_EMIT m_events.UpdateGWname(); }
+    void MoodStarted(int mood) override { Q_EMIT m_events.MoodStarted(mood); }
+    void KeyChanged() override { Q_EMIT m_events.KeyChanged(); }
+    void SoundfilesChanged(int mood) override { Q_EMIT m_events.SoundfilesChanged(mood); }
     void UpdateGWnext() override { Q_EMIT m_events.UpdateGWnext(); }
     void MoodTimerBarRefresh() override { Q_EMIT m_events.MoodTimerBarRefresh(); }
     void SetMoodTimerBarTotal(int seconds) override { Q_EMIT m_events.SetMoodTimerBarTotal(seconds); }
@@ -109,16 +98,6 @@ public:
     {
         return scheduleMinPlayTime ? scheduleMinPlayTime() : EngineHost::ScheduleMinPlayTime();
     }
-    void hiliteSelectedMoodThemes() override { Q_EMIT m_events.hiliteSelectedMoodThemes(); }
-    int MoodsListCount() const override
-    {
-        return moodsListCount ? moodsListCount() : EngineHost::MoodsListCount();
-    }
-    void SetMoodsListCell(int row, int column, const QString& text) override
-    {
-        Q_EMIT m_events.SetMoodsListCell(row, column, text);
-    }
-    void ChangeMood(int mood, bool select) override;
     void MoodTimerStateChanged(bool timerOn, bool shuffle) override
     {
         Q_EMIT m_events.MoodTimerStateChanged(timerOn, shuffle);
@@ -153,19 +132,6 @@ public:
     }
     void SleepWakeUpdate() override { Q_EMIT m_events.SleepWakeUpdate(); }
 
-    QString FormatSoundfiles(const QString& list, bool all) const override
-    {
-        return formatSoundfiles ? formatSoundfiles(list, all) : EngineHost::FormatSoundfiles(list, all);
-    }
-    void UpdateMoodsListbox(int mood, int column, const QString& text) override
-    {
-        Q_EMIT m_events.UpdateMoodsListbox(mood, column, text);
-    }
-    void UpdateGWsoundfiles() override { Q_EMIT m_events.UpdateGWsoundfiles(); }
-    void SetupSoundfilesListbox() override { Q_EMIT m_events.SetupSoundfilesListbox(); }
-    void SetupSoundfilesList() override { Q_EMIT m_events.SetupSoundfilesList(); }
-    void SaveSoundfileSettings() override { Q_EMIT m_events.SaveSoundfileSettings(); }
-
     void VolumeControlsChanged(int slider) override { Q_EMIT m_events.VolumeControlsChanged(slider); }
     bool VolsWindowVisible() const override
     {
@@ -178,8 +144,6 @@ public:
     void ShowVolsWindow(int left, int top) override { Q_EMIT m_events.ShowVolsWindow(left, top); }
     void CloseVolsWindow() override { Q_EMIT m_events.CloseVolsWindow(); }
 
-    void MoodNameDisplay() override { Q_EMIT m_events.MoodNameDisplay(); }
-    void UpdateSceneGWname() override { Q_EMIT m_events.UpdateSceneGWname(); }
     void ToggleRecord() override { Q_EMIT m_events.ToggleRecord(); }
     void RecordSignFlashing() override { Q_EMIT m_events.RecordSignFlashing(); }
     void UpdateRecordTime() override { Q_EMIT m_events.UpdateRecordTime(); }

@@ -2,7 +2,6 @@
 
 #include "core/engine_events.h"
 #include "core/library_events.h"
-#include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood.h"
@@ -16,11 +15,13 @@
 MoodStore::MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* parent)
     : QObject(parent)
 {
-    // SetMood ends by highlighting the playing mood: the mood is current then.
-    connect(&engine, &EngineEvents::hiliteSelectedMoodThemes, this,
-        [this] { Q_EMIT currentMoodChanged(Mood::Num); });
-    connect(&engine, &EngineEvents::UpdateMoodsListbox, this,
-        [this](int mood, int, const QString&) { Q_EMIT moodChanged(mood); });
+    connect(&engine, &EngineEvents::MoodStarted, this, &MoodStore::currentMoodChanged);
+    connect(&engine, &EngineEvents::KeyChanged, this, &MoodStore::nowPlayingChanged);
+    connect(&engine, &EngineEvents::SoundfilesChanged, this, [this](int mood) {
+        Q_EMIT moodChanged(mood);
+        if (mood == Mood::Num)
+            Q_EMIT nowPlayingChanged();
+    });
     connect(&library, &LibraryEvents::RefreshMoodRowCells, this, &MoodStore::moodChanged);
     connect(&library, &LibraryEvents::SetupMoodsList, this, [this] { Q_EMIT moodsReset(); });
     connect(&library, &LibraryEvents::SetupThemesList, this, &MoodStore::themeShown);
@@ -51,7 +52,7 @@ MoodChange MoodStore::setCurrentMood(int mood)
     if (mood < 0 || mood >= Mood::NumMoods)
         return {};
     const MoodChange change { Mood::Num, mood };
-    MoodSound::host().ChangeMood(mood, true);
+    MoodSound::ChangeMood(mood);
     return change;
 }
 

@@ -78,8 +78,12 @@ public:
 Q_SIGNALS:
     // Mood became current (also when it is made current again).
     void currentMoodChanged(int mood);
-    // The values or the soundfiles of one mood changed.
+    // The values or the soundfiles of one mood changed: its row's cells
+    // (and the editor, when it shows the mood) read it anew.
     void moodChanged(int mood);
+    // What the now-playing lines show of the playing mood changed without
+    // a change of mood (its key wandered, its soundfiles were set up again).
+    void nowPlayingChanged();
     // A mood was added at index mood (the end of the table).
     void moodAdded(int mood);
     // The list of the shown theme was refilled: views read the table anew.

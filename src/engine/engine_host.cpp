@@ -1,14 +1,10 @@
 #include "engine/engine_host.h"
 
 #include "engine/mood_sound.h"
-#include "model/mood_lists.h"
-#include "services/globals.h"
 
-void EngineHost::ChangeMood(int mood, bool select)
+void EngineHost::ChangeMood(int mood)
 {
-    (void)select;
-    Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
-    MoodSound::SetMood(mood);
+    MoodSound::ChangeMood(mood);
 }
 
 namespace MoodSound {

@@ -105,9 +105,6 @@ void SetMood(int n)
         Mood::GetScaleOctaves();
         SetMoodPanPhase(n);
         SetupSoundfileSounds(n);
-        if (Globals::EditMoodsWindowOpened)
-            host().MoodNameDisplay();
-        host().UpdateGWname();
         host().UpdateGWnext();
         VolumeControl::SetTempo(n);
 
@@ -122,8 +119,14 @@ void SetMood(int n)
         PauseResumePlay();
         if (!PlayIt)
             SetInstValues(n); // ready for a later resume
-        host().hiliteSelectedMoodThemes();
+        host().MoodStarted(n);
     });
+}
+
+void ChangeMood(int n)
+{
+    Mood::currentMoodRow = Mood::MoodToRow(n, Mood::ThemeNum);
+    SetMood(n);
 }
 
 void MuteMasterVol(bool mute)

@@ -8,7 +8,6 @@
 #include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/carbon_timer.h"
-#include "model/mood_lists.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
@@ -26,16 +25,11 @@ void PauseResumePlay()
             BeginSound();
         else
             StopSound();
-        host().UpdateSceneGWname();
         if (Globals::GlimWaverPausesRecording && PlayIt == RecordPaused) {
             host().ToggleRecord();
             if (Globals::RecordWindowOpened)
                 host().RecordSignFlashing();
         }
-        // Writing column 0 makes the list repaint the row's speaker marker.
-        const int row = std::min(Mood::currentMoodRow, host().MoodsListCount() - 1);
-        if (row >= 0)
-            host().SetMoodsListCell(row, 0, QStringLiteral(" "));
     });
 }
 

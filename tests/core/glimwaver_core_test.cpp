@@ -212,11 +212,11 @@ TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
     MoodSound::host().DoSave();
     EXPECT_EQ(saves, 2);
 
-    EXPECT_EQ(MoodSound::host().MoodsListCount(), 0);
+    EXPECT_FALSE(MoodSound::host().ShuttingDown());
     EXPECT_EQ(Globals::hooks().AdjustThemeDivider(300), 300);
-    core.engineHost().moodsListCount = [] { return 12; };
+    core.engineHost().shuttingDown = [] { return true; };
     core.stateHooks().adjustThemeDivider = [](int width) { return std::min(width, 250); };
-    EXPECT_EQ(MoodSound::host().MoodsListCount(), 12);
+    EXPECT_TRUE(MoodSound::host().ShuttingDown());
     EXPECT_EQ(Globals::hooks().AdjustThemeDivider(300), 250);
 
     QStringList labels;

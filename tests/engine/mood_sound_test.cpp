@@ -39,18 +39,10 @@ public:
     void MoodTimerBarRefresh() override { ++barRefreshes; }
     void SetMoodTimerBarTotal(int seconds) override { totals.push_back(seconds); }
     double ScheduleMinPlayTime() const override { return 300.7; }
-    int MoodsListCount() const override { return listCount; }
-    void SetMoodsListCell(int row, int column, const QString& text) override
-    {
-        if (column == 0 && text == QLatin1String(" "))
-            markedRows.push_back(row);
-    }
     void ToggleRecord() override { ++recordToggles; }
 
     int barRefreshes = 0;
     std::vector<int> totals;
-    int listCount = 0;
-    std::vector<int> markedRows;
     int recordToggles = 0;
 };
 
@@ -288,34 +280,29 @@ TEST(MoodSoundPlay, StartingSetsTheOverallVolumeOrFadesUpFromSilence)
     }
 }
 
-TEST(MoodSoundPlay, PauseAndResumeRefreshTheListMarkerAndARecording)
+// The list's speaker marker follows the play state in the main window.
+TEST(MoodSoundPlay, PauseAndResumeFollowARecording)
 {
     const struct {
         bool play, recordPaused, pausesRecording;
-        int row, listCount;
         int toggles;
-        std::vector<int> marked;
     } cases[] = {
-        { false, false, true, 1, 3, 1, { 1 } },
-        { true, true, true, 5, 3, 1, { 2 } }, // a row beyond the list refreshes the last one
-        { false, false, false, 0, 0, 0, {} },
-        { true, false, true, -1, 3, 0, {} },
+        { false, false, true, 1 },
+        { true, true, true, 1 },
+        { false, false, false, 0 },
+        { true, false, true, 0 },
     };
     for (const auto& c : cases) {
         Rig rig;
         DisplayRecorder display;
         MoodSound::setHost(&display);
         rig.play(0);
-        display.markedRows.clear();
         display.recordToggles = 0;
-        display.listCount = c.listCount;
-        Mood::currentMoodRow = c.row;
         Globals::GlimWaverPausesRecording = c.pausesRecording;
         MoodSound::RecordPaused = c.recordPaused;
         MoodSound::PlayIt = c.play;
         MoodSound::PauseResumePlay();
         EXPECT_EQ(display.recordToggles, c.toggles) << c.play << c.recordPaused << c.pausesRecording;
-        EXPECT_EQ(display.markedRows, c.marked) << c.row << " of " << c.listCount;
     }
 }
 

@@ -31,17 +31,16 @@ public:
 
     // With makeCurrent off, a change is only recorded and the mood number
     // set, so the logic runs without a sound engine.
-    void ChangeMood(int mood, bool select) override
+    void ChangeMood(int mood) override
     {
         changes.push_back({ timers ? timers->now() : 0, mood });
         if (makeCurrent) {
-            EngineHost::ChangeMood(mood, select);
+            EngineHost::ChangeMood(mood);
         } else {
             Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
             Mood::Num = mood;
         }
     }
-    int MoodsListCount() const override { return Mood::ThemeRef(Mood::ThemeNum, 0); }
     bool ScheduleCounting() const override { return counting; }
     void SetScheduleCounting(bool on) override { counting = on; }
     double ScheduleMinPlayTime() const override { return minPlayTime; }

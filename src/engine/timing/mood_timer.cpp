@@ -120,7 +120,7 @@ void fadeChangeMood(int n, bool schedule)
                 restoreMoodTimer();
             else if (MoodTimerSaved)
                 host().SetScheduleCounting(true);
-            host().ChangeMood(n, false);
+            host().ChangeMood(n);
         }
     });
     byTimer = false;
@@ -272,7 +272,7 @@ void UpdateMoodTimer()
 {
     ErrorReporter::Guarded([] {
         EngineHost& h = host();
-        if (MoodTimerOn && h.MoodsListCount() < 1)
+        if (MoodTimerOn && Mood::ShownThemeCount() < 1)
             MoodTimerOn = false;
         ShuffleChecked = MoodChangeMode == 0;
         h.MoodTimerStateChanged(MoodTimerOn, ShuffleChecked);
@@ -346,7 +346,7 @@ void DoMoodFade()
             level, MasterVolSet, gainOf(placeAt(std::max(0.0, fadeTime - period))), period);
         SetSoundfileVolume(-4, MasterVolSet);
         if (level <= 0) {
-            host().ChangeMood(theNextMood, false);
+            host().ChangeMood(theNextMood);
             if (!TODeventOn)
                 restoreMoodTimer();
             else if (MoodTimerSaved)

@@ -168,8 +168,6 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
 
 GlimWaver::~GlimWaver()
 {
-    CoreEngineHost& host = m_core.engineHost();
-    host.moodsListCount = nullptr;
     Globals::setWindowSlot(Globals::ProgramWindow::Main, {});
     UndoStack::setMainHost(nullptr);
 }
@@ -535,21 +533,16 @@ void GlimWaver::CreateControls()
 
 void GlimWaver::connectCore()
 {
-    // The engine asks the window how many moods its list shows (an empty
-    // list switches the mood timer off).
-    m_core.engineHost().moodsListCount = [this] { return MoodsListbox->RowCount(); };
-    connect(&m_core.engineEvents(), &EngineEvents::SetMoodsListCell, this,
-        [this](int row, int column, const QString& text) {
-            if (row >= 0 && row < MoodsListbox->RowCount())
-                MoodsListbox->setCell(row, column, text);
-            MoodsListbox->viewport()->update();
-        });
     MoodStore& moods = m_core.moods();
     PlayerState& player = m_core.player();
     EngineEvents& engine = m_core.engineEvents();
     StateEvents& state = m_core.stateEvents();
 
-    connect(&player, &PlayerState::playingChanged, this, [this] { showPlayState(); });
+    connect(&player, &PlayerState::playingChanged, this, [this] {
+        showPlayState();
+        // The playing row's speaker shows play or pause.
+        markPlayingRow(-1);
+    });
     connect(&player, &PlayerState::moodTimerChanged, this, [this] { showTimerState(); });
     connect(&player, &PlayerState::levelChanged, this, [this](int slider) {
         if (slider == 0)
@@ -566,17 +559,20 @@ void GlimWaver::connectCore()
         MoodProgressbarCanvas->update();
     });
     connect(&engine, &EngineEvents::MoodTimerBarRefresh, this, [this] { showTimerProgress(); });
-    connect(&engine, &EngineEvents::UpdateGWname, this, [this] { SetupGWmarqueeText(); });
-    connect(&engine, &EngineEvents::ChangeMood, this, [this](int, bool) { markPlayingRow(-1); });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
         markPlayingRow(-1);
         hiliteSelectedMoodThemes();
         SetupGWmarqueeText();
     });
+    connect(&moods, &MoodStore::nowPlayingChanged, this, [this] { SetupGWmarqueeText(); });
     connect(&moods, &MoodStore::moodChanged, this, [this](int mood) {
         const int row = m_core.moods().rowInShownTheme(mood);
-        if (row >= 0 && row < MoodsListbox->RowCount())
-            MoodsListbox->setCell(row, 1, m_core.moods().name(mood));
+        if (row < 0 || row >= MoodsListbox->RowCount())
+            return;
+        MoodsListbox->setCell(row, 1, m_core.moods().name(mood));
+        MoodsListbox->setCell(row, 2, moodTimerText(mood));
+        MoodsListbox->setCell(row, 4, Globals::getInstrumentNameString(mood));
+        MoodsListbox->setCell(row, 5, moodSoundfilesText(mood));
     });
     connect(&moods, &MoodStore::moodsReset, this, [this] { SetupMoodsList(); });
     connect(&moods, &MoodStore::moodAdded, this, [this](int) { SetupMoodsList(); });

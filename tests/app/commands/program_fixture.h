@@ -8,7 +8,6 @@
 #include "engine/timing/timer_service.h"
 #include "engine/volume_control.h"
 #include "model/mood.h"
-#include "model/mood_lists.h"
 #include "model/note_selection.h"
 #include "fresh_program.h"
 #include "scripted_asker.h"
@@ -43,9 +42,6 @@ protected:
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
         shell = std::make_unique<AppShell>(*program);
         shell->EventOpen(false, QSize(1280, 800));
-        // The moods list of the main window, which the mood timer needs, as
-        // the shown theme's rows.
-        program->core().engineHost().moodsListCount = [] { return Mood::ThemeRef(Mood::ThemeNum, 0); };
         menus = std::make_unique<ProgramMenus>(*shell, *program);
         ASSERT_EQ(shell->NewDoc(), 0);
         menus->dispatcher().refresh();

@@ -23,12 +23,11 @@ namespace {
 // Records when each mood became current.
 class ChangeRecorder : public EngineHost {
 public:
-    void ChangeMood(int mood, bool select) override
+    void ChangeMood(int mood) override
     {
         changes.emplace_back(timers->now(), mood);
-        EngineHost::ChangeMood(mood, select);
+        EngineHost::ChangeMood(mood);
     }
-    int MoodsListCount() const override { return Mood::ThemeRef(Mood::ThemeNum, 0); }
 
     VirtualTimerService* timers = nullptr;
     std::vector<std::pair<double, int>> changes;

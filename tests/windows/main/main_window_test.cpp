@@ -330,6 +330,30 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
         << window->MoodInfoCanvasLine1->machine().Text.value(0).toStdString();
 }
 
+// The playing row's speaker shows play or pause, so pausing repaints the list.
+TEST_F(MainWindowTest, PausingRepaintsThePlayingRowsSpeaker)
+{
+    PlayerState& player = program->core().player();
+    player.setPlaying(true);
+    ASSERT_GE(program->core().moods().currentRow(), 0);
+    ASSERT_TRUE(window->MoodsListbox->isVisible());
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    window->MoodsListbox->viewport()->installEventFilter(&counter);
+    player.setPlaying(false);
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    window->MoodsListbox->viewport()->removeEventFilter(&counter);
+}
+
 // The status buttons are written with the status display: the sleep and
 // wake events and the schedule's next row, on the 12-hour clock.
 TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
@@ -340,7 +364,7 @@ TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
     TimeOfDay::timerOn = true;
     window->nextScheduleTimeHook = [] { return QTime(13, 7); };
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off"); // not before the display is refilled
-    Q_EMIT program->core().engineEvents().UpdateGWname();
+    Q_EMIT program->core().engineEvents().KeyChanged();
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 10:30 PM");
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
