@@ -2,7 +2,6 @@
 
 #include "app/deferred_saving.h"
 #include "app/startup.h"
-#include "controls/status_display.h"
 #include "controls/window_timers.h"
 #include "engine/error_report_hooks.h"
 #include "engine/play_control.h"

@@ -3,7 +3,6 @@
 #include "app/program.h"
 #include "model/mood_lists.h"
 #include "pictures/scene_data.h"
-#include "controls/status_display.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"

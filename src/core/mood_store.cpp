@@ -8,6 +8,7 @@
 #include "model/mood_column.h"
 #include "model/mood_library.h"
 #include "model/mood_lists.h"
+#include "moodfile/mood_file_commands.h"
 #include "services/globals.h"
 
 #include <algorithm>
@@ -127,9 +128,13 @@ void MoodStore::showTheme(int theme)
     Q_EMIT shownThemeChanged(theme);
 }
 
-void MoodStore::stepMood(int step)
+MoodChange MoodStore::stepMood(int step)
 {
+    const int before = Mood::Num;
     MoodSound::selectMood(step, 1);
+    if (Mood::Num == before)
+        return {};
+    return { before, Mood::Num };
 }
 
 int MoodStore::currentRow() const
@@ -157,4 +162,54 @@ QString MoodStore::soundfileList(int mood) const
 int MoodStore::markedCount() const
 {
     return Mood::NumUserMoods;
+}
+
+std::array<QString, 3> MoodStore::nowPlayingLine1(const MoodTexts::SleepWakeTimes& times) const
+{
+    return MoodTexts::InfoLine1(times);
+}
+
+std::array<QString, 3> MoodStore::nowPlayingLine2(const MoodTexts::SleepWakeTimes& times) const
+{
+    return MoodTexts::InfoLine2(times);
+}
+
+QString MoodStore::instrumentsText(int mood) const
+{
+    return mood >= 0 && mood < count() ? MoodTexts::getInstrumentNameString(mood) : QString();
+}
+
+QString MoodStore::soundfilesText(int mood) const
+{
+    return mood >= 0 && mood < count() ? MoodTexts::FormatSoundfiles(soundfileList(mood), true) : QString();
+}
+
+QStringList MoodStore::scheduleColumn(const QDateTime& now) const
+{
+    return MoodTexts::MoodsListScheduleColumn(now);
+}
+
+void MoodStore::newMoodFile(QWidget* window)
+{
+    Mood::SaveNewMoodFile(window);
+}
+
+void MoodStore::openMoodFile(QWidget* window)
+{
+    Mood::OpenMoodFile(window);
+}
+
+void MoodStore::addMoodFiles(QWidget* window)
+{
+    Mood::AddMoodFiles(window);
+}
+
+void MoodStore::saveAllMoods(QWidget* window)
+{
+    Mood::SaveAllMoods(window);
+}
+
+void MoodStore::saveSelectedMoods(const std::vector<int>& rows, QWidget* window)
+{
+    Mood::SaveSelectedMoods(rows, window);
 }

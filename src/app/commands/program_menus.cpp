@@ -2,8 +2,6 @@
 
 #include "app/program.h"
 #include "app/shell/app_shell.h"
-#include "engine/mood_sound.h"
-#include "engine/timing/mood_timer.h"
 #include "platform/menus/carbon_events.h"
 #include "platform/window_toggles.h"
 #include "services/globals.h"
@@ -25,6 +23,7 @@ ProgramMenus::ProgramMenus(
     AppShell& shell, GlimWaverProgram& program, ApplicationCommands::Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_shell(shell)
+    , m_player(program.core().player())
     , m_application(shell, program,
           [this, hooks]() mutable {
               if (!hooks.mouseInMenu)
@@ -80,7 +79,7 @@ ProgramMenus::ProgramMenus(
     connect(&program.scenes(), &SceneState::timerChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     // The play state shows at once on the Pause items of the menus and the tray.
     connect(&core.player(), &PlayerState::playingChanged, this, &ProgramMenus::ShowPlayState);
-    ShowPlayState(MoodSound::PlayIt);
+    ShowPlayState(m_player.playing());
     Globals::setDockMenuCheck([this](int item, bool checked) { m_tray.SetCheck(item, checked); });
 
     m_dispatcher.refresh();
@@ -139,11 +138,11 @@ void ProgramMenus::ShowPlayState(bool playing)
 void ProgramMenus::UpdateTray()
 {
     MacMenu& menu = m_tray.menu();
-    m_tray.UpdatePlayIt(MoodSound::PlayIt);
+    m_tray.UpdatePlayIt(m_player.playing());
     // The Shuffle items tick while the mood timer's order is random.
-    m_tray.SetCheck(DockMenu::kShuffleItem, MoodSound::ShuffleChecked);
+    m_tray.SetCheck(DockMenu::kShuffleItem, m_player.shuffle());
     SharedActionStates(m_shell.actions())
-        .setChecked(QStringLiteral("ControlsShuffle"), MoodSound::ShuffleChecked);
+        .setChecked(QStringLiteral("ControlsShuffle"), m_player.shuffle());
     m_tray.SetCheck(DockMenu::kPictureItem, Globals::ShowScene);
     m_tray.SetCheck(DockMenu::kChimesItem, Globals::ShowChimes);
     m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);

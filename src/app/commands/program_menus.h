@@ -11,6 +11,7 @@
 
 class AppShell;
 class GlimWaverProgram;
+class PlayerState;
 class QIcon;
 
 // The program's menus put together: the application's commands, the
@@ -56,6 +57,7 @@ private:
     MenuCommandTarget* mainWindowTarget() const;
 
     AppShell& m_shell;
+    PlayerState& m_player;
     ApplicationCommands m_application;
     MenuDispatcher m_dispatcher;
     DockMenu m_tray;

@@ -7,7 +7,6 @@
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/play_texts.h"
-#include "controls/status_display.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
@@ -30,6 +29,7 @@
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
 #include "windows/main/main_pictures.h"
+#include "windows/main/mood_choice_undo.h"
 #include "windows/main_commands/main_toolbar_commands.h"
 #include "windows/main_commands/main_window_commands.h"
 
@@ -223,11 +223,11 @@ void GlimWaver::CreateControls()
     PausedMoodButtonCanvas->setGeometry(55, 11, 40, 40);
     styleButton(PausedMoodButtonCanvas, { 0, 0, 0, 8, true, 0.55, 0xA0A0A0, 0x000000, false });
     setTip(PausedMoodButtonCanvas, QStringLiteral("Pause/Play the current Mood"));
-    BackMoodButtonCanvas = named(new UndoableButtonCanvas(c), "BackMoodButtonCanvas");
+    BackMoodButtonCanvas = named(new ButtonCanvas(c), "BackMoodButtonCanvas");
     BackMoodButtonCanvas->setGeometry(20, 16, 30, 30);
     styleButton(BackMoodButtonCanvas, { 3, 0, 0, 8, true, 0.55, 0x000000, 0x000000, false });
     setTip(BackMoodButtonCanvas, QStringLiteral("Go back one Mood"));
-    ForwardMoodButtonCanvas = named(new UndoableButtonCanvas(c), "ForwardMoodButtonCanvas");
+    ForwardMoodButtonCanvas = named(new ButtonCanvas(c), "ForwardMoodButtonCanvas");
     ForwardMoodButtonCanvas->setGeometry(100, 16, 30, 30);
     styleButton(ForwardMoodButtonCanvas, { 2, 0, 0, 8, true, 0.55, 0x000000, 0x000000, false });
     setTip(ForwardMoodButtonCanvas, QStringLiteral("Go forward one Mood"));
@@ -468,8 +468,14 @@ void GlimWaver::CreateControls()
     };
     recordFor(MoodTimerOnButtonCanvas, QStringLiteral("Start/Stop Timer"));
     recordFor(PausedMoodButtonCanvas, QStringLiteral("Pause Mood"));
-    recordFor(BackMoodButtonCanvas, QStringLiteral("Previous Mood"));
-    recordFor(ForwardMoodButtonCanvas, QStringLiteral("Next Mood"));
+    // A mood button's entry keeps the core's record of the change it made.
+    m_moodUndo = new MoodChoiceUndo(
+        m_core.moods(),
+        [this](const UndoableActionPtr& a) {
+            if (const auto* choice = dynamic_cast<const MoodChoiceAction*>(a.get()))
+                record(a, choice->what, UndoStack::kSavePrefs);
+        },
+        this);
     connect(VolumeMuteButton, &UndoableButtonCanvas::Modified, this, [this](const UndoableActionPtr& a) {
         uMgr()->MakeUndo(-1, a, QStringLiteral("Volume mute/un-mute"));
     });
@@ -571,7 +577,7 @@ void GlimWaver::connectCore()
             return;
         MoodsListbox->setCell(row, 1, m_core.moods().name(mood));
         MoodsListbox->setCell(row, 2, moodTimerText(mood));
-        MoodsListbox->setCell(row, 4, Globals::getInstrumentNameString(mood));
+        MoodsListbox->setCell(row, 4, m_core.moods().instrumentsText(mood));
         MoodsListbox->setCell(row, 5, moodSoundfilesText(mood));
     });
     connect(&moods, &MoodStore::moodsReset, this, [this] { SetupMoodsList(); });
@@ -1093,9 +1099,9 @@ void GlimWaver::SetupGWmarqueeText()
     ErrorReporter::Guarded([this] {
         const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
         const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
-        const Globals::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
-        const std::array<QString, 3> line1 = Globals::InfoLine1(times);
-        const std::array<QString, 3> line2 = Globals::InfoLine2(times);
+        const MoodTexts::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
+        const std::array<QString, 3> line1 = m_core.moods().nowPlayingLine1(times);
+        const std::array<QString, 3> line2 = m_core.moods().nowPlayingLine2(times);
         auto toList = [](const std::array<QString, 3>& entries) {
             QStringList list;
             for (const QString& e : entries)
@@ -1176,20 +1182,15 @@ void GlimWaver::PausedMoodButtonCanvas_Action()
 
 void GlimWaver::stepMood(int step)
 {
-    // Undoing a step goes the other way.
-    if (uMgr()->undoing())
-        step = -step;
-    // With Alt (Option) the click steps the pictures. The mood did not
-    // change, so the click leaves no entry whose undo would step the mood.
+    // With Alt (Option) the click steps the pictures. The mood does not
+    // change, so the click leaves no entry.
     if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
-        if (!uMgr()->undoing() && !uMgr()->redoing()) {
-            uMgr()->PopUndoStack();
-            if (stepPicture)
-                stepPicture(step);
-        }
+        if (stepPicture)
+            stepPicture(step);
         return;
     }
-    m_core.moods().stepMood(step);
+    m_moodUndo->report(
+        m_core.moods().stepMood(step), step > 0 ? QStringLiteral("Next Mood") : QStringLiteral("Previous Mood"));
 }
 
 void GlimWaver::VolumeMuteButton_Action()
@@ -1274,9 +1275,7 @@ QString GlimWaver::moodTimerText(int mood) const
 
 QString GlimWaver::moodSoundfilesText(int mood) const
 {
-    if (mood < 0 || mood >= m_core.moods().count())
-        return {};
-    return Globals::FormatSoundfiles(m_core.moods().soundfileList(mood), true);
+    return m_core.moods().soundfilesText(mood);
 }
 
 // ---- Lists -------------------------------------------------------------------
@@ -1299,13 +1298,13 @@ void GlimWaver::SetupMoodsList()
         m_fillingLists = true;
         const MoodStore& moods = m_core.moods();
         const QList<int> list = moods.themeMoods(moods.currentTheme());
-        const QStringList schedule = Globals::MoodsListScheduleColumn(QDateTime::currentDateTime());
+        const QStringList schedule = moods.scheduleColumn(QDateTime::currentDateTime());
         MoodsListbox->DeleteAllRows();
         for (int row = 0; row < list.size(); ++row) {
             const int m = list.at(row);
             MoodsListbox->AddRow(QStringList { QStringLiteral(" "), moods.name(m), moodTimerText(m),
                 row < schedule.size() ? schedule.at(row) : QStringLiteral("not set"),
-                Globals::getInstrumentNameString(m), moodSoundfilesText(m) });
+                moods.instrumentsText(m), moodSoundfilesText(m) });
         }
         m_core.moods().refreshCurrentRow();
         if (const int row = moods.currentRow(); row >= 0)

@@ -1,4 +1,4 @@
-#include "controls/status_display.h"
+#include "core/mood_texts.h"
 
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
@@ -6,6 +6,7 @@
 #include "model/mood_column.h"
 #include "model/mood_lists.h"
 #include "model/mood_sound_notes.h"
+#include "model/soundfile_groups.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 #include "services/global_methods.h"
@@ -18,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Globals {
+namespace MoodTexts {
 
 namespace {
 
@@ -35,7 +36,7 @@ QString MoodAndKeyText()
     const int key = GlobalMethods::truncated(Mood::Set(Mood::Num, MoodColumn::MusicalKey) + MoodSound::ScaleKeyOffset);
     // A key from a file may be negative; the note names wrap either way.
     const int note = ((key % 12) + 12) % 12;
-    return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + Notes.at(static_cast<size_t>(note))
+    return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + Globals::Notes.at(static_cast<size_t>(note))
         + QLatin1Char(')');
 }
 
@@ -45,7 +46,7 @@ QString getInstrumentNameString(int mood)
     ErrorReporter::Guarded([&] {
         QString names;
         for (int i = 0; i < 3; ++i) {
-            const int inst = GlobalMethods::truncated(GlobalMethods::Limit(Mood::Set(mood, i), 1, NumInst)) - 1;
+            const int inst = GlobalMethods::truncated(GlobalMethods::Limit(Mood::Set(mood, i), 1, Globals::NumInst)) - 1;
             names += QStringLiteral(", ") + Mood::InstrumentName.at(inst);
         }
         text = names.mid(2);
@@ -55,9 +56,9 @@ QString getInstrumentNameString(int mood)
 
 QString FormatSoundfiles(const QString& list, bool all)
 {
-    if (list == kNoSoundfileList)
+    if (list == Mood::kNoSoundfileList)
         return QStringLiteral("(no soundfiles selected)");
-    const QStringList entries = list.isEmpty() ? QStringList() : list.split(FileSeparator);
+    const QStringList entries = list.isEmpty() ? QStringList() : list.split(Globals::FileSeparator);
     const int n = std::min(static_cast<int>(entries.size()), kMaxListedSoundfiles);
     QStringList names;
     for (int i = 0; i < n; ++i) {
@@ -134,4 +135,4 @@ QStringList MoodsListScheduleColumn(const QDateTime& now)
     return column;
 }
 
-} // namespace Globals
+} // namespace MoodTexts
