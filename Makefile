@@ -49,7 +49,8 @@ run: setup
 #   program and the benchmark programs, which it builds but does not run),
 #   plus the two suites the sanitized run leaves out: the X11 placement suite
 #   (see test-sanitizers) and the soak runs, which the plain stage runs (ctest
-#   labels x11 and soak). That leaves the test files out of the plain build:
+#   labels x11 and soak), with the grep that keeps lower-layer state out of
+#   window and command files (label lint). That leaves the test files out of the plain build:
 #   152 of its 418 files but, by our estimate, about half of its CPU, as
 #   each pulls in GoogleTest, QtTest and a fixture of the whole program (the
 #   heaviest, 16 s of CPU against 6 to 7 s for a file of the program).
@@ -65,7 +66,7 @@ run: setup
 #   stay apart.
 TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
 PLAIN_TARGETS := glimwaver benchmarks x11_tests engine_soak_tests
-PLAIN_LABELS := ^(x11|soak)$$
+PLAIN_LABELS := ^(x11|soak|lint)$$
 
 test: setup
 	@$(MAKE) --no-print-directory test-plain

@@ -1,5 +1,5 @@
 // Importing a mood file of 1,000 moods into the 37 built-in ones: the file
-// read from disk, checked and merged (Globals::AddAMoodFile), as a drop or
+// read from disk, checked and merged (MoodImport::AddAMoodFile), as a drop or
 // "Add Mood File(s)..." does it, and the check and merge alone in memory.
 
 #include "model/builtin_moods.h"
@@ -56,7 +56,7 @@ void ImportFile(benchmark::State& state)
         state.PauseTiming();
         setUpTable(Mood::NumBuiltinMoods);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(Globals::AddAMoodFile(path));
+        benchmark::DoNotOptimize(MoodImport::AddAMoodFile(path));
     }
     if (Mood::NumMoods != Mood::NumBuiltinMoods + kMoods)
         state.SkipWithError("the moods were not appended");

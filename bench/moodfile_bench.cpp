@@ -48,7 +48,7 @@ void WriteFile(benchmark::State& state)
     Globals::MoodsFileName = dir.filePath("Bench.glwv");
     const std::vector<int> indices = allMoods();
     for (auto _ : state)
-        benchmark::DoNotOptimize(Globals::SaveMoodsFile(indices));
+        benchmark::DoNotOptimize(MoodsFile::SaveMoodsFile(indices));
     state.counters["bytes"] = static_cast<double>(QFileInfo(Globals::MoodsFileName).size());
 }
 
@@ -57,9 +57,9 @@ void ReadFile(benchmark::State& state)
     setUpTable();
     QTemporaryDir dir;
     Globals::MoodsFileName = dir.filePath("Bench.glwv");
-    Globals::SaveMoodsFile(allMoods());
+    MoodsFile::SaveMoodsFile(allMoods());
     for (auto _ : state) {
-        Globals::GetMoodsFile(Globals::MoodsFileName);
+        MoodsFile::GetMoodsFile(Globals::MoodsFileName);
         benchmark::DoNotOptimize(Mood::NumMoods);
     }
     if (Mood::NumMoods != kMoods)

@@ -61,7 +61,7 @@ inline void reset()
     Globals::resetModuleState();
     Mood::resetModuleState();
     TimeOfDay::resetModuleState();
-    Globals::setHooks(nullptr);
+    StateHooks::install(nullptr);
     Mood::SetupNotes();
     Mood::InitInstNames();
     Mood::InitMoods(Mood::NumBuiltinMoods);

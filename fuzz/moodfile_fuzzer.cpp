@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray input
         = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     MoodFileLayout::Read(input);
-    // What the start-up read does next (Globals::GetMoodsFile).
+    // What the start-up read does next (MoodsFile::GetMoodsFile).
     const int moodsRead = Mood::NumMoods;
     Mood::check4newMoods();
     MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);

@@ -54,7 +54,7 @@ void reset()
     TimeOfDay::resetModuleState();
     KeptSettings::resetModuleState();
     WinSchemes::resetModuleState();
-    Globals::setHooks(nullptr);
+    StateHooks::install(nullptr);
     Globals::NumScales = library.numScales;
     Mood::ScaleName = library.scaleName;
     Mood::ScaleNotes = library.scaleNotes;

@@ -7,7 +7,7 @@
 #include "services/globals.h"
 #include "state/prefs_file.h"
 
-namespace Globals {
+namespace DeferredSaving {
 
 namespace {
 
@@ -19,10 +19,10 @@ void writeDirtyFiles()
     BackgroundWriter::WaitIdle();
     if (ErrorReporter::QuitOnError())
         return;
-    if (SavePrefs)
-        SavePrefsFile();
-    if (SaveMoods && !ErrorReporter::QuitOnError())
-        SaveMoodsFile();
+    if (Globals::SavePrefs)
+        PrefsFile::SavePrefsFile();
+    if (Globals::SaveMoods && !ErrorReporter::QuitOnError())
+        MoodsFile::SaveMoodsFile();
 }
 
 // The autosave's way: the bytes are taken now, the disk is left to the
@@ -33,12 +33,12 @@ void queueDirtyFiles()
         return;
     const auto written = [](bool ok) {
         if (!ok && !ErrorReporter::QuitOnError())
-            SaveDelayCount = 0; // a writer gave up: a full delay before the next try
+            Globals::SaveDelayCount = 0; // a writer gave up: a full delay before the next try
     };
-    if (SavePrefs)
-        QueuePrefsFileSave(written);
-    if (SaveMoods && !ErrorReporter::QuitOnError())
-        QueueMoodsFileSave(written);
+    if (Globals::SavePrefs)
+        PrefsFile::QueuePrefsFileSave(written);
+    if (Globals::SaveMoods && !ErrorReporter::QuitOnError())
+        MoodsFile::QueueMoodsFileSave(written);
 }
 
 } // namespace
@@ -46,20 +46,20 @@ void queueDirtyFiles()
 void DoSave()
 {
     ErrorReporter::Guarded([] {
-        SaveDelayCount += kAutosaveTickSeconds;
-        if (SaveDelayCount < SaveDelayTime)
+        Globals::SaveDelayCount += kAutosaveTickSeconds;
+        if (Globals::SaveDelayCount < Globals::SaveDelayTime)
             return;
         eventTimerClass* timer = CarbonTimer::theDoSaveTimer.get();
         if (timer)
             timer->Stop();
-        saveInProgress = true;
+        Globals::saveInProgress = true;
         // The flag and the timer come back even when a writer fails, so the
         // other timers do not stay stopped behind a report.
         struct Restore {
             eventTimerClass* timer;
             ~Restore()
             {
-                saveInProgress = false;
+                Globals::saveInProgress = false;
                 if (timer && !ErrorReporter::QuitOnError())
                     timer->Start();
             }
@@ -67,10 +67,10 @@ void DoSave()
         queueDirtyFiles();
         if (ErrorReporter::QuitOnError())
             return;
-        if (SavePrefs || SaveMoods)
-            SaveDelayCount = 0; // a save was refused: a full delay before the next try
+        if (Globals::SavePrefs || Globals::SaveMoods)
+            Globals::SaveDelayCount = 0; // a save was refused: a full delay before the next try
         else
-            ResetSave();
+            Globals::ResetSave();
     });
 }
 
@@ -78,11 +78,11 @@ void ForceSave()
 {
     if (ErrorReporter::QuitOnError())
         return;
-    SavePrefs = true;
-    SaveMoods = true;
+    Globals::SavePrefs = true;
+    Globals::SaveMoods = true;
     writeDirtyFiles();
-    if (!SavePrefs && !SaveMoods)
-        ResetSave();
+    if (!Globals::SavePrefs && !Globals::SaveMoods)
+        Globals::ResetSave();
 }
 
-} // namespace Globals
+} // namespace DeferredSaving

@@ -9,7 +9,7 @@
 //
 // The writers' own SavePrefsFile and SaveMoodsFile also wait for the queued
 // saves first, so saves land in the order they were asked for.
-namespace Globals {
+namespace DeferredSaving {
 
 // The autosave tick's period in seconds: what each tick adds to the count.
 inline constexpr int kAutosaveTickSeconds = 10;
@@ -28,4 +28,4 @@ void DoSave();
 // tick. Failures go to the caller.
 void ForceSave();
 
-} // namespace Globals
+} // namespace DeferredSaving

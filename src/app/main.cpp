@@ -163,7 +163,7 @@ int main(int argc, char** argv)
     // The piano keyboard opens below the main window the first time.
     PianoKeyboardWindow keyboard(program.core());
     keyboard.setAttribute(Qt::WA_QuitOnClose, false);
-    Globals::setWindowSlot(Globals::ProgramWindow::PianoKeyboard,
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::PianoKeyboard,
         { [&keyboard]() -> QWidget* { return &keyboard; }, [&keyboard, &window] { keyboard.StartUp(&window); },
             [&keyboard] { keyboard.close(); } });
     // Showing the main window (start of play, reopen, Window > GlimWaver)
@@ -179,7 +179,7 @@ int main(int argc, char** argv)
     // chimes move on the program's window timers, made with the engine).
     std::unique_ptr<ChimeWindow> chimes;
     std::unique_ptr<ColorWindow> colours;
-    Globals::setWindowSlot(Globals::ProgramWindow::Chimes,
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes,
         { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
             [&chimes, &program] {
                 if (!chimes)
@@ -190,7 +190,7 @@ int main(int argc, char** argv)
                 if (chimes)
                     chimes->ShutDown();
             } });
-    Globals::setWindowSlot(Globals::ProgramWindow::Colors,
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors,
         { [&colours] { return static_cast<QWidget*>(colours.get()); },
             [&colours, &program] {
                 if (!colours)
@@ -200,7 +200,7 @@ int main(int argc, char** argv)
             },
             {} });
     QObject::connect(&program.core().engineEvents(), &EngineEvents::UpdateShowColors, &app,
-        [] { Globals::UpdateShowColors(); });
+        [] { WindowToggles::UpdateShowColors(); });
 
     // The menu commands, the About box and the manual update check, and the
     // tray menu where the desktop has a tray (before start-up, which shows a
@@ -225,7 +225,7 @@ int main(int argc, char** argv)
     };
     // The picture window, made when it is first shown.
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
-    pictures.setHelp([] { Globals::callForHelp(8, 0); });
+    pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
@@ -243,7 +243,7 @@ int main(int argc, char** argv)
     for (const QString& file : files)
         shell.OpenDoc(file);
     // A chimes window open at the last quit opens again.
-    Globals::UpdateShowChimes();
+    WindowToggles::UpdateShowChimes();
     SoundEngine& sound = *program.engine();
     // A picture window open at the last quit opens again.
     if (program.scenes().showWindow())

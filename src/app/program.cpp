@@ -38,13 +38,14 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 {
     App::ShutDown = false;
     App::SoundsStarted = false;
-    // The program's own answers and handlers: quitting and the files. Windows connect theirs when they exist.
+    // The program's own answers and handlers: quitting and the files.
+    // Windows connect theirs when they exist.
     CoreEngineHost& host = m_core.engineHost();
     host.shuttingDown = [] { return App::ShutDown; };
-    QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { Globals::DoSave(); });
+    QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { DeferredSaving::DoSave(); });
     QObject::connect(
-        &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { Globals::SaveMoodsFile(); });
-    QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { Globals::ForceSave(); });
+        &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { MoodsFile::SaveMoodsFile(); });
+    QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { DeferredSaving::ForceSave(); });
     // The pictures: the data file follows every preferences save, and the
     // one-second tick steps the picture timer.
     QObject::connect(&m_core.stateEvents(), &StateEvents::SaveSceneData, [] { SceneSupport::SaveSceneData(); });
@@ -111,7 +112,7 @@ int GlimWaverProgram::play()
 {
     if (!m_engine)
         return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
-    Globals::StartPlay();
+    Initialize::StartPlay();
     if (App::SoundsStarted)
         m_windowTimers->startTimers();
     return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
@@ -124,7 +125,7 @@ int GlimWaverProgram::quit()
     m_quit = true;
     App::ShutDown = true;
     // A copy of dropped soundfiles under way stops and leaves nothing behind.
-    Globals::StopAddingFiles();
+    MoodFileCommands::StopAddingFiles();
     if (m_engine) {
         // A mood timer a schedule row had taken over is stored as the user
         // set it, and fades still pending are dropped, before anything is written.
@@ -134,16 +135,16 @@ int GlimWaverProgram::quit()
     }
     if (!ErrorReporter::QuitOnError()) {
         try {
-            Globals::ForceSave();
+            DeferredSaving::ForceSave();
         } catch (...) {
             ErrorReporter::HandleCurrentException();
         }
         QStringList unsaved;
         if (Globals::SavePrefs)
-            unsaved << QFileInfo(Globals::PrefsFilePath()).fileName();
+            unsaved << QFileInfo(PrefsFile::PrefsFilePath()).fileName();
         // Without moods there is nothing to write, and nothing was lost.
         if (Globals::SaveMoods && Mood::NumMoods >= 1)
-            unsaved << QFileInfo(Globals::MoodsFileName.isEmpty() ? Globals::DefaultMoodFilePath()
+            unsaved << QFileInfo(Globals::MoodsFileName.isEmpty() ? MoodsFile::DefaultMoodFilePath()
                                                                    : Globals::MoodsFileName)
                            .fileName();
         if (!unsaved.isEmpty() && !ErrorReporter::QuitOnError()) {

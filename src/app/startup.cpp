@@ -55,7 +55,7 @@ void copyItems(const QString& from, const QString& to)
 // this program's own files are looked beside, before anything is written.
 void sweepStaleTemporaries()
 {
-    QStringList ours { Globals::PrefsFilePath(), Globals::DefaultMoodFilePath() };
+    QStringList ours { PrefsFile::PrefsFilePath(), MoodsFile::DefaultMoodFilePath() };
     if (!Globals::MoodsFileName.isEmpty() && !ours.contains(Globals::MoodsFileName))
         ours << Globals::MoodsFileName;
     for (const QString& file : ours)
@@ -113,13 +113,13 @@ bool Play()
         if (ResetPrefs)
             Globals::FirstTimeRun = true;
         else
-            Globals::GetPrefs();
+            PrefsFile::GetPrefs();
         if (ErrorReporter::QuitOnError())
             return;
         sweepStaleTemporaries();
         // After the preferences: the data file's picture values are the ones that count.
         SceneSupport::SetupSceneData();
-        Globals::GetMoodsNameAndFile();
+        MoodsFile::GetMoodsNameAndFile();
         if (ErrorReporter::QuitOnError())
             return;
         SetupSoundfilesFolder();
@@ -136,24 +136,24 @@ bool Play()
 
 } // namespace Initialize
 
-namespace Globals {
+namespace Initialize {
 
 void StartPlay()
 {
     ErrorReporter::Guarded([] {
         MoodSound::UpdatePlayIt();
-        if (FirstTimeRun) {
-            SavePrefsFile();
-            SaveMoodsFile();
-            FirstTimeRun = false;
+        if (Globals::FirstTimeRun) {
+            PrefsFile::SavePrefsFile();
+            MoodsFile::SaveMoodsFile();
+            Globals::FirstTimeRun = false;
         }
         const auto userMood = std::find(Mood::UserMoodNums.begin(), Mood::UserMoodNums.end(), Mood::Num + 1);
-        Mood::UserMoodIndex = userMood == Mood::UserMoodNums.end() ? -1 : 
-            static_cast<int>(userMood - Mood::UserMoodNums.begin());
+        Mood::UserMoodIndex
+            = userMood == Mood::UserMoodNums.end() ? -1 : static_cast<int>(userMood - Mood::UserMoodNums.begin());
         MoodSound::UpdateMoodTimer();
-        const auto userScene = std::find(UserSceneNums.begin(), UserSceneNums.end(), PicNum);
-        UserSceneIndex
-            = userScene == UserSceneNums.end() ? -1 : static_cast<int>(userScene - UserSceneNums.begin());
+        const auto userScene = std::find(Globals::UserSceneNums.begin(), Globals::UserSceneNums.end(), Globals::PicNum);
+        Globals::UserSceneIndex
+            = userScene == Globals::UserSceneNums.end() ? -1 : static_cast<int>(userScene - Globals::UserSceneNums.begin());
         MoodSound::LoadSynth(MoodSound::synthNum);
         if (App::ShutDown)
             return;
@@ -163,4 +163,4 @@ void StartPlay()
     });
 }
 
-} // namespace Globals
+} // namespace Initialize

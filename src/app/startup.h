@@ -41,10 +41,10 @@ void SetupSoundfilesFolder();
 } // namespace Initialize
 
 
-namespace Globals {
+namespace Initialize {
 // The start of play, after the sound engine exists: on a first run writes
 // both files, finds the play-list positions, loads the synthesizer and,
 // unless the program is already quitting, plays the current mood and starts
 // the timers. Failures go to the error handler.
 void StartPlay();
-} // namespace Globals
+} // namespace Initialize

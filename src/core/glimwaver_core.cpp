@@ -6,7 +6,7 @@
 GlimWaverCore::GlimWaverCore()
 {
     MoodSound::setHost(&m_engineHost);
-    Globals::setHooks(&m_stateHooks);
+    StateHooks::install(&m_stateHooks);
     Mood::setHooks(&m_modelHooks);
 }
 
@@ -15,8 +15,8 @@ GlimWaverCore::~GlimWaverCore()
     engineStopping();
     if (&Mood::hooks() == &m_modelHooks)
         Mood::setHooks(nullptr);
-    if (&Globals::hooks() == &m_stateHooks)
-        Globals::setHooks(nullptr);
+    if (&StateHooks::installed() == &m_stateHooks)
+        StateHooks::install(nullptr);
     if (&MoodSound::host() == &m_engineHost)
         MoodSound::setHost(nullptr);
 }

@@ -25,7 +25,7 @@
 #include <numeric>
 #include <optional>
 
-namespace Globals {
+namespace MoodsFile {
 namespace {
 
 constexpr qint64 kSniffBytes = 256;
@@ -94,7 +94,7 @@ void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& 
 
 QString DefaultMoodFilePath()
 {
-    return GlimWaverPrefsPath + QLatin1Char('/') + kDefaultMoodFileName;
+    return Globals::GlimWaverPrefsPath + QLatin1Char('/') + kDefaultMoodFileName;
 }
 
 bool IsMoodFile(const QString& path)
@@ -137,20 +137,20 @@ std::optional<MoodsSnapshot> takeMoodsSnapshot(const std::vector<int>& indices)
         return std::nullopt;
     if (indices.empty())
         return std::nullopt;
-    if (MoodsFileName.isEmpty())
-        MoodsFileName = DefaultMoodFilePath();
-    const QString target = MoodsFileName;
-    if (target == DefaultMoodFilePath() && !QDir().mkpath(GlimWaverPrefsPath)) {
-        SaveMoods = true;
+    if (Globals::MoodsFileName.isEmpty())
+        Globals::MoodsFileName = DefaultMoodFilePath();
+    const QString target = Globals::MoodsFileName;
+    if (target == DefaultMoodFilePath() && !QDir().mkpath(Globals::GlimWaverPrefsPath)) {
+        Globals::SaveMoods = true;
         SafeFiles::TellOfFailedSave(target, QStringLiteral("Its folder cannot be made."));
         return std::nullopt;
     }
     // Built before the file is touched: a failure while building leaves it as it was.
-    MoodsSnapshot snapshot { target, MoodFileLayout::Write(indices), &hooks() };
+    MoodsSnapshot snapshot { target, MoodFileLayout::Write(indices), &StateHooks::installed() };
     const QFileInfo info(target);
-    MoodsFilenameDisplayable = info.fileName();
+    Globals::MoodsFilenameDisplayable = info.fileName();
     if (!g_unwritableMoodFile.isEmpty() && info.absoluteFilePath() == g_unwritableMoodFile) {
-        SaveMoods = true;
+        Globals::SaveMoods = true;
         SafeFiles::TellOfFailedSave(target, QStringLiteral("GlimWaver could not read it and does not write over it."));
         return std::nullopt;
     }
@@ -161,9 +161,9 @@ std::optional<MoodsSnapshot> takeMoodsSnapshot(const std::vector<int>& indices)
 // passed over, as the user was told when it was opened.
 bool passOverKeptFile()
 {
-    if (!SafeFiles::IsKept(MoodsFileName.isEmpty() ? DefaultMoodFilePath() : MoodsFileName))
+    if (!SafeFiles::IsKept(Globals::MoodsFileName.isEmpty() ? DefaultMoodFilePath() : Globals::MoodsFileName))
         return false;
-    SaveMoods = false;
+    Globals::SaveMoods = false;
     return true;
 }
 
@@ -179,7 +179,7 @@ MoodsWriteResult writeMoodsSnapshot(const MoodsSnapshot& snapshot)
 bool finishMoodsSave(const MoodsSnapshot& snapshot, const MoodsWriteResult& result)
 {
     if (result.status != WriteStatus::Written) {
-        SaveMoods = true; // kept as changed, so deferred saving tries again
+        Globals::SaveMoods = true; // kept as changed, so deferred saving tries again
         if (result.status == WriteStatus::Failed)
             SafeFiles::TellOfFailedSave(snapshot.target, result.reason);
         return false;
@@ -202,7 +202,7 @@ bool SaveMoodsFile(const std::vector<int>& indices)
             return false;
         if (!finishMoodsSave(*snapshot, writeMoodsSnapshot(*snapshot)))
             return false;
-        SaveMoods = false;
+        Globals::SaveMoods = false;
         return true;
     });
 }
@@ -215,7 +215,7 @@ bool SaveMoodsFile()
         std::vector<int> indices(static_cast<size_t>(Mood::NumMoods));
         std::iota(indices.begin(), indices.end(), 0);
         const bool written = SaveMoodsFile(indices);
-        displayGWInfo(0);
+        StatusLabel::displayGWInfo(0);
         return written;
     });
 }
@@ -226,7 +226,7 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done)
         if (Mood::NumMoods < 1)
             return;
         if (passOverKeptFile()) {
-            displayGWInfo(0);
+            StatusLabel::displayGWInfo(0);
             if (done)
                 done(true);
             return;
@@ -234,10 +234,10 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done)
         std::vector<int> indices(static_cast<size_t>(Mood::NumMoods));
         std::iota(indices.begin(), indices.end(), 0);
         std::optional<MoodsSnapshot> snapshot = takeMoodsSnapshot(indices);
-        displayGWInfo(0);
+        StatusLabel::displayGWInfo(0);
         if (!snapshot)
             return;
-        SaveMoods = false; // a change from now on is saved the next time
+        Globals::SaveMoods = false; // a change from now on is saved the next time
         BackgroundWriter::Post([snapshot = std::move(*snapshot), done]() -> BackgroundWriter::MainThreadStep {
             MoodsWriteResult result;
             try {
@@ -264,7 +264,7 @@ void GetMoodsFile(const QString& path)
         g_unwritableMoodFile.clear();
         const QFileInfo info(path);
         if (info.exists()) {
-            MoodsFilenameDisplayable = info.fileName();
+            Globals::MoodsFilenameDisplayable = info.fileName();
             // A file that cannot be read, is no regular file or is far
             // beyond any real size is treated as damaged, unread.
             const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
@@ -288,22 +288,22 @@ void GetMoodsFile(const QString& path)
         }
 
         std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
-        hooks().AdjWinContents();
+        StateHooks::installed().AdjWinContents();
         const int moodsRead = Mood::NumMoods;
         if (Mood::check4newMoods() == 0)
             Mood::hooks().SetupThemesList(Mood::ThemeNum);
         // Built-in moods appended to a file's table pass the same range check:
         // they may name scales or patterns the file's own lists lack.
         MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
-        hooks().RestartSchedule();
-        displayGWInfo(0);
+        StateHooks::installed().RestartSchedule();
+        StatusLabel::displayGWInfo(0);
     });
 }
 
 void FixOldMoods(int from)
 {
-    for (int p = 1; p <= SceneCount && p < static_cast<int>(SceneTime.size()); ++p)
-        SceneTime[static_cast<size_t>(p)] = SceneTimeOld;
+    for (int p = 1; p <= Globals::SceneCount && p < static_cast<int>(Globals::SceneTime.size()); ++p)
+        Globals::SceneTime[static_cast<size_t>(p)] = Globals::SceneTimeOld;
     FixOldMoodRows(from);
 }
 
@@ -311,7 +311,7 @@ void FixOldMoodRows(int from)
 {
     for (int m = std::max(from, 0); m < Mood::NumMoods; ++m) {
         Mood::Set(m, PlaySoundfiles) = 1;
-        Mood::Set(m, PlayTime) = MoodTimeOld;
+        Mood::Set(m, PlayTime) = Globals::MoodTimeOld;
         Mood::Set(m, PlayInstruments) = 1;
     }
 }
@@ -320,10 +320,10 @@ void GetMoodsNameAndFile()
 {
     ErrorReporter::Guarded([] {
         const QString defaultFile = DefaultMoodFilePath();
-        QString file = MoodsFileName;
+        QString file = Globals::MoodsFileName;
         if (file.isEmpty() || !IsMoodFile(file)) {
             file = defaultFile;
-            MoodsFileName = defaultFile;
+            Globals::MoodsFileName = defaultFile;
         }
         GetMoodsFile(file);
     });
@@ -338,28 +338,28 @@ void Switch2MoodFile(const QString& path)
             Mood::hooks().Beep();
             return;
         }
-        hooks().MuteMasterVol(true);
-        SaveMoods = false;
+        StateHooks::installed().MuteMasterVol(true);
+        Globals::SaveMoods = false;
         if (!SaveMoodsFile()) {
             // Reading the other file now would drop every change of this one.
-            SaveMoods = true;
-            hooks().MuteMasterVol(false);
+            Globals::SaveMoods = true;
+            StateHooks::installed().MuteMasterVol(false);
             Mood::hooks().Beep();
             Ask::Box(
-                QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodsFileName).fileName()),
+                QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(Globals::MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its changes, and \"%1\" was not opened.")
                     .arg(QFileInfo(path).fileName()),
                 QStringLiteral("OK"), Ask::kCautionOk, true);
             return;
         }
-        MoodsFileName = QFileInfo(path).absoluteFilePath();
-        GetMoodsFile(MoodsFileName);
-        hooks().LoadSynth(hooks().engineFileSettings().synthNum);
-        hooks().SetMood(Mood::Num);
-        if (EditMoodsWindowOpened)
-            hooks().RestartMoodEditor();
-        hooks().MuteMasterVol(false);
+        Globals::MoodsFileName = QFileInfo(path).absoluteFilePath();
+        GetMoodsFile(Globals::MoodsFileName);
+        StateHooks::installed().LoadSynth(StateHooks::installed().engineFileSettings().synthNum);
+        StateHooks::installed().SetMood(Mood::Num);
+        if (Globals::EditMoodsWindowOpened)
+            StateHooks::installed().RestartMoodEditor();
+        StateHooks::installed().MuteMasterVol(false);
     });
 }
 
-} // namespace Globals
+} // namespace MoodsFile

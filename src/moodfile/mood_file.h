@@ -9,7 +9,7 @@
 // switching to another. A file is named by its absolute path, which is also
 // the saved file reference kept in Globals::MoodsFileName.
 // Main thread only (the queued write aside).
-namespace Globals {
+namespace MoodsFile {
 
 inline const QString kDefaultMoodFileName = QStringLiteral("GlimWaver Moods");
 inline const QString kMoodFileSuffix = QStringLiteral("glwv");
@@ -88,4 +88,4 @@ void GetMoodsNameAndFile();
 // and an open mood editor reopened. A failure goes to the error handler.
 void Switch2MoodFile(const QString& path);
 
-} // namespace Globals
+} // namespace MoodsFile

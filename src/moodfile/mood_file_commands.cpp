@@ -64,7 +64,7 @@ void dropRowsBeyondTable()
 
 } // namespace
 
-namespace Globals {
+namespace MoodFileCommands {
 
 namespace {
 
@@ -121,7 +121,7 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
         MoodSound::resetMoodPlaying = false;
         added.soundfiles = outcome.soundfilesTaken;
         for (const QString& moodFile : outcome.moodFiles)
-            if (AddAMoodFile(moodFile))
+            if (MoodImport::AddAMoodFile(moodFile))
                 added.moodFiles = true;
         if (!outcome.failedCopies.isEmpty()) {
             Ask::Box(QStringLiteral("Some soundfiles could not be copied into the Soundfiles folder:"),
@@ -131,15 +131,15 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
             Mood::libraryHooks().GetSoundfiles();
         if (added.moodFiles) {
             std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
-            if (EditMoodsWindowOpened)
-                hooks().RestartMoodEditor();
+            if (Globals::EditMoodsWindowOpened)
+                StateHooks::installed().RestartMoodEditor();
             if (MoodSound::resetMoodPlaying)
-                hooks().SetMood(Mood::Num);
-            hooks().RestartSchedule();
+                StateHooks::installed().SetMood(Mood::Num);
+            StateHooks::installed().RestartSchedule();
             Mood::hooks().SetupThemesList(Mood::ThemeNum);
-            SaveMoodsFile();
+            MoodsFile::SaveMoodsFile();
         }
-        displayGWInfo(0); // the mood file's name again, after the progress
+        StatusLabel::displayGWInfo(0); // the mood file's name again, after the progress
         if (!added.soundfiles && !added.moodFiles && !outcome.cancelled)
             Mood::hooks().Beep();
     });
@@ -164,7 +164,7 @@ void startNextBatch()
     state.worker = std::thread([batch, number, done] {
         const auto progress = [number](int handled, int total) {
             postToMainThread(number, [handled, total] {
-                hooks().SetInfoLabel(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
+                StateHooks::installed().SetInfoLabel(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
             });
         };
         const SoundfileIntake::Outcome outcome
@@ -220,7 +220,7 @@ void StopAddingFiles()
     state.running = false; // what the worker posted is dropped
 }
 
-} // namespace Globals
+} // namespace MoodFileCommands
 
 namespace Mood {
 
@@ -229,7 +229,7 @@ std::optional<QString> GetSaveMoodsFile(const void* window)
     FileRequest request = moodFileRequest(
         FileRequest::Kind::Save, QStringLiteral("Save Mood File"), QStringLiteral("Enter Save Filename"), window);
     request.actionCaption = QStringLiteral("Save");
-    request.defaultSuffix = Globals::kMoodFileSuffix;
+    request.defaultSuffix = MoodsFile::kMoodFileSuffix;
     const QStringList chosen = Choose::files(request);
     if (chosen.isEmpty()) {
         hooks().Beep();
@@ -280,7 +280,7 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
         const QString shown = Globals::MoodsFilenameDisplayable;
         const bool changed = Globals::SaveMoods;
         Globals::MoodsFileName = *file;
-        Globals::SaveMoodsFile(moods);
+        MoodsFile::SaveMoodsFile(moods);
         Globals::MoodsFileName = current;
         Globals::MoodsFilenameDisplayable = shown;
         // Writing the subset says nothing about the current file.
@@ -295,7 +295,7 @@ void SaveAllMoods(const void* window)
         if (!file)
             return;
         Globals::MoodsFileName = *file;
-        Globals::SaveMoodsFile();
+        MoodsFile::SaveMoodsFile();
     });
 }
 
@@ -305,7 +305,7 @@ void SaveNewMoodFile(const void* window)
         const std::optional<QString> file = GetSaveMoodsFile(window);
         if (!file)
             return;
-        if (!Globals::SaveMoodsFile()) {
+        if (!MoodsFile::SaveMoodsFile()) {
             // The built-in moods would replace moods that are on no disk.
             hooks().Beep();
             Ask::Sheet(QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(Globals::MoodsFileName).fileName()),
@@ -316,8 +316,8 @@ void SaveNewMoodFile(const void* window)
         Globals::MoodsFileName = *file;
         SetupMoodsFile();
         dropRowsBeyondTable();
-        Globals::hooks().RestartSchedule();
-        Globals::SaveMoodsFile();
+        StateHooks::installed().RestartSchedule();
+        MoodsFile::SaveMoodsFile();
     });
 }
 
@@ -326,7 +326,7 @@ void OpenMoodFile(const void* window)
     ErrorReporter::Guarded([&] {
         const QStringList chosen = Choose::files(moodFileRequest(FileRequest::Kind::Open,
             QStringLiteral("Open Mood File"), QStringLiteral("Select the Mood File to Open"), window));
-        Globals::Switch2MoodFile(chosen.value(0));
+        MoodsFile::Switch2MoodFile(chosen.value(0));
     });
 }
 
@@ -337,7 +337,7 @@ void AddMoodFiles(const void* window)
             QStringLiteral("Select the file(s) to Add"), window);
         request.actionCaption = QStringLiteral("Add");
         request.cancelCaption = QStringLiteral("Cancel");
-        Globals::AddToFiles(Choose::files(request));
+        MoodFileCommands::AddToFiles(Choose::files(request));
     });
 }
 

@@ -14,7 +14,7 @@
 // asking interface; `window` is the front window's opaque handle (null for
 // none), on which dialogs and messages are shown as sheets.
 // Main thread only; every operation hands a failure to the error handler.
-namespace Globals {
+namespace MoodFileCommands {
 
 // What one batch of AddToFiles took in.
 struct AddedFiles {
@@ -47,7 +47,7 @@ bool AddingFiles();
 // told. For quitting.
 void StopAddingFiles();
 
-} // namespace Globals
+} // namespace MoodFileCommands
 
 namespace Mood {
 

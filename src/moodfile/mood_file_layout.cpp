@@ -122,7 +122,7 @@ void stopHere(Reader&) { }
 
 void fixOldMoods(Reader&)
 {
-    Globals::FixOldMoods(0);
+    MoodsFile::FixOldMoods(0);
 }
 
 void playTimesFromMinutes(Reader& r)
@@ -591,7 +591,7 @@ Writer makeWriter(const std::vector<int>& indices)
     w.scales = std::clamp(Globals::NumScales, 0, Mood::ScaleNotes.rows());
     w.userMoods = std::clamp(Mood::NumUserMoods, 0, static_cast<int>(Mood::UserMoodNums.size()));
     w.userScenes = std::clamp(Globals::NumUserScenes, 0, static_cast<int>(Globals::UserSceneNums.size()));
-    w.engine = Globals::hooks().engineFileSettings();
+    w.engine = StateHooks::installed().engineFileSettings();
     return w;
 }
 
@@ -645,13 +645,13 @@ QByteArray Write(const std::vector<int>& indices)
 ReadResult Read(const QByteArray& contents)
 {
     Reader r(contents);
-    r.engine = Globals::hooks().engineFileSettings();
+    r.engine = StateHooks::installed().engineFileSettings();
     Lines::readLines(layout(), r);
     if (r.presentLayout && r.lines.pastEnd())
         r.damaged(QStringLiteral("the file ends early"));
     if (!r.result.tableKept) {
         settleTable(r);
-        Globals::hooks().setEngineFileSettings(r.engine);
+        StateHooks::installed().setEngineFileSettings(r.engine);
         r.result.limitedValues = LimitMoodsToRanges(0, r.storedMoods() - 1);
     }
     return r.result;

@@ -48,7 +48,7 @@ int LimitMoodsToRanges(int first, int last);
 // travel with it, migrating older versions; everything not read keeps its
 // value. Counts are bounded by the lines left, so no value of the file makes
 // the read allocate or loop beyond the file's own size. Does not run the steps
-// that follow a read (see Globals::GetMoodsFile).
+// that follow a read (see MoodsFile::GetMoodsFile).
 ReadResult Read(const QByteArray& contents);
 
 } // namespace MoodFileLayout

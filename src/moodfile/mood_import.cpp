@@ -585,7 +585,7 @@ void mergeBlocks(Merger& merger)
     // What a missing marker leaves: older files stop at markers 1 to 5 with
     // the settings they lack filled in (for the appended moods only: the
     // import never touches the pictures' display times).
-    const auto fillOlderSettings = [&] { Globals::FixOldMoodRows(merger.result.firstAppended); };
+    const auto fillOlderSettings = [&] { MoodsFile::FixOldMoodRows(merger.result.firstAppended); };
     const int missing = file.missingMarker;
     const auto stopsBefore = [&](int marker) { return missing != 0 && missing <= marker; };
 
@@ -626,9 +626,9 @@ void mergeBlocks(Merger& merger)
     Mood::useBPM = file.useBPM;
     if (stopsBefore(13))
         return;
-    EngineFileSettings engine = Globals::hooks().engineFileSettings();
+    EngineFileSettings engine = StateHooks::installed().engineFileSettings();
     engine.volumesChangeAll = file.volumesChangeAll;
-    Globals::hooks().setEngineFileSettings(engine);
+    StateHooks::installed().setEngineFileSettings(engine);
 }
 
 } // namespace
@@ -643,9 +643,7 @@ MergeResult Merge(const ImportFile& file)
     return merger.result;
 }
 
-} // namespace MoodImport
 
-namespace Globals {
 
 bool AddAMoodFile(const QString& path)
 {
@@ -683,4 +681,4 @@ bool AddAMoodFile(const QString& path)
     });
 }
 
-} // namespace Globals
+} // namespace MoodImport

@@ -98,9 +98,7 @@ struct MergeResult {
 // patterns, soundfile lists and the schedule. Saves nothing, shows nothing.
 MergeResult Merge(const ImportFile& file);
 
-} // namespace MoodImport
 
-namespace Globals {
 
 // Imports the mood file at path into the table (MoodImport), setting
 // MoodSound::resetMoodPlaying when the playing mood must start again. A
@@ -110,4 +108,4 @@ namespace Globals {
 // naming the file. True when the file was merged. Failures go to the error handler (false).
 bool AddAMoodFile(const QString& path);
 
-} // namespace Globals
+} // namespace MoodImport

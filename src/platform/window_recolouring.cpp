@@ -22,8 +22,8 @@ namespace {
 
 const char* const kHasBackColorProperty = "HasBackColor";
 
-using Globals::ProgramWindow;
-using Globals::programWindow;
+using WindowToggles::ProgramWindow;
+using WindowToggles::programWindow;
 
 constexpr QPalette::ColorGroup kGroups[] = { QPalette::Active, QPalette::Inactive, QPalette::Disabled };
 

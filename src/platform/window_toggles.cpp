@@ -11,7 +11,7 @@
 
 #include <map>
 
-namespace Globals {
+namespace WindowToggles {
 namespace {
 
 std::map<ProgramWindow, WindowSlot>& slots()
@@ -97,15 +97,15 @@ void setDockMenuCheck(std::function<void(int item, bool checked)> check)
 void callForHelp(int topic, int position)
 {
     ErrorReporter::Guarded([&] {
-        const HelpPlace place = NoteHelpRequest(topic, position);
-        GlobalMethods::helpGotoPage(kHelpBook, place.page, place.anchor);
+        const WindowHelpers::HelpPlace place = WindowHelpers::NoteHelpRequest(topic, position);
+        GlobalMethods::helpGotoPage(WindowHelpers::kHelpBook, place.page, place.anchor);
     });
 }
 
 void ShowHelp(int topic)
 {
     ErrorReporter::Guarded([&] {
-        HelpTextPos = 0;
+        Globals::HelpTextPos = 0;
         callForHelp(topic, 0);
     });
 }
@@ -115,7 +115,7 @@ void EditMoods(bool toFront)
     ErrorReporter::Guarded([&] {
         QWidget* editor = programWindow(ProgramWindow::MoodEditor);
         if (editor == nullptr || GlobalMethods::ShouldWeShow(editor, toFront)) {
-            if (EditMoodsWindowOpened && editor != nullptr) {
+            if (Globals::EditMoodsWindowOpened && editor != nullptr) {
                 if (GlobalMethods::GetWindowCollapsed(editor))
                     GlobalMethods::SetWindowCollapsed(editor, false);
                 editor->show();
@@ -133,7 +133,7 @@ void UpdateLiveResize()
         { ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::PictureList }) {
         if (QWidget* w = programWindow(which)) {
             for (QSplitter* splitter : w->findChildren<QSplitter*>())
-                splitter->setOpaqueResize(DoLiveResize);
+                splitter->setOpaqueResize(Globals::DoLiveResize);
         }
     }
 }
@@ -141,35 +141,35 @@ void UpdateLiveResize()
 void UpdateShowChimes()
 {
     ErrorReporter::Guarded([] {
-        if (ShowChimes) {
-            placeAt(ProgramWindow::Chimes, ChimeWindowTop, ChimeWindowLeft);
+        if (Globals::ShowChimes) {
+            placeAt(ProgramWindow::Chimes, Globals::ChimeWindowTop, Globals::ChimeWindowLeft);
             startUp(ProgramWindow::Chimes);
         } else {
             shutDown(ProgramWindow::Chimes);
         }
-        dockCheck(kDockChimesItem, ShowChimes);
+        dockCheck(kDockChimesItem, Globals::ShowChimes);
     });
 }
 
 void UpdateShowColors()
 {
-    if (ShowColors) {
-        placeAt(ProgramWindow::Colors, ColorWindowTop, ColorWindowLeft);
+    if (Globals::ShowColors) {
+        placeAt(ProgramWindow::Colors, Globals::ColorWindowTop, Globals::ColorWindowLeft);
         startUp(ProgramWindow::Colors);
     } else {
         shutDown(ProgramWindow::Colors);
     }
-    dockCheck(kDockColorsItem, ShowColors);
+    dockCheck(kDockColorsItem, Globals::ShowColors);
 }
 
 void ShowMiniControlWindow()
 {
     ErrorReporter::Guarded([] {
-        if (ShowMiniControls)
+        if (Globals::ShowMiniControls)
             startUp(ProgramWindow::MiniController);
         else
             shutDown(ProgramWindow::MiniController);
     });
 }
 
-} // namespace Globals
+} // namespace WindowToggles

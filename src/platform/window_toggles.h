@@ -6,7 +6,7 @@ class QWidget;
 
 // Opening help pages and the program's optional windows from their
 // preference flags (module Globals). Main thread only.
-namespace Globals {
+namespace WindowToggles {
 
 // The windows these helpers reach. Each window registers its slot when it
 // is built; a window without a slot is left alone.
@@ -44,7 +44,7 @@ void shutDownWindow(ProgramWindow which);
 void setDockMenuCheck(std::function<void(int item, bool checked)> check);
 
 // Opens the help page of topic at the anchor of position (see
-// Globals::HelpPlaceFor) and remembers both. Failures go to the error handler.
+// WindowHelpers::HelpPlaceFor) and remembers both. Failures go to the error handler.
 void callForHelp(int topic, int position);
 // The topic from its first anchor: HelpTextPos 0, then callForHelp(topic, 0).
 void ShowHelp(int topic);
@@ -67,4 +67,4 @@ void UpdateShowColors();
 // to the error handler.
 void ShowMiniControlWindow();
 
-} // namespace Globals
+} // namespace WindowToggles

@@ -34,7 +34,7 @@ QString NoFileExtension(const QString& name, bool strip);
 
 // What copyFolderItems needs of the layers above: the engine's soundfile test
 // (MoodSound::IsSoundfileAndSizeOK) and the mood-file import
-// (Globals::AddAMoodFile). A missing hook passes the file over.
+// (MoodImport::AddAMoodFile). A missing hook passes the file over.
 struct FolderImportHooks {
     std::function<bool(const QFileInfo& file)> IsSoundfileAndSizeOK;
     // True when the file was merged.

@@ -15,7 +15,7 @@
 #include <exception>
 #include <optional>
 
-namespace Globals {
+namespace PrefsFile {
 namespace {
 
 using namespace TextFileValues;
@@ -24,7 +24,7 @@ constexpr int kMaxSetAside = 1000;
 
 QString prefsFolderFile(const QString& name)
 {
-    return GlimWaverPrefsPath + QLatin1Char('/') + name;
+    return Globals::GlimWaverPrefsPath + QLatin1Char('/') + name;
 }
 
 // The current name, else the older one; empty when neither exists.
@@ -100,7 +100,7 @@ void tellOfSetAside(const QString& aside)
         ? QStringLiteral("GlimWaver's preferences file is of version %1, which this version cannot read.")
               .arg(*version)
         : QStringLiteral("GlimWaver could not read its preferences file.");
-    const QString goesOn = FirstTimeRun
+    const QString goesOn = Globals::FirstTimeRun
         ? QStringLiteral("GlimWaver starts with its original settings.")
         : QStringLiteral("GlimWaver starts with the settings of \"%1\".").arg(kOldPrefsFileName);
     Ask::Box(message,
@@ -113,18 +113,18 @@ void tellOfSetAside(const QString& aside)
 // picture already in the picture folder is kept.
 void takeOlderPictures()
 {
-    const QDir prefs(GlimWaverPrefsPath);
-    const bool toFolder = !SceneFolderPath.isEmpty() && QFileInfo(SceneFolderPath).isDir();
+    const QDir prefs(Globals::GlimWaverPrefsPath);
+    const bool toFolder = !Globals::SceneFolderPath.isEmpty() && QFileInfo(Globals::SceneFolderPath).isDir();
     const QFileInfoList items
         = prefs.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& item : items) {
         if (!toFolder || item.isSymLink() || !item.fileName().left(5).toLower().startsWith(u"scene"))
             continue;
-        QFile::copy(item.filePath(), SceneFolderPath + QLatin1Char('/') + item.fileName());
+        QFile::copy(item.filePath(), Globals::SceneFolderPath + QLatin1Char('/') + item.fileName());
     }
     // Counted again rather than one per copy: only "Scene1", "Scene2", ...
     // are pictures.
-    SceneCount = SceneSupport::CountPicFiles();
+    Globals::SceneCount = SceneSupport::CountPicFiles();
 }
 
 enum class Outcome { Read, Damaged, NotPermitted };
@@ -139,7 +139,7 @@ struct ReadPrefs {
 // other: set aside once, and the start goes on.
 ReadPrefs readPrefsFile(const QString& path)
 {
-    AutoSaveFiles = true;
+    Globals::AutoSaveFiles = true;
     // A file far beyond any real size is damaged or not ours: it is set aside
     // before it is read whole.
     const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
@@ -181,7 +181,7 @@ bool passOverKeptFile()
 {
     if (!SafeFiles::IsKept(PrefsFilePath()))
         return false;
-    SavePrefs = false;
+    Globals::SavePrefs = false;
     return true;
 }
 
@@ -195,13 +195,13 @@ QString PrefsFilePath()
 void GetPrefs()
 {
     ErrorReporter::Guarded([] {
-        QDir().mkpath(GlimWaverPrefsPath);
+        QDir().mkpath(Globals::GlimWaverPrefsPath);
         QString path = findPrefsFile();
 
         bool initialScenes = false;
-        if (SceneCount == 0) {
+        if (Globals::SceneCount == 0) {
             takeOlderPictures();
-            if (SceneCount == 0) {
+            if (Globals::SceneCount == 0) {
                 SetInitialScenes();
                 initialScenes = true;
             }
@@ -225,7 +225,7 @@ void GetPrefs()
                 path.clear();
         }
         if (path.isEmpty()) {
-            FirstTimeRun = true;
+            Globals::FirstTimeRun = true;
             if (!initialScenes)
                 SetInitialScenes();
         }
@@ -266,13 +266,13 @@ std::optional<PrefsSnapshot> takePrefsSnapshot()
     // After a fatal failure nothing is written: the file stays as it was.
     if (ErrorReporter::QuitOnError())
         return std::nullopt;
-    if (!QDir().mkpath(GlimWaverPrefsPath)) {
-        SavePrefs = true;
+    if (!QDir().mkpath(Globals::GlimWaverPrefsPath)) {
+        Globals::SavePrefs = true;
         SafeFiles::TellOfFailedSave(PrefsFilePath(), QStringLiteral("Its folder cannot be made."));
         return std::nullopt;
     }
     // Built before the file is touched: a failure while building leaves it as it was.
-    return PrefsSnapshot { PrefsFilePath(), PrefsFileLayout::Write(), &hooks() };
+    return PrefsSnapshot { PrefsFilePath(), PrefsFileLayout::Write(), &StateHooks::installed() };
 }
 
 // Waits out a locked file, then replaces it. Any thread.
@@ -287,14 +287,14 @@ PrefsWriteResult writePrefsSnapshot(const PrefsSnapshot& snapshot)
 bool finishPrefsSave(const PrefsSnapshot& snapshot, const PrefsWriteResult& result)
 {
     if (result.status != WriteStatus::Written) {
-        SavePrefs = true; // kept as changed, so deferred saving tries again
+        Globals::SavePrefs = true; // kept as changed, so deferred saving tries again
         if (result.status == WriteStatus::Failed)
             SafeFiles::TellOfFailedSave(snapshot.target, result.reason);
         return false;
     }
     SafeFiles::ForgetFailedSave(snapshot.target);
     if (!ErrorReporter::QuitOnError())
-        hooks().SaveSceneData();
+        StateHooks::installed().SaveSceneData();
     return true;
 }
 
@@ -312,7 +312,7 @@ bool SavePrefsFile()
             return false;
         if (!finishPrefsSave(*snapshot, writePrefsSnapshot(*snapshot)))
             return false;
-        SavePrefs = false;
+        Globals::SavePrefs = false;
         return true;
     });
 }
@@ -328,7 +328,7 @@ void QueuePrefsFileSave(const std::function<void(bool written)>& done)
         std::optional<PrefsSnapshot> snapshot = takePrefsSnapshot();
         if (!snapshot)
             return;
-        SavePrefs = false; // a change from now on is saved the next time
+        Globals::SavePrefs = false; // a change from now on is saved the next time
         BackgroundWriter::Post([snapshot = std::move(*snapshot), done]() -> BackgroundWriter::MainThreadStep {
             PrefsWriteResult result;
             try {
@@ -351,22 +351,22 @@ void QueuePrefsFileSave(const std::function<void(bool written)>& done)
 
 void SetInitialScenes()
 {
-    SceneCount = SceneSupport::CountPicFiles();
-    const auto entries = static_cast<size_t>(SceneCount) + 1;
-    SceneTitle.resize(static_cast<qsizetype>(entries));
-    SceneTime.resize(entries, 0);
-    for (int i = 1; i <= SceneCount; ++i) {
-        if (SceneTitle[i].isEmpty()) {
-            SceneTitle[i] = QStringLiteral("Scene%1").arg(i);
-            SceneTime[static_cast<size_t>(i)] = 60;
+    Globals::SceneCount = SceneSupport::CountPicFiles();
+    const auto entries = static_cast<size_t>(Globals::SceneCount) + 1;
+    Globals::SceneTitle.resize(static_cast<qsizetype>(entries));
+    Globals::SceneTime.resize(entries, 0);
+    for (int i = 1; i <= Globals::SceneCount; ++i) {
+        if (Globals::SceneTitle[i].isEmpty()) {
+            Globals::SceneTitle[i] = QStringLiteral("Scene%1").arg(i);
+            Globals::SceneTime[static_cast<size_t>(i)] = 60;
         }
     }
-    SceneTime[0] = SceneCount;
-    SceneTitle[0] = QString::number(SceneCount);
-    PicNum = SceneCount >= 1 ? 1 : 0;
+    Globals::SceneTime[0] = Globals::SceneCount;
+    Globals::SceneTitle[0] = QString::number(Globals::SceneCount);
+    Globals::PicNum = Globals::SceneCount >= 1 ? 1 : 0;
 }
 
-} // namespace Globals
+} // namespace PrefsFile
 
 namespace SceneSupport {
 

@@ -11,7 +11,7 @@
 // "GlimWaver Prefs2"; a file named "GlimWaver Prefs" is the older name, read
 // when the current one is absent and never written. The layout is
 // PrefsFileLayout's. Main thread only (the queued write aside).
-namespace Globals {
+namespace PrefsFile {
 
 inline const QString kPrefsFileName = QStringLiteral("GlimWaver Prefs2");
 inline const QString kOldPrefsFileName = QStringLiteral("GlimWaver Prefs");
@@ -79,7 +79,7 @@ void QueuePrefsFileSave(const std::function<void(bool written)>& done);
 // there are none.
 void SetInitialScenes();
 
-} // namespace Globals
+} // namespace PrefsFile
 
 namespace SceneSupport {
 // The number of picture files "Scene1", "Scene2", ... in Globals::SceneFolderPath,

@@ -142,12 +142,12 @@ int volumeInUse(int volume)
 
 void defaultColumnWidths(R)
 {
-    Globals::hooks().SetMoodsListColumnWidths(kDefaultColumnWidths);
+    StateHooks::installed().SetMoodsListColumnWidths(kDefaultColumnWidths);
 }
 
 void emptyToolbar(R)
 {
-    Globals::hooks().DeleteAllToolbarItems();
+    StateHooks::installed().DeleteAllToolbarItems();
 }
 
 void builtinSchemes(R)
@@ -306,7 +306,7 @@ std::vector<Line> Layout::group0()
                     [](R, int count, P) { Globals::SceneTitle.resize(count + 1); }),
                 Action("missing titles", completeTitles),
             },
-            { Action("initial titles", [](R) { Globals::SetInitialScenes(); }) }),
+            { Action("initial titles", [](R) { PrefsFile::SetInitialScenes(); }) }),
         Action("picture times", pictureTimes),
         When("chimes window", notEnded,
             {
@@ -345,8 +345,8 @@ std::vector<Line> Layout::group0()
                         Integer(
                             "themes list width", [](W, P) { return double(Globals::ThemeWidth); },
                             [](R, double v, P) {
-                                Globals::ThemeWidth = Globals::hooks().AdjustThemeDivider(ToInt32(v));
-                                Globals::hooks().SetThemesListWidth(Globals::ThemeWidth);
+                                Globals::ThemeWidth = StateHooks::installed().AdjustThemeDivider(ToInt32(v));
+                                StateHooks::installed().SetThemesListWidth(Globals::ThemeWidth);
                             }),
                         GW_INT_VAR(Globals::SceneListWindowHeight, "picture list height"),
                         Constant("retired", "0"),
@@ -372,7 +372,7 @@ std::vector<Line> Layout::group0()
                     if (static_cast<int>(Globals::ColumnWidth.size()) < r.columns)
                         Globals::ColumnWidth.resize(static_cast<size_t>(r.columns));
                     Globals::ColumnWidth[size_t(p.i)] = ToInt32(v);
-                    Globals::hooks().SetMoodsListColumnWidth(p.i, ToInt32(v));
+                    StateHooks::installed().SetMoodsListColumnWidth(p.i, ToInt32(v));
                 }) }),
         GW_INT_VAR(Globals::PrefWindowTop, "preferences window top"),
         GW_INT_VAR(Globals::PrefWindowLeft, "preferences window left"),
@@ -635,7 +635,7 @@ std::vector<Line> Layout::groups11to20()
             "list font size", [](W, P) { return double(WinSchemes::globalFontSize); },
             [](R, double v, P) {
                 WinSchemes::globalFontSize = ToInt32(v);
-                Globals::hooks().UpdateFontSize();
+                StateHooks::installed().UpdateFontSize();
             }),
         GW_BOOL_VAR(Globals::ShowKeyboard, "keyboard shown"),
         GW_BOOL_VAR(Globals::pianoAllInst, "keyboard lists all instruments"),
@@ -779,7 +779,7 @@ const std::vector<Line>& Layout::oldLayout()
             [](R r, double v, P) {
                 Globals::GlimWaverTop = r.oldTop;
                 Globals::GlimWaverLeft = ToInt32(v);
-                Globals::hooks().PlaceMainWindow(r.oldTop, Globals::GlimWaverLeft);
+                StateHooks::installed().PlaceMainWindow(r.oldTop, Globals::GlimWaverLeft);
             }),
         // The mood count: the mood file read afterwards owns it, and taking
         // it here would leave the count and the table apart.

@@ -10,13 +10,12 @@ void StateHooks::SleepCurrentThread(int ms)
         QThread::msleep(static_cast<unsigned long>(ms));
 }
 
-namespace Globals {
 namespace {
 std::unique_ptr<StateHooks> defaultHooks = std::make_unique<StateHooks>();
 StateHooks* currentHooks = defaultHooks.get();
 } // namespace
 
-void setHooks(StateHooks* h)
+void StateHooks::install(StateHooks* h)
 {
     if (h == nullptr) {
         defaultHooks = std::make_unique<StateHooks>();
@@ -25,9 +24,7 @@ void setHooks(StateHooks* h)
     currentHooks = h;
 }
 
-StateHooks& hooks()
+StateHooks& StateHooks::installed()
 {
     return *currentHooks;
 }
-
-} // namespace Globals

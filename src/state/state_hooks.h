@@ -73,12 +73,13 @@ public:
     // locked file (on the background writer when the save is queued).
     virtual void SleepCurrentThread(int ms);
 
+    // The hooks the state and the mood file call. nullptr restores a fresh
+    // default (its engine settings at their first-run values).
+    static void install(StateHooks* hooks);
+    static StateHooks& installed();
+
 private:
     EngineFileSettings m_engine;
 };
 
-namespace Globals {
-// nullptr restores a fresh default (its engine settings at their first-run values).
-void setHooks(StateHooks* hooks);
-StateHooks& hooks();
-} // namespace Globals
+

@@ -4,13 +4,13 @@
 #include "services/globals.h"
 #include "state/state_hooks.h"
 
-namespace Globals {
+namespace StatusLabel {
 
 std::optional<QString> GWInfoText(int code)
 {
     switch (code) {
     case 0:
-        return QStringLiteral("File: \"") + MoodsFilenameDisplayable + QLatin1Char('"');
+        return QStringLiteral("File: \"") + Globals::MoodsFilenameDisplayable + QLatin1Char('"');
     case 1:
         return QStringLiteral("Setting a new computer wakeup");
     case 2:
@@ -26,8 +26,8 @@ void displayGWInfo(int code)
 {
     ErrorReporter::Guarded([code] {
         if (const auto text = GWInfoText(code))
-            hooks().SetInfoLabel(*text);
+            StateHooks::installed().SetInfoLabel(*text);
     });
 }
 
-} // namespace Globals
+} // namespace StatusLabel

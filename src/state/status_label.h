@@ -6,7 +6,7 @@
 
 // The main window's status label: the current mood file's name, or a
 // long-running task. Main thread only.
-namespace Globals {
+namespace StatusLabel {
 
 // The label text for a code: 0 File: "<MoodsFilenameDisplayable>" (built now,
 // so it names the file handled last), 1 "Setting a new computer wakeup",
@@ -19,4 +19,4 @@ std::optional<QString> GWInfoText(int code);
 // its code to the main thread rather than calling this itself.
 void displayGWInfo(int code);
 
-} // namespace Globals
+} // namespace StatusLabel

@@ -167,7 +167,7 @@ void SaveColorScheme(int index)
 void SetAndUpdate()
 {
     setCurrent();
-    Globals::hooks().RefreshAllWindows();
+    StateHooks::installed().RefreshAllWindows();
 }
 
 bool Load(const QString& path, bool add, QWidget* window)
@@ -249,7 +249,7 @@ void StartUp()
     globalFontSize = 11;
     Initialize();
     AllowColorSchemeEditing = false;
-    Globals::hooks().UpdateFontSize();
+    StateHooks::installed().UpdateFontSize();
     useBWtextOnly = false;
     useUserTextColorOnly = true;
 }

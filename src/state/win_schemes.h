@@ -14,7 +14,7 @@ class QWidget;
 // colours each, the current scheme, the four working colours every window
 // paints with, and the settings of text colours and list font size. The
 // recolouring of windows (RefreshAllWindows, UpdateFontSize) reaches the
-// windows through Globals::hooks(). Main thread only.
+// windows through StateHooks::installed(). Main thread only.
 namespace WinSchemes {
 
 // Columns of a scheme row.

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <array>
 
-namespace Globals {
+namespace WindowHelpers {
 namespace {
 
 const std::array<HelpTopic, kLastHelpTopic + 1>& topics()
@@ -80,9 +80,9 @@ HelpPlace HelpPlaceFor(int topic, int position)
 HelpPlace NoteHelpRequest(int topic, int position)
 {
     const HelpPlace place = HelpPlaceFor(topic, position);
-    HelpTopicNum = place.topic;
-    HelpTextPos = place.position;
+    Globals::HelpTopicNum = place.topic;
+    Globals::HelpTextPos = place.position;
     return place;
 }
 
-} // namespace Globals
+} // namespace WindowHelpers

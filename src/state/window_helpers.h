@@ -6,7 +6,7 @@
 // Small shared operations of the Globals module that need no window: the size
 // text of the preferences window, and the help topic table. What opens a help
 // page or a window is in platform/window_toggles.h. Main thread only.
-namespace Globals {
+namespace WindowHelpers {
 
 // The size text: "No size limit" for 0 bytes or less; below 1,000,000 bytes
 // the kilobytes (bytes / 1024) rounded, + " KB"; from 1,000,000 bytes
@@ -37,4 +37,4 @@ HelpPlace HelpPlaceFor(int topic, int position);
 // The same, and HelpTopicNum and HelpTextPos remember it.
 HelpPlace NoteHelpRequest(int topic, int position);
 
-} // namespace Globals
+} // namespace WindowHelpers

@@ -314,7 +314,7 @@ void ChimeWindow::closeEvent(QCloseEvent* event)
     if (!App::ShutDown && Globals::ShowChimes) {
         Globals::ShowChimes = false;
         // The tray's check mark follows once the close is over.
-        QTimer::singleShot(0, [] { Globals::UpdateShowChimes(); });
+        QTimer::singleShot(0, [] { WindowToggles::UpdateShowChimes(); });
     }
     event->accept();
 }
@@ -341,9 +341,9 @@ void ChimeWindow::contextMenuEvent(QContextMenuEvent* event)
     if (chosen == nullptr)
         return;
     if (chosen == help)
-        Globals::callForHelp(9, 0);
+        WindowToggles::callForHelp(9, 0);
     else if (chosen == other)
         Globals::ChimeArrangement = linear ? 1 : 0;
     SetupChimeSize();
-    Globals::SavePrefsFile();
+    PrefsFile::SavePrefsFile();
 }

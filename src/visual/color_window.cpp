@@ -126,7 +126,7 @@ void ColorWindow::closeEvent(QCloseEvent* event)
 {
     if (!App::ShutDown && Globals::ShowColors) {
         Globals::ShowColors = false;
-        QTimer::singleShot(0, [] { Globals::UpdateShowColors(); });
+        QTimer::singleShot(0, [] { WindowToggles::UpdateShowColors(); });
     }
     event->accept();
 }
@@ -147,5 +147,5 @@ void ColorWindow::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     if (menu.exec(event->globalPos()) == help)
-        Globals::callForHelp(9, 1);
+        WindowToggles::callForHelp(9, 1);
 }

@@ -140,8 +140,8 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersCopiesSoundfilesOnceAndWritesBothFi
     ASSERT_FALSE(builtIn.isEmpty());
     EXPECT_EQ(soundfiles.entryList(QDir::Files), builtIn);
     EXPECT_EQ(Globals::SceneCount, 0);
-    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_FALSE(Globals::FirstTimeRun);
     EXPECT_TRUE(App::SoundsStarted);
     EXPECT_GT(MoodSound::NumSoundfolderFiles, 0);
@@ -167,13 +167,13 @@ TEST_F(ProgramTest, FirstRunWritesTheSameFileAsEveryLaterRun)
     // still, so that the seconds ticking on is no change.
     Clock::setSource([] { return QDateTime(QDate(2024, 3, 5), QTime(12, 0)); });
     ASSERT_EQ(start(), 0);
-    const QByteArray first = readFile(Globals::PrefsFilePath());
+    const QByteArray first = readFile(PrefsFile::PrefsFilePath());
     EXPECT_EQ(WinSchemes::Colors.rows(), WinSchemes::kBuiltinSchemes);
     stop();
-    const QByteArray atQuit = readFile(Globals::PrefsFilePath());
+    const QByteArray atQuit = readFile(PrefsFile::PrefsFilePath());
     ASSERT_EQ(start(), 0);
     stop();
-    const QByteArray second = readFile(Globals::PrefsFilePath());
+    const QByteArray second = readFile(PrefsFile::PrefsFilePath());
     ASSERT_FALSE(first.isEmpty());
     const auto firstDifference = [](const QByteArray& a, const QByteArray& b) {
         const QList<QByteArray> la = a.split('\n');
@@ -214,8 +214,8 @@ TEST_F(ProgramTest, DamagedFilesGiveAFirstRunAndTheNextStartIsClean)
 {
     ASSERT_EQ(start(), 0);
     stop();
-    writeFile(Globals::PrefsFilePath(), QByteArray());
-    writeFile(Globals::DefaultMoodFilePath(), "1.3\n37\n81\nBells");
+    writeFile(PrefsFile::PrefsFilePath(), QByteArray());
+    writeFile(MoodsFile::DefaultMoodFilePath(), "1.3\n37\n81\nBells");
     ASSERT_EQ(start(), 0);
     EXPECT_FALSE(messages.isEmpty());
     EXPECT_EQ(Globals::SaveDelayTime, 60);
@@ -231,18 +231,18 @@ TEST_F(ProgramTest, DamagedFilesGiveAFirstRunAndTheNextStartIsClean)
 TEST_F(ProgramTest, AChangeIsWrittenAtTheSixthAutosaveTick)
 {
     ASSERT_EQ(start(), 0);
-    QFile::remove(Globals::DefaultMoodFilePath());
+    QFile::remove(MoodsFile::DefaultMoodFilePath());
     Globals::SaveMoods = true;
     renderUntil(45);
     Globals::SavePrefs = true; // further changes do not restart the count
-    QFile::remove(Globals::PrefsFilePath());
+    QFile::remove(PrefsFile::PrefsFilePath());
     renderUntil(59);
-    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_EQ(Globals::SaveDelayCount, 50);
     renderUntil(61);
     BackgroundWriter::WaitIdle();
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
-    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_FALSE(Globals::SavePrefs || Globals::SaveMoods);
     EXPECT_EQ(Globals::SaveDelayCount, 0);
     EXPECT_FALSE(Globals::saveInProgress);
@@ -251,25 +251,25 @@ TEST_F(ProgramTest, AChangeIsWrittenAtTheSixthAutosaveTick)
 TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
 {
     ASSERT_EQ(start(), 0);
-    QFile::remove(Globals::DefaultMoodFilePath());
-    QFile prefs(Globals::PrefsFilePath());
+    QFile::remove(MoodsFile::DefaultMoodFilePath());
+    QFile prefs(PrefsFile::PrefsFilePath());
     const auto permissions = prefs.permissions();
     prefs.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup);
     Globals::SaveMoods = true;
     Globals::SavePrefs = true;
     renderUntil(61);
     BackgroundWriter::WaitIdle();
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_FALSE(Globals::SaveMoods);
     EXPECT_TRUE(Globals::SavePrefs);
     EXPECT_EQ(Globals::SaveDelayCount, 0);
     prefs.setPermissions(permissions);
-    QFile::remove(Globals::PrefsFilePath());
+    QFile::remove(PrefsFile::PrefsFilePath());
     renderUntil(119);
-    EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     renderUntil(121);
     BackgroundWriter::WaitIdle();
-    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_FALSE(Globals::SavePrefs);
 }
 
@@ -325,9 +325,9 @@ protected:
     }
     void autosaveNow()
     {
-        Globals::SaveDelayTime = Globals::kAutosaveTickSeconds;
+        Globals::SaveDelayTime = DeferredSaving::kAutosaveTickSeconds;
         Globals::SaveDelayCount = 0;
-        Globals::DoSave();
+        DeferredSaving::DoSave();
     }
     HeldSync held;
 };
@@ -335,20 +335,20 @@ protected:
 TEST_F(HeldSyncTest, TheAutosaveDoesNotWaitForTheDiskAndAChangeMeanwhileStaysDirty)
 {
     ASSERT_EQ(start(), 0);
-    QFile::remove(Globals::DefaultMoodFilePath());
+    QFile::remove(MoodsFile::DefaultMoodFilePath());
     SafeFiles::setSyncCall(held.call());
     Globals::SavePrefs = false;
     Globals::SaveMoods = true;
     autosaveNow(); // returns while the write is held in the sync
     ASSERT_TRUE(held.waitEntered());
-    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_FALSE(Globals::SaveMoods);
     Globals::SaveMoods = true; // changed while the write is under way
 
     held.release();
     BackgroundWriter::WaitIdle();
     EXPECT_FALSE(held.gaveUp()) << "the autosave waited for the disk";
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_TRUE(Globals::SaveMoods); // saved the next time
     EXPECT_FALSE(Globals::saveInProgress);
 }
@@ -370,7 +370,7 @@ TEST_F(HeldSyncTest, TwoSavesInARowLandInOrder)
 
     held.release();
     BackgroundWriter::WaitIdle();
-    QFile file(Globals::PrefsFilePath());
+    QFile file(PrefsFile::PrefsFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), last);
     EXPECT_FALSE(Globals::SavePrefs);
@@ -380,8 +380,8 @@ TEST_F(HeldSyncTest, TwoSavesInARowLandInOrder)
 TEST_F(HeldSyncTest, AFailedBackgroundWriteKeepsTheFileAndTheChangeAndIsToldOnce)
 {
     ASSERT_EQ(start(), 0);
-    Globals::ForceSave();
-    QFile file(Globals::DefaultMoodFilePath());
+    DeferredSaving::ForceSave();
+    QFile file(MoodsFile::DefaultMoodFilePath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
     file.close();
@@ -402,7 +402,7 @@ TEST_F(HeldSyncTest, AFailedBackgroundWriteKeepsTheFileAndTheChangeAndIsToldOnce
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     SafeFiles::setSyncCall({});
-    Globals::ForceSave();
+    DeferredSaving::ForceSave();
     EXPECT_FALSE(Globals::SaveMoods);
 }
 
@@ -416,34 +416,34 @@ TEST_F(ProgramTest, NoCountingWhileAutomaticSavingIsOffOrAfterAFatalFailure)
     EXPECT_TRUE(Globals::SaveMoods);
 
     // ForceSave writes both files all the same.
-    QFile::remove(Globals::PrefsFilePath());
-    QFile::remove(Globals::DefaultMoodFilePath());
-    Globals::ForceSave();
-    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    QFile::remove(PrefsFile::PrefsFilePath());
+    QFile::remove(MoodsFile::DefaultMoodFilePath());
+    DeferredSaving::ForceSave();
+    EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_FALSE(Globals::SaveMoods);
 
     // After a fatal failure neither the tick nor the quit writes anything.
     ErrorReporter::DispErrorMsg(QStringLiteral("test"), QStringLiteral("boom"));
     reported.clear();
-    QFile::remove(Globals::PrefsFilePath());
-    QFile::remove(Globals::DefaultMoodFilePath());
+    QFile::remove(PrefsFile::PrefsFilePath());
+    QFile::remove(MoodsFile::DefaultMoodFilePath());
     Globals::SaveDelayTime = 10;
     Globals::SaveMoods = true;
-    Globals::DoSave();
+    DeferredSaving::DoSave();
     stop();
-    EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
-    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
 }
 
 TEST_F(ProgramTest, QuitWritesBothFiles)
 {
     ASSERT_EQ(start(), 0);
-    QFile::remove(Globals::PrefsFilePath());
-    QFile::remove(Globals::DefaultMoodFilePath());
+    QFile::remove(PrefsFile::PrefsFilePath());
+    QFile::remove(MoodsFile::DefaultMoodFilePath());
     program->quit();
-    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_TRUE(App::ShutDown);
 }
 

@@ -108,9 +108,9 @@ TEST_F(AppShellTest, TheResetKeyOffersFirstRunValues)
         boxes.clear();
         answer = c.answer;
         // Marks the files so that a write shows.
-        for (const QString& file : { Globals::PrefsFilePath(), Globals::DefaultMoodFilePath() })
+        for (const QString& file : { PrefsFile::PrefsFilePath(), MoodsFile::DefaultMoodFilePath() })
             ASSERT_TRUE(QFile::resize(file, QFileInfo(file).size() + 1));
-        const qint64 prefsSize = QFileInfo(Globals::PrefsFilePath()).size();
+        const qint64 prefsSize = QFileInfo(PrefsFile::PrefsFilePath()).size();
         launch(c.held);
         ASSERT_EQ(shell->NewDoc(), 0);
         EXPECT_EQ(Globals::ShowHelpTags, c.helpTags);
@@ -122,7 +122,7 @@ TEST_F(AppShellTest, TheResetKeyOffersFirstRunValues)
             EXPECT_EQ(boxes[0].style, 36);
         }
         // Only the reset rewrites the files during start-up.
-        EXPECT_EQ(QFileInfo(Globals::PrefsFilePath()).size() != prefsSize, c.answer == 6 && c.held);
+        EXPECT_EQ(QFileInfo(PrefsFile::PrefsFilePath()).size() != prefsSize, c.answer == 6 && c.held);
         end();
     }
 }
@@ -137,8 +137,8 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
     end();
     const QString night = QFileInfo(Globals::GlimWaverPrefsPath + "/Night.glwv").absoluteFilePath();
     const QString dusk = QFileInfo(Globals::GlimWaverPrefsPath + "/Dusk.glwv").absoluteFilePath();
-    ASSERT_TRUE(QFile::copy(Globals::DefaultMoodFilePath(), night));
-    ASSERT_TRUE(QFile::copy(Globals::DefaultMoodFilePath(), dusk));
+    ASSERT_TRUE(QFile::copy(MoodsFile::DefaultMoodFilePath(), night));
+    ASSERT_TRUE(QFile::copy(MoodsFile::DefaultMoodFilePath(), dusk));
 
     launch();
     ASSERT_EQ(shell->OpenDoc(night), 0);
@@ -155,7 +155,7 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
         SCOPED_TRACE(notAMoodFile.toStdString());
         launch();
         ASSERT_EQ(shell->OpenDoc(notAMoodFile), 0);
-        EXPECT_EQ(QFileInfo(Globals::MoodsFileName), QFileInfo(Globals::DefaultMoodFilePath()));
+        EXPECT_EQ(QFileInfo(Globals::MoodsFileName), QFileInfo(MoodsFile::DefaultMoodFilePath()));
         end();
     }
 
@@ -284,11 +284,11 @@ TEST_F(AppShellTest, QuitAsksEveryWindowAndWritesBothFiles)
     MoodSound::MoodTimerOn = false;
     MoodSound::MoodTimerSaved = true;
     MoodSound::savedMoodTimeCount = 42;
-    QFile::remove(Globals::PrefsFilePath());
-    QFile::remove(Globals::DefaultMoodFilePath());
+    QFile::remove(PrefsFile::PrefsFilePath());
+    QFile::remove(MoodsFile::DefaultMoodFilePath());
     EXPECT_EQ(shell->EventClose(), 0);
-    EXPECT_TRUE(QFileInfo::exists(Globals::PrefsFilePath()));
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_TRUE(MoodSound::MoodTimerOn);
     EXPECT_EQ(MoodSound::MoodTimeCount, 42);
 }

@@ -213,16 +213,16 @@ TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
     EXPECT_EQ(saves, 2);
 
     EXPECT_FALSE(MoodSound::host().ShuttingDown());
-    EXPECT_EQ(Globals::hooks().AdjustThemeDivider(300), 300);
+    EXPECT_EQ(StateHooks::installed().AdjustThemeDivider(300), 300);
     core.engineHost().shuttingDown = [] { return true; };
     core.stateHooks().adjustThemeDivider = [](int width) { return std::min(width, 250); };
     EXPECT_TRUE(MoodSound::host().ShuttingDown());
-    EXPECT_EQ(Globals::hooks().AdjustThemeDivider(300), 250);
+    EXPECT_EQ(StateHooks::installed().AdjustThemeDivider(300), 250);
 
     QStringList labels;
     QObject::connect(
         &core.stateEvents(), &StateEvents::SetInfoLabel, [&labels](const QString& t) { labels << t; });
-    Globals::hooks().SetInfoLabel(QStringLiteral("Saved"));
+    StateHooks::installed().SetInfoLabel(QStringLiteral("Saved"));
     EXPECT_EQ(labels, QStringList { QStringLiteral("Saved") });
 }
 
@@ -231,12 +231,12 @@ TEST(CoreHooks, TheCoreInstallsItsHooksWhileItLives)
     {
         GlimWaverCore core;
         EXPECT_EQ(&MoodSound::host(), &core.engineHost());
-        EXPECT_EQ(&Globals::hooks(), &core.stateHooks());
+        EXPECT_EQ(&StateHooks::installed(), &core.stateHooks());
         core.engineStarted();
         EXPECT_EQ(&Mood::libraryHooks(), &core.libraryHooks());
     }
     EXPECT_EQ(dynamic_cast<CoreEngineHost*>(&MoodSound::host()), nullptr);
-    EXPECT_EQ(dynamic_cast<CoreStateHooks*>(&Globals::hooks()), nullptr);
+    EXPECT_EQ(dynamic_cast<CoreStateHooks*>(&StateHooks::installed()), nullptr);
     EXPECT_EQ(dynamic_cast<CoreLibraryHooks*>(&Mood::libraryHooks()), nullptr);
 }
 

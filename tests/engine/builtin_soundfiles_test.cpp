@@ -1,5 +1,6 @@
 #include "soundgen/dsp.h"
 #include "soundgen/soundgen.h"
+#include "soundgen/voices.h"
 
 #include "model/soundfile_groups.h"
 #include "sound_measures.h"
@@ -273,7 +274,213 @@ TEST(BuiltinSoundfiles, RainIsHeardAsDropsOverAQuieterBed)
 TEST(BuiltinSoundfiles, RunningWaterHasItsHighs)
 {
     const Soundfile f = SoundGen::renderSoundfile(indexOf("Down by the River.aiff"));
-    EXPECT_GT(SoundMeasures::shareAbove(SoundMeasures::channel(f.samples, f.channels, 0, 1.0 / 32768), 4000), 0.01);
+    const std::vector<double> x = SoundMeasures::channel(f.samples, f.channels, 0, 1.0 / 32768);
+    EXPECT_GT(SoundMeasures::shareAbove(x, 4000), 0.01);
+    // A shallow river rushes and babbles; it does not only rumble.
+    EXPECT_GT(SoundMeasures::shareAbove(x, 2000), 0.12);
+    EXPECT_GE(profile(f).loudestBand, 3u) << "the loudest octave at 1 kHz or above";
+}
+
+TEST(BuiltinSoundfiles, RainIsBroadbandWithASoftHighEnd)
+{
+    const Soundfile f = SoundGen::renderSoundfile(indexOf("Rain.aiff"));
+    const std::vector<double> x = SoundMeasures::channel(f.samples, f.channels, 0, 1.0 / 32768);
+    // Drops of every size fill the middle; small bright clicks alone put
+    // most of the energy above 4 kHz.
+    const double above4k = SoundMeasures::shareAbove(x, 4000);
+    EXPECT_GT(above4k, 0.08);
+    EXPECT_LT(above4k, 0.35);
+    EXPECT_GT(SoundMeasures::shareAbove(x, 1000) - above4k, 0.4) << "the share from 1 to 4 kHz";
+    const size_t loudest = profile(f).loudestBand;
+    EXPECT_GE(loudest, 3u);
+    EXPECT_LE(loudest, 5u) << "the loudest octave from 1 to 4 kHz";
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// A clap starts with a crack: a burst of highs far above what the band
+// holds the rest of the time, ahead of the rumble. The roll after it lasts:
+// the low band stays within 12 dB of its loudest for many seconds.
+TEST(BuiltinSoundfiles, ThunderHasACrackAndALongRoll)
+{
+    struct Case {
+        const char* name;
+        double minRollSeconds; // 0: the rain's own low end hides the roll's length
+    };
+    const Case cases[] { { "Thunder.aiff", 7 }, { "Thunder Long.aiff", 10 }, { "Rainstorm.aiff", 0 } };
+    std::vector<int> indexes;
+    for (const Case& c : cases)
+        indexes.push_back(indexOf(c.name));
+    const std::vector<Soundfile> files = renderMany(indexes);
+    for (size_t k = 0; k < files.size(); ++k) {
+        SCOPED_TRACE(cases[k].name);
+        using SoundMeasures::Filter;
+        const std::vector<double> x = mono(files[k]);
+        const std::vector<double> highs = SoundMeasures::windowLevels(
+            SoundMeasures::filtered(x, { Filter::highpass(2000), Filter::highpass(2000) }), 0.05);
+        const std::vector<double> lows = SoundMeasures::windowLevels(
+            SoundMeasures::filtered(x, { Filter::lowpass(300), Filter::lowpass(300) }), 0.5);
+        const auto crack = std::max_element(highs.begin(), highs.end());
+        EXPECT_GT(*crack - medianOf(highs), 10.0) << "the crack stands out of the highs, dB";
+        // The rumble follows the crack within two seconds.
+        const size_t at = static_cast<size_t>(crack - highs.begin()) / 10;
+        double before = 0, after = -200;
+        for (size_t w = 0; w < lows.size(); ++w) {
+            if (w + 1 == at || (at == 0 && w + 1 == lows.size()))
+                before = lows[w];
+            if (w >= at && w <= at + 4)
+                after = std::max(after, lows[w]);
+        }
+        EXPECT_GT(after - before, 6.0) << "the rumble rises after the crack, dB";
+        if (cases[k].minRollSeconds <= 0)
+            continue;
+        const double loudest = *std::max_element(lows.begin(), lows.end());
+        size_t longest = 0, run = 0;
+        for (size_t w = 0; w < 2 * lows.size(); ++w) {
+            run = lows[w % lows.size()] > loudest - 12 ? run + 1 : 0;
+            longest = std::max(longest, std::min(run, lows.size()));
+        }
+        EXPECT_GE(0.5 * static_cast<double>(longest), cases[k].minRollSeconds) << "seconds of roll";
+    }
+}
+
+// The crests of the waves, from the level of the body of the surf: the
+// loudest 0.25 s window within 1.5 s either way, in the upper half of the
+// range. The gaps between them round the loop.
+std::vector<double> waveGaps(const Soundfile& f)
+{
+    using SoundMeasures::Filter;
+    const std::vector<double> raw
+        = SoundMeasures::windowLevels(SoundMeasures::filtered(mono(f), { Filter::lowpass(2000) }), 0.25);
+    const int n = static_cast<int>(raw.size());
+    const auto at = [&](const std::vector<double>& v, int i) { return v[static_cast<size_t>((i % n + n) % n)]; };
+    std::vector<double> level(raw.size());
+    for (int i = 0; i < n; ++i)
+        level[static_cast<size_t>(i)] = (at(raw, i - 2) + at(raw, i - 1) + at(raw, i) + at(raw, i + 1) + at(raw, i + 2)) / 5;
+    const auto [low, high] = std::minmax_element(level.begin(), level.end());
+    const double floor = *low + 0.5 * (*high - *low);
+    std::vector<int> crests;
+    for (int i = 0; i < n; ++i) {
+        bool crest = at(level, i) > floor;
+        for (int d = -6; d <= 6 && crest; ++d)
+            crest = d == 0 || at(level, i + d) <= at(level, i);
+        if (crest)
+            crests.push_back(i);
+    }
+    std::vector<double> gaps;
+    for (size_t c = 0; c < crests.size(); ++c) {
+        const int next = c + 1 < crests.size() ? crests[c + 1] : crests.front() + n;
+        gaps.push_back(0.25 * (next - crests[c]));
+    }
+    return gaps;
+}
+
+TEST(BuiltinSoundfiles, WavesComeAtUnevenGaps)
+{
+    const char* names[] { "Ocean Surf.aiff", "Ocean Rain.aiff", "Tropical Beach.aiff" };
+    std::vector<int> indexes;
+    for (const char* name : names)
+        indexes.push_back(indexOf(name));
+    const std::vector<Soundfile> files = renderMany(indexes);
+    for (const Soundfile& f : files) {
+        SCOPED_TRACE(f.name);
+        const std::vector<double> gaps = waveGaps(f);
+        ASSERT_GE(gaps.size(), 3u) << "waves heard one by one";
+        double mean = 0, var = 0;
+        for (const double g : gaps)
+            mean += g / static_cast<double>(gaps.size());
+        for (const double g : gaps)
+            var += (g - mean) * (g - mean) / static_cast<double>(gaps.size());
+        EXPECT_GT(std::sqrt(var) / mean, 0.2) << "the spread of the gaps against their mean";
+        EXPECT_GT(*std::min_element(gaps.begin(), gaps.end()), 2.0) << "no two crests run together, s";
+    }
+}
+
+// One call alone, as its envelope: the level of 5 ms windows, bridged over
+// the gaps between the pulses of a pulsed call by the loudest window within
+// bridgeMs.
+struct CallShape {
+    double attackMs = 0; // from 10 % to 90 % of the peak amplitude
+    double lateDb = 0; // the mean level from 60 to 80 % of the call's length, against the peak
+};
+
+CallShape callShape(const SoundGen::Bus& bus, double bridgeMs)
+{
+    const int window = SoundGen::frames(0.005);
+    std::vector<double> rms;
+    for (int s = 0; s + window <= bus.frames(); s += window) {
+        double e = 0;
+        for (int i = s; i < s + window; ++i)
+            e += std::pow(bus.left(i) + bus.right(i), 2);
+        rms.push_back(std::sqrt(e / window));
+    }
+    const int reach = static_cast<int>(bridgeMs / 10);
+    std::vector<double> env(rms.size());
+    for (size_t i = 0; i < rms.size(); ++i)
+        for (int d = -reach; d <= reach; ++d) {
+            const auto j = static_cast<long>(i) + d;
+            if (j >= 0 && j < static_cast<long>(rms.size()))
+                env[i] = std::max(env[i], rms[static_cast<size_t>(j)]);
+        }
+    const double peak = *std::max_element(env.begin(), env.end());
+    size_t start = 0;
+    while (env[start] < 0.1 * peak)
+        ++start;
+    size_t full = start;
+    while (env[full] < 0.9 * peak)
+        ++full;
+    size_t end = env.size() - 1;
+    while (env[end] < 0.1 * peak)
+        --end;
+    CallShape shape;
+    shape.attackMs = 5.0 * static_cast<double>(full - start);
+    const size_t from = start + (end - start) * 6 / 10, to = start + (end - start) * 8 / 10;
+    double sum = 0;
+    for (size_t i = from; i <= to; ++i)
+        sum += 20 * std::log10(env[i] / peak);
+    shape.lateDb = sum / static_cast<double>(to - from + 1);
+    return shape;
+}
+
+// A call swells in over tens of milliseconds and dies away through its
+// length: it neither clicks on nor holds its level to the end and stops.
+TEST(BuiltinSoundfiles, CallsSwellInAndDieAway)
+{
+    for (uint64_t seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        {
+            // The first call of a blue jay's run, alone.
+            SoundGen::Bus calls(SoundGen::frames(3)), first(SoundGen::frames(0.45));
+            SoundGen::Rng rng(seed);
+            SoundGen::jayCalls(calls, rng, SoundGen::frames(0.1), 0, 0.5);
+            for (int i = 0; i < first.frames(); ++i)
+                first.add(i, calls.left(i), calls.right(i));
+            const CallShape jay = callShape(first, 10);
+            EXPECT_GE(jay.attackMs, 5.0) << "blue jay";
+            EXPECT_LE(jay.attackMs, 60.0) << "blue jay";
+            EXPECT_LT(jay.lateDb, -5.0) << "blue jay";
+        }
+        for (const bool deep : { true, false }) {
+            SoundGen::Rng rng(seed);
+            const SoundGen::Frog frog = SoundGen::makeFrog(rng, deep);
+            // One syllable: the first of a two-part call ends before the second.
+            SoundGen::Frog one = frog;
+            one.syllables = 1;
+            SoundGen::Bus croak(SoundGen::frames(1));
+            SoundGen::croak(croak, rng, one, SoundGen::frames(0.1), 0, 0.5);
+            const CallShape shape = callShape(croak, 1000.0 / frog.pulseHz + 5);
+            EXPECT_GE(shape.attackMs, 5.0) << (deep ? "deep frog" : "tree frog");
+            EXPECT_LE(shape.attackMs, 80.0) << (deep ? "deep frog" : "tree frog");
+            // A tree frog's syllable is too short to hold: all rise and fall.
+            if (deep) {
+                EXPECT_LT(shape.lateDb, -5.0) << "deep frog";
+            }
+        }
+    }
 }
 
 TEST(BuiltinSoundfiles, HaveTheCharacterTheirNamesPromise)

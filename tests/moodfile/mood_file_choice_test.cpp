@@ -29,7 +29,7 @@ TEST_F(MoodFileChoiceTest, StartUpChoosesTheStoredFileOrFallsBackToTheDefault)
         hooks.labels.clear();
         if (c.defaultExists) {
             QDir().mkpath(Globals::GlimWaverPrefsPath);
-            ASSERT_TRUE(QFile::copy(fixture("version_1_0.glwv"), Globals::DefaultMoodFilePath()));
+            ASSERT_TRUE(QFile::copy(fixture("version_1_0.glwv"), MoodsFile::DefaultMoodFilePath()));
         }
         switch (c.stored) {
         case None:
@@ -50,13 +50,13 @@ TEST_F(MoodFileChoiceTest, StartUpChoosesTheStoredFileOrFallsBackToTheDefault)
         }
         const QString stored = Globals::MoodsFileName;
 
-        Globals::GetMoodsNameAndFile();
+        MoodsFile::GetMoodsNameAndFile();
 
         if (c.readsStored) {
             EXPECT_EQ(Globals::MoodsFileName, stored);
             EXPECT_EQ(Mood::Name.at(0), "Evening Rain");
         } else {
-            EXPECT_EQ(Globals::MoodsFileName, Globals::DefaultMoodFilePath());
+            EXPECT_EQ(Globals::MoodsFileName, MoodsFile::DefaultMoodFilePath());
             EXPECT_EQ(Mood::Name.at(0), c.defaultExists ? "Old Chimes" : "Bells at Evening");
             EXPECT_EQ(hooks.labels, QStringList { "File: \"GlimWaver Moods\"" });
         }
@@ -65,7 +65,7 @@ TEST_F(MoodFileChoiceTest, StartUpChoosesTheStoredFileOrFallsBackToTheDefault)
 
 TEST_F(MoodFileChoiceTest, SwitchWithoutAFileDoesNothing)
 {
-    Globals::Switch2MoodFile(QString());
+    MoodsFile::Switch2MoodFile(QString());
     EXPECT_TRUE(hooks.log.isEmpty());
     EXPECT_EQ(modelHooks.beeps, 0);
 }
@@ -75,7 +75,7 @@ TEST_F(MoodFileChoiceTest, SwitchToWhatIsNoMoodFileOnlyBeeps)
     Globals::MoodsFileName = dir.filePath("Current.glwv");
     for (const QString& path : { dir.filePath("Missing.glwv"), copyOf("small_v13.glwv", "Moods.txt") }) {
         modelHooks.beeps = 0;
-        Globals::Switch2MoodFile(path);
+        MoodsFile::Switch2MoodFile(path);
         EXPECT_EQ(modelHooks.beeps, 1);
         EXPECT_TRUE(hooks.log.isEmpty());
         EXPECT_EQ(Globals::MoodsFileName, dir.filePath("Current.glwv"));
@@ -96,7 +96,7 @@ TEST_F(MoodFileChoiceTest, SwitchSavesTheOldFileAndPlaysTheNewOneMuted)
         Globals::SaveMoods = true;
         const QString next = copyOf("small_v13.glwv");
 
-        Globals::Switch2MoodFile(next);
+        MoodsFile::Switch2MoodFile(next);
 
         EXPECT_EQ(lines(dir.filePath("Current.glwv")).mid(0, 4),
             (QStringList { "1.3", "37", "81", "Bells at Evening" }));
@@ -120,7 +120,7 @@ TEST_F(MoodFileChoiceTest, SwitchIsRefusedWhenTheOldFileCannotBeSaved)
     Globals::MoodsFileName = current;
     Globals::SaveMoods = true;
 
-    Globals::Switch2MoodFile(copyOf("small_v13.glwv"));
+    MoodsFile::Switch2MoodFile(copyOf("small_v13.glwv"));
 
     EXPECT_EQ(hooks.sleeps, (std::vector<int> { 100, 100, 100, 100 }));
     EXPECT_EQ(hooks.log, (QStringList { "MuteMasterVol(1)", "MuteMasterVol(0)" }));
@@ -136,12 +136,12 @@ TEST_F(MoodFileChoiceTest, SwitchIsRefusedWhenTheOldFileCannotBeSaved)
 
 TEST_F(MoodFileChoiceTest, MoodFileTest)
 {
-    EXPECT_TRUE(Globals::IsMoodFile(copyOf("small_v13.glwv", "Upper.GLWV")));
-    EXPECT_TRUE(Globals::IsMoodFile(copyOf("version_1_0.glwv", "Mac Moods")));
-    EXPECT_FALSE(Globals::IsMoodFile(writeFile("Notes", "Shopping\n2\n81\n")));
-    EXPECT_FALSE(Globals::IsMoodFile(copyOf("small_v13.glwv", "Moods.txt")));
-    EXPECT_FALSE(Globals::IsMoodFile(dir.path()));
-    EXPECT_FALSE(Globals::IsMoodFile(QString()));
+    EXPECT_TRUE(MoodsFile::IsMoodFile(copyOf("small_v13.glwv", "Upper.GLWV")));
+    EXPECT_TRUE(MoodsFile::IsMoodFile(copyOf("version_1_0.glwv", "Mac Moods")));
+    EXPECT_FALSE(MoodsFile::IsMoodFile(writeFile("Notes", "Shopping\n2\n81\n")));
+    EXPECT_FALSE(MoodsFile::IsMoodFile(copyOf("small_v13.glwv", "Moods.txt")));
+    EXPECT_FALSE(MoodsFile::IsMoodFile(dir.path()));
+    EXPECT_FALSE(MoodsFile::IsMoodFile(QString()));
 }
 
 } // namespace

@@ -52,7 +52,7 @@ protected:
         Mood::SetupNotes();
         Mood::InitInstNames();
         Mood::InitMoods(37);
-        Globals::setHooks(&hooks);
+        StateHooks::install(&hooks);
         Mood::setHooks(&modelHooks);
         asker.answerWith([this](const Question& request) {
             messages << request.message + QLatin1Char('|') + request.explanation;
@@ -69,7 +69,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(QLatin1Char('\n')));
-        Globals::setHooks(nullptr);
+        StateHooks::install(nullptr);
         Mood::setHooks(nullptr);
         ErrorReporter::resetForTests();
         QDir(Globals::GlimWaverPrefsPath).removeRecursively();

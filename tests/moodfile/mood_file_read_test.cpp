@@ -50,8 +50,8 @@ protected:
         Mood::SetupNotes();
         Mood::InitInstNames();
         Mood::InitMoods(37);
-        Globals::setHooks(nullptr);
-        Globals::setHooks(&hooks);
+        StateHooks::install(nullptr);
+        StateHooks::install(&hooks);
         Mood::setHooks(&modelHooks);
         messages.clear();
     }
@@ -61,7 +61,7 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
 {
     TimeOfDay::timerOn = false;
     const QString path = copyOf("small_v13.glwv");
-    Globals::GetMoodsFile(path);
+    MoodsFile::GetMoodsFile(path);
 
     // The two moods of the file, then the nine later built-in moods it lacks.
     ASSERT_EQ(Mood::NumMoods, 11);
@@ -143,15 +143,15 @@ TEST_F(MoodFileReadTest, WritingWhatWasReadGivesTheSameFile)
 TEST_F(MoodFileReadTest, BuiltinTableSurvivesWriteReadWrite)
 {
     Globals::MoodsFileName = dir.filePath("First.glwv");
-    ASSERT_TRUE(Globals::SaveMoodsFile());
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     const Array2D<double> before = Mood::Set;
     Mood::InitMoods(3);
-    Globals::GetMoodsFile(Globals::MoodsFileName);
+    MoodsFile::GetMoodsFile(Globals::MoodsFileName);
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(Mood::Set, before);
     EXPECT_EQ(Mood::SetTemp, before);
     Globals::MoodsFileName = dir.filePath("Second.glwv");
-    ASSERT_TRUE(Globals::SaveMoodsFile());
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     EXPECT_EQ(bytes(dir.filePath("Second.glwv")), bytes(dir.filePath("First.glwv")));
 }
 
@@ -198,7 +198,7 @@ TEST_F(MoodFileReadTest, LaterBlocksChangeTheTableButNotTheAsLoadedCopy)
     QStringList l = lines(fixture("small_v13.glwv"));
     l[kChannelVolumeLine] = "81";
     l[kPauseMeanLine] = "1501";
-    Globals::GetMoodsFile(writeFile("Changed.glwv", (l.join('\n') + '\n').toUtf8()));
+    MoodsFile::GetMoodsFile(writeFile("Changed.glwv", (l.join('\n') + '\n').toUtf8()));
     EXPECT_EQ(Mood::Set(0, RelativeVolume), 81);
     EXPECT_EQ(Mood::SetTemp(0, RelativeVolume), 80);
     EXPECT_EQ(Mood::Set(0, PauseTime), 1501);
@@ -210,7 +210,7 @@ TEST_F(MoodFileReadTest, MoodTimerEntriesNamingNoMoodAreDropped)
     QStringList l = lines(fixture("small_v13.glwv"));
     l[kTimerCountLine] = "1";
     l[kTimerCountLine + 1] = "40";
-    Globals::GetMoodsFile(writeFile("Stale.glwv", (l.join('\n') + '\n').toUtf8()));
+    MoodsFile::GetMoodsFile(writeFile("Stale.glwv", (l.join('\n') + '\n').toUtf8()));
     EXPECT_TRUE(Mood::UserMoodNums.empty());
     EXPECT_EQ(Mood::NumUserMoods, 0);
 }
@@ -220,7 +220,7 @@ TEST_F(MoodFileReadTest, Version10)
     Globals::MoodTimeOld = 600;
     Globals::SceneCount = 2;
     Globals::SceneTime = { 2, 60, 90 };
-    Globals::GetMoodsFile(copyOf("version_1_0.glwv"));
+    MoodsFile::GetMoodsFile(copyOf("version_1_0.glwv"));
 
     ASSERT_EQ(Mood::NumMoods, 11);
     EXPECT_EQ(Mood::Name.mid(0, 2), (QStringList { "Old Chimes", "Old Rain" }));
@@ -249,7 +249,7 @@ TEST_F(MoodFileReadTest, OldFileEndingAfterItsMoodsGivesTheBuiltinMoods)
 {
     Globals::MoodTimeOld = 900;
     const QStringList l = lines(fixture("version_1_0.glwv"));
-    Globals::GetMoodsFile(writeFile("Short.glwv", (l.mid(0, 3 + 2 * 82).join('\n') + '\n').toUtf8()));
+    MoodsFile::GetMoodsFile(writeFile("Short.glwv", (l.mid(0, 3 + 2 * 82).join('\n') + '\n').toUtf8()));
     ASSERT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(Mood::Name.at(0), "Bells at Evening");
     EXPECT_EQ(Mood::NumThemes, 6);
@@ -261,7 +261,7 @@ TEST_F(MoodFileReadTest, OldFileEndingAfterItsMoodsGivesTheBuiltinMoods)
 TEST_F(MoodFileReadTest, MissingMarker7ConvertsPlayTimesFromMinutes)
 {
     TimeOfDay::timerOn = true;
-    Globals::GetMoodsFile(copyOf("version_1_2_no_marker7.glwv"));
+    MoodsFile::GetMoodsFile(copyOf("version_1_2_no_marker7.glwv"));
     EXPECT_EQ(Mood::Set(0, PlayTime), 7200);
     EXPECT_EQ(Mood::Set(1, PlayTime), 300);
     EXPECT_EQ(Mood::ScaleName, QStringList { "Only One" });
@@ -274,7 +274,7 @@ TEST_F(MoodFileReadTest, MissingMarker7ConvertsPlayTimesFromMinutes)
 
 TEST_F(MoodFileReadTest, MissingMarker10RebuildsThePerInstrumentColumns)
 {
-    Globals::GetMoodsFile(copyOf("version_1_2_no_marker10.glwv"));
+    MoodsFile::GetMoodsFile(copyOf("version_1_2_no_marker10.glwv"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Mood::Set(0, TimingVariation + i), 25);
         EXPECT_EQ(Mood::Set(0, VolumeVariation + i), 15);
@@ -293,7 +293,7 @@ TEST_F(MoodFileReadTest, MissingMarker10RebuildsThePerInstrumentColumns)
 
 TEST_F(MoodFileReadTest, Version129TakesTheOneNotePatternPerMood)
 {
-    Globals::GetMoodsFile(copyOf("version_1_29.glwv"));
+    MoodsFile::GetMoodsFile(copyOf("version_1_29.glwv"));
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Mood::Set(0, NotePattern + i), 1);
         EXPECT_EQ(Mood::Set(0, MaxNotes + i), 1); // marker 10 is there: the file's own columns
@@ -320,7 +320,7 @@ TEST_F(MoodFileReadTest, DamagedFileIsSetAsideWithOneMessage)
         SCOPED_TRACE(c.name);
         resetTables();
         const QString path = writeFile(c.name, c.contents);
-        Globals::GetMoodsFile(path);
+        MoodsFile::GetMoodsFile(path);
 
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_EQ(bytes(path + ".damaged"), c.contents);
@@ -360,7 +360,7 @@ TEST_F(MoodFileReadTest, CountsAreBoundedByTheFile)
         for (const char* value : { "2147483648", "-5" }) {
             SCOPED_TRACE(QStringLiteral("line %1 = %2").arg(c.line).arg(value).toStdString());
             resetTables();
-            Globals::GetMoodsFile(variant(c.line, QString::fromLatin1(value)));
+            MoodsFile::GetMoodsFile(variant(c.line, QString::fromLatin1(value)));
             if (value[0] != '-') {
                 EXPECT_EQ(messages.size(), c.damagedWhenHuge ? 1 : 0);
             }
@@ -386,7 +386,7 @@ TEST_F(MoodFileReadTest, ExtraScaleNotesAreDropped)
     l[kNoteCountLine] = "40";
     for (int k = 0; k < 33; ++k)
         l.insert(kNoteCountLine + 8, "12");
-    Globals::GetMoodsFile(writeFile("Long.glwv", (l.join('\n') + '\n').toUtf8()));
+    MoodsFile::GetMoodsFile(writeFile("Long.glwv", (l.join('\n') + '\n').toUtf8()));
     EXPECT_EQ(Mood::ScaleNotes(0, 0), 37);
     EXPECT_EQ(Mood::ScaleNotes(0, 37), 12);
     EXPECT_EQ(Mood::ScaleName.at(1), "Pentatonic");
@@ -402,7 +402,7 @@ TEST_F(MoodFileReadTest, ScheduleRowsNamingNoMoodAreSpent)
     const QStringList rows { "40", "100", "0", "0", "-1", "200", "0", "0" };
     for (qsizetype k = rows.size() - 1; k >= 0; --k)
         l.insert(kScheduleColumnLine + 5, rows.at(k));
-    Globals::GetMoodsFile(writeFile("Rows.glwv", (l.join('\n') + '\n').toUtf8()));
+    MoodsFile::GetMoodsFile(writeFile("Rows.glwv", (l.join('\n') + '\n').toUtf8()));
     ASSERT_EQ(TimeOfDay::schedule.rows(), 3);
     EXPECT_EQ(TimeOfDay::schedule(0, 0), QVariant(1));
     EXPECT_EQ(TimeOfDay::schedule(0, 1), QVariant(QString("3786825600")));
@@ -415,7 +415,7 @@ TEST_F(MoodFileReadTest, ScheduleRowsNamingNoMoodAreSpent)
 
 TEST_F(MoodFileReadTest, MissingFileReadsNothingButNamesTheFile)
 {
-    Globals::GetMoodsFile(dir.filePath("Gone.glwv"));
+    MoodsFile::GetMoodsFile(dir.filePath("Gone.glwv"));
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(hooks.labels, QStringList { "File: \"GlimWaver Moods\"" });
     EXPECT_EQ(hooks.log, (QStringList { "AdjWinContents", "RestartSchedule" }));
@@ -454,7 +454,7 @@ TEST_F(MoodFileUnreadableTest, IsSetAsideUnreadWithOneMessage)
             break;
         }
         }
-        Globals::GetMoodsFile(path);
+        MoodsFile::GetMoodsFile(path);
         EXPECT_FALSE(QFileInfo::exists(path));
         EXPECT_TRUE(QFileInfo::exists(path + ".damaged"));
         ASSERT_EQ(messages.size(), 1);
@@ -479,9 +479,9 @@ TEST_F(MoodFileUnreadableTest, WithoutReadPermissionIsKeptAsItIsAndNeverWritten)
     ASSERT_TRUE(OrdinaryAccount::handOver(dir.path()));
     EXPECT_TRUE(OrdinaryAccount::run([&] {
         Globals::MoodsFileName = path;
-        Globals::GetMoodsFile(path);
+        MoodsFile::GetMoodsFile(path);
         Mood::Set(0, Tempo) = 9; // a change of this session
-        const bool saved = Globals::SaveMoodsFile();
+        const bool saved = MoodsFile::SaveMoodsFile();
         const auto fail = [](const char* what) {
             std::fprintf(stderr, "%s\n", what);
             return false;
@@ -514,12 +514,12 @@ TEST_F(MoodFileUnreadableTest, NeverWrittenOverWhenItCannotBeMovedAside)
         QDir().mkpath(path + ".damaged-" + QString::number(k));
     QDir().mkpath(path + "/inside"); // a folder: unreadable as a file, and no copy can be made
     Globals::MoodsFileName = path;
-    Globals::GetMoodsFile(path);
+    MoodsFile::GetMoodsFile(path);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).contains("will not write over it")) << qPrintable(messages.at(0));
 
     Globals::SaveMoods = true;
-    EXPECT_FALSE(Globals::SaveMoodsFile());
+    EXPECT_FALSE(MoodsFile::SaveMoodsFile());
     EXPECT_TRUE(Globals::SaveMoods);
     EXPECT_TRUE(QFileInfo(path + "/inside").isDir());
     ASSERT_EQ(messages.size(), 2);

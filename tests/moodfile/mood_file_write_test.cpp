@@ -44,7 +44,7 @@ TEST_F(MoodFileWriteTest, BuiltinTableBeginsWithTheKnownLines)
 {
     Globals::MoodsFileName = dir.filePath("Built-in.glwv");
     Globals::SaveMoods = true;
-    ASSERT_TRUE(Globals::SaveMoodsFile());
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
 
     const QStringList written = lines(Globals::MoodsFileName);
     const QStringList expected = lines(fixture("builtin_first_lines.txt"));
@@ -58,7 +58,7 @@ TEST_F(MoodFileWriteTest, BuiltinTableBeginsWithTheKnownLines)
 TEST_F(MoodFileWriteTest, BuiltinTableLayout)
 {
     Globals::MoodsFileName = dir.filePath("Built-in.glwv");
-    ASSERT_TRUE(Globals::SaveMoodsFile());
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     const QStringList l = lines(Globals::MoodsFileName);
 
     // After the 37 x 82 mood lines: 32 favourites, the current mood, an empty
@@ -118,7 +118,7 @@ TEST_F(MoodFileWriteTest, SubsetRenumbersThemesAndSchedule)
     Mood::UserMoodNums = { 6, 30 };
     Mood::NumUserMoods = 2;
     Globals::MoodsFileName = dir.filePath("Two.glwv");
-    ASSERT_TRUE(Globals::SaveMoodsFile({ 5, 2 }));
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile({ 5, 2 }));
     const QStringList l = lines(Globals::MoodsFileName);
 
     EXPECT_EQ(l.mid(0, 4), (QStringList { "1.3", "2", "81", Mood::Name.at(5) }));
@@ -141,7 +141,7 @@ TEST_F(MoodFileWriteTest, AllMoodsOutOfOrderWriteTheSubsetForm)
     std::iota(reversed.rbegin(), reversed.rend(), 0);
     Mood::Num = 3;
     Globals::MoodsFileName = dir.filePath("Reversed.glwv");
-    ASSERT_TRUE(Globals::SaveMoodsFile(reversed));
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile(reversed));
     const QStringList l = lines(Globals::MoodsFileName);
     EXPECT_EQ(l.at(3), Mood::Name.at(36));
     const qsizetype currentMood = 3 + 37 * 82 + 32;
@@ -156,11 +156,11 @@ TEST_F(MoodFileWriteTest, LineBreaksInTextsDoNotShiftTheLines)
     Mood::Name[0] = "Two\nLines";
     Mood::ThemeName[1] = "Cr\rLf";
     Globals::MoodsFileName = dir.filePath("Breaks.glwv");
-    ASSERT_TRUE(Globals::SaveMoodsFile());
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     const QStringList l = lines(Globals::MoodsFileName);
     EXPECT_EQ(l.at(3), "Two Lines");
     EXPECT_TRUE(l.contains("Cr Lf"));
-    Globals::GetMoodsFile(Globals::MoodsFileName);
+    MoodsFile::GetMoodsFile(Globals::MoodsFileName);
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(Mood::NumMoods, 37);
 }
@@ -172,7 +172,7 @@ TEST_F(MoodFileWriteTest, LockedFileIsLeftAloneAfterFourWaits)
     Globals::MoodsFileName = path;
     Globals::SaveMoods = true;
 
-    EXPECT_FALSE(Globals::SaveMoodsFile());
+    EXPECT_FALSE(MoodsFile::SaveMoodsFile());
     EXPECT_EQ(hooks.sleeps, (std::vector<int> { 100, 100, 100, 100 }));
     EXPECT_EQ(bytes(path), "old contents\n");
     EXPECT_TRUE(Globals::SaveMoods);
@@ -186,7 +186,7 @@ TEST_F(MoodFileWriteTest, ReplacesTheFileByRenamingANewOne)
     ASSERT_EQ(
         ::link(QFile::encodeName(path).constData(), QFile::encodeName(dir.filePath("old")).constData()), 0);
     Globals::MoodsFileName = path;
-    ASSERT_TRUE(Globals::SaveMoodsFile());
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     EXPECT_EQ(bytes(dir.filePath("old")), "old contents\n");
     EXPECT_TRUE(bytes(path).startsWith("1.3\n37\n81\n"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList { "Moods.glwv", "old" }));
@@ -195,8 +195,8 @@ TEST_F(MoodFileWriteTest, ReplacesTheFileByRenamingANewOne)
 TEST_F(MoodFileWriteTest, EmptyNameWritesTheDefaultFile)
 {
     Globals::SaveMoods = true;
-    ASSERT_TRUE(Globals::SaveMoodsFile());
-    EXPECT_EQ(Globals::MoodsFileName, Globals::DefaultMoodFilePath());
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
+    EXPECT_EQ(Globals::MoodsFileName, MoodsFile::DefaultMoodFilePath());
     EXPECT_TRUE(QFileInfo::exists(QDir(Globals::GlimWaverPrefsPath).filePath("GlimWaver Moods")));
     EXPECT_EQ(hooks.labels, QStringList { "File: \"GlimWaver Moods\"" });
 }
@@ -206,7 +206,7 @@ TEST_F(MoodFileWriteTest, NothingToWriteWithoutMoods)
     Mood::NumMoods = 0;
     Mood::ReDimSettings(0);
     Globals::MoodsFileName = dir.filePath("None.glwv");
-    EXPECT_TRUE(Globals::SaveMoodsFile());
+    EXPECT_TRUE(MoodsFile::SaveMoodsFile());
     EXPECT_FALSE(QFileInfo::exists(Globals::MoodsFileName));
     EXPECT_TRUE(hooks.labels.isEmpty());
 }
@@ -221,7 +221,7 @@ TEST_F(MoodFileWriteTest, AfterAFatalFailureTheFileStaysAsItWas)
     ASSERT_TRUE(ErrorReporter::QuitOnError());
     errors.clear(); // the report itself is expected here
 
-    EXPECT_FALSE(Globals::SaveMoodsFile());
+    EXPECT_FALSE(MoodsFile::SaveMoodsFile());
     EXPECT_EQ(bytes(Globals::MoodsFileName), QByteArray("before\n"));
 }
 
@@ -259,7 +259,7 @@ TEST_F(MoodFileSaveFaultTest, FailedSaveKeepsTheOldFileAndTheChange)
             std::optional<FileSizeLimit> limit;
             if (c.fileSizeLimit != 0)
                 limit.emplace(c.fileSizeLimit);
-            EXPECT_FALSE(Globals::SaveMoodsFile());
+            EXPECT_FALSE(MoodsFile::SaveMoodsFile());
         }
         SafeFiles::setSyncCall({});
         EXPECT_EQ(bytes(path), original);
@@ -269,7 +269,7 @@ TEST_F(MoodFileSaveFaultTest, FailedSaveKeepsTheOldFileAndTheChange)
         EXPECT_TRUE(messages.at(0).contains("Moods.glwv"));
         EXPECT_TRUE(messages.at(0).contains(c.reasonPart, Qt::CaseInsensitive)) << qPrintable(messages.at(0));
 
-        EXPECT_TRUE(Globals::SaveMoodsFile());
+        EXPECT_TRUE(MoodsFile::SaveMoodsFile());
         EXPECT_FALSE(Globals::SaveMoods);
         EXPECT_TRUE(bytes(path).startsWith("1.3\n37\n81\n"));
     }
@@ -284,7 +284,7 @@ TEST_F(MoodFileSaveFaultTest, AConfigFolderThatIsAFileIsAFailedSave)
     plain.write("not a folder");
     plain.close();
     Globals::SaveMoods = true;
-    EXPECT_FALSE(Globals::SaveMoodsFile());
+    EXPECT_FALSE(MoodsFile::SaveMoodsFile());
     EXPECT_TRUE(Globals::SaveMoods);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages.at(0).contains("GlimWaver Moods")) << qPrintable(messages.at(0));

@@ -185,7 +185,7 @@ protected:
     }
     void TearDown() override
     {
-        Globals::StopAddingFiles();
+        MoodFileCommands::StopAddingFiles();
         Mood::setLibraryHooks(nullptr);
         Choose::setChooser(nullptr);
         MoodImportTest::resetEngineState();
@@ -199,7 +199,7 @@ protected:
 
     bool import(const MoodFileText& file, const QString& name = QStringLiteral("Import.glwv"))
     {
-        return Globals::AddAMoodFile(writeFile(name, file.text()));
+        return MoodImport::AddAMoodFile(writeFile(name, file.text()));
     }
 
     static std::vector<int> theme(int t)
@@ -220,21 +220,21 @@ protected:
 
     // A batch runs on its own thread; the test waits on the event loop for
     // its end, as the program goes on meanwhile.
-    static Globals::AddedFiles addAndWait(const QStringList& paths)
+    static MoodFileCommands::AddedFiles addAndWait(const QStringList& paths)
     {
-        std::optional<Globals::AddedFiles> added;
-        Globals::AddToFiles(paths, [&](const Globals::AddedFiles& a) { added = a; });
-        while (!added && Globals::AddingFiles())
+        std::optional<MoodFileCommands::AddedFiles> added;
+        MoodFileCommands::AddToFiles(paths, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+        while (!added && MoodFileCommands::AddingFiles())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return added.value_or(Globals::AddedFiles {});
+        return added.value_or(MoodFileCommands::AddedFiles {});
     }
-    static Globals::AddedFiles dropAndWait(const QList<QUrl>& urls)
+    static MoodFileCommands::AddedFiles dropAndWait(const QList<QUrl>& urls)
     {
-        std::optional<Globals::AddedFiles> added;
-        Globals::DroppedFiles(urls, [&](const Globals::AddedFiles& a) { added = a; });
-        while (!added && Globals::AddingFiles())
+        std::optional<MoodFileCommands::AddedFiles> added;
+        MoodFileCommands::DroppedFiles(urls, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+        while (!added && MoodFileCommands::AddingFiles())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return added.value_or(Globals::AddedFiles {});
+        return added.value_or(MoodFileCommands::AddedFiles {});
     }
 
     QStringList soundfilesHeld() const
@@ -442,13 +442,35 @@ TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForAppendedMoods)
     EXPECT_TRUE(Mood::useBPM) << "the blocks after it are read";
 }
 
+// Before 1.09 an instrument line carried a bank above the program number:
+// only the remainder of 1000 is the program.
+TEST_F(MoodImportTest, AFileOlderThan109KeepsOnlyTheProgramOfItsInstrumentLines)
+{
+    MoodFileText file;
+    file.version = QStringLiteral("1.08");
+    FileMood harbour(QStringLiteral("Harbour"));
+    for (int c = 0; c < kMoodColumns; ++c)
+        harbour.values[c] = Mood::Set(0, c); // in range, but for the instruments
+    harbour.values[Instrument] = 1005;
+    harbour.values[Instrument + 1] = 2060;
+    harbour.values[Instrument + 2] = 128;
+    file.moods = { harbour };
+    messages.clear();
+    ASSERT_TRUE(import(file));
+    EXPECT_EQ(Mood::Set(37, Instrument), 5);
+    EXPECT_EQ(Mood::Set(37, Instrument + 1), 60);
+    EXPECT_EQ(Mood::Set(37, Instrument + 2), 128);
+    EXPECT_EQ(Mood::SetTemp(37, Instrument), 5);
+    EXPECT_TRUE(messages.isEmpty()) << "nothing was out of range: " << qPrintable(messages.join('\n'));
+}
+
 TEST_F(MoodImportTest, TheSwitchesTravelWithTheFile)
 {
     MoodFileText file;
     file.moods = { { QStringLiteral("Harbour") } };
     ASSERT_TRUE(import(file));
     EXPECT_TRUE(Mood::useBPM);
-    EXPECT_TRUE(Globals::hooks().engineFileSettings().volumesChangeAll);
+    EXPECT_TRUE(StateHooks::installed().engineFileSettings().volumesChangeAll);
 }
 
 TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
@@ -485,7 +507,7 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
         const int scales = Globals::NumScales;
         const double key = Mood::Set(18, MusicalKey);
         messages.clear();
-        EXPECT_FALSE(Globals::AddAMoodFile(writeFile(QStringLiteral("Bad Moods.glwv"), text)));
+        EXPECT_FALSE(MoodImport::AddAMoodFile(writeFile(QStringLiteral("Bad Moods.glwv"), text)));
         EXPECT_EQ(Mood::NumMoods, 37);
         EXPECT_EQ(Mood::Set(18, MusicalKey), key);
         EXPECT_EQ(Globals::NumScales, scales);
@@ -497,7 +519,7 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
 
 TEST_F(MoodImportTest, AMissingFileSaysSo)
 {
-    EXPECT_FALSE(Globals::AddAMoodFile(dir.filePath(QStringLiteral("Gone.glwv"))));
+    EXPECT_FALSE(MoodImport::AddAMoodFile(dir.filePath(QStringLiteral("Gone.glwv"))));
     EXPECT_EQ(messages, QStringList { QStringLiteral("File not found...|") });
 }
 
@@ -506,12 +528,12 @@ TEST_F(MoodImportTest, AMissingFileSaysSo)
 TEST_F(MoodImportTest, ADroppedSoundfileIsCopiedAndTheFolderRescannedWithoutTouchingTheMoods)
 {
     const QString sound = wav(QStringLiteral("Brook.wav"));
-    const Globals::AddedFiles added = dropAndWait({ QUrl::fromLocalFile(sound) });
+    const MoodFileCommands::AddedFiles added = dropAndWait({ QUrl::fromLocalFile(sound) });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_FALSE(added.moodFiles);
     EXPECT_TRUE(QFileInfo::exists(soundfiles + QStringLiteral("/Brook.wav")));
     EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
-    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath())) << "no mood file written";
+    EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath())) << "no mood file written";
     EXPECT_EQ(modelHooks.beeps, 0);
 }
 
@@ -529,7 +551,7 @@ TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
     writeFile(QStringLiteral("Drop/notes.txt"), "hello");
     Mood::Num = 18;
 
-    const Globals::AddedFiles added = addAndWait({ folder });
+    const MoodFileCommands::AddedFiles added = addAndWait({ folder });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_TRUE(added.moodFiles);
     EXPECT_TRUE(QFileInfo::exists(soundfiles + QStringLiteral("/Brook.wav")));
@@ -541,7 +563,7 @@ TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
     EXPECT_EQ(hooks.log,
         (QStringList { QStringLiteral("SetMood(18)"), QStringLiteral("RestartSchedule") }));
     EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 0 });
-    EXPECT_TRUE(QFileInfo::exists(Globals::DefaultMoodFilePath())) << "saved once, after the batch";
+    EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath())) << "saved once, after the batch";
 }
 
 TEST_F(MoodImportTest, TwoMoodFilesMergeInOrderAndTheLaterWins)
@@ -569,12 +591,12 @@ TEST_F(MoodImportTest, ABatchThatTakesNothingBeeps)
     bad.themes = { { QStringLiteral("All Moods"), { 4 } } };
     const QString broken = writeFile(QStringLiteral("Broken.glwv"), bad.text());
     messages.clear();
-    const Globals::AddedFiles added = addAndWait({ big, text, broken, QString() });
+    const MoodFileCommands::AddedFiles added = addAndWait({ big, text, broken, QString() });
     EXPECT_FALSE(added.soundfiles);
     EXPECT_FALSE(added.moodFiles);
     EXPECT_FALSE(QFileInfo::exists(soundfiles + QStringLiteral("/Big.wav"))) << "above the size limit";
     EXPECT_GE(modelHooks.beeps, 1);
-    EXPECT_FALSE(QFileInfo::exists(Globals::DefaultMoodFilePath()));
+    EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
 }
 
 TEST_F(MoodImportTest, AnExistingSoundfileIsKept)
@@ -602,7 +624,7 @@ TEST_F(MoodImportTest, OnlyFilesThatOpenAsSoundAreCopiedAndLinksAreNeverFollowed
     writeFile(QStringLiteral("Drop/fake.wav"), "not a sound at all, only a name");
     writeFile(QStringLiteral("Drop/empty.mp3"), "");
 
-    const Globals::AddedFiles added = addAndWait(
+    const MoodFileCommands::AddedFiles added = addAndWait(
         { dir.filePath(QStringLiteral("evil.wav")), dir.filePath(QStringLiteral("Linked.wav")), folder });
     EXPECT_FALSE(added.soundfiles);
     EXPECT_FALSE(added.moodFiles);
@@ -623,7 +645,7 @@ TEST_F(MoodImportTest, AHugeSoundfileIsRefusedWithoutBeingReadOrCopied)
     }
     const QString brook = wav(QStringLiteral("Brook.wav"));
     ASSERT_EQ(MoodSound::SoundfileMaxSize, 0);
-    const Globals::AddedFiles added = addAndWait({ huge, brook });
+    const MoodFileCommands::AddedFiles added = addAndWait({ huge, brook });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral("Brook.wav") });
     EXPECT_EQ(bytes(soundfiles + QStringLiteral("/Brook.wav")), bytes(brook));
@@ -638,14 +660,14 @@ TEST_F(MoodImportTest, ABatchRunsOffTheMainThreadWithProgressAndOneRescan)
     QDir().mkpath(folder);
     for (int i = 0; i < 40; ++i)
         wav(QStringLiteral("Many/Sound %1.wav").arg(i), 10);
-    std::optional<Globals::AddedFiles> added;
-    Globals::AddToFiles({ folder }, [&](const Globals::AddedFiles& a) { added = a; });
+    std::optional<MoodFileCommands::AddedFiles> added;
+    MoodFileCommands::AddToFiles({ folder }, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
     EXPECT_FALSE(added) << "the call returned before the batch ended";
-    EXPECT_TRUE(Globals::AddingFiles());
+    EXPECT_TRUE(MoodFileCommands::AddingFiles());
     while (!added)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     EXPECT_TRUE(added->soundfiles);
-    EXPECT_FALSE(Globals::AddingFiles());
+    EXPECT_FALSE(MoodFileCommands::AddingFiles());
     EXPECT_EQ(soundfilesHeld().size(), 40);
     EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
     EXPECT_TRUE(hooks.labels.contains(QStringLiteral("Copying soundfiles: 40 of 40")))
@@ -663,11 +685,11 @@ TEST_F(MoodImportTest, AStoppedBatchLeavesNothingHalfDone)
     file.moods = { { QStringLiteral("Harbour") } };
     const QString moods = writeFile(QStringLiteral("A.glwv"), file.text());
     bool finished = false;
-    Globals::AddToFiles({ long1, moods }, [&](const Globals::AddedFiles&) { finished = true; });
-    Globals::StopAddingFiles();
+    MoodFileCommands::AddToFiles({ long1, moods }, [&](const MoodFileCommands::AddedFiles&) { finished = true; });
+    MoodFileCommands::StopAddingFiles();
     QCoreApplication::processEvents();
     EXPECT_FALSE(finished);
-    EXPECT_FALSE(Globals::AddingFiles());
+    EXPECT_FALSE(MoodFileCommands::AddingFiles());
     const QStringList held = soundfilesHeld();
     EXPECT_TRUE(held.isEmpty() || held == QStringList { QStringLiteral("Long.wav") }) << qPrintable(held.join(' '));
     if (!held.isEmpty()) {
@@ -756,7 +778,7 @@ TEST_F(MoodImportTest, NothingChosenOrDroppedDoesNothing)
 {
     chooser.answer = {};
     Mood::AddMoodFiles(nullptr);
-    Globals::DroppedFiles({ QUrl(QStringLiteral("https://example.org/a.wav")) });
+    MoodFileCommands::DroppedFiles({ QUrl(QStringLiteral("https://example.org/a.wav")) });
     EXPECT_EQ(modelHooks.beeps, 0);
     ASSERT_EQ(chooser.requests.size(), 1U);
     const FileRequest& r = chooser.requests[0];

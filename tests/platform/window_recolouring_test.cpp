@@ -32,7 +32,7 @@ public:
 namespace {
 
 using namespace WinSchemes;
-using Globals::ProgramWindow;
+using WindowToggles::ProgramWindow;
 
 const QColor kDefaultBack(0x979797);
 const QColor kDefaultStatus(0xF8FFE5);
@@ -56,7 +56,7 @@ protected:
     {
         for (ProgramWindow w : { ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::Colors,
                  ProgramWindow::PictureList, ProgramWindow::Schedule })
-            Globals::setWindowSlot(w, {});
+            WindowToggles::setWindowSlot(w, {});
         windows.clear();
         App::deactivated = false;
         resetModuleState();
@@ -82,7 +82,7 @@ protected:
         w->resize(200, 120);
         w->show();
         if (role != nullptr)
-            Globals::setWindowSlot(*role, { [w] { return w; }, {}, {} });
+            WindowToggles::setWindowSlot(*role, { [w] { return w; }, {}, {} });
         return w;
     }
     static QColor label(QWidget* w, const char* name, QPalette::ColorGroup group = QPalette::Active)

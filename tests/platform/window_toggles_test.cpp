@@ -14,7 +14,7 @@
 
 namespace {
 
-using namespace Globals;
+using namespace WindowToggles;
 
 class WindowTogglesTest : public ::testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
         ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
         DesktopServices::install();
-        resetModuleState();
+        Globals::resetModuleState();
         GlobalMethods::setUrlOpener([this](const QUrl& url) {
             opened << url;
             return true;
@@ -39,7 +39,7 @@ protected:
                  ProgramWindow::MiniController, ProgramWindow::Main })
             setWindowSlot(w, {});
         windows.clear();
-        resetModuleState();
+        Globals::resetModuleState();
         ErrorReporter::resetForTests();
     }
 
@@ -81,14 +81,14 @@ TEST_F(WindowTogglesTest, HelpOpensThePageAtItsAnchor)
     EXPECT_TRUE(
         opened[1].toString(QUrl::FullyEncoded).contains(QStringLiteral("Mood%20Editing.html#Motion")));
     EXPECT_FALSE(opened[2].hasFragment());
-    EXPECT_EQ(HelpTopicNum, 3);
-    EXPECT_EQ(HelpTextPos, -1);
+    EXPECT_EQ(Globals::HelpTopicNum, 3);
+    EXPECT_EQ(Globals::HelpTextPos, -1);
 
     ShowHelp(7);
     EXPECT_TRUE(opened.last().toLocalFile().endsWith(QStringLiteral("/Audio Recording.html")));
     EXPECT_EQ(opened.last().fragment(), QStringLiteral("Basics"));
-    EXPECT_EQ(HelpTopicNum, 7);
-    EXPECT_EQ(HelpTextPos, 0);
+    EXPECT_EQ(Globals::HelpTopicNum, 7);
+    EXPECT_EQ(Globals::HelpTextPos, 0);
 }
 
 TEST_F(WindowTogglesTest, EditMoodsStartsAClosedEditor)
@@ -101,7 +101,7 @@ TEST_F(WindowTogglesTest, EditMoodsStartsAClosedEditor)
                 ++starts;
                 editor = make(QStringLiteral("Mood Editor"));
                 editor->show();
-                EditMoodsWindowOpened = true;
+                Globals::EditMoodsWindowOpened = true;
             },
             {} });
     EditMoods(false);
@@ -124,7 +124,7 @@ TEST_F(WindowTogglesTest, EditMoodsBehindOtherWindows)
     int starts = 0;
     QWidget* editor = make(QStringLiteral("Mood Editor"));
     setWindowSlot(ProgramWindow::MoodEditor, slotFor(editor, starts));
-    EditMoodsWindowOpened = true;
+    Globals::EditMoodsWindowOpened = true;
     editor->show();
     QWidget* other = make(QStringLiteral("Main"));
     other->show();
@@ -146,7 +146,7 @@ TEST_F(WindowTogglesTest, EditMoodsBringsAMinimisedEditorBack)
         int starts = 0;
         QWidget* editor = make(QStringLiteral("Mood Editor"));
         setWindowSlot(ProgramWindow::MoodEditor, slotFor(editor, starts));
-        EditMoodsWindowOpened = true;
+        Globals::EditMoodsWindowOpened = true;
         editor->show();
         GlobalMethods::SetWindowCollapsed(editor, true);
         EditMoods(toFront);
@@ -171,37 +171,37 @@ TEST_F(WindowTogglesTest, OptionalWindowsFollowTheirFlags)
     setWindowSlot(ProgramWindow::Colors, slotFor(colours, colourStarts));
     setWindowSlot(ProgramWindow::MiniController, slotFor(mini, miniStarts));
 
-    ShowChimes = true;
-    ChimeWindowTop = 140;
-    ChimeWindowLeft = 230;
+    Globals::ShowChimes = true;
+    Globals::ChimeWindowTop = 140;
+    Globals::ChimeWindowLeft = 230;
     UpdateShowChimes();
     EXPECT_EQ(chimesStarts, 1);
     EXPECT_EQ(chimes->geometry().topLeft(), QPoint(230, 140));
-    ShowChimes = false;
+    Globals::ShowChimes = false;
     UpdateShowChimes();
     EXPECT_EQ(chimesStops, 1);
     EXPECT_FALSE(chimes->isVisible());
 
-    ShowColors = true;
+    Globals::ShowColors = true;
     UpdateShowColors();
     EXPECT_TRUE(colours->isVisible());
-    ShowColors = false;
+    Globals::ShowColors = false;
     UpdateShowColors();
     EXPECT_FALSE(colours->isVisible()); // closed when no shut-down is given
     const QList<QPair<int, bool>> expected { { 10, true }, { 10, false }, { 11, true }, { 11, false } };
     EXPECT_EQ(checks, expected);
 
-    ShowMiniControls = true;
+    Globals::ShowMiniControls = true;
     ShowMiniControlWindow();
     EXPECT_TRUE(mini->isVisible());
-    ShowMiniControls = false;
+    Globals::ShowMiniControls = false;
     ShowMiniControlWindow();
     EXPECT_FALSE(mini->isVisible());
     EXPECT_EQ(miniStarts, 1);
 
     // Windows without a slot are left alone.
     setWindowSlot(ProgramWindow::Chimes, {});
-    ShowChimes = true;
+    Globals::ShowChimes = true;
     UpdateShowChimes();
     EXPECT_TRUE(reported.isEmpty());
 }
@@ -211,10 +211,10 @@ TEST_F(WindowTogglesTest, LiveResizeReachesTheSplitters)
     QWidget* main = make(QStringLiteral("GlimWaver"));
     auto* splitter = new QSplitter(main);
     setWindowSlot(ProgramWindow::Main, { [main] { return main; }, {}, {} });
-    DoLiveResize = false;
+    Globals::DoLiveResize = false;
     UpdateLiveResize();
     EXPECT_FALSE(splitter->opaqueResize());
-    DoLiveResize = true;
+    Globals::DoLiveResize = true;
     UpdateLiveResize();
     EXPECT_TRUE(splitter->opaqueResize());
 }

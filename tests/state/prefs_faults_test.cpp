@@ -34,7 +34,7 @@ TEST_F(PrefsFaultsTest, FailedSaveKeepsTheOldFileAndTheChange)
         messages.clear();
         hooks.log.clear();
         const QByteArray original = bytes(fixture("complete_v2.txt"));
-        const QString path = writePrefs(Globals::kPrefsFileName, original);
+        const QString path = writePrefs(PrefsFile::kPrefsFileName, original);
         if (c.syncError != 0)
             SafeFiles::setSyncCall([error = c.syncError](int) {
                 errno = error;
@@ -45,20 +45,20 @@ TEST_F(PrefsFaultsTest, FailedSaveKeepsTheOldFileAndTheChange)
             std::optional<FileSizeLimit> limit;
             if (c.fileSizeLimit != 0)
                 limit.emplace(c.fileSizeLimit);
-            EXPECT_FALSE(Globals::SavePrefsFile());
+            EXPECT_FALSE(PrefsFile::SavePrefsFile());
         }
         SafeFiles::setSyncCall({});
         EXPECT_EQ(bytes(path), original);
         EXPECT_EQ(QDir(Globals::GlimWaverPrefsPath).entryList(QDir::Files | QDir::Hidden),
-            QStringList { Globals::kPrefsFileName });
+            QStringList { PrefsFile::kPrefsFileName });
         EXPECT_TRUE(Globals::SavePrefs);
         EXPECT_FALSE(hooks.log.contains("picture data written"));
         ASSERT_EQ(messages.size(), 1u) << "told once, not at every retry";
-        EXPECT_TRUE(messages[0].message.contains(Globals::kPrefsFileName));
+        EXPECT_TRUE(messages[0].message.contains(PrefsFile::kPrefsFileName));
         EXPECT_TRUE(messages[0].explanation.contains(c.reasonPart, Qt::CaseInsensitive))
             << messages[0].explanation.toStdString();
 
-        EXPECT_TRUE(Globals::SavePrefsFile());
+        EXPECT_TRUE(PrefsFile::SavePrefsFile());
         EXPECT_FALSE(Globals::SavePrefs);
         EXPECT_NE(bytes(path), original);
         EXPECT_EQ(messages.size(), 1u);
@@ -75,10 +75,10 @@ TEST_F(PrefsFaultsTest, AConfigFolderThatIsAFileIsAFailedSave)
     plain.write("not a folder");
     plain.close();
     Globals::SavePrefs = true;
-    EXPECT_FALSE(Globals::SavePrefsFile());
+    EXPECT_FALSE(PrefsFile::SavePrefsFile());
     EXPECT_TRUE(Globals::SavePrefs);
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].message.contains(Globals::kPrefsFileName));
+    EXPECT_TRUE(messages[0].message.contains(PrefsFile::kPrefsFileName));
     EXPECT_EQ(bytes(Globals::GlimWaverPrefsPath), "not a folder");
     EXPECT_TRUE(errors.isEmpty());
     QFile::remove(Globals::GlimWaverPrefsPath);
@@ -88,13 +88,13 @@ TEST_F(PrefsFaultsTest, AConfigFolderThatIsAFileIsAFailedSave)
 // and the start goes on with first-run values.
 TEST_F(PrefsFaultsTest, HugeFileIsSetAsideBeforeItIsRead)
 {
-    const QString path = writePrefs(Globals::kPrefsFileName, "2\n");
+    const QString path = writePrefs(PrefsFile::kPrefsFileName, "2\n");
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(SafeFiles::kLargestReadableFile + 1)); // sparse
     }
-    Globals::GetPrefs();
+    PrefsFile::GetPrefs();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(Globals::FirstTimeRun);
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -109,7 +109,7 @@ TEST_F(PrefsFaultsTest, HugeFileIsSetAsideBeforeItIsRead)
 TEST_F(PrefsFaultsTest, AFileKeptUnwrittenIsNeverWrittenOver)
 {
     const QByteArray original = bytes(fixture("complete_v2.txt"));
-    const QString path = writePrefs(Globals::kPrefsFileName, original);
+    const QString path = writePrefs(PrefsFile::kPrefsFileName, original);
     SafeFiles::KeepUnwritten(path);
     struct Forget {
         QString path;
@@ -117,12 +117,12 @@ TEST_F(PrefsFaultsTest, AFileKeptUnwrittenIsNeverWrittenOver)
     } forget { path };
 
     Globals::SavePrefs = true;
-    EXPECT_TRUE(Globals::SavePrefsFile());
+    EXPECT_TRUE(PrefsFile::SavePrefsFile());
     EXPECT_FALSE(Globals::SavePrefs);
 
     Globals::SavePrefs = true;
     std::optional<bool> written;
-    Globals::QueuePrefsFileSave([&](bool ok) { written = ok; });
+    PrefsFile::QueuePrefsFileSave([&](bool ok) { written = ok; });
     BackgroundWriter::WaitIdle();
     QCoreApplication::processEvents();
     EXPECT_EQ(written, std::optional<bool>(true));
@@ -130,13 +130,13 @@ TEST_F(PrefsFaultsTest, AFileKeptUnwrittenIsNeverWrittenOver)
 
     EXPECT_EQ(bytes(path), original);
     EXPECT_EQ(QDir(Globals::GlimWaverPrefsPath).entryList(QDir::Files | QDir::Hidden),
-        QStringList { Globals::kPrefsFileName });
+        QStringList { PrefsFile::kPrefsFileName });
     EXPECT_FALSE(hooks.log.contains("picture data written"));
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(errors.isEmpty());
 
     SafeFiles::ForgetKeptFile(path);
-    EXPECT_TRUE(Globals::SavePrefsFile());
+    EXPECT_TRUE(PrefsFile::SavePrefsFile());
     EXPECT_NE(bytes(path), original);
 }
 

@@ -26,9 +26,9 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
 {
     prepareForRead(3);
     const QByteArray original = bytes(fixture("complete_v2.txt"));
-    writePrefs(Globals::kPrefsFileName, original);
+    writePrefs(PrefsFile::kPrefsFileName, original);
 
-    Globals::GetPrefs();
+    PrefsFile::GetPrefs();
     ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     EXPECT_FALSE(Globals::FirstTimeRun);
     EXPECT_TRUE(messages.empty());
@@ -76,9 +76,9 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(WinSchemes::CurrentColors[3], QColor(0x40, 0, 0));
 
     Globals::SavePrefs = true;
-    ASSERT_TRUE(Globals::SavePrefsFile());
+    ASSERT_TRUE(PrefsFile::SavePrefsFile());
     EXPECT_FALSE(Globals::SavePrefs);
-    EXPECT_EQ(bytes(Globals::PrefsFilePath()), original);
+    EXPECT_EQ(bytes(PrefsFile::PrefsFilePath()), original);
     EXPECT_EQ(hooks.log.last(), "picture data written");
 }
 
@@ -105,12 +105,12 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
 
 TEST_F(PrefsFileTest, FirstRunWriteBeginsWithTheKnownLines)
 {
-    Globals::GetPrefs();
+    PrefsFile::GetPrefs();
     EXPECT_TRUE(Globals::FirstTimeRun);
     EXPECT_TRUE(QFileInfo(Globals::GlimWaverPrefsPath).isDir());
     WinSchemes::setCurrent();
-    ASSERT_TRUE(Globals::SavePrefsFile());
-    const QStringList l = linesOf(bytes(Globals::PrefsFilePath()));
+    ASSERT_TRUE(PrefsFile::SavePrefsFile());
+    const QStringList l = linesOf(bytes(PrefsFile::PrefsFilePath()));
 
     // Version, G0 for the nominal screen (main window at 225, 335; beside it 955).
     EXPECT_EQ(l.mid(0, 54),
@@ -369,8 +369,8 @@ TEST_F(PrefsFileTest, CountsBeyondTheFileStopTheRead)
 TEST_F(PrefsFileTest, VersionOneFiles)
 {
     MoodSound::MoodTimeCount = 55;
-    writePrefs(Globals::kOldPrefsFileName, bytes(fixture("version1_long.txt")));
-    Globals::GetPrefs();
+    writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_long.txt")));
+    PrefsFile::GetPrefs();
     EXPECT_FALSE(Globals::FirstTimeRun);
     EXPECT_EQ(Mood::Num, 4);
     EXPECT_EQ(Globals::PicNum, 2);
@@ -390,8 +390,8 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     EXPECT_EQ(Mood::NumUserMoods, 2);
 
     SetUp();
-    writePrefs(Globals::kOldPrefsFileName, bytes(fixture("version1_short.txt")));
-    Globals::GetPrefs();
+    writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_short.txt")));
+    PrefsFile::GetPrefs();
     EXPECT_EQ(Mood::Num, 3);
     EXPECT_TRUE(Globals::WindowDrag);
     EXPECT_EQ(Globals::GlimWaverTop, 80);
@@ -405,14 +405,14 @@ TEST_F(PrefsFileTest, OlderNameIsReadAndNeverWritten)
 {
     prepareForRead(3);
     const QByteArray original = bytes(fixture("complete_v2.txt"));
-    const QString old = writePrefs(Globals::kOldPrefsFileName, original);
-    Globals::GetPrefs();
+    const QString old = writePrefs(PrefsFile::kOldPrefsFileName, original);
+    PrefsFile::GetPrefs();
     EXPECT_FALSE(Globals::FirstTimeRun);
     EXPECT_EQ(Globals::PicNum, 2);
 
     WinSchemes::setCurrent();
-    ASSERT_TRUE(Globals::SavePrefsFile());
-    EXPECT_EQ(bytes(Globals::PrefsFilePath()), original);
+    ASSERT_TRUE(PrefsFile::SavePrefsFile());
+    EXPECT_EQ(bytes(PrefsFile::PrefsFilePath()), original);
     EXPECT_EQ(bytes(old), original);
 }
 
@@ -428,14 +428,14 @@ TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
     for (const Case& c : { Case { "3\n1\n2\n", "3" }, Case { "0\n", "0" }, Case { "-7abc\n", "-7" } }) {
         SCOPED_TRACE(c.version);
         SetUp();
-        writePrefs(Globals::kPrefsFileName, c.contents);
-        Globals::GetPrefs();
+        writePrefs(PrefsFile::kPrefsFileName, c.contents);
+        PrefsFile::GetPrefs();
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(' '));
         EXPECT_EQ(quits, std::vector<int> {});
         EXPECT_FALSE(ErrorReporter::QuitOnError());
         EXPECT_TRUE(Globals::FirstTimeRun);
-        EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
-        const QString aside = Globals::PrefsFilePath() + ".damaged";
+        EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
+        const QString aside = PrefsFile::PrefsFilePath() + ".damaged";
         EXPECT_EQ(bytes(aside), c.contents);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_TRUE(messages[0].explanation.contains(aside)) << qPrintable(messages[0].explanation);
@@ -444,8 +444,8 @@ TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
             << qPrintable(messages[0].message);
 
         // Once the first run has written the file, nothing more is said.
-        ASSERT_TRUE(Globals::SavePrefsFile());
-        Globals::GetPrefs();
+        ASSERT_TRUE(PrefsFile::SavePrefsFile());
+        PrefsFile::GetPrefs();
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_TRUE(errors.isEmpty());
         QFile::remove(aside);
@@ -457,14 +457,14 @@ TEST_F(PrefsFileTest, FailureWhileReadingSetsTheFileAsideBeforeTheReport)
     class ThrowingHooks : public PrefsRecordingHooks {
         int AdjustThemeDivider(int) override { throw OutOfBoundsException(); }
     } throwing;
-    Globals::setHooks(&throwing);
+    StateHooks::install(&throwing);
     prepareForRead(3);
     const QByteArray original = bytes(fixture("complete_v2.txt"));
-    writePrefs(Globals::kPrefsFileName, original);
-    Globals::GetPrefs();
+    writePrefs(PrefsFile::kPrefsFileName, original);
+    PrefsFile::GetPrefs();
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
-    EXPECT_EQ(bytes(Globals::PrefsFilePath() + ".damaged"), original);
+    EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
+    EXPECT_EQ(bytes(PrefsFile::PrefsFilePath() + ".damaged"), original);
 }
 
 TEST_F(PrefsFileTest, FileWithoutAVersionIsSetAsideAndTheStartGoesOn)
@@ -472,19 +472,19 @@ TEST_F(PrefsFileTest, FileWithoutAVersionIsSetAsideAndTheStartGoesOn)
     for (const QByteArray& contents : { QByteArray(), QByteArray("\n2\n"), QByteArray("Prefs\n") }) {
         SCOPED_TRACE(contents.constData());
         SetUp();
-        writePrefs(Globals::kPrefsFileName, contents);
-        Globals::GetPrefs();
+        writePrefs(PrefsFile::kPrefsFileName, contents);
+        PrefsFile::GetPrefs();
         EXPECT_TRUE(errors.isEmpty());
         EXPECT_TRUE(Globals::FirstTimeRun);
-        EXPECT_FALSE(QFileInfo::exists(Globals::PrefsFilePath()));
-        EXPECT_EQ(bytes(Globals::PrefsFilePath() + ".damaged"), contents);
+        EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
+        EXPECT_EQ(bytes(PrefsFile::PrefsFilePath() + ".damaged"), contents);
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].message, "GlimWaver could not read its preferences file.");
     }
     // A second damaged file does not take the first one's place.
-    writePrefs(Globals::kPrefsFileName, "x\n");
-    Globals::GetPrefs();
-    EXPECT_EQ(bytes(Globals::PrefsFilePath() + ".damaged-2"), "x\n");
+    writePrefs(PrefsFile::kPrefsFileName, "x\n");
+    PrefsFile::GetPrefs();
+    EXPECT_EQ(bytes(PrefsFile::PrefsFilePath() + ".damaged-2"), "x\n");
     EXPECT_TRUE(messages.back().explanation.contains(".damaged-2"));
 }
 
@@ -507,10 +507,10 @@ TEST_F(PrefsFileTest, CredentialsAreNeverKept)
 TEST_F(PrefsFileTest, LockedFileIsWaitedForFourTimesThenLeft)
 {
     const QByteArray original = bytes(fixture("complete_v2.txt"));
-    const QString path = writePrefs(Globals::kPrefsFileName, original);
+    const QString path = writePrefs(PrefsFile::kPrefsFileName, original);
     QFile::setPermissions(path, QFile::ReadOwner);
     Globals::SavePrefs = true;
-    EXPECT_FALSE(Globals::SavePrefsFile());
+    EXPECT_FALSE(PrefsFile::SavePrefsFile());
     EXPECT_EQ(hooks.sleeps, (std::vector<int> { 100, 100, 100, 100 }));
     EXPECT_TRUE(Globals::SavePrefs);
     EXPECT_EQ(bytes(path), original);
@@ -518,7 +518,7 @@ TEST_F(PrefsFileTest, LockedFileIsWaitedForFourTimesThenLeft)
 
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     hooks.sleeps.clear();
-    EXPECT_TRUE(Globals::SavePrefsFile());
+    EXPECT_TRUE(PrefsFile::SavePrefsFile());
     EXPECT_TRUE(hooks.sleeps.empty());
     EXPECT_FALSE(Globals::SavePrefs);
 }
@@ -526,13 +526,13 @@ TEST_F(PrefsFileTest, LockedFileIsWaitedForFourTimesThenLeft)
 TEST_F(PrefsFileTest, InitialTitlesCountPicturesUpToTheFirstGap)
 {
     makePictures(3);
-    Globals::SetInitialScenes();
+    PrefsFile::SetInitialScenes();
     EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Scene1", "Scene2", "Scene3" }));
     EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
     EXPECT_EQ(Globals::PicNum, 1);
 
     QFile::remove(Globals::SceneFolderPath + "/Scene2");
-    Globals::SetInitialScenes();
+    PrefsFile::SetInitialScenes();
     EXPECT_EQ(Globals::SceneCount, 1);
     EXPECT_EQ(Globals::SceneTitle, (QStringList { "1", "Scene1" }));
 }
@@ -542,7 +542,7 @@ TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
     makePictures(0);
     for (const char* name : { "Scene1", "scene2.jpg", "SceneData", "Notes" })
         writePrefs(QString::fromLatin1(name), name);
-    Globals::GetPrefs();
+    PrefsFile::GetPrefs();
     for (const char* name : { "Scene1", "scene2.jpg", "SceneData" }) {
         EXPECT_EQ(bytes(Globals::SceneFolderPath + '/' + name), name);
         EXPECT_TRUE(QFileInfo::exists(Globals::GlimWaverPrefsPath + '/' + name));
@@ -558,13 +558,13 @@ TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
 TEST_F(PrefsFileTest, AfterAFatalFailureTheFileStaysAsItWas)
 {
     ASSERT_TRUE(QDir().mkpath(Globals::GlimWaverPrefsPath));
-    QFile file(Globals::PrefsFilePath());
+    QFile file(PrefsFile::PrefsFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("2\nbefore\n");
     file.close();
     ErrorReporter::DispErrorMsg(QStringLiteral("somewhere"), QStringLiteral("something broke"));
     ASSERT_TRUE(ErrorReporter::QuitOnError());
 
-    EXPECT_FALSE(Globals::SavePrefsFile());
-    EXPECT_EQ(bytes(Globals::PrefsFilePath()), QByteArray("2\nbefore\n"));
+    EXPECT_FALSE(PrefsFile::SavePrefsFile());
+    EXPECT_EQ(bytes(PrefsFile::PrefsFilePath()), QByteArray("2\nbefore\n"));
 }

@@ -69,7 +69,7 @@ protected:
         Mood::SetupNotes();
         Mood::InitInstNames();
         Mood::InitMoods(37);
-        Globals::setHooks(&hooks);
+        StateHooks::install(&hooks);
         Mood::setHooks(&beeps);
         WinSchemes::StartUp();
         hooks.log.clear();
@@ -92,7 +92,7 @@ protected:
 
     void TearDown() override
     {
-        Globals::setHooks(nullptr);
+        StateHooks::install(nullptr);
         Mood::setHooks(nullptr);
         ErrorReporter::resetForTests();
         Clock::setSource({});

@@ -24,9 +24,9 @@ protected:
     {
         Globals::resetModuleState();
         TimeOfDay::resetModuleState();
-        Globals::setHooks(&hooks);
+        StateHooks::install(&hooks);
     }
-    void TearDown() override { Globals::setHooks(nullptr); }
+    void TearDown() override { StateHooks::install(nullptr); }
     LabelHooks hooks;
 };
 
@@ -100,20 +100,20 @@ TEST_F(ProgramStateTest, ResetPutsChangedValuesBack)
 
 TEST_F(ProgramStateTest, StatusLabelTexts)
 {
-    EXPECT_EQ(Globals::GWInfoText(0), QString("File: \"GlimWaver Moods\""));
-    EXPECT_EQ(Globals::GWInfoText(1), QString("Setting a new computer wakeup"));
-    EXPECT_EQ(Globals::GWInfoText(2), QString("Canceling the old computer wakeup"));
-    EXPECT_EQ(Globals::GWInfoText(3), QString("Checking for Updates..."));
-    EXPECT_EQ(Globals::GWInfoText(4), std::nullopt);
-    EXPECT_EQ(Globals::GWInfoText(-1), std::nullopt);
+    EXPECT_EQ(StatusLabel::GWInfoText(0), QString("File: \"GlimWaver Moods\""));
+    EXPECT_EQ(StatusLabel::GWInfoText(1), QString("Setting a new computer wakeup"));
+    EXPECT_EQ(StatusLabel::GWInfoText(2), QString("Canceling the old computer wakeup"));
+    EXPECT_EQ(StatusLabel::GWInfoText(3), QString("Checking for Updates..."));
+    EXPECT_EQ(StatusLabel::GWInfoText(4), std::nullopt);
+    EXPECT_EQ(StatusLabel::GWInfoText(-1), std::nullopt);
 }
 
 TEST_F(ProgramStateTest, StatusLabelNamesTheFileHandledLast)
 {
-    Globals::displayGWInfo(0);
+    StatusLabel::displayGWInfo(0);
     Globals::MoodsFilenameDisplayable = "Evening.glwv";
-    Globals::displayGWInfo(0);
-    Globals::displayGWInfo(4);
+    StatusLabel::displayGWInfo(0);
+    StatusLabel::displayGWInfo(4);
     EXPECT_EQ(hooks.labels, (QStringList { "File: \"GlimWaver Moods\"", "File: \"Evening.glwv\"" }));
 }
 

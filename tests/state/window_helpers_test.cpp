@@ -5,12 +5,12 @@
 
 namespace {
 
-using namespace Globals;
+using namespace WindowHelpers;
 
 class WindowHelpersTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetModuleState(); }
-    void TearDown() override { resetModuleState(); }
+    void SetUp() override { Globals::resetModuleState(); }
+    void TearDown() override { Globals::resetModuleState(); }
 };
 
 TEST_F(WindowHelpersTest, SizeTexts)
@@ -55,8 +55,8 @@ TEST_F(WindowHelpersTest, HelpPlaces)
         const HelpPlace place = NoteHelpRequest(c.topic, c.position);
         EXPECT_EQ(place.page, QString::fromLatin1(c.page)) << c.topic;
         EXPECT_EQ(place.anchor, QString::fromLatin1(c.anchor)) << c.topic;
-        EXPECT_EQ(HelpTopicNum, c.storedTopic);
-        EXPECT_EQ(HelpTextPos, c.storedPosition);
+        EXPECT_EQ(Globals::HelpTopicNum, c.storedTopic);
+        EXPECT_EQ(Globals::HelpTextPos, c.storedPosition);
     }
 }
 

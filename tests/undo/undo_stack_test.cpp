@@ -368,6 +368,52 @@ TEST_F(UndoStackTest, RemoveMyUndosRemovesOnlyThatWindowsControls)
     EXPECT_EQ(stack.actions().size(), 1u);
 }
 
+// The save point must stay on the entry it was set on when a window's entries
+// go: otherwise a closed window leaves the main window marked as changed after
+// a save, or unmarked with unsaved changes.
+TEST_F(UndoStackTest, RemoveMyUndosKeepsTheSavePointOnItsEntry)
+{
+    struct Case {
+        const char* history; // 'a': a control in the closing window, 'b': elsewhere
+        int undos; // steps undone after recording
+        int saveAfterUndos; // steps undone when the save point was set
+        int expectedSaveIndex;
+        bool expectedChanged;
+    };
+    const Case cases[] {
+        { "abab", 0, 0, 1, false }, // saved at the end: stays on the end
+        { "aabb", 1, 1, 0, false }, // saved at b's first entry, two a's before it go
+        { "abab", 0, 1, 0, true }, // saved on an a entry: the save point moves to the b before it
+        { "abb", 0, 2, -1, true }, // saved at the a entry itself: the state before it
+        { "bba", 0, 1, 1, false }, // a's entry after the save point is in the way no more
+        { "babb", 2, 2, 0, false }, // save point and position both behind a removed entry
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.history);
+        QObject windowA;
+        QObject windowB;
+        FakeValueControl a(stack, "Knob", &windowA);
+        FakeValueControl b(stack, "Knob", &windowB);
+        stack.ResetUndo();
+        int value = 0;
+        for (const char* h = c.history; *h != '\0'; ++h)
+            (*h == 'a' ? a : b).userSets(++value);
+        for (int i = 0; i < c.saveAfterUndos; ++i)
+            stack.Undo();
+        stack.ClearChangeFlags();
+        for (int i = c.saveAfterUndos; i < c.undos; ++i)
+            stack.Undo();
+        for (int i = c.undos; i < c.saveAfterUndos; ++i)
+            stack.Redo();
+
+        stack.removeMyUndos(&windowA);
+
+        EXPECT_EQ(stack.saveIndex(), c.expectedSaveIndex);
+        EXPECT_EQ(stack.HasChanged(), c.expectedChanged);
+        EXPECT_EQ(host.mark, c.expectedChanged);
+    }
+}
+
 TEST_F(UndoStackTest, StackWithoutWindowUsesTheMainHost)
 {
     FakeHost mainHost;

@@ -55,4 +55,28 @@ std::vector<int> regularTimes(Rng& rng, int n, int count, double jitter)
     return times;
 }
 
+std::vector<int> unevenTimes(Rng& rng, int n, int count, double spread)
+{
+    // One gap from each of count even slices of the range, in a shuffled
+    // order: even a few waves spread over the whole range, and no two
+    // neighbouring gaps come out alike by chance.
+    const int m = std::max(1, count);
+    std::vector<int> order(static_cast<size_t>(m));
+    for (int k = 0; k < m; ++k)
+        order[static_cast<size_t>(k)] = k;
+    for (int k = m - 1; k > 0; --k)
+        std::swap(order[static_cast<size_t>(k)], order[static_cast<size_t>(rng.below(k + 1))]);
+    std::vector<double> gaps;
+    double sum = 0;
+    for (const int slice : order)
+        sum += gaps.emplace_back(1.0 - spread + 2.0 * spread * (slice + rng.uniform()) / m);
+    std::vector<int> times;
+    double t = rng.uniform(0, n / sum * gaps.front());
+    for (const double g : gaps) {
+        times.push_back(static_cast<int>(t) % n);
+        t += n * g / sum;
+    }
+    return times;
+}
+
 } // namespace SoundGen

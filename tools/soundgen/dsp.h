@@ -366,5 +366,9 @@ std::vector<int> poissonTimes(Rng& rng, int n, double perSecond, const Curve* de
 // count events evenly spaced over the loop from a random phase, each moved by
 // up to jitter (a fraction of the spacing) either way.
 std::vector<int> regularTimes(Rng& rng, int n, int count, double jitter);
+// count events round the loop from a random phase, the gaps between them
+// drawn from (1 - spread) .. (1 + spread) times their mean and scaled to
+// fill the loop: an uneven beat that never bunches two events into one.
+std::vector<int> unevenTimes(Rng& rng, int n, int count, double spread);
 
 } // namespace SoundGen

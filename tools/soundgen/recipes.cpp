@@ -22,16 +22,15 @@ std::vector<int> callTimes(Rng& rng, int n, double perSecond, double minGapSecon
 // A layer per statement with its settings on a line or two reads like a
 // mixing sheet; the formatter's one field per line would not.
 // clang-format off
-// Rain is heard as drops: separate ticks, some ringing, loud enough to
-// stand out of a quieter wash, whose density and level move with the gusts.
+// Rain is heard as drops: dense small ones make the body of the sound, the
+// big ones stand out of it, and their number moves with the gusts.
 void rainDrops(Bus& bus, Rng& rng, const Curve& gust, double perSecond, double level)
 {
-    drops(bus, rng, { .perSecond = perSecond, .density = &gust, .minLevel = 0.02 * level, .maxLevel = level,
-        .skew = 3.5, .tickMs = 0.5, .highpass = 1500, .pingChance = 0.12, .pingLow = 2500, .pingHigh = 8000,
-        .pingMs = 4, .spread = 1.0 });
+    rainfall(bus, rng, { .perSecond = perSecond, .density = &gust, .minLevel = 0.02 * level,
+        .maxLevel = level });
     // Now and then a big drop close by, on a leaf or a gutter.
-    drops(bus, rng, { .perSecond = 4, .density = &gust, .minLevel = 0.15 * level, .maxLevel = 0.3 * level,
-        .tickMs = 0.8, .highpass = 900, .pingChance = 0.7, .pingLow = 1200, .pingHigh = 4000, .pingMs = 10,
+    rainfall(bus, rng, { .perSecond = 3, .density = &gust, .minLevel = 0.4 * level, .maxLevel = 0.8 * level,
+        .skew = 1, .shortMs = 2, .longMs = 6, .brightHz = 3000, .dullHz = 1200, .pingChance = 0.7,
         .spread = 0.8 });
 }
 
@@ -121,17 +120,19 @@ void downByTheRiver(Bus& bus, Rng& rng)
 {
     const int n = bus.frames();
     const Curve flow = scaled(wander(rng, n, 2, 12), n, 0.7, 1.0);
+    // Shallow water over stones: the flow is a broad rush, not a rumble.
     noiseBed(bus, rng.next(),
-        { .pink = 1, .brown = 0.4, .highpass = 60, .lowpass = 2500, .level = 0.08, .amp = &flow });
+        { .white = 0.2, .pink = 1, .brown = 0.2, .highpass = 120, .lowpass = 5000, .level = 0.07,
+            .amp = &flow });
     // The riffles: bright spray and tiny splashes over the flow.
-    noiseBed(bus, rng.next(), { .white = 0.5, .pink = 1, .highpass = 3000, .lowpass = 14000, .level = 0.02,
+    noiseBed(bus, rng.next(), { .white = 0.5, .pink = 1, .highpass = 2500, .lowpass = 12000, .level = 0.035,
         .amp = &flow });
-    drops(bus, rng, { .perSecond = 150, .minLevel = 0.003, .maxLevel = 0.03, .tickMs = 0.3, .highpass = 4000,
-        .pingChance = 0.2, .pingLow = 4000, .pingHigh = 9000, .pingMs = 2 });
-    grains(bus, rng, { .perSecond = 35, .minMs = 25, .maxMs = 110, .lowHz = 250, .highHz = 1100,
-        .glide = 1.8, .q = 8, .minLevel = 0.02, .maxLevel = 0.1 });
-    bubbles(bus, rng, { .perSecond = 35, .lowHz = 250, .highHz = 1200, .minMs = 10, .maxMs = 45, .rise = 0.2,
-        .minLevel = 0.02, .maxLevel = 0.12 });
+    drops(bus, rng, { .perSecond = 250, .minLevel = 0.004, .maxLevel = 0.04, .tickMs = 0.3, .highpass = 3000,
+        .pingChance = 0.25, .pingLow = 3000, .pingHigh = 8000, .pingMs = 2 });
+    grains(bus, rng, { .perSecond = 45, .minMs = 20, .maxMs = 90, .lowHz = 400, .highHz = 2200,
+        .glide = 1.8, .q = 7, .minLevel = 0.02, .maxLevel = 0.09 });
+    bubbles(bus, rng, { .perSecond = 45, .lowHz = 400, .highHz = 2500, .minMs = 8, .maxMs = 35, .rise = 0.2,
+        .minLevel = 0.02, .maxLevel = 0.11 });
     drops(bus, rng, { .perSecond = 40, .minLevel = 0.005, .maxLevel = 0.03, .pingChance = 0.6,
         .pingLow = 1500, .pingHigh = 4000 });
 }
@@ -289,39 +290,42 @@ void rainstorm(Bus& bus, Rng& rng)
     // Gusts drive everything: the wash, the wind and how hard the drops fall.
     const Curve gust = scaled(wander(rng, n, 3, 10), n, 0.25, 1.0, true);
     noiseBed(bus, rng.next(),
-        { .white = 0.3, .pink = 1, .brown = 0.4, .highpass = 120, .lowpass = 9000, .level = 0.03,
+        { .white = 0.3, .pink = 1, .brown = 0.4, .highpass = 120, .lowpass = 8000, .level = 0.022,
             .amp = &gust });
     wind(bus, rng, { .level = 0.05, .whoosh = 1, .howl = 0.5, .lowHz = 300, .highHz = 800, .q = 8,
         .whooshLowHz = 200, .whooshHighHz = 2500, .gustCycles = 9 });
-    rainDrops(bus, rng, gust, 2500, 0.09);
-    // Near thunder: a crack, then the roll.
-    thunder(bus, rng, { .at = 19, .seconds = 9, .distance = 0.15, .level = 0.03, .pan = 0.2, .rolls = 9 });
+    rainDrops(bus, rng, gust, 1600, 0.09);
+    // Near thunder: a crack, loud enough to cut through the rain, then a
+    // long roll.
+    thunder(bus, rng, { .at = 17, .seconds = 15, .distance = 0.05, .level = 0.03, .pan = 0.2, .rolls = 14,
+        .crack = 1.5 });
 }
 
 // Steady light rain and a breath of wind under the thunder, so the loop is
 // never silent between claps.
-void rainBed(Bus& bus, Rng& rng, double level)
+void rainBed(Bus& bus, Rng& rng, double rain, double breeze)
 {
     noiseBed(bus, rng.next(), { .white = 0.2, .pink = 1, .highpass = 500, .lowpass = 8000,
-        .level = level });
+        .level = rain });
     drops(
-        bus, rng, { .perSecond = 400, .minLevel = level * 0.05, .maxLevel = level * 2,
+        bus, rng, { .perSecond = 400, .minLevel = rain * 0.05, .maxLevel = rain * 2,
             .pingChance = 0.05 });
-    wind(bus, rng, { .level = level, .whooshLowHz = 200, .whooshHighHz = 800, .gustCycles = 4 });
+    wind(bus, rng, { .level = breeze, .whooshLowHz = 200, .whooshHighHz = 800, .gustCycles = 4 });
 }
 
+// The storm passes some way off: the wind carries more than the rain.
 void thunderLong(Bus& bus, Rng& rng)
 {
-    rainBed(bus, rng, 0.5);
-    thunder(bus, rng, { .at = 3, .seconds = 22, .distance = 0.35, .level = 1.0, .pan = -0.2, .rolls = 22 });
+    rainBed(bus, rng, 0.2, 0.6);
+    thunder(bus, rng, { .at = 3, .seconds = 22, .distance = 0.25, .level = 1.0, .pan = -0.2, .rolls = 22 });
     thunder(bus, rng, { .at = 29, .seconds = 9, .distance = 0.9, .level = 0.6, .pan = 0.5, .rolls = 8 });
 }
 
 void thunderClaps(Bus& bus, Rng& rng)
 {
-    rainBed(bus, rng, 0.5);
-    thunder(bus, rng, { .at = 2, .seconds = 7, .distance = 0.1, .level = 1.0, .rolls = 10 });
-    thunder(bus, rng, { .at = 17, .seconds = 6, .distance = 0.6, .level = 0.5, .pan = 0.4, .rolls = 7 });
+    rainBed(bus, rng, 0.35, 0.35);
+    thunder(bus, rng, { .at = 2, .seconds = 9, .distance = 0.1, .level = 1.0, .rolls = 11 });
+    thunder(bus, rng, { .at = 18, .seconds = 7, .distance = 0.5, .level = 0.5, .pan = 0.4, .rolls = 8 });
 }
 
 void tidepool(Bus& bus, Rng& rng)

@@ -95,6 +95,46 @@ void drops(Bus& bus, Rng& rng, const DropSpec& s)
     }
 }
 
+void rainfall(Bus& bus, Rng& rng, const RainSpec& s)
+{
+    for (const int t : poissonTimes(rng, bus.frames(), s.perSecond, s.density)) {
+        const double size = std::pow(rng.uniform(), s.skew);
+        const double level = s.minLevel * std::pow(s.maxLevel / s.minLevel, size) * rng.uniform(0.7, 1.0);
+        const double tau = s.shortMs * std::pow(s.longMs / s.shortMs, size) * rng.uniform(0.7, 1.3) * 1e-3 * kRate;
+        const double cut = s.brightHz * std::pow(s.dullHz / s.brightHz, size) * rng.uniform(0.8, 1.25);
+        const bool ping = rng.chance(s.pingChance * (0.1 + 0.9 * size));
+        // Big drops ring low (a splash, a leaf); small ones high.
+        const double hz = rng.logUniform(1200, 2500) * std::pow(3.0, 1.0 - size);
+        const double ring = rng.uniform(3, 9) * 1e-3 * kRate;
+        const Pan pan(rng.uniform(-s.spread, s.spread));
+        const int len = static_cast<int>(std::max(tau * 7.0, ping ? ring * 6.0 : 0.0));
+        const int attack = std::max(2, static_cast<int>(tau * 0.15));
+        const uint64_t seed = rng.next();
+        OnePoleHigh hp;
+        hp.set(s.highpass);
+        OnePoleLow lp1, lp2;
+        lp1.set(cut);
+        lp2.set(cut);
+        // Two one-poles lose level as they close; make it up, so size sets the
+        // loudness and not the colour.
+        const double makeUp = std::sqrt(std::max(1.0, 11000.0 / cut));
+        double env = 1.0, ringEnv = 1.0, phase = 0.0;
+        const double fall = std::exp(-1.0 / tau), ringFall = std::exp(-1.0 / ring);
+        addEvent(bus, t, len, [&](int k) {
+            const double rise = k < attack ? static_cast<double>(k) / attack : 1.0;
+            double v = makeUp * lp2.process(lp1.process(hp.process(whiteAt(seed, k) * env * rise)));
+            env *= fall;
+            if (ping) {
+                phase += hz * (1.0 + 0.2 * k / ring) / kRate;
+                v += s.pingLevel * sinCycles(phase) * ringEnv * rise;
+                ringEnv *= ringFall;
+            }
+            v *= level;
+            return Stereo { v * pan.l, v * pan.r };
+        });
+    }
+}
+
 void bubbles(Bus& bus, Rng& rng, const BubbleSpec& s)
 {
     for (const int t : poissonTimes(rng, bus.frames(), s.perSecond, s.density)) {
@@ -255,7 +295,7 @@ void surf(Bus& bus, Rng& rng, const SurfSpec& s)
         double amp, rise, decay, pan;
     };
     std::vector<Wave> waves;
-    for (const int t : regularTimes(rng, n, s.waves, s.jitter))
+    for (const int t : unevenTimes(rng, n, s.waves, s.unevenness))
         waves.push_back({ t, rng.uniform(0.5, 1.0), s.rise * rng.uniform(0.7, 1.3) * kRate,
             s.decay * rng.uniform(0.75, 1.3) * kRate, rng.uniform(-s.spread, s.spread) });
 
@@ -403,11 +443,14 @@ void thunder(Bus& bus, Rng& rng, const ThunderSpec& s)
     struct Roll {
         double at, attack, decay, amp;
     };
-    std::vector<Roll> rolls { { 0.0, (0.04 + 0.2 * s.distance) * kRate, 1.2 * kRate, 1.0 } };
+    // The first peal, then rolls spread over the whole length: sound from
+    // farther parts of the channel arrives later and weaker, so the roll
+    // fades slowly rather than dying with the clap.
+    std::vector<Roll> rolls { { 0.0, (0.04 + 0.2 * s.distance) * kRate, 1.5 * kRate, 1.0 } };
     for (int r = 1; r < s.rolls; ++r) {
-        const double at = body * std::pow(rng.uniform(), 1.6);
-        rolls.push_back({ at, rng.uniform(0.08, 0.5) * kRate, rng.uniform(0.4, 2.2) * kRate,
-            (1.0 - 0.65 * at / body) * rng.uniform(0.35, 0.95) });
+        const double at = body * std::pow(rng.uniform(), 1.2);
+        rolls.push_back({ at, rng.uniform(0.1, 0.6) * kRate, rng.uniform(0.8, 2.8) * kRate,
+            (1.0 - 0.6 * at / body) * rng.uniform(0.4, 0.95) });
     }
     // Envelope at control rate: the sum of the rolls.
     std::vector<double> env(static_cast<size_t>(len / kControlFrames + 2));
@@ -422,20 +465,36 @@ void thunder(Bus& bus, Rng& rng, const ThunderSpec& s)
                 * (d < r.attack ? 0.5 - 0.5 * cosCycles(0.5 * d / r.attack)
                                 : std::exp(-(d - r.attack) / r.decay));
         }
-        env[j] = v;
+        // Rolls that meet merge into one longer roll rather than stacking
+        // into a clap louder than the first.
+        env[j] = 1.2 * std::tanh(v / 1.2);
     }
-    const double crack = std::max(0.0, 1.0 - 2.0 * s.distance);
+    // Near lightning tears the air: a bright crack of a fraction of a second
+    // made of a rush of sharp pulses, ahead of the rumble. Far thunder has
+    // none; the air has taken its highs.
+    const double crack = s.crack * std::clamp(1.0 - 1.6 * s.distance, 0.0, 1.0);
+    const int crackLen = frames(0.15 + 0.35 * s.distance + 0.1 * rng.uniform());
+    std::vector<double> pulses(static_cast<size_t>(crackLen), 0.0);
+    if (crack > 0) {
+        for (const int t : poissonTimes(rng, crackLen, 700)) {
+            const double fade = std::exp(-t / (0.35 * crackLen));
+            pulses[static_cast<size_t>(t)] += (rng.chance(0.5) ? 1.0 : -1.0) * rng.uniform(0.3, 1.0) * fade;
+        }
+        pulses[0] = 1.0;
+    }
     const double topHz = 300.0 + 2500.0 * (1.0 - s.distance);
     const uint64_t seed = rng.next();
     std::array<Brown, 2> brown;
     std::array<Pink, 2> pink;
     std::array<Svf, 2> lp, lp2;
     std::array<OnePoleLow, 2> flutter;
-    std::array<OnePoleHigh, 2> crackHp;
+    std::array<Svf, 2> crackBand;
+    std::array<double, 2> ping {};
     for (size_t k = 0; k < 2; ++k) {
         flutter[k].set(7.0);
-        crackHp.at(k).set(700.0);
+        crackBand[k].set(2500.0, 0.5);
     }
+    const double pingFall = std::exp(-1.0 / (0.002 * kRate));
     const Pan pan(s.pan);
     addEvent(bus, frames(s.at), len, [&](int k) {
         const size_t j = static_cast<size_t>(k / kControlFrames);
@@ -455,10 +514,16 @@ void thunder(Bus& bus, Rng& rng, const ThunderSpec& s)
             lp[c].process(1.5 * brown[c].process(w) + 2.0 * pink[c].process(w));
             lp2[c].process(lp[c].lp);
             double v = lp2[c].lp * e * fl;
-            if (crack > 0 && k < frames(0.5)) {
-                const double ce
-                    = std::exp(-k / (0.09 * kRate)) * (whiteAt(seed + 9, k / 200) > 0.2f ? 1.0 : 0.6);
-                v += crack * 0.5 * crackHp[c].process(w) * ce;
+            if (crack > 0 && k < crackLen + frames(0.02)) {
+                // Each pulse a short burst of noise, the two ears a little apart.
+                if (k < crackLen)
+                    ping[c] += pulses[static_cast<size_t>(std::max(0, k - static_cast<int>(c) * 9))];
+                ping[c] *= pingFall;
+                const double hiss = std::exp(-k / (0.25 * crackLen));
+                crackBand[c].process(whiteAt(seed + 11 + c, k) * (std::tanh(std::abs(ping[c])) + 0.3 * hiss));
+                // Rounded off at about twice its RMS: the crack's few tallest
+                // peaks would otherwise set the level of the whole file.
+                v += crack * 3.0 * std::tanh(2.0 * crackBand[c].bp);
             }
             out[c] = v * fade * s.level;
         }

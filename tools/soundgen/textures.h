@@ -35,6 +35,24 @@ struct DropSpec {
 };
 void drops(Bus& bus, Rng& rng, const DropSpec& spec);
 
+// Rain falling on the ground and leaves: dense noise bursts of every size.
+// A drop's size sets all of it at once: small drops are quiet, short and
+// bright, big ones loud, longer and duller, and often ring a lower note.
+// Sizes are skewed toward the small end, as in any shower.
+struct RainSpec {
+    double perSecond = 2000;
+    const Curve* density = nullptr;
+    double minLevel = 0.004, maxLevel = 0.1;
+    double skew = 3; // > 1 favours small drops
+    double shortMs = 0.4, longMs = 3; // decay of the smallest and the biggest
+    double brightHz = 18000, dullHz = 4500; // their low-pass
+    double highpass = 250;
+    double pingChance = 0.35; // for the biggest drops; small ones seldom ring
+    double pingLevel = 0.35;
+    double spread = 1.0;
+};
+void rainfall(Bus& bus, Rng& rng, const RainSpec& spec);
+
 // Decaying sines whose pitch rises as they fade: air bubbles in water.
 struct BubbleSpec {
     double perSecond = 20;
@@ -102,8 +120,10 @@ void cricket(Bus& bus, Rng& rng, const CricketSpec& spec);
 // Breaking waves: swelling noise whose low-pass opens at the crash and closes
 // as the wash recedes, with foam hiss and backwash sizzle.
 struct SurfSpec {
-    int waves = 3; // per loop, evenly spread with jitter
-    double jitter = 0.12;
+    int waves = 3; // per loop
+    // The sea keeps no beat: the gaps between crests run from (1 - x) to
+    // (1 + x) times their mean.
+    double unevenness = 0.5;
     double rise = 3, decay = 5; // seconds
     double calm = 0.15; // level between waves
     double lowHz = 250, brightHz = 4500;
@@ -133,6 +153,7 @@ struct ThunderSpec {
     double level = 0.5;
     double pan = 0;
     int rolls = 8;
+    double crack = 1; // how loud the crack is against the rumble
 };
 void thunder(Bus& bus, Rng& rng, const ThunderSpec& spec);
 

@@ -12,10 +12,11 @@ void jayCalls(Bus& bus, Rng& rng, int64_t start, double pan, double level, doubl
         t.seconds = rng.uniform(0.17, 0.26);
         t.hz = glide({ { 0.0, top * 0.92 }, { 0.2, top }, { 1.0, top * rng.uniform(0.6, 0.68) } });
         t.harmonics = { 1.0, 0.5, 0.3, 0.15, 0.06 };
-        // A call swells in and dies away; it never switches.
+        // A call swells in over a few tens of milliseconds, peaks early and
+        // dies away through the rest of its length; it never holds and stops.
         t.attack = 0.035;
-        t.release = 0.09;
-        t.shape = [](double u) { return 1.0 - 0.4 * u; };
+        t.release = 0.06;
+        t.shape = [](double u) { return std::exp(-1.8 * u); };
         t.gateHz = rng.uniform(150, 190);
         t.gateSharpness = 1.5;
         t.gateDepth = 0.75;
@@ -280,8 +281,13 @@ void croak(Bus& bus, Rng& rng, const Frog& frog, int64_t start, double pan, doub
         s.seconds = frog.seconds * rng.uniform(0.9, 1.1);
         s.hz = glide({ { 0.0, frog.hz * 0.94 }, { 1.0, frog.hz * (k == 0 ? 1.02 : 1.06) } });
         s.harmonics = frog.harmonics;
-        s.attack = 0.04;
-        s.release = 0.08;
+        // The throat fills over the first fifth of the croak and then the
+        // pulses weaken to its end: a swell and a decay, not a held block.
+        s.attack = 0.03;
+        s.release = 0.06;
+        s.shape = [](double u) {
+            return u < 0.2 ? 0.55 + 0.45 * sinCycles(1.25 * u) : std::exp(-2.2 * (u - 0.2));
+        };
         s.gateHz = frog.pulseHz;
         s.gateSharpness = 2;
         s.gateDepth = 0.85;

@@ -28,11 +28,11 @@
 
 namespace {
 
-using Globals::ProgramWindow;
+using WindowToggles::ProgramWindow;
 
 bool visible(ProgramWindow which)
 {
-    const QWidget* window = Globals::programWindow(which);
+    const QWidget* window = WindowToggles::programWindow(which);
     return window != nullptr && window->isVisible();
 }
 
@@ -85,11 +85,11 @@ const WindowItem kWindowItems[] = {
 
 void UpdateShowScene(bool bringToFront)
 {
-    QWidget* window = Globals::programWindow(ProgramWindow::PictureWindow);
+    QWidget* window = WindowToggles::programWindow(ProgramWindow::PictureWindow);
     if (window == nullptr || GlobalMethods::ShouldWeShow(window, bringToFront))
-        Globals::startUpWindow(ProgramWindow::PictureWindow);
+        WindowToggles::startUpWindow(ProgramWindow::PictureWindow);
     else
-        Globals::shutDownWindow(ProgramWindow::PictureWindow);
+        WindowToggles::shutDownWindow(ProgramWindow::PictureWindow);
 }
 
 const std::vector<const char*>& TypingGuardedItems()
@@ -227,7 +227,7 @@ void ApplicationCommands::registerHandlers()
     guarded("FileNewMoodFile", [this, &moods] { moods.newMoodFile(front()); });
     on("FileOpenMoodFile", [this, &moods] { moods.openMoodFile(front()); });
     guarded("FileOpenDefaultMoodFile", [] {
-        Globals::Switch2MoodFile(
+        MoodsFile::Switch2MoodFile(
             QDir(Globals::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
     });
     guarded("FileAddMoodFile", [this, &moods] { moods.addMoodFiles(front()); });
@@ -235,7 +235,7 @@ void ApplicationCommands::registerHandlers()
         if (QWidget* window = front())
             window->close();
     });
-    on("FileSaveMoodFile", [] { Globals::ForceSave(); });
+    on("FileSaveMoodFile", [] { DeferredSaving::ForceSave(); });
     guarded("FileSaveMoodFileAs", [this, &moods] { moods.saveAllMoods(front()); });
     // The main window's list: without it (or when the window answers these
     // itself) the application has nothing to offer.
@@ -251,7 +251,7 @@ void ApplicationCommands::registerHandlers()
 
     // Edit and Mood menus.
     for (const char* name : { "EditEditMood", "MoodEditMood", "WindowEdit" })
-        on(name, [] { Globals::EditMoods(true); });
+        on(name, [] { WindowToggles::EditMoods(true); });
     on("MoodResetAll", [this, &moods] { moods.resetAll(front()); });
     on("MoodCheckforNewMoods", [&moods] { moods.checkForNewMoods(); });
 
@@ -260,7 +260,7 @@ void ApplicationCommands::registerHandlers()
     for (const char* name : { "Controlsminicontrols", "WindowPauseButtonWindow" }) {
         on(name, [] {
             flipByVisibility(
-                Globals::ShowMiniControls, ProgramWindow::MiniController, &Globals::ShowMiniControlWindow);
+                Globals::ShowMiniControls, ProgramWindow::MiniController, &WindowToggles::ShowMiniControlWindow);
         });
     }
     // The volumes window answers through the engine's host; it is there once
@@ -305,7 +305,7 @@ void ApplicationCommands::registerHandlers()
     });
     on("WindowLiveResize", [] {
         Globals::DoLiveResize = !Globals::DoLiveResize;
-        Globals::UpdateLiveResize();
+        WindowToggles::UpdateLiveResize();
     });
     on("WindowBringAlltoFront", [] { GlobalMethods::SetAppToFrontmost(); });
     on("WindowCycleForward", [] { GlobalMethods::CycleWindowsForward(); });
@@ -323,9 +323,9 @@ void ApplicationCommands::registerHandlers()
     on("WindowColors", [this] { ToggleColors(); });
     on("WindowPianoKeyboard", [] {
         if (visible(ProgramWindow::PianoKeyboard))
-            Globals::shutDownWindow(ProgramWindow::PianoKeyboard);
+            WindowToggles::shutDownWindow(ProgramWindow::PianoKeyboard);
         else
-            Globals::startUpWindow(ProgramWindow::PianoKeyboard);
+            WindowToggles::startUpWindow(ProgramWindow::PianoKeyboard);
     });
     // Acts, then lets the command go on (nothing follows the application).
     handle("WindowResetAllWindows", [](int) {
@@ -338,7 +338,7 @@ void ApplicationCommands::registerHandlers()
         if (index == 2)
             GlobalMethods::OpenUrl(OnlineHelpPage());
         else
-            Globals::ShowHelp(Globals::HelpTopicNum);
+            WindowToggles::ShowHelp(Globals::HelpTopicNum);
         return true;
     });
     on("HelpHelpTags", [] {
@@ -392,7 +392,7 @@ void ApplicationCommands::EnableMenuItems(MenuItemStates& items)
     if (!m_shell.actions().hasHandler(QStringLiteral("MoodAudioRecording")))
         items.setEnabled(QStringLiteral("MoodAudioRecording"), false);
     for (const WindowItem& w : kWindowItems) {
-        if (!Globals::hasWindowSlot(w.window))
+        if (!WindowToggles::hasWindowSlot(w.window))
             items.setEnabled(QString::fromLatin1(w.item), false);
     }
     if (!m_program.core().engineHost().volsWindowVisible) {
@@ -418,10 +418,10 @@ void ApplicationCommands::SelectMood(int step, int mode)
 
 void ApplicationCommands::ToggleChimes()
 {
-    flipByVisibility(Globals::ShowChimes, ProgramWindow::Chimes, &Globals::UpdateShowChimes);
+    flipByVisibility(Globals::ShowChimes, ProgramWindow::Chimes, &WindowToggles::UpdateShowChimes);
 }
 
 void ApplicationCommands::ToggleColors()
 {
-    flipByVisibility(Globals::ShowColors, ProgramWindow::Colors, &Globals::UpdateShowColors);
+    flipByVisibility(Globals::ShowColors, ProgramWindow::Colors, &WindowToggles::UpdateShowColors);
 }

@@ -48,8 +48,8 @@ ProgramMenus::ProgramMenus(
             main->MenuAction(QStringLiteral("WindowZoom"), -1);
     };
     tray.UpdateShowScene = [](bool bringToFront) { UpdateShowScene(bringToFront); };
-    tray.UpdateShowChimes = [] { Globals::UpdateShowChimes(); };
-    tray.UpdateShowColors = [] { Globals::UpdateShowColors(); };
+    tray.UpdateShowChimes = [] { WindowToggles::UpdateShowChimes(); };
+    tray.UpdateShowColors = [] { WindowToggles::UpdateShowColors(); };
     tray.UpdateRecordWindow = [] { Globals::ShowRecordWindow = !Globals::ShowRecordWindow; };
     m_trayHandler.setCommands(std::move(tray));
     CarbonEvents::AddAhandler(&m_trayHandler);
@@ -80,14 +80,14 @@ ProgramMenus::ProgramMenus(
     // The play state shows at once on the Pause items of the menus and the tray.
     connect(&core.player(), &PlayerState::playingChanged, this, &ProgramMenus::ShowPlayState);
     ShowPlayState(m_player.playing());
-    Globals::setDockMenuCheck([this](int item, bool checked) { m_tray.SetCheck(item, checked); });
+    WindowToggles::setDockMenuCheck([this](int item, bool checked) { m_tray.SetCheck(item, checked); });
 
     m_dispatcher.refresh();
 }
 
 ProgramMenus::~ProgramMenus()
 {
-    Globals::setDockMenuCheck({});
+    WindowToggles::setDockMenuCheck({});
     CarbonEvents::RemoveAhandler(&m_trayHandler);
 }
 
@@ -149,8 +149,8 @@ void ProgramMenus::UpdateTray()
     m_tray.SetCheck(DockMenu::kRecordItem, Globals::ShowRecordWindow);
     constexpr int kZoomItem = 7;
     menu.SetEnabled(kZoomItem, m_updateWindowSmall || mainWindowTarget() != nullptr);
-    menu.SetEnabled(DockMenu::kPictureItem, Globals::hasWindowSlot(Globals::ProgramWindow::PictureWindow));
-    menu.SetEnabled(DockMenu::kChimesItem, Globals::hasWindowSlot(Globals::ProgramWindow::Chimes));
-    menu.SetEnabled(DockMenu::kColorsItem, Globals::hasWindowSlot(Globals::ProgramWindow::Colors));
+    menu.SetEnabled(DockMenu::kPictureItem, WindowToggles::hasWindowSlot(WindowToggles::ProgramWindow::PictureWindow));
+    menu.SetEnabled(DockMenu::kChimesItem, WindowToggles::hasWindowSlot(WindowToggles::ProgramWindow::Chimes));
+    menu.SetEnabled(DockMenu::kColorsItem, WindowToggles::hasWindowSlot(WindowToggles::ProgramWindow::Colors));
     menu.SetEnabled(DockMenu::kRecordItem, kRecordWindowBuilt);
 }

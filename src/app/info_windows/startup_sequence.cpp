@@ -29,9 +29,9 @@ void JoinStartUp(AppShell& shell, UpdateFlow& updates)
     QObject::connect(&shell, &AppShell::PlayStarted, &updates,
         [&updates] { ErrorReporter::Guarded([&updates] { updates.DoCheck(false); }); });
     QObject::connect(
-        &updates, &UpdateFlow::automaticCheckStarted, &shell, [] { Globals::displayGWInfo(kCheckingLine); });
+        &updates, &UpdateFlow::automaticCheckStarted, &shell, [] { StatusLabel::displayGWInfo(kCheckingLine); });
     QObject::connect(
-        &updates, &UpdateFlow::automaticCheckEnded, &shell, [] { Globals::displayGWInfo(kMoodFileLine); });
+        &updates, &UpdateFlow::automaticCheckEnded, &shell, [] { StatusLabel::displayGWInfo(kMoodFileLine); });
 }
 
 } // namespace InfoWindows

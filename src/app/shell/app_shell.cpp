@@ -79,14 +79,14 @@ int AppShell::OpenDoc(const QString& path)
     }
     if (m_didStartup) {
         // Switch2MoodFile beeps for a file that is not a mood file.
-        Globals::Switch2MoodFile(QFileInfo(path).absoluteFilePath());
+        MoodsFile::Switch2MoodFile(QFileInfo(path).absoluteFilePath());
         return 0;
     }
     ErrorReporter::Guarded([&] {
         // A path that is not a mood file is kept all the same: the loading
         // sequence then takes the default file, and the preferences' file
         // does not take its place.
-        if (!Globals::IsMoodFile(path))
+        if (!MoodsFile::IsMoodFile(path))
             QApplication::beep();
         Globals::MoodsFileName = QFileInfo(path).absoluteFilePath();
     });

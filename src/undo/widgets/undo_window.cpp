@@ -284,8 +284,8 @@ namespace UndoTools {
 ProgramHooks& hooks()
 {
     static ProgramHooks programHooks {
-        [] { return Globals::SavePrefsFile(); },
-        [] { return Globals::SaveMoodsFile(); },
+        [] { return PrefsFile::SavePrefsFile(); },
+        [] { return MoodsFile::SaveMoodsFile(); },
         {},
         {},
     };

@@ -155,7 +155,7 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     installMenuCommands();
     connectCore();
     // The recolouring and the window toggles reach the main window through its slot.
-    Globals::setWindowSlot(Globals::ProgramWindow::Main,
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Main,
         { [this]() -> QWidget* { return this; }, [this] { SetUp(); }, nullptr });
     // Histories kept without a window of their own mark this one as changed.
     UndoStack::setMainHost(this);
@@ -168,7 +168,7 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
 
 GlimWaver::~GlimWaver()
 {
-    Globals::setWindowSlot(Globals::ProgramWindow::Main, {});
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Main, {});
     UndoStack::setMainHost(nullptr);
 }
 
@@ -500,7 +500,7 @@ void GlimWaver::CreateControls()
         if (MoodTimerSetButtonCanvas->isEnabled())
             m_core.player().setupMoodTimer(this);
     });
-    connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { Globals::EditMoods(false); });
+    connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { WindowToggles::EditMoods(false); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
     MoodInfoCanvasLine1->installEventFilter(this);
@@ -653,7 +653,7 @@ void GlimWaver::SetUp()
         MoodThemeDivider->forceChange();
         WinSchemes::RefreshWindow(this);
         WinSchemes::UpdateMarqueeColors();
-        Globals::displayGWInfo(0);
+        StatusLabel::displayGWInfo(0);
         SetupGWmarqueeText();
         showPlayState();
         showTimerState();
@@ -1079,13 +1079,13 @@ void GlimWaver::MoodInfoCanvas_DoubleClick(bool secondLine)
     // The second line closes an open editor; otherwise both select the
     // playing mood's row and open (or bring forward, or close) the editor.
     if (secondLine && Globals::EditMoodsWindowOpened) {
-        if (QWidget* editor = Globals::programWindow(Globals::ProgramWindow::MoodEditor))
+        if (QWidget* editor = WindowToggles::programWindow(WindowToggles::ProgramWindow::MoodEditor))
             editor->close();
         return;
     }
     const int row = m_core.moods().rowInShownTheme(m_core.moods().currentMood());
     MoodsListbox->setListIndex(row);
-    Globals::EditMoods(false);
+    WindowToggles::EditMoods(false);
 }
 
 void GlimWaver::markPlayingRow(int)

@@ -8,11 +8,11 @@
 namespace MainToolbarCommands {
 namespace {
 
-using Globals::ProgramWindow;
+using WindowToggles::ProgramWindow;
 
 std::function<bool()> slotExists(ProgramWindow which)
 {
-    return [which] { return Globals::hasWindowSlot(which); };
+    return [which] { return WindowToggles::hasWindowSlot(which); };
 }
 
 } // namespace
@@ -20,11 +20,11 @@ std::function<bool()> slotExists(ProgramWindow which)
 MainWindowToolbar::Command togglePreferences()
 {
     return { [] {
-                QWidget* prefs = Globals::programWindow(ProgramWindow::Preferences);
+                QWidget* prefs = WindowToggles::programWindow(ProgramWindow::Preferences);
                 if (prefs != nullptr && prefs->isVisible())
-                    Globals::shutDownWindow(ProgramWindow::Preferences);
+                    WindowToggles::shutDownWindow(ProgramWindow::Preferences);
                 else
-                    Globals::startUpWindow(ProgramWindow::Preferences);
+                    WindowToggles::startUpWindow(ProgramWindow::Preferences);
             },
         slotExists(ProgramWindow::Preferences) };
 }
@@ -32,16 +32,16 @@ MainWindowToolbar::Command togglePreferences()
 MainWindowToolbar::Command togglePictures()
 {
     return { [] {
-                QWidget* pictures = Globals::programWindow(ProgramWindow::PictureWindow);
+                QWidget* pictures = WindowToggles::programWindow(ProgramWindow::PictureWindow);
                 if (pictures == nullptr) {
-                    Globals::startUpWindow(ProgramWindow::PictureWindow);
+                    WindowToggles::startUpWindow(ProgramWindow::PictureWindow);
                 } else if (GlobalMethods::ShouldWeShow(pictures, false)) {
                     if (GlobalMethods::GetWindowCollapsed(pictures))
                         GlobalMethods::SetWindowCollapsed(pictures, false);
                     pictures->show();
                     pictures->raise();
                 } else {
-                    Globals::shutDownWindow(ProgramWindow::PictureWindow);
+                    WindowToggles::shutDownWindow(ProgramWindow::PictureWindow);
                 }
             },
         slotExists(ProgramWindow::PictureWindow) };
@@ -51,7 +51,7 @@ MainWindowToolbar::Command toggleChimes()
 {
     return { [] {
                 Globals::ShowChimes = !Globals::ShowChimes;
-                Globals::UpdateShowChimes();
+                WindowToggles::UpdateShowChimes();
             },
         slotExists(ProgramWindow::Chimes) };
 }
@@ -60,19 +60,19 @@ MainWindowToolbar::Command toggleColors()
 {
     return { [] {
                 Globals::ShowColors = !Globals::ShowColors;
-                Globals::UpdateShowColors();
+                WindowToggles::UpdateShowColors();
             },
         slotExists(ProgramWindow::Colors) };
 }
 
 MainWindowToolbar::Command toggleMoodEditor()
 {
-    return { [] { Globals::EditMoods(false); }, slotExists(ProgramWindow::MoodEditor) };
+    return { [] { WindowToggles::EditMoods(false); }, slotExists(ProgramWindow::MoodEditor) };
 }
 
 MainWindowToolbar::Command help()
 {
-    return { [] { Globals::callForHelp(Globals::HelpTopicNum, Globals::HelpTextPos); }, {} };
+    return { [] { WindowToggles::callForHelp(Globals::HelpTopicNum, Globals::HelpTextPos); }, {} };
 }
 
 void installProgramCommands(MainWindowToolbar& toolbar)

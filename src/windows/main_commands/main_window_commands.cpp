@@ -198,7 +198,7 @@ void MainWindowCommands::contextMenu(QContextMenuEvent* event, const QList<QWidg
 void MainWindowCommands::performContextItem(const QString& text)
 {
     MainContextMenu::Commands commands;
-    commands.help = [] { Globals::callForHelp(2, 0); };
+    commands.help = [] { WindowToggles::callForHelp(2, 0); };
     commands.toggleWindowDrag = [] {
         Globals::WindowDrag = !Globals::WindowDrag;
         setPrefsCheck("WindowDragCheck", Globals::WindowDrag);
@@ -206,7 +206,7 @@ void MainWindowCommands::performContextItem(const QString& text)
     commands.toggleLiveResize = [] {
         Globals::DoLiveResize = !Globals::DoLiveResize;
         setPrefsCheck("LiveResizeCheck", Globals::DoLiveResize);
-        Globals::UpdateLiveResize();
+        WindowToggles::UpdateLiveResize();
     };
     commands.toggleSmall = [this] {
         Globals::WindowSmall = !Globals::WindowSmall;
@@ -219,7 +219,7 @@ void MainWindowCommands::performContextItem(const QString& text)
 
 void MainWindowCommands::setPrefsCheck(const char* objectName, bool checked)
 {
-    QWidget* prefs = Globals::programWindow(Globals::ProgramWindow::Preferences);
+    QWidget* prefs = WindowToggles::programWindow(WindowToggles::ProgramWindow::Preferences);
     if (prefs == nullptr)
         return;
     if (auto* box = prefs->findChild<QCheckBox*>(QLatin1String(objectName)))

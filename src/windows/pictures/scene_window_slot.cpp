@@ -10,7 +10,7 @@ SceneWindowSlot::SceneWindowSlot(
     , m_core(core)
     , m_timers(std::move(timers))
 {
-    Globals::setWindowSlot(Globals::ProgramWindow::PictureWindow,
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::PictureWindow,
         { [this]() -> QWidget* { return m_window.get(); }, [this] { startUp(); },
             [this] {
                 if (m_window)
@@ -20,7 +20,7 @@ SceneWindowSlot::SceneWindowSlot(
 
 SceneWindowSlot::~SceneWindowSlot()
 {
-    Globals::setWindowSlot(Globals::ProgramWindow::PictureWindow, {});
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::PictureWindow, {});
 }
 
 SceneWindow* SceneWindowSlot::window() const

@@ -358,8 +358,8 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
     }
     // A window that lands brings its items with it.
     QWidget chimes;
-    Globals::setWindowSlot(
-        Globals::ProgramWindow::Chimes, { [&chimes] { return &chimes; }, [&chimes] { chimes.show(); }, {} });
+    WindowToggles::setWindowSlot(
+        WindowToggles::ProgramWindow::Chimes, { [&chimes] { return &chimes; }, [&chimes] { chimes.show(); }, {} });
     menus->dispatcher().refresh();
     EXPECT_TRUE(item("WindowShowChimes")->isEnabled());
     choose("WindowShowChimes");
@@ -370,7 +370,7 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
     choose("WindowShowChimes");
     EXPECT_FALSE(chimes.isVisible());
     EXPECT_FALSE(Globals::ShowChimes);
-    Globals::setWindowSlot(Globals::ProgramWindow::Chimes, {});
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes, {});
 
     // The volumes window tells the engine's host whether it shows.
     QWidget volumes;

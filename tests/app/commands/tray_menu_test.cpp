@@ -136,10 +136,10 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
 
     QWidget chimes;
     QWidget colors;
-    Globals::setWindowSlot(
-        Globals::ProgramWindow::Chimes, { [&] { return &chimes; }, [&] { chimes.show(); }, {} });
-    Globals::setWindowSlot(
-        Globals::ProgramWindow::Colors, { [&] { return &colors; }, [&] { colors.show(); }, {} });
+    WindowToggles::setWindowSlot(
+        WindowToggles::ProgramWindow::Chimes, { [&] { return &chimes; }, [&] { chimes.show(); }, {} });
+    WindowToggles::setWindowSlot(
+        WindowToggles::ProgramWindow::Colors, { [&] { return &colors; }, [&] { colors.show(); }, {} });
     menus->UpdateTray();
     chooseTray(tray, DockMenu::kChimesItem);
     EXPECT_TRUE(chimes.isVisible());
@@ -150,8 +150,8 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
     chooseTray(tray, DockMenu::kChimesItem);
     EXPECT_FALSE(chimes.isVisible());
     EXPECT_FALSE(menu.Checked(DockMenu::kChimesItem));
-    Globals::setWindowSlot(Globals::ProgramWindow::Chimes, {});
-    Globals::setWindowSlot(Globals::ProgramWindow::Colors, {});
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes, {});
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors, {});
 }
 
 QStringList g_messages;

@@ -201,6 +201,9 @@ TEST_F(MainWindowTest, ResizingFollowsTheAnchorsAndTheLayoutPass)
     EXPECT_EQ(at(window->MoodsListbox), QRect(157, 77, 843, 394));
     EXPECT_EQ(at(static_cast<const QWidget*>(window->GWbottomCanvas)), QRect(0, 472, 1000, 28));
     EXPECT_EQ(at(window->MoodPlayTimeButton).topLeft(), QPoint(885, 475));
+    // The sleep/wake button and the information line keep to the right edge too.
+    EXPECT_EQ(at(window->SleepWakeTimeButton), QRect(790, 475, 90, 22));
+    EXPECT_EQ(at(window->GlimWaverInfoLabel), QRect(280, 474, 500, 24));
     EXPECT_EQ(at(window->AddThemeButtonCanvas).topLeft(), QPoint(5, 476));
     // A user's size is kept for the next run.
     EXPECT_EQ(Globals::WindowWidth, 1000);

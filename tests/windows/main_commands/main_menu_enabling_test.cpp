@@ -74,6 +74,12 @@ const Case kCases[] = {
     { "themes list focused", inputs(List::Themes, 2, 1, 3, 1, false), "eeehsdedeeeeeeeeee", false },
     { "nothing focused", inputs(List::None, 2, 1, 3, 1, false), "eeehsdedddeeeeeeee", false },
     { "typing in the search field", inputs(List::None, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeee", false },
+    // The cell's editor sits inside the focused list: Clear would clear the
+    // list's moods, not the text being typed.
+    { "editing a cell of the moods list", inputs(List::Moods, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeee",
+        false },
+    { "editing a cell of the themes list", inputs(List::Themes, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeee",
+        false },
     { "toolbar hidden", inputs(List::Moods, 2, 1, 3, 2, false, false, false), "eeehveeeeeeeeeeeee", true },
 };
 

@@ -47,9 +47,9 @@ protected:
     void TearDown() override
     {
         QFile::remove(arrangementFile());
-        for (auto which : { Globals::ProgramWindow::Preferences, Globals::ProgramWindow::PictureWindow,
-                 Globals::ProgramWindow::Chimes, Globals::ProgramWindow::Colors })
-            Globals::setWindowSlot(which, {});
+        for (auto which : { WindowToggles::ProgramWindow::Preferences, WindowToggles::ProgramWindow::PictureWindow,
+                 WindowToggles::ProgramWindow::Chimes, WindowToggles::ProgramWindow::Colors })
+            WindowToggles::setWindowSlot(which, {});
     }
     static QString arrangementFile() { return ToolbarArrangement::FilePath(QStringLiteral("com.qnwd.glimwaver")); }
 
@@ -227,7 +227,7 @@ TEST_F(MainToolbarTest, AnIdentifierTheProgramDoesNotKnowGivesNoButton)
 TEST_F(MainToolbarTest, PrefsOpensThePreferencesWindowThenClosesIt)
 {
     QWidget prefs;
-    Globals::setWindowSlot(Globals::ProgramWindow::Preferences, { [&] { return &prefs; }, [&] { prefs.show(); }, {} });
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Preferences, { [&] { return &prefs; }, [&] { prefs.show(); }, {} });
     Start start(false);
     MainToolbarCommands::installProgramCommands(start.toolbar);
     start.toolbar.refreshEnabled();
@@ -240,7 +240,7 @@ TEST_F(MainToolbarTest, PrefsOpensThePreferencesWindowThenClosesIt)
     EXPECT_EQ(start.beeps, 0);
 
     // Without its window in this build the button cannot be used.
-    Globals::setWindowSlot(Globals::ProgramWindow::Preferences, {});
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Preferences, {});
     start.toolbar.refreshEnabled();
     EXPECT_FALSE(start.toolbar.Item(kPrefix + "prefs")->Enabled());
     start.toolbar.ChangeToolbarItem(kPrefix + "prefs");
@@ -251,16 +251,16 @@ TEST_F(MainToolbarTest, ChimesAndColorsSwitchTheirWindowOnAndOff)
 {
     const struct {
         const char* key;
-        Globals::ProgramWindow which;
+        WindowToggles::ProgramWindow which;
         bool& shown;
     } cases[] = {
-        { "chimes", Globals::ProgramWindow::Chimes, Globals::ShowChimes },
-        { "colors", Globals::ProgramWindow::Colors, Globals::ShowColors },
+        { "chimes", WindowToggles::ProgramWindow::Chimes, Globals::ShowChimes },
+        { "colors", WindowToggles::ProgramWindow::Colors, Globals::ShowColors },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         QWidget target;
-        Globals::setWindowSlot(c.which, { [&] { return &target; }, [&] { target.show(); }, {} });
+        WindowToggles::setWindowSlot(c.which, { [&] { return &target; }, [&] { target.show(); }, {} });
         c.shown = false;
         Start start(false);
         MainToolbarCommands::installProgramCommands(start.toolbar);
@@ -270,15 +270,15 @@ TEST_F(MainToolbarTest, ChimesAndColorsSwitchTheirWindowOnAndOff)
         start.toolbar.ChangeToolbarItem(kPrefix + c.key);
         EXPECT_FALSE(c.shown);
         EXPECT_FALSE(target.isVisible());
-        Globals::setWindowSlot(c.which, {});
+        WindowToggles::setWindowSlot(c.which, {});
     }
 }
 
 TEST_F(MainToolbarTest, PicturesBringsAMinimisedPictureWindowBackInsteadOfClosingIt)
 {
     QWidget pictures;
-    Globals::setWindowSlot(
-        Globals::ProgramWindow::PictureWindow, { [&] { return &pictures; }, [&] { pictures.show(); }, {} });
+    WindowToggles::setWindowSlot(
+        WindowToggles::ProgramWindow::PictureWindow, { [&] { return &pictures; }, [&] { pictures.show(); }, {} });
     Start start(false);
     MainToolbarCommands::installProgramCommands(start.toolbar);
     pictures.showMinimized();

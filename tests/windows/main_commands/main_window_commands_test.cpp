@@ -41,7 +41,7 @@ protected:
     ~MainWindowCommandsTest() override
     {
         commands.reset();
-        Globals::setWindowSlot(Globals::ProgramWindow::Preferences, {});
+        WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Preferences, {});
         Globals::mainWindow = Globals::MainWindowState {};
         QFile::remove(ToolbarArrangement::FilePath(QStringLiteral("com.qnwd.glimwaver")));
     }
@@ -161,7 +161,7 @@ TEST_F(MainWindowCommandsTest, TheBackgroundMenuSwitchesTheOptionsAndTheListKeep
     dragCheck->setObjectName("WindowDragCheck");
     auto* resizeCheck = new QCheckBox(&prefs);
     resizeCheck->setObjectName("LiveResizeCheck");
-    Globals::setWindowSlot(Globals::ProgramWindow::Preferences, { [&] { return &prefs; }, {}, {} });
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Preferences, { [&] { return &prefs; }, {}, {} });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 

@@ -9,6 +9,7 @@
 #include "windows/main_commands/main_window_commands.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -72,6 +73,29 @@ TEST_F(MainWindowMenusTest, TheEditMenuOffersOneCopyAndTheListCommandsNotYetTher
     EXPECT_TRUE(item("EditCopy")->isVisible());
     EXPECT_FALSE(item("EditCopyCustom")->isVisible());
     EXPECT_FALSE(item("EditClear", 1)->isEnabled());
+}
+
+// A list cell being edited holds the focus inside the list; Clear is for the
+// list's rows and stays off while the cell's text is typed.
+TEST_F(MainWindowMenusTest, ClearIsDisabledWhileAListCellIsEdited)
+{
+    Listbox* list = window->MoodsListbox;
+    ASSERT_GT(list->RowCount(), 0);
+    // The list's own Clear, as the moods list will install it.
+    window->commands().setHandler(QStringLiteral("EditClear"), [](int) { return true; });
+    menus->dispatcher().refresh();
+    EXPECT_TRUE(item("EditClear", 0)->isEnabled()) << "the list alone has the focus";
+
+    list->EditCellAt(0, 1);
+    QLineEdit* cell = list->ActiveCell();
+    ASSERT_NE(cell, nullptr);
+    cell->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(list->isAncestorOf(QApplication::focusWidget()));
+    menus->dispatcher().refresh();
+    EXPECT_FALSE(item("EditClear", 0)->isEnabled());
+    EXPECT_FALSE(item("EditClear", 1)->isEnabled());
+    EXPECT_TRUE(item("EditCopy")->isVisible());
 }
 
 TEST_F(MainWindowMenusTest, ZoomFromTheMenuSwitchesSmallModeAndBack)
