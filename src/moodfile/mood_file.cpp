@@ -5,6 +5,7 @@
 #include "model/mood_lists.h"
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_values.h"
+#include "moodfile/old_mood_files.h"
 #include "services/asker.h"
 #include "services/background_writer.h"
 #include "services/error_reporter.h"
@@ -304,16 +305,8 @@ void FixOldMoods(int from)
 {
     for (int p = 1; p <= Globals::SceneCount && p < static_cast<int>(Globals::SceneTime.size()); ++p)
         Globals::SceneTime[static_cast<size_t>(p)] = Globals::SceneTimeOld;
-    FixOldMoodRows(from);
-}
-
-void FixOldMoodRows(int from)
-{
-    for (int m = std::max(from, 0); m < Mood::NumMoods; ++m) {
-        Mood::Set(m, PlaySoundfiles) = 1;
-        Mood::Set(m, PlayTime) = Globals::MoodTimeOld;
-        Mood::Set(m, PlayInstruments) = 1;
-    }
+    for (int m = std::max(from, 0); m < Mood::NumMoods; ++m)
+        OldMoodFiles::Convert(OldMoodFiles::RowConversion::FillPlaySettings, m);
 }
 
 void GetMoodsNameAndFile()

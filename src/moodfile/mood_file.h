@@ -71,8 +71,6 @@ void GetMoodsFile(const QString& path);
 // SceneTimeOld; moods from `from` on get soundfiles and instruments on and the
 // play time MoodTimeOld. The as-loaded copies are not changed.
 void FixOldMoods(int from = 0);
-// The moods' part of FixOldMoods alone: what an imported older file lacks.
-void FixOldMoodRows(int from);
 
 // Chooses the current mood file at start-up and reads it: the stored one
 // while it is still a mood file, else the default file (also when it does not

@@ -8,6 +8,7 @@
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_values.h"
+#include "moodfile/old_mood_files.h"
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -17,18 +18,14 @@
 #include "state/time_of_day_table.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace MoodFileLayout {
 namespace {
 
 using namespace MoodFileValues;
 
-// Versions are compared as the single-precision value of the version line
-// against these doubles, so "1.09" is not below 1.09 but "1.29" is below 1.29.
-constexpr double kPerInstrumentProgramsVersion = 1.09;
-constexpr double kPerInstrumentPatternsVersion = 1.29;
 constexpr float kPresentVersion = 1.3F;
-constexpr int kPlayTimeLimit = 7200; // seconds
 
 // Loop indices of the lines being handled: i of the outer loop (mood,
 // theme, scale, schedule row), j of the inner one (parameter, member,
@@ -104,7 +101,13 @@ struct Reader {
     // theme count replaced the table by the built-in moods, the later
     // blocks store and migrate only rows that exist.
     int storedMoods() const { return std::min(moodCount, Mood::NumMoods); }
-    bool olderThan(double v) const { return static_cast<double>(version) < v; }
+    bool olderThan(double v) const { return OldMoodFiles::OlderThan(version, v); }
+    // An older file's conversion of every mood row it gave.
+    void convertMoods(OldMoodFiles::RowConversion conversion) const
+    {
+        for (int m = 0; m < storedMoods(); ++m)
+            OldMoodFiles::Convert(conversion, m);
+    }
 };
 
 // --- The table of lines ---------------------------------------------------
@@ -127,22 +130,18 @@ void fixOldMoods(Reader&)
 
 void playTimesFromMinutes(Reader& r)
 {
-    for (int m = 0; m < r.storedMoods(); ++m)
-        Mood::Set(m, PlayTime) = std::min(Mood::Set(m, PlayTime) * 60, double(kPlayTimeLimit));
+    r.convertMoods(OldMoodFiles::RowConversion::PlayTimeFromMinutes);
 }
 
 void perInstrumentColumns(Reader& r)
 {
-    for (int m = 0; m < r.storedMoods(); ++m)
-        MoodRow::ApplyOldMethodColumns(Mood::Set, m);
+    r.convertMoods(OldMoodFiles::RowConversion::SharedMethods);
 }
 
 void perInstrumentPatterns(Reader& r)
 {
-    if (!r.olderThan(kPerInstrumentPatternsVersion))
-        return;
-    for (int m = 0; m < r.storedMoods(); ++m)
-        MoodRow::ApplyOldNotePattern(Mood::Set, m);
+    if (r.olderThan(OldMoodFiles::kPerInstrumentPatternsVersion))
+        r.convertMoods(OldMoodFiles::RowConversion::SharedNotePattern);
 }
 
 // --- Line helpers -----------------------------------------------------------
@@ -165,14 +164,12 @@ void storeParameter(Reader& r, double value, const Pos& p)
     const int column = p.j;
     if (column >= kMoodColumns || m >= Mood::NumMoods)
         return; // parameters beyond the 81 of this version are read and dropped
-    if (r.olderThan(kPerInstrumentProgramsVersion)) {
-        if (column <= Instrument + 2)
-            value = GlobalMethods::Limit(ToInt32(value) % 1000, 1, 128);
-        else if (column == OldNoteMethod || column == OldTimingMethod || column == InstrumentsVolume)
-            return; // these meant something else then: the built-in value stays
-    }
-    Mood::Set(m, column) = value;
-    Mood::SetTemp(m, column) = value;
+    // A column an older file used otherwise keeps the built-in value.
+    const std::optional<double> taken = OldMoodFiles::Parameter(r.version, column, value);
+    if (!taken)
+        return;
+    Mood::Set(m, column) = *taken;
+    Mood::SetTemp(m, column) = *taken;
 }
 
 void storeMoodName(Reader&, QStringView name, const Pos& p)

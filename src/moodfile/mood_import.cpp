@@ -9,6 +9,7 @@
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_values.h"
+#include "moodfile/old_mood_files.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
@@ -22,7 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
+#include <optional>
 #include <set>
 
 namespace MoodImport {
@@ -30,11 +31,8 @@ namespace {
 
 using namespace MoodFileValues;
 
-// Versions are compared as the single-precision value of the version line
-// against these doubles, as the reader does.
-constexpr double kPerInstrumentProgramsVersion = 1.09;
-constexpr double kPerInstrumentPatternsVersion = 1.29;
-constexpr int kPlayTimeLimit = 7200; // seconds
+using OldMoodFiles::RowConversion;
+
 const QString kMarker = QStringLiteral("-MoreData-");
 
 // Why a file is refused; thrown inside the parser only.
@@ -325,7 +323,6 @@ struct Merger {
         const QStringList lowerNames = GlobalMethods::copyStringLC(Mood::Name);
         const int known = Mood::NumMoods;
         result.firstAppended = known;
-        const bool old = file.olderThan(kPerInstrumentProgramsVersion);
         // The table grows once for all the moods appended (one by one it
         // would copy the whole table for each).
         std::vector<int> matched;
@@ -354,15 +351,13 @@ struct Merger {
             map.push_back(m);
             appendedMood.push_back(appended);
             for (int j = 0; j < static_cast<int>(fm.parameters.size()); ++j) {
-                double value = fm.parameters[static_cast<size_t>(j)];
-                if (old) {
-                    if (j <= Instrument + 2)
-                        value = fm.parameters[static_cast<size_t>(j)] % 1000;
-                    else if (j == OldNoteMethod || j == OldTimingMethod || j == InstrumentsVolume)
-                        value = TextFileValues::ToInt32(Mood::Set(m, j)); // these meant something else then
-                }
-                Mood::Set(m, j) = value;
-                Mood::SetTemp(m, j) = value;
+                // A column an older file used otherwise keeps what the mood holds.
+                const std::optional<double> taken
+                    = OldMoodFiles::Parameter(file.version, j, fm.parameters[static_cast<size_t>(j)]);
+                if (!taken)
+                    continue;
+                Mood::Set(m, j) = *taken;
+                Mood::SetTemp(m, j) = *taken;
             }
         }
         makeThemeRoom(Mood::NumThemes, 0);
@@ -518,7 +513,7 @@ struct Merger {
     {
         const QStringList lowerNames = GlobalMethods::copyStringLC(Mood::notePatternName);
         const int known = static_cast<int>(Mood::notePattern.size());
-        const bool old = file.olderThan(kPerInstrumentPatternsVersion);
+        const bool old = file.olderThan(OldMoodFiles::kPerInstrumentPatternsVersion);
         for (int p = 0; p < static_cast<int>(file.patterns.size()); ++p) {
             const ImportFile::FilePattern& fp = file.patterns.at(static_cast<size_t>(p));
             int t = findName(lowerNames, known, fp.name);
@@ -540,18 +535,26 @@ struct Merger {
         }
         if (old) {
             settleReferences(OldNotePattern);
-            for (int m = result.firstAppended; m < result.firstAppended + result.appended; ++m)
-                MoodRow::ApplyOldNotePattern(Mood::Set, m);
+            convertFileMoods(RowConversion::SharedNotePattern);
         } else {
             for (int i = 0; i < 3; ++i)
                 settleReferences(NotePattern + i);
         }
     }
 
-    void appendedMoods(const std::function<void(int)>& change)
+    // An older file's conversion, as the reader makes it, of every mood that
+    // took the file's values: each appended mood, and each overwritten one
+    // when the file held what the conversion reads. A mood the file names
+    // twice converts once.
+    void convertFileMoods(RowConversion conversion)
     {
-        for (int m = result.firstAppended; m < result.firstAppended + result.appended; ++m)
-            change(m);
+        const bool overwritten = OldMoodFiles::ConvertsFileValues(conversion, file.parameterLines);
+        std::set<int> converted;
+        for (int f = 0; f < moods(); ++f) {
+            const int m = target(f);
+            if ((appendedMood.at(static_cast<size_t>(f)) || overwritten) && converted.insert(m).second)
+                OldMoodFiles::Convert(conversion, m);
+        }
     }
 };
 
@@ -585,7 +588,7 @@ void mergeBlocks(Merger& merger)
     // What a missing marker leaves: older files stop at markers 1 to 5 with
     // the settings they lack filled in (for the appended moods only: the
     // import never touches the pictures' display times).
-    const auto fillOlderSettings = [&] { MoodsFile::FixOldMoodRows(merger.result.firstAppended); };
+    const auto fillOlderSettings = [&] { merger.convertFileMoods(RowConversion::FillPlaySettings); };
     const int missing = file.missingMarker;
     const auto stopsBefore = [&](int marker) { return missing != 0 && missing <= marker; };
 
@@ -606,11 +609,8 @@ void mergeBlocks(Merger& merger)
     merger.mergeMeansAndSoundfiles();
     if (stopsBefore(6))
         return;
-    if (file.playTimesInMinutes) {
-        merger.appendedMoods([](int m) {
-            Mood::Set(m, PlayTime) = std::min(Mood::Set(m, PlayTime) * 60, double(kPlayTimeLimit));
-        });
-    }
+    if (file.playTimesInMinutes)
+        merger.convertFileMoods(RowConversion::PlayTimeFromMinutes);
     if (stopsBefore(8))
         return;
     merger.mergeSchedule();
@@ -619,7 +619,7 @@ void mergeBlocks(Merger& merger)
     merger.mergePatterns();
     if (stopsBefore(10)) {
         // Before the per-instrument methods every instrument took the shared ones.
-        merger.appendedMoods([](int m) { MoodRow::ApplyOldMethodColumns(Mood::Set, m); });
+        merger.convertFileMoods(RowConversion::SharedMethods);
         merger.result.restartPlayingMood = true;
         return;
     }

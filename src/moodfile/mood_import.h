@@ -1,5 +1,7 @@
 #pragma once
 
+#include "moodfile/old_mood_files.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -69,7 +71,7 @@ struct ImportFile {
     bool volumesChangeAll = false; // block 13
 
     bool reached(int marker) const { return missingMarker == 0 || missingMarker > marker; }
-    bool olderThan(double v) const { return static_cast<double>(version) < v; }
+    bool olderThan(double v) const { return OldMoodFiles::OlderThan(version, v); }
 };
 
 struct ParseOutcome {

@@ -5,6 +5,7 @@
 #include "model/mood_lists.h"
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file_commands.h"
+#include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_import.h"
 #include "moodfile/soundfile_intake.h"
 #include "engine/soundfiles/soundfile_inspection.h"
@@ -427,18 +428,20 @@ TEST_F(MoodImportTest, WithoutTheMethodBlockTheLegacyColumnsAreRebuiltAndPlayRes
 
     EXPECT_EQ(Mood::Set(37, TimingVariation + 2), 9);
     EXPECT_EQ(Mood::Set(37, MaxNotes), 3);
-    EXPECT_EQ(Mood::Set(18, TimingVariation), 0) << "an overwritten mood has the file's own columns";
+    EXPECT_EQ(Mood::Set(18, TimingVariation), 9) << "an overwritten mood takes the file's shared columns as well";
     EXPECT_TRUE(MoodSound::resetMoodPlaying);
 }
 
-TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForAppendedMoods)
+TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForEveryMoodOfTheFile)
 {
     MoodFileText file;
-    file.moods = { { QStringLiteral("Harbour"), { { PlayTime, 30 } } }, { QStringLiteral("Long"), { { PlayTime, 500 } } } };
+    file.moods = { { QStringLiteral("Harbour"), { { PlayTime, 30 } } }, { QStringLiteral("Long"), { { PlayTime, 500 } } },
+        { QStringLiteral("Twilight"), { { PlayTime, 2 } } }, { QStringLiteral("TWILIGHT"), { { PlayTime, 3 } } } };
     file.marker7 = false;
     ASSERT_TRUE(import(file));
     EXPECT_EQ(Mood::Set(37, PlayTime), 1800);
     EXPECT_EQ(Mood::Set(38, PlayTime), 7200);
+    EXPECT_EQ(Mood::Set(18, PlayTime), 180) << "named twice, the mood keeps the later value, converted once";
     EXPECT_TRUE(Mood::useBPM) << "the blocks after it are read";
 }
 
@@ -462,6 +465,99 @@ TEST_F(MoodImportTest, AFileOlderThan109KeepsOnlyTheProgramOfItsInstrumentLines)
     EXPECT_EQ(Mood::Set(37, Instrument + 2), 128);
     EXPECT_EQ(Mood::SetTemp(37, Instrument), 5);
     EXPECT_TRUE(messages.isEmpty()) << "nothing was out of range: " << qPrintable(messages.join('\n'));
+}
+
+// Opening an older file and adding it give its moods the same values: the
+// new mood and the overwritten one alike. These are the cases in which the
+// reader and the import once converted differently.
+TEST_F(MoodImportTest, AnOlderFileGivesTheSameMoodsWhenOpenedAndWhenAdded)
+{
+    struct Case {
+        const char* what;
+        std::function<void(MoodFileText&)> make; // the file, its moods' values set
+        int column;
+        double expected;
+    };
+    const auto both = [](MoodFileText& f, int column, double value) {
+        for (FileMood& m : f.moods)
+            m.values[column] = value;
+    };
+    const std::vector<Case> cases {
+        { "before 1.09 the bank goes from an instrument line",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.08");
+                both(f, Instrument + 1, 2060);
+            },
+            Instrument + 1, 60 },
+        { "before 1.09 an instrument line that is a bank alone becomes program 1",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.08");
+                both(f, Instrument, 3000);
+            },
+            Instrument, 1 },
+        { "without marker 7 play times are minutes",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.2");
+                f.marker7 = false;
+                both(f, PlayTime, 30);
+            },
+            PlayTime, 1800 },
+        { "without the method block every instrument takes the shared timing variation",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.2");
+                f.lastMarker = 9;
+                both(f, OldTimingVariation, 9);
+            },
+            TimingVariation + 2, 9 },
+        { "without the method block every instrument takes the shared note count",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.2");
+                f.lastMarker = 9;
+                both(f, OldNoteCount, 8);
+            },
+            MaxNotes + 1, 3 },
+        { "before 1.29 every instrument takes the shared note pattern",
+            [&](MoodFileText& f) {
+                f.version = QStringLiteral("1.2");
+                f.patterns = { { Mood::notePatternName[0], Mood::notePattern[0] },
+                    { Mood::notePatternName[1], Mood::notePattern[1] } };
+                both(f, OldNotePattern, 1);
+            },
+            NotePattern + 2, 1 },
+    };
+    const auto freshTable = [&] {
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        TimeOfDay::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitInstNames();
+        Mood::InitMoods(37);
+        StateHooks::install(nullptr);
+        StateHooks::install(&hooks);
+        Mood::setHooks(&modelHooks);
+        Mood::setLibraryHooks(&library);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshTable();
+        ASSERT_GE(Mood::notePattern.size(), 2);
+        MoodFileText file;
+        file.moods = { FileMood(QStringLiteral("Harbour")), FileMood(QStringLiteral("Twilight")) };
+        c.make(file);
+
+        MoodFileLayout::Read(file.text());
+        ASSERT_EQ(Mood::Name.value(1), QStringLiteral("Twilight"));
+        EXPECT_EQ(Mood::Set(0, c.column), c.expected) << "opened";
+        EXPECT_EQ(Mood::Set(1, c.column), c.expected) << "opened";
+
+        freshTable();
+        ASSERT_EQ(Mood::Name.value(18), QStringLiteral("Twilight"));
+        messages.clear();
+        ASSERT_TRUE(import(file));
+        ASSERT_EQ(Mood::Name.value(37), QStringLiteral("Harbour"));
+        EXPECT_EQ(Mood::Set(37, c.column), c.expected) << "added as a new mood";
+        EXPECT_EQ(Mood::Set(18, c.column), c.expected) << "added over a mood of that name";
+    }
 }
 
 TEST_F(MoodImportTest, TheSwitchesTravelWithTheFile)

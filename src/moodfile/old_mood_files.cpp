@@ -1,0 +1,71 @@
+#include "moodfile/old_mood_files.h"
+
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/mood_row.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+#include "state/text_file_values.h"
+
+#include <algorithm>
+
+namespace OldMoodFiles {
+namespace {
+
+struct Entry {
+    RowConversion conversion;
+    // The highest column of the file's values the conversion reads; -1 when
+    // it reads none (it fills what the file lacks).
+    int lastColumnRead;
+    void (*apply)(int m);
+};
+
+const Entry kRowConversions[] = {
+    { RowConversion::FillPlaySettings, -1,
+        [](int m) {
+            Mood::Set(m, PlaySoundfiles) = 1;
+            Mood::Set(m, PlayTime) = Globals::MoodTimeOld;
+            Mood::Set(m, PlayInstruments) = 1;
+        } },
+    { RowConversion::PlayTimeFromMinutes, PlayTime,
+        [](int m) { Mood::Set(m, PlayTime) = std::min(Mood::Set(m, PlayTime) * 60, double(kPlayTimeLimit)); } },
+    { RowConversion::SharedMethods, OldVolumeVariation, [](int m) { MoodRow::ApplyOldMethodColumns(Mood::Set, m); } },
+    { RowConversion::SharedNotePattern, OldNotePattern, [](int m) { MoodRow::ApplyOldNotePattern(Mood::Set, m); } },
+};
+
+const Entry& entry(RowConversion conversion)
+{
+    return *std::find_if(std::begin(kRowConversions), std::end(kRowConversions),
+        [conversion](const Entry& e) { return e.conversion == conversion; });
+}
+
+} // namespace
+
+bool OlderThan(float version, double v)
+{
+    return static_cast<double>(version) < v;
+}
+
+std::optional<double> Parameter(float version, int column, double value)
+{
+    if (!OlderThan(version, kPerInstrumentProgramsVersion))
+        return value;
+    if (column >= Instrument && column <= Instrument + 2)
+        return GlobalMethods::Limit(TextFileValues::ToInt32(value) % 1000, 1, 128);
+    if (column == OldNoteMethod || column == OldTimingMethod || column == InstrumentsVolume)
+        return std::nullopt;
+    return value;
+}
+
+bool ConvertsFileValues(RowConversion conversion, int parameterLines)
+{
+    const int last = entry(conversion).lastColumnRead;
+    return last >= 0 && parameterLines > last;
+}
+
+void Convert(RowConversion conversion, int m)
+{
+    entry(conversion).apply(m);
+}
+
+} // namespace OldMoodFiles
