@@ -7,15 +7,16 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 // An undo entry for a change of the playing mood: it keeps the core's record
 // of the change, and its undo is the core's command taking that record back.
 class MoodChoiceAction final : public UndoableAction {
 public:
-    MoodChoiceAction(UndoProvider* sender, MoodChange change, QString what)
+    MoodChoiceAction(UndoProvider* sender, MoodChange moodChange, QString entryName)
         : UndoableAction(sender)
-        , change(change)
-        , what(std::move(what))
+        , change(moodChange)
+        , what(std::move(entryName))
     {
     }
     QString ClassName() const override { return QStringLiteral("MoodChoiceAction"); }
