@@ -29,29 +29,21 @@ Q_SIGNALS:
     void SoundfilesChanged(int mood);
 
     void UpdateGWnext();
-    void MoodTimerBarRefresh();
-    void SetMoodTimerBarTotal(int seconds);
-    void MoodTimerStateChanged(bool timerOn, bool shuffle);
-    void SetMoodTimerBarOn(bool on);
-    void PlayStateChanged(bool playing);
-    void RefreshPlayWindows();
 
-    // The window is an opaque handle; a listener that shows the sheet knows its type.
-    void ShowMoodTimerSheet(QWidget* window);
+    // The player's events, which PlayerState turns into its signals.
+    void playStateChanged(bool playing);
+    void levelChanged(int slider);
+    void moodTimerChanged();
+    void moodTimeCounted();
 
     void SetupRestart();
     void DoRestartCheck();
-    void SetMuteOn(bool muted);
 
     void DoSave();
 
     void SetScheduleCounting(bool counting);
     void TimeOfDayUpdate();
     void SleepWakeUpdate();
-
-    void VolumeControlsChanged(int slider);
-    void ShowVolsWindow(int left, int top);
-    void CloseVolsWindow();
 
     void ToggleRecord();
     void RecordSignFlashing();
@@ -76,8 +68,6 @@ public:
     std::function<bool()> scheduleCounting;
     std::function<bool(QDateTime& start, int& mood)> nextScheduleStart;
     std::function<bool()> sleepFadeInProgress;
-    std::function<bool()> volsWindowVisible;
-    std::function<bool()> volsWindowMinimised;
     std::function<bool()> sceneWindowVisible;
 
     void ChimeMove(int velocity) override { Q_EMIT m_events.ChimeMove(velocity); }
@@ -92,25 +82,17 @@ public:
     void KeyChanged() override { Q_EMIT m_events.KeyChanged(); }
     void SoundfilesChanged(int mood) override { Q_EMIT m_events.SoundfilesChanged(mood); }
     void UpdateGWnext() override { Q_EMIT m_events.UpdateGWnext(); }
-    void MoodTimerBarRefresh() override { Q_EMIT m_events.MoodTimerBarRefresh(); }
-    void SetMoodTimerBarTotal(int seconds) override { Q_EMIT m_events.SetMoodTimerBarTotal(seconds); }
     double ScheduleMinPlayTime() const override
     {
         return scheduleMinPlayTime ? scheduleMinPlayTime() : EngineHost::ScheduleMinPlayTime();
     }
-    void MoodTimerStateChanged(bool timerOn, bool shuffle) override
-    {
-        Q_EMIT m_events.MoodTimerStateChanged(timerOn, shuffle);
-    }
-    void SetMoodTimerBarOn(bool on) override { Q_EMIT m_events.SetMoodTimerBarOn(on); }
-    void PlayStateChanged(bool playing) override { Q_EMIT m_events.PlayStateChanged(playing); }
-    void RefreshPlayWindows() override { Q_EMIT m_events.RefreshPlayWindows(); }
-
-    void ShowMoodTimerSheet(QWidget* window) override { Q_EMIT m_events.ShowMoodTimerSheet(window); }
+    void playStateChanged(bool playing) override { Q_EMIT m_events.playStateChanged(playing); }
+    void levelChanged(int slider) override { Q_EMIT m_events.levelChanged(slider); }
+    void moodTimerChanged() override { Q_EMIT m_events.moodTimerChanged(); }
+    void moodTimeCounted() override { Q_EMIT m_events.moodTimeCounted(); }
 
     void SetupRestart() override { Q_EMIT m_events.SetupRestart(); }
     void DoRestartCheck() override { Q_EMIT m_events.DoRestartCheck(); }
-    void SetMuteOn(bool muted) override { Q_EMIT m_events.SetMuteOn(muted); }
     bool ShuttingDown() const override { return shuttingDown ? shuttingDown() : EngineHost::ShuttingDown(); }
 
     void DoSave() override { Q_EMIT m_events.DoSave(); }
@@ -131,18 +113,6 @@ public:
         return sleepFadeInProgress ? sleepFadeInProgress() : EngineHost::SleepFadeInProgress();
     }
     void SleepWakeUpdate() override { Q_EMIT m_events.SleepWakeUpdate(); }
-
-    void VolumeControlsChanged(int slider) override { Q_EMIT m_events.VolumeControlsChanged(slider); }
-    bool VolsWindowVisible() const override
-    {
-        return volsWindowVisible ? volsWindowVisible() : EngineHost::VolsWindowVisible();
-    }
-    bool VolsWindowMinimised() const override
-    {
-        return volsWindowMinimised ? volsWindowMinimised() : EngineHost::VolsWindowMinimised();
-    }
-    void ShowVolsWindow(int left, int top) override { Q_EMIT m_events.ShowVolsWindow(left, top); }
-    void CloseVolsWindow() override { Q_EMIT m_events.CloseVolsWindow(); }
 
     void ToggleRecord() override { Q_EMIT m_events.ToggleRecord(); }
     void RecordSignFlashing() override { Q_EMIT m_events.RecordSignFlashing(); }

@@ -36,9 +36,11 @@ int levelColumn(int slider)
 PlayerState::PlayerState(EngineEvents& engine, QObject* parent)
     : QObject(parent)
 {
-    connect(&engine, &EngineEvents::PlayStateChanged, this, &PlayerState::playingChanged);
-    connect(&engine, &EngineEvents::VolumeControlsChanged, this, &PlayerState::levelChanged);
-    connect(&engine, &EngineEvents::MoodTimerStateChanged, this, &PlayerState::moodTimerChanged);
+    connect(&engine, &EngineEvents::playStateChanged, this, &PlayerState::playingChanged);
+    connect(&engine, &EngineEvents::levelChanged, this, &PlayerState::levelChanged);
+    connect(&engine, &EngineEvents::moodTimerChanged, this,
+        [this] { Q_EMIT moodTimerChanged(moodTimerOn(), shuffle()); });
+    connect(&engine, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
     connect(&engine, &EngineEvents::UpdateGWnext, this, &PlayerState::nextMoodChanged);
 }
 
@@ -89,22 +91,27 @@ PlayChange PlayerState::togglePause()
 
 VolumeChange PlayerState::record(int slider) const
 {
+    return record(slider, VolumeControl::ChangeAll, Mood::Num);
+}
+
+VolumeChange PlayerState::record(int slider, bool everyMood, int mood) const
+{
     VolumeChange change;
     if (!IsSlider(slider))
         return change;
     change.slider = slider;
-    change.mood = Mood::Num;
+    change.mood = mood;
     if (slider == 0) {
         change.before = { static_cast<double>(MoodSound::MasterVolSave) };
         return change;
     }
     const int column = levelColumn(slider);
-    change.everyMood = VolumeControl::ChangeAll;
+    change.everyMood = everyMood;
     if (change.everyMood) {
         for (int m = 0; m < Mood::Set.rows(); ++m)
             change.before.push_back(Mood::Set(m, column));
-    } else {
-        change.before = { Mood::Set(Mood::Num, column) };
+    } else if (mood >= 0 && mood < Mood::Set.rows()) {
+        change.before = { Mood::Set(mood, column) };
     }
     return change;
 }
@@ -115,6 +122,7 @@ VolumeChange PlayerState::setLevel(int slider, int level)
         return {};
     VolumeChange change = record(slider);
     VolumeControl::SetVolume(slider, true, std::clamp(level, 0, 100));
+    Q_EMIT levelChanged(slider);
     return change;
 }
 
@@ -123,11 +131,8 @@ VolumeChange PlayerState::setMuted(int slider, bool mute)
     if (!HasMute(slider))
         return {};
     VolumeChange change = record(slider);
-    // The mute button carries the new state into MuteToggle.
-    VolumeControl::VolsWindow.VolumeMuteButton.at(static_cast<size_t>(slider)) = !mute;
-    if (slider == 0)
-        VolumeControl::MainWindow.VolumeMuteButton = !mute;
-    VolumeControl::MuteToggle(slider);
+    VolumeControl::MuteToggle(slider, !mute);
+    Q_EMIT levelChanged(slider);
     return change;
 }
 
@@ -139,7 +144,6 @@ bool PlayerState::volumesChangeAll() const
 void PlayerState::setVolumesChangeAll(bool all)
 {
     VolumeControl::ChangeAll = all;
-    VolumeControl::VolsWindow.ChangeAllButton = all;
     Q_EMIT volumesChangeAllChanged(all);
 }
 
@@ -149,14 +153,23 @@ void PlayerState::toggleMoodTimer()
     MoodSound::SetMoodTimer();
 }
 
-void PlayerState::setupMoodTimer(QWidget* window)
+void PlayerState::setupMoodTimer(QObject* window)
 {
-    MoodSound::SetupMoodTimer(window);
+    Q_EMIT moodTimerSheetRequested(window);
+    MoodSound::SetMoodTimer();
 }
 
 void PlayerState::toggleVolumesWindow(bool menuToggle)
 {
-    VolumeControl::VolsWindowToggle(menuToggle);
+    const bool visible = volumesWindowVisible && volumesWindowVisible();
+    const bool minimised = volumesWindowMinimised && volumesWindowMinimised();
+    // The menu brings a minimised window forward; the window's own button closes it.
+    const bool hide = menuToggle ? visible && !minimised : visible;
+    VolumeControl::ShowVolsWindow = !hide;
+    if (hide)
+        Q_EMIT closeVolumesWindow();
+    else
+        Q_EMIT showVolumesWindow(VolumeControl::VolsWindowLeft, VolumeControl::VolsWindowTop);
 }
 
 int PlayerState::moodChangeMode() const
@@ -167,6 +180,11 @@ int PlayerState::moodChangeMode() const
 int PlayerState::moodTimeCount() const
 {
     return MoodSound::MoodTimeCount;
+}
+
+int PlayerState::moodTimerTotal() const
+{
+    return MoodSound::MoodTimerTotal;
 }
 
 void PlayerState::toggleShuffle()
@@ -183,6 +201,7 @@ VolumeChange PlayerState::stepLevel(int slider, int steps)
         : slider == 1             ? MoodSound::InstrumentVol
                                   : MoodSound::SoundfileVol;
     MoodSound::VolStep(inUse, slider, steps);
+    Q_EMIT levelChanged(slider);
     return change;
 }
 
@@ -190,6 +209,7 @@ VolumeChange PlayerState::toggleOverallMute()
 {
     VolumeChange change = record(0);
     MoodSound::MuteMasterVol(MoodSound::MasterVolSave <= 100);
+    Q_EMIT levelChanged(0);
     return change;
 }
 
@@ -227,17 +247,19 @@ void PlayerState::setMoodTimerOn(bool on)
     MoodSound::SetMoodTimer();
 }
 
-void PlayerState::undo(const PlayChange& change)
+PlayChange PlayerState::undo(const PlayChange& change)
 {
-    if (change.before != change.after)
-        setPlaying(change.before);
+    if (change.before == change.after)
+        return { playing(), playing() };
+    return setPlaying(change.before);
 }
 
-void PlayerState::undo(const VolumeChange& change)
+VolumeChange PlayerState::undo(const VolumeChange& change)
 {
     const int slider = change.slider;
     if (!IsSlider(slider) || change.before.empty())
-        return;
+        return {};
+    VolumeChange inverse = record(slider, change.everyMood, change.mood);
     if (slider == 0) {
         MoodSound::MasterVolSave = static_cast<int>(change.before.front());
     } else {
@@ -251,14 +273,12 @@ void PlayerState::undo(const VolumeChange& change)
         }
         // Another mood plays now: its levels were not touched, nothing to apply.
         if (!change.everyMood && change.mood != Mood::Num)
-            return;
+            return inverse;
     }
-    if (slider == 3) {
+    if (slider == 3)
         MoodSound::UpdatePauseSustain(Mood::Num);
-        VolumeControl::SetVolumeSlider(3);
-        return;
-    }
-    // The mute buttons follow the restored level, then the level is applied from them.
-    VolumeControl::SetMute(slider);
-    VolumeControl::SetVolume(slider, false, -1);
+    else
+        VolumeControl::SetVolume(slider, false, -1); // the restored level, muted or not
+    Q_EMIT levelChanged(slider);
+    return inverse;
 }

@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class EngineEvents;
-class QWidget;
 
 // What a play or pause command changed.
 struct PlayChange {
@@ -26,10 +26,14 @@ struct VolumeChange {
 // The player as windows, menus and the tray see it: play or pause, the
 // overall, instrument and soundfile volumes and the tempo (sliders 0..3),
 // their mute switches, the mood timer and the next-mood line, each with a
-// signal, and the commands that change them. The values stay in the engine's
-// modules (MoodSound, VolumeControl); this object reads them and is the one
-// way the user's side writes them. Signals fire after the change, whoever made
-// it. Main thread only.
+// signal, and the commands that change them. It is the one way the user's
+// side reads and writes these values: a command hands the value to the
+// engine's command (which puts it in force through the audio engine's queue)
+// and announces the change itself; a change the engine makes on its own (a
+// mood's start, the mood timer, a schedule row) comes up as one of the
+// engine's player events and leaves by the same signal. The engine keeps the
+// copy it renders from. Signals fire after the change, whoever made it, once
+// per change. Main thread only.
 class PlayerState : public QObject {
     Q_OBJECT
 public:
@@ -57,15 +61,25 @@ public:
     VolumeChange setMuted(int slider, bool muted);
     // Switches the mood timer on or off, as its button does.
     void toggleMoodTimer();
-    // Opens the mood timer's settings sheet over window, then applies them.
-    void setupMoodTimer(QWidget* window);
+    // Asks for the mood timer's settings sheet over window
+    // (moodTimerSheetRequested; it returns once the sheet has closed), then
+    // applies the settings.
+    void setupMoodTimer(QObject* window);
     // Shows the volumes window, or closes it when it is shown (the main
-    // window's button; the menu's toggle differs for a minimised window).
+    // window's button). The menu's toggle (menuToggle) brings a minimised
+    // window forward instead of closing it. The window itself answers
+    // whether it is visible or minimised (volumesWindowVisible, ...Minimised)
+    // and follows showVolumesWindow and closeVolumesWindow.
     void toggleVolumesWindow(bool menuToggle);
+    std::function<bool()> volumesWindowVisible;
+    std::function<bool()> volumesWindowMinimised;
     // The mood timer's play order (0 shuffled, 1 in order, 2 marked moods)
     // and the seconds counted towards the next change.
     int moodChangeMode() const;
     int moodTimeCount() const;
+    // The seconds that count runs to (the playing mood's play time, or a
+    // schedule row's minimum play time).
+    int moodTimerTotal() const;
     // Turns the mood timer's random order on or off (the Shuffle command).
     void toggleShuffle();
     // Moves slider 0..2 by steps tens from the level in use, snapped to a
@@ -87,19 +101,32 @@ public:
     // The volumes window's switch between the playing mood and every mood.
     void setVolumesChangeAll(bool all);
 
-    // The inverses: the play state, or the stored levels, from before the change.
-    void undo(const PlayChange& change);
-    void undo(const VolumeChange& change);
+    // The inverses: the play state, or the stored levels, from before the
+    // change. Each returns its own record, whose undo makes the change again
+    // (redo).
+    PlayChange undo(const PlayChange& change);
+    VolumeChange undo(const VolumeChange& change);
 
 Q_SIGNALS:
     void playingChanged(bool playing);
     // Slider's level, mute or enabled state changed.
     void levelChanged(int slider);
+    // Switched on or off, its play order or its total changed.
     void moodTimerChanged(bool on, bool shuffle);
+    // The mood timer's (or a schedule row's) count moved on or started again.
+    void moodTimeCounted();
     void nextMoodChanged();
     // The sliders' reach changed: their help tags read differently.
     void volumesChangeAllChanged(bool all);
+    // The mood timer's settings sheet is wanted over window (the window that
+    // asked), shown modally: the listener returns once it has closed.
+    void moodTimerSheetRequested(QObject* window);
+    // The volumes window is to be shown at a place (brought to the front and
+    // un-minimised when already shown), or closed.
+    void showVolumesWindow(int left, int top);
+    void closeVolumesWindow();
 
 private:
     VolumeChange record(int slider) const;
+    VolumeChange record(int slider, bool everyMood, int mood) const;
 };

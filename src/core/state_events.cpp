@@ -28,8 +28,11 @@ void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
 // The engine runs while its note player exists.
 void CoreStateHooks::MuteMasterVol(bool mute)
 {
-    if (App::QTplayer)
-        MoodSound::MuteMasterVol(mute);
+    if (!App::QTplayer)
+        return;
+    MoodSound::MuteMasterVol(mute);
+    // The engine's own change (a mood file's level read), shown as such.
+    VolumeControl::ReportLevel(0);
 }
 
 void CoreStateHooks::LoadSynth(int n)

@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QString>
 
-class QWidget;
-
 // A colour block of the note colours window, 0..255 per component.
 struct NoteColour {
     int red = 0;
@@ -60,41 +58,30 @@ public:
     virtual void ChangeMood(int mood);
     // Refreshes the next-mood line and the schedule time display.
     virtual void UpdateGWnext() { }
-    // Redraws the main window's mood-timer bar.
-    virtual void MoodTimerBarRefresh() { }
-    // Sets the mood-timer bar's total in seconds.
-    virtual void SetMoodTimerBarTotal(int seconds) { (void)seconds; }
     // The minimum play time in seconds of the schedule row whose mood plays.
     virtual double ScheduleMinPlayTime() const { return 0; }
-    // The mood timer was switched on or off, or its order changed (shuffle:
-    // random order, which the Shuffle items show checked): the mood-timer
-    // button and the Shuffle items of the Controls and the tray menus redraw.
-    virtual void MoodTimerStateChanged(bool timerOn, bool shuffle)
-    {
-        (void)timerOn;
-        (void)shuffle;
-    }
-    // Whether the mood-timer bar shows a running timer.
-    virtual void SetMoodTimerBarOn(bool on) { (void)on; }
-    // Play or pause was shown anew (after a change, or a mood's start): the
-    // pause buttons of the main window and the mini controller and the Pause
-    // items of the Controls and the tray menus redraw.
-    virtual void PlayStateChanged(bool playing) { (void)playing; }
-    // Redraws the main window and the mini controller.
-    virtual void RefreshPlayWindows() { }
 
-    // --- Sheets -------------------------------------------------------------
-    // Shows the mood timer sheet modally over the window (on/off, play order,
-    // play time) and returns when it has closed.
-    virtual void ShowMoodTimerSheet(QWidget* window) { (void)window; }
+    // --- Player --------------------------------------------------------------
+    // What the engine changed of the player on its own (a mood's start, a
+    // schedule row, a level read from a file), for whoever shows it; the
+    // player's own commands are announced by the player. Nothing here names
+    // a window: what shows these values is chosen above.
+    // Play or pause was set, or shown anew at a mood's start.
+    virtual void playStateChanged(bool playing) { (void)playing; }
+    // The level, mute or reach of slider 0..3 (overall, instruments,
+    // soundfiles, tempo) changed.
+    virtual void levelChanged(int slider) { (void)slider; }
+    // The mood timer was switched on or off, its play order changed, or the
+    // seconds its count runs to (MoodSound::MoodTimerTotal) changed.
+    virtual void moodTimerChanged() { }
+    // The mood timer's (or a schedule row's) count moved on or started again.
+    virtual void moodTimeCounted() { }
 
     // --- Application ---------------------------------------------------------
     // Sets the next daily synthesizer restart one day from now.
     virtual void SetupRestart() { }
     // Reloads the synthesizer when the daily restart is due.
     virtual void DoRestartCheck() { }
-    // The application's copy of the pause state (App.MuteOn).
-    virtual void SetMuteOn(bool muted) { (void)muted; }
     // The application is shutting down.
     virtual bool ShuttingDown() const { return false; }
 
@@ -123,22 +110,6 @@ public:
     // The sleep and wake events' once-a-second check (sleepWake.DoEventUpdate).
     virtual void SleepWakeUpdate() { }
 
-    // --- Volume controls -------------------------------------------------------
-    // VolumeControl's control state for slider 0..3 changed (slider value,
-    // enabled, logarithmic scale, label, help tag, mute button, and for
-    // slider 0 the main window's and the mini controller's): the windows
-    // that show it redraw those controls and their speaker icons.
-    virtual void VolumeControlsChanged(int slider) { (void)slider; }
-    // The volumes window "Volumes & Tempo": shown, minimised; shown at a
-    // place (brought to the front and un-minimised when already shown); closed.
-    virtual bool VolsWindowVisible() const { return false; }
-    virtual bool VolsWindowMinimised() const { return false; }
-    virtual void ShowVolsWindow(int left, int top)
-    {
-        (void)left;
-        (void)top;
-    }
-    virtual void CloseVolsWindow() { }
 
     // --- Other windows -----------------------------------------------------
     // Pauses a running recording or resumes a paused one; nothing without one.

@@ -70,14 +70,14 @@ void SetMood(int n)
 
         // A schedule row's minimum play time counts in the same counter, from
         // the row's own start: not from where the suspended mood timer stood.
+        if (MoodTimerOn)
+            MoodTimerTotal = cell(n, PlayTime);
+        else if (MoodTimerSaved)
+            MoodTimerTotal = truncated(host().ScheduleMinPlayTime());
         if (MoodTimerOn || MoodTimerSaved) {
             MoodTimeCount = 0;
-            host().MoodTimerBarRefresh();
+            host().moodTimeCounted();
         }
-        if (MoodTimerOn)
-            host().SetMoodTimerBarTotal(cell(n, PlayTime));
-        else if (MoodTimerSaved)
-            host().SetMoodTimerBarTotal(truncated(host().ScheduleMinPlayTime()));
 
         Mood::UserMoodIndex = -1;
         const int marked
@@ -106,7 +106,6 @@ void SetMood(int n)
         SetMoodPanPhase(n);
         SetupSoundfileSounds(n);
         host().UpdateGWnext();
-        VolumeControl::SetTempo(n);
 
         InstrumentVol = levelInUse(cell(n, InstrumentsVolume));
         SoundfileVol = levelInUse(cell(n, SoundfilesVolume));
@@ -114,7 +113,7 @@ void SetMood(int n)
         // plays; applying them here puts the new mood's levels in force before
         // its first note rather than from the first tick.
         SetInstrumentsVolumes();
-        VolumeControl::SetVolumeSliders();
+        VolumeControl::ReportLevels();
 
         PauseResumePlay();
         if (!PlayIt)
@@ -143,7 +142,6 @@ void MuteMasterVol(bool mute)
             MasterVolSave -= 101;
         MasterVolSet = MasterVolSave;
     }
-    VolumeControl::SetVolumeSlider(0);
     SetMasterVol();
 }
 

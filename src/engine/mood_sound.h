@@ -75,6 +75,7 @@ struct MoodTimerState {
     bool MoodTimerOn = false;
     int MoodChangeMode = 1; // 0 random in the theme, 1 list order, 2 marked moods
     int MoodTimeCount = 0; // seconds counted for the mood timer or a schedule row
+    int MoodTimerTotal = 0; // the seconds that count runs to
     bool MoodTimerSaved = false; // a schedule row holds the mood timer
     int savedMoodNum = 0;
     int savedMoodTimeCount = 0;
@@ -86,6 +87,7 @@ inline MoodTimerState moodTimerState;
 inline bool& MoodTimerOn = moodTimerState.MoodTimerOn;
 inline int& MoodChangeMode = moodTimerState.MoodChangeMode;
 inline int& MoodTimeCount = moodTimerState.MoodTimeCount;
+inline int& MoodTimerTotal = moodTimerState.MoodTimerTotal;
 inline bool& MoodTimerSaved = moodTimerState.MoodTimerSaved;
 inline int& savedMoodNum = moodTimerState.savedMoodNum;
 inline int& savedMoodTimeCount = moodTimerState.savedMoodTimeCount;

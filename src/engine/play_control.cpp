@@ -71,12 +71,7 @@ void StopSound()
 
 void UpdatePlayIt()
 {
-    ErrorReporter::Guarded([] {
-        EngineHost& h = host();
-        h.SetMuteOn(!PlayIt);
-        h.PlayStateChanged(PlayIt);
-        h.RefreshPlayWindows();
-    });
+    ErrorReporter::Guarded([] { host().playStateChanged(PlayIt); });
 }
 
 } // namespace MoodSound

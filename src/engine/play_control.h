@@ -19,9 +19,8 @@ void BeginSound();
 // Stops the effects and soundfile-fade timers, every note slot and all
 // sound. Fade flags stay as they are. Failures go to the error handler.
 void StopSound();
-// Shows the play state: the application's pause copy, then the play state to
-// the windows and menus that show it, then redraws the main window and the
-// mini controller. Failures go to the error handler.
+// Reports the play state to whoever shows it (EngineHost::playStateChanged).
+// Failures go to the error handler.
 void UpdatePlayIt();
 
 } // namespace MoodSound

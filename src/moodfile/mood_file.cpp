@@ -7,11 +7,11 @@
 #include "moodfile/mood_file_values.h"
 #include "moodfile/old_mood_files.h"
 #include "services/asker.h"
-#include "services/background_writer.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
 #include "services/safe_files.h"
+#include "state/file_save.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
 #include "state/time_of_day_table.h"
@@ -119,93 +119,52 @@ bool IsFileLocked(const QString& path)
 
 namespace {
 
-// What a save writes, taken on the main thread.
-struct MoodsSnapshot {
-    QString target;
-    QByteArray contents;
-    StateHooks* hooks = nullptr;
-};
-
-using SafeFiles::WriteStatus;
-using MoodsWriteResult = SafeFiles::LockedWriteOutcome;
-
-// The checks and the bytes; nothing when there is nothing to write or it
-// must not be written (told, SaveMoods set). Main thread.
-std::optional<MoodsSnapshot> takeMoodsSnapshot(const std::vector<int>& indices)
+// The mood file's part of a save of the moods `indices`. A mood file this
+// program may not read is never written: its saves are passed over, as the
+// user was told when it was opened.
+FileSave::Steps moodsSaveSteps(const std::vector<int>& indices)
 {
-    // After a fatal failure nothing is written: the file stays as it was.
-    if (ErrorReporter::QuitOnError())
-        return std::nullopt;
-    if (indices.empty())
-        return std::nullopt;
-    if (Globals::MoodsFileName.isEmpty())
-        Globals::MoodsFileName = DefaultMoodFilePath();
-    const QString target = Globals::MoodsFileName;
-    if (target == DefaultMoodFilePath() && !QDir().mkpath(Globals::GlimWaverPrefsPath)) {
-        Globals::SaveMoods = true;
-        SafeFiles::TellOfFailedSave(target, QStringLiteral("Its folder cannot be made."));
-        return std::nullopt;
-    }
-    // Built before the file is touched: a failure while building leaves it as it was.
-    MoodsSnapshot snapshot { target, MoodFileLayout::Write(indices), &StateHooks::installed() };
-    const QFileInfo info(target);
-    Globals::MoodsFilenameDisplayable = info.fileName();
-    if (!g_unwritableMoodFile.isEmpty() && info.absoluteFilePath() == g_unwritableMoodFile) {
-        Globals::SaveMoods = true;
-        SafeFiles::TellOfFailedSave(target, QStringLiteral("GlimWaver could not read it and does not write over it."));
-        return std::nullopt;
-    }
-    return snapshot;
+    FileSave::Steps steps;
+    steps.changed = &Globals::SaveMoods;
+    steps.path = [] { return Globals::MoodsFileName.isEmpty() ? DefaultMoodFilePath() : Globals::MoodsFileName; };
+    steps.take = [indices]() -> std::optional<FileSave::Snapshot> {
+        if (indices.empty())
+            return std::nullopt;
+        if (Globals::MoodsFileName.isEmpty())
+            Globals::MoodsFileName = DefaultMoodFilePath();
+        const QString target = Globals::MoodsFileName;
+        if (target == DefaultMoodFilePath() && !QDir().mkpath(Globals::GlimWaverPrefsPath)) {
+            Globals::SaveMoods = true;
+            SafeFiles::TellOfFailedSave(target, QStringLiteral("Its folder cannot be made."));
+            return std::nullopt;
+        }
+        // Built before the file is touched: a failure while building leaves it as it was.
+        FileSave::Snapshot snapshot { target, MoodFileLayout::Write(indices) };
+        const QFileInfo info(target);
+        Globals::MoodsFilenameDisplayable = info.fileName();
+        if (!g_unwritableMoodFile.isEmpty() && info.absoluteFilePath() == g_unwritableMoodFile) {
+            Globals::SaveMoods = true;
+            SafeFiles::TellOfFailedSave(
+                target, QStringLiteral("GlimWaver could not read it and does not write over it."));
+            return std::nullopt;
+        }
+        return snapshot;
+    };
+    return steps;
 }
 
-// A mood file this program may not read is never written: its saves are
-// passed over, as the user was told when it was opened.
-bool passOverKeptFile()
+std::vector<int> allMoods()
 {
-    if (!SafeFiles::IsKept(Globals::MoodsFileName.isEmpty() ? DefaultMoodFilePath() : Globals::MoodsFileName))
-        return false;
-    Globals::SaveMoods = false;
-    return true;
-}
-
-// Waits out a locked file, then replaces it. Any thread.
-MoodsWriteResult writeMoodsSnapshot(const MoodsSnapshot& snapshot)
-{
-    StateHooks* hooks = snapshot.hooks;
-    return SafeFiles::WriteWhenUnlocked(
-        snapshot.target, snapshot.contents, [hooks](int ms) { hooks->SleepCurrentThread(ms); });
-}
-
-// What the outcome means for the program. Main thread.
-bool finishMoodsSave(const MoodsSnapshot& snapshot, const MoodsWriteResult& result)
-{
-    if (result.status != WriteStatus::Written) {
-        Globals::SaveMoods = true; // kept as changed, so deferred saving tries again
-        if (result.status == WriteStatus::Failed)
-            SafeFiles::TellOfFailedSave(snapshot.target, result.reason);
-        return false;
-    }
-    SafeFiles::ForgetFailedSave(snapshot.target);
-    return true;
+    std::vector<int> indices(static_cast<size_t>(std::max(Mood::NumMoods, 0)));
+    std::iota(indices.begin(), indices.end(), 0);
+    return indices;
 }
 
 } // namespace
 
 bool SaveMoodsFile(const std::vector<int>& indices)
 {
-    return ErrorReporter::Guarded([&]() -> bool {
-        if (passOverKeptFile())
-            return true;
-        // A save still queued lands first: the newest bytes win.
-        BackgroundWriter::WaitIdle();
-        const std::optional<MoodsSnapshot> snapshot = takeMoodsSnapshot(indices);
-        if (!snapshot)
-            return false;
-        if (!finishMoodsSave(*snapshot, writeMoodsSnapshot(*snapshot)))
-            return false;
-        Globals::SaveMoods = false;
-        return true;
-    });
+    return FileSave::Save(moodsSaveSteps(indices));
 }
 
 bool SaveMoodsFile()
@@ -213,9 +172,7 @@ bool SaveMoodsFile()
     return ErrorReporter::Guarded([]() -> bool {
         if (Mood::NumMoods < 1)
             return true;
-        std::vector<int> indices(static_cast<size_t>(Mood::NumMoods));
-        std::iota(indices.begin(), indices.end(), 0);
-        const bool written = SaveMoodsFile(indices);
+        const bool written = SaveMoodsFile(allMoods());
         StatusLabel::displayGWInfo(0);
         return written;
     });
@@ -226,36 +183,8 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done)
     ErrorReporter::Guarded([&] {
         if (Mood::NumMoods < 1)
             return;
-        if (passOverKeptFile()) {
-            StatusLabel::displayGWInfo(0);
-            if (done)
-                done(true);
-            return;
-        }
-        std::vector<int> indices(static_cast<size_t>(Mood::NumMoods));
-        std::iota(indices.begin(), indices.end(), 0);
-        std::optional<MoodsSnapshot> snapshot = takeMoodsSnapshot(indices);
+        FileSave::Queue(moodsSaveSteps(allMoods()), done);
         StatusLabel::displayGWInfo(0);
-        if (!snapshot)
-            return;
-        Globals::SaveMoods = false; // a change from now on is saved the next time
-        BackgroundWriter::Post([snapshot = std::move(*snapshot), done]() -> BackgroundWriter::MainThreadStep {
-            MoodsWriteResult result;
-            try {
-                result = writeMoodsSnapshot(snapshot);
-            } catch (const std::exception& e) {
-                result = { WriteStatus::Failed, QString::fromLocal8Bit(e.what()) };
-            } catch (...) {
-                result = { WriteStatus::Failed, QStringLiteral("An unknown failure.") };
-            }
-            return [snapshot, result, done] {
-                ErrorReporter::Guarded([&] {
-                    const bool written = finishMoodsSave(snapshot, result);
-                    if (done)
-                        done(written);
-                });
-            };
-        });
     });
 }
 

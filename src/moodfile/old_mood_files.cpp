@@ -28,9 +28,13 @@ const Entry kRowConversions[] = {
             Mood::Set(m, PlayInstruments) = 1;
         } },
     { RowConversion::PlayTimeFromMinutes, PlayTime,
-        [](int m) { Mood::Set(m, PlayTime) = std::min(Mood::Set(m, PlayTime) * 60, double(kPlayTimeLimit)); } },
-    { RowConversion::SharedMethods, OldVolumeVariation, [](int m) { MoodRow::ApplyOldMethodColumns(Mood::Set, m); } },
-    { RowConversion::SharedNotePattern, OldNotePattern, [](int m) { MoodRow::ApplyOldNotePattern(Mood::Set, m); } },
+        [](int m) {
+            Mood::Set(m, PlayTime) = std::min(Mood::Set(m, PlayTime) * 60, double(kPlayTimeLimit));
+        } },
+    { RowConversion::SharedMethods, OldVolumeVariation,
+        [](int m) { MoodRow::ApplyOldMethodColumns(Mood::Set, m); } },
+    { RowConversion::SharedNotePattern, OldNotePattern,
+        [](int m) { MoodRow::ApplyOldNotePattern(Mood::Set, m); } },
 };
 
 const Entry& entry(RowConversion conversion)

@@ -1,10 +1,10 @@
 #include "state/prefs_file.h"
 
 #include "services/asker.h"
-#include "services/background_writer.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/safe_files.h"
+#include "state/file_save.h"
 #include "state/prefs_file_layout.h"
 #include "state/state_hooks.h"
 
@@ -175,16 +175,6 @@ ReadPrefs readPrefsFile(const QString& path)
     return { Outcome::Read, {} };
 }
 
-// A preferences file this program may not read is never written: its saves
-// are passed over, as the user was told at start.
-bool passOverKeptFile()
-{
-    if (!SafeFiles::IsKept(PrefsFilePath()))
-        return false;
-    Globals::SavePrefs = false;
-    return true;
-}
-
 } // namespace
 
 QString PrefsFilePath()
@@ -249,104 +239,38 @@ void GetOldPrefs(TextLines& stream)
 
 namespace {
 
-// What a save writes, taken on the main thread.
-struct PrefsSnapshot {
-    QString target;
-    QByteArray contents;
-    StateHooks* hooks = nullptr;
-};
-
-using SafeFiles::WriteStatus;
-using PrefsWriteResult = SafeFiles::LockedWriteOutcome;
-
-// The checks and the bytes; nothing when there is nothing to write or the
-// folder cannot be made (told, SavePrefs set). Main thread.
-std::optional<PrefsSnapshot> takePrefsSnapshot()
+// The preferences file's part of a save. A file this program may not read is
+// never written: its saves are passed over, as the user was told at start.
+FileSave::Steps prefsSaveSteps()
 {
-    // After a fatal failure nothing is written: the file stays as it was.
-    if (ErrorReporter::QuitOnError())
-        return std::nullopt;
-    if (!QDir().mkpath(Globals::GlimWaverPrefsPath)) {
-        Globals::SavePrefs = true;
-        SafeFiles::TellOfFailedSave(PrefsFilePath(), QStringLiteral("Its folder cannot be made."));
-        return std::nullopt;
-    }
-    // Built before the file is touched: a failure while building leaves it as it was.
-    return PrefsSnapshot { PrefsFilePath(), PrefsFileLayout::Write(), &StateHooks::installed() };
-}
-
-// Waits out a locked file, then replaces it. Any thread.
-PrefsWriteResult writePrefsSnapshot(const PrefsSnapshot& snapshot)
-{
-    StateHooks* hooks = snapshot.hooks;
-    return SafeFiles::WriteWhenUnlocked(
-        snapshot.target, snapshot.contents, [hooks](int ms) { hooks->SleepCurrentThread(ms); });
-}
-
-// What the outcome means for the program. Main thread.
-bool finishPrefsSave(const PrefsSnapshot& snapshot, const PrefsWriteResult& result)
-{
-    if (result.status != WriteStatus::Written) {
-        Globals::SavePrefs = true; // kept as changed, so deferred saving tries again
-        if (result.status == WriteStatus::Failed)
-            SafeFiles::TellOfFailedSave(snapshot.target, result.reason);
-        return false;
-    }
-    SafeFiles::ForgetFailedSave(snapshot.target);
-    if (!ErrorReporter::QuitOnError())
-        StateHooks::installed().SaveSceneData();
-    return true;
+    FileSave::Steps steps;
+    steps.changed = &Globals::SavePrefs;
+    steps.path = [] { return PrefsFilePath(); };
+    steps.take = []() -> std::optional<FileSave::Snapshot> {
+        if (!QDir().mkpath(Globals::GlimWaverPrefsPath)) {
+            Globals::SavePrefs = true;
+            SafeFiles::TellOfFailedSave(PrefsFilePath(), QStringLiteral("Its folder cannot be made."));
+            return std::nullopt;
+        }
+        return FileSave::Snapshot { PrefsFilePath(), PrefsFileLayout::Write() };
+    };
+    steps.written = [] {
+        if (!ErrorReporter::QuitOnError())
+            StateHooks::installed().SaveSceneData();
+    };
+    return steps;
 }
 
 } // namespace
 
 bool SavePrefsFile()
 {
-    return ErrorReporter::Guarded([]() -> bool {
-        if (passOverKeptFile())
-            return true;
-        // A save still queued lands first: the newest bytes win.
-        BackgroundWriter::WaitIdle();
-        const std::optional<PrefsSnapshot> snapshot = takePrefsSnapshot();
-        if (!snapshot)
-            return false;
-        if (!finishPrefsSave(*snapshot, writePrefsSnapshot(*snapshot)))
-            return false;
-        Globals::SavePrefs = false;
-        return true;
-    });
+    return FileSave::Save(prefsSaveSteps());
 }
 
 void QueuePrefsFileSave(const std::function<void(bool written)>& done)
 {
-    ErrorReporter::Guarded([&] {
-        if (passOverKeptFile()) {
-            if (done)
-                done(true);
-            return;
-        }
-        std::optional<PrefsSnapshot> snapshot = takePrefsSnapshot();
-        if (!snapshot)
-            return;
-        Globals::SavePrefs = false; // a change from now on is saved the next time
-        BackgroundWriter::Post([snapshot = std::move(*snapshot), done]() -> BackgroundWriter::MainThreadStep {
-            PrefsWriteResult result;
-            try {
-                result = writePrefsSnapshot(snapshot);
-            } catch (const std::exception& e) {
-                result = { WriteStatus::Failed, QString::fromLocal8Bit(e.what()) };
-            } catch (...) {
-                result = { WriteStatus::Failed, QStringLiteral("An unknown failure.") };
-            }
-            return [snapshot, result, done] {
-                ErrorReporter::Guarded([&] {
-                    const bool written = finishPrefsSave(snapshot, result);
-                    if (done)
-                        done(written);
-                });
-            };
-        });
-    });
+    FileSave::Queue(prefsSaveSteps(), done);
 }
 
 void SetInitialScenes()

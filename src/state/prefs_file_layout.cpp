@@ -794,7 +794,7 @@ const std::vector<Line>& Layout::oldLayout()
                 MoodSound::InstrumentVol = ToInt32(v);
                 if (Mood::Set.contains(Mood::Num, InstrumentsVolume)) {
                     Mood::Set(Mood::Num, InstrumentsVolume) = ToInt32(v);
-                    VolumeControl::SetVolumeSlider(1);
+                    VolumeControl::ReportLevel(1);
                 }
             }),
         Reserved("reserved"),

@@ -112,8 +112,87 @@ TEST_F(CoreOnTheEngine, ChangesMadeBelowTheCoreAreAnnouncedToo)
     MoodSound::PlayIt = false;
     MoodSound::UpdatePlayIt();
     EXPECT_FALSE(w.shownPlaying);
-    MoodSound::VolStep(40, 1, 1);
+    // A mood's start puts its own levels in force.
+    Mood::Set(4, InstrumentsVolume) = 50;
+    MoodSound::SetMood(4);
     EXPECT_EQ(w.shownInstrumentLevel, 50);
+}
+
+// The walk back from a command is one signal: the player announces its own
+// change, and the engine's commands it calls announce nothing again.
+TEST_F(CoreOnTheEngine, EachLevelCommandIsAnnouncedOnce)
+{
+    std::vector<int> announced;
+    QObject::connect(&core.player(), &PlayerState::levelChanged,
+        [&announced](int slider) { announced.push_back(slider); });
+    core.player().setLevel(0, 30);
+    core.player().setLevel(3, 50);
+    core.player().setMuted(2, true);
+    core.player().stepLevel(1, 1);
+    const VolumeChange mute = core.player().toggleOverallMute();
+    core.player().undo(mute);
+    EXPECT_EQ(announced, (std::vector<int> { 0, 3, 2, 1, 0, 0 }));
+    EXPECT_EQ(App::QTplayer->GetMasterVolume(), 30);
+    EXPECT_TRUE(rig.reported.isEmpty());
+}
+
+TEST_F(CoreOnTheEngine, TheVolumesWindowToggleClosesOrShows)
+{
+    const struct {
+        bool menuToggle, visible, minimised, shownAfter;
+    } cases[] = {
+        { true, true, false, false }, // the menu closes a visible window
+        { true, true, true, true }, // and brings a minimised one forward
+        { true, false, false, true },
+        { false, true, true, false }, // the window's button closes it even minimised
+        { false, false, false, true },
+    };
+    PlayerState& player = core.player();
+    VolumeControl::VolsWindowLeft = 12;
+    VolumeControl::VolsWindowTop = 34;
+    for (const auto& c : cases) {
+        bool visible = c.visible;
+        bool minimised = c.minimised;
+        std::vector<int> shownAt;
+        QObject window;
+        QObject::connect(&player, &PlayerState::showVolumesWindow, &window, [&](int left, int top) {
+            shownAt = { left, top };
+            visible = true;
+            minimised = false;
+        });
+        QObject::connect(&player, &PlayerState::closeVolumesWindow, &window, [&] { visible = false; });
+        player.volumesWindowVisible = [&visible] { return visible; };
+        player.volumesWindowMinimised = [&minimised] { return minimised; };
+        player.toggleVolumesWindow(c.menuToggle);
+        EXPECT_EQ(visible, c.shownAfter) << c.menuToggle << c.visible << c.minimised;
+        EXPECT_EQ(VolumeControl::ShowVolsWindow, c.shownAfter);
+        if (c.shownAfter) {
+            EXPECT_EQ(shownAt, (std::vector<int> { 12, 34 }));
+        }
+    }
+    player.volumesWindowVisible = {};
+    player.volumesWindowMinimised = {};
+}
+
+// The mood timer's sheet is asked for, then what it set is applied.
+TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
+{
+    int sheets = 0;
+    std::vector<bool> timerShown;
+    QObject context;
+    QObject::connect(&core.player(), &PlayerState::moodTimerSheetRequested, &context, [&sheets](QObject*) {
+        ++sheets;
+        MoodSound::MoodTimerOn = true; // what the sheet set
+    });
+    QObject::connect(&core.player(), &PlayerState::moodTimerChanged, &context,
+        [&timerShown](bool on, bool) { timerShown.push_back(on); });
+    core.player().setupMoodTimer(nullptr);
+    EXPECT_EQ(sheets, 1);
+    ASSERT_FALSE(timerShown.empty());
+    EXPECT_TRUE(timerShown.back());
+    EXPECT_EQ(core.player().moodTimerTotal(), static_cast<int>(Mood::Set(Mood::Num, PlayTime)));
+    core.player().setMoodTimerOn(false);
+    EXPECT_FALSE(timerShown.back());
 }
 
 TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
@@ -143,7 +222,7 @@ TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
         for (int m = 0; m < Mood::Set.rows(); ++m)
             Mood::Set(m, column) = c.slider == 3 ? 3.5 + m % 4 : 20 + m;
         MoodSound::MasterVolSave = 45;
-        VolumeControl::SetVolumeSliders();
+        VolumeControl::ReportLevels();
         if (c.startMuted)
             core.player().setMuted(c.slider, true);
         const int masterBefore = MoodSound::MasterVolSave;

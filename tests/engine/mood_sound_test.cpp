@@ -36,8 +36,12 @@ protected:
 
 class DisplayRecorder : public EngineHost {
 public:
-    void MoodTimerBarRefresh() override { ++barRefreshes; }
-    void SetMoodTimerBarTotal(int seconds) override { totals.push_back(seconds); }
+    // The count started again, with the total it runs to.
+    void moodTimeCounted() override
+    {
+        ++barRefreshes;
+        totals.push_back(MoodSound::MoodTimerTotal);
+    }
     double ScheduleMinPlayTime() const override { return 300.7; }
     void ToggleRecord() override { ++recordToggles; }
 

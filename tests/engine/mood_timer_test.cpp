@@ -57,16 +57,14 @@ public:
         ++nextLineRefreshes;
         countShown = MoodSound::MoodTimeCount;
     }
-    void MoodTimerBarRefresh() override { ++barRefreshes; }
-    void SetMoodTimerBarTotal(int seconds) override { barTotal = seconds; }
-    void SetMoodTimerBarOn(bool on) override { barOn = on; }
-    void MoodTimerStateChanged(bool on, bool shuffle) override
+    void moodTimeCounted() override { ++barRefreshes; }
+    void moodTimerChanged() override
     {
-        timerShownOn = on;
-        shuffleShown = shuffle;
+        timerShownOn = MoodSound::MoodTimerOn;
+        shuffleShown = MoodSound::ShuffleChecked;
+        barTotal = MoodSound::MoodTimerTotal;
     }
-    void PlayStateChanged(bool playing) override { playingShown = playing ? 1 : 0; }
-    void SetMuteOn(bool on) override { muteOn = on; }
+    void playStateChanged(bool playing) override { playingShown = playing ? 1 : 0; }
     bool SceneWindowVisible() const override { return sceneVisible; }
     void NextPic() override { ++nextPics; }
     void SceneProgressBarRefresh() override { ++sceneBarRefreshes; }
@@ -83,11 +81,9 @@ public:
     int countShown = -1; // the mood timer's count at the last next-line refresh
     int barRefreshes = 0;
     int barTotal = -1;
-    bool barOn = false;
     bool timerShownOn = true;
     bool shuffleShown = false;
     int playingShown = -1;
-    bool muteOn = false;
     bool sceneVisible = false;
     int nextPics = 0;
     int sceneBarRefreshes = 0;
@@ -548,7 +544,6 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
     MoodSound::MoodChangeMode = 0;
     MoodSound::UpdateMoodTimer();
     EXPECT_TRUE(host.timerShownOn);
-    EXPECT_TRUE(host.barOn);
     EXPECT_EQ(host.barTotal, 240);
     EXPECT_TRUE(host.shuffleShown);
 
@@ -557,13 +552,11 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
     MoodSound::UpdateMoodTimer();
     EXPECT_FALSE(MoodSound::MoodTimerOn);
     EXPECT_FALSE(host.timerShownOn);
-    EXPECT_FALSE(host.barOn);
     EXPECT_FALSE(host.shuffleShown);
 
     for (bool play : { true, false }) {
         MoodSound::PlayIt = play;
         MoodSound::UpdatePlayIt();
-        EXPECT_EQ(host.muteOn, !play);
         EXPECT_EQ(host.playingShown, play ? 1 : 0);
     }
 }

@@ -4,16 +4,12 @@
 #include "engine/mood_sound.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
-#include "services/globals.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-using VolumeControl::MainWindow;
-using VolumeControl::VolsWindow;
 
 // The levels need a note player but no sound.
 class VolumeControlTest : public ::testing::Test {
@@ -37,46 +33,38 @@ protected:
     QTNotePlayer player;
 };
 
-// A user switching mute button `slider` of the volumes window.
-void clickMute(int slider, bool on)
-{
-    VolsWindow.VolumeMuteButton.at(static_cast<size_t>(slider)) = on;
-    VolumeControl::MuteToggle(slider);
-}
-
-TEST_F(VolumeControlTest, MutingKeepsTheLevelOnADisabledSlider)
+TEST_F(VolumeControlTest, MutingKeepsTheLevel)
 {
     Mood::Set(0, InstrumentsVolume) = 70;
     VolumeControl::SetVolume(1, false, 70);
 
-    clickMute(1, false);
+    VolumeControl::MuteToggle(1, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 171);
     EXPECT_EQ(MoodSound::InstrumentVol, 0);
-    EXPECT_EQ(VolsWindow.VolumeSuperSlider[1].value, 70);
-    EXPECT_FALSE(VolsWindow.VolumeSuperSlider[1].enabled);
-    EXPECT_FALSE(VolsWindow.VolumeMuteButton[1]);
+    EXPECT_EQ(VolumeControl::GetSetting(1), 171);
+    // A second mute keeps the kept level.
+    VolumeControl::MuteToggle(1, false);
+    EXPECT_EQ(level(0, InstrumentsVolume), 171);
 
-    clickMute(1, true);
+    VolumeControl::MuteToggle(1, true);
     EXPECT_EQ(level(0, InstrumentsVolume), 70);
     EXPECT_EQ(MoodSound::InstrumentVol, 70);
-    EXPECT_TRUE(VolsWindow.VolumeSuperSlider[1].enabled);
-    EXPECT_TRUE(VolsWindow.VolumeMuteButton[1]);
 }
 
-TEST_F(VolumeControlTest, ChangeAllMuteFollowsTheButtonInEveryMood)
+TEST_F(VolumeControlTest, ChangeAllMuteFollowsTheSwitchInEveryMood)
 {
     VolumeControl::ChangeAll = true;
     Mood::Set(0, SoundfilesVolume) = 40;
     Mood::Set(1, SoundfilesVolume) = 0;
     Mood::Set(2, SoundfilesVolume) = 120; // already muted, keeping 19
 
-    clickMute(2, false);
+    VolumeControl::MuteToggle(2, false);
     EXPECT_EQ(level(0, SoundfilesVolume), 141);
     EXPECT_EQ(level(1, SoundfilesVolume), 101);
     EXPECT_EQ(level(2, SoundfilesVolume), 120);
     EXPECT_EQ(MoodSound::SoundfileVol, 0);
 
-    clickMute(2, true);
+    VolumeControl::MuteToggle(2, true);
     EXPECT_EQ(level(0, SoundfilesVolume), 40);
     EXPECT_EQ(level(1, SoundfilesVolume), 0);
     EXPECT_EQ(level(2, SoundfilesVolume), 19);
@@ -102,8 +90,7 @@ TEST_F(VolumeControlTest, TempoKeepsItsFractionOnlyForThePlayingMood)
     VolumeControl::SetVolume(3, true, 45);
     EXPECT_DOUBLE_EQ(Mood::Set(0, Tempo), 4.5);
     EXPECT_DOUBLE_EQ(Mood::Set(1, Tempo), otherTempo);
-    VolumeControl::SetTempo(0);
-    EXPECT_EQ(VolsWindow.VolumeSuperSlider[3].value, 45);
+    EXPECT_EQ(VolumeControl::GetSetting(3), 45);
 
     VolumeControl::ChangeAll = true;
     VolumeControl::SetVolume(3, false, 45);
@@ -111,75 +98,44 @@ TEST_F(VolumeControlTest, TempoKeepsItsFractionOnlyForThePlayingMood)
         ASSERT_DOUBLE_EQ(Mood::Set(m, Tempo), 4) << m;
 }
 
-TEST_F(VolumeControlTest, OverallSliderAppliesAtOnceEverywhere)
+TEST_F(VolumeControlTest, OverallLevelAppliesAtOnceAndItsMuteKeepsIt)
 {
-    Globals::UseLogVol = true;
     VolumeControl::SetVolume(0, true, 30);
     EXPECT_EQ(MoodSound::MasterVolSet, 30);
     EXPECT_EQ(MoodSound::MasterVolSave, 30);
     EXPECT_EQ(player.GetMasterVolume(), 30);
-    EXPECT_EQ(VolumeControl::MiniController.MasterSuperSlider.value, 30);
-    EXPECT_EQ(MainWindow.VolumeSuperSlider.value, 30);
-    EXPECT_TRUE(MainWindow.VolumeSuperSlider.logValue);
-    VolumeControl::SetVolumeSliders();
-    EXPECT_TRUE(VolsWindow.VolumeSuperSlider[2].logValue);
-    EXPECT_FALSE(VolsWindow.VolumeSuperSlider[3].logValue);
 
-    // The main window's mute button, copied to the volumes window first.
-    MainWindow.VolumeMuteButton = false;
-    VolumeControl::MuteSync(true);
-    VolumeControl::MuteToggle(0);
+    VolumeControl::MuteToggle(0, false);
     EXPECT_EQ(MoodSound::MasterVolSave, 131);
+    EXPECT_EQ(MoodSound::MasterVolSet, 0);
     EXPECT_EQ(player.GetMasterVolume(), 0);
-    EXPECT_FALSE(MainWindow.VolumeSuperSlider.enabled);
-    EXPECT_EQ(MainWindow.VolumeSuperSlider.value, 30);
+    // Applying the stored level keeps it muted; a new level ends the mute.
+    VolumeControl::SetVolume(0, false, -1);
+    EXPECT_EQ(player.GetMasterVolume(), 0);
+    VolumeControl::SetVolume(0, false, 50);
+    EXPECT_EQ(MoodSound::MasterVolSave, 50);
+    EXPECT_EQ(player.GetMasterVolume(), 50);
 }
 
-class VolsWindowHost : public EngineHost {
+// The commands announce nothing (the player that calls them does); a change
+// the engine makes on its own is reported, slider by slider.
+class LevelRecorder : public EngineHost {
 public:
-    bool VolsWindowVisible() const override { return visible; }
-    bool VolsWindowMinimised() const override { return minimised; }
-    void ShowVolsWindow(int left, int top) override
-    {
-        shownAt = { left, top };
-        visible = true;
-        minimised = false;
-    }
-    void CloseVolsWindow() override { visible = false; }
-
-    bool visible = false;
-    bool minimised = false;
-    std::vector<int> shownAt;
+    void levelChanged(int slider) override { sliders.push_back(slider); }
+    std::vector<int> sliders;
 };
 
-TEST_F(VolumeControlTest, VolumesWindowToggleClosesOrShows)
+TEST_F(VolumeControlTest, OnlyTheEnginesOwnChangesAreReported)
 {
-    const struct {
-        bool toggle, visible, minimised, shownAfter;
-    } cases[] = {
-        { true, true, false, false }, // the menu closes a visible window
-        { true, true, true, true }, // and brings a minimised one forward
-        { true, false, false, true },
-        { false, true, true, false }, // the window's button closes it even minimised
-        { false, false, false, true },
-    };
-    for (const auto& c : cases) {
-        VolsWindowHost host;
-        host.visible = c.visible;
-        host.minimised = c.minimised;
-        MoodSound::setHost(&host);
-        VolumeControl::ChangeAll = true;
-        VolumeControl::VolsWindowLeft = 12;
-        VolumeControl::VolsWindowTop = 34;
-        VolumeControl::VolsWindowToggle(c.toggle);
-        EXPECT_EQ(host.visible, c.shownAfter) << c.toggle << c.visible << c.minimised;
-        EXPECT_EQ(VolumeControl::ShowVolsWindow, c.shownAfter);
-        if (c.shownAfter) {
-            EXPECT_EQ(host.shownAt, (std::vector<int> { 12, 34 }));
-            EXPECT_TRUE(VolsWindow.ChangeAllButton);
-        }
-        MoodSound::setHost(nullptr);
-    }
+    LevelRecorder host;
+    MoodSound::setHost(&host);
+    VolumeControl::SetVolume(0, true, 30);
+    VolumeControl::MuteToggle(2, false);
+    MoodSound::VolStep(30, 1, 1);
+    EXPECT_TRUE(host.sliders.empty());
+    VolumeControl::ReportLevels();
+    VolumeControl::ReportLevel(4);
+    EXPECT_EQ(host.sliders, (std::vector<int> { 0, 1, 2, 3 }));
 }
 
 } // namespace

@@ -46,14 +46,7 @@ class MoodFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        TimeOfDay::resetModuleState();
-        Mood::SetupNotes();
-        Mood::InitInstNames();
-        Mood::InitMoods(37);
-        StateHooks::install(&hooks);
-        Mood::setHooks(&modelHooks);
+        resetTables();
         asker.answerWith([this](const Question& request) {
             messages << request.message + QLatin1Char('|') + request.explanation;
             return 0;
@@ -73,6 +66,21 @@ protected:
         Mood::setHooks(nullptr);
         ErrorReporter::resetForTests();
         QDir(Globals::GlimWaverPrefsPath).removeRecursively();
+    }
+
+    // The built-in moods and fresh program state, with this test's hooks.
+    void resetTables()
+    {
+        Globals::resetModuleState();
+        Mood::resetModuleState();
+        TimeOfDay::resetModuleState();
+        Mood::SetupNotes();
+        Mood::InitInstNames();
+        Mood::InitMoods(37);
+        StateHooks::install(nullptr);
+        StateHooks::install(&hooks);
+        Mood::setHooks(&modelHooks);
+        messages.clear();
     }
 
     static QString fixture(const QString& name) { return QStringLiteral(GW_MOODFILE_FIXTURES "/") + name; }

@@ -42,19 +42,6 @@ protected:
         l[index] = value;
         return writeFile("Variant.glwv", (l.join('\n') + '\n').toUtf8());
     }
-    void resetTables()
-    {
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        TimeOfDay::resetModuleState();
-        Mood::SetupNotes();
-        Mood::InitInstNames();
-        Mood::InitMoods(37);
-        StateHooks::install(nullptr);
-        StateHooks::install(&hooks);
-        Mood::setHooks(&modelHooks);
-        messages.clear();
-    }
 };
 
 TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)

@@ -526,15 +526,7 @@ TEST_F(MoodImportTest, AnOlderFileGivesTheSameMoodsWhenOpenedAndWhenAdded)
             NotePattern + 2, 1 },
     };
     const auto freshTable = [&] {
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        TimeOfDay::resetModuleState();
-        Mood::SetupNotes();
-        Mood::InitInstNames();
-        Mood::InitMoods(37);
-        StateHooks::install(nullptr);
-        StateHooks::install(&hooks);
-        Mood::setHooks(&modelHooks);
+        resetTables();
         Mood::setLibraryHooks(&library);
     };
     for (const Case& c : cases) {
@@ -552,7 +544,6 @@ TEST_F(MoodImportTest, AnOlderFileGivesTheSameMoodsWhenOpenedAndWhenAdded)
 
         freshTable();
         ASSERT_EQ(Mood::Name.value(18), QStringLiteral("Twilight"));
-        messages.clear();
         ASSERT_TRUE(import(file));
         ASSERT_EQ(Mood::Name.value(37), QStringLiteral("Harbour"));
         EXPECT_EQ(Mood::Set(37, c.column), c.expected) << "added as a new mood";

@@ -3,9 +3,7 @@
 #include "app/deferred_saving.h"
 #include "app/program.h"
 #include "app/shell/app_shell.h"
-#include "engine/engine_host.h"
 #include "engine/mood_sound.h"
-#include "engine/volume_control.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
 #include "platform/window_toggles.h"
@@ -263,10 +261,10 @@ void ApplicationCommands::registerHandlers()
                 Globals::ShowMiniControls, ProgramWindow::MiniController, &WindowToggles::ShowMiniControlWindow);
         });
     }
-    // The volumes window answers through the engine's host; it is there once
-    // it tells the host whether it shows.
+    // The volumes window answers through the player; it is there once it
+    // tells the player whether it shows.
     for (const char* name : { "ControlsVolumes", "WindowVolumes" })
-        on(name, [] { VolumeControl::VolsWindowToggle(true); });
+        on(name, [&player] { player.toggleVolumesWindow(true); });
     on("ControlsVolumeUp", [&player] { player.stepLevel(0, 1); });
     on("ControlsVolumeDown", [&player] { player.stepLevel(0, -1); });
     on("ControlsMute", [&player] { player.toggleOverallMute(); });
@@ -366,8 +364,8 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.instrumentsOn = player.instrumentsOn();
     s.soundfilesOn = player.soundfilesOn();
     s.miniControllerVisible = visible(ProgramWindow::MiniController);
-    s.muted = MoodSound::MasterVolSave > 100;
-    s.volumesVisible = MoodSound::host().VolsWindowVisible();
+    s.muted = player.muted(0);
+    s.volumesVisible = player.volumesWindowVisible && player.volumesWindowVisible();
     s.recording = (MoodSound::AudioRecOn || MoodSound::MIDIrecOn) && !MoodSound::RecordPaused;
     s.showScene = Globals::ShowScene;
     s.showSceneList = Globals::ShowSceneListWindow;
@@ -395,7 +393,7 @@ void ApplicationCommands::EnableMenuItems(MenuItemStates& items)
         if (!WindowToggles::hasWindowSlot(w.window))
             items.setEnabled(QString::fromLatin1(w.item), false);
     }
-    if (!m_program.core().engineHost().volsWindowVisible) {
+    if (!m_program.core().player().volumesWindowVisible) {
         for (const char* name : { "ControlsVolumes", "WindowVolumes" })
             items.setEnabled(QString::fromLatin1(name), false);
     }

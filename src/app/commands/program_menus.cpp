@@ -2,6 +2,7 @@
 
 #include "app/program.h"
 #include "app/shell/app_shell.h"
+#include "controls/play_texts.h"
 #include "platform/menus/carbon_events.h"
 #include "platform/window_toggles.h"
 #include "services/globals.h"
@@ -79,7 +80,7 @@ ProgramMenus::ProgramMenus(
     connect(&program.scenes(), &SceneState::timerChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     // The play state shows at once on the Pause items of the menus and the tray.
     connect(&core.player(), &PlayerState::playingChanged, this, &ProgramMenus::ShowPlayState);
-    ShowPlayState(m_player.playing());
+    ShowPlayState(core.player().playing());
     WindowToggles::setDockMenuCheck([this](int item, bool checked) { m_tray.SetCheck(item, checked); });
 
     m_dispatcher.refresh();
@@ -129,7 +130,7 @@ bool ProgramMenus::ShowTray(const QIcon& icon)
 
 void ProgramMenus::ShowPlayState(bool playing)
 {
-    const QString caption = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
+    const QString caption = PlayTexts::PauseItemText(playing);
     if (QAction* pause = m_shell.actions().item(QStringLiteral("ControlsPause")))
         pause->setText(caption);
     m_tray.UpdatePlayIt(playing);
@@ -138,11 +139,11 @@ void ProgramMenus::ShowPlayState(bool playing)
 void ProgramMenus::UpdateTray()
 {
     MacMenu& menu = m_tray.menu();
-    m_tray.UpdatePlayIt(m_player.playing());
+    const PlayerState& player = m_player;
+    m_tray.UpdatePlayIt(player.playing());
     // The Shuffle items tick while the mood timer's order is random.
-    m_tray.SetCheck(DockMenu::kShuffleItem, m_player.shuffle());
-    SharedActionStates(m_shell.actions())
-        .setChecked(QStringLiteral("ControlsShuffle"), m_player.shuffle());
+    m_tray.SetCheck(DockMenu::kShuffleItem, player.shuffle());
+    SharedActionStates(m_shell.actions()).setChecked(QStringLiteral("ControlsShuffle"), player.shuffle());
     m_tray.SetCheck(DockMenu::kPictureItem, Globals::ShowScene);
     m_tray.SetCheck(DockMenu::kChimesItem, Globals::ShowChimes);
     m_tray.SetCheck(DockMenu::kColorsItem, Globals::ShowColors);

@@ -52,7 +52,7 @@ void DoOneSecUpdate()
                     byTimer = true;
                     NextMood();
                 } else {
-                    host().MoodTimerBarRefresh();
+                    host().moodTimeCounted();
                 }
             }
             if (host().ScheduleCounting()) {
@@ -61,7 +61,7 @@ void DoOneSecUpdate()
                     byTimer = true;
                     fadeChangeMood(-1, false);
                 } else {
-                    host().MoodTimerBarRefresh();
+                    host().moodTimeCounted();
                 }
             }
         }
@@ -275,10 +275,8 @@ void UpdateMoodTimer()
         if (MoodTimerOn && Mood::ShownThemeCount() < 1)
             MoodTimerOn = false;
         ShuffleChecked = MoodChangeMode == 0;
-        h.MoodTimerStateChanged(MoodTimerOn, ShuffleChecked);
-        h.SetMoodTimerBarOn(MoodTimerOn);
-        h.SetMoodTimerBarTotal(truncated(playTime(Mood::Num)));
-        h.MoodTimerBarRefresh();
+        MoodTimerTotal = truncated(playTime(Mood::Num));
+        h.moodTimerChanged();
     });
 }
 
@@ -305,14 +303,6 @@ QString getNextMoodUp()
             when = timerTime;
         }
         return QStringLiteral("At ") + GlobalMethods::shortTime12US(when) + QStringLiteral(": ") + name;
-    });
-}
-
-void SetupMoodTimer(QWidget* window)
-{
-    ErrorReporter::Guarded([window] {
-        host().ShowMoodTimerSheet(window);
-        SetMoodTimer();
     });
 }
 

@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QWidget;
-
 // The mood timer and every mood change (module MoodSound). A mood plays until
 // the user, the mood timer (after each mood's play time, column PlayTime, in
 // one of three play orders) or a schedule row changes it. Every change goes
@@ -86,9 +84,10 @@ void PreviousMood();
 // order; while checked, stops it and sets list order.
 void ShuffleMood();
 
-// Refreshes what shows the mood timer: switches it off when the moods list
-// is empty, then the Shuffle check marks, the timer button and the timer bar.
-// Failures go to the error handler.
+// Reports the mood timer's state (EngineHost::moodTimerChanged) after
+// switching it off when the moods list is empty, with the Shuffle check mark
+// and the seconds of the playing mood's play time. Failures go to the error
+// handler.
 void UpdateMoodTimer();
 // The next-mood line of the status display: "At h:mm AM: <name>" for the
 // schedule's next row when it comes before the mood timer's change (or the
@@ -96,9 +95,6 @@ void UpdateMoodTimer();
 // random order); "(Mood Timers Off)" when neither comes. In random order it
 // draws once from Globals::r. Failures go to the error handler.
 QString getNextMoodUp();
-// Opens the mood timer sheet over the window, then SetMoodTimer. Failures go
-// to the error handler.
-void SetupMoodTimer(QWidget* window);
 
 // The overall-volume fade of the effects tick, one 0.2 s step: a fade-up
 // rises toward MasterVolSet and ends there; a fade-down falls toward 0 and,

@@ -4,187 +4,99 @@
 
 #include <QFocusEvent>
 
-// ---- Slider
-
-UndoableSuperSlider::UndoableSuperSlider(QWidget* parent)
-    : SuperSlider(parent)
-{
-}
-
-void UndoableSuperSlider::theValueChanged()
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::theValueChanged()
 {
     ErrorReporter::Guarded([&] {
         if (!m_eventFired)
-            FireModifiedEvent(
-                std::make_shared<ChangeAction>(this, QVariant(m_oldValue)), QStringLiteral("Slider"));
-        m_oldValue = value();
+            FireModifiedEvent(std::make_shared<ChangeAction>(this, QVariant(m_oldValue)),
+                QString::fromLatin1(Traits::kMenuText));
+        m_oldValue = Traits::value(*this);
     });
-    Q_EMIT ValueChanged();
+    Q_EMIT this->ValueChanged();
 }
 
-void UndoableSuperSlider::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::FireModifiedEvent(
+    const UndoableActionPtr& action, const QString& menuText)
 {
     m_eventFired = true;
     if (!action)
         return;
     action->menuText = menuText;
-    Q_EMIT Modified(action);
+    Q_EMIT self().Modified(action);
 }
 
-void UndoableSuperSlider::Undo(const UndoableActionPtr& action)
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::Undo(const UndoableActionPtr& action)
 {
     ErrorReporter::Guarded([&] {
         auto* change = dynamic_cast<ChangeAction*>(action.get());
         if (change == nullptr)
             return;
         EndCurrentAction();
-        // The value property: ValueChanged with userChanged off records the
-        // opposite action (the stack puts it in place of this one) ...
-        setValue(change->oldContents.toInt());
-        // ... then once more as the user's change, so the owner applies it.
-        model().userChanged = true;
+        Traits::restore(*this, change->oldContents);
+        // Once more as the user's change, so the owner applies it.
+        this->model().userChanged = true;
         theValueChanged();
-        model().userChanged = false;
-        update();
+        this->model().userChanged = false;
+        this->update();
         EndCurrentAction();
     });
 }
 
-void UndoableSuperSlider::SetStartValue(int v)
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::SetStartValue(Number v)
 {
     m_oldValue = v;
-    SetValue(v);
+    this->SetValue(v);
 }
 
-void UndoableSuperSlider::SetValueNoUndo(int v)
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::SetValueNoUndo(int v)
 {
-    SetStartValue(v);
-    Q_EMIT ValueChanged();
+    SetStartValue(static_cast<Number>(v));
+    Q_EMIT this->ValueChanged();
 }
 
-void UndoableSuperSlider::baseValueChanged()
-{
-    theValueChanged();
-}
-
-void UndoableSuperSlider::baseMouseDown(int x, int y)
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::baseMouseDown(int x, int y)
 {
     EndCurrentAction();
-    Q_EMIT MouseDown(x, y);
+    Q_EMIT this->MouseDown(x, y);
 }
 
-void UndoableSuperSlider::baseMouseEnter()
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::baseMouseEnter()
 {
     EndCurrentAction();
-    Q_EMIT MouseEnter();
+    Q_EMIT this->MouseEnter();
 }
 
-void UndoableSuperSlider::baseMouseExit()
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::baseMouseExit()
 {
     EndCurrentAction();
-    Q_EMIT MouseExit();
+    Q_EMIT this->MouseExit();
 }
 
-void UndoableSuperSlider::focusInEvent(QFocusEvent* event)
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::focusInEvent(QFocusEvent* event)
 {
-    EndCurrentAction();
-    Q_EMIT GotFocus();
-    SuperSlider::focusInEvent(event);
-}
-
-void UndoableSuperSlider::focusOutEvent(QFocusEvent* event)
-{
-    EndCurrentAction();
-    Q_EMIT LostFocus();
-    SuperSlider::focusOutEvent(event);
-}
-
-// ---- Knob
-
-UndoableRotaryKnob::UndoableRotaryKnob(QWidget* parent)
-    : RotaryKnob(parent)
-{
-}
-
-void UndoableRotaryKnob::theValueChanged()
-{
-    ErrorReporter::Guarded([&] {
-        if (!m_eventFired)
-            FireModifiedEvent(
-                std::make_shared<ChangeAction>(this, QVariant(m_oldValue)), QStringLiteral("Knob"));
-        m_oldValue = Value();
-    });
-    Q_EMIT ValueChanged();
-}
-
-void UndoableRotaryKnob::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
-{
-    m_eventFired = true;
-    if (!action)
-        return;
-    action->menuText = menuText;
-    Q_EMIT Modified(action);
-}
-
-void UndoableRotaryKnob::Undo(const UndoableActionPtr& action)
-{
-    ErrorReporter::Guarded([&] {
-        auto* change = dynamic_cast<ChangeAction*>(action.get());
-        if (change == nullptr)
-            return;
+    if (Traits::kFocusEndsGesture)
         EndCurrentAction();
-        SetValue(change->oldContents.toDouble());
-        model().userChanged = true;
-        theValueChanged();
-        model().userChanged = false;
+    Q_EMIT self().GotFocus();
+    Control::focusInEvent(event);
+}
+
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::focusOutEvent(QFocusEvent* event)
+{
+    if (Traits::kFocusEndsGesture)
         EndCurrentAction();
-    });
+    Q_EMIT self().LostFocus();
+    Control::focusOutEvent(event);
 }
 
-void UndoableRotaryKnob::SetStartValue(double v)
-{
-    m_oldValue = v;
-    SetValue(v);
-}
-
-void UndoableRotaryKnob::SetValueNoUndo(int v)
-{
-    SetStartValue(double(v));
-    Q_EMIT ValueChanged();
-}
-
-void UndoableRotaryKnob::baseValueChanged()
-{
-    theValueChanged();
-}
-
-void UndoableRotaryKnob::baseMouseDown(int x, int y)
-{
-    EndCurrentAction();
-    Q_EMIT MouseDown(x, y);
-}
-
-void UndoableRotaryKnob::baseMouseEnter()
-{
-    EndCurrentAction();
-    Q_EMIT MouseEnter();
-}
-
-void UndoableRotaryKnob::baseMouseExit()
-{
-    EndCurrentAction();
-    Q_EMIT MouseExit();
-}
-
-// The knob's gestures do not end with the focus.
-void UndoableRotaryKnob::focusInEvent(QFocusEvent* event)
-{
-    Q_EMIT GotFocus();
-    RotaryKnob::focusInEvent(event);
-}
-
-void UndoableRotaryKnob::focusOutEvent(QFocusEvent* event)
-{
-    Q_EMIT LostFocus();
-    RotaryKnob::focusOutEvent(event);
-}
+template class UndoableValueControl<UndoableSuperSlider, SuperSlider, SliderUndo>;
+template class UndoableValueControl<UndoableRotaryKnob, RotaryKnob, KnobUndo>;

@@ -24,6 +24,7 @@
 #include "state/window_colours.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/controls/search_field.h"
+#include "undo/player/player_undo.h"
 #include "undo/undo_stack.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
@@ -51,6 +52,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -467,7 +469,6 @@ void GlimWaver::CreateControls()
             [this, what](const UndoableActionPtr& a) { record(a, what, UndoStack::kSavePrefs); });
     };
     recordFor(MoodTimerOnButtonCanvas, QStringLiteral("Start/Stop Timer"));
-    recordFor(PausedMoodButtonCanvas, QStringLiteral("Pause Mood"));
     // A mood button's entry keeps the core's record of the change it made.
     m_moodUndo = new MoodChoiceUndo(
         m_core.moods(),
@@ -476,12 +477,15 @@ void GlimWaver::CreateControls()
                 record(a, choice->what, UndoStack::kSavePrefs);
         },
         this);
-    connect(VolumeMuteButton, &UndoableButtonCanvas::Modified, this, [this](const UndoableActionPtr& a) {
-        uMgr()->MakeUndo(-1, a, QStringLiteral("Volume mute/un-mute"));
+    // The pause button, the mute button and the volume slider record the
+    // player's commands, not their own faces: undo takes the command back
+    // and the controls follow the player.
+    m_playerUndo = new PlayerUndo(m_core.player(), this);
+    connect(m_playerUndo, &PlayerUndo::Modified, this, [this](const UndoableActionPtr& a) {
+        const auto* entry = static_cast<const PlayerCommandAction*>(a.get());
+        record(a, entry->what, entry->saves);
     });
-    connect(VolumeSuperSlider, &UndoableSuperSlider::Modified, this, [this](const UndoableActionPtr& a) {
-        record(a, QStringLiteral("Overall Volume"), UndoStack::kSaveBoth);
-    });
+    connect(VolumeSuperSlider, &UndoableSuperSlider::Modified, this, [this] { m_levelEntryDue = true; });
 
     connect(MoodTimerOnButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::MoodTimerOnButtonCanvas_Action);
     connect(PausedMoodButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::PausedMoodButtonCanvas_Action);
@@ -558,13 +562,7 @@ void GlimWaver::connectCore()
         SetupGWmarqueeText();
         UpdateTimeOfDayTime();
     });
-    connect(&engine, &EngineEvents::SetMoodTimerBarTotal, this,
-        [this](int seconds) { MoodProgressbarCanvas->setTotalTime(seconds); });
-    connect(&engine, &EngineEvents::SetMoodTimerBarOn, this, [this](bool on) {
-        MoodProgressbarCanvas->TimerOn = on;
-        MoodProgressbarCanvas->update();
-    });
-    connect(&engine, &EngineEvents::MoodTimerBarRefresh, this, [this] { showTimerProgress(); });
+    connect(&player, &PlayerState::moodTimeCounted, this, [this] { showTimerProgress(); });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
         markPlayingRow(-1);
         hiliteSelectedMoodThemes();
@@ -1150,6 +1148,7 @@ void GlimWaver::showTimerProgress()
 {
     // The mode text and the elapsed time are also what screen readers hear,
     // drawn or not.
+    MoodProgressbarCanvas->setTotalTime(m_core.player().moodTimerTotal());
     MoodProgressbarCanvas->DisplayMode(m_core.player().moodChangeMode(), m_core.moods().markedCount());
     MoodProgressbarCanvas->setElapsed(m_core.player().moodTimerOn() ? m_core.player().moodTimeCount() : 0);
     MoodProgressbarCanvas->update();
@@ -1177,7 +1176,9 @@ void GlimWaver::MoodTimerOnButtonCanvas_Action()
 
 void GlimWaver::PausedMoodButtonCanvas_Action()
 {
-    m_core.player().togglePause();
+    const PlayChange change = m_core.player().togglePause();
+    if (PausedMoodButtonCanvas->userClicked)
+        m_playerUndo->wrap(change, QStringLiteral("Pause Mood"), QStringLiteral("Button"), UndoStack::kSavePrefs);
 }
 
 void GlimWaver::stepMood(int step)
@@ -1198,15 +1199,20 @@ void GlimWaver::VolumeMuteButton_Action()
     // Only a click (or its replay): the program's own changes of the button do nothing.
     if (!VolumeMuteButton->userClicked)
         return;
-    m_core.player().setMuted(0, !VolumeMuteButton->Value());
+    const VolumeChange change = m_core.player().setMuted(0, !VolumeMuteButton->Value());
+    m_playerUndo->wrap(
+        change, QStringLiteral("Volume mute/un-mute"), QStringLiteral("Button"), UndoStack::kSaveMoods);
 }
 
 void GlimWaver::VolumeSuperSlider_ValueChanged()
 {
     Speaker->update();
+    const bool entryDue = std::exchange(m_levelEntryDue, false);
     if (!VolumeSuperSlider->userChanged())
         return;
-    m_core.player().setLevel(0, VolumeSuperSlider->value());
+    const VolumeChange change = m_core.player().setLevel(0, VolumeSuperSlider->value());
+    if (entryDue)
+        m_playerUndo->wrap(change, QStringLiteral("Overall Volume"), QStringLiteral("Slider"), UndoStack::kSaveBoth);
 }
 
 void GlimWaver::Speaker_Paint(QPainter& g)

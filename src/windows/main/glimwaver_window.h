@@ -23,6 +23,7 @@ class MarqueeCanvas;
 class MoodChoiceUndo;
 class MoodEditField;
 class NotifyingEditField;
+class PlayerUndo;
 class ProgressbarCanvas;
 class QMainWindow;
 class QMenuBar;
@@ -210,6 +211,11 @@ private:
     QString moodSoundfilesText(int mood) const;
 
     GlimWaverCore& m_core;
+    // The undo entries of the panel's player commands (level, mute, pause).
+    PlayerUndo* m_playerUndo = nullptr;
+    // The volume slider's user change has begun: its first move's command
+    // makes the entry, which the rest of the drag keeps.
+    bool m_levelEntryDue = false;
     QMainWindow* m_frame = nullptr;
     QWidget* m_content = nullptr;
     QPointer<WindowTimers> m_timers;

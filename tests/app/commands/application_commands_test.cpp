@@ -372,21 +372,19 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
     EXPECT_FALSE(Globals::ShowChimes);
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes, {});
 
-    // The volumes window tells the engine's host whether it shows.
+    // The volumes window tells the player whether it shows.
     QWidget volumes;
-    CoreEngineHost& host = program->core().engineHost();
-    host.volsWindowVisible = [&volumes] { return volumes.isVisible(); };
-    QObject::connect(
-        &program->core().engineEvents(), &EngineEvents::ShowVolsWindow, &volumes, &QWidget::show);
-    QObject::connect(
-        &program->core().engineEvents(), &EngineEvents::CloseVolsWindow, &volumes, &QWidget::hide);
+    PlayerState& host = program->core().player();
+    host.volumesWindowVisible = [&volumes] { return volumes.isVisible(); };
+    QObject::connect(&host, &PlayerState::showVolumesWindow, &volumes, &QWidget::show);
+    QObject::connect(&host, &PlayerState::closeVolumesWindow, &volumes, &QWidget::hide);
     menus->dispatcher().refresh();
     choose("ControlsVolumes");
     EXPECT_TRUE(volumes.isVisible());
     EXPECT_TRUE(item("WindowVolumes")->isChecked());
     choose("WindowVolumes");
     EXPECT_FALSE(volumes.isVisible());
-    host.volsWindowVisible = {};
+    host.volumesWindowVisible = {};
 }
 
 } // namespace

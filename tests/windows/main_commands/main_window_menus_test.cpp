@@ -189,11 +189,11 @@ TEST_F(MainWindowMenusTest, DrawnButtonsAreDisabledWithTheirCommands)
     EXPECT_FALSE(window->DeleteMoodButtonCanvas->isEnabled());
 
     // The volumes window's command becomes usable: its button follows.
-    program->core().engineHost().volsWindowVisible = [] { return false; };
+    program->core().player().volumesWindowVisible = [] { return false; };
     menus->dispatcher().refresh();
     ASSERT_TRUE(item("ControlsVolumes")->isEnabled());
     EXPECT_TRUE(window->VolsButton->isEnabled());
-    program->core().engineHost().volsWindowVisible = nullptr;
+    program->core().player().volumesWindowVisible = nullptr;
     menus->dispatcher().refresh();
     EXPECT_FALSE(window->VolsButton->isEnabled());
 }
