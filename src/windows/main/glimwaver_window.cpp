@@ -545,7 +545,6 @@ void GlimWaver::connectCore()
 {
     MoodStore& moods = m_core.moods();
     PlayerState& player = m_core.player();
-    EngineEvents& engine = m_core.engineEvents();
     StateEvents& state = m_core.stateEvents();
 
     connect(&player, &PlayerState::playingChanged, this, [this] {
