@@ -44,6 +44,15 @@ int indexOf(const std::string& name)
     return static_cast<int>(it - names.begin());
 }
 
+// The files a table of cases names (each case's `name`), in its order.
+template <typename Cases> std::vector<Soundfile> renderCases(const Cases& cases)
+{
+    std::vector<int> indexes;
+    for (const auto& c : cases)
+        indexes.push_back(indexOf(c.name));
+    return renderMany(indexes);
+}
+
 double toDb(double amplitude)
 {
     return 20.0 * std::log10(std::max(amplitude, 1e-12) / 32768.0);
@@ -257,10 +266,7 @@ TEST(BuiltinSoundfiles, RainIsHeardAsDropsOverAQuieterBed)
         double maxShareBelow250Hz; // Ocean Rain is rain by the sea, not a rumble
     };
     const Case cases[] { { "Rain.aiff", 0.1 }, { "Rainstorm.aiff", 0.6 }, { "Ocean Rain.aiff", 0.65 } };
-    std::vector<int> indexes;
-    for (const Case& c : cases)
-        indexes.push_back(indexOf(c.name));
-    const std::vector<Soundfile> files = renderMany(indexes);
+    const std::vector<Soundfile> files = renderCases(cases);
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE(cases[k].name);
         const std::vector<double> x = SoundMeasures::channel(files[k].samples, files[k].channels, 0, 1.0 / 32768);
@@ -312,10 +318,7 @@ TEST(BuiltinSoundfiles, ThunderHasACrackAndALongRoll)
         double minRollSeconds; // 0: the rain's own low end hides the roll's length
     };
     const Case cases[] { { "Thunder.aiff", 7 }, { "Thunder Long.aiff", 10 }, { "Rainstorm.aiff", 0 } };
-    std::vector<int> indexes;
-    for (const Case& c : cases)
-        indexes.push_back(indexOf(c.name));
-    const std::vector<Soundfile> files = renderMany(indexes);
+    const std::vector<Soundfile> files = renderCases(cases);
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE(cases[k].name);
         using SoundMeasures::Filter;
@@ -381,11 +384,11 @@ std::vector<double> waveGaps(const Soundfile& f)
 
 TEST(BuiltinSoundfiles, WavesComeAtUnevenGaps)
 {
-    const char* names[] { "Ocean Surf.aiff", "Ocean Rain.aiff", "Tropical Beach.aiff" };
-    std::vector<int> indexes;
-    for (const char* name : names)
-        indexes.push_back(indexOf(name));
-    const std::vector<Soundfile> files = renderMany(indexes);
+    struct Case {
+        const char* name;
+    };
+    const Case cases[] { { "Ocean Surf.aiff" }, { "Ocean Rain.aiff" }, { "Tropical Beach.aiff" } };
+    const std::vector<Soundfile> files = renderCases(cases);
     for (const Soundfile& f : files) {
         SCOPED_TRACE(f.name);
         const std::vector<double> gaps = waveGaps(f);
@@ -505,10 +508,7 @@ TEST(BuiltinSoundfiles, HaveTheCharacterTheirNamesPromise)
         { "Thunder Long.aiff", 0, 1, 0, 99, 4, 99 },
         { "Whale Songs.aiff", 0, 2, 0, 99, 3, 99 },
     };
-    std::vector<int> indexes;
-    for (const Case& c : cases)
-        indexes.push_back(indexOf(c.name));
-    const std::vector<Soundfile> files = renderMany(indexes);
+    const std::vector<Soundfile> files = renderCases(cases);
     for (size_t k = 0; k < files.size(); ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(c.name);

@@ -133,10 +133,13 @@ TEST(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
     QTemporaryDir files;
     writeSoundfiles(files.path(), false);
 
-    constexpr double kTarget = -20, kSettle = 2, kSeconds = 6;
-    // How far a mood may stray: the calibration evens the instruments, not
-    // how many notes a mood plays at once or how its stored volumes stand.
-    constexpr double kSpread = 7.5;
+    // Ten seconds measured: fewer, and a mood's few notes say more about
+    // the moment than about the mood.
+    constexpr double kTarget = -20, kSettle = 2, kSeconds = 12;
+    // How far a mood may stray: the calibration evens the programs and the
+    // mood's gain how many notes it keeps sounding, but not how its stored
+    // volumes stand, which keep their meaning.
+    constexpr double kSpread = 4.0;
     std::vector<double> levels;
     for (int mood = 0; mood < Mood::NumBuiltinMoods; ++mood) {
         SCOPED_TRACE(mood);

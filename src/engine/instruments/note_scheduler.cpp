@@ -2,6 +2,7 @@
 
 #include "engine/engine_access.h"
 #include "engine/engine_host.h"
+#include "engine/instruments/mood_density.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/carbon_timer.h"
@@ -187,6 +188,7 @@ void UpdatePauseSustain(int m)
         // Tempo 0 doubles every mean, 5 keeps it, 10 halves it.
         const int t = truncated(Limit(Mood::Set(m, Tempo), 0, 10));
         const double factor = std::exp2(1 - t / 5.0);
+        std::array<MoodDensity::Voice, kInstruments> voices;
         for (int i = 0; i < kInstruments; ++i) {
             const auto k = static_cast<size_t>(i);
             MoodSound::MaxNotes.at(k) = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
@@ -196,7 +198,15 @@ void UpdatePauseSustain(int m)
             Globals::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
             Globals::SustainSigma.at(k) = static_cast<int>(v * Globals::SustainMean.at(k) / 300);
             VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
+            voices.at(k) = { MoodSound::MaxNotes.at(k), static_cast<double>(Globals::SustainMean.at(k)),
+                static_cast<double>(Globals::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i) };
         }
+        // A mood that keeps many notes sounding plays its instruments
+        // softer, one that plays few louder: see MoodDensity. Without a
+        // note player yet there is nothing to set; a mood's start reads its
+        // settings again.
+        if (App::QTplayer)
+            App::QTplayer->setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
         host().UpdateShowColors();
     });
 }

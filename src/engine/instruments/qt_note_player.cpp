@@ -105,9 +105,12 @@ void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
 
 double QTNotePlayer::channelScale(int channel) const
 {
-    if (!m_loudness || channel < 0 || channel >= kVoices)
+    if (channel < 0 || channel >= kVoices)
         return kCalibratedChannelScale;
-    return kCalibratedChannelScale * m_loudness->gain(theInstruments[static_cast<size_t>(channel)] - 1);
+    const double mood = channel < kMoodChannels ? m_moodGain : 1.0;
+    if (!m_loudness)
+        return kCalibratedChannelScale * mood;
+    return kCalibratedChannelScale * mood * m_loudness->gain(theInstruments[static_cast<size_t>(channel)] - 1);
 }
 
 bool QTNotePlayer::capturing() const

@@ -41,6 +41,7 @@ class QTNotePlayer {
 public:
     static constexpr int kChannels = 16;
     static constexpr int kVoices = 4; // channels that are ever opened: 0..3
+    static constexpr int kMoodChannels = 3; // the mood's instruments; 3 is the keyboard's
     static constexpr int kNoteSlots = 16;
     // The status of an operation FluidSynth has no counterpart for.
     static constexpr int kNotSupported = -4;
@@ -83,6 +84,11 @@ public:
     // program's gain (at most +12 dB) under CC7 127; the overall gain makes
     // up for it.
     static constexpr double kCalibratedChannelScale = 0.25;
+    // The playing mood's fixed gain for its instruments (MoodDensity), on
+    // top of the calibration; 1 at the start. The mood's channels (0..2,
+    // not the keyboard's) take it at their next volume update.
+    void setMoodGain(double gain) { m_moodGain = gain; }
+    double moodGain() const { return m_moodGain; }
 
     // --- Installing and removing -----------------------------------------
     // Opens the allocator (the engine set with setEngine). The note-slot
@@ -306,6 +312,7 @@ private:
     int m_masterLevel = 100;
     MidiCapture m_capture;
     std::shared_ptr<ProgramLoudness> m_loudness;
+    double m_moodGain = 1;
 };
 
 namespace App {
