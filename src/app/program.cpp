@@ -2,7 +2,6 @@
 
 #include "app/deferred_saving.h"
 #include "app/startup.h"
-#include "controls/status_display.h"
 #include "controls/window_timers.h"
 #include "engine/error_report_hooks.h"
 #include "engine/play_control.h"
@@ -39,12 +38,10 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 {
     App::ShutDown = false;
     App::SoundsStarted = false;
-    // The program's own answers and handlers: quitting, the soundfile texts
-    // and the files. Windows connect theirs when they exist.
+    // The program's own answers and handlers: quitting and the files.
+    // Windows connect theirs when they exist.
     CoreEngineHost& host = m_core.engineHost();
     host.shuttingDown = [] { return App::ShutDown; };
-    host.formatSoundfiles
-        = [](const QString& list, bool all) { return StatusDisplay::FormatSoundfiles(list, all); };
     m_saveTick = CarbonTimer::onTick(CarbonTimer::Tick::Save, [] { DeferredSaving::DoSave(); });
     QObject::connect(
         &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { MoodsFile::SaveMoodsFile(); });

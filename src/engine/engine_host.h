@@ -66,33 +66,26 @@ public:
     // grid for the largest MaxNotes.
     virtual void UpdateShowColors() { }
 
-    // --- Status display and main window ----------------------------------
-    // Rewrites the first status line with the playing mood's name and key.
-    virtual void UpdateMusicalKey() { }
-    // Refreshes the key, instruments and soundfiles lines of the status display.
-    virtual void UpdateGWname() { }
+    // --- The playing mood -------------------------------------------------
+    // SetMood made mood current: its sound is set up and plays unless
+    // paused. Everything that shows the playing mood (its name, key,
+    // instruments and soundfiles, its row's marker, the highlighted theme)
+    // shows it anew.
+    virtual void MoodStarted(int mood) { (void)mood; }
+    // The playing mood's key wandered (its random key change): the lines
+    // that show the key show it anew.
+    virtual void KeyChanged() { }
+    // Mood's soundfiles were set up again (found, opened or chosen anew):
+    // what shows its soundfiles shows them anew.
+    virtual void SoundfilesChanged(int mood) { (void)mood; }
+    // The mood timer or a schedule row changes the mood. The default makes
+    // it current (MoodSound::ChangeMood); a test host may only record it.
+    virtual void ChangeMood(int mood);
     // Refreshes the next-mood line and the schedule time display.
     virtual void UpdateGWnext() { }
     // The minimum play time in seconds of the schedule row whose mood plays.
     virtual double ScheduleMinPlayTime() const { return 0; }
-    // Highlights the playing mood and its themes in the main window's lists.
-    virtual void hiliteSelectedMoodThemes() { }
-    // Rows of the main window's moods list.
-    virtual int MoodsListCount() const { return 0; }
-    // Writes a cell of the moods list; column 0 repaints the row's speaker
-    // marker from MoodSound::PlayIt.
-    virtual void SetMoodsListCell(int row, int column, const QString& text)
-    {
-        (void)row;
-        (void)column;
-        (void)text;
-    }
-    // The main window's ChangeMood: the mood's row in the shown theme becomes
-    // Globals::currentMoodRow, the previous row loses its marker, and
-    // MoodSound::SetMood makes the mood current; with select the new row is
-    // brought into view. The default does the row and SetMood, so moods change
-    // without windows too; a window host does its own part and the same.
-    virtual void ChangeMood(int mood, bool select);
+
     // --- Player --------------------------------------------------------------
     // What the engine changed of the player on its own (a mood's start, a
     // schedule row, a level read from a file), for whoever shows it; the
@@ -129,38 +122,8 @@ public:
     // From the start of a sleep fade until the next wake fade begins.
     virtual bool SleepFadeInProgress() const { return false; }
 
-    // --- Soundfiles ----------------------------------------------------------
-    // Globals.FormatSoundfiles: the display text of a soundfile list's
-    // entries; with all false only those whose MoodSound::Available is set.
-    virtual QString FormatSoundfiles(const QString& list, bool all) const
-    {
-        (void)list;
-        (void)all;
-        return {};
-    }
-    // Globals.UpdateMoodsListbox: writes text into that column of the mood's
-    // row of the moods list when the shown theme lists the mood.
-    virtual void UpdateMoodsListbox(int mood, int column, const QString& text)
-    {
-        (void)mood;
-        (void)column;
-        (void)text;
-    }
-    // Puts the playing mood's available soundfiles into the status display.
-    virtual void UpdateGWsoundfiles() { }
-    // The open mood editor's soundfile page: refills its list from the
-    // folder table, re-reads the edited mood's selection, rebuilds the
-    // remembered settings of every mood (MoodSound::SoundfileSettings).
-    virtual void SetupSoundfilesListbox() { }
-    virtual void SetupSoundfilesList() { }
-    virtual void SaveSoundfileSettings() { }
 
     // --- Other windows -----------------------------------------------------
-    // The open mood editor shows the edited mood's name again.
-    virtual void MoodNameDisplay() { }
-    // Rewrites the picture window's information line when that window is
-    // visible; nothing when it is hidden.
-    virtual void UpdateSceneGWname() { }
     // Pauses a running recording or resumes a paused one, the recording
     // window (when open) showing its sign anew; nothing without a recording.
     virtual void ToggleRecord() { }

@@ -4,6 +4,7 @@
 #include "engine/play_control.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/error_reporter.h"
 #include "services/state_report.h"
 
@@ -15,6 +16,7 @@ void moodModelState(ErrorReporter::GWstate& s)
 {
     const int m = Mood::Num;
     s.moodName = Mood::Name.value(m);
+    s.themeName = Mood::ThemeName.value(Mood::ThemeNum);
     if (Mood::Set.contains(m, MoodColumn::MaxNotes + 2)) {
         s.playInstruments = Mood::Set(m, MoodColumn::PlayInstruments);
         s.playSoundfiles = Mood::Set(m, MoodColumn::PlaySoundfiles);

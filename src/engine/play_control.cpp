@@ -24,13 +24,8 @@ void PauseResumePlay()
             BeginSound();
         else
             StopSound();
-        host().UpdateSceneGWname();
         if (Globals::GlimWaverPausesRecording && PlayIt == RecordPaused)
             host().ToggleRecord();
-        // Writing column 0 makes the list repaint the row's speaker marker.
-        const int row = std::min(Globals::currentMoodRow, host().MoodsListCount() - 1);
-        if (row >= 0)
-            host().SetMoodsListCell(row, 0, QStringLiteral(" "));
     });
 }
 

@@ -66,32 +66,6 @@ inline std::array<QString, 12>& Notes = moodTables.Notes;
 inline int& NumInst = moodTables.NumInst;
 inline int& NumScales = moodTables.NumScales;
 
-// Themes: ThemeRef(t, 0) is the number of moods in theme t, ThemeRef(t, 1..n)
-// their mood rows in list order; the second dimension runs 0..Mood::NumMoods.
-// Then the moods marked for the mood timer, each stored as mood row + 1, and
-// the session copy of each mood's soundfile list, resized with the mood table.
-struct MoodLists {
-    Array2D<int> ThemeRef;
-    QStringList ThemeName;
-    int NumThemes = 0;
-    int ThemeNum = 0; // the theme shown in the main window; 0 is "All Moods"
-    std::vector<int> UserMoodNums;
-    int NumUserMoods = 0;
-    int UserMoodIndex = 0; // position of the playing mood in UserMoodNums, -1 when not marked
-    int currentMoodRow = -1;
-    QStringList SaveSoundFileList;
-};
-inline MoodLists moodLists;
-inline Array2D<int>& ThemeRef = moodLists.ThemeRef;
-inline QStringList& ThemeName = moodLists.ThemeName;
-inline int& NumThemes = moodLists.NumThemes;
-inline int& ThemeNum = moodLists.ThemeNum;
-inline std::vector<int>& UserMoodNums = moodLists.UserMoodNums;
-inline int& NumUserMoods = moodLists.NumUserMoods;
-inline int& UserMoodIndex = moodLists.UserMoodIndex;
-inline int& currentMoodRow = moodLists.currentMoodRow;
-inline QStringList& SaveSoundFileList = moodLists.SaveSoundFileList;
-
 // Separates the entries of a soundfile list: the one character with code 14.
 inline const QString FileSeparator = QString(QChar(14));
 // Added to a soundfile setting to form its character code.
@@ -402,12 +376,6 @@ void SetFirstRunPlaces(int screenWidth, int screenHeight);
 // The screen size resetModuleState() assumes, since no screen is asked for here.
 inline constexpr int kNominalScreenWidth = 1280;
 inline constexpr int kNominalScreenHeight = 800;
-
-// The mood's 0-based row in the theme's list; -1 when the theme is beyond the
-// table, its count exceeds the table's columns, or the mood is not in it.
-int MoodToRow(int mood, int theme);
-// True when mood + 1 is in UserMoodNums.
-bool InMoodTimerList(int mood);
 
 // Every property back to its first-run value (the places for the nominal
 // screen, GlimWaverPrefsPath from the configuration folder of this moment,

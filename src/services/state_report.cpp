@@ -90,7 +90,6 @@ GWstate CollectGWstate()
     s.windows = GlobalMethods::VisibleWindows();
     s.editorOpen = Globals::EditMoodsWindowOpened;
     s.editorPage = editorPageCaption(Globals::EditPageNumber);
-    s.themeName = Globals::ThemeName.value(Globals::ThemeNum);
     s.moodFileName = Globals::MoodsFilenameDisplayable;
     s.sustainMean = Globals::SustainMean;
     s.sustainSigma = Globals::SustainSigma;

@@ -188,7 +188,6 @@ TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
     });
     QObject::connect(&core.player(), &PlayerState::moodTimerChanged, &context,
         [&timerShown](bool on, bool) { timerShown.push_back(on); });
-    core.engineHost().moodsListCount = [] { return 3; };
     core.player().setupMoodTimer(nullptr);
     EXPECT_EQ(sheets, 1);
     ASSERT_FALSE(timerShown.empty());
@@ -196,7 +195,6 @@ TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
     EXPECT_EQ(core.player().moodTimerTotal(), static_cast<int>(Mood::Set(Mood::Num, PlayTime)));
     core.player().setMoodTimerOn(false);
     EXPECT_FALSE(timerShown.back());
-    core.engineHost().moodsListCount = {};
 }
 
 TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
@@ -295,11 +293,11 @@ TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
     MoodSound::host().ToggleRecord();
     EXPECT_EQ(toggles, 2);
 
-    EXPECT_EQ(MoodSound::host().MoodsListCount(), 0);
+    EXPECT_FALSE(MoodSound::host().ShuttingDown());
     EXPECT_EQ(StateHooks::installed().AdjustThemeDivider(300), 300);
-    core.engineHost().moodsListCount = [] { return 12; };
+    core.engineHost().shuttingDown = [] { return true; };
     core.stateHooks().adjustThemeDivider = [](int width) { return std::min(width, 250); };
-    EXPECT_EQ(MoodSound::host().MoodsListCount(), 12);
+    EXPECT_TRUE(MoodSound::host().ShuttingDown());
     EXPECT_EQ(StateHooks::installed().AdjustThemeDivider(300), 250);
 
     QStringList labels;

@@ -6,6 +6,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -43,18 +44,10 @@ public:
         totals.push_back(MoodSound::MoodTimerTotal);
     }
     double ScheduleMinPlayTime() const override { return 300.7; }
-    int MoodsListCount() const override { return listCount; }
-    void SetMoodsListCell(int row, int column, const QString& text) override
-    {
-        if (column == 0 && text == QLatin1String(" "))
-            markedRows.push_back(row);
-    }
     void ToggleRecord() override { ++recordToggles; }
 
     int barRefreshes = 0;
     std::vector<int> totals;
-    int listCount = 0;
-    std::vector<int> markedRows;
     int recordToggles = 0;
 };
 
@@ -201,8 +194,8 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
     };
     for (const auto& c : cases) {
         Rig rig;
-        Globals::UserMoodNums = { 5, 9, 3 };
-        Globals::NumUserMoods = 3;
+        Mood::UserMoodNums = { 5, 9, 3 };
+        Mood::NumUserMoods = 3;
         MoodSound::ScaleKeyOffset = 4;
         Mood::Set(8, InstrumentsVolume) = c.instruments;
         Mood::Set(8, SoundfilesVolume) = c.soundfiles;
@@ -213,9 +206,9 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
         EXPECT_EQ(Globals::RandomKeyChange, c.randomKey);
         EXPECT_EQ(Mood::ScaleKeySigma, c.keyChange);
         EXPECT_EQ(MoodSound::ScaleKeyOffset, 0);
-        EXPECT_EQ(Globals::UserMoodIndex, c.markedIndex);
+        EXPECT_EQ(Mood::UserMoodIndex, c.markedIndex);
         MoodSound::SetMood(0);
-        EXPECT_EQ(Globals::UserMoodIndex, -1);
+        EXPECT_EQ(Mood::UserMoodIndex, -1);
         EXPECT_TRUE(rig.reported.isEmpty());
     }
 }
@@ -292,34 +285,29 @@ TEST(MoodSoundPlay, StartingSetsTheOverallVolumeOrFadesUpFromSilence)
     }
 }
 
-TEST(MoodSoundPlay, PauseAndResumeRefreshTheListMarkerAndARecording)
+// The list's speaker marker follows the play state in the main window.
+TEST(MoodSoundPlay, PauseAndResumeFollowARecording)
 {
     const struct {
         bool play, recordPaused, pausesRecording;
-        int row, listCount;
         int toggles;
-        std::vector<int> marked;
     } cases[] = {
-        { false, false, true, 1, 3, 1, { 1 } },
-        { true, true, true, 5, 3, 1, { 2 } }, // a row beyond the list refreshes the last one
-        { false, false, false, 0, 0, 0, {} },
-        { true, false, true, -1, 3, 0, {} },
+        { false, false, true, 1 },
+        { true, true, true, 1 },
+        { false, false, false, 0 },
+        { true, false, true, 0 },
     };
     for (const auto& c : cases) {
         Rig rig;
         DisplayRecorder display;
         MoodSound::setHost(&display);
         rig.play(0);
-        display.markedRows.clear();
         display.recordToggles = 0;
-        display.listCount = c.listCount;
-        Globals::currentMoodRow = c.row;
         Globals::GlimWaverPausesRecording = c.pausesRecording;
         MoodSound::RecordPaused = c.recordPaused;
         MoodSound::PlayIt = c.play;
         MoodSound::PauseResumePlay();
         EXPECT_EQ(display.recordToggles, c.toggles) << c.play << c.recordPaused << c.pausesRecording;
-        EXPECT_EQ(display.markedRows, c.marked) << c.row << " of " << c.listCount;
     }
 }
 

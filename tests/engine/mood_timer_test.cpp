@@ -7,6 +7,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/clock.h"
 #include "services/globals.h"
 
@@ -31,17 +32,16 @@ public:
 
     // With makeCurrent off, a change is only recorded and the mood number
     // set, so the logic runs without a sound engine.
-    void ChangeMood(int mood, bool select) override
+    void ChangeMood(int mood) override
     {
         changes.push_back({ timers ? timers->now() : 0, mood });
         if (makeCurrent) {
-            EngineHost::ChangeMood(mood, select);
+            EngineHost::ChangeMood(mood);
         } else {
-            Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+            Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
             Mood::Num = mood;
         }
     }
-    int MoodsListCount() const override { return Globals::ThemeRef(Globals::ThemeNum, 0); }
     bool ScheduleCounting() const override { return counting; }
     void SetScheduleCounting(bool on) override { counting = on; }
     double ScheduleMinPlayTime() const override { return minPlayTime; }
@@ -95,7 +95,7 @@ protected:
         host.makeCurrent = false;
         MoodSound::setHost(&host);
         MoodSound::ShuffleChecked = false;
-        Globals::currentMoodRow = 0;
+        Mood::currentMoodRow = 0;
     }
     void TearDown() override
     {
@@ -108,22 +108,22 @@ protected:
     // Theme 1 of the built-in themes, rebuilt as exactly these moods.
     static void setTheme1(const std::vector<int>& moods)
     {
-        Globals::ThemeRef(1, 0) = static_cast<int>(moods.size());
+        Mood::ThemeRef(1, 0) = static_cast<int>(moods.size());
         for (size_t k = 0; k < moods.size(); ++k)
-            Globals::ThemeRef(1, static_cast<int>(k) + 1) = moods[k];
-        Globals::ThemeNum = 1;
+            Mood::ThemeRef(1, static_cast<int>(k) + 1) = moods[k];
+        Mood::ThemeNum = 1;
     }
     static void mark(const std::vector<int>& moods)
     {
-        Globals::UserMoodNums.clear();
+        Mood::UserMoodNums.clear();
         for (int m : moods)
-            Globals::UserMoodNums.push_back(m + 1);
-        Globals::NumUserMoods = static_cast<int>(moods.size());
+            Mood::UserMoodNums.push_back(m + 1);
+        Mood::NumUserMoods = static_cast<int>(moods.size());
     }
     static void playing(int mood)
     {
         Mood::Num = mood;
-        Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+        Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
     }
 
     QStringList reported;
@@ -144,7 +144,7 @@ protected:
         MoodSound::fadeDnMoodOK = false;
         for (int m = 0; m < Mood::NumMoods; ++m)
             Mood::Set(m, PlayTime) = 30;
-        Globals::currentMoodRow = 0;
+        Mood::currentMoodRow = 0;
     }
     void TearDown() override
     {

@@ -48,8 +48,6 @@ TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
     Globals::DoLiveResize = false;
     Globals::EditMoodsWindowOpened = true;
     Globals::EditPageNumber = 2;
-    Globals::ThemeName = QStringList { "All Moods", "Nature" };
-    Globals::ThemeNum = 1;
     Globals::MoodsFilenameDisplayable = QStringLiteral("My Moods.glwv");
     Globals::SustainMean = { 900, 1200, 450 };
     Globals::SustainSigma = { 200, 300, 100 };
@@ -66,6 +64,7 @@ TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
     });
     ErrorReporter::setGWstateSource(GWstatePart::MoodModel, [](GWstate& s) {
         s.moodName = QStringLiteral("Rainy Night");
+        s.themeName = QStringLiteral("Nature");
         s.playInstruments = 1;
         s.playSoundfiles = 1;
         s.maxNotes = { 4, 16, 2.5 };
@@ -146,9 +145,9 @@ TEST_F(StateReportTest, EachLineFollowsItsValues)
         { [](GWstate& s) { s.fadeUpMood = true; s.moveSoundfileSounds = true; s.moveMoodSounds = false; },
             "Instrument", "Instrument Motion: Off, Soundfile Motion: On" },
     };
-    Globals::ThemeName = QStringList { "All Moods" };
     for (const Case& c : cases) {
         GWstate s = ErrorReporter::CollectGWstate();
+        s.themeName = QStringLiteral("All Moods");
         c.set(s);
         const QString report = ErrorReporter::FormatGWstate(s);
         const QString expected = c.line != nullptr ? QString::fromLatin1(c.line) : first32;

@@ -1,3 +1,4 @@
+#include "model/mood_lists.h"
 #include "services/globals.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
@@ -43,7 +44,7 @@ TEST_F(ProgramStateTest, FirstRunValues)
     EXPECT_EQ(Globals::SceneTitle, QStringList { "0" });
     EXPECT_EQ(Globals::SceneTime, std::vector<int> { 0 });
     EXPECT_TRUE(Globals::RandomKeyChange);
-    EXPECT_EQ(Globals::UserMoodIndex, 0);
+    EXPECT_EQ(Mood::UserMoodIndex, 0);
     EXPECT_EQ(Globals::MoodsListSortColumn, -1);
     EXPECT_EQ(Globals::ChimeScale[1], 0.7);
     EXPECT_EQ(Globals::mouseWheelSign, -1);

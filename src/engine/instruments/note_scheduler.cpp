@@ -101,7 +101,7 @@ void StartNote(int slot)
         if (Globals::RandomKeyChange && NoteCount[0] + NoteCount[1] + NoteCount[2] < 1) {
             ScaleKeyOffset
                 = std::abs(truncated(GlobalMethods::rGaussian(ScaleKeyOffset, Mood::ScaleKeySigma)) % 12);
-            host().UpdateMusicalKey();
+            host().KeyChanged();
         }
 
         const int pitch = Mood::SelectNote(inst, s, n);

@@ -172,14 +172,7 @@ void SetupSoundFiles()
     ErrorReporter::Guarded([] {
         SetupSoundfileSounds(Mood::Num);
         UpdateSoundfileSound();
-        EngineHost& h = host();
-        h.UpdateMoodsListbox(Mood::Num, 5, h.FormatSoundfiles(SoundFileList.value(Mood::Num), true));
-        h.UpdateGWsoundfiles();
-        if (Globals::EditMoodsWindowOpened) {
-            h.SetupSoundfilesListbox();
-            h.SetupSoundfilesList();
-            h.SaveSoundfileSettings();
-        }
+        host().SoundfilesChanged(Mood::Num);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -30,12 +31,12 @@ double playTime(int m)
 
 int themeCount()
 {
-    return Globals::ThemeRef(Globals::ThemeNum, 0);
+    return Mood::ThemeRef(Mood::ThemeNum, 0);
 }
 
 int moodInRow(int row)
 {
-    return Globals::ThemeRef(Globals::ThemeNum, row + 1);
+    return Mood::ThemeRef(Mood::ThemeNum, row + 1);
 }
 
 } // namespace
@@ -110,7 +111,7 @@ void fadeChangeMood(int n, bool schedule)
                 restoreMoodTimer();
             else if (MoodTimerSaved)
                 host().SetScheduleCounting(true);
-            host().ChangeMood(n, false);
+            host().ChangeMood(n);
         }
     });
     byTimer = false;
@@ -118,7 +119,7 @@ void fadeChangeMood(int n, bool schedule)
 
 void fadeChangeMoodRow(int row)
 {
-    if (row >= 0 && row < Globals::ThemeRef.cols() - 1)
+    if (row >= 0 && row < Mood::ThemeRef.cols() - 1)
         fadeChangeMood(moodInRow(row), false);
 }
 
@@ -148,7 +149,7 @@ void SetMoodTimer()
     ErrorReporter::Guarded([] {
         UpdateMoodTimer();
         if (MoodTimerOn) {
-            if (MoodChangeMode == 2 && Globals::NumUserMoods > 0 && !Globals::InMoodTimerList(Mood::Num))
+            if (MoodChangeMode == 2 && Mood::NumUserMoods > 0 && !Mood::InMoodTimerList(Mood::Num))
                 selectMood(1, 2);
         } else {
             MoodTimerSaved = false;
@@ -204,7 +205,7 @@ int SelectSequentialMood(int step)
     const int last = themeCount() - 1;
     if (last < 0)
         return -1;
-    int r = Globals::currentMoodRow + step;
+    int r = Mood::currentMoodRow + step;
     if (r > last)
         r = 0;
     else if (r < 0)
@@ -215,7 +216,7 @@ int SelectSequentialMood(int step)
 int SelectListMood(int step)
 {
     const int last = themeCount() - 1;
-    int c = Globals::MoodToRow(Mood::Num, Globals::ThemeNum);
+    int c = Mood::MoodToRow(Mood::Num, Mood::ThemeNum);
     if (c < 0 && last >= 0)
         c = last;
     if (c < 0)
@@ -231,7 +232,7 @@ int SelectListMood(int step)
         else if (f < 0)
             f = last;
         const int m = moodInRow(f);
-        if (Globals::InMoodTimerList(m))
+        if (Mood::InMoodTimerList(m))
             return m;
         if (f == c)
             break;
@@ -262,7 +263,7 @@ void UpdateMoodTimer()
 {
     ErrorReporter::Guarded([] {
         EngineHost& h = host();
-        if (MoodTimerOn && h.MoodsListCount() < 1)
+        if (MoodTimerOn && Mood::ShownThemeCount() < 1)
             MoodTimerOn = false;
         ShuffleChecked = MoodChangeMode == 0;
         MoodTimerTotal = truncated(playTime(Mood::Num));
@@ -326,7 +327,7 @@ void DoMoodFade()
             level, MasterVolSet, gainOf(placeAt(std::max(0.0, fadeTime - period))), period);
         SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
         if (level <= 0) {
-            host().ChangeMood(theNextMood, false);
+            host().ChangeMood(theNextMood);
             if (!TODeventOn)
                 restoreMoodTimer();
             else if (MoodTimerSaved)
