@@ -26,9 +26,11 @@ void BM_ChimeFrame(benchmark::State& state)
         window.hide();
     QImage image(window.size(), QImage::Format_ARGB32_Premultiplied);
     int n = 0;
+    NoteEvent chime = NoteEvent::begun(0, 0, 80);
+    chime.chime = true;
     for (auto _ : state) {
         if (++n % 3 == 0)
-            Q_EMIT engine.ChimeMove(80); // a note every few frames, as moods play
+            Q_EMIT engine.NoteChanged(chime); // a note every few frames, as moods play
         window.ChimeTimer();
         if (shown)
             window.render(&image);

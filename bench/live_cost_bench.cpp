@@ -145,7 +145,7 @@ struct Account {
 void playMoodZero()
 {
     if (Mood::Num != 0)
-        MoodSound::host().ChangeMood(0, false);
+        MoodSound::host().ChangeMood(0);
 }
 
 void BM_OfflineMood0(benchmark::State& state, int round)

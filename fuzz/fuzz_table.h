@@ -9,6 +9,7 @@
 #include "model/mood.h"
 #include "model/mood_library.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "model/scales.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -35,21 +36,21 @@ inline void checkTable()
     check(n >= 1, "mood count");
     check(Mood::Set.rows() == n && Mood::SetTemp.rows() == n, "table rows");
     check(Mood::Name.size() == n && Mood::NameTemp.size() == n, "names");
-    check(MoodSound::SoundFileList.size() == n && Globals::SaveSoundFileList.size() == n, "soundfile lists");
+    check(MoodSound::SoundFileList.size() == n && Mood::SaveSoundFileList.size() == n, "soundfile lists");
     check(static_cast<int>(MoodSound::CurrentSoundfileRow.size()) == n, "editor rows");
     check(Mood::Num >= 0 && Mood::Num < n, "current mood");
-    check(Globals::NumThemes >= 1 && Globals::ThemeRef.rows() >= Globals::NumThemes
-            && Globals::ThemeName.size() >= Globals::NumThemes,
+    check(Mood::NumThemes >= 1 && Mood::ThemeRef.rows() >= Mood::NumThemes
+            && Mood::ThemeName.size() >= Mood::NumThemes,
         "themes");
-    check(Globals::ThemeNum >= 0 && Globals::ThemeNum < Globals::NumThemes, "current theme");
-    for (int t = 0; t < Globals::NumThemes; ++t) {
-        const int count = Globals::ThemeRef(t, 0);
-        check(count >= 0 && count < Globals::ThemeRef.cols(), "theme member count");
+    check(Mood::ThemeNum >= 0 && Mood::ThemeNum < Mood::NumThemes, "current theme");
+    for (int t = 0; t < Mood::NumThemes; ++t) {
+        const int count = Mood::ThemeRef(t, 0);
+        check(count >= 0 && count < Mood::ThemeRef.cols(), "theme member count");
         for (int k = 1; k <= count; ++k)
-            check(Globals::ThemeRef(t, k) >= 0 && Globals::ThemeRef(t, k) < n, "theme member");
+            check(Mood::ThemeRef(t, k) >= 0 && Mood::ThemeRef(t, k) < n, "theme member");
     }
-    check(Globals::NumUserMoods == static_cast<int>(Globals::UserMoodNums.size()), "mood-timer count");
-    for (const int entry : Globals::UserMoodNums)
+    check(Mood::NumUserMoods == static_cast<int>(Mood::UserMoodNums.size()), "mood-timer count");
+    for (const int entry : Mood::UserMoodNums)
         check(entry >= 1 && entry <= n, "mood-timer entry");
     check(MoodTables::NumScales == Mood::ScaleName.size() && Mood::ScaleNotes.rows() >= MoodTables::NumScales,
         "scales");

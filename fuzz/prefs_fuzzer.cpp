@@ -11,6 +11,7 @@
 #include "model/mood.h"
 #include "model/mood_library.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "model/scales.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -83,8 +84,8 @@ PrefsFileLayout::ReadResult read(const QByteArray& contents)
 
 void checkState()
 {
-    check(Globals::NumUserMoods == static_cast<int>(Globals::UserMoodNums.size()), "mood-timer count");
-    for (const int entry : Globals::UserMoodNums)
+    check(Mood::NumUserMoods == static_cast<int>(Mood::UserMoodNums.size()), "mood-timer count");
+    for (const int entry : Mood::UserMoodNums)
         check(entry >= 1 && entry <= Mood::NumMoods, "mood-timer entry");
     check(Globals::NumUserScenes == static_cast<int>(Globals::UserSceneNums.size()), "picture-timer count");
     check(!Globals::SceneTitle.isEmpty(), "picture titles");

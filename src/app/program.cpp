@@ -2,7 +2,6 @@
 
 #include "app/deferred_saving.h"
 #include "app/startup.h"
-#include "controls/status_display.h"
 #include "controls/window_timers.h"
 #include "engine/error_report_hooks.h"
 #include "engine/play_control.h"
@@ -44,22 +43,21 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 {
     Quitting::ShutDown = false;
     App::SoundsStarted = false;
-    // The program's own answers and handlers: quitting, the soundfile texts
-    // and the files. Windows connect theirs when they exist.
+    // The program's own answers and handlers: quitting and the files.
+    // Windows connect theirs when they exist.
     CoreEngineHost& host = m_core.engineHost();
     host.shuttingDown = [] { return Quitting::ShutDown; };
-    host.formatSoundfiles
-        = [](const QString& list, bool all) { return StatusDisplay::FormatSoundfiles(list, all); };
-    QObject::connect(&m_core.engineEvents(), &EngineEvents::DoSave, [] { DeferredSaving::DoSave(); });
+    m_saveTick = CarbonTimer::onTick(CarbonTimer::Tick::Save, [] { DeferredSaving::DoSave(); });
     QObject::connect(
         &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { MoodsFile::SaveMoodsFile(); });
     QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { DeferredSaving::ForceSave(); });
     // The pictures: the data file follows every preferences save, and the
-    // one-second tick steps the picture timer.
+    // one-second tick counts the picture timer while the picture window shows.
     QObject::connect(&m_core.stateEvents(), &StateEvents::SaveSceneData, [] { SceneSupport::SaveSceneData(); });
-    QObject::connect(&m_core.engineEvents(), &EngineEvents::NextPic, &m_scenes, &SceneState::NextPic);
-    QObject::connect(&m_core.engineEvents(), &EngineEvents::SceneProgressBarRefresh, &m_scenes,
-        &SceneState::timerCounted);
+    m_pictureTick = CarbonTimer::onTick(CarbonTimer::Tick::OneSecond, [this] {
+        if (m_core.engineHost().SceneWindowVisible())
+            m_scenes.countSecond();
+    });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }
 

@@ -3,6 +3,7 @@
 #include "core/glimwaver_core.h"
 #include "services/globals.h"
 #include "engine/soundfiles/soundfile_voices.h"
+#include "engine/timing/carbon_timer.h"
 #include "pictures/scene_state.h"
 #include "services/random.h"
 
@@ -63,6 +64,10 @@ private:
     SoundfileVoices::Mode m_mode;
     GlimWaverCore m_core;
     SceneState m_scenes { Random::shared() };
+    // The program's periodic work on the timer registry: the deferred save
+    // and the picture timer.
+    CarbonTimer::TickRegistration m_saveTick;
+    CarbonTimer::TickRegistration m_pictureTick;
     std::unique_ptr<SoundEngine> m_engine;
     // On the engine's timer service: made after the engine, gone before it.
     std::unique_ptr<WindowTimers> m_windowTimers;

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
 #include "app/program.h"
+#include "model/mood_lists.h"
 #include "pictures/scene_data.h"
-#include "controls/status_display.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
@@ -151,8 +151,9 @@ void StartPlay()
             MoodsFile::SaveMoodsFile();
             ProgramFolders::FirstTimeRun = false;
         }
-        const auto userMood = std::find(Globals::UserMoodNums.begin(), Globals::UserMoodNums.end(), Mood::Num + 1);
-        Globals::UserMoodIndex = userMood == Globals::UserMoodNums.end() ? -1 : static_cast<int>(userMood - Globals::UserMoodNums.begin());
+        const auto userMood = std::find(Mood::UserMoodNums.begin(), Mood::UserMoodNums.end(), Mood::Num + 1);
+        Mood::UserMoodIndex
+            = userMood == Mood::UserMoodNums.end() ? -1 : static_cast<int>(userMood - Mood::UserMoodNums.begin());
         MoodSound::UpdateMoodTimer();
         const auto userScene = std::find(Globals::UserSceneNums.begin(), Globals::UserSceneNums.end(), Globals::PicNum);
         Globals::UserSceneIndex

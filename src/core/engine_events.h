@@ -18,18 +18,15 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    void ChimeMove(int velocity);
-    void ColorDisplay(int inst, int slot, NoteColour colour);
-    void ColorErase(int inst, int slot);
+    void NoteChanged(const NoteEvent& note);
     void UpdateShowColors();
 
-    void UpdateMusicalKey();
-    void UpdateGWname();
+    // The playing mood (MoodStore turns these into its signals).
+    void MoodStarted(int mood);
+    void KeyChanged();
+    void SoundfilesChanged(int mood);
+
     void UpdateGWnext();
-    void hiliteSelectedMoodThemes();
-    void SetMoodsListCell(int row, int column, const QString& text);
-    // After the mood has become current (the default part of ChangeMood).
-    void ChangeMood(int mood, bool select);
 
     // The player's events, which PlayerState turns into its signals.
     void playStateChanged(bool playing);
@@ -37,36 +34,15 @@ Q_SIGNALS:
     void moodTimerChanged();
     void moodTimeCounted();
 
-    void SetupRestart();
-    void DoRestartCheck();
-
-    void DoSave();
-
     void SetScheduleCounting(bool counting);
-    void TimeOfDayUpdate();
-    void SleepWakeUpdate();
 
-    void UpdateMoodsListbox(int mood, int column, const QString& text);
-    void UpdateGWsoundfiles();
-    void SetupSoundfilesListbox();
-    void SetupSoundfilesList();
-    void SaveSoundfileSettings();
-
-    void MoodNameDisplay();
-    void UpdateSceneGWname();
     void ToggleRecord();
-    void RecordSignFlashing();
-    void UpdateRecordTime();
-    void UpdateRecordDisplay();
-    void NextPic();
-    void SceneProgressBarRefresh();
 };
 
 // The one EngineHost of the program: every notification is emitted by
 // events(); every question is answered by the answer set for it, or by the
 // host's default while none is set (a question has one answer, not many
-// listeners). ChangeMood does the default's part (row and SetMood) before
-// announcing it.
+// listeners).
 // Main thread only.
 class CoreEngineHost final : public EngineHost {
 public:
@@ -74,49 +50,29 @@ public:
 
     // Answers to the engine's questions; an empty one gives EngineHost's default.
     std::function<double()> scheduleMinPlayTime;
-    std::function<int()> moodsListCount;
     std::function<bool()> shuttingDown;
     std::function<bool()> scheduleCounting;
     std::function<bool(QDateTime& start, int& mood)> nextScheduleStart;
     std::function<bool()> sleepFadeInProgress;
-    std::function<QString(const QString& list, bool all)> formatSoundfiles;
     std::function<bool()> sceneWindowVisible;
 
-    void ChimeMove(int velocity) override { Q_EMIT m_events.ChimeMove(velocity); }
-    void ColorDisplay(int inst, int slot, NoteColour colour) override
-    {
-        Q_EMIT m_events.ColorDisplay(inst, slot, colour);
-    }
-    void ColorErase(int inst, int slot) override { Q_EMIT m_events.ColorErase(inst, slot); }
+    void NoteChanged(const NoteEvent& note) override { Q_EMIT m_events.NoteChanged(note); }
     void UpdateShowColors() override { Q_EMIT m_events.UpdateShowColors(); }
 
-    void UpdateMusicalKey() override { Q_EMIT m_events.UpdateMusicalKey(); }
-    void UpdateGWname() override { Q_EMIT m_events.UpdateGWname(); }
+    void MoodStarted(int mood) override { Q_EMIT m_events.MoodStarted(mood); }
+    void KeyChanged() override { Q_EMIT m_events.KeyChanged(); }
+    void SoundfilesChanged(int mood) override { Q_EMIT m_events.SoundfilesChanged(mood); }
     void UpdateGWnext() override { Q_EMIT m_events.UpdateGWnext(); }
     double ScheduleMinPlayTime() const override
     {
         return scheduleMinPlayTime ? scheduleMinPlayTime() : EngineHost::ScheduleMinPlayTime();
     }
-    void hiliteSelectedMoodThemes() override { Q_EMIT m_events.hiliteSelectedMoodThemes(); }
-    int MoodsListCount() const override
-    {
-        return moodsListCount ? moodsListCount() : EngineHost::MoodsListCount();
-    }
-    void SetMoodsListCell(int row, int column, const QString& text) override
-    {
-        Q_EMIT m_events.SetMoodsListCell(row, column, text);
-    }
-    void ChangeMood(int mood, bool select) override;
     void playStateChanged(bool playing) override { Q_EMIT m_events.playStateChanged(playing); }
     void levelChanged(int slider) override { Q_EMIT m_events.levelChanged(slider); }
     void moodTimerChanged() override { Q_EMIT m_events.moodTimerChanged(); }
     void moodTimeCounted() override { Q_EMIT m_events.moodTimeCounted(); }
 
-    void SetupRestart() override { Q_EMIT m_events.SetupRestart(); }
-    void DoRestartCheck() override { Q_EMIT m_events.DoRestartCheck(); }
     bool ShuttingDown() const override { return shuttingDown ? shuttingDown() : EngineHost::ShuttingDown(); }
-
-    void DoSave() override { Q_EMIT m_events.DoSave(); }
 
     bool ScheduleCounting() const override
     {
@@ -128,38 +84,16 @@ public:
         return nextScheduleStart ? nextScheduleStart(start, mood)
                                  : EngineHost::NextScheduleStart(start, mood);
     }
-    void TimeOfDayUpdate() override { Q_EMIT m_events.TimeOfDayUpdate(); }
     bool SleepFadeInProgress() const override
     {
         return sleepFadeInProgress ? sleepFadeInProgress() : EngineHost::SleepFadeInProgress();
     }
-    void SleepWakeUpdate() override { Q_EMIT m_events.SleepWakeUpdate(); }
 
-    QString FormatSoundfiles(const QString& list, bool all) const override
-    {
-        return formatSoundfiles ? formatSoundfiles(list, all) : EngineHost::FormatSoundfiles(list, all);
-    }
-    void UpdateMoodsListbox(int mood, int column, const QString& text) override
-    {
-        Q_EMIT m_events.UpdateMoodsListbox(mood, column, text);
-    }
-    void UpdateGWsoundfiles() override { Q_EMIT m_events.UpdateGWsoundfiles(); }
-    void SetupSoundfilesListbox() override { Q_EMIT m_events.SetupSoundfilesListbox(); }
-    void SetupSoundfilesList() override { Q_EMIT m_events.SetupSoundfilesList(); }
-    void SaveSoundfileSettings() override { Q_EMIT m_events.SaveSoundfileSettings(); }
-
-    void MoodNameDisplay() override { Q_EMIT m_events.MoodNameDisplay(); }
-    void UpdateSceneGWname() override { Q_EMIT m_events.UpdateSceneGWname(); }
     void ToggleRecord() override { Q_EMIT m_events.ToggleRecord(); }
-    void RecordSignFlashing() override { Q_EMIT m_events.RecordSignFlashing(); }
-    void UpdateRecordTime() override { Q_EMIT m_events.UpdateRecordTime(); }
-    void UpdateRecordDisplay() override { Q_EMIT m_events.UpdateRecordDisplay(); }
     bool SceneWindowVisible() const override
     {
         return sceneWindowVisible ? sceneWindowVisible() : EngineHost::SceneWindowVisible();
     }
-    void NextPic() override { Q_EMIT m_events.NextPic(); }
-    void SceneProgressBarRefresh() override { Q_EMIT m_events.SceneProgressBarRefresh(); }
 
 private:
     EngineEvents m_events;

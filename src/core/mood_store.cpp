@@ -2,12 +2,13 @@
 
 #include "core/engine_events.h"
 #include "core/library_events.h"
-#include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_library.h"
+#include "model/mood_lists.h"
+#include "moodfile/mood_file_commands.h"
 #include "services/globals.h"
 
 #include <algorithm>
@@ -15,11 +16,13 @@
 MoodStore::MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* parent)
     : QObject(parent)
 {
-    // SetMood ends by highlighting the playing mood: the mood is current then.
-    connect(&engine, &EngineEvents::hiliteSelectedMoodThemes, this,
-        [this] { Q_EMIT currentMoodChanged(Mood::Num); });
-    connect(&engine, &EngineEvents::UpdateMoodsListbox, this,
-        [this](int mood, int, const QString&) { Q_EMIT moodChanged(mood); });
+    connect(&engine, &EngineEvents::MoodStarted, this, &MoodStore::currentMoodChanged);
+    connect(&engine, &EngineEvents::KeyChanged, this, &MoodStore::nowPlayingChanged);
+    connect(&engine, &EngineEvents::SoundfilesChanged, this, [this](int mood) {
+        Q_EMIT moodChanged(mood);
+        if (mood == Mood::Num)
+            Q_EMIT nowPlayingChanged();
+    });
     connect(&library, &LibraryEvents::RefreshMoodRowCells, this, &MoodStore::moodChanged);
     connect(&library, &LibraryEvents::SetupMoodsList, this, [this] { Q_EMIT moodsReset(); });
     connect(&library, &LibraryEvents::SetupThemesList, this, &MoodStore::themeShown);
@@ -42,7 +45,7 @@ int MoodStore::currentMood() const
 
 int MoodStore::currentTheme() const
 {
-    return Globals::ThemeNum;
+    return Mood::ThemeNum;
 }
 
 MoodChange MoodStore::setCurrentMood(int mood)
@@ -50,7 +53,7 @@ MoodChange MoodStore::setCurrentMood(int mood)
     if (mood < 0 || mood >= Mood::NumMoods)
         return {};
     const MoodChange change { Mood::Num, mood };
-    MoodSound::host().ChangeMood(mood, true);
+    MoodSound::ChangeMood(mood);
     return change;
 }
 
@@ -92,52 +95,56 @@ void MoodStore::undo(const MoodChange& change)
 
 int MoodStore::themeCount() const
 {
-    return std::min(Globals::NumThemes, static_cast<int>(Globals::ThemeName.size()));
+    return std::min(Mood::NumThemes, static_cast<int>(Mood::ThemeName.size()));
 }
 
 QString MoodStore::themeName(int theme) const
 {
-    return theme >= 0 && theme < themeCount() ? Globals::ThemeName.at(theme) : QString();
+    return theme >= 0 && theme < themeCount() ? Mood::ThemeName.at(theme) : QString();
 }
 
 QList<int> MoodStore::themeMoods(int theme) const
 {
     QList<int> moods;
-    if (theme < 0 || theme >= themeCount() || theme >= Globals::ThemeRef.rows())
+    if (theme < 0 || theme >= themeCount() || theme >= Mood::ThemeRef.rows())
         return moods;
-    const int count = std::min(Globals::ThemeRef(theme, 0), Globals::ThemeRef.cols() - 1);
+    const int count = std::min(Mood::ThemeRef(theme, 0), Mood::ThemeRef.cols() - 1);
     for (int k = 1; k <= count; ++k)
-        moods.append(Globals::ThemeRef(theme, k));
+        moods.append(Mood::ThemeRef(theme, k));
     return moods;
 }
 
 int MoodStore::rowInShownTheme(int mood) const
 {
-    return Globals::MoodToRow(mood, Globals::ThemeNum);
+    return Mood::MoodToRow(mood, Mood::ThemeNum);
 }
 
 void MoodStore::showTheme(int theme)
 {
     if (theme < 0 || theme >= themeCount())
         return;
-    Globals::ThemeNum = theme;
-    Globals::currentMoodRow = Globals::MoodToRow(Mood::Num, theme);
+    Mood::ThemeNum = theme;
+    Mood::currentMoodRow = Mood::MoodToRow(Mood::Num, theme);
     Q_EMIT shownThemeChanged(theme);
 }
 
-void MoodStore::stepMood(int step)
+MoodChange MoodStore::stepMood(int step)
 {
+    const int before = Mood::Num;
     MoodSound::selectMood(step, 1);
+    if (Mood::Num == before)
+        return {};
+    return { before, Mood::Num };
 }
 
 int MoodStore::currentRow() const
 {
-    return Globals::currentMoodRow;
+    return Mood::currentMoodRow;
 }
 
 void MoodStore::refreshCurrentRow()
 {
-    Globals::currentMoodRow = Globals::MoodToRow(Mood::Num, Globals::ThemeNum);
+    Mood::currentMoodRow = Mood::MoodToRow(Mood::Num, Mood::ThemeNum);
 }
 
 int MoodStore::playTime(int mood) const
@@ -154,5 +161,55 @@ QString MoodStore::soundfileList(int mood) const
 
 int MoodStore::markedCount() const
 {
-    return Globals::NumUserMoods;
+    return Mood::NumUserMoods;
+}
+
+std::array<QString, 3> MoodStore::nowPlayingLine1(const MoodTexts::SleepWakeTimes& times) const
+{
+    return MoodTexts::InfoLine1(times);
+}
+
+std::array<QString, 3> MoodStore::nowPlayingLine2(const MoodTexts::SleepWakeTimes& times) const
+{
+    return MoodTexts::InfoLine2(times);
+}
+
+QString MoodStore::instrumentsText(int mood) const
+{
+    return mood >= 0 && mood < count() ? MoodTexts::getInstrumentNameString(mood) : QString();
+}
+
+QString MoodStore::soundfilesText(int mood) const
+{
+    return mood >= 0 && mood < count() ? MoodTexts::FormatSoundfiles(soundfileList(mood), true) : QString();
+}
+
+QStringList MoodStore::scheduleColumn(const QDateTime& now) const
+{
+    return MoodTexts::MoodsListScheduleColumn(now);
+}
+
+void MoodStore::newMoodFile(QWidget* window)
+{
+    Mood::SaveNewMoodFile(window);
+}
+
+void MoodStore::openMoodFile(QWidget* window)
+{
+    Mood::OpenMoodFile(window);
+}
+
+void MoodStore::addMoodFiles(QWidget* window)
+{
+    Mood::AddMoodFiles(window);
+}
+
+void MoodStore::saveAllMoods(QWidget* window)
+{
+    Mood::SaveAllMoods(window);
+}
+
+void MoodStore::saveSelectedMoods(const std::vector<int>& rows, QWidget* window)
+{
+    Mood::SaveSelectedMoods(rows, window);
 }

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "core/mood_texts.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
 
 class EngineEvents;
 class LibraryEvents;
@@ -46,7 +52,9 @@ public:
     void checkForNewMoods();
     void resetAll(QWidget* window);
 
-    // The inverse of a command's change: the mood current before it.
+    // The inverse of a command's change: the mood current before it. An
+    // undo entry keeps the change and takes it back with this; the same
+    // change reversed ({after, before}) redoes it.
     void undo(const MoodChange& change);
 
     // The themes: their count, names and the moods each lists, in list order.
@@ -67,19 +75,43 @@ public:
     QString soundfileList(int mood) const;
     // How many moods are marked for the mood timer.
     int markedCount() const;
+
+    // What the windows show of the moods: the now-playing display's two
+    // lines (mood and key, instruments, sleep; next mood, soundfiles
+    // playing, wake), and a row's instruments, soundfiles and the shown
+    // theme's Schedule column (empty outside the table).
+    std::array<QString, 3> nowPlayingLine1(const MoodTexts::SleepWakeTimes& times) const;
+    std::array<QString, 3> nowPlayingLine2(const MoodTexts::SleepWakeTimes& times) const;
+    QString instrumentsText(int mood) const;
+    QString soundfilesText(int mood) const;
+    QStringList scheduleColumn(const QDateTime& now) const;
+
+    // The mood file commands as moodfile/mood_file_commands.h describes
+    // them; their questions and file choosers are shown on window.
+    void newMoodFile(QWidget* window);
+    void openMoodFile(QWidget* window);
+    void addMoodFiles(QWidget* window);
+    void saveAllMoods(QWidget* window);
+    // The moods of these rows of the shown theme's list.
+    void saveSelectedMoods(const std::vector<int>& rows, QWidget* window);
     // Shows theme in the moods list (the play is not touched); the row of
     // the playing mood follows. A theme outside the table changes nothing.
     void showTheme(int theme);
     // Plays the mood one step (+1 next, -1 previous) away in the shown
     // theme's list, wrapping, whatever the mood timer's play order; in an
-    // empty theme the mood timer goes off and the mood plays on.
-    void stepMood(int step);
+    // empty theme the mood timer goes off and the mood plays on. Gives the
+    // change (none when the playing mood stays).
+    MoodChange stepMood(int step);
 
 Q_SIGNALS:
     // Mood became current (also when it is made current again).
     void currentMoodChanged(int mood);
-    // The values or the soundfiles of one mood changed.
+    // The values or the soundfiles of one mood changed: its row's cells
+    // (and the editor, when it shows the mood) read it anew.
     void moodChanged(int mood);
+    // What the now-playing lines show of the playing mood changed without
+    // a change of mood (its key wandered, its soundfiles were set up again).
+    void nowPlayingChanged();
     // A mood was added at index mood (the end of the table).
     void moodAdded(int mood);
     // The list of the shown theme was refilled: views read the table anew.

@@ -17,7 +17,7 @@ void PianoChannel::playNote(int note, int velocity)
 {
     velocity = std::clamp(velocity, 0, 127);
     // Before the engine starts and after it stops there is nothing to play.
-    if (App::QTplayer == nullptr)
+    if (!MoodSound::hasNotePlayer())
         return;
     MoodSound::PianoPlayerNote(note, velocity);
     Q_EMIT notePlayed(note, velocity);
@@ -26,7 +26,7 @@ void PianoChannel::playNote(int note, int velocity)
 void PianoChannel::setInstrument(int program)
 {
     m_program = std::clamp(program, 1, 128);
-    if (App::QTplayer != nullptr)
+    if (MoodSound::hasNotePlayer())
         MoodSound::PianoPlayerInstrument(m_program);
 }
 

@@ -1,5 +1,6 @@
 #include "core/state_events.h"
 
+#include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
@@ -28,7 +29,7 @@ void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
 // The engine runs while its note player exists.
 void CoreStateHooks::MuteMasterVol(bool mute)
 {
-    if (!App::QTplayer)
+    if (!MoodSound::hasNotePlayer())
         return;
     MoodSound::MuteMasterVol(mute);
     // The engine's own change (a mood file's level read), shown as such.
@@ -37,12 +38,12 @@ void CoreStateHooks::MuteMasterVol(bool mute)
 
 void CoreStateHooks::LoadSynth(int n)
 {
-    if (App::QTplayer)
+    if (MoodSound::hasNotePlayer())
         MoodSound::LoadSynth(n);
 }
 
 void CoreStateHooks::SetMood(int m)
 {
-    if (App::QTplayer)
+    if (MoodSound::hasNotePlayer())
         MoodSound::SetMood(m);
 }

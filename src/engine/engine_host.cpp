@@ -1,13 +1,10 @@
 #include "engine/engine_host.h"
 
 #include "engine/mood_sound.h"
-#include "services/globals.h"
 
-void EngineHost::ChangeMood(int mood, bool select)
+void EngineHost::ChangeMood(int mood)
 {
-    (void)select;
-    Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
-    MoodSound::SetMood(mood);
+    MoodSound::ChangeMood(mood);
 }
 
 namespace MoodSound {

@@ -5,6 +5,7 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "services/error_reporter.h"
 #include "services/state_report.h"
 
@@ -21,6 +22,7 @@ void moodModelState(ErrorReporter::GWstate& s)
     s.sustainSigma = NoteTiming::SustainSigma;
     s.pauseMean = NoteTiming::PauseMean;
     s.pauseSigma = NoteTiming::PauseSigma;
+    s.themeName = Mood::ThemeName.value(Mood::ThemeNum);
     if (Mood::Set.contains(m, MoodColumn::MaxNotes + 2)) {
         s.playInstruments = Mood::Set(m, MoodColumn::PlayInstruments);
         s.playSoundfiles = Mood::Set(m, MoodColumn::PlaySoundfiles);

@@ -1,6 +1,5 @@
 #include "engine/mood_sound.h"
 
-#include "engine/engine_access.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/note_scheduler.h"
@@ -11,6 +10,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine/volume_control.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "model/note_patterns.h"
 #include "model/note_selection.h"
 #include "services/error_reporter.h"
@@ -23,8 +23,8 @@
 #include <algorithm>
 #include <cmath>
 
-using EngineAccess::timerSet;
-using EngineAccess::truncated;
+using CarbonTimer::timerSet;
+using GlobalMethods::truncated;
 
 namespace MoodSound {
 namespace {
@@ -53,7 +53,6 @@ void Init()
         SoundfilePlaying.resize(kMaxSoundfiles);
         SoundfileFadeTime.resize(kMaxSoundfiles);
         SoundfileFadeDeltaTime.resize(kMaxSoundfiles);
-        host().SetupRestart();
         dPhase = timerSet(CarbonTimer::theSoundEffectsTimer).Period * kTwoPi;
         GetSoundfiles();
     });
@@ -79,12 +78,12 @@ void SetMood(int n)
             host().moodTimeCounted();
         }
 
-        Globals::UserMoodIndex = -1;
+        Mood::UserMoodIndex = -1;
         const int marked
-            = std::min<int>(Globals::NumUserMoods, static_cast<int>(Globals::UserMoodNums.size()));
+            = std::min<int>(Mood::NumUserMoods, static_cast<int>(Mood::UserMoodNums.size()));
         for (int k = 0; k < marked; ++k) {
-            if (Globals::UserMoodNums[static_cast<size_t>(k)] == n + 1) {
-                Globals::UserMoodIndex = k;
+            if (Mood::UserMoodNums[static_cast<size_t>(k)] == n + 1) {
+                Mood::UserMoodIndex = k;
                 break;
             }
         }
@@ -105,9 +104,6 @@ void SetMood(int n)
         Mood::GetScaleOctaves();
         SetMoodPanPhase(n);
         SetupSoundfileSounds(n);
-        if (Globals::EditMoodsWindowOpened)
-            host().MoodNameDisplay();
-        host().UpdateGWname();
         host().UpdateGWnext();
 
         InstrumentVol = levelInUse(cell(n, InstrumentsVolume));
@@ -121,8 +117,14 @@ void SetMood(int n)
         PauseResumePlay();
         if (!PlayIt)
             SetInstValues(n); // ready for a later resume
-        host().hiliteSelectedMoodThemes();
+        host().MoodStarted(n);
     });
+}
+
+void ChangeMood(int n)
+{
+    Mood::currentMoodRow = Mood::MoodToRow(n, Mood::ThemeNum);
+    SetMood(n);
 }
 
 void MuteMasterVol(bool mute)

@@ -207,17 +207,20 @@ inline std::uint64_t& RecordLastTime = recordingSwitches.RecordLastTime;
 // --- Operations ----------------------------------------------------------------
 
 // The engine's start-up, once, after the timer registry exists and before the
-// first SetMood: sizes the soundfile tables, sets the daily synthesizer
-// restart up through the host, sets dPhase from the effects timer's period
-// and scans the soundfiles folder. Failures go to the error handler.
+// first SetMood: sizes the soundfile tables, sets dPhase from the effects
+// timer's period and scans the soundfiles folder. Failures go to the error handler.
 void Init();
 
 // Makes mood n of the mood table current and plays it unless paused: stops
 // all sound, restarts the mood timer's count, loads key, note patterns,
 // instruments, effect and pan phases, soundfiles, tempo and volumes, refreshes
-// the displays and starts sound again. n is not checked: callers pass a valid
-// mood. A failure goes to the error handler and leaves the steps before it done.
+// the displays and starts sound again, and reports MoodStarted. n is not
+// checked: callers pass a valid mood. A failure goes to the error handler and
+// leaves the steps before it done.
 void SetMood(int n);
+// The one way the mood changes: the mood's row in the shown theme becomes
+// Mood::currentMoodRow (-1 when the theme does not list it), then SetMood.
+void ChangeMood(int n);
 
 // True mutes the overall volume, keeping the level in MasterVolSave as level
 // + 101; false gives the kept level back. Muting a muted level or unmuting an

@@ -1,6 +1,6 @@
 #include "engine/play_control.h"
 
-#include "engine/engine_access.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/note_scheduler.h"
 #include "engine/instruments/qt_note_player.h"
@@ -14,8 +14,7 @@
 
 #include <algorithm>
 
-using EngineAccess::notePlayer;
-using EngineAccess::timerSet;
+using CarbonTimer::timerSet;
 
 namespace MoodSound {
 
@@ -26,16 +25,8 @@ void PauseResumePlay()
             BeginSound();
         else
             StopSound();
-        host().UpdateSceneGWname();
-        if (SoundSwitches::GlimWaverPausesRecording && PlayIt == RecordPaused) {
+        if (SoundSwitches::GlimWaverPausesRecording && PlayIt == RecordPaused)
             host().ToggleRecord();
-            if (SoundSwitches::RecordWindowOpened)
-                host().RecordSignFlashing();
-        }
-        // Writing column 0 makes the list repaint the row's speaker marker.
-        const int row = std::min(Globals::currentMoodRow, host().MoodsListCount() - 1);
-        if (row >= 0)
-            host().SetMoodsListCell(row, 0, QStringLiteral(" "));
     });
 }
 

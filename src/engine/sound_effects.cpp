@@ -1,6 +1,6 @@
 #include "engine/sound_effects.h"
 
-#include "engine/engine_access.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
 #include "engine/instruments/qt_note_player.h"
@@ -15,8 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
-using EngineAccess::notePlayer;
-using EngineAccess::truncated;
+using GlobalMethods::truncated;
 
 namespace MoodSound {
 namespace {

@@ -1,5 +1,6 @@
 #include "engine/sound_engine.h"
 
+#include "engine/instruments/instrument_voices.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
 #include "engine/soundfiles/soundfiles.h"
@@ -15,7 +16,7 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
     m_player.setEngine(&m_audio);
     m_player.calibrateInBackground = soundfileMode == SoundfileVoices::Mode::Live;
     m_player.setClock([this] { return m_timers.now(); });
-    App::QTplayer = &m_player;
+    MoodSound::setNotePlayer(&m_player);
     CarbonTimer::setTimerService(&m_timers);
     CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
     MoodSound::setSoundfileVoices(&m_voices);
@@ -39,7 +40,8 @@ SoundEngine::~SoundEngine()
     // The callbacks hold the registry's objects: release them before the service goes.
     CarbonTimer::releaseTimers();
     CarbonTimer::setTimerService(nullptr);
-    App::QTplayer = nullptr;
+    if (MoodSound::hasNotePlayer() && &MoodSound::notePlayer() == &m_player)
+        MoodSound::setNotePlayer(nullptr);
     if (&Mood::libraryHooks() == &m_libraryHooks)
         Mood::setLibraryHooks(nullptr);
 }

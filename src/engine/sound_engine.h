@@ -8,7 +8,7 @@
 class TimerService;
 
 // The sound engine assembled in the program's start-up order: the audio
-// engine, the note player (App::QTplayer), the soundfile voices
+// engine, the note player (installed as MoodSound::notePlayer), the soundfile voices
 // (MoodSound::soundfileVoices), the timer registry on the given timer service
 // with every timer dormant, and the engine's state, whose start-up scans the
 // soundfiles folder MoodSound::GlimWaverSoundfilesPath. The mood model must

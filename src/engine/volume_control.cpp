@@ -1,6 +1,5 @@
 #include "engine/volume_control.h"
 
-#include "engine/engine_access.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/note_scheduler.h"
@@ -12,7 +11,7 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 
-using EngineAccess::truncated;
+using GlobalMethods::truncated;
 
 namespace VolumeControl {
 namespace {
@@ -68,7 +67,7 @@ void apply(int slider, bool allowAll, int value, bool soundOn)
     case 2:
         store(SoundfilesVolume, stored, ChangeAll && allowAll);
         MoodSound::SoundfileVol = inUse;
-        MoodSound::SetSoundfileVolume(-4, MoodSound::MasterVolSet);
+        MoodSound::SetSoundfileVolumes(MoodSound::SoundfileStart::GoalOnly, MoodSound::MasterVolSet);
         break;
     case 3:
         // The tempo has no mute: a "take it from the stored level" keeps the level.

@@ -1,6 +1,7 @@
 #include "model/mood.h"
 
 #include "model/builtin_moods.h"
+#include "model/mood_lists.h"
 #include "model/mood_row.h"
 #include "model/mood_tables.h"
 #include "model/note_selection.h"
@@ -39,7 +40,7 @@ void ReDimSettings(int n)
     resizeStrings(Name, n);
     resizeStrings(NameTemp, n);
     resizeStrings(MoodSound::SoundFileList, n);
-    resizeStrings(Globals::SaveSoundFileList, n);
+    resizeStrings(Mood::SaveSoundFileList, n);
     // New rows start at 0 by the resizing rule; callers set -1 where they mean "none".
     MoodSound::CurrentSoundfileRow.resize(static_cast<size_t>(n), 0);
     MoodSound::SoundfileSettings.redim(n, MoodSound::NumSoundfolderFiles);
@@ -77,40 +78,40 @@ void AddaMood(const QString& name, int row, const std::vector<double>& values, c
         const int n = NumMoods;
         NumMoods = n + 1;
         ReDimSettings(n + 1);
-        Globals::ThemeRef.redim(Globals::NumThemes, NumMoods + 1);
+        Mood::ThemeRef.redim(Mood::NumThemes, NumMoods + 1);
 
         int reference = Num;
         int place = 0;
         int target = 0;
-        const int theme = Globals::ThemeNum;
+        const int theme = Mood::ThemeNum;
         if (theme >= 1) {
             if (row >= 0) {
                 place = row;
-                reference = Globals::ThemeRef(theme, row + 1);
+                reference = Mood::ThemeRef(theme, row + 1);
             }
-            const int count = Globals::ThemeRef(theme, 0);
+            const int count = Mood::ThemeRef(theme, 0);
             for (int k = count; k >= place + 1; --k)
-                Globals::ThemeRef(theme, k + 1) = Globals::ThemeRef(theme, k);
-            Globals::ThemeRef(theme, 0) = count + 1;
-            Globals::ThemeRef(theme, place + 1) = n;
-            target = Globals::MoodToRow(reference, 0) + 1;
+                Mood::ThemeRef(theme, k + 1) = Mood::ThemeRef(theme, k);
+            Mood::ThemeRef(theme, 0) = count + 1;
+            Mood::ThemeRef(theme, place + 1) = n;
+            target = Mood::MoodToRow(reference, 0) + 1;
         } else {
             target = row >= 0 ? row + 1 : 1;
         }
 
         for (int k = n; k >= target; --k)
-            Globals::ThemeRef(0, k + 1) = Globals::ThemeRef(0, k);
-        Globals::ThemeRef(0, 0) = NumMoods;
-        Globals::ThemeRef(0, target) = n;
+            Mood::ThemeRef(0, k + 1) = Mood::ThemeRef(0, k);
+        Mood::ThemeRef(0, 0) = NumMoods;
+        Mood::ThemeRef(0, target) = n;
 
         Copy(n, name, values);
         MoodSound::SoundFileList[n] = soundfileList;
-        Globals::SaveSoundFileList[n] = soundfileList;
+        Mood::SaveSoundFileList[n] = soundfileList;
 
         // The new mood starts with the folder settings of the mood that now
         // follows it in "All Moods" (its former place); the next rebuild from
         // the soundfile lists replaces them.
-        const int source = target < NumMoods ? Globals::ThemeRef(0, target + 1) : n;
+        const int source = target < NumMoods ? Mood::ThemeRef(0, target + 1) : n;
         for (int f = 0; f < MoodSound::NumSoundfolderFiles; ++f) {
             if (source != n && source >= 0 && source < n)
                 MoodSound::SoundfileSettings(n, f) = MoodSound::SoundfileSettings(source, f);
@@ -132,7 +133,7 @@ void InitMoods(int n)
             for (int c = 0; c < kMoodColumns; ++c)
                 SetTemp(m, c) = Set(m, c);
             NameTemp[m] = Name[m];
-            Globals::SaveSoundFileList[m] = MoodSound::SoundFileList[m];
+            Mood::SaveSoundFileList[m] = MoodSound::SoundFileList[m];
             MoodSound::CurrentSoundfileRow[static_cast<size_t>(m)] = -1;
         }
         Num = std::min(Num, n - 1);
@@ -164,6 +165,7 @@ void resetModuleState()
     noteChoice = {};
     noteTimeDisplay = {};
     instrumentNames = {};
+    moodLists = {};
     resetNoteSelectionStores();
     setHooks(nullptr);
     MoodSound::resetPerMoodArrays();

@@ -4,6 +4,7 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "model/soundfile_groups.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
@@ -36,14 +37,14 @@ constexpr int kAskCaution = 305;
 int checkedMood(int m)
 {
     if (m < 0 || m >= NumMoods || m >= Name.size() || m >= NameTemp.size()
-        || m >= MoodSound::SoundFileList.size() || m >= Globals::SaveSoundFileList.size())
+        || m >= MoodSound::SoundFileList.size() || m >= Mood::SaveSoundFileList.size())
         throw OutOfBoundsException(QStringLiteral("mood %1 outside the table").arg(m));
     return m;
 }
 
 int moodOfRow(const std::vector<int>& rows, int k)
 {
-    return checkedMood(Globals::ThemeRef(Globals::ThemeNum, rows.at(static_cast<size_t>(k)) + 1));
+    return checkedMood(Mood::ThemeRef(Mood::ThemeNum, rows.at(static_cast<size_t>(k)) + 1));
 }
 
 void copyRowToSession(int m)
@@ -70,8 +71,8 @@ bool hasMoodNamed(const QString& name)
 
 void emptyMoodTimerList()
 {
-    Globals::NumUserMoods = 0;
-    Globals::UserMoodNums.clear();
+    Mood::NumUserMoods = 0;
+    Mood::UserMoodNums.clear();
 }
 
 } // namespace
@@ -90,7 +91,7 @@ void NewMood(QWidget* window)
     ErrorReporter::Guarded([window] {
         MoodLibraryHooks& h = libraryHooks();
         const int row = h.HighlightedMoodRow();
-        const int source = checkedMood(row >= 0 ? Globals::ThemeRef(Globals::ThemeNum, row + 1) : Num);
+        const int source = checkedMood(row >= 0 ? Mood::ThemeRef(Mood::ThemeNum, row + 1) : Num);
         const QString message = QStringLiteral("Do You Want to Make a NEW Mood based on the Mood \"")
             + Name.at(source) + QStringLiteral("\" ?");
         if (Ask::Sheet(message, QStringLiteral(" "), QStringLiteral("New Mood"), kAskNote, window) != 1)
@@ -131,7 +132,7 @@ void ResetAll(QWidget* window)
         emptyMoodTimerList();
         h.LoadDefaultSynth();
         h.SetSoundfileChgAll(false);
-        hooks().SetupThemesList(Globals::ThemeNum);
+        hooks().SetupThemesList(Mood::ThemeNum);
         h.GetSoundfiles();
         h.SetMood(Num);
         if (Globals::EditMoodsWindowOpened)
@@ -151,7 +152,7 @@ void SetupMoodsFile()
         InitMoods(NumBuiltinMoods);
         emptyMoodTimerList();
         h.LoadDefaultSynth();
-        hooks().SetupThemesList(Globals::ThemeNum);
+        hooks().SetupThemesList(Mood::ThemeNum);
         h.SetMood(Num);
     });
 }
@@ -169,7 +170,7 @@ void RestoreSessionSettings(const std::vector<int>& rows, int last)
             for (int c = 0; c < kMoodColumns; ++c)
                 Set(m, c) = SetTemp(m, c);
             Name[m] = NameTemp.at(m);
-            MoodSound::SoundFileList[m] = Globals::SaveSoundFileList.at(m);
+            MoodSound::SoundFileList[m] = Mood::SaveSoundFileList.at(m);
             if (m == Num)
                 h.SetMood(m);
         }
@@ -207,7 +208,7 @@ void RestoreOriginalSettings(const std::vector<int>& rows, int last)
                 for (int i = 0; i < 3; ++i)
                     Set(m, NotePattern + i) = std::min(patterns[i], lastPattern);
                 copyRowToSession(m);
-                Globals::SaveSoundFileList[m] = MoodSound::SoundFileList.value(m);
+                Mood::SaveSoundFileList[m] = MoodSound::SoundFileList.value(m);
                 h.RefreshMoodRowCells(m);
                 restored = true;
                 playingRestored = playingRestored || m == Num;
@@ -234,22 +235,22 @@ int check4newMoods()
                 continue;
             const int n = NumMoods;
             ReDimSettings(n + 1);
-            Globals::ThemeRef.redim(
-                std::max(Globals::ThemeRef.rows(), 1), std::max(Globals::ThemeRef.cols(), n + 2));
+            Mood::ThemeRef.redim(
+                std::max(Mood::ThemeRef.rows(), 1), std::max(Mood::ThemeRef.cols(), n + 2));
             CopyPlusSoundfiles(n);
             NameTemp[n] = Name.at(n);
-            Globals::ThemeRef(0, n + 1) = n;
+            Mood::ThemeRef(0, n + 1) = n;
             MoodSound::CurrentSoundfileRow.at(static_cast<size_t>(n)) = -1;
             Set(n, Scale) = GlobalMethods::Limit(Set(n, Scale), 0, MoodTables::NumScales - 1);
             for (int i = 0; i < 3; ++i)
                 Set(n, NotePattern + i) = GlobalMethods::Limit(Set(n, NotePattern + i), 0, lastPattern);
             copyRowToSession(n);
-            Globals::SaveSoundFileList[n] = MoodSound::SoundFileList.value(n);
+            Mood::SaveSoundFileList[n] = MoodSound::SoundFileList.value(n);
             NumMoods = n + 1;
-            Globals::ThemeRef(0, 0) = NumMoods;
+            Mood::ThemeRef(0, 0) = NumMoods;
         }
         if (NumMoods > start) {
-            hooks().SetupThemesList(Globals::ThemeNum);
+            hooks().SetupThemesList(Mood::ThemeNum);
             if (Globals::EditMoodsWindowOpened)
                 libraryHooks().RestartMoodEditor();
         }

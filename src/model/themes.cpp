@@ -1,6 +1,7 @@
 #include "model/themes.h"
 
 #include "model/mood.h"
+#include "model/mood_lists.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
@@ -33,34 +34,34 @@ void InitThemes()
 {
     ErrorReporter::Guarded([] {
         const int n = std::max(NumMoods, 0);
-        Globals::ThemeNum = 0;
-        Globals::NumThemes = kNumBuiltinThemes;
-        Globals::ThemeName = QStringList(kNumBuiltinThemes, QString());
-        Globals::ThemeRef.redim(kNumBuiltinThemes, n + 1);
+        Mood::ThemeNum = 0;
+        Mood::NumThemes = kNumBuiltinThemes;
+        Mood::ThemeName = QStringList(kNumBuiltinThemes, QString());
+        Mood::ThemeRef.redim(kNumBuiltinThemes, n + 1);
 
         // Every row first holds all moods in index order with a count of 0;
         // only the first count entries of a row are read.
         for (int t = 0; t < kNumBuiltinThemes; ++t) {
             for (int j = 1; j <= n; ++j)
-                Globals::ThemeRef(t, j) = j - 1;
-            Globals::ThemeRef(t, 0) = 0;
+                Mood::ThemeRef(t, j) = j - 1;
+            Mood::ThemeRef(t, 0) = 0;
         }
 
-        Globals::ThemeName[0] = QStringLiteral("All Moods");
-        Globals::ThemeRef(0, 0) = n;
+        Mood::ThemeName[0] = QStringLiteral("All Moods");
+        Mood::ThemeRef(0, 0) = n;
 
         for (int t = 1; t < kNumBuiltinThemes; ++t) {
             const BuiltinTheme& theme = kThemes.at(static_cast<size_t>(t - 1));
-            Globals::ThemeName[t] = QString::fromUtf8(theme.name);
+            Mood::ThemeName[t] = QString::fromUtf8(theme.name);
             // A table smaller than the built-in one has no row for some
             // members; a theme must never list a mood that does not exist.
             int listed = 0;
             for (int k = 0; k < theme.count; ++k) {
                 const int mood = theme.moods.at(static_cast<size_t>(k));
                 if (mood < n)
-                    Globals::ThemeRef(t, ++listed) = mood;
+                    Mood::ThemeRef(t, ++listed) = mood;
             }
-            Globals::ThemeRef(t, 0) = listed;
+            Mood::ThemeRef(t, 0) = listed;
         }
     });
 }

@@ -3,6 +3,7 @@
 #include "model/mood.h"
 #include "model/mood_library.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_values.h"
 #include "moodfile/old_mood_files.h"
@@ -223,7 +224,7 @@ void GetMoodsFile(const QString& path)
         StateHooks::installed().AdjWinContents();
         const int moodsRead = Mood::NumMoods;
         if (Mood::check4newMoods() == 0)
-            Mood::hooks().SetupThemesList(Globals::ThemeNum);
+            Mood::hooks().SetupThemesList(Mood::ThemeNum);
         // Built-in moods appended to a file's table pass the same range check:
         // they may name scales or patterns the file's own lists lack.
         MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);

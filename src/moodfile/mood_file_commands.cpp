@@ -5,6 +5,7 @@
 #include "model/mood.h"
 #include "model/mood_library.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_values.h"
 #include "moodfile/mood_import.h"
@@ -137,7 +138,7 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
             if (MoodSound::resetMoodPlaying)
                 StateHooks::installed().SetMood(Mood::Num);
             StateHooks::installed().RestartSchedule();
-            Mood::hooks().SetupThemesList(Globals::ThemeNum);
+            Mood::hooks().SetupThemesList(Mood::ThemeNum);
             MoodsFile::SaveMoodsFile();
         }
         StatusLabel::displayGWInfo(0); // the mood file's name again, after the progress
@@ -258,9 +259,9 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
         std::vector<int> rows = selectedRows;
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-        const int theme = Globals::ThemeNum;
-        const int listed = Globals::ThemeRef.contains(theme, 0)
-            ? std::clamp(Globals::ThemeRef(theme, 0), 0, Globals::ThemeRef.cols() - 1)
+        const int theme = Mood::ThemeNum;
+        const int listed = Mood::ThemeRef.contains(theme, 0)
+            ? std::clamp(Mood::ThemeRef(theme, 0), 0, Mood::ThemeRef.cols() - 1)
             : 0;
         std::erase_if(rows, [listed](int r) { return r < 0 || r >= listed; });
         if (rows.empty()) {
@@ -276,7 +277,7 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
 
         std::vector<int> moods;
         for (int r : rows)
-            moods.push_back(Globals::ThemeRef(theme, r + 1));
+            moods.push_back(Mood::ThemeRef(theme, r + 1));
         const QString current = MoodFileName::MoodsFileName;
         const QString shown = MoodFileName::MoodsFilenameDisplayable;
         const bool changed = PendingSaves::SaveMoods;

@@ -3,6 +3,7 @@
 #include "engine/sound_switches.h"
 #include "model/builtin_moods.h"
 #include "model/mood.h"
+#include "model/mood_lists.h"
 #include "model/mood_row.h"
 #include "model/mood_tables.h"
 #include "model/scales.h"
@@ -192,7 +193,7 @@ void storeSoundfileList(Reader&, QStringView list, const Pos& p)
     if (p.i >= Mood::NumMoods)
         return;
     MoodSound::SoundFileList[p.i] = list.toString();
-    Globals::SaveSoundFileList[p.i] = MoodSound::SoundFileList[p.i];
+    Mood::SaveSoundFileList[p.i] = MoodSound::SoundFileList[p.i];
 }
 
 // Cell 0 of every row read becomes the mood number when it names a mood of
@@ -293,17 +294,17 @@ std::vector<Line> Layout::block0()
                     [](CR r, P) { return (long long)r.timerCount; },
                     { Integer(
                         "mood-timer entry",
-                        [](W, P p) { return double(Globals::UserMoodNums.at(size_t(p.i))); },
+                        [](W, P p) { return double(Mood::UserMoodNums.at(size_t(p.i))); },
                         [](R, double v, P) {
                             const int entry = ToInt32(v);
                             if (entry >= 1 && entry <= Mood::NumMoods) {
-                                Globals::UserMoodNums.push_back(entry);
-                                Globals::NumUserMoods = static_cast<int>(Globals::UserMoodNums.size());
+                                Mood::UserMoodNums.push_back(entry);
+                                Mood::NumUserMoods = static_cast<int>(Mood::UserMoodNums.size());
                             }
                         }) },
                     [](R, int, P) {
-                        Globals::UserMoodNums.clear();
-                        Globals::NumUserMoods = 0;
+                        Mood::UserMoodNums.clear();
+                        Mood::NumUserMoods = 0;
                     }),
             }),
         When("picture timer", notEnded,
@@ -340,21 +341,21 @@ std::vector<Line> Layout::block0()
         When("themes", [](CR r) { return r.themeCount > 0; },
             {
                 Integer(
-                    "current theme", [](W, P) { return double(Globals::ThemeNum); },
-                    [](R r, double v, P) { Globals::ThemeNum = limited(v, 0, r.themeCount - 1); }),
+                    "current theme", [](W, P) { return double(Mood::ThemeNum); },
+                    [](R r, double v, P) { Mood::ThemeNum = limited(v, 0, r.themeCount - 1); }),
                 Repeat(
                     "themes", [](W w, P) { return (long long)w.themes.size(); },
                     [](CR r, P) { return (long long)r.themeCount; },
                     {
                         Text(
-                            "theme name", [](W, P p) { return Globals::ThemeName.value(p.i); },
-                            [](R, QStringView name, P p) { Globals::ThemeName[p.i] = name.toString(); }),
+                            "theme name", [](W, P p) { return Mood::ThemeName.value(p.i); },
+                            [](R, QStringView name, P p) { Mood::ThemeName[p.i] = name.toString(); }),
                         Integer(
                             "theme member count",
                             [](W w, P p) { return double(w.themes.at(size_t(p.i)).size()); },
                             [](R r, double v, P p) {
                                 const int k = limited(v, 0, r.moodCount);
-                                Globals::ThemeRef(p.i, 0) = k;
+                                Mood::ThemeRef(p.i, 0) = k;
                                 r.themeMembers.at(size_t(p.i)) = k;
                             }),
                         Repeat(
@@ -365,13 +366,13 @@ std::vector<Line> Layout::block0()
                                 "theme member",
                                 [](W w, P p) { return double(w.themes.at(size_t(p.i)).at(size_t(p.j))); },
                                 [](R r, double v, P p) {
-                                    Globals::ThemeRef(p.i, p.j + 1) = limited(v, 0, r.moodCount - 1);
+                                    Mood::ThemeRef(p.i, p.j + 1) = limited(v, 0, r.moodCount - 1);
                                 }) }),
                     },
                     [](R r, int count, P) {
-                        Globals::NumThemes = count;
-                        Globals::ThemeName = QStringList(count, QString());
-                        Globals::ThemeRef = Array2D<int>(count, r.moodCount + 1);
+                        Mood::NumThemes = count;
+                        Mood::ThemeName = QStringList(count, QString());
+                        Mood::ThemeRef = Array2D<int>(count, r.moodCount + 1);
                         r.themeMembers.assign(size_t(count), 0);
                         r.themesSettled = true;
                     },
@@ -553,16 +554,16 @@ Writer makeWriter(const std::vector<int>& indices)
 
     // A count beyond its table only comes from a bug elsewhere; writing the
     // entries that exist keeps the file's count and its lines in step.
-    const int themes = std::clamp(Globals::NumThemes, 0, Globals::ThemeRef.rows());
+    const int themes = std::clamp(Mood::NumThemes, 0, Mood::ThemeRef.rows());
     for (int t = 0; t < themes; ++t) {
         std::vector<int> members;
         if (w.subset && t == 0) {
             for (size_t k = 0; k < indices.size(); ++k)
                 members.push_back(static_cast<int>(k));
         } else {
-            const int count = std::clamp(Globals::ThemeRef(t, 0), 0, Globals::ThemeRef.cols() - 1);
+            const int count = std::clamp(Mood::ThemeRef(t, 0), 0, Mood::ThemeRef.cols() - 1);
             for (int k = 1; k <= count; ++k) {
-                const int mood = Globals::ThemeRef(t, k);
+                const int mood = Mood::ThemeRef(t, k);
                 if (!w.subset)
                     members.push_back(mood);
                 else if (mood >= 0 && mood < n && position[static_cast<size_t>(mood)] >= 0)
@@ -587,7 +588,7 @@ Writer makeWriter(const std::vector<int>& indices)
     }
 
     w.scales = std::clamp(MoodTables::NumScales, 0, Mood::ScaleNotes.rows());
-    w.userMoods = std::clamp(Globals::NumUserMoods, 0, static_cast<int>(Globals::UserMoodNums.size()));
+    w.userMoods = std::clamp(Mood::NumUserMoods, 0, static_cast<int>(Mood::UserMoodNums.size()));
     w.userScenes = std::clamp(Globals::NumUserScenes, 0, static_cast<int>(Globals::UserSceneNums.size()));
     w.engine = StateHooks::installed().engineFileSettings();
     return w;
@@ -601,17 +602,17 @@ void settleTable(const Reader& r)
 {
     const int n = Mood::NumMoods;
     Mood::Num = std::clamp(Mood::Num, 0, std::max(n - 1, 0));
-    std::erase_if(Globals::UserMoodNums, [n](int entry) { return entry < 1 || entry > n; });
-    Globals::NumUserMoods = static_cast<int>(Globals::UserMoodNums.size());
+    std::erase_if(Mood::UserMoodNums, [n](int entry) { return entry < 1 || entry > n; });
+    Mood::NumUserMoods = static_cast<int>(Mood::UserMoodNums.size());
     if (r.themesSettled)
         return;
-    const int themes = std::clamp(Globals::NumThemes, 1, std::max(Globals::ThemeRef.rows(), 1));
+    const int themes = std::clamp(Mood::NumThemes, 1, std::max(Mood::ThemeRef.rows(), 1));
     Array2D<int> kept(themes, n + 1);
     for (int t = 1; t < themes; ++t) {
         int count = 0;
-        const int listed = std::clamp(Globals::ThemeRef(t, 0), 0, Globals::ThemeRef.cols() - 1);
+        const int listed = std::clamp(Mood::ThemeRef(t, 0), 0, Mood::ThemeRef.cols() - 1);
         for (int k = 1; k <= listed; ++k) {
-            const int mood = Globals::ThemeRef(t, k);
+            const int mood = Mood::ThemeRef(t, k);
             if (mood >= 0 && mood < n)
                 kept(t, ++count) = mood;
         }
@@ -620,13 +621,13 @@ void settleTable(const Reader& r)
     kept(0, 0) = n;
     for (int m = 0; m < n; ++m)
         kept(0, m + 1) = m;
-    Globals::ThemeRef = kept;
-    Globals::NumThemes = themes;
-    while (Globals::ThemeName.size() < themes)
-        Globals::ThemeName.append(QString());
-    while (Globals::ThemeName.size() > themes)
-        Globals::ThemeName.removeLast();
-    Globals::ThemeNum = std::clamp(Globals::ThemeNum, 0, themes - 1);
+    Mood::ThemeRef = kept;
+    Mood::NumThemes = themes;
+    while (Mood::ThemeName.size() < themes)
+        Mood::ThemeName.append(QString());
+    while (Mood::ThemeName.size() > themes)
+        Mood::ThemeName.removeLast();
+    Mood::ThemeNum = std::clamp(Mood::ThemeNum, 0, themes - 1);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "engine/mood_sound.h"
 #include "model/mood.h"
+#include "model/mood_lists.h"
 #include "model/mood_row.h"
 #include "model/mood_tables.h"
 #include "model/scales.h"
@@ -279,14 +280,14 @@ int findName(const QStringList& lowerNames, int count, const QString& name)
 
 int themeCount(int theme)
 {
-    return std::clamp(Globals::ThemeRef(theme, 0), 0, Globals::ThemeRef.cols() - 1);
+    return std::clamp(Mood::ThemeRef(theme, 0), 0, Mood::ThemeRef.cols() - 1);
 }
 
 bool listsMood(int theme, int mood)
 {
     const int count = themeCount(theme);
     for (int k = 1; k <= count; ++k)
-        if (Globals::ThemeRef(theme, k) == mood)
+        if (Mood::ThemeRef(theme, k) == mood)
             return true;
     return false;
 }
@@ -294,8 +295,8 @@ bool listsMood(int theme, int mood)
 // Room for a theme of `members` moods and for every mood of the table.
 void makeThemeRoom(int rows, int members)
 {
-    const int cols = std::max({ Globals::ThemeRef.cols(), Mood::NumMoods + 1, members + 1 });
-    Globals::ThemeRef.redim(std::max(Globals::ThemeRef.rows(), rows), cols);
+    const int cols = std::max({ Mood::ThemeRef.cols(), Mood::NumMoods + 1, members + 1 });
+    Mood::ThemeRef.redim(std::max(Mood::ThemeRef.rows(), rows), cols);
 }
 
 // Appends mood to theme unless it lists it already.
@@ -305,8 +306,8 @@ void addToTheme(int mood, int theme)
         return;
     const int count = themeCount(theme) + 1;
     makeThemeRoom(theme + 1, count);
-    Globals::ThemeRef(theme, count) = mood;
-    Globals::ThemeRef(theme, 0) = count;
+    Mood::ThemeRef(theme, count) = mood;
+    Mood::ThemeRef(theme, 0) = count;
 }
 
 struct Merger {
@@ -343,7 +344,7 @@ struct Merger {
                     Mood::SetTemp(m, c) = Mood::Set(m, c);
                 Mood::Name[m] = fm.name;
                 Mood::NameTemp[m] = fm.name;
-                Globals::SaveSoundFileList[m] = MoodSound::SoundFileList.at(m);
+                Mood::SaveSoundFileList[m] = MoodSound::SoundFileList.at(m);
                 ++result.appended;
             } else if (m == Mood::Num) {
                 result.restartPlayingMood = true;
@@ -360,7 +361,7 @@ struct Merger {
                 Mood::SetTemp(m, j) = *taken;
             }
         }
-        makeThemeRoom(Globals::NumThemes, 0);
+        makeThemeRoom(Mood::NumThemes, 0);
     }
 
     void mergeThemes()
@@ -369,8 +370,8 @@ struct Merger {
             for (int f : file.allMoodsMembers)
                 if (appendedMood.at(static_cast<size_t>(f)))
                     addToTheme(target(f), 0);
-            const QStringList lowerNames = GlobalMethods::copyStringLC(Globals::ThemeName);
-            const int known = Globals::NumThemes;
+            const QStringList lowerNames = GlobalMethods::copyStringLC(Mood::ThemeName);
+            const int known = Mood::NumThemes;
             for (const ImportFile::FileTheme& ft : file.themes) {
                 const int t = findName(lowerNames, known, ft.name);
                 if (t >= 0) {
@@ -378,16 +379,16 @@ struct Merger {
                         addToTheme(target(f), t);
                     continue;
                 }
-                const int added = Globals::NumThemes;
+                const int added = Mood::NumThemes;
                 const int count = static_cast<int>(ft.members.size());
                 makeThemeRoom(added + 1, count);
-                Globals::NumThemes = added + 1;
-                while (Globals::ThemeName.size() < Globals::NumThemes)
-                    Globals::ThemeName.append(QString());
-                Globals::ThemeName[added] = ft.name;
+                Mood::NumThemes = added + 1;
+                while (Mood::ThemeName.size() < Mood::NumThemes)
+                    Mood::ThemeName.append(QString());
+                Mood::ThemeName[added] = ft.name;
                 for (int k = 0; k < count; ++k)
-                    Globals::ThemeRef(added, k + 1) = target(ft.members.at(static_cast<size_t>(k)));
-                Globals::ThemeRef(added, 0) = count;
+                    Mood::ThemeRef(added, k + 1) = target(ft.members.at(static_cast<size_t>(k)));
+                Mood::ThemeRef(added, 0) = count;
             }
         }
         // "All Moods" lists every mood, whatever the file's own theme 0 said.
@@ -458,7 +459,7 @@ struct Merger {
                 list = incoming;
             else if (incoming != Mood::kNoSoundfileList)
                 list = mergedSoundfileList(list, incoming);
-            Globals::SaveSoundFileList[m] = list;
+            Mood::SaveSoundFileList[m] = list;
         }
     }
 

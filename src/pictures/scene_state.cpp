@@ -112,6 +112,18 @@ void SceneState::NextPic()
     }
 }
 
+void SceneState::countSecond()
+{
+    if (!Globals::SceneTimerOn)
+        return;
+    ++Globals::SceneTimeCount;
+    if (Globals::SceneTime.at(static_cast<size_t>(Globals::PicNum)) < Globals::SceneTimeCount) {
+        Globals::SceneTimeCount = 0;
+        NextPic();
+    }
+    Q_EMIT timerCounted();
+}
+
 void SceneState::PreviousPic()
 {
     switch (Globals::SceneChangeMode) {

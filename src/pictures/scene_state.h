@@ -60,6 +60,10 @@ public:
     void setTimerOn(bool on);
     void setPreserveAspectRatio(bool on);
     void setAutoSizeWindow(bool on);
+    // A second of the picture timer: while it is on, counts and shows the
+    // next picture once the count passes the picture's display time, then
+    // announces the count (timerCounted). Nothing while it is off.
+    void countSecond();
     // The timer goes off without pictures; tells the controls either way.
     void UpdateSceneTimer();
 

@@ -9,8 +9,8 @@
 #include <array>
 #include <vector>
 
-// What remains of the program's shared state (module Globals): the mood
-// lists, the pictures' values and a few flags that several layers read. The
+// What remains of the program's shared state (module Globals): a few
+// mood-file extras, the pictures' values and a flag that several layers read. The
 // rest lives with its owners (MainWindowSettings and the other windows'
 // settings, PendingSaves, Appearance, MoodTables, SoundSwitches,
 // ProgramFolders, ...). Each group is a struct whose members carry their
@@ -25,32 +25,6 @@ struct OpenWindows {
 };
 inline OpenWindows openWindows;
 inline bool& EditMoodsWindowOpened = openWindows.EditMoodsWindowOpened;
-
-// Themes: ThemeRef(t, 0) is the number of moods in theme t, ThemeRef(t, 1..n)
-// their mood rows in list order; the second dimension runs 0..Mood::NumMoods.
-// Then the moods marked for the mood timer, each stored as mood row + 1, and
-// the session copy of each mood's soundfile list, resized with the mood table.
-struct MoodLists {
-    Array2D<int> ThemeRef;
-    QStringList ThemeName;
-    int NumThemes = 0;
-    int ThemeNum = 0; // the theme shown in the main window; 0 is "All Moods"
-    std::vector<int> UserMoodNums;
-    int NumUserMoods = 0;
-    int UserMoodIndex = 0; // position of the playing mood in UserMoodNums, -1 when not marked
-    int currentMoodRow = -1;
-    QStringList SaveSoundFileList;
-};
-inline MoodLists moodLists;
-inline Array2D<int>& ThemeRef = moodLists.ThemeRef;
-inline QStringList& ThemeName = moodLists.ThemeName;
-inline int& NumThemes = moodLists.NumThemes;
-inline int& ThemeNum = moodLists.ThemeNum;
-inline std::vector<int>& UserMoodNums = moodLists.UserMoodNums;
-inline int& NumUserMoods = moodLists.NumUserMoods;
-inline int& UserMoodIndex = moodLists.UserMoodIndex;
-inline int& currentMoodRow = moodLists.currentMoodRow;
-inline QStringList& SaveSoundFileList = moodLists.SaveSoundFileList;
 
 // --- Mood-timer and mood-file extras -------------------------------------------------
 struct MoodFileExtras {
@@ -93,17 +67,11 @@ inline std::vector<int>& UserSceneNums = pictures.UserSceneNums;
 inline int& UserSceneIndex = pictures.UserSceneIndex;
 inline int& SceneTimeOld = pictures.SceneTimeOld;
 
-// The mood's 0-based row in the theme's list; -1 when the theme is beyond the
-// table, its count exceeds the table's columns, or the mood is not in it.
-int MoodToRow(int mood, int theme);
-// True when mood + 1 is in UserMoodNums.
-bool InMoodTimerList(int mood);
-
 // Every property back to its first-run value, Initialize::ResetPrefs
 // included, then every module reset that ModuleReset holds (the settings of
 // the layers above, the random generator reseeded, FirstLaunchDate now).
-// The tables the built-in library fills in stage 1 (themes here, the
-// MoodTables) are emptied; Mood::InitMoods and its companions fill them.
+// The tables the built-in library fills in stage 1 (the MoodTables) are
+// emptied; Mood::InitMoods and its companions fill them.
 // For tests.
 void resetModuleState();
 

@@ -83,7 +83,6 @@ GWstate CollectGWstate()
     s.liveResize = Appearance::DoLiveResize;
     s.windows = GlobalMethods::VisibleWindows();
     s.editorOpen = Globals::EditMoodsWindowOpened;
-    s.themeName = Globals::ThemeName.value(Globals::ThemeNum);
     s.autoSaveFiles = PendingSaves::AutoSaveFiles;
     s.savePrefs = PendingSaves::SavePrefs;
     s.saveMoods = PendingSaves::SaveMoods;

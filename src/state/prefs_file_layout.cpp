@@ -5,6 +5,7 @@
 #include "engine/volume_control.h"
 #include "model/mood.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "model/scales.h"
 #include "services/appearance.h"
 #include "services/clock.h"
@@ -217,15 +218,15 @@ void storeUserMood(R, double v, P)
 {
     const int entry = ToInt32(v);
     if (entry >= 1 && entry <= Mood::NumMoods) {
-        Globals::UserMoodNums.push_back(entry);
-        Globals::NumUserMoods = static_cast<int>(Globals::UserMoodNums.size());
+        Mood::UserMoodNums.push_back(entry);
+        Mood::NumUserMoods = static_cast<int>(Mood::UserMoodNums.size());
     }
 }
 
 void beginUserMoods(R, int, P)
 {
-    Globals::UserMoodNums.clear();
-    Globals::NumUserMoods = 0;
+    Mood::UserMoodNums.clear();
+    Mood::NumUserMoods = 0;
 }
 
 // The layout's builders, which name the line kinds unqualified.
@@ -288,7 +289,7 @@ std::vector<Line> Layout::group0()
             "mood-timer list", [](W w, P) { return (long long)w.userMoods; },
             [](CR r, P) { return (long long)r.userMoods; },
             { Integer(
-                "mood-timer entry", [](W, P p) { return double(Globals::UserMoodNums.at(size_t(p.i))); },
+                "mood-timer entry", [](W, P p) { return double(Mood::UserMoodNums.at(size_t(p.i))); },
                 storeUserMood) },
             beginUserMoods),
         When("retired window sizes", notEnded,
@@ -820,7 +821,7 @@ const std::vector<Line>& Layout::oldLayout()
 Writer makeWriter()
 {
     Writer w;
-    w.userMoods = std::clamp(Globals::NumUserMoods, 0, static_cast<int>(Globals::UserMoodNums.size()));
+    w.userMoods = std::clamp(Mood::NumUserMoods, 0, static_cast<int>(Mood::UserMoodNums.size()));
     w.userScenes = std::clamp(Globals::NumUserScenes, 0, static_cast<int>(Globals::UserSceneNums.size()));
 
     // The title count line is written as it stands when it gives the number

@@ -51,35 +51,6 @@ const std::array<HelpTopic, kLastHelpTopic + 1>& topics()
 
 } // namespace
 
-bool MoodInTheme(int mood, int theme)
-{
-    if (theme < 0 || theme >= Globals::ThemeRef.rows() || Globals::ThemeRef.cols() < 1)
-        return false;
-    const int n = Globals::ThemeRef(theme, 0);
-    // A count beyond the table's columns can only come from a damaged file.
-    if (n >= Globals::ThemeRef.cols())
-        return false;
-    for (int c = 1; c <= n; ++c) {
-        if (Globals::ThemeRef(theme, c) == mood)
-            return true;
-    }
-    return false;
-}
-
-bool InMoodTimerList(int mood, int& position)
-{
-    // The same entries InMoodTimerList(mood) looks at: the first NumUserMoods.
-    position = -1;
-    const int count = std::min(Globals::NumUserMoods, static_cast<int>(Globals::UserMoodNums.size()));
-    for (int k = 0; k < count; ++k) {
-        if (Globals::UserMoodNums[static_cast<std::size_t>(k)] == mood + 1) {
-            position = k;
-            break;
-        }
-    }
-    return position >= 0;
-}
-
 QString FormattedSizeString(int bytes)
 {
     if (bytes <= 0)

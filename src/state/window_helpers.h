@@ -5,18 +5,10 @@
 #include <QString>
 #include <QStringList>
 
-// Small shared operations of the Globals module that need no window: finding
-// a mood in a theme and in the mood-timer play list, the size text of the
-// preferences window, and the help topic table. What opens a help page or a
-// window is in platform/window_toggles.h. Main thread only.
+// Small shared operations of the Globals module that need no window: the size
+// text of the preferences window, and the help topic table. What opens a help
+// page or a window is in platform/window_toggles.h. Main thread only.
 namespace WindowHelpers {
-
-// True when theme lists mood among its ThemeRef(theme, 1..n) entries; false
-// for a theme outside the table and for a count beyond its columns.
-bool MoodInTheme(int mood, int theme);
-// True when mood + 1 is in UserMoodNums; position becomes its first index
-// there, -1 when absent.
-bool InMoodTimerList(int mood, int& position);
 
 // The size text: "No size limit" for 0 bytes or less; below 1,000,000 bytes
 // the kilobytes (bytes / 1024) rounded, + " KB"; from 1,000,000 bytes

@@ -181,7 +181,10 @@ ChimeWindow::ChimeWindow(EngineEvents& engine, WindowTimers* timers, QWidget* pa
     setMinimumSize(128, 110);
     setMaximumSize(32000, 32000);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&engine, &EngineEvents::ChimeMove, this, &ChimeWindow::ChimeMove);
+    connect(&engine, &EngineEvents::NoteChanged, this, [this](const NoteEvent& note) {
+        if (note.began && note.chime)
+            ChimeMove(note.velocity);
+    });
     if (m_timers != nullptr)
         connect(m_timers, &WindowTimers::ChimeTimer, this, &ChimeWindow::ChimeTimer);
 }

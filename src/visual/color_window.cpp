@@ -35,10 +35,14 @@ ColorWindow::ColorWindow(EngineEvents& engine, std::function<std::array<int, 3>(
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
-    connect(&engine, &EngineEvents::ColorDisplay, this, [this](int inst, int slot, NoteColour c) {
-        Display(inst, slot, QColor(c.red, c.green, c.blue));
+    connect(&engine, &EngineEvents::NoteChanged, this, [this](const NoteEvent& note) {
+        if (!note.colours)
+            return;
+        if (note.began)
+            Display(note.inst, note.slot, QColor(note.colour.red, note.colour.green, note.colour.blue));
+        else
+            Erase(note.inst, note.slot);
     });
-    connect(&engine, &EngineEvents::ColorErase, this, &ColorWindow::Erase);
 }
 
 void ColorWindow::StartUp()

@@ -354,13 +354,20 @@ protected:
     }
 
     // Gives every file under the home folder to the account that runs the program.
-    void handOver()
+    void handOver() { giveHome(runAsUid, runAsGid); }
+
+    // Takes the home folder back after an unprivileged run: a runtime folder
+    // another account owns is refused, and the next run would fall back to
+    // the one shared by every run of this account (and meet the instance of
+    // a test running beside it).
+    void takeBack() { giveHome(static_cast<int>(::geteuid()), static_cast<int>(::getegid())); }
+
+    void giveHome(int uid, int gid)
     {
         if (runAsUid < 0)
             return;
-        const auto give = [this](const QString& path) {
-            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), static_cast<uid_t>(runAsUid),
-                          static_cast<gid_t>(runAsGid)),
+        const auto give = [uid, gid](const QString& path) {
+            ASSERT_EQ(::lchown(QFile::encodeName(path).constData(), static_cast<uid_t>(uid), static_cast<gid_t>(gid)),
                 0)
                 << path.toStdString();
         };
@@ -377,6 +384,7 @@ protected:
         unprivileged = runAsUid >= 0;
         const Run r = run(until);
         unprivileged = false;
+        takeBack();
         return r;
     }
 

@@ -252,6 +252,28 @@ TEST_F(ProgramTest, AChangeIsWrittenAtTheSixthAutosaveTick)
     EXPECT_FALSE(PendingSaves::saveInProgress);
 }
 
+// The picture timer counts on the one-second tick only while the picture
+// window shows, whether or not sound plays.
+TEST_F(ProgramTest, ThePictureTimerCountsOnlyWhileItsWindowShows)
+{
+    ASSERT_EQ(start(), 0);
+    bool shown = false;
+    program->core().engineHost().sceneWindowVisible = [&shown] { return shown; };
+    Globals::SceneTimerOn = true;
+    Globals::SceneTime = { 1000, 1000 };
+    Globals::PicNum = 1;
+    Globals::SceneTimeCount = 0;
+    int counted = 0;
+    QObject::connect(&program->scenes(), &SceneState::timerCounted, [&counted] { ++counted; });
+    renderUntil(4.5);
+    EXPECT_EQ(counted, 0) << "hidden picture window";
+    EXPECT_EQ(Globals::SceneTimeCount, 0);
+    shown = true;
+    renderUntil(7.5);
+    EXPECT_EQ(counted, 3);
+    program->core().engineHost().sceneWindowVisible = {};
+}
+
 TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
 {
     ASSERT_EQ(start(), 0);

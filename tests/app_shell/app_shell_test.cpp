@@ -310,7 +310,6 @@ TEST_F(AppShellTest, TheSynthesizerRestartsOnceADay)
     Clock::setSource([&] { return start.addSecs(now); });
     std::vector<qint64> restarts;
     shell->setSynthReloader([&] { restarts.push_back(now); });
-    EngineEvents& engine = program->core().engineEvents();
 
     struct Case {
         const char* name;
@@ -326,11 +325,11 @@ TEST_F(AppShellTest, TheSynthesizerRestartsOnceADay)
         SCOPED_TRACE(c.name);
         now = 0;
         restarts.clear();
-        Q_EMIT engine.SetupRestart();
+        shell->SetupRestart();
         EXPECT_EQ(shell->NextRestartDate(), start.addSecs(86'400));
         for (now = 60; now <= 56 * 3600; now += 60) {
             SoundSwitches::RestartEnabled = now >= c.offUntil;
-            Q_EMIT engine.DoRestartCheck();
+            CarbonTimer::runTick(CarbonTimer::Tick::RestartCheck);
         }
         EXPECT_EQ(restarts, c.expected);
     }

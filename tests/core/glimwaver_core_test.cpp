@@ -1,5 +1,7 @@
 #include "core/glimwaver_core.h"
 
+#include "engine/instruments/instrument_voices.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
 #include "engine/volume_control.h"
@@ -132,7 +134,7 @@ TEST_F(CoreOnTheEngine, EachLevelCommandIsAnnouncedOnce)
     const VolumeChange mute = core.player().toggleOverallMute();
     core.player().undo(mute);
     EXPECT_EQ(announced, (std::vector<int> { 0, 3, 2, 1, 0, 0 }));
-    EXPECT_EQ(App::QTplayer->GetMasterVolume(), 30);
+    EXPECT_EQ(MoodSound::notePlayer().GetMasterVolume(), 30);
     EXPECT_TRUE(rig.reported.isEmpty());
 }
 
@@ -186,7 +188,6 @@ TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
     });
     QObject::connect(&core.player(), &PlayerState::moodTimerChanged, &context,
         [&timerShown](bool on, bool) { timerShown.push_back(on); });
-    core.engineHost().moodsListCount = [] { return 3; };
     core.player().setupMoodTimer(nullptr);
     EXPECT_EQ(sheets, 1);
     ASSERT_FALSE(timerShown.empty());
@@ -194,7 +195,6 @@ TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
     EXPECT_EQ(core.player().moodTimerTotal(), static_cast<int>(Mood::Set(Mood::Num, PlayTime)));
     core.player().setMoodTimerOn(false);
     EXPECT_FALSE(timerShown.back());
-    core.engineHost().moodsListCount = {};
 }
 
 TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
@@ -285,19 +285,19 @@ TEST_F(CoreOnTheEngine, ANewMoodIsAnnouncedAtTheEndOfTheTable)
 TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
 {
     GlimWaverCore core;
-    int saves = 0;
+    int toggles = 0;
     QObject first;
     QObject second;
-    QObject::connect(&core.engineEvents(), &EngineEvents::DoSave, &first, [&saves] { ++saves; });
-    QObject::connect(&core.engineEvents(), &EngineEvents::DoSave, &second, [&saves] { ++saves; });
-    MoodSound::host().DoSave();
-    EXPECT_EQ(saves, 2);
+    QObject::connect(&core.engineEvents(), &EngineEvents::ToggleRecord, &first, [&toggles] { ++toggles; });
+    QObject::connect(&core.engineEvents(), &EngineEvents::ToggleRecord, &second, [&toggles] { ++toggles; });
+    MoodSound::host().ToggleRecord();
+    EXPECT_EQ(toggles, 2);
 
-    EXPECT_EQ(MoodSound::host().MoodsListCount(), 0);
+    EXPECT_FALSE(MoodSound::host().ShuttingDown());
     EXPECT_EQ(StateHooks::installed().AdjustThemeDivider(300), 300);
-    core.engineHost().moodsListCount = [] { return 12; };
+    core.engineHost().shuttingDown = [] { return true; };
     core.stateHooks().adjustThemeDivider = [](int width) { return std::min(width, 250); };
-    EXPECT_EQ(MoodSound::host().MoodsListCount(), 12);
+    EXPECT_TRUE(MoodSound::host().ShuttingDown());
     EXPECT_EQ(StateHooks::installed().AdjustThemeDivider(300), 250);
 
     QStringList labels;

@@ -1,3 +1,4 @@
+#include "engine/instruments/instrument_voices.h"
 #include "engine/mood_sound.h"
 
 #include "engine/instruments/note_scheduler.h"
@@ -6,6 +7,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +24,11 @@ protected:
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        App::QTplayer = &player;
+        MoodSound::setNotePlayer(&player);
     }
     void TearDown() override
     {
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
 
@@ -43,18 +45,10 @@ public:
         totals.push_back(MoodSound::MoodTimerTotal);
     }
     double ScheduleMinPlayTime() const override { return 300.7; }
-    int MoodsListCount() const override { return listCount; }
-    void SetMoodsListCell(int row, int column, const QString& text) override
-    {
-        if (column == 0 && text == QLatin1String(" "))
-            markedRows.push_back(row);
-    }
     void ToggleRecord() override { ++recordToggles; }
 
     int barRefreshes = 0;
     std::vector<int> totals;
-    int listCount = 0;
-    std::vector<int> markedRows;
     int recordToggles = 0;
 };
 
@@ -201,8 +195,8 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
     };
     for (const auto& c : cases) {
         Rig rig;
-        Globals::UserMoodNums = { 5, 9, 3 };
-        Globals::NumUserMoods = 3;
+        Mood::UserMoodNums = { 5, 9, 3 };
+        Mood::NumUserMoods = 3;
         MoodSound::ScaleKeyOffset = 4;
         Mood::Set(8, InstrumentsVolume) = c.instruments;
         Mood::Set(8, SoundfilesVolume) = c.soundfiles;
@@ -213,9 +207,9 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
         EXPECT_EQ(SoundSwitches::RandomKeyChange, c.randomKey);
         EXPECT_EQ(Mood::ScaleKeySigma, c.keyChange);
         EXPECT_EQ(MoodSound::ScaleKeyOffset, 0);
-        EXPECT_EQ(Globals::UserMoodIndex, c.markedIndex);
+        EXPECT_EQ(Mood::UserMoodIndex, c.markedIndex);
         MoodSound::SetMood(0);
-        EXPECT_EQ(Globals::UserMoodIndex, -1);
+        EXPECT_EQ(Mood::UserMoodIndex, -1);
         EXPECT_TRUE(rig.reported.isEmpty());
     }
 }
@@ -292,34 +286,29 @@ TEST(MoodSoundPlay, StartingSetsTheOverallVolumeOrFadesUpFromSilence)
     }
 }
 
-TEST(MoodSoundPlay, PauseAndResumeRefreshTheListMarkerAndARecording)
+// The list's speaker marker follows the play state in the main window.
+TEST(MoodSoundPlay, PauseAndResumeFollowARecording)
 {
     const struct {
         bool play, recordPaused, pausesRecording;
-        int row, listCount;
         int toggles;
-        std::vector<int> marked;
     } cases[] = {
-        { false, false, true, 1, 3, 1, { 1 } },
-        { true, true, true, 5, 3, 1, { 2 } }, // a row beyond the list refreshes the last one
-        { false, false, false, 0, 0, 0, {} },
-        { true, false, true, -1, 3, 0, {} },
+        { false, false, true, 1 },
+        { true, true, true, 1 },
+        { false, false, false, 0 },
+        { true, false, true, 0 },
     };
     for (const auto& c : cases) {
         Rig rig;
         DisplayRecorder display;
         MoodSound::setHost(&display);
         rig.play(0);
-        display.markedRows.clear();
         display.recordToggles = 0;
-        display.listCount = c.listCount;
-        Globals::currentMoodRow = c.row;
         SoundSwitches::GlimWaverPausesRecording = c.pausesRecording;
         MoodSound::RecordPaused = c.recordPaused;
         MoodSound::PlayIt = c.play;
         MoodSound::PauseResumePlay();
         EXPECT_EQ(display.recordToggles, c.toggles) << c.play << c.recordPaused << c.pausesRecording;
-        EXPECT_EQ(display.markedRows, c.marked) << c.row << " of " << c.listCount;
     }
 }
 

@@ -1,3 +1,4 @@
+#include "engine/instruments/instrument_voices.h"
 #include "engine/timing/mood_timer.h"
 
 #include "engine/engine_host.h"
@@ -6,6 +7,7 @@
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/clock.h"
 #include "services/globals.h"
 
@@ -30,17 +32,16 @@ public:
 
     // With makeCurrent off, a change is only recorded and the mood number
     // set, so the logic runs without a sound engine.
-    void ChangeMood(int mood, bool select) override
+    void ChangeMood(int mood) override
     {
         changes.push_back({ timers ? timers->now() : 0, mood });
         if (makeCurrent) {
-            EngineHost::ChangeMood(mood, select);
+            EngineHost::ChangeMood(mood);
         } else {
-            Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+            Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
             Mood::Num = mood;
         }
     }
-    int MoodsListCount() const override { return Globals::ThemeRef(Globals::ThemeNum, 0); }
     bool ScheduleCounting() const override { return counting; }
     void SetScheduleCounting(bool on) override { counting = on; }
     double ScheduleMinPlayTime() const override { return minPlayTime; }
@@ -65,9 +66,6 @@ public:
         barTotal = MoodSound::MoodTimerTotal;
     }
     void playStateChanged(bool playing) override { playingShown = playing ? 1 : 0; }
-    bool SceneWindowVisible() const override { return sceneVisible; }
-    void NextPic() override { ++nextPics; }
-    void SceneProgressBarRefresh() override { ++sceneBarRefreshes; }
 
     VirtualTimerService* timers = nullptr;
     bool makeCurrent = true;
@@ -84,9 +82,6 @@ public:
     bool timerShownOn = true;
     bool shuffleShown = false;
     int playingShown = -1;
-    bool sceneVisible = false;
-    int nextPics = 0;
-    int sceneBarRefreshes = 0;
 };
 
 // The mood timer's logic with a note player but no sound: changes are only
@@ -96,16 +91,16 @@ protected:
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        App::QTplayer = &player;
+        MoodSound::setNotePlayer(&player);
         host.makeCurrent = false;
         MoodSound::setHost(&host);
         MoodSound::ShuffleChecked = false;
-        Globals::currentMoodRow = 0;
+        Mood::currentMoodRow = 0;
     }
     void TearDown() override
     {
         MoodSound::setHost(nullptr);
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         Clock::setSource({});
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
@@ -113,22 +108,22 @@ protected:
     // Theme 1 of the built-in themes, rebuilt as exactly these moods.
     static void setTheme1(const std::vector<int>& moods)
     {
-        Globals::ThemeRef(1, 0) = static_cast<int>(moods.size());
+        Mood::ThemeRef(1, 0) = static_cast<int>(moods.size());
         for (size_t k = 0; k < moods.size(); ++k)
-            Globals::ThemeRef(1, static_cast<int>(k) + 1) = moods[k];
-        Globals::ThemeNum = 1;
+            Mood::ThemeRef(1, static_cast<int>(k) + 1) = moods[k];
+        Mood::ThemeNum = 1;
     }
     static void mark(const std::vector<int>& moods)
     {
-        Globals::UserMoodNums.clear();
+        Mood::UserMoodNums.clear();
         for (int m : moods)
-            Globals::UserMoodNums.push_back(m + 1);
-        Globals::NumUserMoods = static_cast<int>(moods.size());
+            Mood::UserMoodNums.push_back(m + 1);
+        Mood::NumUserMoods = static_cast<int>(moods.size());
     }
     static void playing(int mood)
     {
         Mood::Num = mood;
-        Globals::currentMoodRow = Globals::MoodToRow(mood, Globals::ThemeNum);
+        Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
     }
 
     QStringList reported;
@@ -149,7 +144,7 @@ protected:
         MoodSound::fadeDnMoodOK = false;
         for (int m = 0; m < Mood::NumMoods; ++m)
             Mood::Set(m, PlayTime) = 30;
-        Globals::currentMoodRow = 0;
+        Mood::currentMoodRow = 0;
     }
     void TearDown() override
     {
@@ -335,23 +330,6 @@ TEST_F(MoodTimerLogic, OnlyPlayingUnfadedSecondsCount)
             << c.play << c.fadeUp << c.fadeDown << c.timerOn << c.rowCounting;
     }
     EXPECT_TRUE(host.changes.empty());
-}
-
-TEST_F(MoodTimerLogic, ThePictureTimerCountsWhetherOrNotSoundPlays)
-{
-    MoodSound::PlayIt = false;
-    Globals::SceneTimerOn = true;
-    Globals::SceneTime = { 2, 3, 60 };
-    Globals::PicNum = 1;
-    for (int tick = 0; tick < 4; ++tick)
-        MoodSound::DoOneSecUpdate();
-    EXPECT_EQ(host.nextPics, 0) << "hidden picture window";
-    host.sceneVisible = true;
-    for (int tick = 0; tick < 4; ++tick)
-        MoodSound::DoOneSecUpdate();
-    EXPECT_EQ(host.nextPics, 1) << "the fourth second passes a display time of 3";
-    EXPECT_EQ(Globals::SceneTimeCount, 0);
-    EXPECT_EQ(host.sceneBarRefreshes, 4);
 }
 
 TEST_F(MoodTimerLogic, PlayOrdersWithinTheShownTheme)

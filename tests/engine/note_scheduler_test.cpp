@@ -220,13 +220,19 @@ namespace {
 
 class NoteWatcher : public EngineHost {
 public:
-    void ChimeMove(int velocity) override { chimes.push_back(velocity); }
-    void ColorDisplay(int inst, int slot, NoteColour colour) override
+    void NoteChanged(const NoteEvent& note) override
     {
-        shown.push_back({ inst, slot });
-        colours.push_back(colour);
+        if (note.began && note.chime)
+            chimes.push_back(note.velocity);
+        if (!note.colours)
+            return;
+        if (note.began) {
+            shown.push_back({ note.inst, note.slot });
+            colours.push_back(note.colour);
+        } else {
+            erased.push_back({ note.inst, note.slot });
+        }
     }
-    void ColorErase(int inst, int slot) override { erased.push_back({ inst, slot }); }
 
     std::vector<int> chimes;
     std::vector<std::pair<int, int>> shown;

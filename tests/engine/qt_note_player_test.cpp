@@ -25,7 +25,11 @@ using Event = MidiCapture::ChannelEvent;
 
 class RecordingHost : public EngineHost {
 public:
-    void ColorErase(int inst, int slot) override { erased.emplace_back(inst, slot); }
+    void NoteChanged(const NoteEvent& note) override
+    {
+        if (!note.began && note.colours)
+            erased.emplace_back(note.inst, note.slot);
+    }
     std::vector<std::pair<int, int>> erased;
 };
 
@@ -48,7 +52,7 @@ protected:
     {
         MoodSound::MIDIrecOn = false;
         MoodSound::setHost(nullptr);
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         ErrorReporter::resetForTests();
     }
 
@@ -340,7 +344,7 @@ TEST_F(QTNotePlayerTest, EndingACaptureEndsTheSoundingSlots)
 TEST_F(QTNotePlayerTest, PianoVoiceSetsPanAndVolumeBeforeItsNote)
 {
     ASSERT_EQ(load(), 0);
-    App::QTplayer = &player;
+    MoodSound::setNotePlayer(&player);
     startCapture();
     player.MIDIWriteData(3, MidiCapture::NoteOn, 60, 100); // the key went down
     MoodSound::PianoPlayerNote(60, 0);
@@ -354,7 +358,7 @@ TEST_F(QTNotePlayerTest, PianoVoiceSetsPanAndVolumeBeforeItsNote)
 TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)
 {
     ASSERT_EQ(load(), 0);
-    App::QTplayer = &player;
+    MoodSound::setNotePlayer(&player);
     MoodSound::MasterVolSet = 70;
     MoodSound::fadeUpMood = true;
     MoodSound::fadeDnMood = true;

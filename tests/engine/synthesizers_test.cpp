@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/instruments/bank_names.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "model/mood.h"
@@ -45,11 +46,11 @@ protected:
         Mood::Num = 0;
 
         player.setEngine(&engine);
-        App::QTplayer = &player;
+        MoodSound::setNotePlayer(&player);
     }
     void TearDown() override
     {
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         Synthesizers::restoreDefaultFolders();
         MoodSound::resetSynthState();
         ErrorReporter::resetForTests();

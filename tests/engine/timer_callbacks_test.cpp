@@ -1,6 +1,7 @@
 #include "engine/timing/carbon_timer.h"
 
 #include "engine/engine_host.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/timer_service.h"
@@ -20,31 +21,39 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-// Counts the work each callback hands on. `during` runs inside a piece of
-// work, as a timer firing delivered by a wait within that work would.
-class CallbackHost : public EngineHost {
+// Counts the work each tick runs: the registered work of each tick, as its
+// owner would register it. `during` runs inside a piece of work, as a timer
+// firing delivered by a wait within that work would.
+class TickWork {
 public:
-    void DoRestartCheck() override { work("restart"); }
-    void UpdateRecordTime() override { work("recordTime"); }
-    void UpdateRecordDisplay() override { ++count["recordDisplay"]; }
-    void DoSave() override
+    TickWork()
     {
-        work("save");
-        if (saveFailure)
-            saveFailure();
+        using CarbonTimer::Tick;
+        const std::pair<Tick, const char*> ticks[] = {
+            { Tick::RestartCheck, "restart" },
+            { Tick::RecordSign, "recordTime" },
+            { Tick::Save, "save" },
+            { Tick::SleepWake, "sleepWake" },
+            { Tick::TimeOfDay, "timeOfDay" },
+            { Tick::OneSecond, "oneSec" },
+        };
+        for (const auto& [tick, name] : ticks)
+            registrations.push_back(CarbonTimer::onTick(tick, [this, name = std::string(name)] { work(name); }));
+        // A second owner's work on the same tick runs after the first's.
+        registrations.push_back(
+            CarbonTimer::onTick(Tick::RecordSign, [this] { ++count["recordDisplay"]; }));
     }
-    void SleepWakeUpdate() override { work("sleepWake"); }
-    void TimeOfDayUpdate() override { work("timeOfDay"); }
-    bool SleepFadeInProgress() const override { return sleepFade; }
-    bool SceneWindowVisible() const override { return sceneVisible; }
-    void SceneProgressBarRefresh() override { work("oneSec"); }
 
     void work(const std::string& name)
     {
         ++count[name];
+        if (name == "save" && saveFailure)
+            saveFailure();
         if (during) {
             auto nested = std::move(during);
             nested();
@@ -54,8 +63,13 @@ public:
     std::map<std::string, int> count;
     std::function<void()> during;
     std::function<void()> saveFailure;
+    std::vector<CarbonTimer::TickRegistration> registrations;
+};
+
+class SleepFadeHost : public EngineHost {
+public:
+    bool SleepFadeInProgress() const override { return sleepFade; }
     bool sleepFade = false;
-    bool sceneVisible = true;
 };
 
 class TimerCallbacks : public ::testing::Test {
@@ -73,15 +87,12 @@ protected:
         Mood::InitMoods(37);
         Mood::InitInstNames();
         MoodSound::resetModuleState();
-        MoodSound::setHost(&host);
-        App::QTplayer = &player;
+        MoodSound::setHost(&fadeHost);
+        MoodSound::setNotePlayer(&player);
         CarbonTimer::setTimerService(&timers);
         CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         events = CarbonTimer::allTimerEvents.get();
-        // The one-second tick's work shows in the picture timer's bar; the
-        // effects tick's in a long fade-down.
-        Globals::SceneTimerOn = true;
-        Globals::SceneTime = { 1, 1000 };
+        // The effects tick's work shows in a long fade-down.
         MoodSound::PlayIt = false;
         MoodSound::fadeDnMood = true;
         MoodSound::fadeDnMoodVolTime = 1000;
@@ -93,7 +104,7 @@ protected:
     {
         CarbonTimer::releaseTimers();
         CarbonTimer::setTimerService(nullptr);
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         MoodSound::setHost(nullptr);
         ErrorReporter::resetForTests();
     }
@@ -128,7 +139,8 @@ protected:
     }
 
     QStringList reported;
-    CallbackHost host;
+    SleepFadeHost fadeHost;
+    TickWork host;
     QTNotePlayer player;
     VirtualTimerService timers;
     theTimerEvents* events = nullptr;
@@ -161,7 +173,7 @@ TEST_F(TimerCallbacks, WhileAFileIsSavedOnlyTheAutosaveWorks)
 
 TEST_F(TimerCallbacks, DuringASleepFadeTheOneSecondScheduleAndAutosaveTicksRest)
 {
-    host.sleepFade = true;
+    fadeHost.sleepFade = true;
     for (const Callback& c : kCallbacks) {
         resetCounts();
         (events->*c.run)();

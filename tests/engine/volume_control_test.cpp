@@ -1,3 +1,4 @@
+#include "engine/instruments/instrument_voices.h"
 #include "engine/volume_control.h"
 
 #include "engine/engine_host.h"
@@ -17,12 +18,12 @@ protected:
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        App::QTplayer = &player;
+        MoodSound::setNotePlayer(&player);
         Mood::Num = 0;
     }
     void TearDown() override
     {
-        App::QTplayer = nullptr;
+        MoodSound::setNotePlayer(nullptr);
         MoodSound::setHost(nullptr);
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }

@@ -5,6 +5,7 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
 #include "scripted_asker.h"
@@ -119,7 +120,7 @@ TEST_F(MoodLibraryTest, NewMoodCopiesThePlayingMoodToTheTopOfAllMoods)
 
     ASSERT_EQ(Mood::NumMoods, 38);
     EXPECT_EQ(Mood::Name.at(37), QStringLiteral("New Mood"));
-    EXPECT_EQ(Globals::ThemeRef(0, 1), 37);
+    EXPECT_EQ(Mood::ThemeRef(0, 1), 37);
     EXPECT_EQ(row(Mood::Set, 37), row(Mood::Set, 4));
     EXPECT_EQ(MoodSound::SoundFileList.at(37), MoodSound::SoundFileList.at(4));
     EXPECT_EQ(hooks.log.count(QStringLiteral("SaveMoodsFile")), 1);
@@ -130,15 +131,15 @@ TEST_F(MoodLibraryTest, NewMoodCopiesThePlayingMoodToTheTopOfAllMoods)
 
 TEST_F(MoodLibraryTest, NewMoodCopiesTheHighlightedMoodToItsRowOfAUserTheme)
 {
-    Globals::ThemeNum = 1;
+    Mood::ThemeNum = 1;
     hooks.highlightedRow = 1;
-    const int source = Globals::ThemeRef(1, 2);
-    const int count = Globals::ThemeRef(1, 0);
+    const int source = Mood::ThemeRef(1, 2);
+    const int count = Mood::ThemeRef(1, 0);
     Mood::NewMood(nullptr);
     EXPECT_TRUE(sheets.at(0).message.contains(Mood::Name.at(source)));
-    EXPECT_EQ(Globals::ThemeRef(1, 0), count + 1);
-    EXPECT_EQ(Globals::ThemeRef(1, 2), 37);
-    EXPECT_EQ(Globals::ThemeRef(1, 3), source) << "the highlighted mood moves down one row";
+    EXPECT_EQ(Mood::ThemeRef(1, 0), count + 1);
+    EXPECT_EQ(Mood::ThemeRef(1, 2), 37);
+    EXPECT_EQ(Mood::ThemeRef(1, 3), source) << "the highlighted mood moves down one row";
     EXPECT_EQ(row(Mood::Set, 37), row(Mood::Set, source));
 }
 
@@ -162,8 +163,8 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
     Mood::InitMoods(40);
     Mood::Set(3, Tempo) = 9;
     Mood::Name[5] = QStringLiteral("Mine");
-    Globals::UserMoodNums = { 3, 6 };
-    Globals::NumUserMoods = 2;
+    Mood::UserMoodNums = { 3, 6 };
+    Mood::NumUserMoods = 2;
     MoodFileName::MoodsFileName = QStringLiteral("/some/file.glwv");
     MoodFileName::MoodsFilenameDisplayable = QStringLiteral("file");
     Mood::Num = 38;
@@ -185,8 +186,8 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
         EXPECT_EQ(row(Mood::Set, m), builtinRow(m)) << m;
         EXPECT_EQ(Mood::Name.at(m), Mood::theName) << m;
     }
-    EXPECT_TRUE(Globals::UserMoodNums.empty());
-    EXPECT_EQ(Globals::NumUserMoods, 0);
+    EXPECT_TRUE(Mood::UserMoodNums.empty());
+    EXPECT_EQ(Mood::NumUserMoods, 0);
     EXPECT_TRUE(MoodFileName::MoodsFileName.isEmpty());
     EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, QStringLiteral("GlimWaver Moods"));
     EXPECT_EQ(hooks.log,
@@ -200,14 +201,14 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
 TEST_F(MoodLibraryTest, ANewMoodFileStartsFromTheBuiltInMoodsAndSavesNothing)
 {
     Mood::InitMoods(40);
-    Globals::UserMoodNums = { 3 };
-    Globals::NumUserMoods = 1;
+    Mood::UserMoodNums = { 3 };
+    Mood::NumUserMoods = 1;
     MoodFileName::MoodsFileName = QStringLiteral("/some/file.glwv");
     Mood::Num = 2;
     hooks.log.clear();
     Mood::SetupMoodsFile();
     EXPECT_EQ(Mood::NumMoods, 37);
-    EXPECT_TRUE(Globals::UserMoodNums.empty());
+    EXPECT_TRUE(Mood::UserMoodNums.empty());
     EXPECT_EQ(MoodFileName::MoodsFileName, QStringLiteral("/some/file.glwv"));
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("LoadDefaultSynth"), QStringLiteral("SetupThemesList 0"),
@@ -263,7 +264,7 @@ TEST_F(MoodLibraryTest, RestoringOriginalsFindsTheScaleAndPatternsByName)
     EXPECT_EQ(Mood::Set(0, NotePattern), pattern0 + 1);
     EXPECT_EQ(Mood::Set(0, Tempo), original0.at(Tempo));
     EXPECT_EQ(row(Mood::SetTemp, 0), row(Mood::Set, 0)) << "the restored values are the session values too";
-    EXPECT_EQ(Globals::SaveSoundFileList.at(0), MoodSound::SoundFileList.at(0));
+    EXPECT_EQ(Mood::SaveSoundFileList.at(0), MoodSound::SoundFileList.at(0));
     EXPECT_EQ(MoodSound::CurrentSoundfileRow.at(0), -1);
     EXPECT_EQ(Mood::Set(3, Tempo), 9) << "a renamed mood has no original";
     EXPECT_EQ(hooks.log,
@@ -300,13 +301,13 @@ TEST_F(MoodLibraryTest, CheckForNewMoodsAppendsTheLaterBuiltInMoodsOnce)
     hooks.log.clear();
     EXPECT_EQ(Mood::check4newMoods(), 9);
     ASSERT_EQ(Mood::NumMoods, 37);
-    EXPECT_EQ(Globals::ThemeRef(0, 0), 37);
+    EXPECT_EQ(Mood::ThemeRef(0, 0), 37);
     for (int n = 28; n < 37; ++n) {
-        EXPECT_EQ(Globals::ThemeRef(0, n + 1), n);
+        EXPECT_EQ(Mood::ThemeRef(0, n + 1), n);
         EXPECT_EQ(row(Mood::Set, n), builtinRow(n)) << n;
         EXPECT_EQ(row(Mood::SetTemp, n), row(Mood::Set, n));
         EXPECT_EQ(Mood::NameTemp.at(n), Mood::theName);
-        EXPECT_EQ(Globals::SaveSoundFileList.at(n), MoodSound::SoundFileList.at(n));
+        EXPECT_EQ(Mood::SaveSoundFileList.at(n), MoodSound::SoundFileList.at(n));
     }
     EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("SetupThemesList 0") }));
     EXPECT_EQ(Mood::check4newMoods(), 0);

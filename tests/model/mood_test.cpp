@@ -2,6 +2,7 @@
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "model/soundfile_groups.h"
 #include "services/globals.h"
 
@@ -33,8 +34,8 @@ std::vector<double> row(int m)
 std::vector<int> themeList(int theme)
 {
     std::vector<int> moods;
-    for (int k = 1; k <= Globals::ThemeRef(theme, 0); ++k)
-        moods.push_back(Globals::ThemeRef(theme, k));
+    for (int k = 1; k <= Mood::ThemeRef(theme, 0); ++k)
+        moods.push_back(Mood::ThemeRef(theme, k));
     return moods;
 }
 
@@ -64,13 +65,13 @@ TEST_F(MoodTableTest, InitMoodsFillsRowsFromTheBuiltInMoodsCyclically)
         for (int c = 0; c < kMoodColumns; ++c)
             EXPECT_EQ(Mood::SetTemp(m, c), Mood::Set(m, c));
         EXPECT_EQ(Mood::NameTemp[m], Mood::Name[m]);
-        EXPECT_EQ(Globals::SaveSoundFileList[m], MoodSound::SoundFileList[m]);
+        EXPECT_EQ(Mood::SaveSoundFileList[m], MoodSound::SoundFileList[m]);
         EXPECT_EQ(MoodSound::CurrentSoundfileRow[static_cast<size_t>(m)], -1);
     }
     EXPECT_EQ(Mood::Name[37], Mood::Name[0]);
     EXPECT_EQ(Mood::Name[38], Mood::Name[1]);
     EXPECT_EQ(MoodTables::NumScales, 19);
-    EXPECT_EQ(Globals::ThemeRef(0, 0), 39);
+    EXPECT_EQ(Mood::ThemeRef(0, 0), 39);
 }
 
 TEST_F(MoodTableTest, InitMoodsKeepsThePlayingMoodInsideTheTable)
@@ -109,7 +110,7 @@ TEST_F(MoodTableTest, ReDimSettingsKeepsExistingRowsAndSizesEveryPerMoodArray)
     EXPECT_EQ(Mood::Name.size(), 40);
     EXPECT_EQ(Mood::NameTemp.size(), 40);
     EXPECT_EQ(MoodSound::SoundFileList.size(), 40);
-    EXPECT_EQ(Globals::SaveSoundFileList.size(), 40);
+    EXPECT_EQ(Mood::SaveSoundFileList.size(), 40);
     EXPECT_EQ(MoodSound::CurrentSoundfileRow.size(), 40u);
     EXPECT_EQ(MoodSound::SoundfileSettings.rows(), 40);
     EXPECT_EQ(MoodSound::SoundfileSettings.cols(), 4);
@@ -190,41 +191,41 @@ protected:
 
 TEST_F(AddaMoodTest, WithAllMoodsShownTheNewMoodTakesTheHighlightedRow)
 {
-    Globals::ThemeNum = 0;
+    Mood::ThemeNum = 0;
     Mood::AddaMood("New Mood", 4, values, "list");
     EXPECT_EQ(Mood::NumMoods, 38);
     EXPECT_EQ(Mood::Name[37], QStringLiteral("New Mood"));
     EXPECT_EQ(row(37), values);
     EXPECT_EQ(Mood::SetTemp(37, 80), 3.0);
     EXPECT_EQ(MoodSound::SoundFileList[37], QStringLiteral("list"));
-    EXPECT_EQ(Globals::SaveSoundFileList[37], QStringLiteral("list"));
+    EXPECT_EQ(Mood::SaveSoundFileList[37], QStringLiteral("list"));
     EXPECT_EQ(MoodSound::CurrentSoundfileRow[37], -1);
 
     auto expected = allBefore;
     expected.insert(expected.begin() + 4, 37);
     EXPECT_EQ(themeList(0), expected);
-    EXPECT_EQ(Globals::ThemeRef(0, 0), Mood::NumMoods);
+    EXPECT_EQ(Mood::ThemeRef(0, 0), Mood::NumMoods);
     EXPECT_EQ(hooks.refilledTheme, 0);
     EXPECT_EQ(hooks.highlighted, 4);
 }
 
 TEST_F(AddaMoodTest, WithAllMoodsShownAndNoRowHighlightedTheNewMoodComesFirst)
 {
-    Globals::ThemeNum = 0;
+    Mood::ThemeNum = 0;
     Mood::AddaMood("New Mood", -1, values, "");
     EXPECT_EQ(themeList(0).front(), 37);
-    EXPECT_EQ(Globals::ThemeRef(0, 0), 38);
+    EXPECT_EQ(Mood::ThemeRef(0, 0), 38);
     EXPECT_EQ(hooks.highlighted, -1);
 }
 
 TEST_F(AddaMoodTest, WithAUserThemeShownTheNewMoodJoinsItAndStandsBeforeItsReference)
 {
     const int theme = 1;
-    Globals::ThemeNum = theme;
+    Mood::ThemeNum = theme;
     const auto themeBefore = themeList(theme);
     ASSERT_FALSE(themeBefore.empty());
     std::vector<std::vector<int>> othersBefore;
-    for (int t = 2; t < Globals::NumThemes; ++t)
+    for (int t = 2; t < Mood::NumThemes; ++t)
         othersBefore.push_back(themeList(t));
 
     // No highlighted row: the new mood heads the theme and takes the playing
@@ -238,7 +239,7 @@ TEST_F(AddaMoodTest, WithAUserThemeShownTheNewMoodJoinsItAndStandsBeforeItsRefer
     expectedAll.insert(expectedAll.begin() + 6, 37);
     EXPECT_EQ(themeList(0), expectedAll);
     EXPECT_EQ(hooks.highlighted, 0);
-    for (int t = 2; t < Globals::NumThemes; ++t)
+    for (int t = 2; t < Mood::NumThemes; ++t)
         EXPECT_EQ(themeList(t), othersBefore[static_cast<size_t>(t - 2)]) << "theme " << t;
 
     // A highlighted row: the new mood takes that row, and the highlighted

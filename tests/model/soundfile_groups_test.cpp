@@ -1,6 +1,7 @@
 #include "model/soundfile_groups.h"
 
 #include "model/mood.h"
+#include "model/mood_lists.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -243,7 +244,7 @@ TEST_F(SoundfileGroups, CopyPlusSoundfilesFillsOneRowOnly)
         Mood::SetTemp(2, c) = -2;
     }
     Mood::NameTemp[2] = "old";
-    Globals::SaveSoundFileList[2] = "saved";
+    Mood::SaveSoundFileList[2] = "saved";
     Mood::Data.clear();
     for (int c = 0; c < 81; ++c)
         Mood::Data.push_back(c * 1.5);
@@ -259,7 +260,7 @@ TEST_F(SoundfileGroups, CopyPlusSoundfilesFillsOneRowOnly)
     }
     EXPECT_EQ(MoodSound::SoundFileList[2], Mood::GetSoundFileList(4));
     EXPECT_EQ(Mood::NameTemp[2], "old");
-    EXPECT_EQ(Globals::SaveSoundFileList[2], "saved");
+    EXPECT_EQ(Mood::SaveSoundFileList[2], "saved");
     EXPECT_TRUE(MoodSound::SoundFileList[1].isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "model/themes.h"
 
 #include "model/mood.h"
+#include "model/mood_lists.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
@@ -33,8 +34,8 @@ protected:
     static std::vector<int> members(int theme)
     {
         std::vector<int> result;
-        for (int j = 1; j <= Globals::ThemeRef(theme, 0); ++j)
-            result.push_back(Globals::ThemeRef(theme, j));
+        for (int j = 1; j <= Mood::ThemeRef(theme, 0); ++j)
+            result.push_back(Mood::ThemeRef(theme, j));
         return result;
     }
 
@@ -43,20 +44,20 @@ protected:
 
 TEST_F(Themes, BuiltinThemesOverThirtySevenMoods)
 {
-    Globals::ThemeNum = 3;
+    Mood::ThemeNum = 3;
     initWithMoods(37);
 
-    EXPECT_EQ(Globals::NumThemes, 6);
-    EXPECT_EQ(Globals::ThemeNum, 0);
-    EXPECT_EQ(Globals::ThemeName,
+    EXPECT_EQ(Mood::NumThemes, 6);
+    EXPECT_EQ(Mood::ThemeNum, 0);
+    EXPECT_EQ(Mood::ThemeName,
         (QStringList { "All Moods", "Meditative", "Spiritual", "Relaxing", "Chimes & Bells", "Melancholy" }));
-    EXPECT_EQ(Globals::ThemeRef.rows(), 6);
-    EXPECT_EQ(Globals::ThemeRef.cols(), 38);
+    EXPECT_EQ(Mood::ThemeRef.rows(), 6);
+    EXPECT_EQ(Mood::ThemeRef.cols(), 38);
 
-    EXPECT_EQ(Globals::ThemeRef(0, 0), 37);
-    EXPECT_EQ(Globals::ThemeRef(0, 37), 36);
-    EXPECT_EQ(Globals::ThemeRef(4, 1), 0);
-    EXPECT_EQ(Globals::ThemeRef(5, 0), 3);
+    EXPECT_EQ(Mood::ThemeRef(0, 0), 37);
+    EXPECT_EQ(Mood::ThemeRef(0, 37), 36);
+    EXPECT_EQ(Mood::ThemeRef(4, 1), 0);
+    EXPECT_EQ(Mood::ThemeRef(5, 0), 3);
 
     std::vector<int> all;
     for (int m = 0; m < 37; ++m)
@@ -73,32 +74,32 @@ TEST_F(Themes, BuiltinThemesOverThirtySevenMoods)
 TEST_F(Themes, EntriesPastACountHoldTheIndexOrder)
 {
     initWithMoods(37);
-    EXPECT_EQ(Globals::ThemeRef(5, 4), 3);
-    EXPECT_EQ(Globals::ThemeRef(1, 37), 36);
+    EXPECT_EQ(Mood::ThemeRef(5, 4), 3);
+    EXPECT_EQ(Mood::ThemeRef(1, 37), 36);
 }
 
 TEST_F(Themes, AllMoodsFollowsTheTableSize)
 {
     initWithMoods(39);
-    EXPECT_EQ(Globals::ThemeRef(0, 0), 39);
-    EXPECT_EQ(Globals::ThemeRef(0, 39), 38);
-    EXPECT_EQ(Globals::ThemeRef.cols(), 40);
+    EXPECT_EQ(Mood::ThemeRef(0, 0), 39);
+    EXPECT_EQ(Mood::ThemeRef(0, 39), 38);
+    EXPECT_EQ(Mood::ThemeRef.cols(), 40);
     EXPECT_EQ(members(3), (std::vector<int> { 17, 18, 19, 20 }));
 }
 
 TEST_F(Themes, ReplacesEveryEarlierTheme)
 {
     initWithMoods(37);
-    Globals::NumThemes = 8;
-    Globals::ThemeName.append({ "Mine", "Yours" });
-    Globals::ThemeRef.redim(8, 38);
-    Globals::ThemeRef(1, 0) = 1;
-    Globals::ThemeRef(1, 1) = 30;
+    Mood::NumThemes = 8;
+    Mood::ThemeName.append({ "Mine", "Yours" });
+    Mood::ThemeRef.redim(8, 38);
+    Mood::ThemeRef(1, 0) = 1;
+    Mood::ThemeRef(1, 1) = 30;
 
     initWithMoods(37);
-    EXPECT_EQ(Globals::NumThemes, 6);
-    EXPECT_EQ(Globals::ThemeName.size(), 6);
-    EXPECT_EQ(Globals::ThemeRef.rows(), 6);
+    EXPECT_EQ(Mood::NumThemes, 6);
+    EXPECT_EQ(Mood::ThemeName.size(), 6);
+    EXPECT_EQ(Mood::ThemeRef.rows(), 6);
     EXPECT_EQ(members(1), (std::vector<int> { 1, 13, 6, 21 }));
 }
 
@@ -106,15 +107,15 @@ TEST_F(Themes, ASmallTableListsOnlyMoodsItHas)
 {
     initWithMoods(20);
     EXPECT_EQ(reported, 0);
-    EXPECT_EQ(Globals::ThemeRef(0, 0), 20);
+    EXPECT_EQ(Mood::ThemeRef(0, 0), 20);
     EXPECT_EQ(members(1), (std::vector<int> { 1, 13, 6 }));
     EXPECT_EQ(members(3), (std::vector<int> { 17, 18, 19 }));
     EXPECT_TRUE(members(5).empty());
 
     initWithMoods(0);
     EXPECT_EQ(reported, 0);
-    EXPECT_EQ(Globals::ThemeRef(0, 0), 0);
-    EXPECT_EQ(Globals::ThemeRef.cols(), 1);
+    EXPECT_EQ(Mood::ThemeRef(0, 0), 0);
+    EXPECT_EQ(Mood::ThemeRef.cols(), 1);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "../ordinary_account.h"
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
+#include "model/mood_lists.h"
 #include "moodfile/mood_file_layout.h"
 #include "services/pending_saves.h"
 #include "services/safe_files.h"
@@ -68,17 +69,17 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
     EXPECT_EQ(Globals::Favorites[0], 7);
     EXPECT_EQ(Globals::Favorites[31], 3);
     EXPECT_EQ(Mood::Num, 1);
-    EXPECT_EQ(Globals::UserMoodNums, std::vector<int> { 2 });
-    EXPECT_EQ(Globals::NumUserMoods, 1);
+    EXPECT_EQ(Mood::UserMoodNums, std::vector<int> { 2 });
+    EXPECT_EQ(Mood::NumUserMoods, 1);
     EXPECT_EQ(Globals::SceneTimeOld, 45);
 
-    EXPECT_EQ(Globals::NumThemes, 2);
-    EXPECT_EQ(Globals::ThemeNum, 1);
-    EXPECT_EQ(Globals::ThemeName, (QStringList { "All Moods", "Foggy Mornings ☁" }));
-    EXPECT_EQ(Globals::ThemeRef(0, 0), 11);
-    EXPECT_EQ(Globals::ThemeRef(0, 11), 10);
-    EXPECT_EQ(Globals::ThemeRef(1, 0), 1);
-    EXPECT_EQ(Globals::ThemeRef(1, 1), 1);
+    EXPECT_EQ(Mood::NumThemes, 2);
+    EXPECT_EQ(Mood::ThemeNum, 1);
+    EXPECT_EQ(Mood::ThemeName, (QStringList { "All Moods", "Foggy Mornings ☁" }));
+    EXPECT_EQ(Mood::ThemeRef(0, 0), 11);
+    EXPECT_EQ(Mood::ThemeRef(0, 11), 10);
+    EXPECT_EQ(Mood::ThemeRef(1, 0), 1);
+    EXPECT_EQ(Mood::ThemeRef(1, 1), 1);
 
     const EngineFileSettings engine = hooks.engineFileSettings();
     EXPECT_EQ(engine.synthNum, 2);
@@ -99,7 +100,7 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
 
     const QString listA = "ABCDEFGHIJKLRain.aiff" + kSeparator + "MNOPQRSTUVWXSurf.aiff";
     EXPECT_EQ(MoodSound::SoundFileList.at(0), listA);
-    EXPECT_EQ(Globals::SaveSoundFileList.at(0), listA);
+    EXPECT_EQ(Mood::SaveSoundFileList.at(0), listA);
     EXPECT_EQ(MoodSound::SoundFileList.at(1), "123456789012[no file]");
 
     ASSERT_EQ(TimeOfDay::schedule.rows(), 1);
@@ -199,8 +200,8 @@ TEST_F(MoodFileReadTest, MoodTimerEntriesNamingNoMoodAreDropped)
     l[kTimerCountLine] = "1";
     l[kTimerCountLine + 1] = "40";
     MoodsFile::GetMoodsFile(writeFile("Stale.glwv", (l.join('\n') + '\n').toUtf8()));
-    EXPECT_TRUE(Globals::UserMoodNums.empty());
-    EXPECT_EQ(Globals::NumUserMoods, 0);
+    EXPECT_TRUE(Mood::UserMoodNums.empty());
+    EXPECT_EQ(Mood::NumUserMoods, 0);
 }
 
 TEST_F(MoodFileReadTest, Version10)
@@ -240,7 +241,7 @@ TEST_F(MoodFileReadTest, OldFileEndingAfterItsMoodsGivesTheBuiltinMoods)
     MoodsFile::GetMoodsFile(writeFile("Short.glwv", (l.mid(0, 3 + 2 * 82).join('\n') + '\n').toUtf8()));
     ASSERT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(Mood::Name.at(0), "Bells at Evening");
-    EXPECT_EQ(Globals::NumThemes, 6);
+    EXPECT_EQ(Mood::NumThemes, 6);
     for (int m = 0; m < 37; ++m)
         EXPECT_EQ(Mood::Set(m, PlayTime), 900);
     EXPECT_TRUE(messages.isEmpty());
@@ -357,9 +358,9 @@ TEST_F(MoodFileReadTest, CountsAreBoundedByTheFile)
             ASSERT_LE(Mood::NumMoods, 46);
             EXPECT_EQ(Mood::Set.rows(), Mood::NumMoods);
             EXPECT_EQ(Mood::Name.size(), Mood::NumMoods);
-            for (int t = 0; t < Globals::NumThemes; ++t)
-                for (int k = 1; k <= Globals::ThemeRef(t, 0); ++k)
-                    EXPECT_LT(Globals::ThemeRef(t, k), Mood::NumMoods);
+            for (int t = 0; t < Mood::NumThemes; ++t)
+                for (int k = 1; k <= Mood::ThemeRef(t, 0); ++k)
+                    EXPECT_LT(Mood::ThemeRef(t, k), Mood::NumMoods);
             EXPECT_LE(Mood::ScaleNotes.rows(), 300);
             EXPECT_LE(TimeOfDay::schedule.rows() * TimeOfDay::schedule.cols(), 300);
             QFile::remove(dir.filePath("Variant.glwv.damaged"));

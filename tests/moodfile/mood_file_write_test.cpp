@@ -1,5 +1,6 @@
 #include "mood_file_fixture.h"
 
+#include "model/mood_lists.h"
 #include "moodfile/mood_file_layout.h"
 #include "services/safe_files.h"
 
@@ -117,8 +118,8 @@ TEST_F(MoodFileWriteTest, SubsetRenumbersThemesAndSchedule)
         TimeOfDay::schedule(row, 3) = 0;
     }
     Mood::Num = 12;
-    Globals::UserMoodNums = { 6, 30 };
-    Globals::NumUserMoods = 2;
+    Mood::UserMoodNums = { 6, 30 };
+    Mood::NumUserMoods = 2;
     MoodFileName::MoodsFileName = dir.filePath("Two.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile({ 5, 2 }));
     const QStringList l = lines(MoodFileName::MoodsFileName);
@@ -156,7 +157,7 @@ TEST_F(MoodFileWriteTest, AllMoodsOutOfOrderWriteTheSubsetForm)
 TEST_F(MoodFileWriteTest, LineBreaksInTextsDoNotShiftTheLines)
 {
     Mood::Name[0] = "Two\nLines";
-    Globals::ThemeName[1] = "Cr\rLf";
+    Mood::ThemeName[1] = "Cr\rLf";
     MoodFileName::MoodsFileName = dir.filePath("Breaks.glwv");
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
     const QStringList l = lines(MoodFileName::MoodsFileName);

@@ -2,6 +2,7 @@
 
 #include "engine/mood_sound.h"
 #include "model/mood_library.h"
+#include "model/mood_lists.h"
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file_commands.h"
 #include "moodfile/mood_file_layout.h"
@@ -207,8 +208,8 @@ protected:
     static std::vector<int> theme(int t)
     {
         std::vector<int> members;
-        for (int k = 1; k <= Globals::ThemeRef(t, 0); ++k)
-            members.push_back(Globals::ThemeRef(t, k));
+        for (int k = 1; k <= Mood::ThemeRef(t, 0); ++k)
+            members.push_back(Mood::ThemeRef(t, k));
         return members;
     }
 
@@ -289,26 +290,26 @@ TEST_F(MoodImportTest, NewMoodsAreAppendedToAllMoodsEvenTwoOfOneName)
     EXPECT_EQ(all[37], 38) << "the file's own order first";
     EXPECT_EQ(all[38], 37);
     EXPECT_FALSE(MoodSound::resetMoodPlaying) << "only appended: play goes on undisturbed";
-    EXPECT_EQ(Globals::SaveSoundFileList.size(), 39);
+    EXPECT_EQ(Mood::SaveSoundFileList.size(), 39);
 }
 
 TEST_F(MoodImportTest, ThemesMergeByNameAndNewThemesHoldExactlyTheFilesMembers)
 {
-    const int relaxing = static_cast<int>(Globals::ThemeName.indexOf(QStringLiteral("Relaxing")));
+    const int relaxing = static_cast<int>(Mood::ThemeName.indexOf(QStringLiteral("Relaxing")));
     ASSERT_GE(relaxing, 1);
     const std::vector<int> relaxingBefore = theme(relaxing);
     MoodFileText file;
     file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Harbour") }, { QStringLiteral("Aurora") } };
     file.themes = { { QStringLiteral("All Moods"), { 0, 1, 2 } }, { QStringLiteral("RELAXING"), { 0, 1 } },
         { QStringLiteral("Evenings"), { 2, 1, 2 } } };
-    const int themesBefore = Globals::NumThemes;
+    const int themesBefore = Mood::NumThemes;
     ASSERT_TRUE(import(file));
 
     std::vector<int> expected = relaxingBefore;
     expected.push_back(37); // Twilight (18) is listed already
     EXPECT_EQ(theme(relaxing), expected);
-    ASSERT_EQ(Globals::NumThemes, themesBefore + 1);
-    EXPECT_EQ(Globals::ThemeName[themesBefore], QStringLiteral("Evenings"));
+    ASSERT_EQ(Mood::NumThemes, themesBefore + 1);
+    EXPECT_EQ(Mood::ThemeName[themesBefore], QStringLiteral("Evenings"));
     EXPECT_EQ(theme(themesBefore), (std::vector<int> { 29, 37, 29 })) << "a new theme is the file's list as it stands";
 }
 
@@ -360,7 +361,7 @@ TEST_F(MoodImportTest, SoundfileListsMergeByNameAfterTheSettings)
     EXPECT_EQ(MoodSound::SoundFileList[29], entry(QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("Surf.aiff")))
         << "an empty list in the file keeps the mood's own";
     EXPECT_EQ(MoodSound::SoundFileList[37], file.moods[3].soundfiles);
-    EXPECT_EQ(Globals::SaveSoundFileList[18], MoodSound::SoundFileList[18]);
+    EXPECT_EQ(Mood::SaveSoundFileList[18], MoodSound::SoundFileList[18]);
 }
 
 TEST_F(MoodImportTest, ScheduleRowsForMoodsAlreadyScheduledAreDropped)

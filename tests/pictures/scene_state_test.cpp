@@ -78,6 +78,27 @@ TEST_F(SceneStateTest, StepsByTheChangeMode)
     }
 }
 
+// The one-second tick counts the picture timer while it is on (the program
+// asks only while the picture window shows), whether or not sound plays.
+TEST_F(SceneStateTest, ThePictureTimerCountsPastTheDisplayTime)
+{
+    setPictures(2, 1);
+    Globals::SceneTime = { 2, 3, 60 };
+    Globals::SceneChangeMode = 1;
+    QSignalSpy counted(&state, &SceneState::timerCounted);
+    for (int tick = 0; tick < 4; ++tick)
+        state.countSecond();
+    EXPECT_EQ(counted.count(), 0) << "timer off";
+    EXPECT_EQ(Globals::PicNum, 1);
+    Globals::SceneTimerOn = true;
+    for (int tick = 0; tick < 4; ++tick) {
+        state.countSecond();
+        EXPECT_EQ(Globals::PicNum, tick < 3 ? 1 : 2) << "the fourth second passes a display time of 3";
+    }
+    EXPECT_EQ(Globals::SceneTimeCount, 0);
+    EXPECT_EQ(counted.count(), 4);
+}
+
 TEST_F(SceneStateTest, RandomStaysInTheStore)
 {
     setPictures(4, 2);

@@ -48,8 +48,6 @@ TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
 {
     Appearance::DoLiveResize = false;
     Globals::EditMoodsWindowOpened = true;
-    Globals::ThemeName = QStringList { "All Moods", "Nature" };
-    Globals::ThemeNum = 1;
     PendingSaves::SavePrefs = true;
     PendingSaves::SaveDelayCount = 20;
     GlobalMethods::setVisibleWindowsSource([] {
@@ -71,6 +69,7 @@ TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
         s.sustainSigma = { 200, 300, 100 };
         s.pauseMean = { 300, 0, 50 };
         s.pauseSigma = { 100, 0, 10 };
+        s.themeName = QStringLiteral("Nature");
         s.playInstruments = 1;
         s.playSoundfiles = 1;
         s.maxNotes = { 4, 16, 2.5 };
@@ -151,9 +150,9 @@ TEST_F(StateReportTest, EachLineFollowsItsValues)
         { [](GWstate& s) { s.fadeUpMood = true; s.moveSoundfileSounds = true; s.moveMoodSounds = false; },
             "Instrument", "Instrument Motion: Off, Soundfile Motion: On" },
     };
-    Globals::ThemeName = QStringList { "All Moods" };
     for (const Case& c : cases) {
         GWstate s = ErrorReporter::CollectGWstate();
+        s.themeName = QStringLiteral("All Moods");
         c.set(s);
         const QString report = ErrorReporter::FormatGWstate(s);
         const QString expected = c.line != nullptr ? QString::fromLatin1(c.line) : first32;

@@ -3,6 +3,7 @@
 #include "prefs_test_fixture.h"
 #include "services/appearance.h"
 
+#include "model/mood_lists.h"
 #include "services/exceptions.h"
 #include "services/pending_saves.h"
 #include "state/program_folders.h"
@@ -43,7 +44,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(MoodSound::MoodChangeMode, 2);
     EXPECT_EQ(WinSchemes::CurrentColors[0], QColor(0xFF, 0x80, 0x00));
     EXPECT_EQ(MoodFileName::MoodsFileName, "/home/user/My Moods.glwv");
-    EXPECT_EQ(Globals::UserMoodNums, (std::vector<int> { 5, 12 }));
+    EXPECT_EQ(Mood::UserMoodNums, (std::vector<int> { 5, 12 }));
     EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Dawn", "Dusk Lake", "Forest" }));
     EXPECT_EQ(MainWindowSettings::ColumnWidth, (std::vector<int> { 30, 160, 90, 100, 210, 310 }));
     EXPECT_EQ(MainWindowSettings::ThemeWidth, 180);
@@ -391,8 +392,8 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     EXPECT_EQ(MoodSound::InstrumentVol, 66);
     EXPECT_EQ(Mood::Set(4, InstrumentsVolume), 66);
     EXPECT_TRUE(MoodSound::MoodTimerOn);
-    EXPECT_EQ(Globals::UserMoodNums, (std::vector<int> { 2, 7 })); // 40 names no mood
-    EXPECT_EQ(Globals::NumUserMoods, 2);
+    EXPECT_EQ(Mood::UserMoodNums, (std::vector<int> { 2, 7 })); // 40 names no mood
+    EXPECT_EQ(Mood::NumUserMoods, 2);
 
     SetUp();
     writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_short.txt")));

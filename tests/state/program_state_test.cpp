@@ -2,6 +2,7 @@
 #include "model/mood_tables.h"
 #include "services/appearance.h"
 #include "services/global_methods.h"
+#include "model/mood_lists.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
 #include "services/state_report.h"
@@ -51,7 +52,7 @@ TEST_F(ProgramStateTest, FirstRunValues)
     EXPECT_EQ(Globals::SceneTitle, QStringList { "0" });
     EXPECT_EQ(Globals::SceneTime, std::vector<int> { 0 });
     EXPECT_TRUE(SoundSwitches::RandomKeyChange);
-    EXPECT_EQ(Globals::UserMoodIndex, 0);
+    EXPECT_EQ(Mood::UserMoodIndex, 0);
     EXPECT_EQ(MainWindowSettings::MoodsListSortColumn, -1);
     EXPECT_EQ(ChimeWindowSettings::ChimeScale[1], 0.7);
     EXPECT_EQ(Appearance::mouseWheelSign, -1);

@@ -13,52 +13,6 @@ protected:
     void TearDown() override { Globals::resetModuleState(); }
 };
 
-TEST_F(WindowHelpersTest, MoodInTheme)
-{
-    Globals::ThemeRef.redim(2, 6);
-    // Theme 0 lists moods 4, 7, 4; theme 1 claims more moods than it has columns.
-    Globals::ThemeRef(0, 0) = 3;
-    Globals::ThemeRef(0, 1) = 4;
-    Globals::ThemeRef(0, 2) = 7;
-    Globals::ThemeRef(0, 3) = 4;
-    Globals::ThemeRef(1, 0) = 9;
-    Globals::ThemeRef(1, 1) = 2;
-    struct Case {
-        int mood, theme;
-        bool listed;
-    };
-    const Case cases[] = {
-        { 4, 0, true },
-        { 7, 0, true },
-        { 0, 0, false },
-        { 5, 0, false },
-        { 2, 1, false }, // a count beyond the table
-        { 4, 2, false },
-        { 4, -1, false },
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(MoodInTheme(c.mood, c.theme), c.listed) << c.mood << " in " << c.theme;
-    EXPECT_EQ(Globals::MoodToRow(4, 0), 0); // listed twice: the first place
-}
-
-TEST_F(WindowHelpersTest, MoodTimerListPosition)
-{
-    Globals::UserMoodNums = { 5, 1, 9, 1 };
-    Globals::NumUserMoods = 4;
-    int position = 99;
-    EXPECT_TRUE(InMoodTimerList(0, position)); // looks for the value 1
-    EXPECT_EQ(position, 1);
-    EXPECT_TRUE(InMoodTimerList(8, position));
-    EXPECT_EQ(position, 2);
-    EXPECT_FALSE(InMoodTimerList(3, position));
-    EXPECT_EQ(position, -1);
-    // Entries past the count are not part of the list.
-    Globals::NumUserMoods = 2;
-    EXPECT_FALSE(InMoodTimerList(8, position));
-    EXPECT_EQ(position, -1);
-    EXPECT_EQ(Globals::InMoodTimerList(8), InMoodTimerList(8, position));
-}
-
 TEST_F(WindowHelpersTest, SizeTexts)
 {
     struct Case {

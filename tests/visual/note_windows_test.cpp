@@ -21,6 +21,21 @@
 
 namespace {
 
+// A begun note as the engine sends it while the chimes, or the colours, are on.
+NoteEvent chimeNote(int velocity)
+{
+    NoteEvent note = NoteEvent::begun(0, 0, velocity);
+    note.chime = true;
+    return note;
+}
+NoteEvent colourNote(int inst, int slot, NoteColour colour)
+{
+    NoteEvent note = NoteEvent::begun(inst, slot, 100);
+    note.colour = colour;
+    note.colours = true;
+    return note;
+}
+
 // The chimes window on virtual time: its timer ticks only when the test
 // advances the clock.
 class ChimeWindowTest : public ::testing::Test {
@@ -74,7 +89,7 @@ TEST_F(ChimeWindowTest, ShowsAtItsScalesAndFollowsTheNotesWhileShown)
     EXPECT_EQ(window->topPosition(), QPoint(25, 10));
 
     Random::shared().Seed(7);
-    Q_EMIT engine.ChimeMove(64);
+    Q_EMIT engine.NoteChanged(chimeNote(64));
     double force = 0;
     for (double f : window->motion().F)
         force += std::abs(f);
@@ -89,7 +104,7 @@ TEST_F(ChimeWindowTest, ShowsAtItsScalesAndFollowsTheNotesWhileShown)
     window->hide();
     EXPECT_FALSE(window->timerRunning());
     const ChimeMotion before = window->motion();
-    Q_EMIT engine.ChimeMove(127);
+    Q_EMIT engine.NoteChanged(chimeNote(127));
     EXPECT_EQ(window->motion().F, before.F);
 }
 
@@ -151,7 +166,7 @@ TEST_F(ChimeWindowTest, SwingsMidAnimation)
         ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
         window->Startup();
         for (int n = 0; n < 6; ++n)
-            Q_EMIT engine.ChimeMove(100);
+            Q_EMIT engine.NoteChanged(chimeNote(100));
         ticks(3);
         int away = 0;
         for (int i = 0; i < ChimeMotion::kTubes; ++i)
@@ -198,16 +213,16 @@ TEST(ColorWindowTest, LaysOutRowsAndPaintsBlocks)
     EXPECT_EQ(window.rows(), 4);
     EXPECT_EQ(window.rowImage(0).height(), 15);
 
-    Q_EMIT engine.ColorDisplay(1, 5, NoteColour { 255, 0, 0 });
+    Q_EMIT engine.NoteChanged(colourNote(1, 5, NoteColour { 255, 0, 0 }));
     const QImage& row1 = window.rowImage(1);
     EXPECT_EQ(row1.pixelColor(66 + 33, 7), QColor(255, 0, 0));
     EXPECT_EQ(row1.pixelColor(33, 7), QColor(Qt::black));
-    Q_EMIT engine.ColorErase(1, 5);
+    Q_EMIT engine.NoteChanged(NoteEvent::ended(1, 5));
     EXPECT_EQ(window.rowImage(1).pixelColor(66 + 33, 7), QColor(Qt::black));
 
-    Q_EMIT engine.ColorDisplay(0, 0, NoteColour { 80, 200, 255 });
-    Q_EMIT engine.ColorDisplay(2, 6, NoteColour { 255, 200, 40 });
-    Q_EMIT engine.ColorDisplay(1, 4, NoteColour { 200, 60, 220 });
+    Q_EMIT engine.NoteChanged(colourNote(0, 0, NoteColour { 80, 200, 255 }));
+    Q_EMIT engine.NoteChanged(colourNote(2, 6, NoteColour { 255, 200, 40 }));
+    Q_EMIT engine.NoteChanged(colourNote(1, 4, NoteColour { 200, 60, 220 }));
     if (const QByteArray dir = qgetenv("GW_VISUAL_SHOTS"); !dir.isEmpty())
         window.grab().toImage().save(QString::fromLocal8Bit(dir) + QStringLiteral("/colors.png"));
 
@@ -224,6 +239,6 @@ TEST(ColorWindowTest, NoMoodLaysOutNothingAndIgnoresNotes)
     ColorWindow window(engine, [] { return std::array<int, 3> {}; });
     window.StartUp();
     EXPECT_EQ(window.rows(), 0);
-    Q_EMIT engine.ColorDisplay(0, 0, NoteColour { 255, 255, 0 });
-    Q_EMIT engine.ColorErase(2, 15);
+    Q_EMIT engine.NoteChanged(colourNote(0, 0, NoteColour { 255, 255, 0 }));
+    Q_EMIT engine.NoteChanged(NoteEvent::ended(2, 15));
 }

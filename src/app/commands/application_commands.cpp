@@ -227,24 +227,24 @@ void ApplicationCommands::registerHandlers()
     MoodStore& moods = core.moods();
 
     // File menu and the application's items.
-    guarded("FileNewMoodFile", [this] { Mood::SaveNewMoodFile(front()); });
-    on("FileOpenMoodFile", [this] { Mood::OpenMoodFile(front()); });
+    guarded("FileNewMoodFile", [this, &moods] { moods.newMoodFile(front()); });
+    on("FileOpenMoodFile", [this, &moods] { moods.openMoodFile(front()); });
     guarded("FileOpenDefaultMoodFile", [] {
         MoodsFile::Switch2MoodFile(
             QDir(ProgramFolders::GlimWaverPrefsPath).filePath(QStringLiteral("GlimWaver Moods")));
     });
-    guarded("FileAddMoodFile", [this] { Mood::AddMoodFiles(front()); });
+    guarded("FileAddMoodFile", [this, &moods] { moods.addMoodFiles(front()); });
     guarded("FileCloseWindow", [this] {
         if (QWidget* window = front())
             window->close();
     });
     on("FileSaveMoodFile", [] { DeferredSaving::ForceSave(); });
-    guarded("FileSaveMoodFileAs", [this] { Mood::SaveAllMoods(front()); });
+    guarded("FileSaveMoodFileAs", [this, &moods] { moods.saveAllMoods(front()); });
     // The main window's list: without it (or when the window answers these
     // itself) the application has nothing to offer.
     if (m_hooks.selectedMoodRows)
         guarded("FileSaveSelectedMoods",
-            [this] { Mood::SaveSelectedMoods(m_hooks.selectedMoodRows(), front()); });
+            [this, &moods] { moods.saveSelectedMoods(m_hooks.selectedMoodRows(), front()); });
     if (m_hooks.showCurrentMood)
         on("FileShowCurrentMood", [this] { m_hooks.showCurrentMood(); });
     if (m_hooks.showAbout)

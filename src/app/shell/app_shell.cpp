@@ -39,9 +39,7 @@ AppShell::AppShell(GlimWaverProgram& program, QObject* parent)
     : QObject(parent)
     , m_program(program)
 {
-    EngineEvents& engine = m_program.core().engineEvents();
-    connect(&engine, &EngineEvents::SetupRestart, this, &AppShell::SetupRestart);
-    connect(&engine, &EngineEvents::DoRestartCheck, this, &AppShell::DoRestartCheck);
+    m_restartTick = CarbonTimer::onTick(CarbonTimer::Tick::RestartCheck, [this] { DoRestartCheck(); });
     connect(&m_program.core().libraryEvents(), &LibraryEvents::Beep, this, [] { QApplication::beep(); });
 
     // Quit is the framework's own command; "GlimWaver" shows the main window.
@@ -121,6 +119,9 @@ int AppShell::StartUp()
         ErrorReporter::Guarded([this] { offerReset(); });
     Q_EMIT StartUpWindowWanted();
     int status = m_program.load();
+    // The daily restart counts from the engine's start.
+    if (m_program.engine() != nullptr)
+        SetupRestart();
     Q_EMIT StartUpWindowDone();
     if (status != 0)
         return status;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/shell/menu_bars.h"
+#include "engine/timing/carbon_timer.h"
 #include "platform/menus/menu_commands.h"
 #include "services/quitting.h"
 
@@ -87,8 +88,9 @@ public:
     int EventClose();
 
     // The synthesizer restart, on Clock::now(): SetupRestart puts the next one
-    // 24 hours ahead; DoRestartCheck (every 60 s, from the timer registry)
-    // restarts once that moment has passed while the preference is on.
+    // 24 hours ahead (once the engine has started, and at each restart);
+    // DoRestartCheck (every 60 s, registered on the timer registry's restart
+    // tick) restarts once that moment has passed while the preference is on.
     void SetupRestart();
     void DoRestartCheck();
     void RestartMoodSound();
@@ -132,4 +134,5 @@ private:
     QStringList m_pendingFiles;
     QDateTime m_nextRestart;
     std::function<void()> m_reloadSynth;
+    CarbonTimer::TickRegistration m_restartTick;
 };

@@ -14,14 +14,31 @@ namespace {
 
 constexpr int kPianoChannel = 3;
 
+QTNotePlayer* installedPlayer = nullptr;
+
 QTNotePlayer& player()
 {
-    if (!App::QTplayer)
-        throw NilObjectException(QStringLiteral("no note player"));
-    return *App::QTplayer;
+    return notePlayer();
 }
 
 } // namespace
+
+QTNotePlayer& notePlayer()
+{
+    if (installedPlayer == nullptr)
+        throw NilObjectException(QStringLiteral("no note player"));
+    return *installedPlayer;
+}
+
+bool hasNotePlayer()
+{
+    return installedPlayer != nullptr;
+}
+
+void setNotePlayer(QTNotePlayer* player)
+{
+    installedPlayer = player;
+}
 
 void SetInstNum(int i, int n)
 {
@@ -46,7 +63,7 @@ void SetMasterVol()
     fadeUpMood = false;
     if (fadeDnMood)
         fadeMoodVol = MasterVolSet;
-    SetSoundfileVolume(-4, MasterVolSet);
+    SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
     // A fade-down under way goes on from the same place on its curve at the
     // new volume, rather than back to full level until its next tick.
     if (fadeDnMood && fadeDnMoodVolTime > 0)

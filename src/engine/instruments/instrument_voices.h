@@ -2,10 +2,20 @@
 
 // The engine's instrument voices (module MoodSound): the playing mood's three
 // instruments on channels 0..2 and the piano keyboard's voice on channel 3,
-// all through the note player App::QTplayer. Without a note player they fail
-// with NilObjectException.
+// all through the running engine's note player. Without a note player they
+// fail with NilObjectException.
 // Main thread only.
+class QTNotePlayer;
+
 namespace MoodSound {
+
+// The running engine's note player: the sound engine installs the one it owns
+// for its lifetime, and takes it back when it goes (tests install their own).
+// NilObjectException while none is installed.
+QTNotePlayer& notePlayer();
+// Whether a note player is installed, that is whether an engine runs.
+bool hasNotePlayer();
+void setNotePlayer(QTNotePlayer* player);
 
 // Gives instrument i (0..2) General MIDI program n. Failures go to the caller.
 void SetInstNum(int i, int n);

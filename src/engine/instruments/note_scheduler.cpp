@@ -1,6 +1,6 @@
 #include "engine/instruments/note_scheduler.h"
 
-#include "engine/engine_access.h"
+#include "engine/instruments/instrument_voices.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/mood_density.h"
 #include "engine/instruments/qt_note_player.h"
@@ -19,10 +19,9 @@
 #include <cmath>
 #include <cstdlib>
 
-using EngineAccess::notePlayer;
-using EngineAccess::rounded;
-using EngineAccess::timerSet;
-using EngineAccess::truncated;
+using GlobalMethods::rounded;
+using CarbonTimer::timerSet;
+using GlobalMethods::truncated;
 using GlobalMethods::Limit;
 
 namespace MoodSound {
@@ -104,17 +103,21 @@ void StartNote(int slot)
         if (SoundSwitches::RandomKeyChange && NoteCount[0] + NoteCount[1] + NoteCount[2] < 1) {
             ScaleKeyOffset
                 = std::abs(truncated(GlobalMethods::rGaussian(ScaleKeyOffset, Mood::ScaleKeySigma)) % 12);
-            host().UpdateMusicalKey();
+            host().KeyChanged();
         }
 
         const int pitch = Mood::SelectNote(inst, s, n);
         const int length = Mood::SelectSustain(inst);
         if (pitch >= 0) {
             const int velocity = NoteVelocity(VolumeSigma.at(static_cast<size_t>(inst)));
-            if (NoteWindows::ShowChimes)
-                host().ChimeMove(velocity);
-            if (NoteWindows::ShowColors)
-                host().ColorDisplay(inst, slot, NoteColourOf(inst, pitch, length, velocity));
+            if (NoteWindows::ShowChimes || NoteWindows::ShowColors) {
+                NoteEvent note = NoteEvent::begun(inst, slot, velocity);
+                note.chime = NoteWindows::ShowChimes;
+                note.colours = NoteWindows::ShowColors;
+                if (note.colours)
+                    note.colour = NoteColourOf(inst, pitch, length, velocity);
+                host().NoteChanged(note);
+            }
             player.NoteInst(slot, 0) = pitch;
             player.NoteInst(slot, 1) = inst;
             player.PlayNote(inst, pitch, velocity);
@@ -134,7 +137,7 @@ void StopNote(int slot)
         player.PlayNote(player.NoteInst(slot, 1), player.NoteInst(slot, 0), 0);
         timerSet(CarbonTimer::theNoteTimer).Stop(slot);
         if (NoteWindows::ShowColors)
-            host().ColorErase(player.NoteInst(slot, 1), slot);
+            host().NoteChanged(NoteEvent::ended(player.NoteInst(slot, 1), slot));
 
         const int inst = theInst.at(static_cast<size_t>(slot));
         if (inst >= kNoInstrument)
@@ -207,8 +210,8 @@ void UpdatePauseSustain(int m)
         // softer, one that plays few louder: see MoodDensity. Without a
         // note player yet there is nothing to set; a mood's start reads its
         // settings again.
-        if (App::QTplayer)
-            App::QTplayer->setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
+        if (hasNotePlayer())
+            notePlayer().setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
         host().UpdateShowColors();
     });
 }

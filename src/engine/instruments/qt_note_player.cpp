@@ -259,7 +259,7 @@ void QTNotePlayer::AllNotesOff()
                 continue;
             PlayNote(NoteInst(slot, 1), NoteInst(slot, 0), 0);
             if (NoteWindows::ShowColors)
-                MoodSound::host().ColorErase(NoteInst(slot, 1), slot);
+                MoodSound::host().NoteChanged(NoteEvent::ended(NoteInst(slot, 1), slot));
         }
     });
 }

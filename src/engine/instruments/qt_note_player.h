@@ -314,8 +314,3 @@ private:
     std::shared_ptr<ProgramLoudness> m_loudness;
     double m_moodGain = 1;
 };
-
-namespace App {
-// The application's one note player; the application creates it at start-up.
-inline QTNotePlayer* QTplayer = nullptr;
-} // namespace App

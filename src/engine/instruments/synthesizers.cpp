@@ -1,7 +1,7 @@
 #include "engine/instruments/synthesizers.h"
 
+#include "services/global_methods.h"
 #include "engine/audio/audio_engine.h"
-#include "engine/engine_access.h"
 #include "engine/instruments/bank_names.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
@@ -174,10 +174,10 @@ void LoadSynth(int n)
     ErrorReporter::Guarded([n] {
         std::vector<int> programs;
         for (int i = 0; i < 3; ++i)
-            programs.push_back(EngineAccess::truncated(Mood::Set(Mood::Num, i)));
+            programs.push_back(GlobalMethods::truncated(Mood::Set(Mood::Num, i)));
         programs.push_back(1); // the piano keyboard's channel
 
-        QTNotePlayer& player = EngineAccess::notePlayer();
+        QTNotePlayer& player = MoodSound::notePlayer();
         if (!Synthesizers::LoadSoundBank(player, n, programs)
             && !Synthesizers::LoadSoundBank(player, 1, programs))
             throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));

@@ -1,6 +1,5 @@
 #include "engine/soundfiles/soundfiles.h"
 
-#include "engine/engine_access.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
@@ -22,8 +21,8 @@
 #include <algorithm>
 #include <cmath>
 
-using EngineAccess::timerSet;
-using EngineAccess::truncated;
+using CarbonTimer::timerSet;
+using GlobalMethods::truncated;
 
 namespace MoodSound {
 namespace {
@@ -175,14 +174,7 @@ void SetupSoundFiles()
     ErrorReporter::Guarded([] {
         SetupSoundfileSounds(Mood::Num);
         UpdateSoundfileSound();
-        EngineHost& h = host();
-        h.UpdateMoodsListbox(Mood::Num, 5, h.FormatSoundfiles(SoundFileList.value(Mood::Num), true));
-        h.UpdateGWsoundfiles();
-        if (Globals::EditMoodsWindowOpened) {
-            h.SetupSoundfilesListbox();
-            h.SetupSoundfilesList();
-            h.SaveSoundfileSettings();
-        }
+        host().SoundfilesChanged(Mood::Num);
     });
 }
 
@@ -198,7 +190,8 @@ void PlaySoundfileSounds(bool play)
         if (play && PlayIt) {
             SetSoundfilePan();
             SetSoundfilesPlaying();
-            SetSoundfileVolume(SoundSwitches::RandomStartVolume ? -2 : -3, fadeUpMood ? 0 : MasterVolSet);
+            SetSoundfileVolumes(SoundSwitches::RandomStartVolume ? SoundfileStart::RandomPlace : SoundfileStart::Full,
+                fadeUpMood ? 0 : MasterVolSet);
             return;
         }
         for (int k = 0; k < openedCount(); ++k) {
@@ -241,52 +234,58 @@ void StopSoundfilePlaying(int k)
     });
 }
 
-void SetSoundfileVolume(int code, int volume)
+namespace {
+
+// Soundfile k's goal at overall volume `volume`; 0 when its setting is muted.
+int soundfileGoal(int k, int volume)
 {
-    ErrorReporter::Guarded([code, volume] {
-        // The product is whole before it is scaled, as the volumes are.
-        const double factor = static_cast<double>(volume * SoundfileVol) / (SFvolNormalize * 100);
-        const auto goalOf = [factor](int k) {
-            const int s = setting(k, Volume);
-            return s >= kMutedVolume ? 0 : truncated(GlobalMethods::Limit(factor * s, 0, 100));
-        };
+    // The product is whole before it is scaled, as the volumes are.
+    const double factor = static_cast<double>(volume * SoundfileVol) / (SFvolNormalize * 100);
+    const int s = setting(k, Volume);
+    return s >= kMutedVolume ? 0 : truncated(GlobalMethods::Limit(factor * s, 0, 100));
+}
 
-        if (code >= 0) {
-            if (!opened(code))
-                return;
-            const int k = code;
-            const int goal = goalOf(k);
-            int level = goal;
-            if (setting(k, Volume) >= kMutedVolume) {
-                level = 0;
-            } else if (intermittent(k)) {
-                // A fade under way goes on from a place shifted by the change of goal.
-                level = truncated(
-                    GlobalMethods::Limit(goal - SoundfileGoalVol.at(at(k)) + sound(k).Volume(), 0, 100));
-            } else {
-                SoundfileFadeDeltaTime.at(at(k)) = 0;
-            }
-            sound(k).SetVolume(level);
-            SoundfileGoalVol.at(at(k)) = goal;
+} // namespace
+
+void SetSoundfileVolume(int k, int volume)
+{
+    ErrorReporter::Guarded([k, volume] {
+        if (!opened(k))
             return;
+        const int goal = soundfileGoal(k, volume);
+        int level = goal;
+        if (setting(k, Volume) >= kMutedVolume) {
+            level = 0;
+        } else if (intermittent(k)) {
+            // A fade under way goes on from a place shifted by the change of goal.
+            level = truncated(GlobalMethods::Limit(goal - SoundfileGoalVol.at(at(k)) + sound(k).Volume(), 0, 100));
+        } else {
+            SoundfileFadeDeltaTime.at(at(k)) = 0;
         }
+        sound(k).SetVolume(level);
+        SoundfileGoalVol.at(at(k)) = goal;
+    });
+}
 
+void SetSoundfileVolumes(SoundfileStart start, int volume)
+{
+    ErrorReporter::Guarded([start, volume] {
         for (int k = 0; k < openedCount(); ++k) {
             if (!opened(k))
                 continue;
-            const int goal = goalOf(k);
+            const int goal = soundfileGoal(k, volume);
             if (setting(k, Volume) >= kMutedVolume) {
                 sound(k).SetVolume(0);
             } else if (!intermittent(k)) {
                 sound(k).SetVolume(goal);
                 SoundfileFadeDeltaTime.at(at(k)) = 0;
-            } else if (code == -2) {
+            } else if (start == SoundfileStart::RandomPlace) {
                 // Half fade in from silence, half start somewhere in a fade-out.
                 const double period = fadeTickSeconds();
                 const double delta = period * (1 - 2 * Random::shared().InRange(0, 1));
                 SoundfileFadeDeltaTime.at(at(k)) = delta;
                 SoundfileFadeTime.at(at(k)) = delta < 0 ? setting(k, FadeSeconds) * Random::shared().Number() : 0;
-            } else if (code == -3) {
+            } else if (start == SoundfileStart::Full) {
                 sound(k).SetVolume(goal);
                 SoundfilePlaying.at(at(k)) = true;
                 SoundfileFadeDeltaTime.at(at(k)) = 0;

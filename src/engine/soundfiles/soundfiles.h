@@ -68,11 +68,17 @@ void StopSoundfilePlaying(int k);
 // Applies overall volume `volume` (0..100) with SoundfileVol and each
 // soundfile's own volume setting: goal = volume x SoundfileVol /
 // (SFvolNormalize x 100) x setting, whole and within 0..100, 0 when the
-// setting is muted (101 or more). code >= 0 is soundfile `code`: a continuous
-// one jumps to its goal, an intermittent one shifts by the change of goal.
-// A negative code is every soundfile: -2 random start, -3 full start, -4 the
-// goal alone (the fade tick brings the volume there).
-void SetSoundfileVolume(int code, int volume);
+// setting is muted (101 or more). SetSoundfileVolume sets soundfile k: a
+// continuous one jumps to its goal, an intermittent one shifts by the change
+// of goal. SetSoundfileVolumes sets every soundfile: muted ones go silent,
+// continuous ones jump to their goal, intermittent ones as `start` says.
+enum class SoundfileStart {
+    RandomPlace, // half fade in from silence, half start somewhere in a fade-out
+    Full, // play at the goal from the start
+    GoalOnly, // only the goal changes; the fade tick brings the volume there
+};
+void SetSoundfileVolume(int k, int volume);
+void SetSoundfileVolumes(SoundfileStart start, int volume);
 // Soundfile k at its goal volume at once, as if it were continuous.
 void SetSoundfileVolumeNormal(int k);
 // SetSoundfilePanDelta, then SetSoundfilePanPhase for every soundfile.

@@ -1,6 +1,6 @@
 #include "engine/timing/carbon_timer.h"
 
-#include "engine/engine_access.h"
+#include "services/global_methods.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/note_scheduler.h"
 #include "engine/sound_effects.h"
@@ -84,9 +84,60 @@ void Remove(int timerRef)
     });
 }
 
+namespace {
+
+struct TickWork {
+    int id;
+    Tick tick;
+    std::function<void()> work;
+};
+
+// Every registration, in registration order.
+std::vector<TickWork>& tickWork()
+{
+    static std::vector<TickWork> registered;
+    return registered;
+}
+int lastTickId = 0;
+
+} // namespace
+
+void TickRegistration::reset()
+{
+    if (m_id == 0)
+        return;
+    auto& registered = tickWork();
+    std::erase_if(registered, [id = m_id](const TickWork& w) { return w.id == id; });
+    m_id = 0;
+}
+
+TickRegistration onTick(Tick tick, std::function<void()> work)
+{
+    const int id = ++lastTickId;
+    tickWork().push_back({ id, tick, std::move(work) });
+    return TickRegistration(id);
+}
+
+void runTick(Tick tick)
+{
+    // A copy: the work may register or take off work, its own included.
+    std::vector<std::function<void()>> due;
+    for (const TickWork& w : tickWork())
+        if (w.tick == tick)
+            due.push_back(w.work);
+    for (const auto& work : due)
+        work();
+}
+
+eventTimerClass& timerSet(const std::unique_ptr<eventTimerClass>& set)
+{
+    if (!set)
+        throw NilObjectException(QStringLiteral("timer set not created"));
+    return *set;
+}
+
 void startTimers()
 {
-    using EngineAccess::timerSet;
     timerSet(theRestartTimer).Start();
     timerSet(theDoSaveTimer).Start();
     timerSet(theOneSecTimer).Start();
@@ -131,7 +182,7 @@ void eventTimerClass::Setup(const CarbonTimer::Callback& callback, double period
         // A second set-up of an index would leave the first timer installed
         // and, if armed, firing the callback twice.
         Remove(index);
-        m_msPeriod = EngineAccess::truncated(period * 1000);
+        m_msPeriod = GlobalMethods::truncated(period * 1000);
         Period = period;
         const int ref = CarbonTimer::Attach(period, callback, index);
         m_timerRef.at(static_cast<size_t>(index)) = ref;
@@ -148,7 +199,7 @@ void eventTimerClass::Start(int index, double ms)
 {
     ErrorReporter::Guarded([&] {
         checkIndex(index);
-        m_msPeriod = EngineAccess::truncated(ms);
+        m_msPeriod = GlobalMethods::truncated(ms);
         Period = ms / 1000;
         CarbonTimer::Start(Period, m_timerRef.at(static_cast<size_t>(index)));
     });
@@ -221,7 +272,10 @@ template <class Work> void theTimerEvents::guarded(bool& alreadyHere, bool skip,
 void theTimerEvents::DoOneSecUpdate()
 {
     guarded(m_oneSecHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(),
-        [] { MoodSound::DoOneSecUpdate(); });
+        [] {
+            MoodSound::DoOneSecUpdate();
+            CarbonTimer::runTick(CarbonTimer::Tick::OneSecond);
+        });
 }
 
 void theTimerEvents::DoSoundfileFade()
@@ -236,15 +290,12 @@ void theTimerEvents::DoSoundEffects()
 
 void theTimerEvents::DoRestartCheck()
 {
-    guarded(m_restartHere, PendingSaves::saveInProgress, [] { MoodSound::host().DoRestartCheck(); });
+    guarded(m_restartHere, PendingSaves::saveInProgress, [] { CarbonTimer::runTick(CarbonTimer::Tick::RestartCheck); });
 }
 
 void theTimerEvents::DoRecSignUpdate()
 {
-    guarded(m_recSignHere, PendingSaves::saveInProgress, [] {
-        MoodSound::host().UpdateRecordTime();
-        MoodSound::host().UpdateRecordDisplay();
-    });
+    guarded(m_recSignHere, PendingSaves::saveInProgress, [] { CarbonTimer::runTick(CarbonTimer::Tick::RecordSign); });
 }
 
 void theTimerEvents::DoCheckSave()
@@ -255,7 +306,7 @@ void theTimerEvents::DoCheckSave()
     if (PendingSaves::AutoSaveFiles && !MoodSound::host().SleepFadeInProgress()
         && (PendingSaves::SavePrefs || PendingSaves::SaveMoods)) {
         try {
-            MoodSound::host().DoSave();
+            CarbonTimer::runTick(CarbonTimer::Tick::Save);
         } catch (const NilObjectException&) {
             // A window or file object missing mid-save: start the delay again.
             PendingSaves::SaveDelayCount = 0;
@@ -274,13 +325,13 @@ void theTimerEvents::DoCheckSave()
 
 void theTimerEvents::DoSleepWakeEvents()
 {
-    guarded(m_sleepWakeHere, PendingSaves::saveInProgress, [] { MoodSound::host().SleepWakeUpdate(); });
+    guarded(m_sleepWakeHere, PendingSaves::saveInProgress, [] { CarbonTimer::runTick(CarbonTimer::Tick::SleepWake); });
 }
 
 void theTimerEvents::DoTimeOfDayEvents()
 {
     guarded(m_timeOfDayHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(),
-        [] { MoodSound::host().TimeOfDayUpdate(); });
+        [] { CarbonTimer::runTick(CarbonTimer::Tick::TimeOfDay); });
 }
 
 void theTimerEvents::noteTimeOver(int slot)

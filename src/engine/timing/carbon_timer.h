@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TimerService;
@@ -48,6 +49,57 @@ void Stop(int timerRef);
 // Uninstalls the timer. Failures go to the error handler.
 void Remove(int timerRef);
 
+// The periodic work other parts of the program hand to the registry's ticks.
+// Whoever owns the work registers it; a tick runs what is registered for it
+// in registration order, under the tick's guard (see theTimerEvents), and
+// does nothing else when nothing is registered.
+enum class Tick {
+    OneSecond, // every second, after the mood timer's count
+    SleepWake, // every second: the sleep and wake events' check
+    TimeOfDay, // every second: the play schedule's check
+    RecordSign, // every second: the recording's elapsed time and sign
+    Save, // every 10 s while automatic saving is on and a file is dirty
+    RestartCheck, // every 60 s: the daily synthesizer restart
+};
+
+// A registration of work on a tick; the work stays registered until the
+// registration goes (or is reset). Move-only.
+class TickRegistration {
+public:
+    TickRegistration() = default;
+    explicit TickRegistration(int id)
+        : m_id(id)
+    {
+    }
+    ~TickRegistration() { reset(); }
+    TickRegistration(TickRegistration&& other) noexcept
+        : m_id(std::exchange(other.m_id, 0))
+    {
+    }
+    TickRegistration& operator=(TickRegistration&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            m_id = std::exchange(other.m_id, 0);
+        }
+        return *this;
+    }
+    TickRegistration(const TickRegistration&) = delete;
+    TickRegistration& operator=(const TickRegistration&) = delete;
+    // Takes the work off its tick now.
+    void reset();
+
+private:
+    int m_id = 0;
+};
+
+// Registers work on a tick. The registrations outlive the timer sets: they
+// may be made before the engine starts and stay across a restart.
+[[nodiscard]] TickRegistration onTick(Tick tick, std::function<void()> work);
+// Runs the work registered on a tick, in registration order; work registered
+// or taken off meanwhile counts from the next run. Failures go to the caller.
+void runTick(Tick tick);
+
 // The engine's and the program's timer sets, created by
 // theTimerEvents::InitTimers in this order. The windows' own timers (chimes,
 // piano keys, the information lines' ticker) are theirs (WindowTimers).
@@ -63,6 +115,9 @@ inline std::unique_ptr<eventTimerClass> theNoteTimer; // slots 0..15, one-shot, 
 
 // The one callbacks object; start-up stage 1 creates it after the note player.
 inline std::unique_ptr<theTimerEvents> allTimerEvents;
+
+// A timer set of the registry; NilObjectException before InitTimers made it.
+eventTimerClass& timerSet(const std::unique_ptr<eventTimerClass>& set);
 
 // Arms the restart, autosave, one-second, wake and time-of-day timers, in
 // this order. The others start from their windows or with play. Failures
@@ -134,8 +189,9 @@ private:
 // The callbacks of every timer, as one object (CarbonTimer::allTimerEvents).
 // Its constructor creates and installs every timer, dormant.
 //
-// Each callback but noteTimeOver decides whether its tick may work and hands
-// the work to its owner. A tick that arrives while the same callback is still
+// Each callback but noteTimeOver decides whether its tick may work and runs
+// the work registered on it (CarbonTimer::onTick); the one-second tick runs
+// the mood timer's count first, the effects and fade ticks only the engine's. A tick that arrives while the same callback is still
 // running (a wait inside the work lets timers fire) does nothing; so does
 // every tick but the note slots' and the autosave's while a file is being
 // saved (PendingSaves::saveInProgress), and the one-second, schedule and autosave
@@ -156,7 +212,8 @@ public:
     virtual void DoRestartCheck();
     virtual void DoRecSignUpdate();
     // The autosave tick: while automatic saving is on, no sleep fade runs and
-    // a file is dirty, the deferred save counts on and writes. It does not
+    // a file is dirty, the registered save work (the deferred save) counts on
+    // and writes; a NilObjectException from it restarts the save delay. It does not
     // look at saveInProgress: the save stops this timer while it writes.
     virtual void DoCheckSave();
     // A note slot's timer fired: hands the slot to the note scheduler.

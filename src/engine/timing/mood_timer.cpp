@@ -1,14 +1,15 @@
 #include "engine/timing/mood_timer.h"
 
-#include "engine/engine_access.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/carbon_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -18,9 +19,8 @@
 #include <algorithm>
 #include <cmath>
 
-using EngineAccess::notePlayer;
-using EngineAccess::timerSet;
-using EngineAccess::truncated;
+using CarbonTimer::timerSet;
+using GlobalMethods::truncated;
 
 namespace MoodSound {
 namespace {
@@ -32,12 +32,12 @@ double playTime(int m)
 
 int themeCount()
 {
-    return Globals::ThemeRef(Globals::ThemeNum, 0);
+    return Mood::ThemeRef(Mood::ThemeNum, 0);
 }
 
 int moodInRow(int row)
 {
-    return Globals::ThemeRef(Globals::ThemeNum, row + 1);
+    return Mood::ThemeRef(Mood::ThemeNum, row + 1);
 }
 
 } // namespace
@@ -59,19 +59,11 @@ void DoOneSecUpdate()
                 ++MoodTimeCount;
                 if (host().ScheduleMinPlayTime() < MoodTimeCount) {
                     byTimer = true;
-                    fadeChangeMood(-1, false);
+                    fadeChangeMood(kSavedMood, false);
                 } else {
                     host().moodTimeCounted();
                 }
             }
-        }
-        if (host().SceneWindowVisible() && Globals::SceneTimerOn) {
-            ++Globals::SceneTimeCount;
-            if (Globals::SceneTime.at(static_cast<size_t>(Globals::PicNum)) < Globals::SceneTimeCount) {
-                Globals::SceneTimeCount = 0;
-                host().NextPic();
-            }
-            host().SceneProgressBarRefresh();
         }
     });
 }
@@ -120,7 +112,7 @@ void fadeChangeMood(int n, bool schedule)
                 restoreMoodTimer();
             else if (MoodTimerSaved)
                 host().SetScheduleCounting(true);
-            host().ChangeMood(n, false);
+            host().ChangeMood(n);
         }
     });
     byTimer = false;
@@ -128,7 +120,7 @@ void fadeChangeMood(int n, bool schedule)
 
 void fadeChangeMoodRow(int row)
 {
-    if (row >= 0 && row < Globals::ThemeRef.cols() - 1)
+    if (row >= 0 && row < Mood::ThemeRef.cols() - 1)
         fadeChangeMood(moodInRow(row), false);
 }
 
@@ -158,7 +150,7 @@ void SetMoodTimer()
     ErrorReporter::Guarded([] {
         UpdateMoodTimer();
         if (MoodTimerOn) {
-            if (MoodChangeMode == 2 && Globals::NumUserMoods > 0 && !Globals::InMoodTimerList(Mood::Num))
+            if (MoodChangeMode == 2 && Mood::NumUserMoods > 0 && !Mood::InMoodTimerList(Mood::Num))
                 selectMood(1, 2);
         } else {
             MoodTimerSaved = false;
@@ -214,7 +206,7 @@ int SelectSequentialMood(int step)
     const int last = themeCount() - 1;
     if (last < 0)
         return -1;
-    int r = Globals::currentMoodRow + step;
+    int r = Mood::currentMoodRow + step;
     if (r > last)
         r = 0;
     else if (r < 0)
@@ -225,7 +217,7 @@ int SelectSequentialMood(int step)
 int SelectListMood(int step)
 {
     const int last = themeCount() - 1;
-    int c = Globals::MoodToRow(Mood::Num, Globals::ThemeNum);
+    int c = Mood::MoodToRow(Mood::Num, Mood::ThemeNum);
     if (c < 0 && last >= 0)
         c = last;
     if (c < 0)
@@ -241,7 +233,7 @@ int SelectListMood(int step)
         else if (f < 0)
             f = last;
         const int m = moodInRow(f);
-        if (Globals::InMoodTimerList(m))
+        if (Mood::InMoodTimerList(m))
             return m;
         if (f == c)
             break;
@@ -251,12 +243,12 @@ int SelectListMood(int step)
 
 void NextMood()
 {
-    selectMood(1, -1);
+    selectMood(1, kTimerOrder);
 }
 
 void PreviousMood()
 {
-    selectMood(-1, -1);
+    selectMood(-1, kTimerOrder);
 }
 
 void ShuffleMood()
@@ -272,7 +264,7 @@ void UpdateMoodTimer()
 {
     ErrorReporter::Guarded([] {
         EngineHost& h = host();
-        if (MoodTimerOn && h.MoodsListCount() < 1)
+        if (MoodTimerOn && Mood::ShownThemeCount() < 1)
             MoodTimerOn = false;
         ShuffleChecked = MoodChangeMode == 0;
         MoodTimerTotal = truncated(playTime(Mood::Num));
@@ -283,7 +275,7 @@ void UpdateMoodTimer()
 QString getNextMoodUp()
 {
     return ErrorReporter::Guarded([]() -> QString {
-        const int next = getNextMoodNum(1, -1);
+        const int next = getNextMoodNum(1, kTimerOrder);
         const QDateTime now = Clock::now();
         const QDateTime timerTime
             = now.addMSecs(static_cast<qint64>(std::llround((playTime(Mood::Num) - MoodTimeCount) * 1000.0)));
@@ -323,7 +315,7 @@ void DoMoodFade()
                                          : static_cast<double>(MasterVolSet);
         };
         const int level = truncated(placeAt(fadeTime));
-        SetSoundfileVolume(-4, MasterVolSet);
+        SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
         notePlayer().FadeMasterVolume(level, MasterVolSet, gainOf(placeAt(fadeTime + period)), period);
         if (level >= MasterVolSet)
             SetMasterVol();
@@ -334,9 +326,9 @@ void DoMoodFade()
         const int level = truncated(placeAt(fadeTime));
         notePlayer().FadeMasterVolume(
             level, MasterVolSet, gainOf(placeAt(std::max(0.0, fadeTime - period))), period);
-        SetSoundfileVolume(-4, MasterVolSet);
+        SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
         if (level <= 0) {
-            host().ChangeMood(theNextMood, false);
+            host().ChangeMood(theNextMood);
             if (!TODeventOn)
                 restoreMoodTimer();
             else if (MoodTimerSaved)

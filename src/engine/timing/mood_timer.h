@@ -9,7 +9,7 @@
 // (byTimer) fades the overall volume down first while fadeDnMoodOK is set and
 // sound plays, and the effects tick (DoMoodFade) makes the change when the
 // fade ends; any other change happens at once. The change itself is the host's ChangeMood, which
-// calls SetMood.
+// calls MoodSound::ChangeMood.
 //
 // A schedule row suspends a running mood timer (MoodTimerSaved) and counts
 // its minimum play time in the same counter, MoodTimeCount; the end of that
@@ -35,9 +35,8 @@ inline bool ShuffleChecked = false;
 // The one-second tick. While playing and no mood fade runs, counts the mood
 // timer (changing the mood on the tick that brings the count past the mood's
 // play time) and a schedule row's minimum play time (then going back to the
-// mood saved when the row started); whether or not sound plays, counts the
-// picture timer while the picture window is visible. Failures go to the
-// error handler.
+// mood saved when the row started). The picture timer counts in work of its
+// own registered on the same tick. Failures go to the error handler.
 void DoOneSecUpdate();
 
 // The entry of every mood change asked for by the user, the mood timer or the
@@ -46,6 +45,8 @@ void DoOneSecUpdate();
 // asks. A mood that is not in the table (deleted since it was saved or
 // scheduled) gives the playing mood. Failures go to the error handler.
 void fadeChangeMood(int n, bool schedule);
+// fadeChangeMood's n for the mood a schedule row suspended, else the playing one.
+inline constexpr int kSavedMood = -1;
 // fadeChangeMood with the mood in that row of the shown theme; nothing for a
 // row outside the theme table.
 void fadeChangeMoodRow(int row);
@@ -64,6 +65,9 @@ void SetMoodTimer();
 // previous) away; when it gives none, switches the mood timer off and the
 // mood plays on. Failures go to the error handler.
 void selectMood(int step, int mode);
+// The play order mode of selectMood and getNextMoodNum that stands for the
+// mood timer's own (MoodChangeMode).
+inline constexpr int kTimerOrder = -1;
 // The mood that play order `mode` gives, or -1. Failures go to the error handler.
 int getNextMoodNum(int step, int mode);
 // Any mood of the shown theme, uniformly; -1 for an empty theme. One draw of
@@ -77,7 +81,7 @@ int SelectSequentialMood(int step);
 // playing mood is tested last); SelectSequentialMood(step) when the theme
 // has none marked; -1 for an empty theme.
 int SelectListMood(int step);
-// selectMood(+1, -1) and selectMood(-1, -1): the play order's next and previous.
+// selectMood(+1, kTimerOrder) and selectMood(-1, kTimerOrder): the play order's next and previous.
 void NextMood();
 void PreviousMood();
 // The Shuffle command: while unchecked, starts the mood timer in random

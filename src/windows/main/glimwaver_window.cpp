@@ -7,7 +7,6 @@
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/play_texts.h"
-#include "controls/status_display.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
@@ -34,6 +33,7 @@
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
 #include "windows/main/main_pictures.h"
+#include "windows/main/mood_choice_undo.h"
 #include "windows/main_commands/main_toolbar_commands.h"
 #include "windows/main_commands/main_window_commands.h"
 
@@ -173,8 +173,6 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
 
 GlimWaver::~GlimWaver()
 {
-    CoreEngineHost& host = m_core.engineHost();
-    host.moodsListCount = nullptr;
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Main, {});
     UndoStack::setMainHost(nullptr);
 }
@@ -230,11 +228,11 @@ void GlimWaver::CreateControls()
     PausedMoodButtonCanvas->setGeometry(55, 11, 40, 40);
     styleButton(PausedMoodButtonCanvas, { 0, 0, 0, 8, true, 0.55, 0xA0A0A0, 0x000000, false });
     setTip(PausedMoodButtonCanvas, QStringLiteral("Pause/Play the current Mood"));
-    BackMoodButtonCanvas = named(new UndoableButtonCanvas(c), "BackMoodButtonCanvas");
+    BackMoodButtonCanvas = named(new ButtonCanvas(c), "BackMoodButtonCanvas");
     BackMoodButtonCanvas->setGeometry(20, 16, 30, 30);
     styleButton(BackMoodButtonCanvas, { 3, 0, 0, 8, true, 0.55, 0x000000, 0x000000, false });
     setTip(BackMoodButtonCanvas, QStringLiteral("Go back one Mood"));
-    ForwardMoodButtonCanvas = named(new UndoableButtonCanvas(c), "ForwardMoodButtonCanvas");
+    ForwardMoodButtonCanvas = named(new ButtonCanvas(c), "ForwardMoodButtonCanvas");
     ForwardMoodButtonCanvas->setGeometry(100, 16, 30, 30);
     styleButton(ForwardMoodButtonCanvas, { 2, 0, 0, 8, true, 0.55, 0x000000, 0x000000, false });
     setTip(ForwardMoodButtonCanvas, QStringLiteral("Go forward one Mood"));
@@ -474,8 +472,14 @@ void GlimWaver::CreateControls()
             [this, what](const UndoableActionPtr& a) { record(a, what, UndoStack::kSavePrefs); });
     };
     recordFor(MoodTimerOnButtonCanvas, QStringLiteral("Start/Stop Timer"));
-    recordFor(BackMoodButtonCanvas, QStringLiteral("Previous Mood"));
-    recordFor(ForwardMoodButtonCanvas, QStringLiteral("Next Mood"));
+    // A mood button's entry keeps the core's record of the change it made.
+    m_moodUndo = new MoodChoiceUndo(
+        m_core.moods(),
+        [this](const UndoableActionPtr& a) {
+            if (const auto* choice = dynamic_cast<const MoodChoiceAction*>(a.get()))
+                record(a, choice->what, UndoStack::kSavePrefs);
+        },
+        this);
     // The pause button, the mute button and the volume slider record the
     // player's commands, not their own faces: undo takes the command back
     // and the controls follow the player.
@@ -542,21 +546,15 @@ void GlimWaver::CreateControls()
 
 void GlimWaver::connectCore()
 {
-    // The engine asks the window how many moods its list shows (an empty
-    // list switches the mood timer off).
-    m_core.engineHost().moodsListCount = [this] { return MoodsListbox->RowCount(); };
-    connect(&m_core.engineEvents(), &EngineEvents::SetMoodsListCell, this,
-        [this](int row, int column, const QString& text) {
-            if (row >= 0 && row < MoodsListbox->RowCount())
-                MoodsListbox->setCell(row, column, text);
-            MoodsListbox->viewport()->update();
-        });
     MoodStore& moods = m_core.moods();
     PlayerState& player = m_core.player();
-    EngineEvents& engine = m_core.engineEvents();
     StateEvents& state = m_core.stateEvents();
 
-    connect(&player, &PlayerState::playingChanged, this, [this] { showPlayState(); });
+    connect(&player, &PlayerState::playingChanged, this, [this] {
+        showPlayState();
+        // The playing row's speaker shows play or pause.
+        markPlayingRow(-1);
+    });
     connect(&player, &PlayerState::moodTimerChanged, this, [this] { showTimerState(); });
     connect(&player, &PlayerState::levelChanged, this, [this](int slider) {
         if (slider == 0)
@@ -567,17 +565,20 @@ void GlimWaver::connectCore()
         UpdateTimeOfDayTime();
     });
     connect(&player, &PlayerState::moodTimeCounted, this, [this] { showTimerProgress(); });
-    connect(&engine, &EngineEvents::UpdateGWname, this, [this] { SetupGWmarqueeText(); });
-    connect(&engine, &EngineEvents::ChangeMood, this, [this](int, bool) { markPlayingRow(-1); });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
         markPlayingRow(-1);
         hiliteSelectedMoodThemes();
         SetupGWmarqueeText();
     });
+    connect(&moods, &MoodStore::nowPlayingChanged, this, [this] { SetupGWmarqueeText(); });
     connect(&moods, &MoodStore::moodChanged, this, [this](int mood) {
         const int row = m_core.moods().rowInShownTheme(mood);
-        if (row >= 0 && row < MoodsListbox->RowCount())
-            MoodsListbox->setCell(row, 1, m_core.moods().name(mood));
+        if (row < 0 || row >= MoodsListbox->RowCount())
+            return;
+        MoodsListbox->setCell(row, 1, m_core.moods().name(mood));
+        MoodsListbox->setCell(row, 2, moodTimerText(mood));
+        MoodsListbox->setCell(row, 4, m_core.moods().instrumentsText(mood));
+        MoodsListbox->setCell(row, 5, moodSoundfilesText(mood));
     });
     connect(&moods, &MoodStore::moodsReset, this, [this] { SetupMoodsList(); });
     connect(&moods, &MoodStore::moodAdded, this, [this](int) { SetupMoodsList(); });
@@ -1098,9 +1099,9 @@ void GlimWaver::SetupGWmarqueeText()
     ErrorReporter::Guarded([this] {
         const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
         const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
-        const StatusDisplay::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
-        const std::array<QString, 3> line1 = StatusDisplay::InfoLine1(times);
-        const std::array<QString, 3> line2 = StatusDisplay::InfoLine2(times);
+        const MoodTexts::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
+        const std::array<QString, 3> line1 = m_core.moods().nowPlayingLine1(times);
+        const std::array<QString, 3> line2 = m_core.moods().nowPlayingLine2(times);
         auto toList = [](const std::array<QString, 3>& entries) {
             QStringList list;
             for (const QString& e : entries)
@@ -1184,20 +1185,15 @@ void GlimWaver::PausedMoodButtonCanvas_Action()
 
 void GlimWaver::stepMood(int step)
 {
-    // Undoing a step goes the other way.
-    if (uMgr()->undoing())
-        step = -step;
-    // With Alt (Option) the click steps the pictures. The mood did not
-    // change, so the click leaves no entry whose undo would step the mood.
+    // With Alt (Option) the click steps the pictures. The mood does not
+    // change, so the click leaves no entry.
     if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
-        if (!uMgr()->undoing() && !uMgr()->redoing()) {
-            uMgr()->PopUndoStack();
-            if (stepPicture)
-                stepPicture(step);
-        }
+        if (stepPicture)
+            stepPicture(step);
         return;
     }
-    m_core.moods().stepMood(step);
+    m_moodUndo->report(
+        m_core.moods().stepMood(step), step > 0 ? QStringLiteral("Next Mood") : QStringLiteral("Previous Mood"));
 }
 
 void GlimWaver::VolumeMuteButton_Action()
@@ -1287,9 +1283,7 @@ QString GlimWaver::moodTimerText(int mood) const
 
 QString GlimWaver::moodSoundfilesText(int mood) const
 {
-    if (mood < 0 || mood >= m_core.moods().count())
-        return {};
-    return StatusDisplay::FormatSoundfiles(m_core.moods().soundfileList(mood), true);
+    return m_core.moods().soundfilesText(mood);
 }
 
 // ---- Lists -------------------------------------------------------------------
@@ -1312,13 +1306,13 @@ void GlimWaver::SetupMoodsList()
         m_fillingLists = true;
         const MoodStore& moods = m_core.moods();
         const QList<int> list = moods.themeMoods(moods.currentTheme());
-        const QStringList schedule = StatusDisplay::MoodsListScheduleColumn(QDateTime::currentDateTime());
+        const QStringList schedule = moods.scheduleColumn(QDateTime::currentDateTime());
         MoodsListbox->DeleteAllRows();
         for (int row = 0; row < list.size(); ++row) {
             const int m = list.at(row);
             MoodsListbox->AddRow(QStringList { QStringLiteral(" "), moods.name(m), moodTimerText(m),
                 row < schedule.size() ? schedule.at(row) : QStringLiteral("not set"),
-                StatusDisplay::getInstrumentNameString(m), moodSoundfilesText(m) });
+                moods.instrumentsText(m), moodSoundfilesText(m) });
         }
         m_core.moods().refreshCurrentRow();
         if (const int row = moods.currentRow(); row >= 0)

@@ -21,6 +21,7 @@ class LabelPlus;
 class ListboxPlus;
 class MainWindowCommands;
 class MarqueeCanvas;
+class MoodChoiceUndo;
 class MoodEditField;
 class NotifyingEditField;
 class PlayerUndo;
@@ -121,8 +122,8 @@ public:
     UndoableButtonCanvas* MoodTimerOnButtonCanvas = nullptr;
     ButtonCanvas* MoodTimerSetButtonCanvas = nullptr;
     UndoableButtonCanvas* PausedMoodButtonCanvas = nullptr;
-    UndoableButtonCanvas* BackMoodButtonCanvas = nullptr;
-    UndoableButtonCanvas* ForwardMoodButtonCanvas = nullptr;
+    ButtonCanvas* BackMoodButtonCanvas = nullptr;
+    ButtonCanvas* ForwardMoodButtonCanvas = nullptr;
     QWidget* Speaker = nullptr;
     UndoableButtonCanvas* VolumeMuteButton = nullptr;
     UndoableSuperSlider* VolumeSuperSlider = nullptr;
@@ -221,6 +222,8 @@ private:
     QPointer<WindowTimers> m_timers;
     int m_minContentWidth = 610;
     bool m_fillingLists = false;
+    // The undo entries of the mood buttons' changes.
+    MoodChoiceUndo* m_moodUndo = nullptr;
     bool m_settingUp = false;
     bool m_closedForQuit = false;
     bool m_dragging = false;

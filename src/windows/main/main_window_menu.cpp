@@ -67,6 +67,7 @@ void GlimWaver::installMenuCommands()
             setContentSize(content.width(), content.height());
         update();
     };
+    hooks.newMood = [this] { m_core.moods().newMood(m_frame); };
     m_commands = std::make_unique<MainWindowCommands>(*m_frame, hooks);
     // A contextual click anywhere in the frame but on the lists, which have
     // menus of their own, opens the window's menu (not the frame's list of

@@ -1,6 +1,5 @@
 #include "windows/main_commands/main_window_commands.h"
 
-#include "model/mood_library.h"
 #include "platform/menus/menu_commands.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
@@ -41,7 +40,8 @@ MainWindowCommands::MainWindowCommands(QMainWindow& window, Hooks hooks, QObject
     // The focused text field copies its own text.
     setHandler(QStringLiteral("EditCopy"), [](int) { return true; });
     setHandler(QStringLiteral("MoodAddaMood"), [this](int) {
-        Mood::NewMood(&m_window);
+        if (m_hooks.newMood)
+            m_hooks.newMood();
         return true;
     });
     if (m_hooks.updateWindowSmall) {

@@ -44,6 +44,9 @@ public:
         std::function<void(const std::vector<int>& widths)> setColumnWidths;
         // Redraws the window after its toolbar changed; none: it is repainted.
         std::function<void()> redraw;
+        // Adds a copy of the highlighted mood (the core's newMood); none: the
+        // command does nothing.
+        std::function<void()> newMood;
     };
     using Handler = std::function<bool(int index)>;
 

@@ -5,6 +5,7 @@
 #include "engine/sound_switches.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
 #include "services/desktop/ui_services.h"
@@ -74,10 +75,10 @@ TEST_F(ApplicationCommandsTest, MuteTwiceRestoresTheVolume)
 // first, whatever the mood timer's order; Previous wraps the other way.
 TEST_F(ApplicationCommandsTest, NextMoodOnTheLastMoodPlaysTheFirst)
 {
-    const int rows = Globals::ThemeRef(Globals::ThemeNum, 0);
+    const int rows = Mood::ThemeRef(Mood::ThemeNum, 0);
     ASSERT_GT(rows, 1);
-    const int first = Globals::ThemeRef(Globals::ThemeNum, 1);
-    const int last = Globals::ThemeRef(Globals::ThemeNum, rows);
+    const int first = Mood::ThemeRef(Mood::ThemeNum, 1);
+    const int last = Mood::ThemeRef(Mood::ThemeNum, rows);
     MoodSound::MoodChangeMode = 0; // random order: not what Next Mood follows
     MoodStore& moods = program->core().moods();
     QSignalSpy changed(&moods, &MoodStore::currentMoodChanged);

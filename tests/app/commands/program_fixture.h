@@ -42,9 +42,6 @@ protected:
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
         shell = std::make_unique<AppShell>(*program);
         shell->EventOpen(false, QSize(1280, 800));
-        // The moods list of the main window, which the mood timer needs, as
-        // the shown theme's rows.
-        program->core().engineHost().moodsListCount = [] { return Globals::ThemeRef(Globals::ThemeNum, 0); };
         menus = std::make_unique<ProgramMenus>(*shell, *program);
         ASSERT_EQ(shell->NewDoc(), 0);
         menus->dispatcher().refresh();

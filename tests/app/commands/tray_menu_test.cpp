@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include "model/mood_lists.h"
 #include "platform/window_toggles.h"
 #include "state/window_settings.h"
 
@@ -71,9 +72,9 @@ TEST_F(TrayMenuTest, PauseMirrorsTheControlsMenu)
 // Shuffle ticks.
 TEST_F(TrayMenuTest, MoodItemsAndShuffle)
 {
-    const int rows = Globals::ThemeRef(Globals::ThemeNum, 0);
-    const int first = Globals::ThemeRef(Globals::ThemeNum, 1);
-    const int last = Globals::ThemeRef(Globals::ThemeNum, rows);
+    const int rows = Mood::ThemeRef(Mood::ThemeNum, 0);
+    const int first = Mood::ThemeRef(Mood::ThemeNum, 1);
+    const int last = Mood::ThemeRef(Mood::ThemeNum, rows);
     MoodStore& moods = program->core().moods();
     moods.setCurrentMood(last);
     DockMenu& tray = menus->trayMenu();

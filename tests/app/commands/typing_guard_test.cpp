@@ -1,3 +1,4 @@
+#include "model/mood_lists.h"
 #include "program_fixture.h"
 
 #include <QLineEdit>
@@ -24,7 +25,7 @@ protected:
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         // The playing mood's row in the shown theme, as the main window keeps it.
-        program->core().moods().setCurrentMood(Globals::ThemeRef(Globals::ThemeNum, 1));
+        program->core().moods().setCurrentMood(Mood::ThemeRef(Mood::ThemeNum, 1));
         field->setFocus();
         QApplication::processEvents();
     }

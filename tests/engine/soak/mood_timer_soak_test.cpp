@@ -2,6 +2,7 @@
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "services/globals.h"
 
 #include <gtest/gtest.h>
@@ -22,12 +23,11 @@ namespace {
 // Records when each mood became current.
 class ChangeRecorder : public EngineHost {
 public:
-    void ChangeMood(int mood, bool select) override
+    void ChangeMood(int mood) override
     {
         changes.emplace_back(timers->now(), mood);
-        EngineHost::ChangeMood(mood, select);
+        EngineHost::ChangeMood(mood);
     }
-    int MoodsListCount() const override { return Globals::ThemeRef(Globals::ThemeNum, 0); }
 
     VirtualTimerService* timers = nullptr;
     std::vector<std::pair<double, int>> changes;
@@ -106,8 +106,8 @@ TEST(MoodTimerSoak, ADayOfTenSecondMoodsKeepsTimeLeavesNoNoteSoundingAndDoesNotG
     MoodSound::MoodTimerOn = true;
     MoodSound::MoodChangeMode = 1;
     MoodSound::fadeDnMoodOK = false; // changes on the second ticks, so their times are exact
-    Globals::ThemeNum = 0;
-    Globals::currentMoodRow = 0;
+    Mood::ThemeNum = 0;
+    Mood::currentMoodRow = 0;
     host.changes.reserve(kHours * 3600 / kCycle + 1);
 
     NoteLedger ledger;

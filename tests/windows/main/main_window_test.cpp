@@ -22,6 +22,7 @@
 #include "engine/volume_control.h"
 #include "fresh_program.h"
 #include "model/mood.h"
+#include "model/mood_lists.h"
 #include "model/note_selection.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -188,8 +189,8 @@ TEST_F(MainWindowTest, AFreshWindowHasTheFormsControlsAtTheirPlaces)
     EXPECT_EQ(window->ThemesListbox->RowCount(), moods.themeCount());
     EXPECT_EQ(window->ThemesListbox->Cell(0, 0), moods.themeName(0));
     EXPECT_EQ(window->MoodsListbox->RowCount(), shownMoods().size());
-    EXPECT_EQ(window->MoodsListbox->Cell(Globals::currentMoodRow, 1), moods.name(Mood::Num));
-    EXPECT_EQ(window->MoodsListbox->ListIndex(), Globals::currentMoodRow);
+    EXPECT_EQ(window->MoodsListbox->Cell(Mood::currentMoodRow, 1), moods.name(Mood::Num));
+    EXPECT_EQ(window->MoodsListbox->ListIndex(), Mood::currentMoodRow);
 }
 
 TEST_F(MainWindowTest, ResizingFollowsTheAnchorsAndTheLayoutPass)
@@ -238,7 +239,7 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     QTest::mouseClick(window->ForwardMoodButtonCanvas, Qt::LeftButton);
     EXPECT_EQ(Mood::Num, list.at((row + 1) % list.size()));
     EXPECT_EQ(undo().undoMenuText(), "Undo Next Mood Button");
-    EXPECT_EQ(window->MoodsListbox->Cell(Globals::currentMoodRow, 1), Mood::Name.value(Mood::Num));
+    EXPECT_EQ(window->MoodsListbox->Cell(Mood::currentMoodRow, 1), Mood::Name.value(Mood::Num));
     undo().Undo();
     EXPECT_EQ(Mood::Num, start);
     QTest::mouseClick(window->BackMoodButtonCanvas, Qt::LeftButton);
@@ -328,9 +329,33 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
     const int other = list.at((list.indexOf(Mood::Num) + 1) % list.size());
     program->core().moods().setCurrentMood(other);
     EXPECT_EQ(window->MoodsListbox->ListIndex() >= 0, true);
-    EXPECT_EQ(Globals::currentMoodRow, list.indexOf(other));
+    EXPECT_EQ(Mood::currentMoodRow, list.indexOf(other));
     EXPECT_TRUE(window->MoodInfoCanvasLine1->machine().Text.value(0).contains(Mood::Name.value(other)))
         << window->MoodInfoCanvasLine1->machine().Text.value(0).toStdString();
+}
+
+// The playing row's speaker shows play or pause, so pausing repaints the list.
+TEST_F(MainWindowTest, PausingRepaintsThePlayingRowsSpeaker)
+{
+    PlayerState& player = program->core().player();
+    player.setPlaying(true);
+    ASSERT_GE(program->core().moods().currentRow(), 0);
+    ASSERT_TRUE(window->MoodsListbox->isVisible());
+    QCoreApplication::processEvents();
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    window->MoodsListbox->viewport()->installEventFilter(&counter);
+    player.setPlaying(false);
+    QCoreApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+    window->MoodsListbox->viewport()->removeEventFilter(&counter);
 }
 
 // The status buttons are written with the status display: the sleep and
@@ -343,7 +368,7 @@ TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
     TimeOfDay::timerOn = true;
     window->nextScheduleTimeHook = [] { return QTime(13, 7); };
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off"); // not before the display is refilled
-    Q_EMIT program->core().engineEvents().UpdateGWname();
+    Q_EMIT program->core().engineEvents().KeyChanged();
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 10:30 PM");
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
@@ -368,7 +393,7 @@ TEST_F(MainWindowTest, ChoosingAThemeFillsTheMoodsAndChoosingAMoodPlaysIt)
     window->MoodsListbox->setFocus();
     QTest::keyClick(window->MoodsListbox, Qt::Key_Return);
     EXPECT_EQ(Mood::Num, theme1.at(pick));
-    EXPECT_EQ(Globals::currentMoodRow, pick);
+    EXPECT_EQ(Mood::currentMoodRow, pick);
 
     // A mood outside the shown theme plays all the same; its row is -1.
     int outside = -1;
@@ -378,7 +403,7 @@ TEST_F(MainWindowTest, ChoosingAThemeFillsTheMoodsAndChoosingAMoodPlaysIt)
     ASSERT_GE(outside, 0);
     window->ChangeMood(outside, false);
     EXPECT_EQ(Mood::Num, outside);
-    EXPECT_EQ(Globals::currentMoodRow, -1);
+    EXPECT_EQ(Mood::currentMoodRow, -1);
     // A double-click on the first information line selects the playing
     // mood's row for the editor: none here, so the selection is cleared.
     ASSERT_GE(window->MoodsListbox->ListIndex(), 0);

@@ -35,6 +35,7 @@ protected:
         hooks.inputs = [this] { return inputs; };
         hooks.updateWindowSmall = [this] { smallApplied.push_back(MainWindowSettings::WindowSmall); };
         hooks.setColumnWidths = [this](const std::vector<int>& w) { widths = w; };
+        hooks.newMood = [this] { ++newMoods; };
         commands = std::make_unique<MainWindowCommands>(window, hooks);
         commands->createToolbar();
         commands->applyToolbarVisibility();
@@ -76,6 +77,7 @@ protected:
     MainMenuInputs inputs;
     std::vector<bool> smallApplied;
     std::vector<int> widths;
+    int newMoods = 0;
     std::unique_ptr<MainWindowCommands> commands;
 };
 
@@ -96,6 +98,9 @@ TEST_F(MainWindowCommandsTest, ListCommandsWithoutTheirWorkStayInTheMenuDisabled
     EXPECT_EQ(states.at("EditClear", 1).enabled, std::optional<bool>(false));
     EXPECT_EQ(states.at("EditCopyCustom").visible, std::optional<bool>(true));
     EXPECT_EQ(states.at("MoodAddaMood").enabled, std::optional<bool>(true));
+    // Clone a Mood is the core's command, asked for through the window.
+    EXPECT_TRUE(commands->MenuAction("MoodAddaMood", -1));
+    EXPECT_EQ(newMoods, 1);
 
     // Once the lists can cut, the pass enables Cut and the command is answered;
     // Delete also reaches the toolbar's button.

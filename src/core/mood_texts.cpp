@@ -1,11 +1,13 @@
-#include "controls/status_display.h"
+#include "core/mood_texts.h"
 
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_lists.h"
 #include "model/mood_sound_notes.h"
 #include "model/mood_tables.h"
+#include "model/soundfile_groups.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 #include "services/global_methods.h"
@@ -18,7 +20,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace StatusDisplay {
+namespace MoodTexts {
 
 namespace {
 
@@ -55,7 +57,7 @@ QString getInstrumentNameString(int mood)
 
 QString FormatSoundfiles(const QString& list, bool all)
 {
-    if (list == kNoSoundfileList)
+    if (list == Mood::kNoSoundfileList)
         return QStringLiteral("(no soundfiles selected)");
     const QStringList entries = list.isEmpty() ? QStringList() : list.split(GlobalMethods::FileSeparator);
     const int n = std::min(static_cast<int>(entries.size()), kMaxListedSoundfiles);
@@ -117,9 +119,9 @@ QStringList MoodsListScheduleColumn(const QDateTime& now)
         for (int row = 0; row <= TimeOfDay::lastScheduleEntry; ++row)
             moods.push_back(TimeOfDay::schedule(row, 0).toInt());
         const double today = std::floor(TextFileValues::TotalSeconds(now) / 86400);
-        const int rows = Globals::ThemeRef(Globals::ThemeNum, 0);
+        const int rows = Mood::ThemeRef(Mood::ThemeNum, 0);
         for (int row = 0; row < rows; ++row) {
-            const int mood = Globals::ThemeRef(Globals::ThemeNum, row + 1);
+            const int mood = Mood::ThemeRef(Mood::ThemeNum, row + 1);
             const auto k = std::find(moods.begin(), moods.end(), mood);
             if (k == moods.end()) {
                 column << QStringLiteral("not set");
@@ -134,4 +136,4 @@ QStringList MoodsListScheduleColumn(const QDateTime& now)
     return column;
 }
 
-} // namespace StatusDisplay
+} // namespace MoodTexts

@@ -6,20 +6,17 @@
 
 #include <array>
 
-// The texts of the main window's now-playing display and of the moods list's
-// status columns. They are built here without a window; the main window
-// shows them. Main thread only.
-namespace StatusDisplay {
-
-// The placeholder list of a mood without soundfiles.
-inline const QString kNoSoundfileList = QStringLiteral("123456789012[no file]");
+// The texts of the now-playing display and of the moods list's status
+// columns, built from the mood model and the engine's soundfile state without
+// a window. MoodStore gives them to the windows. Main thread only.
+namespace MoodTexts {
 
 // The playing mood's name and key: "Rain (key of C#)" for a mood in key 2
 // with a random key change of 11. Failures go to the caller.
 QString MoodAndKeyText();
 
 // Mood's three instrument names joined by ", ", each instrument number
-// limited to 1..NumInst. A failure goes to the error handler ("").
+// limited to 1..MoodTables::NumInst. A failure goes to the error handler ("").
 QString getInstrumentNameString(int mood);
 
 // The soundfile names of a list for display, without their 12 setting
@@ -60,4 +57,4 @@ inline constexpr int kInfoEntrySeconds = 5;
 // the error handler (the texts built so far).
 QStringList MoodsListScheduleColumn(const QDateTime& now);
 
-} // namespace StatusDisplay
+} // namespace MoodTexts

@@ -1,9 +1,10 @@
-#include "controls/status_display.h"
+#include "core/mood_texts.h"
 
 #include "engine/mood_sound.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
+#include "model/mood_lists.h"
 #include "model/scales.h"
 #include "model/mood_sound_notes.h"
 #include "services/error_reporter.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-class StatusDisplayTest : public ::testing::Test {
+class MoodTextsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -43,7 +44,7 @@ protected:
     QStringList reported;
 };
 
-TEST_F(StatusDisplayTest, MoodNameWithKeyWrapsAroundTheOctave)
+TEST_F(MoodTextsTest, MoodNameWithKeyWrapsAroundTheOctave)
 {
     struct Case {
         double key;
@@ -56,21 +57,21 @@ TEST_F(StatusDisplayTest, MoodNameWithKeyWrapsAroundTheOctave)
     for (const Case& c : cases) {
         Mood::Set(Mood::Num, 12) = c.key;
         MoodSound::ScaleKeyOffset = c.offset;
-        EXPECT_EQ(StatusDisplay::MoodAndKeyText(), QString::fromLatin1(c.text)) << c.key << "+" << c.offset;
-        EXPECT_EQ(StatusDisplay::InfoLine1()[0], QString::fromLatin1(c.text));
+        EXPECT_EQ(MoodTexts::MoodAndKeyText(), QString::fromLatin1(c.text)) << c.key << "+" << c.offset;
+        EXPECT_EQ(MoodTexts::InfoLine1()[0], QString::fromLatin1(c.text));
     }
 }
 
-TEST_F(StatusDisplayTest, InstrumentNamesAreLimitedToTheTable)
+TEST_F(MoodTextsTest, InstrumentNamesAreLimitedToTheTable)
 {
     Mood::Set(3, 0) = 1;
     Mood::Set(3, 1) = 0; // below the table: the first instrument
     Mood::Set(3, 2) = 500; // beyond it: the last
-    EXPECT_EQ(StatusDisplay::getInstrumentNameString(3),
+    EXPECT_EQ(MoodTexts::getInstrumentNameString(3),
         Mood::InstrumentName.at(0) + ", " + Mood::InstrumentName.at(0) + ", " + Mood::InstrumentName.at(127));
 }
 
-TEST_F(StatusDisplayTest, SoundfileTexts)
+TEST_F(MoodTextsTest, SoundfileTexts)
 {
     const QString sep = GlobalMethods::FileSeparator;
     QStringList forty;
@@ -88,33 +89,33 @@ TEST_F(StatusDisplayTest, SoundfileTexts)
         { entry(QStringLiteral("Rain.aiff.aif")), QStringLiteral("Rain.aiff") },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(StatusDisplay::FormatSoundfiles(c.list), c.all) << c.list.toStdString();
+        EXPECT_EQ(MoodTexts::FormatSoundfiles(c.list), c.all) << c.list.toStdString();
 
-    const QStringList shown = StatusDisplay::FormatSoundfiles(forty.join(sep)).split(QStringLiteral(", "));
+    const QStringList shown = MoodTexts::FormatSoundfiles(forty.join(sep)).split(QStringLiteral(", "));
     ASSERT_EQ(shown.size(), 32);
     EXPECT_EQ(shown.last(), QStringLiteral("S31"));
 
     MoodSound::NumSoundfolderFiles = 0;
-    EXPECT_EQ(StatusDisplay::FormatSoundfiles(QString()), QStringLiteral("Soundfiles Folder Empty"));
+    EXPECT_EQ(MoodTexts::FormatSoundfiles(QString()), QStringLiteral("Soundfiles Folder Empty"));
 }
 
-TEST_F(StatusDisplayTest, DisplayLeavesOutSoundfilesThatWereNotFound)
+TEST_F(MoodTextsTest, DisplayLeavesOutSoundfilesThatWereNotFound)
 {
     const QString list = entry(QStringLiteral("Rain.aiff")) + GlobalMethods::FileSeparator + entry(QStringLiteral("Gone.aiff"));
     MoodSound::NumSoundfolderFiles = 1;
     std::fill(MoodSound::Available.begin(), MoodSound::Available.end(), false);
     MoodSound::Available[0] = true;
-    EXPECT_EQ(StatusDisplay::FormatSoundfiles(list, false), QStringLiteral("Rain"));
-    EXPECT_EQ(StatusDisplay::FormatSoundfiles(list, true), QStringLiteral("Rain, Gone"));
+    EXPECT_EQ(MoodTexts::FormatSoundfiles(list, false), QStringLiteral("Rain"));
+    EXPECT_EQ(MoodTexts::FormatSoundfiles(list, true), QStringLiteral("Rain, Gone"));
     MoodSound::Available[0] = false;
-    EXPECT_EQ(StatusDisplay::FormatSoundfiles(list, false), QStringLiteral("(no soundfiles selected)"));
+    EXPECT_EQ(MoodTexts::FormatSoundfiles(list, false), QStringLiteral("(no soundfiles selected)"));
 
     MoodSound::SoundFileList[Mood::Num] = list;
     MoodSound::Available[0] = true;
-    EXPECT_EQ(StatusDisplay::InfoLine2()[1], QStringLiteral("Rain"));
+    EXPECT_EQ(MoodTexts::InfoLine2()[1], QStringLiteral("Rain"));
 }
 
-TEST_F(StatusDisplayTest, SleepAndWakeEntries)
+TEST_F(MoodTextsTest, SleepAndWakeEntries)
 {
     const QDateTime evening(QDate(2026, 3, 1), QTime(21, 30, 0));
     const QDateTime morning(QDate(2026, 3, 2), QTime(7, 5, 0));
@@ -129,22 +130,22 @@ TEST_F(StatusDisplayTest, SleepAndWakeEntries)
         { false, false, "", "" },
     };
     for (const Case& c : cases) {
-        const StatusDisplay::SleepWakeTimes times { c.sleep, evening, c.wake, morning };
-        EXPECT_EQ(StatusDisplay::InfoLine1(times)[2], QString::fromLatin1(c.line1));
-        EXPECT_EQ(StatusDisplay::InfoLine2(times)[2], QString::fromLatin1(c.line2));
+        const MoodTexts::SleepWakeTimes times { c.sleep, evening, c.wake, morning };
+        EXPECT_EQ(MoodTexts::InfoLine1(times)[2], QString::fromLatin1(c.line1));
+        EXPECT_EQ(MoodTexts::InfoLine2(times)[2], QString::fromLatin1(c.line2));
     }
     // First-run values: both off, both entries skipped; entry 0 always has text.
-    EXPECT_TRUE(StatusDisplay::InfoLine1()[2].isEmpty());
-    EXPECT_FALSE(StatusDisplay::InfoLine2()[0].isEmpty());
+    EXPECT_TRUE(MoodTexts::InfoLine1()[2].isEmpty());
+    EXPECT_FALSE(MoodTexts::InfoLine2()[0].isEmpty());
 }
 
-TEST_F(StatusDisplayTest, ScheduleColumnShowsEachMoodsEarliestStart)
+TEST_F(MoodTextsTest, ScheduleColumnShowsEachMoodsEarliestStart)
 {
     const QDateTime now(QDate(2026, 3, 1), QTime(12, 0, 0));
     const double tonight = TextFileValues::TotalSeconds(QDateTime(QDate(2026, 3, 1), QTime(21, 30, 0)));
     const double tomorrow = TextFileValues::TotalSeconds(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 0)));
-    const int first = Globals::ThemeRef(0, 1);
-    const int second = Globals::ThemeRef(0, 2);
+    const int first = Mood::ThemeRef(0, 1);
+    const int second = Mood::ThemeRef(0, 2);
     TimeOfDay::schedule.redim(3, TimeOfDay::kScheduleColumns);
     TimeOfDay::schedule(0, 0) = second;
     TimeOfDay::schedule(0, 1) = tonight;
@@ -153,8 +154,8 @@ TEST_F(StatusDisplayTest, ScheduleColumnShowsEachMoodsEarliestStart)
     TimeOfDay::schedule(2, 0) = second; // a later row of the same mood
     TimeOfDay::schedule(2, 1) = tomorrow;
     TimeOfDay::lastScheduleEntry = 2;
-    const QStringList column = StatusDisplay::MoodsListScheduleColumn(now);
-    ASSERT_EQ(column.size(), Globals::ThemeRef(0, 0));
+    const QStringList column = MoodTexts::MoodsListScheduleColumn(now);
+    ASSERT_EQ(column.size(), Mood::ThemeRef(0, 0));
     EXPECT_EQ(column.at(0), QStringLiteral("01/7:05:00 AM"));
     EXPECT_EQ(column.at(1), QStringLiteral("00/9:30:00 PM"));
     EXPECT_EQ(column.at(2), QStringLiteral("not set"));

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "services/array2d.h"
+
+#include <QStringList>
+
+#include <vector>
+
+// The lists made of the mood table: the themes, the moods marked for the
+// mood timer in the user's order, the theme the moods list shows and the
+// playing mood's row in it. They belong to the mood model, which fills them
+// with the table; the mood file reads and writes them, the engine's mood
+// timer walks them, and the core's MoodStore is the one way windows read
+// and change them. Main thread only.
+namespace Mood {
+
+// Themes: ThemeRef(t, 0) is the number of moods in theme t, ThemeRef(t, 1..n)
+// their mood rows in list order; the second dimension runs 0..Mood::NumMoods.
+// Then the moods marked for the mood timer, each stored as mood row + 1, and
+// the session copy of each mood's soundfile list, resized with the mood table.
+struct MoodLists {
+    Array2D<int> ThemeRef;
+    QStringList ThemeName;
+    int NumThemes = 0;
+    int ThemeNum = 0; // the theme shown in the main window; 0 is "All Moods"
+    std::vector<int> UserMoodNums;
+    int NumUserMoods = 0;
+    int UserMoodIndex = 0; // position of the playing mood in UserMoodNums, -1 when not marked
+    int currentMoodRow = -1;
+    QStringList SaveSoundFileList;
+};
+inline MoodLists moodLists;
+inline Array2D<int>& ThemeRef = moodLists.ThemeRef;
+inline QStringList& ThemeName = moodLists.ThemeName;
+inline int& NumThemes = moodLists.NumThemes;
+inline int& ThemeNum = moodLists.ThemeNum;
+inline std::vector<int>& UserMoodNums = moodLists.UserMoodNums;
+inline int& NumUserMoods = moodLists.NumUserMoods;
+inline int& UserMoodIndex = moodLists.UserMoodIndex;
+inline int& currentMoodRow = moodLists.currentMoodRow;
+inline QStringList& SaveSoundFileList = moodLists.SaveSoundFileList;
+
+// The mood's 0-based row in the theme's list; -1 when the theme is beyond the
+// table, its count exceeds the table's columns, or the mood is not in it.
+int MoodToRow(int mood, int theme);
+// True when theme lists mood among its ThemeRef(theme, 1..n) entries; false
+// for a theme outside the table and for a count beyond its columns.
+bool MoodInTheme(int mood, int theme);
+// True when mood + 1 is in the first NumUserMoods entries of UserMoodNums.
+bool InMoodTimerList(int mood);
+// The same; position becomes its first index there, -1 when absent.
+bool InMoodTimerList(int mood, int& position);
+// How many rows the moods list shows: the moods of the shown theme (0 when
+// the theme is outside the table).
+int ShownThemeCount();
+
+} // namespace Mood

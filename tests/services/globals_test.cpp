@@ -1,5 +1,0 @@
-#include "services/globals.h"
-
-#include <gtest/gtest.h>
-
-TEST(Globals, MoodToRowOutsideTable) { EXPECT_EQ(Globals::MoodToRow(0, 5), -1); }
