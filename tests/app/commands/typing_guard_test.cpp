@@ -99,11 +99,12 @@ TEST_F(TypingGuardTest, AMenuOpenedWithTheMouseStillOffersTheGuardedItems)
     EXPECT_NE(moods.currentMood(), mood);
     // Closed again, the guard is back. (The offscreen platform does not give
     // the window its activation back after a popup; a desktop does.)
+    // The menus are refreshed from a posted call after the focus settles, which
+    // a loaded machine may take more than one pass of the event loop to reach.
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::qWait(1);
-    ASSERT_EQ(QApplication::focusWidget(), field);
-    EXPECT_FALSE(next->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == field; }));
+    EXPECT_TRUE(QTest::qWaitFor([next] { return !next->isEnabled(); }));
 
     // Opened without the mouse (from the keyboard), the guard holds.
     menu->popup(QPoint(0, 0));
