@@ -469,6 +469,7 @@ void AudioEngine::render(float* out, int frames)
         return;
     // After instruments and soundfiles are summed, over the whole block.
     m_limiter.process(out, frames);
+    m_captureTap.push(out, frames);
     m_framesRendered.store(start + frames, std::memory_order_relaxed);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/audio/bus_stages.h"
+#include "engine/audio/capture_tap.h"
 #include "engine/audio/master_limiter.h"
 #include "engine/audio/soundfile_mixer.h"
 #include "engine/audio/spsc_queue.h"
@@ -103,6 +104,10 @@ public:
     // own main-thread and render-side rules are on SoundfileMixer.
     SoundfileMixer& soundfileMixer() { return m_soundfiles; }
 
+    // The recording's tap: every block render() gives out, after the
+    // overall volume, the fades and the limiter, exactly as it is played.
+    CaptureTap& captureTap() { return m_captureTap; }
+
     // Glides move in steps of this many frames, on a grid counted from the
     // engine's first frame, so a render is the same whatever its block size.
     static constexpr int kGlideStepFrames = 256;
@@ -188,6 +193,7 @@ private:
     // The fades between moods, over the whole mix, before the limiter.
     GainRamp m_fade { 1.0f };
     MasterLimiter m_limiter { kSampleRate };
+    CaptureTap m_captureTap;
     Glide m_glides[kGlideChannels][kGlideControllers] {};
     int m_glidesMoving = 0;
     long long m_frame = 0;

@@ -1,6 +1,6 @@
 #include "engine/instruments/midi_capture.h"
 
-#include <QSaveFile>
+#include "services/safe_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,11 +52,26 @@ void MidiCapture::start(double nowSeconds)
 {
     m_open = true;
     m_startMs = toMs(nowSeconds);
+    m_pausedAtMs = -1;
     for (QByteArray& track : m_tracks)
         track.clear();
     m_lastMs.fill(0);
     m_events.clear();
     m_channels.fill(Channel {});
+}
+
+void MidiCapture::pause(double nowSeconds)
+{
+    if (m_open && m_pausedAtMs < 0)
+        m_pausedAtMs = toMs(nowSeconds);
+}
+
+void MidiCapture::resume(double nowSeconds)
+{
+    if (m_pausedAtMs < 0)
+        return;
+    m_startMs += std::max<std::int64_t>(0, toMs(nowSeconds) - m_pausedAtMs);
+    m_pausedAtMs = -1;
 }
 
 void MidiCapture::appendDelta(int track, std::int64_t ms)
@@ -166,11 +181,7 @@ QByteArray MidiCapture::toSmf() const
 
 bool MidiCapture::writeFile(const QString& path) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toSmf();
-    if (file.write(bytes) != bytes.size())
-        return false;
-    return file.commit();
+    // Unbuffered and checked: a buffered QSaveFile meets a full disk only in
+    // commit(), which this Qt lets rename the short file over the old one.
+    return SafeFiles::WriteWholeFile(path, toSmf()).written;
 }

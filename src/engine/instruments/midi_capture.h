@@ -44,6 +44,10 @@ public:
     void start(double nowSeconds);
     // Ends the capture; its events stay readable until the next start().
     void stop() { m_open = false; }
+    // A pause and the resume after it: the time between them is taken out
+    // of the time line, so the paused time leaves no gap in the file.
+    void pause(double nowSeconds);
+    void resume(double nowSeconds);
     bool isOpen() const { return m_open; }
 
     // Appends a channel event to the part's track at nowSeconds. status is
@@ -81,6 +85,7 @@ private:
 
     bool m_open = false;
     std::int64_t m_startMs = 0;
+    std::int64_t m_pausedAtMs = -1; // -1 while not paused
     std::array<QByteArray, kTracks> m_tracks; // track events, without chunk header
     std::array<std::int64_t, kTracks> m_lastMs {}; // time of each track's last event
     std::vector<ChannelEvent> m_events;

@@ -606,11 +606,31 @@ QByteArray QTNotePlayer::MIDIendCapture()
     return Guarded([&] {
         if (!m_capture.isOpen())
             return m_capture.toSmf();
+        // Stopped while paused: the end follows the last event at once.
+        m_capture.resume(now());
         for (int slot = 0; slot < kNoteSlots; ++slot)
             if (NotesUsed[slot])
                 MIDIWriteData(NoteInst(slot, 1), MidiCapture::NoteOff, NoteInst(slot, 0), 0);
         m_capture.stop();
         return m_capture.toSmf();
+    });
+}
+
+void QTNotePlayer::MIDIpause()
+{
+    Guarded([&] {
+        for (int slot = 0; slot < kNoteSlots; ++slot)
+            if (NotesUsed[slot])
+                MIDIWriteData(NoteInst(slot, 1), MidiCapture::NoteOff, NoteInst(slot, 0), 0);
+        m_capture.pause(now());
+    });
+}
+
+void QTNotePlayer::MIDIRestart()
+{
+    Guarded([&] {
+        m_capture.resume(now());
+        MIDIfileUpdate();
     });
 }
 

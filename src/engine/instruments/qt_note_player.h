@@ -224,6 +224,12 @@ public:
     // Ends the capture with a note off for every sounding note slot and
     // gives the Standard MIDI File.
     QByteArray MIDIendCapture();
+    // A pause of the recording: a note off for every sounding note slot,
+    // then the capture's time line stops. The synthesizer's notes go on.
+    void MIDIpause();
+    // The resume: the time line goes on where it stopped, and the channels'
+    // setup is written again.
+    void MIDIRestart();
     // One channel event on the capture, at the clock's time.
     void MIDIWriteData(int channel, int status, int data1, int data2);
     // A meta event of `type` with text on the channel's track.

@@ -1,0 +1,328 @@
+#include "recording/recording_control.h"
+
+#include "engine/audio/audio_engine.h"
+#include "engine/instruments/qt_note_player.h"
+#include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
+#include "recording/recording_formats.h"
+#include "services/asker.h"
+#include "services/error_reporter.h"
+#include "services/file_helpers.h"
+#include "services/safe_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QStorageInfo>
+
+#include <chrono>
+
+using ErrorReporter::Guarded;
+
+namespace {
+
+bool hasTarget()
+{
+    return !MoodSound::RecordFolder.filePath().isEmpty();
+}
+
+double steadyMicroseconds()
+{
+    using namespace std::chrono;
+    return double(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// A folder takes a new file, or an existing file may be replaced.
+bool writeable(const QFileInfo& item)
+{
+    if (item.exists())
+        return item.isWritable() && !item.isDir() && QFileInfo(item.absolutePath()).isWritable();
+    const QFileInfo folder(item.absolutePath());
+    return folder.isDir() && folder.isWritable();
+}
+
+} // namespace
+
+RecordingControl::RecordingControl(QTNotePlayer& player, DigitalRecorder& recorder)
+    : m_player(player)
+    , m_recorder(recorder)
+    , m_clock(steadyMicroseconds)
+{
+    m_recorder.onStopNeeded = [this](DigitalRecorder::StopReason reason) { lowDiskStop(reason); };
+}
+
+RecordingControl::~RecordingControl()
+{
+    m_recorder.onStopNeeded = nullptr;
+}
+
+void RecordingControl::setClock(Microseconds clock)
+{
+    m_clock = clock ? std::move(clock) : Microseconds(steadyMicroseconds);
+}
+
+double RecordingControl::now() const
+{
+    return m_clock();
+}
+
+QString RecordingControl::creditLine()
+{
+    return QStringLiteral("Sounds by GlimWaver\n(c) 2026 the GlimWaver developers");
+}
+
+void RecordingControl::sheet(const QString& message, const QString& explanation, const QString& button)
+{
+    Ask::Sheet(message, explanation, button, Ask::kCautionOk, m_view ? m_view->sheetWindow() : nullptr);
+}
+
+void RecordingControl::RecordSelectFile()
+{
+    Guarded([&] {
+        if (!m_view)
+            return;
+        RecordingView::SaveDialog dialog;
+        dialog.prompt = QStringLiteral("Enter Filename for Recording");
+        dialog.title = QStringLiteral("Save Audio File");
+        dialog.initialFolder = MoodSound::RecordDirectory.absoluteFilePath();
+        dialog.suggestedName = MovieRecord::GetFilenameWithExt(MoodSound::RecordFileName);
+        dialog.filter = MoodSound::theRecordMethod == 0 ? QStringLiteral("audio/midi") : QStringLiteral("audio/all");
+        const std::optional<QString> chosen = m_view->chooseSaveFile(dialog);
+        if (!chosen || chosen->isEmpty())
+            return;
+        const QFileInfo item(*chosen);
+        if (writeable(item)) {
+            MoodSound::RecordFolder = QFileInfo(item.absoluteFilePath());
+            MoodSound::RecordElapsedTime = 0;
+        } else {
+            m_view->beep();
+            sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
+                u'\'' + GlobalMethods::DisplayPath(item.absolutePath()) + u'\'', QStringLiteral("Oops!"));
+        }
+        MoodSound::RecordDirectory = QFileInfo(item.absolutePath());
+        MoodSound::RecordFileName = item.fileName();
+    });
+}
+
+bool RecordingControl::openMidi(const QString& path)
+{
+    if (QFileInfo(path).isDir())
+        return false;
+    // The file is written whole at the stop, through a temporary file and a
+    // rename; a trial temporary file now proves the folder takes it.
+    QSaveFile trial(path);
+    if (!trial.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    trial.cancelWriting();
+    m_midiPath = path;
+    m_midiOpen = true;
+    return true;
+}
+
+void RecordingControl::closeMidi()
+{
+    StopResult result;
+    result.path = m_midiPath;
+    const SafeFiles::WriteOutcome written = SafeFiles::WriteWholeFile(m_midiPath, m_player.MIDIendCapture());
+    result.recorded = written.written;
+    if (!written.written) {
+        result.error = written.reason;
+        result.path.clear();
+    }
+    m_midiOpen = false;
+    m_lastStop = result;
+}
+
+void RecordingControl::StartRecording()
+{
+    Guarded([&] {
+        if (!hasTarget() || MoodSound::RecOn || MoodSound::RecordPaused)
+            return;
+        const QString path = MoodSound::RecordFolder.absoluteFilePath();
+        if (MoodSound::theRecordMethod == 0) {
+            // Created under the name shown, with the method's extension.
+            MoodSound::MIDIrecOn = openMidi(MovieRecord::GetFilenameWithExt(path, 0));
+            if (MoodSound::MIDIrecOn)
+                m_player.MIDIbeginCapture(creditLine());
+        } else if (MoodSound::theRecordMethod == 1) {
+            MoodSound::AudioRecOn = m_recorder.Record(path);
+            if (MoodSound::AudioRecOn && m_view)
+                m_view->setFormatEnabled(false);
+        }
+        if (MoodSound::MIDIrecOn || MoodSound::AudioRecOn) {
+            MoodSound::RecOn = true;
+            MoodSound::RecordLastTime = static_cast<std::uint64_t>(now());
+            MoodSound::RecordPaused = false;
+            if (SoundSwitches::GlimWaverPausesRecording && !MoodSound::PlayIt)
+                ToggleRecord();
+            if (m_view)
+                m_view->setMethodEnabled(false, false);
+        } else {
+            if (m_view)
+                m_view->beep();
+            sheet(QStringLiteral("Can't open file"), MoodSound::RecordFolder.fileName(), QStringLiteral("grumble"));
+        }
+    });
+}
+
+void RecordingControl::ToggleRecord()
+{
+    Guarded([&] {
+        if (!MoodSound::RecOn && !MoodSound::RecordPaused)
+            return;
+        if (MoodSound::RecordPaused) {
+            MoodSound::RecordPaused = false;
+            MoodSound::RecordLastTime = static_cast<std::uint64_t>(now());
+            if (MoodSound::theRecordMethod == 0) {
+                m_player.MIDIRestart();
+                MoodSound::MIDIrecOn = true;
+            } else {
+                m_recorder.Pause(false);
+                MoodSound::AudioRecOn = true;
+            }
+            MoodSound::RecOn = true;
+        } else {
+            MoodSound::RecordPaused = true;
+            if (MoodSound::theRecordMethod == 0)
+                m_player.MIDIpause();
+            else
+                m_recorder.Pause(true);
+            MoodSound::RecOn = false;
+            MoodSound::MIDIrecOn = false;
+            MoodSound::AudioRecOn = false;
+        }
+        if (m_view)
+            m_view->recordingChanged();
+    });
+}
+
+void RecordingControl::StopRecording()
+{
+    Guarded([&] {
+        if (!hasTarget())
+            return;
+        if (m_midiOpen)
+            closeMidi();
+        if (m_recorder.isActive()) {
+            if (const std::optional<DigitalRecorder::Outcome> outcome = m_recorder.Stop()) {
+                StopResult result;
+                result.recorded = outcome->recorded;
+                result.path = outcome->path;
+                result.error = outcome->error;
+                result.framesDropped = outcome->framesDropped;
+                m_lastStop = result;
+            }
+            if (m_view)
+                m_view->setFormatEnabled(true);
+        }
+        if (m_view)
+            m_view->setMethodEnabled(true, m_recorder.EnableSound());
+        MoodSound::RecOn = false;
+        MoodSound::MIDIrecOn = false;
+        MoodSound::AudioRecOn = false;
+        MoodSound::RecordFolder = QFileInfo();
+        MoodSound::RecordPaused = false;
+    });
+}
+
+std::uint64_t RecordingControl::RecordTime()
+{
+    return Guarded([&]() -> std::uint64_t {
+        if (MoodSound::RecOn) {
+            MoodSound::RecordElapsedTime = static_cast<std::uint64_t>(
+                double(MoodSound::RecordElapsedTime) + now() - double(MoodSound::RecordLastTime));
+            MoodSound::RecordLastTime = static_cast<std::uint64_t>(now());
+        }
+        return MoodSound::RecordElapsedTime / 1000000;
+    });
+}
+
+void RecordingControl::RecordFileNameUpdate()
+{
+    Guarded([&] {
+        if (!hasTarget())
+            return;
+        const QString display = MovieRecord::GetFilenameWithExt(MoodSound::RecordFolder.absoluteFilePath());
+        if (m_view) {
+            m_view->showTarget(display);
+            m_view->showMessage(QStringLiteral("Record File: '") + display + u'\'');
+        }
+        MoodSound::RecordFileName = MovieRecord::GetFilenameWithExt(MoodSound::RecordFileName);
+    });
+}
+
+void RecordingControl::recordCommand()
+{
+    if (MoodSound::RecOn || MoodSound::RecordPaused)
+        ToggleRecord();
+    else if (hasTarget())
+        StartRecording();
+    else if (m_view)
+        m_view->beep();
+    if (m_view)
+        m_view->recordingChanged();
+}
+
+void RecordingControl::stopCommand()
+{
+    if (MoodSound::RecOn || MoodSound::RecordPaused) {
+        const QString target = MovieRecord::GetFilenameWithExt(MoodSound::RecordFolder.absoluteFilePath());
+        m_lastStop.reset();
+        StopRecording();
+        QString message;
+        if (m_lastStop && m_lastStop->recorded) {
+            message = QStringLiteral("File Recorded: '") + m_lastStop->path + u'\'';
+            if (m_lastStop->framesDropped > 0)
+                message += QStringLiteral(" (%1 s of sound were lost: the disk was too slow)")
+                               .arg(double(m_lastStop->framesDropped) / AudioEngine::kSampleRate, 0, 'f', 2);
+        } else {
+            const QString kept = m_lastStop ? m_lastStop->path : QString();
+            const QString reason = m_lastStop ? m_lastStop->error : QString();
+            message = QStringLiteral("Recording Failed: '") + target + u'\'';
+            sheet(QStringLiteral("The recording could not be written to") + u'\n' + u'\'' + target + u'\'',
+                (reason.isEmpty() ? QString() : u'(' + reason + QStringLiteral(") "))
+                    + (kept.isEmpty() ? QStringLiteral("Nothing was kept.")
+                                      : QStringLiteral("What was recorded is kept in '") + kept + u'\''),
+                QStringLiteral("grumble"));
+        }
+        if (m_view)
+            m_view->showMessage(message);
+        if (writePreferences)
+            writePreferences();
+    } else if (hasTarget())
+        MoodSound::RecordFolder = QFileInfo();
+    else if (m_view)
+        m_view->beep();
+    if (m_view)
+        m_view->recordingChanged();
+}
+
+void RecordingControl::chooseFileCommand()
+{
+    if (MoodSound::RecOn || MoodSound::RecordPaused) {
+        if (m_view)
+            m_view->beep();
+        return;
+    }
+    RecordSelectFile();
+    if (writePreferences)
+        writePreferences();
+    RecordFileNameUpdate();
+}
+
+void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
+{
+    const QString folder = QFileInfo(m_recorder.target()).absolutePath();
+    stopCommand();
+    if (reason == DigitalRecorder::StopReason::SizeLimit) {
+        sheet(QStringLiteral("Recording was stopped: the file is as long as its type can hold"),
+            QStringLiteral("(about 4 GB; FLAC, Ogg Vorbis and MP3 files have no such limit)"), QStringLiteral("grumble"));
+        return;
+    }
+    if (reason != DigitalRecorder::StopReason::LowDisk)
+        return;
+    sheet(QStringLiteral("Recording was stopped due to low disk space on") + u'\n' + QStringLiteral("volume \"")
+            + QStorageInfo(folder).displayName() + u'"',
+        QStringLiteral("(less than 100 MB left)"), QStringLiteral("grumble"));
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "recording/digital_recorder.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QTNotePlayer;
+
+// What recording control needs of the recording window. The window
+// implements it; without one nothing is shown and the save dialog answers
+// "cancelled". Sheets go through Ask::Sheet with sheetWindow() as their
+// window. Main thread only.
+class RecordingView {
+public:
+    virtual ~RecordingView() = default;
+
+    struct SaveDialog {
+        QString prompt; // "Enter Filename for Recording"
+        QString title; // "Save Audio File"
+        QString initialFolder;
+        QString suggestedName;
+        QString filter; // "audio/midi" or "audio/all", the file-type table's names
+    };
+    // The chosen path, or nothing when the user cancels.
+    virtual std::optional<QString> chooseSaveFile(const SaveDialog& dialog) = 0;
+    virtual void beep() = 0;
+    virtual const void* sheetWindow() const = 0;
+    // The target as displayed, and the message line under it.
+    virtual void showTarget(const QString& displayName) = 0;
+    virtual void showMessage(const QString& message) = 0;
+    // The method buttons and the digital format lists (rate, compressor and
+    // both sample sizes).
+    virtual void setMethodEnabled(bool midi, bool digital) = 0;
+    virtual void setFormatEnabled(bool enabled) = 0;
+    // The recording state changed: the window updates its sign.
+    virtual void recordingChanged() = 0;
+};
+
+// The recording state machine of MoodSound: choosing the target, starting,
+// pausing, resuming and stopping a recording by method 0 (the note player's
+// MIDI capture, written as a Standard MIDI File) or 1 (the DigitalRecorder),
+// counting the recorded time, and the recording window's commands on top.
+// The state lives in MoodSound's recording switches (RecOn, RecordPaused,
+// MIDIrecOn, AudioRecOn, RecordFolder, ...).
+// Main thread only.
+class RecordingControl {
+public:
+    using Microseconds = std::function<double()>;
+
+    RecordingControl(QTNotePlayer& player, DigitalRecorder& recorder);
+    ~RecordingControl();
+    RecordingControl(const RecordingControl&) = delete;
+    RecordingControl& operator=(const RecordingControl&) = delete;
+
+    void setView(RecordingView* view) { m_view = view; }
+    // The microsecond clock RecordTime counts on; a steady clock by default.
+    void setClock(Microseconds clock);
+    // Called after the window's commands change kept settings.
+    std::function<void()> writePreferences;
+
+    // --- MoodSound's operations ------------------------------------------
+    void RecordSelectFile();
+    void StartRecording();
+    void ToggleRecord();
+    // Ends the recording. Nothing happens without a target.
+    void StopRecording();
+    std::uint64_t RecordTime();
+    void RecordFileNameUpdate();
+
+    // --- The recording window's commands ---------------------------------
+    // Record: pauses or resumes a recording, else starts one when a target
+    // is chosen, else beeps.
+    void recordCommand();
+    // Stop: ends a recording and says how it went, else forgets a chosen
+    // target, else beeps.
+    void stopCommand();
+    // Choose file: beeps during a recording, else the save dialog.
+    void chooseFileCommand();
+
+    // How the last stop went; empty before the first.
+    struct StopResult {
+        bool recorded = false;
+        QString path; // the file as it stands ("" when nothing was kept)
+        QString error;
+        long long framesDropped = 0;
+    };
+    const std::optional<StopResult>& lastStop() const { return m_lastStop; }
+
+    static QString creditLine();
+
+private:
+    double now() const;
+    bool openMidi(const QString& path);
+    void closeMidi();
+    void lowDiskStop(DigitalRecorder::StopReason reason);
+    void sheet(const QString& message, const QString& explanation, const QString& button);
+
+    QTNotePlayer& m_player;
+    DigitalRecorder& m_recorder;
+    RecordingView* m_view = nullptr;
+    Microseconds m_clock;
+    bool m_midiOpen = false;
+    QString m_midiPath;
+    std::optional<StopResult> m_lastStop;
+};

@@ -1,0 +1,380 @@
+#include "recording_rig.h"
+
+#include "../file_faults.h"
+#include "../scripted_asker.h"
+#include "engine/engine_host.h"
+#include "engine/play_control.h"
+#include "engine/sound_switches.h"
+#include "recording/recording_control.h"
+#include "services/file_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+using namespace RecordingTest;
+
+// The recording window as the tests script it.
+class FakeView final : public RecordingView {
+public:
+    std::optional<QString> chooseSaveFile(const SaveDialog& d) override
+    {
+        dialogs.push_back(d);
+        return choice;
+    }
+    void beep() override { ++beeps; }
+    const void* sheetWindow() const override { return this; }
+    void showTarget(const QString& name) override { target = name; }
+    void showMessage(const QString& m) override { message = m; }
+    void setMethodEnabled(bool midi, bool digital) override
+    {
+        midiEnabled = midi;
+        digitalEnabled = digital;
+    }
+    void setFormatEnabled(bool enabled) override { formatEnabled = enabled; }
+    void recordingChanged() override { }
+
+    std::optional<QString> choice;
+    std::vector<SaveDialog> dialogs;
+    int beeps = 0;
+    QString target;
+    QString message;
+    bool midiEnabled = true;
+    bool digitalEnabled = true;
+    bool formatEnabled = true;
+};
+
+// Pausing playback reaches the recording as the core passes it on.
+class Host final : public EngineHost {
+public:
+    void ToggleRecord() override
+    {
+        if (control)
+            control->ToggleRecord();
+    }
+    RecordingControl* control = nullptr;
+};
+
+struct ControlRig : Rig {
+    ControlRig()
+    {
+        control.setView(&view);
+        control.setClock([this] { return engine.timers.now() * 1e6; });
+        engine.player().setClock([this] { return engine.timers.now(); });
+        host.control = &control;
+        MoodSound::setHost(&host);
+    }
+    ~ControlRig() { MoodSound::setHost(nullptr); }
+    void choose(const QString& name)
+    {
+        view.choice = path(name);
+        control.chooseFileCommand();
+    }
+    void setPlaying(bool playing)
+    {
+        MoodSound::PlayIt = playing;
+        MoodSound::PauseResumePlay();
+    }
+
+    ScriptedAsker asker;
+    FakeView view;
+    Host host;
+    RecordingControl control { engine.player(), recorder };
+};
+
+enum class State { NoTarget, Ready, Recording, Paused };
+
+State stateNow()
+{
+    const bool target = !MoodSound::RecordFolder.filePath().isEmpty();
+    const bool method = MoodSound::MIDIrecOn || MoodSound::AudioRecOn;
+    if (MoodSound::RecOn) {
+        EXPECT_TRUE(target && method && !MoodSound::RecordPaused);
+        return State::Recording;
+    }
+    EXPECT_FALSE(method);
+    if (MoodSound::RecordPaused) {
+        EXPECT_TRUE(target);
+        return State::Paused;
+    }
+    return target ? State::Ready : State::NoTarget;
+}
+
+TEST(RecordingControlTest, TheStateTableHoldsForBothMethods)
+{
+    for (int method : { 0, 1 }) {
+        SCOPED_TRACE(method);
+        ControlRig rig;
+        MoodSound::theRecordMethod = method;
+        SoundSwitches::GlimWaverPausesRecording = true;
+        EXPECT_EQ(stateNow(), State::NoTarget);
+        rig.control.recordCommand();
+        EXPECT_EQ(rig.view.beeps, 1) << "no target: the record command beeps";
+
+        rig.choose(QStringLiteral("Night.aiff"));
+        EXPECT_EQ(stateNow(), State::Ready);
+        const QString shown = rig.path(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav"));
+        EXPECT_EQ(rig.view.target, shown);
+        EXPECT_EQ(rig.view.message, QStringLiteral("Record File: '") + shown + u'\'');
+
+        rig.control.recordCommand();
+        EXPECT_EQ(stateNow(), State::Recording);
+        EXPECT_FALSE(rig.view.midiEnabled || rig.view.digitalEnabled);
+        EXPECT_EQ(rig.view.formatEnabled, method == 0);
+        rig.renderTo(1.0);
+        rig.control.RecordTime(); // the window's tick; the count moves only here
+        rig.control.recordCommand();
+        EXPECT_EQ(stateNow(), State::Paused);
+        rig.renderTo(2.0);
+        rig.control.recordCommand();
+        EXPECT_EQ(stateNow(), State::Recording);
+        rig.renderTo(3.0);
+        EXPECT_EQ(rig.control.RecordTime(), 2u) << "paused time is not counted";
+
+        // Pausing playback pauses the recording, and resuming resumes it.
+        rig.setPlaying(false);
+        EXPECT_EQ(stateNow(), State::Paused);
+        rig.setPlaying(true);
+        EXPECT_EQ(stateNow(), State::Recording);
+        // A recording paused by hand resumes with playback.
+        rig.control.recordCommand();
+        rig.setPlaying(false);
+        EXPECT_EQ(stateNow(), State::Paused) << "pausing playback leaves it paused";
+        rig.setPlaying(true);
+        EXPECT_EQ(stateNow(), State::Recording);
+        rig.renderTo(4.0);
+        rig.control.RecordTime();
+
+        rig.control.stopCommand();
+        EXPECT_EQ(stateNow(), State::NoTarget);
+        EXPECT_EQ(rig.view.message, QStringLiteral("File Recorded: '") + shown + u'\'');
+        EXPECT_TRUE(rig.view.midiEnabled && rig.view.digitalEnabled && rig.view.formatEnabled);
+        EXPECT_TRUE(QFileInfo(shown).size() > 0);
+        EXPECT_EQ(rig.control.RecordTime(), 3u) << "a stopped count stays";
+        rig.control.stopCommand();
+        EXPECT_EQ(rig.view.beeps, 2) << "nothing to stop";
+        EXPECT_TRUE(rig.asker.questions.empty());
+        EXPECT_TRUE(rig.leftovers({ shown.section(u'/', -1) }).isEmpty());
+    }
+}
+
+TEST(RecordingControlTest, StartingWhilePlaybackIsPausedGivesAPausedRecording)
+{
+    ControlRig rig;
+    SoundSwitches::GlimWaverPausesRecording = true;
+    rig.choose(QStringLiteral("Night.mid"));
+    rig.setPlaying(false);
+    rig.control.recordCommand();
+    EXPECT_EQ(stateNow(), State::Paused);
+    rig.renderTo(2.0);
+    EXPECT_EQ(rig.control.RecordTime(), 0u);
+    rig.setPlaying(true);
+    EXPECT_EQ(stateNow(), State::Recording);
+
+    // With the setting off, playback and recording pause apart.
+    SoundSwitches::GlimWaverPausesRecording = false;
+    rig.setPlaying(false);
+    EXPECT_EQ(stateNow(), State::Recording);
+    rig.control.stopCommand();
+}
+
+TEST(RecordingControlTest, ChoosingATargetFollowsTheDialog)
+{
+    ControlRig rig;
+    MoodSound::theRecordMethod = 1;
+    chooseFormat(7, 0, 1, 5);
+    MoodSound::RecordFileName = QStringLiteral("GlimWaver Audio.mid");
+    MoodSound::RecordDirectory = QFileInfo(rig.dir.path());
+    rig.view.choice.reset(); // cancelled
+    rig.control.chooseFileCommand();
+    ASSERT_EQ(rig.view.dialogs.size(), 1u);
+    const RecordingView::SaveDialog& d = rig.view.dialogs[0];
+    EXPECT_EQ(d.prompt, "Enter Filename for Recording");
+    EXPECT_EQ(d.title, "Save Audio File");
+    EXPECT_EQ(d.suggestedName, "GlimWaver Audio.flac");
+    EXPECT_EQ(d.filter, "audio/all");
+    EXPECT_EQ(stateNow(), State::NoTarget);
+
+    // A write-protected folder: the sheet, the old target stays, and the
+    // next dialog opens there.
+    rig.choose(QStringLiteral("Dawn.flac"));
+    const QString locked = rig.path(QStringLiteral("locked"));
+    QFile notAFolder(locked);
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    rig.view.choice = locked + QStringLiteral("/Dusk.flac");
+    rig.control.chooseFileCommand();
+    ASSERT_EQ(rig.asker.questions.size(), 1u);
+    EXPECT_EQ(rig.asker.questions[0].message, "Can't save to this folder (it's write protected):");
+    EXPECT_EQ(rig.asker.questions[0].explanation, u'\'' + locked + u'\'');
+    EXPECT_EQ(rig.asker.questions[0].defaultCaption, "Oops!");
+    EXPECT_EQ(rig.asker.questions[0].style, 48);
+    EXPECT_EQ(rig.view.beeps, 1);
+    EXPECT_EQ(MoodSound::RecordFolder.absoluteFilePath(), rig.path(QStringLiteral("Dawn.flac")));
+    EXPECT_EQ(MoodSound::RecordDirectory.absoluteFilePath(), locked);
+    EXPECT_EQ(MoodSound::RecordFileName, "Dusk.flac");
+
+    // During a recording the choose command only beeps.
+    rig.control.recordCommand();
+    const int beeps = rig.view.beeps;
+    rig.control.chooseFileCommand();
+    EXPECT_EQ(rig.view.beeps, beeps + 1);
+    EXPECT_EQ(rig.view.dialogs.size(), 3u);
+    rig.control.stopCommand();
+}
+
+TEST(RecordingControlTest, ATargetThatCannotBeCreatedGivesTheSheetAndStaysReady)
+{
+    for (int method : { 0, 1 }) {
+        ControlRig rig;
+        MoodSound::theRecordMethod = method;
+        rig.choose(QStringLiteral("Night"));
+        // The folder becomes a folder of the target's name before the start.
+        ASSERT_TRUE(QDir(rig.dir.path()).mkdir(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav")));
+        rig.control.recordCommand();
+        EXPECT_EQ(stateNow(), State::Ready);
+        ASSERT_EQ(rig.asker.questions.size(), 1u);
+        EXPECT_EQ(rig.asker.questions[0].message, "Can't open file");
+        EXPECT_EQ(rig.asker.questions[0].explanation, "Night");
+        EXPECT_EQ(rig.asker.questions[0].defaultCaption, "grumble");
+        EXPECT_EQ(rig.view.beeps, 1);
+    }
+}
+
+TEST(RecordingControlTest, AWriteErrorAtTheStopIsNoFileRecorded)
+{
+    for (int method : { 0, 1 }) {
+        SCOPED_TRACE(method);
+        ControlRig rig;
+        MoodSound::theRecordMethod = method;
+        rig.choose(QStringLiteral("Night"));
+        const QString target = rig.path(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav"));
+        rig.control.recordCommand();
+        {
+            const FileSizeLimit limit(method == 0 ? 20 : 100000);
+            rig.renderTo(3.0);
+            rig.control.stopCommand();
+        }
+        EXPECT_TRUE(rig.view.message.startsWith(QStringLiteral("Recording Failed: '"))) << rig.view.message.toStdString();
+        ASSERT_EQ(rig.asker.questions.size(), 1u);
+        EXPECT_TRUE(rig.asker.questions[0].message.startsWith(QStringLiteral("The recording could not be written")));
+        EXPECT_FALSE(QFileInfo::exists(target));
+        EXPECT_EQ(stateNow(), State::NoTarget);
+    }
+}
+
+TEST(RecordingControlTest, LowDiskSpaceStopsThroughTheStopCommandThenSaysWhy)
+{
+    ControlRig rig;
+    MoodSound::theRecordMethod = 1;
+    rig.choose(QStringLiteral("Night.wav"));
+    rig.control.recordCommand();
+    rig.renderTo(1.0);
+    GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(5); });
+    rig.recorder.Idle();
+    GlobalMethods::setFreeSpaceQuery({});
+    EXPECT_EQ(stateNow(), State::NoTarget);
+    EXPECT_EQ(rig.view.message, QStringLiteral("File Recorded: '") + rig.path(QStringLiteral("Night.wav")) + u'\'');
+    ASSERT_EQ(rig.asker.questions.size(), 1u);
+    EXPECT_TRUE(rig.asker.questions[0].message.startsWith(
+        QStringLiteral("Recording was stopped due to low disk space on\nvolume \"")));
+    EXPECT_EQ(rig.asker.questions[0].explanation, "(less than 100 MB left)");
+    EXPECT_EQ(rig.asker.questions[0].defaultCaption, "grumble");
+    EXPECT_TRUE(ReadBack(rig.path(QStringLiteral("Night.wav"))).frames > 40000);
+}
+
+// The events of a Standard MIDI File, read without the program's writer.
+struct MidiFile {
+    explicit MidiFile(const QByteArray& bytes)
+    {
+        auto u32 = [&](qsizetype at) {
+            return (quint32(quint8(bytes[at])) << 24) | (quint32(quint8(bytes[at + 1])) << 16)
+                | (quint32(quint8(bytes[at + 2])) << 8) | quint32(quint8(bytes[at + 3]));
+        };
+        header = bytes.left(14);
+        qsizetype at = 14;
+        while (at + 8 <= bytes.size() && bytes.mid(at, 4) == "MTrk") {
+            const qsizetype end = at + 8 + qsizetype(u32(at + 4));
+            std::vector<Event> track;
+            qsizetype p = at + 8;
+            long long time = 0;
+            while (p < end) {
+                quint32 delta = 0;
+                quint8 b;
+                do {
+                    b = quint8(bytes[p++]);
+                    delta = (delta << 7) | (b & 0x7F);
+                } while (b & 0x80);
+                time += delta;
+                Event e { time, quint8(bytes[p]), {} };
+                const int kind = e.status & 0xF0;
+                if (e.status == 0xFF) {
+                    const int length = quint8(bytes[p + 2]);
+                    e.data = bytes.mid(p + 1, 2 + length);
+                    p += 3 + length;
+                } else {
+                    const int n = kind == 0xC0 ? 1 : 2;
+                    e.data = bytes.mid(p + 1, n);
+                    p += 1 + n;
+                }
+                track.push_back(e);
+            }
+            complete = complete && p == end;
+            tracks.push_back(track);
+            at = end;
+        }
+        complete = complete && at == bytes.size();
+    }
+    struct Event {
+        long long tick;
+        quint8 status;
+        QByteArray data;
+    };
+    QByteArray header;
+    std::vector<std::vector<Event>> tracks;
+    bool complete = true;
+};
+
+TEST(RecordingControlTest, AMidiRecordingIsAStandardMidiFileWithoutTheGapOfAPause)
+{
+    ControlRig rig;
+    rig.choose(QStringLiteral("Night.mid"));
+    rig.renderTo(1.0);
+    rig.control.recordCommand();
+    rig.renderTo(6.0);
+    rig.control.recordCommand(); // paused for four seconds
+    rig.renderTo(10.0);
+    rig.control.recordCommand();
+    rig.renderTo(15.0);
+    rig.control.stopCommand();
+
+    QFile file(rig.path(QStringLiteral("Night.mid")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const MidiFile midi(file.readAll());
+    EXPECT_EQ(midi.header, QByteArray::fromHex("4d546864000000060001000301f4"));
+    ASSERT_EQ(midi.tracks.size(), 3u);
+    EXPECT_TRUE(midi.complete);
+    int notesOn = 0;
+    int notesOff = 0;
+    long long last = 0;
+    for (const auto& track : midi.tracks) {
+        ASSERT_GE(track.size(), 2u);
+        EXPECT_EQ(track.front().data.left(1), QByteArray("\x02", 1)) << "the credit line first";
+        EXPECT_EQ(track.back().data, QByteArray("\x2F\x00", 2)) << "the end of the track last";
+        for (const auto& e : track) {
+            notesOn += (e.status & 0xF0) == 0x90;
+            notesOff += (e.status & 0xF0) == 0x80;
+            last = std::max(last, e.tick);
+        }
+    }
+    EXPECT_GT(notesOn, 5) << "the mood's notes";
+    EXPECT_EQ(notesOn, notesOff) << "every note ends";
+    // Ten seconds recorded, one tick a millisecond, the pause left out.
+    EXPECT_LE(last, 10000);
+    EXPECT_GE(last, 9000);
+}
+
+} // namespace
