@@ -65,7 +65,7 @@ run: setup
 #   files whose anonymous namespaces and file-local helpers were written to
 #   stay apart.
 TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
-PLAIN_TARGETS := glimwaver benchmarks x11_tests engine_soak_tests
+PLAIN_TARGETS := glimwaver benchmarks x11_tests engine_soak_tests recording_soak_tests
 PLAIN_LABELS := ^(x11|soak|lint)$$
 
 test: setup

@@ -13,6 +13,8 @@
 #include "model/mood.h"
 #include "model/scales.h"
 #include "pictures/scene_data.h"
+#include "recording/digital_recorder.h"
+#include "recording/recording_control.h"
 #include "model/mood_library.h"
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
@@ -64,6 +66,8 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 GlimWaverProgram::~GlimWaverProgram()
 {
     m_core.engineStopping();
+    m_recording.reset();
+    m_recorder.reset();
     m_windowTimers.reset();
     m_engine.reset();
     ErrorReporter::setSoundsStartedSource(nullptr);
@@ -105,6 +109,12 @@ int GlimWaverProgram::load()
     WinSchemes::setCurrent();
     m_engine = std::make_unique<SoundEngine>(m_timers, m_mode);
     m_windowTimers = std::make_unique<WindowTimers>();
+    m_recorder = std::make_unique<DigitalRecorder>(m_engine->audio().captureTap(), AudioEngine::kSampleRate);
+    m_recording = std::make_unique<RecordingControl>(m_engine->player(), *m_recorder);
+    QObject::connect(&m_core.engineEvents(), &EngineEvents::ToggleRecord, &m_core.engineEvents(), [this] {
+        if (m_recording)
+            m_recording->ToggleRecord();
+    });
     ErrorReporter::setTimerStopper([this] {
         CarbonTimer::stopAllTimers();
         if (m_windowTimers)
@@ -140,6 +150,9 @@ int GlimWaverProgram::quit()
         MoodSound::fadeUpMood = false;
         MoodSound::fadeDnMood = false;
     }
+    // A recording still running at the quit is finished, not lost.
+    if (m_recording)
+        m_recording->StopRecording();
     if (!ErrorReporter::QuitOnError()) {
         try {
             DeferredSaving::ForceSave();

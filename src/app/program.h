@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class DigitalRecorder;
+class RecordingControl;
 class SoundEngine;
 class TimerService;
 class WindowTimers;
@@ -52,6 +54,9 @@ public:
     SceneState& scenes() { return m_scenes; }
     // The windows' own timers once start() has made the engine, else nullptr.
     WindowTimers* windowTimers() { return m_windowTimers.get(); }
+    // Recording what the program plays, once start() has made the engine,
+    // else nullptr. Pausing and resuming play reach it from the engine.
+    RecordingControl* recording() { return m_recording.get(); }
 
     // The status start() gives when no synthesizer can play.
     static constexpr int kNoSynthesizerStatus = 2;
@@ -71,6 +76,9 @@ private:
     std::unique_ptr<SoundEngine> m_engine;
     // On the engine's timer service: made after the engine, gone before it.
     std::unique_ptr<WindowTimers> m_windowTimers;
+    // On the engine's tap and note player: made after it, gone before it.
+    std::unique_ptr<DigitalRecorder> m_recorder;
+    std::unique_ptr<RecordingControl> m_recording;
     bool m_quit = false;
     int m_quitStatus = 0;
 };

@@ -151,7 +151,7 @@ bool DigitalRecorder::Record(const QString& file)
         session->fd = fd;
         if (rate != m_sourceRate) {
             int error = 0;
-            session->resampler = src_new(SRC_SINC_MEDIUM_QUALITY, 2, &error);
+            session->resampler = src_new(SRC_SINC_FASTEST, 2, &error);
             session->ratio = double(rate) / double(m_sourceRate);
         }
         session->out.resize(static_cast<size_t>(std::ceil(kDrainFrames * session->ratio) + 64) * 2);

@@ -5,6 +5,8 @@
 // under ThreadSanitizer.
 #include "engine/audio/audio_engine.h"
 #include "engine/soundfiles/soundfile_voices.h"
+#include "recording/digital_recorder.h"
+#include "state/kept_settings.h"
 #include "../soundfile_fixtures.h"
 
 #include <QTemporaryDir>
@@ -91,6 +93,56 @@ TEST(RenderStress, TheLiveRenderAndTheMainThreadShareTheEngineSafely)
     render.join();
     EXPECT_TRUE(finite.load());
     EXPECT_GT(engine.framesRendered(), 0);
+}
+
+// Recording while the render runs as live: the render pushes into the tap,
+// the writer thread drains, resamples and writes, and the main thread
+// pauses, resumes, stops and starts again.
+TEST(RenderStress, RecordingTakesTheLiveMixWithoutSharingStateUnsafely)
+{
+    QTemporaryDir dir;
+    AudioEngine engine;
+    ASSERT_GT(engine.loadBank("/usr/share/sounds/sf2/TimGM6mb.sf2"), 0);
+    constexpr int kBlock = 512;
+    engine.setLiveLead(kBlock);
+    DigitalRecorder recorder(engine.captureTap(), AudioEngine::kSampleRate);
+    recorder.Initialize();
+
+    std::atomic<bool> stop { false };
+    std::thread render([&] {
+        std::vector<float> out(2 * kBlock);
+        while (!stop.load()) {
+            engine.render(out.data(), kBlock);
+            std::this_thread::sleep_for(std::chrono::microseconds(1000));
+        }
+    });
+
+    namespace Kept = KeptSettings::MovieRecord;
+    const int filetypes[] = { 6, 7 }; // WAV, FLAC
+    for (int take = 0; take < 4; ++take) {
+        Kept::AudioFiletypeIndex = filetypes[take % 2];
+        Kept::AudioCompressorIndex = 0;
+        Kept::AudioBitsizeIndex = 1;
+        Kept::AudioSampleRateIndex = take < 2 ? 5 : 3; // 44.1 kHz, then resampled to 22.05 kHz
+        const QString target = dir.filePath(QStringLiteral("take%1").arg(take));
+        ASSERT_TRUE(recorder.Record(target));
+        const auto end = Clock::now() + std::chrono::milliseconds(300);
+        int round = 0;
+        while (Clock::now() < end) {
+            ++round;
+            engine.post({ SynthCommand::Kind::NoteOn, static_cast<std::int8_t>(round % 4), 40 + round % 40, 90, 0 });
+            if (round % 50 == 0)
+                recorder.Pause(round % 100 == 0);
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        recorder.Pause(false);
+        const auto outcome = recorder.Stop();
+        ASSERT_TRUE(outcome);
+        EXPECT_TRUE(outcome->recorded) << outcome->error.toStdString();
+        EXPECT_GT(outcome->framesWritten, 0);
+    }
+    stop = true;
+    render.join();
 }
 
 } // namespace
