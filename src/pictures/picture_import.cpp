@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QSet>
 #include <QThread>
 
@@ -19,6 +20,8 @@ namespace {
 
 // Deeper than this a folder tree is not a picture collection.
 constexpr int kDeepestFolder = 32;
+// A JPEG is proved whole by decoding it to at most this many pixels a side.
+constexpr int kProofSide = 512;
 
 } // namespace
 
@@ -109,14 +112,22 @@ private:
     {
         auto prepared = std::make_shared<Prepared>();
         prepared->name = file.fileName();
-        const QImage picture = PictureLoader::Load(file.filePath());
+        const QString path = file.filePath();
+        // A JPEG is decoded at an eighth of its size to prove it whole, then
+        // stored as it is (its resolution set); anything else is decoded and
+        // stored as a JPEG.
+        const bool jpeg = QFileInfo(path).isFile() && QImageReader::imageFormat(path) == "jpeg";
+        QSize own;
+        const QImage picture = jpeg ? PictureLoader::Load(path, QSize(kProofSide, kProofSide), &own)
+                                    : PictureLoader::Load(path, {}, &own);
         if (picture.isNull()) {
             if (!PictureImport::HasPictureExtension(prepared->name))
                 return;
             prepared->kind = Prepared::Kind::Unrecognised;
         } else {
             prepared->title = PictureStore::TitleFor(prepared->name, hideExtension);
-            prepared->encoded = PictureStore::EncodeToTemporary(picture, sceneFolder, &prepared->reason);
+            prepared->encoded = jpeg ? PictureStore::CopyJpegToTemporary(path, own, sceneFolder, &prepared->reason)
+                                     : PictureStore::EncodeToTemporary(picture, sceneFolder, &prepared->reason);
             if (prepared->encoded.isEmpty())
                 prepared->kind = Prepared::Kind::Failed;
         }

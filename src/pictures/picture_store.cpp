@@ -223,6 +223,62 @@ QString EncodeToTemporary(const QImage& picture, const QString& inFolder, QStrin
     return file.fileName();
 }
 
+namespace {
+
+// The bytes of a JPEG with its JFIF density set to dpi, or empty when they
+// are no JPEG.
+QByteArray withDensity(QByteArray jpeg, int dpi)
+{
+    if (jpeg.size() < 4 || quint8(jpeg[0]) != 0xFF || quint8(jpeg[1]) != 0xD8)
+        return {};
+    const char high = char((dpi >> 8) & 0xFF);
+    const char low = char(dpi & 0xFF);
+    // APP0 "JFIF\0" right after the start: units, then the two densities.
+    if (jpeg.size() >= 18 && quint8(jpeg[2]) == 0xFF && quint8(jpeg[3]) == 0xE0 && jpeg.mid(6, 5) == QByteArray("JFIF\0", 5)) {
+        jpeg[13] = 1; // dots per inch
+        jpeg[14] = high;
+        jpeg[15] = low;
+        jpeg[16] = high;
+        jpeg[17] = low;
+        return jpeg;
+    }
+    const char app0[] = { '\xFF', '\xE0', 0, 16, 'J', 'F', 'I', 'F', 0, 1, 1, 1, high, low, high, low, 0, 0 };
+    jpeg.insert(2, app0, sizeof app0);
+    return jpeg;
+}
+
+} // namespace
+
+QString CopyJpegToTemporary(const QString& jpegFile, QSize size, const QString& inFolder, QString* error)
+{
+    QFile source(jpegFile);
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error != nullptr)
+            *error = source.errorString();
+        return {};
+    }
+    QByteArray bytes;
+    try {
+        bytes = withDensity(source.readAll(), ResolutionFor(size));
+    } catch (const std::bad_alloc&) {
+        bytes.clear();
+    }
+    if (bytes.isEmpty()) {
+        if (error != nullptr)
+            *error = QStringLiteral("not a JPEG file");
+        return {};
+    }
+    QTemporaryFile file(QDir(inFolder).filePath(QStringLiteral(".Scene-new-XXXXXX")));
+    file.setAutoRemove(true);
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error != nullptr)
+            *error = file.errorString();
+        return {};
+    }
+    file.setAutoRemove(false);
+    return file.fileName();
+}
+
 bool TakeIn(const QString& encodedFile, const QString& pictureTitle, QString* error)
 {
     const int n = count() + 1;

@@ -51,6 +51,12 @@ bool DiskSpaceLowStop();
 // not be written (nothing is left behind then). Any thread.
 QString EncodeToTemporary(const QImage& picture, const QString& folder, QString* error);
 
+// A JPEG file copied byte for byte to a new hidden file in folder, its JFIF
+// resolution set for a picture of size (a JFIF header is added when it has
+// none): no pixel is decoded or coded again. The copy's path, or empty with
+// error filled (nothing left behind). Any thread.
+QString CopyJpegToTemporary(const QString& jpegFile, QSize size, const QString& folder, QString* error);
+
 // Takes an encoded file (from EncodeToTemporary, in the picture folder) in as
 // the next picture: renamed to "Scene" + (count + 1), given the title and 60
 // seconds, and made current. A stray file already under that name (beyond a

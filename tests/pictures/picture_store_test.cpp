@@ -6,6 +6,7 @@
 #include "services/my_msg.h"
 #include "state/program_folders.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -270,6 +271,38 @@ TEST_F(PictureStoreTest, LowDiskIsToldOnceWithTheVolume)
     GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(100'000'000); });
     EXPECT_FALSE(PictureStore::DiskSpaceLowStop());
     EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(PictureStoreTest, AJpegIsCopiedWithItsResolutionSet)
+{
+    QImage picture(2560, 1024, QImage::Format_RGB32);
+    picture.fill(Qt::darkYellow);
+    QByteArray withJfif;
+    {
+        QBuffer buffer(&withJfif);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(picture.save(&buffer, "JPEG"));
+    }
+    ASSERT_EQ(withJfif.mid(6, 4), QByteArray("JFIF"));
+    // A camera's file starts with Exif, not JFIF: the same without its APP0.
+    const int app0 = (quint8(withJfif[4]) << 8) + quint8(withJfif[5]);
+    const QByteArray withoutJfif = withJfif.left(2) + withJfif.mid(4 + app0);
+    for (const QByteArray& original : { withJfif, withoutJfif }) {
+        writeFile(QStringLiteral("original.jpg"), original);
+        QString error;
+        const QString copy = PictureStore::CopyJpegToTemporary(
+            QDir(m_dir.path()).filePath(QStringLiteral("original.jpg")), picture.size(), m_dir.path(), &error);
+        ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+        QImageReader reader(copy);
+        const QImage stored = reader.read();
+        EXPECT_EQ(stored.size(), picture.size());
+        EXPECT_EQ(std::lround(stored.dotsPerMeterX() * 0.0254), 144);
+        EXPECT_EQ(std::lround(stored.dotsPerMeterY() * 0.0254), 144);
+        QFile copied(copy);
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(copied.readAll().endsWith(original.mid(original.size() - 1000))) << "the coded pixels are untouched";
+        QFile::remove(copy);
+    }
 }
 
 TEST(PictureTitles, FromFileNames)

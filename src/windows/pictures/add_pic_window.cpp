@@ -27,6 +27,8 @@ AddPicWindow::AddPicWindow(SceneState& scenes, GlimWaverCore& core, QWidget* par
     , m_core(core)
     , m_run(new PictureImport(this))
 {
+    isPlaying = [this] { return m_core.player().playing(); };
+    setPlaying = [this](bool play) { m_core.player().setPlaying(play); };
     setObjectName(QStringLiteral("AddPicWindow"));
     setWindowTitle(QStringLiteral("Add Picture Window"));
     setFixedSize(350, 210);
@@ -88,9 +90,9 @@ AddPicWindow::AddPicWindow(SceneState& scenes, GlimWaverCore& core, QWidget* par
         PicsUpdate();
         if (total > kMutedAbove) {
             m_muted = true;
-            m_playWas = m_core.player().playing();
+            m_playWas = isPlaying();
             if (m_playWas)
-                m_core.player().setPlaying(false);
+                setPlaying(false);
             Headline->setText(Headline->text() + QStringLiteral(" (Sound Muted)"));
         }
     });
@@ -177,8 +179,8 @@ void AddPicWindow::listFile(const QString& line)
 void AddPicWindow::runEnded(bool anyAdded)
 {
     if (m_muted) {
-        if (m_playWas && !m_core.player().playing())
-            m_core.player().setPlaying(true);
+        if (m_playWas && !isPlaying())
+            setPlaying(true);
         Headline->setText(QStringLiteral("Done Adding Pictures"));
         m_muted = false;
     }

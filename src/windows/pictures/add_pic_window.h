@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QStringList>
+
+#include <functional>
 #include <QWidget>
 
 class GlimWaverCore;
@@ -35,6 +37,11 @@ public:
     void stopRun();
 
     PictureImport& run() { return *m_run; }
+
+    // How the window reads and sets the play state: the core's player by
+    // default; tests put their own in.
+    std::function<bool()> isPlaying;
+    std::function<void(bool play)> setPlaying;
 
     QLabel* Headline = nullptr;
     QProgressBar* AddPicProgressbar = nullptr;
