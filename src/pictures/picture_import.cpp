@@ -175,6 +175,7 @@ bool PictureImport::start(const QStringList& items)
         delete m_thread;
         m_thread = nullptr;
     }
+    PictureStore::RemoveUnfinishedImports();
     m_running = true;
     m_anyAdded = false;
     m_added = 0;

@@ -279,6 +279,16 @@ QString CopyJpegToTemporary(const QString& jpegFile, QSize size, const QString& 
     return file.fileName();
 }
 
+void RemoveUnfinishedImports()
+{
+    if (folder().isEmpty())
+        return;
+    const QDir dir(folder());
+    const QStringList left = dir.entryList({ QStringLiteral(".Scene-new-*") }, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : left)
+        QFile::remove(dir.filePath(name));
+}
+
 bool TakeIn(const QString& encodedFile, const QString& pictureTitle, QString* error)
 {
     const int n = count() + 1;

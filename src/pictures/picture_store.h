@@ -57,6 +57,10 @@ QString EncodeToTemporary(const QImage& picture, const QString& folder, QString*
 // error filled (nothing left behind). Any thread.
 QString CopyJpegToTemporary(const QString& jpegFile, QSize size, const QString& folder, QString* error);
 
+// Removes prepared files an earlier import left behind when it was cut off
+// (a crash): they never became pictures. Parked pictures are left alone.
+void RemoveUnfinishedImports();
+
 // Takes an encoded file (from EncodeToTemporary, in the picture folder) in as
 // the next picture: renamed to "Scene" + (count + 1), given the title and 60
 // seconds, and made current. A stray file already under that name (beyond a

@@ -136,6 +136,8 @@ TEST_F(PictureImportTest, LowDiskStopsWithTheMessageAndKeepsNothing)
 
 TEST_F(PictureImportTest, GoingAwayMidRunLeavesNoTemporaryFile)
 {
+    // One left by a run that was cut off earlier goes at the next start.
+    write(path("Scenes/.Scene-new-AbC123"), "half a picture");
     {
         PictureImport run;
         ASSERT_TRUE(run.start({ path("in") }));
