@@ -191,11 +191,13 @@ int main(int argc, char** argv)
     };
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor,
         { [&editor] { return static_cast<QWidget*>(editor.get()); },
-            [&editor, &program, &shell, highlightedMood] {
+            [&editor, &program, &shell, &window, highlightedMood] {
                 if (!editor) {
                     editor = std::make_unique<EditMoodsWindow>(program.core());
                     editor->highlightedMood = highlightedMood;
                     editor->showHelp = [](int anchor) { WindowToggles::callForHelp(5, anchor); };
+                    editor->mainWindowCommand
+                        = [&window](const QString& name, int index) { return window.MenuAction(name, index); };
                     shell.actions().populate(editor->menuBar());
                 }
                 editor->Startup();
@@ -277,6 +279,12 @@ int main(int argc, char** argv)
         shell.OpenDoc(file);
     // A chimes window open at the last quit opens again.
     WindowToggles::UpdateShowChimes();
+    // So does the mood editor, minimised when it was.
+    if (EditorWindowSettings::ShowEditMoodsWindow) {
+        WindowToggles::EditMoods(false);
+        if (editor && MainWindowSettings::WindowMinimized[4])
+            editor->showMinimized();
+    }
     SoundEngine& sound = *program.engine();
     // A picture window open at the last quit opens again.
     if (program.scenes().showWindow())

@@ -12,6 +12,7 @@
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
+#include "state/window_colours.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -119,12 +120,18 @@ void designKnob(UndoableRotaryKnob* k, const QString& label, double maximum, dou
     m.showValue = showValue;
 }
 
+// The pop-ups' captions ("Chromatic Percussion", "Gaussian Random") are
+// designed for a narrower system font than Linux desktops have: a condensed
+// face a pixel smaller shows them whole instead of shortened.
 void designListButton(ListButton* b)
 {
     b->HasMenu = true;
     b->ShowIcon = true;
-    b->TextLabelFontSize = 10;
+    b->TextLabelFontSize = 9;
     b->Bold = false;
+    QFont f = b->font();
+    f.setStretch(QFont::Condensed);
+    b->setFont(f);
 }
 
 void designLabel(QLabel* l, const QString& text, Qt::Alignment align)
@@ -218,7 +225,8 @@ void EditMoodsWindow::buildFrame()
     toolbar = new QToolBar(this);
     toolbar->setObjectName(QStringLiteral("EditToolbar"));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    toolbar->setIconSize(QSize(24, 24));
+    toolbar->setIconSize(QSize(22, 22));
+    toolbar->setFont(pixelFont(10));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
     const char* captions[] = { "Individual Instrument Settings", "Shared Instrument Settings", "Soundfile Settings" };
@@ -440,6 +448,12 @@ void EditMoodsWindow::Startup()
         raise();
         activateWindow();
         WinSchemes::RefreshWindow(this);
+        // The page toolbar's captions in a colour that reads on the scheme's background.
+        QPalette bar = toolbar->palette();
+        const QColor text = WinSchemes::ColorText(palette().color(QPalette::Window));
+        bar.setColor(QPalette::ButtonText, text);
+        bar.setColor(QPalette::WindowText, text);
+        toolbar->setPalette(bar);
         const int h = ES::EditScrollHoriz;
         const int v = ES::EditScrollVert;
         ScrollBarHoriz->setValue(h);
@@ -508,6 +522,59 @@ QWidget* EditMoodsWindow::control(const QString& family, int index) const
 {
     const auto it = m_controls.find({ family, index });
     return it == m_controls.end() ? nullptr : it->second;
+}
+
+// ---- Menu commands --------------------------------------------------------------
+
+namespace {
+const char* const kPassedOn[]
+    = { "EditClear", "MoodAddaMood", "MoodCreateaMood", "MoodRestoreMoodOriginalValues", "MoodRestoreMoodSession" };
+}
+
+bool EditMoodsWindow::MenuAction(const QString& name, int index)
+{
+    if (name == QLatin1String("EditUndo"))
+        return EditUndoAction();
+    if (name == QLatin1String("EditRedo"))
+        return EditRedoAction();
+    // Copy has nothing to copy outside a text being edited.
+    if (name == QLatin1String("EditCopy"))
+        return true;
+    for (const char* passed : kPassedOn) {
+        if (name == QLatin1String(passed))
+            return mainWindowCommand ? mainWindowCommand(name, index) : false;
+    }
+    return false;
+}
+
+bool EditMoodsWindow::HasMenuHandler(const QString& name) const
+{
+    if (name == QLatin1String("EditUndo") || name == QLatin1String("EditRedo") || name == QLatin1String("EditCopy"))
+        return true;
+    for (const char* passed : kPassedOn) {
+        if (name == QLatin1String(passed))
+            return bool(mainWindowCommand);
+    }
+    return false;
+}
+
+void EditMoodsWindow::EnableMenuItems(MenuItemStates& items)
+{
+    const bool editing = MenuCommands::DisableMenuItems;
+    const bool small = MainWindowSettings::WindowSmall;
+    const bool highlighted = highlightedMood && highlightedMood() >= 0;
+    items.setEnabled(QStringLiteral("FileSaveSelectedMoods"), true);
+    items.setEnabled(QStringLiteral("EditClear"), !editing, 0);
+    items.setEnabled(QStringLiteral("EditClear"), !editing, 1);
+    items.setEnabled(QStringLiteral("EditCopy"), editing);
+    items.setVisible(QStringLiteral("EditCopy"), true);
+    items.setEnabled(QStringLiteral("EditCopyCustom"), false);
+    items.setVisible(QStringLiteral("EditCopyCustom"), false);
+    items.setEnabled(QStringLiteral("MoodAddaMood"), !small && highlighted);
+    items.setEnabled(QStringLiteral("MoodCreateaMood"), !small);
+    items.setEnabled(QStringLiteral("MoodRestoreMoodOriginalValues"), highlighted && !small);
+    items.setEnabled(QStringLiteral("MoodRestoreMoodSession"), highlighted && !small);
+    EnableMenuItems();
 }
 
 // ---- Form --------------------------------------------------------------------

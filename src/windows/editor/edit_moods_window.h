@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/menus/menu_commands.h"
 #include "undo/widgets/undo_window.h"
 
 #include <QPointer>
@@ -35,7 +36,7 @@ class TimingModeButton;
 // the sound at once while the edited mood plays, and records it for undo;
 // loading a mood records nothing. The window is smaller than its pages when
 // the user makes it so: two scroll bars move the page panel. Main thread only.
-class EditMoodsWindow : public UndoWindow {
+class EditMoodsWindow : public UndoWindow, public MenuCommandTarget {
     Q_OBJECT
 
 public:
@@ -60,6 +61,16 @@ public:
     std::function<int()> highlightedMood;
     // Opens the mood-editing help at an anchor (the program sets it).
     std::function<void(int anchor)> showHelp;
+    // The main window's answer to the mood commands the editor passes on
+    // ("EditClear" outside the editor's lists deletes the highlighted moods,
+    // "MoodAddaMood", "MoodCreateaMood", the two restores); none: not handled.
+    std::function<bool(const QString& name, int index)> mainWindowCommand;
+
+    // MenuCommandTarget.
+    bool MenuAction(const QString& name, int index) override;
+    using UndoWindow::EnableMenuItems;
+    void EnableMenuItems(MenuItemStates& items) override;
+    bool HasMenuHandler(const QString& name) const override;
 
     int EditMoodNum = 0;
     bool isBPM = false;
