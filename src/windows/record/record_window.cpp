@@ -1,0 +1,550 @@
+#include "windows/record/record_window.h"
+
+#include "controls/widgets/led_display.h"
+#include "controls/widgets/list_button.h"
+#include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
+#include "recording/digital_recorder.h"
+#include "recording/recording_formats.h"
+#include "services/asker.h"
+#include "state/kept_settings.h"
+#include "state/window_settings.h"
+#include "timectl/undoable_time_control.h"
+#include "windows/record/record_window_presets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolBar>
+
+namespace {
+
+namespace Kept = KeptSettings::MovieRecord;
+namespace P = RecordWindowPresets;
+
+const QString kStartMessage = QStringLiteral(
+    "First, click the 'Record File' button to select a file.\nThen select a 'Recording Method', etc., and click Record "
+    "when ready.");
+const QString kNotAvailable = QStringLiteral("not available on this system");
+
+void place(QWidget* w, const QWidget* parent, int left, int top, int width, int height)
+{
+    // The designed places are in the window's content coordinates, also for
+    // controls inside a group box.
+    QPoint origin(0, 0);
+    for (const QWidget* p = parent; p && p->objectName() != QLatin1String("content"); p = p->parentWidget())
+        origin += p->pos();
+    w->setGeometry(left - origin.x(), top - origin.y(), width, height);
+}
+
+template <class W> W* fromPreset(P::Kind kind, int index, QWidget* parent)
+{
+    const P::ControlPreset* p = P::preset(kind, index);
+    auto* w = new W(parent);
+    place(w, parent, p->left, p->top, p->width, p->height);
+    if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_base_of_v<QLabel, W>)
+        w->setText(QString::fromUtf8(p->caption));
+    if (*p->helpTag)
+        w->setToolTip(QString::fromUtf8(p->helpTag));
+    w->setAccessibleName(QString::fromUtf8(*p->caption ? p->caption : p->parent));
+    return w;
+}
+
+QLabel* label(const QString& text, QWidget* parent, int left, int top, int width, int height)
+{
+    auto* l = new QLabel(text, parent);
+    place(l, parent, left, top, width, height);
+    return l;
+}
+
+ListButton* listButton(const QString& help, const QString& name, QWidget* parent, int left, int top)
+{
+    auto* b = new ListButton(parent);
+    place(b, parent, left, top, 160, 18);
+    b->TextLabelFontSize = 9;
+    b->Bold = false;
+    b->setToolTip(help);
+    b->setAccessibleName(name);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+} // namespace
+
+RecordWindow::RecordWindow(RecordingControl& control, DigitalRecorder& recorder, QWidget* parent)
+    : UndoWindow(0, parent)
+    , m_control(control)
+    , m_recorder(recorder)
+{
+    setWindowTitle(QStringLiteral("Audio Record"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
+    skipPrompt = true;
+    // The designed sizes are in pixels: 12 everywhere unless a control says otherwise.
+    QFont windowFont = font();
+    windowFont.setPixelSize(12);
+    setFont(windowFont);
+    buildForm();
+    m_tick.setInterval(1000);
+    m_tick.callOnTimeout([this] { UpdateRecordDisplay(); });
+    m_control.setView(this);
+    m_control.writePreferences = [this] {
+        if (writePreferences)
+            writePreferences();
+    };
+}
+
+RecordWindow::~RecordWindow()
+{
+    m_control.setView(nullptr);
+    m_control.writePreferences = nullptr;
+}
+
+void RecordWindow::buildForm()
+{
+    m_toolbar = new QToolBar(this);
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    m_toolbar->setMovable(false);
+    auto spacer = [this] {
+        auto* s = new QWidget(m_toolbar);
+        s->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_toolbar->addWidget(s);
+    };
+    spacer();
+    m_fileAction = m_toolbar->addAction(QIcon::fromTheme(QStringLiteral("drive-harddisk"), style()->standardIcon(QStyle::SP_DriveHDIcon)),
+        QStringLiteral("Record File"), this, [this] { RecordFileSelect(); });
+    m_fileAction->setToolTip(QStringLiteral("Click to bring up the Save File dialog"));
+    m_toolbar->addSeparator();
+    m_recordAction = m_toolbar->addAction(QIcon::fromTheme(QStringLiteral("media-record"), style()->standardIcon(QStyle::SP_MediaPlay)),
+        QStringLiteral("Record"), this, [this] { ToggleRecord(); });
+    m_recordAction->setCheckable(true);
+    m_recordAction->setToolTip(
+        QStringLiteral("Click to start/pause recording (or press the \"return\" key); specify a file first"));
+    m_stopAction = m_toolbar->addAction(QIcon::fromTheme(QStringLiteral("process-stop"), style()->standardIcon(QStyle::SP_MediaStop)),
+        QStringLiteral("Stop Recording"), this, [this] { stopRecording(); });
+    m_stopAction->setToolTip(QStringLiteral("Click to end a recording session"));
+    spacer();
+    const int toolbarHeight = m_toolbar->sizeHint().height();
+    m_toolbar->setGeometry(0, 0, kContentWidth, toolbarHeight);
+
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("content"));
+    m_content->setGeometry(0, toolbarHeight, kContentWidth, kContentHeight);
+    setFixedSize(kContentWidth, toolbarHeight + kContentHeight);
+
+    // The message panel: a grey rounded panel with the window's message.
+    auto* panel = new QWidget(m_content);
+    panel->setGeometry(10, 15, 380, 55);
+    panel->setObjectName(QStringLiteral("MessageCanvas"));
+    panel->setStyleSheet(QStringLiteral("#MessageCanvas { background: #d8d8d8; border-radius: 8px; }"));
+    m_message = new QLabel(QStringLiteral("No Message"), panel);
+    m_message->setGeometry(5, 5, 370, 45);
+    m_message->setWordWrap(true);
+    m_message->setAccessibleName(QStringLiteral("Recording message"));
+
+    m_methodGroup = new QGroupBox(QStringLiteral("Recording Method"), m_content);
+    m_methodGroup->setGeometry(10, 80, 380, 70);
+    for (int i = 0; i < 2; ++i) {
+        m_method[static_cast<size_t>(i)] = fromPreset<QRadioButton>(P::Kind::MethodButton, i, m_methodGroup);
+        connect(m_method[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] {
+            applyMethod(i);
+            if (writePreferences)
+                writePreferences();
+        });
+    }
+    m_notes = label(QStringLiteral("GlimWaver records its own output and stays audible while recording Digital Audio"),
+        m_content, 125, 100, 190, 45);
+    m_notes->setWordWrap(true);
+
+    m_optionsGroup = new QGroupBox(QStringLiteral("Digital Audio Settings"), m_content);
+    m_optionsGroup->setGeometry(210, 155, 180, 225);
+    label(QStringLiteral("Sample Rate (kHz):"), m_optionsGroup, 220, 175, 160, 15);
+    m_rateList = listButton(QStringLiteral("Audio recording samples per second"), QStringLiteral("Sample Rate"),
+        m_optionsGroup, 220, 190);
+    for (int i = 0; i < 2; ++i) {
+        m_bits[static_cast<size_t>(i)] = fromPreset<QRadioButton>(P::Kind::SampleSizeButton, i, m_optionsGroup);
+        connect(m_bits[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] {
+            Kept::AudioBitsizeIndex = i;
+            if (writePreferences)
+                writePreferences();
+        });
+    }
+    label(QStringLiteral("Compression Type:"), m_optionsGroup, 220, 240, 160, 15);
+    m_compressorList = listButton(QStringLiteral("Audio file compression type (may affect sample bit size)"),
+        QStringLiteral("Compression Type"), m_optionsGroup, 220, 255);
+    label(QStringLiteral("Convert recorded file to:"), m_optionsGroup, 220, 285, 160, 15);
+    m_fileTypeList = listButton(QStringLiteral("Audio file type to convert to. The recorded file is converted to the "
+                                               "selected file type when the recording is completed."),
+        QStringLiteral("Audio File Type"), m_optionsGroup, 220, 300);
+    m_progressLabel = label(QStringLiteral("Conversion Progress:"), m_optionsGroup, 220, 325, 160, 15);
+    m_progress = new QProgressBar(m_optionsGroup);
+    place(m_progress, m_optionsGroup, 220, 340, 160, 15);
+    m_progress->setRange(0, 100);
+    m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(QStringLiteral("Conversion Progress"));
+    m_abort = new QPushButton(QStringLiteral("Abort Conversion"), m_optionsGroup);
+    place(m_abort, m_optionsGroup, 257, 355, 125, 15);
+    m_abort->setToolTip(QStringLiteral("Push to abort the file conversion"));
+
+    MovieRecord::InitSampleRates();
+    MovieRecord::InitCompressorStrings();
+    MovieRecord::InitFiletypeStrings();
+    m_rateList->SetUp(MovieRecord::AudioSampleRates, 0);
+    m_compressorList->SetUp(MovieRecord::AudioCompressorLabels, 0);
+    m_fileTypeList->SetUp(MovieRecord::AudioFiletypeLabels, 0);
+    m_fileTypeList->menu()->setToolTipsVisible(true);
+    m_compressorList->menu()->setToolTipsVisible(true);
+    const QList<QAction*> types = m_fileTypeList->menu()->actions();
+    for (int row = 0; row < types.size(); ++row)
+        if (!MovieRecord::filetypeAvailable(row)) {
+            types[row]->setEnabled(false);
+            types[row]->setToolTip(kNotAvailable);
+        }
+    connect(m_rateList, &ListButton::Action, this, [this] {
+        Kept::AudioSampleRateIndex = std::max(0, m_rateList->MenuValue());
+        if (!m_settingUp && writePreferences)
+            writePreferences();
+    });
+    connect(m_compressorList, &ListButton::Action, this, [this] { compressorChosen(m_compressorList->MenuValue()); });
+    connect(m_fileTypeList, &ListButton::Action, this, [this] { fileTypeChosen(m_fileTypeList->MenuValue()); });
+
+    m_errorMessage = label(QString(), m_content, 210, 175, 180, 205);
+    m_errorMessage->setWordWrap(true);
+    m_errorMessage->hide();
+
+    auto* elapsedGroup = new QGroupBox(QStringLiteral("Elapsed Recording Time"), m_content);
+    elapsedGroup->setGeometry(10, 155, 190, 100);
+    m_elapsed = fromPreset<HMS_LED_Display>(P::Kind::ElapsedTime, 0, elapsedGroup);
+    m_elapsed->setAccessibleName(QStringLiteral("Elapsed Recording Time"));
+    m_sign = label(QStringLiteral("Stopped"), elapsedGroup, 20, 215, 170, 35);
+    m_sign->setAlignment(Qt::AlignCenter);
+    QFont signFont = m_sign->font();
+    signFont.setPixelSize(28);
+    m_sign->setFont(signFont);
+    m_sign->setStyleSheet(QStringLiteral("color: #C40000;"));
+    m_sign->setAccessibleName(QStringLiteral("Recording state"));
+
+    m_timerGroup = new QGroupBox(QStringLiteral("Recording Timer (off)"), m_content);
+    m_timerGroup->setGeometry(10, 265, 190, 115);
+    m_timerCheck = new QCheckBox(QStringLiteral("Timer On"), m_timerGroup);
+    place(m_timerCheck, m_timerGroup, 15, 285, 90, 20);
+    m_timerCheck->setToolTip(QStringLiteral("Stop the recording when Elapsed Recording Time reaches Recording Length"));
+    connect(m_timerCheck, &QCheckBox::clicked, this, [this] {
+        MoodSound::RecordTimerEnabled = m_timerCheck->isChecked();
+        timerChanged();
+        if (writePreferences)
+            writePreferences();
+    });
+    m_lengthLabel = label(QStringLiteral("Recording Length"), m_timerGroup, 16, 310, 113, 15);
+    m_lengthLabel->setAlignment(Qt::AlignCenter);
+    m_length = new UndoableTimeControl(false, m_timerGroup);
+    const P::ControlPreset* lengthPreset = P::preset(P::Kind::RecordTimeControl);
+    place(m_length, m_timerGroup, lengthPreset->left, lengthPreset->top, lengthPreset->width, lengthPreset->height);
+    m_length->setAccessibleName(QStringLiteral("Recording Length"));
+    connect(m_length, &TimeControl::updateTime, this, [this](double total, double) {
+        MoodSound::RecordLength = static_cast<int>(std::max(0.0, total));
+        if (!m_settingUp && writePreferences)
+            writePreferences();
+    });
+    for (int i = 0; i < 4; ++i) {
+        QLabel* unit = fromPreset<QLabel>(P::Kind::TimeLabel, i, m_timerGroup);
+        unit->setAlignment(Qt::AlignCenter);
+        QFont f = unit->font();
+        f.setPixelSize(10);
+        unit->setFont(f);
+        m_unitLabels[static_cast<size_t>(i)] = unit;
+    }
+}
+
+void RecordWindow::Startup()
+{
+    move(RecordWindowSettings::RecordWindowLeft, RecordWindowSettings::RecordWindowTop);
+    SoundSwitches::RecordWindowOpened = true;
+    SetControls();
+    show();
+    raise();
+    activateWindow();
+}
+
+void RecordWindow::SetControls()
+{
+    m_settingUp = true;
+    m_recorder.Initialize();
+    MovieRecord::clampIndices();
+    if (!m_recorder.EnableSound()) {
+        MoodSound::theRecordMethod = 0;
+        m_errorMessage->setText(m_recorder.ErrorMsg());
+        m_errorMessage->show();
+        m_optionsGroup->hide();
+    } else {
+        MoodSound::theRecordMethod = std::clamp(MoodSound::theRecordMethod, 0, 1);
+        m_errorMessage->hide();
+        m_optionsGroup->show();
+        m_rateList->setMenuValue(Kept::AudioSampleRateIndex);
+        fileTypeChosen(Kept::AudioFiletypeIndex);
+        m_fileTypeList->SetValue(Kept::AudioFiletypeIndex);
+        compressorChosen(Kept::AudioCompressorIndex);
+    }
+    m_method[static_cast<size_t>(MoodSound::theRecordMethod)]->setChecked(true);
+    applyMethod(MoodSound::theRecordMethod);
+    m_progressLabel->setEnabled(false);
+    m_progress->setEnabled(false);
+    m_abort->setEnabled(false);
+    m_elapsed->digitColor = QColor(0, 0, 255);
+    m_elapsed->setValue(static_cast<int>(MoodSound::RecordElapsedTime / 1000000));
+    m_timerCheck->setChecked(MoodSound::RecordTimerEnabled);
+    m_length->setTotalSeconds(std::clamp(MoodSound::RecordLength, 0, 2678400));
+    m_length->DisplayEventLength();
+    timerChanged();
+    if (m_messageText.isEmpty())
+        showMessage(kStartMessage);
+    m_control.RecordFileNameUpdate();
+    updateState();
+    m_settingUp = false;
+}
+
+void RecordWindow::applyMethod(int method)
+{
+    MoodSound::theRecordMethod = method;
+    const bool digital = method == 1;
+    const bool idle = !MoodSound::RecOn && !MoodSound::RecordPaused;
+    m_optionsGroup->setEnabled(digital);
+    m_notes->setVisible(digital);
+    if (idle)
+        m_control.RecordFileNameUpdate();
+}
+
+void RecordWindow::compressorChosen(int row)
+{
+    if (!MovieRecord::compressorAvailable(row, Kept::AudioFiletypeIndex))
+        row = 0;
+    Kept::AudioCompressorIndex = row;
+    m_compressorList->SetValue(row);
+    const int sizes = MovieRecord::SoundSampleSizes();
+    m_bits[0]->setEnabled(sizes == 1 || sizes == 3);
+    m_bits[1]->setEnabled(sizes == 2 || sizes == 3);
+    if (sizes == 1)
+        m_bits[0]->setChecked(true);
+    else if (sizes == 2)
+        m_bits[1]->setChecked(true);
+    else if (sizes == 3)
+        m_bits[static_cast<size_t>(std::clamp(Kept::AudioBitsizeIndex, 0, 1))]->setChecked(true);
+    if (!m_settingUp && writePreferences)
+        writePreferences();
+}
+
+void RecordWindow::fileTypeChosen(int row)
+{
+    if (!MovieRecord::filetypeAvailable(row))
+        row = MovieRecord::kWaveFiletypeRow;
+    Kept::AudioFiletypeIndex = row;
+    m_fileTypeList->SetValue(row);
+    // The compressors this file type takes.
+    const QList<QAction*> rows = m_compressorList->menu()->actions();
+    for (int i = 0; i < rows.size(); ++i) {
+        const bool available = MovieRecord::compressorAvailable(i, row);
+        rows[i]->setEnabled(available);
+        rows[i]->setToolTip(available ? QString() : kNotAvailable);
+    }
+    compressorChosen(Kept::AudioCompressorIndex);
+    m_control.RecordFileNameUpdate();
+}
+
+void RecordWindow::timerChanged()
+{
+    const bool on = m_timerCheck->isChecked();
+    m_timerGroup->setTitle(QStringLiteral("Recording Timer (%1)").arg(on ? QStringLiteral("enabled") : QStringLiteral("off")));
+    m_lengthLabel->setEnabled(on);
+    for (QLabel* unit : m_unitLabels)
+        unit->setEnabled(on);
+}
+
+void RecordWindow::RecordFileSelect()
+{
+    m_control.chooseFileCommand();
+    m_elapsed->setValue(static_cast<int>(m_control.RecordTime()));
+    updateState();
+}
+
+void RecordWindow::ToggleRecord()
+{
+    m_control.recordCommand();
+    updateState();
+}
+
+void RecordWindow::stopRecording()
+{
+    m_control.stopCommand();
+    updateState();
+}
+
+void RecordWindow::UpdateRecordDisplay()
+{
+    const std::uint64_t seconds = m_control.RecordTime();
+    m_elapsed->setValue(static_cast<int>(seconds));
+    if (!MoodSound::RecOn)
+        return;
+    MoodSound::RecordSignOn = !MoodSound::RecordSignOn;
+    setSign(MoodSound::RecordSignOn ? QStringLiteral("Recording") : QStringLiteral(" "));
+    if (MoodSound::RecordTimerEnabled && MoodSound::RecordLength > 0
+        && seconds >= static_cast<std::uint64_t>(MoodSound::RecordLength))
+        stopRecording();
+}
+
+void RecordWindow::setSign(const QString& text)
+{
+    m_sign->setText(text);
+    // Screen readers hear the state, not the blink's blank.
+    m_sign->setAccessibleDescription(text.trimmed().isEmpty() ? QStringLiteral("Recording") : text);
+}
+
+QString RecordWindow::signText() const
+{
+    return m_sign->text();
+}
+
+void RecordWindow::updateState()
+{
+    const bool target = !MoodSound::RecordFolder.filePath().isEmpty();
+    if (MoodSound::RecOn) {
+        m_recordAction->setText(QStringLiteral("Pause"));
+        m_recordAction->setChecked(true);
+        m_recordAction->setEnabled(true);
+        m_fileAction->setEnabled(false);
+        m_stopAction->setEnabled(true);
+        if (!m_tick.isActive()) {
+            MoodSound::RecordSignOn = true;
+            setSign(QStringLiteral("Recording"));
+            m_tick.start();
+        }
+    } else if (MoodSound::RecordPaused) {
+        m_recordAction->setText(QStringLiteral("Resume"));
+        m_recordAction->setChecked(false);
+        m_recordAction->setEnabled(true);
+        m_stopAction->setEnabled(true);
+        m_tick.stop();
+        setSign(QStringLiteral("Paused"));
+    } else {
+        m_recordAction->setText(QStringLiteral("Record"));
+        m_recordAction->setChecked(false);
+        m_recordAction->setEnabled(target);
+        m_fileAction->setEnabled(true);
+        m_stopAction->setEnabled(target);
+        m_tick.stop();
+        setSign(QStringLiteral("Stopped"));
+    }
+    m_recordAction->setIconText(m_recordAction->text());
+}
+
+std::optional<QString> RecordWindow::chooseSaveFile(const SaveDialog& dialog)
+{
+    if (saveDialog)
+        return saveDialog(dialog);
+    QFileDialog d(this, dialog.title, dialog.initialFolder);
+    d.setAcceptMode(QFileDialog::AcceptSave);
+    d.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    d.selectFile(dialog.suggestedName);
+    d.setOption(QFileDialog::DontConfirmOverwrite, false);
+    d.setWindowModality(Qt::WindowModal);
+    if (!dialog.prompt.isEmpty())
+        d.setLabelText(QFileDialog::FileName, dialog.prompt);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return std::nullopt;
+    return d.selectedFiles().first();
+}
+
+void RecordWindow::beep()
+{
+    QApplication::beep();
+}
+
+void RecordWindow::showTarget(const QString& displayName)
+{
+    m_fileDisplayName = displayName;
+}
+
+void RecordWindow::showMessage(const QString& message)
+{
+    m_messageText = message;
+    m_message->setText(message);
+}
+
+void RecordWindow::setMethodEnabled(bool midi, bool digital)
+{
+    m_method[0]->setEnabled(midi);
+    m_method[1]->setEnabled(digital);
+}
+
+void RecordWindow::setFormatEnabled(bool enabled)
+{
+    m_rateList->setEnabled(enabled);
+    m_compressorList->setEnabled(enabled);
+    m_bits[0]->setEnabled(enabled);
+    m_bits[1]->setEnabled(enabled);
+    if (enabled)
+        compressorChosen(Kept::AudioCompressorIndex);
+}
+
+void RecordWindow::recordingChanged()
+{
+    updateState();
+}
+
+bool RecordWindow::CancelClose(bool appQuitting)
+{
+    if (appQuitting || (!MoodSound::RecOn && !MoodSound::RecordPaused && !m_recorder.IsConverting()))
+        return false;
+    const QString middle = m_recorder.IsConverting() ? QStringLiteral("Your recording will not finish converting")
+                                                     : QStringLiteral("Your recording will end");
+    const int answer = Ask::Sheet(QStringLiteral("Are you sure?\n") + middle + QStringLiteral(" (but will be saved)"),
+        QStringLiteral("This can NOT be undone!"), QStringLiteral("Close Window"), 33, this, true);
+    if (answer != 1)
+        return true;
+    m_control.stopCommand();
+    return false;
+}
+
+void RecordWindow::onClose()
+{
+    m_tick.stop();
+    RecordWindowSettings::RecordWindowLeft = x();
+    RecordWindowSettings::RecordWindowTop = y();
+    RecordWindowSettings::ShowRecordWindow = false;
+    if (closed)
+        closed();
+}
+
+void RecordWindow::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ToggleRecord();
+        return;
+    case Qt::Key_Escape:
+        close();
+        return;
+    default:
+        UndoWindow::keyPressEvent(event);
+    }
+}
+
+void RecordWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Help"));
+    menu.addSeparator();
+    menu.addAction(m_fileAction);
+    menu.addAction(m_recordAction);
+    menu.addAction(m_stopAction);
+    menu.exec(event->globalPos());
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "recording/recording_control.h"
+#include "undo/widgets/undo_window.h"
+
+#include <QTimer>
+
+#include <array>
+
+class DigitalRecorder;
+class HMS_LED_Display;
+class ListButton;
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolBar;
+class UndoableTimeControl;
+
+// The "Audio Record" window: chooses the recording method, the digital
+// audio options and the target file, starts, pauses and stops a recording,
+// shows the elapsed time with the blinking "Recording" sign and stops a
+// recording after the recording timer's length. It drives RecordingControl
+// and answers it as its RecordingView. Main thread only.
+class RecordWindow final : public UndoWindow, public RecordingView {
+    Q_OBJECT
+public:
+    RecordWindow(RecordingControl& control, DigitalRecorder& recorder, QWidget* parent = nullptr);
+    ~RecordWindow() override;
+
+    static constexpr int kContentWidth = 400;
+    static constexpr int kContentHeight = 390;
+
+    // Places the window at its stored place, sets its controls up and shows it.
+    void Startup();
+    void SetControls();
+
+    // The toolbar's commands.
+    void RecordFileSelect();
+    void ToggleRecord();
+    void stopRecording();
+    // The one-second tick: the elapsed time, the sign and the timer's stop.
+    void UpdateRecordDisplay();
+
+    // What the tests read.
+    QString messageText() const { return m_messageText; }
+    QString signText() const;
+    QAction* recordAction() const { return m_recordAction; }
+    QAction* fileAction() const { return m_fileAction; }
+    QAction* stopAction() const { return m_stopAction; }
+    bool tickRunning() const { return m_tick.isActive(); }
+    QRadioButton* methodButton(int i) const { return m_method.at(static_cast<size_t>(i)); }
+    QRadioButton* bitSizeButton(int i) const { return m_bits.at(static_cast<size_t>(i)); }
+    ListButton* sampleRateList() const { return m_rateList; }
+    ListButton* compressorList() const { return m_compressorList; }
+    ListButton* fileTypeList() const { return m_fileTypeList; }
+    QGroupBox* optionsGroup() const { return m_optionsGroup; }
+    QCheckBox* timerCheck() const { return m_timerCheck; }
+    HMS_LED_Display* elapsedTime() const { return m_elapsed; }
+
+    // Where the save dialog's answer comes from: a file dialog by default;
+    // tests answer without one.
+    std::function<std::optional<QString>(const SaveDialog&)> saveDialog;
+    // Writes the preferences file.
+    std::function<void()> writePreferences;
+    // Called when the window closes (the tray's check mark follows).
+    std::function<void()> closed;
+
+    // RecordingView.
+    std::optional<QString> chooseSaveFile(const SaveDialog& dialog) override;
+    void beep() override;
+    const void* sheetWindow() const override { return this; }
+    void showTarget(const QString& displayName) override;
+    void showMessage(const QString& message) override;
+    void setMethodEnabled(bool midi, bool digital) override;
+    void setFormatEnabled(bool enabled) override;
+    void recordingChanged() override;
+
+protected:
+    bool CancelClose(bool appQuitting) override;
+    void onClose() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void buildForm();
+    void applyMethod(int method);
+    void compressorChosen(int row);
+    void fileTypeChosen(int row);
+    void timerChanged();
+    void updateState();
+    void setSign(const QString& text);
+
+    RecordingControl& m_control;
+    DigitalRecorder& m_recorder;
+    QString m_messageText;
+    QString m_fileDisplayName;
+    QTimer m_tick;
+    bool m_settingUp = false;
+
+    QWidget* m_content = nullptr;
+    QToolBar* m_toolbar = nullptr;
+    QAction* m_fileAction = nullptr;
+    QAction* m_recordAction = nullptr;
+    QAction* m_stopAction = nullptr;
+    QLabel* m_message = nullptr;
+    QGroupBox* m_methodGroup = nullptr;
+    std::array<QRadioButton*, 2> m_method {};
+    QLabel* m_notes = nullptr;
+    QGroupBox* m_optionsGroup = nullptr;
+    ListButton* m_rateList = nullptr;
+    std::array<QRadioButton*, 2> m_bits {};
+    ListButton* m_compressorList = nullptr;
+    ListButton* m_fileTypeList = nullptr;
+    QLabel* m_progressLabel = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_abort = nullptr;
+    QLabel* m_errorMessage = nullptr;
+    HMS_LED_Display* m_elapsed = nullptr;
+    QLabel* m_sign = nullptr;
+    QGroupBox* m_timerGroup = nullptr;
+    QCheckBox* m_timerCheck = nullptr;
+    QLabel* m_lengthLabel = nullptr;
+    UndoableTimeControl* m_length = nullptr;
+    std::array<QLabel*, 4> m_unitLabels {};
+};

@@ -1,0 +1,237 @@
+#include "../../recording/recording_rig.h"
+#include "../../scripted_asker.h"
+#include "controls/widgets/led_display.h"
+#include "controls/widgets/list_button.h"
+#include "engine/sound_switches.h"
+#include "recording/recording_control.h"
+#include "state/window_settings.h"
+#include "windows/record/record_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QImage>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace RecordingTest;
+
+struct WindowRig : Rig {
+    WindowRig()
+    {
+        control.setClock([this] { return engine.timers.now() * 1e6; });
+        engine.player().setClock([this] { return engine.timers.now(); });
+        window.saveDialog = [this](const RecordingView::SaveDialog& d) {
+            dialogs.push_back(d);
+            return choice;
+        };
+        window.writePreferences = [this] { ++prefsWrites; };
+        window.Startup();
+    }
+    // The window's one-second tick at each second of virtual time.
+    void playFor(int seconds)
+    {
+        for (int s = 0; s < seconds; ++s) {
+            renderTo(++now);
+            window.UpdateRecordDisplay();
+        }
+    }
+    void shot(const char* name)
+    {
+        if (const QByteArray folder = qgetenv("GW_RECORD_SHOTS"); !folder.isEmpty())
+            window.grab().save(QString::fromLocal8Bit(folder) + u'/' + QString::fromLatin1(name) + ".png");
+    }
+
+    ScriptedAsker asker;
+    RecordingControl control { engine.player(), recorder };
+    RecordWindow window { control, recorder };
+    std::optional<QString> choice;
+    std::vector<RecordingView::SaveDialog> dialogs;
+    int prefsWrites = 0;
+    int now = 0;
+};
+
+struct Row {
+    const char* sign;
+    const char* record;
+    bool recordEnabled;
+    bool fileEnabled;
+    bool stopEnabled;
+    bool ticking;
+};
+
+void expectRow(const WindowRig& rig, const Row& row, const char* state)
+{
+    SCOPED_TRACE(state);
+    EXPECT_EQ(rig.window.signText(), QString::fromLatin1(row.sign));
+    EXPECT_EQ(rig.window.recordAction()->text(), QString::fromLatin1(row.record));
+    EXPECT_EQ(rig.window.recordAction()->isEnabled(), row.recordEnabled);
+    EXPECT_EQ(rig.window.fileAction()->isEnabled(), row.fileEnabled);
+    EXPECT_EQ(rig.window.stopAction()->isEnabled(), row.stopEnabled);
+    EXPECT_EQ(rig.window.tickRunning(), row.ticking);
+}
+
+TEST(RecordWindowTest, TheFormIsTheDesignedOne)
+{
+    WindowRig rig;
+    chooseFormat(0, 0, 1, 5); // the first run's rows
+    rig.window.SetControls();
+    EXPECT_EQ(rig.window.windowTitle().remove(QStringLiteral("[*]")), "Audio Record");
+    EXPECT_EQ(rig.window.width(), 400);
+    EXPECT_EQ(rig.window.minimumSize(), rig.window.maximumSize()) << "not resizable";
+    EXPECT_EQ(rig.window.messageText(),
+        "First, click the 'Record File' button to select a file.\nThen select a 'Recording Method', etc., and click "
+        "Record when ready.");
+    EXPECT_EQ(rig.window.sampleRateList()->Caption(), "44.100");
+    EXPECT_EQ(rig.window.compressorList()->Caption(), "None");
+    EXPECT_EQ(rig.window.fileTypeList()->Caption(), "No Conversion");
+    // Rows without an encoder here are shown disabled, with the reason.
+    const QList<QAction*> types = rig.window.fileTypeList()->menu()->actions();
+    EXPECT_FALSE(types.at(2)->isEnabled());
+    EXPECT_EQ(types.at(2)->toolTip(), "not available on this system");
+    EXPECT_TRUE(types.at(7)->isEnabled());
+    EXPECT_FALSE(rig.window.compressorList()->menu()->actions().at(4)->isEnabled());
+    EXPECT_EQ(rig.window.elapsedTime()->accessibleName(), "Elapsed Recording Time");
+    EXPECT_EQ(rig.window.elapsedTime()->shownText(), "00:00:00");
+    rig.shot("record-window-no-file");
+}
+
+TEST(RecordWindowTest, TheStateTableHoldsOnTheRealWindowForBothMethods)
+{
+    for (int method : { 0, 1 }) {
+        SCOPED_TRACE(method);
+        WindowRig rig;
+        rig.window.methodButton(method)->click();
+        expectRow(rig, { "Stopped", "Record", false, true, false, false }, "no file");
+
+        rig.choice = rig.path(QStringLiteral("Night"));
+        rig.window.fileAction()->trigger();
+        ASSERT_EQ(rig.dialogs.size(), 1u);
+        EXPECT_EQ(rig.dialogs[0].title, "Save Audio File");
+        const QString file = rig.path(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav"));
+        EXPECT_EQ(rig.window.messageText(), QStringLiteral("Record File: '") + file + u'\'');
+        expectRow(rig, { "Stopped", "Record", true, true, true, false }, "ready");
+        rig.shot(method == 0 ? "record-window-ready-midi" : "record-window-ready-digital");
+
+        QTest::keyClick(&rig.window, Qt::Key_Return);
+        expectRow(rig, { "Recording", "Pause", true, false, true, true }, "recording");
+        EXPECT_FALSE(rig.window.methodButton(0)->isEnabled() || rig.window.methodButton(1)->isEnabled());
+        rig.playFor(1);
+        EXPECT_EQ(rig.window.signText(), " ") << "the sign blinks";
+        rig.playFor(1);
+        EXPECT_EQ(rig.window.signText(), "Recording");
+        rig.shot(method == 0 ? "record-window-recording-midi" : "record-window-recording-digital");
+
+        rig.window.recordAction()->trigger();
+        expectRow(rig, { "Paused", "Resume", true, false, true, false }, "paused");
+        rig.shot("record-window-paused");
+        rig.renderTo(++rig.now);
+        rig.window.recordAction()->trigger();
+        rig.playFor(2);
+        EXPECT_EQ(rig.window.elapsedTime()->shownText(), "00:00:04") << "paused time is not counted";
+
+        rig.window.stopAction()->trigger();
+        expectRow(rig, { "Stopped", "Record", false, true, false, false }, "stopped");
+        EXPECT_EQ(rig.window.messageText(), QStringLiteral("File Recorded: '") + file + u'\'');
+        EXPECT_TRUE(rig.window.methodButton(0)->isEnabled() && rig.window.methodButton(1)->isEnabled());
+        EXPECT_GT(rig.prefsWrites, 0);
+        if (method == 0) {
+            QFile midi(file);
+            ASSERT_TRUE(midi.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(midi.readAll().startsWith(QByteArray::fromHex("4d546864000000060001000301f4")));
+        } else {
+            const ReadBack wav(file);
+            ASSERT_TRUE(wav.opened);
+            EXPECT_EQ(wav.info.samplerate, 44100);
+            EXPECT_GT(wav.rms, 0.001) << "not silent";
+            EXPECT_NEAR(double(wav.frames), 4.0 * 44100, 44100 * 0.1) << "four seconds recorded";
+        }
+        rig.shot("record-window-stopped");
+        EXPECT_TRUE(rig.asker.questions.empty());
+    }
+}
+
+TEST(RecordWindowTest, TheRecordingTimerStopsAtItsLength)
+{
+    WindowRig rig;
+    rig.window.timerCheck()->click();
+    EXPECT_TRUE(MoodSound::RecordTimerEnabled);
+    MoodSound::RecordLength = 3;
+    rig.choice = rig.path(QStringLiteral("Night.mid"));
+    rig.window.fileAction()->trigger();
+    rig.window.recordAction()->trigger();
+    rig.playFor(2);
+    EXPECT_TRUE(MoodSound::RecOn);
+    rig.playFor(1);
+    EXPECT_FALSE(MoodSound::RecOn);
+    EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
+}
+
+TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
+{
+    WindowRig rig;
+    rig.choice = rig.path(QStringLiteral("Night.mid"));
+    rig.window.fileAction()->trigger();
+    rig.window.recordAction()->trigger();
+    rig.playFor(1);
+    rig.asker.answerWith([](const Question&) { return 2; }); // Cancel
+    rig.window.close();
+    ASSERT_EQ(rig.asker.questions.size(), 1u);
+    EXPECT_EQ(rig.asker.questions[0].message, "Are you sure?\nYour recording will end (but will be saved)");
+    EXPECT_EQ(rig.asker.questions[0].explanation, "This can NOT be undone!");
+    EXPECT_EQ(rig.asker.questions[0].defaultCaption, "Close Window");
+    EXPECT_TRUE(rig.window.isVisible());
+    EXPECT_TRUE(MoodSound::RecOn);
+    rig.asker.answerWith([](const Question&) { return 1; });
+    rig.window.close();
+    EXPECT_FALSE(rig.window.isVisible());
+    EXPECT_FALSE(MoodSound::RecOn);
+    EXPECT_FALSE(RecordWindowSettings::ShowRecordWindow);
+    EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
+}
+
+TEST(RecordWindowTest, BadInputGivesThePartsMessages)
+{
+    WindowRig rig;
+    QFile notAFolder(rig.path(QStringLiteral("locked")));
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    rig.choice = rig.path(QStringLiteral("locked/Night.mid"));
+    rig.window.fileAction()->trigger();
+    ASSERT_EQ(rig.asker.questions.size(), 1u);
+    EXPECT_EQ(rig.asker.questions[0].message, "Can't save to this folder (it's write protected):");
+    EXPECT_EQ(rig.asker.questions[0].defaultCaption, "Oops!");
+
+    rig.choice = rig.path(QStringLiteral("Dawn"));
+    rig.window.fileAction()->trigger();
+    ASSERT_TRUE(QDir(rig.dir.path()).mkdir(QStringLiteral("Dawn.mid")));
+    rig.window.recordAction()->trigger();
+    ASSERT_EQ(rig.asker.questions.size(), 2u);
+    EXPECT_EQ(rig.asker.questions[1].message, "Can't open file");
+    EXPECT_EQ(rig.asker.questions[1].defaultCaption, "grumble");
+    expectRow(rig, { "Stopped", "Record", true, true, true, false }, "still ready");
+}
+
+TEST(RecordWindowTest, TheCompressorDecidesTheSampleSizes)
+{
+    WindowRig rig;
+    rig.window.methodButton(1)->click();
+    rig.window.fileTypeList()->setMenuValue(6); // WAVE
+    rig.window.compressorList()->setMenuValue(1); // IMA 4:1 takes 16 bits only
+    EXPECT_FALSE(rig.window.bitSizeButton(0)->isEnabled());
+    EXPECT_TRUE(rig.window.bitSizeButton(1)->isChecked());
+    rig.window.compressorList()->setMenuValue(0);
+    EXPECT_TRUE(rig.window.bitSizeButton(0)->isEnabled() && rig.window.bitSizeButton(1)->isEnabled());
+    rig.window.fileTypeList()->setMenuValue(7); // FLAC refuses float
+    EXPECT_FALSE(rig.window.compressorList()->menu()->actions().at(8)->isEnabled());
+    rig.window.methodButton(0)->click();
+    EXPECT_FALSE(rig.window.optionsGroup()->isEnabled());
+    EXPECT_EQ(KeptSettings::MovieRecord::AudioFiletypeIndex, 7) << "the digital values stay";
+}
+
+} // namespace
