@@ -326,3 +326,21 @@ void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
             + QStorageInfo(folder).displayName() + u'"',
         QStringLiteral("(less than 100 MB left)"), QStringLiteral("grumble"));
 }
+
+bool RecordingControl::recording() { return MoodSound::RecOn; }
+bool RecordingControl::paused() { return MoodSound::RecordPaused; }
+bool RecordingControl::targetChosen() { return hasTarget(); }
+int RecordingControl::method() { return MoodSound::theRecordMethod; }
+void RecordingControl::setMethod(int method) { MoodSound::theRecordMethod = method; }
+bool RecordingControl::timerEnabled() { return MoodSound::RecordTimerEnabled; }
+void RecordingControl::setTimerEnabled(bool on) { MoodSound::RecordTimerEnabled = on; }
+int RecordingControl::recordLength() { return MoodSound::RecordLength; }
+void RecordingControl::setRecordLength(int seconds) { MoodSound::RecordLength = std::max(seconds, 0); }
+std::uint64_t RecordingControl::elapsedSeconds() { return MoodSound::RecordElapsedTime / 1000000; }
+void RecordingControl::setSignOn(bool on) { MoodSound::RecordSignOn = on; }
+
+bool RecordingControl::flipSign()
+{
+    MoodSound::RecordSignOn = !MoodSound::RecordSignOn;
+    return MoodSound::RecordSignOn;
+}

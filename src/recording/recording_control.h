@@ -82,6 +82,22 @@ public:
     // Choose file: beeps during a recording, else the save dialog.
     void chooseFileCommand();
 
+    // The recording state and settings as the window reads and sets them.
+    static bool recording();
+    static bool paused();
+    static bool targetChosen();
+    static int method();
+    static void setMethod(int method);
+    static bool timerEnabled();
+    static void setTimerEnabled(bool on);
+    static int recordLength();
+    static void setRecordLength(int seconds);
+    // The count as it stands, in whole seconds, without advancing it.
+    static std::uint64_t elapsedSeconds();
+    // The blink phase of the window's sign: set, or flipped and returned.
+    static void setSignOn(bool on);
+    static bool flipSign();
+
     // How the last stop went; empty before the first.
     struct StopResult {
         bool recorded = false;

@@ -2,7 +2,6 @@
 
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/list_button.h"
-#include "engine/mood_sound.h"
 #include "engine/sound_switches.h"
 #include "recording/digital_recorder.h"
 #include "recording/recording_formats.h"
@@ -239,7 +238,7 @@ void RecordWindow::buildForm()
     place(m_timerCheck, m_timerGroup, 15, 285, 90, 20);
     m_timerCheck->setToolTip(QStringLiteral("Stop the recording when Elapsed Recording Time reaches Recording Length"));
     connect(m_timerCheck, &QCheckBox::clicked, this, [this] {
-        MoodSound::RecordTimerEnabled = m_timerCheck->isChecked();
+        RecordingControl::setTimerEnabled(m_timerCheck->isChecked());
         timerChanged();
         if (writePreferences)
             writePreferences();
@@ -251,7 +250,7 @@ void RecordWindow::buildForm()
     place(m_length, m_timerGroup, lengthPreset->left, lengthPreset->top, lengthPreset->width, lengthPreset->height);
     m_length->setAccessibleName(QStringLiteral("Recording Length"));
     connect(m_length, &TimeControl::updateTime, this, [this](double total, double) {
-        MoodSound::RecordLength = static_cast<int>(std::max(0.0, total));
+        RecordingControl::setRecordLength(static_cast<int>(std::max(0.0, total)));
         if (!m_settingUp && writePreferences)
             writePreferences();
     });
@@ -281,12 +280,12 @@ void RecordWindow::SetControls()
     m_recorder.Initialize();
     MovieRecord::clampIndices();
     if (!m_recorder.EnableSound()) {
-        MoodSound::theRecordMethod = 0;
+        RecordingControl::setMethod(0);
         m_errorMessage->setText(m_recorder.ErrorMsg());
         m_errorMessage->show();
         m_optionsGroup->hide();
     } else {
-        MoodSound::theRecordMethod = std::clamp(MoodSound::theRecordMethod, 0, 1);
+        RecordingControl::setMethod(std::clamp(RecordingControl::method(), 0, 1));
         m_errorMessage->hide();
         m_optionsGroup->show();
         m_rateList->setMenuValue(Kept::AudioSampleRateIndex);
@@ -294,15 +293,15 @@ void RecordWindow::SetControls()
         m_fileTypeList->SetValue(Kept::AudioFiletypeIndex);
         compressorChosen(Kept::AudioCompressorIndex);
     }
-    m_method[static_cast<size_t>(MoodSound::theRecordMethod)]->setChecked(true);
-    applyMethod(MoodSound::theRecordMethod);
+    m_method[static_cast<size_t>(RecordingControl::method())]->setChecked(true);
+    applyMethod(RecordingControl::method());
     m_progressLabel->setEnabled(false);
     m_progress->setEnabled(false);
     m_abort->setEnabled(false);
     m_elapsed->digitColor = QColor(0, 0, 255);
-    m_elapsed->setValue(static_cast<int>(MoodSound::RecordElapsedTime / 1000000));
-    m_timerCheck->setChecked(MoodSound::RecordTimerEnabled);
-    m_length->setTotalSeconds(std::clamp(MoodSound::RecordLength, 0, 2678400));
+    m_elapsed->setValue(static_cast<int>(RecordingControl::elapsedSeconds()));
+    m_timerCheck->setChecked(RecordingControl::timerEnabled());
+    m_length->setTotalSeconds(std::clamp(RecordingControl::recordLength(), 0, 2678400));
     m_length->DisplayEventLength();
     timerChanged();
     if (m_messageText.isEmpty())
@@ -314,9 +313,9 @@ void RecordWindow::SetControls()
 
 void RecordWindow::applyMethod(int method)
 {
-    MoodSound::theRecordMethod = method;
+    RecordingControl::setMethod(method);
     const bool digital = method == 1;
-    const bool idle = !MoodSound::RecOn && !MoodSound::RecordPaused;
+    const bool idle = !RecordingControl::recording() && !RecordingControl::paused();
     m_optionsGroup->setEnabled(digital);
     m_notes->setVisible(digital);
     if (idle)
@@ -391,12 +390,11 @@ void RecordWindow::UpdateRecordDisplay()
 {
     const std::uint64_t seconds = m_control.RecordTime();
     m_elapsed->setValue(static_cast<int>(seconds));
-    if (!MoodSound::RecOn)
+    if (!RecordingControl::recording())
         return;
-    MoodSound::RecordSignOn = !MoodSound::RecordSignOn;
-    setSign(MoodSound::RecordSignOn ? QStringLiteral("Recording") : QStringLiteral(" "));
-    if (MoodSound::RecordTimerEnabled && MoodSound::RecordLength > 0
-        && seconds >= static_cast<std::uint64_t>(MoodSound::RecordLength))
+    setSign(RecordingControl::flipSign() ? QStringLiteral("Recording") : QStringLiteral(" "));
+    if (RecordingControl::timerEnabled() && RecordingControl::recordLength() > 0
+        && seconds >= static_cast<std::uint64_t>(RecordingControl::recordLength()))
         stopRecording();
 }
 
@@ -414,19 +412,19 @@ QString RecordWindow::signText() const
 
 void RecordWindow::updateState()
 {
-    const bool target = !MoodSound::RecordFolder.filePath().isEmpty();
-    if (MoodSound::RecOn) {
+    const bool target = RecordingControl::targetChosen();
+    if (RecordingControl::recording()) {
         m_recordAction->setText(QStringLiteral("Pause"));
         m_recordAction->setChecked(true);
         m_recordAction->setEnabled(true);
         m_fileAction->setEnabled(false);
         m_stopAction->setEnabled(true);
         if (!m_tick.isActive()) {
-            MoodSound::RecordSignOn = true;
+            RecordingControl::setSignOn(true);
             setSign(QStringLiteral("Recording"));
             m_tick.start();
         }
-    } else if (MoodSound::RecordPaused) {
+    } else if (RecordingControl::paused()) {
         m_recordAction->setText(QStringLiteral("Resume"));
         m_recordAction->setChecked(false);
         m_recordAction->setEnabled(true);
@@ -501,7 +499,7 @@ void RecordWindow::recordingChanged()
 
 bool RecordWindow::CancelClose(bool appQuitting)
 {
-    if (appQuitting || (!MoodSound::RecOn && !MoodSound::RecordPaused && !m_recorder.IsConverting()))
+    if (appQuitting || (!RecordingControl::recording() && !RecordingControl::paused() && !m_recorder.IsConverting()))
         return false;
     const QString middle = m_recorder.IsConverting() ? QStringLiteral("Your recording will not finish converting")
                                                      : QStringLiteral("Your recording will end");
