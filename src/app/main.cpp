@@ -29,6 +29,7 @@
 #include "visual/piano_keyboard_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/pictures/scene_window_slot.h"
+#include "windows/prefs/prefs_window_slot.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -229,6 +230,8 @@ int main(int argc, char** argv)
     // The picture window, made when it is first shown.
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
+    // The preferences window, made when first wanted.
+    PrefsWindowSlot preferences(program.core());
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });

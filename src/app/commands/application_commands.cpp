@@ -82,6 +82,7 @@ const WindowItem kWindowItems[] = {
     { "EditEditMood", ProgramWindow::MoodEditor },
     { "MoodEditMood", ProgramWindow::MoodEditor },
     { "WindowEdit", ProgramWindow::MoodEditor },
+    { "FilePreferences", ProgramWindow::Preferences },
 };
 
 } // namespace
@@ -239,6 +240,7 @@ void ApplicationCommands::registerHandlers()
             window->close();
     });
     on("FileSaveMoodFile", [] { DeferredSaving::ForceSave(); });
+    on("FilePreferences", [] { WindowToggles::startUpWindow(ProgramWindow::Preferences); });
     guarded("FileSaveMoodFileAs", [this, &moods] { moods.saveAllMoods(front()); });
     // The main window's list: without it (or when the window answers these
     // itself) the application has nothing to offer.
