@@ -23,6 +23,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -349,6 +350,11 @@ void ApplicationCommands::registerHandlers()
     on("HelpHelpTags", [] {
         Appearance::ShowHelpTags = !Appearance::ShowHelpTags;
         GlobalMethods::SetHelpTagsDisplayed(Appearance::ShowHelpTags);
+        // The preferences window's box follows, as a program change.
+        if (QWidget* prefs = WindowToggles::programWindow(ProgramWindow::Preferences)) {
+            if (auto* box = prefs->findChild<QCheckBox*>(QStringLiteral("ShowHelpTagsCheck")))
+                box->setChecked(Appearance::ShowHelpTags);
+        }
     });
     on("HelpVisitGlimWaverWebsite", [] { GlobalMethods::OpenUrl(WebSite()); });
 }

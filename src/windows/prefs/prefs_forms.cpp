@@ -1,10 +1,51 @@
 #include "windows/prefs/prefs_forms.h"
 
+#include "controls/drawn/button_canvas.h"
 #include "services/file_chooser.h"
 #include "services/file_types.h"
 #include "state/window_helpers.h"
 
+#include <QLabel>
+
 namespace PrefsForms {
+
+QLabel* label(QWidget* parent, QRect place, const QString& text, int size, Qt::Alignment align)
+{
+    auto* l = new QLabel(text, parent);
+    l->setGeometry(place);
+    QFont f = l->font();
+    f.setPixelSize(size);
+    l->setFont(f);
+    l->setAlignment(align | Qt::AlignVCenter);
+    return l;
+}
+
+ButtonCanvas* button(QWidget* parent, const char* name, QRect place, const QString& caption, int size,
+    const QString& helpTag)
+{
+    auto* b = new ButtonCanvas(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setGeometry(place);
+    b->btnType = 105;
+    b->btnShape = 1;
+    b->RectButtonRadius = 4;
+    b->ButtonColor = Qt::white;
+    b->TextColor = Qt::black;
+    b->ButtonType = 0;
+    b->addBorder = true;
+    b->borderThickness = 1;
+    b->addShadow = false;
+    b->Bold = false;
+    b->ShadeAmount = 0.45;
+    b->TextLabel = caption;
+    b->TextLabelFontSize = size;
+    b->TextFontSize = 9;
+    b->setToolTip(helpTag);
+    b->setAccessibleName(caption);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->SetUp();
+    return b;
+}
 
 QString saveDelayCaption(int seconds)
 {

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 
+class ButtonCanvas;
+class QLabel;
 class QWidget;
 
 // The form of the preferences window as data: one record per check box and
@@ -30,6 +33,13 @@ struct SliderForm {
 };
 
 namespace PrefsForms {
+
+// A label of the form: text size in pixels, the given alignment, centred
+// vertically.
+QLabel* label(QWidget* parent, QRect place, const QString& text, int size, Qt::Alignment align);
+// A drawn push button of the form (white, rounded, bordered, no shadow).
+ButtonCanvas* button(QWidget* parent, const char* name, QRect place, const QString& caption, int size,
+    const QString& helpTag);
 
 // The sliders' captions as their handlers write them; the others keep the
 // form's caption.

@@ -84,45 +84,6 @@ void wrapCaption(QCheckBox* box)
 
 namespace {
 
-QLabel* addLabel(QWidget* parent, QRect place, const QString& text, int size, Qt::Alignment align)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
-    QFont f = label->font();
-    f.setPixelSize(size);
-    label->setFont(f);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
-
-ButtonCanvas* addButton(QWidget* parent, const char* name, QRect place, const QString& caption, int size,
-    const QString& helpTag)
-{
-    auto* b = new ButtonCanvas(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
-    b->btnType = 105;
-    b->btnShape = 1;
-    b->RectButtonRadius = 4;
-    b->ButtonColor = Qt::white;
-    b->TextColor = Qt::black;
-    b->ButtonType = 0;
-    b->addBorder = true;
-    b->borderThickness = 1;
-    b->addShadow = false;
-    b->Bold = false;
-    b->ShadeAmount = 0.45;
-    b->TextLabel = caption;
-    b->TextLabelFontSize = size;
-    b->TextFontSize = 9;
-    b->textOffsetY = 4;
-    b->setToolTip(helpTag);
-    b->setAccessibleName(caption);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->SetUp();
-    return b;
-}
-
 // The form's sliders.
 const SliderForm kSaveDelay { "SaveDelaySuperSlider", 210, 55, 190, 35, "save changes delay",
     "Time delay before any changes are saved (if \"Auto Save Changes\" is checked)", "Save Delay", 1, 30, 10, 6, 10,
@@ -273,7 +234,7 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
         [] { return SoundSwitches::RestartEnabled; },
         userOnly([](bool on) { SoundSwitches::RestartEnabled = on; }));
 
-    m_undoLabel = addLabel(page, QRect(210, 10, 110, 20), QStringLiteral("# of Undo levels:"), 12, Qt::AlignRight);
+    m_undoLabel = PrefsForms::label(page, QRect(210, 10, 110, 20), QStringLiteral("# of Undo levels:"), 12, Qt::AlignRight);
     m_undoLabel->setObjectName(QStringLiteral("Label1"));
     UndoLimitButton = new UndoableListButton(page);
     UndoLimitButton->setObjectName(QStringLiteral("UndoLimitButton"));
@@ -370,10 +331,10 @@ void PrefsWindow::buildWindowsPage(QWidget* page)
         });
     WindowTransparencySuperSlider = addSlider(page, kOpacity);
     const QPoint at = WindowTransparencySuperSlider->pos();
-    addLabel(WindowTransparencySuperSlider, QRect(QPoint(211, 80) - at, QSize(65, 15)), QStringLiteral("Transparent"),
+    PrefsForms::label(WindowTransparencySuperSlider, QRect(QPoint(211, 80) - at, QSize(65, 15)), QStringLiteral("Transparent"),
         10, Qt::AlignLeft)
         ->setObjectName(QStringLiteral("Label15"));
-    addLabel(WindowTransparencySuperSlider, QRect(QPoint(354, 80) - at, QSize(45, 15)), QStringLiteral("Opaque"), 10,
+    PrefsForms::label(WindowTransparencySuperSlider, QRect(QPoint(354, 80) - at, QSize(45, 15)), QStringLiteral("Opaque"), 10,
         Qt::AlignRight)
         ->setObjectName(QStringLiteral("Label16"));
     buildSchemeControls(page);
@@ -441,7 +402,7 @@ void PrefsWindow::buildMiscPage(QWidget* page)
                 SoundSwitches::RandomStartVolume = box->isChecked();
         });
 
-    UpdateSoundfilesButton = addButton(page, "UpdateSoundfilesButton", QRect(10, 150, 75, 50),
+    UpdateSoundfilesButton = PrefsForms::button(page, "UpdateSoundfilesButton", QRect(10, 150, 75, 50),
         QStringLiteral("Press"), 14,
         QStringLiteral("Press this button after adjusting the \"Maximum Soundfile Size\" slider so the list of "
                        "useable soundfiles is updated"));
@@ -459,10 +420,10 @@ void PrefsWindow::buildMiscPage(QWidget* page)
 
     ChimeMotionSuperSlider = addSlider(page, kChimeMotion);
     const QPoint at = ChimeMotionSuperSlider->pos();
-    addLabel(ChimeMotionSuperSlider, QRect(QPoint(213, 50) - at, QSize(50, 25)), QStringLiteral("Horse\nLatitudes"),
+    PrefsForms::label(ChimeMotionSuperSlider, QRect(QPoint(213, 50) - at, QSize(50, 25)), QStringLiteral("Horse\nLatitudes"),
         10, Qt::AlignLeft)
         ->setObjectName(QStringLiteral("Label2"));
-    addLabel(ChimeMotionSuperSlider, QRect(QPoint(342, 50) - at, QSize(55, 25)), QStringLiteral("Hurricane\nAlley"),
+    PrefsForms::label(ChimeMotionSuperSlider, QRect(QPoint(342, 50) - at, QSize(55, 25)), QStringLiteral("Hurricane\nAlley"),
         10, Qt::AlignRight)
         ->setObjectName(QStringLiteral("Label3"));
 
@@ -495,7 +456,7 @@ void PrefsWindow::buildMiscPage(QWidget* page)
     }
 
     SoundfileMaxSizeSuperSlider = addSlider(page, kSoundfileSize);
-    addLabel(SoundfileMaxSizeSuperSlider, QRect(0, 35, 310, 15), QStringLiteral("(kilobytes - 0 for no limit)"), 10,
+    PrefsForms::label(SoundfileMaxSizeSuperSlider, QRect(0, 35, 310, 15), QStringLiteral("(kilobytes - 0 for no limit)"), 10,
         Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("SoundfileMaxSizeLabel"));
 }
@@ -516,10 +477,10 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     AddRemoveSynthButton->setToolTip(
         QStringLiteral("Add or remove .SF2 and .DLS synths to/from this list AND the \"Banks\" folder"));
     AddRemoveSynthButton->setAccessibleName(QStringLiteral("Add or remove synths"));
-    ShowSynthsFolderButton = addButton(page, "ShowSynthsFolderButton", QRect(155, 285, 100, 22),
+    ShowSynthsFolderButton = PrefsForms::button(page, "ShowSynthsFolderButton", QRect(155, 285, 100, 22),
         QStringLiteral("Open Folder"), 12,
         QStringLiteral("Open the \"Banks\" folder where the synths in this list are located"));
-    RefreshSynthListButton = addButton(page, "RefreshSynthListButton", QRect(325, 285, 75, 22),
+    RefreshSynthListButton = PrefsForms::button(page, "RefreshSynthListButton", QRect(325, 285, 75, 22),
         QStringLiteral("Refresh"), 12,
         QStringLiteral("Refresh the list of synthesizers by re-reading the \"Banks\" folder"));
     // The bank list is not part of the program yet: its controls stand

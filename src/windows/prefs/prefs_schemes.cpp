@@ -12,6 +12,7 @@
 #include "state/win_schemes.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_color_canvas.h"
+#include "windows/prefs/prefs_forms.h"
 #include "windows/prefs/prefs_window.h"
 
 #include <QLabel>
@@ -33,40 +34,6 @@ const SwatchRole kRoles[4] = {
 
 // A colour notification that arrives while one is being applied is dropped.
 bool g_applyingColour = false;
-
-ButtonCanvas* schemeButton(QWidget* parent, const char* name, QRect place, const QString& caption, int size,
-    const QString& helpTag)
-{
-    auto* b = new ButtonCanvas(parent);
-    b->setObjectName(QLatin1String(name));
-    b->setGeometry(place);
-    b->btnType = 105;
-    b->btnShape = 1;
-    b->RectButtonRadius = 4;
-    b->ButtonColor = Qt::white;
-    b->TextColor = Qt::black;
-    b->addShadow = false;
-    b->Bold = false;
-    b->ShadeAmount = 0.45;
-    b->TextLabel = caption;
-    b->TextLabelFontSize = size;
-    b->setToolTip(helpTag);
-    b->setAccessibleName(caption);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->SetUp();
-    return b;
-}
-
-QLabel* sizedLabel(QWidget* parent, QRect place, const QString& text, int size, Qt::Alignment align)
-{
-    auto* label = new QLabel(text, parent);
-    label->setGeometry(place);
-    QFont f = label->font();
-    f.setPixelSize(size);
-    label->setFont(f);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
 
 void setTitleSize(QGroupBox* box, int size)
 {
@@ -127,7 +94,7 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
         swatch->setFocusPolicy(Qt::TabFocus);
         swatch->SetIsEnabled(false);
         SchemeColorCanvas.at(size_t(i)) = swatch;
-        QLabel* label = sizedLabel(parent, labelPlace[i].translated(-origin), QString::fromLatin1(kRoles[i].caption),
+        QLabel* label = PrefsForms::label(parent, labelPlace[i].translated(-origin), QString::fromLatin1(kRoles[i].caption),
             10, Qt::AlignLeft);
         label->setObjectName(QStringLiteral("SchemeColorCanvasLabel%1").arg(i));
         label->setToolTip(QString::fromLatin1(kRoles[i].helpTag));
@@ -150,17 +117,17 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
     AllowColorSchemeEditingCheck->setFont(checkFont);
     wrapCaption(AllowColorSchemeEditingCheck);
 
-    EditSchemeNameButton = schemeButton(page, "EditSchemeNameButton", QRect(20, 180, 70, 20),
+    EditSchemeNameButton = PrefsForms::button(page, "EditSchemeNameButton", QRect(20, 180, 70, 20),
         QStringLiteral("Edit Name"), 12, QStringLiteral("Edit/change the name of the selected Scheme"));
-    RestoreColorSchemesButton = schemeButton(page, "RestoreColorSchemesButton", QRect(95, 180, 110, 20),
+    RestoreColorSchemesButton = PrefsForms::button(page, "RestoreColorSchemesButton", QRect(95, 180, 110, 20),
         QStringLiteral("Restore Schemes"), 12, QStringLiteral("Restore the original Schemes (can't undo)"));
-    sizedLabel(page, QRect(20, 210, 185, 15), QStringLiteral("--- Color Scheme File ---"), 12, Qt::AlignHCenter)
+    PrefsForms::label(page, QRect(20, 210, 185, 15), QStringLiteral("--- Color Scheme File ---"), 12, Qt::AlignHCenter)
         ->setObjectName(QStringLiteral("SchemeFileLabel"));
     const char* fileCaptions[] = { "Load", "Add", "Save" };
     const char* fileTags[] = { "Load Schemes from a file", "Add to the current Schemes from a file",
         "Save the current Schemes to a file" };
     for (int i = 0; i < 3; ++i) {
-        LoadSaveSchemesButton.at(size_t(i)) = schemeButton(page,
+        LoadSaveSchemesButton.at(size_t(i)) = PrefsForms::button(page,
             QStringLiteral("LoadSaveSchemesButton%1").arg(i).toLatin1().constData(), QRect(20 + 65 * i, 230, 55, 20),
             QString::fromLatin1(fileCaptions[i]), 13, QString::fromLatin1(fileTags[i]));
     }
