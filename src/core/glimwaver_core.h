@@ -2,6 +2,7 @@
 
 #include "core/engine_events.h"
 #include "core/library_events.h"
+#include "core/mood_editing.h"
 #include "core/mood_store.h"
 #include "core/piano_channel.h"
 #include "core/player_state.h"
@@ -30,6 +31,7 @@ public:
     PlayerState& player() { return m_player; }
     PianoChannel& piano() { return m_piano; }
     SoundSettings& soundSettings() { return m_soundSettings; }
+    MoodEditing& editing() { return m_editing; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.
@@ -50,4 +52,5 @@ private:
     PlayerState m_player { m_engineHost.events() };
     PianoChannel m_piano;
     SoundSettings m_soundSettings { m_libraryEvents };
+    MoodEditing m_editing { m_moods };
 };
