@@ -9,6 +9,7 @@
 #include "pictures/picture_fit.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
+#include "services/desktop/window_stacking.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
@@ -245,9 +246,14 @@ void SceneWindow::StartUp()
     if (!place.topLeft().isNull())
         move(place.topLeft());
     m_scenes.setShowWindow(true);
+    GlobalMethods::SetWindowAlpha(this, m_scenes.windowOpacity());
     DisplayPict(m_scenes.picNum());
-    show();
-    raise();
+    if (m_scenes.windowMinimized() && !isVisible()) {
+        showMinimized();
+    } else {
+        show();
+        raise();
+    }
     m_scenes.UpdateSceneTimer();
 }
 
@@ -523,8 +529,11 @@ void SceneWindow::resizeEvent(QResizeEvent* event)
 void SceneWindow::changeEvent(QEvent* event)
 {
     UndoWindow::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMaximized())
-        m_isMaximized = true;
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMaximized())
+            m_isMaximized = true;
+        m_scenes.setWindowMinimized(isMinimized());
+    }
 }
 
 void SceneWindow::mousePressEvent(QMouseEvent* event)

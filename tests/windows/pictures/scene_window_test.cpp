@@ -8,6 +8,7 @@
 #include "model/mood.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
+#include "services/appearance.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "services/random.h"
@@ -257,6 +258,19 @@ TEST_F(SceneWindowTest, ButtonClicksAreUndone)
     window().EditUndoAction();
     EXPECT_FALSE(m_scenes.timerOn());
     EXPECT_EQ(window().SceneTimerOnButtonCanvas->btnType, 101);
+}
+
+TEST_F(SceneWindowTest, OpensWithTheOpacityAndMinimisedAsLeft)
+{
+    addPictures({ { 50, 50 } });
+    Appearance::WindowTransparency = 0.3;
+    MainWindowSettings::WindowMinimized[2] = true;
+    window().StartUp();
+    EXPECT_NEAR(window().windowOpacity(), 0.5, 0.01) << "limited to 0.5..1";
+    EXPECT_TRUE(window().isMinimized());
+    window().showNormal();
+    EXPECT_FALSE(MainWindowSettings::WindowMinimized[2]);
+    Appearance::WindowTransparency = 1.0;
 }
 
 TEST_F(SceneWindowTest, DeleteAsksAndTakesTheCurrentPicture)
