@@ -1,0 +1,52 @@
+#pragma once
+
+#include "controls/widgets/widget_accessibility.h"
+
+#include <QColor>
+#include <QWidget>
+
+#include <functional>
+
+class ButtonCanvas;
+class QPainter;
+class SuperSlider;
+
+// What the quick control windows share: the look of their drawn buttons and
+// sliders, and a plain painted canvas (speaker symbols, tempo marks).
+// Main thread only.
+namespace QuickParts {
+
+struct ButtonStyle {
+    int btnType = 0;
+    int btnShape = 0;
+    int buttonType = 0; // 0 push button, 1 toggle
+    int radius = 8;
+    bool shadow = true;
+    double shade = 0.45;
+    QRgb colour = 0x000000;
+    bool border = false;
+    bool bold = true;
+};
+void styleButton(ButtonCanvas* button, const ButtonStyle& style);
+
+// A 0..100 volume slider in the small style: live, no tick marks, its
+// caption shown, starting at 50.
+void styleVolumeSlider(SuperSlider* slider, const QString& label);
+
+// A canvas that shows what its painter draws; screen readers hear its name
+// and, when given, its value (a speaker's number of waves).
+class PaintCanvas : public QWidget, public AccessibleWidgetInfo {
+public:
+    explicit PaintCanvas(QWidget* parent = nullptr);
+    std::function<void(QPainter& g)> painter;
+    std::function<QString()> value;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::Graphic; }
+    QString accessibleText() const override { return accessibleName(); }
+    QString accessibleValue() const override { return value ? value() : QString(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace QuickParts
