@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -83,6 +84,8 @@ UndoableSuperSlider* CreateMood::addSlider(const QString& name, const QString& l
     s.valueScaleFactor = 1.0;
     s.displayScaleFactor = 1.0;
     s.TextSize = 12;
+    // The captions sit between the scale's end words: plain, so they fit.
+    s.Bold = false;
     slider->TextColor = Qt::black;
     slider->TrackSetup();
     slider->SetStartValue(5);
@@ -147,21 +150,14 @@ void CreateMood::CreateControls()
     connect(CreateButton, &QPushButton::clicked, this, [this] { MakeAMood(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
 
-    // Return creates and Escape cancels wherever the focus is; the sheet's
-    // own Edit keys reach its history while it holds its window.
-    auto* create = new QAction(this);
-    create->setShortcuts({ QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter) });
-    connect(create, &QAction::triggered, this, [this] { MakeAMood(); });
-    auto* cancel = new QAction(this);
-    cancel->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(cancel, &QAction::triggered, this, [this] { close(); });
+    // The sheet's own Edit keys reach its history while it holds its window.
     auto* undo = new QAction(this);
     undo->setShortcut(QKeySequence::Undo);
     connect(undo, &QAction::triggered, this, [this] { EditUndoAction(); });
     auto* redo = new QAction(this);
     redo->setShortcut(QKeySequence::Redo);
     connect(redo, &QAction::triggered, this, [this] { EditRedoAction(); });
-    addActions({ create, cancel, undo, redo });
+    addActions({ undo, redo });
 
     setTabOrder(Name, CancelButton);
     setTabOrder(CancelButton, CreateButton);
@@ -212,6 +208,23 @@ void CreateMood::contextMenuEvent(QContextMenuEvent* event)
     if (QAction* chosen = menu.exec(event->globalPos()))
         contextMenuAction(chosen->text());
     event->accept();
+}
+
+void CreateMood::keyPressEvent(QKeyEvent* event)
+{
+    // Return creates and Escape cancels wherever the focus is: the name
+    // field passes both keys on.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        MakeAMood();
+        return;
+    case Qt::Key_Escape:
+        close();
+        return;
+    default:
+        UndoWindow::keyPressEvent(event);
+    }
 }
 
 void CreateMood::onClose()

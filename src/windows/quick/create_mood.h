@@ -50,6 +50,7 @@ Q_SIGNALS:
 protected:
     void onClose() override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void CreateControls();

@@ -161,6 +161,7 @@ void VolsWindow::showAt(int left, int top)
         if (isMinimized())
             setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
+        WinSchemes::RefreshWindow(this);
         raise();
         activateWindow();
         m_core.player().setVolumesWindowShown(true);
