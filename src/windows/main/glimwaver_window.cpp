@@ -7,6 +7,7 @@
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/play_texts.h"
+#include "controls/sliders/slider_presets.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
@@ -253,18 +254,10 @@ void GlimWaver::CreateControls()
     VolumeSuperSlider->setGeometry(140, 26, 50, 17);
     {
         SliderModel& s = VolumeSuperSlider->model();
-        s.Minimum = 0;
-        s.Maximum = 100;
-        s.valueScaleFactor = 1.0;
-        s.displayScaleFactor = 1.0;
-        s.LiveScroll = true;
-        s.small = true;
+        SetUpPlainSlider(s, 0, 100);
         s.PointsDownRight = true;
-        s.reverseDirection = false;
-        s.TickMarks = false;
         s.NumTickMarks = 5;
         s.HasLabel = false;
-        s.showValue = false;
         VolumeSuperSlider->TrackSetup();
         VolumeSuperSlider->SetStartValue(50);
     }
@@ -509,6 +502,7 @@ void GlimWaver::CreateControls()
     });
     connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { WindowToggles::EditMoods(false); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
+    connect(AddMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.moods().createMood(m_frame); });
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
     MoodInfoCanvasLine1->installEventFilter(this);
     MoodInfoCanvasLine2->installEventFilter(this);

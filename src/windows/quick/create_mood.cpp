@@ -1,5 +1,6 @@
 #include "windows/quick/create_mood.h"
 
+#include "controls/sliders/slider_presets.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/window_stacking.h"
@@ -7,6 +8,7 @@
 #include "services/my_msg.h"
 #include "undo/controls/undoable_text_field.h"
 #include "undo/widgets/undoable_slider.h"
+#include "windows/quick/quick_parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,19 +72,11 @@ UndoableSuperSlider* CreateMood::addSlider(const QString& name, const QString& l
     slider->setObjectName(name);
     slider->setGeometry(left, 75, 130, 40);
     SliderModel& s = slider->model();
-    s.Minimum = 0;
-    s.Maximum = 10;
-    s.small = true;
+    SetUpPlainSlider(s, 0, 10);
     s.HasLabel = true;
     s.Label = label;
     s.TickDigits = true;
-    s.TickMarks = false;
-    s.showValue = false;
     s.LogValue = false;
-    s.LiveScroll = true;
-    s.reverseDirection = false;
-    s.valueScaleFactor = 1.0;
-    s.displayScaleFactor = 1.0;
     s.TextSize = 12;
     // The captions sit between the scale's end words: plain, so they fit.
     s.Bold = false;
@@ -150,14 +144,7 @@ void CreateMood::CreateControls()
     connect(CreateButton, &QPushButton::clicked, this, [this] { MakeAMood(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
 
-    // The sheet's own Edit keys reach its history while it holds its window.
-    auto* undo = new QAction(this);
-    undo->setShortcut(QKeySequence::Undo);
-    connect(undo, &QAction::triggered, this, [this] { EditUndoAction(); });
-    auto* redo = new QAction(this);
-    redo->setShortcut(QKeySequence::Redo);
-    connect(redo, &QAction::triggered, this, [this] { EditRedoAction(); });
-    addActions({ undo, redo });
+    QuickParts::addEditKeys(this);
 
     setTabOrder(Name, CancelButton);
     setTabOrder(CancelButton, CreateButton);

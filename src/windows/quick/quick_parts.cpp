@@ -1,7 +1,11 @@
 #include "windows/quick/quick_parts.h"
 
 #include "controls/drawn/button_canvas.h"
+#include "controls/sliders/slider_presets.h"
 #include "controls/sliders/super_slider.h"
+#include "undo/widgets/undo_window.h"
+
+#include <QAction>
 
 #include <QPainter>
 
@@ -23,18 +27,22 @@ void styleButton(ButtonCanvas* button, const ButtonStyle& style)
 void styleVolumeSlider(SuperSlider* slider, const QString& label)
 {
     SliderModel& s = slider->model();
-    s.Minimum = 0;
-    s.Maximum = 100;
-    s.valueScaleFactor = 1.0;
-    s.displayScaleFactor = 1.0;
-    s.LiveScroll = true;
-    s.small = true;
-    s.TickMarks = false;
+    SetUpPlainSlider(s, 0, 100);
     s.HasLabel = true;
-    s.showValue = false;
     s.Label = label;
     slider->TrackSetup();
     slider->SetValue(50);
+}
+
+void addEditKeys(UndoWindow* window)
+{
+    auto* undo = new QAction(window);
+    undo->setShortcut(QKeySequence::Undo);
+    QObject::connect(undo, &QAction::triggered, window, [window] { window->EditUndoAction(); });
+    auto* redo = new QAction(window);
+    redo->setShortcut(QKeySequence::Redo);
+    QObject::connect(redo, &QAction::triggered, window, [window] { window->EditRedoAction(); });
+    window->addActions({ undo, redo });
 }
 
 PaintCanvas::PaintCanvas(QWidget* parent)

@@ -10,6 +10,7 @@
 class ButtonCanvas;
 class QPainter;
 class SuperSlider;
+class UndoWindow;
 
 // What the quick control windows share: the look of their drawn buttons and
 // sliders, and a plain painted canvas (speaker symbols, tempo marks).
@@ -32,6 +33,10 @@ void styleButton(ButtonCanvas* button, const ButtonStyle& style);
 // A 0..100 volume slider in the small style: live, no tick marks, its
 // caption shown, starting at 50.
 void styleVolumeSlider(SuperSlider* slider, const QString& label);
+
+// Ctrl+Z and Ctrl+Shift+Z undo and redo the window's own history while it
+// is active: it carries no menu bar of its own.
+void addEditKeys(UndoWindow* window);
 
 // A canvas that shows what its painter draws; screen readers hear its name
 // and, when given, its value (a speaker's number of waves).

@@ -53,6 +53,7 @@ VolsWindow::VolsWindow(GlimWaverCore& core, QWidget* parent)
     WinSchemes::SetHasBackColor(this, true);
     skipPrompt = true;
     CreateControls();
+    QuickParts::addEditKeys(this);
 
     PlayerState& player = m_core.player();
     connect(&player, &PlayerState::levelChanged, this, [this](int slider) {
