@@ -2,6 +2,7 @@
 
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
+#include "controls/drawn/button_style.h"
 #include "controls/drawn/divider_canvas.h"
 #include "controls/drawn/label_plus.h"
 #include "controls/drawn/scrolling_text_canvas.h"
@@ -73,33 +74,6 @@ template <class T> T* named(T* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-struct ButtonStyle {
-    int btnType;
-    int btnShape;
-    int buttonType;
-    int radius;
-    bool shadow;
-    double shade;
-    QRgb colour;
-    QRgb text;
-    bool bold;
-};
-
-void styleButton(ButtonCanvas* b, const ButtonStyle& s)
-{
-    b->btnType = s.btnType;
-    b->btnShape = s.btnShape;
-    b->ButtonType = s.buttonType;
-    b->RectButtonRadius = s.radius;
-    b->addShadow = s.shadow;
-    b->ShadeAmount = s.shade;
-    b->ButtonColor = QColor::fromRgb(s.colour);
-    b->TextColor = QColor::fromRgb(s.text);
-    b->Bold = s.bold;
-    b->CanPress = true;
-    b->addBorder = false;
 }
 
 void textButton(

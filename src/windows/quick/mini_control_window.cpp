@@ -2,6 +2,7 @@
 
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
+#include "controls/drawn/button_style.h"
 #include "controls/sliders/super_slider.h"
 #include "controls/widgets/list_button.h"
 #include "core/glimwaver_core.h"
@@ -92,34 +93,35 @@ void miniControlWindow::CreateControls()
     CloseButtonCanvas->setGeometry(2, 2, 12, 12);
     CloseButtonCanvas->setAccessibleName(QStringLiteral("Close"));
 
-    GlimWaverButtonCanvas = new ButtonCanvas(this);
-    GlimWaverButtonCanvas->setObjectName(QStringLiteral("GlimWaverButtonCanvas"));
-    GlimWaverButtonCanvas->setGeometry(136, 2, 12, 12);
-    QuickParts::styleButton(GlimWaverButtonCanvas, { 105, 0, 0, 8, true, 0.45, kShowHideColour, true, true });
-    GlimWaverButtonCanvas->setToolTip(QStringLiteral("Click to show or hide all the \"non-floating\" windows"));
-    GlimWaverButtonCanvas->setAccessibleName(QStringLiteral("Show or hide the windows"));
+    // The header's show/hide button and the three playback buttons, as a table.
+    const struct {
+        ButtonCanvas** button;
+        const char* name;
+        QRect place;
+        ButtonStyle style;
+        const char* tip;
+        const char* accessibleName;
+    } buttons[] = {
+        { &GlimWaverButtonCanvas, "GlimWaverButtonCanvas", { 136, 2, 12, 12 },
+            { 105, 0, 0, 8, true, 0.45, kShowHideColour, 0x000000, true, true },
+            "Click to show or hide all the \"non-floating\" windows", "Show or hide the windows" },
+        { &BackMoodButtonCanvas, "BackMoodButtonCanvas", { 10, 35, 30, 30 },
+            { 3, 0, 0, 8, true, 0.55, 0x000000, 0x000000, true, false }, "Go back one Mood", "Previous Mood" },
+        { &PausedMoodButtonCanvas, "PausedMoodButtonCanvas", { 50, 25, 50, 50 },
+            { 0, 0, 0, 8, true, 0.45, 0x000000, 0x000000, true, false }, "Pause/play the current Mood", "Pause" },
+        { &ForwardMoodButtonCanvas, "ForwardMoodButtonCanvas", { 110, 35, 30, 30 },
+            { 2, 0, 0, 8, true, 0.55, 0x000000, 0x000000, true, false }, "Go forward one Mood", "Next Mood" },
+    };
+    for (const auto& b : buttons) {
+        auto* button = new ButtonCanvas(this);
+        button->setObjectName(QLatin1String(b.name));
+        button->setGeometry(b.place);
+        styleButton(button, b.style);
+        button->setToolTip(QString::fromLatin1(b.tip));
+        button->setAccessibleName(QString::fromLatin1(b.accessibleName));
+        *b.button = button;
+    }
     showHideCaption();
-
-    BackMoodButtonCanvas = new ButtonCanvas(this);
-    BackMoodButtonCanvas->setObjectName(QStringLiteral("BackMoodButtonCanvas"));
-    BackMoodButtonCanvas->setGeometry(10, 35, 30, 30);
-    QuickParts::styleButton(BackMoodButtonCanvas, { 3, 0, 0, 8, true, 0.55, 0x000000, false, true });
-    BackMoodButtonCanvas->setToolTip(QStringLiteral("Go back one Mood"));
-    BackMoodButtonCanvas->setAccessibleName(QStringLiteral("Previous Mood"));
-
-    PausedMoodButtonCanvas = new ButtonCanvas(this);
-    PausedMoodButtonCanvas->setObjectName(QStringLiteral("PausedMoodButtonCanvas"));
-    PausedMoodButtonCanvas->setGeometry(50, 25, 50, 50);
-    QuickParts::styleButton(PausedMoodButtonCanvas, { 0, 0, 0, 8, true, 0.45, 0x000000, false, true });
-    PausedMoodButtonCanvas->setToolTip(QStringLiteral("Pause/play the current Mood"));
-    PausedMoodButtonCanvas->setAccessibleName(QStringLiteral("Pause"));
-
-    ForwardMoodButtonCanvas = new ButtonCanvas(this);
-    ForwardMoodButtonCanvas->setObjectName(QStringLiteral("ForwardMoodButtonCanvas"));
-    ForwardMoodButtonCanvas->setGeometry(110, 35, 30, 30);
-    QuickParts::styleButton(ForwardMoodButtonCanvas, { 2, 0, 0, 8, true, 0.55, 0x000000, false, true });
-    ForwardMoodButtonCanvas->setToolTip(QStringLiteral("Go forward one Mood"));
-    ForwardMoodButtonCanvas->setAccessibleName(QStringLiteral("Next Mood"));
 
     MasterSuperSlider = new SuperSlider(this);
     MasterSuperSlider->setObjectName(QStringLiteral("MasterSuperSlider"));

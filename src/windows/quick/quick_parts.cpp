@@ -1,6 +1,5 @@
 #include "windows/quick/quick_parts.h"
 
-#include "controls/drawn/button_canvas.h"
 #include "controls/sliders/slider_presets.h"
 #include "controls/sliders/super_slider.h"
 #include "undo/widgets/undo_window.h"
@@ -10,19 +9,6 @@
 #include <QPainter>
 
 namespace QuickParts {
-
-void styleButton(ButtonCanvas* button, const ButtonStyle& style)
-{
-    button->btnType = style.btnType;
-    button->btnShape = style.btnShape;
-    button->ButtonType = style.buttonType;
-    button->RectButtonRadius = style.radius;
-    button->addShadow = style.shadow;
-    button->ShadeAmount = style.shade;
-    button->ButtonColor = QColor::fromRgb(style.colour);
-    button->addBorder = style.border;
-    button->Bold = style.bold;
-}
 
 void styleVolumeSlider(SuperSlider* slider, const QString& label)
 {

@@ -7,7 +7,6 @@
 
 #include <functional>
 
-class ButtonCanvas;
 class QPainter;
 class SuperSlider;
 class UndoWindow;
@@ -16,19 +15,6 @@ class UndoWindow;
 // sliders, and a plain painted canvas (speaker symbols, tempo marks).
 // Main thread only.
 namespace QuickParts {
-
-struct ButtonStyle {
-    int btnType = 0;
-    int btnShape = 0;
-    int buttonType = 0; // 0 push button, 1 toggle
-    int radius = 8;
-    bool shadow = true;
-    double shade = 0.45;
-    QRgb colour = 0x000000;
-    bool border = false;
-    bool bold = true;
-};
-void styleButton(ButtonCanvas* button, const ButtonStyle& style);
 
 // A 0..100 volume slider in the small style: live, no tick marks, its
 // caption shown, starting at 50.

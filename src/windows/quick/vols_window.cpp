@@ -1,6 +1,7 @@
 #include "windows/quick/vols_window.h"
 
 #include "controls/drawn/background_canvas.h"
+#include "controls/drawn/button_style.h"
 #include "controls/volume_texts.h"
 #include "core/glimwaver_core.h"
 #include "engine/sound_switches.h"
@@ -110,7 +111,7 @@ void VolsWindow::CreateControls()
         auto* mute = new UndoableButtonCanvas(this);
         mute->setObjectName(QStringLiteral("VolumeMuteButton%1").arg(i));
         mute->setGeometry(181, kMuteTops[i], 10, 10);
-        QuickParts::styleButton(mute, { 107, 0, 1, 8, true, -1.0, 0x000000, false, false });
+        styleButton(mute, { 107, 0, 1, 8, true, -1.0, 0x000000, 0x000000, false, false });
         mute->setToolTip(QString::fromLatin1(kMuteTags[i]));
         mute->setAccessibleName(QString::fromLatin1(kMuteNames[i]));
         mute->setValue(true);
@@ -137,7 +138,7 @@ void VolsWindow::CreateControls()
     ChangeAllButton = new UndoableButtonCanvas(this);
     ChangeAllButton->setObjectName(QStringLiteral("ChangeAllButton"));
     ChangeAllButton->setGeometry(20, 50, 140, 20);
-    QuickParts::styleButton(ChangeAllButton, { 5, 1, 1, 8, true, 0.45, 0x000000, true, true });
+    styleButton(ChangeAllButton, { 5, 1, 1, 8, true, 0.45, 0x000000, 0x000000, true, true });
     ChangeAllButton->TextLabel = QStringLiteral("Change All Moods");
     ChangeAllButton->TextLabelFontSize = 13;
     ChangeAllButton->setToolTip(
