@@ -31,6 +31,7 @@
 #include "windows/main/glimwaver_window.h"
 #include "windows/pictures/scene_window_slot.h"
 #include "windows/prefs/prefs_window_slot.h"
+#include "windows/quick/quick_windows.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -266,6 +267,10 @@ int main(int argc, char** argv)
     // The preferences window, made when first wanted.
     PrefsWindowSlot preferences(program.core());
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
+    // The volumes window, the mini controller and the "Create a Mood" sheet.
+    QuickWindows quick(program.core());
+    quick.setStepPicture([&program](int step) { program.scenes().SelectSequentialScene(step); });
+    quick.setShowMainWindow([&shell] { shell.ShowMainWindow(); });
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
     menus.ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));
@@ -293,6 +298,8 @@ int main(int argc, char** argv)
     // A picture window open at the last quit opens again.
     if (program.scenes().showWindow())
         pictures.startUp();
+    // So do the volumes window and the mini controller.
+    quick.reopen();
 
     // The sound starts silent and the live output takes over when it
     // answers, so a sound server that hangs never freezes the window. The

@@ -1,5 +1,7 @@
 #include "controls/volume_texts.h"
 
+#include <algorithm>
+
 namespace VolumeTexts {
 
 QString VolSliderFunction(int slider)
@@ -25,6 +27,13 @@ QString VolSliderHelpTag(int slider, bool changeAll)
     const QString scope = slider == 0 || changeAll ? QStringLiteral(" for all Moods")
                                                    : QStringLiteral(" for the current Mood");
     return QStringLiteral("Adjusts the ") + VolSliderFunction(slider) + scope;
+}
+
+int SpeakerLevel(int sliderValue, bool sliderEnabled)
+{
+    if (!sliderEnabled)
+        return 0;
+    return std::clamp((std::clamp(sliderValue, 0, 100) + 23) / 33, 0, 3);
 }
 
 } // namespace VolumeTexts

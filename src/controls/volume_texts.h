@@ -15,4 +15,9 @@ QString VolSliderFunction(int slider);
 // for the current Mood"; empty for other numbers.
 QString VolSliderHelpTag(int slider, bool changeAll);
 
+// The waves a speaker symbol shows for a volume slider: none while the
+// slider rests (muted), else (value + 23) / 33 with the fraction dropped, so
+// 0 for 0..9, 1 for 10..42, 2 for 43..75 and 3 for 76..100.
+int SpeakerLevel(int sliderValue, bool sliderEnabled);
+
 } // namespace VolumeTexts

@@ -6,6 +6,7 @@
 #include "engine/timing/mood_timer.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_generator.h"
 #include "model/mood_library.h"
 #include "model/mood_lists.h"
 #include "moodfile/mood_file_commands.h"
@@ -73,6 +74,28 @@ void MoodStore::newMood(QWidget* window)
     const int before = Mood::NumMoods;
     Mood::NewMood(window);
     announceAdded(before);
+}
+
+void MoodStore::createMood(QWidget* window)
+{
+    // The sheet adds its mood through addGeneratedMood, which announces it.
+    Mood::Create(window);
+}
+
+bool MoodStore::addGeneratedMood(const QString& name, int speed, int feeling, int impression)
+{
+    if (name.isEmpty())
+        return false;
+    const int before = Mood::NumMoods;
+    Mood::MoodAttributes attributes;
+    attributes.speed = speed;
+    attributes.feeling = feeling;
+    attributes.impression = impression;
+    const Mood::GeneratedMood mood = Mood::MakeAMood(attributes);
+    Mood::AddaMood(name, Mood::libraryHooks().HighlightedMoodRow(), mood.values, mood.soundfileList);
+    Mood::Created = Mood::NumMoods > before;
+    announceAdded(before);
+    return Mood::Created;
 }
 
 void MoodStore::checkForNewMoods()

@@ -49,6 +49,14 @@ public:
     // The library commands (questions on window, an opaque handle for the
     // asking interface); moodAdded for each mood they added.
     void newMood(QWidget* window);
+    // Shows the "Create a Mood" sheet on window (ShowCreateMood) and writes
+    // the mood file when the sheet made a mood.
+    void createMood(QWidget* window);
+    // What the sheet's Create does: a mood generated from the attributes
+    // (model/mood_generator.h), named name, added at the main list's
+    // highlighted row (first in the shown theme without one). An empty name
+    // adds nothing (false).
+    bool addGeneratedMood(const QString& name, int speed, int feeling, int impression);
     void checkForNewMoods();
     void resetAll(QWidget* window);
 

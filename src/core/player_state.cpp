@@ -172,6 +172,22 @@ void PlayerState::toggleVolumesWindow(bool menuToggle)
         Q_EMIT showVolumesWindow(VolumeControl::VolsWindowLeft, VolumeControl::VolsWindowTop);
 }
 
+bool PlayerState::volumesWindowShown() const
+{
+    return VolumeControl::ShowVolsWindow;
+}
+
+void PlayerState::setVolumesWindowShown(bool shown)
+{
+    VolumeControl::ShowVolsWindow = shown;
+}
+
+void PlayerState::setVolumesWindowPlace(int left, int top)
+{
+    VolumeControl::VolsWindowLeft = left;
+    VolumeControl::VolsWindowTop = top;
+}
+
 int PlayerState::moodChangeMode() const
 {
     return MoodSound::MoodChangeMode;

@@ -73,6 +73,11 @@ public:
     void toggleVolumesWindow(bool menuToggle);
     std::function<bool()> volumesWindowVisible;
     std::function<bool()> volumesWindowMinimised;
+    // The volumes window's kept switch (it reopens at the next start) and
+    // place; the window reports a close by the user and each move while shown.
+    bool volumesWindowShown() const;
+    void setVolumesWindowShown(bool shown);
+    void setVolumesWindowPlace(int left, int top);
     // The mood timer's play order (0 shuffled, 1 in order, 2 marked moods)
     // and the seconds counted towards the next change.
     int moodChangeMode() const;

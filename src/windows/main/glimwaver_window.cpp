@@ -2,11 +2,13 @@
 
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
+#include "controls/drawn/button_style.h"
 #include "controls/drawn/divider_canvas.h"
 #include "controls/drawn/label_plus.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/play_texts.h"
+#include "controls/sliders/slider_presets.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
@@ -72,33 +74,6 @@ template <class T> T* named(T* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-struct ButtonStyle {
-    int btnType;
-    int btnShape;
-    int buttonType;
-    int radius;
-    bool shadow;
-    double shade;
-    QRgb colour;
-    QRgb text;
-    bool bold;
-};
-
-void styleButton(ButtonCanvas* b, const ButtonStyle& s)
-{
-    b->btnType = s.btnType;
-    b->btnShape = s.btnShape;
-    b->ButtonType = s.buttonType;
-    b->RectButtonRadius = s.radius;
-    b->addShadow = s.shadow;
-    b->ShadeAmount = s.shade;
-    b->ButtonColor = QColor::fromRgb(s.colour);
-    b->TextColor = QColor::fromRgb(s.text);
-    b->Bold = s.bold;
-    b->CanPress = true;
-    b->addBorder = false;
 }
 
 void textButton(
@@ -253,18 +228,10 @@ void GlimWaver::CreateControls()
     VolumeSuperSlider->setGeometry(140, 26, 50, 17);
     {
         SliderModel& s = VolumeSuperSlider->model();
-        s.Minimum = 0;
-        s.Maximum = 100;
-        s.valueScaleFactor = 1.0;
-        s.displayScaleFactor = 1.0;
-        s.LiveScroll = true;
-        s.small = true;
+        SetUpPlainSlider(s, 0, 100);
         s.PointsDownRight = true;
-        s.reverseDirection = false;
-        s.TickMarks = false;
         s.NumTickMarks = 5;
         s.HasLabel = false;
-        s.showValue = false;
         VolumeSuperSlider->TrackSetup();
         VolumeSuperSlider->SetStartValue(50);
     }
@@ -509,6 +476,7 @@ void GlimWaver::CreateControls()
     });
     connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { WindowToggles::EditMoods(false); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
+    connect(AddMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.moods().createMood(m_frame); });
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
     MoodInfoCanvasLine1->installEventFilter(this);
     MoodInfoCanvasLine2->installEventFilter(this);

@@ -1,5 +1,7 @@
 #include "windows/main/main_layout.h"
 
+#include "controls/volume_texts.h"
+
 #include <QPoint>
 #include <QRect>
 #include <QTime>
@@ -59,9 +61,7 @@ Result compute(const Input& in)
 
 int speakerLevel(int sliderValue, bool sliderEnabled)
 {
-    if (!sliderEnabled)
-        return 0;
-    return std::clamp((std::clamp(sliderValue, 0, 100) + 23) / 33, 0, 3);
+    return VolumeTexts::SpeakerLevel(sliderValue, sliderEnabled);
 }
 
 QString shortTime12(const QTime& time)

@@ -68,7 +68,13 @@ void GlimWaver::installMenuCommands()
         update();
     };
     hooks.newMood = [this] { m_core.moods().newMood(m_frame); };
+    hooks.createMood = [this] { m_core.moods().createMood(m_frame); };
     m_commands = std::make_unique<MainWindowCommands>(*m_frame, hooks);
+    // The toolbar's Vol&Tempo button is the window's own button, usable once
+    // the volumes window answers the player.
+    m_commands->toolbar().setCommand(QStringLiteral("mixer"),
+        { [this] { m_core.player().toggleVolumesWindow(false); },
+            [this] { return static_cast<bool>(m_core.player().volumesWindowVisible); } });
     // A contextual click anywhere in the frame but on the lists, which have
     // menus of their own, opens the window's menu (not the frame's list of
     // toolbars).

@@ -44,6 +44,12 @@ MainWindowCommands::MainWindowCommands(QMainWindow& window, Hooks hooks, QObject
             m_hooks.newMood();
         return true;
     });
+    if (m_hooks.createMood) {
+        setHandler(QStringLiteral("MoodCreateaMood"), [this](int) {
+            m_hooks.createMood();
+            return true;
+        });
+    }
     if (m_hooks.updateWindowSmall) {
         setHandler(QStringLiteral("WindowZoom"), [this](int) {
             MainWindowSettings::WindowSmall = !MainWindowSettings::WindowSmall;

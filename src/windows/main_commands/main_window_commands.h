@@ -47,6 +47,9 @@ public:
         // Adds a copy of the highlighted mood (the core's newMood); none: the
         // command does nothing.
         std::function<void()> newMood;
+        // Shows the "Create a Mood" sheet (the core's createMood); none: the
+        // command is not answered.
+        std::function<void()> createMood;
     };
     using Handler = std::function<bool(int index)>;
 

@@ -174,7 +174,6 @@ TEST_F(MainWindowMenusTest, DrawnButtonsAreDisabledWithTheirCommands)
         { window->PictureButton, "SceneSceneWindow" },
         { window->MoodTimerSetButtonCanvas, "TimersMoodTimer" },
         { window->AddThemeButtonCanvas, "MoodAddaTheme" },
-        { window->AddMoodButtonCanvas, "MoodCreateaMood" },
         { window->EditButtonCanvas, "MoodEditMood" },
         { window->SleepWakeTimeButton, "TimersSleepWakeTimers" },
         { window->MoodPlayTimeButton, "TimersMoodPlayTime" },
@@ -185,6 +184,9 @@ TEST_F(MainWindowMenusTest, DrawnButtonsAreDisabledWithTheirCommands)
         EXPECT_FALSE(b.button->isEnabled());
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(b.button)->state().disabled);
     }
+    // "Create a Mood" is there: the "+" under the moods list offers it.
+    EXPECT_TRUE(item("MoodCreateaMood")->isEnabled());
+    EXPECT_TRUE(window->AddMoodButtonCanvas->isEnabled());
     // No delete command for the lists yet: both "-" are disabled.
     EXPECT_FALSE(window->RemoveThemeButtonCanvas->isEnabled());
     EXPECT_FALSE(window->DeleteMoodButtonCanvas->isEnabled());

@@ -1,0 +1,220 @@
+#include "windows/quick/create_mood.h"
+
+#include "controls/sliders/slider_presets.h"
+#include "core/glimwaver_core.h"
+#include "platform/window_toggles.h"
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+#include "services/my_msg.h"
+#include "undo/controls/undoable_text_field.h"
+#include "undo/widgets/undoable_slider.h"
+#include "windows/quick/quick_parts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kWidth = 500;
+constexpr int kHeight = 230;
+
+QLabel* addLabel(QWidget* parent, const QString& text, const QRect& place, int size, Qt::Alignment align)
+{
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(place);
+    QFont font = label->font();
+    font.setPixelSize(size);
+    label->setFont(font);
+    label->setAlignment(align | Qt::AlignVCenter);
+    return label;
+}
+
+void addSeparator(QWidget* parent, int top)
+{
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(0, top, kWidth, 4);
+}
+
+} // namespace
+
+CreateMood::CreateMood(GlimWaverCore& core, QWidget* window, QWidget* parent)
+    : UndoWindow(0, parent != nullptr ? parent : window)
+    , m_core(core)
+{
+    setObjectName(QStringLiteral("CreateMood"));
+    setWindowFlags(Qt::Sheet | Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Create a Mood"));
+    setWindowModality(window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    resize(kWidth, kHeight);
+    setMinimumSize(64, 64);
+    skipPrompt = true;
+    CreateControls();
+    GlobalMethods::SetWindowAlpha(this, 0.9);
+}
+
+CreateMood::~CreateMood() = default;
+
+UndoableSuperSlider* CreateMood::addSlider(const QString& name, const QString& label, const QString& tag,
+    int left, const QString& low, int lowWidth, const QString& high, int highLeft, int highWidth)
+{
+    auto* slider = new UndoableSuperSlider(this);
+    slider->setObjectName(name);
+    slider->setGeometry(left, 75, 130, 40);
+    SliderModel& s = slider->model();
+    SetUpPlainSlider(s, 0, 10);
+    s.HasLabel = true;
+    s.Label = label;
+    s.TickDigits = true;
+    s.LogValue = false;
+    s.TextSize = 12;
+    // The captions sit between the scale's end words: plain, so they fit.
+    s.Bold = false;
+    slider->TextColor = Qt::black;
+    slider->TrackSetup();
+    slider->SetStartValue(5);
+    slider->setToolTip(tag);
+    slider->setAccessibleName(label);
+    slider->setAccessibleDescription(tag);
+    addLabel(this, low, QRect(left, 100, lowWidth, 15), 10, Qt::AlignLeft);
+    addLabel(this, high, QRect(highLeft, 100, highWidth, 15), 10, Qt::AlignRight);
+    connect(slider, &UndoableSuperSlider::Modified, this,
+        [this, label](const UndoableActionPtr& a) { uMgr()->MakeUndo2(a, label, UndoStack::kSavePrefs); });
+    return slider;
+}
+
+void CreateMood::CreateControls()
+{
+    addLabel(this, QStringLiteral("Create a Mood"), QRect(190, 10, 120, 20), 14, Qt::AlignHCenter);
+    addSeparator(this, 40);
+    addLabel(this, QStringLiteral("Step 1 - Choose the Mood's Attributes:"), QRect(20, 50, 250, 20), 12,
+        Qt::AlignLeft);
+    SpeedSuperSlider = addSlider(QStringLiteral("SpeedSuperSlider"), QStringLiteral("Speed"),
+        QStringLiteral("How lively should the Mood be?"), 20, QStringLiteral("Tranquil"), 50,
+        QStringLiteral("Lively"), 115, 35);
+    FeelingSuperSlider = addSlider(QStringLiteral("FeelingSuperSlider"), QStringLiteral("Feeling"),
+        QStringLiteral("How should the Mood feel?"), 185, QStringLiteral("Moody"), 40, QStringLiteral("Upbeat"),
+        270, 45);
+    ImpressionSuperSlider = addSlider(QStringLiteral("ImpressionSuperSlider"), QStringLiteral("Impression"),
+        QStringLiteral("How should the Mood sound?"), 350, QStringLiteral("Mysterious"), 60,
+        QStringLiteral("Mainstream"), 415, 65);
+    addSeparator(this, 120);
+    addLabel(this, QStringLiteral("Step 2 - Name it:"), QRect(20, 140, 110, 20), 12, Qt::AlignLeft);
+
+    Name = new UndoableTextField(this);
+    Name->setObjectName(QStringLiteral("Name"));
+    Name->setGeometry(140, 140, 335, 20);
+    QFont font = Name->font();
+    font.setPixelSize(12);
+    Name->setFont(font);
+    Name->setAccessibleName(QStringLiteral("Mood name"));
+    connect(Name, &UndoableTextField::TextChange, this, [this] { myMoodName = Name->text(); });
+    connect(Name, &UndoableTextField::Modified, this,
+        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo2(a, QStringLiteral("Name"), UndoStack::kSavePrefs); });
+    // Program changes of the field are not recorded, but the name follows them too.
+    connect(Name, &QLineEdit::textChanged, this, [this](const QString& text) { myMoodName = text; });
+
+    addSeparator(this, 175);
+    addLabel(this, QStringLiteral("Step 3 - Create it (click Create or hit return):"), QRect(20, 190, 285, 20), 12,
+        Qt::AlignLeft);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(330, 190, 70, 20);
+    CancelButton->setToolTip(QStringLiteral("Click to cancel creating a Mood"));
+    CreateButton = new QPushButton(QStringLiteral("Create"), this);
+    CreateButton->setObjectName(QStringLiteral("CreateButton"));
+    CreateButton->setGeometry(410, 190, 70, 20);
+    CreateButton->setToolTip(QStringLiteral("Click to Create!"));
+    for (QPushButton* b : { CancelButton, CreateButton }) {
+        QFont f = b->font();
+        f.setPixelSize(13);
+        b->setFont(f);
+        b->setAutoDefault(false);
+    }
+    connect(CreateButton, &QPushButton::clicked, this, [this] { MakeAMood(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
+
+    QuickParts::addEditKeys(this);
+
+    setTabOrder(Name, CancelButton);
+    setTabOrder(CancelButton, CreateButton);
+    Name->setFocus();
+}
+
+void CreateMood::ShowModal()
+{
+    QEventLoop loop;
+    connect(this, &CreateMood::Closed, &loop, &QEventLoop::quit);
+    show();
+    raise();
+    activateWindow();
+    Name->setFocus();
+    if (isVisible())
+        loop.exec();
+}
+
+void CreateMood::MakeAMood()
+{
+    if (myMoodName.isEmpty()) {
+        QApplication::beep();
+        myMsg::Sheet(QStringLiteral("Please provide a name for this Mood"), QString(), QStringLiteral("Oops!"), 48,
+            this);
+        return;
+    }
+    m_created = m_core.moods().addGeneratedMood(
+        myMoodName, SpeedSuperSlider->value(), FeelingSuperSlider->value(), ImpressionSuperSlider->value());
+    close();
+}
+
+QStringList CreateMood::contextItems() const
+{
+    return { QStringLiteral("Help") };
+}
+
+void CreateMood::contextMenuAction(const QString& text)
+{
+    if (text.toLower() == QLatin1String("help"))
+        WindowToggles::callForHelp(3, 0);
+}
+
+void CreateMood::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    for (const QString& item : contextItems())
+        menu.addAction(item);
+    if (QAction* chosen = menu.exec(event->globalPos()))
+        contextMenuAction(chosen->text());
+    event->accept();
+}
+
+void CreateMood::keyPressEvent(QKeyEvent* event)
+{
+    // Return creates and Escape cancels wherever the focus is: the name
+    // field passes both keys on.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        MakeAMood();
+        return;
+    case Qt::Key_Escape:
+        close();
+        return;
+    default:
+        UndoWindow::keyPressEvent(event);
+    }
+}
+
+void CreateMood::onClose()
+{
+    Q_EMIT Closed();
+}
