@@ -10,10 +10,13 @@
 #include "model/mood.h"
 #include "model/note_patterns.h"
 #include "model/note_selection.h"
+#include "model/mood_sound_notes.h"
+#include "model/mood_tables.h"
 #include "model/note_time.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "engine/sound_switches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -248,3 +251,49 @@ void MoodEditing::restartNoteSelection(int mood)
 }
 
 bool MoodEditing::soundfilesChangeAll() const { return MoodSound::SoundfileChgAll; }
+
+void MoodEditing::applyKey(int mood)
+{
+    if (isPlaying(mood))
+        Q_EMIT m_moods.nowPlayingChanged();
+}
+
+void MoodEditing::applyKeyStep(int mood, int v)
+{
+    if (!isPlaying(mood))
+        return;
+    Mood::ScaleKeySigma = v;
+    SoundSwitches::RandomKeyChange = v > 0;
+    if (v == 0) {
+        MoodSound::ScaleKeyOffset = 0;
+        Q_EMIT m_moods.nowPlayingChanged();
+    }
+}
+
+int MoodEditing::scaleCount() const { return std::min<int>(int(Mood::ScaleName.size()), Mood::ScaleNotes.rows()); }
+
+QString MoodEditing::scaleName(int scale) const { return Mood::ScaleName.value(scale); }
+
+QString MoodEditing::scaleNotesText(int scale) const
+{
+    if (scale < 0 || scale >= scaleCount())
+        return {};
+    QStringList names;
+    const int n = std::clamp(Mood::ScaleNotes(scale, 0), 0, Mood::ScaleNotes.cols() - 1);
+    for (int k = 1; k <= n; ++k)
+        names << MoodTables::Notes.at(size_t(((Mood::ScaleNotes(scale, k) % 12) + 12) % 12));
+    return names.join(QStringLiteral(", "));
+}
+
+int MoodEditing::scale(int mood) const { return wholeLimited(mood, 10, 0, std::max(0, scaleCount() - 1)); }
+
+void MoodEditing::setScale(int mood, int scale)
+{
+    if (!hasMood(mood) || scaleCount() == 0)
+        return;
+    setValue(mood, 10, std::clamp(scale, 0, scaleCount() - 1));
+    if (isPlaying(mood))
+        Mood::GetScaleOctaves();
+}
+
+QStringList MoodEditing::notePatterns() { return Mood::notePattern; }

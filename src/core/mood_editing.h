@@ -89,6 +89,24 @@ public:
     // While mood plays: note selection starts afresh.
     void restartNoteSelection(int mood);
 
+    // ---- Key, random key step and the scales.
+    // While mood plays: the now-playing line follows its new key.
+    void applyKey(int mood);
+    // While mood plays: random key changes of step v (0 none, which also
+    // takes the playing mood back to its base key at once).
+    void applyKeyStep(int mood, int v);
+    int scaleCount() const;
+    QString scaleName(int scale) const;
+    // The scale's note names joined by ", " ("C, D, E").
+    QString scaleNotesText(int scale) const;
+    // mood's scale, limited to the table.
+    int scale(int mood) const;
+    // Makes scale (limited to the table) mood's scale; while mood plays the
+    // octaves the scale spans are counted again.
+    void setScale(int mood, int scale);
+    // The note patterns' texts.
+    static QStringList notePatterns();
+
     // ---- Soundfile page switch shown on load.
     bool soundfilesChangeAll() const;
 

@@ -2,6 +2,8 @@
 
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
+#include "controls/drawn/divider_canvas.h"
+#include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/list_button.h"
 #include "controls/widgets/text_canvas.h"
 #include "core/glimwaver_core.h"
@@ -14,6 +16,7 @@
 #include "services/global_methods.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
+#include "platform/window_toggles.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
@@ -141,6 +144,19 @@ void designLabel(QLabel* l, const QString& text, Qt::Alignment align)
     l->setAlignment(align | Qt::AlignVCenter);
 }
 
+// The small on/off lamp: a blue disc while on, grey while off.
+void designLamp(ButtonCanvas* b)
+{
+    b->ButtonType = 1;
+    b->btnType = 107;
+    b->btnShape = 0;
+    b->ShadeAmount = -1;
+    b->addShadow = false;
+    b->addBorder = false;
+    b->ButtonColor = Qt::black;
+    b->TextColor = QColor(0, 0, 0xFF);
+}
+
 // A page toolbar picture: drawn here, so no picture file can be missing.
 QIcon pagePicture(int page)
 {
@@ -193,6 +209,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     buildForm();
     openControls();
     wireInstrumentPage();
+    wireSharedPage();
 
     // The title follows the playing mood; code that changed the moods
     // behind the editor's back sets an open editor up again.
@@ -206,6 +223,16 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     };
     connect(&core.libraryEvents(), &LibraryEvents::RestartMoodEditor, this, restart);
     connect(&core.stateEvents(), &StateEvents::RestartMoodEditor, this, restart);
+
+    using WindowToggles::ProgramWindow;
+    keyboardAvailable = [] { return WindowToggles::hasWindowSlot(ProgramWindow::PianoKeyboard); };
+    showKeyboard = [](bool show) {
+        const QWidget* piano = WindowToggles::programWindow(ProgramWindow::PianoKeyboard);
+        if (!show)
+            WindowToggles::shutDownWindow(ProgramWindow::PianoKeyboard);
+        else if (piano == nullptr || !piano->isVisible())
+            WindowToggles::startUpWindow(ProgramWindow::PianoKeyboard);
+    };
 
     m_edit.setEditorOpen(false);
     skipPrompt = false;
@@ -441,6 +468,11 @@ void EditMoodsWindow::Startup()
         isBPM = !m_edit.useBPM();
         const int highlighted = highlightedMood ? highlightedMood() : -1;
         EditMoodNum = m_edit.hasMood(highlighted) ? highlighted : m_edit.playingMood();
+        SetupScalesListbox(-1);
+        ES::ScalesHeight = ScalesPatternsDivider->adjControl(ES::ScalesHeight, 0);
+        ScalesListbox->resize(ScalesListbox->width(), ES::ScalesHeight);
+        layoutScaleButtons();
+        UpdateKeyboard(false);
         lastPanel = -1;
         ChangePanels(std::clamp(ES::EditPageNumber, 0, 2));
         InitMoodControls(EditMoodNum);
@@ -595,6 +627,8 @@ void EditMoodsWindow::buildForm()
             b->UseFillColor = false;
             if (family == QLatin1String("InstSelectBackground"))
                 InstSelectBackground = b;
+            else if (family == QLatin1String("ScaleBackground"))
+                ScaleBackground = b;
             else
                 AddRemovePatternBackground = b;
             w = b;
@@ -628,15 +662,65 @@ void EditMoodsWindow::buildForm()
             } else if (family == QLatin1String("TimingMethodLabel")) {
                 designLabel(l, QStringLiteral(" Timing"), Qt::AlignLeft);
                 TimingMethodLabel[i] = l;
-            } else {
+            } else if (family == QLatin1String("SelectMethodLabel")) {
                 designLabel(l, QStringLiteral(" Notes"), Qt::AlignLeft);
                 SelectMethodLabel[i] = l;
+            } else if (family == QLatin1String("KeysLabel")) {
+                designLabel(l, QStringLiteral("C  C# D D# E   F  F# G G# A A#  B"), Qt::AlignHCenter);
+                KeysLabel = l;
+            } else if (family == QLatin1String("RandomKeyStepLabel")) {
+                designLabel(l, QStringLiteral(" (semitones)"), Qt::AlignHCenter);
+                RandomKeyStepLabel = l;
+            } else if (family == QLatin1String("InstMotionTimeLabel")) {
+                const char* texts[] = { "faster", "(sec)", "slower" };
+                const Qt::Alignment aligns[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
+                designLabel(l, QString::fromLatin1(texts[i]), aligns[i]);
+                InstMotionTimeLabel[i] = l;
+            } else {
+                const char* texts[] = { "back-\n& forth", "ran-\ndom", "echo" };
+                const Qt::Alignment aligns[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
+                designLabel(l, QString::fromLatin1(texts[i]), aligns[i]);
+                l->setAlignment(aligns[i] | Qt::AlignTop);
+                InstMotionLabel[i] = l;
+            }
+            if (c.page == 1) {
+                // Designed for a narrower system font: condensed, so the
+                // twelve note names stand under the key slider's positions.
+                QFont f = pixelFont(9);
+                f.setStretch(QFont::Condensed);
+                l->setFont(f);
             }
             w = l;
             break;
         }
         case K::ButtonCanvas: {
             auto* b = new ButtonCanvas(page);
+            if (c.page == 1) {
+                const bool plus = family.startsWith(QLatin1String("Add"));
+                const bool keyboard = family == QLatin1String("KeyboardButton");
+                b->btnType = 5;
+                b->btnShape = 1;
+                b->RectButtonRadius = 4;
+                b->ButtonType = 0;
+                b->addShadow = true;
+                b->addBorder = false;
+                b->Bold = false;
+                b->TextLabel = keyboard ? QStringLiteral("Show Keyboard") : plus ? QStringLiteral("+") : QStringLiteral("-");
+                b->TextLabelFontSize = keyboard ? 12 : plus ? 21 : 24;
+                b->textLabelOffsetY = keyboard ? 0 : -1;
+                if (keyboard)
+                    KeyboardButton = b;
+                else if (family == QLatin1String("AddScaleButtonCanvas"))
+                    AddScaleButtonCanvas = b;
+                else if (family == QLatin1String("RemoveScaleButtonCanvas"))
+                    RemoveScaleButtonCanvas = b;
+                else if (family == QLatin1String("AddPatternButtonCanvas"))
+                    AddPatternButtonCanvas = b;
+                else
+                    RemovePatternButtonCanvas = b;
+                w = b;
+                break;
+            }
             b->btnType = family.startsWith(QLatin1String("Back")) ? 3 : 2;
             b->btnShape = 0;
             b->ShadeAmount = 0.45;
@@ -696,15 +780,14 @@ void EditMoodsWindow::buildForm()
                 w = b;
             } else if (family == QLatin1String("InstMuteButton")) {
                 auto* b = new UndoableButtonCanvas(page);
-                b->ButtonType = 1;
-                b->btnType = 107;
-                b->btnShape = 0;
-                b->ShadeAmount = -1;
-                b->addShadow = false;
-                b->addBorder = false;
-                b->ButtonColor = Qt::black;
-                b->TextColor = QColor(0, 0, 0xFF);
+                designLamp(b);
                 InstMuteButton[i] = b;
+                w = b;
+            } else if (family == QLatin1String("MoodsSweepButton")) {
+                auto* b = new UndoableButtonCanvas(page);
+                designLamp(b);
+                b->Bold = true;
+                MoodsSweepButton = b;
                 w = b;
             } else {
                 auto* b = new UndoableButtonCanvas(page);
@@ -782,13 +865,62 @@ void EditMoodsWindow::buildForm()
                 digits(s, -12, 12, 6, 3);
                 s->model().showValue = true;
                 PitchBendAmountSuperSlider[i] = s;
-            } else {
+            } else if (f == QLatin1String("PitchBendPeriodSuperSlider")) {
                 designSlider(s, QStringLiteral("Period"), 0, 60, 1);
                 digits(s, 0, 60, 20, 10);
                 s->model().showValue = true;
                 PitchBendPeriodSuperSlider[i] = s;
+            } else if (f == QLatin1String("KeySuperSlider")) {
+                designSlider(s, QStringLiteral("Musical Key (base)"), 0, 11, 1);
+                digits(s, 0, 11, 0, 1);
+                KeySuperSlider = s;
+            } else if (f == QLatin1String("KeyChangeAmountSuperSlider")) {
+                designSlider(s, QStringLiteral("Random Key Step"), 0, 6, 1);
+                digits(s, 0, 6, 1, 1);
+                KeyChangeAmountSuperSlider = s;
+            } else if (f == QLatin1String("MoodSweepTimeSuperSlider")) {
+                designSlider(s, QStringLiteral("Sound Motion Period"), 1, 60, 1);
+                digits(s, 1, 60, 20, 5);
+                s->model().showValue = true;
+                MoodSweepTimeSuperSlider = s;
+            } else {
+                designSlider(s, QStringLiteral("Motion Type"), 0, 2, 1);
+                digits(s, 0, 2, 0, 1);
+                MoodSweepModeSuperSlider = s;
             }
             w = s;
+            break;
+        }
+        case K::Listbox: {
+            auto* l = new ListboxPlus(page);
+            l->setSelectionType(Listbox::SelectionMultiple);
+            l->setHasHeading(true);
+            if (family == QLatin1String("ScalesListbox")) {
+                l->setColumnCount(3);
+                l->setColumnWidths(QStringLiteral("5%, 35%, 60%"));
+                l->setHeading(0, QStringLiteral(" "));
+                l->setHeading(1, QStringLiteral("Scale Names"));
+                l->setHeading(2, QStringLiteral("Musical Notes"));
+                ScalesListbox = l;
+            } else {
+                l->setColumnCount(5);
+                l->setColumnWidths(QStringLiteral("6%, 6%, 6%, 30%, 52%"));
+                for (int k = 0; k < 3; ++k) {
+                    l->setHeading(k, QStringLiteral("#%1").arg(k + 1));
+                    l->setColumnType(k, 2);
+                }
+                l->setHeading(3, QStringLiteral("Pattern Names"));
+                l->setHeading(4, QStringLiteral("Note Selection Patterns"));
+                NotePatternListbox = l;
+            }
+            w = l;
+            break;
+        }
+        case K::Divider: {
+            auto* d = new DividerCanvas(page);
+            d->HorizDrag = false;
+            ScalesPatternsDivider = d;
+            w = d;
             break;
         }
         }
@@ -799,6 +931,14 @@ void EditMoodsWindow::buildForm()
     // The shaded panels lie behind every control of their area.
     InstSelectBackground->lower();
     AddRemovePatternBackground->lower();
+    ScaleBackground->lower();
+    // The labels under the shared page's sliders reach a pixel or two below
+    // their slider: they stay siblings above it, so no caption is cut.
+    KeysLabel->raise();
+    for (QLabel* l : InstMotionTimeLabel)
+        l->raise();
+    for (QLabel* l : InstMotionLabel)
+        l->raise();
 }
 
 // The settings the controls' Open handlers make: final labels, units,
@@ -1281,16 +1421,10 @@ void EditMoodsWindow::InitMoodControls(int m)
         QPointer<QWidget> focus = QApplication::focusWidget();
         PagePanel1->setUpdatesEnabled(false);
 
-        // The pattern the list would highlight: the lowest one a
-        // pattern-based instrument of the mood uses, else the first.
-        int patternRow = -1;
-        for (int i = 0; i < 3; ++i) {
-            if (m_edit.usesPattern(m, i)) {
-                const int p = m_edit.wholeLimited(m, NotePattern + i, 0, std::max(0, notePatternSelectButton[0]->ListCount() - 1));
-                patternRow = patternRow < 0 ? p : std::min(patternRow, p);
-            }
-        }
-        patternRow = std::max(patternRow, 0);
+        // The pattern list highlights the lowest pattern a pattern-based
+        // instrument of the mood uses, else the first.
+        SetupNotePatternListbox();
+        const int patternRow = std::max(NotePatternListbox->ListIndex(), 0);
 
         for (int i = 0; i < 3; ++i) {
             const size_t k = size_t(i);
@@ -1330,9 +1464,204 @@ void EditMoodsWindow::InitMoodControls(int m)
             notePatternSelectButton[k]->SetValueNoUndo(m_edit.wholeLimited(m, NotePattern + i, 0, lastPattern));
         }
         setButtonNoUndo(UseBPMbutton[0], m_edit.useBPM());
+        KeySuperSlider->SetStartValue(m_edit.whole(m, MoodColumn::MusicalKey));
+        KeyChangeAmountSuperSlider->SetStartValue(m_edit.whole(m, MoodColumn::KeyChangeAmount));
+        SetupScalesListbox(-1);
+        // Only 1 switches the motion on; loading stores 1 or 0.
+        const bool motion = m_edit.value(m, MoodColumn::InstrumentMotionEnable) == 1;
+        setButtonNoUndo(MoodsSweepButton, motion);
+        MoodSweepModeSuperSlider->SetStartValue(m_edit.whole(m, MoodColumn::InstrumentMotionType));
+        MoodSweepTimeSuperSlider->SetStartValue(m_edit.whole(m, MoodColumn::InstrumentMotionPeriod));
         MoodNameDisplay();
         PagePanel1->setUpdatesEnabled(true);
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);
     });
+}
+
+// ---- Shared page ------------------------------------------------------------------
+
+void EditMoodsWindow::wireSharedPage()
+{
+    KeySuperSlider->setToolTip(QStringLiteral(
+        "The base musical key of the Mood, which changes from time to time by the random key step"));
+    KeyChangeAmountSuperSlider->setToolTip(QStringLiteral("The average random musical key change amount"));
+    MoodsSweepButton->setToolTip(QStringLiteral("Turn on/off instrument sound motion"));
+    MoodsSweepButton->setAccessibleName(QStringLiteral("Instrument sound motion"));
+    MoodSweepTimeSuperSlider->model().units = QStringLiteral(" sec");
+    MoodSweepTimeSuperSlider->setToolTip(QStringLiteral("The period of the Instruments sound motion"));
+    MoodSweepModeSuperSlider->setToolTip(QStringLiteral("How the sound moves"));
+    for (UndoableSuperSlider* s :
+        { KeySuperSlider, KeyChangeAmountSuperSlider, MoodSweepTimeSuperSlider, MoodSweepModeSuperSlider }) {
+        s->setAccessibleName(s->model().Label);
+        s->TrackSetup();
+    }
+    KeyboardButton->setToolTip(QStringLiteral("Show/hide the piano keyboard"));
+    AddScaleButtonCanvas->setToolTip(QStringLiteral("Add a Scale"));
+    RemoveScaleButtonCanvas->setToolTip(QStringLiteral("Delete Scale(s)"));
+    AddPatternButtonCanvas->setToolTip(QStringLiteral("Add a Pattern"));
+    RemovePatternButtonCanvas->setToolTip(QStringLiteral("Delete Pattern(s)"));
+    // Adding and deleting scales and patterns are not built yet.
+    for (ButtonCanvas* b :
+        { AddScaleButtonCanvas, RemoveScaleButtonCanvas, AddPatternButtonCanvas, RemovePatternButtonCanvas })
+        b->setIsEnabled(false);
+    ScalesListbox->setToolTip(
+        QStringLiteral("Double-click a row to change to that Scale for the Mood being edited"));
+    ScalesListbox->setAccessibleName(QStringLiteral("Scales"));
+    NotePatternListbox->setAccessibleName(QStringLiteral("Note patterns"));
+
+    connect(KeySuperSlider, &SuperSlider::ValueChanged, this, [this] {
+        ErrorReporter::Guarded([&] {
+            m_edit.setValue(EditMoodNum, MoodColumn::MusicalKey, KeySuperSlider->value());
+            if (KeySuperSlider->userChanged())
+                m_edit.applyKey(EditMoodNum);
+        });
+    });
+    connect(KeyChangeAmountSuperSlider, &SuperSlider::ValueChanged, this, [this] {
+        ErrorReporter::Guarded([&] {
+            const int v = KeyChangeAmountSuperSlider->value();
+            m_edit.setValue(EditMoodNum, MoodColumn::KeyChangeAmount, v);
+            if (KeyChangeAmountSuperSlider->userChanged())
+                m_edit.applyKeyStep(EditMoodNum, v);
+        });
+    });
+    connect(MoodsSweepButton, &ButtonCanvas::Action, this, [this] {
+        ErrorReporter::Guarded([&] {
+            const bool on = MoodsSweepButton->Value();
+            m_edit.setValue(EditMoodNum, MoodColumn::InstrumentMotionEnable, on ? 1 : 0);
+            MoodSweepModeSuperSlider->setEnabled(on);
+            MoodSweepTimeSuperSlider->setEnabled(on);
+            for (QLabel* l : InstMotionTimeLabel)
+                l->setEnabled(on);
+            for (QLabel* l : InstMotionLabel)
+                l->setEnabled(on);
+            m_edit.applyPans(EditMoodNum);
+        });
+    });
+    connect(MoodSweepModeSuperSlider, &SuperSlider::ValueChanged, this, [this] {
+        m_edit.setValue(EditMoodNum, MoodColumn::InstrumentMotionType, MoodSweepModeSuperSlider->value());
+    });
+    connect(MoodSweepTimeSuperSlider, &SuperSlider::ValueChanged, this, [this] {
+        m_edit.setValue(EditMoodNum, MoodColumn::InstrumentMotionPeriod, MoodSweepTimeSuperSlider->value());
+    });
+    const std::pair<UndoProvider*, QString> records[] = {
+        { KeySuperSlider, QStringLiteral("Musical Key (base)") },
+        { KeyChangeAmountSuperSlider, QStringLiteral("Key Change Amount") },
+        { MoodSweepModeSuperSlider, QStringLiteral("Instrument Motion Type") },
+        { MoodSweepTimeSuperSlider, QStringLiteral("Instrument Motion Period") },
+    };
+    for (const auto& [provider, what] : records) {
+        auto* slider = static_cast<UndoableSuperSlider*>(provider);
+        connect(slider, &UndoableSuperSlider::Modified, this,
+            [this, what = what](const UndoableActionPtr& a) { recordUndo(-1, a, what); });
+    }
+    connect(MoodsSweepButton, &UndoableButtonCanvas::Modified, this,
+        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Instrument Motion Enable")); });
+
+    // The scales list: a double-click, Return or Enter makes the highlighted
+    // scale the edited mood's scale.
+    ScalesListbox->events.DoubleClick = [this] { UpdateScalesListbox(ScalesListbox->ListIndex()); };
+    ScalesListbox->events.KeyDown = [this](const QString& key) {
+        if (key == QStringLiteral("\r") || key == QString(QChar(3))) {
+            UpdateScalesListbox(ScalesListbox->ListIndex());
+            return true;
+        }
+        return false;
+    };
+
+    // The divider shares the page's height between the two lists.
+    ScalesPatternsDivider->control2 = ScalesListbox;
+    ScalesPatternsDivider->control1 = NotePatternListbox;
+    ScalesPatternsDivider->adjMin = 70;
+    ScalesPatternsDivider->adjMax = EditorForm::kPanelHeight - 165;
+    ScalesPatternsDivider->theMargin = 40;
+    ScalesPatternsDivider->maxHeight = [] { return EditorForm::kMaxHeight; };
+    connect(ScalesPatternsDivider, &DividerCanvas::Change, this, [this] {
+        ES::ScalesHeight = ScalesPatternsDivider->controlLength;
+        layoutScaleButtons();
+    });
+    connect(ScrollBarVert, &QScrollBar::valueChanged, this, [this](int v) { ScalesPatternsDivider->theMargin = v + 40; });
+
+    connect(KeyboardButton, &ButtonCanvas::Action, this, [this] {
+        KeyboardSettings::ShowKeyboard = !KeyboardSettings::ShowKeyboard;
+        UpdateKeyboard(false);
+    });
+}
+
+void EditMoodsWindow::layoutScaleButtons()
+{
+    const int top = ScalesPatternsDivider->y() + 2;
+    AddScaleButtonCanvas->move(AddScaleButtonCanvas->x(), top);
+    RemoveScaleButtonCanvas->move(RemoveScaleButtonCanvas->x(), top);
+    KeyboardButton->move(KeyboardButton->x(), top);
+}
+
+void EditMoodsWindow::UpdateKeyboard(bool quiet)
+{
+    const bool available = keyboardAvailable && keyboardAvailable();
+    KeyboardButton->setIsEnabled(available);
+    if (!quiet && available && showKeyboard)
+        showKeyboard(KeyboardSettings::ShowKeyboard);
+    KeyboardButton->TextLabel
+        = KeyboardSettings::ShowKeyboard ? QStringLiteral("Hide Keyboard") : QStringLiteral("Show Keyboard");
+    KeyboardButton->setAccessibleName(KeyboardButton->TextLabel);
+    KeyboardButton->update();
+}
+
+void EditMoodsWindow::SetupScalesListbox(int select)
+{
+    const int mine = m_edit.scale(EditMoodNum);
+    const QString arrow = QStringLiteral(" ") + QChar(0x2794);
+    ScalesListbox->DeleteAllRows();
+    for (int s = 0; s < m_edit.scaleCount(); ++s) {
+        const int row = ScalesListbox->AddRow(
+            QStringList { s == mine ? arrow : QStringLiteral(" "), m_edit.scaleName(s), m_edit.scaleNotesText(s) });
+        ScalesListbox->setCellTag(row, 0, s);
+        ScalesListbox->setCellAlignment(row, 1, 1);
+        ScalesListbox->setCellAlignment(row, 2, 1);
+    }
+    if (select < 0)
+        ScalesListbox->setRowInMiddle(mine);
+    else
+        ScalesListbox->setListIndex(std::min(select, m_edit.scaleCount() - 1));
+}
+
+void EditMoodsWindow::UpdateScalesListbox(int row)
+{
+    const QString arrow = QStringLiteral(" ") + QChar(0x2794);
+    const int before = m_edit.scale(EditMoodNum);
+    if (row >= 0 && row < ScalesListbox->RowCount()) {
+        m_edit.setScale(EditMoodNum, row);
+        ScalesListbox->HiliteRow(row);
+    } else {
+        row = before;
+        ScalesListbox->setRowInMiddle(row);
+    }
+    if (before >= 0 && before < ScalesListbox->RowCount())
+        ScalesListbox->setCell(before, 0, QStringLiteral(" "));
+    if (row >= 0 && row < ScalesListbox->RowCount())
+        ScalesListbox->setCell(row, 0, arrow);
+}
+
+void EditMoodsWindow::SetupNotePatternListbox()
+{
+    const QStringList names = MoodEditing::notePatternNames();
+    const QStringList texts = MoodEditing::notePatterns();
+    NotePatternListbox->DeleteAllRows();
+    for (int p = 0; p < names.size(); ++p) {
+        const int row = NotePatternListbox->AddRow(
+            QStringList { QString(), QString(), QString(), names.at(p), texts.value(p) });
+        NotePatternListbox->setCellTag(row, 0, p);
+    }
+    const int last = int(names.size()) - 1;
+    int lowest = -1;
+    for (int i = 0; i < 3; ++i) {
+        if (!m_edit.usesPattern(EditMoodNum, i) || last < 0)
+            continue;
+        const int p = m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, last);
+        NotePatternListbox->setCellCheck(p, i, true);
+        lowest = lowest < 0 ? p : std::min(lowest, p);
+    }
+    if (last >= 0)
+        NotePatternListbox->setRowInMiddle(std::max(lowest, 0));
 }

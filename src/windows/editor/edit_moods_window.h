@@ -26,6 +26,8 @@ class UndoableButtonCanvas;
 class UndoableRotaryKnob;
 class UndoableSuperSlider;
 class backgroundcanvas;
+class DividerCanvas;
+class ListboxPlus;
 class TimingModeButton;
 
 // The mood editor (EditMoodsWindow): one window that edits one mood at a time
@@ -137,6 +139,43 @@ public:
     backgroundcanvas* AddRemovePatternBackground = nullptr;
     std::array<UndoableButtonCanvas*, 3> SelectInstPatternButton {};
 
+    // Shared page.
+    backgroundcanvas* ScaleBackground = nullptr;
+    UndoableSuperSlider* KeySuperSlider = nullptr;
+    QLabel* KeysLabel = nullptr;
+    UndoableSuperSlider* KeyChangeAmountSuperSlider = nullptr;
+    QLabel* RandomKeyStepLabel = nullptr;
+    UndoableButtonCanvas* MoodsSweepButton = nullptr;
+    UndoableSuperSlider* MoodSweepTimeSuperSlider = nullptr;
+    std::array<QLabel*, 3> InstMotionTimeLabel {};
+    UndoableSuperSlider* MoodSweepModeSuperSlider = nullptr;
+    std::array<QLabel*, 3> InstMotionLabel {};
+    ListboxPlus* ScalesListbox = nullptr;
+    DividerCanvas* ScalesPatternsDivider = nullptr;
+    ButtonCanvas* AddScaleButtonCanvas = nullptr;
+    ButtonCanvas* RemoveScaleButtonCanvas = nullptr;
+    ButtonCanvas* KeyboardButton = nullptr;
+    ListboxPlus* NotePatternListbox = nullptr;
+    ButtonCanvas* AddPatternButtonCanvas = nullptr;
+    ButtonCanvas* RemovePatternButtonCanvas = nullptr;
+
+    // ---- Shared page methods.
+    // Refills the scales list, the edited mood's scale marked and
+    // highlighted (select < 0) or row select highlighted.
+    void SetupScalesListbox(int select);
+    // row inside the list: the edited mood's scale; any other row: shows
+    // the edited mood's scale. Marks it.
+    void UpdateScalesListbox(int row);
+    // Refills the note pattern list with each instrument's tick.
+    void SetupNotePatternListbox();
+    // The keyboard button's caption, and (unless quiet) the piano window
+    // opened or closed as the preference wants.
+    void UpdateKeyboard(bool quiet);
+    // Whether the piano keyboard window is there to be shown (the program
+    // sets it; none: the button is disabled).
+    std::function<bool()> keyboardAvailable;
+    std::function<void(bool show)> showKeyboard;
+
 protected:
     void onClose() override;
     bool CancelClose(bool appQuitting) override;
@@ -153,6 +192,8 @@ private:
     void buildForm();
     void openControls();
     void wireInstrumentPage();
+    void wireSharedPage();
+    void layoutScaleButtons();
     void applySizeLimits();
     void layoutBars();
     void setScrollRanges();

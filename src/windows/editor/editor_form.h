@@ -24,6 +24,8 @@ enum class Kind {
     UndoableButtonCanvas,
     UndoableKnob,
     UndoableSlider,
+    Listbox,
+    Divider,
 };
 
 struct Control {
