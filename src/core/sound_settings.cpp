@@ -2,6 +2,7 @@
 
 #include "core/library_events.h"
 #include "engine/instruments/instrument_voices.h"
+#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfile_inspection.h"
@@ -77,4 +78,26 @@ void SoundSettings::setLogVolume(bool on)
 {
     SoundSwitches::UseLogVol = on;
     Q_EMIT logVolumeChanged(on);
+}
+
+QStringList SoundSettings::synthNames() const
+{
+    return MoodSound::synthNames;
+}
+
+int SoundSettings::synthNum() const
+{
+    return MoodSound::synthNum;
+}
+
+int SoundSettings::loadSynth(int n)
+{
+    if (MoodSound::hasNotePlayer())
+        MoodSound::LoadSynth(n);
+    return MoodSound::synthNum;
+}
+
+QString SoundSettings::banksFolder() const
+{
+    return Synthesizers::banksFolder();
 }

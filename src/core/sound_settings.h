@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QStringList>
 
 class LibraryEvents;
 
@@ -34,6 +35,17 @@ public:
 
     bool logVolume() const;
     void setLogVolume(bool on);
+
+    // The synthesizers: element k of synthNames is synthesizer k + 1; the
+    // one in use by number (1-based).
+    QStringList synthNames() const;
+    int synthNum() const;
+    // Loads synthesizer n for the playing mood while the engine runs (a bank
+    // that does not load gives synthesizer 1 its place); the number in use
+    // afterwards, which may differ from n.
+    int loadSynth(int n);
+    // The folder of the user's bank files (it may not exist).
+    QString banksFolder() const;
 
 Q_SIGNALS:
     void fadeDownTimeChanged(int seconds);

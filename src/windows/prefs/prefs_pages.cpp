@@ -24,7 +24,12 @@
 #include "windows/prefs/prefs_window.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QUrl>
 #include <QStyle>
 #include <QMetaObject>
 
@@ -483,12 +488,58 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     RefreshSynthListButton = PrefsForms::button(page, "RefreshSynthListButton", QRect(325, 285, 75, 22),
         QStringLiteral("Refresh"), 12,
         QStringLiteral("Refresh the list of synthesizers by re-reading the \"Banks\" folder"));
-    // The bank list is not part of the program yet: its controls stand
-    // where they belong, disabled.
-    SynthListbox->setEnabled(false);
+    // Adding and deleting bank files are not part of the program yet:
+    // their controls stand where they belong, disabled.
     AddRemoveSynthButton->setEnabled(false);
-    ShowSynthsFolderButton->setIsEnabled(false);
-    RefreshSynthListButton->setIsEnabled(false);
+
+    SynthListbox->setColumnCount(3);
+    SynthListbox->setHasHeading(true);
+    SynthListbox->setHeading(0, QStringLiteral(" "));
+    SynthListbox->setHeading(1, QStringLiteral("Synth #"));
+    SynthListbox->setHeading(2, QStringLiteral("Synth Name"));
+    SynthListbox->setColumnWidths(QStringLiteral("6%, 14%, 80%"));
+    SynthListbox->setColumnAlignment(0, 2);
+    SynthListbox->setColumnAlignment(1, 2);
+    SynthListbox->firstEditCol = 999;
+    SynthListbox->lastEditCol = -1;
+    SynthListbox->events.HeaderPressed = [](int) { return true; };
+    SynthListbox->events.DoubleClick = [this] {
+        if (SynthListbox->ListIndex() >= 0)
+            UpdateSynthListbox(SynthListbox->ListIndex());
+    };
+    SynthListbox->events.KeyDown = [this](const QString& key) {
+        if (key != QStringLiteral("\r") && key != QString(QChar(3)))
+            return false;
+        if (SynthListbox->ListIndex() >= 0)
+            UpdateSynthListbox(SynthListbox->ListIndex());
+        return true;
+    };
+    SynthListbox->events.ConstructContextualMenu = [](QMenu& menu, int, int) {
+        menu.addAction(QStringLiteral("Help"));
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Open Synth Folder"));
+        menu.addAction(QStringLiteral("Refresh Synth List"));
+        return true;
+    };
+    SynthListbox->events.ContextualMenuAction = [this](QAction* chosen) {
+        const QString item = chosen != nullptr ? chosen->text().toLower() : QString();
+        if (item == QLatin1String("help") && help)
+            help(5);
+        else if (item == QLatin1String("open synth folder"))
+            ShowSynthsFolder();
+        else if (item == QLatin1String("refresh synth list")) {
+            m_core.soundSettings().loadSynth(m_core.soundSettings().synthNum());
+            SetupSynthListbox();
+            SynthListbox->setFocus();
+        }
+        return true;
+    };
+    connect(ShowSynthsFolderButton, &ButtonCanvas::Action, this, [this] { ShowSynthsFolder(); });
+    connect(RefreshSynthListButton, &ButtonCanvas::Action, this, [this] {
+        m_core.soundSettings().loadSynth(m_core.soundSettings().synthNum());
+        SetupSynthListbox();
+        setFocus();
+    });
 }
 
 // ---- Sleep/Wake page ------------------------------------------------------------------------
@@ -608,4 +659,62 @@ void PrefsWindow::SetControls()
         for (size_t i = 0; i < SchemeColorCanvas.size(); ++i)
             SchemeColorCanvas.at(i)->SetValue(WinSchemes::CurrentColors.at(i));
     });
+}
+
+// ---- The synthesizer list -------------------------------------------------------------------
+
+namespace {
+// The in-use mark of the synthesizer list: a space and a heavy arrow.
+const QString kInUseMark = QStringLiteral(" \u2794");
+} // namespace
+
+QString escapedSynthName(const QString& name)
+{
+    QString shown;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            shown += QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'));
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+void PrefsWindow::SetupSynthListbox()
+{
+    ErrorReporter::Guarded([this] {
+        const QStringList names = m_core.soundSettings().synthNames();
+        const int inUse = m_core.soundSettings().synthNum();
+        SynthListbox->DeleteAllRows();
+        for (int k = 0; k < names.size(); ++k) {
+            const int row = SynthListbox->AddRow(QStringList { inUse == k + 1 ? kInUseMark : QStringLiteral(" "),
+                QString::number(k + 1), escapedSynthName(names.at(k)) });
+            SynthListbox->setCellAlignment(row, 2, 1);
+        }
+        SynthListbox->setListIndex(inUse >= 1 && inUse <= names.size() ? inUse - 1 : -1);
+    });
+}
+
+void PrefsWindow::UpdateSynthListbox(int row)
+{
+    ErrorReporter::Guarded([this, row] {
+        const int loaded = m_core.soundSettings().loadSynth(row + 1);
+        // The mark shows the synthesizer that plays: a bank that did not load
+        // leaves the mark where the sound is.
+        for (int r = 0; r < SynthListbox->RowCount(); ++r)
+            SynthListbox->setCell(r, 0, r == loaded - 1 ? kInUseMark : QStringLiteral(" "));
+        SynthListbox->viewport()->update();
+    });
+}
+
+void PrefsWindow::ShowSynthsFolder()
+{
+    const QString folder = m_core.soundSettings().banksFolder();
+    // Only a folder is opened: a file of that name is never launched.
+    if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
+        GlobalMethods::OpenUrl(QUrl::fromLocalFile(folder));
+        return;
+    }
+    beep();
+    myMsg::Box(QStringLiteral("Folder not found..."), QString(), QString(), 0);
 }

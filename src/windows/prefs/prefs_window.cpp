@@ -235,6 +235,10 @@ void PrefsWindow::ChangePanels(int newPage)
         PrefsToolbarItem.at(size_t(std::clamp(lastPanel, 0, 4)))->SetUnselected();
         PrefsToolbarItem.at(size_t(p))->SetSelected();
         const int height = pages().at(size_t(p)).height;
+        if (p == 3) {
+            SetupSynthListbox();
+            SynthListbox->setFocus();
+        }
         lastPanel = p;
         setFixedSize(kWidth, toolbarHeight() + height);
         PagePanel1->setGeometry(0, toolbarHeight(), kWidth, height);

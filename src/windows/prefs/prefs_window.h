@@ -69,6 +69,14 @@ public:
     // The window's toolbar height above the pages.
     int toolbarHeight() const;
 
+    // The synthesizer list: refilled from the synthesizers, the one in use
+    // marked and selected; choosing row loads synthesizer row + 1 and marks
+    // the one that actually loaded.
+    void SetupSynthListbox();
+    void UpdateSynthListbox(int row);
+    // Opens the banks folder when it exists; otherwise a beep and "Folder not found...".
+    void ShowSynthsFolder();
+
     // The colour-scheme editor.
     void SetupWindowSchemeMenu();
     void EditSchemeName(int index);
@@ -224,3 +232,7 @@ void wrapCaption(QCheckBox* box);
 // The undo texts of the text/symbol colour options, by option (0 Auto,
 // 1 Mono, 2 User).
 QString textColorOptionDescription(int option);
+
+// A name read from a bank file as the list shows it: control characters
+// written as \xNN, so a name can neither break the row nor hide text.
+QString escapedSynthName(const QString& name);

@@ -1,6 +1,8 @@
 #include "windows/prefs/prefs_window.h"
 
 #include "controls/drawn/button_canvas.h"
+#include "controls/listbox/listbox_plus.h"
+#include "engine/instruments/synthesizers.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
 #include "engine/mood_sound.h"
@@ -431,6 +433,51 @@ TEST_F(PrefsWindowTest, SleepWakeSwitchGoesThroughItsCheck)
     EXPECT_EQ(asked, std::vector<bool> { true });
     EXPECT_EQ(window().sleepWakeFadeTime->model().showValue, true);
     EXPECT_EQ(window().sleepWakeFadeTime->model().units, " sec");
+}
+
+// ---- Synthesizers ------------------------------------------------------------------------
+
+TEST_F(PrefsWindowTest, SynthListMarksTheSynthesizerThatPlays)
+{
+    const QString withControl = QStringLiteral("Strings") + QChar(1) + QStringLiteral("Bank");
+    MoodSound::synthNames = { QStringLiteral("FluidSynth GM (TimGM6mb)"), withControl, withControl };
+    MoodSound::NumSynths = 3;
+    MoodSound::synthNum = 2;
+    PrefsWindowSettings::PrefsTabNum = 3;
+    open();
+    ListboxPlus* list = window().SynthListbox;
+    ASSERT_EQ(list->RowCount(), 3);
+    EXPECT_EQ(list->Heading(1), "Synth #");
+    EXPECT_EQ(list->Cell(1, 0), QStringLiteral(" \u2794"));
+    EXPECT_EQ(list->Cell(0, 0), " ");
+    EXPECT_EQ(list->Cell(2, 1), "3");
+    EXPECT_EQ(list->Cell(1, 2), "Strings\\x01Bank");
+    EXPECT_EQ(list->ListIndex(), 1);
+    // Without a running engine nothing loads: the mark stays with the sound.
+    window().UpdateSynthListbox(2);
+    EXPECT_EQ(list->Cell(2, 0), " ");
+    EXPECT_EQ(list->Cell(1, 0), QStringLiteral(" \u2794"));
+    // A number that names no row marks and selects none.
+    MoodSound::synthNum = 9;
+    window().SetupSynthListbox();
+    EXPECT_EQ(list->ListIndex(), -1);
+    MoodSound::resetSynthState();
+}
+
+TEST_F(PrefsWindowTest, OpenFolderOpensOnlyAnExistingFolder)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Banks"));
+    QFile notAFolder(file);
+    ASSERT_TRUE(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    Synthesizers::setBanksFolder(file);
+    open();
+    QSignalSpy beeps(&window(), &PrefsWindow::beeped);
+    window().ShowSynthsFolderButton->click();
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_TRUE(sheets.contains(QStringLiteral("Folder not found...|")));
+    Synthesizers::restoreDefaultFolders();
 }
 
 // ---- Colour schemes ----------------------------------------------------------------------
