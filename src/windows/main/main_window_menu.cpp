@@ -69,6 +69,10 @@ void GlimWaver::installMenuCommands()
     };
     hooks.newMood = [this] { m_core.moods().newMood(m_frame); };
     m_commands = std::make_unique<MainWindowCommands>(*m_frame, hooks);
+    m_commands->setHandler(QStringLiteral("MoodUnsortColumns"), [this](int) {
+        unsortMoodsList(MainWindowSettings::MoodsListSortColumn);
+        return true;
+    });
     // A contextual click anywhere in the frame but on the lists, which have
     // menus of their own, opens the window's menu (not the frame's list of
     // toolbars).
