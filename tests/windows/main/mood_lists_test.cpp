@@ -494,4 +494,27 @@ TEST_F(MoodListsTest, AnEmptyThemeShowsAnEmptyList)
     EXPECT_EQ(themesList().Cell(5, 1), "0");
 }
 
+// A sorted list with a long name, as the user sees it: the name is cut to
+// its column on screen and kept whole in the table. GW_SCREENSHOT_DIR=folder
+// saves the window as "mood-lists.png".
+TEST_F(MoodListsTest, ASortedListWithALongNameKeepsTheWholeName)
+{
+    const QString longName = QStringLiteral("Aaa Very Long Mood Name About Rain On A Distant Sea At Dawn");
+    const int mood = shownMoods().at(5);
+    moods().renameMood(mood, longName);
+    pressHeading(moodsList(), 1);
+    EXPECT_EQ(moodsList().Cell(0, 1), longName);
+    EXPECT_EQ(moods().name(shownMoods().first()), longName);
+    window->ThemesListbox->setListIndex(4);
+    moods().setTimerMark(shownMoods().first(), true);
+    const QImage shot = window->grab().toImage();
+    EXPECT_FALSE(shot.isNull());
+    const QString folder = qEnvironmentVariable("GW_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) {
+        window->ThemesListbox->setListIndex(0);
+        moodsList().setScrollPosition(0);
+        window->grab().save(folder + QStringLiteral("/mood-lists.png"));
+    }
+}
+
 } // namespace
