@@ -229,6 +229,7 @@ int main(int argc, char** argv)
     // The picture window, made when it is first shown.
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
+    pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
