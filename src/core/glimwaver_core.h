@@ -6,6 +6,7 @@
 #include "core/mood_store.h"
 #include "core/piano_channel.h"
 #include "core/player_state.h"
+#include "core/sound_settings.h"
 #include "core/state_events.h"
 
 // The notifying core: the one implementation of the lower layers' upward
@@ -29,6 +30,7 @@ public:
     MoodStore& moods() { return m_moods; }
     PlayerState& player() { return m_player; }
     PianoChannel& piano() { return m_piano; }
+    SoundSettings& soundSettings() { return m_soundSettings; }
     MoodEditing& editing() { return m_editing; }
 
     // The upward calls as signals, and the hooks whose answers the layers
@@ -49,5 +51,6 @@ private:
     MoodStore m_moods { m_engineHost.events(), m_libraryEvents };
     PlayerState m_player { m_engineHost.events() };
     PianoChannel m_piano;
+    SoundSettings m_soundSettings { m_libraryEvents };
     MoodEditing m_editing { m_moods };
 };

@@ -40,7 +40,7 @@ public:
     void DisplayPict(int n);
     // Fits the picture area into the window (and the window to the picture
     // with auto size).
-    void AdjPic();
+    Q_INVOKABLE void AdjPic();
     void SetupSceneMarquee();
     void UpdateSceneGWname();
 
