@@ -111,6 +111,40 @@ public:
     // change (none when the playing mood stays).
     MoodChange stepMood(int step);
 
+    // ---- What the moods and themes lists change.
+    // A name as the lists keep it: every control character (line breaks,
+    // tabs) becomes a blank, so a name never breaks a line of the mood file.
+    static QString cleanName(const QString& name);
+    // Renames mood (the text cleaned as above; empty and duplicate names
+    // are kept). A mood outside the table changes nothing.
+    void renameMood(int mood, const QString& name);
+    // Renames a user theme; "All Moods" (theme 0) keeps its name.
+    void renameTheme(int theme, const QString& name);
+    // The mood timer's play time of mood, limited to 0..7200 seconds; the
+    // timer's total follows the playing mood's time.
+    void setPlayTime(int mood, int seconds);
+    // Whether mood is on the mood timer's list.
+    bool timerMarked(int mood) const;
+    // Puts mood on the mood timer's list or takes it off, then puts the
+    // shown theme's marked moods first and writes the mood file at once.
+    // Nothing happens when the mark is already as asked.
+    void setTimerMark(int mood, bool marked);
+    // The mood timer's list begins with the shown theme's marked moods, in
+    // the theme's order; the others follow.
+    void sortTimerList();
+    // Whether theme lists mood.
+    bool themeHolds(int theme, int mood) const;
+    // Stores theme's moods in this order, which must hold exactly the moods
+    // the theme holds (false and nothing changed otherwise). The mood file
+    // is marked for the deferred save.
+    bool setThemeOrder(int theme, const QList<int>& moods);
+    // Puts the themes in this order: order[k] is the theme that becomes
+    // theme k. "All Moods" stays first (order[0] must be 0) and the shown
+    // theme keeps being shown under its new number. Anything but such a
+    // reordering of every theme is refused (false). The mood file is marked
+    // for the deferred save.
+    bool reorderThemes(const QList<int>& order);
+
 Q_SIGNALS:
     // Mood became current (also when it is made current again).
     void currentMoodChanged(int mood);
@@ -129,6 +163,16 @@ Q_SIGNALS:
     void themeShown(int theme);
     // Another theme is shown in the moods list (showTheme).
     void shownThemeChanged(int theme);
+    // A theme's name changed.
+    void themeRenamed(int theme);
+    // A mood's play time changed (its row's Timer cell, the timer's total).
+    void playTimeChanged(int mood);
+    // The mood timer's list changed (marks, or its order).
+    void timerMarksChanged();
+    // The order of theme's moods changed.
+    void themeOrderChanged(int theme);
+    // The themes were put in another order; theme is the one shown now.
+    void themesReordered(int theme);
 
 private:
     void announceAdded(int countBefore);

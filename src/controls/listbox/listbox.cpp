@@ -425,6 +425,19 @@ void Listbox::setCellCheck(int row, int column, bool checked)
     m_model->setData(m_model->index(row, column), checked ? Qt::Checked : Qt::Unchecked, Qt::CheckStateRole);
 }
 
+bool Listbox::CellBold(int row, int column) const
+{
+    return m_model->contains(row, column) && m_model->cell(row, column).bold;
+}
+
+void Listbox::setCellBold(int row, int column, bool bold)
+{
+    if (!m_model->contains(row, column) || m_model->cell(row, column).bold == bold)
+        return;
+    m_model->cell(row, column).bold = bold;
+    m_model->rowChanged(row);
+}
+
 QImage Listbox::RowPicture(int row) const
 {
     return row >= 0 && row < RowCount() ? m_model->row(row).picture : QImage();
@@ -675,7 +688,11 @@ void Listbox::paintCell(QPainter& painter, const QRect& rect, const QModelIndex&
         painter.drawImage(QPoint(static_cast<int>(pic.width() * 0.375), (rect.height() - pic.height()) / 2), pic);
         x = textStart(*this, row, column);
     }
-    const QFontMetrics fm(font());
+    QFont cellFont = font();
+    if (c.bold)
+        cellFont.setBold(true);
+    painter.setFont(cellFont);
+    const QFontMetrics fm(cellFont);
     const int baseline = (rect.height() + fm.ascent() - fm.descent()) / 2;
     if (!onCellTextPaint(painter, row, column, x + kTextInset, baseline) && !c.text.isEmpty()) {
         painter.setPen(selected && !handled ? palette().color(QPalette::HighlightedText) : QColor(Qt::black));
@@ -795,6 +812,12 @@ void Listbox::contextMenuEvent(QContextMenuEvent* event)
 
 void Listbox::keyPressEvent(QKeyEvent* event)
 {
+    // A key the open cell editor passed on (the Return that ends the edit)
+    // belongs to the edit, not to the list.
+    if (m_editor != nullptr) {
+        event->ignore();
+        return;
+    }
     m_heldModifiers = event->modifiers();
     const QString key = keyText(event);
     if (!key.isEmpty() && onKeyDown(key)) {

@@ -118,6 +118,9 @@ public:
     void setCellAlignment(int row, int column, int alignment);
     bool CellCheck(int row, int column) const;
     void setCellCheck(int row, int column, bool checked);
+    // A cell drawn in bold (the list's own font otherwise).
+    bool CellBold(int row, int column) const;
+    void setCellBold(int row, int column, bool bold);
     QImage RowPicture(int row) const;
     void setRowPicture(int row, const QImage& picture);
     // The type and alignment a cell shows with: its own, else its column's.

@@ -1,5 +1,7 @@
 #include "controls/listbox/listbox_model.h"
 
+#include <QFont>
+
 #include <algorithm>
 
 using namespace ListboxTypes;
@@ -54,6 +56,13 @@ QVariant ListboxModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         if (effectiveType(index.row(), index.column()) == TypeCheckbox)
             return c.checked ? Qt::Checked : Qt::Unchecked;
+        return {};
+    case Qt::FontRole:
+        if (c.bold) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
         return {};
     case Qt::DecorationRole:
         if (index.column() == 0 && !row(index.row()).picture.isNull())

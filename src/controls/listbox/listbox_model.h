@@ -27,6 +27,7 @@ struct ListboxCell {
     int type = ListboxTypes::TypeDefault;
     int alignment = ListboxTypes::AlignDefault;
     bool checked = false;
+    bool bold = false;
 };
 
 struct ListboxRow {

@@ -129,6 +129,11 @@ public:
     // 1..128). The program is kept and captured also when not installed; it
     // reaches the synthesizer only when the loaded bank has it.
     void SetInstrumentNumber(int channel, int instrument);
+    // The program channel 0..3 was last given (0 before any, or outside).
+    int InstrumentNumber(int channel) const
+    {
+        return channel >= 0 && channel < kVoices ? theInstruments[static_cast<size_t>(channel)] : 0;
+    }
     // FluidSynth has no pending allocator work.
     void DoNATask() { }
     // Stops the channel's notes and sets its controllers back to their

@@ -6,7 +6,6 @@
 #include "controls/drawn/divider_canvas.h"
 #include "controls/drawn/label_plus.h"
 #include "controls/drawn/scrolling_text_canvas.h"
-#include "controls/listbox/listbox_plus.h"
 #include "controls/play_texts.h"
 #include "controls/sliders/slider_presets.h"
 #include "controls/widgets/progressbar_canvas.h"
@@ -29,6 +28,7 @@
 #include "state/window_settings.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/controls/search_field.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/player/player_undo.h"
 #include "undo/undo_stack.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -237,15 +237,15 @@ void GlimWaver::CreateControls()
     }
     setTip(VolumeSuperSlider, QStringLiteral("Overall Mood Volume"));
 
-    MoodsListbox = named(new ListboxPlus(c), "MoodsListbox");
+    MoodsListbox = named(new UndoableListboxPlus(c), "MoodsListbox");
     MoodsListbox->setGeometry(157, 77, 453, 244);
     setTip(MoodsListbox,
         QStringLiteral("Moods List: Double-click to select a Mood. Option-double-click to edit a Mood"));
-    ThemesListbox = named(new ListboxPlus(c), "ThemesListbox");
+    ThemesListbox = named(new UndoableListboxPlus(c), "ThemesListbox");
     ThemesListbox->setGeometry(0, 77, 157, 244);
     setTip(ThemesListbox, QStringLiteral("Themes List: Click on a Theme to select and display its Moods"));
     {
-        ListboxPlus& m = *MoodsListbox;
+        UndoableListboxPlus& m = *MoodsListbox;
         m.setSelectionType(Listbox::SelectionMultiple);
         m.setHasHeading(true);
         m.setColumnCount(6);
@@ -258,9 +258,8 @@ void GlimWaver::CreateControls()
         m.firstEditCol = 1;
         m.lastEditCol = 2;
         m.CellCol = 1;
-        m.setDefaultRowHeight(30);
         m.setTextSize(10);
-        ListboxPlus& t = *ThemesListbox;
+        UndoableListboxPlus& t = *ThemesListbox;
         t.setSelectionType(Listbox::SelectionMultiple);
         t.setHasHeading(true);
         t.setColumnCount(2);
@@ -280,6 +279,7 @@ void GlimWaver::CreateControls()
             ThemesListbox->refreshAllCells();
         });
     }
+    openLists();
 
     MoodThemeDivider = named(new DividerCanvas(c), "MoodThemeDivider");
     MoodThemeDivider->setGeometry(150, 77, 14, 244);
@@ -480,15 +480,7 @@ void GlimWaver::CreateControls()
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
     MoodInfoCanvasLine1->installEventFilter(this);
     MoodInfoCanvasLine2->installEventFilter(this);
-    MoodsListbox->events.DoubleClick = [this] { MoodsListbox_DoubleClick(); };
-    MoodsListbox->events.KeyDown = [this](const QString& key) {
-        // Return and Enter choose the highlighted mood, as a double-click does.
-        if (key == QString(QChar(13)) || key == QString(QChar(3))) {
-            MoodsListbox_DoubleClick();
-            return true;
-        }
-        return false;
-    };
+    connectLists();
     MoodsListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int, int) {
         if (column != 0 || row != m_core.moods().currentRow())
             return false;
@@ -503,10 +495,6 @@ void GlimWaver::CreateControls()
         const int rowHeight = MoodsListbox->visualRect(MoodsListbox->model()->index(row, 0)).height();
         g.drawImage(QPoint(5, std::max(0, (rowHeight - pic.height()) / 2)), pic);
         return true;
-    };
-    ThemesListbox->events.Change = [this] {
-        ThemesListbox_Change();
-        updateListButtons();
     };
     if (QItemSelectionModel* selection = MoodsListbox->selectionModel())
         connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { updateListButtons(); });
@@ -550,11 +538,14 @@ void GlimWaver::connectCore()
     });
     connect(&moods, &MoodStore::moodsReset, this, [this] { SetupMoodsList(); });
     connect(&moods, &MoodStore::moodAdded, this, [this](int) { SetupMoodsList(); });
-    connect(&moods, &MoodStore::themeShown, this, [this](int) {
-        SetupThemesList();
+    connect(&moods, &MoodStore::themeShown, this, [this](int theme) { SetupThemesList(theme); });
+    connect(&moods, &MoodStore::shownThemeChanged, this, [this](int) {
         SetupMoodsList();
+        // While a sort is on, the theme shown takes the sorted order.
+        if (MainWindowSettings::MoodsListSortDirection != 0)
+            sortMoodsList(MainWindowSettings::MoodsListSortColumn);
+        hiliteSelectedMoodThemes();
     });
-    connect(&moods, &MoodStore::shownThemeChanged, this, [this](int) { SetupMoodsList(); });
     connect(&state, &StateEvents::SetInfoLabel, this,
         [this](const QString& text) { GlimWaverInfoLabel->setFullText(text); });
     connect(&state, &StateEvents::AdjWinContents, this, &GlimWaver::AdjWinContents);
@@ -629,7 +620,10 @@ void GlimWaver::SetUp()
         UpdateTimeOfDayTime();
         updateSleepWakeTime();
         SetupThemesList();
-        SetupMoodsList();
+        // A stored sort the list cannot use leaves it unsorted.
+        SaveColumnInfo();
+        sortMoodsList(MainWindowSettings::MoodsListSortColumn);
+        showSortIndicator();
         followMenuItems();
         MoodsListbox->setFocus();
         m_commands->applyToolbarVisibility();
@@ -697,7 +691,8 @@ void GlimWaver::updateListButtons()
     // while there is one, and for a theme other than "All Moods" or a
     // selected mood.
     const bool canDelete = m_commands->hasHandler(QStringLiteral("EditClear"));
-    RemoveThemeButtonCanvas->setIsEnabled(canDelete && m_core.moods().currentTheme() > 0);
+    RemoveThemeButtonCanvas->setIsEnabled(
+        canDelete && m_core.moods().currentTheme() > 0 && ThemesListbox->ListIndex() >= 0);
     bool moodSelected = false;
     for (int row = 0; row < MoodsListbox->RowCount() && !moodSelected; ++row)
         moodSelected = MoodsListbox->Selected(row);
@@ -720,6 +715,7 @@ void GlimWaver::ShowHideControls(bool visible)
 bool GlimWaver::CancelClose(bool appQuitting)
 {
     if (appQuitting) {
+        SaveColumnInfo();
         m_closedForQuit = true;
         m_commands->storeToolbarVisibility();
         Quitting::GWwindowClosed = true;
@@ -1252,80 +1248,6 @@ QString GlimWaver::moodTimerText(int mood) const
 QString GlimWaver::moodSoundfilesText(int mood) const
 {
     return m_core.moods().soundfilesText(mood);
-}
-
-// ---- Lists -------------------------------------------------------------------
-
-void GlimWaver::SetupThemesList()
-{
-    m_fillingLists = true;
-    const MoodStore& moods = m_core.moods();
-    ThemesListbox->DeleteAllRows();
-    for (int t = 0; t < moods.themeCount(); ++t)
-        ThemesListbox->AddRow(
-            QStringList { moods.themeName(t), QString::number(moods.themeMoods(t).size()) });
-    hiliteSelectedMoodThemes();
-    m_fillingLists = false;
-}
-
-void GlimWaver::SetupMoodsList()
-{
-    ErrorReporter::Guarded([this] {
-        m_fillingLists = true;
-        const MoodStore& moods = m_core.moods();
-        const QList<int> list = moods.themeMoods(moods.currentTheme());
-        const QStringList schedule = moods.scheduleColumn(QDateTime::currentDateTime());
-        MoodsListbox->DeleteAllRows();
-        for (int row = 0; row < list.size(); ++row) {
-            const int m = list.at(row);
-            MoodsListbox->AddRow(QStringList { QStringLiteral(" "), moods.name(m), moodTimerText(m),
-                row < schedule.size() ? schedule.at(row) : QStringLiteral("not set"),
-                moods.instrumentsText(m), moodSoundfilesText(m) });
-        }
-        m_core.moods().refreshCurrentRow();
-        if (const int row = moods.currentRow(); row >= 0)
-            MoodsListbox->setListIndex(row);
-        m_fillingLists = false;
-        updateListButtons();
-    });
-}
-
-void GlimWaver::ChangeTheme(int theme)
-{
-    m_core.moods().showTheme(theme);
-}
-
-void GlimWaver::hiliteSelectedMoodThemes()
-{
-    const bool was = m_fillingLists;
-    m_fillingLists = true;
-    const int theme = m_core.moods().currentTheme();
-    if (theme >= 0 && theme < ThemesListbox->RowCount() && ThemesListbox->ListIndex() != theme)
-        ThemesListbox->setListIndex(theme);
-    m_fillingLists = was;
-}
-
-void GlimWaver::ThemesListbox_Change()
-{
-    if (m_fillingLists)
-        return;
-    const int row = ThemesListbox->ListIndex();
-    if (row >= 0 && row != m_core.moods().currentTheme())
-        ChangeTheme(row);
-}
-
-void GlimWaver::MoodsListbox_DoubleClick()
-{
-    // Alt (Option) and a double-click open the mood editor on the row.
-    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
-        WindowToggles::EditMoods(false);
-        return;
-    }
-    const int row = MoodsListbox->ListIndex();
-    const QList<int> list = m_core.moods().themeMoods(m_core.moods().currentTheme());
-    if (row < 0 || row >= list.size())
-        return;
-    ChangeMood(list.at(row), false);
 }
 
 // ---- Menu commands -----------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/menus/menu_commands.h"
 #include "state/window_settings.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/undoable_action.h"
 #include "undo/widgets/undo_window.h"
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <cstdint>
 
@@ -18,7 +20,7 @@ class ButtonCanvas;
 class DividerCanvas;
 class GlimWaverCore;
 class LabelPlus;
-class ListboxPlus;
+class ListOrderUndo;
 class MainWindowCommands;
 class MarqueeCanvas;
 class MoodChoiceUndo;
@@ -94,11 +96,36 @@ public:
     void UpdateTimeOfDayTime();
     void updateSleepWakeTime();
 
-    // ---- The lists (the least of them: fill, choose, play).
+    // ---- The lists.
+    // Refills the themes list and makes theme selectRow current.
+    void SetupThemesList(int selectRow);
+    // The same, keeping the current theme.
     void SetupThemesList();
+    // Refills the moods list from the shown theme with moodNum's row as the
+    // playing row; selects selectRow (at most the last row) or, when it is
+    // negative, the playing row (the first row when the theme lacks it)
+    // scrolled to the middle.
+    void SetupMoodsList(int moodNum, int selectRow);
+    // The same for the playing mood, selecting its row.
     void SetupMoodsList();
+    // Shows theme: refills the moods list, sorts it again while a sort is
+    // on (storing that order in the theme) and puts the theme's marked
+    // moods first in the mood timer's list.
     void ChangeTheme(int theme);
+    // Every user theme holding the playing mood is bold.
     void hiliteSelectedMoodThemes();
+    // A press on a heading of the moods list (from the program: the same
+    // press without an undo entry). Answers true: the list sorts no other way.
+    bool MoodsListbox_HeaderPressed(int column);
+    bool ThemesListbox_HeaderPressed(int column);
+    // Sorts the moods list again by column in the current direction (a
+    // column outside 1..5 does nothing), or drops the sort keeping the order.
+    void sortMoodsList(int column);
+    void unsortMoodsList(int column);
+    // Keeps the moods list's column widths and sort state for the next run.
+    void SaveColumnInfo();
+    // The moods list's widths now; what SaveColumnInfo stores.
+    std::vector<int> moodsColumnWidths() const;
 
     // MenuCommandTarget: the window's commands come with its menu handlers.
     bool MenuAction(const QString& name, int index) override;
@@ -127,8 +154,8 @@ public:
     QWidget* Speaker = nullptr;
     UndoableButtonCanvas* VolumeMuteButton = nullptr;
     UndoableSuperSlider* VolumeSuperSlider = nullptr;
-    ListboxPlus* MoodsListbox = nullptr;
-    ListboxPlus* ThemesListbox = nullptr;
+    UndoableListboxPlus* MoodsListbox = nullptr;
+    UndoableListboxPlus* ThemesListbox = nullptr;
     DividerCanvas* MoodThemeDivider = nullptr;
     backgroundcanvas* GWbottomCanvas = nullptr;
     ButtonCanvas* AddThemeButtonCanvas = nullptr;
@@ -187,8 +214,20 @@ private:
     void Speaker_Paint(QPainter& g);
     void MoodProgressbarCanvas_Paint(QPainter& g);
     void MoodsListbox_DoubleClick();
+    bool MoodsListbox_KeyDown(const QString& key);
+    void MoodsListbox_CellAction(int row, int column);
+    void MoodsListbox_Change();
     void MoodInfoCanvas_DoubleClick(bool secondLine);
     void ThemesListbox_Change();
+    void ThemesListbox_DoubleClick();
+    void ThemesListbox_CellAction(int row, int column);
+    void openLists();
+    void connectLists();
+    // The mood of a row of the moods list, -1 for none.
+    int moodOfRow(int row) const;
+    void sortShownMoods(int selectedMood, const std::function<void(int selectRow)>& refill);
+    void showSortIndicator();
+    void applyColumnWidths();
 
     // The panel following the player.
     void showPlayState();
@@ -232,4 +271,10 @@ private:
     bool m_followingMenus = false;
     QPointer<QAbstractAnimation> m_modeAnimation;
     std::unique_ptr<MainWindowCommands> m_commands;
+    // The undo entries of sorting the lists.
+    ListOrderUndo* m_orderUndo = nullptr;
+    // The moods list's widths as the preferences and the user left them
+    // (0: the designed width).
+    std::vector<int> m_columnWidths;
+    bool m_applyingWidths = false;
 };

@@ -75,6 +75,10 @@ void GlimWaver::installMenuCommands()
     m_commands->toolbar().setCommand(QStringLiteral("mixer"),
         { [this] { m_core.player().toggleVolumesWindow(false); },
             [this] { return static_cast<bool>(m_core.player().volumesWindowVisible); } });
+    m_commands->setHandler(QStringLiteral("MoodUnsortColumns"), [this](int) {
+        unsortMoodsList(MainWindowSettings::MoodsListSortColumn);
+        return true;
+    });
     // A contextual click anywhere in the frame but on the lists, which have
     // menus of their own, opens the window's menu (not the frame's list of
     // toolbars).

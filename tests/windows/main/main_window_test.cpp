@@ -37,6 +37,7 @@
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
+#include "main_window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -56,79 +57,6 @@
 #include <memory>
 
 namespace {
-
-// The program on virtual time in a fresh account, with the main window as
-// the shell shows it, and the sound going out through SDL's dummy driver.
-class MainWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        FreshProgram::account(banks.path());
-        myMsg::setPresenter([](const myMsg::Request&) { return 0; });
-        launch();
-    }
-    void TearDown() override
-    {
-        end();
-        myMsg::resetPresenter();
-        Synthesizers::restoreDefaultFolders();
-        ErrorReporter::resetForTests();
-    }
-
-    // One run of the program, as a new process would begin it; the state
-    // files of the run before stay.
-    void launch(bool tray = false)
-    {
-        end();
-        FreshProgram::resetModules();
-        KeptSettings::resetModuleState();
-        timers = std::make_unique<VirtualTimerService>();
-        program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
-        shell = std::make_unique<AppShell>(*program);
-        shell->setTrayPresent(tray);
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        shell->EventOpen(false, screen->geometry().size());
-        window = std::make_unique<GlimWaver>(program->core());
-        shell->actions().populate(window->menuBar());
-        shell->setMainWindow(window.get());
-        QObject::connect(shell.get(), &AppShell::MainWindowWanted, window.get(), [this] {
-            if (program->windowTimers() != nullptr)
-                window->setWindowTimers(program->windowTimers());
-            window->SetUp();
-        });
-        ASSERT_EQ(shell->NewDoc(), 0);
-        output = std::make_unique<SdlOutput>(program->engine()->audio());
-        ASSERT_TRUE(output->open());
-    }
-    void end()
-    {
-        if (output)
-            output->close();
-        output.reset();
-        if (shell)
-            shell->EventClose();
-        window.reset();
-        shell.reset();
-        program.reset();
-        timers.reset();
-    }
-
-    QRect at(const QWidget* w) const { return w->geometry(); }
-    // The moods of the shown theme, in list order.
-    QList<int> shownMoods() const
-    {
-        MoodStore& moods = program->core().moods();
-        return moods.themeMoods(moods.currentTheme());
-    }
-    UndoStack& undo() const { return *window->uMgr(); }
-
-    QTemporaryDir banks;
-    std::unique_ptr<VirtualTimerService> timers;
-    std::unique_ptr<GlimWaverProgram> program;
-    std::unique_ptr<AppShell> shell;
-    std::unique_ptr<GlimWaver> window;
-    std::unique_ptr<SdlOutput> output;
-};
 
 TEST_F(MainWindowTest, AFreshWindowHasTheFormsControlsAtTheirPlaces)
 {
