@@ -6,6 +6,7 @@
 #include "core/piano_channel.h"
 #include "core/player_state.h"
 #include "core/state_events.h"
+#include "core/timed_play.h"
 
 // The notifying core: the one implementation of the lower layers' upward
 // calls (EngineHost, StateHooks, MoodModelHooks, MoodLibraryHooks), each
@@ -47,4 +48,5 @@ private:
     MoodStore m_moods { m_engineHost.events(), m_libraryEvents };
     PlayerState m_player { m_engineHost.events() };
     PianoChannel m_piano;
+    TimedPlay m_timedPlay { m_engineHost, m_stateHooks.events(), m_libraryEvents };
 };

@@ -121,6 +121,9 @@ Q_SIGNALS:
     void themeShown(int theme);
     // Another theme is shown in the moods list (showTheme).
     void shownThemeChanged(int theme);
+    // The schedule's rows or its next start changed: the Schedule column
+    // (scheduleColumn) reads anew.
+    void scheduleChanged();
 
 private:
     void announceAdded(int countBefore);

@@ -1,5 +1,6 @@
 #include "state/text_file_values.h"
 
+#include "services/clock.h"
 #include "services/global_methods.h"
 
 #include <QStringDecoder>
@@ -202,8 +203,7 @@ QDateTime FromTotalSeconds(double seconds)
     if (!std::isfinite(seconds))
         seconds = 0;
     seconds = std::clamp(seconds, -kSecondsLimit, kSecondsLimit);
-    const QDateTime wallClock = epoch().addMSecs(std::llround(seconds * 1000.0));
-    return QDateTime(wallClock.date(), wallClock.time());
+    return Clock::fromWallClock(epoch().addMSecs(std::llround(seconds * 1000.0)));
 }
 
 TextLines::TextLines(const QByteArray& contents)

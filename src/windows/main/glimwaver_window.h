@@ -97,6 +97,8 @@ public:
     // ---- The lists (the least of them: fill, choose, play).
     void SetupThemesList();
     void SetupMoodsList();
+    // The Schedule column of the shown theme's rows anew.
+    void refreshScheduleColumn();
     void ChangeTheme(int theme);
     void hiliteSelectedMoodThemes();
 
