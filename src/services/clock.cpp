@@ -25,21 +25,33 @@ void setSource(Source s)
     source() = std::move(s);
 }
 
-namespace {
-
-// The local date and time of a moment, read as if it were UTC: a scale with
-// no daylight-saving steps.
 QDateTime wallClock(const QDateTime& moment)
 {
+    // A local moment already holds its date and time: converting it to local
+    // time again would ask the system's time zone (a file check) each time,
+    // and this runs at every check of every event.
+    if (moment.timeSpec() == Qt::LocalTime)
+        return QDateTime(moment.date(), moment.time(), Qt::UTC);
     const QDateTime local = moment.toLocalTime();
     return QDateTime(local.date(), local.time(), Qt::UTC);
 }
 
-} // namespace
+qint64 wallMSecs(const QDateTime& moment)
+{
+    // From the date and time fields: every event's check runs this, and
+    // building a date-time for it costs as much again.
+    const QDateTime local = moment.timeSpec() == Qt::LocalTime ? moment : moment.toLocalTime();
+    const QDate date = local.date();
+    if (!date.isValid())
+        return 0;
+    constexpr qint64 kMSecsPerDay = 86400000;
+    constexpr qint64 kUnixDay = 2440588; // QDate(1970, 1, 1).toJulianDay()
+    return (date.toJulianDay() - kUnixDay) * kMSecsPerDay + local.time().msecsSinceStartOfDay();
+}
 
 double wallSecondsBetween(const QDateTime& from, const QDateTime& to)
 {
-    return static_cast<double>(wallClock(from).msecsTo(wallClock(to))) / 1000.0;
+    return static_cast<double>(wallMSecs(to) - wallMSecs(from)) / 1000.0;
 }
 
 QDateTime fromWallClock(const QDateTime& wall)

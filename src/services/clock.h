@@ -21,6 +21,12 @@ void setSource(Source source);
 // Clock times are wall-clock times: 9:00 PM stays 9:00 PM across a
 // daylight-saving change. These measure and move them as the clock on the
 // wall reads, not as elapsed seconds.
+// The local date and time of a moment, read as if it were UTC: a scale with
+// no daylight-saving steps.
+QDateTime wallClock(const QDateTime& moment);
+// Milliseconds from 1 January 1970, 00:00 to the moment's local date and
+// time, both read off the wall clock; 0 for an invalid moment.
+qint64 wallMSecs(const QDateTime& moment);
 // Seconds from `from` to `to` as their local dates and times read.
 double wallSecondsBetween(const QDateTime& from, const QDateTime& to);
 // `moment` moved on by `seconds` of wall-clock time, to the millisecond, in

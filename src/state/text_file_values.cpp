@@ -193,9 +193,11 @@ std::optional<QColor> ColourFromText(QStringView line)
 
 double TotalSeconds(const QDateTime& moment)
 {
-    const QDateTime local = moment.toLocalTime();
-    const QDateTime wallClock(local.date(), local.time(), Qt::UTC);
-    return std::floor(static_cast<double>(epoch().msecsTo(wallClock)) / 1000.0);
+    if (!moment.isValid())
+        return 0;
+    // The wall clock's milliseconds from 1970, moved to the 1904 scale.
+    static const qint64 kFrom1904 = epoch().msecsTo(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
+    return std::floor(static_cast<double>(Clock::wallMSecs(moment) + kFrom1904) / 1000.0);
 }
 
 QDateTime FromTotalSeconds(double seconds)

@@ -285,11 +285,27 @@ Array2D<QVariant>& bubbleSort(Array2D<QVariant>& table, int keyColumn, int tieCo
     }
     if (!moved)
         return table;
-    Array2D<QVariant> sorted(rows, table.cols());
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < table.cols(); ++c)
-            sorted(r, c) = std::move(table(keys[static_cast<size_t>(r)].row, c));
-    table = std::move(sorted);
+    // Rows move into place along the cycles of the new order, one row held
+    // aside per cycle: no second table.
+    const int cols = table.cols();
+    std::vector<bool> placed(static_cast<size_t>(rows), false);
+    std::vector<QVariant> held(static_cast<size_t>(cols));
+    for (int start = 0; start < rows; ++start) {
+        if (placed[static_cast<size_t>(start)] || keys[static_cast<size_t>(start)].row == start)
+            continue;
+        for (int c = 0; c < cols; ++c)
+            held[static_cast<size_t>(c)] = std::move(table(start, c));
+        int to = start;
+        for (int from = keys[static_cast<size_t>(to)].row; from != start; from = keys[static_cast<size_t>(to)].row) {
+            for (int c = 0; c < cols; ++c)
+                table(to, c) = std::move(table(from, c));
+            placed[static_cast<size_t>(to)] = true;
+            to = from;
+        }
+        for (int c = 0; c < cols; ++c)
+            table(to, c) = std::move(held[static_cast<size_t>(c)]);
+        placed[static_cast<size_t>(to)] = true;
+    }
     return table;
 }
 
