@@ -32,7 +32,8 @@ TEST(WallClock, CountsMillisecondsFromTheStartOf1970AsTheWallReads)
 {
     EXPECT_EQ(Clock::wallMSecs(QDateTime(QDate(1970, 1, 1), QTime(0, 0))), 0);
     EXPECT_EQ(Clock::wallMSecs(QDateTime(QDate(1970, 1, 2), QTime(0, 0, 1, 5))), 86401005);
-    EXPECT_EQ(Clock::wallMSecs(QDateTime(QDate(1969, 12, 31), QTime(23, 0), Qt::UTC).toLocalTime()),
-        Clock::wallMSecs(QDateTime(QDate(1969, 12, 31), QTime(23, 0), Qt::UTC).toLocalTime().addSecs(0)));
+    ZoneScope berlin("Europe/Berlin");
+    // A moment given in UTC counts as the local clock reads it, an hour on.
+    EXPECT_EQ(Clock::wallMSecs(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC)), 3600000);
     EXPECT_EQ(Clock::wallMSecs(QDateTime()), 0);
 }
