@@ -212,6 +212,11 @@ void fadeVolume(bool wakeUp)
 
 void resetSleepWake()
 {
+    // An event never given a time (no preferences read yet) is at the
+    // present moment, as a new event is.
+    for (EventTimer* timer : { &mySleepTimer, &myWakeTimer })
+        if (!timer->EventTime.isValid())
+            timer->EventTime = Clock::now();
     mySleepTimer.initialize(fadeSeconds());
     myWakeTimer.initialize(fadeSeconds());
     // The wake event lies after the sleep event: a repeating wake at or

@@ -193,7 +193,9 @@ std::optional<QColor> ColourFromText(QStringView line)
 
 double TotalSeconds(const QDateTime& moment)
 {
-    if (!moment.isValid())
+    // A local time in the hour a clock change skips is not a valid moment,
+    // yet its date and time still say what the wall clock would read.
+    if (!moment.date().isValid())
         return 0;
     // The wall clock's milliseconds from 1970, moved to the 1904 scale.
     static const qint64 kFrom1904 = epoch().msecsTo(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));

@@ -395,7 +395,7 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
     const int mood = shownMoods().at(0);
     TimeOfDay::schedule.redim(1, TimeOfDay::kScheduleColumns);
     TimeOfDay::schedule(0, 0) = mood;
-    TimeOfDay::schedule(0, 1) = QString::number(TextFileValues::TotalSeconds(tomorrow.addSecs(13 * 3600 + 7 * 60)));
+    TimeOfDay::schedule(0, 1) = TextFileValues::NumberText(TextFileValues::TotalSeconds(tomorrow.addSecs(13 * 3600 + 7 * 60)));
     TimeOfDay::schedule(0, 2) = QStringLiteral("0");
     TimeOfDay::schedule(0, 3) = QStringLiteral("0");
     TimeOfDay::timerOn = true;
