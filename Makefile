@@ -38,22 +38,20 @@ run: setup
 	@$(MAKE) --no-print-directory build
 	./$(BUILD_DIR)/src/app/glimwaver
 
-# `make test` compiles each file of ours once with the sanitizers and, for what
-# the sanitized build cannot run or measure, once plainly. Why, from
+# `make test` compiles each file of ours once, with the sanitizers, and keeps
+# a plain build only for what the sanitized build cannot measure. Why, from
 # measurements (December 2026, 8 cores, g++ 12; figures in the README):
 # - The whole suite runs once, in the AddressSanitizer/UBSan build, with
-#   warnings as errors. It used to be built and run twice, plainly and
-#   sanitized, though the same tests make the same checks in both, the
-#   sanitized run adding its own.
-# - The plain build holds only what `make run` and the benchmarks need (the
-#   program and the benchmark programs, which it builds but does not run),
-#   plus the two suites the sanitized run leaves out: the X11 placement suite
-#   (see test-sanitizers) and the soak runs, which the plain stage runs (ctest
-#   labels x11 and soak), with the grep that keeps lower-layer state out of
-#   window and command files (label lint). That leaves the test files out of the plain build:
-#   152 of its 418 files but, by our estimate, about half of its CPU, as
-#   each pulls in GoogleTest, QtTest and a fixture of the whole program (the
-#   heaviest, 16 s of CPU against 6 to 7 s for a file of the program).
+#   warnings as errors; the program and the benchmark programs are built there
+#   too (the benchmarks are compiled, not run: their figures come from a plain
+#   `make build`). The X11 placement suite runs there as well, with the one
+#   string check that Qt's keyboard library trips turned off for that suite
+#   alone (tests/CMakeLists.txt).
+# - The plain build holds only the engine's soak runs (ctest label soak), which
+#   check that a day of moods does not grow the resident memory: the
+#   sanitizer's quarantine grows it by design. It used to build the whole
+#   program and the benchmarks as well, about 2,050 s of CPU of the run's
+#   5,500, only to compile them a second time.
 # - Linking: mold, else lld (CMakeLists.txt); the program links in about
 #   3.3 s with mold against 6.6 s with GNU ld, and some thirty test programs
 #   each link most of the program.
@@ -65,8 +63,8 @@ run: setup
 #   files whose anonymous namespaces and file-local helpers were written to
 #   stay apart.
 TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
-PLAIN_TARGETS := glimwaver benchmarks x11_tests engine_soak_tests
-PLAIN_LABELS := ^(x11|soak|lint)$$
+PLAIN_TARGETS := engine_soak_tests
+PLAIN_LABELS := ^(soak|lint)$$
 
 test: setup
 	@$(MAKE) --no-print-directory test-plain
@@ -95,18 +93,14 @@ test-tsan: $(TSAN_BUILD_DIR)/build.ninja
 		QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy ./$(TSAN_BUILD_DIR)/tests/render_stress_tests
 
 $(SANITIZER_DIR)/build.ninja:
-	cmake -S . -B $(SANITIZER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGLIMWAVER_BUILD_BENCH=OFF \
+	cmake -S . -B $(SANITIZER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
 		"-DCMAKE_CXX_FLAGS=$(SANITIZE)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)"
 
-# Every suite but two: the long soak runs replay half a minute of virtual
-# time each and find nothing the short runs do not, and the X11 placement
-# suite cannot start under the sanitizer: Qt's xcb platform stops in the
-# keyboard library (libxkbcommon-x11 reads past an X reply while the
-# application starts), before any of our code runs. The plain stage runs
-# both. Leak checking: see lsan.supp.
+# Every suite but the soak runs (see above) and the grep of window files,
+# which the plain stage runs. Leak checking: see lsan.supp.
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
-	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) $(LAUNCHER) >/dev/null
+	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) -DGLIMWAVER_BUILD_BENCH=ON $(LAUNCHER) >/dev/null
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
 	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \

@@ -27,11 +27,13 @@
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
 #include "visual/piano_keyboard_window.h"
+#include "windows/editor/edit_moods_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/pictures/scene_window_slot.h"
 
 #include <QFileInfo>
 #include <QIcon>
+#include <QItemSelectionModel>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -178,6 +180,36 @@ int main(int argc, char** argv)
         window.SetUp();
     });
 
+    // The mood editor, made when first opened. It edits the mood of the main
+    // list's highlighted row (else the playing mood) and follows that
+    // highlight while it is open.
+    std::unique_ptr<EditMoodsWindow> editor;
+    auto highlightedMood = [&window, &program] {
+        const int row = window.MoodsListbox->ListIndex();
+        const QList<int> moods = program.core().moods().themeMoods(program.core().moods().currentTheme());
+        return row >= 0 && row < moods.size() ? moods.at(row) : -1;
+    };
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor,
+        { [&editor] { return static_cast<QWidget*>(editor.get()); },
+            [&editor, &program, &shell, &window, highlightedMood] {
+                if (!editor) {
+                    editor = std::make_unique<EditMoodsWindow>(program.core());
+                    editor->highlightedMood = highlightedMood;
+                    editor->showHelp = [](int anchor) { WindowToggles::callForHelp(5, anchor); };
+                    editor->mainWindowCommand
+                        = [&window](const QString& name, int index) { return window.MenuAction(name, index); };
+                    shell.actions().populate(editor->menuBar());
+                }
+                editor->Startup();
+            },
+            {} });
+    if (QItemSelectionModel* selection = window.MoodsListbox->selectionModel())
+        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &window, [&editor, &program, highlightedMood] {
+            const int mood = highlightedMood();
+            if (editor && program.core().editing().editorOpen() && mood >= 0)
+                editor->InitMoodControls(mood);
+        });
+
     // The chimes and the mood colours windows, made when first shown (the
     // chimes move on the program's window timers, made with the engine).
     std::unique_ptr<ChimeWindow> chimes;
@@ -229,6 +261,7 @@ int main(int argc, char** argv)
     // The picture window, made when it is first shown.
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
+    pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
@@ -247,6 +280,12 @@ int main(int argc, char** argv)
         shell.OpenDoc(file);
     // A chimes window open at the last quit opens again.
     WindowToggles::UpdateShowChimes();
+    // So does the mood editor, minimised when it was.
+    if (EditorWindowSettings::ShowEditMoodsWindow) {
+        WindowToggles::EditMoods(false);
+        if (editor && MainWindowSettings::WindowMinimized[4])
+            editor->showMinimized();
+    }
     SoundEngine& sound = *program.engine();
     // A picture window open at the last quit opens again.
     if (program.scenes().showWindow())

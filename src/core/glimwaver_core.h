@@ -2,6 +2,7 @@
 
 #include "core/engine_events.h"
 #include "core/library_events.h"
+#include "core/mood_editing.h"
 #include "core/mood_store.h"
 #include "core/piano_channel.h"
 #include "core/player_state.h"
@@ -29,6 +30,7 @@ public:
     MoodStore& moods() { return m_moods; }
     PlayerState& player() { return m_player; }
     PianoChannel& piano() { return m_piano; }
+    MoodEditing& editing() { return m_editing; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.
@@ -49,4 +51,5 @@ private:
     PlayerState m_player { m_engineHost.events() };
     PianoChannel m_piano;
     TimedPlay m_timedPlay { m_engineHost, m_stateHooks.events(), m_libraryEvents };
+    MoodEditing m_editing { m_moods };
 };

@@ -69,14 +69,14 @@ QImage drawnSpare()
 
 } // namespace
 
-QImage Load(const QString& path, QSize fitInto, QSize* size)
+namespace {
+
+// The header's size when the file is a picture we may read, else an invalid size.
+QSize checkedSize(QImageReader& reader, const QString& path)
 {
-    if (size != nullptr)
-        *size = {};
-    // Regular files only: a FIFO or a device under a picture's name never blocks the display.
+    // Regular files only: a FIFO or a device under a picture's name never blocks.
     if (!QFileInfo(path).isFile())
         return {};
-    QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
     // Megabytes: a little more than the largest picture allowed, at 4 bytes a pixel.
@@ -88,6 +88,25 @@ QImage Load(const QString& path, QSize fitInto, QSize* size)
     const QSize own = reader.size();
     if (!own.isValid() || own.isEmpty() || own.width() > kMaxSide || own.height() > kMaxSide
         || qint64(own.width()) * own.height() > kMaxPixels)
+        return {};
+    return own;
+}
+
+} // namespace
+
+bool CanLoad(const QString& path)
+{
+    QImageReader reader(path);
+    return checkedSize(reader, path).isValid();
+}
+
+QImage Load(const QString& path, QSize fitInto, QSize* size)
+{
+    if (size != nullptr)
+        *size = {};
+    QImageReader reader(path);
+    const QSize own = checkedSize(reader, path);
+    if (!own.isValid())
         return {};
     if (size != nullptr)
         *size = own;

@@ -20,6 +20,9 @@ inline constexpr int kMaxSide = 32767;
 // that it is no larger than fitInto when that is given; a null image when it
 // cannot be shown. size, when given, receives the picture's own size.
 QImage Load(const QString& path, QSize fitInto = {}, QSize* size = nullptr);
+// Whether Load may give the picture at path, from its header alone: a
+// regular file in a format we read, within the limits. Nothing is decoded.
+bool CanLoad(const QString& path);
 
 // The spare picture shipped with the program ("SpareScene.jpg" in the
 // installed data folder), read once; a dark picture of our own drawing when

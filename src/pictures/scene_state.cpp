@@ -1,11 +1,16 @@
 #include "pictures/scene_state.h"
 
+#include "pictures/picture_store.h"
+#include "pictures/scene_data.h"
 #include "services/globals.h"
 #include "services/random.h"
+#include "state/kept_settings.h"
+#include "state/prefs_file.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
 
 #include <QDir>
+#include <QImage>
 
 #include <algorithm>
 
@@ -266,4 +271,111 @@ void SceneState::storeWindowSize(QSize size)
 bool SceneState::windowDrag() const
 {
     return MainWindowSettings::WindowDrag;
+}
+
+bool SceneState::isMarked(int n) const
+{
+    int position = -1;
+    return SceneSupport::InSceneTimerList(n, position);
+}
+
+void SceneState::setMarked(int n, bool marked)
+{
+    if (n < 1 || n > sceneCount() || marked == isMarked(n))
+        return;
+    if (marked) {
+        auto& list = Globals::UserSceneNums;
+        list.insert(std::upper_bound(list.begin(), list.end(), n), n);
+        Globals::NumUserScenes = int(list.size());
+    } else {
+        SceneSupport::DeleteSceneFromList(n);
+    }
+    Q_EMIT pictureEdited(n);
+    Q_EMIT timerCounted(); // the bar shows the number of marked pictures
+}
+
+void SceneState::setTitle(int n, const QString& title)
+{
+    if (n < 1 || n > sceneCount())
+        return;
+    if (Globals::SceneTitle.size() <= n)
+        Globals::SceneTitle.resize(n + 1);
+    Globals::SceneTitle[n] = SceneSupport::CleanTitle(title);
+    Q_EMIT pictureEdited(n);
+}
+
+void SceneState::setDisplayTime(int n, int seconds)
+{
+    if (n < 1 || n > sceneCount())
+        return;
+    if (Globals::SceneTime.size() <= std::size_t(n))
+        Globals::SceneTime.resize(std::size_t(n) + 1, 60);
+    Globals::SceneTime[std::size_t(n)] = std::clamp(seconds, 0, 7200);
+    Q_EMIT pictureEdited(n);
+}
+
+bool SceneState::deleteScenes(const std::vector<int>& positions, QString* error)
+{
+    if (!PictureStore::DeleteScenes(positions, error))
+        return false;
+    UpdateSceneTimer();
+    Globals::SceneTimeCount = 0;
+    RefreshDisplay();
+    return true;
+}
+
+bool SceneState::reorder(const std::vector<int>& order, QString* error)
+{
+    if (!PictureStore::Reorder(order, error))
+        return false;
+    Q_EMIT storeChanged();
+    return true;
+}
+
+bool SceneState::addPicture(const QImage& picture, const QString& title, QString* error)
+{
+    if (PictureStore::DiskSpaceLowStop())
+        return false;
+    if (!PictureStore::AddPicture(picture, title, error))
+        return false;
+    RefreshDisplay();
+    return true;
+}
+
+void SceneState::RefreshDisplay()
+{
+    Q_EMIT storeChanged();
+    DisplayPict(Globals::PicNum);
+}
+
+void SceneState::SavePrefsFile()
+{
+    PrefsFile::SavePrefsFile();
+}
+
+void SceneState::setShowListWindow(bool show)
+{
+    PictureWindowSettings::ShowSceneListWindow = show;
+    Q_EMIT showListWindowChanged(show);
+}
+
+QSize SceneState::listWindowSize() const
+{
+    return { PictureWindowSettings::SceneListWindowWidth, PictureWindowSettings::SceneListWindowHeight };
+}
+
+void SceneState::storeListWindowSize(QSize size)
+{
+    PictureWindowSettings::SceneListWindowWidth = size.width();
+    PictureWindowSettings::SceneListWindowHeight = size.height();
+}
+
+bool SceneState::closeOption() const
+{
+    return KeptSettings::SceneSupport::CloseOption;
+}
+
+void SceneState::setCloseOption(bool on)
+{
+    KeptSettings::SceneSupport::CloseOption = on;
 }

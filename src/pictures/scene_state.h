@@ -4,6 +4,9 @@
 #include <QRect>
 #include <QString>
 
+#include <vector>
+
+class QImage;
 class Random;
 
 // The pictures as windows see them: the current picture, its title and
@@ -74,6 +77,38 @@ public:
     void storeWindowPosition(QPoint topLeft);
     void storeWindowSize(QSize size);
 
+    // --- The store ---------------------------------------------------------
+    // Whether picture n is on the picture timer's play list.
+    bool isMarked(int n) const;
+    // Marks or unmarks picture n for the picture timer (the play list stays
+    // ascending, without repeats).
+    void setMarked(int n, bool marked);
+    // The title of picture n as typed (control characters blanked).
+    void setTitle(int n, const QString& title);
+    // The display time of picture n, limited to 0..7200 seconds.
+    void setDisplayTime(int n, int seconds);
+    // Deletes the pictures at the 0-based positions and closes the gaps;
+    // reorders them (see PictureStore). False with error filled when a file
+    // could not be moved; nothing changes then.
+    bool deleteScenes(const std::vector<int>& positions, QString* error);
+    bool reorder(const std::vector<int>& order, QString* error);
+    // Stores picture data as the next picture and makes it current. False
+    // when the disk is low (the user has been told) or it cannot be written
+    // (error filled).
+    bool addPicture(const QImage& picture, const QString& title, QString* error);
+    // Pictures were added, deleted or put in another order: the windows
+    // show the current picture and fill their lists again.
+    void RefreshDisplay();
+    // Writes the preferences file, and with it the picture data file, now.
+    void SavePrefsFile();
+    // The list window is to be shown, or not.
+    void setShowListWindow(bool show);
+    // The list window's stored size; the list closes after a double-click.
+    QSize listWindowSize() const;
+    void storeListWindowSize(QSize size);
+    bool closeOption() const;
+    void setCloseOption(bool on);
+
     // The play-list index of the nearest marked picture from start in the
     // step's direction (start itself last), or -1.
     static int UpdateUserSceneIndex(int start, int step);
@@ -88,6 +123,11 @@ Q_SIGNALS:
     // Preserve aspect ratio or auto size changed.
     void fittingChanged();
     void showWindowChanged(bool show);
+    void showListWindowChanged(bool show);
+    // Pictures were added, deleted or reordered (RefreshDisplay).
+    void storeChanged();
+    // The title, time or mark of picture n changed.
+    void pictureEdited(int n);
 
 private:
     Random& m_random;

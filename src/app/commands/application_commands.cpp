@@ -78,6 +78,7 @@ const WindowItem kWindowItems[] = {
     { "TimersNextTimerPicture", ProgramWindow::PictureWindow },
     { "TimersPreviousTimerPicture", ProgramWindow::PictureWindow },
     { "TimersSceneTimerOn", ProgramWindow::PictureWindow },
+    { "SceneShowSceneListWindow", ProgramWindow::PictureList },
     { "WindowPianoKeyboard", ProgramWindow::PianoKeyboard },
     { "EditEditMood", ProgramWindow::MoodEditor },
     { "MoodEditMood", ProgramWindow::MoodEditor },
@@ -295,6 +296,15 @@ void ApplicationCommands::registerHandlers()
     on("TimersNextTimerPicture", [&scenes] { scenes.NextPic(); });
     on("TimersPreviousTimerPicture", [&scenes] { scenes.PreviousPic(); });
     on("TimersSceneTimerOn", [&scenes] { scenes.setTimerOn(!scenes.timerOn()); });
+    on("SceneShowSceneListWindow", [&scenes] {
+        if (visible(ProgramWindow::PictureList)) {
+            // Closed by the command: the size stored before stays.
+            scenes.setShowListWindow(false);
+            WindowToggles::shutDownWindow(ProgramWindow::PictureList);
+        } else {
+            WindowToggles::startUpWindow(ProgramWindow::PictureList);
+        }
+    });
 
     // Window menu.
     guarded("WindowMinimize", [this] {

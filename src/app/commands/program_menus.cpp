@@ -79,6 +79,7 @@ ProgramMenus::ProgramMenus(
     connect(&core.moods(), &MoodStore::moodsReset, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&core.moods(), &MoodStore::themeShown, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&program.scenes(), &SceneState::showWindowChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    connect(&program.scenes(), &SceneState::showListWindowChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&program.scenes(), &SceneState::timerChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     // The play state shows at once on the Pause items of the menus and the tray.
     connect(&core.player(), &PlayerState::playingChanged, this, &ProgramMenus::ShowPlayState);

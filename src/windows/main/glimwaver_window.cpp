@@ -1368,6 +1368,11 @@ void GlimWaver::ThemesListbox_Change()
 
 void GlimWaver::MoodsListbox_DoubleClick()
 {
+    // Alt (Option) and a double-click open the mood editor on the row.
+    if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
+        WindowToggles::EditMoods(false);
+        return;
+    }
     const int row = MoodsListbox->ListIndex();
     const QList<int> list = m_core.moods().themeMoods(m_core.moods().currentTheme());
     if (row < 0 || row >= list.size())

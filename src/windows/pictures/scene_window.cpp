@@ -9,9 +9,14 @@
 #include "pictures/picture_fit.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
+#include "windows/pictures/add_pic_window.h"
+#include "windows/pictures/scene_commands.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
@@ -91,6 +96,12 @@ SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* 
     connect(&m_scenes, &SceneState::timerChanged, this, &SceneWindow::UpdateSceneTimer);
     connect(&m_scenes, &SceneState::timerCounted, SceneProgressbarCanvas, qOverload<>(&QWidget::update));
     connect(&m_scenes, &SceneState::fittingChanged, this, &SceneWindow::AdjPic);
+    connect(&m_scenes, &SceneState::pictureEdited, this, [this] {
+        if (isVisible())
+            SetupSceneMarquee();
+    });
+    connect(&m_scenes, &SceneState::showListWindowChanged, this, [this] { SceneListWindowButtonCanvas->update(); });
+    setAcceptDrops(true);
     connect(&m_core.player(), &PlayerState::playingChanged, this, &SceneWindow::UpdateSceneGWname);
     connect(&m_core.moods(), &MoodStore::currentMoodChanged, this, &SceneWindow::UpdateSceneGWname);
     if (timers != nullptr) {
@@ -134,8 +145,8 @@ void SceneWindow::buildControls()
     SceneProgressbarCanvas->setToolTip(QStringLiteral("Picture timer display order and progress bar"));
     SceneProgressbarCanvas->setAccessibleName(QStringLiteral("Picture timer"));
 
-    // The buttons, in creation order. The picture timer's sheet and the
-    // picture list window are not built yet: their buttons stay disabled.
+    // The buttons, in creation order. The picture timer's sheet is not
+    // built yet: its button stays disabled.
     const QRgb scheme = DrawnLook::program().schemeColour(1).rgb();
     const struct {
         ButtonCanvas*& button;
@@ -154,7 +165,7 @@ void SceneWindow::buildControls()
             { 104, false, 0.45, 0x000000, 0xFFFFFF }, "Bring up the Picture timer set window",
             "Set Picture Timer", false },
         { SceneListWindowButtonCanvas, this, "SceneListWindowButtonCanvas", { 210, 6, 55, 30 },
-            { 5, true, 0.45, scheme, 0x000000 }, "Show the Picture List", "Picture List", false },
+            { 5, true, 0.45, scheme, 0x000000 }, "Show the Picture List", "Picture List", true },
         { BackSceneButtonCanvas, this, "BackSceneButtonCanvas", { 10, 6, 30, 30 },
             { 3, true, 0.55, scheme, 0x000000 }, "Go back one Picture", "Previous Picture", true },
         { ForwardSceneButtonCanvas, this, "ForwardSceneButtonCanvas", { 45, 6, 30, 30 },
@@ -182,6 +193,10 @@ void SceneWindow::buildControls()
         [this] { m_scenes.SelectSequentialScene(+1); });
     connect(SceneTimerOnButtonCanvas, &ButtonCanvas::Action, this,
         [this] { m_scenes.setTimerOn(!m_scenes.timerOn()); });
+    connect(SceneListWindowButtonCanvas, &ButtonCanvas::Action, this, [this] {
+        if (toggleList)
+            toggleList();
+    });
     connect(
         SceneProgressbarCanvas, &ProgressbarCanvas::Paint, this,
         [this](QPainter& g) {
@@ -307,19 +322,18 @@ QMenu* SceneWindow::makeContextMenu(QWidget* parent)
     };
     item(QStringLiteral("Help"));
     menu->addSeparator();
-    // The picture timer's sheet and the picture list are not built yet.
+    // The picture timer's sheet is not built yet.
     item(QStringLiteral("Picture Timer..."), false, false);
     item(QStringLiteral("Picture Timer On"), m_scenes.timerOn());
     item(QStringLiteral("Next Timer Picture"));
     item(QStringLiteral("Previous Timer Picture"));
     menu->addSeparator();
-    item(QStringLiteral("Picture List"), m_scenes.showListWindow(), false);
+    item(QStringLiteral("Picture List"), m_scenes.showListWindow(), bool(toggleList));
     menu->addSeparator();
     item(QStringLiteral("Preserve Aspect Ratio"), m_scenes.preserveAspectRatio());
     item(QStringLiteral("Auto Size Window"), m_scenes.autoSizeWindow());
     menu->addSeparator();
-    // Deleting pictures is not built yet.
-    item(QStringLiteral("Delete"), false, false);
+    item(QStringLiteral("Delete"), false, m_scenes.sceneCount() > 0);
     return menu;
 }
 
@@ -339,6 +353,83 @@ void SceneWindow::contextMenuAction(const QString& text)
         m_scenes.setPreserveAspectRatio(!m_scenes.preserveAspectRatio());
     else if (t == QLatin1String("auto size window"))
         m_scenes.setAutoSizeWindow(!m_scenes.autoSizeWindow());
+    else if (t == QLatin1String("picture list")) {
+        if (toggleList)
+            toggleList();
+    } else if (t == QLatin1String("delete"))
+        Clear();
+}
+
+void SceneWindow::Clear()
+{
+    const int current = m_scenes.shownPicture();
+    // With no pictures the question says there are none left to delete.
+    SceneCommands::DeleteScene(m_scenes, { std::max(current, 1) - 1 }, this);
+}
+
+bool SceneWindow::MenuAction(const QString& name, int index)
+{
+    (void)index;
+    if (name == QLatin1String("EditClear")) {
+        Clear();
+        return true;
+    }
+    if (name == QLatin1String("SceneAddScenes") && importer != nullptr) {
+        SceneCommands::AddFilePictures(*importer, this);
+        return true;
+    }
+    return false;
+}
+
+void SceneWindow::EnableMenuItems(MenuItemStates& items)
+{
+    const bool clear = !MenuCommands::DisableMenuItems && m_scenes.sceneCount() > 0;
+    items.setEnabled(QStringLiteral("EditClear"), clear, 0);
+    items.setEnabled(QStringLiteral("EditClear"), clear, 1);
+    items.setEnabled(QStringLiteral("SceneAddScenes"), importer != nullptr);
+}
+
+bool SceneWindow::HasMenuHandler(const QString& name) const
+{
+    return name == QLatin1String("EditClear") || (name == QLatin1String("SceneAddScenes") && importer != nullptr);
+}
+
+void SceneWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && toggleList) {
+        if (!m_scenes.showListWindow())
+            toggleList();
+        else if (focusList)
+            focusList();
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event);
+}
+
+bool SceneWindow::focusNextPrevChild(bool next)
+{
+    // Tab goes over to the picture list while it shows.
+    if (focusList && m_scenes.showListWindow()) {
+        focusList();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void SceneWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (importer != nullptr && SceneCommands::canTake(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void SceneWindow::dropEvent(QDropEvent* event)
+{
+    if (importer == nullptr)
+        return;
+    SceneCommands::AddDroppedPictures(m_scenes, *importer, event->mimeData(), this);
+    event->acceptProposedAction();
 }
 
 void SceneWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -355,6 +446,7 @@ void SceneWindow::keyPressEvent(QKeyEvent* event)
         close();
         return;
     }
+
     QWidget::keyPressEvent(event);
 }
 
@@ -368,6 +460,9 @@ void SceneWindow::wheelEvent(QWheelEvent* event)
 
 void SceneWindow::closeEvent(QCloseEvent* event)
 {
+    // The run ends after the file in hand.
+    if (importer != nullptr && importer->running())
+        importer->stopRun();
     if (!m_quitting)
         m_scenes.setShowWindow(false);
     event->accept();

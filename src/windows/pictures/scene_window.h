@@ -1,11 +1,14 @@
 #pragma once
 
+#include "platform/menus/menu_commands.h"
+
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
+class AddPicWindow;
 class ButtonCanvas;
 class GlimWaverCore;
 class MarqueeCanvas;
@@ -23,7 +26,7 @@ class WindowTimers;
 // The picture is read from its file at each display, scaled down on reading
 // to at most the screen's size, so the window holds one decoded picture
 // (two while the next one is read). Main thread only.
-class SceneWindow : public QWidget {
+class SceneWindow : public QWidget, public MenuCommandTarget {
     Q_OBJECT
 public:
     SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* timers, QWidget* parent = nullptr);
@@ -56,6 +59,20 @@ public:
 
     // Opens the help on pictures (the context menu's Help); none: nothing.
     std::function<void()> help;
+    // Opens or closes the picture list (its button, the context menu, a
+    // double-click on the picture), and gives it the focus (Tab); none: nothing.
+    std::function<void()> toggleList;
+    std::function<void()> focusList;
+    // The import runs' progress window (adding and dropping); none: nothing is taken in.
+    AddPicWindow* importer = nullptr;
+
+    // Deletes the current picture, after asking (the Delete command).
+    void Clear();
+
+    // MenuCommandTarget: Delete and Add Picture File(s).
+    bool MenuAction(const QString& name, int index) override;
+    void EnableMenuItems(MenuItemStates& items) override;
+    bool HasMenuHandler(const QString& name) const override;
 
     QWidget* SceneCanvas = nullptr;
     MarqueeCanvas* Marquee = nullptr;
@@ -77,6 +94,10 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();

@@ -1,6 +1,9 @@
 #include "windows/pictures/scene_window_slot.h"
 
+#include "pictures/scene_state.h"
 #include "platform/window_toggles.h"
+#include "windows/pictures/add_pic_window.h"
+#include "windows/pictures/scene_list_window.h"
 #include "windows/pictures/scene_window.h"
 
 SceneWindowSlot::SceneWindowSlot(
@@ -16,11 +19,21 @@ SceneWindowSlot::SceneWindowSlot(
                 if (m_window)
                     m_window->close();
             } });
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::PictureList,
+        { [this]() -> QWidget* { return m_list.get(); }, [this] { startUpList(); },
+            [this] {
+                if (m_list)
+                    m_list->close();
+            } });
 }
 
 SceneWindowSlot::~SceneWindowSlot()
 {
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::PictureList, {});
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::PictureWindow, {});
+    // The windows use the progress window: they go first.
+    m_list.reset();
+    m_window.reset();
 }
 
 SceneWindow* SceneWindowSlot::window() const
@@ -28,13 +41,59 @@ SceneWindow* SceneWindowSlot::window() const
     return m_window.get();
 }
 
+SceneListWindow* SceneWindowSlot::listWindow() const
+{
+    return m_list.get();
+}
+
+AddPicWindow& SceneWindowSlot::importer()
+{
+    if (!m_importer)
+        m_importer = std::make_unique<AddPicWindow>(m_scenes, m_core);
+    return *m_importer;
+}
+
 void SceneWindowSlot::startUp()
 {
     if (!m_window) {
         m_window = std::make_unique<SceneWindow>(m_scenes, m_core, m_timers ? m_timers() : nullptr);
         m_window->help = m_help;
+        m_window->importer = &importer();
+        m_window->toggleList = [this] { toggleList(); };
+        m_window->focusList = [this] {
+            if (m_list && m_list->isVisible()) {
+                m_list->activateWindow();
+                m_list->raise();
+            }
+        };
     }
     m_window->StartUp();
+}
+
+void SceneWindowSlot::startUpList()
+{
+    if (!m_list) {
+        m_list = std::make_unique<SceneListWindow>(m_scenes, importer());
+        m_list->help = m_listHelp;
+        m_list->focusPictureWindow = [this] {
+            if (m_window && m_window->isVisible()) {
+                m_window->activateWindow();
+                m_window->raise();
+            }
+        };
+    }
+    m_list->StartUp();
+}
+
+void SceneWindowSlot::toggleList()
+{
+    if (m_list && m_list->isVisible()) {
+        // Closed by the command: the size stored before stays.
+        m_scenes.setShowListWindow(false);
+        m_list->close();
+    } else {
+        startUpList();
+    }
 }
 
 void SceneWindowSlot::setQuitting()
@@ -48,4 +107,11 @@ void SceneWindowSlot::setHelp(std::function<void()> help)
     m_help = std::move(help);
     if (m_window)
         m_window->help = m_help;
+}
+
+void SceneWindowSlot::setListHelp(std::function<void()> help)
+{
+    m_listHelp = std::move(help);
+    if (m_list)
+        m_list->help = m_listHelp;
 }

@@ -6,15 +6,18 @@
 #include <functional>
 #include <memory>
 
+class AddPicWindow;
 class GlimWaverCore;
+class SceneListWindow;
 class SceneState;
 class SceneWindow;
 class WindowTimers;
 
-// The picture window's place in the program: registers its window slot, so
-// the menus, the tray, the toolbar and the main window's Picture button
-// reach it, makes the window when it is first shown, and takes the slot back
-// when it goes. Main thread only.
+// The picture windows' place in the program: registers the slots of the
+// picture window and the picture list, so the menus, the tray, the toolbar
+// and the main window's Picture button reach them, makes each window when it
+// is first shown (and the import's progress window they share), and takes
+// the slots back when it goes. Main thread only.
 class SceneWindowSlot : public QObject {
     Q_OBJECT
 public:
@@ -27,15 +30,28 @@ public:
     SceneWindow* window() const;
     // Shows the window (making it on first use) with its stored place.
     void startUp();
+    // The picture list while it exists, else nullptr; shows it (making it on
+    // first use); opens or closes it (the "Picture List" command: a close
+    // from here keeps the size stored before).
+    SceneListWindow* listWindow() const;
+    void startUpList();
+    void toggleList();
+    // The progress window of imports, made on first use.
+    AddPicWindow& importer();
     // The program quits: closing the window now keeps its "shown" switch.
     void setQuitting();
     // What the window's Help item opens.
     void setHelp(std::function<void()> help);
+    // What the list's Help item opens.
+    void setListHelp(std::function<void()> help);
 
 private:
     SceneState& m_scenes;
     GlimWaverCore& m_core;
     std::function<WindowTimers*()> m_timers;
     std::function<void()> m_help;
+    std::function<void()> m_listHelp;
+    std::unique_ptr<AddPicWindow> m_importer;
     std::unique_ptr<SceneWindow> m_window;
+    std::unique_ptr<SceneListWindow> m_list;
 };

@@ -1,0 +1,83 @@
+// Importing a folder of 12-megapixel JPEGs (4000 × 3000), as a drop on the
+// picture window does: the worker decodes each picture and writes it as the
+// store's JPEG, the main thread takes it in as the next picture. Reports the
+// pictures stored per second (the goal is at least 10).
+
+#include "pictures/picture_import.h"
+#include "services/file_helpers.h"
+#include "services/globals.h"
+#include "state/program_folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kPictures = 20;
+
+// Twenty different photographs' worth of pixels, made once.
+const QTemporaryDir& sourceFolder()
+{
+    static QTemporaryDir dir;
+    static const bool made = [] {
+        for (int n = 1; n <= kPictures; ++n) {
+            QImage image(4000, 3000, QImage::Format_RGB32);
+            QPainter g(&image);
+            QLinearGradient gradient(0, 0, 4000, 3000);
+            gradient.setColorAt(0, QColor::fromHsv(n * 17 % 360, 180, 220));
+            gradient.setColorAt(1, QColor::fromHsv(n * 41 % 360, 120, 60));
+            g.fillRect(image.rect(), gradient);
+            for (int i = 0; i < 400; ++i)
+                g.fillRect((i * 97 * n) % 4000, (i * 61) % 3000, 80, 60, QColor::fromHsv(i % 360, 200, 200));
+            g.end();
+            image.save(dir.filePath(QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'))), "JPEG", 90);
+        }
+        return true;
+    }();
+    (void)made;
+    return dir;
+}
+
+void BM_ImportTwelveMegapixelJpegs(benchmark::State& state)
+{
+    const QString source = sourceFolder().path();
+    // The disk check asks the system; enough room is assumed here.
+    GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(1ULL << 40); });
+    int stored = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir scenes;
+        Globals::resetModuleState();
+        Globals::SceneCount = 0;
+        Globals::PicNum = 0;
+        ProgramFolders::SceneFolderPath = scenes.path();
+        PictureImport run;
+        QEventLoop loop;
+        QObject::connect(&run, &PictureImport::finished, &loop, &QEventLoop::quit);
+        state.ResumeTiming();
+        run.start({ source });
+        loop.exec();
+        stored += run.added();
+    }
+    state.counters["pictures_per_second"]
+        = benchmark::Counter(double(stored), benchmark::Counter::kIsRate);
+    GlobalMethods::setFreeSpaceQuery({});
+}
+BENCHMARK(BM_ImportTwelveMegapixelJpegs)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

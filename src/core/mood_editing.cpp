@@ -1,0 +1,250 @@
+#include "core/mood_editing.h"
+
+#include "core/mood_store.h"
+#include "engine/instruments/instrument_voices.h"
+#include "engine/instruments/note_scheduler.h"
+#include "engine/instruments/qt_note_player.h"
+#include "engine/mood_sound.h"
+#include "engine/sound_effects.h"
+#include "engine/timing/carbon_timer.h"
+#include "model/mood.h"
+#include "model/note_patterns.h"
+#include "model/note_selection.h"
+#include "model/note_time.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "services/globals.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kProgramColumn = 0;
+constexpr int kMaxNotesColumn = 65;
+constexpr int kNoteExponentColumn = 75;
+constexpr int kPauseColumn = 29;
+constexpr int kNoteLengthColumn = 32;
+constexpr int kNoteSlots = 16;
+
+int limitedWhole(double x, int low, int high)
+{
+    if (std::isnan(x))
+        return low;
+    return GlobalMethods::truncated(GlobalMethods::Limit(x, low, high));
+}
+
+bool validInstrument(int i) { return i >= 0 && i < 3; }
+
+} // namespace
+
+MoodEditing::MoodEditing(MoodStore& moods, QObject* parent)
+    : QObject(parent)
+    , m_moods(moods)
+{
+}
+
+bool MoodEditing::hasMood(int mood) const { return mood >= 0 && mood < Mood::NumMoods; }
+
+bool MoodEditing::isPlaying(int mood) const { return hasMood(mood) && mood == Mood::Num; }
+
+int MoodEditing::playingMood() const { return Mood::Num; }
+
+double MoodEditing::value(int mood, int column) const
+{
+    if (!hasMood(mood) || column < 0 || column >= kColumns)
+        return 0;
+    return Mood::Set(mood, column);
+}
+
+void MoodEditing::setValue(int mood, int column, double v)
+{
+    if (!hasMood(mood) || column < 0 || column >= kColumns)
+        return;
+    Mood::Set(mood, column) = v;
+}
+
+int MoodEditing::whole(int mood, int column) const { return GlobalMethods::truncated(value(mood, column)); }
+
+int MoodEditing::wholeLimited(int mood, int column, int low, int high) const
+{
+    return limitedWhole(value(mood, column), low, high);
+}
+
+bool MoodEditing::editorOpen() const { return Globals::EditMoodsWindowOpened; }
+
+void MoodEditing::setEditorOpen(bool open) { Globals::EditMoodsWindowOpened = open; }
+
+int MoodEditing::program(int mood, int i) const
+{
+    if (!hasMood(mood) || !validInstrument(i))
+        return 1;
+    return Mood::Midi(i, mood);
+}
+
+void MoodEditing::setProgram(int mood, int i, int program)
+{
+    if (!hasMood(mood) || !validInstrument(i))
+        return;
+    const int p = std::clamp(program, 1, 128);
+    setValue(mood, kProgramColumn + i, p);
+    if (isPlaying(mood) && MoodSound::hasNotePlayer())
+        MoodSound::SetInstNum(i, p);
+    Q_EMIT programChanged(mood, i);
+    Q_EMIT m_moods.moodChanged(mood);
+    if (isPlaying(mood))
+        Q_EMIT m_moods.nowPlayingChanged();
+}
+
+QStringList MoodEditing::instrumentGroups() { return Mood::InstrumentGroup; }
+
+QStringList MoodEditing::instrumentNames() { return Mood::InstrumentName; }
+
+void MoodEditing::applyInstrumentVolume(int mood, int i)
+{
+    if (isPlaying(mood) && validInstrument(i) && MoodSound::hasNotePlayer())
+        MoodSound::SetInstrumentVolume(i);
+}
+
+void MoodEditing::applyVolumeVariation(int mood, int i, double v)
+{
+    if (isPlaying(mood) && validInstrument(i))
+        MoodSound::VolumeSigma[size_t(i)] = limitedWhole(v, 0, 100);
+}
+
+void MoodEditing::applyPans(int mood)
+{
+    if (isPlaying(mood) && MoodSound::hasNotePlayer())
+        MoodSound::SetMoodPanPhase(mood);
+}
+
+void MoodEditing::applyPauseSustain(int mood)
+{
+    if (isPlaying(mood))
+        MoodSound::UpdatePauseSustain(mood);
+}
+
+int MoodEditing::setMaxNotes(int mood, int i, int v)
+{
+    if (!hasMood(mood) || !validInstrument(i))
+        return v;
+    std::array<int, 3> counts {};
+    for (int k = 0; k < 3; ++k)
+        counts[size_t(k)] = k == i ? std::clamp(v, 1, kNoteSlots)
+                                   : limitedWhole(std::round(value(mood, kMaxNotesColumn + k)), 1, kNoteSlots);
+    int excess = counts[0] + counts[1] + counts[2] - kNoteSlots;
+    if (excess > 0) {
+        // The moved instrument gives way first, down to one note; what is
+        // still over (only counts from a mood file can leave any) comes from
+        // the others, the last instrument first, so the slots stay 0..15.
+        const int give = std::min(excess, counts[size_t(i)] - 1);
+        counts[size_t(i)] -= give;
+        excess -= give;
+        for (int k = 2; k >= 0 && excess > 0; --k) {
+            if (k == i)
+                continue;
+            const int take = std::min(excess, counts[size_t(k)] - 1);
+            counts[size_t(k)] -= take;
+            excess -= take;
+            setValue(mood, kMaxNotesColumn + k, counts[size_t(k)]);
+        }
+    }
+    setValue(mood, kMaxNotesColumn + i, counts[size_t(i)]);
+
+    if (isPlaying(mood)) {
+        const int before = MoodSound::allNotes;
+        MoodSound::SetInstValues(mood);
+        const int after = MoodSound::allNotes;
+        for (int k = 0; k < 3; ++k) {
+            MoodSound::TotalNotes[size_t(k)] = 1;
+            MoodSound::NoteCount[size_t(k)] = 0;
+        }
+        // The slots the change added, and the last one of the count before,
+        // start their note cycle at once.
+        if (after >= before && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer) {
+            for (int slot = std::max(before - 1, 0); slot < std::min(after, kNoteSlots); ++slot) {
+                MoodSound::notePlayer().NotesUsed[size_t(slot)] = true;
+                CarbonTimer::theNoteTimer->Start(slot, 0);
+            }
+        }
+    }
+    return counts[size_t(i)];
+}
+
+bool MoodEditing::useBPM() const { return Mood::useBPM; }
+
+void MoodEditing::setNoteTimeBPM(int mood, bool bpm)
+{
+    if (hasMood(mood))
+        Mood::SetNoteTimeBPM(mood, bpm);
+    else
+        Mood::useBPM = bpm;
+}
+
+int MoodEditing::noteTiming(int i) const { return validInstrument(i) ? Mood::NoteTiming[size_t(i)] : 0; }
+
+void MoodEditing::setNoteTiming(int i, int value)
+{
+    if (validInstrument(i))
+        Mood::NoteTiming[size_t(i)] = value;
+}
+
+int MoodEditing::notePlayPwr(int i) const { return validInstrument(i) ? Mood::NotePlayPwr[size_t(i)] : -8; }
+
+void MoodEditing::setNotePlayPwr(int i, int e)
+{
+    if (validInstrument(i))
+        Mood::NotePlayPwr[size_t(i)] = std::clamp(e, Mood::MinNoteExponent, Mood::MaxNoteExponent);
+}
+
+int MoodEditing::notePausePwr(int i) const { return validInstrument(i) ? Mood::NotePausePwr[size_t(i)] : -8; }
+
+void MoodEditing::setNotePausePwr(int i, int e)
+{
+    if (validInstrument(i))
+        Mood::NotePausePwr[size_t(i)] = std::clamp(e, Mood::MinNoteExponent, Mood::MaxNoteExponent);
+}
+
+double MoodEditing::noteTime(int e, double base) const { return Mood::Convert2NoteTime(e, base); }
+
+void MoodEditing::loadNoteTiming(int mood, int i)
+{
+    if (!hasMood(mood) || !validInstrument(i))
+        return;
+    // A stored length or pause that is NaN, negative or beyond reach is
+    // taken as 0 or the longest time, so the searches never see it.
+    auto time = [&](int column) {
+        const double t = value(mood, column);
+        return std::isnan(t) ? 0.0 : GlobalMethods::Limit(t, 0, 1e9);
+    };
+    int n = 0;
+    int k = wholeLimited(mood, kNoteExponentColumn + i, Mood::MinNoteExponent, Mood::MaxNoteExponent);
+    Mood::ConvertMS(time(kNoteLengthColumn + i), n, k);
+    Mood::NoteTiming[size_t(i)] = n;
+    Mood::NotePlayPwr[size_t(i)] = std::clamp(k, Mood::MinNoteExponent, Mood::MaxNoteExponent);
+    Mood::NotePausePwr[size_t(i)] = std::clamp(
+        Mood::Convert2NotePwr(time(kPauseColumn + i), n, k), Mood::MinNoteExponent, Mood::MaxNoteExponent);
+}
+
+QStringList MoodEditing::noteSelectMethods() { return Mood::noteSelectMethod; }
+
+QStringList MoodEditing::timingMethods() { return Mood::noteTimingSelectMethod; }
+
+QStringList MoodEditing::notePatternNames() { return Mood::notePatternName; }
+
+int MoodEditing::noteSelectConvert(int code) { return Mood::noteSelectConvert(code); }
+
+bool MoodEditing::usesPattern(int mood, int i) const { return hasMood(mood) && Mood::usesPattern(i, mood); }
+
+bool MoodEditing::usesPatternThisPattern(int mood, int i, int pattern) const
+{
+    return hasMood(mood) && Mood::usesPatternThisPattern(pattern, i, mood);
+}
+
+void MoodEditing::restartNoteSelection(int mood)
+{
+    if (isPlaying(mood))
+        Mood::InitNoteSelect();
+}
+
+bool MoodEditing::soundfilesChangeAll() const { return MoodSound::SoundfileChgAll; }

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+class MoodStore;
+
+// What the mood editor reads and changes of a mood's parameter row, and the
+// sound engine calls its controls make while the edited mood is the playing
+// one. Every write goes to the mood's row as given (no scaling); a value
+// read for a control is limited first (a cell of a damaged file can hold
+// NaN or anything up to 1e64), so no conversion to a whole number is ever
+// undefined. Outside the table reads give 0 and writes do nothing.
+// Main thread only.
+class MoodEditing : public QObject {
+    Q_OBJECT
+public:
+    explicit MoodEditing(MoodStore& moods, QObject* parent = nullptr);
+
+    // Columns of the row, 0..80.
+    static constexpr int kColumns = 81;
+
+    bool hasMood(int mood) const;
+    bool isPlaying(int mood) const;
+    int playingMood() const;
+    double value(int mood, int column) const;
+    void setValue(int mood, int column, double v);
+    // The cell as a whole number: fraction dropped, NaN 0, huge values saturated.
+    int whole(int mood, int column) const;
+    // The cell limited to low..high, then as whole(); NaN gives low.
+    int wholeLimited(int mood, int column, int low, int high) const;
+
+    // The editor is set up and not closed since (it follows the main list's
+    // highlight, and code that changes moods behind it sets it up again).
+    bool editorOpen() const;
+    void setEditorOpen(bool open);
+
+    // ---- Instruments (i = 0..2).
+    // Instrument i's program of mood, 1..128.
+    int program(int mood, int i) const;
+    // Stores program (limited to 1..128) and, while the mood plays, gives
+    // the channel the program at once; the mood's row in the lists and the
+    // now-playing line follow.
+    void setProgram(int mood, int i, int program);
+    static QStringList instrumentGroups();
+    static QStringList instrumentNames();
+    // While mood plays: instrument i's channel volume from its column.
+    void applyInstrumentVolume(int mood, int i);
+    // While mood plays: the note velocity spread of instrument i.
+    void applyVolumeVariation(int mood, int i, double v);
+    // While mood plays: the three pans and their sweep phases.
+    void applyPans(int mood);
+    // While mood plays: the pause and note-length means and spreads.
+    void applyPauseSustain(int mood);
+    // Stores instrument i's maximum notes v (1..16). When the three together
+    // pass 16 the moved instrument gives back the excess, down to 1; what is
+    // still over is taken from the others, the last first. While mood plays
+    // the note slots are dealt again and the slots added start at once.
+    // Answers the count stored for i.
+    int setMaxNotes(int mood, int i, int v);
+
+    // ---- Note timing: whole-note value (tenths of a second, or beats per
+    // minute while useBPM) and the note and pause exponents -8..9, which the
+    // editor shows for the edited mood.
+    bool useBPM() const;
+    // Switches the unit and converts mood's lengths; the row is not written.
+    void setNoteTimeBPM(int mood, bool bpm);
+    int noteTiming(int i) const;
+    void setNoteTiming(int i, int value);
+    int notePlayPwr(int i) const;
+    void setNotePlayPwr(int i, int e);
+    int notePausePwr(int i) const;
+    void setNotePausePwr(int i, int e);
+    // The length in ms of exponent e on whole-note value base.
+    double noteTime(int e, double base) const;
+    // Loads instrument i's whole-note value and exponents from mood's note
+    // length and pause (the note exponent search starts at column 75 + i).
+    void loadNoteTiming(int mood, int i);
+
+    // ---- Note selection.
+    static QStringList noteSelectMethods();
+    static QStringList timingMethods();
+    static QStringList notePatternNames();
+    // Stored code <-> menu row (3 and 4 swap).
+    static int noteSelectConvert(int code);
+    bool usesPattern(int mood, int i) const;
+    bool usesPatternThisPattern(int mood, int i, int pattern) const;
+    // While mood plays: note selection starts afresh.
+    void restartNoteSelection(int mood);
+
+    // ---- Soundfile page switch shown on load.
+    bool soundfilesChangeAll() const;
+
+Q_SIGNALS:
+    // Instrument i of mood got another program.
+    void programChanged(int mood, int i);
+
+private:
+    MoodStore& m_moods;
+};

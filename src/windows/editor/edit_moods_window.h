@@ -1,0 +1,180 @@
+#pragma once
+
+#include "platform/menus/menu_commands.h"
+#include "undo/widgets/undo_window.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+
+class GlimWaverCore;
+class MoodEditing;
+class QLabel;
+class QMenuBar;
+class QScrollBar;
+class QStackedWidget;
+class QToolBar;
+class SelectableToolbarItem;
+class TextCanvas;
+class ButtonCanvas;
+class ListButton;
+class UndoableListButton;
+class UndoableButtonCanvas;
+class UndoableRotaryKnob;
+class UndoableSuperSlider;
+class backgroundcanvas;
+class TimingModeButton;
+
+// The mood editor (EditMoodsWindow): one window that edits one mood at a time
+// on three pages. The edited mood is the main list's highlighted mood when
+// the editor is set up (else the playing mood) and follows that highlight
+// while the editor is open. Every control writes its change straight into
+// the edited mood's row through the core's editing commands, applies it to
+// the sound at once while the edited mood plays, and records it for undo;
+// loading a mood records nothing. The window is smaller than its pages when
+// the user makes it so: two scroll bars move the page panel. Main thread only.
+class EditMoodsWindow : public UndoWindow, public MenuCommandTarget {
+    Q_OBJECT
+
+public:
+    explicit EditMoodsWindow(GlimWaverCore& core, QWidget* parent = nullptr);
+    ~EditMoodsWindow() override;
+
+    // ---- Frame.
+    // Sets the editor up and shows it, or refreshes an open editor.
+    void Startup();
+    // The title: "Edit / Play: name" while the edited mood plays, else
+    // "Edit: edited / Play: playing".
+    void MoodNameDisplay();
+    // Makes mood the edited mood and, unless it is loaded already, loads
+    // every control from it without an undo entry.
+    void InitMoodControls(int mood);
+    void ResetControls() { currentMood = -1; }
+    // Shows page 0..2, remembering the focus of the page left.
+    void ChangePanels(int page);
+
+    // The mood of the main list's highlighted row, -1 when none (the
+    // program sets it; none: the playing mood is edited).
+    std::function<int()> highlightedMood;
+    // Opens the mood-editing help at an anchor (the program sets it).
+    std::function<void(int anchor)> showHelp;
+    // The main window's answer to the mood commands the editor passes on
+    // ("EditClear" outside the editor's lists deletes the highlighted moods,
+    // "MoodAddaMood", "MoodCreateaMood", the two restores); none: not handled.
+    std::function<bool(const QString& name, int index)> mainWindowCommand;
+
+    // MenuCommandTarget.
+    bool MenuAction(const QString& name, int index) override;
+    using UndoWindow::EnableMenuItems;
+    void EnableMenuItems(MenuItemStates& items) override;
+    bool HasMenuHandler(const QString& name) const override;
+
+    int EditMoodNum = 0;
+    bool isBPM = false;
+    int lastPanel = -1;
+    int currentMood = -1;
+
+    // ---- Instrument page methods.
+    void SetupInstSelectButton(int i, int group);
+    void UpdateInstSelectButton(int i, int menuValue);
+    void SetNoteText(UndoableListButton* button);
+    void UpdateNoteTime(int mood, int i);
+    void SetNoteTimeSlider();
+
+    // The window's menu bar (the program fills it with the shared menus).
+    QMenuBar* menuBar() const { return m_menuBar; }
+    // The area the pages are shown in (the window less its bars).
+    QWidget* contentArea() const { return m_content; }
+    int barsHeight() const;
+    // A control of the pages by family name and element (-1 for a single
+    // control); nullptr when there is none.
+    QWidget* control(const QString& family, int index = -1) const;
+
+    // ---- Controls.
+    QToolBar* toolbar = nullptr;
+    std::array<SelectableToolbarItem*, 3> EditToolbarItem {};
+    QStackedWidget* PagePanel1 = nullptr;
+    QScrollBar* ScrollBarVert = nullptr;
+    QScrollBar* ScrollBarHoriz = nullptr;
+
+    backgroundcanvas* InstSelectBackground = nullptr;
+    std::array<TextCanvas*, 3> InstLabel {};
+    std::array<ListButton*, 3> InstGroupButton {};
+    std::array<ButtonCanvas*, 3> BackInstGroupButtonCanvas {};
+    std::array<ButtonCanvas*, 3> ForwardInstGroupButtonCanvas {};
+    std::array<UndoableListButton*, 3> InstSelectButton {};
+    std::array<ButtonCanvas*, 3> BackInstButtonCanvas {};
+    std::array<ButtonCanvas*, 3> ForwardInstButtonCanvas {};
+    std::array<UndoableRotaryKnob*, 3> InstVolKnob {};
+    std::array<UndoableButtonCanvas*, 3> InstMuteButton {};
+    std::array<UndoableRotaryKnob*, 3> VolVarKnob {};
+    std::array<UndoableRotaryKnob*, 3> InstPanKnob {};
+    std::array<QLabel*, 2> TimingModeLabel {};
+    std::array<TimingModeButton*, 2> UseBPMbutton {};
+    std::array<UndoableSuperSlider*, 3> NoteTimeSuperSlider {};
+    std::array<UndoableListButton*, 3> NotePlay {};
+    std::array<QLabel*, 3> NotePlayText {};
+    std::array<UndoableListButton*, 3> NotePause {};
+    std::array<QLabel*, 3> NotePauseText {};
+    std::array<UndoableListButton*, 3> TimingSelectMethodButton {};
+    std::array<QLabel*, 3> TimingMethodLabel {};
+    std::array<UndoableSuperSlider*, 3> TimeVarSuperSlider {};
+    std::array<UndoableSuperSlider*, 3> MaxNotesSuperSlider {};
+    std::array<UndoableListButton*, 3> NoteSelectMethodButton {};
+    std::array<QLabel*, 3> SelectMethodLabel {};
+    std::array<UndoableListButton*, 3> notePatternSelectButton {};
+    std::array<UndoableSuperSlider*, 3> OctaveSuperSlider {};
+    std::array<UndoableSuperSlider*, 3> OctaveRangeSuperSlider {};
+    std::array<UndoableSuperSlider*, 3> VolSwellAmountSuperSlider {};
+    std::array<UndoableSuperSlider*, 3> VolSwellPeriodSuperSlider {};
+    std::array<UndoableSuperSlider*, 3> ModDepthSuperSlider {};
+    std::array<UndoableSuperSlider*, 3> ModPeriodSuperSlider {};
+    std::array<UndoableSuperSlider*, 3> PitchBendAmountSuperSlider {};
+    std::array<UndoableSuperSlider*, 3> PitchBendPeriodSuperSlider {};
+    backgroundcanvas* AddRemovePatternBackground = nullptr;
+    std::array<UndoableButtonCanvas*, 3> SelectInstPatternButton {};
+
+protected:
+    void onClose() override;
+    bool CancelClose(bool appQuitting) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildFrame();
+    void buildForm();
+    void openControls();
+    void wireInstrumentPage();
+    void applySizeLimits();
+    void layoutBars();
+    void setScrollRanges();
+    void pageContextMenu(const QPoint& globalPos);
+    void recordUndo(int instrument, const UndoableActionPtr& action, const QString& what);
+
+    // Handlers of the instrument page.
+    void InstMuteButton_Action(int i);
+    void MaxNotesSuperSlider_ValueChanged(int i);
+    void NotePlay_Action(int i);
+    void NotePause_Action(int i);
+    void NoteTimeSuperSlider_ValueChanged(int i);
+    void UseBPMbutton_Action(int k);
+    void NoteSelectMethodButton_Action(int i);
+
+    GlimWaverCore& m_core;
+    MoodEditing& m_edit;
+    QMenuBar* m_menuBar = nullptr;
+    QWidget* m_content = nullptr;
+    std::map<std::pair<QString, int>, QWidget*> m_controls;
+    std::array<QPointer<QWidget>, 3> m_pageFocus {};
+    QPoint m_mouseStart;
+    bool m_dragging = false;
+    bool m_loading = false;
+};

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/menus/menu_commands.h"
+#include "undo/widgets/undo_window.h"
+
+#include <functional>
+#include <vector>
+
+class AddPicWindow;
+class AddRemoveButtons;
+class ListboxPlus;
+class QLabel;
+class QMenu;
+class QPushButton;
+class SceneListUndo;
+class SceneState;
+class UndoableCheckBox;
+
+// The picture list ("Picture List"): one row per picture in display order,
+// with a pointer at the current picture, the picture timer's mark and the
+// display time, and the title. The user chooses the picture to show (double-
+// click or Return), marks pictures for the timer, edits times and titles in
+// place (undoable as "Picture Typing" and "Picture Checkbox"), drags rows to
+// reorder the pictures (undoable as "Picture Drag"), clicks a heading to sort
+// them, adds and deletes pictures. Reordering and sorting rename the picture
+// files; a rename that fails turns the whole change back and says so.
+// It reads the pictures through SceneState and changes them only through its
+// commands. Main thread only.
+class SceneListWindow : public UndoWindow, public MenuCommandTarget {
+    Q_OBJECT
+public:
+    SceneListWindow(SceneState& scenes, AddPicWindow& importer, QWidget* parent = nullptr);
+    ~SceneListWindow() override;
+
+    // Takes the stored size, shows the window and fills the list.
+    void StartUp();
+    // Fills the list from the pictures and selects row (below 0: the current
+    // picture's row, scrolled to the middle; past the end: the last row).
+    // keepSortMark false clears the heading's sort mark.
+    void SetupScenesListbox(int row, bool keepSortMark);
+    // Moves the pointer to picture n (nothing outside the rows).
+    void UpdateScenesListbox(int n);
+    void SelectAllScenes();
+    // Deletes the highlighted pictures, after asking.
+    void Clear();
+    // Moves the pictures at the rows (a block) so that the first of them gets
+    // the 0-based index newPosition; recorded for undo. False when a file
+    // could not be moved (the user is told; nothing changed).
+    bool moveRows(const std::vector<int>& rows, int newPosition);
+    // Sorts the pictures by the column's text (1 "Timer", 2 "Picture Name")
+    // in its sort direction, renumbering their files.
+    bool sortByColumn(int column);
+    // The context menu as it stands (the caller owns it), and its action by
+    // the item's text in lower case.
+    QMenu* makeContextMenu(QWidget* parent);
+    void contextMenuAction(const QString& text);
+
+    // Opens the help on the picture list (the context menu's Help).
+    std::function<void()> help;
+    // Gives the picture window the focus (Tab).
+    std::function<void()> focusPictureWindow;
+
+    // MenuCommandTarget (the undo window's own pass keeps its name).
+    using UndoWindow::EnableMenuItems;
+    bool MenuAction(const QString& name, int index) override;
+    void EnableMenuItems(MenuItemStates& items) override;
+    bool HasMenuHandler(const QString& name) const override;
+
+    ListboxPlus* ScenesListbox = nullptr;
+    AddRemoveButtons* AddRemoveScenesButton = nullptr;
+    QLabel* PictureCount = nullptr;
+    UndoableCheckBox* CloseOptionCheckbox = nullptr;
+    QPushButton* CloseSceneListButton = nullptr;
+
+protected:
+    bool CancelClose(bool appQuitting) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    friend class SceneListUndo;
+    void buildControls();
+    void layoutControls();
+    void fillContextMenu(QMenu& menu);
+    void cellAction(int row, int column);
+    bool keyDown(const QString& key);
+    void doubleClick();
+    std::vector<int> selectedRows() const;
+    bool applyOrder(const std::vector<int>& order, int selectRow, bool keepSortMark);
+
+    SceneState& m_scenes;
+    AddPicWindow& m_importer;
+    SceneListUndo* m_undo = nullptr;
+    bool m_ownChange = false; // a change of this window's own, which keeps its history
+    QPoint m_mouseStart;
+    bool m_dragging = false;
+};

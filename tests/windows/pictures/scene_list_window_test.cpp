@@ -1,0 +1,418 @@
+#include "windows/pictures/scene_list_window.h"
+
+#include "controls/listbox/listbox_plus.h"
+#include "core/glimwaver_core.h"
+#include "engine/mood_sound.h"
+#include "model/mood.h"
+#include "pictures/picture_import.h"
+#include "pictures/picture_store.h"
+#include "pictures/scene_state.h"
+#include "services/file_helpers.h"
+#include "services/globals.h"
+#include "services/my_msg.h"
+#include "services/random.h"
+#include "state/kept_settings.h"
+#include "state/program_folders.h"
+#include "state/window_settings.h"
+#include "undo/undo_stack.h"
+#include "windows/pictures/add_pic_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+// The menu items' states as a window's enabling pass leaves them.
+class ItemTable : public MenuItemStates {
+public:
+    void setEnabled(const QString& name, bool enabled, int index) override { on[name + QString::number(index)] = enabled; }
+    void setChecked(const QString&, bool, int) override { }
+    void setVisible(const QString&, bool, int) override { }
+    void setText(const QString&, const QString&, int) override { }
+    std::map<QString, bool> on;
+};
+
+// Pictures in a temporary folder whose files name the picture they started
+// as, the core, and the list window with its progress window.
+class SceneListWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
+        PictureWindowSettings::settings = {};
+        Mood::Name = { QStringLiteral("Rain Forest") };
+        Mood::Num = 0;
+        MoodSound::PlayIt = true;
+        ProgramFolders::SceneFolderPath = m_dir.path();
+        myMsg::setPresenter([this](const myMsg::Request& r) {
+            m_asked.push_back(r);
+            return myMsg::DefaultAnswer(r.style);
+        });
+        GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(1'000'000'000); });
+    }
+    void TearDown() override
+    {
+        m_list.reset();
+        m_importer.reset();
+        PictureStore::setFileOps({});
+        GlobalMethods::setFreeSpaceQuery({});
+        myMsg::resetPresenter();
+        myMsg::AskFirst = true;
+        Globals::resetModuleState();
+        MainWindowSettings::resetModuleState();
+        PictureWindowSettings::settings = {};
+        KeptSettings::SceneSupport::CloseOption = false;
+    }
+    void makePictures(const QStringList& titles, int current = 1)
+    {
+        const int count = int(titles.size());
+        Globals::SceneCount = count;
+        Globals::SceneTitle = QStringList { QString::number(count) } + titles;
+        Globals::SceneTime = { count };
+        for (int n = 1; n <= count; ++n) {
+            QFile file(m_dir.filePath(QStringLiteral("Scene%1").arg(n)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(titles.at(n - 1).toUtf8());
+            Globals::SceneTime.push_back(60 + n);
+        }
+        Globals::PicNum = current;
+    }
+    // What each picture file holds, in number order.
+    QStringList files() const
+    {
+        QStringList held;
+        for (int n = 1; n <= Globals::SceneCount; ++n) {
+            QFile file(m_dir.filePath(QStringLiteral("Scene%1").arg(n)));
+            held << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("?"));
+        }
+        return held;
+    }
+    SceneListWindow& list()
+    {
+        if (!m_list) {
+            m_importer = std::make_unique<AddPicWindow>(m_scenes, m_core);
+            // No engine here: the play state is the flag alone.
+            m_importer->isPlaying = [] { return MoodSound::PlayIt; };
+            m_importer->setPlaying = [](bool play) { MoodSound::PlayIt = play; };
+            m_list = std::make_unique<SceneListWindow>(m_scenes, *m_importer);
+        }
+        return *m_list;
+    }
+    void open()
+    {
+        list().StartUp();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list()));
+    }
+    ListboxPlus& rows() { return *list().ScenesListbox; }
+    void screenshot(QWidget& w, const char* name)
+    {
+        const QByteArray folder = qgetenv("GW_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+    }
+    // Types text into the cell's editor and ends the edit with Return.
+    void typeInto(int row, int column, const QString& text)
+    {
+        rows().setListIndex(row);
+        rows().CellCol = column;
+        rows().EditCell();
+        QLineEdit* editor = rows().ActiveCell();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The item view commits a Return's edit from its event queue.
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir m_dir;
+    GlimWaverCore m_core;
+    SceneState m_scenes { Random::shared() };
+    std::unique_ptr<AddPicWindow> m_importer;
+    std::unique_ptr<SceneListWindow> m_list;
+    std::vector<myMsg::Request> m_asked;
+};
+
+TEST_F(SceneListWindowTest, ShowsEveryPictureWithItsPointerMarkTimeAndTitle)
+{
+    makePictures({ "Sunset", "Beach", "Snow" }, 2);
+    Globals::UserSceneNums = { 3 };
+    Globals::NumUserScenes = 1;
+    open();
+    EXPECT_EQ(list().windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Picture List"));
+    EXPECT_EQ(rows().Heading(0), QStringLiteral(" "));
+    EXPECT_EQ(rows().Heading(1), QStringLiteral("Timer"));
+    EXPECT_EQ(rows().Heading(2), QStringLiteral("Picture Name"));
+    ASSERT_EQ(rows().RowCount(), 3);
+    EXPECT_EQ(rows().Cell(1, 0), QStringLiteral(" ") + QChar(0x2794));
+    EXPECT_EQ(rows().Cell(0, 0), QStringLiteral(" "));
+    EXPECT_EQ(rows().Cell(0, 1), QStringLiteral("01:01"));
+    EXPECT_EQ(rows().Cell(2, 2), QStringLiteral("Snow"));
+    EXPECT_FALSE(rows().CellCheck(1, 1));
+    EXPECT_TRUE(rows().CellCheck(2, 1));
+    EXPECT_EQ(rows().ListIndex(), 1);
+    EXPECT_EQ(list().PictureCount->text(), QStringLiteral("3 pictures"));
+    EXPECT_FALSE(rows().accessibleName().isEmpty());
+    screenshot(list(), "picture-list.png");
+
+    // The pointer follows the picture shown.
+    m_scenes.DisplayPicture(3);
+    EXPECT_EQ(rows().Cell(2, 0), QStringLiteral(" ") + QChar(0x2794));
+    EXPECT_EQ(rows().Cell(1, 0), QStringLiteral(" "));
+}
+
+TEST_F(SceneListWindowTest, CountsWithoutASingularAndOffersWhatFits)
+{
+    for (const int count : { 0, 1 }) {
+        makePictures(count == 0 ? QStringList {} : QStringList { "Only" }, count);
+        open();
+        EXPECT_EQ(list().PictureCount->text(), QStringLiteral("%1 pictures").arg(count));
+        std::unique_ptr<QMenu> menu(list().makeContextMenu(nullptr));
+        QStringList texts;
+        for (QAction* a : menu->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        const QStringList common { "Help", "-", "Picture Timer On", "Next Timer Picture", "Previous Timer Picture", "-" };
+        EXPECT_EQ(texts, count == 0 ? common : common + QStringList { "Delete" });
+        ItemTable items;
+        list().EnableMenuItems(items);
+        EXPECT_EQ(items.on[QStringLiteral("EditClear0")], count == 1);
+        EXPECT_EQ(items.on[QStringLiteral("EditSelectAll-1")], count == 1);
+        m_list.reset();
+    }
+}
+
+TEST_F(SceneListWindowTest, TypedTimesAndTitlesAreStoredAndUndone)
+{
+    makePictures({ "A", "B" });
+    open();
+    const struct {
+        const char* typed;
+        int seconds;
+        const char* shown;
+    } times[] = { { "90", 90, "01:30" }, { "1:5", 110, "01:50" }, { "1:", 60, "01:00" }, { "200:00", 7200, "120:00" },
+        { "abc", 0, "00:00" } };
+    for (const auto& t : times) {
+        typeInto(1, 1, QString::fromLatin1(t.typed));
+        EXPECT_EQ(m_scenes.displayTime(2), t.seconds) << t.typed;
+        EXPECT_EQ(rows().Cell(1, 1), QString::fromLatin1(t.shown)) << t.typed;
+    }
+    EXPECT_EQ(list().uMgr()->undoMenuText(), QStringLiteral("Undo Picture Typing"));
+    list().EditUndoAction();
+    EXPECT_EQ(m_scenes.displayTime(2), 7200);
+    EXPECT_EQ(rows().Cell(1, 1), QStringLiteral("120:00"));
+
+    typeInto(0, 2, QString());
+    EXPECT_EQ(m_scenes.title(1), QString()) << "an empty title is kept empty";
+    list().EditUndoAction();
+    EXPECT_EQ(m_scenes.title(1), QStringLiteral("A"));
+    list().EditRedoAction();
+    EXPECT_EQ(m_scenes.title(1), QString());
+}
+
+TEST_F(SceneListWindowTest, KeysShowMarkAndClose)
+{
+    makePictures({ "A", "B", "C" }, 1);
+    open();
+    QSignalSpy shown(&m_scenes, &SceneState::pictureShown);
+    rows().setListIndex(2);
+    QTest::keyClick(&rows(), Qt::Key_Return);
+    EXPECT_EQ(Globals::PicNum, 3);
+    EXPECT_TRUE(list().isVisible());
+    QTest::keyClick(&rows(), Qt::Key_Return);
+    EXPECT_FALSE(list().isVisible()) << "Return on the current picture closes";
+
+    open();
+    rows().setListIndex(1);
+    QTest::keyClick(&rows(), Qt::Key_Space, Qt::AltModifier);
+    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 2 }));
+    EXPECT_TRUE(rows().CellCheck(1, 1));
+    QTest::keyClick(&rows(), Qt::Key_Space, Qt::AltModifier);
+    EXPECT_TRUE(Globals::UserSceneNums.empty());
+}
+
+TEST_F(SceneListWindowTest, DraggingRenumbersTheFilesAndUndoPutsThemBack)
+{
+    makePictures({ "P1", "P2", "P3", "P4", "P5" }, 2);
+    Globals::UserSceneNums = { 2 };
+    Globals::NumUserScenes = 1;
+    open();
+    ASSERT_TRUE(list().moveRows({ 1 }, 3));
+    EXPECT_EQ(files(), (QStringList { "P1", "P3", "P4", "P2", "P5" }));
+    EXPECT_EQ(Globals::SceneTitle.mid(1), files());
+    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 4 }));
+    EXPECT_EQ(Globals::PicNum, 4);
+    EXPECT_EQ(rows().Cell(3, 0), QStringLiteral(" ") + QChar(0x2794));
+    EXPECT_EQ(rows().ListIndex(), 3);
+    EXPECT_EQ(list().uMgr()->undoMenuText(), QStringLiteral("Undo Picture Drag"));
+    list().EditUndoAction();
+    EXPECT_EQ(files(), (QStringList { "P1", "P2", "P3", "P4", "P5" }));
+    EXPECT_EQ(Globals::SceneTitle.mid(1), files());
+    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 2 }));
+    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+TEST_F(SceneListWindowTest, SortingByNameRenumbersTheFiles)
+{
+    makePictures({ "B", "C", "A" }, 1);
+    Globals::UserSceneNums = { 3 };
+    Globals::NumUserScenes = 1;
+    open();
+    rows().setListIndex(1); // C
+    ASSERT_TRUE(list().sortByColumn(2));
+    EXPECT_EQ(files(), (QStringList { "A", "B", "C" }));
+    EXPECT_EQ(Globals::SceneTitle.mid(1), files());
+    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 1 }));
+    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(rows().ListIndex(), 2) << "the picture selected before stays selected";
+    EXPECT_EQ(Globals::SceneTitle.value(0), QStringLiteral("3"));
+}
+
+TEST_F(SceneListWindowTest, AFailingRenameInADragChangesNothingAndSaysSo)
+{
+    makePictures({ "P1", "P2", "P3" }, 3);
+    open();
+    int calls = 0;
+    PictureStore::setFileOps({ [&calls](const QString& from, const QString& to) {
+                                  return ++calls != 3 && QFile::rename(from, to);
+                              },
+        {} });
+    EXPECT_FALSE(list().moveRows({ 0 }, 2));
+    EXPECT_EQ(files(), (QStringList { "P1", "P2", "P3" }));
+    EXPECT_EQ(Globals::SceneTitle.mid(1), files());
+    EXPECT_EQ(Globals::PicNum, 3);
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked[0].message.contains(QStringLiteral("every picture is still in its place")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+TEST_F(SceneListWindowTest, DeletingAsksThenClosesTheGaps)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> selected;
+        bool askFirst;
+        const char* question; // empty: none asked
+        QStringList left;
+    };
+    const Case cases[] = {
+        { "one", { 1 }, true, "Are You SURE you want to DELETE\n\"P2\" ?", { "P1", "P3", "P4", "P5", "P6" } },
+        { "three", { 1, 3, 4 }, true, "Are You SURE you want to DELETE the 3 highlighted Scenes?",
+            { "P1", "P3", "P6" } },
+        { "without asking", { 0 }, false, "", { "P2", "P3", "P4", "P5", "P6" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& name : QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(m_dir.filePath(name));
+        makePictures({ "P1", "P2", "P3", "P4", "P5", "P6" }, 1);
+        myMsg::AskFirst = c.askFirst;
+        m_asked.clear();
+        open();
+        rows().setListIndex(-1);
+        for (int r : c.selected)
+            rows().setSelected(r, true);
+        list().Clear();
+        if (*c.question == '\0') {
+            EXPECT_TRUE(m_asked.empty());
+        } else {
+            ASSERT_EQ(m_asked.size(), 1u);
+            EXPECT_EQ(m_asked[0].message, QString::fromUtf8(c.question));
+            EXPECT_EQ(m_asked[0].explanation, QStringLiteral("This can NOT be undone!"));
+            EXPECT_EQ(m_asked[0].defaultCaption, QStringLiteral("Delete"));
+        }
+        EXPECT_EQ(files(), c.left);
+        EXPECT_EQ(Globals::SceneTitle.mid(1), c.left);
+        EXPECT_EQ(rows().RowCount(), int(c.left.size()));
+        EXPECT_EQ(list().PictureCount->text(), QStringLiteral("%1 pictures").arg(c.left.size()));
+        m_list.reset();
+    }
+}
+
+// The progress window during a run of 12 pictures and one damaged file.
+TEST_F(SceneListWindowTest, TheProgressWindowPausesTheSoundAboveTenAndListsTheDamaged)
+{
+    QTemporaryDir outside;
+    for (int i = 0; i < 12; ++i) {
+        QImage image(320, 240, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 30, 150, 200));
+        ASSERT_TRUE(image.save(outside.filePath(QStringLiteral("photo %1.jpg").arg(i, 2, 10, QLatin1Char('0'))), "JPEG"));
+    }
+    QFile damaged(outside.filePath(QStringLiteral("damaged.jpg")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a picture");
+    damaged.close();
+    makePictures({}, 0);
+    list();
+    AddPicWindow& w = *m_importer;
+    ASSERT_TRUE(MoodSound::PlayIt);
+    bool pausedDuring = false;
+    QString headlineDuring;
+    QObject::connect(&w.run(), &PictureImport::pictureStored, &w, [&](int n) {
+        if (n == 6) {
+            pausedDuring = !MoodSound::PlayIt;
+            headlineDuring = w.Headline->text();
+            screenshot(w, "add-picture-window.png");
+        }
+    });
+    QSignalSpy finished(&w, &AddPicWindow::runFinished);
+    ASSERT_TRUE(w.AddPictures({ outside.path() }, nullptr));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Add Picture Window"));
+    EXPECT_FALSE(w.AddPictures({ outside.path() }, nullptr)) << "a second run only beeps";
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(pausedDuring);
+    EXPECT_EQ(headlineDuring, QStringLiteral("Adding Pictures (Sound Muted)"));
+    EXPECT_EQ(w.Headline->text(), QStringLiteral("Done Adding Pictures"));
+    EXPECT_TRUE(MoodSound::PlayIt) << "the play state comes back";
+    EXPECT_EQ(w.Total2Add->text(), QStringLiteral("of 12 Pictures Added"));
+    EXPECT_EQ(w.NumPicsAdded->text(), QStringLiteral("12"));
+    EXPECT_EQ(w.AddPicProgressbar->value(), 100);
+    EXPECT_EQ(w.InvalidFileList->toPlainText(), QStringLiteral("damaged.jpg"));
+    EXPECT_EQ(w.StopPushButton->text(), QStringLiteral("Close"));
+    EXPECT_TRUE(w.isVisible()) << "it stays open to show the list";
+    EXPECT_EQ(Globals::SceneCount, 12);
+    EXPECT_EQ(Globals::SceneTitle.value(1), QStringLiteral("Photo 00"));
+    EXPECT_FALSE(w.AddPicProgressbar->accessibleName().isEmpty());
+    EXPECT_FALSE(w.InvalidFileList->accessibleName().isEmpty());
+    QTest::mouseClick(w.StopPushButton, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(SceneListWindowTest, TenPicturesKeepTheSoundAndCloseByThemselves)
+{
+    QTemporaryDir outside;
+    for (int i = 0; i < 10; ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        ASSERT_TRUE(image.save(outside.filePath(QStringLiteral("p%1.png").arg(i)), "PNG"));
+    }
+    makePictures({}, 0);
+    list();
+    AddPicWindow& w = *m_importer;
+    bool everPaused = false;
+    QObject::connect(&w.run(), &PictureImport::pictureStored, &w, [&] { everPaused |= !MoodSound::PlayIt; });
+    QSignalSpy finished(&w, &AddPicWindow::runFinished);
+    ASSERT_TRUE(w.AddPictures({ outside.path() }, nullptr));
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_FALSE(everPaused);
+    EXPECT_EQ(w.Headline->text(), QStringLiteral("Adding Pictures"));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(Globals::SceneCount, 10);
+}
+
+} // namespace
