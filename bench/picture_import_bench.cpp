@@ -8,11 +8,11 @@
 #include "services/globals.h"
 #include "state/program_folders.h"
 
+#include "large_pictures.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
-#include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -26,18 +26,8 @@ const QTemporaryDir& sourceFolder()
 {
     static QTemporaryDir dir;
     static const bool made = [] {
-        for (int n = 1; n <= kPictures; ++n) {
-            QImage image(4000, 3000, QImage::Format_RGB32);
-            QPainter g(&image);
-            QLinearGradient gradient(0, 0, 4000, 3000);
-            gradient.setColorAt(0, QColor::fromHsv(n * 17 % 360, 180, 220));
-            gradient.setColorAt(1, QColor::fromHsv(n * 41 % 360, 120, 60));
-            g.fillRect(image.rect(), gradient);
-            for (int i = 0; i < 400; ++i)
-                g.fillRect((i * 97 * n) % 4000, (i * 61) % 3000, 80, 60, QColor::fromHsv(i % 360, 200, 200));
-            g.end();
-            image.save(dir.filePath(QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'))), "JPEG", 90);
-        }
+        WriteLargeJpegs(kPictures,
+            [](int n) { return dir.filePath(QStringLiteral("IMG_%1.JPG").arg(n, 4, 10, QLatin1Char('0'))); });
         return true;
     }();
     (void)made;

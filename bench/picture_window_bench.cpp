@@ -12,6 +12,8 @@
 #include "state/window_settings.h"
 #include "windows/pictures/scene_window.h"
 
+#include "large_pictures.h"
+
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -43,16 +45,7 @@ const QTemporaryDir& pictureFolder()
 {
     static QTemporaryDir dir;
     static const bool made = [] {
-        for (int n = 1; n <= kPictures; ++n) {
-            QImage image(4000, 3000, QImage::Format_RGB32);
-            QPainter g(&image);
-            QLinearGradient gradient(0, 0, 4000, 3000);
-            gradient.setColorAt(0, QColor::fromHsv(n * 17 % 360, 180, 220));
-            gradient.setColorAt(1, QColor::fromHsv(n * 41 % 360, 200, 90));
-            g.fillRect(image.rect(), gradient);
-            g.end();
-            image.save(dir.filePath(QStringLiteral("Scene%1").arg(n)), "JPEG", 85);
-        }
+        WriteLargeJpegs(kPictures, [](int n) { return dir.filePath(QStringLiteral("Scene%1").arg(n)); });
         return true;
     }();
     (void)made;

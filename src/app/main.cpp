@@ -30,6 +30,7 @@
 #include "windows/editor/edit_moods_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/pictures/scene_window_slot.h"
+#include "windows/prefs/prefs_window_slot.h"
 
 #include <QFileInfo>
 #include <QIcon>
@@ -262,6 +263,8 @@ int main(int argc, char** argv)
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
     pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
+    // The preferences window, made when first wanted.
+    PrefsWindowSlot preferences(program.core());
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });

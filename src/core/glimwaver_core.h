@@ -6,6 +6,7 @@
 #include "core/mood_store.h"
 #include "core/piano_channel.h"
 #include "core/player_state.h"
+#include "core/sound_settings.h"
 #include "core/state_events.h"
 #include "core/timed_play.h"
 
@@ -30,6 +31,7 @@ public:
     MoodStore& moods() { return m_moods; }
     PlayerState& player() { return m_player; }
     PianoChannel& piano() { return m_piano; }
+    SoundSettings& soundSettings() { return m_soundSettings; }
     MoodEditing& editing() { return m_editing; }
 
     // The upward calls as signals, and the hooks whose answers the layers
@@ -51,5 +53,6 @@ private:
     PlayerState m_player { m_engineHost.events() };
     PianoChannel m_piano;
     TimedPlay m_timedPlay { m_engineHost, m_stateHooks.events(), m_libraryEvents };
+    SoundSettings m_soundSettings { m_libraryEvents };
     MoodEditing m_editing { m_moods };
 };

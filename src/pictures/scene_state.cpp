@@ -2,7 +2,9 @@
 
 #include "pictures/picture_store.h"
 #include "pictures/scene_data.h"
+#include "services/appearance.h"
 #include "services/globals.h"
+#include "services/quitting.h"
 #include "services/random.h"
 #include "state/kept_settings.h"
 #include "state/prefs_file.h"
@@ -378,4 +380,22 @@ bool SceneState::closeOption() const
 void SceneState::setCloseOption(bool on)
 {
     KeptSettings::SceneSupport::CloseOption = on;
+}
+
+double SceneState::windowOpacity() const
+{
+    return Appearance::WindowTransparency;
+}
+
+bool SceneState::windowMinimized() const
+{
+    return MainWindowSettings::WindowMinimized[2];
+}
+
+void SceneState::setWindowMinimized(bool minimized)
+{
+    if (minimized)
+        MainWindowSettings::WindowMinimized[2] = true;
+    else if (!Quitting::ShutDown)
+        MainWindowSettings::WindowMinimized[2] = false;
 }

@@ -108,6 +108,12 @@ public:
     void storeListWindowSize(QSize size);
     bool closeOption() const;
     void setCloseOption(bool on);
+    // The windows' opacity preference (0.1..1; shown limited to 0.5..1).
+    double windowOpacity() const;
+    // Whether the picture window was minimised (kept for the next start); a
+    // restore while the program quits keeps the flag.
+    bool windowMinimized() const;
+    void setWindowMinimized(bool minimized);
 
     // The play-list index of the nearest marked picture from start in the
     // step's direction (start itself last), or -1.

@@ -5,6 +5,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "state/kept_settings.h"
 #include "state/win_schemes.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
@@ -249,7 +250,9 @@ QMetaObject::Connection FollowApplicationState()
         return {};
     return QObject::connect(
         app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
-            const bool background = state != Qt::ApplicationActive;
+            // Dimmed only while the user allows it (the Misc page's switch).
+            const bool background
+                = state != Qt::ApplicationActive && KeptSettings::ListColours::allowDeactivateColor;
             if (background == WinSchemes::deactivated)
                 return;
             WinSchemes::deactivated = background;

@@ -28,7 +28,7 @@ public:
     // Stops the animation and closes the window.
     void ShutDown();
     // Rest positions and scaled pictures for the arrangement and the scales.
-    void SetupChimeSize();
+    Q_INVOKABLE void SetupChimeSize();
     // A note of this velocity pushes a random tube.
     void ChimeMove(int velocity);
     // One animation step.

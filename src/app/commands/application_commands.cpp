@@ -23,6 +23,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -83,6 +84,7 @@ const WindowItem kWindowItems[] = {
     { "EditEditMood", ProgramWindow::MoodEditor },
     { "MoodEditMood", ProgramWindow::MoodEditor },
     { "WindowEdit", ProgramWindow::MoodEditor },
+    { "FilePreferences", ProgramWindow::Preferences },
 };
 
 } // namespace
@@ -240,6 +242,7 @@ void ApplicationCommands::registerHandlers()
             window->close();
     });
     on("FileSaveMoodFile", [] { DeferredSaving::ForceSave(); });
+    on("FilePreferences", [] { WindowToggles::startUpWindow(ProgramWindow::Preferences); });
     guarded("FileSaveMoodFileAs", [this, &moods] { moods.saveAllMoods(front()); });
     // The main window's list: without it (or when the window answers these
     // itself) the application has nothing to offer.
@@ -357,6 +360,11 @@ void ApplicationCommands::registerHandlers()
     on("HelpHelpTags", [] {
         Appearance::ShowHelpTags = !Appearance::ShowHelpTags;
         GlobalMethods::SetHelpTagsDisplayed(Appearance::ShowHelpTags);
+        // The preferences window's box follows, as a program change.
+        if (QWidget* prefs = WindowToggles::programWindow(ProgramWindow::Preferences)) {
+            if (auto* box = prefs->findChild<QCheckBox*>(QStringLiteral("ShowHelpTagsCheck")))
+                box->setChecked(Appearance::ShowHelpTags);
+        }
     });
     on("HelpVisitGlimWaverWebsite", [] { GlobalMethods::OpenUrl(WebSite()); });
 }

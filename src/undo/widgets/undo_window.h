@@ -1,5 +1,6 @@
 #pragma once
 
+#include "state/kept_settings.h"
 #include "undo/undo_stack.h"
 
 #include <QPointer>
@@ -118,8 +119,9 @@ private:
 // The program's undo limit and the operations on every open undo window.
 namespace UndoTools {
 
-// Most entries each window's stack keeps; 0 = no limit. The preferences keep it.
-inline int theUndoLimit = 0;
+// Most entries each window's stack keeps; 0 = no limit. The value the
+// preferences file reads and writes, so a stored limit reaches every window.
+inline int& theUndoLimit = KeptSettings::UndoTools::theUndoLimit;
 
 // What the undo windows need of the program around them. The file writers
 // answer true when the file was written; by default they are the program's

@@ -5,6 +5,7 @@
 #include "controls/widgets/add_remove_buttons.h"
 #include "pictures/picture_store.h"
 #include "pictures/scene_state.h"
+#include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -254,6 +255,7 @@ void SceneListWindow::resizeEvent(QResizeEvent* event)
 void SceneListWindow::StartUp()
 {
     resize(m_scenes.listWindowSize().expandedTo(kListMinimum));
+    GlobalMethods::SetWindowAlpha(this, m_scenes.windowOpacity());
     CloseOptionCheckbox->setChecked(m_scenes.closeOption());
     if (!m_scenes.showListWindow())
         m_scenes.setShowListWindow(true);

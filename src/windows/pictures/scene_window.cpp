@@ -9,6 +9,8 @@
 #include "pictures/picture_fit.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
+#include "services/desktop/window_stacking.h"
+#include "undo/widgets/undoable_button_canvas.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
 
@@ -76,13 +78,15 @@ void styleButton(ButtonCanvas* b, const ButtonLook& s)
 } // namespace
 
 SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* timers, QWidget* parent)
-    : QWidget(parent, Qt::Window)
+    : UndoWindow(0, parent)
     , m_scenes(scenes)
     , m_core(core)
 {
     setObjectName(QStringLiteral("SceneWindow"));
     setWindowTitle(QStringLiteral("Picture Window"));
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // Its history holds only button clicks: closing never asks to save.
+    skipPrompt = true;
     setMinimumSize(kSceneWindowMinimum);
     setMaximumSize(32000, 32000);
     resize(kSceneWindowMinimum);
@@ -148,9 +152,13 @@ void SceneWindow::buildControls()
     // The buttons, in creation order. The picture timer's sheet is not
     // built yet: its button stays disabled.
     const QRgb scheme = DrawnLook::program().schemeColour(1).rgb();
+    SceneTimerOnButtonCanvas = new UndoableButtonCanvas(Marquee);
+    SceneTimerSetButtonCanvas = new ButtonCanvas(Marquee);
+    SceneListWindowButtonCanvas = new ButtonCanvas(this);
+    BackSceneButtonCanvas = new UndoableButtonCanvas(this);
+    ForwardSceneButtonCanvas = new UndoableButtonCanvas(this);
     const struct {
-        ButtonCanvas*& button;
-        QWidget* parent;
+        ButtonCanvas* button;
         const char* name;
         QRect place;
         ButtonLook look;
@@ -158,21 +166,20 @@ void SceneWindow::buildControls()
         const char* accessibleName;
         bool enabled;
     } buttons[] = {
-        { SceneTimerOnButtonCanvas, Marquee, "SceneTimerOnButtonCanvas", { 4, 18, 12, 12 },
+        { SceneTimerOnButtonCanvas, "SceneTimerOnButtonCanvas", { 4, 18, 12, 12 },
             { 101, false, 0.45, 0x000000, 0xFFFFFF }, "Start/Stop the Picture Timer",
             "Start/Stop Picture Timer", true },
-        { SceneTimerSetButtonCanvas, Marquee, "SceneTimerSetButtonCanvas", { 94, 18, 12, 12 },
+        { SceneTimerSetButtonCanvas, "SceneTimerSetButtonCanvas", { 94, 18, 12, 12 },
             { 104, false, 0.45, 0x000000, 0xFFFFFF }, "Bring up the Picture timer set window",
             "Set Picture Timer", false },
-        { SceneListWindowButtonCanvas, this, "SceneListWindowButtonCanvas", { 210, 6, 55, 30 },
+        { SceneListWindowButtonCanvas, "SceneListWindowButtonCanvas", { 210, 6, 55, 30 },
             { 5, true, 0.45, scheme, 0x000000 }, "Show the Picture List", "Picture List", true },
-        { BackSceneButtonCanvas, this, "BackSceneButtonCanvas", { 10, 6, 30, 30 },
+        { BackSceneButtonCanvas, "BackSceneButtonCanvas", { 10, 6, 30, 30 },
             { 3, true, 0.55, scheme, 0x000000 }, "Go back one Picture", "Previous Picture", true },
-        { ForwardSceneButtonCanvas, this, "ForwardSceneButtonCanvas", { 45, 6, 30, 30 },
+        { ForwardSceneButtonCanvas, "ForwardSceneButtonCanvas", { 45, 6, 30, 30 },
             { 2, true, 0.55, scheme, 0x000000 }, "Go forward one Picture", "Next Picture", true },
     };
     for (const auto& b : buttons) {
-        b.button = new ButtonCanvas(b.parent);
         b.button->setObjectName(QString::fromLatin1(b.name));
         b.button->setGeometry(b.place);
         styleButton(b.button, b.look);
@@ -187,12 +194,24 @@ void SceneWindow::buildControls()
     SceneListWindowButtonCanvas->TextLabel = QStringLiteral("Picture");
     SceneListWindowButtonCanvas->TextLabelFontSize = 10;
 
-    connect(
-        BackSceneButtonCanvas, &ButtonCanvas::Action, this, [this] { m_scenes.SelectSequentialScene(-1); });
+    // Undoing a click replays it: the step goes the other way, the timer
+    // switch flips back.
+    connect(BackSceneButtonCanvas, &ButtonCanvas::Action, this,
+        [this] { m_scenes.SelectSequentialScene(uMgr()->undoing() ? +1 : -1); });
     connect(ForwardSceneButtonCanvas, &ButtonCanvas::Action, this,
-        [this] { m_scenes.SelectSequentialScene(+1); });
+        [this] { m_scenes.SelectSequentialScene(uMgr()->undoing() ? -1 : +1); });
     connect(SceneTimerOnButtonCanvas, &ButtonCanvas::Action, this,
         [this] { m_scenes.setTimerOn(!m_scenes.timerOn()); });
+    const struct {
+        UndoableButtonCanvas* button;
+        const char* what;
+    } recorded[] = { { BackSceneButtonCanvas, "Previous Picture" }, { ForwardSceneButtonCanvas, "Next Picture" },
+        { SceneTimerOnButtonCanvas, "Start/Stop Timer" } };
+    for (const auto& r : recorded) {
+        const QString what = QString::fromLatin1(r.what);
+        connect(r.button, &UndoableButtonCanvas::Modified, this,
+            [this, what](const UndoableActionPtr& action) { uMgr()->MakeUndo2(action, what, UndoStack::kSavePrefs); });
+    }
     connect(SceneListWindowButtonCanvas, &ButtonCanvas::Action, this, [this] {
         if (toggleList)
             toggleList();
@@ -227,9 +246,14 @@ void SceneWindow::StartUp()
     if (!place.topLeft().isNull())
         move(place.topLeft());
     m_scenes.setShowWindow(true);
+    GlobalMethods::SetWindowAlpha(this, m_scenes.windowOpacity());
     DisplayPict(m_scenes.picNum());
-    show();
-    raise();
+    if (m_scenes.windowMinimized() && !isVisible()) {
+        showMinimized();
+    } else {
+        show();
+        raise();
+    }
     m_scenes.UpdateSceneTimer();
 }
 
@@ -387,6 +411,7 @@ void SceneWindow::EnableMenuItems(MenuItemStates& items)
     items.setEnabled(QStringLiteral("EditClear"), clear, 0);
     items.setEnabled(QStringLiteral("EditClear"), clear, 1);
     items.setEnabled(QStringLiteral("SceneAddScenes"), importer != nullptr);
+    items.setEnabled(QStringLiteral("EditSelectAll"), false);
 }
 
 bool SceneWindow::HasMenuHandler(const QString& name) const
@@ -463,9 +488,11 @@ void SceneWindow::closeEvent(QCloseEvent* event)
     // The run ends after the file in hand.
     if (importer != nullptr && importer->running())
         importer->stopRun();
+    UndoWindow::closeEvent(event);
+    if (!event->isAccepted())
+        return;
     if (!m_quitting)
         m_scenes.setShowWindow(false);
-    event->accept();
 }
 
 void SceneWindow::moveEvent(QMoveEvent* event)
@@ -501,9 +528,12 @@ void SceneWindow::resizeEvent(QResizeEvent* event)
 
 void SceneWindow::changeEvent(QEvent* event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMaximized())
-        m_isMaximized = true;
+    UndoWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        if (isMaximized())
+            m_isMaximized = true;
+        m_scenes.setWindowMinimized(isMinimized());
+    }
 }
 
 void SceneWindow::mousePressEvent(QMouseEvent* event)

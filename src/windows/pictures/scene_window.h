@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/menus/menu_commands.h"
+#include "undo/widgets/undo_window.h"
 
 #include <QImage>
 #include <QPointer>
@@ -10,6 +11,7 @@
 
 class AddPicWindow;
 class ButtonCanvas;
+class UndoableButtonCanvas;
 class GlimWaverCore;
 class MarqueeCanvas;
 class ProgressbarCanvas;
@@ -26,7 +28,7 @@ class WindowTimers;
 // The picture is read from its file at each display, scaled down on reading
 // to at most the screen's size, so the window holds one decoded picture
 // (two while the next one is read). Main thread only.
-class SceneWindow : public QWidget, public MenuCommandTarget {
+class SceneWindow : public UndoWindow, public MenuCommandTarget {
     Q_OBJECT
 public:
     SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* timers, QWidget* parent = nullptr);
@@ -40,7 +42,7 @@ public:
     void DisplayPict(int n);
     // Fits the picture area into the window (and the window to the picture
     // with auto size).
-    void AdjPic();
+    Q_INVOKABLE void AdjPic();
     void SetupSceneMarquee();
     void UpdateSceneGWname();
 
@@ -69,7 +71,9 @@ public:
     // Deletes the current picture, after asking (the Delete command).
     void Clear();
 
-    // MenuCommandTarget: Delete and Add Picture File(s).
+    // MenuCommandTarget: Delete and Add Picture File(s) (the undo window's
+    // own pass keeps its name).
+    using UndoWindow::EnableMenuItems;
     bool MenuAction(const QString& name, int index) override;
     void EnableMenuItems(MenuItemStates& items) override;
     bool HasMenuHandler(const QString& name) const override;
@@ -77,12 +81,12 @@ public:
     QWidget* SceneCanvas = nullptr;
     MarqueeCanvas* Marquee = nullptr;
     ScrollingTextCanvas* SceneInfoCanvas = nullptr;
-    ButtonCanvas* SceneTimerOnButtonCanvas = nullptr;
+    UndoableButtonCanvas* SceneTimerOnButtonCanvas = nullptr;
     ButtonCanvas* SceneTimerSetButtonCanvas = nullptr;
     ProgressbarCanvas* SceneProgressbarCanvas = nullptr;
     ButtonCanvas* SceneListWindowButtonCanvas = nullptr;
-    ButtonCanvas* ForwardSceneButtonCanvas = nullptr;
-    ButtonCanvas* BackSceneButtonCanvas = nullptr;
+    UndoableButtonCanvas* ForwardSceneButtonCanvas = nullptr;
+    UndoableButtonCanvas* BackSceneButtonCanvas = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -6,6 +6,19 @@
 #include "windows/pictures/scene_list_window.h"
 #include "windows/pictures/scene_window.h"
 
+namespace {
+
+// The other picture window takes the keyboard (Tab), when it shows.
+void bringForward(QWidget* window)
+{
+    if (window != nullptr && window->isVisible()) {
+        window->activateWindow();
+        window->raise();
+    }
+}
+
+} // namespace
+
 SceneWindowSlot::SceneWindowSlot(
     SceneState& scenes, GlimWaverCore& core, std::function<WindowTimers*()> timers, QObject* parent)
     : QObject(parent)
@@ -60,12 +73,7 @@ void SceneWindowSlot::startUp()
         m_window->help = m_help;
         m_window->importer = &importer();
         m_window->toggleList = [this] { toggleList(); };
-        m_window->focusList = [this] {
-            if (m_list && m_list->isVisible()) {
-                m_list->activateWindow();
-                m_list->raise();
-            }
-        };
+        m_window->focusList = [this] { bringForward(m_list.get()); };
     }
     m_window->StartUp();
 }
@@ -75,12 +83,7 @@ void SceneWindowSlot::startUpList()
     if (!m_list) {
         m_list = std::make_unique<SceneListWindow>(m_scenes, importer());
         m_list->help = m_listHelp;
-        m_list->focusPictureWindow = [this] {
-            if (m_window && m_window->isVisible()) {
-                m_window->activateWindow();
-                m_window->raise();
-            }
-        };
+        m_list->focusPictureWindow = [this] { bringForward(m_window.get()); };
     }
     m_list->StartUp();
 }

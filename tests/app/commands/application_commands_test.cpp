@@ -350,7 +350,7 @@ TEST_F(ApplicationCommandsTest, HookedCommandsNeedTheirHooks)
 // disabled.
 TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
 {
-    const char* missing[] = { "FilePreferences", "EditEditMood", "MoodEditMood", "MoodAudioRecording",
+    const char* missing[] = { "EditEditMood", "MoodEditMood", "MoodAudioRecording",
         "Controlsminicontrols", "ControlsVolumes", "TimersSceneTimerOn", "TimersNextTimerPicture",
         "TimersPreviousTimerPicture", "SceneSceneWindow", "PicturesNextPicture", "PicturesPreviousPicture",
         "WindowEdit", "WindowShowScene", "WindowShowChimes", "WindowColors", "WindowRecordWindow",

@@ -16,13 +16,17 @@
 #include "state/window_settings.h"
 #include "undo/undo_stack.h"
 #include "windows/pictures/add_pic_window.h"
+#include "windows/pictures/scene_commands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
+#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -342,6 +346,33 @@ TEST_F(SceneListWindowTest, DeletingAsksThenClosesTheGaps)
         EXPECT_EQ(list().PictureCount->text(), QStringLiteral("%1 pictures").arg(c.left.size()));
         m_list.reset();
     }
+}
+
+TEST_F(SceneListWindowTest, DroppedPictureDataIsStoredAtOnceAndRemoteAddressesNever)
+{
+    makePictures({ "P1", "P2", "P3" }, 1);
+    open();
+    QMimeData remote;
+    remote.setUrls({ QUrl(QStringLiteral("https://example.com/picture.jpg")) });
+    EXPECT_FALSE(SceneCommands::canTake(&remote));
+    SceneCommands::AddDroppedPictures(m_scenes, *m_importer, &remote, &list());
+    EXPECT_EQ(Globals::SceneCount, 3);
+    EXPECT_FALSE(m_importer->isVisible());
+
+    QMimeData data;
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::magenta);
+    data.setImageData(picture);
+    ASSERT_TRUE(SceneCommands::canTake(&data));
+    SceneCommands::AddDroppedPictures(m_scenes, *m_importer, &data, &list());
+    EXPECT_EQ(Globals::SceneCount, 4);
+    EXPECT_EQ(Globals::PicNum, 4);
+    EXPECT_EQ(Globals::SceneTitle.value(4), QStringLiteral("Picture #4"));
+    EXPECT_EQ(Globals::SceneTime.at(4), 60);
+    EXPECT_EQ(rows().RowCount(), 4);
+    EXPECT_EQ(rows().Cell(3, 0), QStringLiteral(" ") + QChar(0x2794));
+    EXPECT_EQ(QImageReader(m_dir.filePath(QStringLiteral("Scene4"))).size(), QSize(40, 30));
+    EXPECT_FALSE(m_importer->isVisible()) << "no progress window for picture data";
 }
 
 // The progress window during a run of 12 pictures and one damaged file.

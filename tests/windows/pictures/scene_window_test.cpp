@@ -8,10 +8,14 @@
 #include "model/mood.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
+#include "services/appearance.h"
 #include "services/globals.h"
+#include "services/my_msg.h"
 #include "services/random.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
+#include "undo/undo_stack.h"
+#include "undo/widgets/undoable_button_canvas.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -89,7 +93,7 @@ TEST_F(SceneWindowTest, FitsTheWorkedPicture)
 {
     addPictures({ { 1280, 1024 } });
     open({ 400, 300 });
-    EXPECT_EQ(window().windowTitle(), "Picture Window");
+    EXPECT_EQ(window().windowTitle().remove(QStringLiteral("[*]")), "Picture Window");
     EXPECT_EQ(window().size(), QSize(400, 300));
     EXPECT_FALSE(window().showingSpare());
     EXPECT_EQ(window().SceneCanvas->geometry(), QRect(50, 42, 300, 240));
@@ -228,6 +232,68 @@ TEST_F(SceneWindowTest, ButtonsStepThePictures)
     window().SceneTimerOnButtonCanvas->click();
     EXPECT_TRUE(m_scenes.timerOn());
     EXPECT_EQ(window().SceneTimerOnButtonCanvas->btnType, 100);
+}
+
+TEST_F(SceneWindowTest, ButtonClicksAreUndone)
+{
+    addPictures({ { 50, 50 }, { 50, 50 }, { 50, 50 } });
+    open({ 300, 250 });
+    UndoStack& history = *window().uMgr();
+    window().ForwardSceneButtonCanvas->click();
+    ASSERT_EQ(m_scenes.picNum(), 2);
+    EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Next Picture Button"));
+    window().EditUndoAction();
+    EXPECT_EQ(m_scenes.picNum(), 1);
+    window().EditRedoAction();
+    EXPECT_EQ(m_scenes.picNum(), 2);
+
+    window().BackSceneButtonCanvas->click();
+    EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Previous Picture Button"));
+    window().EditUndoAction();
+    EXPECT_EQ(m_scenes.picNum(), 2);
+
+    window().SceneTimerOnButtonCanvas->click();
+    ASSERT_TRUE(m_scenes.timerOn());
+    EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Start/Stop Timer Button"));
+    window().EditUndoAction();
+    EXPECT_FALSE(m_scenes.timerOn());
+    EXPECT_EQ(window().SceneTimerOnButtonCanvas->btnType, 101);
+}
+
+TEST_F(SceneWindowTest, OpensWithTheOpacityAndMinimisedAsLeft)
+{
+    addPictures({ { 50, 50 } });
+    Appearance::WindowTransparency = 0.3;
+    MainWindowSettings::WindowMinimized[2] = true;
+    window().StartUp();
+    EXPECT_NEAR(window().windowOpacity(), 0.5, 0.01) << "limited to 0.5..1";
+    EXPECT_TRUE(window().isMinimized());
+    window().showNormal();
+    EXPECT_FALSE(MainWindowSettings::WindowMinimized[2]);
+    Appearance::WindowTransparency = 1.0;
+}
+
+TEST_F(SceneWindowTest, DeleteAsksAndTakesTheCurrentPicture)
+{
+    addPictures({ { 50, 50 }, { 60, 60 }, { 70, 70 } });
+    Globals::PicNum = 2;
+    open({ 300, 250 });
+    std::vector<myMsg::Request> asked;
+    myMsg::setPresenter([&asked](const myMsg::Request& r) {
+        asked.push_back(r);
+        return myMsg::DefaultAnswer(r.style);
+    });
+    std::unique_ptr<QMenu> menu(window().makeContextMenu(nullptr));
+    EXPECT_TRUE(menu->actions().last()->isEnabled());
+    window().contextMenuAction(QStringLiteral("Delete"));
+    myMsg::resetPresenter();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].message, QStringLiteral("Are You SURE you want to DELETE\n\"Scene 2\" ?"));
+    EXPECT_EQ(asked[0].style % 256, 49);
+    EXPECT_EQ(m_scenes.sceneCount(), 2);
+    EXPECT_EQ(m_scenes.picNum(), 2);
+    EXPECT_EQ(m_scenes.title(2), QStringLiteral("Scene 3"));
+    EXPECT_EQ(window().scenePic().size(), QSize(70, 70)) << "the picture that moved in shows";
 }
 
 } // namespace

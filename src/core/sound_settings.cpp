@@ -1,0 +1,80 @@
+#include "core/sound_settings.h"
+
+#include "core/library_events.h"
+#include "engine/instruments/instrument_voices.h"
+#include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
+#include "engine/soundfiles/soundfile_inspection.h"
+#include "engine/soundfiles/soundfiles.h"
+
+SoundSettings::SoundSettings(LibraryEvents& library, QObject* parent)
+    : QObject(parent)
+    , m_library(library)
+{
+}
+
+int SoundSettings::fadeUpTime() const
+{
+    return MoodSound::fadeUpMoodVolTime;
+}
+
+void SoundSettings::setFadeUpTime(int seconds)
+{
+    MoodSound::fadeUpMoodVolTime = seconds;
+    MoodSound::fadeUpMoodOK = seconds > 0;
+}
+
+int SoundSettings::fadeDownTime() const
+{
+    return MoodSound::fadeDnMoodVolTime;
+}
+
+void SoundSettings::setFadeDownTime(int seconds)
+{
+    MoodSound::fadeDnMoodVolTime = seconds;
+    MoodSound::fadeDnMoodOK = seconds > 0;
+    Q_EMIT fadeDownTimeChanged(seconds);
+}
+
+bool SoundSettings::fadeUpOn() const
+{
+    return MoodSound::fadeUpMoodOK;
+}
+
+bool SoundSettings::fadeDownOn() const
+{
+    return MoodSound::fadeDnMoodOK;
+}
+
+int SoundSettings::soundfileMaxSize() const
+{
+    return MoodSound::SoundfileMaxSize;
+}
+
+void SoundSettings::setSoundfileMaxSize(int bytes)
+{
+    MoodSound::SoundfileMaxSize = bytes;
+}
+
+void SoundSettings::rescanSoundfiles()
+{
+    // The playing mood's sounds belong to the engine's voices, which exist
+    // only while it runs; before that the folder table alone is rebuilt.
+    if (MoodSound::hasNotePlayer())
+        MoodSound::GetSoundfiles();
+    else
+        MoodSound::ScanSoundfilesFolder();
+    Q_EMIT soundfilesRescanned();
+    Q_EMIT m_library.SaveMoodsFile();
+}
+
+bool SoundSettings::logVolume() const
+{
+    return SoundSwitches::UseLogVol;
+}
+
+void SoundSettings::setLogVolume(bool on)
+{
+    SoundSwitches::UseLogVol = on;
+    Q_EMIT logVolumeChanged(on);
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+
+class LibraryEvents;
+
+// The sound engine's user settings that the preferences window edits: the
+// mood fade times with their switches, the soundfile size limit with its
+// rescan, and the logarithmic volume switch. Each setter writes the engine's
+// value and says so by a signal; the engine reads the values when it next
+// needs them. Main thread only.
+class SoundSettings : public QObject {
+    Q_OBJECT
+public:
+    explicit SoundSettings(LibraryEvents& library, QObject* parent = nullptr);
+
+    // Seconds; a time of 0 switches that fade off, any other on.
+    int fadeUpTime() const;
+    void setFadeUpTime(int seconds);
+    int fadeDownTime() const;
+    // Also how many seconds early a scheduled mood change starts its fade:
+    // fadeDownTimeChanged tells the play schedule.
+    void setFadeDownTime(int seconds);
+    bool fadeUpOn() const;
+    bool fadeDownOn() const;
+
+    // Bytes; 0 means no limit. Acts from the next scan of the soundfiles folder.
+    int soundfileMaxSize() const;
+    void setSoundfileMaxSize(int bytes);
+    // Scans the soundfiles folder again under the size limit (and, while the
+    // engine runs, sets up the playing mood's soundfiles from it), then
+    // writes the mood file.
+    void rescanSoundfiles();
+
+    bool logVolume() const;
+    void setLogVolume(bool on);
+
+Q_SIGNALS:
+    void fadeDownTimeChanged(int seconds);
+    void logVolumeChanged(bool on);
+    void soundfilesRescanned();
+
+private:
+    LibraryEvents& m_library;
+};

@@ -1,0 +1,611 @@
+// The settings pages of the preferences window: their controls from the
+// form tables, how each is loaded, and what each handler writes and applies.
+
+#include "controls/drawn/button_canvas.h"
+#include "controls/listbox/listbox_plus.h"
+#include "controls/widgets/add_remove_buttons.h"
+#include "core/glimwaver_core.h"
+#include "engine/sound_switches.h"
+#include "platform/window_recolouring.h"
+#include "platform/window_toggles.h"
+#include "services/appearance.h"
+#include "services/desktop/ui_services.h"
+#include "services/desktop/window_stacking.h"
+#include "services/error_reporter.h"
+#include "services/my_msg.h"
+#include "services/pending_saves.h"
+#include "state/kept_settings.h"
+#include "state/win_schemes.h"
+#include "state/window_settings.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/widgets/undoable_color_canvas.h"
+#include "undo/widgets/undoable_slider.h"
+#include "windows/prefs/prefs_forms.h"
+#include "windows/prefs/prefs_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QStyle>
+#include <QMetaObject>
+
+#include <cmath>
+
+using WindowToggles::ProgramWindow;
+
+namespace {
+
+// A method of another window by name, when that window exists and has it:
+// the windows are peers of this one and are reached through their slots.
+void invokeOn(ProgramWindow which, const char* method, bool onlyShown)
+{
+    QWidget* window = WindowToggles::programWindow(which);
+    if (window == nullptr || (onlyShown && !window->isVisible()))
+        return;
+    if (window->metaObject()->indexOfMethod(QByteArray(method) + "()") >= 0)
+        QMetaObject::invokeMethod(window, method);
+}
+
+void eachWindow(std::initializer_list<ProgramWindow> which, const std::function<void(QWidget*)>& apply)
+{
+    for (ProgramWindow w : which) {
+        if (QWidget* window = WindowToggles::programWindow(w))
+            apply(window);
+    }
+}
+
+} // namespace
+
+void wrapCaption(QCheckBox* box)
+{
+    // A check box draws its text on one line: a caption wider than the box
+    // is broken between words, as the boxes two lines high are meant to show it.
+    const QString caption = box->text();
+    box->setAccessibleName(caption);
+    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
+        + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) + 4;
+    const int room = box->width() - indicator;
+    const QFontMetrics metrics(box->font());
+    if (room <= 0 || metrics.horizontalAdvance(caption) <= room || box->height() < 2 * metrics.height())
+        return;
+    QStringList lines;
+    QString line;
+    for (const QString& word : caption.split(QLatin1Char(' '))) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
+            lines.append(line);
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines.append(line);
+    box->setText(lines.join(QLatin1Char('\n')));
+}
+
+namespace {
+
+// The form's sliders.
+const SliderForm kSaveDelay { "SaveDelaySuperSlider", 210, 55, 190, 35, "save changes delay",
+    "Time delay before any changes are saved (if \"Auto Save Changes\" is checked)", "Save Delay", 1, 30, 10, 6, 10,
+    300, 60, 10, "sec" };
+const SliderForm kFadeDown { "fadeDnMoodVolTimeSlider", 210, 100, 190, 35, "volume fade down time",
+    "The time it takes to fade down to silence when a timer ends a Mood", "Fade Down Time", 0, 30, 1, 5, 0, 30, 5, 1,
+    " sec" };
+const SliderForm kFadeUp { "fadeUpMoodVolTimeSlider", 210, 135, 190, 35, "Mood vol fade up time",
+    "The time it takes to fade up to full volume when a timer starts a Mood", "Fade Up Time", 0, 30, 1, 5, 0, 30, 5, 1,
+    " sec" };
+const SliderForm kFontSize { "FontSizeSuperslider", 210, 180, 190, 35, "Font Size",
+    "The font size for lists and some other text", "Font Size", 8, 14, 1, 10, 8, 14, 1, 1, "" };
+const SliderForm kOpacity { "WindowTransparencySuperSlider", 210, 45, 190, 50, "window opacity (%)",
+    "Control the transparency of most windows", "Window Opacity", 50, 100, 1, 100, 50, 100, 10, 5, "%" };
+const SliderForm kChimeMotion { "ChimeMotionSuperSlider", 210, 10, 190, 65, "Chime Motion Intensity",
+    "The magnitude of chime motion", "Chime Motion", 1, 11, 1, 6, 0, 10, 2, 1, "" };
+const SliderForm kSoundfileSize { "SoundfileMaxSizeSuperSlider", 90, 150, 310, 50, "Maximum Soundfile Size",
+    "The maximum allowed soundfile size (0 = no limit); Press \"Update\" after setting size.", "Soundfile Max Size", 0,
+    50, 102400, 5, 0, 5000, 1000, 200, "" };
+const SliderForm kSleepFade { "sleepWakeFadeTime", 165, 14, 223, 50, "Sound Fade Time (seconds)",
+    "Set the sleep fade down and wake fade up time (in seconds)", "Fade Time", 0, 120, 1, 60, 0, 120, 20, 10,
+    " sec" };
+
+} // namespace
+
+UndoableSuperSlider* PrefsWindow::addSlider(QWidget* page, const SliderForm& form)
+{
+    auto* slider = new UndoableSuperSlider(page);
+    slider->setObjectName(QLatin1String(form.name));
+    SliderModel& m = slider->model();
+    m.Minimum = form.minimum;
+    m.Maximum = form.maximum;
+    m.valueScaleFactor = form.scale;
+    m.displayScaleFactor = 1.0;
+    m.valueOffset = 0;
+    m.LiveScroll = true;
+    m.LogValue = false;
+    m.PointsDownRight = true;
+    m.TickDigits = true;
+    m.TickMarks = false;
+    m.Round = false;
+    m.small = true;
+    m.reverseDirection = false;
+    m.AbortOnDragOut = false;
+    m.AutoShade = false;
+    m.showValue = false;
+    m.TextFont = QStringLiteral("System");
+    m.TextSize = 12;
+    m.DigitSize = 9;
+    m.Bold = false;
+    m.Label = QString::fromLatin1(form.caption);
+    m.HasLabel = true;
+    m.StartDigit = form.startDigit;
+    m.EndDigit = form.endDigit;
+    m.DigitSpacing = form.digitSpacing;
+    m.TickSpacing = form.tickSpacing;
+    m.units = QString::fromLatin1(form.units);
+    slider->useTextColor = true;
+    slider->TextColor = Qt::black;
+    slider->setGeometry(form.left, form.top, form.width, form.height);
+    slider->setToolTip(QString::fromLatin1(form.helpTag));
+    slider->setAccessibleName(QString::fromLatin1(form.caption));
+    slider->setFocusPolicy(Qt::NoFocus);
+    slider->SetStartValue(int(std::lround(form.formStep * form.scale)));
+    slider->TrackSetup();
+    const QString undoName = QString::fromLatin1(form.undoName);
+    connect(slider, &UndoableSuperSlider::Modified, this,
+        [this, undoName](const UndoableActionPtr& a) { record(a, undoName); });
+    return slider;
+}
+
+UndoableCheckBox* PrefsWindow::addCheck(QWidget* page, const CheckForm& form, std::function<bool()> load,
+    std::function<void(UndoableCheckBox*)> action)
+{
+    auto* box = new UndoableCheckBox(QString::fromLatin1(form.caption), page);
+    box->setObjectName(QLatin1String(form.name));
+    box->setGeometry(form.left, form.top, form.width, form.height);
+    box->setToolTip(QString::fromLatin1(form.helpTag));
+    QFont f = box->font();
+    f.setPixelSize(form.textSize);
+    box->setFont(f);
+    wrapCaption(box);
+    const QString undoName = QString::fromLatin1(form.undoName);
+    connect(box, &UndoableCheckBox::Modified, this,
+        [this, undoName](const UndoableActionPtr& a) { record(a, undoName); });
+    connect(box, &UndoableCheckBox::Action, this, [box, action = std::move(action)] { action(box); });
+    m_checks.push_back({ box, std::move(load) });
+    return box;
+}
+
+// ---- General page --------------------------------------------------------------------------
+
+void PrefsWindow::buildGeneralPage(QWidget* page)
+{
+    // A box marked "user" writes its setting only on the user's change (and
+    // its undo and redo); the others on every change.
+    const auto userOnly = [](auto store, std::function<void()> apply = {}) {
+        return [store, apply](UndoableCheckBox* box) {
+            if (!box->userChecked)
+                return;
+            store(box->isChecked());
+            if (apply)
+                apply();
+        };
+    };
+
+    versionCheck = addCheck(page,
+        { "versionCheck", 10, 10, 190, 30, "Check for a newer version at launch",
+            "Check if there's a newer version (and offer to download and install it) when GlimWaver starts",
+            "New Version" },
+        [] { return KeptSettings::Flare::checkForNewVersion; },
+        userOnly([](bool on) { KeptSettings::Flare::checkForNewVersion = on; }));
+    ShowHelpTagsCheck = addCheck(page,
+        { "ShowHelpTagsCheck", 10, 45, 190, 20, "Show 'Help' tags",
+            "Disable (hide) the yellow floating tags (like this one)", "Help Tags" },
+        [] { return Appearance::ShowHelpTags; },
+        [](UndoableCheckBox* box) {
+            Appearance::ShowHelpTags = box->isChecked();
+            if (box->userChecked)
+                GlobalMethods::SetHelpTagsDisplayed(Appearance::ShowHelpTags);
+        });
+    PauseMIDIcheck = addCheck(page,
+        { "PauseMIDIcheck", 10, 70, 190, 30, "Pause audio recording if GlimWaver is paused",
+            "If you're recording, have the recording pause when GlimWaver is paused", "Pause MIDI" },
+        [] { return SoundSwitches::GlimWaverPausesRecording; },
+        userOnly([](bool on) { SoundSwitches::GlimWaverPausesRecording = on; }));
+    AskCheck = addCheck(page,
+        { "AskCheck", 10, 105, 190, 30, "Ask before adding, deleting, or resetting",
+            "Prompt before any action is taken", "Ask First" },
+        [] { return myMsg::AskFirst; }, userOnly([](bool on) { myMsg::AskFirst = on; }));
+    useTheFingerCheck = addCheck(page,
+        { "useTheFingerCheck", 10, 140, 190, 30, "Show finger pointer over button and slider controls",
+            "Have a 'finger pointer' appear when the mouse cursor is over a button or a slider control",
+            "Use Finger" },
+        [] { return Appearance::useTheFinger; }, userOnly([](bool on) { Appearance::useTheFinger = on; }));
+    ZoomNormalCheckbox = addCheck(page,
+        { "ZoomNormalCheckbox", 10, 175, 190, 30, "Green \"+\" zooms main window full-screen",
+            "Zoom to full-screen instead of a tiny size. In this case use \"Option Green +\" to zoom small. If "
+            "unchecked, use \"Command Green +\" to zoom full-screen",
+            "Green '+' Behavior" },
+        [] { return KeptSettings::CarbonEvents::GWwindowZoomNormal; },
+        userOnly([](bool on) { KeptSettings::CarbonEvents::GWwindowZoomNormal = on; }));
+    RestartCheck = addCheck(page,
+        { "RestartCheck", 10, 210, 190, 20, "Restart sound every 24 hrs",
+            "Enable a MIDI sound restart every 24 hours of continuous play to keep GlimWaver from falling silent "
+            "due to a QuickTime bug",
+            "Reset Sound" },
+        [] { return SoundSwitches::RestartEnabled; },
+        userOnly([](bool on) { SoundSwitches::RestartEnabled = on; }));
+
+    m_undoLabel = PrefsForms::label(page, QRect(210, 10, 110, 20), QStringLiteral("# of Undo levels:"), 12, Qt::AlignRight);
+    m_undoLabel->setObjectName(QStringLiteral("Label1"));
+    UndoLimitButton = new UndoableListButton(page);
+    UndoLimitButton->setObjectName(QStringLiteral("UndoLimitButton"));
+    UndoLimitButton->setGeometry(325, 10, 65, 20);
+    UndoLimitButton->HasMenu = true;
+    UndoLimitButton->ShowIcon = true;
+    UndoLimitButton->Bold = false;
+    UndoLimitButton->TextLabelFontSize = 10;
+    UndoLimitButton->DeleteAllRows();
+    UndoLimitButton->AddRow(QStringLiteral("No limit"));
+    for (int r = 1; r <= 10; ++r)
+        UndoLimitButton->AddRow(QString::number(10 * r));
+    UndoLimitButton->setToolTip(QStringLiteral("The number of Undo levels"));
+    UndoLimitButton->setAccessibleName(QStringLiteral("Number of Undo levels"));
+    m_undoLabel->setBuddy(UndoLimitButton);
+    connect(UndoLimitButton, &UndoableListButton::Modified, this,
+        [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Number of Undo Levels")); });
+    connect(UndoLimitButton, &ListButton::Action, this, [this] {
+        UndoTools::theUndoLimit = 10 * std::max(UndoLimitButton->MenuValue(), 0);
+        if (UndoLimitButton->userClicked)
+            UndoTools::SetLimit();
+    });
+
+    AutoSaveCheck = addCheck(page,
+        { "AutoSaveCheck", 218, 35, 150, 20, "Auto Save Changes", "Changes are automatically saved without asking",
+            "Auto Save" },
+        [] { return PendingSaves::AutoSaveFiles; },
+        [this](UndoableCheckBox* box) {
+            PendingSaves::AutoSaveFiles = box->isChecked();
+            SaveDelaySuperSlider->setEnabled(PendingSaves::AutoSaveFiles);
+        });
+    LogVolCheckbox = addCheck(page,
+        { "LogVolCheckbox", 210, 230, 195, 30, "Use a log scale for volume sliders",
+            "Check to use logarithmic changes on the volume sliders", "Log Vol" },
+        [this] { return m_core.soundSettings().logVolume(); },
+        [this](UndoableCheckBox* box) { m_core.soundSettings().setLogVolume(box->isChecked()); });
+
+    SaveDelaySuperSlider = addSlider(page, kSaveDelay);
+    fadeDnMoodVolTimeSlider = addSlider(page, kFadeDown);
+    fadeUpMoodVolTimeSlider = addSlider(page, kFadeUp);
+    FontSizeSuperslider = addSlider(page, kFontSize);
+    FontSizeSuperslider->model().small = false;
+    FontSizeSuperslider->setFocusPolicy(Qt::TabFocus);
+    FontSizeSuperslider->TrackSetup();
+}
+
+// ---- Windows page ---------------------------------------------------------------------------
+
+void PrefsWindow::buildWindowsPage(QWidget* page)
+{
+    WindowDragCheck = addCheck(page,
+        { "WindowDragCheck", 10, 10, 190, 30, "Move by dragging within a window",
+            "Allow window dragging using any non-active part of a window, instead of just the title bar",
+            "Window Drag" },
+        [] { return MainWindowSettings::WindowDrag; },
+        [](UndoableCheckBox* box) {
+            if (box->userChecked)
+                MainWindowSettings::WindowDrag = box->isChecked();
+        });
+    LimitWindowPositionCheck = addCheck(page,
+        { "LimitWindowPositionCheck", 10, 45, 190, 20, "Limit window's position",
+            "Limit each window's position to the screen area", "Limit Position" },
+        [] { return Appearance::limitWindowPosition; },
+        [](UndoableCheckBox* box) {
+            if (box->userChecked)
+                Appearance::limitWindowPosition = box->isChecked();
+        });
+    WindowShadowCheck = addCheck(page,
+        { "WindowShadowCheck", 10, 70, 190, 20, "Hide window's shadow", "Remove the shadow that's under each window",
+            "Hide Shadow" },
+        [] { return !Appearance::WindowShadow; },
+        [this](UndoableCheckBox* box) {
+            ErrorReporter::Guarded([this, box] {
+                Appearance::WindowShadow = !box->isChecked();
+                if (!box->userChecked)
+                    return;
+                eachWindow({ ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::MoodEditor },
+                    [](QWidget* w) { GlobalMethods::SetWindowShadow(w, Appearance::WindowShadow); });
+                GlobalMethods::SetWindowShadow(this, Appearance::WindowShadow);
+                eachWindow({ ProgramWindow::Chimes, ProgramWindow::Colors, ProgramWindow::PianoKeyboard,
+                               ProgramWindow::MiniController },
+                    [](QWidget* w) { GlobalMethods::SetWindowShadow(w, Appearance::WindowShadow); });
+            });
+        });
+    LiveResizeCheck = addCheck(page,
+        { "LiveResizeCheck", 210, 10, 190, 30, "Live resize window's contents",
+            "Show a window's contents while resizing; uncheck to see only the window outline", "Live Resize" },
+        [] { return Appearance::DoLiveResize; },
+        [](UndoableCheckBox* box) {
+            if (!box->userChecked)
+                return;
+            Appearance::DoLiveResize = box->isChecked();
+            WindowToggles::UpdateLiveResize();
+        });
+    WindowTransparencySuperSlider = addSlider(page, kOpacity);
+    const QPoint at = WindowTransparencySuperSlider->pos();
+    PrefsForms::label(WindowTransparencySuperSlider, QRect(QPoint(211, 80) - at, QSize(65, 15)), QStringLiteral("Transparent"),
+        10, Qt::AlignLeft)
+        ->setObjectName(QStringLiteral("Label15"));
+    PrefsForms::label(WindowTransparencySuperSlider, QRect(QPoint(354, 80) - at, QSize(45, 15)), QStringLiteral("Opaque"), 10,
+        Qt::AlignRight)
+        ->setObjectName(QStringLiteral("Label16"));
+    buildSchemeControls(page);
+}
+
+// ---- Misc page ------------------------------------------------------------------------------
+
+void PrefsWindow::buildMiscPage(QWidget* page)
+{
+    NoMainOpenCheck = addCheck(page,
+        { "NoMainOpenCheck", 10, 10, 190, 30, "Don't open GlimWaver window if dock icon clicked",
+            "Keep the main window from opening when the Dock icon is clicked", "Don't Open Window" },
+        [] { return MainWindowSettings::NoMainOpen; },
+        [](UndoableCheckBox* box) {
+            if (box->userChecked)
+                MainWindowSettings::NoMainOpen = box->isChecked();
+        });
+    useDeactivateColorCheck = addCheck(page,
+        { "useDeactivateColorCheck", 10, 45, 190, 30, "Change window colors when GlimWaver loses focus",
+            "Set window background colors dimmer when GlimWaver loses focus", "Dim colors" },
+        [] { return KeptSettings::ListColours::allowDeactivateColor; },
+        [](UndoableCheckBox* box) { KeptSettings::ListColours::allowDeactivateColor = box->isChecked(); });
+    const auto pictureOption = [](bool& setting) {
+        return [&setting](UndoableCheckBox* box) {
+            ErrorReporter::Guarded([&setting, box] {
+                if (!box->userChecked)
+                    return;
+                setting = box->isChecked();
+                invokeOn(ProgramWindow::PictureWindow, "AdjPic", true);
+            });
+        };
+    };
+    AutoSizeSceneWindowCheck = addCheck(page,
+        { "AutoSizeSceneWindowCheck", 10, 90, 190, 20, "Auto size Picture window", "Size the Scene window to fit the Scene",
+            "Autosize Scene Window" },
+        [] { return PictureWindowSettings::AutoSizeSceneWindow; },
+        pictureOption(PictureWindowSettings::AutoSizeSceneWindow));
+    PreserveAspectRatioCheck = addCheck(page,
+        { "PreserveAspectRatioCheck", 10, 115, 190, 20, "Keep Picture's aspect ratio",
+            "Keep a constant Scene width/height ratio", "Keep Aspect Ratio" },
+        [] { return PictureWindowSettings::PreserveAspectRatio; },
+        pictureOption(PictureWindowSettings::PreserveAspectRatio));
+    HideFileExtCheck = addCheck(page,
+        { "HideFileExtCheck", 10, 210, 380, 20, "Hide each Soundfile's extension (.MP3, etc)",
+            "Hide each soundfile's file name extension in the list on the Soundfiles page of the Edit window",
+            "Hide Ext" },
+        [] { return Appearance::HideFileExt; },
+        [](UndoableCheckBox* box) {
+            ErrorReporter::Guarded([box] {
+                if (!box->userChecked)
+                    return;
+                Appearance::HideFileExt = box->isChecked();
+                invokeOn(ProgramWindow::MoodEditor, "SetupSoundfilesListbox", true);
+                invokeOn(ProgramWindow::MoodEditor, "SetupSoundfilesList", true);
+            });
+        });
+    RandomStartVolumeCheck = addCheck(page,
+        { "RandomStartVolumeCheck", 10, 235, 380, 20, "Start each Soundfile with a random volume",
+            "Let GlimWaver choose a random starting volume for each soundfile when a Mood starts, if \"Play & "
+            "Pause\" is checked for that soundfile on the Soundfiles page of the Edit window",
+            "Random Start Vol" },
+        [] { return SoundSwitches::RandomStartVolume; },
+        [](UndoableCheckBox* box) {
+            if (box->userChecked)
+                SoundSwitches::RandomStartVolume = box->isChecked();
+        });
+
+    UpdateSoundfilesButton = PrefsForms::button(page, "UpdateSoundfilesButton", QRect(10, 150, 75, 50),
+        QStringLiteral("Press"), 14,
+        QStringLiteral("Press this button after adjusting the \"Maximum Soundfile Size\" slider so the list of "
+                       "useable soundfiles is updated"));
+    UpdateSoundfilesButton->Text = QStringLiteral("To Update");
+    UpdateSoundfilesButton->TextFontSize = 10;
+    UpdateSoundfilesButton->textOffsetY = 6;
+    UpdateSoundfilesButton->textLabelOffsetY = -2;
+    UpdateSoundfilesButton->RectButtonRadius = 8;
+    UpdateSoundfilesButton->setAccessibleName(QStringLiteral("Press To Update"));
+    UpdateSoundfilesButton->SetUp();
+    connect(UpdateSoundfilesButton, &ButtonCanvas::Action, this, [this] {
+        m_core.soundSettings().rescanSoundfiles();
+        UpdateSoundfilesButton->setIsEnabled(false);
+    });
+
+    ChimeMotionSuperSlider = addSlider(page, kChimeMotion);
+    const QPoint at = ChimeMotionSuperSlider->pos();
+    PrefsForms::label(ChimeMotionSuperSlider, QRect(QPoint(213, 50) - at, QSize(50, 25)), QStringLiteral("Horse\nLatitudes"),
+        10, Qt::AlignLeft)
+        ->setObjectName(QStringLiteral("Label2"));
+    PrefsForms::label(ChimeMotionSuperSlider, QRect(QPoint(342, 50) - at, QSize(55, 25)), QStringLiteral("Hurricane\nAlley"),
+        10, Qt::AlignRight)
+        ->setObjectName(QStringLiteral("Label3"));
+
+    ChimesGroupbox = new UndoableGroupBox(QStringLiteral("Chimes Arrangement"), page);
+    ChimesGroupbox->setObjectName(QStringLiteral("ChimesGroupbox"));
+    ChimesGroupbox->setGeometry(228, 80, 155, 45);
+    connect(ChimesGroupbox, &UndoableGroupBox::Modified, this,
+        [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Chimes Arrangement")); });
+    const char* arrangement[] = { "Linear", "Circular" };
+    const char* arrangementTags[] = { "Chimes are in a row", "Chimes are in a circle" };
+    const QRect arrangementPlace[] = { QRect(233, 100, 65, 20), QRect(303, 100, 75, 20) };
+    for (int i = 1; i >= 0; --i) {
+        auto* radio = new UndoableRadioButton(QString::fromLatin1(arrangement[i]), ChimesGroupbox);
+        radio->setObjectName(QStringLiteral("ChimesArrangementRadioButton%1").arg(i));
+        radio->setGeometry(arrangementPlace[i].translated(-ChimesGroupbox->pos()));
+        radio->setToolTip(QString::fromLatin1(arrangementTags[i]));
+        radio->setAutoExclusive(true);
+        connect(radio, &UndoableRadioButton::Modified, this,
+            [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Chimes Arrangement")); });
+        connect(radio, &UndoableRadioButton::Action, this, [this, radio, i] {
+            ErrorReporter::Guarded([this, radio, i] {
+                if (!radio->isChecked())
+                    return;
+                ChimeWindowSettings::ChimeArrangement = i;
+                if (radio->userChecked)
+                    invokeOn(ProgramWindow::Chimes, "SetupChimeSize", true);
+            });
+        });
+        ChimesArrangementRadioButton.at(size_t(i)) = radio;
+    }
+
+    SoundfileMaxSizeSuperSlider = addSlider(page, kSoundfileSize);
+    PrefsForms::label(SoundfileMaxSizeSuperSlider, QRect(0, 35, 310, 15), QStringLiteral("(kilobytes - 0 for no limit)"), 10,
+        Qt::AlignHCenter)
+        ->setObjectName(QStringLiteral("SoundfileMaxSizeLabel"));
+}
+
+// ---- Synths page ----------------------------------------------------------------------------
+
+void PrefsWindow::buildSynthsPage(QWidget* page)
+{
+    SynthListbox = new ListboxPlus(page);
+    SynthListbox->setObjectName(QStringLiteral("SynthListbox"));
+    SynthListbox->setGeometry(10, 10, 390, 270);
+    SynthListbox->setToolTip(
+        QStringLiteral("Double-click to select a different synthesizer - Drag and drop DLS or SF2 files to add"));
+    SynthListbox->setAccessibleName(QStringLiteral("Synthesizers"));
+    AddRemoveSynthButton = new AddRemoveButtons(page);
+    AddRemoveSynthButton->setObjectName(QStringLiteral("AddRemoveSynthButton"));
+    AddRemoveSynthButton->setGeometry(10, 285, 45, 22);
+    AddRemoveSynthButton->setToolTip(
+        QStringLiteral("Add or remove .SF2 and .DLS synths to/from this list AND the \"Banks\" folder"));
+    AddRemoveSynthButton->setAccessibleName(QStringLiteral("Add or remove synths"));
+    ShowSynthsFolderButton = PrefsForms::button(page, "ShowSynthsFolderButton", QRect(155, 285, 100, 22),
+        QStringLiteral("Open Folder"), 12,
+        QStringLiteral("Open the \"Banks\" folder where the synths in this list are located"));
+    RefreshSynthListButton = PrefsForms::button(page, "RefreshSynthListButton", QRect(325, 285, 75, 22),
+        QStringLiteral("Refresh"), 12,
+        QStringLiteral("Refresh the list of synthesizers by re-reading the \"Banks\" folder"));
+    // The bank list is not part of the program yet: its controls stand
+    // where they belong, disabled.
+    SynthListbox->setEnabled(false);
+    AddRemoveSynthButton->setEnabled(false);
+    ShowSynthsFolderButton->setIsEnabled(false);
+    RefreshSynthListButton->setIsEnabled(false);
+}
+
+// ---- Sleep/Wake page ------------------------------------------------------------------------
+
+void PrefsWindow::buildSleepWakePage(QWidget* page)
+{
+    sleepWakeComputerCheck = addCheck(page,
+        { "sleepWakeComputerCheck", 10, 14, 145, 30, "Sleep/Wake computer (requires authentication)",
+            "Check to have the computer sleep and wake up from sleep when GlimWaver sleeps and wakes up (requires an "
+            "admin password)",
+            "Sleep/Wake Computer", 10 },
+        [] { return KeptSettings::sleepWakeComputer::allowSleepWake; },
+        [this](UndoableCheckBox* box) {
+            if (box->userChecked && wakeCheck)
+                wakeCheck(box->isChecked());
+        });
+    sleepWakeFadeTime = addSlider(page, kSleepFade);
+    sleepWakeFadeTime->model().DigitSize = 10;
+    sleepWakeFadeTime->model().showValue = true;
+    sleepWakeFadeTime->TrackSetup();
+}
+
+// ---- The sliders' handlers ------------------------------------------------------------------
+
+void PrefsWindow::connectSliders()
+{
+    connect(SaveDelaySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+        PendingSaves::SaveDelayTime = SaveDelaySuperSlider->value();
+        SaveDelaySuperSlider->model().Label = PrefsForms::saveDelayCaption(PendingSaves::SaveDelayTime);
+        SaveDelaySuperSlider->update();
+    });
+    connect(fadeDnMoodVolTimeSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+        const int seconds = fadeDnMoodVolTimeSlider->value();
+        m_core.soundSettings().setFadeDownTime(seconds);
+        fadeDnMoodVolTimeSlider->model().Label = PrefsForms::fadeDownCaption(seconds);
+        fadeDnMoodVolTimeSlider->update();
+    });
+    connect(fadeUpMoodVolTimeSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+        const int seconds = fadeUpMoodVolTimeSlider->value();
+        m_core.soundSettings().setFadeUpTime(seconds);
+        fadeUpMoodVolTimeSlider->model().Label = PrefsForms::fadeUpCaption(seconds);
+        fadeUpMoodVolTimeSlider->update();
+    });
+    connect(FontSizeSuperslider, &UndoableSuperSlider::ValueChanged, this, [this] {
+        WinSchemes::globalFontSize = FontSizeSuperslider->value();
+        WinSchemes::UpdateFontSize();
+    });
+    connect(WindowTransparencySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+        ErrorReporter::Guarded([this] {
+            const int percent = WindowTransparencySuperSlider->value();
+            Appearance::WindowTransparency = percent / 100.0;
+            WindowTransparencySuperSlider->model().Label = PrefsForms::opacityCaption(percent);
+            WindowTransparencySuperSlider->update();
+            // The preferences window itself, the mini controller and the
+            // picture list keep their opacity.
+            eachWindow({ ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::MoodEditor,
+                           ProgramWindow::Chimes, ProgramWindow::Colors, ProgramWindow::PianoKeyboard },
+                [](QWidget* w) { GlobalMethods::SetWindowAlpha(w, Appearance::WindowTransparency); });
+        });
+    });
+    connect(ChimeMotionSuperSlider, &UndoableSuperSlider::ValueChanged, this,
+        [this] { ChimeWindowSettings::ChimeMotion = ChimeMotionSuperSlider->value(); });
+    connect(SoundfileMaxSizeSuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
+        const int bytes = SoundfileMaxSizeSuperSlider->value();
+        m_core.soundSettings().setSoundfileMaxSize(bytes);
+        SoundfileMaxSizeSuperSlider->model().Label = PrefsForms::soundfileSizeCaption(bytes);
+        SoundfileMaxSizeSuperSlider->update();
+        UpdateSoundfilesButton->setIsEnabled(true);
+    });
+    connect(sleepWakeFadeTime, &UndoableSuperSlider::ValueChanged, this,
+        [this] { KeptSettings::sleepWake::TotalFadeTime = sleepWakeFadeTime->value(); });
+}
+
+// ---- Loading --------------------------------------------------------------------------------
+
+void PrefsWindow::setChimeArrangementChecked(int arrangement)
+{
+    // The program stores only 0 and 1; anything else (an edited file) is
+    // taken as the nearer of the two and written back.
+    const int shown = std::clamp(arrangement, 0, 1);
+    UndoableRadioButton* radio = ChimesArrangementRadioButton.at(size_t(shown));
+    radio->setChecked(true);
+    ChimeWindowSettings::ChimeArrangement = shown;
+    ChimesGroupbox->initButtons(radio);
+}
+
+void PrefsWindow::SetControls()
+{
+    ErrorReporter::Guarded([this] {
+        for (const CheckBinding& check : m_checks)
+            check.box->setChecked(check.load());
+        setChimeArrangementChecked(ChimeWindowSettings::ChimeArrangement);
+        // An empty scheme table keeps the editing switch off (the menu's rebuild disabled it).
+        AllowColorSchemeEditingCheck->setChecked(
+            WinSchemes::AllowColorSchemeEditing && WinSchemes::Colors.rows() > 0);
+
+        m_textColorOptionValue
+            = WinSchemes::useUserTextColorOnly ? 2 : (WinSchemes::useBWtextOnly ? 1 : 0);
+        UndoableRadioButton* option = TextColorOptions.at(size_t(m_textColorOptionValue));
+        option->setChecked(true);
+        TextColorGroupbox->initButtons(option);
+        applyEditingSwitch();
+
+        ChimeMotionSuperSlider->SetValueNoUndo(ChimeWindowSettings::ChimeMotion);
+        SoundfileMaxSizeSuperSlider->SetValueNoUndo(m_core.soundSettings().soundfileMaxSize());
+        UpdateSoundfilesButton->setIsEnabled(false);
+        fadeUpMoodVolTimeSlider->SetValueNoUndo(m_core.soundSettings().fadeUpTime());
+        fadeDnMoodVolTimeSlider->SetValueNoUndo(m_core.soundSettings().fadeDownTime());
+        WindowTransparencySuperSlider->SetValueNoUndo(int(Appearance::WindowTransparency * 100));
+        FontSizeSuperslider->SetValueNoUndo(WinSchemes::globalFontSize);
+        SaveDelaySuperSlider->SetValueNoUndo(PendingSaves::SaveDelayTime);
+        sleepWakeFadeTime->SetValueNoUndo(KeptSettings::sleepWake::TotalFadeTime);
+        // A box raises its Action only when its value changes, so the delay
+        // slider follows automatic saving here as well.
+        SaveDelaySuperSlider->setEnabled(PendingSaves::AutoSaveFiles);
+        UndoLimitButton->SetValueNoUndo(std::clamp(UndoTools::theUndoLimit / 10, 0, 10));
+        for (size_t i = 0; i < SchemeColorCanvas.size(); ++i)
+            SchemeColorCanvas.at(i)->SetValue(WinSchemes::CurrentColors.at(i));
+    });
+}

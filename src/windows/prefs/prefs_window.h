@@ -1,0 +1,226 @@
+#pragma once
+
+#include "undo/widgets/undo_window.h"
+
+#include <QColor>
+#include <QPoint>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class AddRemoveButtons;
+class ButtonCanvas;
+class GlimWaverCore;
+class ListboxPlus;
+class NSColorPanelObserver;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QStackedWidget;
+class QToolBar;
+class SelectableToolbarItem;
+class UndoableCheckBox;
+class UndoableColorCanvas;
+class UndoableGroupBox;
+class UndoableListButton;
+class UndoablePopupMenu;
+class UndoableRadioButton;
+class UndoableSuperSlider;
+
+// The preferences window: five pages (General, Windows, Misc, Synths,
+// Sleep/Wake) chosen from a page toolbar, each control bound to a setting
+// that another part of the program owns. A control's handler writes the
+// setting, applies it at once where it has a visible effect and records the
+// user's change in the window's undo history, marking the preferences file
+// as changed. The Windows page also holds the colour-scheme editor, which
+// works with the shared colour panel.
+//
+// One window at a time (PrefsWindowSlot); Startup shows it on the
+// remembered page and at the remembered place. Closing destroys it; the page
+// last shown (lastPanel) outlives it. Main thread only.
+class PrefsWindow : public UndoWindow {
+    Q_OBJECT
+
+public:
+    // The page table: caption, help tag and content height of each page.
+    struct Page {
+        const char* caption;
+        const char* helpTag;
+        int height;
+    };
+    static const std::array<Page, 5>& pages();
+    static constexpr int kWidth = 410;
+
+    explicit PrefsWindow(GlimWaverCore& core, QWidget* parent = nullptr);
+    ~PrefsWindow() override;
+
+    // Places the window, loads every control, shows the remembered page and
+    // brings the window to the front. Failures go to the error handler.
+    void Startup();
+    // Loads every control from the setting it shows; records nothing.
+    void SetControls();
+    // Shows page 0..4: the toolbar selection, the size and the title.
+    void ChangePanels(int page);
+    // The page shown.
+    int page() const;
+    // The height of the page area (the window less its toolbar).
+    int contentHeight() const;
+    // The window's toolbar height above the pages.
+    int toolbarHeight() const;
+
+    // The colour-scheme editor.
+    void SetupWindowSchemeMenu();
+    void EditSchemeName(int index);
+    void UpdateColorPanel();
+
+    // The page whose toolbar item was selected last, for the whole run.
+    static int lastPanel;
+
+    // What the program around the window provides; each has a default.
+    // The sleep/wake switch: asks for what switching the computer's sleep and
+    // wake on needs and sets the setting (default: sets it at once).
+    std::function<void(bool on)> wakeCheck;
+    // Opens the preferences help at an anchor index (default: topic 10).
+    std::function<void(int anchor)> help;
+    // Writes the preferences file at once (default: the program's writer).
+    std::function<void()> savePrefsNow;
+    // Shows the scheme-name window over this one and returns once it has
+    // closed; the name travels in WinSchemes::tempSchemeName (default: the
+    // real window, modal within this one).
+    std::function<void()> askSchemeName;
+    // The scheme files: the path chosen to load from or save to; empty when
+    // cancelled (default: the program's file dialogs).
+    std::function<QString(bool save)> chooseSchemeFile;
+
+    // ---- The controls, by the names the program knows them by.
+    QToolBar* toolbar = nullptr;
+    QStackedWidget* PagePanel1 = nullptr;
+    std::array<SelectableToolbarItem*, 5> PrefsToolbarItem {};
+    NSColorPanelObserver* ColorObserver = nullptr;
+
+    // General page.
+    UndoableCheckBox* versionCheck = nullptr;
+    UndoableCheckBox* ShowHelpTagsCheck = nullptr;
+    UndoableCheckBox* PauseMIDIcheck = nullptr;
+    UndoableCheckBox* AskCheck = nullptr;
+    UndoableCheckBox* useTheFingerCheck = nullptr;
+    UndoableCheckBox* ZoomNormalCheckbox = nullptr;
+    UndoableCheckBox* RestartCheck = nullptr;
+    UndoableCheckBox* AutoSaveCheck = nullptr;
+    UndoableCheckBox* LogVolCheckbox = nullptr;
+    UndoableListButton* UndoLimitButton = nullptr;
+    UndoableSuperSlider* SaveDelaySuperSlider = nullptr;
+    UndoableSuperSlider* fadeDnMoodVolTimeSlider = nullptr;
+    UndoableSuperSlider* fadeUpMoodVolTimeSlider = nullptr;
+    UndoableSuperSlider* FontSizeSuperslider = nullptr;
+
+    // Windows page.
+    UndoableCheckBox* WindowDragCheck = nullptr;
+    UndoableCheckBox* LimitWindowPositionCheck = nullptr;
+    UndoableCheckBox* WindowShadowCheck = nullptr;
+    UndoableCheckBox* LiveResizeCheck = nullptr;
+    UndoableSuperSlider* WindowTransparencySuperSlider = nullptr;
+    QGroupBox* ColorSelectGroupBox = nullptr;
+    UndoablePopupMenu* ColorSchemeMenu = nullptr;
+    std::array<UndoableColorCanvas*, 4> SchemeColorCanvas {};
+    std::array<QLabel*, 4> SchemeColorCanvasLabel {};
+    AddRemoveButtons* AddRemoveSchemeButtons = nullptr;
+    UndoableCheckBox* AllowColorSchemeEditingCheck = nullptr;
+    ButtonCanvas* EditSchemeNameButton = nullptr;
+    ButtonCanvas* RestoreColorSchemesButton = nullptr;
+    std::array<ButtonCanvas*, 3> LoadSaveSchemesButton {};
+    UndoableGroupBox* TextColorGroupbox = nullptr;
+    std::array<UndoableRadioButton*, 3> TextColorOptions {};
+
+    // Misc page.
+    UndoableCheckBox* NoMainOpenCheck = nullptr;
+    UndoableCheckBox* useDeactivateColorCheck = nullptr;
+    UndoableCheckBox* AutoSizeSceneWindowCheck = nullptr;
+    UndoableCheckBox* PreserveAspectRatioCheck = nullptr;
+    UndoableCheckBox* HideFileExtCheck = nullptr;
+    UndoableCheckBox* RandomStartVolumeCheck = nullptr;
+    ButtonCanvas* UpdateSoundfilesButton = nullptr;
+    UndoableSuperSlider* ChimeMotionSuperSlider = nullptr;
+    UndoableGroupBox* ChimesGroupbox = nullptr;
+    std::array<UndoableRadioButton*, 2> ChimesArrangementRadioButton {};
+    UndoableSuperSlider* SoundfileMaxSizeSuperSlider = nullptr;
+
+    // Synths page.
+    ListboxPlus* SynthListbox = nullptr;
+    AddRemoveButtons* AddRemoveSynthButton = nullptr;
+    ButtonCanvas* ShowSynthsFolderButton = nullptr;
+    ButtonCanvas* RefreshSynthListButton = nullptr;
+
+    // Sleep/Wake page.
+    UndoableCheckBox* sleepWakeComputerCheck = nullptr;
+    UndoableSuperSlider* sleepWakeFadeTime = nullptr;
+
+    int textColorOptionValue() const { return m_textColorOptionValue; }
+
+Q_SIGNALS:
+    // A beep was sounded (a refused scheme removal, an empty selection).
+    void beeped();
+
+protected:
+    void onOpen() override;
+    void onClose() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    // A check box and how the loading step reads its setting.
+    struct CheckBinding {
+        UndoableCheckBox* box;
+        std::function<bool()> load;
+    };
+
+    void buildToolbar();
+    void buildGeneralPage(QWidget* page);
+    void buildWindowsPage(QWidget* page);
+    void buildSchemeControls(QWidget* page);
+    void buildMiscPage(QWidget* page);
+    void buildSynthsPage(QWidget* page);
+    void buildSleepWakePage(QWidget* page);
+    void connectSliders();
+    void connectSchemeEditor();
+
+    UndoableCheckBox* addCheck(QWidget* page, const struct CheckForm& form, std::function<bool()> load,
+        std::function<void(UndoableCheckBox*)> action);
+    UndoableSuperSlider* addSlider(QWidget* page, const struct SliderForm& form);
+    void record(const UndoableActionPtr& action, const QString& what);
+    void beep();
+
+    // The colour-scheme editor's steps.
+    void schemeChosen();
+    void applyEditingSwitch();
+    void textOptionChosen(int index, bool user);
+    void swatchClicked(int index);
+    void colourPicked(const QColor& colour);
+    void addScheme();
+    void removeScheme();
+    void restoreSchemes();
+    void schemeFile(int index);
+    void dropSchemeUndos();
+    void setChimeArrangementChecked(int arrangement);
+
+    GlimWaverCore& m_core;
+    std::vector<CheckBinding> m_checks;
+    QLabel* m_undoLabel = nullptr;
+    bool m_opened = false; // PrefsWindowOpened: the place is remembered
+    bool m_startingUp = false;
+    int m_textColorOptionValue = 0;
+    bool m_settingPanelColour = false;
+    QPoint m_mouseStart;
+    bool m_dragging = false;
+};
+
+// Breaks a check box's caption between words to fit a box two lines high;
+// screen readers keep the caption on one line.
+void wrapCaption(QCheckBox* box);
+
+// The undo texts of the text/symbol colour options, by option (0 Auto,
+// 1 Mono, 2 User).
+QString textColorOptionDescription(int option);
