@@ -19,6 +19,7 @@
 #include "services/quitting.h"
 #include "services/safe_files.h"
 #include "services/system_info.h"
+#include "sleepwake/sleep_wake.h"
 #include "state/prefs_file.h"
 #include "state/program_folders.h"
 
@@ -120,6 +121,8 @@ bool Play()
             PrefsFile::GetPrefs();
         if (ErrorReporter::QuitOnError())
             return;
+        // The sleep and wake events as the preferences left them, re-armed for now.
+        sleepWake::initializeSleepWake();
         sweepStaleTemporaries();
         // After the preferences: the data file's picture values are the ones that count.
         SceneSupport::SetupSceneData();

@@ -35,6 +35,8 @@ Q_SIGNALS:
     void moodTimeCounted();
 
     void SetScheduleCounting(bool counting);
+    void UpdateGWSleepWake();
+    void ScheduleChanged();
 
     void ToggleRecord();
 };
@@ -88,6 +90,8 @@ public:
     {
         return sleepFadeInProgress ? sleepFadeInProgress() : EngineHost::SleepFadeInProgress();
     }
+    void UpdateGWSleepWake() override { Q_EMIT m_events.UpdateGWSleepWake(); }
+    void ScheduleChanged() override { Q_EMIT m_events.ScheduleChanged(); }
 
     void ToggleRecord() override { Q_EMIT m_events.ToggleRecord(); }
     bool SceneWindowVisible() const override

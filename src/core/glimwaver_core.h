@@ -8,6 +8,7 @@
 #include "core/player_state.h"
 #include "core/sound_settings.h"
 #include "core/state_events.h"
+#include "core/timed_play.h"
 
 // The notifying core: the one implementation of the lower layers' upward
 // calls (EngineHost, StateHooks, MoodModelHooks, MoodLibraryHooks), each
@@ -51,6 +52,7 @@ private:
     MoodStore m_moods { m_engineHost.events(), m_libraryEvents };
     PlayerState m_player { m_engineHost.events() };
     PianoChannel m_piano;
+    TimedPlay m_timedPlay { m_engineHost, m_stateHooks.events(), m_libraryEvents };
     SoundSettings m_soundSettings { m_libraryEvents };
     MoodEditing m_editing { m_moods };
 };

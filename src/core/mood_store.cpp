@@ -29,6 +29,7 @@ MoodStore::MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* pare
     connect(&library, &LibraryEvents::RefreshMoodRowCells, this, &MoodStore::moodChanged);
     connect(&library, &LibraryEvents::SetupMoodsList, this, [this] { Q_EMIT moodsReset(); });
     connect(&library, &LibraryEvents::SetupThemesList, this, &MoodStore::themeShown);
+    connect(&engine, &EngineEvents::ScheduleChanged, this, &MoodStore::scheduleChanged);
 }
 
 int MoodStore::count() const

@@ -173,6 +173,9 @@ Q_SIGNALS:
     void themeOrderChanged(int theme);
     // The themes were put in another order; theme is the one shown now.
     void themesReordered(int theme);
+    // The schedule's rows or its next start changed: the Schedule column
+    // (scheduleColumn) reads anew.
+    void scheduleChanged();
 
 private:
     void announceAdded(int countBefore);

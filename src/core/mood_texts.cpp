@@ -11,6 +11,7 @@
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 #include "services/global_methods.h"
+#include "sleepwake/sleep_wake.h"
 #include "services/globals.h"
 #include "state/text_file_values.h"
 #include "state/time_of_day_table.h"
@@ -82,10 +83,7 @@ std::array<QString, 2> SleepWakeTexts(const SleepWakeTimes& times)
 {
     if (!times.sleepOn && !times.wakeOn)
         return {};
-    return { times.sleepOn ? QStringLiteral("Sleep at ") + GlobalMethods::longTime12US(times.sleepAt)
-                           : QStringLiteral("Sleep off"),
-        times.wakeOn ? QStringLiteral("Wake at ") + GlobalMethods::longTime12US(times.wakeAt)
-                     : QStringLiteral("Wake off") };
+    return { sleepWake::sleepText(times.sleepOn, times.sleepAt), sleepWake::wakeText(times.wakeOn, times.wakeAt) };
 }
 
 std::array<QString, 3> InfoLine1(const SleepWakeTimes& times)

@@ -29,8 +29,7 @@ QString FormatSoundfiles(const QString& list, bool all);
 // All entries, found or not. Failures go to the caller.
 QString FormatSoundfiles(const QString& list);
 
-// The sleep and wake events as the status display needs them. Until sleep
-// and wake exist both are off, which is also their first-run state.
+// The sleep and wake events as the status display needs them.
 struct SleepWakeTimes {
     bool sleepOn = false;
     QDateTime sleepAt;

@@ -42,6 +42,7 @@ PlayerState::PlayerState(EngineEvents& engine, QObject* parent)
         [this] { Q_EMIT moodTimerChanged(moodTimerOn(), shuffle()); });
     connect(&engine, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
     connect(&engine, &EngineEvents::UpdateGWnext, this, &PlayerState::nextMoodChanged);
+    connect(&engine, &EngineEvents::UpdateGWSleepWake, this, &PlayerState::sleepWakeChanged);
 }
 
 bool PlayerState::playing() const
@@ -196,6 +197,11 @@ int PlayerState::moodChangeMode() const
 int PlayerState::moodTimeCount() const
 {
     return MoodSound::MoodTimeCount;
+}
+
+bool PlayerState::scheduleCounting() const
+{
+    return MoodSound::host().ScheduleCounting();
 }
 
 int PlayerState::moodTimerTotal() const

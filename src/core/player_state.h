@@ -82,6 +82,9 @@ public:
     // and the seconds counted towards the next change.
     int moodChangeMode() const;
     int moodTimeCount() const;
+    // A schedule row holds the mood timer and its minimum play time is being
+    // counted (in moodTimeCount, towards moodTimerTotal).
+    bool scheduleCounting() const;
     // The seconds that count runs to (the playing mood's play time, or a
     // schedule row's minimum play time).
     int moodTimerTotal() const;
@@ -121,6 +124,8 @@ Q_SIGNALS:
     // The mood timer's (or a schedule row's) count moved on or started again.
     void moodTimeCounted();
     void nextMoodChanged();
+    // The sleep or wake event was switched, moved, or began or ended its fade.
+    void sleepWakeChanged();
     // The sliders' reach changed: their help tags read differently.
     void volumesChangeAllChanged(bool all);
     // The mood timer's settings sheet is wanted over window (the window that

@@ -119,8 +119,14 @@ public:
         (void)mood;
         return false;
     }
-    // From the start of a sleep fade until the next wake fade begins.
+    // From the start of a sleep event until the next wake event starts.
     virtual bool SleepFadeInProgress() const { return false; }
+    // The sleep or wake event's state changed (on or off, its time, a fade
+    // began or ended): the status texts and the sleep/wake button show it anew.
+    virtual void UpdateGWSleepWake() { }
+    // The schedule's rows changed or its event was aimed anew: the moods
+    // list's schedule column shows it anew.
+    virtual void ScheduleChanged() { }
 
 
     // --- Other windows -----------------------------------------------------

@@ -197,12 +197,14 @@ void storeSoundfileList(Reader&, QStringView list, const Pos& p)
 }
 
 // Cell 0 of every row read becomes the mood number when it names a mood of
-// the table; any other row is spent (start time -1).
+// the table; any other row is spent (start time -1). Text that is not a
+// number names no mood (it would read as 0, the first mood).
 void settleScheduleRows(Reader&)
 {
     for (int row = 0; row < TimeOfDay::schedule.rows(); ++row) {
-        const int v = ReadInteger(CellText(TimeOfDay::schedule(row, 0)));
-        if (v > -1 && v < Mood::NumMoods)
+        const QString text = CellText(TimeOfDay::schedule(row, 0));
+        const int v = ReadInteger(text);
+        if (HasLeadingNumber(text) && v > -1 && v < Mood::NumMoods)
             TimeOfDay::schedule(row, 0) = v;
         else
             TimeOfDay::schedule(row, 1) = -1;

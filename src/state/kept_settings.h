@@ -15,7 +15,8 @@ namespace KeptSettings {
 namespace sleepWake {
 inline EventTimer mySleepTimer;
 inline EventTimer myWakeTimer;
-inline int TotalFadeTime = 60; // seconds of the sleep fade-out and the wake fade-in
+inline constexpr int kMaxFadeTime = 120;
+inline int TotalFadeTime = 60; // seconds of the sleep fade-out and the wake fade-in, 0..kMaxFadeTime
 inline int sleepTimeDisplayMode = 0; // sleep timer panel: 0 "At:", 1 "In:"
 inline int wakeTimeDisplayMode = 1;
 inline bool linkSleepWake = true; // the two events are switched on and off together

@@ -735,7 +735,14 @@ std::vector<Line> Layout::groups21to31()
         Reserved("administrator password"),
         Constant("retired", "1"),
         GW_BOOL_VAR(KeptSettings::sleepWakeComputer::allowSleepWake, "computer sleep and wake"),
-        GW_INT_VAR(KeptSettings::sleepWake::TotalFadeTime, "sleep fade time"),
+        // The fades run 0..120 s; a value beyond (a damaged or hand-edited
+        // file) would never let a wake fade reach its level.
+        Lines::Integer(
+            "sleep fade time", [](W, P) { return double(KeptSettings::sleepWake::TotalFadeTime); },
+            [](R, double v, P) {
+                KeptSettings::sleepWake::TotalFadeTime
+                    = std::clamp(ToInt32(v), 0, KeptSettings::sleepWake::kMaxFadeTime);
+            }),
         GW_INT_VAR(KeptSettings::sleepWake::sleepTimeDisplayMode, "sleep panel mode"),
         GW_INT_VAR(KeptSettings::sleepWake::wakeTimeDisplayMode, "wake panel mode"),
         Number(

@@ -1,5 +1,6 @@
 #include "state/text_file_values.h"
 
+#include "services/clock.h"
 #include "services/global_methods.h"
 
 #include <QStringDecoder>
@@ -192,9 +193,13 @@ std::optional<QColor> ColourFromText(QStringView line)
 
 double TotalSeconds(const QDateTime& moment)
 {
-    const QDateTime local = moment.toLocalTime();
-    const QDateTime wallClock(local.date(), local.time(), Qt::UTC);
-    return std::floor(static_cast<double>(epoch().msecsTo(wallClock)) / 1000.0);
+    // A local time in the hour a clock change skips is not a valid moment,
+    // yet its date and time still say what the wall clock would read.
+    if (!moment.date().isValid())
+        return 0;
+    // The wall clock's milliseconds from 1970, moved to the 1904 scale.
+    static const qint64 kFrom1904 = epoch().msecsTo(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
+    return std::floor(static_cast<double>(Clock::wallMSecs(moment) + kFrom1904) / 1000.0);
 }
 
 QDateTime FromTotalSeconds(double seconds)
@@ -202,8 +207,7 @@ QDateTime FromTotalSeconds(double seconds)
     if (!std::isfinite(seconds))
         seconds = 0;
     seconds = std::clamp(seconds, -kSecondsLimit, kSecondsLimit);
-    const QDateTime wallClock = epoch().addMSecs(std::llround(seconds * 1000.0));
-    return QDateTime(wallClock.date(), wallClock.time());
+    return Clock::fromWallClock(epoch().addMSecs(std::llround(seconds * 1000.0)));
 }
 
 TextLines::TextLines(const QByteArray& contents)

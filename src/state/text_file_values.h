@@ -56,7 +56,9 @@ std::optional<QColor> ColourFromText(QStringView line);
 // of day.
 double TotalSeconds(const QDateTime& moment);
 // The inverse, to the millisecond; values beyond about 30,000 years of the
-// epoch are limited to that range.
+// epoch are limited to that range. A time of day that a daylight-saving
+// change skips reads as the moment it names with the offset from before the
+// change (2:30 becomes 3:30), never as an invalid date.
 QDateTime FromTotalSeconds(double seconds);
 
 // The lines of a text file, in order. Lines end at "\n", "\r\n" or "\r" (the

@@ -144,14 +144,5 @@ double wallClockNow()
 
 QDateTime wallClockMoment(double seconds)
 {
-    QDateTime moment = TextFileValues::FromTotalSeconds(seconds);
-    if (moment.isValid())
-        return moment;
-    const QDateTime dayBefore = TextFileValues::FromTotalSeconds(seconds - 86400);
-    const QDateTime wall
-        = QDateTime(QDate(1904, 1, 1), QTime(0, 0), Qt::UTC).addSecs(static_cast<qint64>(seconds));
-    moment = QDateTime(
-        wall.date(), wall.time(), Qt::OffsetFromUTC, dayBefore.isValid() ? dayBefore.offsetFromUtc() : 0)
-                 .toLocalTime();
-    return moment;
+    return TextFileValues::FromTotalSeconds(seconds);
 }

@@ -99,7 +99,8 @@ public:
     }
 
     // Root mean square of the interleaved samples from second `from` to `to`.
-    double rms(double from, double to) const
+    double rms(double from, double to) const { return rmsOf(samples, from, to); }
+    static double rmsOf(const std::vector<float>& samples, double from, double to)
     {
         const auto first = static_cast<size_t>(std::llround(from * AudioEngine::kSampleRate)) * 2;
         const auto last

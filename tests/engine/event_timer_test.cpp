@@ -3,6 +3,7 @@
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
+#include "zone_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -202,4 +203,49 @@ TEST_F(EventTimerTest, WithoutAnEventTimeCheckTimeReportsAndTheOthersRaise)
     ErrorReporter::setQuitHandler([](int) {});
     EXPECT_THROW(t.nextEvent(), NilObjectException);
     EXPECT_THROW(t.initialize(0), NilObjectException);
+}
+
+TEST_F(EventTimerTest, ADailyEventKeepsItsClockTimeAcrossAClockChange)
+{
+    ZoneScope berlin("Europe/Berlin");
+    // Clocks go forward from 2:00 to 3:00 in the night to 29 March 2026.
+    now = QDateTime(QDate(2026, 3, 28), QTime(22, 0));
+    EventTimer t;
+    t.EventTime = QDateTime(QDate(2026, 3, 28), QTime(23, 0));
+    t.RecurringEvent = true;
+    t.earlyStartInterval = 60;
+    t.Start();
+    now = QDateTime(QDate(2026, 3, 28), QTime(22, 59, 1));
+    t.CheckTime();
+    ASSERT_TRUE(t.eventHappened);
+    EXPECT_EQ(t.EventTime, QDateTime(QDate(2026, 3, 29), QTime(23, 0)));
+    // 23 hours elapse to the next one, 24 on the wall: the time left reads the wall.
+    t.eventHappened = false;
+    now = QDateTime(QDate(2026, 3, 29), QTime(22, 0));
+    t.CheckTime();
+    EXPECT_DOUBLE_EQ(t.TimeLeft, 3600);
+
+    // A daily event missed over the change moves to its clock time.
+    EventTimer missed;
+    missed.EventTime = QDateTime(QDate(2026, 3, 27), QTime(7, 0));
+    missed.initialize(0);
+    EXPECT_EQ(missed.EventTime, QDateTime(QDate(2026, 3, 30), QTime(7, 0)));
+}
+
+TEST_F(EventTimerTest, ARepeatingEventCheckedLongAfterItsTimeFiresOnceAndMovesPastNow)
+{
+    EventTimer t;
+    t.EventTime = now.addSecs(10);
+    t.RecurringEvent = true;
+    t.EventInterval = 3600;
+    t.Start();
+    // The computer slept through five occurrences.
+    now = now.addSecs(5 * 3600 + 100);
+    t.CheckTime();
+    EXPECT_TRUE(t.eventHappened);
+    EXPECT_EQ(t.EventTime, kStart.addSecs(10 + 6 * 3600));
+    t.eventHappened = false;
+    now = now.addSecs(1);
+    t.CheckTime();
+    EXPECT_FALSE(t.eventHappened);
 }

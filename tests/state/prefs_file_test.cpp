@@ -177,6 +177,10 @@ TEST_F(PrefsFileTest, ValueRules)
                 EXPECT_TRUE(MoodSound::fadeDnMoodOK);
                 EXPECT_EQ(MoodSound::fadeDnMoodVolTime, 3);
             } },
+        { "a sleep fade time below 0", set(31, 5, "-5"),
+            [] { EXPECT_EQ(KeptSettings::sleepWake::TotalFadeTime, 0); } },
+        { "a sleep fade time above 120", set(31, 5, "600"),
+            [] { EXPECT_EQ(KeptSettings::sleepWake::TotalFadeTime, 120); } },
         { "undo limit above 100", set(25, 1, "250"),
             [] { EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 100); } },
         { "undo limit below 0", set(25, 1, "-5"),

@@ -8,12 +8,12 @@
 #include "time_test_window.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undo_window.h"
+#include "zone_scope.h"
 
 #include <QDir>
 #include <QSignalSpy>
-#include <gtest/gtest.h>
 
-#include <ctime>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -194,34 +194,6 @@ TEST(TimerPanel, AnUnboundPanelEditsATimerOfItsOwn)
     EXPECT_EQ(panel.myTimer()->EventTime, june10(10));
     EXPECT_EQ(status.last().at(0).toString(), "at 10:00:00 AM");
 }
-
-namespace {
-
-// Local time of a zone with daylight-saving time for one test.
-class ZoneScope {
-public:
-    explicit ZoneScope(const char* zone)
-        : m_old(qgetenv("TZ"))
-        , m_had(qEnvironmentVariableIsSet("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~ZoneScope()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    QByteArray m_old;
-    bool m_had;
-};
-
-} // namespace
 
 TEST(TimerPanel, TheClockTimeFollowsTheWallClockAcrossAClockChange)
 {

@@ -8,9 +8,11 @@
 
 namespace {
 
+// Event times are clock times: a daily 11 PM stays 11 PM across a
+// daylight-saving change, so times are compared and moved on the wall clock.
 double secondsBetween(const QDateTime& from, const QDateTime& to)
 {
-    return static_cast<double>(to.toMSecsSinceEpoch() - from.toMSecsSinceEpoch()) / 1000.0;
+    return Clock::wallSecondsBetween(from, to);
 }
 
 } // namespace
@@ -24,7 +26,7 @@ const QDateTime& EventTimer::eventTime() const
 
 void EventTimer::moveEvent(double seconds)
 {
-    EventTime = eventTime().addMSecs(static_cast<qint64>(std::llround(seconds * 1000.0)));
+    EventTime = Clock::addWallSeconds(eventTime(), seconds);
 }
 
 void EventTimer::Start()
@@ -47,7 +49,13 @@ void EventTimer::CheckTime()
         NowTime = Clock::now();
         TimeLeft = secondsBetween(NowTime, eventTime());
         if (TimeLeft < earlyStartInterval) {
-            if (RecurringEvent) {
+            if (RecurringEvent && TimeLeft < 0 && EventInterval > 0) {
+                // Late (the computer slept, or the check was held): on to the
+                // first occurrence after now, so missed occurrences fire once
+                // between them, not once each at the following checks.
+                const double late = -TimeLeft;
+                moveEvent((std::floor(late / EventInterval) + 1) * EventInterval);
+            } else if (RecurringEvent) {
                 nextEvent();
             } else {
                 Stop();

@@ -4,6 +4,8 @@
 
 // A polled wall-clock event: a date and time, an optional repeat interval and
 // an early-start interval by which the event is reported ahead of its time.
+// Times and intervals count on the wall clock (Clock::wallSecondsBetween):
+// a daily event at 11 PM stays at 11 PM across a daylight-saving change.
 // It does not run by itself: its owner calls CheckTime from a once-a-second
 // tick while On is set and acts once eventHappened has become true. Times
 // come from Clock::now(). The sleep, wake and schedule events are instances.
@@ -31,7 +33,9 @@ public:
     virtual void Stop();
     // Fires the event when less than earlyStartInterval seconds are left
     // (strictly less: a time left equal to it does not fire yet). A repeating
-    // event moves on by one interval and stays on; a one-time event stops and
+    // event moves on by one interval and stays on (one that is already past
+    // moves to its first occurrence after now, so a long gap between checks
+    // fires it once); a one-time event stops and
     // expires. Either way eventHappened is set and TimeLeft reads 0 until the
     // next check. It does not look at On. Without an EventTime the failure
     // goes to the error handler.

@@ -521,6 +521,11 @@ void GlimWaver::connectCore()
         UpdateTimeOfDayTime();
     });
     connect(&player, &PlayerState::moodTimeCounted, this, [this] { showTimerProgress(); });
+    connect(&player, &PlayerState::sleepWakeChanged, this, [this] { SetupGWmarqueeText(); });
+    connect(&moods, &MoodStore::scheduleChanged, this, [this] {
+        refreshScheduleColumn();
+        UpdateTimeOfDayTime();
+    });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
         markPlayingRow(-1);
         hiliteSelectedMoodThemes();
@@ -1114,9 +1119,14 @@ void GlimWaver::showTimerProgress()
 {
     // The mode text and the elapsed time are also what screen readers hear,
     // drawn or not.
+    // While a schedule row holds the mood timer the bar counts the row's
+    // minimum play time.
+    const bool counting = m_core.player().scheduleCounting();
     MoodProgressbarCanvas->setTotalTime(m_core.player().moodTimerTotal());
-    MoodProgressbarCanvas->DisplayMode(m_core.player().moodChangeMode(), m_core.moods().markedCount());
-    MoodProgressbarCanvas->setElapsed(m_core.player().moodTimerOn() ? m_core.player().moodTimeCount() : 0);
+    MoodProgressbarCanvas->DisplayMode(
+        counting ? 3 : m_core.player().moodChangeMode(), m_core.moods().markedCount());
+    MoodProgressbarCanvas->setElapsed(
+        m_core.player().moodTimerOn() || counting ? m_core.player().moodTimeCount() : 0);
     MoodProgressbarCanvas->update();
 }
 
@@ -1191,7 +1201,7 @@ void GlimWaver::Speaker_Paint(QPainter& g)
 
 void GlimWaver::MoodProgressbarCanvas_Paint(QPainter& g)
 {
-    const bool counting = false; // the schedule's minimum play time is counted by the timers subsystem
+    const bool counting = m_core.player().scheduleCounting();
     const int mode = counting ? 3 : m_core.player().moodChangeMode();
     MoodProgressbarCanvas->DisplayMode(mode, m_core.moods().markedCount());
     if (m_core.player().moodTimerOn() || counting)

@@ -108,6 +108,8 @@ public:
     void SetupMoodsList(int moodNum, int selectRow);
     // The same for the playing mood, selecting its row.
     void SetupMoodsList();
+    // The Schedule column of the shown theme's rows anew.
+    void refreshScheduleColumn();
     // Shows theme: refills the moods list, sorts it again while a sort is
     // on (storing that order in the theme) and puts the theme's marked
     // moods first in the mood timer's list.

@@ -30,6 +30,7 @@ namespace {
 constexpr int kMoodsColumns = 6;
 constexpr int kNameColumn = 1;
 constexpr int kTimerColumn = 2;
+constexpr int kScheduleColumn = 3;
 constexpr int kDesignedWidths[kMoodsColumns] = { 25, 150, 80, 95, 200, 300 };
 
 bool isReturnKey(const QString& key)
@@ -258,6 +259,19 @@ void GlimWaver::SetupMoodsList(int moodNum, int selectRow)
         updateListButtons();
     });
     m_fillingLists = false;
+}
+
+void GlimWaver::refreshScheduleColumn()
+{
+    ErrorReporter::Guarded([this] {
+        const QStringList schedule = m_core.moods().scheduleColumn(QDateTime::currentDateTime());
+        UndoableListboxPlus& list = *MoodsListbox;
+        // The schedule's next times are the program's, never an undo entry.
+        list.userChanged = false;
+        const int rows = std::min(list.RowCount(), static_cast<int>(schedule.size()));
+        for (int row = 0; row < rows; ++row)
+            list.setCell(row, kScheduleColumn, schedule.at(row));
+    });
 }
 
 void GlimWaver::SetupThemesList()

@@ -28,13 +28,16 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "sleepwake/sleep_wake.h"
 #include "state/kept_settings.h"
+#include "state/text_file_values.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/undo_stack.h"
 #include "undo/widgets/undoable_button_canvas.h"
+#include "timers/time_of_day.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
 #include "main_window_fixture.h"
@@ -301,6 +304,41 @@ TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
     EXPECT_EQ(window->MoodPlayTimeButton->Text, "1:07 PM");
+}
+
+TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsTheyChange)
+{
+    // The sleep event is switched on and re-armed: the button and the
+    // information lines follow without anything else asked.
+    const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
+    KeptSettings::sleepWake::mySleepTimer.On = true;
+    KeptSettings::sleepWake::mySleepTimer.EventTime = tomorrow.addSecs(21 * 3600 + 5 * 60);
+    sleepWake::initializeSleepWake();
+    EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 9:05 PM");
+    EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
+    EXPECT_TRUE(window->MoodInfoCanvasLine1->accessibleName().contains("Sleep at 9:05:00 PM"))
+        << window->MoodInfoCanvasLine1->accessibleName().toStdString();
+
+    // A schedule row for the first mood of the shown theme, read and started.
+    const int mood = shownMoods().at(0);
+    TimeOfDay::schedule.redim(1, TimeOfDay::kScheduleColumns);
+    TimeOfDay::schedule(0, 0) = mood;
+    TimeOfDay::schedule(0, 1) = TextFileValues::NumberText(TextFileValues::TotalSeconds(tomorrow.addSecs(13 * 3600 + 7 * 60)));
+    TimeOfDay::schedule(0, 2) = QStringLiteral("0");
+    TimeOfDay::schedule(0, 3) = QStringLiteral("0");
+    TimeOfDay::timerOn = true;
+    TimeOfDay::init();
+    EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
+    EXPECT_EQ(window->MoodPlayTimeButton->Text, "1:07 PM");
+    EXPECT_EQ(window->MoodsListbox->Cell(0, 3), "01/1:07:00 PM");
+    EXPECT_EQ(window->MoodsListbox->Cell(1, 3), "not set");
+    const QByteArray folder = qgetenv("GW_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/main_window_timers.png"));
+
+    // Emptied, the schedule says so.
+    TimeOfDay::initSchedule();
+    EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "No Moods");
 }
 
 TEST_F(MainWindowTest, ChoosingAThemeFillsTheMoodsAndChoosingAMoodPlaysIt)

@@ -1,0 +1,47 @@
+#include "core/timed_play.h"
+
+#include "core/engine_events.h"
+#include "core/library_events.h"
+#include "core/state_events.h"
+#include "services/global_methods.h"
+#include "sleepwake/sleep_wake.h"
+#include "timers/time_of_day.h"
+
+TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& library)
+    : m_host(host)
+{
+    TimeOfDay::resetTimingState();
+    sleepWake::resetModuleState();
+
+    host.scheduleMinPlayTime = [] { return TimeOfDay::minPlayTime; };
+    host.scheduleCounting = [] { return TimeOfDay::doTODcount; };
+    host.nextScheduleStart = [](QDateTime& start, int& mood) {
+        if (!TimeOfDay::timerOn || TimeOfDay::lastScheduleEntry < 0)
+            return false;
+        start = TimeOfDay::myTimeOfDayTimer.EventTime;
+        mood = GlobalMethods::truncated(TimeOfDay::schedule(0, 0).toDouble());
+        return true;
+    };
+    host.sleepFadeInProgress = [] { return sleepWake::inProgress; };
+    QObject::connect(&host.events(), &EngineEvents::SetScheduleCounting, &host.events(),
+        [](bool counting) { TimeOfDay::doTODcount = counting; });
+
+    QObject::connect(&state, &StateEvents::RestartSchedule, &state, [] { TimeOfDay::init(); });
+    QObject::connect(&state, &StateEvents::ScheduleSwitchedOff, &state, [&host] {
+        TimeOfDay::myTimeOfDayTimer.On = false;
+        host.UpdateGWnext();
+        host.ScheduleChanged();
+    });
+    QObject::connect(&library, &LibraryEvents::InitSchedule, &library, [] { TimeOfDay::initSchedule(); });
+
+    m_sleepWakeTick = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
+    m_scheduleTick = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [] { TimeOfDay::DoEventUpdate(); });
+}
+
+TimedPlay::~TimedPlay()
+{
+    m_host.scheduleMinPlayTime = nullptr;
+    m_host.scheduleCounting = nullptr;
+    m_host.nextScheduleStart = nullptr;
+    m_host.sleepFadeInProgress = nullptr;
+}

@@ -1,0 +1,270 @@
+#include "sleepwake/sleep_wake.h"
+
+#include "engine/engine_host.h"
+#include "engine/instruments/instrument_voices.h"
+#include "engine/mood_sound.h"
+#include "engine/play_control.h"
+#include "services/clock.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+#include "sleepwake/sleep_wake_computer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sleepWake {
+namespace {
+
+// Each check is one step of a fade: the one-second tick's period.
+constexpr double kStepSeconds = 1.0;
+
+SleepWakeComputer& computer()
+{
+    return sleepWakeComputer::installed();
+}
+
+FadeSound*& soundInUse()
+{
+    static FadeSound* sound = nullptr;
+    return sound;
+}
+
+FadeSound& sound()
+{
+    static FadeSound engine;
+    FadeSound* s = soundInUse();
+    return s ? *s : engine;
+}
+
+// The fade's volume at its present place, truncated toward zero. A fade time
+// of 0 has no way to go: the sleep fade is at silence and the wake fade at
+// its level at once.
+int volumeNow()
+{
+    const int total = fadeSeconds();
+    const double v = total > 0 ? state.startVol * (state.FadeTime / total) : (state.wakeUp ? state.startVol : 0.0);
+    return GlobalMethods::truncated(GlobalMethods::Limit(v, 0, 100));
+}
+
+// Puts setVolNext in use as the overall volume. The user's stored level
+// (MasterVolSave) is left alone, so whatever is saved meanwhile keeps it.
+void setVol()
+{
+    MoodSound::MasterVolSet = state.setVolNext;
+    sound().applyOverallVolume();
+    state.lastVol = MoodSound::MasterVolSet;
+}
+
+// The running fade ends. The event of that fade is handled; the other one,
+// if it came due during the fade, stays pending and starts at the next check.
+void endFade()
+{
+    state.Fade = false;
+    (state.wakeUp ? myWakeTimer : mySleepTimer).eventHappened = false;
+    MoodSound::host().UpdateGWSleepWake();
+}
+
+void beginVolumeChange()
+{
+    const bool fadeUpWas = MoodSound::fadeUpMoodOK;
+    state.startVol = MoodSound::MasterVolSet;
+    state.TimeStep = kStepSeconds;
+    if (state.wakeUp) {
+        mySleepTimer.eventHappened = false;
+        if (computer().isSetToWake())
+            computer().doCancelWake();
+        if (MoodSound::PlayIt) {
+            endFade();
+        } else {
+            // Play starts at volume 0, without the mood's own fade-up.
+            MoodSound::fadeUpMoodOK = false;
+            state.FadeTime = 0;
+            MoodSound::PlayIt = true;
+            sound().showPlayState();
+            state.setVolNext = 0;
+            setVol();
+            sound().startOrStopSound();
+            MoodSound::fadeUpMoodOK = fadeUpWas;
+            state.Fade = true;
+        }
+        state.inProgress = false;
+    } else {
+        myWakeTimer.eventHappened = false;
+        state.inProgress = true;
+        if (MoodSound::PlayIt) {
+            if (computer().allowSleepWake())
+                computer().doSetWake(false);
+            state.TimeStep = -state.TimeStep;
+            state.FadeTime = fadeSeconds();
+            state.Fade = true;
+        } else {
+            // Paused: nothing to fade, play stays stopped, the computer stays awake.
+            endFade();
+        }
+    }
+    state.lastVol = MoodSound::MasterVolSet;
+    state.setVolNext = MoodSound::MasterVolSet;
+}
+
+void continueVolumeChange()
+{
+    if (state.lastVol != MoodSound::MasterVolSet) {
+        // The overall volume was moved: the fade is off, the moved volume
+        // stays and play is left as it is.
+        resetSleepWake();
+        endFade();
+        computer().setWakeAndPutToSleep(true);
+        return;
+    }
+    state.FadeTime = std::max(0.0, state.FadeTime + state.TimeStep);
+    state.setVolNext = volumeNow();
+    if (state.wakeUp) {
+        if (state.setVolNext >= state.startVol) {
+            state.setVolNext = GlobalMethods::truncated(state.startVol);
+            endFade();
+            computer().setWakeAndPutToSleep(true);
+        }
+        setVol();
+    } else if (state.setVolNext > 0) {
+        setVol();
+    } else {
+        endFade();
+        MoodSound::PlayIt = false;
+        sound().showPlayState();
+        sound().startOrStopSound();
+        state.restorePending = true;
+    }
+}
+
+// A second after the sleep fade stopped play: the volume goes back to its
+// level from before the fade, ready for the next start, and the computer
+// may sleep. A wake that came due meanwhile keeps it awake.
+void finishSleep()
+{
+    state.restorePending = false;
+    state.setVolNext = GlobalMethods::truncated(state.startVol);
+    setVol();
+    computer().setWakeAndPutToSleep(myWakeTimer.eventHappened);
+}
+
+} // namespace
+
+void FadeSound::applyOverallVolume()
+{
+    MoodSound::SetMasterVol();
+}
+
+void FadeSound::showPlayState()
+{
+    MoodSound::UpdatePlayIt();
+}
+
+void FadeSound::startOrStopSound()
+{
+    MoodSound::PauseResumePlay();
+}
+
+void setSound(FadeSound* s)
+{
+    soundInUse() = s;
+}
+
+int fadeSeconds()
+{
+    return std::clamp(TotalFadeTime, 0, KeptSettings::sleepWake::kMaxFadeTime);
+}
+
+void DoEventUpdate()
+{
+    ErrorReporter::Guarded([] {
+        if (state.restorePending)
+            finishSleep();
+        if (timerWindowOpen) {
+            if (windowClockTick)
+                windowClockTick();
+            return;
+        }
+        if (mySleepTimer.On)
+            mySleepTimer.CheckTime();
+        if (myWakeTimer.On)
+            myWakeTimer.CheckTime();
+        // An event that comes due while the other one's fade runs waits for
+        // it to end, rather than stepping the same fade a second time.
+        if (mySleepTimer.eventHappened && !(state.Fade && state.wakeUp))
+            fadeVolume(false);
+        if (myWakeTimer.eventHappened && !(state.Fade && !state.wakeUp) && !state.restorePending)
+            fadeVolume(true);
+    });
+}
+
+void fadeVolume(bool wakeUp)
+{
+    ErrorReporter::Guarded([wakeUp] {
+        state.wakeUp = wakeUp;
+        if (state.Fade) {
+            continueVolumeChange();
+        } else {
+            MoodSound::host().UpdateGWSleepWake();
+            beginVolumeChange();
+        }
+    });
+}
+
+void resetSleepWake()
+{
+    // An event never given a time (no preferences read yet) is at the
+    // present moment, as a new event is.
+    for (EventTimer* timer : { &mySleepTimer, &myWakeTimer })
+        if (!timer->EventTime.isValid())
+            timer->EventTime = Clock::now();
+    mySleepTimer.initialize(fadeSeconds());
+    myWakeTimer.initialize(fadeSeconds());
+    // The wake event lies after the sleep event: a repeating wake at or
+    // before it moves on by whole intervals.
+    if (myWakeTimer.RecurringEvent && mySleepTimer.EventTime.isValid() && myWakeTimer.EventTime.isValid()) {
+        const double behind = Clock::wallSecondsBetween(myWakeTimer.EventTime, mySleepTimer.EventTime);
+        if (behind >= 0) {
+            const double steps = std::floor(behind / myWakeTimer.EventInterval) + 1;
+            myWakeTimer.EventTime = Clock::addWallSeconds(myWakeTimer.EventTime, steps * myWakeTimer.EventInterval);
+        }
+    }
+}
+
+void initializeSleepWake()
+{
+    ErrorReporter::Guarded([] {
+        resetSleepWake();
+        // Wake-ups an earlier run left behind are removed.
+        if (computer().allowSleepWake())
+            computer().doCancelWake();
+        MoodSound::host().UpdateGWSleepWake();
+    });
+}
+
+QString sleepText(bool on, const QDateTime& at)
+{
+    return on ? QStringLiteral("Sleep at ") + GlobalMethods::longTime12US(at) : QStringLiteral("Sleep off");
+}
+
+QString wakeText(bool on, const QDateTime& at)
+{
+    return on ? QStringLiteral("Wake at ") + GlobalMethods::longTime12US(at) : QStringLiteral("Wake off");
+}
+
+QString getSleepTime()
+{
+    return ErrorReporter::Guarded([] { return sleepText(mySleepTimer.On, mySleepTimer.EventTime); });
+}
+
+QString getWakeTime()
+{
+    return ErrorReporter::Guarded([] { return wakeText(myWakeTimer.On, myWakeTimer.EventTime); });
+}
+
+void resetModuleState()
+{
+    state = FadeState {};
+    windowClockTick = nullptr;
+}
+
+} // namespace sleepWake
