@@ -43,6 +43,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QHash>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLayout>
 #include <QMainWindow>
@@ -148,6 +149,16 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
 
 GlimWaver::~GlimWaver()
 {
+    // A list cell still being edited is committed while the base class
+    // closes the window, after this object is gone: the lists must no longer
+    // call back into it.
+    for (UndoableListboxPlus* list : { MoodsListbox, ThemesListbox }) {
+        if (list == nullptr)
+            continue;
+        list->events = {};
+        QObject::disconnect(list, nullptr, this, nullptr);
+        QObject::disconnect(list->header(), nullptr, this, nullptr);
+    }
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Main, {});
     UndoStack::setMainHost(nullptr);
 }

@@ -467,6 +467,10 @@ TEST_F(MoodListsTest, ScreenReadersReadTheListsAsTables)
     const QList<QAccessibleInterface*> headers = cell->columnHeaderCells();
     ASSERT_EQ(headers.size(), 1);
     EXPECT_EQ(headers.first()->text(QAccessible::Name), "Timer");
+    // Qt makes a cell's header cells afresh for each question and does not
+    // keep them: they go through its registry, which deletes them.
+    for (QAccessibleInterface* header : headers)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(header));
     QAccessibleInterface* name = table->cellAt(row, 1);
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(QAccessible::Name), "Bells at Evening");
