@@ -188,8 +188,11 @@ TEST_F(PulseOutputWithServer, AFrozenServerNeverHoldsUpTheMainThreadAndSoundsOnc
     EXPECT_TRUE(output.live()->isRendering());
     EXPECT_EQ(engine.liveLead(), output.live()->blockFrames()) << "live timing follows the block";
     EXPECT_EQ(told.said, std::vector<std::string> { "sounding" });
+    // A server that was stopped sleeps on until the longest wait its idle
+    // sink had set runs out (about two seconds) before it pulls again; on a
+    // busy machine that is later still, so the pull is given ample time.
     const long long frames = engine.framesRendered();
-    EXPECT_TRUE(within(5000, [&] { return engine.framesRendered() >= frames + 3 * output.live()->blockFrames(); }))
+    EXPECT_TRUE(within(20000, [&] { return engine.framesRendered() >= frames + 3 * output.live()->blockFrames(); }))
         << "the server pulls the render";
 }
 
