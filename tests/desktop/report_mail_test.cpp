@@ -137,20 +137,20 @@ TEST_F(ReportMailTest, ReportIsSentOverStartTlsAndTheWindowClosesAtOnce)
 {
     FakeSmtpServer server(FakeSmtpServer::Mode::Accept, trusted);
     ASSERT_NE(server.port(), 0);
-    errorMsgWindow window(accountFor(server), { 5000, 5000 });
+    // A failure would be held for a minute, longer than the wait below: a
+    // window that closes within it was not held.
+    errorMsgWindow window(accountFor(server), { 20000, 60000 });
     const QString crash = QStringLiteral("GlimWaver v4.9.9.6 started at ...\n\n\"We went Out-of-Bounds\" in:\nSub A.B()");
     window.ErrorField->setPlainText(crash);
     window.CommentsField->setPlainText(QStringLiteral("I clicked Next\n.twice"));
     window.show();
 
-    QElapsedTimer clock;
-    clock.start();
     window.SendAndQuit->click();
     const QString expectedBody = ErrorReporter::ReportBody(
         QStringLiteral("I clicked Next\n.twice"), crash, ErrorReporter::GetGWstate());
     EXPECT_EQ(window.SendStatus->text(), QStringLiteral("Connecting..."));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000)) << window.SendStatus->text().toStdString();
-    EXPECT_LT(clock.elapsed(), 4000) << "no failure hold after a success";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.isVisible(); }, 30000))
+        << "no failure hold after a success: " << window.SendStatus->text().toStdString();
     EXPECT_EQ(window.SendStatus->text(), QStringLiteral("Done"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.session().finished; }, 5000));
@@ -193,12 +193,16 @@ TEST_F(ReportMailTest, FailuresShowTheirReasonBeforeTheWindowCloses)
         ErrorReporter::ReportAccount account = accountFor(server);
         if (!c.trustServer)
             account.caFile = stranger.certificateFile;
-        errorMsgWindow window(account, { 400, 150 });
+        // Only the silent server is meant to run out the wait for progress;
+        // the others answer, however busy the machine is. The failure is
+        // held long enough for a busy machine to look at it.
+        const int noProgressMs = c.mode == FakeSmtpServer::Mode::Silent ? 400 : 10000;
+        errorMsgWindow window(account, { noProgressMs, 1000 });
         window.show();
         window.SendAndQuit->click();
 
         const QString expected = QString::fromLatin1(c.status);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window.SendStatus->text() == expected; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.SendStatus->text() == expected; }, 30000))
             << window.SendStatus->text().toStdString();
         EXPECT_TRUE(window.isVisible()) << "the failure shows before the window closes";
         EXPECT_FALSE(window.SendAndQuit->isEnabled());
