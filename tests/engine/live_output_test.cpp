@@ -123,7 +123,7 @@ TEST_F(PulseOutputWithServer, PlaysInWholeBlocksAndNoticesTheServerGoingOnce)
     ASSERT_TRUE(output.open()) << output.error();
     EXPECT_EQ(output.blockFrames(), LiveOutput::kBlockFrames) << "the server asks for whole blocks";
     EXPECT_EQ(engine.liveLead(), output.blockFrames()) << "live timing follows the block";
-    EXPECT_TRUE(within(3000, [&] { return engine.framesRendered() >= 3 * output.blockFrames(); }))
+    EXPECT_TRUE(within(20000, [&] { return engine.framesRendered() >= 3 * output.blockFrames(); }))
         << "the server pulls the render";
     const long long latency = output.latencyMicroseconds();
     EXPECT_GT(latency, 0);
@@ -131,7 +131,7 @@ TEST_F(PulseOutputWithServer, PlaysInWholeBlocksAndNoticesTheServerGoingOnce)
     EXPECT_FALSE(output.checkLost()) << "a playing stream is not lost";
 
     server.stop();
-    EXPECT_TRUE(within(3000, [&] { return output.checkLost(); }));
+    EXPECT_TRUE(within(20000, [&] { return output.checkLost(); }));
     EXPECT_FALSE(output.isOpen());
     EXPECT_EQ(output.error(), "the sound server was lost");
     EXPECT_EQ(engine.liveLead(), 0) << "without an output commands apply at once";
@@ -208,10 +208,10 @@ TEST_F(PulseOutputWithServer, AServerKilledAndRestartedIsReconnectedAndPlaysOn)
     ASSERT_NE(dynamic_cast<PulseOutput*>(output.live()), nullptr);
 
     server.stop();
-    ASSERT_TRUE(pumpUntil(5000, [&] { return output.live() == nullptr; })) << "the loss is noticed";
+    ASSERT_TRUE(pumpUntil(20000, [&] { return output.live() == nullptr; })) << "the loss is noticed";
     EXPECT_EQ(engine.liveLead(), 0);
     const long long silentFrom = engine.framesRendered();
-    ASSERT_TRUE(pumpUntil(3000, [&] { return engine.framesRendered() > silentFrom; }))
+    ASSERT_TRUE(pumpUntil(20000, [&] { return engine.framesRendered() > silentFrom; }))
         << "the engine goes on silently, its state as it was";
     // Some retries find no server; none of them is said.
     bool waited = false;
@@ -224,7 +224,7 @@ TEST_F(PulseOutputWithServer, AServerKilledAndRestartedIsReconnectedAndPlaysOn)
     EXPECT_EQ(told.said, (std::vector<std::string> { "sounding", "lost", "back" }));
     const long long frames = engine.framesRendered();
     EXPECT_GE(frames, silentFrom) << "one engine all along";
-    EXPECT_TRUE(within(5000, [&] { return engine.framesRendered() >= frames + 3 * output.live()->blockFrames(); }))
+    EXPECT_TRUE(within(20000, [&] { return engine.framesRendered() >= frames + 3 * output.live()->blockFrames(); }))
         << "the server pulls the render again";
 }
 

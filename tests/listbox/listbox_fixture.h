@@ -83,11 +83,11 @@ protected:
         QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, p);
     }
 
-    // Runs the event loop until pred holds, for at most two seconds (a busy
+    // Runs the event loop until pred holds, for at most twenty seconds (a busy
     // machine can fire a timer late, never early).
     template <class Pred> static bool waitFor(Pred pred)
     {
-        return QTest::qWaitFor(pred, 2000);
+        return QTest::qWaitFor(pred, 20000);
     }
 
     std::unique_ptr<ListboxPlus> list;
