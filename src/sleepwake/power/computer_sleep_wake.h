@@ -46,6 +46,7 @@ public:
     // Waits for the job in hand (each backend call ends within its timeout).
     ~ComputerSleepWake() override;
     void setHooks(Hooks hooks);
+    const Hooks& hooks() const { return m_hooks; }
     // Pause between the tries of one job (150 ms); tests set 0.
     void setRetryDelay(int ms) { m_retryDelayMs = ms; }
 
