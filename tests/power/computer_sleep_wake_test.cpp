@@ -235,8 +235,12 @@ TEST_F(ComputerSleepWakeTest, TheOptionComesOnOnlyWhenPermissionIsGivenAndNotCan
         EXPECT_EQ(wanted, 1) << c.name;
         EXPECT_FALSE(KeptSettings::sleepWakeComputer::allowSleepWake) << c.name;
         computer->checkPermission();
-        if (c.cancelled)
+        if (c.cancelled) {
             computer->cancelPermissionCheck();
+            // Ticked again at once: the answer of the check given up still
+            // switches nothing on.
+            computer->wakeCheck(true);
+        }
         settle();
         EXPECT_EQ(KeptSettings::sleepWakeComputer::allowSleepWake, c.optionAfter) << c.name;
         if (c.cancelled) {

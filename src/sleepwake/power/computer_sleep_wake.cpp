@@ -242,20 +242,19 @@ void ComputerSleepWake::checkResume()
 void ComputerSleepWake::wakeCheck(bool on)
 {
     setOption(false);
-    if (on) {
-        m_checkCancelled = false;
+    if (on)
         Q_EMIT permissionWanted();
-    }
 }
 
 void ComputerSleepWake::checkPermission()
 {
-    m_checkCancelled = false;
-    enqueue([this] {
+    const int check = ++m_checkNumber;
+    enqueue([this, check] {
         const PowerBackend::Permission answer = m_backend.checkPermission();
-        post([this, answer] {
-            // A cancelled check stores nothing and switches nothing on.
-            if (!m_checkCancelled) {
+        post([this, answer, check] {
+            // A cancelled (or overtaken) check stores nothing and switches
+            // nothing on.
+            if (check == m_checkNumber) {
                 if (answer.allowed)
                     setOption(true);
                 Q_EMIT permissionChecked(answer.allowed, answer.why);
@@ -267,7 +266,7 @@ void ComputerSleepWake::checkPermission()
 
 void ComputerSleepWake::cancelPermissionCheck()
 {
-    m_checkCancelled = true;
+    ++m_checkNumber;
     setOption(false);
 }
 

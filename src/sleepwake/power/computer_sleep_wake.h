@@ -118,5 +118,5 @@ private:
     bool m_isSetToWake = false;
     bool m_settingWake = false;
     bool m_sleepPending = false; // the sleep fade ended while the alarm was being set
-    bool m_checkCancelled = false;
+    int m_checkNumber = 0; // the permission check whose answer counts; a cancel moves it on
 };
