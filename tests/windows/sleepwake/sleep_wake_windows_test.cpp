@@ -253,6 +253,17 @@ TEST_F(SleepTimerWindowTest, TheComputerOptionAsksOnClicksOnlyAndFollowsTheProgr
     EXPECT_EQ(wakeChecks.size(), 1u);
 }
 
+TEST_F(SleepTimerWindowTest, CancelRunsTheOptionAgainWithItsEarlierValue)
+{
+    KeptSettings::sleepWakeComputer::allowSleepWake = true;
+    SleepWakeTimerWindow& w = open();
+    EXPECT_TRUE(w.sleepWakeComputerCheck->isChecked());
+    click(w.sleepWakeComputerCheck);
+    click(w.CancelButton);
+    // Unticked, then given back: the option asks for permission again.
+    EXPECT_EQ(wakeChecks, (std::vector<bool> { false, true }));
+}
+
 TEST(SleepWakeMsgWindow, ANewMessageReplacesTheTextAndTheWindowClosesByItself)
 {
     SleepWakeMsgWindow::show(QStringLiteral("Unable to Sleep computer! Retry #1"));
