@@ -36,6 +36,7 @@ build: configure
 
 run: setup
 	@$(MAKE) --no-print-directory build
+	@bash scripts/install-wake-helper.sh $(BUILD_DIR)
 	./$(BUILD_DIR)/src/app/glimwaver
 
 # `make test` compiles each file of ours once, with the sanitizers, and keeps

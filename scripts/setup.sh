@@ -16,6 +16,9 @@ packages=(
   # tests use TimGM6mb and do not need it).
   fluid-soundfont-gm
   pulseaudio
+  # The computer's sleep and wake-up: pkexec runs our wake-alarm helper under
+  # polkit; the tests drive a stand-in logind on a private bus.
+  pkexec polkitd python3-dbusmock dbus-daemon
   # Build speed: a compiler cache and the faster linker (both optional to the
   # build itself, which falls back to plain g++ and ld without them).
   ccache mold

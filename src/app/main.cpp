@@ -29,15 +29,21 @@
 #include "visual/piano_keyboard_window.h"
 #include "windows/editor/edit_moods_window.h"
 #include "windows/main/glimwaver_window.h"
+#include "windows/main_commands/main_window_commands.h"
 #include "windows/pictures/scene_window_slot.h"
+#include "windows/prefs/prefs_window.h"
 #include "windows/prefs/prefs_window_slot.h"
 #include "windows/quick/quick_windows.h"
+#include "windows/sleepwake/sleep_wake_windows.h"
+#include "sleepwake/power/computer_sleep_wake.h"
+#include "sleepwake/power/logind_power_backend.h"
 
 #include <QFileInfo>
 #include <QIcon>
 #include <QItemSelectionModel>
 #include <QPixmap>
 #include <QScreen>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <csignal>
@@ -266,6 +272,18 @@ int main(int argc, char** argv)
     pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
     // The preferences window, made when first wanted.
     PrefsWindowSlot preferences(program.core());
+    // The computer's own sleep and wake-up (systemd-logind and our wake-alarm
+    // helper), and the "Sleep Timer" sheet with its message and permission windows.
+    LogindPowerBackend power;
+    ComputerSleepWake computer(power);
+    sleepWakeComputer::install(&computer);
+    const auto uninstallComputer = qScopeGuard([] { sleepWakeComputer::install(nullptr); });
+    SleepWakeWindows sleepWakeWindows(computer, [] { MoodSound::host().UpdateGWSleepWake(); });
+    preferences.prepare = [&computer](PrefsWindow& prefs) { prefs.wakeCheck = [&computer](bool on) { computer.wakeCheck(on); }; };
+    window.commands().setHandler(QStringLiteral("TimersSleepWakeTimers"), [&sleepWakeWindows, &window](int) {
+        sleepWakeWindows.openTimerSheet(&window);
+        return true;
+    });
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     // The volumes window, the mini controller and the "Create a Mood" sheet.
     QuickWindows quick(program.core());
@@ -300,6 +318,8 @@ int main(int argc, char** argv)
         pictures.startUp();
     // So do the volumes window and the mini controller.
     quick.reopen();
+    // With the option on from the last run, permission is checked again.
+    computer.startUp();
 
     // The sound starts silent and the live output takes over when it
     // answers, so a sound server that hangs never freezes the window. The

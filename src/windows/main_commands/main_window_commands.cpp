@@ -101,6 +101,8 @@ void MainWindowCommands::setHandler(const QString& name, Handler handler)
         m_handlers.erase(name);
     if (name == QLatin1String("EditClear"))
         installToolbarHandlers();
+    if (name == QLatin1String("TimersSleepWakeTimers"))
+        installToolbarHandlers();
 }
 
 bool MainWindowCommands::hasHandler(const QString& name) const
@@ -115,6 +117,10 @@ void MainWindowCommands::installToolbarHandlers()
         m_toolbar.setCommand(QStringLiteral("delete"), { [this] { m_handlers.at(QStringLiteral("EditClear"))(0); }, {} });
     else
         m_toolbar.setCommand(QStringLiteral("delete"), {});
+    // The toolbar's Sleep/Wake item opens the sheet the Timers menu opens.
+    if (hasHandler(QStringLiteral("TimersSleepWakeTimers")))
+        m_toolbar.setCommand(QStringLiteral("sleepwake"),
+            { [this] { m_handlers.at(QStringLiteral("TimersSleepWakeTimers"))(0); }, {} });
     m_toolbar.refreshEnabled();
 }
 

@@ -121,6 +121,16 @@ TEST_F(MainWindowCommandsTest, ListCommandsWithoutTheirWorkStayInTheMenuDisabled
     EXPECT_EQ(clears, (std::vector<int> { 1, 0 }));
 }
 
+TEST_F(MainWindowCommandsTest, TheSleepTimerSheetIsReachedFromTheMenuAndTheToolbarOnceItExists)
+{
+    int opened = 0;
+    commands->setHandler(QStringLiteral("TimersSleepWakeTimers"), [&opened](int) { return ++opened > 0; });
+    EXPECT_EQ(pass().at("TimersSleepWakeTimers").enabled, std::optional<bool>(true));
+    EXPECT_TRUE(commands->MenuAction("TimersSleepWakeTimers", -1));
+    commands->toolbar().ChangeToolbarItem(MainWindowToolbar::kPrefix + "sleepwake");
+    EXPECT_EQ(opened, 2);
+}
+
 TEST_F(MainWindowCommandsTest, HideToolbarShowsAndHidesItAndTheTickFollows)
 {
     // At a first start the toolbar is hidden and the item ticked.

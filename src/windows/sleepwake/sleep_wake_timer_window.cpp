@@ -1,0 +1,469 @@
+#include "windows/sleepwake/sleep_wake_timer_window.h"
+
+#include "services/desktop/window_stacking.h"
+#include "sleepwake/sleep_wake.h"
+#include "timectl/repeat_time_control.h"
+#include "timectl/time_edit_field.h"
+#include "timectl/timer_controls.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/widgets/undoable_slider.h"
+
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+QPointer<SleepWakeTimerWindow>& sheet()
+{
+    static QPointer<SleepWakeTimerWindow> window;
+    return window;
+}
+
+const char* const kOnOffTag = "Start or stop the timer. If \"On,\" then the timer controls are disabled.";
+
+QFont pixelFont(const QWidget* w, int pixels)
+{
+    QFont f = w->font();
+    f.setPixelSize(pixels);
+    return f;
+}
+
+QLabel* formLabel(QWidget* parent, const char* name, QRect place, const QString& text, int pixels, Qt::Alignment align)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    l->setGeometry(place);
+    l->setFont(pixelFont(l, pixels));
+    l->setAlignment(align | Qt::AlignVCenter);
+    return l;
+}
+
+// A check box whose caption takes two lines in its 30-point height; the
+// accessible name is the caption on one line.
+UndoableCheckBox* formCheck(QWidget* parent, const char* name, QRect place, const QString& caption, const QString& tag)
+{
+    auto* box = new UndoableCheckBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(place);
+    box->setFont(pixelFont(box, 10));
+    const int cut = caption.indexOf(QLatin1Char(' '), caption.size() / 2 - 4);
+    box->setText(cut > 0 ? caption.left(cut) + QLatin1Char('\n') + caption.mid(cut + 1) : caption);
+    box->setAccessibleName(caption);
+    box->setToolTip(tag);
+    return box;
+}
+
+} // namespace
+
+SleepWakeTimerWindow::SleepWakeTimerWindow(Hooks hooks, QWidget* parent)
+    : UndoWindow(0, parent)
+    , m_hooks(std::move(hooks))
+{
+    setObjectName(QStringLiteral("SleepWakeTimerWindow"));
+    setWindowTitle(QStringLiteral("Sleep Timer"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFixedSize(530, 300);
+    skipPrompt = true;
+    build();
+}
+
+SleepWakeTimerWindow::~SleepWakeTimerWindow()
+{
+    if (!m_closing && sleepWake::timerWindowOpen) {
+        sleepWake::timerWindowOpen = false;
+        sleepWake::windowClockTick = nullptr;
+    }
+}
+
+SleepWakeTimerWindow* SleepWakeTimerWindow::openSheet()
+{
+    return sheet().data();
+}
+
+void SleepWakeTimerWindow::record(const UndoableActionPtr& action, const QString& what)
+{
+    uMgr()->MakeUndo2(action, what, UndoStack::kSavePrefs);
+}
+
+void SleepWakeTimerWindow::build()
+{
+    sleepTimeLabel = formLabel(this, "sleepTimeLabel", { 20, 14, 240, 20 }, QStringLiteral("Set Timer"), 16, Qt::AlignHCenter);
+    wakeTimeLabel = formLabel(this, "wakeTimeLabel", { 270, 14, 240, 20 }, QStringLiteral("Set Timer"), 16, Qt::AlignHCenter);
+
+    sleepTimeControl = new TimerControls(this);
+    sleepTimeControl->setObjectName(QStringLiteral("sleepTimeControl"));
+    sleepTimeControl->setGeometry(20, 45, 240, 100);
+    sleepTimeControl->setAccessibleName(QStringLiteral("Sleep time"));
+    wakeTimeControl = new TimerControls(this);
+    wakeTimeControl->setObjectName(QStringLiteral("wakeTimeControl"));
+    wakeTimeControl->setGeometry(270, 45, 240, 100);
+    wakeTimeControl->setAccessibleName(QStringLiteral("Wake time"));
+
+    const auto onOffPair = [this](const char* boxName, int left, const char* labelName, const QString& caption,
+                               std::array<UndoableRadioButton*, 2>& buttons, const QString& who) {
+        auto* box = new UndoableGroupBox(this);
+        box->setObjectName(QLatin1String(boxName));
+        box->setGeometry(left, 150, 145, 30);
+        box->setFont(pixelFont(box, 10));
+        box->setToolTip(QString::fromLatin1(kOnOffTag));
+        box->setAccessibleName(who + QStringLiteral(" timer on or off"));
+        formLabel(box, labelName, { 5, 5, 40, 20 }, caption, 12, Qt::AlignRight);
+        const QRect places[2] = { { 50, 5, 45, 20 }, { 100, 5, 40, 20 } };
+        const QString texts[2] = { QStringLiteral("Off"), QStringLiteral("On") };
+        for (int i = 0; i < 2; ++i) {
+            auto* b = new UndoableRadioButton(texts[i], box);
+            b->setObjectName(QStringLiteral("%1EventTimerOnOffButton%2").arg(who).arg(i));
+            b->setGeometry(places[i]);
+            b->setFont(pixelFont(b, 12));
+            b->setAccessibleName(who + QLatin1Char(' ') + texts[i]);
+            buttons[static_cast<size_t>(i)] = b;
+        }
+        connect(box, &UndoableGroupBox::Modified, this,
+            [this](const UndoableActionPtr& a) { record(a, QStringLiteral("On/Off")); });
+        return box;
+    };
+    SleepOnOffGroupBox = onOffPair(
+        "SleepOnOffGroupBox", 20, "sleepOnOffLabel", QStringLiteral("Sleep:"), SleepEventTimerOnOffButton, QStringLiteral("Sleep"));
+    rtControl = new RepeatTimeControl(this);
+    rtControl->setObjectName(QStringLiteral("rtControl"));
+    rtControl->setGeometry(170, 150, 190, 80);
+    rtControl->setToolTip(QStringLiteral("Repeat interval"));
+    rtControl->setAccessibleName(QStringLiteral("Repeat interval"));
+    WakeOnOffGroupBox = onOffPair(
+        "WakeOnOffGroupBox", 365, "wakeOnOffLabel", QStringLiteral("Wake:"), WakeEventTimerOnOffButton, QStringLiteral("Wake"));
+
+    LinkSleepWakeCheck = formCheck(this, "LinkSleepWakeCheck", { 20, 190, 125, 30 },
+        QStringLiteral("Link Wake On/Off with Sleep On/Off"),
+        QStringLiteral("Check to link the Wake On/Off button to the Sleep On/Off button"));
+    sleepWakeComputerCheck = formCheck(this, "sleepWakeComputerCheck", { 365, 190, 145, 30 },
+        QStringLiteral("Sleep/Wake computer (requires authentication)"),
+        QStringLiteral("Check to have the computer sleep and wake up from sleep when GlimWaver sleeps and wakes up "
+                       "(requires an admin password)"));
+
+    sleepWakeFadeTime = new UndoableSuperSlider(this);
+    sleepWakeFadeTime->setObjectName(QStringLiteral("sleepWakeFadeTime"));
+    SliderModel& m = sleepWakeFadeTime->model();
+    m.Minimum = 0;
+    m.Maximum = 120;
+    m.valueScaleFactor = 1.0;
+    m.displayScaleFactor = 1.0;
+    m.LogValue = false;
+    m.TickDigits = true;
+    m.StartDigit = 0;
+    m.EndDigit = 120;
+    m.DigitSpacing = 20;
+    m.DigitSize = 10;
+    m.TickMarks = false;
+    m.TickSpacing = 10;
+    m.small = true;
+    m.PointsDownRight = true;
+    m.showValue = true;
+    m.HasLabel = true;
+    m.Label = QStringLiteral("Sound Fade Time (seconds)");
+    m.units = QStringLiteral(" sec");
+    m.LiveScroll = true;
+    m.TextSize = 13;
+    sleepWakeFadeTime->useTextColor = true;
+    sleepWakeFadeTime->TextColor = Qt::black;
+    sleepWakeFadeTime->setGeometry(20, 240, 338, 40);
+    sleepWakeFadeTime->setToolTip(QStringLiteral("Set the sleep fade down and wake fade up time (in seconds)"));
+    sleepWakeFadeTime->setAccessibleName(QStringLiteral("Sound Fade Time (seconds)"));
+    sleepWakeFadeTime->SetStartValue(60);
+    sleepWakeFadeTime->TrackSetup();
+
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setGeometry(380, 260, 60, 20);
+    CancelButton->setFont(pixelFont(CancelButton, 13));
+    CancelButton->setToolTip(QStringLiteral("Cancel changes and close"));
+    doneButton = new QPushButton(QStringLiteral("Done"), this);
+    doneButton->setObjectName(QStringLiteral("doneButton"));
+    doneButton->setGeometry(450, 260, 60, 20);
+    doneButton->setFont(pixelFont(doneButton, 13));
+    doneButton->setToolTip(QStringLiteral("Accept settings and close"));
+    doneButton->setDefault(true);
+
+    connect(doneButton, &QPushButton::clicked, this, [this] { allDone(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] {
+        UnwindChanges();
+        allDone();
+    });
+    connect(sleepWakeComputerCheck, &UndoableCheckBox::Modified, this,
+        [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Sleep/Wake Computer")); });
+    connect(sleepWakeComputerCheck, &UndoableCheckBox::Action, this, [this] {
+        if (sleepWakeComputerCheck->userChecked && m_hooks.wakeCheck)
+            m_hooks.wakeCheck(sleepWakeComputerCheck->isChecked());
+    });
+    connect(LinkSleepWakeCheck, &UndoableCheckBox::Modified, this,
+        [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Link Wake with Sleep")); });
+    connect(LinkSleepWakeCheck, &UndoableCheckBox::Action, this, [this] { LinkSleepWakeCheck_Action(); });
+    connect(sleepWakeFadeTime, &UndoableSuperSlider::Modified, this,
+        [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Fade Time")); });
+    connect(sleepWakeFadeTime, &UndoableSuperSlider::ValueChanged, this, [this] { sleepWakeFadeTime_ValueChanged(); });
+    connect(rtControl, &RepeatTimeControl::updateTime, this,
+        [this](double eventTime, double seconds) { rtControl_updateTime(eventTime, seconds); });
+    for (int i = 0; i < 2; ++i) {
+        connect(SleepEventTimerOnOffButton[static_cast<size_t>(i)], &UndoableRadioButton::Action, this,
+            [this, i] { SleepEventTimerOnOffButton_Action(i); });
+        connect(WakeEventTimerOnOffButton[static_cast<size_t>(i)], &UndoableRadioButton::Action, this,
+            [this, i] { WakeEventTimerOnOffButton_Action(i); });
+    }
+    connect(sleepTimeControl, &TimerControls::eventStatus, this, [this](const QString& text) {
+        sleepTimeLabel->setText(QStringLiteral("Sleep ") + text);
+        update();
+    });
+    connect(wakeTimeControl, &TimerControls::eventStatus, this, [this](const QString& text) {
+        wakeTimeLabel->setText(QStringLiteral("Wake ") + text);
+        update();
+    });
+    // Tab and Shift-Tab in a time field move round the window's five stops
+    // before the field's own handling sees them.
+    for (int h = 0; h < 5; ++h) {
+        UndoableTimeControl* stop = focusStop(h);
+        for (int i = 0; i < 4; ++i)
+            stop->time(i)->installEventFilter(this);
+    }
+}
+
+void SleepWakeTimerWindow::startUp(QWidget* parent)
+{
+    sheet() = this;
+    if (parent != nullptr && parentWidget() != parent)
+        setParent(parent, windowFlags());
+    // 1. The fade: the slider limits it, and its ValueChanged writes it back.
+    sleepWakeFadeTime->setValue(sleepWake::TotalFadeTime);
+    // 2. The option, as a program change.
+    sleepWakeComputerCheck->setChecked(KeptSettings::sleepWakeComputer::allowSleepWake);
+    // 3-5. The panels on the live timers.
+    sleepTimeControl->setMyTimer(&sleepWake::mySleepTimer);
+    sleepTimeControl->setToolTip(QStringLiteral("Set sleep time"));
+    sleepTimeControl->timeMode = sleepWake::sleepTimeDisplayMode;
+    wakeTimeControl->setMyTimer(&sleepWake::myWakeTimer);
+    wakeTimeControl->setToolTip(QStringLiteral("Set wakeup time"));
+    wakeTimeControl->timeMode = sleepWake::wakeTimeDisplayMode;
+    sleepTimeControl->init();
+    sleepTimeControl->setTime();
+    wakeTimeControl->init();
+    wakeTimeControl->setTime();
+    // The "Now:" rows show the time from the start, not after the first tick.
+    sleepTimeControl->DisplayCurrentTime();
+    wakeTimeControl->DisplayCurrentTime();
+    // 6-7. One repeat interval for both timers.
+    UndoableTimeControl* repeat = rtControl->repeatControl();
+    repeat->setSecondsLeft(sleepWake::mySleepTimer.EventInterval);
+    repeat->setEventTime();
+    repeat->timeIndex = 0;
+    // 8. The link, and both pairs from the timers (also when the box's
+    // value does not change and it raises nothing).
+    LinkSleepWakeCheck->setChecked(sleepWake::linkSleepWake);
+    LinkSleepWakeCheck_Action();
+    // 9. Focus: the wake panel's field ends with it.
+    for (TimerControls* panel : { sleepTimeControl, wakeTimeControl }) {
+        UndoableTimeControl* field = panel->timeMode == 1 ? panel->et() : panel->tod();
+        field->time(field->timeIndex)->setFocus();
+    }
+    sleepWake::windowClockTick = [this] {
+        sleepTimeControl->DisplayCurrentTime();
+        wakeTimeControl->DisplayCurrentTime();
+    };
+    // 10-11.
+    show();
+    GlobalMethods::SetWindowAlpha(this, 0.9);
+    sleepWake::timerWindowOpen = true;
+}
+
+void SleepWakeTimerWindow::allDone()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    sleepWake::sleepTimeDisplayMode = sleepTimeControl->timeMode;
+    sleepWake::wakeTimeDisplayMode = wakeTimeControl->timeMode;
+    sleepWake::mySleepTimer.TimeLeft = sleepTimeControl->et()->secondsLeft();
+    sleepWake::myWakeTimer.TimeLeft = wakeTimeControl->et()->secondsLeft();
+    sleepWake::timerWindowOpen = false;
+    sleepWake::windowClockTick = nullptr;
+    close();
+    if (m_hooks.statusChanged)
+        m_hooks.statusChanged();
+}
+
+void SleepWakeTimerWindow::SleepEventTimerOnOffButton_Action(int index)
+{
+    UndoableRadioButton* button = SleepEventTimerOnOffButton[static_cast<size_t>(index)];
+    if (!button->userChecked)
+        return;
+    const bool on = index == 1;
+    const bool linked = sleepWake::linkSleepWake;
+    if (on) {
+        if (!sleepWake::mySleepTimer.On) {
+            sleepWake::mySleepTimer.Start();
+            if (linked)
+                sleepWake::myWakeTimer.Start();
+        }
+    } else {
+        sleepWake::mySleepTimer.Stop();
+        if (linked)
+            sleepWake::myWakeTimer.Stop();
+    }
+    sleepTimeControl->setTimerState(on);
+    if (linked) {
+        wakeTimeControl->setTimerState(on);
+        setSleepWakeOnOffButtons();
+    }
+}
+
+void SleepWakeTimerWindow::WakeEventTimerOnOffButton_Action(int index)
+{
+    UndoableRadioButton* button = WakeEventTimerOnOffButton[static_cast<size_t>(index)];
+    if (!button->userChecked)
+        return;
+    const bool on = index == 1;
+    const bool linked = sleepWake::linkSleepWake;
+    if (on) {
+        if (!sleepWake::myWakeTimer.On) {
+            if (linked)
+                sleepWake::mySleepTimer.Start();
+            sleepWake::myWakeTimer.Start();
+        }
+    } else {
+        if (linked)
+            sleepWake::mySleepTimer.Stop();
+        sleepWake::myWakeTimer.Stop();
+    }
+    if (linked) {
+        sleepTimeControl->setTimerState(on);
+        setSleepWakeOnOffButtons();
+    }
+    wakeTimeControl->setTimerState(on);
+}
+
+void SleepWakeTimerWindow::LinkSleepWakeCheck_Action()
+{
+    sleepWake::linkSleepWake = LinkSleepWakeCheck->isChecked();
+    if (LinkSleepWakeCheck->isChecked() && sleepWake::myWakeTimer.On != sleepWake::mySleepTimer.On) {
+        // The wake timer takes the sleep timer's state the way its own On/Off
+        // would give it: a wake timer switched on this way gets a fresh event
+        // time and status, never a stale time that fires on closing.
+        const bool on = sleepWake::mySleepTimer.On;
+        if (on)
+            sleepWake::myWakeTimer.Start();
+        else
+            sleepWake::myWakeTimer.Stop();
+        wakeTimeControl->setTimerState(on);
+    }
+    setSleepWakeOnOffButtons();
+}
+
+void SleepWakeTimerWindow::setSleepWakeOnOffButtons()
+{
+    const auto select = [](TimerControls* panel, std::array<UndoableRadioButton*, 2>& pair, UndoableGroupBox* box) {
+        UndoableRadioButton* b = pair[panel->myTimer()->On ? 1 : 0];
+        b->setChecked(true);
+        box->initButtons(b);
+    };
+    select(sleepTimeControl, SleepEventTimerOnOffButton, SleepOnOffGroupBox);
+    select(wakeTimeControl, WakeEventTimerOnOffButton, WakeOnOffGroupBox);
+}
+
+void SleepWakeTimerWindow::sleepWakeFadeTime_ValueChanged()
+{
+    const int value = sleepWakeFadeTime->value();
+    sleepWake::TotalFadeTime = value;
+    sleepWake::mySleepTimer.earlyStartInterval = value;
+    sleepWake::myWakeTimer.earlyStartInterval = value;
+}
+
+void SleepWakeTimerWindow::rtControl_updateTime(double /*eventTime*/, double seconds)
+{
+    for (TimerControls* panel : { sleepTimeControl, wakeTimeControl }) {
+        panel->myTimer()->EventInterval = seconds;
+        panel->myTimer()->RecurringEvent = seconds > 0;
+    }
+}
+
+void SleepWakeTimerWindow::setComputerOption(bool on)
+{
+    const QSignalBlocker quiet(sleepWakeComputerCheck);
+    sleepWakeComputerCheck->setChecked(on);
+}
+
+UndoableTimeControl* SleepWakeTimerWindow::focusStop(int h) const
+{
+    switch (h) {
+    case 0:
+        return sleepTimeControl->tod();
+    case 1:
+        return sleepTimeControl->et();
+    case 2:
+        return wakeTimeControl->tod();
+    case 3:
+        return wakeTimeControl->et();
+    default:
+        return rtControl->repeatControl();
+    }
+}
+
+int SleepWakeTimerWindow::whoHasFocus() const
+{
+    for (int h = 0; h < 5; ++h) {
+        if (focusStop(h)->focusIsHere())
+            return h;
+    }
+    return 0;
+}
+
+void SleepWakeTimerWindow::cycleFocus(bool next)
+{
+    int h = whoHasFocus();
+    h = next ? (h + 1) % 5 : (h == 0 ? 4 : h - 1);
+    UndoableTimeControl* target = focusStop(h);
+    target->time(target->timeIndex)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+}
+
+bool SleepWakeTimerWindow::focusNextPrevChild(bool next)
+{
+    cycleFocus(next);
+    return true;
+}
+
+bool SleepWakeTimerWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            cycleFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return UndoWindow::eventFilter(watched, event);
+}
+
+void SleepWakeTimerWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        doneButton->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) {
+        CancelButton->click();
+        return;
+    }
+    UndoWindow::keyPressEvent(event);
+}
+
+void SleepWakeTimerWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Help"));
+    const QAction* chosen = menu.exec(event->globalPos());
+    if (chosen != nullptr && chosen->text().toLower() == QLatin1String("help") && m_hooks.help)
+        m_hooks.help(6, 2);
+}

@@ -1,0 +1,66 @@
+#include "windows/sleepwake/sleep_wake_windows.h"
+
+#include "platform/window_toggles.h"
+#include "sleepwake/power/computer_sleep_wake.h"
+#include "windows/sleepwake/sleep_wake_msg_window.h"
+#include "windows/sleepwake/sleep_wake_timer_window.h"
+#include "windows/sleepwake/wake_permission_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QSignalBlocker>
+
+SleepWakeWindows::SleepWakeWindows(ComputerSleepWake& computer, std::function<void()> statusChanged, QObject* parent)
+    : QObject(parent)
+    , m_computer(computer)
+    , m_statusChanged(std::move(statusChanged))
+{
+    ComputerSleepWake::Hooks hooks = computer.hooks();
+    hooks.showMessage = [](const QString& message) { SleepWakeMsgWindow::show(message); };
+    computer.setHooks(hooks);
+    connect(&computer, &ComputerSleepWake::permissionWanted, this, [this] {
+        WakePermissionWindow::open({ [this] { m_computer.checkPermission(); }, [this] { m_computer.cancelPermissionCheck(); } },
+            QApplication::activeWindow());
+    });
+    connect(&computer, &ComputerSleepWake::permissionChecked, this, [](bool allowed, const QString& why) {
+        if (WakePermissionWindow* window = WakePermissionWindow::existing())
+            window->checked(allowed, why);
+    });
+    connect(&computer, &ComputerSleepWake::optionChanged, this, &SleepWakeWindows::optionChanged);
+}
+
+SleepWakeWindows::~SleepWakeWindows()
+{
+    delete m_sheet.data();
+    delete WakePermissionWindow::existing();
+    delete SleepWakeMsgWindow::existing();
+}
+
+SleepWakeTimerWindow* SleepWakeWindows::openTimerSheet(QWidget* parent)
+{
+    if (m_sheet) {
+        m_sheet->raise();
+        m_sheet->activateWindow();
+        return m_sheet.data();
+    }
+    SleepWakeTimerWindow::Hooks hooks;
+    hooks.wakeCheck = [this](bool on) { m_computer.wakeCheck(on); };
+    hooks.help = [](int topic, int anchor) { WindowToggles::callForHelp(topic, anchor); };
+    hooks.statusChanged = m_statusChanged;
+    m_sheet = new SleepWakeTimerWindow(std::move(hooks), parent);
+    m_sheet->startUp(parent);
+    return m_sheet.data();
+}
+
+void SleepWakeWindows::optionChanged(bool on)
+{
+    if (m_sheet)
+        m_sheet->setComputerOption(on);
+    // The preferences window's box, when that window exists.
+    if (QWidget* prefs = WindowToggles::programWindow(WindowToggles::ProgramWindow::Preferences)) {
+        if (auto* box = prefs->findChild<QCheckBox*>(QStringLiteral("sleepWakeComputerCheck"))) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(on);
+        }
+    }
+}

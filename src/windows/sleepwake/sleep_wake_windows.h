@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class ComputerSleepWake;
+class SleepWakeTimerWindow;
+
+// The sleep and wake windows joined to the computer's sleep and wake-up:
+// opens the "Sleep Timer" sheet (the Timers menu, the main window's status
+// button and toolbar item), shows the module's messages in the message
+// window, opens the permission window when the option is ticked, and keeps
+// the option's check boxes (the sheet's and the preferences window's) in
+// step with the option as a program change. Main thread only.
+class SleepWakeWindows : public QObject {
+    Q_OBJECT
+
+public:
+    // statusChanged: the sleep and wake status display is to follow the
+    // settings the sheet changed.
+    SleepWakeWindows(ComputerSleepWake& computer, std::function<void()> statusChanged, QObject* parent = nullptr);
+    ~SleepWakeWindows() override;
+
+    // A new sheet on parent (none while one is open: that one comes to the front).
+    SleepWakeTimerWindow* openTimerSheet(QWidget* parent);
+
+private:
+    void optionChanged(bool on);
+
+    ComputerSleepWake& m_computer;
+    std::function<void()> m_statusChanged;
+    QPointer<SleepWakeTimerWindow> m_sheet;
+};

@@ -1,0 +1,324 @@
+#include "windows/sleepwake/sleep_wake_msg_window.h"
+#include "windows/sleepwake/sleep_wake_timer_window.h"
+#include "windows/sleepwake/wake_permission_window.h"
+
+#include "services/clock.h"
+#include "sleepwake/sleep_wake.h"
+#include "state/kept_settings.h"
+#include "timectl/repeat_time_control.h"
+#include "timectl/time_edit_field.h"
+#include "timectl/timer_controls.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/widgets/undoable_slider.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QDateTime kNow(QDate(2026, 12, 15), QTime(20, 0, 0));
+
+void saveShot(QWidget& w, const char* name)
+{
+    const QByteArray folder = qgetenv("GW_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        w.grab().save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+}
+
+// The sheet on the live sleep and wake settings at their first values, on a
+// clock that stands at 8 PM; the files Cancel writes and the hooks recorded.
+class SleepTimerWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KeptSettings::resetModuleState();
+        sleepWake::resetModuleState();
+        Clock::setSource([] { return kNow; });
+        sleepWake::mySleepTimer.EventTime = kNow.addSecs(3600);
+        sleepWake::myWakeTimer.EventTime = kNow.addSecs(11 * 3600);
+        sleepWake::mySleepTimer.On = false;
+        sleepWake::myWakeTimer.On = false;
+        UndoTools::hooks().savePrefsFile = [this] {
+            ++prefsWrites;
+            return true;
+        };
+        UndoTools::hooks().saveMoodsFile = [this] {
+            ++moodWrites;
+            return true;
+        };
+        parent.resize(600, 400);
+        parent.show();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        Clock::setSource({});
+        UndoTools::hooks() = {};
+        sleepWake::resetModuleState();
+        KeptSettings::resetModuleState();
+    }
+    SleepWakeTimerWindow& open()
+    {
+        SleepWakeTimerWindow::Hooks hooks;
+        hooks.wakeCheck = [this](bool on) { wakeChecks.push_back(on); };
+        hooks.help = [this](int topic, int anchor) { helps.emplace_back(topic, anchor); };
+        hooks.statusChanged = [this] { ++statusUpdates; };
+        window = new SleepWakeTimerWindow(hooks, &parent);
+        window->startUp(&parent);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
+        return *window;
+    }
+    static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
+
+    QWidget parent;
+    QPointer<SleepWakeTimerWindow> window;
+    std::vector<bool> wakeChecks;
+    std::vector<std::pair<int, int>> helps;
+    int statusUpdates = 0;
+    int prefsWrites = 0;
+    int moodWrites = 0;
+};
+
+TEST_F(SleepTimerWindowTest, TheFormHasItsPlacesTextsAndAccessibleNames)
+{
+    SleepWakeTimerWindow& w = open();
+    EXPECT_EQ(w.windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Sleep Timer"));
+    EXPECT_EQ(w.size(), QSize(530, 300));
+    struct Place {
+        QWidget* control;
+        QRect rect;
+        const char* text;
+    };
+    const Place places[] = {
+        { w.sleepTimeLabel, { 20, 14, 240, 20 }, "Sleep  (off)" },
+        { w.wakeTimeLabel, { 270, 14, 240, 20 }, "Wake  (off)" },
+        { w.sleepTimeControl, { 20, 45, 240, 100 }, nullptr },
+        { w.wakeTimeControl, { 270, 45, 240, 100 }, nullptr },
+        { w.SleepOnOffGroupBox, { 20, 150, 145, 30 }, nullptr },
+        { w.rtControl, { 170, 150, 190, 80 }, nullptr },
+        { w.WakeOnOffGroupBox, { 365, 150, 145, 30 }, nullptr },
+        { w.LinkSleepWakeCheck, { 20, 190, 125, 30 }, nullptr },
+        { w.sleepWakeComputerCheck, { 365, 190, 145, 30 }, nullptr },
+        { w.sleepWakeFadeTime, { 20, 240, 338, 40 }, nullptr },
+        { w.CancelButton, { 380, 260, 60, 20 }, "Cancel" },
+        { w.doneButton, { 450, 260, 60, 20 }, "Done" },
+    };
+    for (const Place& p : places) {
+        EXPECT_EQ(p.control->geometry(), p.rect) << qPrintable(p.control->objectName());
+        if (auto* l = qobject_cast<QLabel*>(p.control); l != nullptr && p.text != nullptr) {
+            EXPECT_EQ(l->text(), QLatin1String(p.text));
+        }
+        if (auto* b = qobject_cast<QPushButton*>(p.control); b != nullptr && p.text != nullptr) {
+            EXPECT_EQ(b->text(), QLatin1String(p.text));
+        }
+    }
+    // Each On/Off pair's buttons sit where the form puts them on the window.
+    EXPECT_EQ(w.SleepEventTimerOnOffButton[0]->mapTo(&w, QPoint(0, 0)), QPoint(70, 155));
+    EXPECT_EQ(w.WakeEventTimerOnOffButton[1]->mapTo(&w, QPoint(0, 0)), QPoint(465, 155));
+    EXPECT_EQ(w.LinkSleepWakeCheck->accessibleName(), QStringLiteral("Link Wake On/Off with Sleep On/Off"));
+    EXPECT_EQ(w.sleepWakeComputerCheck->accessibleName(), QStringLiteral("Sleep/Wake computer (requires authentication)"));
+    EXPECT_EQ(w.sleepWakeFadeTime->value(), 60);
+    EXPECT_TRUE(w.SleepEventTimerOnOffButton[0]->isChecked());
+    EXPECT_TRUE(w.WakeEventTimerOnOffButton[0]->isChecked());
+    // Every control a screen reader reaches has a name.
+    for (QWidget* child : w.findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->focusPolicy() == Qt::NoFocus)
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(child);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty()) << qPrintable(child->objectName());
+    }
+    saveShot(w, "sleep-timer.png");
+}
+
+TEST_F(SleepTimerWindowTest, OpenHoldsTheEventsAndDoneKeepsTheModesAndUpdatesTheStatus)
+{
+    SleepWakeTimerWindow& w = open();
+    EXPECT_TRUE(sleepWake::timerWindowOpen);
+    // First start: sleep "At:", wake "In:".
+    EXPECT_EQ(w.sleepTimeControl->timeMode, 0);
+    EXPECT_EQ(w.wakeTimeControl->timeMode, 1);
+    EXPECT_TRUE(w.wakeTimeControl->et()->focusIsHere());
+    click(w.SleepEventTimerOnOffButton[1]);
+    EXPECT_TRUE(sleepWake::mySleepTimer.On);
+    EXPECT_EQ(w.sleepTimeLabel->text(), QStringLiteral("Sleep at 9:00:00 PM"));
+    // The pair's own entry (the panel records its recomputed time after it).
+    bool recorded = false;
+    for (const UndoableActionPtr& a : w.uMgr()->actions())
+        recorded = recorded || a->menuText == QLatin1String("On/Off Radio Button");
+    EXPECT_TRUE(recorded);
+    click(w.doneButton);
+    EXPECT_FALSE(sleepWake::timerWindowOpen);
+    EXPECT_FALSE(sleepWake::windowClockTick);
+    EXPECT_TRUE(sleepWake::mySleepTimer.On);
+    EXPECT_EQ(sleepWake::sleepTimeDisplayMode, 0);
+    EXPECT_EQ(sleepWake::wakeTimeDisplayMode, 1);
+    EXPECT_EQ(sleepWake::mySleepTimer.TimeLeft, 3600);
+    EXPECT_EQ(statusUpdates, 1);
+    EXPECT_TRUE(window.isNull() || !window->isVisible());
+}
+
+TEST_F(SleepTimerWindowTest, CancelTakesBackEveryChangeAndWritesBothFiles)
+{
+    sleepWake::linkSleepWake = false;
+    SleepWakeTimerWindow& w = open();
+    click(w.LinkSleepWakeCheck);
+    EXPECT_TRUE(sleepWake::linkSleepWake);
+    click(w.SleepEventTimerOnOffButton[1]);
+    EXPECT_TRUE(sleepWake::mySleepTimer.On);
+    EXPECT_TRUE(sleepWake::myWakeTimer.On); // linked
+    EXPECT_TRUE(w.WakeEventTimerOnOffButton[1]->isChecked());
+    QTest::mouseClick(w.sleepWakeFadeTime, Qt::LeftButton, {}, QPoint(w.sleepWakeFadeTime->width() - 2, 12));
+    EXPECT_NE(sleepWake::TotalFadeTime, 60);
+    EXPECT_EQ(sleepWake::mySleepTimer.earlyStartInterval, sleepWake::TotalFadeTime);
+    click(w.CancelButton);
+    EXPECT_FALSE(sleepWake::linkSleepWake);
+    EXPECT_FALSE(sleepWake::mySleepTimer.On);
+    EXPECT_FALSE(sleepWake::myWakeTimer.On);
+    EXPECT_EQ(sleepWake::TotalFadeTime, 60);
+    EXPECT_EQ(sleepWake::myWakeTimer.earlyStartInterval, 60);
+    EXPECT_EQ(prefsWrites, 1);
+    EXPECT_EQ(moodWrites, 1);
+    EXPECT_FALSE(sleepWake::timerWindowOpen);
+}
+
+TEST_F(SleepTimerWindowTest, TickingLinkSwitchesTheWakeTimerOnAsItsOwnOnButtonWould)
+{
+    sleepWake::linkSleepWake = false;
+    sleepWake::mySleepTimer.On = true;
+    // A wake time from long ago: the panel's time is taken, as the wake
+    // On button would take it, never the stale time behind a " (off)" label.
+    sleepWake::myWakeTimer.EventTime = kNow.addSecs(-600);
+    sleepWake::wakeTimeDisplayMode = 0;
+    SleepWakeTimerWindow& w = open();
+    click(w.LinkSleepWakeCheck);
+    EXPECT_TRUE(sleepWake::myWakeTimer.On);
+    EXPECT_TRUE(w.WakeEventTimerOnOffButton[1]->isChecked());
+    EXPECT_EQ(sleepWake::myWakeTimer.EventTime, kNow);
+    EXPECT_TRUE(w.wakeTimeLabel->text().startsWith(QStringLiteral("Wake at ")));
+    // Unticking changes no timer.
+    click(w.LinkSleepWakeCheck);
+    EXPECT_TRUE(sleepWake::myWakeTimer.On);
+    EXPECT_TRUE(sleepWake::mySleepTimer.On);
+}
+
+TEST_F(SleepTimerWindowTest, OneRepeatIntervalForBothAndAStoredFadeIsLimited)
+{
+    sleepWake::TotalFadeTime = 200;
+    sleepWake::mySleepTimer.EventInterval = 3600;
+    sleepWake::myWakeTimer.EventInterval = 86400;
+    SleepWakeTimerWindow& w = open();
+    EXPECT_EQ(sleepWake::TotalFadeTime, 120);
+    EXPECT_EQ(sleepWake::mySleepTimer.earlyStartInterval, 120);
+    EXPECT_EQ(sleepWake::myWakeTimer.earlyStartInterval, 120);
+    EXPECT_EQ(sleepWake::myWakeTimer.EventInterval, 3600);
+    EXPECT_TRUE(sleepWake::myWakeTimer.RecurringEvent);
+    UndoableTimeControl* repeat = w.rtControl->repeatControl();
+    repeat->setSecondsLeft(0);
+    repeat->setEventTime();
+    EXPECT_FALSE(sleepWake::mySleepTimer.RecurringEvent);
+    EXPECT_FALSE(sleepWake::myWakeTimer.RecurringEvent);
+    EXPECT_EQ(sleepWake::myWakeTimer.EventInterval, 0);
+}
+
+TEST_F(SleepTimerWindowTest, TabGoesRoundTheFiveTimeFields)
+{
+    SleepWakeTimerWindow& w = open();
+    EXPECT_EQ(w.whoHasFocus(), 3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w.whoHasFocus(), 4);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w.whoHasFocus(), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(w.whoHasFocus(), 4);
+}
+
+TEST_F(SleepTimerWindowTest, TheComputerOptionAsksOnClicksOnlyAndFollowsTheProgram)
+{
+    SleepWakeTimerWindow& w = open();
+    click(w.sleepWakeComputerCheck);
+    EXPECT_EQ(wakeChecks, std::vector<bool> { true });
+    EXPECT_EQ(w.uMgr()->undoMenuText(), QStringLiteral("Undo Sleep/Wake Computer Checkbox"));
+    // The permission was refused: the box goes off without asking again.
+    w.setComputerOption(false);
+    EXPECT_FALSE(w.sleepWakeComputerCheck->isChecked());
+    EXPECT_EQ(wakeChecks.size(), 1u);
+}
+
+TEST_F(SleepTimerWindowTest, CancelRunsTheOptionAgainWithItsEarlierValue)
+{
+    KeptSettings::sleepWakeComputer::allowSleepWake = true;
+    SleepWakeTimerWindow& w = open();
+    EXPECT_TRUE(w.sleepWakeComputerCheck->isChecked());
+    click(w.sleepWakeComputerCheck);
+    click(w.CancelButton);
+    // Unticked, then given back: the option asks for permission again.
+    EXPECT_EQ(wakeChecks, (std::vector<bool> { false, true }));
+}
+
+TEST(SleepWakeMsgWindow, ANewMessageReplacesTheTextAndTheWindowClosesByItself)
+{
+    SleepWakeMsgWindow::show(QStringLiteral("Unable to Sleep computer! Retry #1"));
+    QPointer<SleepWakeMsgWindow> w = SleepWakeMsgWindow::existing();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->size(), QSize(300, 98));
+    EXPECT_TRUE(w->displayMsgTimer().isActive());
+    EXPECT_EQ(w->displayMsgTimer().interval(), 2000);
+    EXPECT_TRUE(w->displayMsgTimer().isSingleShot());
+    SleepWakeMsgWindow::show(QStringLiteral("Unable to sleep computer! Canceling computer wake and sleep."));
+    EXPECT_EQ(SleepWakeMsgWindow::existing(), w.data());
+    EXPECT_EQ(w->msgDisplay()->text(), QStringLiteral("Unable to sleep computer! Canceling computer wake and sleep."));
+    EXPECT_EQ(w->msgDisplay()->geometry(), QRect(96, 14, 184, 64));
+    saveShot(*w, "sleep-wake-message.png");
+    // Nobody clicks: it goes by itself (a real two seconds, generously waited for).
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 30000));
+    SleepWakeMsgWindow::show(QString());
+    EXPECT_NE(SleepWakeMsgWindow::existing(), nullptr);
+    delete SleepWakeMsgWindow::existing();
+}
+
+TEST(WakePermissionWindow, OkChecksARefusalShowsWhyAndCancelGivesUp)
+{
+    int checks = 0;
+    int cancels = 0;
+    QPointer<WakePermissionWindow> w
+        = WakePermissionWindow::open({ [&checks] { ++checks; }, [&cancels] { ++cancels; } }, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.data()));
+    EXPECT_EQ(w->size(), QSize(445, 220));
+    EXPECT_TRUE(w->findChildren<QLineEdit*>().isEmpty()); // no password field anywhere
+    EXPECT_FALSE(w->checkingLabel()->isVisible());
+    w->OKpushbutton()->click();
+    EXPECT_EQ(checks, 1);
+    EXPECT_TRUE(w->checkingLabel()->isVisible());
+    w->OKpushbutton()->click(); // one check at a time
+    EXPECT_EQ(checks, 1);
+    saveShot(*w, "wake-permission.png");
+    w->checked(false, QStringLiteral("The wake-up helper is not installed."));
+    QMessageBox* sheet = w->failureSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->informativeText(), QStringLiteral("The wake-up helper is not installed."));
+    ASSERT_EQ(sheet->buttons().size(), 1);
+    EXPECT_EQ(sheet->buttons().first()->text(), QStringLiteral("Oops!"));
+    sheet->buttons().first()->click();
+    EXPECT_FALSE(w->checkingLabel()->isVisible());
+    ASSERT_TRUE(w);
+    w->CancelPushbutton()->click();
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 20000));
+
+    // Allowed: the window goes.
+    w = WakePermissionWindow::open({ [] {}, [] {} }, nullptr);
+    w->OKpushbutton()->click();
+    w->checked(true, QString());
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return w.isNull(); }, 20000));
+}
+
+} // namespace
