@@ -8,6 +8,7 @@ GlimWaverCore::GlimWaverCore()
     MoodSound::setHost(&m_engineHost);
     StateHooks::install(&m_stateHooks);
     Mood::setHooks(&m_modelHooks);
+    m_timedPlay.followFadeDownTime(m_soundSettings);
 }
 
 GlimWaverCore::~GlimWaverCore()

@@ -2,6 +2,7 @@
 
 #include "core/engine_events.h"
 #include "core/library_events.h"
+#include "core/sound_settings.h"
 #include "core/state_events.h"
 #include "services/global_methods.h"
 #include "sleepwake/sleep_wake.h"
@@ -36,6 +37,13 @@ TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& li
 
     m_sleepWakeTick = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
     m_scheduleTick = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [] { TimeOfDay::DoEventUpdate(); });
+}
+
+void TimedPlay::followFadeDownTime(SoundSettings& settings)
+{
+    // Whether or not the fade itself is on, so the change lands on the row's time.
+    QObject::connect(&settings, &SoundSettings::fadeDownTimeChanged, &settings,
+        [](int seconds) { TimeOfDay::myTimeOfDayTimer.earlyStartInterval = seconds; });
 }
 
 TimedPlay::~TimedPlay()

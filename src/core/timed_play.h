@@ -4,6 +4,7 @@
 
 class CoreEngineHost;
 class LibraryEvents;
+class SoundSettings;
 class StateEvents;
 
 // The play schedule and the sleep and wake events joined to the program:
@@ -20,6 +21,10 @@ public:
     ~TimedPlay();
     TimedPlay(const TimedPlay&) = delete;
     TimedPlay& operator=(const TimedPlay&) = delete;
+
+    // A scheduled mood change starts its fade-down early by the fade-down
+    // time: from now on the schedule follows every change of it.
+    void followFadeDownTime(SoundSettings& settings);
 
 private:
     CoreEngineHost& m_host;

@@ -11,6 +11,7 @@
 #include "model/mood_library.h"
 #include "scripted_asker.h"
 #include "services/my_msg.h"
+#include "timers/time_of_day.h"
 
 #include <gtest/gtest.h>
 
@@ -350,4 +351,19 @@ TEST_F(CoreOnTheEngine, ShowingAThemeMovesThePlayingRowAndNothingElse)
     moods.stepMood(+1);
     EXPECT_EQ(Mood::Num, theme1.first());
     EXPECT_EQ(moods.currentRow(), 0);
+}
+
+// The preferences' fade-down time is also how early a scheduled mood change
+// starts, so that its fade ends on the row's time; it follows every change,
+// also to 0 (fade off: the change comes on the second).
+TEST(CoreTimedPlay, TheSchedulesEarlyStartFollowsTheFadeDownTime)
+{
+    GlimWaverCore core;
+    const int kept = core.soundSettings().fadeDownTime();
+    for (int seconds : { 20, 0, 30 }) {
+        core.soundSettings().setFadeDownTime(seconds);
+        EXPECT_EQ(TimeOfDay::myTimeOfDayTimer.earlyStartInterval, seconds);
+    }
+    core.soundSettings().setFadeDownTime(kept);
+    TimeOfDay::resetTimingState();
 }

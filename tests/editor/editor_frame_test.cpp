@@ -342,3 +342,16 @@ TEST_F(EditorFrame, ControlsReadToScreenReadersWithNameValueAndRole)
 }
 
 } // namespace
+
+// "Create Custom Mood..." chosen in the editor opens the sheet over the
+// editor, not over the main window.
+TEST_F(EditorFrame, CreateCustomMoodOpensItsSheetOverTheEditor)
+{
+    EditMoodsWindow& w = open();
+    QWidget* over = nullptr;
+    QObject::connect(&core.libraryEvents(), &LibraryEvents::ShowCreateMood, &w, [&over](QWidget* sheetParent) { over = sheetParent; });
+    w.mainWindowCommand = [](const QString&, int) { return false; };
+    ASSERT_TRUE(w.HasMenuHandler(QStringLiteral("MoodCreateaMood")));
+    EXPECT_TRUE(w.MenuAction(QStringLiteral("MoodCreateaMood"), -1));
+    EXPECT_EQ(over, &w);
+}

@@ -560,7 +560,7 @@ QWidget* EditMoodsWindow::control(const QString& family, int index) const
 
 namespace {
 const char* const kPassedOn[]
-    = { "EditClear", "MoodAddaMood", "MoodCreateaMood", "MoodRestoreMoodOriginalValues", "MoodRestoreMoodSession" };
+    = { "EditClear", "MoodAddaMood", "MoodRestoreMoodOriginalValues", "MoodRestoreMoodSession" };
 }
 
 bool EditMoodsWindow::MenuAction(const QString& name, int index)
@@ -572,6 +572,11 @@ bool EditMoodsWindow::MenuAction(const QString& name, int index)
     // Copy has nothing to copy outside a text being edited.
     if (name == QLatin1String("EditCopy"))
         return true;
+    if (name == QLatin1String("MoodCreateaMood")) {
+        // The sheet opens over the editor, where the command was chosen.
+        m_core.moods().createMood(this);
+        return true;
+    }
     for (const char* passed : kPassedOn) {
         if (name == QLatin1String(passed))
             return mainWindowCommand ? mainWindowCommand(name, index) : false;
@@ -581,7 +586,8 @@ bool EditMoodsWindow::MenuAction(const QString& name, int index)
 
 bool EditMoodsWindow::HasMenuHandler(const QString& name) const
 {
-    if (name == QLatin1String("EditUndo") || name == QLatin1String("EditRedo") || name == QLatin1String("EditCopy"))
+    if (name == QLatin1String("EditUndo") || name == QLatin1String("EditRedo") || name == QLatin1String("EditCopy")
+        || name == QLatin1String("MoodCreateaMood"))
         return true;
     for (const char* passed : kPassedOn) {
         if (name == QLatin1String(passed))

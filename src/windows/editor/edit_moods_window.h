@@ -65,7 +65,8 @@ public:
     std::function<void(int anchor)> showHelp;
     // The main window's answer to the mood commands the editor passes on
     // ("EditClear" outside the editor's lists deletes the highlighted moods,
-    // "MoodAddaMood", "MoodCreateaMood", the two restores); none: not handled.
+    // "MoodAddaMood", the two restores); none: not handled. "Create Custom
+    // Mood..." the editor answers itself, so the sheet opens over it.
     std::function<bool(const QString& name, int index)> mainWindowCommand;
 
     // MenuCommandTarget.

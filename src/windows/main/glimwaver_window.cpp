@@ -8,6 +8,7 @@
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/play_texts.h"
 #include "controls/sliders/slider_presets.h"
+#include "controls/volume_texts.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
@@ -527,6 +528,10 @@ void GlimWaver::connectCore()
         if (slider == 0)
             showOverallVolume();
     });
+    connect(&m_core.soundSettings(), &SoundSettings::logVolumeChanged, this, [this] { showOverallVolume(); });
+    // The volumes window gives its overall slider's help tag to this one too.
+    connect(&player, &PlayerState::showVolumesWindow, this,
+        [this] { setTip(VolumeSuperSlider, VolumeTexts::VolSliderHelpTag(0, true)); });
     connect(&player, &PlayerState::nextMoodChanged, this, [this] {
         SetupGWmarqueeText();
         UpdateTimeOfDayTime();
@@ -1145,6 +1150,7 @@ void GlimWaver::showOverallVolume()
 {
     const PlayerState& player = m_core.player();
     const bool muted = player.muted(0);
+    VolumeSuperSlider->model().LogValue = m_core.soundSettings().logVolume();
     VolumeSuperSlider->SetStartValue(player.level(0));
     // While muted the slider rests: moving it would bring the sound back
     // behind the ticked Mute.

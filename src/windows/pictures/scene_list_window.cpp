@@ -9,6 +9,7 @@
 #include "services/global_methods.h"
 #include "services/my_msg.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
 
@@ -141,7 +142,7 @@ SceneListWindow::~SceneListWindow() = default;
 
 void SceneListWindow::buildControls()
 {
-    ScenesListbox = new ListboxPlus(this);
+    ScenesListbox = new UndoableListboxPlus(this);
     ScenesListbox->setObjectName(QStringLiteral("ScenesListbox"));
     ScenesListbox->setGeometry(0, 0, 280, 95);
     ScenesListbox->setColumnCount(3);
@@ -166,6 +167,17 @@ void SceneListWindow::buildControls()
         "Check a box to add that Picture to the timer list. Double-click a row to select that Picture and "
         "optionally close the window, or press return to select and return again to close"));
     ScenesListbox->setAccessibleName(QStringLiteral("Pictures"));
+    ScenesListbox->UndoChangeEvent = true;
+    ScenesListbox->UndoKeys = true;
+    connect(ScenesListbox, &UndoableListboxPlus::Modified, this, [this](const UndoableActionPtr& action) {
+        // Typing, check boxes and drags are recorded by what they did to the
+        // pictures (SceneListUndo), which also survives the list's refills;
+        // the list's own record of them would be a second entry.
+        if (dynamic_cast<const CellChangeAction*>(action.get()) != nullptr
+            || dynamic_cast<const MoveAction*>(action.get()) != nullptr)
+            return;
+        uMgr()->MakeUndo2(action, QStringLiteral("Picture"), UndoStack::kSaveBoth);
+    });
 
     Listbox::Events& e = ScenesListbox->events;
     e.CellAction = [this](int row, int column) { cellAction(row, column); };
@@ -263,12 +275,15 @@ void SceneListWindow::StartUp()
     raise();
     activateWindow();
     SetupScenesListbox(-1, false);
+    ScenesListbox->InitListboxUndo();
     ScenesListbox->setFocus();
 }
 
 void SceneListWindow::SetupScenesListbox(int row, bool keepSortMark)
 {
-    ListboxPlus& list = *ScenesListbox;
+    UndoableListboxPlus& list = *ScenesListbox;
+    // A refill is the program's: the rows it selects are not the user's choice.
+    list.userChanged = false;
     list.DeleteAllRows();
     const int count = m_scenes.sceneCount();
     const int current = m_scenes.picNum();

@@ -8,21 +8,23 @@
 
 class AddPicWindow;
 class AddRemoveButtons;
-class ListboxPlus;
 class QLabel;
 class QMenu;
 class QPushButton;
 class SceneListUndo;
 class SceneState;
 class UndoableCheckBox;
+class UndoableListboxPlus;
 
 // The picture list ("Picture List"): one row per picture in display order,
 // with a pointer at the current picture, the picture timer's mark and the
 // display time, and the title. The user chooses the picture to show (double-
 // click or Return), marks pictures for the timer, edits times and titles in
 // place (undoable as "Picture Typing" and "Picture Checkbox"), drags rows to
-// reorder the pictures (undoable as "Picture Drag"), clicks a heading to sort
-// them, adds and deletes pictures. Reordering and sorting rename the picture
+// reorder the pictures (undoable as "Picture Drag"); choosing a row, a
+// double-click and Return are undoable too ("Picture Row Select", "Picture
+// Selection", "Picture KeyPress"). The user also clicks a heading to sort
+// the pictures, adds and deletes them. Reordering and sorting rename the picture
 // files; a rename that fails turns the whole change back and says so.
 // It reads the pictures through SceneState and changes them only through its
 // commands. Main thread only.
@@ -66,7 +68,7 @@ public:
     void EnableMenuItems(MenuItemStates& items) override;
     bool HasMenuHandler(const QString& name) const override;
 
-    ListboxPlus* ScenesListbox = nullptr;
+    UndoableListboxPlus* ScenesListbox = nullptr;
     AddRemoveButtons* AddRemoveScenesButton = nullptr;
     QLabel* PictureCount = nullptr;
     UndoableCheckBox* CloseOptionCheckbox = nullptr;

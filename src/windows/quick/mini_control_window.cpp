@@ -6,7 +6,6 @@
 #include "controls/sliders/super_slider.h"
 #include "controls/widgets/list_button.h"
 #include "core/glimwaver_core.h"
-#include "engine/sound_switches.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/window_placement.h"
@@ -52,6 +51,7 @@ miniControlWindow::miniControlWindow(GlimWaverCore& core, QWidget* parent)
         if (slider == 0)
             showVolume();
     });
+    connect(&m_core.soundSettings(), &SoundSettings::logVolumeChanged, this, [this] { showVolume(); });
     MoodStore& moods = m_core.moods();
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int mood) {
         if (isVisible())
@@ -219,7 +219,7 @@ void miniControlWindow::showPlayState()
 void miniControlWindow::showVolume()
 {
     const PlayerState& player = m_core.player();
-    MasterSuperSlider->model().LogValue = SoundSwitches::UseLogVol;
+    MasterSuperSlider->model().LogValue = m_core.soundSettings().logVolume();
     // The audible volume: 0 while muted.
     MasterSuperSlider->SetValue(player.muted(0) ? 0 : player.level(0));
     MasterSuperSlider->update();

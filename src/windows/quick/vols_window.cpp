@@ -4,7 +4,6 @@
 #include "controls/drawn/button_style.h"
 #include "controls/volume_texts.h"
 #include "core/glimwaver_core.h"
-#include "engine/sound_switches.h"
 #include "platform/window_recolouring.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
@@ -68,6 +67,7 @@ VolsWindow::VolsWindow(GlimWaverCore& core, QWidget* parent)
     });
     // A new mood brings its own levels and tempo.
     connect(&m_core.moods(), &MoodStore::currentMoodChanged, this, [this] { SetVolumeSliders(); });
+    connect(&m_core.soundSettings(), &SoundSettings::logVolumeChanged, this, [this] { SetVolumeSliders(); });
     SetLabelsAndTags();
     SetVolumeSliders();
 }
@@ -181,7 +181,7 @@ void VolsWindow::SetVolumeSlider(int i)
     const PlayerState& player = m_core.player();
     UndoableSuperSlider* slider = VolumeSuperSlider[static_cast<size_t>(i)];
     if (i < 3)
-        slider->model().LogValue = SoundSwitches::UseLogVol;
+        slider->model().LogValue = m_core.soundSettings().logVolume();
     slider->SetStartValue(player.level(i));
     if (i < 3) {
         // A muted volume's slider rests at the level it keeps.

@@ -265,6 +265,31 @@ TEST_F(MainWindowTest, ThePanelFollowsChangesMadeElsewhere)
         << window->MoodInfoCanvasLine1->machine().Text.value(0).toStdString();
 }
 
+// The preferences' log-scale switch reaches the overall slider at once: a
+// click half-way along its track then sets 24, not 50.
+TEST_F(MainWindowTest, TheOverallSliderTakesTheLogScaleAtOnce)
+{
+    PlayerState& player = program->core().player();
+    SoundSettings& settings = program->core().soundSettings();
+    SliderModel& m = window->VolumeSuperSlider->model();
+    for (bool on : { true, false }) {
+        SCOPED_TRACE(on);
+        settings.setLogVolume(on);
+        QTest::mouseClick(window->VolumeSuperSlider, Qt::LeftButton, {}, QPoint(m.LeftMargin + 6 + m.trackWidth / 2, 8));
+        EXPECT_NEAR(player.level(0), on ? 24 : 50, 1);
+    }
+}
+
+// The overall slider's help tag is the form's until the volumes window opens
+// and gives it its own overall slider's.
+TEST_F(MainWindowTest, TheVolumesWindowGivesTheOverallSliderItsHelpTag)
+{
+    EXPECT_EQ(window->VolumeSuperSlider->toolTip(), "Overall Mood Volume");
+    program->core().player().toggleVolumesWindow(false);
+    EXPECT_EQ(window->VolumeSuperSlider->toolTip(), "Adjusts the Overall Volume for all Moods");
+    program->core().player().toggleVolumesWindow(false);
+}
+
 // The playing row's speaker shows play or pause, so pausing repaints the list.
 TEST_F(MainWindowTest, PausingRepaintsThePlayingRowsSpeaker)
 {

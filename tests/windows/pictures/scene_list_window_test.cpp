@@ -14,6 +14,7 @@
 #include "state/kept_settings.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/undo_stack.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
@@ -247,6 +248,44 @@ TEST_F(SceneListWindowTest, KeysShowMarkAndClose)
     EXPECT_TRUE(rows().CellCheck(1, 1));
     QTest::keyClick(&rows(), Qt::Key_Space, Qt::AltModifier);
     EXPECT_TRUE(Globals::UserSceneNums.empty());
+}
+
+TEST_F(SceneListWindowTest, ChoosingARowReturnAndADoubleClickAreUndone)
+{
+    makePictures({ "A", "B", "C" }, 1);
+    open();
+    UndoStack& history = *list().uMgr();
+    ASSERT_EQ(rows().ListIndex(), 0);
+    ASSERT_TRUE(history.actions().empty()) << "opening records nothing";
+    const auto centre = [this](int row) { return rows().visualRect(rows().listModel()->index(row, 0)).center(); };
+
+    QTest::mouseClick(rows().viewport(), Qt::LeftButton, {}, centre(2));
+    ASSERT_EQ(rows().ListIndex(), 2);
+    EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Picture Row Select"));
+    list().EditUndoAction();
+    EXPECT_EQ(rows().ListIndex(), 0);
+    EXPECT_EQ(Globals::PicNum, 1) << "a selection alone shows nothing";
+    list().EditRedoAction();
+    EXPECT_EQ(rows().ListIndex(), 2);
+
+    QTest::keyClick(&rows(), Qt::Key_Return);
+    EXPECT_EQ(Globals::PicNum, 3);
+    EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Picture KeyPress"));
+
+    QTest::mouseClick(rows().viewport(), Qt::LeftButton, {}, centre(1));
+    QTest::mouseDClick(rows().viewport(), Qt::LeftButton, {}, centre(1));
+    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Picture Selection"));
+    list().EditUndoAction();
+    EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Picture KeyPress"))
+        << "the double-click stands for its first click's row select too";
+
+    // A refill by the program (another picture shown, the list filled
+    // again) is no choice of the user's.
+    const std::size_t before = history.actions().size();
+    m_scenes.DisplayPicture(1);
+    list().SetupScenesListbox(2, false);
+    EXPECT_EQ(history.actions().size(), before);
 }
 
 TEST_F(SceneListWindowTest, DraggingRenumbersTheFilesAndUndoPutsThemBack)

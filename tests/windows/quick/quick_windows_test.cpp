@@ -159,6 +159,27 @@ TEST_F(QuickWindowsTest, EverySliderChangesTheSoundAtOnce)
 
 // Tempo 55: every mood stores the whole 5 and the slider jumps to 50, or the
 // playing mood keeps 5.5 and the slider stays; both play at tempo 5.
+// The preferences' log-scale switch reaches the volume sliders at once: a
+// press half-way along the track then means 24, not 50 (the tempo slider
+// stays linear).
+TEST_F(QuickWindowsTest, TheLogScaleSwitchReachesTheVolumeSlidersAtOnce)
+{
+    VolsWindow& v = volumes();
+    miniControlWindow& w = mini();
+    const auto halfWay = [](SuperSlider* slider) {
+        SliderModel& m = slider->model();
+        const int mid = m.LeftMargin + 6 + (m.IsHorizontal ? m.trackWidth : m.trackHeight) / 2;
+        return m.GetValueFromCoords(mid, mid);
+    };
+    for (bool on : { true, false }) {
+        SCOPED_TRACE(on);
+        core.soundSettings().setLogVolume(on);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(halfWay(v.VolumeSuperSlider[i]), on && i < 3 ? 24 : 50, 1) << i;
+        EXPECT_NEAR(halfWay(w.MasterSuperSlider), on ? 24 : 50, 1);
+    }
+}
+
 TEST_F(QuickWindowsTest, TempoKeepsTenthsOnlyForThePlayingMood)
 {
     VolsWindow& w = volumes();
