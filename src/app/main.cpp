@@ -36,6 +36,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QStackedWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
@@ -193,7 +194,7 @@ int main(int argc, char** argv)
     };
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor,
         { [&editor] { return static_cast<QWidget*>(editor.get()); },
-            [&editor, &program, &shell, &window, highlightedMood] {
+            [&editor, &program, &shell, &window, &keyboard, highlightedMood] {
                 if (!editor) {
                     editor = std::make_unique<EditMoodsWindow>(program.core());
                     editor->highlightedMood = highlightedMood;
@@ -201,16 +202,43 @@ int main(int argc, char** argv)
                     editor->mainWindowCommand
                         = [&window](const QString& name, int index) { return window.MenuAction(name, index); };
                     shell.actions().populate(editor->menuBar());
+                    // The keyboard inserts into the scale highlighted on the editor's scales page.
+                    QObject::connect(editor->PagePanel1, &QStackedWidget::currentChanged, &keyboard,
+                        [&keyboard] { keyboard.UpdateInsertNotes(); });
+                    if (QItemSelectionModel* scales = editor->ScalesListbox->selectionModel())
+                        QObject::connect(scales, &QItemSelectionModel::selectionChanged, &keyboard,
+                            [&keyboard, &editor] { keyboard.updateScaleInfo(editor->ScalesListbox->ListIndex()); });
                 }
                 editor->Startup();
+                if (keyboard.isVisible()) {
+                    keyboard.updateScaleInfo(editor->ScalesListbox->ListIndex());
+                    keyboard.UpdateInsertNotes();
+                    if (keyboard.moodInstrumentsButton()->isChecked())
+                        keyboard.SetupInstMenu();
+                }
             },
             {} });
     if (QItemSelectionModel* selection = window.MoodsListbox->selectionModel())
-        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &window, [&editor, &program, highlightedMood] {
+        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &window, [&editor, &program, &keyboard, highlightedMood] {
             const int mood = highlightedMood();
-            if (editor && program.core().editing().editorOpen() && mood >= 0)
+            if (editor && program.core().editing().editorOpen() && mood >= 0) {
                 editor->InitMoodControls(mood);
+                if (keyboard.isVisible() && keyboard.moodInstrumentsButton()->isChecked())
+                    keyboard.SetupInstMenu();
+            }
         });
+    // What the keyboard asks of the editor, and the editor's button caption
+    // following the keyboard.
+    const auto editorOpen = [&editor, &program] { return editor && program.core().editing().editorOpen(); };
+    keyboard.editorPage = [&editor, editorOpen] { return editorOpen() ? editor->PagePanel1->currentIndex() : -1; };
+    keyboard.highlightedScale
+        = [&editor, editorOpen] { return editorOpen() ? editor->ScalesListbox->ListIndex() : -1; };
+    keyboard.editedMood = [&editor, editorOpen] { return editorOpen() ? editor->EditMoodNum : -1; };
+    keyboard.showHelp = [] { WindowToggles::callForHelp(5, 4); };
+    QObject::connect(&keyboard, &PianoKeyboardWindow::shownChanged, &keyboard, [&editor] {
+        if (editor)
+            editor->UpdateKeyboard(true);
+    });
 
     // The chimes and the mood colours windows, made when first shown (the
     // chimes move on the program's window timers, made with the engine).
@@ -288,6 +316,9 @@ int main(int argc, char** argv)
         shell.OpenDoc(file);
     // A chimes window open at the last quit opens again.
     WindowToggles::UpdateShowChimes();
+    // So does the piano keyboard.
+    if (KeyboardSettings::ShowKeyboard)
+        WindowToggles::startUpWindow(WindowToggles::ProgramWindow::PianoKeyboard);
     // So does the mood editor, minimised when it was.
     if (EditorWindowSettings::ShowEditMoodsWindow) {
         WindowToggles::EditMoods(false);

@@ -29,6 +29,9 @@ protected:
         rig.render(4.0);
         ASSERT_EQ(rig.engine().activeVoices(), 0);
         rig.capture();
+        // The piano: its notes die away soon after their note-off.
+        KeyboardSettings::pianoAllInst = true;
+        KeyboardSettings::pianoInstNum = 0;
         window.StartUp(nullptr);
     }
     void TearDown() override { window.hide(); }
