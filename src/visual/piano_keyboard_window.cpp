@@ -473,9 +473,12 @@ void PianoKeyboardWindow::updateScaleInfo(int scale)
     if (scale >= edit.scaleCount())
         scale = -1; // a row that no longer exists
     m_selectedScale = std::max(scale, -1);
-    const QString title = QStringLiteral("Piano Keyboard");
-    setWindowTitle(m_selectedScale >= 0 ? title + QStringLiteral(" (") + edit.scaleName(m_selectedScale) + QLatin1Char(')')
-                                        : title);
+    QString title = QStringLiteral("Piano Keyboard");
+    if (m_selectedScale >= 0)
+        title += QStringLiteral(" (") + edit.scaleName(m_selectedScale) + QLatin1Char(')');
+    // The modified mark's place stays in the title.
+    const QString mark = QStringLiteral("[*]");
+    setWindowTitle(windowTitle().contains(mark) ? title + mark : title);
 }
 
 void PianoKeyboardWindow::UpdateInsertNotes()
