@@ -30,6 +30,7 @@
 #include "windows/editor/edit_moods_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/pictures/scene_window_slot.h"
+#include "windows/prefs/prefs_window.h"
 #include "windows/prefs/prefs_window_slot.h"
 #include "windows/quick/quick_windows.h"
 
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
                 if (keyboard.isVisible()) {
                     keyboard.updateScaleInfo(editor->ScalesListbox->ListIndex());
                     keyboard.UpdateInsertNotes();
-                    if (keyboard.moodInstrumentsButton()->isChecked())
+                    if (keyboard.listsMoodInstruments())
                         keyboard.SetupInstMenu();
                 }
             },
@@ -223,7 +224,7 @@ int main(int argc, char** argv)
             const int mood = highlightedMood();
             if (editor && program.core().editing().editorOpen() && mood >= 0) {
                 editor->InitMoodControls(mood);
-                if (keyboard.isVisible() && keyboard.moodInstrumentsButton()->isChecked())
+                if (keyboard.isVisible() && keyboard.listsMoodInstruments())
                     keyboard.SetupInstMenu();
             }
         });
@@ -244,11 +245,19 @@ int main(int argc, char** argv)
     // chimes move on the program's window timers, made with the engine).
     std::unique_ptr<ChimeWindow> chimes;
     std::unique_ptr<ColorWindow> colours;
+    // The preferences window shows an arrangement the chimes' menu chose (set below).
+    std::function<void(int)> chimeArrangementChosen;
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes,
         { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
-            [&chimes, &program] {
-                if (!chimes)
+            [&chimes, &program, &chimeArrangementChosen] {
+                if (!chimes) {
                     chimes = std::make_unique<ChimeWindow>(program.core().engineEvents(), program.windowTimers());
+                    QObject::connect(chimes.get(), &ChimeWindow::arrangementChosen, chimes.get(),
+                        [&chimeArrangementChosen](int arrangement) {
+                            if (chimeArrangementChosen)
+                                chimeArrangementChosen(arrangement);
+                        });
+                }
                 chimes->Startup();
             },
             [&chimes] {
@@ -294,6 +303,10 @@ int main(int argc, char** argv)
     pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
     // The preferences window, made when first wanted.
     PrefsWindowSlot preferences(program.core());
+    chimeArrangementChosen = [&preferences](int arrangement) {
+        if (PrefsWindow* prefs = preferences.existing())
+            prefs->setChimeArrangementChecked(arrangement);
+    };
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     // The volumes window, the mini controller and the "Create a Mood" sheet.
     QuickWindows quick(program.core());

@@ -354,4 +354,6 @@ void ChimeWindow::contextMenuEvent(QContextMenuEvent* event)
         ChimeWindowSettings::ChimeArrangement = linear ? 1 : 0;
     SetupChimeSize();
     PrefsFile::SavePrefsFile();
+    if (chosen == other)
+        Q_EMIT arrangementChosen(ChimeWindowSettings::ChimeArrangement);
 }

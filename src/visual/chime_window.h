@@ -42,6 +42,10 @@ public:
     // beside the program.
     static void setPictureFolder(const QString& folder);
 
+Q_SIGNALS:
+    // The context menu chose another arrangement (0 linear, 1 circular).
+    void arrangementChosen(int arrangement);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

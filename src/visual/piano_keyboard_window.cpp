@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
 
 namespace {
@@ -34,6 +35,8 @@ protected:
         p.setBrush(QColor::fromRgb(kKeyboardFill));
         p.drawRoundedRect(rect(), 4, 4);
     }
+    // A press between the keys plays nothing and moves nothing.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 };
 
 // The window's drawn push and toggle buttons: white, rounded, plain text.
@@ -411,6 +414,8 @@ int PianoKeyboardWindow::currentMood() const
     return edited >= 0 ? edited : m_core.editing().playingMood();
 }
 
+bool PianoKeyboardWindow::listsMoodInstruments() const { return m_moodInstruments->isChecked(); }
+
 void PianoKeyboardWindow::SetupInstMenu()
 {
     const QStringList names = PianoChannel::instrumentNames();
@@ -664,8 +669,9 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
         return;
     StopAllNotes(); // sustained notes would otherwise sound on for ever
     PianoChannel::Settings s = PianoChannel::settings();
-    s.top = geometry().top();
-    s.left = geometry().left();
+    // The frame's place, as move() takes it.
+    s.top = y();
+    s.left = x();
     const bool byUser = !QGuiApplication::closingDown();
     if (byUser)
         s.shown = false;
@@ -674,8 +680,31 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
         Q_EMIT shownChanged(false);
 }
 
+void PianoKeyboardWindow::mousePressEvent(QMouseEvent* event)
+{
+    m_drag.press(event);
+}
+
+void PianoKeyboardWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    m_drag.move(this, event);
+}
+
+void PianoKeyboardWindow::moveEvent(QMoveEvent* event)
+{
+    UndoWindow::moveEvent(event);
+    if (!isVisible())
+        return;
+    PianoChannel::Settings s = PianoChannel::settings();
+    // The frame's place, as move() takes it.
+    s.top = y();
+    s.left = x();
+    PianoChannel::setSettings(s);
+}
+
 void PianoKeyboardWindow::contextMenuEvent(QContextMenuEvent* event)
 {
+    m_drag.dragging = false;
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     if (menu.exec(event->globalPos()) == help && showHelp)

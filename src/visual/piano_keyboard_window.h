@@ -1,6 +1,7 @@
 #pragma once
 
 #include "undo/widgets/undo_window.h"
+#include "visual/background_drag.h"
 #include "visual/piano_notes.h"
 
 #include <QAbstractButton>
@@ -82,6 +83,8 @@ public:
     void SetupInstMenu();
     // The mood whose instruments "Current Mood" lists.
     int currentMood() const;
+    // "Current Mood" is the chosen source.
+    bool listsMoodInstruments() const;
 
     UndoablePopupMenu* instrumentMenu() const { return m_instrumentMenu; }
     UndoableRadioButton* allInstrumentsButton() const { return m_allInstruments; }
@@ -101,6 +104,9 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -141,4 +147,5 @@ private:
     bool m_buildingMenu = false;
     bool m_insertNotes = false;
     int m_selectedScale = -1;
+    BackgroundDrag m_drag;
 };

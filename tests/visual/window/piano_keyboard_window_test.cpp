@@ -234,6 +234,9 @@ TEST_F(PianoKeyboardIntoScales, PlayedNotesGoIntoTheHighlightedScaleWhileOn)
     const size_t entries = window.uMgr()->actions().size();
     QTest::mousePress(window.key(2), Qt::LeftButton, {}, centreOf(2));
     QTest::keyPress(&window, 'v'); // key 14: note 74
+    // With GW_VISUAL_SHOTS set to a folder, the window with two keys down is kept there.
+    if (const QByteArray dir = qgetenv("GW_VISUAL_SHOTS"); !dir.isEmpty())
+        window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/piano-keyboard.png"));
     QTest::mouseRelease(window.key(2), Qt::LeftButton, {}, centreOf(2));
     QTest::keyRelease(&window, 'v');
     play(2);
