@@ -67,5 +67,9 @@ private:
     QImage m_top;
     std::array<QPoint, ChimeMotion::kTubes> m_tubePos;
     QPoint m_topPos;
+    // The shaded backdrop, made again only when the size or the scheme's
+    // background colour changes.
+    QImage m_backdrop;
+    QColor m_backdropColour;
     BackgroundDrag m_drag;
 };
