@@ -16,6 +16,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "windows/main/glimwaver_window.h"
+#include "cpu_stretch.h"
 #include "empty_account.h"
 
 #include <benchmark/benchmark.h>
@@ -31,31 +32,10 @@ namespace {
 
 enum class Mode { NoWindow, Hidden, Shown };
 
-double processCpuSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-double wallSeconds()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-int stretchSeconds()
-{
-    bool ok = false;
-    const int seconds = qEnvironmentVariableIntValue("GW_BENCH_SECONDS", &ok);
-    return ok && seconds > 0 ? seconds : 60;
-}
-
 void BM_PlayingProgramCpu(benchmark::State& state)
 {
     const auto mode = static_cast<Mode>(state.range(0));
-    const int seconds = stretchSeconds();
+    const int seconds = stretchSeconds(60);
     for (auto _ : state) {
         EmptyAccount account;
 

@@ -41,6 +41,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QItemSelectionModel>
+#include <QStackedWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QScopeGuard>
@@ -199,7 +200,7 @@ int main(int argc, char** argv)
     };
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor,
         { [&editor] { return static_cast<QWidget*>(editor.get()); },
-            [&editor, &program, &shell, &window, highlightedMood] {
+            [&editor, &program, &shell, &window, &keyboard, highlightedMood] {
                 if (!editor) {
                     editor = std::make_unique<EditMoodsWindow>(program.core());
                     editor->highlightedMood = highlightedMood;
@@ -207,26 +208,61 @@ int main(int argc, char** argv)
                     editor->mainWindowCommand
                         = [&window](const QString& name, int index) { return window.MenuAction(name, index); };
                     shell.actions().populate(editor->menuBar());
+                    // The keyboard inserts into the scale highlighted on the editor's scales page.
+                    QObject::connect(editor->PagePanel1, &QStackedWidget::currentChanged, &keyboard,
+                        [&keyboard] { keyboard.UpdateInsertNotes(); });
+                    if (QItemSelectionModel* scales = editor->ScalesListbox->selectionModel())
+                        QObject::connect(scales, &QItemSelectionModel::selectionChanged, &keyboard,
+                            [&keyboard, &editor] { keyboard.updateScaleInfo(editor->ScalesListbox->ListIndex()); });
                 }
                 editor->Startup();
+                if (keyboard.isVisible()) {
+                    keyboard.updateScaleInfo(editor->ScalesListbox->ListIndex());
+                    keyboard.UpdateInsertNotes();
+                    if (keyboard.listsMoodInstruments())
+                        keyboard.SetupInstMenu();
+                }
             },
             {} });
     if (QItemSelectionModel* selection = window.MoodsListbox->selectionModel())
-        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &window, [&editor, &program, highlightedMood] {
+        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &window, [&editor, &program, &keyboard, highlightedMood] {
             const int mood = highlightedMood();
-            if (editor && program.core().editing().editorOpen() && mood >= 0)
+            if (editor && program.core().editing().editorOpen() && mood >= 0) {
                 editor->InitMoodControls(mood);
+                if (keyboard.isVisible() && keyboard.listsMoodInstruments())
+                    keyboard.SetupInstMenu();
+            }
         });
+    // What the keyboard asks of the editor, and the editor's button caption
+    // following the keyboard.
+    const auto editorOpen = [&editor, &program] { return editor && program.core().editing().editorOpen(); };
+    keyboard.editorPage = [&editor, editorOpen] { return editorOpen() ? editor->PagePanel1->currentIndex() : -1; };
+    keyboard.highlightedScale
+        = [&editor, editorOpen] { return editorOpen() ? editor->ScalesListbox->ListIndex() : -1; };
+    keyboard.editedMood = [&editor, editorOpen] { return editorOpen() ? editor->EditMoodNum : -1; };
+    keyboard.showHelp = [] { WindowToggles::callForHelp(5, 4); };
+    QObject::connect(&keyboard, &PianoKeyboardWindow::shownChanged, &keyboard, [&editor] {
+        if (editor)
+            editor->UpdateKeyboard(true);
+    });
 
     // The chimes and the mood colours windows, made when first shown (the
     // chimes move on the program's window timers, made with the engine).
     std::unique_ptr<ChimeWindow> chimes;
     std::unique_ptr<ColorWindow> colours;
+    // The preferences window shows an arrangement the chimes' menu chose (set below).
+    std::function<void(int)> chimeArrangementChosen;
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes,
         { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
-            [&chimes, &program] {
-                if (!chimes)
+            [&chimes, &program, &chimeArrangementChosen] {
+                if (!chimes) {
                     chimes = std::make_unique<ChimeWindow>(program.core().engineEvents(), program.windowTimers());
+                    QObject::connect(chimes.get(), &ChimeWindow::arrangementChosen, chimes.get(),
+                        [&chimeArrangementChosen](int arrangement) {
+                            if (chimeArrangementChosen)
+                                chimeArrangementChosen(arrangement);
+                        });
+                }
                 chimes->Startup();
             },
             [&chimes] {
@@ -284,6 +320,10 @@ int main(int argc, char** argv)
         sleepWakeWindows.openTimerSheet(&window);
         return true;
     });
+    chimeArrangementChosen = [&preferences](int arrangement) {
+        if (PrefsWindow* prefs = preferences.existing())
+            prefs->setChimeArrangementChecked(arrangement);
+    };
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     // The volumes window, the mini controller and the "Create a Mood" sheet.
     QuickWindows quick(program.core());
@@ -306,6 +346,9 @@ int main(int argc, char** argv)
         shell.OpenDoc(file);
     // A chimes window open at the last quit opens again.
     WindowToggles::UpdateShowChimes();
+    // So does the piano keyboard.
+    if (KeyboardSettings::ShowKeyboard)
+        WindowToggles::startUpWindow(WindowToggles::ProgramWindow::PianoKeyboard);
     // So does the mood editor, minimised when it was.
     if (EditorWindowSettings::ShowEditMoodsWindow) {
         WindowToggles::EditMoods(false);

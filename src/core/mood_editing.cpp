@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -76,7 +77,13 @@ int MoodEditing::wholeLimited(int mood, int column, int low, int high) const
 
 bool MoodEditing::editorOpen() const { return Globals::EditMoodsWindowOpened; }
 
-void MoodEditing::setEditorOpen(bool open) { Globals::EditMoodsWindowOpened = open; }
+void MoodEditing::setEditorOpen(bool open)
+{
+    const bool changed = Globals::EditMoodsWindowOpened != open;
+    Globals::EditMoodsWindowOpened = open;
+    if (changed)
+        Q_EMIT editorOpenChanged(open);
+}
 
 int MoodEditing::program(int mood, int i) const
 {
@@ -297,3 +304,52 @@ void MoodEditing::setScale(int mood, int scale)
 }
 
 QStringList MoodEditing::notePatterns() { return Mood::notePattern; }
+
+// ---- Notes played into a scale ----------------------------------------------
+
+namespace {
+
+// The playing mood's scale spans other octaves once its notes change.
+void scaleNotesMoved(int scale, const MoodEditing& edit)
+{
+    if (edit.hasMood(edit.playingMood()) && edit.scale(edit.playingMood()) == scale)
+        Mood::GetScaleOctaves();
+}
+
+} // namespace
+
+int MoodEditing::scaleNoteCount(int scale) const
+{
+    if (scale < 0 || scale >= scaleCount())
+        return 0;
+    return std::clamp(Mood::ScaleNotes(scale, 0), 0, kMaxScaleNotes);
+}
+
+bool MoodEditing::insertScaleNote(int scale, int note)
+{
+    const int n = scaleNoteCount(scale);
+    if (scale < 0 || scale >= scaleCount() || n >= kMaxScaleNotes || Mood::ScaleNotes.cols() <= kMaxScaleNotes)
+        return false;
+    Mood::ScaleNotes(scale, n + 1) = note;
+    Mood::ScaleNotes(scale, 0) = n + 1;
+    std::vector<int> notes;
+    for (int k = 1; k <= n + 1; ++k)
+        notes.push_back(Mood::ScaleNotes(scale, k));
+    std::stable_sort(notes.begin(), notes.end());
+    for (int k = 1; k <= n + 1; ++k)
+        Mood::ScaleNotes(scale, k) = notes.at(size_t(k - 1));
+    scaleNotesMoved(scale, *this);
+    Q_EMIT scaleNotesChanged(scale);
+    return true;
+}
+
+void MoodEditing::setScaleNoteCount(int scale, int count)
+{
+    if (scale < 0 || scale >= scaleCount())
+        return;
+    Mood::ScaleNotes(scale, 0) = std::clamp(count, 0, std::min(kMaxScaleNotes, Mood::ScaleNotes.cols() - 1));
+    scaleNotesMoved(scale, *this);
+    if (MoodSound::playState.PlayIt && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer)
+        MoodSound::StartInstrumentSound();
+    Q_EMIT scaleNotesChanged(scale);
+}

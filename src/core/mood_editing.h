@@ -110,9 +110,27 @@ public:
     // ---- Soundfile page switch shown on load.
     bool soundfilesChangeAll() const;
 
+    // ---- Notes played into a scale (the piano keyboard).
+    static constexpr int kMaxScaleNotes = 37;
+    // The scale's shown note count, 0..kMaxScaleNotes (0 outside the table).
+    int scaleNoteCount(int scale) const;
+    // Appends note to the scale's shown notes and sorts them; a note already
+    // there is added again. False, and nothing changes, when the scale is
+    // outside the table or already shows kMaxScaleNotes notes. Nothing is
+    // restarted: the next notes chosen use the scale.
+    bool insertScaleNote(int scale, int note);
+    // Shows the scale's first count notes (limited to 0..kMaxScaleNotes).
+    // The notes above stay stored, so a larger count shows them again.
+    // The playing mood's instruments start afresh, so the change is heard.
+    void setScaleNoteCount(int scale, int count);
+
 Q_SIGNALS:
     // Instrument i of mood got another program.
     void programChanged(int mood, int i);
+    // The editor was set up or closed.
+    void editorOpenChanged(bool open);
+    // The shown notes of a scale changed.
+    void scaleNotesChanged(int scale);
 
 private:
     MoodStore& m_moods;

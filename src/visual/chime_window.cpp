@@ -262,11 +262,15 @@ void ChimeWindow::ChimeTimer()
     if (!isVisible())
         return;
     const double sum = m_motion.tick();
+    const auto tubesBefore = m_tubePos;
+    const QPoint topBefore = m_topPos;
     for (int i = 0; i < ChimeMotion::kTubes; ++i)
         m_tubePos[i] = chimeTubePosition(m_motion.X[i], m_layout.tubes[i].x(), m_layout.tubes[i].y());
     m_topPos = chimeTopPosition(sum, m_layout.top.x(), m_layout.top.y(), ChimeWindowSettings::ChimeArrangement);
     collide();
-    update();
+    // Chimes at rest draw nothing new.
+    if (m_tubePos != tubesBefore || m_topPos != topBefore)
+        update();
 }
 
 void ChimeWindow::collide()
@@ -281,16 +285,20 @@ void ChimeWindow::collide()
 
 void ChimeWindow::paintEvent(QPaintEvent*)
 {
-    QImage backdrop(width(), height() + 1, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter shade(&backdrop);
-        Shader::ShadeMe(&shade, WinSchemes::CurrentColors[0], 0.4);
+    const QColor scheme = WinSchemes::CurrentColors[0];
+    if (m_backdrop.size() != QSize(width(), height() + 1) || m_backdropColour != scheme) {
+        m_backdrop = QImage(width(), height() + 1, QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter shade(&m_backdrop);
+            Shader::ShadeMe(&shade, scheme, 0.4);
+        }
+        m_backdropColour = scheme;
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, Shader::finalColor);
+        setPalette(pal);
     }
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Shader::finalColor);
-    setPalette(pal);
     QPainter p(this);
-    p.drawImage(0, 0, backdrop);
+    p.drawImage(0, 0, m_backdrop);
     // The top piece behind every tube; tube 0 in front.
     p.drawImage(m_topPos, m_top);
     for (int i = ChimeMotion::kTubes - 1; i >= 0; --i)
@@ -354,4 +362,6 @@ void ChimeWindow::contextMenuEvent(QContextMenuEvent* event)
         ChimeWindowSettings::ChimeArrangement = linear ? 1 : 0;
     SetupChimeSize();
     PrefsFile::SavePrefsFile();
+    if (chosen == other)
+        Q_EMIT arrangementChosen(ChimeWindowSettings::ChimeArrangement);
 }

@@ -42,6 +42,10 @@ public:
     // beside the program.
     static void setPictureFolder(const QString& folder);
 
+Q_SIGNALS:
+    // The context menu chose another arrangement (0 linear, 1 circular).
+    void arrangementChosen(int arrangement);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -63,5 +67,9 @@ private:
     QImage m_top;
     std::array<QPoint, ChimeMotion::kTubes> m_tubePos;
     QPoint m_topPos;
+    // The shaded backdrop, made again only when the size or the scheme's
+    // background colour changes.
+    QImage m_backdrop;
+    QColor m_backdropColour;
     BackgroundDrag m_drag;
 };

@@ -1,18 +1,20 @@
 #include "visual/piano_keyboard_window.h"
 
 #include "core/glimwaver_core.h"
+#include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "visual/piano_keys.h"
 
+#include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QGroupBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMoveEvent>
 #include <QPainter>
-#include <QRadioButton>
 
 namespace {
 
@@ -33,7 +35,31 @@ protected:
         p.setBrush(QColor::fromRgb(kKeyboardFill));
         p.drawRoundedRect(rect(), 4, 4);
     }
+    // A press between the keys plays nothing and moves nothing.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
 };
+
+// The window's drawn push and toggle buttons: white, rounded, plain text.
+UndoableButtonCanvas* drawnButton(QWidget* parent, QRect place, const QString& text, int size, const QString& tip)
+{
+    auto* b = new UndoableButtonCanvas(parent);
+    b->setGeometry(place);
+    b->btnType = 105;
+    b->btnShape = 1;
+    b->RectButtonRadius = 8;
+    b->ShadeAmount = 0.45;
+    b->ButtonColor = Qt::white;
+    b->TextColor = Qt::black;
+    b->Bold = false;
+    b->addShadow = false;
+    b->TextLabel = text;
+    b->TextLabelFontSize = size;
+    b->setToolTip(tip);
+    b->setAccessibleName(text);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->SetUp();
+    return b;
+}
 
 struct SliderSetup {
     int left, top, width, height;
@@ -45,6 +71,56 @@ struct SliderSetup {
 };
 
 } // namespace
+
+// Records "⌫" and "Clear All" with the scale they changed and its counts
+// before and after, so undo and redo act on that scale whatever is
+// highlighted by then, and never hide or show the wrong notes.
+class ScaleCountRecorder : public QObject, public UndoProvider {
+public:
+    using Record = std::function<void(const UndoableActionPtr& action, const QString& what)>;
+    ScaleCountRecorder(MoodEditing& edit, Record record, QObject* parent)
+        : QObject(parent)
+        , m_edit(edit)
+        , m_record(std::move(record))
+    {
+    }
+
+    // Shows count notes of scale (none: -1, nothing changes) and records it.
+    void change(int scale, int count, bool all)
+    {
+        const int before = m_edit.scaleNoteCount(scale);
+        m_edit.setScaleNoteCount(scale, count);
+        report(scale, before, m_edit.scaleNoteCount(scale), all);
+    }
+
+    void Undo(const UndoableActionPtr& action) override
+    {
+        auto c = std::dynamic_pointer_cast<ChangeAction>(action);
+        if (!c)
+            return;
+        const int now = m_edit.scaleNoteCount(c->pos);
+        m_edit.setScaleNoteCount(c->pos, c->oldContents.toInt());
+        report(c->pos, now, m_edit.scaleNoteCount(c->pos), c->pos2 != 0);
+    }
+    void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override
+    {
+        action->menuText = menuText;
+        const auto* c = static_cast<const ChangeAction*>(action.get());
+        m_record(action, c->pos2 != 0 ? QStringLiteral("Clear All") : QStringLiteral("Clear Last"));
+    }
+    void EndCurrentAction() override { }
+    QString ClassName() const override { return QStringLiteral("ScaleCountRecorder"); }
+
+private:
+    void report(int scale, int before, int after, bool all)
+    {
+        FireModifiedEvent(std::make_shared<ChangeAction>(this, scale, all ? 1 : 0, before, after),
+            QStringLiteral("Button"));
+    }
+
+    MoodEditing& m_edit;
+    Record m_record;
+};
 
 // ---- PianoKeyButton ------------------------------------------------------------
 
@@ -104,7 +180,8 @@ PianoKeyboardWindow::PianoKeyboardWindow(GlimWaverCore& core, QWidget* parent)
     : UndoWindow(0, parent)
     , m_core(core)
     , m_notes({ [this](int note, int velocity) { m_core.piano().playNote(note, velocity); },
-          [this](int keyIndex, bool pressed) { m_keys.at(size_t(keyIndex))->setLit(pressed); }, {} })
+          [this](int keyIndex, bool pressed) { m_keys.at(size_t(keyIndex))->setLit(pressed); },
+          [this](int note) { AddScaleNote(note); } })
 {
     skipPrompt = true;
     setWindowTitle(QStringLiteral("Piano Keyboard"));
@@ -146,7 +223,7 @@ void PianoKeyboardWindow::buildForm()
         }
     }
 
-    m_instrumentMenu = new QComboBox(this);
+    m_instrumentMenu = new UndoablePopupMenu(this);
     m_instrumentMenu->setGeometry(10, 10, 250, 20);
     m_instrumentMenu->setToolTip(QStringLiteral("Select a musical instrument to play using the keyboard"));
     m_instrumentMenu->setAccessibleName(QStringLiteral("Instrument"));
@@ -154,49 +231,12 @@ void PianoKeyboardWindow::buildForm()
     QFont menuFont = m_instrumentMenu->font();
     menuFont.setPixelSize(13);
     m_instrumentMenu->setFont(menuFont);
-    connect(m_instrumentMenu, &QComboBox::activated, this, [this](int row) { instrumentChosen(row); });
-
-    auto* insertGroup = new QGroupBox(QStringLiteral("Edit Scale Notes"), this);
-    insertGroup->setGeometry(10, 43, 225, 60);
-    const auto button = [this](QWidget* parent, QRect place, const QString& text, int size, const QString& tip) {
-        auto* b = new UndoableButtonCanvas(parent);
-        b->setGeometry(place);
-        b->btnType = 105;
-        b->btnShape = 1;
-        b->RectButtonRadius = 8;
-        b->ShadeAmount = 0.45;
-        b->ButtonColor = Qt::white;
-        b->TextColor = Qt::black;
-        b->Bold = false;
-        b->addShadow = false;
-        b->TextLabel = text;
-        b->TextLabelFontSize = size;
-        b->setToolTip(tip);
-        b->setAccessibleName(text);
-        b->setFocusPolicy(Qt::NoFocus);
-        b->SetUp();
-        return b;
-    };
-    const QPoint g = insertGroup->pos();
-    m_clearAll = button(insertGroup, QRect(QPoint(165, 70) - g, QSize(60, 20)), QStringLiteral("Clear All"), 12,
-        QStringLiteral("Click to clear ALL the notes in the highlighted Scale list"));
-    m_clearLast = button(insertGroup, QRect(QPoint(125, 70) - g, QSize(30, 20)), QString(QChar(0x232B)), 19,
-        QStringLiteral("Click to erase the rightmost note in the highlighted Scale list"));
-    m_clearLast->setAccessibleName(QStringLiteral("Erase last note"));
-    m_insertOff = new QRadioButton(QStringLiteral("Off"), insertGroup);
-    m_insertOff->setGeometry(QRect(QPoint(20, 70) - g, QSize(45, 20)));
-    m_insertOff->setToolTip(QStringLiteral("Click 'Off' to play notes without inserting them in the Scale list"));
-    m_insertOn = new QRadioButton(QStringLiteral("On"), insertGroup);
-    m_insertOn->setGeometry(QRect(QPoint(70, 70) - g, QSize(45, 20)));
-    m_insertOn->setToolTip(
-        QStringLiteral("Click 'On' to allow piano key insertion of notes into the Edit window's 'Scale' list"));
-    // Inserting notes needs the mood editor's scale list, which is not
-    // part of the program yet.
-    for (QWidget* w : std::initializer_list<QWidget*> { m_insertOn, m_clearAll, m_clearLast })
-        w->setEnabled(false);
-    m_insertOff->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*> { m_insertOn, m_insertOff })
-        w->setFocusPolicy(Qt::NoFocus);
+    connect(m_instrumentMenu, &PopupMenuUser::Change, this, [this] {
+        if (!m_buildingMenu)
+            InstrumentMenu_Change();
+    });
+    connect(m_instrumentMenu, &UndoablePopupMenu::Modified, this,
+        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo2(a, QStringLiteral("Instrument"), UndoStack::kSavePrefs); });
 
     const SliderSetup sliders[] = {
         { 540, 10, 160, 40, 100, 1.28, "Velocity", 0,
@@ -247,25 +287,12 @@ void PianoKeyboardWindow::buildForm()
     label(m_velocity, QRect(QPoint(542, 35) - v, QSize(45, 15)), QStringLiteral("Soft"), 10, Qt::AlignLeft);
     label(m_velocity, QRect(QPoint(653, 35) - v, QSize(45, 15)), QStringLiteral("Hard"), 10, Qt::AlignRight);
 
-    m_sustain = button(this, QRect(280, 65, 100, 30), QStringLiteral("Sustain"), 16,
+    m_sustain = drawnButton(this, QRect(280, 65, 100, 30), QStringLiteral("Sustain"), 16,
         QStringLiteral("Toggles on/off note 'sustain' (or press the 'Tab' key)"));
     m_sustain->ButtonType = 1;
 
-    auto* sourceGroup = new QGroupBox(QStringLiteral("Instrument Source"), this);
-    sourceGroup->setGeometry(275, 5, 250, 45);
-    const QPoint sg = sourceGroup->pos();
-    m_allInstruments = new QRadioButton(QStringLiteral("All Instruments"), sourceGroup);
-    m_allInstruments->setGeometry(QRect(QPoint(401, 24) - sg, QSize(115, 20)));
-    m_allInstruments->setToolTip(QStringLiteral("Click to show ALL instruments"));
-    m_moodInstruments = new QRadioButton(QStringLiteral("Current Mood"), sourceGroup);
-    m_moodInstruments->setGeometry(QRect(QPoint(286, 24) - sg, QSize(110, 20)));
-    m_moodInstruments->setToolTip(QStringLiteral("Click to show the 3 instruments used in this Mood"));
-    // The mood's own three instruments need the mood's columns through the
-    // core, which the keyboard does not reach yet: every instrument is listed.
-    m_moodInstruments->setEnabled(false);
-    m_allInstruments->setChecked(true);
-    for (QWidget* w : std::initializer_list<QWidget*> { m_allInstruments, m_moodInstruments })
-        w->setFocusPolicy(Qt::NoFocus);
+    buildInstrumentSource();
+    buildScaleGroup();
 
     auto* keysLabel = label(this, QRect(545, 88, 150, 10), QStringLiteral("C  C# D D# E   F  F# G G# A A#  B"), 9,
         Qt::AlignHCenter);
@@ -299,21 +326,203 @@ void PianoKeyboardWindow::buildForm()
     connect(m_sustain, &ButtonCanvas::Action, this, [this] { setHold(m_sustain->Value()); });
 }
 
-void PianoKeyboardWindow::fillInstrumentMenu()
+void PianoKeyboardWindow::buildInstrumentSource()
 {
-    m_instrumentMenu->clear();
-    m_instrumentMenu->addItems(PianoChannel::instrumentNames());
+    m_sourceGroup = new UndoableGroupBox(QStringLiteral("Instrument Source"), this);
+    m_sourceGroup->setGeometry(275, 5, 250, 45);
+    const QPoint sg = m_sourceGroup->pos();
+    m_allInstruments = new UndoableRadioButton(QStringLiteral("All Instruments"), m_sourceGroup);
+    m_allInstruments->setGeometry(QRect(QPoint(401, 24) - sg, QSize(115, 20)));
+    m_allInstruments->setToolTip(QStringLiteral("Click to show ALL instruments"));
+    m_moodInstruments = new UndoableRadioButton(QStringLiteral("Current Mood"), m_sourceGroup);
+    m_moodInstruments->setGeometry(QRect(QPoint(286, 24) - sg, QSize(110, 20)));
+    m_moodInstruments->setToolTip(QStringLiteral("Click to show the 3 instruments used in this Mood"));
+    m_moodInstruments->setChecked(true);
+    for (UndoableRadioButton* b : { m_allInstruments, m_moodInstruments }) {
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &UndoableRadioButton::Action, this, [this] { SetupInstMenu(); });
+    }
+    connect(m_sourceGroup, &UndoableGroupBox::Modified, this, [this](const UndoableActionPtr& a) {
+        uMgr()->MakeUndo2(a, QStringLiteral("Instrument Source"), UndoStack::kSavePrefs);
+    });
+
+    // "Current Mood" follows the instruments of the mood it lists.
+    MoodEditing& edit = m_core.editing();
+    const auto follow = [this] {
+        if (isVisible() && m_moodInstruments->isChecked())
+            SetupInstMenu();
+    };
+    connect(&edit, &MoodEditing::programChanged, this, [this, follow](int mood, int) {
+        if (mood == currentMood())
+            follow();
+    });
+    connect(&edit, &MoodEditing::editorOpenChanged, this, follow);
+    connect(&m_core.moods(), &MoodStore::currentMoodChanged, this, [this, follow](int) {
+        if (editedMood == nullptr || editedMood() < 0)
+            follow();
+    });
 }
 
-void PianoKeyboardWindow::instrumentChosen(int row)
+void PianoKeyboardWindow::buildScaleGroup()
+{
+    m_insertGroup = new UndoableGroupBox(QStringLiteral("Edit Scale Notes"), this);
+    m_insertGroup->setGeometry(10, 43, 225, 60);
+    const QPoint g = m_insertGroup->pos();
+    m_clearAll = drawnButton(m_insertGroup, QRect(QPoint(165, 70) - g, QSize(60, 20)), QStringLiteral("Clear All"),
+        12, QStringLiteral("Click to clear ALL the notes in the highlighted Scale list"));
+    m_clearLast = drawnButton(m_insertGroup, QRect(QPoint(125, 70) - g, QSize(30, 20)), QString(QChar(0x232B)), 19,
+        QStringLiteral("Click to erase the rightmost note in the highlighted Scale list"));
+    m_clearLast->setAccessibleName(QStringLiteral("Erase last note"));
+    m_insertOff = new UndoableRadioButton(QStringLiteral("Off"), m_insertGroup);
+    m_insertOff->setGeometry(QRect(QPoint(20, 70) - g, QSize(45, 20)));
+    m_insertOff->setToolTip(QStringLiteral("Click 'Off' to play notes without inserting them in the Scale list"));
+    m_insertOn = new UndoableRadioButton(QStringLiteral("On"), m_insertGroup);
+    m_insertOn->setGeometry(QRect(QPoint(70, 70) - g, QSize(45, 20)));
+    m_insertOn->setToolTip(
+        QStringLiteral("Click 'On' to allow piano key insertion of notes into the Edit window's 'Scale' list"));
+    m_insertOff->setChecked(true);
+    m_insertGroup->initButtons(m_insertOff);
+    for (UndoableRadioButton* b : { m_insertOn, m_insertOff }) {
+        b->setFocusPolicy(Qt::NoFocus);
+        connect(b, &UndoableRadioButton::Action, this, [this] { InsertNotesRadioButton_Action(); });
+    }
+    m_insertOn->setEnabled(false);
+    for (ButtonCanvas* b : { m_clearAll, m_clearLast })
+        b->setIsEnabled(false);
+    connect(m_insertGroup, &UndoableGroupBox::Modified, this,
+        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo2(a, QStringLiteral("On/Off"), UndoStack::kSavePrefs); });
+
+    m_scaleUndo = new ScaleCountRecorder(
+        m_core.editing(),
+        [this](const UndoableActionPtr& a, const QString& what) { uMgr()->MakeUndo(-1, a, what); }, this);
+    // The buttons' own records would undo on whatever scale is highlighted
+    // by then: the recorder's records are kept instead.
+    connect(m_clearLast, &ButtonCanvas::Action, this, [this] { clearScaleNotes(false); });
+    connect(m_clearAll, &ButtonCanvas::Action, this, [this] { clearScaleNotes(true); });
+
+    connect(&m_core.editing(), &MoodEditing::editorOpenChanged, this, [this](bool open) {
+        if (!open) {
+            updateScaleInfo(-1);
+            UpdateInsertNotes();
+        }
+    });
+}
+
+int PianoKeyboardWindow::currentMood() const
+{
+    const int edited = editedMood ? editedMood() : -1;
+    return edited >= 0 ? edited : m_core.editing().playingMood();
+}
+
+bool PianoKeyboardWindow::listsMoodInstruments() const { return m_moodInstruments->isChecked(); }
+
+void PianoKeyboardWindow::SetupInstMenu()
+{
+    const QStringList names = PianoChannel::instrumentNames();
+    const bool mood = m_moodInstruments->isChecked();
+    PianoChannel::Settings s = PianoChannel::settings();
+    int keep = s.instrumentRow;
+    if (m_instrumentMenu->count() > 0 && m_instrumentMenu->currentIndex() >= 0)
+        keep = int(names.indexOf(m_instrumentMenu->currentText()));
+    m_buildingMenu = true;
+    m_instrumentMenu->clear();
+    int row = 0;
+    if (mood) {
+        const int m = currentMood();
+        for (int i = 0; i < 3; ++i)
+            m_instrumentMenu->addItem(names.value(m_core.editing().program(m, i) - 1));
+        row = s.instrumentRow % 3;
+    } else {
+        m_instrumentMenu->addItems(names);
+        row = keep;
+    }
+    // A damaged or negative row selects the first, never no row.
+    if (row < 0 || row >= m_instrumentMenu->count())
+        row = 0;
+    s.allInstruments = !mood;
+    s.instrumentRow = row;
+    PianoChannel::setSettings(s);
+    m_instrumentMenu->initUndo(row);
+    m_instrumentMenu->setCurrentIndex(row);
+    m_buildingMenu = false;
+    InstrumentMenu_Change();
+}
+
+void PianoKeyboardWindow::InstrumentMenu_Change()
+{
+    const int row = m_instrumentMenu->currentIndex();
+    if (row < 0 || row >= m_instrumentMenu->count())
+        return;
+    if (m_allInstruments->isChecked())
+        sendInstrument(row + 1);
+    else if (row < 3)
+        sendInstrument(m_core.editing().program(currentMood(), row));
+    PianoChannel::Settings s = PianoChannel::settings();
+    s.instrumentRow = row;
+    s.allInstruments = m_allInstruments->isChecked();
+    PianoChannel::setSettings(s);
+}
+
+void PianoKeyboardWindow::sendInstrument(int program)
 {
     // A note started with the old instrument would never get its note-off
     // through the new one.
-    StopAllNotes();
-    PianoChannel::Settings s = PianoChannel::settings();
-    s.instrumentRow = row;
-    PianoChannel::setSettings(s);
-    m_core.piano().setInstrument(row + 1);
+    if (program != m_core.piano().instrument())
+        StopAllNotes();
+    m_core.piano().setInstrument(program);
+}
+
+void PianoKeyboardWindow::updateScaleInfo(int scale)
+{
+    MoodEditing& edit = m_core.editing();
+    if (scale >= edit.scaleCount())
+        scale = -1; // a row that no longer exists
+    m_selectedScale = std::max(scale, -1);
+    QString title = QStringLiteral("Piano Keyboard");
+    if (m_selectedScale >= 0)
+        title += QStringLiteral(" (") + edit.scaleName(m_selectedScale) + QLatin1Char(')');
+    // The modified mark's place stays in the title.
+    const QString mark = QStringLiteral("[*]");
+    setWindowTitle(windowTitle().contains(mark) ? title + mark : title);
+}
+
+void PianoKeyboardWindow::UpdateInsertNotes()
+{
+    const int page = editorPage ? editorPage() : -1;
+    if (page == 1) {
+        m_insertOn->setEnabled(true);
+        return;
+    }
+    m_insertOff->setChecked(true); // runs InsertNotesRadioButton_Action
+    m_insertOn->setEnabled(false);
+    InsertNotesRadioButton_Action();
+}
+
+void PianoKeyboardWindow::InsertNotesRadioButton_Action()
+{
+    m_insertNotes = m_insertOn->isChecked() && editorPage && editorPage() == 1;
+    for (ButtonCanvas* b : { m_clearAll, m_clearLast })
+        b->setIsEnabled(m_insertNotes);
+}
+
+void PianoKeyboardWindow::AddScaleNote(int note)
+{
+    if (!m_insertNotes)
+        return;
+    if (m_selectedScale < 0 || !m_core.editing().insertScaleNote(m_selectedScale, note))
+        QApplication::beep(); // no scale highlighted, or it is full
+}
+
+void PianoKeyboardWindow::clearScaleNotes(bool all)
+{
+    if (m_selectedScale < 0) {
+        m_scaleUndo->change(-1, 0, all); // recorded all the same; changes nothing
+        return;
+    }
+    const int n = m_core.editing().scaleNoteCount(m_selectedScale);
+    if (!all && n < 1)
+        QApplication::beep();
+    m_scaleUndo->change(m_selectedScale, all ? 0 : std::max(n - 1, 0), all);
 }
 
 void PianoKeyboardWindow::setHold(bool on)
@@ -354,11 +563,18 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
     m_octaveValue = s.octave;
     m_sustain->setValue(s.sustain);
     m_notes.setSustain(s.sustain);
+    updateScaleInfo(highlightedScale ? highlightedScale() : -1);
+    // The source's button builds the menu when it becomes the selected one;
+    // when it is already, the menu is built all the same.
+    UndoableRadioButton* source = s.allInstruments ? m_allInstruments : m_moodInstruments;
+    const bool built = !source->isChecked();
+    source->setChecked(true);
+    m_sourceGroup->initButtons(source);
+    if (!built || m_instrumentMenu->count() == 0)
+        SetupInstMenu();
     m_insertOff->setChecked(true);
-    fillInstrumentMenu();
-    const int row = s.instrumentRow >= 0 && s.instrumentRow < m_instrumentMenu->count() ? s.instrumentRow : 0;
-    m_instrumentMenu->setCurrentIndex(row);
-    m_core.piano().setInstrument(row + 1);
+    m_insertGroup->initButtons(m_insertOff);
+    UpdateInsertNotes();
     nameKeys();
     m_starting = false;
     if (s.top == 0 && s.left == 0 && anchor != nullptr)
@@ -371,6 +587,7 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
     PianoChannel::Settings shown = PianoChannel::settings();
     shown.shown = true;
     PianoChannel::setSettings(shown);
+    Q_EMIT shownChanged(true);
 }
 
 void PianoKeyboardWindow::StopAllNotes()
@@ -452,11 +669,46 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
         return;
     StopAllNotes(); // sustained notes would otherwise sound on for ever
     PianoChannel::Settings s = PianoChannel::settings();
-    s.top = geometry().top();
-    s.left = geometry().left();
-    if (!QGuiApplication::closingDown())
+    // The frame's place, as move() takes it.
+    s.top = y();
+    s.left = x();
+    const bool byUser = !QGuiApplication::closingDown();
+    if (byUser)
         s.shown = false;
     PianoChannel::setSettings(s);
+    if (byUser)
+        Q_EMIT shownChanged(false);
+}
+
+void PianoKeyboardWindow::mousePressEvent(QMouseEvent* event)
+{
+    m_drag.press(event);
+}
+
+void PianoKeyboardWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    m_drag.move(this, event);
+}
+
+void PianoKeyboardWindow::moveEvent(QMoveEvent* event)
+{
+    UndoWindow::moveEvent(event);
+    if (!isVisible())
+        return;
+    PianoChannel::Settings s = PianoChannel::settings();
+    // The frame's place, as move() takes it.
+    s.top = y();
+    s.left = x();
+    PianoChannel::setSettings(s);
+}
+
+void PianoKeyboardWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    m_drag.dragging = false;
+    QMenu menu(this);
+    QAction* help = menu.addAction(QStringLiteral("Help"));
+    if (menu.exec(event->globalPos()) == help && showHelp)
+        showHelp();
 }
 
 bool PianoKeyboardWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,17 +1,21 @@
 #pragma once
 
 #include "undo/widgets/undo_window.h"
+#include "visual/background_drag.h"
 #include "visual/piano_notes.h"
 
 #include <QAbstractButton>
 
 #include <array>
+#include <functional>
 
 class GlimWaverCore;
-class QComboBox;
 class QLabel;
-class QRadioButton;
+class ScaleCountRecorder;
 class UndoableButtonCanvas;
+class UndoableGroupBox;
+class UndoablePopupMenu;
+class UndoableRadioButton;
 class UndoableSuperSlider;
 
 // One key of the piano keyboard: a button named by the note it plays, shown
@@ -38,9 +42,11 @@ private:
 
 // The "Piano Keyboard" window: five octaves of keys playing the keyboard
 // channel of the synthesizer through the core, with the velocity, musical
-// key and octave sliders, sustain and the instrument menu. Every note it
-// starts ends when it closes, when the instrument changes and when the
-// program pauses. Main thread only.
+// key and octave sliders, sustain and the instrument menu (every instrument,
+// or the three of the current mood). While the mood editor shows its scales
+// page and "On" is chosen, every newly held note goes into the scale
+// highlighted there. Every note it starts ends when it closes, when the
+// instrument changes and when the program pauses. Main thread only.
 class PianoKeyboardWindow : public UndoWindow {
     Q_OBJECT
 public:
@@ -56,17 +62,62 @@ public:
     const PianoNotes& notes() const { return m_notes; }
     void StopAllNotes();
 
+    // What the program tells of the mood editor: its page shown (-1 while it
+    // is closed), the highlighted row of its scales list (-1: none) and the
+    // mood it edits (-1 while closed). Unset: the editor is closed.
+    std::function<int()> editorPage;
+    std::function<int()> highlightedScale;
+    std::function<int()> editedMood;
+    // Opens the help on the keyboard (the program sets it).
+    std::function<void()> showHelp;
+
+    // The scale notes go into (-1: none), as highlighted in the editor; the
+    // title names it.
+    void updateScaleInfo(int scale);
+    int selectedScale() const { return m_selectedScale; }
+    // Follows the editor's page: "On" is offered only on its scales page.
+    void UpdateInsertNotes();
+    bool insertingNotes() const { return m_insertNotes; }
+    // Rebuilds the instrument menu for the chosen source, keeping the
+    // instrument, and sends the selected instrument to the channel.
+    void SetupInstMenu();
+    // The mood whose instruments "Current Mood" lists.
+    int currentMood() const;
+    // "Current Mood" is the chosen source.
+    bool listsMoodInstruments() const;
+
+    UndoablePopupMenu* instrumentMenu() const { return m_instrumentMenu; }
+    UndoableRadioButton* allInstrumentsButton() const { return m_allInstruments; }
+    UndoableRadioButton* moodInstrumentsButton() const { return m_moodInstruments; }
+    UndoableRadioButton* insertOnButton() const { return m_insertOn; }
+    UndoableRadioButton* insertOffButton() const { return m_insertOff; }
+    UndoableButtonCanvas* clearLastButton() const { return m_clearLast; }
+    UndoableButtonCanvas* clearAllButton() const { return m_clearAll; }
+
+Q_SIGNALS:
+    // Shown by StartUp, or closed by the user (not at quit).
+    void shownChanged(bool shown);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildForm();
-    void fillInstrumentMenu();
-    void instrumentChosen(int row);
+    void buildScaleGroup();
+    void buildInstrumentSource();
+    void InstrumentMenu_Change();
+    void sendInstrument(int program);
+    void AddScaleNote(int note);
+    void InsertNotesRadioButton_Action();
+    void clearScaleNotes(bool all);
     void setHold(bool on);
     void nameKeys();
     void saveSettings();
@@ -76,18 +127,25 @@ private:
     PianoNotes m_notes;
     std::array<PianoKeyButton*, 60> m_keys {};
     QWidget* m_keyboardArea = nullptr;
-    QComboBox* m_instrumentMenu = nullptr;
-    QRadioButton* m_insertOff = nullptr;
-    QRadioButton* m_insertOn = nullptr;
+    UndoablePopupMenu* m_instrumentMenu = nullptr;
+    UndoableGroupBox* m_insertGroup = nullptr;
+    UndoableRadioButton* m_insertOff = nullptr;
+    UndoableRadioButton* m_insertOn = nullptr;
     UndoableButtonCanvas* m_clearAll = nullptr;
     UndoableButtonCanvas* m_clearLast = nullptr;
     UndoableSuperSlider* m_velocity = nullptr;
     UndoableSuperSlider* m_key = nullptr;
     UndoableSuperSlider* m_octave = nullptr;
     UndoableButtonCanvas* m_sustain = nullptr;
-    QRadioButton* m_allInstruments = nullptr;
-    QRadioButton* m_moodInstruments = nullptr;
+    UndoableGroupBox* m_sourceGroup = nullptr;
+    UndoableRadioButton* m_allInstruments = nullptr;
+    UndoableRadioButton* m_moodInstruments = nullptr;
+    ScaleCountRecorder* m_scaleUndo = nullptr;
     int m_transpose = 0;
     int m_octaveValue = 5;
     bool m_starting = false;
+    bool m_buildingMenu = false;
+    bool m_insertNotes = false;
+    int m_selectedScale = -1;
+    BackgroundDrag m_drag;
 };

@@ -223,6 +223,14 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     };
     connect(&core.libraryEvents(), &LibraryEvents::RestartMoodEditor, this, restart);
     connect(&core.stateEvents(), &StateEvents::RestartMoodEditor, this, restart);
+    // Notes played into a scale on the piano keyboard show at once; a
+    // scale without notes shows a blank.
+    connect(&m_edit, &MoodEditing::scaleNotesChanged, this, [this](int scale) {
+        if (scale >= 0 && scale < ScalesListbox->RowCount()) {
+            const QString notes = m_edit.scaleNotesText(scale);
+            ScalesListbox->setCell(scale, 2, notes.isEmpty() ? QStringLiteral(" ") : notes);
+        }
+    });
 
     using WindowToggles::ProgramWindow;
     keyboardAvailable = [] { return WindowToggles::hasWindowSlot(ProgramWindow::PianoKeyboard); };

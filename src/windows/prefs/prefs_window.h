@@ -60,6 +60,9 @@ public:
     void Startup();
     // Loads every control from the setting it shows; records nothing.
     void SetControls();
+    // Selects the chimes' arrangement 0 (linear) or 1 (circular) without
+    // recording it, as when the chimes window's menu changed it.
+    void setChimeArrangementChecked(int arrangement);
     // Shows page 0..4: the toolbar selection, the size and the title.
     void ChangePanels(int page);
     // The page shown.
@@ -212,7 +215,6 @@ private:
     void restoreSchemes();
     void schemeFile(int index);
     void dropSchemeUndos();
-    void setChimeArrangementChecked(int arrangement);
 
     GlimWaverCore& m_core;
     std::vector<CheckBinding> m_checks;

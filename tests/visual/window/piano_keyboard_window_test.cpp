@@ -4,7 +4,10 @@
 #include "engine_rig.h"
 #include "scripted_asker.h"
 #include "services/globals.h"
+#include "model/mood.h"
 #include "state/window_settings.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/widgets/undoable_button_canvas.h"
 #include "visual/piano_keys.h"
 
 #include <QAccessible>
@@ -29,6 +32,9 @@ protected:
         rig.render(4.0);
         ASSERT_EQ(rig.engine().activeVoices(), 0);
         rig.capture();
+        // The piano: its notes die away soon after their note-off.
+        KeyboardSettings::pianoAllInst = true;
+        KeyboardSettings::pianoInstNum = 0;
         window.StartUp(nullptr);
     }
     void TearDown() override { window.hide(); }
@@ -166,6 +172,171 @@ TEST_F(PianoKeyboardOnTheEngine, SavedValuesOutOfRangeAreLimited)
     QTest::mouseClick(window.key(0), Qt::LeftButton, {}, centreOf(0));
     EXPECT_EQ(keyboardNotes().at(0), (std::pair { 11, 127 })) << "octave 0, key 11, the loudest";
     EXPECT_EQ(KeyboardSettings::pianoKeyVel, 128);
+}
+
+} // namespace
+
+namespace {
+
+// The keyboard beside a mood editor that shows page `page` with scale
+// `highlighted` highlighted.
+class PianoKeyboardIntoScales : public PianoKeyboardOnTheEngine {
+protected:
+    void SetUp() override
+    {
+        PianoKeyboardOnTheEngine::SetUp();
+        pentatonic = int(Mood::ScaleName.indexOf(QStringLiteral("C Major Pentatonic")));
+        ASSERT_GE(pentatonic, 0);
+        other = pentatonic == 0 ? 1 : 0;
+        highlighted = pentatonic;
+        KeyboardSettings::PianoOctave = 5;
+        KeyboardSettings::PianoKey = 0;
+        window.editorPage = [this] { return page; };
+        window.highlightedScale = [this] { return highlighted; };
+        window.StartUp(nullptr);
+    }
+    std::vector<int> notesOf(int scale)
+    {
+        std::vector<int> notes;
+        for (int k = 1; k <= core.editing().scaleNoteCount(scale); ++k)
+            notes.push_back(Mood::ScaleNotes(scale, k));
+        return notes;
+    }
+    void play(int keyIndex)
+    {
+        QTest::mousePress(window.key(keyIndex), Qt::LeftButton, {}, centreOf(keyIndex));
+        QTest::mouseRelease(window.key(keyIndex), Qt::LeftButton, {}, centreOf(keyIndex));
+    }
+    // The title without the place of the modified mark.
+    QString shownTitle() const { return window.windowTitle().remove(QStringLiteral("[*]")); }
+    QString undoText()
+    {
+        window.uMgr()->HasUndo();
+        return window.uMgr()->undoMenuText();
+    }
+
+    int page = 1;
+    int highlighted = -1;
+    int pentatonic = -1;
+    int other = -1;
+};
+
+TEST_F(PianoKeyboardIntoScales, PlayedNotesGoIntoTheHighlightedScaleWhileOn)
+{
+    EXPECT_EQ(shownTitle(), QStringLiteral("Piano Keyboard (C Major Pentatonic)"));
+    EXPECT_TRUE(window.insertOffButton()->isChecked()) << "every start begins with Off";
+    play(2);
+    EXPECT_EQ(notesOf(pentatonic), (std::vector<int> { 0, 2, 4, 7, 9 })) << "Off inserts nothing";
+
+    QTest::mouseClick(window.insertOnButton(), Qt::LeftButton);
+    ASSERT_TRUE(window.insertingNotes());
+    EXPECT_EQ(undoText(), QStringLiteral("Undo On/Off Radio Button"));
+    const size_t entries = window.uMgr()->actions().size();
+    QTest::mousePress(window.key(2), Qt::LeftButton, {}, centreOf(2));
+    QTest::keyPress(&window, 'v'); // key 14: note 74
+    // With GW_VISUAL_SHOTS set to a folder, the window with two keys down is kept there.
+    if (const QByteArray dir = qgetenv("GW_VISUAL_SHOTS"); !dir.isEmpty())
+        window.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/piano-keyboard.png"));
+    QTest::mouseRelease(window.key(2), Qt::LeftButton, {}, centreOf(2));
+    QTest::keyRelease(&window, 'v');
+    play(2);
+    EXPECT_EQ(notesOf(pentatonic), (std::vector<int> { 0, 2, 4, 7, 9, 62, 62, 74 }));
+    EXPECT_EQ(window.uMgr()->actions().size(), entries) << "an insertion records no undo";
+    EXPECT_EQ(shownTitle(), QStringLiteral("Piano Keyboard (C Major Pentatonic)"));
+
+    Mood::ScaleNotes(pentatonic, 0) = 36;
+    play(5);
+    EXPECT_EQ(core.editing().scaleNoteCount(pentatonic), 37);
+    play(6);
+    EXPECT_EQ(core.editing().scaleNoteCount(pentatonic), 37) << "a full scale only beeps";
+
+    window.updateScaleInfo(-1);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Piano Keyboard"));
+    play(7); // beeps, changes nothing
+    EXPECT_EQ(core.editing().scaleNoteCount(pentatonic), 37);
+}
+
+TEST_F(PianoKeyboardIntoScales, LeavingTheScalesPageTurnsInsertionOff)
+{
+    QTest::mouseClick(window.insertOnButton(), Qt::LeftButton);
+    ASSERT_TRUE(window.clearAllButton()->IsEnabled());
+    page = 0;
+    window.UpdateInsertNotes();
+    EXPECT_FALSE(window.insertingNotes());
+    EXPECT_TRUE(window.insertOffButton()->isChecked());
+    for (QWidget* w : { static_cast<QWidget*>(window.insertOnButton()) })
+        EXPECT_FALSE(w->isEnabled());
+    EXPECT_FALSE(window.clearAllButton()->IsEnabled());
+    EXPECT_FALSE(window.clearLastButton()->IsEnabled());
+    page = 1;
+    window.UpdateInsertNotes();
+    EXPECT_TRUE(window.insertOnButton()->isEnabled());
+    EXPECT_FALSE(window.insertingNotes()) << "back on the page, On must be chosen again";
+    EXPECT_FALSE(window.clearAllButton()->IsEnabled());
+}
+
+TEST_F(PianoKeyboardIntoScales, ClearLastAndClearAllUndoOnTheScaleTheyChanged)
+{
+    QTest::mouseClick(window.insertOnButton(), Qt::LeftButton);
+    const int otherCount = core.editing().scaleNoteCount(other);
+    window.clearLastButton()->click();
+    EXPECT_EQ(notesOf(pentatonic), (std::vector<int> { 0, 2, 4, 7 }));
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Clear Last Button"));
+    window.clearAllButton()->click();
+    EXPECT_EQ(core.editing().scaleNoteCount(pentatonic), 0);
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Clear All Button"));
+
+    window.updateScaleInfo(other); // another scale highlighted before the undo
+    window.uMgr()->Undo();
+    EXPECT_EQ(notesOf(pentatonic), (std::vector<int> { 0, 2, 4, 7 }));
+    window.uMgr()->Undo();
+    EXPECT_EQ(notesOf(pentatonic), (std::vector<int> { 0, 2, 4, 7, 9 }));
+    EXPECT_EQ(core.editing().scaleNoteCount(other), otherCount);
+    window.uMgr()->Redo();
+    EXPECT_EQ(core.editing().scaleNoteCount(pentatonic), 4);
+}
+
+TEST_F(PianoKeyboardIntoScales, TheInstrumentMenuListsTheChosenSource)
+{
+    const int mood = window.currentMood();
+    const int programs[] = { 89, 12, 53 };
+    for (int i = 0; i < 3; ++i)
+        core.editing().setProgram(mood, i, programs[i]);
+    UndoablePopupMenu* menu = window.instrumentMenu();
+    const auto choose = [menu](int row) {
+        menu->userClicked = true;
+        menu->setCurrentIndex(row);
+        menu->userClicked = false;
+    };
+
+    QTest::mouseClick(window.moodInstrumentsButton(), Qt::LeftButton);
+    ASSERT_EQ(menu->count(), 3);
+    EXPECT_EQ(menu->itemText(0), QStringLiteral("New Age"));
+    EXPECT_EQ(menu->itemText(1), QStringLiteral("Vibraphone"));
+    EXPECT_EQ(menu->itemText(2), QStringLiteral("Aah Choir"));
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Instrument Source Radio Button"));
+    choose(1);
+    EXPECT_EQ(core.piano().instrument(), 12);
+    EXPECT_EQ(undoText(), QStringLiteral("Undo Instrument Selection"));
+
+    QTest::mouseClick(window.allInstrumentsButton(), Qt::LeftButton);
+    ASSERT_EQ(menu->count(), 128);
+    EXPECT_EQ(menu->currentText(), QStringLiteral("Vibraphone")) << "the instrument is kept";
+    EXPECT_EQ(core.piano().instrument(), 12);
+    for (const auto& [row, program] : { std::pair { 0, 1 }, { 127, 128 }, { 40, 41 } }) {
+        choose(row);
+        EXPECT_EQ(core.piano().instrument(), program);
+    }
+    QTest::mouseClick(window.moodInstrumentsButton(), Qt::LeftButton);
+    EXPECT_EQ(menu->currentIndex(), 1) << "row 40 modulo 3";
+    EXPECT_EQ(core.piano().instrument(), 12);
+
+    core.editing().setProgram(mood, 1, 20);
+    EXPECT_EQ(menu->itemText(1), PianoChannel::instrumentNames().at(19)) << "the mood's instrument changed";
+    EXPECT_EQ(core.piano().instrument(), 20);
+    window.uMgr()->Undo(); // back to All Instruments
+    EXPECT_EQ(menu->count(), 128);
+    EXPECT_TRUE(KeyboardSettings::pianoAllInst);
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+// The clocks and the stretch length of the benchmarks that measure the
+// playing program's CPU over wall time.
+
+#include <QtGlobal>
+
+#include <ctime>
+
+inline double processCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+inline double wallSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// GW_BENCH_SECONDS when set to a positive number, else fallback.
+inline int stretchSeconds(int fallback)
+{
+    bool ok = false;
+    const int seconds = qEnvironmentVariableIntValue("GW_BENCH_SECONDS", &ok);
+    return ok && seconds > 0 ? seconds : fallback;
+}
