@@ -193,6 +193,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     : UndoWindow(0, parent)
     , m_core(core)
     , m_edit(core.editing())
+    , m_sf(core.soundfileEditing())
 {
     setWindowTitle(QStringLiteral("Edit"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -210,6 +211,8 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     openControls();
     wireInstrumentPage();
     wireSharedPage();
+    openSoundfileControls();
+    wireSoundfilePage();
 
     // The title follows the playing mood; code that changed the moods
     // behind the editor's back sets an open editor up again.
@@ -473,6 +476,8 @@ void EditMoodsWindow::Startup()
         ScalesListbox->resize(ScalesListbox->width(), ES::ScalesHeight);
         layoutScaleButtons();
         UpdateKeyboard(false);
+        SetupSoundfilesListbox();
+        SaveSoundfileSettings();
         lastPanel = -1;
         ChangePanels(std::clamp(ES::EditPageNumber, 0, 2));
         InitMoodControls(EditMoodNum);
@@ -572,6 +577,8 @@ bool EditMoodsWindow::MenuAction(const QString& name, int index)
     // Copy has nothing to copy outside a text being edited.
     if (name == QLatin1String("EditCopy"))
         return true;
+    if (name == QLatin1String("EditClear") && Clear())
+        return true;
     for (const char* passed : kPassedOn) {
         if (name == QLatin1String(passed))
             return mainWindowCommand ? mainWindowCommand(name, index) : false;
@@ -619,6 +626,9 @@ void EditMoodsWindow::buildForm()
         const size_t i = size_t(std::max(c.index, 0));
         QWidget* w = nullptr;
         using K = EditorForm::Kind;
+        if (c.page == 2)
+            w = buildSoundfileControl(c, page);
+        else
         switch (c.kind) {
         case K::Background: {
             auto* b = new backgroundcanvas(page);
@@ -939,6 +949,7 @@ void EditMoodsWindow::buildForm()
         l->raise();
     for (QLabel* l : InstMotionLabel)
         l->raise();
+    stackSoundfileControls();
 }
 
 // The settings the controls' Open handlers make: final labels, units,
@@ -1472,6 +1483,7 @@ void EditMoodsWindow::InitMoodControls(int m)
         setButtonNoUndo(MoodsSweepButton, motion);
         MoodSweepModeSuperSlider->SetStartValue(m_edit.whole(m, MoodColumn::InstrumentMotionType));
         MoodSweepTimeSuperSlider->SetStartValue(m_edit.whole(m, MoodColumn::InstrumentMotionPeriod));
+        loadSoundfilePage(m);
         MoodNameDisplay();
         PagePanel1->setUpdatesEnabled(true);
         if (focus)
