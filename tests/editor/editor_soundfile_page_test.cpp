@@ -14,6 +14,7 @@
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -95,7 +96,17 @@ TEST_F(SoundfilePage, ListsEveryPlayableFileWithItsLengthFormatAndBits)
     // The mood's first ticked file is highlighted and its settings shown.
     EXPECT_EQ(w.SoundFileListbox->ListIndex(), 1);
     EXPECT_EQ(w.SoundfileInfoCanvas->Text(), "Settings for \"Wind\"");
+    EXPECT_EQ(w.SoundfileVolKnob->Value(), 50);
+    EXPECT_TRUE(w.SoundfileVolKnob->isEnabled());
     EXPECT_FALSE(w.RemoveMissingSFrefs->isEnabled());
+
+    // GW_SCREENSHOT_DIR=folder also saves the page as it shows.
+    const QString shots = qEnvironmentVariable("GW_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        w.ChangePanels(2);
+        QCoreApplication::processEvents();
+        w.grab().save(QDir(shots).filePath(QStringLiteral("editor-soundfile-page.png")));
+    }
 
     w.SoundFileListbox->setListIndex(0);
     EXPECT_EQ(w.SoundfileInfoCanvas->Text(), QString(QChar(0x2713)) + " \"River\" to select");
@@ -202,6 +213,16 @@ TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
     Q_EMIT w.SoundfileMuteButton->Action();
     EXPECT_EQ(stored()[2], 40);
     EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 40);
+    EXPECT_EQ(w.SoundfileVolKnob->Value(), 40);
+
+    // Turning the knob on the playing mood changes the sound at once.
+    EditorTest::turnTo(w.SoundfileVolKnob, 70, [&] { return w.SoundfileVolKnob->Value(); });
+    EXPECT_EQ(stored()[2], 70);
+    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 70);
+    // The pan knob moves the sound.
+    EditorTest::turnTo(w.SoundfilePanKnob, -50, [&] { return w.SoundfilePanKnob->Value(); });
+    EXPECT_EQ(stored()[3], -50);
+    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -50);
 
     // The pan is kept halved: 37 reads back as 36.
     s[3] = 37;

@@ -256,7 +256,7 @@ QWidget* EditMoodsWindow::buildSoundfileControl(const EditorForm::Control& c, QW
         return l;
     }
     if (is("SoundfileVolKnob")) {
-        SoundfileVolKnob = pageKnob(page, QStringLiteral("Rel Vol"), 0, 100, 2, 2, true);
+        SoundfileVolKnob = pageKnob(page, QStringLiteral("Rel Vol"), 0, 50, 2, 2, true);
         SoundfileVolKnob->model().units = QStringLiteral("%");
         SoundfileVolKnob->setToolTip(QStringLiteral(
             "The volume relative to the Mood's other soundfiles (when \"Play, Fade, Pause\" is on, the volume it "
@@ -411,6 +411,8 @@ void EditMoodsWindow::openSoundfileControls()
     NoFileButton->TextLabel = QStringLiteral("Clear All ") + kCheck;
     NoFileButton->setAccessibleName(NoFileButton->TextLabel);
     SoundfileVolKnob->model().units = QStringLiteral("%");
+    SoundfileVolKnob->Open();
+    SoundfilePanKnob->Open();
     SoundfileMuteButton->ButtonType = 1;
     SoundfileMuteButton->setToolTip(QStringLiteral("Click to mute/un-mute this Soundfile"));
     for (UndoableSuperSlider* s : { SoundfileMinPauseSuperSlider, SoundfileMaxPauseSuperSlider,
