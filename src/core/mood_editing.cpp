@@ -13,6 +13,8 @@
 #include "model/mood_sound_notes.h"
 #include "model/mood_tables.h"
 #include "model/note_time.h"
+#include "model/scales.h"
+#include "moodfile/mood_file.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -29,6 +31,8 @@ constexpr int kNoteExponentColumn = 75;
 constexpr int kPauseColumn = 29;
 constexpr int kNoteLengthColumn = 32;
 constexpr int kNoteSlots = 16;
+constexpr int kNoteMethodColumn = 68;
+constexpr int kNotePatternColumn = 78;
 
 int limitedWhole(double x, int low, int high)
 {
@@ -297,3 +301,152 @@ void MoodEditing::setScale(int mood, int scale)
 }
 
 QStringList MoodEditing::notePatterns() { return Mood::notePattern; }
+
+// ---- Editing scales and note patterns ---------------------------------------------
+
+namespace {
+
+// Each row of rows once, last first.
+std::vector<int> lastFirst(std::vector<int> rows, int count)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [count](int r) { return r < 0 || r >= count; }), rows.end());
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+void MoodEditing::setScaleText(int scale, const QString& name, const QString& notes, QWidget* window)
+{
+    if (scale < 0 || scale >= scaleCount())
+        return;
+    std::vector<int> before(size_t(Mood::ScaleNotes.cols()));
+    for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
+        before[size_t(k)] = Mood::ScaleNotes(scale, k);
+    Mood::SetupScale(scale, name, notes, window);
+    // A scale without notes would leave its moods nothing to play.
+    if (Mood::ScaleNotes(scale, 0) == 0)
+        for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
+            Mood::ScaleNotes(scale, k) = before[size_t(k)];
+    if (hasMood(Mood::Num) && this->scale(Mood::Num) == scale)
+        Mood::GetScaleOctaves();
+}
+
+int MoodEditing::insertScale(int before)
+{
+    const int n = scaleCount();
+    const int r = std::clamp(before, 0, n);
+    Mood::ScaleName.insert(r, QString());
+    Mood::ScaleNotes.redim(n + 1, Mood::ScaleNotes.cols());
+    for (int s = n; s > r; --s)
+        for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
+            Mood::ScaleNotes(s, k) = Mood::ScaleNotes(s - 1, k);
+    MoodTables::NumScales = n + 1;
+    for (int m = 0; m < Mood::NumMoods; ++m)
+        if (whole(m, 10) >= r)
+            setValue(m, 10, whole(m, 10) + 1);
+    Mood::SetupScale(r, QStringLiteral("New Scale"), QStringLiteral("C, D, E, F, G"), nullptr);
+    MoodsFile::SaveMoodsFile();
+    return r;
+}
+
+int MoodEditing::deleteScales(std::vector<int> rows)
+{
+    rows = lastFirst(std::move(rows), scaleCount());
+    if (rows.empty() || int(rows.size()) >= scaleCount())
+        return -1;
+    int s = 0;
+    for (const int row : rows) {
+        const int n = scaleCount();
+        for (int t = row; t + 1 < n; ++t)
+            for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
+                Mood::ScaleNotes(t, k) = Mood::ScaleNotes(t + 1, k);
+        Mood::ScaleName.removeAt(row);
+        Mood::ScaleNotes.redim(n - 1, Mood::ScaleNotes.cols());
+        MoodTables::NumScales = n - 1;
+        s = std::min(row, n - 2);
+        for (int m = 0; m < Mood::NumMoods; ++m)
+            if (whole(m, 10) > s)
+                setValue(m, 10, whole(m, 10) - 1);
+    }
+    if (hasMood(Mood::Num))
+        Mood::GetScaleOctaves();
+    MoodsFile::SaveMoodsFile();
+    return s;
+}
+
+int MoodEditing::patternCount() const
+{
+    return std::min<int>(int(Mood::notePattern.size()), int(Mood::notePatternName.size()));
+}
+
+void MoodEditing::setPatternText(int p, const QString& name, const QString& text)
+{
+    if (p < 0 || p >= patternCount())
+        return;
+    Mood::notePatternName[p] = name;
+    Mood::notePattern[p] = text;
+    if (hasMood(Mood::Num))
+        Mood::setNotePattern(p);
+}
+
+int MoodEditing::insertPattern(int before)
+{
+    const int r = std::clamp(before, 0, patternCount());
+    Mood::notePatternName.insert(r, QStringLiteral("New note pattern"));
+    Mood::notePattern.insert(r, QStringLiteral("1, 2, 3, 4, 5"));
+    for (int m = 0; m < Mood::NumMoods; ++m)
+        for (int i = 0; i < 3; ++i)
+            if (whole(m, kNotePatternColumn + i) >= r)
+                setValue(m, kNotePatternColumn + i, whole(m, kNotePatternColumn + i) + 1);
+    MoodsFile::SaveMoodsFile();
+    return r;
+}
+
+int MoodEditing::deletePatterns(std::vector<int> rows)
+{
+    rows = lastFirst(std::move(rows), patternCount());
+    if (rows.empty() || int(rows.size()) >= patternCount())
+        return -1;
+    int r = 0;
+    for (const int row : rows) {
+        Mood::notePatternName.removeAt(row);
+        Mood::notePattern.removeAt(row);
+        r = std::min(row, patternCount() - 1);
+        for (int m = 0; m < Mood::NumMoods; ++m)
+            for (int i = 0; i < 3; ++i)
+                if (whole(m, kNotePatternColumn + i) > r)
+                    setValue(m, kNotePatternColumn + i, whole(m, kNotePatternColumn + i) - 1);
+    }
+    if (hasMood(Mood::Num))
+        Mood::InitNoteSelect();
+    MoodsFile::SaveMoodsFile();
+    return r;
+}
+
+void MoodEditing::setNotePattern(int mood, int i, int p)
+{
+    if (!hasMood(mood) || !validInstrument(i) || p < 0 || p >= patternCount())
+        return;
+    setValue(mood, kNotePatternColumn + i, p);
+    if (isPlaying(mood))
+        Mood::setNotePattern(p);
+}
+
+int MoodEditing::noteMethodPosition(int mood, int i) const
+{
+    const int last = std::max(0, int(Mood::noteSelectMethod.size()) - 1);
+    return std::clamp(Mood::noteSelectConvert(wholeLimited(mood, kNoteMethodColumn + i, 0, last)), 0, last);
+}
+
+void MoodEditing::setNoteMethodPosition(int mood, int i, int position)
+{
+    if (!hasMood(mood) || !validInstrument(i))
+        return;
+    setValue(mood, kNoteMethodColumn + i, Mood::noteSelectConvert(position));
+    restartNoteSelection(mood);
+}
+
+int MoodEditing::patternBasedPosition() { return int(Mood::noteSelectMethod.indexOf(QStringLiteral("Pattern Based"))); }

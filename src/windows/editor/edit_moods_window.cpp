@@ -18,6 +18,7 @@
 #include "state/window_settings.h"
 #include "platform/window_toggles.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/editor/editor_form.h"
@@ -211,6 +212,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     openControls();
     wireInstrumentPage();
     wireSharedPage();
+    wireSharedPageEditing();
     openSoundfileControls();
     wireSoundfilePage();
 
@@ -902,7 +904,7 @@ void EditMoodsWindow::buildForm()
             break;
         }
         case K::Listbox: {
-            auto* l = new ListboxPlus(page);
+            auto* l = new UndoableListboxPlus(page);
             l->setSelectionType(Listbox::SelectionMultiple);
             l->setHasHeading(true);
             if (family == QLatin1String("ScalesListbox")) {
@@ -1513,10 +1515,6 @@ void EditMoodsWindow::wireSharedPage()
     RemoveScaleButtonCanvas->setToolTip(QStringLiteral("Delete Scale(s)"));
     AddPatternButtonCanvas->setToolTip(QStringLiteral("Add a Pattern"));
     RemovePatternButtonCanvas->setToolTip(QStringLiteral("Delete Pattern(s)"));
-    // Adding and deleting scales and patterns are not built yet.
-    for (ButtonCanvas* b :
-        { AddScaleButtonCanvas, RemoveScaleButtonCanvas, AddPatternButtonCanvas, RemovePatternButtonCanvas })
-        b->setIsEnabled(false);
     ScalesListbox->setToolTip(
         QStringLiteral("Double-click a row to change to that Scale for the Mood being edited"));
     ScalesListbox->setAccessibleName(QStringLiteral("Scales"));

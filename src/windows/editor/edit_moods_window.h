@@ -218,6 +218,19 @@ public:
     int SoundDataIndex = -1;
     SoundfileEditing::Settings SoundfileData {};
 
+    // ---- Shared page editing.
+    // Asks, then inserts a scale before the highlighted one (the edited
+    // mood's when none is).
+    void AddScale();
+    // Asks, then deletes the scales of rows (never the last one).
+    void DeleteScale(const std::vector<int>& rows);
+    void AddNotePattern();
+    void DeleteNotePattern(const std::vector<int>& rows);
+    // Instrument i's box in row was ticked or unticked in the pattern list.
+    void SetNotePatternCheckbox(int i, int row, bool checked);
+    // The button of instrument i under the pattern list: pattern p on or off.
+    void SetNotePatternButton(int i, int p);
+
     // ---- Soundfile page methods.
     // Refills the rows from the folder scan.
     void SetupSoundfilesListbox();
@@ -276,6 +289,11 @@ private:
     void stackSoundfileControls();
     void openSoundfileControls();
     void wireSoundfilePage();
+    void wireSharedPageEditing();
+    bool clearOnSharedPage();
+    void refreshPatterns(int row);
+    void updatePatternButtons();
+    void showNoteChoice(int i);
     void loadSoundfilePage(int mood);
     void limitPair(UndoableSuperSlider* moved, UndoableSuperSlider* other, bool movedIsMinimum);
     void soundfileSettingChanged(int index, int value);
@@ -300,4 +318,8 @@ private:
     QPoint m_mouseStart;
     bool m_dragging = false;
     bool m_loading = false;
+    // The methods instruments had before a pattern tick or button (by mood
+    // and instrument), given back when it is taken off again.
+    std::map<std::pair<int, int>, int> m_checkMethod;
+    std::map<std::pair<int, int>, int> m_buttonMethod;
 };

@@ -897,6 +897,8 @@ void EditMoodsWindow::AddSoundfileFolder()
 
 bool EditMoodsWindow::Clear()
 {
+    if (clearOnSharedPage())
+        return true;
     if (PagePanel1->currentIndex() != 2 || !SoundFileListbox->hasFocus())
         return false;
     DeleteSoundfiles(highlightedSoundfileRows());
