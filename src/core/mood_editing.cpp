@@ -344,9 +344,10 @@ int MoodEditing::insertScale(int before)
         for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
             Mood::ScaleNotes(s, k) = Mood::ScaleNotes(s - 1, k);
     MoodTables::NumScales = n + 1;
-    for (int m = 0; m < Mood::NumMoods; ++m)
-        if (whole(m, 10) >= r)
-            setValue(m, 10, whole(m, 10) + 1);
+    std::vector<int> shift(static_cast<size_t>(n));
+    for (int s = 0; s < n; ++s)
+        shift[size_t(s)] = s >= r ? s + 1 : s;
+    renumber(10, 1, shift);
     Mood::SetupScale(r, QStringLiteral("New Scale"), QStringLiteral("C, D, E, F, G"), nullptr);
     MoodsFile::SaveMoodsFile();
     return r;
@@ -367,9 +368,10 @@ int MoodEditing::deleteScales(std::vector<int> rows)
         Mood::ScaleNotes.redim(n - 1, Mood::ScaleNotes.cols());
         MoodTables::NumScales = n - 1;
         s = std::min(row, n - 2);
-        for (int m = 0; m < Mood::NumMoods; ++m)
-            if (whole(m, 10) > s)
-                setValue(m, 10, whole(m, 10) - 1);
+        std::vector<int> shift(static_cast<size_t>(n));
+        for (int t = 0; t < n; ++t)
+            shift[size_t(t)] = t > s ? t - 1 : t;
+        renumber(10, 1, shift);
     }
     if (hasMood(Mood::Num))
         Mood::GetScaleOctaves();
@@ -397,10 +399,11 @@ int MoodEditing::insertPattern(int before)
     const int r = std::clamp(before, 0, patternCount());
     Mood::notePatternName.insert(r, QStringLiteral("New note pattern"));
     Mood::notePattern.insert(r, QStringLiteral("1, 2, 3, 4, 5"));
-    for (int m = 0; m < Mood::NumMoods; ++m)
-        for (int i = 0; i < 3; ++i)
-            if (whole(m, kNotePatternColumn + i) >= r)
-                setValue(m, kNotePatternColumn + i, whole(m, kNotePatternColumn + i) + 1);
+    const int n = patternCount() - 1;
+    std::vector<int> shift(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p)
+        shift[size_t(p)] = p >= r ? p + 1 : p;
+    renumber(kNotePatternColumn, 3, shift);
     MoodsFile::SaveMoodsFile();
     return r;
 }
@@ -415,10 +418,11 @@ int MoodEditing::deletePatterns(std::vector<int> rows)
         Mood::notePatternName.removeAt(row);
         Mood::notePattern.removeAt(row);
         r = std::min(row, patternCount() - 1);
-        for (int m = 0; m < Mood::NumMoods; ++m)
-            for (int i = 0; i < 3; ++i)
-                if (whole(m, kNotePatternColumn + i) > r)
-                    setValue(m, kNotePatternColumn + i, whole(m, kNotePatternColumn + i) - 1);
+        const int n = patternCount() + 1;
+        std::vector<int> shift(static_cast<size_t>(n));
+        for (int p = 0; p < n; ++p)
+            shift[size_t(p)] = p > r ? p - 1 : p;
+        renumber(kNotePatternColumn, 3, shift);
     }
     if (hasMood(Mood::Num))
         Mood::InitNoteSelect();
@@ -450,3 +454,90 @@ void MoodEditing::setNoteMethodPosition(int mood, int i, int position)
 }
 
 int MoodEditing::patternBasedPosition() { return int(Mood::noteSelectMethod.indexOf(QStringLiteral("Pattern Based"))); }
+
+void MoodEditing::renumber(int first, int count, const std::vector<int>& newOfOld)
+{
+    const int n = int(newOfOld.size());
+    for (Array2D<double>* table : { &Mood::Set, &Mood::SetTemp }) {
+        for (int m = 0; m < std::min(Mood::NumMoods, table->rows()); ++m) {
+            for (int c = first; c < first + count && c < table->cols(); ++c) {
+                const double v = (*table)(m, c);
+                if (!(v >= 0 && v < n))
+                    continue;
+                (*table)(m, c) = newOfOld[size_t(GlobalMethods::truncated(v))];
+            }
+        }
+    }
+}
+
+std::vector<int> MoodEditing::movedOrder(int count, const std::vector<int>& rows, int position)
+{
+    std::vector<int> moved;
+    std::vector<int> others;
+    for (int r = 0; r < count; ++r)
+        (std::find(rows.begin(), rows.end(), r) != rows.end() ? moved : others).push_back(r);
+    const int at = std::clamp(position, 0, int(others.size()));
+    others.insert(others.begin() + at, moved.begin(), moved.end());
+    return others;
+}
+
+std::vector<int> MoodEditing::sortedOrder(const QStringList& texts)
+{
+    std::vector<int> order(size_t(texts.size()));
+    for (int k = 0; k < int(order.size()); ++k)
+        order[size_t(k)] = k;
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return texts.at(a).compare(texts.at(b), Qt::CaseInsensitive) < 0; });
+    return order;
+}
+
+namespace {
+
+// newOfOld for an order given as order[new] = old; empty when order is not
+// a permutation of 0..n-1.
+std::vector<int> inverse(const std::vector<int>& order, int n)
+{
+    if (int(order.size()) != n)
+        return {};
+    std::vector<int> newOfOld(size_t(n), -1);
+    for (int k = 0; k < n; ++k) {
+        const int old = order[size_t(k)];
+        if (old < 0 || old >= n || newOfOld[size_t(old)] >= 0)
+            return {};
+        newOfOld[size_t(old)] = k;
+    }
+    return newOfOld;
+}
+
+} // namespace
+
+void MoodEditing::reorderScales(const std::vector<int>& order)
+{
+    const int n = scaleCount();
+    const std::vector<int> newOfOld = inverse(order, n);
+    if (newOfOld.empty())
+        return;
+    const QStringList names = Mood::ScaleName;
+    const Array2D<int> notes = Mood::ScaleNotes;
+    for (int k = 0; k < n; ++k) {
+        Mood::ScaleName[k] = names.at(order[size_t(k)]);
+        for (int c = 0; c < notes.cols(); ++c)
+            Mood::ScaleNotes(k, c) = notes(order[size_t(k)], c);
+    }
+    renumber(10, 1, newOfOld);
+}
+
+void MoodEditing::reorderPatterns(const std::vector<int>& order)
+{
+    const int n = patternCount();
+    const std::vector<int> newOfOld = inverse(order, n);
+    if (newOfOld.empty())
+        return;
+    const QStringList names = Mood::notePatternName;
+    const QStringList texts = Mood::notePattern;
+    for (int k = 0; k < n; ++k) {
+        Mood::notePatternName[k] = names.at(order[size_t(k)]);
+        Mood::notePattern[k] = texts.at(order[size_t(k)]);
+    }
+    renumber(kNotePatternColumn, 3, newOfOld);
+}

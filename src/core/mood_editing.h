@@ -133,6 +133,14 @@ public:
     // pattern", "1, 2, 3, 4, 5") and every mood's three pattern numbers.
     int insertPattern(int before);
     int deletePatterns(std::vector<int> rows);
+    // Puts the scales (or patterns) into a new order, order[new] = old, and
+    // moves every mood with its scale (pattern); the session copies too.
+    void reorderScales(const std::vector<int>& order);
+    void reorderPatterns(const std::vector<int>& order);
+    // The order after moving rows (ascending) as one block to position.
+    static std::vector<int> movedOrder(int count, const std::vector<int>& rows, int position);
+    // The order that sorts texts, ignoring case; equal texts keep their order.
+    static std::vector<int> sortedOrder(const QStringList& texts);
     // Instrument i of mood uses pattern p (column 78 + i); while mood plays
     // the pattern is installed again.
     void setNotePattern(int mood, int i, int p);
@@ -149,5 +157,9 @@ Q_SIGNALS:
     void programChanged(int mood, int i);
 
 private:
+    // Every mood's columns first..first+count-1 (and their session copies)
+    // from old index to newOfOld[old]; values outside the table stay.
+    void renumber(int first, int count, const std::vector<int>& newOfOld);
+
     MoodStore& m_moods;
 };

@@ -62,6 +62,43 @@ TEST_F(SharedEditing, AddingAndDeletingScalesRenumbersEveryMood)
     }
 }
 
+TEST_F(SharedEditing, DraggingScalesMovesEveryMoodWithItsScaleAndKeepsTheNotes)
+{
+    Mood::InitScales();
+    // A scale of two Cs two octaves apart stays so: rows move, nothing is parsed again.
+    Mood::ScaleNotes(3, 0) = 2;
+    Mood::ScaleNotes(3, 1) = 0;
+    Mood::ScaleNotes(3, 2) = 24;
+    const QStringList names = Mood::ScaleName;
+    Mood::Set(0, MoodColumn::Scale) = 2; // C
+    Mood::Set(1, MoodColumn::Scale) = 3; // D
+    Mood::SetTemp(1, MoodColumn::Scale) = 3;
+    Mood::Set(2, MoodColumn::Scale) = 0; // A
+    EditMoodsWindow& w = open(0);
+    // Rows B and C (1, 2) of A..E dropped at position 3: A, D, E, B, C.
+    w.ScalesListbox->MarkRows = { 1, 2 };
+    ASSERT_TRUE(w.ScalesListbox->events.DragReorderRows(3, -1));
+    EXPECT_EQ(Mood::ScaleName.mid(0, 5),
+        (QStringList { names[0], names[3], names[4], names[1], names[2] }));
+    EXPECT_EQ(Mood::Set(0, MoodColumn::Scale), 4);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::Scale), 1);
+    EXPECT_EQ(Mood::SetTemp(1, MoodColumn::Scale), 1) << "the session copy moves along";
+    EXPECT_EQ(Mood::Set(2, MoodColumn::Scale), 0);
+    EXPECT_EQ(Mood::ScaleNotes(1, 2), 24);
+    EXPECT_EQ(w.ScalesListbox->Cell(4, 0), QStringLiteral(" ") + QChar(0x2794)) << "the mark follows the mood";
+
+    // Sorting by name keeps every mood on its scale too.
+    w.ScalesListbox->events.HeaderPressed(1);
+    for (int m = 0; m < 3; ++m)
+        EXPECT_EQ(Mood::ScaleName.value(int(Mood::Set(m, MoodColumn::Scale))),
+            names.value(m == 0 ? 2 : m == 1 ? 3 : 0));
+    QStringList sorted = Mood::ScaleName;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(Mood::ScaleName, sorted);
+}
+
 TEST_F(SharedEditing, TheLastScaleAndTheLastPatternAreNeverDeleted)
 {
     EditMoodsWindow& w = open(0);

@@ -4,6 +4,7 @@
 #include "windows/editor/edit_moods_window.h"
 
 #include "controls/drawn/button_canvas.h"
+#include "controls/listbox/drag_image.h"
 #include "controls/widgets/list_button.h"
 #include "core/mood_editing.h"
 #include "model/mood_column.h"
@@ -68,6 +69,62 @@ void EditMoodsWindow::wireSharedPageEditing()
             if (column == 2)
                 ScalesListbox->setCell(row, 2, m_edit.scaleNotesText(row));
         });
+    };
+    // Dragging and sorting move the scales themselves, and every mood with its scale.
+    for (UndoableListboxPlus* list : { scales, patterns }) {
+        list->setEnableDrag(true);
+        list->setEnableDragReorder(true);
+        list->events.DragRow = [](DragItem&, int) { return true; };
+    }
+    scales->events.DragReorderRows = [this](int position, int) {
+        ErrorReporter::Guarded([&] {
+            std::vector<int> rows(ScalesListbox->MarkRows.begin(), ScalesListbox->MarkRows.end());
+            const int n = m_edit.scaleCount();
+            const int at = std::clamp(position, 0, std::max(0, n - int(rows.size())));
+            m_edit.reorderScales(MoodEditing::movedOrder(n, rows, at));
+            SetupScalesListbox(at);
+        });
+        return true;
+    };
+    scales->events.HeaderPressed = [this](int column) {
+        ErrorReporter::Guarded([&] {
+            if (column != 1 && column != 2)
+                return;
+            QStringList texts;
+            for (int r = 0; r < ScalesListbox->RowCount(); ++r)
+                texts << ScalesListbox->Cell(r, column);
+            const std::vector<int> order = MoodEditing::sortedOrder(texts);
+            const int h = ScalesListbox->ListIndex();
+            m_edit.reorderScales(order);
+            const auto at = std::find(order.begin(), order.end(), h);
+            SetupScalesListbox(h >= 0 && at != order.end() ? int(at - order.begin()) : -1);
+        });
+        return true;
+    };
+    patterns->events.DragReorderRows = [this](int position, int) {
+        ErrorReporter::Guarded([&] {
+            std::vector<int> rows(NotePatternListbox->MarkRows.begin(), NotePatternListbox->MarkRows.end());
+            const int n = m_edit.patternCount();
+            const int at = std::clamp(position, 0, std::max(0, n - int(rows.size())));
+            m_edit.reorderPatterns(MoodEditing::movedOrder(n, rows, at));
+            refreshPatterns(at);
+        });
+        return true;
+    };
+    patterns->events.HeaderPressed = [this](int column) {
+        ErrorReporter::Guarded([&] {
+            if (column != 3 && column != 4)
+                return;
+            QStringList texts;
+            for (int r = 0; r < NotePatternListbox->RowCount(); ++r)
+                texts << NotePatternListbox->Cell(r, column);
+            const std::vector<int> order = MoodEditing::sortedOrder(texts);
+            const int h = NotePatternListbox->ListIndex();
+            m_edit.reorderPatterns(order);
+            const auto at = std::find(order.begin(), order.end(), h);
+            refreshPatterns(h >= 0 && at != order.end() ? int(at - order.begin()) : -1);
+        });
+        return true;
     };
     scales->events.Change = [this] { RemoveScaleButtonCanvas->setIsEnabled(ScalesListbox->ListIndex() >= 0); };
     connect(scales, &UndoableListboxPlus::Modified, this,
