@@ -9,6 +9,8 @@
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QStackedWidget>
 
 using EditorTest::Fixture;
@@ -97,6 +99,28 @@ TEST_F(SharedEditing, DraggingScalesMovesEveryMoodWithItsScaleAndKeepsTheNotes)
         return a.compare(b, Qt::CaseInsensitive) < 0;
     });
     EXPECT_EQ(Mood::ScaleName, sorted);
+}
+
+TEST_F(SharedEditing, TheContextMenuNamesTheMoodsOfAScaleAndLoadsOne)
+{
+    Mood::InitScales();
+    for (int m = 0; m < Mood::NumMoods; ++m)
+        Mood::Set(m, MoodColumn::Scale) = 0;
+    Mood::Set(2, MoodColumn::Scale) = 6;
+    Mood::Name[2] = QStringLiteral("Help");
+    EditMoodsWindow& w = open(0);
+    w.ScalesListbox->setListIndex(6);
+    QMenu menu;
+    ASSERT_TRUE(w.ScalesListbox->events.ConstructContextualMenu(menu, 0, 0));
+    QStringList items;
+    for (QAction* a : menu.actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items,
+        (QStringList { "Help", "-", "Add Row", "Delete Row", "-",
+            "-- Moods which use " + Mood::ScaleName.value(6) + " Scale --", "Help" }));
+    // The mood called "Help" is loaded, not the help.
+    w.ScalesListbox->events.ContextualMenuAction(menu.actions().last());
+    EXPECT_EQ(w.EditMoodNum, 2);
 }
 
 TEST_F(SharedEditing, TheLastScaleAndTheLastPatternAreNeverDeleted)

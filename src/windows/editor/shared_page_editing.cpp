@@ -6,6 +6,7 @@
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/drag_image.h"
 #include "controls/widgets/list_button.h"
+#include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "model/mood_column.h"
 #include "services/asker.h"
@@ -14,10 +15,13 @@
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -76,56 +80,103 @@ void EditMoodsWindow::wireSharedPageEditing()
         list->setEnableDragReorder(true);
         list->events.DragRow = [](DragItem&, int) { return true; };
     }
-    scales->events.DragReorderRows = [this](int position, int) {
-        ErrorReporter::Guarded([&] {
-            std::vector<int> rows(ScalesListbox->MarkRows.begin(), ScalesListbox->MarkRows.end());
-            const int n = m_edit.scaleCount();
-            const int at = std::clamp(position, 0, std::max(0, n - int(rows.size())));
-            m_edit.reorderScales(MoodEditing::movedOrder(n, rows, at));
-            SetupScalesListbox(at);
-        });
-        return true;
+    // list's rows reordered: count() rows, reorder(order) moves the model,
+    // show(row) refills the list with row highlighted (-1: the usual one).
+    auto ordering = [](UndoableListboxPlus* list, int firstSortColumn, std::function<int()> count,
+                        std::function<void(const std::vector<int>&)> reorder, std::function<void(int)> show) {
+        list->events.DragReorderRows = [=](int position, int) {
+            ErrorReporter::Guarded([&] {
+                const std::vector<int> rows(list->MarkRows.begin(), list->MarkRows.end());
+                const int n = count();
+                const int at = std::clamp(position, 0, std::max(0, n - int(rows.size())));
+                reorder(MoodEditing::movedOrder(n, rows, at));
+                show(at);
+            });
+            return true;
+        };
+        list->events.HeaderPressed = [=](int column) {
+            ErrorReporter::Guarded([&] {
+                if (column != firstSortColumn && column != firstSortColumn + 1)
+                    return;
+                QStringList texts;
+                for (int r = 0; r < list->RowCount(); ++r)
+                    texts << list->Cell(r, column);
+                const std::vector<int> order = MoodEditing::sortedOrder(texts);
+                const int h = list->ListIndex();
+                reorder(order);
+                const auto at = std::find(order.begin(), order.end(), h);
+                show(h >= 0 && at != order.end() ? int(at - order.begin()) : -1);
+            });
+            return true;
+        };
     };
-    scales->events.HeaderPressed = [this](int column) {
-        ErrorReporter::Guarded([&] {
-            if (column != 1 && column != 2)
-                return;
-            QStringList texts;
-            for (int r = 0; r < ScalesListbox->RowCount(); ++r)
-                texts << ScalesListbox->Cell(r, column);
-            const std::vector<int> order = MoodEditing::sortedOrder(texts);
-            const int h = ScalesListbox->ListIndex();
-            m_edit.reorderScales(order);
-            const auto at = std::find(order.begin(), order.end(), h);
-            SetupScalesListbox(h >= 0 && at != order.end() ? int(at - order.begin()) : -1);
-        });
-        return true;
+    ordering(
+        scales, 1, [this] { return m_edit.scaleCount(); },
+        [this](const std::vector<int>& order) { m_edit.reorderScales(order); },
+        [this](int row) { SetupScalesListbox(row); });
+    ordering(
+        patterns, 3, [this] { return m_edit.patternCount(); },
+        [this](const std::vector<int>& order) { m_edit.reorderPatterns(order); },
+        [this](int row) { refreshPatterns(row); });
+
+    // The context menus: help, add, delete, and the moods that use the
+    // highlighted scale or pattern (choosing one edits it; the mood is
+    // known by its number, so a mood named like a command still loads).
+    auto menu = [this](UndoableListboxPlus* list, bool scaleList) {
+        list->events.ConstructContextualMenu = [this, list, scaleList](QMenu& m, int, int) {
+            m.addAction(QStringLiteral("Help"))->setData(QStringLiteral("help"));
+            m.addSeparator();
+            const int h = list->ListIndex();
+            const QString kind = scaleList ? QStringLiteral("Scale") : QStringLiteral("Note Pattern");
+            if (h < 0) {
+                m.addAction(QStringLiteral("No %1 Selected").arg(kind));
+                return true;
+            }
+            m.addAction(QStringLiteral("Add Row"))->setData(QStringLiteral("add"));
+            m.addAction(QStringLiteral("Delete Row"))->setData(QStringLiteral("delete"));
+            m.addSeparator();
+            const QString name = scaleList ? m_edit.scaleName(h) : MoodEditing::notePatternNames().value(h);
+            m.addAction(QStringLiteral("-- Moods which use ") + name + QStringLiteral(" ") + kind
+                + QStringLiteral(" --"));
+            bool any = false;
+            for (int mood = 0; mood < m_core.moods().count(); ++mood) {
+                bool uses = false;
+                if (scaleList)
+                    uses = m_edit.scale(mood) == h;
+                else
+                    for (int i = 0; i < 3 && !uses; ++i)
+                        uses = m_edit.usesPatternThisPattern(mood, i, h);
+                if (!uses)
+                    continue;
+                m.addAction(m_core.moods().name(mood))->setData(mood);
+                any = true;
+            }
+            if (!any)
+                m.addAction(QStringLiteral("No Moods use the %1 '").arg(kind) + name + QStringLiteral("'"));
+            return true;
+        };
+        list->events.ContextualMenuAction = [this, list, scaleList](QAction* chosen) {
+            ErrorReporter::Guarded([&] {
+                if (chosen == nullptr)
+                    return;
+                const QVariant item = chosen->data();
+                if (item == QVariant(QStringLiteral("help"))) {
+                    if (showHelp)
+                        showHelp(scaleList ? 3 : 2);
+                } else if (item == QVariant(QStringLiteral("add"))) {
+                    scaleList ? AddScale() : AddNotePattern();
+                } else if (item == QVariant(QStringLiteral("delete"))) {
+                    list->setFocus(Qt::OtherFocusReason);
+                    scaleList ? DeleteScale(selectedRows(list)) : DeleteNotePattern(selectedRows(list));
+                } else if (item.typeId() == QMetaType::Int && m_edit.hasMood(item.toInt())) {
+                    InitMoodControls(item.toInt());
+                }
+            });
+            return true;
+        };
     };
-    patterns->events.DragReorderRows = [this](int position, int) {
-        ErrorReporter::Guarded([&] {
-            std::vector<int> rows(NotePatternListbox->MarkRows.begin(), NotePatternListbox->MarkRows.end());
-            const int n = m_edit.patternCount();
-            const int at = std::clamp(position, 0, std::max(0, n - int(rows.size())));
-            m_edit.reorderPatterns(MoodEditing::movedOrder(n, rows, at));
-            refreshPatterns(at);
-        });
-        return true;
-    };
-    patterns->events.HeaderPressed = [this](int column) {
-        ErrorReporter::Guarded([&] {
-            if (column != 3 && column != 4)
-                return;
-            QStringList texts;
-            for (int r = 0; r < NotePatternListbox->RowCount(); ++r)
-                texts << NotePatternListbox->Cell(r, column);
-            const std::vector<int> order = MoodEditing::sortedOrder(texts);
-            const int h = NotePatternListbox->ListIndex();
-            m_edit.reorderPatterns(order);
-            const auto at = std::find(order.begin(), order.end(), h);
-            refreshPatterns(h >= 0 && at != order.end() ? int(at - order.begin()) : -1);
-        });
-        return true;
-    };
+    menu(scales, true);
+    menu(patterns, false);
     scales->events.Change = [this] { RemoveScaleButtonCanvas->setIsEnabled(ScalesListbox->ListIndex() >= 0); };
     connect(scales, &UndoableListboxPlus::Modified, this,
         [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Scales")); });

@@ -20,6 +20,7 @@
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
+#include "windows/editor/editor_design.h"
 #include "windows/editor/editor_form.h"
 
 #include <QApplication>
@@ -38,21 +39,6 @@ constexpr int kMaxSoundfiles = SoundfileEditing::kMaxEntries;
 constexpr int kMuted = 101;
 
 enum Setting { MinPause = 0, MaxPause = 1, Volume = 2, PanSetting = 3, MinPlay = 4, MaxPlay = 5, FadeTime = 6, Mode = 7 };
-
-QFont pagePixelFont(int pixels, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-void setButtonQuietly(ButtonCanvas* button, bool value)
-{
-    button->setValue(value);
-    button->userClicked = false;
-    Q_EMIT button->Action();
-}
 
 // The page's push buttons: rounded, shaded, never taking the focus, so the
 // list keeps it.
@@ -79,78 +65,33 @@ ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize,
 UndoableButtonCanvas* lamp(QWidget* page, int textSize)
 {
     auto* b = new UndoableButtonCanvas(page);
-    b->ButtonType = 1;
-    b->btnType = 107;
-    b->btnShape = 0;
+    EditorDesign::designLamp(b);
     b->RectButtonRadius = 4;
-    b->ShadeAmount = -1;
-    b->addShadow = false;
-    b->addBorder = false;
     b->Bold = true;
     b->TextFontSize = textSize;
-    b->ButtonColor = Qt::black;
-    b->TextColor = QColor(0, 0, 0xFF);
     return b;
 }
 
 UndoableSuperSlider* pageSlider(QWidget* page, const QString& label, int minimum, int maximum, double scale)
 {
     auto* s = new UndoableSuperSlider(page);
-    SliderModel& m = s->model();
-    m.valueScaleFactor = scale;
-    m.displayScaleFactor = 1;
-    m.small = true;
-    m.HasLabel = true;
-    m.Label = label;
-    m.TextSize = 9;
-    m.DigitSize = 9;
-    m.Bold = false;
-    m.TickDigits = true;
-    m.TickMarks = false;
-    m.PointsDownRight = true;
-    m.LiveScroll = true;
-    m.Minimum = minimum;
-    m.Maximum = maximum;
+    EditorDesign::designSlider(s, label, minimum, maximum, scale);
     return s;
-}
-
-void sliderDigits(UndoableSuperSlider* s, int start, int end, int digitSpacing, int tickSpacing)
-{
-    SliderModel& m = s->model();
-    m.StartDigit = start;
-    m.EndDigit = end;
-    m.DigitSpacing = digitSpacing;
-    m.TickSpacing = tickSpacing;
 }
 
 UndoableRotaryKnob* pageKnob(QWidget* page, const QString& label, double minimum, double maximum, double step,
     double displayMult, bool showValue)
 {
     auto* k = new UndoableRotaryKnob(page);
-    KnobModel& m = k->model();
-    m.Min = minimum;
-    m.Max = maximum;
-    m.valueScaleFactor = step;
-    m.displayMult = displayMult;
-    m.knobStartAngle = 45;
-    m.knobRange = 270;
-    m.knobDiameter = 28;
-    m.tickLen = 10;
-    m.jumpToCursor = true;
-    m.useRealKnob = true;
-    m.AutoShade = false;
-    m.Bold = false;
-    m.TextSize = 9;
-    m.Label = label;
-    m.numTicks = 11;
-    m.showValue = showValue;
+    EditorDesign::designKnob(k, label, maximum, step, displayMult, 11, showValue);
+    k->model().Min = minimum;
     return k;
 }
 
 QLabel* pageLabel(QWidget* page, const QString& text, Qt::Alignment align, int pixels, bool multiline)
 {
     auto* l = new QLabel(page);
-    l->setFont(pagePixelFont(pixels));
+    l->setFont(EditorDesign::pixelFont(pixels));
     l->setText(text);
     l->setWordWrap(multiline);
     l->setAlignment(align | (multiline ? Qt::AlignTop : Qt::AlignVCenter));
@@ -353,7 +294,7 @@ QWidget* EditMoodsWindow::buildSoundfileControl(const EditorForm::Control& c, QW
     // The sliders.
     if (is("SoundfileSweepTimeSuperSlider")) {
         auto* s = pageSlider(page, QStringLiteral("Sound Motion Period"), 1, 60, 1);
-        sliderDigits(s, 1, 60, 20, 5);
+        EditorDesign::digits(s, 1, 60, 20, 5);
         s->model().showValue = true;
         s->model().units = QStringLiteral("sec");
         s->SetStartValue(10);
@@ -361,21 +302,21 @@ QWidget* EditMoodsWindow::buildSoundfileControl(const EditorForm::Control& c, QW
     }
     if (is("SoundfileSweepModeSuperSlider")) {
         auto* s = pageSlider(page, QStringLiteral("Motion Type"), 0, 2, 1);
-        sliderDigits(s, 0, 2, 0, 1);
+        EditorDesign::digits(s, 0, 2, 0, 1);
         s->model().DigitSize = 10;
         return SoundfileSweepModeSuperSlider = s;
     }
     if (is("SoundfileFadeTimeSuperSlider")) {
         auto* s = pageSlider(page, QStringLiteral("(sec)"), 0, 60, 1);
         s->model().HasLabel = false;
-        sliderDigits(s, 0, 60, 15, 5);
+        EditorDesign::digits(s, 0, 60, 15, 5);
         s->model().showValue = true;
         s->SetStartValue(30);
         return SoundfileFadeTimeSuperSlider = s;
     }
     const bool minimum = family.contains(QLatin1String("Min"));
     auto* s = pageSlider(page, minimum ? QStringLiteral("Minimum (sec)") : QStringLiteral("Maximum (sec)"), 0, 120, 2);
-    sliderDigits(s, 0, 240, 60, 20);
+    EditorDesign::digits(s, 0, 240, 60, 20);
     s->model().showValue = true;
     if (is("SoundfileMinPlaySuperSlider"))
         SoundfileMinPlaySuperSlider = s;
@@ -809,8 +750,8 @@ void EditMoodsWindow::SetSoundfileChange()
             SoundfileMinPlaySuperSlider->SetValueNoUndo(SoundfileData[MinPlay]);
             SoundfileMaxPlaySuperSlider->SetValueNoUndo(SoundfileData[MaxPlay]);
             SoundfileFadeTimeSuperSlider->SetValueNoUndo(SoundfileData[FadeTime]);
-            setButtonQuietly(SoundfileFadeButton, SoundfileData[Mode] == 1);
-            setButtonQuietly(SoundfileMuteButton, SoundfileData[Volume] < kMuted);
+            EditorDesign::setButtonNoUndo(SoundfileFadeButton, SoundfileData[Mode] == 1);
+            EditorDesign::setButtonNoUndo(SoundfileMuteButton, SoundfileData[Volume] < kMuted);
             SoundfilePanKnob->SetValueNoUndo(SoundfileData[PanSetting]);
             m_loading = false;
             const QString name = SoundFileListbox->Cell(r, 1);
@@ -845,10 +786,10 @@ void EditMoodsWindow::UpdateMoodSoundfileData()
 
 void EditMoodsWindow::loadSoundfilePage(int mood)
 {
-    setButtonQuietly(SoundfileSweepButton, m_edit.value(mood, SoundfileMotionEnable) == 1);
+    EditorDesign::setButtonNoUndo(SoundfileSweepButton, m_edit.value(mood, SoundfileMotionEnable) == 1);
     SoundfileSweepModeSuperSlider->SetStartValue(m_edit.wholeLimited(mood, SoundfileMotionType, 0, 2));
     SoundfileSweepTimeSuperSlider->SetStartValue(m_edit.wholeLimited(mood, SoundfileMotionPeriod, 1, 60));
-    setButtonQuietly(SoundfileUseSelect[1], m_sf.changeAll());
+    EditorDesign::setButtonNoUndo(SoundfileUseSelect[1], m_sf.changeAll());
     SetupSoundfilesList();
 }
 
