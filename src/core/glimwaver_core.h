@@ -6,6 +6,7 @@
 #include "core/mood_store.h"
 #include "core/piano_channel.h"
 #include "core/player_state.h"
+#include "core/soundfile_editing.h"
 #include "core/sound_settings.h"
 #include "core/state_events.h"
 #include "core/timed_play.h"
@@ -33,6 +34,7 @@ public:
     PianoChannel& piano() { return m_piano; }
     SoundSettings& soundSettings() { return m_soundSettings; }
     MoodEditing& editing() { return m_editing; }
+    SoundfileEditing& soundfileEditing() { return m_soundfileEditing; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.
@@ -55,4 +57,5 @@ private:
     TimedPlay m_timedPlay { m_engineHost, m_stateHooks.events(), m_libraryEvents };
     SoundSettings m_soundSettings { m_libraryEvents };
     MoodEditing m_editing { m_moods };
+    SoundfileEditing m_soundfileEditing { m_moods };
 };

@@ -13,6 +13,8 @@
 #include "model/mood_sound_notes.h"
 #include "model/mood_tables.h"
 #include "model/note_time.h"
+#include "model/scales.h"
+#include "moodfile/mood_file.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -30,6 +32,8 @@ constexpr int kNoteExponentColumn = 75;
 constexpr int kPauseColumn = 29;
 constexpr int kNoteLengthColumn = 32;
 constexpr int kNoteSlots = 16;
+constexpr int kNoteMethodColumn = 68;
+constexpr int kNotePatternColumn = 78;
 
 int limitedWhole(double x, int low, int high)
 {
@@ -352,4 +356,244 @@ void MoodEditing::setScaleNoteCount(int scale, int count)
     if (MoodSound::playState.PlayIt && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer)
         MoodSound::StartInstrumentSound();
     Q_EMIT scaleNotesChanged(scale);
+}
+
+// ---- Editing scales and note patterns ---------------------------------------------
+
+namespace {
+
+// Each row of rows once, last first.
+std::vector<int> lastFirst(std::vector<int> rows, int count)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [count](int r) { return r < 0 || r >= count; }), rows.end());
+    std::reverse(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+void MoodEditing::setScaleText(int scale, const QString& name, const QString& notes, QWidget* window)
+{
+    if (scale < 0 || scale >= scaleCount())
+        return;
+    std::vector<int> before(size_t(Mood::ScaleNotes.cols()));
+    for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
+        before[size_t(k)] = Mood::ScaleNotes(scale, k);
+    Mood::SetupScale(scale, name, notes, window);
+    // A scale without notes would leave its moods nothing to play.
+    if (Mood::ScaleNotes(scale, 0) == 0)
+        for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
+            Mood::ScaleNotes(scale, k) = before[size_t(k)];
+    if (hasMood(Mood::Num) && this->scale(Mood::Num) == scale)
+        Mood::GetScaleOctaves();
+}
+
+int MoodEditing::insertScale(int before)
+{
+    const int n = scaleCount();
+    const int r = std::clamp(before, 0, n);
+    Mood::ScaleName.insert(r, QString());
+    Mood::ScaleNotes.redim(n + 1, Mood::ScaleNotes.cols());
+    for (int s = n; s > r; --s)
+        for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
+            Mood::ScaleNotes(s, k) = Mood::ScaleNotes(s - 1, k);
+    MoodTables::NumScales = n + 1;
+    std::vector<int> shift(static_cast<size_t>(n));
+    for (int s = 0; s < n; ++s)
+        shift[size_t(s)] = s >= r ? s + 1 : s;
+    renumber(10, 1, shift);
+    Mood::SetupScale(r, QStringLiteral("New Scale"), QStringLiteral("C, D, E, F, G"), nullptr);
+    MoodsFile::SaveMoodsFile();
+    return r;
+}
+
+int MoodEditing::deleteScales(std::vector<int> rows)
+{
+    rows = lastFirst(std::move(rows), scaleCount());
+    if (rows.empty() || int(rows.size()) >= scaleCount())
+        return -1;
+    int s = 0;
+    for (const int row : rows) {
+        const int n = scaleCount();
+        for (int t = row; t + 1 < n; ++t)
+            for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
+                Mood::ScaleNotes(t, k) = Mood::ScaleNotes(t + 1, k);
+        Mood::ScaleName.removeAt(row);
+        Mood::ScaleNotes.redim(n - 1, Mood::ScaleNotes.cols());
+        MoodTables::NumScales = n - 1;
+        s = std::min(row, n - 2);
+        std::vector<int> shift(static_cast<size_t>(n));
+        for (int t = 0; t < n; ++t)
+            shift[size_t(t)] = t > s ? t - 1 : t;
+        renumber(10, 1, shift);
+    }
+    if (hasMood(Mood::Num))
+        Mood::GetScaleOctaves();
+    MoodsFile::SaveMoodsFile();
+    return s;
+}
+
+int MoodEditing::patternCount() const
+{
+    return std::min<int>(int(Mood::notePattern.size()), int(Mood::notePatternName.size()));
+}
+
+void MoodEditing::setPatternText(int p, const QString& name, const QString& text)
+{
+    if (p < 0 || p >= patternCount())
+        return;
+    Mood::notePatternName[p] = name;
+    Mood::notePattern[p] = text;
+    if (hasMood(Mood::Num))
+        Mood::setNotePattern(p);
+}
+
+int MoodEditing::insertPattern(int before)
+{
+    const int r = std::clamp(before, 0, patternCount());
+    Mood::notePatternName.insert(r, QStringLiteral("New note pattern"));
+    Mood::notePattern.insert(r, QStringLiteral("1, 2, 3, 4, 5"));
+    const int n = patternCount() - 1;
+    std::vector<int> shift(static_cast<size_t>(n));
+    for (int p = 0; p < n; ++p)
+        shift[size_t(p)] = p >= r ? p + 1 : p;
+    renumber(kNotePatternColumn, 3, shift);
+    MoodsFile::SaveMoodsFile();
+    return r;
+}
+
+int MoodEditing::deletePatterns(std::vector<int> rows)
+{
+    rows = lastFirst(std::move(rows), patternCount());
+    if (rows.empty() || int(rows.size()) >= patternCount())
+        return -1;
+    int r = 0;
+    for (const int row : rows) {
+        Mood::notePatternName.removeAt(row);
+        Mood::notePattern.removeAt(row);
+        r = std::min(row, patternCount() - 1);
+        const int n = patternCount() + 1;
+        std::vector<int> shift(static_cast<size_t>(n));
+        for (int p = 0; p < n; ++p)
+            shift[size_t(p)] = p > r ? p - 1 : p;
+        renumber(kNotePatternColumn, 3, shift);
+    }
+    if (hasMood(Mood::Num))
+        Mood::InitNoteSelect();
+    MoodsFile::SaveMoodsFile();
+    return r;
+}
+
+void MoodEditing::setNotePattern(int mood, int i, int p)
+{
+    if (!hasMood(mood) || !validInstrument(i) || p < 0 || p >= patternCount())
+        return;
+    setValue(mood, kNotePatternColumn + i, p);
+    if (isPlaying(mood))
+        Mood::setNotePattern(p);
+}
+
+int MoodEditing::noteMethodPosition(int mood, int i) const
+{
+    const int last = std::max(0, int(Mood::noteSelectMethod.size()) - 1);
+    return std::clamp(Mood::noteSelectConvert(wholeLimited(mood, kNoteMethodColumn + i, 0, last)), 0, last);
+}
+
+void MoodEditing::setNoteMethodPosition(int mood, int i, int position)
+{
+    if (!hasMood(mood) || !validInstrument(i))
+        return;
+    setValue(mood, kNoteMethodColumn + i, Mood::noteSelectConvert(position));
+    restartNoteSelection(mood);
+}
+
+int MoodEditing::patternBasedPosition() { return int(Mood::noteSelectMethod.indexOf(QStringLiteral("Pattern Based"))); }
+
+void MoodEditing::renumber(int first, int count, const std::vector<int>& newOfOld)
+{
+    const int n = int(newOfOld.size());
+    for (Array2D<double>* table : { &Mood::Set, &Mood::SetTemp }) {
+        for (int m = 0; m < std::min(Mood::NumMoods, table->rows()); ++m) {
+            for (int c = first; c < first + count && c < table->cols(); ++c) {
+                const double v = (*table)(m, c);
+                if (!(v >= 0 && v < n))
+                    continue;
+                (*table)(m, c) = newOfOld[size_t(GlobalMethods::truncated(v))];
+            }
+        }
+    }
+}
+
+std::vector<int> MoodEditing::movedOrder(int count, const std::vector<int>& rows, int position)
+{
+    std::vector<int> moved;
+    std::vector<int> others;
+    for (int r = 0; r < count; ++r)
+        (std::find(rows.begin(), rows.end(), r) != rows.end() ? moved : others).push_back(r);
+    const int at = std::clamp(position, 0, int(others.size()));
+    others.insert(others.begin() + at, moved.begin(), moved.end());
+    return others;
+}
+
+std::vector<int> MoodEditing::sortedOrder(const QStringList& texts)
+{
+    std::vector<int> order(size_t(texts.size()));
+    for (int k = 0; k < int(order.size()); ++k)
+        order[size_t(k)] = k;
+    std::stable_sort(order.begin(), order.end(),
+        [&](int a, int b) { return texts.at(a).compare(texts.at(b), Qt::CaseInsensitive) < 0; });
+    return order;
+}
+
+namespace {
+
+// newOfOld for an order given as order[new] = old; empty when order is not
+// a permutation of 0..n-1.
+std::vector<int> inverse(const std::vector<int>& order, int n)
+{
+    if (int(order.size()) != n)
+        return {};
+    std::vector<int> newOfOld(size_t(n), -1);
+    for (int k = 0; k < n; ++k) {
+        const int old = order[size_t(k)];
+        if (old < 0 || old >= n || newOfOld[size_t(old)] >= 0)
+            return {};
+        newOfOld[size_t(old)] = k;
+    }
+    return newOfOld;
+}
+
+} // namespace
+
+void MoodEditing::reorderScales(const std::vector<int>& order)
+{
+    const int n = scaleCount();
+    const std::vector<int> newOfOld = inverse(order, n);
+    if (newOfOld.empty())
+        return;
+    const QStringList names = Mood::ScaleName;
+    const Array2D<int> notes = Mood::ScaleNotes;
+    for (int k = 0; k < n; ++k) {
+        Mood::ScaleName[k] = names.at(order[size_t(k)]);
+        for (int c = 0; c < notes.cols(); ++c)
+            Mood::ScaleNotes(k, c) = notes(order[size_t(k)], c);
+    }
+    renumber(10, 1, newOfOld);
+}
+
+void MoodEditing::reorderPatterns(const std::vector<int>& order)
+{
+    const int n = patternCount();
+    const std::vector<int> newOfOld = inverse(order, n);
+    if (newOfOld.empty())
+        return;
+    const QStringList names = Mood::notePatternName;
+    const QStringList texts = Mood::notePattern;
+    for (int k = 0; k < n; ++k) {
+        Mood::notePatternName[k] = names.at(order[size_t(k)]);
+        Mood::notePattern[k] = texts.at(order[size_t(k)]);
+    }
+    renumber(kNotePatternColumn, 3, newOfOld);
 }

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
+class QWidget;
+
 class MoodStore;
 
 // What the mood editor reads and changes of a mood's parameter row, and the
@@ -107,6 +111,44 @@ public:
     // The note patterns' texts.
     static QStringList notePatterns();
 
+    // ---- Editing the scales and note patterns (shared by every mood, which
+    // refer to them by index: every change of order renumbers every mood).
+    // Stores scale's name and parses its note text; invalid names are
+    // reported on window and left out. A text with no valid note keeps the
+    // old notes. While the playing mood uses the scale its octaves are
+    // counted again.
+    void setScaleText(int scale, const QString& name, const QString& notes, QWidget* window);
+    // Inserts "New Scale" (C, D, E, F, G) at before; moods on it or later move
+    // up one. Writes the mood file. Answers the new scale's index.
+    int insertScale(int before);
+    // Deletes the scales of rows (never all of them); a mood on a deleted
+    // scale takes the one that followed it, or the new last. Writes the mood
+    // file. Answers the row to highlight, -1 when nothing was deleted.
+    int deleteScales(std::vector<int> rows);
+    int patternCount() const;
+    // Stores pattern p's name and text; while the playing mood uses it the
+    // pattern is installed again.
+    void setPatternText(int p, const QString& name, const QString& text);
+    // As insertScale and deleteScales, for the note patterns ("New note
+    // pattern", "1, 2, 3, 4, 5") and every mood's three pattern numbers.
+    int insertPattern(int before);
+    int deletePatterns(std::vector<int> rows);
+    // Puts the scales (or patterns) into a new order, order[new] = old, and
+    // moves every mood with its scale (pattern); the session copies too.
+    void reorderScales(const std::vector<int>& order);
+    void reorderPatterns(const std::vector<int>& order);
+    // The order after moving rows (ascending) as one block to position.
+    static std::vector<int> movedOrder(int count, const std::vector<int>& rows, int position);
+    // The order that sorts texts, ignoring case; equal texts keep their order.
+    static std::vector<int> sortedOrder(const QStringList& texts);
+    // Instrument i of mood uses pattern p (column 78 + i); while mood plays
+    // the pattern is installed again.
+    void setNotePattern(int mood, int i, int p);
+    // Instrument i's note selection method as a menu position.
+    int noteMethodPosition(int mood, int i) const;
+    void setNoteMethodPosition(int mood, int i, int position);
+    static int patternBasedPosition();
+
     // ---- Soundfile page switch shown on load.
     bool soundfilesChangeAll() const;
 
@@ -133,5 +175,9 @@ Q_SIGNALS:
     void scaleNotesChanged(int scale);
 
 private:
+    // Every mood's columns first..first+count-1 (and their session copies)
+    // from old index to newOfOld[old]; values outside the table stay.
+    void renumber(int first, int count, const std::vector<int>& newOfOld);
+
     MoodStore& m_moods;
 };

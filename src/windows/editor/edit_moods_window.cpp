@@ -18,8 +18,10 @@
 #include "state/window_settings.h"
 #include "platform/window_toggles.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
+#include "windows/editor/editor_design.h"
 #include "windows/editor/editor_form.h"
 #include "windows/editor/timing_mode_button.h"
 
@@ -55,73 +57,12 @@ public:
 };
 
 
-// A program change of a drawn button: its value, no user flag, then Action
-// (the undoable button records only a user's click).
-void setButtonNoUndo(ButtonCanvas* button, bool value)
-{
-    button->setValue(value);
-    button->userClicked = false;
-    Q_EMIT button->Action();
-}
-
-QFont pixelFont(int pixels, bool bold = false)
-{
-    QFont f = QApplication::font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    return f;
-}
-
-// The designer settings every slider of the page shares.
-void designSlider(UndoableSuperSlider* s, const QString& label, int minimum, int maximum, double scale)
-{
-    SliderModel& m = s->model();
-    m.valueScaleFactor = scale;
-    m.displayScaleFactor = 1;
-    m.small = true;
-    m.HasLabel = true;
-    m.Label = label;
-    m.TextSize = 9;
-    m.DigitSize = 9;
-    m.Bold = false;
-    m.TickDigits = true;
-    m.TickMarks = false;
-    m.PointsDownRight = true;
-    m.LiveScroll = true;
-    m.Minimum = minimum;
-    m.Maximum = maximum;
-}
-
-void digits(UndoableSuperSlider* s, int start, int end, int digitSpacing, int tickSpacing)
-{
-    SliderModel& m = s->model();
-    m.StartDigit = start;
-    m.EndDigit = end;
-    m.DigitSpacing = digitSpacing;
-    m.TickSpacing = tickSpacing;
-}
-
-void designKnob(UndoableRotaryKnob* k, const QString& label, double maximum, double scale, double displayMult,
-    int ticks, bool showValue)
-{
-    KnobModel& m = k->model();
-    m.Min = 0;
-    m.Max = maximum;
-    m.valueScaleFactor = scale;
-    m.displayMult = displayMult;
-    m.knobStartAngle = 45;
-    m.knobRange = 270;
-    m.knobDiameter = 28;
-    m.tickLen = 10;
-    m.jumpToCursor = true;
-    m.useRealKnob = true;
-    m.AutoShade = false;
-    m.Bold = false;
-    m.TextSize = 9;
-    m.Label = label;
-    m.numTicks = ticks;
-    m.showValue = showValue;
-}
+using EditorDesign::designKnob;
+using EditorDesign::designLamp;
+using EditorDesign::designSlider;
+using EditorDesign::digits;
+using EditorDesign::pixelFont;
+using EditorDesign::setButtonNoUndo;
 
 // The pop-ups' captions ("Chromatic Percussion", "Gaussian Random") are
 // designed for a narrower system font than Linux desktops have: a condensed
@@ -142,19 +83,6 @@ void designLabel(QLabel* l, const QString& text, Qt::Alignment align)
     l->setFont(pixelFont(10));
     l->setText(text);
     l->setAlignment(align | Qt::AlignVCenter);
-}
-
-// The small on/off lamp: a blue disc while on, grey while off.
-void designLamp(ButtonCanvas* b)
-{
-    b->ButtonType = 1;
-    b->btnType = 107;
-    b->btnShape = 0;
-    b->ShadeAmount = -1;
-    b->addShadow = false;
-    b->addBorder = false;
-    b->ButtonColor = Qt::black;
-    b->TextColor = QColor(0, 0, 0xFF);
 }
 
 // A page toolbar picture: drawn here, so no picture file can be missing.
@@ -193,6 +121,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     : UndoWindow(0, parent)
     , m_core(core)
     , m_edit(core.editing())
+    , m_sf(core.soundfileEditing())
 {
     setWindowTitle(QStringLiteral("Edit"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
@@ -210,6 +139,9 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     openControls();
     wireInstrumentPage();
     wireSharedPage();
+    wireSharedPageEditing();
+    openSoundfileControls();
+    wireSoundfilePage();
 
     // The title follows the playing mood; code that changed the moods
     // behind the editor's back sets an open editor up again.
@@ -481,6 +413,8 @@ void EditMoodsWindow::Startup()
         ScalesListbox->resize(ScalesListbox->width(), ES::ScalesHeight);
         layoutScaleButtons();
         UpdateKeyboard(false);
+        SetupSoundfilesListbox();
+        SaveSoundfileSettings();
         lastPanel = -1;
         ChangePanels(std::clamp(ES::EditPageNumber, 0, 2));
         InitMoodControls(EditMoodNum);
@@ -585,6 +519,8 @@ bool EditMoodsWindow::MenuAction(const QString& name, int index)
         m_core.moods().createMood(this);
         return true;
     }
+    if (name == QLatin1String("EditClear") && Clear())
+        return true;
     for (const char* passed : kPassedOn) {
         if (name == QLatin1String(passed))
             return mainWindowCommand ? mainWindowCommand(name, index) : false;
@@ -633,6 +569,9 @@ void EditMoodsWindow::buildForm()
         const size_t i = size_t(std::max(c.index, 0));
         QWidget* w = nullptr;
         using K = EditorForm::Kind;
+        if (c.page == 2)
+            w = buildSoundfileControl(c, page);
+        else
         switch (c.kind) {
         case K::Background: {
             auto* b = new backgroundcanvas(page);
@@ -906,7 +845,7 @@ void EditMoodsWindow::buildForm()
             break;
         }
         case K::Listbox: {
-            auto* l = new ListboxPlus(page);
+            auto* l = new UndoableListboxPlus(page);
             l->setSelectionType(Listbox::SelectionMultiple);
             l->setHasHeading(true);
             if (family == QLatin1String("ScalesListbox")) {
@@ -953,6 +892,7 @@ void EditMoodsWindow::buildForm()
         l->raise();
     for (QLabel* l : InstMotionLabel)
         l->raise();
+    stackSoundfileControls();
 }
 
 // The settings the controls' Open handlers make: final labels, units,
@@ -1486,6 +1426,7 @@ void EditMoodsWindow::InitMoodControls(int m)
         setButtonNoUndo(MoodsSweepButton, motion);
         MoodSweepModeSuperSlider->SetStartValue(m_edit.whole(m, MoodColumn::InstrumentMotionType));
         MoodSweepTimeSuperSlider->SetStartValue(m_edit.whole(m, MoodColumn::InstrumentMotionPeriod));
+        loadSoundfilePage(m);
         MoodNameDisplay();
         PagePanel1->setUpdatesEnabled(true);
         if (focus)
@@ -1515,10 +1456,6 @@ void EditMoodsWindow::wireSharedPage()
     RemoveScaleButtonCanvas->setToolTip(QStringLiteral("Delete Scale(s)"));
     AddPatternButtonCanvas->setToolTip(QStringLiteral("Add a Pattern"));
     RemovePatternButtonCanvas->setToolTip(QStringLiteral("Delete Pattern(s)"));
-    // Adding and deleting scales and patterns are not built yet.
-    for (ButtonCanvas* b :
-        { AddScaleButtonCanvas, RemoveScaleButtonCanvas, AddPatternButtonCanvas, RemovePatternButtonCanvas })
-        b->setIsEnabled(false);
     ScalesListbox->setToolTip(
         QStringLiteral("Double-click a row to change to that Scale for the Mood being edited"));
     ScalesListbox->setAccessibleName(QStringLiteral("Scales"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/soundfile_editing.h"
 #include "platform/menus/menu_commands.h"
 #include "undo/widgets/undo_window.h"
 
@@ -28,7 +29,11 @@ class UndoableSuperSlider;
 class backgroundcanvas;
 class DividerCanvas;
 class ListboxPlus;
+class UndoableListboxPlus;
 class TimingModeButton;
+namespace EditorForm {
+struct Control;
+}
 
 // The mood editor (EditMoodsWindow): one window that edits one mood at a time
 // on three pages. The edited mood is the main list's highlighted mood when
@@ -177,6 +182,87 @@ public:
     std::function<bool()> keyboardAvailable;
     std::function<void(bool show)> showKeyboard;
 
+    // Soundfile page.
+    std::array<backgroundcanvas*, 2> SoundfileBackground {};
+    backgroundcanvas* SelectedSoundfilesBackground = nullptr;
+    QLabel* SelectedSoundfilesLabel = nullptr;
+    std::array<QLabel*, 2> SoundfileSelectLabel {};
+    std::array<UndoableButtonCanvas*, 2> SoundfileUseSelect {};
+    UndoableButtonCanvas* SoundfileSweepButton = nullptr;
+    UndoableSuperSlider* SoundfileSweepTimeSuperSlider = nullptr;
+    std::array<QLabel*, 3> SoundfileMotionTimeLabel {};
+    UndoableSuperSlider* SoundfileSweepModeSuperSlider = nullptr;
+    std::array<QLabel*, 3> SoundfileMotionLabel {};
+    UndoableListboxPlus* SoundFileListbox = nullptr;
+    ButtonCanvas* AddSoundfilesButtonCanvas = nullptr;
+    ButtonCanvas* RemoveSoundfilesButtonCanvas = nullptr;
+    ButtonCanvas* AddSoundfileFolderButton = nullptr;
+    ButtonCanvas* RemoveMissingSFrefs = nullptr;
+    ButtonCanvas* NoFileButton = nullptr;
+    TextCanvas* SoundfileInfoCanvas = nullptr;
+    UndoableRotaryKnob* SoundfileVolKnob = nullptr;
+    UndoableButtonCanvas* SoundfileMuteButton = nullptr;
+    UndoableRotaryKnob* SoundfilePanKnob = nullptr;
+    std::array<backgroundcanvas*, 3> PlayFadePauseBackground {};
+    QLabel* FadePlayPauseLabel = nullptr;
+    UndoableButtonCanvas* SoundfileFadeButton = nullptr;
+    UndoableSuperSlider* SoundfileMinPlaySuperSlider = nullptr;
+    UndoableSuperSlider* SoundfileMaxPlaySuperSlider = nullptr;
+    UndoableSuperSlider* SoundfileFadeTimeSuperSlider = nullptr;
+    UndoableSuperSlider* SoundfileMinPauseSuperSlider = nullptr;
+    UndoableSuperSlider* SoundfileMaxPauseSuperSlider = nullptr;
+
+    // The highlighted soundfile: its entry in the edited mood's list (-1 not
+    // listed, -999 before the first highlight), its sound number (-1 none)
+    // and the working copy of its settings.
+    int SoundListIndex = -999;
+    int SoundDataIndex = -1;
+    SoundfileEditing::Settings SoundfileData {};
+
+    // ---- Shared page editing.
+    // Asks, then inserts a scale before the highlighted one (the edited
+    // mood's when none is).
+    void AddScale();
+    // Asks, then deletes the scales of rows (never the last one).
+    void DeleteScale(const std::vector<int>& rows);
+    void AddNotePattern();
+    void DeleteNotePattern(const std::vector<int>& rows);
+    // Instrument i's box in row was ticked or unticked in the pattern list.
+    void SetNotePatternCheckbox(int i, int row, bool checked);
+    // The button of instrument i under the pattern list: pattern p on or off.
+    void SetNotePatternButton(int i, int p);
+
+    // ---- Soundfile page methods.
+    // Refills the rows from the folder scan.
+    void SetupSoundfilesListbox();
+    // Ticks the edited mood's files and enables "Remove File Refs".
+    void SetupSoundfilesData();
+    // SetupSoundfilesData, then highlights the mood's remembered (or first
+    // ticked) row.
+    void SetupSoundfilesList();
+    void SaveSoundfileSettings();
+    // Ticks or unticks row's file in the edited mood.
+    void UpdateSoundfileListbox(int row);
+    // Loads the highlighted soundfile's settings into the page.
+    void SetSoundfileChange();
+    // Writes the working copy back into the edited mood's entry.
+    void UpdateMoodSoundfileData();
+    void AddSoundfiles();
+    void AddSoundfileFolder();
+    // Asks, then deletes the rows' files from the disk and every mood.
+    void DeleteSoundfiles(const std::vector<int>& rows);
+    // Asks, then removes from every mood the files mood's list misses.
+    void RemoveMissingSoundfiles(int mood);
+    // Asks, then empties the edited mood's soundfile list (every mood's with
+    // the all-moods switch on).
+    void NoFileButton_Action();
+    // The Delete command: the highlighted soundfiles while their list has
+    // the focus on the soundfile page; false when it is not for this page.
+    bool Clear();
+    // The folder chooser of "+ Folder" (the program sets it; none: a
+    // dialog of Qt's own).
+    std::function<QString()> chooseFolder;
+
 protected:
     void onClose() override;
     bool CancelClose(bool appQuitting) override;
@@ -200,6 +286,19 @@ private:
     void setScrollRanges();
     void pageContextMenu(const QPoint& globalPos);
     void recordUndo(int instrument, const UndoableActionPtr& action, const QString& what);
+    QWidget* buildSoundfileControl(const EditorForm::Control& c, QWidget* page);
+    void stackSoundfileControls();
+    void openSoundfileControls();
+    void wireSoundfilePage();
+    void wireSharedPageEditing();
+    bool clearOnSharedPage();
+    void refreshPatterns(int row);
+    void updatePatternButtons();
+    void showNoteChoice(int i);
+    void loadSoundfilePage(int mood);
+    void limitPair(UndoableSuperSlider* moved, UndoableSuperSlider* other, bool movedIsMinimum);
+    void soundfileSettingChanged(int index, int value);
+    std::vector<int> highlightedSoundfileRows() const;
 
     // Handlers of the instrument page.
     void InstMuteButton_Action(int i);
@@ -212,6 +311,7 @@ private:
 
     GlimWaverCore& m_core;
     MoodEditing& m_edit;
+    SoundfileEditing& m_sf;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_content = nullptr;
     std::map<std::pair<QString, int>, QWidget*> m_controls;
@@ -219,4 +319,8 @@ private:
     QPoint m_mouseStart;
     bool m_dragging = false;
     bool m_loading = false;
+    // The methods instruments had before a pattern tick or button (by mood
+    // and instrument), given back when it is taken off again.
+    std::map<std::pair<int, int>, int> m_checkMethod;
+    std::map<std::pair<int, int>, int> m_buttonMethod;
 };

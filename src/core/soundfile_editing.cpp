@@ -1,0 +1,501 @@
+#include "core/soundfile_editing.h"
+
+#include "core/mood_store.h"
+#include "engine/mood_sound.h"
+#include "engine/soundfiles/soundfile_inspection.h"
+#include "engine/soundfiles/soundfiles.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/soundfile_groups.h"
+#include "moodfile/mood_file.h"
+#include "services/error_reporter.h"
+#include "services/global_methods.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kNameStart = SoundfileEditing::kSettings;
+constexpr int kNoRow = -999;
+
+QString entryName(const QString& entry) { return entry.mid(kNameStart); }
+
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Every field of a list text (a reader uses the first 32); none for the
+// no-file list. Fields past the 32nd are kept as they are.
+QStringList fields(const QString& list)
+{
+    if (list.isEmpty() || list == Mood::kNoSoundfileList)
+        return {};
+    return list.split(GlobalMethods::FileSeparator);
+}
+
+QString joined(const QStringList& fields)
+{
+    return fields.isEmpty() ? Mood::kNoSoundfileList : fields.join(GlobalMethods::FileSeparator);
+}
+
+int readCount(const QStringList& f) { return std::min<int>(int(f.size()), SoundfileEditing::kMaxEntries); }
+
+// The first of the first 32 fields named name, -1 for none.
+int findEntry(const QStringList& f, const QString& name)
+{
+    for (int e = 0; e < readCount(f); ++e)
+        if (sameName(entryName(f.at(e)), name))
+            return e;
+    return -1;
+}
+
+template <class V>
+void dropElement(V& v, int h)
+{
+    if (h >= 0 && h < int(v.size())) {
+        v.erase(v.begin() + h);
+        v.push_back({});
+    }
+}
+
+} // namespace
+
+SoundfileEditing::SoundfileEditing(MoodStore& moods, QObject* parent)
+    : QObject(parent)
+    , m_moods(moods)
+{
+    m_row.fill(kNoRow);
+    m_object.fill(-1);
+}
+
+int SoundfileEditing::rowCount() const
+{
+    return std::min({ MoodSound::NumSoundfolderFiles, MoodSound::SoundFolderData.rows(),
+        int(MoodSound::Soundfile.size()) });
+}
+
+QString SoundfileEditing::rowText(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || !MoodSound::SoundFolderData.contains(row, column))
+        return {};
+    return MoodSound::SoundFolderData(row, column);
+}
+
+bool SoundfileEditing::rowFileExists(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    QFileInfo file = MoodSound::Soundfile.at(size_t(row));
+    file.refresh();
+    return file.exists();
+}
+
+QString SoundfileEditing::list(int mood) const
+{
+    return mood >= 0 && mood < Mood::NumMoods ? MoodSound::SoundFileList.value(mood) : QString();
+}
+
+int SoundfileEditing::entryCount(int mood) const { return readCount(fields(list(mood))); }
+
+bool SoundfileEditing::changeAll() const { return MoodSound::SoundfileChgAll; }
+
+void SoundfileEditing::setChangeAll(bool all) { MoodSound::SoundfileChgAll = all; }
+
+bool SoundfileEditing::isPlaying(int mood) const { return mood >= 0 && mood < Mood::NumMoods && mood == Mood::Num; }
+
+bool SoundfileEditing::live(int mood) const { return isPlaying(mood) || changeAll(); }
+
+void SoundfileEditing::setList(int mood, const QString& text)
+{
+    if (mood < 0 || mood >= Mood::NumMoods || mood >= MoodSound::SoundFileList.size())
+        return;
+    if (MoodSound::SoundFileList[mood] == text)
+        return;
+    MoodSound::SoundFileList[mood] = text;
+    Q_EMIT m_moods.moodChanged(mood);
+    if (isPlaying(mood))
+        Q_EMIT m_moods.nowPlayingChanged();
+    Q_EMIT listChanged(mood);
+}
+
+int SoundfileEditing::currentRow(int mood) const
+{
+    const auto& rows = MoodSound::CurrentSoundfileRow;
+    return mood >= 0 && mood < int(rows.size()) ? rows[size_t(mood)] : -1;
+}
+
+void SoundfileEditing::setCurrentRow(int mood, int row)
+{
+    auto& rows = MoodSound::CurrentSoundfileRow;
+    if (mood >= 0 && mood < int(rows.size()))
+        rows[size_t(mood)] = row;
+}
+
+// ---- Mapping --------------------------------------------------------------------
+
+void SoundfileEditing::map(int mood)
+{
+    m_mood = mood;
+    m_row.fill(kNoRow);
+    m_object.fill(-1);
+    m_selected = 0;
+    const QStringList f = fields(list(mood));
+    m_entries = readCount(f);
+    if (rowCount() == 0)
+        return;
+    for (int e = 0; e < m_entries; ++e) {
+        const int r = MoodSound::FindSoundfolderRow(entryName(f.at(e)));
+        if (r < 0 || r >= rowCount())
+            continue;
+        m_row[size_t(e)] = r;
+        m_object[size_t(e)] = m_selected++;
+    }
+}
+
+int SoundfileEditing::soundfileRow(int e) const { return e >= 0 && e < kMaxEntries ? m_row[size_t(e)] : kNoRow; }
+
+int SoundfileEditing::soundObjIndex(int e) const { return e >= 0 && e < kMaxEntries ? m_object[size_t(e)] : -1; }
+
+int SoundfileEditing::entryOfRow(int row) const
+{
+    if (row < 0)
+        return -1;
+    for (int e = 0; e < m_entries; ++e)
+        if (m_row[size_t(e)] == row)
+            return e;
+    return -1;
+}
+
+// ---- Ticking files ---------------------------------------------------------------
+
+bool SoundfileEditing::toggle(int mood, int row, Mode mode)
+{
+    if (mood < 0 || mood >= Mood::NumMoods || row < 0 || row >= rowCount())
+        return false;
+    map(mood);
+    QStringList f = fields(list(mood));
+    const QString name = rowText(row, 0);
+    const int k = findEntry(f, name);
+    const bool playing = isPlaying(mood);
+    QString added;
+    if (k >= 0 && mode != Mode::Add) {
+        const int h = m_object[size_t(k)];
+        f.removeAt(k);
+        if (playing)
+            dropSound(h);
+    } else if (k < 0 && mode != Mode::Remove) {
+        QString settings = MoodSound::SoundfileSettings.contains(mood, row) ? MoodSound::SoundfileSettings(mood, row)
+                                                                           : QString();
+        if (settings.size() != kSettings)
+            settings = encode(defaults(rowText(row, 1).toDouble()));
+        added = settings + name;
+        const int n = readCount(f);
+        int at = n;
+        if (n >= kMaxEntries) {
+            // Room for the new file: the first entry whose file is missing
+            // leaves, else the first entry.
+            int leave = 0;
+            for (int e = 0; e < n; ++e) {
+                if (m_row[size_t(e)] < 0) {
+                    leave = e;
+                    break;
+                }
+            }
+            const int h = m_object[size_t(leave)];
+            f.removeAt(leave);
+            if (playing)
+                dropSound(h);
+            at = kMaxEntries - 1;
+        }
+        f.insert(at, added);
+    } else {
+        return k >= 0;
+    }
+    setList(mood, joined(f));
+    map(mood);
+    if (playing) {
+        if (!added.isEmpty())
+            appendSound(row, added);
+        // A file that would not open leaves the numbering to the engine's own set-up.
+        if (MoodSound::NumSoundfiles != m_selected)
+            rebuildPlayingSounds(mood);
+        for (int e = 0; e < kMaxEntries && e < int(MoodSound::Available.size()); ++e)
+            MoodSound::Available[size_t(e)] = m_object[size_t(e)] >= 0 && m_object[size_t(e)] < MoodSound::NumSoundfiles;
+    }
+    if (changeAll()) {
+        copyToAllMoods(mood);
+        if (!playing)
+            rebuildPlayingSounds(mood);
+    }
+    return !added.isEmpty();
+}
+
+void SoundfileEditing::rebuildPlayingSounds(int mood)
+{
+    MoodSound::SetupSoundfileSounds(mood);
+    MoodSound::PlaySoundfileSounds(Mood::Set(mood, PlaySoundfiles) == 1);
+}
+
+void SoundfileEditing::dropSound(int h)
+{
+    auto& sounds = MoodSound::SoundObject;
+    if (h < 0 || h >= int(sounds.size()))
+        return;
+    MoodSound::StopSoundfilePlaying(h);
+    sounds[size_t(h)].reset();
+    sounds.erase(sounds.begin() + h);
+    auto& data = MoodSound::SoundfileData;
+    for (int k = h; k + 1 < data.rows(); ++k)
+        for (int i = 0; i < data.cols(); ++i)
+            data(k, i) = data(k + 1, i);
+    dropElement(MoodSound::SoundfilePlaying, h);
+    dropElement(MoodSound::SoundfilePauseTimeLeft, h);
+    dropElement(MoodSound::SoundfilePlayTimeLeft, h);
+    dropElement(MoodSound::SoundfileGoalVol, h);
+    dropElement(MoodSound::SoundfileFadeTime, h);
+    dropElement(MoodSound::SoundfileFadeDeltaTime, h);
+    dropElement(MoodSound::SoundfilePanPhase, h);
+    MoodSound::NumSoundfiles = std::max(0, MoodSound::NumSoundfiles - 1);
+}
+
+bool SoundfileEditing::appendSound(int row, const QString& entry)
+{
+    const int k = MoodSound::NumSoundfiles;
+    if (row < 0 || row >= rowCount() || k != int(MoodSound::SoundObject.size()) || k >= kMaxEntries)
+        return false;
+    QFileInfo file = MoodSound::Soundfile.at(size_t(row));
+    file.refresh();
+    if (!file.exists())
+        return false;
+    std::unique_ptr<SoundfileSound> sound = MoodSound::OpenAsSound(file);
+    if (!sound)
+        return false;
+    sound->SetVolume(0);
+    MoodSound::SoundObject.push_back(std::move(sound));
+    MoodSound::GetSoundfileData(entry, k);
+    MoodSound::SoundfileGoalVol.at(size_t(k)) = 0;
+    MoodSound::SoundfileFadeTime.at(size_t(k)) = 0;
+    ++MoodSound::NumSoundfiles;
+    return true;
+}
+
+void SoundfileEditing::startLive(int i, const Settings& settings)
+{
+    if (i < 0 || i >= MoodSound::NumSoundfiles || i >= MoodSound::SoundfileData.rows())
+        return;
+    for (int k = 0; k < kSettings; ++k)
+        MoodSound::SoundfileData(i, k) = settings.at(size_t(k));
+    if (Mood::Set(Mood::Num, PlaySoundfiles) == 1 && MoodSound::PlayIt) {
+        MoodSound::SetSoundfilePanDelta();
+        MoodSound::SetSoundfilePanPhase(i);
+        MoodSound::SetSoundfileVolumeNormal(i);
+        MoodSound::StartSoundfilePlaying(i);
+    } else {
+        MoodSound::StopSoundfilePlaying(i);
+    }
+    Q_EMIT m_moods.nowPlayingChanged();
+}
+
+void SoundfileEditing::applyLive(int i, int index, int value)
+{
+    if (i < 0 || i >= MoodSound::NumSoundfiles || i >= MoodSound::SoundfileData.rows() || index < 0
+        || index >= kSettings)
+        return;
+    MoodSound::SoundfileData(i, index) = value;
+    if (index == 2 || index == 7)
+        MoodSound::SetSoundfileVolume(i, MoodSound::MasterVolSet);
+    else if (index == 3)
+        MoodSound::SetSoundfilePanPhase(i);
+}
+
+// ---- Settings ------------------------------------------------------------------
+
+SoundfileEditing::Settings SoundfileEditing::defaults(double seconds)
+{
+    const double three = std::isfinite(seconds) ? GlobalMethods::Limit(seconds * 3, 30, 240) : 30;
+    return { 5, 20, 50, 0, 10, int(std::floor(three)), 30, 1, 0, 0, 0, 0 };
+}
+
+QString SoundfileEditing::encode(const Settings& settings)
+{
+    Mood::SoundfileEntry e;
+    e.settings = settings;
+    return e.format();
+}
+
+SoundfileEditing::Settings SoundfileEditing::decode(const QString& characters)
+{
+    return Mood::SoundfileEntry::parse(characters.left(kSettings)).settings;
+}
+
+void SoundfileEditing::rememberSettings()
+{
+    const int moods = Mood::NumMoods;
+    const int rows = rowCount();
+    auto& table = MoodSound::SoundfileSettings;
+    table.redim(moods, rows);
+    std::vector<QString> fallback(size_t(std::max(rows, 0)));
+    std::vector<QString> folded(size_t(std::max(rows, 0)));
+    for (int j = 0; j < rows; ++j) {
+        fallback[size_t(j)] = encode(defaults(rowText(j, 1).toDouble()));
+        folded[size_t(j)] = rowText(j, 0).toCaseFolded();
+    }
+    for (int i = 0; i < moods; ++i) {
+        // The first entry of each name wins.
+        QHash<QString, QString> own;
+        const QStringList f = fields(list(i));
+        for (int e = 0; e < readCount(f); ++e) {
+            const QString key = entryName(f.at(e)).toCaseFolded();
+            if (!own.contains(key))
+                own.insert(key, f.at(e).left(kSettings));
+        }
+        for (int j = 0; j < rows; ++j) {
+            const auto it = own.constFind(folded[size_t(j)]);
+            table(i, j) = it != own.cend() && it->size() == kSettings ? *it : fallback[size_t(j)];
+        }
+    }
+}
+
+bool SoundfileEditing::settingsOf(int mood, int e, int row, Settings& out) const
+{
+    if (mood < 0 || mood >= Mood::NumMoods || row < 0 || row >= rowCount())
+        return false;
+    if (e >= 0) {
+        const QStringList f = fields(list(mood));
+        if (e >= readCount(f))
+            return false;
+        out = decode(f.at(e));
+        return true;
+    }
+    if (!MoodSound::SoundfileSettings.contains(mood, row))
+        return false;
+    const QString& cell = MoodSound::SoundfileSettings(mood, row);
+    if (cell.isEmpty())
+        return false;
+    out = decode(cell);
+    return true;
+}
+
+void SoundfileEditing::storeSettings(int mood, int e, const Settings& settings)
+{
+    QStringList f = fields(list(mood));
+    if (e < 0 || e >= readCount(f))
+        return;
+    const QString characters = encode(settings);
+    if (mood == m_mood && MoodSound::SoundfileSettings.contains(mood, soundfileRow(e)))
+        MoodSound::SoundfileSettings(mood, soundfileRow(e)) = characters;
+    f[e] = characters + entryName(f.at(e));
+    setList(mood, joined(f));
+    if (changeAll())
+        copyToAllMoods(mood);
+}
+
+void SoundfileEditing::copyToAllMoods(int mood)
+{
+    const QString text = list(mood);
+    auto& table = MoodSound::SoundfileSettings;
+    for (int i = 0; i < Mood::NumMoods; ++i) {
+        if (i == mood)
+            continue;
+        setList(i, text);
+        for (int j = 0; j < table.cols(); ++j)
+            if (table.contains(i, j) && table.contains(mood, j))
+                table(i, j) = table(mood, j);
+    }
+}
+
+// ---- Folder and list commands ------------------------------------------------------
+
+void SoundfileEditing::removeSoundfileRefs(const QString& name)
+{
+    for (int m = 0; m < Mood::NumMoods; ++m) {
+        QStringList f = fields(list(m));
+        const int k = findEntry(f, name);
+        if (k < 0)
+            continue;
+        f.removeAt(k);
+        setList(m, joined(f));
+    }
+}
+
+void SoundfileEditing::removeMissing(int mood)
+{
+    const QStringList f = fields(list(mood));
+    for (int e = 0; e < readCount(f); ++e) {
+        const QString name = entryName(f.at(e));
+        bool present = false;
+        for (int j = MoodSound::FindSoundfolderRow(name); j >= 0 && j < rowCount() && !present;
+             j = MoodSound::FindSoundfolderRow(name, j + 1))
+            present = rowFileExists(j);
+        if (!present)
+            removeSoundfileRefs(name);
+    }
+    MoodsFile::SaveMoodsFile();
+    if (m_mood >= 0)
+        map(m_mood);
+}
+
+void SoundfileEditing::clear(int mood)
+{
+    if (mood < 0 || mood >= Mood::NumMoods)
+        return;
+    for (int m = 0; m < Mood::NumMoods; ++m)
+        if (m == mood || changeAll())
+            setList(m, Mood::kNoSoundfileList);
+    if (isPlaying(mood) || changeAll()) {
+        MoodSound::SetupSoundfileSounds(Mood::Num);
+        MoodSound::PlaySoundfileSounds(false);
+    }
+    map(mood);
+    MoodsFile::SaveMoodsFile();
+}
+
+QStringList SoundfileEditing::deleteRows(int mood, std::vector<int> rows)
+{
+    QStringList stayed;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const QString folder = QFileInfo(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath()).canonicalFilePath();
+    map(mood);
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const int row = *it;
+        if (row < 0 || row >= rowCount())
+            continue;
+        QFileInfo file = MoodSound::Soundfile.at(size_t(row));
+        file.refresh();
+        if (!file.exists() && !file.isSymLink())
+            continue;
+        const QString name = rowText(row, 0);
+        // Only an entry of the soundfiles folder itself goes: its parent
+        // folder (not the file, which may be a link) is the folder.
+        const QString parent = QFileInfo(file.absolutePath()).canonicalFilePath();
+        const bool inFolder = !folder.isEmpty() && parent == folder && (file.isFile() || file.isSymLink());
+        if (!inFolder || !QFile::remove(file.absoluteFilePath())) {
+            stayed << name;
+            continue;
+        }
+        if (entryOfRow(row) >= 0)
+            toggle(mood, row, Mode::Remove);
+        removeSoundfileRefs(name);
+    }
+    rescan();
+    MoodsFile::SaveMoodsFile();
+    return stayed;
+}
+
+void SoundfileEditing::rescan() { MoodSound::GetSoundfiles(); }
+
+void SoundfileEditing::setMotion(int mood, int column, double value)
+{
+    if (mood < 0 || mood >= Mood::NumMoods)
+        return;
+    for (int m = 0; m < Mood::NumMoods; ++m)
+        if (m == mood || changeAll())
+            Mood::Set(m, column) = value;
+    if (column == SoundfileMotionEnable && live(mood))
+        MoodSound::SetSoundfilePan();
+}

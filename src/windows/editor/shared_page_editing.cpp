@@ -1,0 +1,402 @@
+// The mood editor's shared page, editing: scale names and notes, adding and
+// deleting scales and note patterns, and giving a pattern to an instrument
+// through the pattern list's check boxes and the buttons under it.
+#include "windows/editor/edit_moods_window.h"
+
+#include "controls/drawn/button_canvas.h"
+#include "controls/listbox/drag_image.h"
+#include "controls/widgets/list_button.h"
+#include "core/glimwaver_core.h"
+#include "core/mood_editing.h"
+#include "model/mood_column.h"
+#include "services/asker.h"
+#include "services/error_reporter.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
+#include "undo/widgets/undoable_button_canvas.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QStackedWidget>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+std::vector<int> selectedRows(const ListboxPlus* list)
+{
+    std::vector<int> rows;
+    for (int r = 0; r < list->RowCount(); ++r)
+        if (list->Selected(r))
+            rows.push_back(r);
+    return rows;
+}
+
+// The question of a delete: the one name on a line of its own, or the count.
+QString deleteQuestion(const std::vector<int>& rows, const QString& name, const QString& kind)
+{
+    return rows.size() == 1 ? QStringLiteral("Are you SURE you want to DELETE\n\"") + name + QStringLiteral("\" ?")
+                            : QStringLiteral("Are You SURE you want to DELETE the %1 highlighted %2?")
+                                  .arg(rows.size())
+                                  .arg(kind);
+}
+
+} // namespace
+
+void EditMoodsWindow::wireSharedPageEditing()
+{
+    auto* scales = static_cast<UndoableListboxPlus*>(ScalesListbox);
+    auto* patterns = static_cast<UndoableListboxPlus*>(NotePatternListbox);
+    scales->firstEditCol = 1;
+    scales->lastEditCol = 2;
+    scales->CellCol = 1;
+    scales->UndoChangeEvent = true;
+    scales->UndoKeys = true;
+    patterns->firstEditCol = 3;
+    patterns->lastEditCol = 4;
+    patterns->CellCol = 3;
+    patterns->OneCheckboxPerColumn = true;
+
+    for (ButtonCanvas* b :
+        { AddScaleButtonCanvas, RemoveScaleButtonCanvas, AddPatternButtonCanvas, RemovePatternButtonCanvas }) {
+        b->setIsEnabled(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setAccessibleName(b->toolTip());
+    }
+
+    // A finished cell edit (or its undo) stores the row's name and notes.
+    scales->events.CellAction = [this](int row, int column) {
+        ErrorReporter::Guarded([&] {
+            m_edit.setScaleText(row, ScalesListbox->Cell(row, 1), ScalesListbox->Cell(row, 2), this);
+            if (column == 2)
+                ScalesListbox->setCell(row, 2, m_edit.scaleNotesText(row));
+        });
+    };
+    // Dragging and sorting move the scales themselves, and every mood with its scale.
+    for (UndoableListboxPlus* list : { scales, patterns }) {
+        list->setEnableDrag(true);
+        list->setEnableDragReorder(true);
+        list->events.DragRow = [](DragItem&, int) { return true; };
+    }
+    // list's rows reordered: count() rows, reorder(order) moves the model,
+    // show(row) refills the list with row highlighted (-1: the usual one).
+    auto ordering = [](UndoableListboxPlus* list, int firstSortColumn, std::function<int()> count,
+                        std::function<void(const std::vector<int>&)> reorder, std::function<void(int)> show) {
+        list->events.DragReorderRows = [=](int position, int) {
+            ErrorReporter::Guarded([&] {
+                const std::vector<int> rows(list->MarkRows.begin(), list->MarkRows.end());
+                const int n = count();
+                const int at = std::clamp(position, 0, std::max(0, n - int(rows.size())));
+                reorder(MoodEditing::movedOrder(n, rows, at));
+                show(at);
+            });
+            return true;
+        };
+        list->events.HeaderPressed = [=](int column) {
+            ErrorReporter::Guarded([&] {
+                if (column != firstSortColumn && column != firstSortColumn + 1)
+                    return;
+                QStringList texts;
+                for (int r = 0; r < list->RowCount(); ++r)
+                    texts << list->Cell(r, column);
+                const std::vector<int> order = MoodEditing::sortedOrder(texts);
+                const int h = list->ListIndex();
+                reorder(order);
+                const auto at = std::find(order.begin(), order.end(), h);
+                show(h >= 0 && at != order.end() ? int(at - order.begin()) : -1);
+            });
+            return true;
+        };
+    };
+    ordering(
+        scales, 1, [this] { return m_edit.scaleCount(); },
+        [this](const std::vector<int>& order) { m_edit.reorderScales(order); },
+        [this](int row) { SetupScalesListbox(row); });
+    ordering(
+        patterns, 3, [this] { return m_edit.patternCount(); },
+        [this](const std::vector<int>& order) { m_edit.reorderPatterns(order); },
+        [this](int row) { refreshPatterns(row); });
+
+    // The context menus: help, add, delete, and the moods that use the
+    // highlighted scale or pattern (choosing one edits it; the mood is
+    // known by its number, so a mood named like a command still loads).
+    auto menu = [this](UndoableListboxPlus* list, bool scaleList) {
+        list->events.ConstructContextualMenu = [this, list, scaleList](QMenu& m, int, int) {
+            m.addAction(QStringLiteral("Help"))->setData(QStringLiteral("help"));
+            m.addSeparator();
+            const int h = list->ListIndex();
+            const QString kind = scaleList ? QStringLiteral("Scale") : QStringLiteral("Note Pattern");
+            if (h < 0) {
+                m.addAction(QStringLiteral("No %1 Selected").arg(kind));
+                return true;
+            }
+            m.addAction(QStringLiteral("Add Row"))->setData(QStringLiteral("add"));
+            m.addAction(QStringLiteral("Delete Row"))->setData(QStringLiteral("delete"));
+            m.addSeparator();
+            const QString name = scaleList ? m_edit.scaleName(h) : MoodEditing::notePatternNames().value(h);
+            m.addAction(QStringLiteral("-- Moods which use ") + name + QStringLiteral(" ") + kind
+                + QStringLiteral(" --"));
+            bool any = false;
+            for (int mood = 0; mood < m_core.moods().count(); ++mood) {
+                bool uses = false;
+                if (scaleList)
+                    uses = m_edit.scale(mood) == h;
+                else
+                    for (int i = 0; i < 3 && !uses; ++i)
+                        uses = m_edit.usesPatternThisPattern(mood, i, h);
+                if (!uses)
+                    continue;
+                m.addAction(m_core.moods().name(mood))->setData(mood);
+                any = true;
+            }
+            if (!any)
+                m.addAction(QStringLiteral("No Moods use the %1 '").arg(kind) + name + QStringLiteral("'"));
+            return true;
+        };
+        list->events.ContextualMenuAction = [this, list, scaleList](QAction* chosen) {
+            ErrorReporter::Guarded([&] {
+                if (chosen == nullptr)
+                    return;
+                const QVariant item = chosen->data();
+                if (item == QVariant(QStringLiteral("help"))) {
+                    if (showHelp)
+                        showHelp(scaleList ? 3 : 2);
+                } else if (item == QVariant(QStringLiteral("add"))) {
+                    scaleList ? AddScale() : AddNotePattern();
+                } else if (item == QVariant(QStringLiteral("delete"))) {
+                    list->setFocus(Qt::OtherFocusReason);
+                    scaleList ? DeleteScale(selectedRows(list)) : DeleteNotePattern(selectedRows(list));
+                } else if (item.typeId() == QMetaType::Int && m_edit.hasMood(item.toInt())) {
+                    InitMoodControls(item.toInt());
+                }
+            });
+            return true;
+        };
+    };
+    menu(scales, true);
+    menu(patterns, false);
+    scales->events.Change = [this] { RemoveScaleButtonCanvas->setIsEnabled(ScalesListbox->ListIndex() >= 0); };
+    connect(scales, &UndoableListboxPlus::Modified, this,
+        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Scales")); });
+    connect(AddScaleButtonCanvas, &ButtonCanvas::Action, this, [this] {
+        ScalesListbox->setFocus(Qt::OtherFocusReason);
+        AddScale();
+    });
+    connect(RemoveScaleButtonCanvas, &ButtonCanvas::Action, this, [this] {
+        ScalesListbox->setFocus(Qt::OtherFocusReason);
+        DeleteScale(selectedRows(ScalesListbox));
+    });
+
+    patterns->events.CellAction = [this](int row, int column) {
+        ErrorReporter::Guarded([&] {
+            if (column >= 0 && column < 3) {
+                SetNotePatternCheckbox(column, row, NotePatternListbox->CellCheck(row, column));
+                return;
+            }
+            m_edit.setPatternText(row, NotePatternListbox->Cell(row, 3), NotePatternListbox->Cell(row, 4));
+            if (column == 3)
+                for (int i = 0; i < 3; ++i)
+                    notePatternSelectButton[size_t(i)]->SetUp(MoodEditing::notePatternNames(),
+                        m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, m_edit.patternCount() - 1));
+        });
+    };
+    patterns->events.Change = [this] { updatePatternButtons(); };
+    connect(patterns, &UndoableListboxPlus::Modified, this,
+        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Note Pattern")); });
+    connect(AddPatternButtonCanvas, &ButtonCanvas::Action, this, [this] {
+        NotePatternListbox->setFocus(Qt::OtherFocusReason);
+        AddNotePattern();
+    });
+    connect(RemovePatternButtonCanvas, &ButtonCanvas::Action, this, [this] {
+        NotePatternListbox->setFocus(Qt::OtherFocusReason);
+        DeleteNotePattern(selectedRows(NotePatternListbox));
+    });
+    for (int i = 0; i < 3; ++i) {
+        UndoableButtonCanvas* b = SelectInstPatternButton[size_t(i)];
+        b->ButtonType = 1;
+        connect(b, &ButtonCanvas::Action, this, [this, i, b] {
+            if (!b->userClicked)
+                return;
+            ErrorReporter::Guarded([&] { SetNotePatternButton(i, NotePatternListbox->ListIndex()); });
+            NotePatternListbox->setFocus(Qt::OtherFocusReason);
+        });
+        connect(b, &UndoableButtonCanvas::Modified, this,
+            [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Select Inst Pattern")); });
+    }
+}
+
+bool EditMoodsWindow::clearOnSharedPage()
+{
+    if (PagePanel1->currentIndex() != 1)
+        return false;
+    if (ScalesListbox->hasFocus()) {
+        DeleteScale(selectedRows(ScalesListbox));
+        return true;
+    }
+    if (NotePatternListbox->hasFocus()) {
+        DeleteNotePattern(selectedRows(NotePatternListbox));
+        return true;
+    }
+    return false;
+}
+
+void EditMoodsWindow::AddScale()
+{
+    ErrorReporter::Guarded([&] {
+        int r = ScalesListbox->ListIndex();
+        if (r < 0)
+            r = m_edit.scale(EditMoodNum);
+        const QString question = QStringLiteral("Do You Want to ADD a Scale before the highlighted Scale \"")
+            + m_edit.scaleName(r) + QStringLiteral("\" ?");
+        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), 65, this) != 1)
+            return;
+        SetupScalesListbox(m_edit.insertScale(r));
+    });
+}
+
+void EditMoodsWindow::DeleteScale(const std::vector<int>& rows)
+{
+    ErrorReporter::Guarded([&] {
+        if (rows.empty()) {
+            QApplication::beep();
+            return;
+        }
+        if (int(rows.size()) >= m_edit.scaleCount()) {
+            Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Scale!"), QStringLiteral("This can NOT be undone!"),
+                QStringLiteral("Oops!"), 48, this, true);
+            return;
+        }
+        const QString question = deleteQuestion(rows, m_edit.scaleName(rows.front()), QStringLiteral("Scales"));
+        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this) != 1)
+            return;
+        const int row = m_edit.deleteScales(rows);
+        if (row >= 0)
+            SetupScalesListbox(row);
+    });
+}
+
+void EditMoodsWindow::AddNotePattern()
+{
+    ErrorReporter::Guarded([&] {
+        const int h = NotePatternListbox->ListIndex();
+        if (h < 0) {
+            QApplication::beep();
+            return;
+        }
+        const QString question = QStringLiteral("Do You Want to ADD a note pattern before the highlighted pattern \"")
+            + MoodEditing::notePatternNames().value(h) + QStringLiteral("\" ?");
+        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), 65, this) != 1)
+            return;
+        const int row = m_edit.insertPattern(h);
+        refreshPatterns(row);
+    });
+}
+
+void EditMoodsWindow::DeleteNotePattern(const std::vector<int>& rows)
+{
+    ErrorReporter::Guarded([&] {
+        if (rows.empty()) {
+            QApplication::beep();
+            return;
+        }
+        if (int(rows.size()) >= m_edit.patternCount()) {
+            Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Note Pattern!"),
+                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), 48, this, true);
+            return;
+        }
+        const QString question
+            = deleteQuestion(rows, MoodEditing::notePatternNames().value(rows.front()), QStringLiteral("Note Patterns"));
+        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this) != 1)
+            return;
+        const int row = m_edit.deletePatterns(rows);
+        if (row >= 0)
+            refreshPatterns(row);
+    });
+}
+
+void EditMoodsWindow::refreshPatterns(int row)
+{
+    SetupNotePatternListbox();
+    if (row >= 0 && row < NotePatternListbox->RowCount())
+        NotePatternListbox->setRowInMiddle(row);
+    const int last = m_edit.patternCount() - 1;
+    for (int i = 0; i < 3; ++i)
+        notePatternSelectButton[size_t(i)]->SetUp(
+            MoodEditing::notePatternNames(), m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, last));
+    updatePatternButtons();
+}
+
+void EditMoodsWindow::updatePatternButtons()
+{
+    const int h = NotePatternListbox->ListIndex();
+    for (int i = 0; i < 3; ++i) {
+        ButtonCanvas* b = SelectInstPatternButton[size_t(i)];
+        b->setValue(h >= 0 && m_edit.usesPatternThisPattern(EditMoodNum, i, h));
+        b->userClicked = false;
+    }
+}
+
+// The instrument's method and pattern controls show what the mood now holds.
+void EditMoodsWindow::showNoteChoice(int i)
+{
+    const size_t k = size_t(i);
+    const int method = m_edit.noteMethodPosition(EditMoodNum, i);
+    NoteSelectMethodButton[k]->SetValue(method);
+    const int last = m_edit.patternCount() - 1;
+    notePatternSelectButton[k]->SetValue(m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, last));
+    notePatternSelectButton[k]->setEnabled(method == MoodEditing::patternBasedPosition());
+}
+
+void EditMoodsWindow::SetNotePatternCheckbox(int i, int row, bool checked)
+{
+    if (row < 0 || row >= m_edit.patternCount() || i < 0 || i > 2)
+        return;
+    const int patternBased = MoodEditing::patternBasedPosition();
+    if (checked) {
+        for (int k = 0; k < 3; ++k)
+            m_checkMethod[{ EditMoodNum, k }] = m_edit.noteMethodPosition(EditMoodNum, k);
+        m_edit.setNoteMethodPosition(EditMoodNum, i, patternBased);
+        m_edit.setNotePattern(EditMoodNum, i, row);
+    } else {
+        const auto it = m_checkMethod.find({ EditMoodNum, i });
+        int method = it == m_checkMethod.end() ? 0 : it->second;
+        // Unticking never leaves the instrument on patterns without a tick.
+        if (method == patternBased)
+            method = 0;
+        m_edit.setNoteMethodPosition(EditMoodNum, i, method);
+    }
+    showNoteChoice(i);
+    updatePatternButtons();
+}
+
+void EditMoodsWindow::SetNotePatternButton(int i, int p)
+{
+    if (p < 0 || p >= m_edit.patternCount() || i < 0 || i > 2)
+        return;
+    const int patternBased = MoodEditing::patternBasedPosition();
+    const int d = m_edit.noteMethodPosition(EditMoodNum, i);
+    if (m_edit.usesPatternThisPattern(EditMoodNum, i, p)) {
+        const auto it = m_buttonMethod.find({ EditMoodNum, i });
+        int method = it == m_buttonMethod.end() ? 0 : it->second;
+        if (method == patternBased)
+            method = 0;
+        m_edit.setNoteMethodPosition(EditMoodNum, i, method);
+    } else {
+        if (d != patternBased)
+            m_buttonMethod[{ EditMoodNum, i }] = d;
+        m_edit.setNoteMethodPosition(EditMoodNum, i, patternBased);
+        m_edit.setNotePattern(EditMoodNum, i, p);
+    }
+    const bool uses = m_edit.usesPattern(EditMoodNum, i);
+    const int last = m_edit.patternCount() - 1;
+    for (int r = 0; r <= last; ++r)
+        if (NotePatternListbox->CellCheck(r, i))
+            NotePatternListbox->setCellCheck(r, i, false);
+    if (uses)
+        NotePatternListbox->setCellCheck(
+            m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, last), i, true);
+    showNoteChoice(i);
+    updatePatternButtons();
+}

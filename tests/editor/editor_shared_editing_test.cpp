@@ -1,0 +1,225 @@
+#include "editor_fixture.h"
+
+#include "controls/listbox/listbox_plus.h"
+#include "controls/widgets/list_button.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/mood_tables.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
+#include "undo/widgets/undoable_button_canvas.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QStackedWidget>
+
+using EditorTest::Fixture;
+
+namespace {
+
+using SharedEditing = Fixture;
+
+// Scales and patterns are shared: every insert or delete keeps each mood on
+// the scale or pattern it had (a deleted one gives way to the next, or the
+// new last).
+TEST_F(SharedEditing, AddingAndDeletingScalesRenumbersEveryMood)
+{
+    struct Case {
+        const char* what;
+        bool add;
+        std::vector<int> rows; // the highlighted rows
+        std::vector<int> before; // moods 0..3's scales
+        std::vector<int> after;
+        int highlighted;
+    };
+    const Case cases[] = {
+        { "add before 2", true, { 2 }, { 0, 1, 2, 5 }, { 0, 1, 3, 6 }, 2 },
+        { "delete 2", false, { 2 }, { 0, 1, 2, 5 }, { 0, 1, 2, 4 }, 2 },
+        { "delete 1 and 2", false, { 1, 2 }, { 0, 1, 2, 5 }, { 0, 1, 1, 3 }, 1 },
+        { "delete the last", false, { 18 }, { 18, 17, 0, 5 }, { 17, 17, 0, 5 }, 17 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mood::InitScales();
+        for (int m = 0; m < 4; ++m)
+            Mood::Set(m, MoodColumn::Scale) = c.before[size_t(m)];
+        EditMoodsWindow& w = open(0);
+        const QString survivor = Mood::ScaleName.value(c.before[3]);
+        const int count = MoodTables::NumScales;
+        if (c.add) {
+            w.ScalesListbox->setListIndex(c.rows.front());
+            w.AddScale();
+            EXPECT_EQ(MoodTables::NumScales, count + 1);
+            EXPECT_EQ(Mood::ScaleName.value(c.rows.front()), "New Scale");
+            EXPECT_EQ(w.ScalesListbox->Cell(c.rows.front(), 2), "C, D, E, F, G");
+        } else {
+            w.DeleteScale(c.rows);
+            EXPECT_EQ(MoodTables::NumScales, count - int(c.rows.size()));
+        }
+        for (int m = 0; m < 4; ++m)
+            EXPECT_EQ(Mood::Set(m, MoodColumn::Scale), c.after[size_t(m)]) << "mood " << m;
+        EXPECT_EQ(Mood::ScaleName.value(c.after[3]), survivor) << "mood 3 keeps its scale";
+        EXPECT_EQ(w.ScalesListbox->ListIndex(), c.highlighted);
+        EXPECT_EQ(w.ScalesListbox->RowCount(), MoodTables::NumScales);
+    }
+}
+
+TEST_F(SharedEditing, DraggingScalesMovesEveryMoodWithItsScaleAndKeepsTheNotes)
+{
+    Mood::InitScales();
+    // A scale of two Cs two octaves apart stays so: rows move, nothing is parsed again.
+    Mood::ScaleNotes(3, 0) = 2;
+    Mood::ScaleNotes(3, 1) = 0;
+    Mood::ScaleNotes(3, 2) = 24;
+    const QStringList names = Mood::ScaleName;
+    Mood::Set(0, MoodColumn::Scale) = 2; // C
+    Mood::Set(1, MoodColumn::Scale) = 3; // D
+    Mood::SetTemp(1, MoodColumn::Scale) = 3;
+    Mood::Set(2, MoodColumn::Scale) = 0; // A
+    EditMoodsWindow& w = open(0);
+    // Rows B and C (1, 2) of A..E dropped at position 3: A, D, E, B, C.
+    w.ScalesListbox->MarkRows = { 1, 2 };
+    ASSERT_TRUE(w.ScalesListbox->events.DragReorderRows(3, -1));
+    EXPECT_EQ(Mood::ScaleName.mid(0, 5),
+        (QStringList { names[0], names[3], names[4], names[1], names[2] }));
+    EXPECT_EQ(Mood::Set(0, MoodColumn::Scale), 4);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::Scale), 1);
+    EXPECT_EQ(Mood::SetTemp(1, MoodColumn::Scale), 1) << "the session copy moves along";
+    EXPECT_EQ(Mood::Set(2, MoodColumn::Scale), 0);
+    EXPECT_EQ(Mood::ScaleNotes(1, 2), 24);
+    EXPECT_EQ(w.ScalesListbox->Cell(4, 0), QStringLiteral(" ") + QChar(0x2794)) << "the mark follows the mood";
+
+    // Sorting by name keeps every mood on its scale too.
+    w.ScalesListbox->events.HeaderPressed(1);
+    for (int m = 0; m < 3; ++m)
+        EXPECT_EQ(Mood::ScaleName.value(int(Mood::Set(m, MoodColumn::Scale))),
+            names.value(m == 0 ? 2 : m == 1 ? 3 : 0));
+    QStringList sorted = Mood::ScaleName;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    EXPECT_EQ(Mood::ScaleName, sorted);
+}
+
+TEST_F(SharedEditing, TheContextMenuNamesTheMoodsOfAScaleAndLoadsOne)
+{
+    Mood::InitScales();
+    for (int m = 0; m < Mood::NumMoods; ++m)
+        Mood::Set(m, MoodColumn::Scale) = 0;
+    Mood::Set(2, MoodColumn::Scale) = 6;
+    Mood::Name[2] = QStringLiteral("Help");
+    EditMoodsWindow& w = open(0);
+    w.ScalesListbox->setListIndex(6);
+    QMenu menu;
+    ASSERT_TRUE(w.ScalesListbox->events.ConstructContextualMenu(menu, 0, 0));
+    QStringList items;
+    for (QAction* a : menu.actions())
+        items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(items,
+        (QStringList { "Help", "-", "Add Row", "Delete Row", "-",
+            "-- Moods which use " + Mood::ScaleName.value(6) + " Scale --", "Help" }));
+    // The mood called "Help" is loaded, not the help.
+    w.ScalesListbox->events.ContextualMenuAction(menu.actions().last());
+    EXPECT_EQ(w.EditMoodNum, 2);
+}
+
+TEST_F(SharedEditing, TheLastScaleAndTheLastPatternAreNeverDeleted)
+{
+    EditMoodsWindow& w = open(0);
+    std::vector<int> all(size_t(MoodTables::NumScales));
+    for (int s = 0; s < int(all.size()); ++s)
+        all[size_t(s)] = s;
+    w.DeleteScale(all);
+    ASSERT_FALSE(asker.questions.empty());
+    EXPECT_EQ(asker.questions.back().message, "You CAN'T DELETE the last Scale!");
+    EXPECT_EQ(asker.questions.back().defaultCaption, "Oops!");
+    EXPECT_EQ(MoodTables::NumScales, int(all.size()));
+
+    std::vector<int> patterns(size_t(Mood::notePattern.size()));
+    for (int p = 0; p < int(patterns.size()); ++p)
+        patterns[size_t(p)] = p;
+    w.DeleteNotePattern(patterns);
+    EXPECT_EQ(asker.questions.back().message, "You CAN'T DELETE the last Note Pattern!");
+    EXPECT_EQ(int(Mood::notePattern.size()), int(patterns.size()));
+}
+
+TEST_F(SharedEditing, TypedNotesAreParsedAndInvalidOnesReported)
+{
+    Mood::InitScales();
+    EditMoodsWindow& w = open(0);
+    auto type = [&](const QString& notes) {
+        w.ScalesListbox->setCell(0, 2, notes);
+        w.ScalesListbox->events.CellAction(0, 2);
+    };
+    type(QStringLiteral("c, e, g, C"));
+    EXPECT_EQ(w.ScalesListbox->Cell(0, 2), "C, E, G, C");
+    EXPECT_EQ(Mood::ScaleNotes(0, 0), 4);
+    EXPECT_EQ(Mood::ScaleNotes(0, 4), 12);
+
+    asker.questions.clear();
+    type(QStringLiteral("C, H, E"));
+    ASSERT_EQ(asker.questions.size(), 1u);
+    EXPECT_EQ(asker.questions[0].message, "Invalid entry");
+    EXPECT_EQ(w.ScalesListbox->Cell(0, 2), "C, E");
+
+    // Nothing valid at all: the scale keeps the notes it had.
+    type(QStringLiteral("H, Db"));
+    EXPECT_EQ(w.ScalesListbox->Cell(0, 2), "C, E");
+
+    w.ScalesListbox->setCell(0, 1, QStringLiteral("My Scale"));
+    w.ScalesListbox->events.CellAction(0, 1);
+    EXPECT_EQ(Mood::ScaleName.value(0), "My Scale");
+}
+
+TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)
+{
+    ASSERT_GE(Mood::notePattern.size(), 4);
+    const int patternBased = MoodEditing::patternBasedPosition();
+    ASSERT_GE(patternBased, 0);
+    for (int i = 0; i < 3; ++i) {
+        Mood::Set(1, MoodColumn::NotePattern + i) = i + 1; // 1, 2, 3
+        Mood::Set(1, MoodColumn::NoteMethod + i) = 0;
+    }
+    Mood::Set(2, MoodColumn::NotePattern) = 3;
+    EditMoodsWindow& w = open(1);
+    w.ChangePanels(1);
+
+    // "+" without a highlight only beeps; with row 2 the moods on 2 or later move up.
+    w.NotePatternListbox->setListIndex(-1);
+    w.AddNotePattern();
+    EXPECT_TRUE(asker.questions.empty());
+    w.NotePatternListbox->setListIndex(2);
+    w.AddNotePattern();
+    EXPECT_EQ(Mood::notePatternName.value(2), "New note pattern");
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern), 1);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 3);
+    EXPECT_EQ(Mood::Set(2, MoodColumn::NotePattern), 4);
+    w.DeleteNotePattern({ 2, 3 });
+    EXPECT_EQ(asker.questions.back().message, "Are You SURE you want to DELETE the 2 highlighted Note Patterns?");
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 2) << "a deleted pattern gives way to the next";
+    EXPECT_EQ(Mood::Set(2, MoodColumn::NotePattern), 2);
+
+    // Ticking "#2" makes instrument 2 pattern based on that row; unticking
+    // gives it its method back.
+    Mood::Set(1, MoodColumn::NoteMethod + 1) = 1;
+    w.NotePatternListbox->setCellCheck(0, 1, true);
+    w.NotePatternListbox->events.CellAction(0, 1);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 0);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 1), MoodEditing::noteSelectConvert(patternBased));
+    EXPECT_EQ(w.NoteSelectMethodButton[1]->MenuValue(), patternBased);
+    w.NotePatternListbox->setCellCheck(0, 1, false);
+    w.NotePatternListbox->events.CellAction(0, 1);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 1), 1);
+
+    // The button under the list gives the highlighted pattern, and takes it back.
+    w.NotePatternListbox->setListIndex(1);
+    w.SetNotePatternButton(2, 1);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 2), 1);
+    EXPECT_TRUE(w.NotePatternListbox->CellCheck(1, 2));
+    EXPECT_TRUE(w.SelectInstPatternButton[2]->Value());
+    w.SetNotePatternButton(2, 1);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 2), 0);
+    EXPECT_FALSE(w.NotePatternListbox->CellCheck(1, 2));
+}
+
+} // namespace

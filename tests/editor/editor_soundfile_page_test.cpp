@@ -1,0 +1,308 @@
+#include "editor_fixture.h"
+
+#include "controls/drawn/button_canvas.h"
+#include "controls/widgets/text_canvas.h"
+#include "engine/mood_sound.h"
+#include "engine/sound_switches.h"
+#include "engine/soundfiles/soundfiles.h"
+#include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/soundfile_groups.h"
+#include "services/global_methods.h"
+#include "soundfile_fixtures.h"
+#include "undo/controls/undoable_listbox.h"
+#include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_slider.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using EditorTest::Fixture;
+
+namespace {
+
+namespace F = SoundfileFixtures;
+using Settings = SoundfileEditing::Settings;
+
+// The editor over a soundfiles folder of small files the tests write: mood
+// 0 plays with its instruments off, so only the soundfiles sound.
+class SoundfilePage : public Fixture {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        SoundSwitches::RandomStartVolume = false;
+        MoodSound::MasterVolSet = MoodSound::MasterVolSave = 100;
+        for (int m = 0; m < Mood::NumMoods; ++m)
+            MoodSound::SoundFileList[m] = Mood::kNoSoundfileList;
+        Mood::Set(0, SoundfilesVolume) = 100;
+        Mood::Set(0, PlaySoundfiles) = 1;
+        Mood::Set(0, PlayInstruments) = 0;
+        Mood::Set(0, SoundfileMotionEnable) = 0;
+        MoodSound::SoundfileChgAll = false;
+    }
+    void TearDown() override
+    {
+        Fixture::TearDown();
+        MoodSound::SoundfileChgAll = false;
+    }
+
+    bool tone(const QString& name, int channels = 2, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+        long long frames = 44100)
+    {
+        return F::write(dir.filePath(name), format, 44100, channels, frames, F::sine(440, 44100, 0.5f));
+    }
+    void scan()
+    {
+        MoodSound::GlimWaverSoundfilesPath = QFileInfo(dir.path());
+        MoodSound::GetSoundfiles();
+    }
+    // A user's tick (or untick) of row's box.
+    void tick(EditMoodsWindow& w, int row) { w.SoundFileListbox->userToggleCheck(row, 0); }
+    QString entry(const QString& name, const Settings& s = SoundfileEditing::defaults(1)) const
+    {
+        return SoundfileEditing::encode(s) + name;
+    }
+    static QString joined(const QStringList& entries) { return entries.join(GlobalMethods::FileSeparator); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(SoundfilePage, ListsEveryPlayableFileWithItsLengthFormatAndBits)
+{
+    ASSERT_TRUE(tone("river.wav", 2, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 5 * 44100));
+    ASSERT_TRUE(tone("Wind.aiff", 1, SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 44100 / 2));
+    ASSERT_TRUE(tone("Low Bits.wav", 1, SF_FORMAT_WAV | SF_FORMAT_PCM_U8));
+    ASSERT_TRUE(F::writeBytes(dir.filePath("Broken.wav"), QByteArray("RIFF\x10\0\0\0WAVEjunkjunk", 20)));
+    ASSERT_TRUE(F::writeBytes(dir.filePath("Notes.txt"), "not a sound"));
+    ASSERT_TRUE(F::writeBytes(dir.filePath("Odd\x01name.wav"), "RIFF"));
+    scan();
+    rig.reported.clear();
+    MoodSound::SoundFileList[0] = entry(QStringLiteral("Wind.aiff"));
+    EditMoodsWindow& w = open(0);
+
+    ASSERT_EQ(w.SoundFileListbox->RowCount(), 2);
+    const QStringList first { w.SoundFileListbox->Cell(0, 1), w.SoundFileListbox->Cell(0, 2),
+        w.SoundFileListbox->Cell(0, 3), w.SoundFileListbox->Cell(0, 4) };
+    EXPECT_EQ(first, (QStringList { "River", "5.0", "Stereo", "16" }));
+    EXPECT_EQ(w.SoundFileListbox->Cell(1, 1), "Wind");
+    EXPECT_EQ(w.SoundFileListbox->Cell(1, 3), "Mono");
+    EXPECT_EQ(w.SoundFileListbox->Cell(1, 4), "24");
+    EXPECT_FALSE(w.SoundFileListbox->CellCheck(0, 0));
+    EXPECT_TRUE(w.SoundFileListbox->CellCheck(1, 0));
+    EXPECT_EQ(w.SoundFileListbox->Heading(1), "2 Soundfiles (1 Selected; Max is 32)");
+    // The mood's first ticked file is highlighted and its settings shown.
+    EXPECT_EQ(w.SoundFileListbox->ListIndex(), 1);
+    EXPECT_EQ(w.SoundfileInfoCanvas->Text(), "Settings for \"Wind\"");
+    EXPECT_EQ(w.SoundfileVolKnob->Value(), 50);
+    EXPECT_TRUE(w.SoundfileVolKnob->isEnabled());
+    EXPECT_FALSE(w.RemoveMissingSFrefs->isEnabled());
+
+    // GW_SCREENSHOT_DIR=folder also saves the page as it shows.
+    const QString shots = qEnvironmentVariable("GW_SCREENSHOT_DIR");
+    if (!shots.isEmpty()) {
+        w.ChangePanels(2);
+        QCoreApplication::processEvents();
+        w.grab().save(QDir(shots).filePath(QStringLiteral("editor-soundfile-page.png")));
+    }
+
+    w.SoundFileListbox->setListIndex(0);
+    EXPECT_EQ(w.SoundfileInfoCanvas->Text(), QString(QChar(0x2713)) + " \"River\" to select");
+    EXPECT_FALSE(w.SoundfileVolKnob->isEnabled());
+    EXPECT_FALSE(w.SoundfileMinPauseSuperSlider->isEnabled());
+    // An unlisted 5 s file would play 15 s at most (three times its length, at least 30).
+    EXPECT_EQ(w.SoundfileMaxPlaySuperSlider->value(), 30);
+}
+
+TEST_F(SoundfilePage, TickingOnThePlayingMoodStartsTheSoundAndUntickingStopsIt)
+{
+    ASSERT_TRUE(tone("Tone A.wav"));
+    ASSERT_TRUE(tone("Tone B.wav"));
+    scan();
+    play(0);
+    EditMoodsWindow& w = open(0);
+    ASSERT_EQ(MoodSound::NumSoundfiles, 0);
+
+    tick(w, 1);
+    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone B.wav"));
+    ASSERT_EQ(MoodSound::NumSoundfiles, 1);
+    EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying());
+    EXPECT_EQ(w.SoundfileInfoCanvas->Text(), "Settings for \"Tone B\"");
+    rig.render(0.5);
+    EXPECT_GT(rig.rms(0.1, 0.5), 0.01);
+
+    tick(w, 0);
+    EXPECT_EQ(MoodSound::SoundFileList[0], joined({ entry("Tone B.wav"), entry("Tone A.wav") }));
+    EXPECT_EQ(MoodSound::NumSoundfiles, 2);
+
+    tick(w, 1);
+    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone A.wav"));
+    ASSERT_EQ(MoodSound::NumSoundfiles, 1);
+    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 50);
+    tick(w, 0);
+    EXPECT_EQ(MoodSound::SoundFileList[0], Mood::kNoSoundfileList);
+    EXPECT_EQ(MoodSound::NumSoundfiles, 0);
+    rig.render(1.0);
+    EXPECT_LT(rig.rms(0.8, 1.0), 1e-4);
+
+    // Undo ticks the last file again, and its sound comes back.
+    ASSERT_TRUE(w.EditUndoAction());
+    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone A.wav"));
+    EXPECT_EQ(MoodSound::NumSoundfiles, 1);
+    EXPECT_TRUE(w.SoundFileListbox->CellCheck(0, 0));
+}
+
+TEST_F(SoundfilePage, AFullListMakesRoomForTheNewFile)
+{
+    for (int k = 0; k < 34; ++k)
+        ASSERT_TRUE(tone(QStringLiteral("F%1.wav").arg(k, 2, 10, QLatin1Char('0')), 1,
+            SF_FORMAT_WAV | SF_FORMAT_PCM_16, 200));
+    scan();
+    auto name = [](int k) { return QStringLiteral("F%1.wav").arg(k, 2, 10, QLatin1Char('0')); };
+    struct Case {
+        const char* what;
+        int missingAt; // an entry naming a file not in the folder; -1 none
+        QString leaves;
+    };
+    const Case cases[] = {
+        { "every file present: entry 0 leaves", -1, name(0) },
+        { "a missing entry leaves first", 5, QStringLiteral("Gone.wav") },
+    };
+    SoundfileEditing& sf = core.soundfileEditing();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList entries;
+        for (int k = 0; k < 32; ++k)
+            entries << entry(k == c.missingAt ? QStringLiteral("Gone.wav") : name(k));
+        MoodSound::SoundFileList[1] = joined(entries);
+        sf.rememberSettings();
+        sf.map(1);
+        const int before = sf.selectedCount();
+        EXPECT_TRUE(sf.toggle(1, 33));
+        const QStringList after = Mood::SoundFileListEntries(MoodSound::SoundFileList[1]);
+        ASSERT_EQ(after.size(), 32);
+        EXPECT_EQ(after.last(), entry(name(33)));
+        EXPECT_FALSE(after.contains(entry(c.leaves)));
+        EXPECT_EQ(sf.selectedCount(), c.missingAt < 0 ? before : before + 1);
+    }
+}
+
+TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
+{
+    ASSERT_TRUE(tone("Tone A.wav"));
+    scan();
+    Settings s = SoundfileEditing::defaults(1);
+    s[2] = 40;
+    MoodSound::SoundFileList[0] = entry("Tone A.wav", s);
+    play(0);
+    EditMoodsWindow& w = open(0);
+    ASSERT_EQ(w.SoundListIndex, 0);
+    auto stored = [] { return SoundfileEditing::decode(MoodSound::SoundFileList[0]); };
+
+    // Muting keeps the volume + 101 and silences the sound; unmuting gives it back.
+    w.SoundfileMuteButton->userClicked = true;
+    w.SoundfileMuteButton->setValue(false);
+    Q_EMIT w.SoundfileMuteButton->Action();
+    EXPECT_EQ(stored()[2], 141);
+    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 0);
+    EXPECT_FALSE(w.SoundfileVolKnob->isEnabled());
+    w.SoundfileMuteButton->userClicked = true;
+    w.SoundfileMuteButton->setValue(true);
+    Q_EMIT w.SoundfileMuteButton->Action();
+    EXPECT_EQ(stored()[2], 40);
+    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 40);
+    EXPECT_EQ(w.SoundfileVolKnob->Value(), 40);
+
+    // Turning the knob on the playing mood changes the sound at once.
+    EditorTest::turnTo(w.SoundfileVolKnob, 70, [&] { return w.SoundfileVolKnob->Value(); });
+    EXPECT_EQ(stored()[2], 70);
+    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 70);
+    // The pan knob moves the sound.
+    EditorTest::turnTo(w.SoundfilePanKnob, -50, [&] { return w.SoundfilePanKnob->Value(); });
+    EXPECT_EQ(stored()[3], -50);
+    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -50);
+
+    // The pan is kept halved: 37 reads back as 36.
+    s[3] = 37;
+    EXPECT_EQ(SoundfileEditing::decode(SoundfileEditing::encode(s))[3], 36);
+    s[3] = -37;
+    EXPECT_EQ(SoundfileEditing::decode(SoundfileEditing::encode(s))[3], -38);
+
+    // A user's minimum pause past the maximum stops at the maximum, marked.
+    w.SoundfileMaxPauseSuperSlider->SetValueNoUndo(60);
+    w.SoundfileMinPauseSuperSlider->model().userChanged = true;
+    w.SoundfileMinPauseSuperSlider->setValue(100);
+    w.SoundfileMinPauseSuperSlider->model().userChanged = false;
+    EXPECT_EQ(w.SoundfileMinPauseSuperSlider->value(), 60);
+    EXPECT_TRUE(w.SoundfileMinPauseSuperSlider->model().knobAlert);
+    EXPECT_EQ(stored()[0], 60);
+    EXPECT_EQ(MoodSound::SoundfileData(0, 0), 60);
+}
+
+TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
+{
+    ASSERT_TRUE(tone("Tone A.wav"));
+    ASSERT_TRUE(tone("Tone B.wav"));
+    ASSERT_TRUE(tone("Tone C.wav"));
+    QTemporaryDir outside;
+    const QString target = outside.filePath("Kept.wav");
+    ASSERT_TRUE(F::write(target, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 200, F::sine(440, 44100, 0.5f)));
+    ASSERT_TRUE(QFile::link(target, dir.filePath("Linked.wav")));
+    scan();
+    MoodSound::SoundFileList[0] = joined({ entry("Tone A.wav"), entry("Tone B.wav") });
+    MoodSound::SoundFileList[1] = entry("Tone B.wav");
+    MoodSound::SoundFileList[2] = joined({ entry("Linked.wav"), entry("Tone C.wav") });
+    EditMoodsWindow& w = open(0);
+    ASSERT_EQ(w.SoundFileListbox->RowCount(), 4); // Linked, Tone A, Tone B, Tone C
+
+    w.DeleteSoundfiles({ 0, 2 });
+    ASSERT_EQ(asker.questions.size(), 1u);
+    EXPECT_EQ(asker.questions[0].message, "Are You SURE you want to DELETE the 2 highlighted Soundfiles?");
+    EXPECT_EQ(asker.questions[0].defaultCaption, "Delete");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Tone B.wav")));
+    EXPECT_FALSE(QFileInfo(dir.filePath("Linked.wav")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(target)) << "a link goes, never its target";
+    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone A.wav"));
+    EXPECT_EQ(MoodSound::SoundFileList[1], Mood::kNoSoundfileList);
+    EXPECT_EQ(MoodSound::SoundFileList[2], entry("Tone C.wav"));
+    EXPECT_EQ(w.SoundFileListbox->RowCount(), 2);
+
+    // Cancelled: nothing goes.
+    asker.answerWith([](const Question&) { return 2; });
+    w.DeleteSoundfiles({ 0 });
+    EXPECT_EQ(asker.questions.back().message, "Are you SURE you want to DELETE\n\"Tone A\" ?");
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("Tone A.wav")));
+}
+
+TEST_F(SoundfilePage, ClearingAndRemovingMissingReferences)
+{
+    ASSERT_TRUE(tone("Tone A.wav"));
+    scan();
+    MoodSound::SoundFileList[0] = joined({ entry("Gone.wav"), entry("Tone A.wav") });
+    MoodSound::SoundFileList[1] = joined({ entry("Tone A.wav"), entry("Gone.wav") });
+    EditMoodsWindow& w = open(0);
+    EXPECT_TRUE(w.RemoveMissingSFrefs->isEnabled());
+
+    Q_EMIT w.RemoveMissingSFrefs->Action();
+    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone A.wav"));
+    EXPECT_EQ(MoodSound::SoundFileList[1], entry("Tone A.wav"));
+    EXPECT_FALSE(w.RemoveMissingSFrefs->isEnabled());
+
+    w.NoFileButton_Action();
+    EXPECT_EQ(asker.questions.back().message,
+        "Are You Sure you want to stop using ALL the checked soundfiles for this Mood?");
+    EXPECT_EQ(MoodSound::SoundFileList[0], Mood::kNoSoundfileList);
+    EXPECT_EQ(MoodSound::SoundFileList[1], entry("Tone A.wav"));
+    EXPECT_FALSE(w.SoundFileListbox->CellCheck(0, 0));
+
+    // With the all-moods switch on, every mood is cleared.
+    MoodSound::SoundfileChgAll = true;
+    w.NoFileButton_Action();
+    EXPECT_EQ(asker.questions.back().message,
+        "Are You Sure you want to stop using ALL the checked soundfiles for all Moods?");
+    EXPECT_EQ(MoodSound::SoundFileList[1], Mood::kNoSoundfileList);
+}
+
+} // namespace
