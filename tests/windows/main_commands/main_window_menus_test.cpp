@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QToolBar>
 
+#include <utility>
+
 namespace {
 
 // The running program with its real main window: commands chosen through
@@ -172,17 +174,22 @@ TEST_F(MainWindowMenusTest, DrawnButtonsAreDisabledWithTheirCommands)
         { window->VolsButton, "ControlsVolumes" },
         { window->RecordButton, "MoodAudioRecording" },
         { window->PictureButton, "SceneSceneWindow" },
-        { window->MoodTimerSetButtonCanvas, "TimersMoodTimer" },
         { window->AddThemeButtonCanvas, "MoodAddaTheme" },
         { window->EditButtonCanvas, "MoodEditMood" },
         { window->SleepWakeTimeButton, "TimersSleepWakeTimers" },
-        { window->MoodPlayTimeButton, "TimersMoodPlayTime" },
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.item);
         EXPECT_EQ(b.button->isEnabled(), item(b.item)->isEnabled());
         EXPECT_FALSE(b.button->isEnabled());
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(b.button)->state().disabled);
+    }
+    // The mood timer's sheet and the schedule's window are there.
+    for (const auto& [button, name] : { std::pair { window->MoodTimerSetButtonCanvas, "TimersMoodTimer" },
+             std::pair { window->MoodPlayTimeButton, "TimersMoodPlayTime" } }) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(item(name)->isEnabled());
+        EXPECT_TRUE(button->isEnabled());
     }
     // "Create a Mood" is there: the "+" under the moods list offers it.
     EXPECT_TRUE(item("MoodCreateaMood")->isEnabled());
