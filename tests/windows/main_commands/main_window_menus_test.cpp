@@ -3,6 +3,7 @@
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "core/glimwaver_core.h"
+#include "core/timer_requests.h"
 #include "state/window_settings.h"
 #include "undo/controls/search_field.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -17,6 +18,7 @@
 #include <QToolBar>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,6 +113,21 @@ TEST_F(MainWindowMenusTest, ZoomFromTheMenuSwitchesSmallModeAndBack)
     choose("WindowZoom");
     EXPECT_FALSE(MainWindowSettings::WindowSmall);
     EXPECT_TRUE(window->MoodsListbox->isVisible());
+}
+
+// The schedule's window is asked for by its command, the status button and
+// the toolbar's item, over the main window.
+TEST_F(MainWindowMenusTest, TheScheduleCommandsAskForTheScheduleWindow)
+{
+    std::vector<QObject*> asked;
+    const QMetaObject::Connection c = QObject::connect(&TimerRequests::program(),
+        &TimerRequests::scheduleWindowRequested, [&asked](QObject* w) { asked.push_back(w); });
+    choose("TimersMoodPlayTime");
+    window->MoodPlayTimeButton->click();
+    QObject::disconnect(c);
+    ASSERT_EQ(asked.size(), 2u);
+    for (QObject* w : asked)
+        EXPECT_EQ(qobject_cast<QWidget*>(w)->window(), window->window());
 }
 
 // A click on the panel is undone from Edit > Undo, whose text and state

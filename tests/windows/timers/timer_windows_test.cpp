@@ -507,6 +507,16 @@ TEST_F(TimerWindowsTest, RowsThatNameNoMoodAreRefused)
     w.done();
 }
 
+TEST_F(TimerWindowsTest, TheSecondOfTwoMoodsOfOneNameIsTheOneScheduled)
+{
+    core.moods().renameMood(4, core.moods().name(1));
+    TimeOfDayWindow& w = openSchedule();
+    addFromControls(w, 4, at(13, 0), 0, 0);
+    ASSERT_EQ(schedule.rowCount(), 1);
+    EXPECT_EQ(schedule.row(0).mood, 4);
+    w.done();
+}
+
 TEST_F(TimerWindowsTest, ScheduleWindowIsHeardAndLooksAsDesigned)
 {
     schedule.addRow({ 1, TextFileValues::TotalSeconds(at(13, 0)), 86400, 60 });
