@@ -1,6 +1,6 @@
 #include "windows/timers/timer_parts.h"
 
-#include "controls/sliders/slider_model.h"
+#include "controls/sliders/slider_presets.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -18,15 +18,10 @@ void setTextSize(QWidget* widget, int size)
 void styleTimeSlider(SliderModel& s, int maximum, double scale, int endDigit, int digitSpacing, int tickSpacing,
     const QString& label)
 {
-    s.Minimum = 0;
-    s.Maximum = maximum;
+    SetUpPlainSlider(s, 0, maximum);
     s.valueScaleFactor = scale;
     s.valueOffset = 0;
-    s.displayScaleFactor = 1.0;
-    s.LiveScroll = true;
-    s.small = true;
     s.PointsDownRight = true;
-    s.TickMarks = false;
     s.TickDigits = true;
     s.StartDigit = 0;
     s.EndDigit = endDigit;
@@ -37,7 +32,6 @@ void styleTimeSlider(SliderModel& s, int maximum, double scale, int endDigit, in
     s.Label = label;
     s.TextSize = 13;
     s.Bold = false;
-    s.showValue = false;
     s.LogValue = false;
 }
 
