@@ -30,8 +30,10 @@
 #include "windows/editor/edit_moods_window.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/main_commands/main_window_commands.h"
+#include "windows/pictures/scene_list_window.h"
 #include "windows/pictures/scene_window_slot.h"
 #include "windows/prefs/prefs_window.h"
+#include "windows/timers/timer_windows.h"
 #include "windows/prefs/prefs_window_slot.h"
 #include "windows/quick/quick_windows.h"
 #include "windows/sleepwake/sleep_wake_windows.h"
@@ -329,6 +331,13 @@ int main(int argc, char** argv)
     QuickWindows quick(program.core());
     quick.setStepPicture([&program](int step) { program.scenes().SelectSequentialScene(step); });
     quick.setShowMainWindow([&shell] { shell.ShowMainWindow(); });
+    // The mood and picture timers' sheets and the play schedule's window.
+    TimerWindows timerWindows(program.core(), program.scenes());
+    timerWindows.highlightedMoodRow = [&window] { return window.MoodsListbox->ListIndex(); };
+    timerWindows.highlightedPictureRow = [&pictures] {
+        SceneListWindow* list = pictures.listWindow();
+        return list != nullptr && list->isVisible() ? list->ScenesListbox->ListIndex() : -1;
+    };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
     menus.ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));

@@ -13,6 +13,7 @@
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
 #include "core/glimwaver_core.h"
+#include "core/timer_requests.h"
 #include "engine/timing/carbon_timer.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
@@ -487,6 +488,7 @@ void GlimWaver::CreateControls()
             m_core.player().setupMoodTimer(this);
     });
     connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { WindowToggles::EditMoods(false); });
+    connect(MoodPlayTimeButton, &ButtonCanvas::Action, this, [this] { TimerRequests::program().requestScheduleWindow(this); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
     connect(AddMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.moods().createMood(m_frame); });
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });

@@ -5,6 +5,7 @@
 
 #include "controls/listbox/listbox_plus.h"
 #include "core/glimwaver_core.h"
+#include "core/timer_requests.h"
 #include "platform/menus/menu_commands.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -75,6 +76,16 @@ void GlimWaver::installMenuCommands()
     m_commands->toolbar().setCommand(QStringLiteral("mixer"),
         { [this] { m_core.player().toggleVolumesWindow(false); },
             [this] { return static_cast<bool>(m_core.player().volumesWindowVisible); } });
+    // The timer windows: the mood timer's sheet and the play schedule's window.
+    m_commands->setHandler(QStringLiteral("TimersMoodTimer"), [this](int) {
+        m_core.player().setupMoodTimer(this);
+        return true;
+    });
+    m_commands->setHandler(QStringLiteral("TimersMoodPlayTime"), [this](int) {
+        TimerRequests::program().requestScheduleWindow(this);
+        return true;
+    });
+    m_commands->toolbar().setCommand(QStringLiteral("tod"), { [this] { TimerRequests::program().requestScheduleWindow(this); }, {} });
     m_commands->setHandler(QStringLiteral("MoodUnsortColumns"), [this](int) {
         unsortMoodsList(MainWindowSettings::MoodsListSortColumn);
         return true;

@@ -46,6 +46,8 @@ std::vector<MenuItemRule> mainWindowMenuRules(const MainMenuInputs& in)
     enable("MoodRestoreMoodSession", moodSelected && big);
     enable("MoodResetColumnWidths", big);
     enable("TimersSleepWakeTimers", true);
+    enable("TimersMoodTimer", true);
+    enable("TimersMoodPlayTime", true);
     rules.push_back({ QStringLiteral("WindowHideToolbar"), -1, std::nullopt, std::nullopt, !in.toolbarVisible });
     return rules;
 }

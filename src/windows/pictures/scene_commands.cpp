@@ -1,5 +1,6 @@
 #include "windows/pictures/scene_commands.h"
 
+#include "core/timer_requests.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
 #include "platform/files/open_dialog_multi.h"
@@ -102,6 +103,13 @@ void AddDroppedPictures(SceneState& scenes, AddPicWindow& importer, const QMimeD
     } else if (!error.isEmpty()) {
         myMsg::Sheet(QStringLiteral("The picture could not be added."), error, QStringLiteral("OK"), 48, over);
     }
+}
+
+void SetupSceneTimer(SceneState& scenes, QWidget* window)
+{
+    TimerRequests::program().requestSceneTimer(window);
+    scenes.UpdateSceneTimer();
+    scenes.SavePrefsFile();
 }
 
 } // namespace SceneCommands

@@ -41,4 +41,10 @@ bool canTake(const QMimeData* data);
 // and saved. Remote addresses are never fetched.
 void AddDroppedPictures(SceneState& scenes, AddPicWindow& importer, const QMimeData* data, QWidget* over);
 
+// The "Picture Timer..." command: the picture timer's sheet over window
+// (shown while there are pictures; it returns once closed), then, in every
+// case, the timer's display follows and the preferences file and the
+// picture data are written.
+void SetupSceneTimer(SceneState& scenes, QWidget* window);
+
 } // namespace SceneCommands

@@ -528,6 +528,10 @@ bool SceneListWindow::MenuAction(const QString& name, int index)
         SelectAllScenes();
         return true;
     }
+    if (name == QLatin1String("TimersSceneTimer")) {
+        SceneCommands::SetupSceneTimer(m_scenes, this);
+        return true;
+    }
     return false;
 }
 
@@ -543,12 +547,14 @@ void SceneListWindow::EnableMenuItems(MenuItemStates& items)
     items.setVisible(QStringLiteral("EditCopy"), true);
     items.setEnabled(QStringLiteral("EditSelectAll"), m_scenes.sceneCount() > 0);
     items.setEnabled(QStringLiteral("SceneAddScenes"), true);
+    items.setEnabled(QStringLiteral("TimersSceneTimer"), m_scenes.sceneCount() > 0);
 }
 
 bool SceneListWindow::HasMenuHandler(const QString& name) const
 {
     return name == QLatin1String("EditClear") || name == QLatin1String("SceneAddScenes")
-        || name == QLatin1String("EditCopy") || name == QLatin1String("EditSelectAll");
+        || name == QLatin1String("EditCopy") || name == QLatin1String("EditSelectAll")
+        || name == QLatin1String("TimersSceneTimer");
 }
 
 bool SceneListWindow::CancelClose(bool appQuitting)

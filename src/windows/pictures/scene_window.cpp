@@ -149,8 +149,7 @@ void SceneWindow::buildControls()
     SceneProgressbarCanvas->setToolTip(QStringLiteral("Picture timer display order and progress bar"));
     SceneProgressbarCanvas->setAccessibleName(QStringLiteral("Picture timer"));
 
-    // The buttons, in creation order. The picture timer's sheet is not
-    // built yet: its button stays disabled.
+    // The buttons, in creation order.
     const QRgb scheme = DrawnLook::program().schemeColour(1).rgb();
     SceneTimerOnButtonCanvas = new UndoableButtonCanvas(Marquee);
     SceneTimerSetButtonCanvas = new ButtonCanvas(Marquee);
@@ -171,7 +170,7 @@ void SceneWindow::buildControls()
             "Start/Stop Picture Timer", true },
         { SceneTimerSetButtonCanvas, "SceneTimerSetButtonCanvas", { 94, 18, 12, 12 },
             { 104, false, 0.45, 0x000000, 0xFFFFFF }, "Bring up the Picture timer set window",
-            "Set Picture Timer", false },
+            "Set Picture Timer", true },
         { SceneListWindowButtonCanvas, "SceneListWindowButtonCanvas", { 210, 6, 55, 30 },
             { 5, true, 0.45, scheme, 0x000000 }, "Show the Picture List", "Picture List", true },
         { BackSceneButtonCanvas, "BackSceneButtonCanvas", { 10, 6, 30, 30 },
@@ -202,6 +201,8 @@ void SceneWindow::buildControls()
         [this] { m_scenes.SelectSequentialScene(uMgr()->undoing() ? -1 : +1); });
     connect(SceneTimerOnButtonCanvas, &ButtonCanvas::Action, this,
         [this] { m_scenes.setTimerOn(!m_scenes.timerOn()); });
+    connect(SceneTimerSetButtonCanvas, &ButtonCanvas::Action, this, [this] { SceneCommands::SetupSceneTimer(m_scenes, this); });
+    connect(SceneProgressbarCanvas, &ProgressbarCanvas::DoubleClick, this, [this] { SceneCommands::SetupSceneTimer(m_scenes, this); });
     const struct {
         UndoableButtonCanvas* button;
         const char* what;
@@ -346,8 +347,7 @@ QMenu* SceneWindow::makeContextMenu(QWidget* parent)
     };
     item(QStringLiteral("Help"));
     menu->addSeparator();
-    // The picture timer's sheet is not built yet.
-    item(QStringLiteral("Picture Timer..."), false, false);
+    item(QStringLiteral("Picture Timer..."), false, m_scenes.sceneCount() > 0);
     item(QStringLiteral("Picture Timer On"), m_scenes.timerOn());
     item(QStringLiteral("Next Timer Picture"));
     item(QStringLiteral("Previous Timer Picture"));
@@ -367,7 +367,9 @@ void SceneWindow::contextMenuAction(const QString& text)
     if (t == QLatin1String("help")) {
         if (help)
             help();
-    } else if (t == QLatin1String("picture timer on"))
+    } else if (t == QLatin1String("picture timer..."))
+        SceneCommands::SetupSceneTimer(m_scenes, this);
+    else if (t == QLatin1String("picture timer on"))
         m_scenes.setTimerOn(!m_scenes.timerOn());
     else if (t == QLatin1String("next timer picture"))
         m_scenes.NextPic();
@@ -402,6 +404,10 @@ bool SceneWindow::MenuAction(const QString& name, int index)
         SceneCommands::AddFilePictures(*importer, this);
         return true;
     }
+    if (name == QLatin1String("TimersSceneTimer")) {
+        SceneCommands::SetupSceneTimer(m_scenes, this);
+        return true;
+    }
     return false;
 }
 
@@ -412,11 +418,13 @@ void SceneWindow::EnableMenuItems(MenuItemStates& items)
     items.setEnabled(QStringLiteral("EditClear"), clear, 1);
     items.setEnabled(QStringLiteral("SceneAddScenes"), importer != nullptr);
     items.setEnabled(QStringLiteral("EditSelectAll"), false);
+    items.setEnabled(QStringLiteral("TimersSceneTimer"), m_scenes.sceneCount() > 0);
 }
 
 bool SceneWindow::HasMenuHandler(const QString& name) const
 {
-    return name == QLatin1String("EditClear") || (name == QLatin1String("SceneAddScenes") && importer != nullptr);
+    return name == QLatin1String("EditClear") || (name == QLatin1String("SceneAddScenes") && importer != nullptr)
+        || name == QLatin1String("TimersSceneTimer");
 }
 
 void SceneWindow::mouseDoubleClickEvent(QMouseEvent* event)

@@ -34,6 +34,8 @@ const Column kColumns[] = {
     { "MoodRestoreMoodSession", -1 }, // 15
     { "MoodResetColumnWidths", -1 }, // 16
     { "TimersSleepWakeTimers", -1 }, // 17
+    { "TimersMoodTimer", -1 }, // 18
+    { "TimersMoodPlayTime", -1 }, // 19
 };
 
 struct Case {
@@ -62,25 +64,25 @@ MainMenuInputs inputs(List focus, int row, int theme, int themes, int copied, bo
 
 const Case kCases[] = {
     { "moods list focused with a selection in a theme", inputs(List::Moods, 2, 1, 3, 2, false),
-        "eeehveeeeeeeeeeeee", false },
-    { "small mode: only Save Selected Moods and Sleep/Wake stay", inputs(List::None, 2, 1, 3, 2, true),
-        "ddehsdddddddddddde", false },
-    { "theme of all moods: no Cut, no Paste", inputs(List::Moods, 2, 0, 3, 2, false), "eeehvddeeeeeeeeeee",
+        "eeehveeeeeeeeeeeeeee", false },
+    { "small mode: only Save Selected Moods and the timers stay", inputs(List::None, 2, 1, 3, 2, true),
+        "ddehsddddddddddddeee", false },
+    { "theme of all moods: no Cut, no Paste", inputs(List::Moods, 2, 0, 3, 2, false), "eeehvddeeeeeeeeeeeee",
         false },
-    { "nothing copied yet: no Paste", inputs(List::Moods, 2, 1, 3, 0, false), "eeehvedeeeeeeeeeee", false },
+    { "nothing copied yet: no Paste", inputs(List::Moods, 2, 1, 3, 0, false), "eeehvedeeeeeeeeeeeee", false },
     { "only the theme of all moods: no Copy Moods to Theme", inputs(List::Moods, 2, 0, 1, 0, false),
-        "eeehvddeeeeeedeeee", false },
-    { "no mood selected", inputs(List::Moods, -1, 1, 3, 1, false), "eeehseeeeeeeedddee", false },
-    { "themes list focused", inputs(List::Themes, 2, 1, 3, 1, false), "eeehsdedeeeeeeeeee", false },
-    { "nothing focused", inputs(List::None, 2, 1, 3, 1, false), "eeehsdedddeeeeeeee", false },
-    { "typing in the search field", inputs(List::None, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeee", false },
+        "eeehvddeeeeeedeeeeee", false },
+    { "no mood selected", inputs(List::Moods, -1, 1, 3, 1, false), "eeehseeeeeeeedddeeee", false },
+    { "themes list focused", inputs(List::Themes, 2, 1, 3, 1, false), "eeehsdedeeeeeeeeeeee", false },
+    { "nothing focused", inputs(List::None, 2, 1, 3, 1, false), "eeehsdedddeeeeeeeeee", false },
+    { "typing in the search field", inputs(List::None, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeeeee", false },
     // The cell's editor sits inside the focused list: Clear would clear the
     // list's moods, not the text being typed.
-    { "editing a cell of the moods list", inputs(List::Moods, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeee",
+    { "editing a cell of the moods list", inputs(List::Moods, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeeeee",
         false },
-    { "editing a cell of the themes list", inputs(List::Themes, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeee",
+    { "editing a cell of the themes list", inputs(List::Themes, 2, 1, 3, 1, false, true), "eeevheeeddeeeeeeeeee",
         false },
-    { "toolbar hidden", inputs(List::Moods, 2, 1, 3, 2, false, false, false), "eeehveeeeeeeeeeeee", true },
+    { "toolbar hidden", inputs(List::Moods, 2, 1, 3, 2, false, false, false), "eeehveeeeeeeeeeeeeee", true },
 };
 
 TEST(MainMenuEnabling, EachCaseSetsTheItemsAsTheRulesSay)

@@ -3,6 +3,7 @@
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "core/glimwaver_core.h"
+#include "core/timer_requests.h"
 #include "state/window_settings.h"
 #include "undo/controls/search_field.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -15,6 +16,9 @@
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QToolBar>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,6 +115,21 @@ TEST_F(MainWindowMenusTest, ZoomFromTheMenuSwitchesSmallModeAndBack)
     EXPECT_TRUE(window->MoodsListbox->isVisible());
 }
 
+// The schedule's window is asked for by its command, the status button and
+// the toolbar's item, over the main window.
+TEST_F(MainWindowMenusTest, TheScheduleCommandsAskForTheScheduleWindow)
+{
+    std::vector<QObject*> asked;
+    const QMetaObject::Connection c = QObject::connect(&TimerRequests::program(),
+        &TimerRequests::scheduleWindowRequested, [&asked](QObject* w) { asked.push_back(w); });
+    choose("TimersMoodPlayTime");
+    window->MoodPlayTimeButton->click();
+    QObject::disconnect(c);
+    ASSERT_EQ(asked.size(), 2u);
+    for (QObject* w : asked)
+        EXPECT_EQ(qobject_cast<QWidget*>(w)->window(), window->window());
+}
+
 // A click on the panel is undone from Edit > Undo, whose text and state
 // follow the window's history through every enabling pass, and by Ctrl+Z
 // and Ctrl+Shift+Z on the keyboard.
@@ -172,17 +191,22 @@ TEST_F(MainWindowMenusTest, DrawnButtonsAreDisabledWithTheirCommands)
         { window->VolsButton, "ControlsVolumes" },
         { window->RecordButton, "MoodAudioRecording" },
         { window->PictureButton, "SceneSceneWindow" },
-        { window->MoodTimerSetButtonCanvas, "TimersMoodTimer" },
         { window->AddThemeButtonCanvas, "MoodAddaTheme" },
         { window->EditButtonCanvas, "MoodEditMood" },
         { window->SleepWakeTimeButton, "TimersSleepWakeTimers" },
-        { window->MoodPlayTimeButton, "TimersMoodPlayTime" },
     };
     for (const auto& b : buttons) {
         SCOPED_TRACE(b.item);
         EXPECT_EQ(b.button->isEnabled(), item(b.item)->isEnabled());
         EXPECT_FALSE(b.button->isEnabled());
         EXPECT_TRUE(QAccessible::queryAccessibleInterface(b.button)->state().disabled);
+    }
+    // The mood timer's sheet and the schedule's window are there.
+    for (const auto& [button, name] : { std::pair { window->MoodTimerSetButtonCanvas, "TimersMoodTimer" },
+             std::pair { window->MoodPlayTimeButton, "TimersMoodPlayTime" } }) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(item(name)->isEnabled());
+        EXPECT_TRUE(button->isEnabled());
     }
     // "Create a Mood" is there: the "+" under the moods list offers it.
     EXPECT_TRUE(item("MoodCreateaMood")->isEnabled());

@@ -1,0 +1,177 @@
+#include "core/play_schedule.h"
+
+#include "engine/mood_sound.h"
+#include "engine/timing/mood_timer.h"
+#include "engine/engine_host.h"
+#include "model/mood.h"
+#include "moodfile/mood_file.h"
+#include "services/global_methods.h"
+#include "state/kept_settings.h"
+#include "state/text_file_values.h"
+#include "state/time_of_day_table.h"
+#include "timers/time_of_day.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kMaxMinPlay = 300;
+
+double cell(int r, int c)
+{
+    return TimeOfDay::schedule(r, c).toDouble();
+}
+
+void writeRow(int r, const ScheduleRow& row)
+{
+    TimeOfDay::schedule(r, 0) = row.mood;
+    TimeOfDay::schedule(r, 1) = row.start;
+    TimeOfDay::schedule(r, 2) = std::max(0.0, row.repeat);
+    TimeOfDay::schedule(r, 3) = std::clamp(row.minPlay, 0.0, kMaxMinPlay);
+}
+
+bool namesMood(const ScheduleRow& row)
+{
+    return row.mood >= 0 && row.mood < Mood::NumMoods && std::isfinite(row.start) && std::isfinite(row.repeat)
+        && std::isfinite(row.minPlay);
+}
+
+} // namespace
+
+int PlaySchedule::rowCount() const
+{
+    return TimeOfDay::lastScheduleEntry + 1;
+}
+
+ScheduleRow PlaySchedule::row(int r) const
+{
+    if (r < 0 || r >= rowCount())
+        return {};
+    return { GlobalMethods::truncated(cell(r, 0)), cell(r, 1), cell(r, 2), cell(r, 3) };
+}
+
+bool PlaySchedule::timerOn() const
+{
+    return TimeOfDay::timerOn;
+}
+
+EventTimer& PlaySchedule::eventTimer()
+{
+    return TimeOfDay::myTimeOfDayTimer;
+}
+
+double PlaySchedule::now() const
+{
+    return TimeOfDay::nowSeconds();
+}
+
+double PlaySchedule::defaultMinPlayTime() const
+{
+    return KeptSettings::TimeOfDay::defaultMinPlayTime;
+}
+
+void PlaySchedule::setDefaultMinPlayTime(double seconds)
+{
+    KeptSettings::TimeOfDay::defaultMinPlayTime = std::clamp(seconds, 0.0, kMaxMinPlay);
+}
+
+double PlaySchedule::defaultRepeatTime() const
+{
+    return KeptSettings::TimeOfDay::defaultRepeatTime;
+}
+
+QSize PlaySchedule::windowSize() const
+{
+    return { KeptSettings::TimeOfDay::TimerWindowWidth, KeptSettings::TimeOfDay::TimerWindowHeight };
+}
+
+void PlaySchedule::setWindowSize(QSize size)
+{
+    KeptSettings::TimeOfDay::TimerWindowWidth = size.width();
+    KeptSettings::TimeOfDay::TimerWindowHeight = size.height();
+}
+
+void PlaySchedule::setWindowOpen(bool open, std::function<void()> clock)
+{
+    if (open) {
+        TimeOfDay::windowClockTick = std::move(clock);
+        TimeOfDay::setNextEvent(true);
+        TimeOfDay::timerWindowOpen = true;
+    } else {
+        loadRow(0, now());
+        TimeOfDay::timerWindowOpen = false;
+        TimeOfDay::windowClockTick = nullptr;
+        MoodSound::host().UpdateGWnext();
+        MoodSound::host().ScheduleChanged();
+    }
+}
+
+bool PlaySchedule::windowOpen() const
+{
+    return TimeOfDay::timerWindowOpen;
+}
+
+bool PlaySchedule::addRow(const ScheduleRow& row)
+{
+    if (!namesMood(row))
+        return false;
+    const int r = rowCount();
+    TimeOfDay::schedule.redim(r + 1, std::max(TimeOfDay::schedule.cols(), TimeOfDay::kScheduleColumns));
+    writeRow(r, row);
+    TimeOfDay::lastScheduleEntry = r;
+    changed();
+    return true;
+}
+
+bool PlaySchedule::updateRow(int r, const ScheduleRow& row)
+{
+    if (r < 0 || r >= rowCount() || !namesMood(row))
+        return false;
+    writeRow(r, row);
+    changed();
+    return true;
+}
+
+void PlaySchedule::deleteRows(const std::vector<int>& rows)
+{
+    bool any = false;
+    for (int r : rows) {
+        if (r >= 0 && r < rowCount()) {
+            TimeOfDay::schedule(r, 1) = -1.0;
+            any = true;
+        }
+    }
+    if (any)
+        changed();
+}
+
+void PlaySchedule::setTimerOn(bool on, bool byUser)
+{
+    // An empty schedule cannot be switched on.
+    if (on && rowCount() <= 0)
+        on = false;
+    TimeOfDay::timerOn = on;
+    TimeOfDay::myTimeOfDayTimer.On = on;
+    if (byUser && !on && MoodSound::MoodTimerSaved)
+        MoodSound::fadeChangeMood(-1, false);
+    MoodSound::host().UpdateGWnext();
+    MoodSound::host().ScheduleChanged();
+}
+
+void PlaySchedule::loadRow(int r, double now)
+{
+    if (r < 0 || r >= rowCount())
+        return;
+    EventTimer& timer = TimeOfDay::myTimeOfDayTimer;
+    timer.EventTime = TextFileValues::FromTotalSeconds(cell(r, 1));
+    timer.EventInterval = cell(r, 2);
+    timer.RecurringEvent = GlobalMethods::truncated(cell(r, 2)) >= 1;
+    timer.TimeLeft = std::max(0.0, cell(r, 1) - now);
+}
+
+void PlaySchedule::changed()
+{
+    TimeOfDay::setNextEvent(false);
+    MoodsFile::SaveMoodsFile();
+}

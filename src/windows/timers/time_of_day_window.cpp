@@ -1,0 +1,591 @@
+#include "windows/timers/time_of_day_window.h"
+
+#include "controls/drawn/button_canvas.h"
+#include "controls/drawn/button_style.h"
+#include "controls/listbox/listbox_plus.h"
+#include "controls/widgets/add_remove_buttons.h"
+#include "core/glimwaver_core.h"
+#include "engine/timing/event_timer.h"
+#include "platform/window_toggles.h"
+#include "services/desktop/window_stacking.h"
+#include "services/global_methods.h"
+#include "services/my_msg.h"
+#include "state/text_file_values.h"
+#include "timectl/repeat_time_control.h"
+#include "timectl/timer_controls.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/widgets/undoable_slider.h"
+#include "windows/quick/quick_parts.h"
+#include "windows/timers/timer_parts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+enum Lock { L = 1, T = 2, R = 4, B = 8 };
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int size, Qt::Alignment align)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align | Qt::AlignVCenter);
+    TimerParts::setTextSize(label, size);
+    return label;
+}
+
+// "dd/h:mm:ss AM": whole days from today, then the 12-hour start.
+QString startText(double start, double now)
+{
+    const double days = std::floor(start / 86400) - std::floor(now / 86400);
+    return QStringLiteral("%1/").arg(static_cast<int>(days), 2, 10, QLatin1Char('0'))
+        + GlobalMethods::longTime12US(TextFileValues::FromTotalSeconds(start));
+}
+
+} // namespace
+
+TimeOfDayWindow::TimeOfDayWindow(GlimWaverCore& core, QWidget* parent)
+    : UndoWindow(0, parent)
+    , m_core(core)
+{
+    setObjectName(QStringLiteral("TimeOfDayWindow"));
+    setWindowFlags(Qt::Sheet | Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Mood Play Time"));
+    setWindowModality(parent != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setMinimumSize(kWidth, kHeight);
+    setMaximumSize(32000, 32000);
+    skipPrompt = true;
+    createControls();
+    QuickParts::addEditKeys(this);
+    resize(kWidth, kHeight);
+    GlobalMethods::SetWindowAlpha(this, 0.9);
+}
+
+TimeOfDayWindow::~TimeOfDayWindow()
+{
+    // A window destroyed without closing never holds the schedule.
+    if (!m_closing && m_schedule.windowOpen())
+        m_schedule.setWindowOpen(false);
+}
+
+void TimeOfDayWindow::place(QWidget* widget, QRect designPlace, int locks)
+{
+    widget->setGeometry(designPlace);
+    m_placed.push_back({ widget, designPlace, locks });
+}
+
+void TimeOfDayWindow::createControls()
+{
+    WindowTitle = makeLabel(this, "WindowTitle", QStringLiteral("Scheduled Play Time"), 16, Qt::AlignHCenter);
+    place(WindowTitle, { 10, 5, 445, 20 }, L | T | R);
+
+    eventList = new ListboxPlus(this);
+    eventList->setObjectName(QStringLiteral("eventList"));
+    place(eventList, { 10, 30, 445, 150 }, L | T | R | B);
+    eventList->setColumnCount(4);
+    eventList->setHasHeading(true);
+    const char* headings[] = { "Next Mood Play Event", "Start Day/Time", "Repeat Every", "Min Play Time" };
+    for (int c = 0; c < 4; ++c) {
+        eventList->setHeading(c, QString::fromLatin1(headings[c]));
+        eventList->setColumnAlignment(c, ListboxTypes::AlignCenter);
+    }
+    eventList->setColumnWidths(QStringLiteral("40%, 22%, 18%, *"));
+    eventList->setSelectionType(Listbox::SelectionMultiple);
+    eventList->firstEditCol = 999;
+    eventList->lastEditCol = -1;
+    eventList->setSortedColumn(-1);
+    // The lists' shared text size, and with it the row height.
+    eventList->updateTextSize();
+    connect(&m_core.stateEvents(), &StateEvents::UpdateFontSize, eventList, [this] { eventList->updateTextSize(); });
+    eventList->setToolTip(QStringLiteral("A list of Moods and their start times and repeat intervals"));
+    eventList->setAccessibleName(QStringLiteral("Scheduled Moods"));
+    eventList->setAccessibleDescription(eventList->toolTip());
+    eventList->events.Change = [this] { eventListChange(); };
+    eventList->events.KeyDown = [this](const QString& key) {
+        if (key == QString(QChar(8)) || key == QString(QChar(127))) {
+            Clear();
+            return true;
+        }
+        return false;
+    };
+    eventList->events.ConstructContextualMenu = [this](QMenu& menu, int, int) {
+        for (const QString& item : contextItems()) {
+            if (item == QLatin1String("-"))
+                menu.addSeparator();
+            else
+                menu.addAction(item);
+        }
+        return true;
+    };
+    eventList->events.ContextualMenuAction = [this](QAction* chosen) {
+        contextMenuAction(chosen->text());
+        return true;
+    };
+
+    PlayScheduleLabel
+        = makeLabel(this, "PlayScheduleLabel", QStringLiteral("Mood Play Schedule Settings:"), 14, Qt::AlignLeft);
+    place(PlayScheduleLabel, { 10, 185, 205, 20 }, L | B);
+
+    updateMoodButton = new ButtonCanvas(this);
+    updateMoodButton->setObjectName(QStringLiteral("updateMoodButton"));
+    place(updateMoodButton, { 280, 185, 175, 20 }, R | B);
+    styleButton(updateMoodButton, { 105, 1, 0, 4, true, 0.45, 0xFFFFFF, 0x000000, false, true });
+    updateMoodButton->TextLabel = QStringLiteral("Update Highlighted Mood");
+    updateMoodButton->TextLabelFontSize = 13;
+    updateMoodButton->setToolTip(QStringLiteral("Update the highlighted Mood in the schedule list"));
+    updateMoodButton->setAccessibleName(QStringLiteral("Update Highlighted Mood"));
+    updateMoodButton->setAccessibleDescription(updateMoodButton->toolTip());
+    updateMoodButton->setIsEnabled(false);
+    connect(updateMoodButton, &ButtonCanvas::Action, this, [this] {
+        setSched(true);
+        updateMoodButton->update();
+    });
+
+    tControls = new TimerControls(this);
+    tControls->setObjectName(QStringLiteral("tControls"));
+    place(tControls, { 10, 210, 240, 100 }, L | B);
+    tControls->setToolTip(QStringLiteral("The Mood start time"));
+    tControls->setAccessibleName(QStringLiteral("The Mood start time"));
+    connect(tControls, &TimerControls::eventStatus, this, [this] { updateHeading(); });
+
+    rtControl = new RepeatTimeControl(this);
+    rtControl->setObjectName(QStringLiteral("rtControl"));
+    place(rtControl, { 265, 210, 190, 80 }, R | B);
+    rtControl->setToolTip(QStringLiteral("How often to repeat the Mood"));
+    rtControl->setAccessibleName(QStringLiteral("How often to repeat the Mood"));
+    connect(rtControl, &RepeatTimeControl::updateTime, this, [this](double, double repeat) {
+        EventTimer& timer = m_schedule.eventTimer();
+        timer.EventInterval = repeat;
+        timer.RecurringEvent = repeat > 0;
+    });
+
+    MinPlayGroupBox = new QGroupBox(this);
+    MinPlayGroupBox->setObjectName(QStringLiteral("MinPlayGroupBox"));
+    place(MinPlayGroupBox, { 10, 315, 445, 50 }, L | R | B);
+    MinPlayGroupBox->setAccessibleName(QStringLiteral("Minimum play time"));
+
+    minMoodPlayTimeSlider = new UndoableSuperSlider(this);
+    minMoodPlayTimeSlider->setObjectName(QStringLiteral("minMoodPlayTimeSlider"));
+    place(minMoodPlayTimeSlider, { 15, 320, 365, 40 }, L | R | B);
+    // 0 to 300 seconds in steps of 10; the pointer over it reads "120 sec".
+    TimerParts::styleTimeSlider(
+        minMoodPlayTimeSlider->model(), 30, 10, 300, 60, 10, QStringLiteral("Play For At Least (seconds)"));
+    minMoodPlayTimeSlider->model().units = QStringLiteral(" sec");
+    minMoodPlayTimeSlider->TextColor = Qt::black;
+    minMoodPlayTimeSlider->TrackSetup();
+    minMoodPlayTimeSlider->setToolTip(
+        QStringLiteral("The minimum time a Mood will play before being bumped by another scheduled Mood"));
+    minMoodPlayTimeSlider->setAccessibleName(QStringLiteral("Play For At Least (seconds)"));
+    minMoodPlayTimeSlider->setAccessibleDescription(minMoodPlayTimeSlider->toolTip());
+    connect(minMoodPlayTimeSlider, &SuperSlider::ValueChanged, this, [this] {
+        minMoodPlayTime = minMoodPlayTimeSlider->value();
+        TimerValue->setText(GlobalMethods::MinSec(static_cast<int>(minMoodPlayTime)));
+        if (minMoodPlayTimeSlider->userChanged())
+            m_schedule.setDefaultMinPlayTime(minMoodPlayTime);
+    });
+    connect(minMoodPlayTimeSlider, &UndoableSuperSlider::Modified, this,
+        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo(-1, a, QStringLiteral("Time")); });
+
+    TimerValue = makeLabel(this, "TimerValue", QStringLiteral("00:00"), 20, Qt::AlignHCenter);
+    place(TimerValue, { 388, 320, 60, 25 }, R | B);
+    TimerValue->setAccessibleName(QStringLiteral("Minimum play time, minutes and seconds"));
+    TimeUnitsLabel = makeLabel(this, "TimeUnitsLabel", QStringLiteral("mm:ss"), 10, Qt::AlignHCenter);
+    place(TimeUnitsLabel, { 388, 345, 60, 15 }, R | B);
+
+    PlayPrompt = makeLabel(this, "PlayPrompt", QStringLiteral("Add:"), 13, Qt::AlignLeft);
+    place(PlayPrompt, { 10, 370, 35, 20 }, L | B);
+
+    MoodSelectBox = new UndoablePopupMenu(this);
+    MoodSelectBox->setObjectName(QStringLiteral("MoodSelectBox"));
+    place(MoodSelectBox, { 50, 370, 355, 20 }, L | R | B);
+    TimerParts::setTextSize(MoodSelectBox, 13);
+    MoodSelectBox->setToolTip(QStringLiteral("Select a Mood from the drop-down menu"));
+    MoodSelectBox->setAccessibleName(QStringLiteral("Mood to schedule"));
+    MoodSelectBox->setAccessibleDescription(MoodSelectBox->toolTip());
+    PlayPrompt->setBuddy(MoodSelectBox);
+    connect(MoodSelectBox, &PopupMenuUser::Change, this, [this] {
+        if (MoodSelectBox->currentIndex() >= 0)
+            myMoodNum = MoodSelectBox->currentIndex();
+    });
+    connect(MoodSelectBox, &PopupMenuUser::LostFocus, this, [this] { getMood(); });
+    connect(MoodSelectBox, &UndoablePopupMenu::Modified, this,
+        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo(-1, a, QStringLiteral("Play")); });
+
+    AddRemoveMoodButton = new AddRemoveButtons(this);
+    AddRemoveMoodButton->setObjectName(QStringLiteral("AddRemoveMoodButton"));
+    place(AddRemoveMoodButton, { 410, 370, 45, 22 }, R | B);
+    AddRemoveMoodButton->setToolTip(QStringLiteral("Add or delete a Mood to/from the schedule"));
+    AddRemoveMoodButton->setAccessibleName(QStringLiteral("Add or delete a scheduled Mood"));
+    connect(AddRemoveMoodButton, &AddRemoveButtons::Add, this, [this] { setSched(false); });
+    connect(AddRemoveMoodButton, &AddRemoveButtons::Remove, this, [this] { Clear(); });
+
+    OnOffGroupBox = new UndoableGroupBox(this);
+    OnOffGroupBox->setObjectName(QStringLiteral("OnOffGroupBox"));
+    place(OnOffGroupBox, { 10, 400, 205, 30 }, L | B);
+    TimerParts::setTextSize(OnOffGroupBox, 10);
+    OnOffGroupBox->setToolTip(QStringLiteral("Start or stop the scheduled event timer"));
+    OnOffGroupBox->setAccessibleName(QStringLiteral("Schedule Timer"));
+    connect(OnOffGroupBox, &UndoableGroupBox::Modified, this,
+        [this](const UndoableActionPtr& a) { uMgr()->MakeUndo(-1, a, QStringLiteral("On/Off")); });
+    OnOffButtonLabel = makeLabel(OnOffGroupBox, "OnOffButtonLabel", QStringLiteral("Schedule Timer:"), 12, Qt::AlignRight);
+    OnOffButtonLabel->setGeometry(5, 5, 100, 20);
+    const char* onOff[] = { "Off", "On" };
+    const QRect onOffPlaces[] = { { 110, 5, 45, 20 }, { 160, 5, 40, 20 } };
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new UndoableRadioButton(QString::fromLatin1(onOff[i]), OnOffGroupBox);
+        b->setObjectName(QStringLiteral("EventTimerOnOffButton%1").arg(i));
+        b->setGeometry(onOffPlaces[i]);
+        b->setAccessibleName(QStringLiteral("Schedule Timer ") + QString::fromLatin1(onOff[i]));
+        TimerParts::setTextSize(b, 12);
+        connect(b, &UndoableRadioButton::Action, this, [this, i] { onOffAction(i); });
+        EventTimerOnOffButton[i] = b;
+    }
+
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    place(CancelButton, { 320, 408, 60, 20 }, R | B);
+    CancelButton->setToolTip(QStringLiteral("Cancel changes and close"));
+    doneButton = new QPushButton(QStringLiteral("Done"), this);
+    doneButton->setObjectName(QStringLiteral("doneButton"));
+    place(doneButton, { 390, 408, 60, 20 }, R | B);
+    doneButton->setToolTip(QStringLiteral("Accept settings and close"));
+    doneButton->setDefault(true);
+    for (QPushButton* b : { CancelButton, doneButton }) {
+        TimerParts::setTextSize(b, 13);
+        b->setAutoDefault(false);
+    }
+    connect(doneButton, &QPushButton::clicked, this, &TimeOfDayWindow::done);
+    connect(CancelButton, &QPushButton::clicked, this, &TimeOfDayWindow::cancel);
+    // The slider and its value sit inside the group's frame.
+    for (QWidget* w : { static_cast<QWidget*>(minMoodPlayTimeSlider), static_cast<QWidget*>(TimerValue),
+             static_cast<QWidget*>(TimeUnitsLabel) })
+        w->raise();
+}
+
+void TimeOfDayWindow::resizeEvent(QResizeEvent* event)
+{
+    UndoWindow::resizeEvent(event);
+    const int dw = width() - kWidth;
+    const int dh = height() - kHeight;
+    for (const Placed& p : m_placed) {
+        QRect r = p.place;
+        if (p.locks & R) {
+            if (p.locks & L)
+                r.setWidth(r.width() + dw);
+            else
+                r.moveLeft(r.left() + dw);
+        }
+        if (p.locks & B) {
+            if (p.locks & T)
+                r.setHeight(r.height() + dh);
+            else
+                r.moveTop(r.top() + dh);
+        }
+        p.widget->setGeometry(r);
+    }
+    minMoodPlayTimeSlider->TrackSetup();
+}
+
+void TimeOfDayWindow::startUp(int highlightedMood)
+{
+    PlaySchedule& schedule = m_schedule;
+    tControls->setMyTimer(&schedule.eventTimer());
+    const QSize stored = schedule.windowSize();
+    resize(std::clamp(stored.width(), kWidth, 32000), std::clamp(stored.height(), kHeight, 32000));
+
+    // init: the mood, the controls, the table brought up to date, the list.
+    myMoodNum = highlightedMood >= 0 && highlightedMood < m_core.moods().count() ? highlightedMood
+                                                                                  : m_core.moods().currentMood();
+    updateControls();
+    schedule.setWindowOpen(true, [this] { tControls->DisplayCurrentTime(); });
+    setupEventList();
+    UndoableRadioButton* on = EventTimerOnOffButton[schedule.timerOn() ? 1 : 0];
+    on->setChecked(true);
+    OnOffGroupBox->initButtons(on);
+    tControls->timeMode = 0;
+    tControls->init();
+    tControls->DisplayCurrentTime();
+
+    show();
+    raise();
+    activateWindow();
+    MoodSelectBox->setFocus();
+}
+
+int TimeOfDayWindow::selectedRow() const
+{
+    const int row = eventList->ListIndex();
+    return row >= 0 && row < eventList->RowCount() ? row : -1;
+}
+
+void TimeOfDayWindow::setupEventList()
+{
+    const PlaySchedule& schedule = m_schedule;
+    const double now = schedule.now();
+    const int keep = myMoodNum;
+    eventList->DeleteAllRows();
+    int select = -1;
+    for (int r = 0; r < schedule.rowCount(); ++r) {
+        const ScheduleRow row = schedule.row(r);
+        // Rows and list rows stay one to one: a row that names no mood is
+        // listed under an empty name (the schedule drops such rows when read).
+        const int added = eventList->AddRow({ m_core.moods().name(row.mood), startText(row.start, now),
+            GlobalMethods::DHMS(GlobalMethods::truncated(row.repeat)),
+            GlobalMethods::MinSec(GlobalMethods::truncated(row.minPlay)) });
+        eventList->setCellTag(added, 0, row.mood);
+        eventList->setCellAlignment(added, 0, ListboxTypes::AlignLeft);
+        eventList->setCellAlignment(added, 1, ListboxTypes::AlignRight);
+        if (row.mood == keep)
+            select = added;
+    }
+    eventList->setListIndex(select);
+    if (select < 0)
+        eventListChange();
+    const bool empty = schedule.rowCount() == 0;
+    if (empty)
+        EventTimerOnOffButton[0]->setChecked(true);
+    EventTimerOnOffButton[1]->setEnabled(!empty);
+    updateHeading();
+}
+
+void TimeOfDayWindow::eventListChange()
+{
+    const int row = selectedRow();
+    if (row >= 0) {
+        myMoodNum = eventList->CellTag(row, 0).toInt();
+        updateControls();
+    }
+    updateMoodButton->setIsEnabled(row >= 0);
+    updateMoodButton->update();
+    AddRemoveMoodButton->setRemoveEnabled(row >= 0);
+}
+
+void TimeOfDayWindow::updateControls()
+{
+    PlaySchedule& schedule = m_schedule;
+    EventTimer& timer = schedule.eventTimer();
+    const int row = selectedRow();
+    if (row >= 0) {
+        schedule.loadRow(row, tControls->NowTime());
+        minMoodPlayTimeSlider->SetValueNoUndo(GlobalMethods::truncated(schedule.row(row).minPlay));
+    } else {
+        minMoodPlayTimeSlider->SetValueNoUndo(GlobalMethods::truncated(schedule.defaultMinPlayTime()));
+        timer.EventInterval = schedule.defaultRepeatTime();
+    }
+    setupMoodSelectBox();
+    rtControl->repeatControl()->setSecondsLeft(timer.EventInterval);
+    rtControl->repeatControl()->setEventTime();
+    tControls->setTime();
+}
+
+void TimeOfDayWindow::setupMoodSelectBox()
+{
+    const QSignalBlocker quiet(MoodSelectBox);
+    MoodSelectBox->clear();
+    const MoodStore& moods = m_core.moods();
+    for (int m = 0; m < moods.count(); ++m)
+        MoodSelectBox->addItem(moods.name(m));
+    const int s = myMoodNum >= 0 && myMoodNum < moods.count() ? myMoodNum : -1;
+    MoodSelectBox->initUndo(s);
+    MoodSelectBox->setCurrentIndex(s);
+}
+
+void TimeOfDayWindow::getMood()
+{
+    // The chosen item stands while its text is the one shown, so the second
+    // of two moods of the same name stays chosen; typed text picks the
+    // first mood of that name.
+    const QString text = MoodSelectBox->currentText();
+    const int current = MoodSelectBox->currentIndex();
+    if (current >= 0 && MoodSelectBox->itemText(current) == text) {
+        myMoodNum = current;
+        return;
+    }
+    for (int m = 0; m < MoodSelectBox->count(); ++m) {
+        if (MoodSelectBox->itemText(m) == text) {
+            MoodSelectBox->setCurrentIndex(m);
+            myMoodNum = m;
+            return;
+        }
+    }
+}
+
+void TimeOfDayWindow::setSched(bool update)
+{
+    getMood();
+    PlaySchedule& schedule = m_schedule;
+    EventTimer& timer = schedule.eventTimer();
+    // What is typed counts, also before its field was left.
+    (tControls->timeMode == 1 ? tControls->et() : tControls->tod())->updateEvent();
+    rtControl->repeatControl()->updateEvent();
+    const ScheduleRow row { myMoodNum, TextFileValues::TotalSeconds(timer.EventTime), timer.EventInterval,
+        minMoodPlayTime };
+    bool changed = false;
+    if (update) {
+        const int r = selectedRow();
+        changed = r >= 0 && schedule.updateRow(r, row);
+    } else {
+        changed = schedule.addRow(row);
+    }
+    if (!changed) {
+        // No row highlighted to update, or no mood chosen.
+        QApplication::beep();
+        return;
+    }
+    setupEventList();
+}
+
+void TimeOfDayWindow::Clear()
+{
+    eventList->GetMarkRows();
+    std::vector<int> rows(eventList->MarkRows.begin(), eventList->MarkRows.end());
+    deleteEvents(rows);
+    eventList->setFocus();
+}
+
+void TimeOfDayWindow::deleteEvents(const std::vector<int>& rows)
+{
+    if (rows.empty()) {
+        QApplication::beep();
+        return;
+    }
+    const QString question = rows.size() == 1
+        ? QStringLiteral("Are You SURE you want to DELETE the Mood\n\"") + eventList->Cell(rows.front(), 0)
+            + QStringLiteral("\"\nfrom the Schedule ?")
+        : QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Moods from the Schedule ?")
+              .arg(rows.size());
+    if (myMsg::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this) != 1)
+        return;
+    m_schedule.deleteRows(rows);
+    setupEventList();
+}
+
+int TimeOfDayWindow::whoHasFocus() const
+{
+    if (tControls->tod()->focusIsHere())
+        return 0;
+    if (tControls->et()->focusIsHere())
+        return 1;
+    if (rtControl->repeatControl()->focusIsHere())
+        return 2;
+    if (eventList->hasFocus())
+        return 3;
+    return 0;
+}
+
+void TimeOfDayWindow::moveFocus(int to)
+{
+    const auto into = [](TimeControl* field) { field->time(std::clamp(field->timeIndex, 0, 3))->setFocus(Qt::TabFocusReason); };
+    switch (to) {
+    case 0:
+        into(tControls->tod());
+        break;
+    case 1:
+        into(tControls->et());
+        break;
+    case 2:
+        into(rtControl->repeatControl());
+        break;
+    default:
+        eventList->setFocus(Qt::TabFocusReason);
+        break;
+    }
+}
+
+bool TimeOfDayWindow::focusNextPrevChild(bool next)
+{
+    // Tab and Shift-Tab go round the four entries: At, In, Repeat, the list.
+    const int c = whoHasFocus();
+    moveFocus(next ? (c + 1) % 4 : (c > 0 ? c - 1 : 3));
+    return true;
+}
+
+void TimeOfDayWindow::updateHeading()
+{
+    const PlaySchedule& schedule = m_schedule;
+    QString heading = QStringLiteral("Timer Off");
+    if (schedule.timerOn() && schedule.rowCount() > 0) {
+        const ScheduleRow first = schedule.row(0);
+        heading = QStringLiteral("Next at ") + GlobalMethods::longTime12US(TextFileValues::FromTotalSeconds(first.start))
+            + QStringLiteral(": ") + m_core.moods().name(first.mood);
+    }
+    WindowTitle->setText(heading);
+}
+
+void TimeOfDayWindow::onOffAction(int index)
+{
+    m_schedule.setTimerOn(index == 1, EventTimerOnOffButton[index]->userChecked);
+    updateHeading();
+}
+
+QStringList TimeOfDayWindow::contextItems() const
+{
+    QStringList items { QStringLiteral("Help"), QStringLiteral("-"), QStringLiteral("Add selected Mood to schedule") };
+    if (selectedRow() >= 0)
+        items << QStringLiteral("Update scheduled Mood") << QStringLiteral("-") << QStringLiteral("Delete scheduled Mood");
+    return items;
+}
+
+void TimeOfDayWindow::contextMenuAction(const QString& text)
+{
+    const QString t = text.toLower();
+    if (t == QLatin1String("help"))
+        WindowToggles::callForHelp(6, 3);
+    else if (t == QLatin1String("add selected mood to schedule"))
+        setSched(false);
+    else if (t == QLatin1String("update scheduled mood"))
+        setSched(true);
+    else if (t == QLatin1String("delete scheduled mood"))
+        Clear();
+}
+
+void TimeOfDayWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    TimerParts::showContextMenu(
+        this, event, contextItems(), [this](const QString& item) { contextMenuAction(item); });
+}
+
+void TimeOfDayWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        cancel();
+        return;
+    }
+    UndoWindow::keyPressEvent(event);
+}
+
+void TimeOfDayWindow::done()
+{
+    close();
+}
+
+void TimeOfDayWindow::cancel()
+{
+    // The recorded settings go back and both files are written; rows added,
+    // changed or deleted stay.
+    UnwindChanges();
+    close();
+}
+
+void TimeOfDayWindow::onClose()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    PlaySchedule& schedule = m_schedule;
+    schedule.setWindowSize(size());
+    schedule.setWindowOpen(false);
+    tControls->setMyTimer(nullptr);
+    Q_EMIT closed();
+}
