@@ -23,6 +23,7 @@
 #include "services/quitting.h"
 #include "services/random.h"
 #include "state/kept_settings.h"
+#include "state/prefs_file.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
@@ -32,7 +33,10 @@
 #include "windows/pictures/scene_window_slot.h"
 #include "windows/prefs/prefs_window_slot.h"
 #include "windows/quick/quick_windows.h"
+#include "windows/record/record_window.h"
+#include "windows/record/record_window_slot.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -264,6 +268,19 @@ int main(int argc, char** argv)
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
     pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
+    // The recording window, made when first shown over the program's recording.
+    RecordWindowSlot recordWindow([&program] {
+        return RecordWindowSlot::Recording { program.recording(), program.recorder() };
+    });
+    recordWindow.prepare = [&shell](RecordWindow& w) {
+        w.writePreferences = [] { PrefsFile::SavePrefsFile(); };
+        // The window has no menu bar of its own: the shared items whose keys
+        // act on it are given to it.
+        for (const char* name : { "EditUndo", "EditRedo", "MoodAudioRecording", "WindowRecordWindow" })
+            if (QAction* item = shell.actions().item(QString::fromLatin1(name)))
+                w.addAction(item);
+    };
+    hooks.audioRecording = [&recordWindow] { recordWindow.audioRecording(); };
     // The preferences window, made when first wanted.
     PrefsWindowSlot preferences(program.core());
     window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
@@ -288,6 +305,9 @@ int main(int argc, char** argv)
         shell.OpenDoc(file);
     // A chimes window open at the last quit opens again.
     WindowToggles::UpdateShowChimes();
+    // So does the recording window.
+    if (RecordWindowSettings::ShowRecordWindow)
+        WindowToggles::UpdateRecordWindow();
     // So does the mood editor, minimised when it was.
     if (EditorWindowSettings::ShowEditMoodsWindow) {
         WindowToggles::EditMoods(false);
