@@ -76,6 +76,20 @@ public:
     void UpdateSynthListbox(int row);
     // Opens the banks folder when it exists; otherwise a beep and "Folder not found...".
     void ShowSynthsFolder();
+    // Bank files: asked for with "Add Synth File" (every file offered),
+    // checked by their content and copied into the banks folder; deleted by
+    // the file each row stands for, after a question. Both reload the
+    // synthesizers and refill the list; deleting writes the mood file.
+    void GetAddSynth();
+    void AddSynth(const QStringList& files);
+    void DeleteSynth(const QList<int>& rows);
+    // The selected rows deleted: the "-" button, Delete or Backspace in the
+    // list, the context menu's "Delete Synth(s)"; only while the list has
+    // the focus (the button does not take it).
+    void clearSynths();
+    // The bank files chosen in the "Add Synth File" dialog; empty when
+    // cancelled (default: the program's file dialog).
+    std::function<QStringList()> chooseSynthFiles;
 
     // The colour-scheme editor.
     void SetupWindowSchemeMenu();
@@ -175,6 +189,7 @@ protected:
     void onClose() override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -213,6 +228,8 @@ private:
     void schemeFile(int index);
     void dropSchemeUndos();
     void setChimeArrangementChecked(int arrangement);
+    void tellUnusableSynth(int row);
+    QString synthNameOfRow(int row) const;
 
     GlimWaverCore& m_core;
     std::vector<CheckBinding> m_checks;
@@ -220,6 +237,7 @@ private:
     bool m_opened = false; // PrefsWindowOpened: the place is remembered
     bool m_startingUp = false;
     int m_textColorOptionValue = 0;
+    QList<bool> m_synthUsable; // by row, as the list was last filled
     bool m_settingPanelColour = false;
     QPoint m_mouseStart;
     bool m_dragging = false;
@@ -232,6 +250,12 @@ void wrapCaption(QCheckBox* box);
 // The undo texts of the text/symbol colour options, by option (0 Auto,
 // 1 Mono, 2 User).
 QString textColorOptionDescription(int option);
+
+// The "Add Synth File" dialog through the program's file chooser: several
+// files, no type filter.
+namespace PrefsSynthFiles {
+QStringList choose();
+} // namespace PrefsSynthFiles
 
 // A name read from a bank file as the list shows it: control characters
 // written as \xNN, so a name can neither break the row nor hide text.

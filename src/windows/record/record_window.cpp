@@ -146,7 +146,7 @@ void RecordWindow::buildForm()
     auto* panel = new QWidget(m_content);
     panel->setGeometry(10, 15, 380, 55);
     panel->setObjectName(QStringLiteral("MessageCanvas"));
-    panel->setStyleSheet(QStringLiteral("#MessageCanvas { background: #d8d8d8; border-radius: 8px; }"));
+    panel->setStyleSheet(QStringLiteral("#MessageCanvas { background: #cccccc; border-radius: 8px; }"));
     m_message = new QLabel(QStringLiteral("No Message"), panel);
     m_message->setGeometry(5, 5, 370, 45);
     m_message->setWordWrap(true);
@@ -157,9 +157,14 @@ void RecordWindow::buildForm()
     connect(m_methodGroup, &UndoableGroupBox::Modified, this,
         [this](const UndoableActionPtr& action) { recordOption(action, QStringLiteral("Recording Method")); });
     for (int i = 0; i < 2; ++i) {
-        m_method[static_cast<size_t>(i)] = fromPreset<UndoableRadioButton>(P::Kind::MethodButton, i, m_methodGroup);
+        UndoableRadioButton* button = fromPreset<UndoableRadioButton>(P::Kind::MethodButton, i, m_methodGroup);
+        m_method[static_cast<size_t>(i)] = button;
+        // A caption wider than its designed place takes a second line there
+        // rather than being cut; screen readers keep it on one.
+        if (button->sizeHint().width() > button->width())
+            button->setText(button->text().replace(QLatin1Char(' '), QLatin1Char('\n')));
         // Also when undo selects the button again.
-        connect(m_method[static_cast<size_t>(i)], &UndoableRadioButton::Action, this, [this, i] {
+        connect(button, &UndoableRadioButton::Action, this, [this, i] {
             if (m_settingUp)
                 return;
             applyMethod(i);
