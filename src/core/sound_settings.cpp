@@ -1,16 +1,12 @@
 #include "core/sound_settings.h"
 
 #include "core/library_events.h"
-#include "engine/instruments/bank_files.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "engine/soundfiles/soundfiles.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 SoundSettings::SoundSettings(LibraryEvents& library, QObject* parent)
     : QObject(parent)
@@ -104,75 +100,4 @@ int SoundSettings::loadSynth(int n)
 QString SoundSettings::banksFolder() const
 {
     return Synthesizers::banksFolder();
-}
-
-QStringList SoundSettings::synthPaths() const
-{
-    QStringList paths;
-    for (const Synthesizers::Device& device : Synthesizers::RegisteredDevices())
-        paths.append(device.path);
-    return paths;
-}
-
-QList<bool> SoundSettings::synthUsable() const
-{
-    QList<bool> usable;
-    for (const Synthesizers::Device& device : Synthesizers::RegisteredDevices())
-        usable.append(device.usable);
-    return usable;
-}
-
-int SoundSettings::reloadSynths()
-{
-    // By file, not by number: a bank added or deleted before the one in use
-    // moves its number.
-    const QList<Synthesizers::Device>& before = Synthesizers::RegisteredDevices();
-    const int inUse = MoodSound::synthNum;
-    const QString path = inUse >= 1 && inUse <= before.size() ? before.at(inUse - 1).path : QString();
-    const QList<Synthesizers::Device> now = Synthesizers::ScanDevices();
-    int n = 1;
-    for (int i = 0; i < now.size() && !path.isEmpty(); ++i)
-        if (now.at(i).path == path)
-            n = i + 1;
-    if (MoodSound::hasNotePlayer()) {
-        MoodSound::LoadSynth(n);
-    } else {
-        // Without the engine nothing loads: the list shows the folder.
-        Synthesizers::setRegisteredDevices(now);
-        MoodSound::GetSynthNames();
-        MoodSound::synthNum = n;
-        MoodSound::synthName = MoodSound::synthNames.value(n - 1);
-    }
-    return MoodSound::synthNum;
-}
-
-void SoundSettings::saveMoodsFile()
-{
-    Q_EMIT m_library.SaveMoodsFile();
-}
-
-SoundSettings::AddResult SoundSettings::addBank(const QString& file)
-{
-    const QFileInfo info(file);
-    if (!info.isFile())
-        return { BankAdded::Missing, {} };
-    const BankFiles::Content content = BankFiles::Check(file);
-    // A truncated bank is still a bank: it is listed, as one that cannot be used.
-    if (!BankFiles::HasBankExtension(info.fileName())
-        || (content != BankFiles::Content::Bank && content != BankFiles::Content::Truncated))
-        return { BankAdded::NotABank, {} };
-    const QString reason = BankFiles::CopyInto(info.absoluteFilePath(), banksFolder());
-    if (!reason.isEmpty())
-        return { BankAdded::CopyFailed, reason };
-    return {};
-}
-
-QString SoundSettings::deleteBank(const QString& path)
-{
-    const QFileInfo info(path);
-    const QFileInfo folder(banksFolder());
-    if (path.isEmpty() || !info.isFile() || info.absolutePath() != folder.absoluteFilePath())
-        return QStringLiteral("not a file of the banks folder");
-    QFile bank(info.absoluteFilePath());
-    return bank.remove() ? QString() : bank.errorString();
 }

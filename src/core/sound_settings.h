@@ -46,31 +46,6 @@ public:
     int loadSynth(int n);
     // The folder of the user's bank files (it may not exist).
     QString banksFolder() const;
-    // Element k: synthesizer k + 1's bank file (empty for the built-in one
-    // without a SoundFont) and whether it can be chosen (false for a damaged
-    // bank or one FluidSynth refused).
-    QStringList synthPaths() const;
-    QList<bool> synthUsable() const;
-    // After the banks folder changed: the devices read again and the bank
-    // in use found again by its file (synthesizer 1 when it is gone) and
-    // loaded while the engine runs. The number in use afterwards.
-    int reloadSynths();
-    // Writes the mood file, which holds the synthesizer in use.
-    void saveMoodsFile();
-
-    // A bank file copied into the banks folder (made when missing). Refused
-    // unless the file is there, carries a bank extension (SF2, SF3, DLS) and
-    // holds a SoundFont or DLS bank; an existing file of the same name is
-    // never replaced. The list changes at the next reloadSynths().
-    enum class BankAdded { Added, Missing, NotABank, CopyFailed };
-    struct AddResult {
-        BankAdded outcome = BankAdded::Added;
-        QString reason; // CopyFailed: why
-    };
-    AddResult addBank(const QString& file);
-    // Deletes the bank file at path: only a file directly in the banks
-    // folder, never anything else. Empty on success, else why not.
-    QString deleteBank(const QString& path);
 
 Q_SIGNALS:
     void fadeDownTimeChanged(int seconds);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/instruments/synthesizers.h"
+
 #include <QString>
 
 // The bank files of the banks folder as files: what a file holds, checked by
@@ -27,3 +29,16 @@ bool HasBankExtension(const QString& fileName);
 QString CopyInto(const QString& file, const QString& folder);
 
 } // namespace BankFiles
+
+namespace Synthesizers {
+
+// Whether device n of the last load can be chosen: the built-in one always,
+// a bank only while its file holds a whole bank and FluidSynth has not
+// refused it in this run.
+bool DeviceUsable(int n);
+// The banks FluidSynth refused are forgotten (tests).
+void forgetFailedBanks();
+// The device list taken without loading anything (while no engine runs).
+void setRegisteredDevices(const QList<Device>& devices);
+
+} // namespace Synthesizers

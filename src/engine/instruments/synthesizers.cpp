@@ -103,17 +103,24 @@ QList<Device> ScanDevices()
     // Plain code-point order: the same on every run and in every locale.
     std::sort(files.begin(), files.end(),
         [](const QFileInfo& a, const QFileInfo& b) { return a.fileName() < b.fileName(); });
-    for (const QFileInfo& file : files) {
-        const QString path = file.absoluteFilePath();
-        const bool usable = BankFiles::Check(path) == BankFiles::Content::Bank && !failedBanks.contains(path);
-        devices.append({ BankNames::ReadBankName(path), path, usable });
-    }
+    for (const QFileInfo& file : files)
+        devices.append({ BankNames::ReadBankName(file.absoluteFilePath()), file.absoluteFilePath() });
     return devices;
 }
 
 const QList<Device>& RegisteredDevices()
 {
     return registered;
+}
+
+bool DeviceUsable(int n)
+{
+    if (n == 1)
+        return true;
+    if (n < 1 || n > registered.size())
+        return false;
+    const QString& path = registered.at(n - 1).path;
+    return BankFiles::Check(path) == BankFiles::Content::Bank && !failedBanks.contains(path);
 }
 
 void forgetFailedBanks()
@@ -165,13 +172,11 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
         if (path.isEmpty() || engine == nullptr)
             return false;
         // A damaged bank is not handed to FluidSynth at all.
-        if (!registered.at(n - 1).usable)
+        if (!DeviceUsable(n))
             return false;
         if (engine->loadBank(path.toStdString(), wanted) <= 0) {
-            if (n > 1) {
+            if (n > 1)
                 failedBanks.insert(path);
-                registered[n - 1].usable = false;
-            }
             return false;
         }
         // Before the channels open, so their first volumes are calibrated.

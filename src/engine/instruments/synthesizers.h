@@ -24,9 +24,6 @@ namespace Synthesizers {
 struct Device {
     QString name;
     QString path; // empty for a built-in synthesizer without a SoundFont
-    // False for a bank file that is damaged (not a whole bank) or that
-    // FluidSynth refused to load: it is listed but never chosen.
-    bool usable = true;
 };
 
 // The folders searched for the General MIDI SoundFont, in order:
@@ -55,10 +52,6 @@ QString BuiltInSynthName(const QString& soundFontPath);
 QList<Device> ScanDevices();
 // The devices as the last load found them (empty before the first load).
 const QList<Device>& RegisteredDevices();
-// The banks FluidSynth refused to load in this run are forgotten (tests).
-void forgetFailedBanks();
-// The device list taken without loading anything (while no engine runs).
-void setRegisteredDevices(const QList<Device>& devices);
 
 // Reloads the note player on device n: uninstalls it, installs it, lists the
 // devices, loads device n's bank into the engine (reusing it when it is the

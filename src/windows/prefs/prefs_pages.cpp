@@ -6,6 +6,7 @@
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
+#include "core/synth_banks.h"
 #include "engine/sound_switches.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
@@ -19,6 +20,7 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_color_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/prefs/prefs_forms.h"
@@ -472,7 +474,12 @@ void PrefsWindow::buildMiscPage(QWidget* page)
 
 void PrefsWindow::buildSynthsPage(QWidget* page)
 {
-    SynthListbox = new ListboxPlus(page);
+    SynthListbox = new UndoableListboxPlus(page);
+    // Choosing a row and choosing a synth are undoable; the synth in use
+    // belongs to the mood file.
+    SynthListbox->UndoChangeEvent = true;
+    connect(SynthListbox, &UndoableListboxPlus::Modified, this,
+        [this](const UndoableActionPtr& action) { uMgr()->MakeUndo2(action, QStringLiteral("Synth"), UndoStack::kSaveMoods); });
     SynthListbox->setObjectName(QStringLiteral("SynthListbox"));
     SynthListbox->setGeometry(10, 10, 390, 270);
     SynthListbox->setToolTip(
@@ -560,7 +567,7 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
         else if (item == QLatin1String("open synth folder"))
             ShowSynthsFolder();
         else if (item == QLatin1String("refresh synth list")) {
-            m_core.soundSettings().reloadSynths();
+            SynthBanks::reload();
             SetupSynthListbox();
             SynthListbox->setFocus();
         }
@@ -568,7 +575,7 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     };
     connect(ShowSynthsFolderButton, &ButtonCanvas::Action, this, [this] { ShowSynthsFolder(); });
     connect(RefreshSynthListButton, &ButtonCanvas::Action, this, [this] {
-        m_core.soundSettings().reloadSynths();
+        SynthBanks::reload();
         SetupSynthListbox();
         setFocus();
     });
@@ -717,7 +724,7 @@ void PrefsWindow::SetupSynthListbox()
     ErrorReporter::Guarded([this] {
         const QStringList names = m_core.soundSettings().synthNames();
         const int inUse = m_core.soundSettings().synthNum();
-        m_synthUsable = m_core.soundSettings().synthUsable();
+        m_synthUsable = SynthBanks::usable();
         SynthListbox->DeleteAllRows();
         for (int k = 0; k < names.size(); ++k) {
             const int row = SynthListbox->AddRow(QStringList { inUse == k + 1 ? kInUseMark : QStringLiteral(" "),
@@ -725,6 +732,7 @@ void PrefsWindow::SetupSynthListbox()
             SynthListbox->setCellAlignment(row, 2, 1);
         }
         SynthListbox->setListIndex(inUse >= 1 && inUse <= names.size() ? inUse - 1 : -1);
+        SynthListbox->InitListboxUndo();
     });
 }
 
@@ -737,7 +745,7 @@ void PrefsWindow::UpdateSynthListbox(int row)
             return;
         }
         const int loaded = m_core.soundSettings().loadSynth(row + 1);
-        m_synthUsable = m_core.soundSettings().synthUsable();
+        m_synthUsable = SynthBanks::usable();
         if (loaded != row + 1)
             tellUnusableSynth(row);
         // The mark shows the synthesizer that plays: a bank that did not load

@@ -1,8 +1,10 @@
 #include "controls/listbox/listbox_plus.h"
 #include "core/glimwaver_core.h"
+#include "core/synth_banks.h"
 #include "services/error_reporter.h"
 #include "services/file_chooser.h"
 #include "services/my_msg.h"
+#include "undo/controls/undoable_listbox.h"
 #include "windows/prefs/prefs_window.h"
 
 #include <QEvent>
@@ -73,31 +75,30 @@ void PrefsWindow::AddSynth(const QStringList& files)
     ErrorReporter::Guarded([this, &files] {
         if (files.isEmpty())
             return;
-        SoundSettings& sound = m_core.soundSettings();
         for (const QString& file : files) {
-            const SoundSettings::AddResult added = sound.addBank(file);
+            const SynthBanks::AddResult added = SynthBanks::add(file);
             const QString name = escapedSynthName(QFileInfo(file).fileName());
             switch (added.outcome) {
-            case SoundSettings::BankAdded::Added:
+            case SynthBanks::Added::Added:
                 break;
-            case SoundSettings::BankAdded::Missing:
+            case SynthBanks::Added::Missing:
                 beep();
                 break;
-            case SoundSettings::BankAdded::NotABank:
+            case SynthBanks::Added::NotABank:
                 beep();
                 myMsg::Sheet(QStringLiteral("Synthesizer file error"),
                     QStringLiteral("\"") + name
                         + QStringLiteral("\" is not a valid synthesizer file. The file should have a .DLS or .SF2 extension"),
                     QStringLiteral("grumble"), 48, this);
                 break;
-            case SoundSettings::BankAdded::CopyFailed:
+            case SynthBanks::Added::CopyFailed:
                 beep();
                 myMsg::Sheet(QStringLiteral("Can't add the synth file \"") + name + QStringLiteral("\""), added.reason,
                     QStringLiteral("Oops!"), 48, this);
                 break;
             }
         }
-        sound.reloadSynths();
+        SynthBanks::reload();
         SetupSynthListbox();
         setFocus();
     });
@@ -110,7 +111,6 @@ void PrefsWindow::DeleteSynth(const QList<int>& rows)
             beep();
             return;
         }
-        SoundSettings& sound = m_core.soundSettings();
         const bool allowed = SynthListbox->RowCount() >= 2 && rows.first() > 0;
         const QString explanation = QStringLiteral("This can NOT be undone!");
         if (!allowed) {
@@ -130,17 +130,17 @@ void PrefsWindow::DeleteSynth(const QList<int>& rows)
         if (answer != 1)
             return;
         // Each row's own file, never a file found by the name it carries.
-        const QStringList paths = sound.synthPaths();
+        const QStringList paths = SynthBanks::paths();
         for (const int row : rows) {
             if (row <= 0 || row >= paths.size() || paths.at(row).isEmpty())
                 continue;
-            if (!sound.deleteBank(paths.at(row)).isEmpty())
+            if (!SynthBanks::remove(paths.at(row)).isEmpty())
                 myMsg::Sheet(QStringLiteral("Can't delete file: ") + synthNameOfRow(row), QStringLiteral("(in use?)"),
                     QStringLiteral("Oops"), 48, this);
         }
-        sound.reloadSynths();
+        SynthBanks::reload();
         SetupSynthListbox();
-        sound.saveMoodsFile();
+        SynthBanks::saveMoods(m_core.libraryEvents());
     });
 }
 

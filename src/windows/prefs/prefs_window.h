@@ -24,6 +24,7 @@ class UndoableCheckBox;
 class UndoableColorCanvas;
 class UndoableGroupBox;
 class UndoableListButton;
+class UndoableListboxPlus;
 class UndoablePopupMenu;
 class UndoableRadioButton;
 class UndoableSuperSlider;
@@ -169,7 +170,7 @@ public:
     UndoableSuperSlider* SoundfileMaxSizeSuperSlider = nullptr;
 
     // Synths page.
-    ListboxPlus* SynthListbox = nullptr;
+    UndoableListboxPlus* SynthListbox = nullptr;
     AddRemoveButtons* AddRemoveSynthButton = nullptr;
     ButtonCanvas* ShowSynthsFolderButton = nullptr;
     ButtonCanvas* RefreshSynthListButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
+#include "engine/instruments/bank_files.h"
 #include "engine/instruments/synthesizers.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
@@ -20,6 +21,7 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/controls/undoable_text_field.h"
 #include "undo/widgets/undoable_color_canvas.h"
 #include "undo/widgets/undoable_slider.h"
@@ -643,6 +645,26 @@ TEST_F(PrefsWindowTest, DeletingRemovesEachRowsOwnFileAndKeepsTheBankInUse)
     window().setFocus();
     window().AddRemoveSynthButton->PushRemove();
     EXPECT_EQ(sheets.size(), 1) << "only the one question from the list";
+}
+
+TEST_F(PrefsWindowTest, ChoosingARowOrASynthIsUndoneAndMarksTheMoodFile)
+{
+    BankFolder folder;
+    window().AddSynth({ folder.file(QStringLiteral("a.sf2"), riffBank("sfbk", "Alpha")) });
+    PrefsWindowSettings::PrefsTabNum = 3;
+    open();
+    UndoableListboxPlus* list = window().SynthListbox;
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(undoText(), "Can't Undo") << "filling the list records nothing";
+    const QPoint row1 = list->visualRect(list->model()->index(1, 2)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
+    EXPECT_EQ(list->ListIndex(), 1);
+    EXPECT_EQ(undoText(), "Undo Synth Row Select");
+    EXPECT_TRUE(PendingSaves::SaveMoods) << "the synth in use belongs to the mood file";
+    window().EditUndoAction();
+    EXPECT_EQ(list->ListIndex(), 0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row1);
+    EXPECT_EQ(undoText(), "Undo Synth Selection");
 }
 
 // ---- Colour schemes ----------------------------------------------------------------------
