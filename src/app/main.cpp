@@ -23,6 +23,7 @@
 #include "services/quitting.h"
 #include "services/random.h"
 #include "state/kept_settings.h"
+#include "state/prefs_file.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
@@ -39,7 +40,10 @@
 #include "windows/sleepwake/sleep_wake_windows.h"
 #include "sleepwake/power/computer_sleep_wake.h"
 #include "sleepwake/power/logind_power_backend.h"
+#include "windows/record/record_window.h"
+#include "windows/record/record_window_slot.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QIcon>
 #include <QItemSelectionModel>
@@ -308,6 +312,19 @@ int main(int argc, char** argv)
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
     pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
+    // The recording window, made when first shown over the program's recording.
+    RecordWindowSlot recordWindow([&program] {
+        return RecordWindowSlot::Recording { program.recording(), program.recorder() };
+    });
+    recordWindow.prepare = [&shell](RecordWindow& w) {
+        w.writePreferences = [] { PrefsFile::SavePrefsFile(); };
+        // The window has no menu bar of its own: the shared items whose keys
+        // act on it are given to it.
+        for (const char* name : { "EditUndo", "EditRedo", "MoodAudioRecording", "WindowRecordWindow" })
+            if (QAction* item = shell.actions().item(QString::fromLatin1(name)))
+                w.addAction(item);
+    };
+    hooks.audioRecording = [&recordWindow] { recordWindow.audioRecording(); };
     // The preferences window, made when first wanted.
     PrefsWindowSlot preferences(program.core());
     // The computer's own sleep and wake-up (systemd-logind and our wake-alarm
@@ -358,6 +375,9 @@ int main(int argc, char** argv)
     // So does the piano keyboard.
     if (KeyboardSettings::ShowKeyboard)
         WindowToggles::startUpWindow(WindowToggles::ProgramWindow::PianoKeyboard);
+    // So does the recording window.
+    if (RecordWindowSettings::ShowRecordWindow)
+        WindowToggles::UpdateRecordWindow();
     // So does the mood editor, minimised when it was.
     if (EditorWindowSettings::ShowEditMoodsWindow) {
         WindowToggles::EditMoods(false);

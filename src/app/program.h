@@ -57,6 +57,8 @@ public:
     // Recording what the program plays, once start() has made the engine,
     // else nullptr. Pausing and resuming play reach it from the engine.
     RecordingControl* recording() { return m_recording.get(); }
+    // What records the program's output for it, likewise.
+    DigitalRecorder* recorder() { return m_recorder.get(); }
 
     // The status start() gives when no synthesizer can play.
     static constexpr int kNoSynthesizerStatus = 2;

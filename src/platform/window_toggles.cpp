@@ -27,6 +27,7 @@ std::function<void(int, bool)> g_dockCheck;
 
 constexpr int kDockChimesItem = 10;
 constexpr int kDockColorsItem = 11;
+constexpr int kDockRecordItem = 12;
 
 const WindowSlot* slotOf(ProgramWindow which)
 {
@@ -163,6 +164,25 @@ void UpdateShowColors()
         shutDown(ProgramWindow::Colors);
     }
     dockCheck(kDockColorsItem, NoteWindows::ShowColors);
+}
+
+void UpdateRecordWindow()
+{
+    ErrorReporter::Guarded([] {
+        QWidget* window = programWindow(ProgramWindow::RecordWindow);
+        if (RecordWindowSettings::ShowRecordWindow)
+            startUp(ProgramWindow::RecordWindow);
+        else if (window != nullptr && window->isVisible())
+            shutDown(ProgramWindow::RecordWindow);
+        window = programWindow(ProgramWindow::RecordWindow);
+        RecordWindowSettings::ShowRecordWindow = window != nullptr && window->isVisible();
+        UpdateRecordWindowCheck();
+    });
+}
+
+void UpdateRecordWindowCheck()
+{
+    dockCheck(kDockRecordItem, RecordWindowSettings::ShowRecordWindow);
 }
 
 void ShowMiniControlWindow()

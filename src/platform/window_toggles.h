@@ -20,7 +20,8 @@ enum class ProgramWindow {
     MoodEditor,
     PianoKeyboard,
     Preferences,
-    Schedule
+    Schedule,
+    RecordWindow
 };
 
 struct WindowSlot {
@@ -63,6 +64,13 @@ void UpdateLiveResize();
 void UpdateShowChimes();
 // ShowColors likewise for the mood colours window (ColorWindowTop/Left).
 void UpdateShowColors();
+// ShowRecordWindow: the recording window started (an open one comes to the
+// front), else closed. A close the window refused (a recording it would end)
+// leaves the switch on. The tray's check mark follows. Failures go to the
+// error handler.
+void UpdateRecordWindow();
+// The tray's "Audio Record Window" mark from ShowRecordWindow.
+void UpdateRecordWindowCheck();
 // ShowMiniControls: the mini controller started, else closed. Failures go
 // to the error handler.
 void ShowMiniControlWindow();

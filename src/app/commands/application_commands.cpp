@@ -85,6 +85,7 @@ const WindowItem kWindowItems[] = {
     { "MoodEditMood", ProgramWindow::MoodEditor },
     { "WindowEdit", ProgramWindow::MoodEditor },
     { "FilePreferences", ProgramWindow::Preferences },
+    { "WindowRecordWindow", ProgramWindow::RecordWindow },
 };
 
 } // namespace
@@ -255,6 +256,8 @@ void ApplicationCommands::registerHandlers()
         on("AboutGlimWaver", [this] { m_hooks.showAbout(); });
     if (m_hooks.checkForUpdates)
         on("CheckforUpdates", [this] { m_hooks.checkForUpdates(); });
+    if (m_hooks.audioRecording)
+        on("MoodAudioRecording", [this] { m_hooks.audioRecording(); });
 
     // Edit and Mood menus.
     for (const char* name : { "EditEditMood", "MoodEditMood", "WindowEdit" })
@@ -337,6 +340,11 @@ void ApplicationCommands::registerHandlers()
     for (const char* name : { "SceneSceneWindow", "WindowShowScene" })
         on(name, [] { UpdateShowScene(true); });
     on("WindowColors", [this] { ToggleColors(); });
+    on("WindowRecordWindow", [] {
+        QWidget* window = WindowToggles::programWindow(ProgramWindow::RecordWindow);
+        RecordWindowSettings::ShowRecordWindow = window == nullptr || GlobalMethods::ShouldWeShow(window, true);
+        WindowToggles::UpdateRecordWindow();
+    });
     on("WindowPianoKeyboard", [] {
         if (visible(ProgramWindow::PianoKeyboard))
             WindowToggles::shutDownWindow(ProgramWindow::PianoKeyboard);

@@ -69,6 +69,8 @@ public:
         std::function<void()> showCurrentMood;
         std::function<void()> showAbout;
         std::function<void()> checkForUpdates;
+        // Mood > Record Audio... (the recording window answers it).
+        std::function<void()> audioRecording;
         // Whether the menu being looked at was opened with the mouse.
         std::function<bool()> mouseInMenu;
     };

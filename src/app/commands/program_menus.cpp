@@ -14,14 +14,6 @@
 #include <QAction>
 #include <QMenu>
 
-namespace {
-
-// The tray's window items whose windows the program does not have yet: their
-// switch would tick an item that shows nothing.
-constexpr bool kRecordWindowBuilt = false;
-
-} // namespace
-
 ProgramMenus::ProgramMenus(
     AppShell& shell, GlimWaverProgram& program, ApplicationCommands::Hooks hooks, QObject* parent)
     : QObject(parent)
@@ -53,7 +45,7 @@ ProgramMenus::ProgramMenus(
     tray.UpdateShowScene = [](bool bringToFront) { UpdateShowScene(bringToFront); };
     tray.UpdateShowChimes = [] { WindowToggles::UpdateShowChimes(); };
     tray.UpdateShowColors = [] { WindowToggles::UpdateShowColors(); };
-    tray.UpdateRecordWindow = [] { RecordWindowSettings::ShowRecordWindow = !RecordWindowSettings::ShowRecordWindow; };
+    tray.UpdateRecordWindow = [] { WindowToggles::UpdateRecordWindow(); };
     m_trayHandler.setCommands(std::move(tray));
     CarbonEvents::AddAhandler(&m_trayHandler);
     CarbonEvents::AddEvent(&m_trayHandler, CommandEvent::typeFor(CommandEvent::ProcessCommand));
@@ -156,5 +148,5 @@ void ProgramMenus::UpdateTray()
     menu.SetEnabled(DockMenu::kPictureItem, WindowToggles::hasWindowSlot(WindowToggles::ProgramWindow::PictureWindow));
     menu.SetEnabled(DockMenu::kChimesItem, WindowToggles::hasWindowSlot(WindowToggles::ProgramWindow::Chimes));
     menu.SetEnabled(DockMenu::kColorsItem, WindowToggles::hasWindowSlot(WindowToggles::ProgramWindow::Colors));
-    menu.SetEnabled(DockMenu::kRecordItem, kRecordWindowBuilt);
+    menu.SetEnabled(DockMenu::kRecordItem, WindowToggles::hasWindowSlot(WindowToggles::ProgramWindow::RecordWindow));
 }

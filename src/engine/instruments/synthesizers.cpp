@@ -2,6 +2,7 @@
 
 #include "services/global_methods.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/instruments/bank_files.h"
 #include "engine/instruments/bank_names.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -34,6 +36,7 @@ QStringList fontFolders = defaultSoundFontFolders();
 QString banks; // empty: the default, which follows the environment
 QString fontFile; // empty: search the folders
 QList<Device> registered;
+QSet<QString> failedBanks; // paths FluidSynth would not load, in this run
 
 } // namespace
 
@@ -95,7 +98,7 @@ QList<Device> ScanDevices()
     devices.append({ BuiltInSynthName(font), font });
 
     QFileInfoList files = QDir(banksFolder())
-                              .entryInfoList({ QStringLiteral("*.sf2"), QStringLiteral("*.dls") },
+                              .entryInfoList({ QStringLiteral("*.sf2"), QStringLiteral("*.sf3"), QStringLiteral("*.dls") },
                                   QDir::Files | QDir::Readable, QDir::NoSort);
     // Plain code-point order: the same on every run and in every locale.
     std::sort(files.begin(), files.end(),
@@ -108,6 +111,26 @@ QList<Device> ScanDevices()
 const QList<Device>& RegisteredDevices()
 {
     return registered;
+}
+
+bool DeviceUsable(int n)
+{
+    if (n == 1)
+        return true;
+    if (n < 1 || n > registered.size())
+        return false;
+    const QString& path = registered.at(n - 1).path;
+    return BankFiles::Check(path) == BankFiles::Content::Bank && !failedBanks.contains(path);
+}
+
+void forgetFailedBanks()
+{
+    failedBanks.clear();
+}
+
+void setRegisteredDevices(const QList<Device>& devices)
+{
+    registered = devices;
 }
 
 QString GetSynthName(int n)
@@ -146,8 +169,16 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
         std::vector<int> wanted;
         for (int program : programs)
             wanted.push_back(std::clamp(program, 1, 128) - 1);
-        if (path.isEmpty() || engine == nullptr || engine->loadBank(path.toStdString(), wanted) <= 0)
+        if (path.isEmpty() || engine == nullptr)
             return false;
+        // A damaged bank is not handed to FluidSynth at all.
+        if (!DeviceUsable(n))
+            return false;
+        if (engine->loadBank(path.toStdString(), wanted) <= 0) {
+            if (n > 1)
+                failedBanks.insert(path);
+            return false;
+        }
         // Before the channels open, so their first volumes are calibrated.
         player.calibrateFor(path, player.calibrateInBackground);
 

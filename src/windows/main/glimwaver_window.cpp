@@ -492,6 +492,7 @@ void GlimWaver::CreateControls()
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
     connect(AddMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.moods().createMood(m_frame); });
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
+    connect(RecordButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::toggleRecordWindow().run(); });
     MoodInfoCanvasLine1->installEventFilter(this);
     MoodInfoCanvasLine2->installEventFilter(this);
     connectLists();

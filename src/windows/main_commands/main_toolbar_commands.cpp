@@ -4,6 +4,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
 #include "state/window_helpers.h"
+#include "state/window_settings.h"
 
 #include <QWidget>
 
@@ -49,6 +50,15 @@ MainWindowToolbar::Command togglePictures()
         slotExists(ProgramWindow::PictureWindow) };
 }
 
+MainWindowToolbar::Command toggleRecordWindow()
+{
+    return { [] {
+                RecordWindowSettings::ShowRecordWindow = !RecordWindowSettings::ShowRecordWindow;
+                WindowToggles::UpdateRecordWindow();
+            },
+        slotExists(ProgramWindow::RecordWindow) };
+}
+
 MainWindowToolbar::Command toggleChimes()
 {
     return { [] {
@@ -82,6 +92,7 @@ void installProgramCommands(MainWindowToolbar& toolbar)
     toolbar.setCommand(QStringLiteral("prefs"), togglePreferences());
     toolbar.setCommand(QStringLiteral("scene"), togglePictures());
     toolbar.setCommand(QStringLiteral("chimes"), toggleChimes());
+    toolbar.setCommand(QStringLiteral("record"), toggleRecordWindow());
     toolbar.setCommand(QStringLiteral("colors"), toggleColors());
     toolbar.setCommand(QStringLiteral("edit"), toggleMoodEditor());
     toolbar.setCommand(QStringLiteral("help"), help());

@@ -13,6 +13,8 @@ MainWindowToolbar::Command togglePreferences();
 // The picture window: a window that is visible and not minimised closes,
 // even when behind others; a hidden or minimised one is shown.
 MainWindowToolbar::Command togglePictures();
+// Opens a closed recording window and closes an open one.
+MainWindowToolbar::Command toggleRecordWindow();
 // Inverts the window's switch, then lets the window follow it.
 MainWindowToolbar::Command toggleChimes();
 MainWindowToolbar::Command toggleColors();

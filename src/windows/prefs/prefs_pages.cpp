@@ -2,9 +2,11 @@
 // form tables, how each is loaded, and what each handler writes and applies.
 
 #include "controls/drawn/button_canvas.h"
+#include "controls/listbox/drag_image.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
+#include "core/synth_banks.h"
 #include "engine/sound_switches.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
@@ -18,6 +20,7 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_color_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/prefs/prefs_forms.h"
@@ -32,6 +35,7 @@
 #include <QUrl>
 #include <QStyle>
 #include <QMetaObject>
+#include <QPainter>
 
 #include <cmath>
 
@@ -470,7 +474,12 @@ void PrefsWindow::buildMiscPage(QWidget* page)
 
 void PrefsWindow::buildSynthsPage(QWidget* page)
 {
-    SynthListbox = new ListboxPlus(page);
+    SynthListbox = new UndoableListboxPlus(page);
+    // Choosing a row and choosing a synth are undoable; the synth in use
+    // belongs to the mood file.
+    SynthListbox->UndoChangeEvent = true;
+    connect(SynthListbox, &UndoableListboxPlus::Modified, this,
+        [this](const UndoableActionPtr& action) { uMgr()->MakeUndo2(action, QStringLiteral("Synth"), UndoStack::kSaveMoods); });
     SynthListbox->setObjectName(QStringLiteral("SynthListbox"));
     SynthListbox->setGeometry(10, 10, 390, 270);
     SynthListbox->setToolTip(
@@ -488,9 +497,8 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     RefreshSynthListButton = PrefsForms::button(page, "RefreshSynthListButton", QRect(325, 285, 75, 22),
         QStringLiteral("Refresh"), 12,
         QStringLiteral("Refresh the list of synthesizers by re-reading the \"Banks\" folder"));
-    // Adding and deleting bank files are not part of the program yet:
-    // their controls stand where they belong, disabled.
-    AddRemoveSynthButton->setEnabled(false);
+    connect(AddRemoveSynthButton, &AddRemoveButtons::Add, this, [this] { GetAddSynth(); });
+    connect(AddRemoveSynthButton, &AddRemoveButtons::Remove, this, [this] { clearSynths(); });
 
     SynthListbox->setColumnCount(3);
     SynthListbox->setHasHeading(true);
@@ -500,6 +508,25 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     SynthListbox->setColumnWidths(QStringLiteral("6%, 14%, 80%"));
     SynthListbox->setColumnAlignment(0, 2);
     SynthListbox->setColumnAlignment(1, 2);
+    SynthListbox->setSelectionType(Listbox::SelectionMultiple);
+    SynthListbox->acceptDropType(QStringLiteral("text/uri-list"));
+    SynthListbox->events.DragEnter = [](DragItem& drag, Qt::DropAction) { return drag.files().isEmpty(); };
+    SynthListbox->events.DropObject = [this](DragItem& drag, Qt::DropAction) {
+        QStringList files;
+        for (const QUrl& url : drag.files())
+            files.append(url.toLocalFile());
+        if (!files.isEmpty())
+            AddSynth(files);
+    };
+    // A bank that cannot be used shows its name greyed.
+    SynthListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int x, int y) {
+        if (column != 2 || row < 0 || row >= m_synthUsable.size() || m_synthUsable.at(row))
+            return false;
+        g.setPen(QColor(140, 140, 140));
+        g.drawText(x, y, SynthListbox->Cell(row, column));
+        return true;
+    };
+    SynthListbox->viewport()->installEventFilter(this);
     SynthListbox->firstEditCol = 999;
     SynthListbox->lastEditCol = -1;
     SynthListbox->events.HeaderPressed = [](int) { return true; };
@@ -508,6 +535,11 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
             UpdateSynthListbox(SynthListbox->ListIndex());
     };
     SynthListbox->events.KeyDown = [this](const QString& key) {
+        // Delete and Backspace: the Edit menu's Clear while the list has the focus.
+        if (key == QString(QChar(8)) || key == QString(QChar(127))) {
+            clearSynths();
+            return true;
+        }
         if (key != QStringLiteral("\r") && key != QString(QChar(3)))
             return false;
         if (SynthListbox->ListIndex() >= 0)
@@ -517,18 +549,25 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     SynthListbox->events.ConstructContextualMenu = [](QMenu& menu, int, int) {
         menu.addAction(QStringLiteral("Help"));
         menu.addSeparator();
+        menu.addAction(QStringLiteral("Add Synth(s)"));
         menu.addAction(QStringLiteral("Open Synth Folder"));
         menu.addAction(QStringLiteral("Refresh Synth List"));
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Delete Synth(s)"));
         return true;
     };
     SynthListbox->events.ContextualMenuAction = [this](QAction* chosen) {
         const QString item = chosen != nullptr ? chosen->text().toLower() : QString();
         if (item == QLatin1String("help") && help)
             help(5);
+        else if (item == QLatin1String("add synth(s)"))
+            GetAddSynth();
+        else if (item == QLatin1String("delete synth(s)"))
+            clearSynths();
         else if (item == QLatin1String("open synth folder"))
             ShowSynthsFolder();
         else if (item == QLatin1String("refresh synth list")) {
-            m_core.soundSettings().loadSynth(m_core.soundSettings().synthNum());
+            SynthBanks::reload();
             SetupSynthListbox();
             SynthListbox->setFocus();
         }
@@ -536,7 +575,7 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     };
     connect(ShowSynthsFolderButton, &ButtonCanvas::Action, this, [this] { ShowSynthsFolder(); });
     connect(RefreshSynthListButton, &ButtonCanvas::Action, this, [this] {
-        m_core.soundSettings().loadSynth(m_core.soundSettings().synthNum());
+        SynthBanks::reload();
         SetupSynthListbox();
         setFocus();
     });
@@ -685,6 +724,7 @@ void PrefsWindow::SetupSynthListbox()
     ErrorReporter::Guarded([this] {
         const QStringList names = m_core.soundSettings().synthNames();
         const int inUse = m_core.soundSettings().synthNum();
+        m_synthUsable = SynthBanks::usable();
         SynthListbox->DeleteAllRows();
         for (int k = 0; k < names.size(); ++k) {
             const int row = SynthListbox->AddRow(QStringList { inUse == k + 1 ? kInUseMark : QStringLiteral(" "),
@@ -692,13 +732,22 @@ void PrefsWindow::SetupSynthListbox()
             SynthListbox->setCellAlignment(row, 2, 1);
         }
         SynthListbox->setListIndex(inUse >= 1 && inUse <= names.size() ? inUse - 1 : -1);
+        SynthListbox->InitListboxUndo();
     });
 }
 
 void PrefsWindow::UpdateSynthListbox(int row)
 {
     ErrorReporter::Guarded([this, row] {
+        // A bank known not to load is never chosen.
+        if (row >= 0 && row < m_synthUsable.size() && !m_synthUsable.at(row)) {
+            tellUnusableSynth(row);
+            return;
+        }
         const int loaded = m_core.soundSettings().loadSynth(row + 1);
+        m_synthUsable = SynthBanks::usable();
+        if (loaded != row + 1)
+            tellUnusableSynth(row);
         // The mark shows the synthesizer that plays: a bank that did not load
         // leaves the mark where the sound is.
         for (int r = 0; r < SynthListbox->RowCount(); ++r)

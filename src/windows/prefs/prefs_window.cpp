@@ -16,6 +16,7 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_color_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/prefs/prefs_forms.h"

@@ -24,6 +24,7 @@ class UndoableCheckBox;
 class UndoableColorCanvas;
 class UndoableGroupBox;
 class UndoableListButton;
+class UndoableListboxPlus;
 class UndoablePopupMenu;
 class UndoableRadioButton;
 class UndoableSuperSlider;
@@ -79,6 +80,20 @@ public:
     void UpdateSynthListbox(int row);
     // Opens the banks folder when it exists; otherwise a beep and "Folder not found...".
     void ShowSynthsFolder();
+    // Bank files: asked for with "Add Synth File" (every file offered),
+    // checked by their content and copied into the banks folder; deleted by
+    // the file each row stands for, after a question. Both reload the
+    // synthesizers and refill the list; deleting writes the mood file.
+    void GetAddSynth();
+    void AddSynth(const QStringList& files);
+    void DeleteSynth(const QList<int>& rows);
+    // The selected rows deleted: the "-" button, Delete or Backspace in the
+    // list, the context menu's "Delete Synth(s)"; only while the list has
+    // the focus (the button does not take it).
+    void clearSynths();
+    // The bank files chosen in the "Add Synth File" dialog; empty when
+    // cancelled (default: the program's file dialog).
+    std::function<QStringList()> chooseSynthFiles;
 
     // The colour-scheme editor.
     void SetupWindowSchemeMenu();
@@ -158,7 +173,7 @@ public:
     UndoableSuperSlider* SoundfileMaxSizeSuperSlider = nullptr;
 
     // Synths page.
-    ListboxPlus* SynthListbox = nullptr;
+    UndoableListboxPlus* SynthListbox = nullptr;
     AddRemoveButtons* AddRemoveSynthButton = nullptr;
     ButtonCanvas* ShowSynthsFolderButton = nullptr;
     ButtonCanvas* RefreshSynthListButton = nullptr;
@@ -178,6 +193,7 @@ protected:
     void onClose() override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
@@ -215,6 +231,8 @@ private:
     void restoreSchemes();
     void schemeFile(int index);
     void dropSchemeUndos();
+    void tellUnusableSynth(int row);
+    QString synthNameOfRow(int row) const;
 
     GlimWaverCore& m_core;
     std::vector<CheckBinding> m_checks;
@@ -222,6 +240,7 @@ private:
     bool m_opened = false; // PrefsWindowOpened: the place is remembered
     bool m_startingUp = false;
     int m_textColorOptionValue = 0;
+    QList<bool> m_synthUsable; // by row, as the list was last filled
     bool m_settingPanelColour = false;
     QPoint m_mouseStart;
     bool m_dragging = false;
@@ -234,6 +253,12 @@ void wrapCaption(QCheckBox* box);
 // The undo texts of the text/symbol colour options, by option (0 Auto,
 // 1 Mono, 2 User).
 QString textColorOptionDescription(int option);
+
+// The "Add Synth File" dialog through the program's file chooser: several
+// files, no type filter.
+namespace PrefsSynthFiles {
+QStringList choose();
+} // namespace PrefsSynthFiles
 
 // A name read from a bank file as the list shows it: control characters
 // written as \xNN, so a name can neither break the row nor hide text.

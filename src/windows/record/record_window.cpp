@@ -9,6 +9,8 @@
 #include "state/kept_settings.h"
 #include "state/window_settings.h"
 #include "timectl/undoable_time_control.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/undo_stack.h"
 #include "windows/record/record_window_presets.h"
 
 #include <QAction>
@@ -66,9 +68,9 @@ QLabel* label(const QString& text, QWidget* parent, int left, int top, int width
     return l;
 }
 
-ListButton* listButton(const QString& help, const QString& name, QWidget* parent, int left, int top)
+UndoableListButton* listButton(const QString& help, const QString& name, QWidget* parent, int left, int top)
 {
-    auto* b = new ListButton(parent);
+    auto* b = new UndoableListButton(parent);
     place(b, parent, left, top, 160, 18);
     b->TextLabelFontSize = 9;
     b->Bold = false;
@@ -144,17 +146,27 @@ void RecordWindow::buildForm()
     auto* panel = new QWidget(m_content);
     panel->setGeometry(10, 15, 380, 55);
     panel->setObjectName(QStringLiteral("MessageCanvas"));
-    panel->setStyleSheet(QStringLiteral("#MessageCanvas { background: #d8d8d8; border-radius: 8px; }"));
+    panel->setStyleSheet(QStringLiteral("#MessageCanvas { background: #cccccc; border-radius: 8px; }"));
     m_message = new QLabel(QStringLiteral("No Message"), panel);
     m_message->setGeometry(5, 5, 370, 45);
     m_message->setWordWrap(true);
     m_message->setAccessibleName(QStringLiteral("Recording message"));
 
-    m_methodGroup = new QGroupBox(QStringLiteral("Recording Method"), m_content);
+    m_methodGroup = new UndoableGroupBox(QStringLiteral("Recording Method"), m_content);
     m_methodGroup->setGeometry(10, 80, 380, 70);
+    connect(m_methodGroup, &UndoableGroupBox::Modified, this,
+        [this](const UndoableActionPtr& action) { recordOption(action, QStringLiteral("Recording Method")); });
     for (int i = 0; i < 2; ++i) {
-        m_method[static_cast<size_t>(i)] = fromPreset<QRadioButton>(P::Kind::MethodButton, i, m_methodGroup);
-        connect(m_method[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] {
+        UndoableRadioButton* button = fromPreset<UndoableRadioButton>(P::Kind::MethodButton, i, m_methodGroup);
+        m_method[static_cast<size_t>(i)] = button;
+        // A caption wider than its designed place takes a second line there
+        // rather than being cut; screen readers keep it on one.
+        if (button->sizeHint().width() > button->width())
+            button->setText(button->text().replace(QLatin1Char(' '), QLatin1Char('\n')));
+        // Also when undo selects the button again.
+        connect(button, &UndoableRadioButton::Action, this, [this, i] {
+            if (m_settingUp)
+                return;
             applyMethod(i);
             if (writePreferences)
                 writePreferences();
@@ -164,18 +176,16 @@ void RecordWindow::buildForm()
         m_content, 125, 100, 190, 45);
     m_notes->setWordWrap(true);
 
-    m_optionsGroup = new QGroupBox(QStringLiteral("Digital Audio Settings"), m_content);
+    m_optionsGroup = new UndoableGroupBox(QStringLiteral("Digital Audio Settings"), m_content);
     m_optionsGroup->setGeometry(210, 155, 180, 225);
+    connect(m_optionsGroup, &UndoableGroupBox::Modified, this,
+        [this](const UndoableActionPtr& action) { recordOption(action, QStringLiteral("Bit Size")); });
     label(QStringLiteral("Sample Rate (kHz):"), m_optionsGroup, 220, 175, 160, 15);
     m_rateList = listButton(QStringLiteral("Audio recording samples per second"), QStringLiteral("Sample Rate"),
         m_optionsGroup, 220, 190);
     for (int i = 0; i < 2; ++i) {
-        m_bits[static_cast<size_t>(i)] = fromPreset<QRadioButton>(P::Kind::SampleSizeButton, i, m_optionsGroup);
-        connect(m_bits[static_cast<size_t>(i)], &QRadioButton::clicked, this, [this, i] {
-            Kept::AudioBitsizeIndex = i;
-            if (writePreferences)
-                writePreferences();
-        });
+        m_bits[static_cast<size_t>(i)] = fromPreset<UndoableRadioButton>(P::Kind::SampleSizeButton, i, m_optionsGroup);
+        connect(m_bits[static_cast<size_t>(i)], &UndoableRadioButton::Action, this, [this, i] { bitSizeChosen(i); });
     }
     label(QStringLiteral("Compression Type:"), m_optionsGroup, 220, 240, 160, 15);
     m_compressorList = listButton(QStringLiteral("Audio file compression type (may affect sample bit size)"),
@@ -208,13 +218,14 @@ void RecordWindow::buildForm()
             types[row]->setEnabled(false);
             types[row]->setToolTip(kNotAvailable);
         }
-    connect(m_rateList, &ListButton::Action, this, [this] {
-        Kept::AudioSampleRateIndex = std::max(0, m_rateList->MenuValue());
-        if (!m_settingUp && writePreferences)
-            writePreferences();
-    });
+    connect(m_rateList, &ListButton::Action, this, [this] { sampleRateChosen(); });
     connect(m_compressorList, &ListButton::Action, this, [this] { compressorChosen(m_compressorList->MenuValue()); });
     connect(m_fileTypeList, &ListButton::Action, this, [this] { fileTypeChosen(m_fileTypeList->MenuValue()); });
+    const std::pair<UndoableListButton*, const char*> lists[] = { { m_rateList, "Sample Rate" },
+        { m_compressorList, "Compression Type" }, { m_fileTypeList, "Audio File Type" } };
+    for (const auto& [list, what] : lists)
+        connect(list, &UndoableListButton::Modified, this,
+            [this, what](const UndoableActionPtr& action) { recordOption(action, QString::fromLatin1(what)); });
 
     m_errorMessage = label(QString(), m_content, 210, 175, 180, 205);
     m_errorMessage->setWordWrap(true);
@@ -234,23 +245,30 @@ void RecordWindow::buildForm()
 
     m_timerGroup = new QGroupBox(QStringLiteral("Recording Timer (off)"), m_content);
     m_timerGroup->setGeometry(10, 265, 190, 115);
-    m_timerCheck = new QCheckBox(QStringLiteral("Timer On"), m_timerGroup);
+    m_timerCheck = new UndoableCheckBox(QStringLiteral("Timer On"), m_timerGroup);
     place(m_timerCheck, m_timerGroup, 15, 285, 90, 20);
     m_timerCheck->setToolTip(QStringLiteral("Stop the recording when Elapsed Recording Time reaches Recording Length"));
-    connect(m_timerCheck, &QCheckBox::clicked, this, [this] {
+    connect(m_timerCheck, &UndoableCheckBox::Modified, this,
+        [this](const UndoableActionPtr& action) { recordOption(action, m_timerCheck->text()); });
+    connect(m_timerCheck, &UndoableCheckBox::Action, this, [this] {
         RecordingControl::setTimerEnabled(m_timerCheck->isChecked());
         timerChanged();
-        if (writePreferences)
+        if (!m_settingUp && writePreferences)
             writePreferences();
     });
     m_lengthLabel = label(QStringLiteral("Recording Length"), m_timerGroup, 16, 310, 113, 15);
     m_lengthLabel->setAlignment(Qt::AlignCenter);
     m_length = new UndoableTimeControl(false, m_timerGroup);
+    m_length->setMyTimeMode(1); // a duration: its changes are recorded as such
     const P::ControlPreset* lengthPreset = P::preset(P::Kind::RecordTimeControl);
     place(m_length, m_timerGroup, lengthPreset->left, lengthPreset->top, lengthPreset->width, lengthPreset->height);
     m_length->setAccessibleName(QStringLiteral("Recording Length"));
-    connect(m_length, &TimeControl::updateTime, this, [this](double total, double) {
-        RecordingControl::setRecordLength(static_cast<int>(std::max(0.0, total)));
+    connect(m_length, &UndoableTimeControl::Modified, this,
+        [this](const UndoableActionPtr& action) { recordOption(action, QStringLiteral("Record")); });
+    // The length is the duration the control holds, not the clock time it
+    // would end at.
+    connect(m_length, &TimeControl::updateTime, this, [this](double, double secondsLeft) {
+        RecordingControl::setRecordLength(static_cast<int>(std::max(0.0, secondsLeft)));
         if (!m_settingUp && writePreferences)
             writePreferences();
     });
@@ -288,12 +306,14 @@ void RecordWindow::SetControls()
         RecordingControl::setMethod(std::clamp(RecordingControl::method(), 0, 1));
         m_errorMessage->hide();
         m_optionsGroup->show();
-        m_rateList->setMenuValue(Kept::AudioSampleRateIndex);
+        m_rateList->SetValueNoUndo(Kept::AudioSampleRateIndex);
         fileTypeChosen(Kept::AudioFiletypeIndex);
-        m_fileTypeList->SetValue(Kept::AudioFiletypeIndex);
         compressorChosen(Kept::AudioCompressorIndex);
+        m_optionsGroup->initButtons(m_bits[m_bits[0]->isChecked() ? 0 : 1]);
     }
-    m_method[static_cast<size_t>(RecordingControl::method())]->setChecked(true);
+    UndoableRadioButton* method = m_method[static_cast<size_t>(RecordingControl::method())];
+    method->setChecked(true);
+    m_methodGroup->initButtons(method);
     applyMethod(RecordingControl::method());
     m_progressLabel->setEnabled(false);
     m_progress->setEnabled(false);
@@ -301,8 +321,10 @@ void RecordWindow::SetControls()
     m_elapsed->digitColor = QColor(0, 0, 255);
     m_elapsed->setValue(static_cast<int>(RecordingControl::elapsedSeconds()));
     m_timerCheck->setChecked(RecordingControl::timerEnabled());
-    m_length->setTotalSeconds(std::clamp(RecordingControl::recordLength(), 0, 2678400));
-    m_length->DisplayEventLength();
+    const int length = std::clamp(RecordingControl::recordLength(), 0, 2678400);
+    m_length->setSecondsLeft(length);
+    m_length->setEventTime();
+    m_length->initUndo(length);
     timerChanged();
     if (m_messageText.isEmpty())
         showMessage(kStartMessage);
@@ -327,7 +349,7 @@ void RecordWindow::compressorChosen(int row)
     if (!MovieRecord::compressorAvailable(row, Kept::AudioFiletypeIndex))
         row = 0;
     Kept::AudioCompressorIndex = row;
-    m_compressorList->SetValue(row);
+    m_compressorList->setValueSaveOld(row);
     const int sizes = MovieRecord::SoundSampleSizes();
     m_bits[0]->setEnabled(sizes == 1 || sizes == 3);
     m_bits[1]->setEnabled(sizes == 2 || sizes == 3);
@@ -346,7 +368,7 @@ void RecordWindow::fileTypeChosen(int row)
     if (!MovieRecord::filetypeAvailable(row))
         row = MovieRecord::kWaveFiletypeRow;
     Kept::AudioFiletypeIndex = row;
-    m_fileTypeList->SetValue(row);
+    m_fileTypeList->setValueSaveOld(row);
     // The compressors this file type takes.
     const QList<QAction*> rows = m_compressorList->menu()->actions();
     for (int i = 0; i < rows.size(); ++i) {
@@ -356,6 +378,61 @@ void RecordWindow::fileTypeChosen(int row)
     }
     compressorChosen(Kept::AudioCompressorIndex);
     m_control.RecordFileNameUpdate();
+}
+
+void RecordWindow::recordOption(const UndoableActionPtr& action, const QString& what)
+{
+    uMgr()->MakeUndo2(action, what, UndoStack::kSavePrefs);
+}
+
+void RecordWindow::sampleRateChosen()
+{
+    Kept::AudioSampleRateIndex = std::max(0, m_rateList->MenuValue());
+    if (!m_settingUp && writePreferences)
+        writePreferences();
+}
+
+void RecordWindow::bitSizeChosen(int i)
+{
+    // Also when the compressor's sizes select the button: the stored size follows.
+    Kept::AudioBitsizeIndex = i;
+    if (!m_settingUp && writePreferences)
+        writePreferences();
+}
+
+QRadioButton* RecordWindow::methodButton(int i) const
+{
+    return m_method.at(static_cast<size_t>(i));
+}
+
+QRadioButton* RecordWindow::bitSizeButton(int i) const
+{
+    return m_bits.at(static_cast<size_t>(i));
+}
+
+ListButton* RecordWindow::sampleRateList() const
+{
+    return m_rateList;
+}
+
+ListButton* RecordWindow::compressorList() const
+{
+    return m_compressorList;
+}
+
+ListButton* RecordWindow::fileTypeList() const
+{
+    return m_fileTypeList;
+}
+
+QGroupBox* RecordWindow::optionsGroup() const
+{
+    return m_optionsGroup;
+}
+
+QCheckBox* RecordWindow::timerCheck() const
+{
+    return m_timerCheck;
 }
 
 void RecordWindow::timerChanged()

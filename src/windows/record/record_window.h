@@ -18,6 +18,10 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolBar;
+class UndoableCheckBox;
+class UndoableGroupBox;
+class UndoableListButton;
+class UndoableRadioButton;
 class UndoableTimeControl;
 
 // The "Audio Record" window: chooses the recording method, the digital
@@ -52,13 +56,14 @@ public:
     QAction* fileAction() const { return m_fileAction; }
     QAction* stopAction() const { return m_stopAction; }
     bool tickRunning() const { return m_tick.isActive(); }
-    QRadioButton* methodButton(int i) const { return m_method.at(static_cast<size_t>(i)); }
-    QRadioButton* bitSizeButton(int i) const { return m_bits.at(static_cast<size_t>(i)); }
-    ListButton* sampleRateList() const { return m_rateList; }
-    ListButton* compressorList() const { return m_compressorList; }
-    ListButton* fileTypeList() const { return m_fileTypeList; }
-    QGroupBox* optionsGroup() const { return m_optionsGroup; }
-    QCheckBox* timerCheck() const { return m_timerCheck; }
+    QRadioButton* methodButton(int i) const;
+    QRadioButton* bitSizeButton(int i) const;
+    ListButton* sampleRateList() const;
+    ListButton* compressorList() const;
+    ListButton* fileTypeList() const;
+    QGroupBox* optionsGroup() const;
+    QCheckBox* timerCheck() const;
+    UndoableTimeControl* lengthControl() const { return m_length; }
     HMS_LED_Display* elapsedTime() const { return m_elapsed; }
 
     // Where the save dialog's answer comes from: a file dialog by default;
@@ -87,6 +92,11 @@ protected:
 
 private:
     void buildForm();
+    // Records a user change of an option on the window's undo stack; the
+    // preferences file is marked for saving.
+    void recordOption(const UndoableActionPtr& action, const QString& what);
+    void sampleRateChosen();
+    void bitSizeChosen(int i);
     void applyMethod(int method);
     void compressorChosen(int row);
     void fileTypeChosen(int row);
@@ -107,14 +117,14 @@ private:
     QAction* m_recordAction = nullptr;
     QAction* m_stopAction = nullptr;
     QLabel* m_message = nullptr;
-    QGroupBox* m_methodGroup = nullptr;
-    std::array<QRadioButton*, 2> m_method {};
+    UndoableGroupBox* m_methodGroup = nullptr;
+    std::array<UndoableRadioButton*, 2> m_method {};
     QLabel* m_notes = nullptr;
-    QGroupBox* m_optionsGroup = nullptr;
-    ListButton* m_rateList = nullptr;
-    std::array<QRadioButton*, 2> m_bits {};
-    ListButton* m_compressorList = nullptr;
-    ListButton* m_fileTypeList = nullptr;
+    UndoableGroupBox* m_optionsGroup = nullptr;
+    UndoableListButton* m_rateList = nullptr;
+    std::array<UndoableRadioButton*, 2> m_bits {};
+    UndoableListButton* m_compressorList = nullptr;
+    UndoableListButton* m_fileTypeList = nullptr;
     QLabel* m_progressLabel = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_abort = nullptr;
@@ -122,7 +132,7 @@ private:
     HMS_LED_Display* m_elapsed = nullptr;
     QLabel* m_sign = nullptr;
     QGroupBox* m_timerGroup = nullptr;
-    QCheckBox* m_timerCheck = nullptr;
+    UndoableCheckBox* m_timerCheck = nullptr;
     QLabel* m_lengthLabel = nullptr;
     UndoableTimeControl* m_length = nullptr;
     std::array<QLabel*, 4> m_unitLabels {};

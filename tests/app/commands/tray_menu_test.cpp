@@ -4,6 +4,7 @@
 #include "platform/window_toggles.h"
 #include "state/window_settings.h"
 
+#include <QCloseEvent>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
@@ -153,6 +154,55 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
     EXPECT_FALSE(menu.Checked(DockMenu::kChimesItem));
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes, {});
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors, {});
+}
+
+// The tray's "Audio Record Window", Window > Audio Record and the switch
+// behind both: they open a closed recording window and close an open one;
+// the tray item is checked exactly while it shows, also when the window
+// refuses to close (a recording it would end).
+TEST_F(TrayMenuTest, TheRecordWindowEntriesOpenAndCloseItAndTheMarkFollows)
+{
+    struct Window : QWidget {
+        bool refuse = false;
+        void closeEvent(QCloseEvent* event) override
+        {
+            if (refuse) {
+                event->ignore();
+                return;
+            }
+            RecordWindowSettings::ShowRecordWindow = false;
+            WindowToggles::UpdateRecordWindowCheck();
+            QWidget::closeEvent(event);
+        }
+    } window;
+    WindowToggles::setWindowSlot(
+        WindowToggles::ProgramWindow::RecordWindow, { [&] { return &window; }, [&] { window.show(); }, {} });
+    DockMenu& tray = menus->trayMenu();
+    MacMenu& menu = tray.menu();
+    menus->dispatcher().refresh();
+    menus->UpdateTray();
+    ASSERT_TRUE(item("WindowRecordWindow")->isEnabled());
+
+    chooseTray(tray, DockMenu::kRecordItem);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(menu.Checked(DockMenu::kRecordItem));
+    window.refuse = true;
+    chooseTray(tray, DockMenu::kRecordItem);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(RecordWindowSettings::ShowRecordWindow);
+    EXPECT_TRUE(menu.Checked(DockMenu::kRecordItem));
+    window.refuse = false;
+    chooseTray(tray, DockMenu::kRecordItem);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(menu.Checked(DockMenu::kRecordItem));
+
+    choose("WindowRecordWindow");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(menu.Checked(DockMenu::kRecordItem));
+    // The close box clears the mark too.
+    window.close();
+    EXPECT_FALSE(menu.Checked(DockMenu::kRecordItem));
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::RecordWindow, {});
 }
 
 QStringList g_messages;

@@ -2,9 +2,12 @@
 
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
+#include "engine/instruments/bank_files.h"
 #include "engine/instruments/synthesizers.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
+#include "core/library_events.h"
+#include "services/file_chooser.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_switches.h"
 #include "platform/colorpanel/color_panel.h"
@@ -18,6 +21,7 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/controls/undoable_text_field.h"
 #include "undo/widgets/undoable_color_canvas.h"
 #include "undo/widgets/undoable_slider.h"
@@ -27,6 +31,7 @@
 #include "scripted_asker.h"
 
 #include <QAccessible>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -478,6 +483,188 @@ TEST_F(PrefsWindowTest, OpenFolderOpensOnlyAnExistingFolder)
     EXPECT_EQ(beeps.count(), 1);
     EXPECT_TRUE(sheets.contains(QStringLiteral("Folder not found...|")));
     Synthesizers::restoreDefaultFolders();
+}
+
+// A RIFF chunk: id, little-endian size, data, pad byte.
+QByteArray riffChunk(const char* id, const QByteArray& data)
+{
+    QByteArray chunk(id, 4);
+    const quint32 n = quint32(data.size());
+    for (int shift = 0; shift < 32; shift += 8)
+        chunk.append(char((n >> shift) & 0xff));
+    chunk += data;
+    if (data.size() % 2 != 0)
+        chunk.append('\0');
+    return chunk;
+}
+
+// A bank of a few dozen bytes: RIFF form `form` ("sfbk" or "DLS ") holding
+// an INFO list with its name.
+QByteArray riffBank(const char* form, const QByteArray& name)
+{
+    return riffChunk("RIFF", QByteArray(form, 4) + riffChunk("LIST", "INFO" + riffChunk("INAM", name + '\0')));
+}
+
+// The banks folder in a temporary folder (not made yet) and files to add.
+struct BankFolder {
+    BankFolder() { Synthesizers::setBanksFolder(banks()); }
+    ~BankFolder()
+    {
+        Synthesizers::restoreDefaultFolders();
+        Synthesizers::setRegisteredDevices({});
+        Synthesizers::forgetFailedBanks();
+    }
+    QString banks() const { return dir.filePath(QStringLiteral("Banks")); }
+    QString file(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(bytes);
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+struct CapturingChooser : FileChooser {
+    QStringList choose(const FileRequest& request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    std::vector<FileRequest> requests;
+    QStringList answer;
+};
+
+TEST_F(PrefsWindowTest, AddingChecksEachFileByWhatItHolds)
+{
+    BankFolder folder;
+    QByteArray cut = riffBank("sfbk", "Cut Bank");
+    cut[5] = char(cut[5] + 1); // its header claims 256 bytes more than it holds
+    const QString good = folder.file(QStringLiteral("Good.sf2"), riffBank("sfbk", "Good Bank"));
+    const QStringList files { good, folder.file(QStringLiteral("notes.sf2"), "just some text\n"),
+        folder.file(QStringLiteral("Cut.SF2"), cut), folder.file(QStringLiteral("Strings.dls"), riffBank("DLS ", "Strings")),
+        folder.file(QStringLiteral("bank.bin"), riffBank("sfbk", "Hidden")), folder.dir.filePath(QStringLiteral("gone.sf2")),
+        folder.file(QStringLiteral("wave.sf2"), riffChunk("RIFF", "WAVE")) };
+    CapturingChooser chooser;
+    chooser.answer = files;
+    Choose::setChooser(&chooser);
+    PrefsWindowSettings::PrefsTabNum = 3;
+    open();
+    QSignalSpy beeps(&window(), &PrefsWindow::beeped);
+    window().AddRemoveSynthButton->PushAdd();
+    Choose::setChooser(nullptr);
+
+    ASSERT_EQ(chooser.requests.size(), 1u);
+    EXPECT_EQ(chooser.requests[0].title, "Add Synth File");
+    EXPECT_EQ(chooser.requests[0].prompt, "Select the synth file(s) to add");
+    EXPECT_EQ(chooser.requests[0].kind, FileRequest::Kind::OpenSeveral);
+    EXPECT_TRUE(chooser.requests[0].nameFilters.isEmpty()) << "every file is offered";
+    const QString tail = QStringLiteral(" is not a valid synthesizer file. The file should have a .DLS or .SF2 extension");
+    EXPECT_EQ(sheets,
+        (QStringList { "Synthesizer file error|\"notes.sf2\"" + tail, "Synthesizer file error|\"bank.bin\"" + tail,
+            "Synthesizer file error|\"wave.sf2\"" + tail }));
+    EXPECT_EQ(beeps.count(), 4) << "three refusals and the missing file";
+    // The banks folder was made; the banks are listed in file-name order.
+    EXPECT_EQ(QDir(folder.banks()).entryList(QDir::Files),
+        (QStringList { "Cut.SF2", "Good.sf2", "Strings.dls" }));
+    ListboxPlus* list = window().SynthListbox;
+    ASSERT_EQ(list->RowCount(), 4);
+    EXPECT_EQ(list->Cell(1, 2), "Cut Bank");
+    EXPECT_EQ(list->Cell(2, 2), "Good Bank");
+    EXPECT_EQ(list->Cell(3, 2), "Strings\\x00") << "a DLS name keeps its stored NUL, shown escaped";
+    EXPECT_TRUE(QFile::exists(good)) << "the original stays where it was";
+
+    // The damaged bank is listed but never chosen.
+    sheets.clear();
+    window().UpdateSynthListbox(1);
+    EXPECT_EQ(MoodSound::synthNum, 1);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral(" \u2794"));
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(sheets[0].startsWith("Can't load the synth \"Cut Bank\"")) << sheets[0].toStdString();
+
+    // A second copy of a file is reported, and the bank already there stays.
+    sheets.clear();
+    window().AddSynth({ good });
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(sheets[0].startsWith("Can't add the synth file \"Good.sf2\"|")) << sheets[0].toStdString();
+    EXPECT_EQ(list->RowCount(), 4);
+    screenshot("prefs-synths-banks.png");
+}
+
+TEST_F(PrefsWindowTest, DeletingRemovesEachRowsOwnFileAndKeepsTheBankInUse)
+{
+    BankFolder folder;
+    // Two banks under one name: the row, not the name, says which file goes.
+    window().AddSynth({ folder.file(QStringLiteral("a.sf2"), riffBank("sfbk", "Twin")),
+        folder.file(QStringLiteral("b.sf2"), riffBank("sfbk", "Twin")),
+        folder.file(QStringLiteral("c.sf2"), riffBank("sfbk", "Third")) });
+    MoodSound::synthNum = 3; // b.sf2 plays
+    PrefsWindowSettings::PrefsTabNum = 3;
+    open();
+    ListboxPlus* list = window().SynthListbox;
+    ASSERT_EQ(list->RowCount(), 4);
+    QSignalSpy saves(&m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile);
+
+    // The first synth cannot go, alone or with others: nothing is deleted.
+    window().DeleteSynth({ 0, 1 });
+    EXPECT_EQ(sheets, QStringList { "You CAN'T DELETE the QuickTime Synth!|This can NOT be undone!" });
+    EXPECT_EQ(QDir(folder.banks()).entryList(QDir::Files).size(), 3);
+    // Cancelled: nothing either.
+    sheets.clear();
+    sheetAnswer = 0;
+    window().DeleteSynth({ 1, 3 });
+    EXPECT_EQ(sheets, QStringList { "Are You SURE you want to DELETE the 2 highlighted Synths?|This can NOT be undone!" });
+    EXPECT_EQ(QDir(folder.banks()).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(saves.count(), 0);
+
+    // a.sf2 goes; the bank in use is found again by its file and keeps playing.
+    sheets.clear();
+    sheetAnswer = 1;
+    window().DeleteSynth({ 1 });
+    EXPECT_EQ(sheets, QStringList { "Are you SURE you want to DELETE\n\"Twin\" ?|This can NOT be undone!" });
+    EXPECT_EQ(QDir(folder.banks()).entryList(QDir::Files), (QStringList { "b.sf2", "c.sf2" }));
+    EXPECT_EQ(MoodSound::synthNum, 2);
+    EXPECT_EQ(list->Cell(1, 0), QStringLiteral(" \u2794"));
+    EXPECT_EQ(saves.count(), 1);
+
+    // Deleting the bank in use falls back to the first synth, marked, and saved.
+    window().DeleteSynth({ 1 });
+    EXPECT_EQ(QDir(folder.banks()).entryList(QDir::Files), QStringList { "c.sf2" });
+    EXPECT_EQ(MoodSound::synthNum, 1);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral(" \u2794"));
+    EXPECT_EQ(list->ListIndex(), 0);
+    EXPECT_EQ(saves.count(), 2);
+
+    // Delete in the list deletes the selection; outside the list it does nothing.
+    sheets.clear();
+    list->setListIndex(1);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(QDir(folder.banks()).entryList(QDir::Files), QStringList());
+    window().setFocus();
+    window().AddRemoveSynthButton->PushRemove();
+    EXPECT_EQ(sheets.size(), 1) << "only the one question from the list";
+}
+
+TEST_F(PrefsWindowTest, ChoosingARowOrASynthIsUndoneAndMarksTheMoodFile)
+{
+    BankFolder folder;
+    window().AddSynth({ folder.file(QStringLiteral("a.sf2"), riffBank("sfbk", "Alpha")) });
+    PrefsWindowSettings::PrefsTabNum = 3;
+    open();
+    UndoableListboxPlus* list = window().SynthListbox;
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(undoText(), "Can't Undo") << "filling the list records nothing";
+    const QPoint row1 = list->visualRect(list->model()->index(1, 2)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row1);
+    EXPECT_EQ(list->ListIndex(), 1);
+    EXPECT_EQ(undoText(), "Undo Synth Row Select");
+    EXPECT_TRUE(PendingSaves::SaveMoods) << "the synth in use belongs to the mood file";
+    window().EditUndoAction();
+    EXPECT_EQ(list->ListIndex(), 0);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, row1);
+    EXPECT_EQ(undoText(), "Undo Synth Selection");
 }
 
 // ---- Colour schemes ----------------------------------------------------------------------

@@ -5,6 +5,8 @@
 #include "engine/sound_switches.h"
 #include "recording/recording_control.h"
 #include "state/window_settings.h"
+#include "timectl/undoable_time_control.h"
+#include "undo/undo_stack.h"
 #include "windows/record/record_window.h"
 
 #include <QAction>
@@ -232,6 +234,52 @@ TEST(RecordWindowTest, TheCompressorDecidesTheSampleSizes)
     rig.window.methodButton(0)->click();
     EXPECT_FALSE(rig.window.optionsGroup()->isEnabled());
     EXPECT_EQ(KeptSettings::MovieRecord::AudioFiletypeIndex, 7) << "the digital values stay";
+}
+
+TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
+{
+    namespace Kept = KeptSettings::MovieRecord;
+    struct Case {
+        const char* undoText;
+        std::function<void(RecordWindow&)> change;
+        std::function<int()> value; // the setting the change moves
+    };
+    const Case cases[] = {
+        { "Undo Recording Method Radio Button", [](RecordWindow& w) { w.methodButton(0)->click(); },
+            [] { return RecordingControl::method(); } },
+        { "Undo Bit Size Radio Button", [](RecordWindow& w) { w.bitSizeButton(0)->click(); },
+            [] { return Kept::AudioBitsizeIndex; } },
+        { "Undo Sample Rate Selection", [](RecordWindow& w) { w.sampleRateList()->setMenuValue(0); },
+            [] { return Kept::AudioSampleRateIndex; } },
+        { "Undo Compression Type Selection", [](RecordWindow& w) { w.compressorList()->setMenuValue(1); },
+            [] { return Kept::AudioCompressorIndex; } },
+        { "Undo Audio File Type Selection", [](RecordWindow& w) { w.fileTypeList()->setMenuValue(1); },
+            [] { return Kept::AudioFiletypeIndex; } },
+        { "Undo Timer On Checkbox", [](RecordWindow& w) { w.timerCheck()->click(); },
+            [] { return int(RecordingControl::timerEnabled()); } },
+        { "Undo Record Time Change",
+            [](RecordWindow& w) { ASSERT_TRUE(w.lengthControl()->setAccessibleValue(QStringLiteral("00/00:05:00"))); },
+            [] { return RecordingControl::recordLength(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.undoText);
+        WindowRig rig;
+        MoodSound::theRecordMethod = 1;
+        MoodSound::RecordTimerEnabled = false;
+        MoodSound::RecordLength = 0;
+        rig.window.SetControls();
+        EXPECT_EQ(rig.window.uMgr()->undoMenuText(), "Can't Undo") << "setting the window up records nothing";
+        const int before = c.value();
+        c.change(rig.window);
+        EXPECT_NE(c.value(), before);
+        EXPECT_EQ(rig.window.uMgr()->undoMenuText(), c.undoText);
+        const int after = c.value();
+        rig.window.EditUndoAction();
+        EXPECT_EQ(c.value(), before);
+        rig.window.EditRedoAction();
+        EXPECT_EQ(c.value(), after);
+    }
+    EXPECT_EQ(MoodSound::RecordLength, 300) << "the duration typed, not the clock time it ends at";
 }
 
 } // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class DigitalRecorder;
+class RecordWindow;
+class RecordingControl;
+
+// The recording window's place in the program: registers its window slot,
+// so Window > Audio Record, the tray item and the main window's Record
+// button reach it, and answers Mood > Record Audio... The window is made
+// when first shown, over the recording the program made with its engine,
+// and kept for the program's life (a recording outlives its window's
+// close). Main thread only.
+class RecordWindowSlot {
+public:
+    struct Recording {
+        RecordingControl* control = nullptr;
+        DigitalRecorder* recorder = nullptr;
+    };
+    // recording: what the program has once its engine runs (nothing before).
+    explicit RecordWindowSlot(std::function<Recording()> recording);
+    ~RecordWindowSlot();
+    RecordWindowSlot(const RecordWindowSlot&) = delete;
+    RecordWindowSlot& operator=(const RecordWindowSlot&) = delete;
+
+    // The window while it exists, else nullptr.
+    RecordWindow* window() const { return m_window.get(); }
+    // Given to every new window before it is first shown.
+    std::function<void(RecordWindow&)> prepare;
+
+    // Record Audio...: with the window shown it comes to the front and a
+    // recording under way pauses or resumes, else a file is asked for and
+    // the recording starts; a hidden window is shown.
+    void audioRecording();
+
+private:
+    void startUp();
+
+    std::function<Recording()> m_recording;
+    std::unique_ptr<RecordWindow> m_window;
+};
