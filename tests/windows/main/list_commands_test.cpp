@@ -4,6 +4,7 @@
 #include "main_window_fixture.h"
 #include "model/mood.h"
 #include "model/mood_lists.h"
+#include "moodfile/mood_file_commands.h"
 #include "services/my_msg.h"
 #include "timers/time_of_day.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -18,9 +19,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDrag>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -853,6 +856,29 @@ TEST_F(ListDragTest, AMoodDragFromElsewhereIsIgnored)
     QApplication::sendEvent(themesList.viewport(), &drop);
     EXPECT_EQ(moods().themeMoods(3), before);
     EXPECT_EQ(moods().themeMoods(1).size(), 4);
+}
+
+// A damaged mood file dropped on the moods list changes nothing and says why.
+TEST_F(ListDragTest, ADroppedDamagedMoodFileChangesNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Broken.glwv"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a mood file\n\x01\x02");
+    file.close();
+    const int count = moods().count();
+    QMimeData data;
+    data.setUrls({ QUrl::fromLocalFile(path) });
+    UndoableListboxPlus& list = *window->MoodsListbox;
+    const QPoint at = rowPoint(list, 0, false);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list.viewport(), &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list.viewport(), &drop);
+    QTRY_VERIFY_WITH_TIMEOUT(!MoodFileCommands::AddingFiles() && !asked.isEmpty(), 20000);
+    EXPECT_TRUE(asked.first().message.contains("Broken.glwv")) << asked.first().message.toStdString();
+    EXPECT_EQ(moods().count(), count);
 }
 
 } // namespace
