@@ -13,6 +13,7 @@
 #include "moodfile/mood_file.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
+#include "timers/time_of_day.h"
 
 #include <algorithm>
 
@@ -377,4 +378,284 @@ bool MoodStore::reorderThemes(const QList<int>& order)
     PendingSaves::SaveMoods = true;
     Q_EMIT themesReordered(shown);
     return true;
+}
+
+// ---- Theme commands -------------------------------------------------------------
+
+int MoodStore::addTheme()
+{
+    const int n = std::max(themeCount(), 1);
+    const int cols = std::max(Mood::ThemeRef.cols(), Mood::NumMoods + 1);
+    Mood::ThemeRef.redim(n + 1, cols);
+    Mood::ThemeName.resize(n + 1);
+    const int at = std::clamp(Mood::ThemeNum, 0, n - 1) + 1;
+    for (int t = n; t > at; --t) {
+        Mood::ThemeName[t] = Mood::ThemeName.at(t - 1);
+        for (int c = 0; c < cols; ++c)
+            Mood::ThemeRef(t, c) = Mood::ThemeRef(t - 1, c);
+    }
+    Mood::ThemeName[at] = QStringLiteral("New Theme %1").arg(n);
+    for (int c = 0; c < cols; ++c)
+        Mood::ThemeRef(at, c) = 0;
+    Mood::NumThemes = n + 1;
+    Mood::ThemeNum = at;
+    refreshCurrentRow();
+    MoodsFile::SaveMoodsFile();
+    Q_EMIT themeShown(at);
+    return at;
+}
+
+bool MoodStore::deleteThemes(const QList<int>& themes)
+{
+    const int n = themeCount();
+    QList<int> rows = themes;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.isEmpty() || rows.first() < 1 || rows.last() >= n)
+        return false;
+    const int cols = Mood::ThemeRef.cols();
+    int count = n;
+    int shown = Mood::ThemeNum;
+    int lowest = rows.first();
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+        const int num = *it;
+        --count;
+        for (int t = num; t < count; ++t) {
+            Mood::ThemeName[t] = Mood::ThemeName.at(t + 1);
+            for (int c = 0; c < cols; ++c)
+                Mood::ThemeRef(t, c) = Mood::ThemeRef(t + 1, c);
+        }
+        if (num <= shown)
+            --shown;
+    }
+    if (lowest < count)
+        shown = lowest;
+    Mood::NumThemes = count;
+    Mood::ThemeName.resize(count);
+    Mood::ThemeRef.redim(count, cols);
+    Mood::ThemeNum = std::clamp(shown, 0, count - 1);
+    refreshCurrentRow();
+    MoodsFile::SaveMoodsFile();
+    Q_EMIT themeShown(Mood::ThemeNum);
+    return true;
+}
+
+bool MoodStore::addToTheme(int mood, int theme)
+{
+    if (theme < 1 || theme >= themeCount() || mood < 0 || mood >= Mood::NumMoods || Mood::MoodInTheme(mood, theme))
+        return false;
+    const int count = std::clamp(Mood::ThemeRef(theme, 0), 0, Mood::ThemeRef.cols() - 1);
+    if (count + 1 >= Mood::ThemeRef.cols())
+        Mood::ThemeRef.redim(Mood::ThemeRef.rows(), count + 2);
+    Mood::ThemeRef(theme, count + 1) = mood;
+    Mood::ThemeRef(theme, 0) = count + 1;
+    return true;
+}
+
+QList<int> MoodStore::pasteMoods(const QList<int>& moods, int theme)
+{
+    QList<int> added;
+    for (int m : moods)
+        if (addToTheme(m, theme))
+            added << m;
+    if (!added.isEmpty())
+        PendingSaves::SaveMoods = true;
+    if (theme >= 1 && theme < themeCount())
+        Q_EMIT themeShown(theme);
+    return added;
+}
+
+void MoodStore::saveMoodFile()
+{
+    MoodsFile::SaveMoodsFile();
+}
+
+void MoodStore::importDroppedFiles(const QList<QUrl>& files)
+{
+    MoodFileCommands::DroppedFiles(files);
+}
+
+void MoodStore::switchMoodFile(const QString& path)
+{
+    MoodsFile::Switch2MoodFile(path);
+}
+
+// ---- Taking moods away -----------------------------------------------------------
+
+int MoodStore::removeFromTheme(const QList<int>& moods, int theme, int fallbackTheme)
+{
+    if (theme < 1 || theme >= themeCount())
+        return 0;
+    const QList<int> before = themeMoods(theme);
+    QList<int> kept;
+    for (int m : before)
+        if (!moods.contains(m))
+            kept << m;
+    const int removed = static_cast<int>(before.size() - kept.size());
+    if (removed == 0)
+        return 0;
+    for (int k = 0; k < kept.size(); ++k)
+        Mood::ThemeRef(theme, k + 1) = kept.at(k);
+    Mood::ThemeRef(theme, 0) = static_cast<int>(kept.size());
+    Mood::ThemeNum = kept.isEmpty() && fallbackTheme >= 0 && fallbackTheme < themeCount() ? fallbackTheme : theme;
+    refreshCurrentRow();
+    PendingSaves::SaveMoods = true;
+    return removed;
+}
+
+int MoodStore::numberAfterDeleting(int mood, const QList<int>& deleted, int countBefore)
+{
+    if (mood < 0 || mood >= countBefore || deleted.contains(mood))
+        return -1;
+    const auto below = std::count_if(deleted.begin(), deleted.end(), [mood](int d) { return d < mood; });
+    return mood - static_cast<int>(below);
+}
+
+namespace {
+
+// Row r of a per-mood table takes row r + 1's values, up to the last row.
+template <typename T>
+void shiftRowsDown(Array2D<T>& table, int from)
+{
+    for (int r = from; r + 1 < table.rows(); ++r)
+        for (int c = 0; c < table.cols(); ++c)
+            table(r, c) = table(r + 1, c);
+}
+
+void removeEntry(QStringList& list, int at)
+{
+    if (at >= 0 && at < list.size())
+        list.removeAt(at);
+}
+
+// The mood the play goes on with when the playing mood is deleted: the
+// first surviving mood after it in theme's list, else the last one before
+// it; -1 when the theme keeps none of its moods or never listed it.
+int successorIn(const QList<int>& theme, int playing, const QList<int>& deleted)
+{
+    const auto at = theme.indexOf(playing);
+    if (at < 0)
+        return -1;
+    for (auto k = at + 1; k < theme.size(); ++k)
+        if (!deleted.contains(theme.at(k)))
+            return theme.at(k);
+    for (auto k = at - 1; k >= 0; --k)
+        if (!deleted.contains(theme.at(k)))
+            return theme.at(k);
+    return -1;
+}
+
+} // namespace
+
+bool MoodStore::deleteMoods(const QList<int>& moods)
+{
+    const int countBefore = Mood::NumMoods;
+    QList<int> doomed = moods;
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    if (doomed.isEmpty() || doomed.first() < 0 || doomed.last() >= countBefore || doomed.size() >= countBefore)
+        return false;
+
+    // The playing mood after the deletion, in the numbers before it.
+    const int playing = Mood::Num;
+    const bool playingDeleted = doomed.contains(playing);
+    int next = playing;
+    if (playingDeleted) {
+        next = Mood::ThemeNum >= 1 ? successorIn(themeMoods(Mood::ThemeNum), playing, doomed) : -1;
+        if (next < 0)
+            next = successorIn(themeMoods(0), playing, doomed);
+        if (next < 0) {
+            for (int m = 0; m < countBefore && next < 0; ++m)
+                if (!doomed.contains(m))
+                    next = m;
+        }
+    }
+    const auto renumbered = [&](int m) {
+        const int after = numberAfterDeleting(m, doomed, countBefore);
+        return after >= 0 ? after : numberAfterDeleting(next, doomed, countBefore);
+    };
+
+    for (auto it = doomed.crbegin(); it != doomed.crend(); ++it) {
+        const int m = *it;
+        TimeOfDay::forgetMood(m);
+        // The mood timer's list holds mood + 1.
+        std::vector<int>& marks = Mood::UserMoodNums;
+        marks.resize(static_cast<size_t>(std::clamp(Mood::NumUserMoods, 0, static_cast<int>(marks.size()))));
+        marks.erase(std::remove(marks.begin(), marks.end(), m + 1), marks.end());
+        for (int& mark : marks)
+            if (mark > m + 1)
+                --mark;
+        Mood::NumUserMoods = static_cast<int>(marks.size());
+        // The per-mood tables, the editor's soundfile settings with them.
+        shiftRowsDown(Mood::Set, m);
+        shiftRowsDown(Mood::SetTemp, m);
+        shiftRowsDown(MoodSound::SoundfileSettings, m);
+        removeEntry(Mood::Name, m);
+        removeEntry(Mood::NameTemp, m);
+        removeEntry(MoodSound::SoundFileList, m);
+        removeEntry(Mood::SaveSoundFileList, m);
+        std::vector<int>& rows = MoodSound::CurrentSoundfileRow;
+        if (m < static_cast<int>(rows.size()))
+            rows.erase(rows.begin() + m);
+        // Every theme.
+        for (int t = 0; t < themeCount(); ++t) {
+            QList<int> list = themeMoods(t);
+            list.removeAll(m);
+            for (int& entry : list)
+                if (entry > m)
+                    --entry;
+            for (int k = 0; k < list.size(); ++k)
+                Mood::ThemeRef(t, k + 1) = list.at(k);
+            Mood::ThemeRef(t, 0) = static_cast<int>(list.size());
+        }
+        --Mood::NumMoods;
+    }
+    Mood::ReDimSettings(Mood::NumMoods);
+    Mood::ThemeRef.redim(std::max(Mood::NumThemes, 1), Mood::NumMoods + 1);
+
+    // The numbers the engine keeps for later follow their moods; one that
+    // named a deleted mood takes the mood that plays on.
+    MoodSound::theNextMood = renumbered(MoodSound::theNextMood);
+    MoodSound::savedMoodNum = renumbered(MoodSound::savedMoodNum);
+    TimeOfDay::todMoodNum2Play = renumbered(TimeOfDay::todMoodNum2Play);
+    // A surviving playing mood keeps playing under its new number; a
+    // deleted one's successor is loaded below. Either way the number is
+    // valid before anything reads it again.
+    const int nowPlaying = renumbered(playing);
+    Mood::Num = nowPlaying;
+    int position = -1;
+    Mood::UserMoodIndex = Mood::InMoodTimerList(Mood::Num, position) ? position : -1;
+    refreshCurrentRow();
+    // The schedule drops the deleted moods' rows and aims at its new first row.
+    TimeOfDay::setNextEvent(false);
+
+    Q_EMIT moodsDeleted(doomed, countBefore);
+    if (playingDeleted)
+        MoodSound::ChangeMood(nowPlaying);
+    MoodsFile::SaveMoodsFile();
+    Q_EMIT timerMarksChanged();
+    Q_EMIT scheduleChanged();
+    Q_EMIT themeShown(Mood::ThemeNum);
+    return true;
+}
+
+void MoodStore::restoreMoods(const QList<int>& moods, bool original)
+{
+    // The model restores rows of the shown theme: the moods' rows now.
+    std::vector<int> rows;
+    for (int m : moods)
+        if (const int row = rowInShownTheme(m); row >= 0)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    const int last = static_cast<int>(rows.size()) - 1;
+    if (last >= 0) {
+        if (original)
+            Mood::RestoreOriginalSettings(rows, last);
+        else
+            Mood::RestoreSessionSettings(rows, last);
+    }
+    MoodsFile::SaveMoodsFile();
+    for (int m : moods)
+        if (m >= 0 && m < Mood::NumMoods)
+            Q_EMIT moodChanged(m);
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <vector>
@@ -145,6 +146,58 @@ public:
     // for the deferred save.
     bool reorderThemes(const QList<int>& order);
 
+    // ---- Theme commands.
+    // Inserts an empty theme named "New Theme <n>" (n: the number of themes
+    // before it) right after the shown theme, shows it and writes the mood
+    // file at once. Gives the new theme's number.
+    int addTheme();
+    // Deletes these themes, then shows the theme that followed the lowest of
+    // them (the one before, when they were the last ones) and writes the
+    // mood file at once. "All Moods", a theme outside the table or no theme
+    // at all: nothing changes (false).
+    bool deleteThemes(const QList<int>& themes);
+    // Appends mood to theme unless the theme lists it already; never to
+    // "All Moods" and never a mood outside the table. True when appended.
+    // Writes nothing.
+    bool addToTheme(int mood, int theme);
+    // Appends the moods to theme (as addToTheme; a number that names no
+    // mood any more is passed over), shows the theme again and marks the
+    // mood file for the deferred save. Gives the moods appended.
+    QList<int> pasteMoods(const QList<int>& moods, int theme);
+
+    // Writes the mood file now.
+    void saveMoodFile();
+    // Dropped files: soundfiles are copied into the soundfiles folder and
+    // mood files merged, as one batch (moodfile/mood_file_commands.h).
+    void importDroppedFiles(const QList<QUrl>& files);
+    // Makes the mood file at path the current one (a file that is no mood
+    // file only beeps).
+    void switchMoodFile(const QString& path);
+
+    // ---- Taking moods away.
+    // Takes these moods out of a user theme; its other moods keep their
+    // order. A theme left empty gives way to fallbackTheme, which is shown
+    // instead. Marks the mood file for the deferred save. Gives how many
+    // moods left the theme (0: nothing changed).
+    int removeFromTheme(const QList<int>& moods, int theme, int fallbackTheme);
+    // Deletes these moods from the mood file: from every theme, the mood
+    // timer's list and the schedule, with every per-mood table (values,
+    // names, soundfiles, the editor's soundfile settings) moved down so the
+    // moods left keep their own. A surviving playing mood plays on under its
+    // new number; a deleted one gives way to the mood that took its row in
+    // the shown user theme (the one before it from the last row), else to
+    // the same in "All Moods". Writes the mood file. Refused (false): no
+    // mood, a number outside the table, or every mood.
+    bool deleteMoods(const QList<int>& moods);
+    // Where a mood number stands after these moods were deleted; -1 for a
+    // deleted mood or a number outside the table before.
+    static int numberAfterDeleting(int mood, const QList<int>& deleted, int countBefore);
+    // Gives these moods back their values as the mood file had them when it
+    // was loaded (original false), or those of the built-in mood of the same
+    // name (original true; moods of other names stay as they are). Moods the
+    // shown theme no longer lists are passed over. Writes the mood file.
+    void restoreMoods(const QList<int>& moods, bool original);
+
 Q_SIGNALS:
     // Mood became current (also when it is made current again).
     void currentMoodChanged(int mood);
@@ -176,6 +229,9 @@ Q_SIGNALS:
     // The schedule's rows or its next start changed: the Schedule column
     // (scheduleColumn) reads anew.
     void scheduleChanged();
+    // These moods (numbers as they were) were deleted; every number above
+    // them moved down (numberAfterDeleting). Sent before the lists refill.
+    void moodsDeleted(const QList<int>& deleted, int countBefore);
 
 private:
     void announceAdded(int countBefore);

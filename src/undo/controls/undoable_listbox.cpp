@@ -3,6 +3,8 @@
 #include "services/error_reporter.h"
 #include "undo/widgets/undo_window.h"
 
+#include <algorithm>
+
 using namespace ListboxTypes;
 
 namespace {
@@ -212,6 +214,10 @@ void UndoableListboxPlus::userToggleCheck(int row, int column)
 bool UndoableListboxPlus::DragReorderRows(int newPosition, int parentRow)
 {
     return ErrorReporter::Guarded([&] {
+        // A drop gives the insertion point among all rows; the entry and the
+        // handlers count the row the first dragged row takes among the rows
+        // that stay, which is also what an undo hands back.
+        newPosition -= static_cast<int>(std::count_if(MarkRows.begin(), MarkRows.end(), [newPosition](int r) { return r < newPosition; }));
         const int first = MarkRows.value(0, -1);
         const int count = static_cast<int>(MarkRows.size());
         if (first >= 0)

@@ -711,12 +711,14 @@ void GlimWaver::followMenuItems()
 
 void GlimWaver::updateListButtons()
 {
-    // The two "-" buttons delete through the lists' Delete command: usable
-    // while there is one, and for a theme other than "All Moods" or a
-    // selected mood.
+    // The moods "-" deletes through the lists' Delete command: usable while
+    // there is one and a mood is selected.
     const bool canDelete = m_commands->hasHandler(QStringLiteral("EditClear"));
-    RemoveThemeButtonCanvas->setIsEnabled(
-        canDelete && m_core.moods().currentTheme() > 0 && ThemesListbox->ListIndex() >= 0);
+    // The remove-theme "-" deletes themes itself; never "All Moods".
+    const bool themeDeletable = m_core.moods().currentTheme() > 0 && ThemesListbox->ListIndex() >= 0;
+    RemoveThemeButtonCanvas->setIsEnabled(themeDeletable);
+    RemoveThemeButtonCanvas->setToolTip(
+        themeDeletable ? QStringLiteral("Delete Themes") : QStringLiteral("Can't Delete the 'All Moods' Theme"));
     bool moodSelected = false;
     for (int row = 0; row < MoodsListbox->RowCount() && !moodSelected; ++row)
         moodSelected = MoodsListbox->Selected(row);

@@ -7,6 +7,7 @@
 #include "undo/widgets/undo_window.h"
 
 #include <QList>
+#include <QStringList>
 #include <QPointer>
 #include <QTime>
 
@@ -17,6 +18,8 @@
 #include <cstdint>
 
 class ButtonCanvas;
+class DragItem;
+class CopyMoodsWindow;
 class DividerCanvas;
 class GlimWaverCore;
 class LabelPlus;
@@ -28,8 +31,11 @@ class MoodEditField;
 class NotifyingEditField;
 class PlayerUndo;
 class ProgressbarCanvas;
+class QAction;
 class QMainWindow;
+class QMenu;
 class QMenuBar;
+class QMimeData;
 class QAbstractAnimation;
 class QPropertyAnimation;
 class ScrollingTextCanvas;
@@ -129,6 +135,71 @@ public:
     // The moods list's widths now; what SaveColumnInfo stores.
     std::vector<int> moodsColumnWidths() const;
 
+    // ---- Commands on the lists.
+    // Asks, then adds an empty theme after the current one.
+    void AddTheme();
+    // Asks, then deletes the highlighted themes ("All Moods" never).
+    void DeleteThemes();
+    // The lists' Delete and Cut: 1 deletes the highlighted moods, 2 the
+    // highlighted themes (not while "All Moods" is current), 3 cuts the
+    // highlighted moods from the current theme; any other kind beeps.
+    void Clear(int kind);
+    // The Delete command: the moods or the themes, whichever list has the
+    // keyboard focus; false (nothing done) when neither has it.
+    bool Clear();
+    // Ask about the highlighted moods, then cut them from the current user
+    // theme into the clipboard, or delete them from the mood file.
+    void CutMoodsSetup();
+    void DeleteMoodsSetup();
+    // Takes moods out of theme (shown now) and shows the lists again: the
+    // row where the first of them stood is chosen, or fallbackTheme is shown
+    // when theme is left empty. Writes nothing.
+    void RemoveMoods(const QList<int>& moods, int firstRow, int theme, int fallbackTheme);
+    // Asks, then restores the highlighted moods to their built-in (original)
+    // or session-start values.
+    void RestoreMoodsCheck(bool original);
+    // The window's mood clipboard: the highlighted moods, in row order.
+    void GetMoodsToCopy();
+    // Adds the clipboard's moods to the current user theme (a list must
+    // have the keyboard focus) and chooses the last row.
+    void PasteMoodsToTheme();
+    void SelectAllMoods();
+    // Adds the moods of the moods list's MarkRows to a user theme (those it
+    // holds already leave MarkRows), shows its count and writes the mood
+    // file; theme 0 only beeps.
+    void AddMoodsToTheme(int theme);
+    // Opens the "Copy Moods to Theme" sheet for the moods highlighted now;
+    // the sheet while it is open (none otherwise).
+    void showCopyMoodsSheet();
+    CopyMoodsWindow* copyMoodsSheet() const;
+    // The search field: the next mood of the shown theme with a word that
+    // begins with text, from the last find (after it when again); its row,
+    // or -1. On a find text becomes the mood's whole name.
+    int Search4Mood(QString& text, bool again);
+    void MoodSearchField_TextChanged();
+    void MoodSearchField_MenuItemSelected();
+    void MoodSearchField_TextAccepted();
+
+    // ---- Dragging on the lists.
+    // A row drag of the moods list also carries the moods for the themes list.
+    bool MoodsListbox_DragRow(DragItem& drag);
+    // The marked rows as one block at newPosition among the rows that stay:
+    // the shown theme's order, or the themes' (never before "All Moods").
+    bool MoodsListbox_DragReorderRows(int newPosition);
+    bool ThemesListbox_DragReorderRows(int newPosition);
+    // Moods dropped on a theme: added to it, and moved out of the theme they
+    // came from unless that is "All Moods" or the drop copies.
+    void ThemesListbox_DropObject(DragItem& drag, Qt::DropAction action);
+    // Files dropped on the moods list.
+    void MoodsListbox_DropObject(DragItem& drag);
+    // entries with those at the positions moving taken out and put back as
+    // one block at position among the others.
+    static QList<int> reorderedRows(const QList<int>& entries, const QList<int>& moving, int position);
+
+    // The items of the lists' menus for their state now ("-": separator).
+    QStringList moodsMenuItems() const;
+    QStringList themesMenuItems() const;
+
     // MenuCommandTarget: the window's commands come with its menu handlers.
     bool MenuAction(const QString& name, int index) override;
     void EnableMenuItems(MenuItemStates& items) override;
@@ -225,6 +296,20 @@ private:
     void ThemesListbox_CellAction(int row, int column);
     void openLists();
     void connectLists();
+    void installListCommands();
+    void beep();
+    void installSearchField();
+    void installListDrags();
+    bool isOwnMoodDrag(const DragItem& drag) const;
+    void showFoundMood(int row, const QString& name);
+    QWidget* questionWindow() const;
+    // The moods of the highlighted rows of the moods list, in row order, as
+    // they are now (MarkRows is filled with the rows).
+    QList<int> markedMoods();
+    // The moods list's selection after a change to the shown theme's moods.
+    void chooseMoodRow(int row);
+    void fillListMenu(QMenu& menu, const QStringList& items);
+    void runListMenuItem(const QString& item, bool themes);
     // The mood of a row of the moods list, -1 for none.
     int moodOfRow(int row) const;
     void sortShownMoods(int selectedMood, const std::function<void(int selectRow)>& refill);
@@ -279,4 +364,10 @@ private:
     // (0: the designed width).
     std::vector<int> m_columnWidths;
     bool m_applyingWidths = false;
+    // Where the search field found its last mood (1-based in the shown
+    // theme); kept for the whole run, whatever theme is shown.
+    int m_searchPosition = 1;
+    QPointer<CopyMoodsWindow> m_copySheet;
+    // The data of the mood drag this window has under way; none otherwise.
+    QPointer<QMimeData> m_moodDragData;
 };

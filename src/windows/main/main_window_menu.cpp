@@ -96,6 +96,7 @@ void GlimWaver::installMenuCommands()
     m_frame->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_frame, &QWidget::customContextMenuRequested, this,
         [this](const QPoint& pos) { m_commands->contextMenu(m_frame->mapToGlobal(pos), { MoodsListbox, ThemesListbox }); });
+    installListCommands();
     m_commands->createToolbar();
     // Shown by its creation; SetUp applies the stored visibility.
 }

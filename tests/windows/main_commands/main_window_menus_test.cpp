@@ -66,8 +66,9 @@ TEST_F(MainWindowMenusTest, TheEditMenuOffersOneCopyAndTheListCommandsNotYetTher
 {
     EXPECT_TRUE(item("EditCopyCustom")->isVisible());
     EXPECT_FALSE(item("EditCopy")->isVisible());
+    // "All Moods" is shown: nothing to cut from; the moods list's Delete is there.
     EXPECT_FALSE(item("EditCut")->isEnabled());
-    EXPECT_FALSE(item("EditClear", 0)->isEnabled());
+    EXPECT_TRUE(item("EditClear", 0)->isEnabled());
     EXPECT_TRUE(item("FileSaveSelectedMoods")->isEnabled());
     EXPECT_TRUE(item("MoodResetColumnWidths")->isEnabled());
 
@@ -191,7 +192,6 @@ TEST_F(MainWindowMenusTest, DrawnButtonsAreDisabledWithTheirCommands)
         { window->VolsButton, "ControlsVolumes" },
         { window->RecordButton, "MoodAudioRecording" },
         { window->PictureButton, "SceneSceneWindow" },
-        { window->AddThemeButtonCanvas, "MoodAddaTheme" },
         { window->EditButtonCanvas, "MoodEditMood" },
         { window->SleepWakeTimeButton, "TimersSleepWakeTimers" },
     };
@@ -211,9 +211,12 @@ TEST_F(MainWindowMenusTest, DrawnButtonsAreDisabledWithTheirCommands)
     // "Create a Mood" is there: the "+" under the moods list offers it.
     EXPECT_TRUE(item("MoodCreateaMood")->isEnabled());
     EXPECT_TRUE(window->AddMoodButtonCanvas->isEnabled());
-    // No delete command for the lists yet: both "-" are disabled.
+    // The themes "+" comes with its command; "All Moods" is never deleted,
+    // the chosen mood is.
+    EXPECT_TRUE(item("MoodAddaTheme")->isEnabled());
+    EXPECT_TRUE(window->AddThemeButtonCanvas->isEnabled());
     EXPECT_FALSE(window->RemoveThemeButtonCanvas->isEnabled());
-    EXPECT_FALSE(window->DeleteMoodButtonCanvas->isEnabled());
+    EXPECT_TRUE(window->DeleteMoodButtonCanvas->isEnabled());
 
     // The volumes window's command becomes usable: its button follows.
     program->core().player().volumesWindowVisible = [] { return false; };
