@@ -138,9 +138,10 @@ TEST(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
     // the moment than about the mood.
     constexpr double kTarget = -20, kSettle = 2, kSeconds = 12;
     // How far a mood may stray: the calibration evens the programs and the
-    // mood's gain how many notes it keeps sounding, but not how its stored
-    // volumes stand, which keep their meaning.
-    constexpr double kSpread = 4.0;
+    // mood's gain how many notes it keeps sounding, what its programs give
+    // per note and its velocity spread, but not how its stored volumes
+    // stand, which keep their meaning.
+    constexpr double kSpread = 3.0;
     std::vector<double> levels;
     for (int mood = 0; mood < Mood::NumBuiltinMoods; ++mood) {
         SCOPED_TRACE(mood);

@@ -33,7 +33,7 @@ TEST(MoodDensity, SoundingNotesFollowTheSlotsNotesAndPauses)
 
 TEST(MoodDensity, ADenseMoodPlaysSofterASparseOneLouderAndVolumesOnlyWeigh)
 {
-    const Voice dense { 5, 4000, 1000, 70 }, sparse { 1, 4000, 8000, 70 };
+    const Voice dense { 8, 4000, 500, 70 }, sparse { 1, 4000, 8000, 70 };
     const std::array<Voice, 3> denseMood { dense, dense, dense }, sparseMood { sparse, sparse, sparse };
     EXPECT_LT(MoodDensity::gainDb(denseMood), -1.0);
     EXPECT_GT(MoodDensity::gainDb(sparseMood), 1.0);
@@ -51,6 +51,35 @@ TEST(MoodDensity, ADenseMoodPlaysSofterASparseOneLouderAndVolumesOnlyWeigh)
     const Voice packed { 16, 60000, 0, 50 }, lone { 1, 100, 60000, 50 };
     EXPECT_EQ(MoodDensity::gainDb({ lone, lone, lone }), MoodDensity::kMaxGainDb);
     EXPECT_GE(MoodDensity::gainDb({ packed, packed, packed }), -MoodDensity::kMaxGainDb);
+}
+
+// What a note is worth follows its program: a kalimba's short note gives
+// nearly all a long one does, a pad's only its length. Velocities spread
+// around 64 raise the mean power (amplitude as velocity squared).
+TEST(MoodDensity, ANoteCountsWhatItsProgramSpendsAndSpreadVelocitiesCountMore)
+{
+    Voice pad { 3, 1000, 3000, 60 };
+    Voice kalimba = pad;
+    kalimba.countedMs = 3200; // its whole phrase within the first second
+    EXPECT_NEAR(MoodDensity::density({ kalimba, kalimba, kalimba }) / MoodDensity::density({ pad, pad, pad }), 3.2, 1e-9);
+    // Not measured: counted as held, up to the settled length.
+    Voice held { 3, 8000, 3000, 60 };
+    const double asHeld = MoodDensity::density({ held, held, held });
+    held.countedMs = MoodDensity::kCountedMs;
+    EXPECT_DOUBLE_EQ(MoodDensity::density({ held, held, held }), asHeld);
+
+    struct Case {
+        double variation, power;
+    };
+    for (const Case c : { Case { 0, 1 }, Case { 20, 1.2448 }, Case { 40, 2.0368 }, Case { 250, 10 } }) {
+        Voice v = pad;
+        v.velocityVariation = c.variation;
+        EXPECT_NEAR(MoodDensity::velocityPower(v), c.power, 1e-9) << c.variation;
+    }
+    Voice spread = pad;
+    spread.velocityVariation = 40;
+    EXPECT_NEAR(MoodDensity::gainDb({ pad, pad, pad }) - MoodDensity::gainDb({ spread, spread, spread }),
+        10 * std::log10(2.0368), 1e-9);
 }
 
 namespace {

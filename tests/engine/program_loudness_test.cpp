@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,13 +77,59 @@ TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
         for (int p = 0; p < 128; ++p)
             EXPECT_EQ(second.gain(p), gains[static_cast<size_t>(p)]) << p;
     }
-    // A damaged cache is not believed: its figures are measured anew.
-    QFile damaged(QString::fromStdString(file));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    damaged.write("GlimWaver program loudness 2\nnot a number\n");
-    damaged.close();
-    ProgramLoudness third(kFont, ProgramLoudness::Mode::Background, folder);
-    EXPECT_FALSE(third.complete());
+    // A damaged cache, or one of an earlier version (the loudness alone on
+    // each line), is not believed: its figures are measured anew.
+    QFile kept(QString::fromStdString(file));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = kept.readAll().split('\n');
+    kept.close();
+    QByteArray earlier = "GlimWaver program loudness 2\n", sharesOutOfOrder = lines.at(0) + '\n';
+    for (int p = 0; p < 128; ++p) {
+        const QByteArray line = lines.at(p + 1);
+        earlier += (line == "none" ? line : line.split(' ').at(0)) + '\n';
+        QList<QByteArray> fields = line.split(' ');
+        if (fields.size() > 2)
+            std::swap(fields[1], fields[2]);
+        sharesOutOfOrder += fields.join(' ') + '\n';
+    }
+    for (const QByteArray& text : { QByteArray("GlimWaver program loudness 3\nnot a number\n"), earlier, sharesOutOfOrder }) {
+        QFile damaged(QString::fromStdString(file));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(text);
+        damaged.close();
+        ProgramLoudness third(kFont, ProgramLoudness::Mode::Background, folder);
+        EXPECT_FALSE(third.complete()) << text.left(60).toStdString();
+    }
+}
+
+// How a program spends its energy over time: a held pad evenly, a kalimba
+// or a xylophone nearly all in its first half second, so a short note of
+// theirs is worth nearly the whole phrase.
+TEST(ProgramLoudness, ANoteIsWorthWhatItsProgramSoundsByItsEnd)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    ProgramLoudness loudness(kFont, ProgramLoudness::Mode::OnDemand, {});
+    constexpr int kPad = 90, kKalimba = 108, kXylophone = 13;
+    EXPECT_NEAR(loudness.countedSeconds(kPad, 2.0), 2.0, 0.6);
+    EXPECT_NEAR(loudness.countedSeconds(kPad, 0.5), 0.5, 0.25);
+    for (const int dying : { kKalimba, kXylophone }) {
+        EXPECT_GT(loudness.countedSeconds(dying, 0.5), 0.8 * ProgramLoudness::kPhraseSeconds) << dying;
+        EXPECT_LE(loudness.countedSeconds(dying, 10), ProgramLoudness::kPhraseSeconds) << dying;
+    }
+    for (const int program : { kPad, kKalimba, kXylophone }) {
+        double before = 0;
+        for (double s = 0; s <= 4; s += 0.1) {
+            const double counted = loudness.countedSeconds(program, s);
+            EXPECT_GE(counted, before) << program << " at " << s;
+            before = counted;
+        }
+        EXPECT_EQ(loudness.countedSeconds(program, 0), 0.0);
+        EXPECT_EQ(loudness.countedSeconds(program, 10), loudness.countedSeconds(program, ProgramLoudness::kCountedSeconds))
+            << "past the settled length a note adds nothing more";
+    }
+    EXPECT_EQ(loudness.countedSeconds(-1, 1), -1.0);
+    EXPECT_EQ(loudness.countedSeconds(128, 1), -1.0);
 }
 
 TEST(ProgramLoudness, AFontThatDoesNotLoadLeavesEveryGainAtOne)
@@ -95,6 +142,7 @@ TEST(ProgramLoudness, AFontThatDoesNotLoadLeavesEveryGainAtOne)
     file.close();
     ProgramLoudness loudness(path.toStdString(), ProgramLoudness::Mode::OnDemand, {});
     EXPECT_EQ(loudness.gain(0), 1.0f);
+    EXPECT_EQ(loudness.countedSeconds(0, 1), -1.0) << "nothing known: the caller counts the note as held";
     EXPECT_TRUE(std::isnan(ProgramLoudness::measure(path.toStdString(), 0)));
 }
 

@@ -12,6 +12,14 @@ double soundingNotes(const Voice& voice)
     return std::min(most, 0.9 * std::pow(most, 0.8) * note / (note + 0.7 * pause));
 }
 
+double velocityPower(const Voice& voice)
+{
+    // E[(1 + x)^4] for x ~ N(0, s^2); the velocity limits (0 and 127, two
+    // and a half spreads out at the most) take little of it.
+    const double s = std::clamp(voice.velocityVariation, 0.0, 100.0) / 100;
+    return 1 + 6 * s * s + 3 * s * s * s * s;
+}
+
 double density(const std::array<Voice, 3>& voices)
 {
     double weighted = 0, weights = 0;
@@ -20,7 +28,8 @@ double density(const std::array<Voice, 3>& voices)
             continue;
         const double note = std::max(v.noteMs, 1.0);
         const double w = v.volume * v.volume;
-        weighted += w * soundingNotes(v) * std::min(note, kSettledMs) / note;
+        const double counted = v.countedMs >= 0 ? v.countedMs : std::min(note, kCountedMs);
+        weighted += w * soundingNotes(v) * counted / note * velocityPower(v);
         weights += w;
     }
     return weights > 0 ? weighted / weights : 0;

@@ -204,14 +204,21 @@ void UpdatePauseSustain(int m)
             NoteTiming::SustainSigma.at(k) = static_cast<int>(v * NoteTiming::SustainMean.at(k) / 300);
             VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
             voices.at(k) = { MoodSound::MaxNotes.at(k), static_cast<double>(NoteTiming::SustainMean.at(k)),
-                static_cast<double>(NoteTiming::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i) };
+                static_cast<double>(NoteTiming::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i), -1,
+                static_cast<double>(VolumeSigma.at(k)) };
         }
         // A mood that keeps many notes sounding plays its instruments
         // softer, one that plays few louder: see MoodDensity. Without a
         // note player yet there is nothing to set; a mood's start reads its
         // settings again.
-        if (hasNotePlayer())
-            notePlayer().setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
+        if (hasNotePlayer()) {
+            QTNotePlayer& player = notePlayer();
+            for (int i = 0; i < kInstruments; ++i) {
+                MoodDensity::Voice& voice = voices.at(static_cast<size_t>(i));
+                voice.countedMs = player.countedMs(rounded(Mood::Set(m, Instrument + i)), voice.noteMs);
+            }
+            player.setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
+        }
         host().UpdateShowColors();
     });
 }

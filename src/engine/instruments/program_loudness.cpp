@@ -19,9 +19,24 @@ namespace {
 
 constexpr int kRate = 44100;
 constexpr double kUnmeasured = std::numeric_limits<double>::infinity();
-// The cache's first line; a change of the phrase or the meter changes it, so
-// old figures are measured anew.
-constexpr const char* kCacheHeader = "GlimWaver program loudness 2";
+// The cache's first line; a change of the phrase, the meter or the figures
+// kept changes it, so old figures are measured anew, never misread.
+constexpr const char* kCacheHeader = "GlimWaver program loudness 3";
+
+ProgramLoudness::Figures unmeasured()
+{
+    ProgramLoudness::Figures f;
+    f.lufs = kUnmeasured;
+    f.share.fill(0);
+    return f;
+}
+
+ProgramLoudness::Figures silent()
+{
+    ProgramLoudness::Figures f = unmeasured();
+    f.lufs = std::numeric_limits<double>::quiet_NaN();
+    return f;
+}
 
 // One biquad in direct form I, doubles.
 struct Biquad {
@@ -81,16 +96,15 @@ public:
     Measurer(const Measurer&) = delete;
     Measurer& operator=(const Measurer&) = delete;
 
-    double measure(int program)
+    ProgramLoudness::Figures measure(int program)
     {
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
         if (!m_synth || m_font == FLUID_FAILED || program < 0 || program > 127)
-            return nan;
+            return silent();
         fluid_sfont_t* font = fluid_synth_get_sfont_by_id(m_synth, m_font);
         if (!font || !fluid_sfont_get_preset(font, 0, program))
-            return nan;
+            return silent();
         if (fluid_synth_program_select(m_synth, 0, m_font, 0, program) != FLUID_OK)
-            return nan;
+            return silent();
         fluid_synth_cc(m_synth, 0, 7, 127);
         fluid_synth_cc(m_synth, 0, 11, 127);
         fluid_synth_cc(m_synth, 0, 10, 64);
@@ -101,10 +115,15 @@ public:
         for (const int key : keys)
             fluid_synth_noteon(m_synth, 0, key, 90);
         constexpr int block = 512, held = 258 * block, total = 301 * block;
+        static_assert(total == static_cast<int>(ProgramLoudness::kPhraseSeconds * kRate));
+        constexpr int step = static_cast<int>(ProgramLoudness::kShareStep * kRate);
+        static_assert(ProgramLoudness::kShares * step <= total);
+        static_assert(ProgramLoudness::kShares * ProgramLoudness::kShareStep == ProgramLoudness::kCountedSeconds);
         std::vector<float> left(block), right(block);
         auto weighting = kWeighting(kRate);
         auto weightingRight = weighting;
         double energy = 0;
+        ProgramLoudness::Figures figures = silent();
         for (int done = 0; done < total; done += block) {
             if (done == held)
                 for (const int key : keys)
@@ -115,13 +134,21 @@ public:
                 const double l = weighting[1](weighting[0](left[static_cast<size_t>(i)]));
                 const double r = weightingRight[1](weightingRight[0](right[static_cast<size_t>(i)]));
                 energy += l * l + r * r;
+                const int frame = done + i + 1;
+                if (frame % step == 0 && frame / step <= ProgramLoudness::kShares)
+                    figures.share[static_cast<size_t>(frame / step - 1)] = energy;
             }
         }
         fluid_synth_all_sounds_off(m_synth, 0);
         // Leaves the preset, so its samples may go.
         fluid_synth_unset_program(m_synth, 0);
         const double lufs = -0.691 + 10 * std::log10(std::max(energy / total, 1e-30));
-        return lufs > -90 ? lufs : nan;
+        if (!(lufs > -90))
+            return silent();
+        figures.lufs = lufs;
+        for (double& share : figures.share)
+            share /= energy;
+        return figures;
     }
 
 private:
@@ -132,9 +159,9 @@ private:
 
 // On demand, the figures measured so far in this process, by cache file name.
 std::mutex g_memoMutex;
-std::map<std::string, std::array<double, 128>>& memo()
+std::map<std::string, std::array<ProgramLoudness::Figures, 128>>& memo()
 {
-    static std::map<std::string, std::array<double, 128>> figures;
+    static std::map<std::string, std::array<ProgramLoudness::Figures, 128>> figures;
     return figures;
 }
 
@@ -150,20 +177,20 @@ ProgramLoudness::ProgramLoudness(std::string fontPath, Mode mode, std::string ca
     , m_mode(mode)
     , m_cacheFile(cacheFolder.empty() ? std::string() : cacheFile(cacheFolder, m_fontPath))
 {
-    m_table.lufs.fill(kUnmeasured);
+    m_table.programs.fill(unmeasured());
     load();
     if (m_mode == Mode::OnDemand) {
         std::lock_guard lock(g_memoMutex);
         const auto known = memo().find(memoKey(m_fontPath));
         if (known != memo().end())
             for (int p = 0; p < kPrograms; ++p)
-                if (std::isinf(m_table.lufs[static_cast<size_t>(p)]))
-                    m_table.lufs[static_cast<size_t>(p)] = known->second[static_cast<size_t>(p)];
+                if (std::isinf(m_table.programs[static_cast<size_t>(p)].lufs))
+                    m_table.programs[static_cast<size_t>(p)] = known->second[static_cast<size_t>(p)];
         return;
     }
     bool missing = false;
-    for (const double lufs : m_table.lufs)
-        missing = missing || std::isinf(lufs);
+    for (const Figures& f : m_table.programs)
+        missing = missing || std::isinf(f.lufs);
     if (!missing) {
         m_complete = true;
         return;
@@ -195,24 +222,42 @@ float ProgramLoudness::gainOf(double lufs)
     return static_cast<float>(std::pow(10.0, db / 20));
 }
 
-float ProgramLoudness::gain(int program)
+ProgramLoudness::Figures ProgramLoudness::figures(int program)
 {
     if (program < 0 || program >= kPrograms)
-        return 1.0f;
+        return silent();
     const auto at = static_cast<size_t>(program);
     if (m_mode == Mode::Background) {
         std::lock_guard lock(m_mutex);
-        return gainOf(m_table.lufs[at]);
+        return m_table.programs[at];
     }
-    if (std::isinf(m_table.lufs[at])) {
-        m_table.lufs[at] = measure(m_fontPath, program);
+    if (std::isinf(m_table.programs[at].lufs)) {
+        m_table.programs[at] = measureFigures(m_fontPath, program);
         std::lock_guard lock(g_memoMutex);
         const auto [known, added] = memo().try_emplace(memoKey(m_fontPath));
         if (added)
-            known->second.fill(kUnmeasured);
-        known->second[at] = m_table.lufs[at];
+            known->second.fill(unmeasured());
+        known->second[at] = m_table.programs[at];
     }
-    return gainOf(m_table.lufs[at]);
+    return m_table.programs[at];
+}
+
+float ProgramLoudness::gain(int program)
+{
+    return gainOf(figures(program).lufs);
+}
+
+double ProgramLoudness::countedSeconds(int program, double seconds)
+{
+    const Figures f = figures(program);
+    if (!std::isfinite(f.lufs))
+        return -1;
+    // The share sounded by the note's end, between the marks; none at 0.
+    const double t = std::clamp(seconds, 0.0, kCountedSeconds) / kShareStep;
+    const int whole = std::min(static_cast<int>(t), kShares - 1);
+    const double before = whole > 0 ? f.share[static_cast<size_t>(whole - 1)] : 0.0;
+    const double share = before + (t - whole) * (f.share[static_cast<size_t>(whole)] - before);
+    return share * kPhraseSeconds;
 }
 
 bool ProgramLoudness::complete(bool wait)
@@ -222,7 +267,7 @@ bool ProgramLoudness::complete(bool wait)
     return m_complete;
 }
 
-double ProgramLoudness::measure(const std::string& fontPath, int program)
+ProgramLoudness::Figures ProgramLoudness::measureFigures(const std::string& fontPath, int program)
 {
     Measurer measurer(fontPath);
     return measurer.measure(program);
@@ -234,15 +279,15 @@ void ProgramLoudness::runWorker()
         const auto at = static_cast<size_t>(p);
         {
             std::lock_guard lock(m_mutex);
-            if (!std::isinf(m_table.lufs[at]))
+            if (!std::isinf(m_table.programs[at].lufs))
                 continue;
         }
         // A synthesizer of its own for each, as on demand: FluidSynth keeps
         // a trace of earlier notes (a hundredth of a dB), and the figures
         // must be the same either way.
-        const double lufs = measure(m_fontPath, p);
+        const Figures figures = measureFigures(m_fontPath, p);
         std::lock_guard lock(m_mutex);
-        m_table.lufs[at] = lufs;
+        m_table.programs[at] = figures;
     }
     if (m_stop)
         return;
@@ -263,16 +308,35 @@ void ProgramLoudness::load()
     Table read;
     for (int p = 0; p < kPrograms; ++p) {
         const QByteArray line = lines.at(p + 1).trimmed();
+        Figures& f = read.programs[static_cast<size_t>(p)];
         if (line == "none") {
-            read.lufs[static_cast<size_t>(p)] = std::numeric_limits<double>::quiet_NaN();
+            f = silent();
             continue;
         }
-        // Hexadecimal floating point: the figure exactly as measured.
-        char* end = nullptr;
-        const double lufs = std::strtod(line.constData(), &end);
-        if (line.isEmpty() || end != line.constData() + line.size() || !std::isfinite(lufs) || lufs > 20 || lufs < -120)
-            return; // damaged: measured anew
-        read.lufs[static_cast<size_t>(p)] = lufs;
+        // Hexadecimal floating point, the figures exactly as measured: the
+        // loudness, then the shares, each at least the one before and at
+        // most the whole. Anything else is damage: measured anew.
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() != kShares + 1)
+            return;
+        std::array<double, kShares + 1> values {};
+        for (size_t i = 0; i < values.size(); ++i) {
+            const QByteArray& field = fields.at(static_cast<qsizetype>(i));
+            char* end = nullptr;
+            values[i] = std::strtod(field.constData(), &end);
+            if (field.isEmpty() || end != field.constData() + field.size() || !std::isfinite(values[i]))
+                return;
+        }
+        f.lufs = values[0];
+        if (f.lufs > 20 || f.lufs < -120)
+            return;
+        double before = 0;
+        for (size_t i = 0; i < f.share.size(); ++i) {
+            f.share[i] = values[i + 1];
+            if (f.share[i] < before || f.share[i] > 1)
+                return;
+            before = f.share[i];
+        }
     }
     m_table = read;
 }
@@ -284,14 +348,19 @@ void ProgramLoudness::save()
     QByteArray text = QByteArray(kCacheHeader) + '\n';
     {
         std::lock_guard lock(m_mutex);
-        for (const double lufs : m_table.lufs) {
-            if (std::isnan(lufs)) {
+        for (const Figures& f : m_table.programs) {
+            if (std::isnan(f.lufs)) {
                 text += "none\n";
                 continue;
             }
             char figure[64];
-            std::snprintf(figure, sizeof figure, "%a\n", lufs);
+            std::snprintf(figure, sizeof figure, "%a", f.lufs);
             text += figure;
+            for (const double share : f.share) {
+                std::snprintf(figure, sizeof figure, " %a", share);
+                text += figure;
+            }
+            text += '\n';
         }
     }
     // A cache that cannot be written costs the next start a measurement, nothing more.

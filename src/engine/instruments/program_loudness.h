@@ -14,8 +14,11 @@
 // released) on a synthesizer of its own, dry, and its loudness is measured as
 // ITU-R BS.1770 has it: K-weighted power summed over both channels. The gain
 // of a program brings that phrase to kReferenceLufs, within
-// kMinGainDb..kMaxGainDb. The figures are kept in the data folder, under the
-// font's file name and size, so the next start measures nothing.
+// kMinGainDb..kMaxGainDb. The same render tells how the program spends its
+// energy over time: a pad evenly, a bell or a kalimba nearly all in its first
+// half second. A mood's loudness needs that (see countedSeconds). The figures
+// are kept in the data folder, under the font's file name and size, so the
+// next start measures nothing.
 //
 // Two ways to measure. Background (the live program): a thread of its own
 // measures every program the cache lacks, and until a
@@ -46,14 +49,37 @@ public:
     // The linear gain for 0-based program; 1 for one not (yet) measured,
     // out of range or silent in this font.
     float gain(int program);
+    // How many seconds of the program's calibrated level a note of `seconds`
+    // is worth: the phrase's energy up to the note's end (at most
+    // kCountedSeconds), over the phrase's mean power. A held pad's note
+    // counts its own length, a kalimba's nearly the whole phrase however
+    // short it is. -1 for a program not (yet) measured, out of range or
+    // silent. Measures on demand as gain() does.
+    double countedSeconds(int program, double seconds);
+    // Past this a note adds mostly its start, whatever the program: a pad
+    // has settled, a bell died away.
+    static constexpr double kCountedSeconds = 3.0;
+
     // Background: true once every program is measured (for tests and the
     // benchmark). Blocks until then when wait is true.
     bool complete(bool wait = false);
 
-    // The phrase's loudness in LUFS for program (0-based) of the font, NaN
-    // when the font does not load, lacks the program or it is silent. Any
-    // thread; loads the font on a synthesizer of its own each call.
-    static double measure(const std::string& fontPath, int program);
+    // What one program's phrase shows: its loudness in LUFS (NaN when the
+    // font does not load, lacks the program or it is silent) and the share
+    // of its energy sounded by each kShareStep seconds, up to kCountedSeconds.
+    static constexpr double kShareStep = 0.25;
+    static constexpr int kShares = 12; // kCountedSeconds / kShareStep
+    struct Figures {
+        double lufs;
+        std::array<double, kShares> share;
+    };
+    // The figures for program (0-based) of the font. Any thread; loads the
+    // font on a synthesizer of its own each call.
+    static Figures measureFigures(const std::string& fontPath, int program);
+    // The loudness alone.
+    static double measure(const std::string& fontPath, int program) { return measureFigures(fontPath, program).lufs; }
+    // The phrase's length in seconds: held three, released half a second.
+    static constexpr double kPhraseSeconds = 301 * 512 / 44100.0;
 
     // The cache file for a font: "<name>-<size>.loudness" in folder.
     static std::string cacheFile(const std::string& folder, const std::string& fontPath);
@@ -61,9 +87,11 @@ public:
 private:
     static constexpr int kPrograms = 128;
     struct Table {
-        // LUFS per program; NaN for silent or missing, +inf not measured yet.
-        std::array<double, kPrograms> lufs;
+        // Per program; lufs NaN for silent or missing, +inf not measured yet.
+        std::array<Figures, kPrograms> programs;
     };
+    // The figures of program, measured first when on demand and not yet known.
+    Figures figures(int program);
     void load();
     void save();
     void runWorker();

@@ -114,6 +114,14 @@ double QTNotePlayer::channelScale(int channel) const
     return kCalibratedChannelScale * mood * m_loudness->gain(theInstruments[static_cast<size_t>(channel)] - 1);
 }
 
+double QTNotePlayer::countedMs(int program, double noteMs) const
+{
+    if (!m_loudness)
+        return -1;
+    const double seconds = m_loudness->countedSeconds(program - 1, noteMs / 1000);
+    return seconds < 0 ? -1 : 1000 * seconds;
+}
+
 bool QTNotePlayer::capturing() const
 {
     return MoodSound::MIDIrecOn && m_capture.isOpen();

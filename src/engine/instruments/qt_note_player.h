@@ -89,6 +89,11 @@ public:
     // not the keyboard's) take it at their next volume update.
     void setMoodGain(double gain) { m_moodGain = gain; }
     double moodGain() const { return m_moodGain; }
+    // What a note of noteMs played by General MIDI program (1..128) is
+    // worth, in milliseconds at the program's calibrated level
+    // (ProgramLoudness::countedSeconds): for the mood's gain. -1 without a
+    // calibration or before the program is measured.
+    double countedMs(int program, double noteMs) const;
 
     // --- Installing and removing -----------------------------------------
     // Opens the allocator (the engine set with setEngine). The note-slot
