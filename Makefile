@@ -54,9 +54,9 @@ run: setup
 #   (recording_soak_tests), soak-labelled for their length. It used to build the whole
 #   program and the benchmarks as well, about 2,050 s of CPU of the run's
 #   5,500, only to compile them a second time.
-# - Linking: mold, else lld (CMakeLists.txt); the program links in about
-#   3.3 s with mold against 6.6 s with GNU ld, and some thirty test programs
-#   each link most of the program.
+# - Linking: lld (CMakeLists.txt says why not mold); the program links in
+#   about 2.5 s with lld (1.7 s with mold) against 6.6 s with GNU ld, and
+#   some fifty test programs each link most of the program.
 # - ccache (above), so that a second run compiles only what changed.
 # - Precompiled headers were tried and left out: g++'s precompiled Qt headers
 #   come to 145 to 195 MB, and loading one costs a file about as much as

@@ -21,7 +21,7 @@ packages=(
   pkexec polkitd python3-dbusmock dbus-daemon
   # Build speed: a compiler cache and the faster linker (both optional to the
   # build itself, which falls back to plain g++ and ld without them).
-  ccache mold
+  ccache lld
 )
 
 missing=()

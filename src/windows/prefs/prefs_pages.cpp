@@ -635,7 +635,8 @@ void PrefsWindow::connectSliders()
             // The preferences window itself, the mini controller and the
             // picture list keep their opacity.
             eachWindow({ ProgramWindow::Main, ProgramWindow::PictureWindow, ProgramWindow::MoodEditor,
-                           ProgramWindow::Chimes, ProgramWindow::Colors, ProgramWindow::PianoKeyboard },
+                           ProgramWindow::Chimes, ProgramWindow::Colors, ProgramWindow::PianoKeyboard,
+                           ProgramWindow::RecordWindow },
                 [](QWidget* w) { GlobalMethods::SetWindowAlpha(w, Appearance::WindowTransparency); });
         });
     });

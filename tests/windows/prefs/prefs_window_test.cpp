@@ -425,6 +425,23 @@ TEST_F(PrefsWindowTest, SoundfileLimitActsOnlyWhenUpdateIsPressed)
     EXPECT_FALSE(window().UpdateSoundfilesButton->IsEnabled());
 }
 
+// The opacity reaches the program's windows that are open, the recording
+// window among them; the mini controller keeps its own.
+TEST_F(PrefsWindowTest, OpacityReachesTheOpenWindows)
+{
+    using WindowToggles::ProgramWindow;
+    QWidget record;
+    QWidget mini;
+    WindowToggles::setWindowSlot(ProgramWindow::RecordWindow, { [&record] { return &record; }, {}, {} });
+    WindowToggles::setWindowSlot(ProgramWindow::MiniController, { [&mini] { return &mini; }, {}, {} });
+    open();
+    window().WindowTransparencySuperSlider->setValue(60);
+    EXPECT_NEAR(record.windowOpacity(), 0.6, 0.01);
+    EXPECT_NEAR(mini.windowOpacity(), 1.0, 0.01);
+    WindowToggles::setWindowSlot(ProgramWindow::RecordWindow, {});
+    WindowToggles::setWindowSlot(ProgramWindow::MiniController, {});
+}
+
 TEST_F(PrefsWindowTest, SleepWakeSwitchGoesThroughItsCheck)
 {
     std::vector<bool> asked;
