@@ -231,10 +231,8 @@ int main(int argc, char** argv)
             },
             {} });
     if (QItemSelectionModel* selection = window.MoodsListbox->selectionModel())
-        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &window, [&editor, &program, &keyboard, highlightedMood] {
-            const int mood = highlightedMood();
-            if (editor && program.core().editing().editorOpen() && mood >= 0) {
-                editor->InitMoodControls(mood);
+        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &window, [&editor, &keyboard] {
+            if (editor && editor->FollowHighlight()) {
                 if (keyboard.isVisible() && keyboard.listsMoodInstruments())
                     keyboard.SetupInstMenu();
             }

@@ -11,9 +11,11 @@
 #include "undo/controls/undoable_choice_controls.h"
 
 #include <QAccessible>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <cmath>
@@ -134,6 +136,40 @@ TEST_F(EditorFrame, TheTitleNamesTheEditedAndThePlayingMood)
     core.moods().setCurrentMood(3);
     EXPECT_EQ(shownTitle(w), "Edit / Play: " + Mood::Name.at(3));
     EXPECT_FALSE(w.uMgr()->HasUndo());
+}
+
+TEST_F(EditorFrame, TheEditedMoodFollowsTheListHighlightAndTheTitleARename)
+{
+    // A list of moods 0..6 whose highlighted row names the mood to edit, as
+    // the main window's moods list does.
+    QStandardItemModel rows(7, 1);
+    QItemSelectionModel selection(&rows);
+    play(0);
+    EditMoodsWindow& w = open(2);
+    w.highlightedMood = [&selection] {
+        const QModelIndexList picked = selection.selectedRows();
+        return picked.isEmpty() ? -1 : picked.first().row();
+    };
+    QObject::connect(&selection, &QItemSelectionModel::selectionChanged, &w, [&w] { w.FollowHighlight(); });
+    ASSERT_EQ(w.EditMoodNum, 2);
+
+    selection.select(rows.index(5, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(w.EditMoodNum, 5);
+    EXPECT_EQ(shownTitle(w), "Edit: " + Mood::Name.at(5) + " / Play: " + Mood::Name.at(0));
+    EXPECT_FALSE(w.uMgr()->HasUndo());
+    // No highlight leaves the edited mood as it is.
+    selection.clearSelection();
+    EXPECT_EQ(w.EditMoodNum, 5);
+
+    core.moods().renameMood(5, QStringLiteral("Dusk Rain"));
+    EXPECT_EQ(shownTitle(w), "Edit: Dusk Rain / Play: " + Mood::Name.at(0));
+    core.moods().renameMood(0, QStringLiteral("Night Bells"));
+    EXPECT_EQ(shownTitle(w), "Edit: Dusk Rain / Play: Night Bells");
+
+    // A closed editor follows nothing.
+    w.close();
+    selection.select(rows.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_EQ(w.EditMoodNum, 5);
 }
 
 TEST_F(EditorFrame, LoadingAndFollowingTheHighlightRecordNothing)

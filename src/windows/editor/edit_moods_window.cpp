@@ -149,6 +149,11 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
         if (m_edit.editorOpen())
             MoodNameDisplay();
     });
+    // A renamed edited or playing mood shows its new name at once.
+    connect(&core.moods(), &MoodStore::moodChanged, this, [this](int mood) {
+        if (m_edit.editorOpen() && (mood == EditMoodNum || mood == m_edit.playingMood()))
+            MoodNameDisplay();
+    });
     auto restart = [this] {
         if (m_edit.editorOpen())
             Startup();
@@ -437,6 +442,15 @@ void EditMoodsWindow::Startup()
         ES::EditScrollVert = ScrollBarVert->value();
         EnableMenuItems();
     });
+}
+
+bool EditMoodsWindow::FollowHighlight()
+{
+    const int mood = highlightedMood ? highlightedMood() : -1;
+    if (!m_edit.editorOpen() || !m_edit.hasMood(mood))
+        return false;
+    InitMoodControls(mood);
+    return EditMoodNum == mood;
 }
 
 void EditMoodsWindow::MoodNameDisplay()

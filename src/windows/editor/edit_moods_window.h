@@ -59,6 +59,10 @@ public:
     // Makes mood the edited mood and, unless it is loaded already, loads
     // every control from it without an undo entry.
     void InitMoodControls(int mood);
+    // While the editor is open, makes the highlighted mood (see
+    // highlightedMood) the edited one; the program calls it on every change
+    // of the main list's highlight. True when the edited mood is that mood.
+    bool FollowHighlight();
     void ResetControls() { currentMood = -1; }
     // Shows page 0..2, remembering the focus of the page left.
     void ChangePanels(int page);
