@@ -20,6 +20,8 @@
 
 #include <QDateTime>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -32,6 +34,32 @@ constexpr int kNameColumn = 1;
 constexpr int kTimerColumn = 2;
 constexpr int kScheduleColumn = 3;
 constexpr int kDesignedWidths[kMoodsColumns] = { 25, 150, 80, 95, 200, 300 };
+
+// The small pictures before the theme names: a stack of cards for "All
+// Moods" (every mood at once), a folder for a theme (a collection of moods).
+constexpr int kThemeIconSize = 14;
+
+QImage themeIcon(bool allMoods)
+{
+    QImage icon(kThemeIconSize, kThemeIconSize, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x40, 0x48, 0x60), 1));
+    if (allMoods) {
+        const QColor cards[] = { QColor(0xB8, 0xC4, 0xE0), QColor(0xD0, 0xDA, 0xF0), QColor(0xF4, 0xF6, 0xFC) };
+        for (int k = 0; k < 3; ++k) {
+            p.setBrush(cards[k]);
+            p.drawRoundedRect(QRectF(0.5 + 2 * (2 - k), 0.5 + 3 * k, 8.5, 6.5), 1, 1);
+        }
+    } else {
+        p.setBrush(QColor(0xE8, 0xC0, 0x58));
+        p.drawRoundedRect(QRectF(0.5, 2.5, 6, 3), 1, 1);
+        p.setBrush(QColor(0xF6, 0xD3, 0x70));
+        p.drawRoundedRect(QRectF(0.5, 4.5, 13, 8.5), 1, 1);
+    }
+    return icon;
+}
 
 bool isReturnKey(const QString& key)
 {
@@ -287,9 +315,12 @@ void GlimWaver::SetupThemesList(int selectRow)
         UndoableListboxPlus& list = *ThemesListbox;
         list.userChanged = false;
         list.DeleteAllRows();
+        static const QImage allMoodsIcon = themeIcon(true);
+        static const QImage themeFolderIcon = themeIcon(false);
         for (int t = 0; t < moods.themeCount(); ++t) {
             list.AddRow(QStringList { moods.themeName(t), QString::number(moods.themeMoods(t).size()) });
             list.setRowTag(t, t);
+            list.setRowPicture(t, t == 0 ? allMoodsIcon : themeFolderIcon);
         }
         // "All Moods" is never renamed.
         if (list.RowCount() > 0) {

@@ -420,6 +420,13 @@ TEST_F(MoodListsTest, ThemesRenameAndSortWithAllMoodsFirst)
     EXPECT_EQ(moods().themeMoods(4), relaxing);
     EXPECT_EQ(themesList().ListIndex(), 4);
     EXPECT_EQ(undo().undoMenuText(), "Undo Theme Sort");
+    // "All Moods" keeps its own picture in front; every theme has the theme one.
+    const QImage allMoodsPicture = themesList().RowPicture(0);
+    EXPECT_FALSE(allMoodsPicture.isNull());
+    for (int t = 1; t < themesList().RowCount(); ++t) {
+        EXPECT_FALSE(themesList().RowPicture(t).isNull());
+        EXPECT_NE(themesList().RowPicture(t), allMoodsPicture);
+    }
     pressHeading(themesList(), 0);
     EXPECT_EQ(moods().themeName(0), "All Moods");
     EXPECT_EQ(moods().themeName(1), "Spiritual");
