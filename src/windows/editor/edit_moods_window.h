@@ -227,6 +227,9 @@ public:
     void DeleteScale(const std::vector<int>& rows);
     void AddNotePattern();
     void DeleteNotePattern(const std::vector<int>& rows);
+    // The help of instrument i's pattern menu: the pattern it shows, or how
+    // to enable the menu.
+    QString notePatternHelp(int i) const;
     // Instrument i's box in row was ticked or unticked in the pattern list.
     void SetNotePatternCheckbox(int i, int row, bool checked);
     // The button of instrument i under the pattern list: pattern p on or off.
