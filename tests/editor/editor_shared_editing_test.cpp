@@ -206,8 +206,9 @@ TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)
     EXPECT_EQ(Mood::Set(2, MoodColumn::NotePattern), 2);
 
     // Ticking "#2" makes instrument 2 pattern based on that row; unticking
-    // gives it its method back.
+    // gives it its method and its pattern back.
     Mood::Set(1, MoodColumn::NoteMethod + 1) = 1;
+    Mood::Set(1, MoodColumn::NotePattern + 1) = 1;
     w.NotePatternListbox->setCellCheck(0, 1, true);
     w.NotePatternListbox->events.CellAction(0, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 0);
@@ -216,6 +217,8 @@ TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)
     w.NotePatternListbox->setCellCheck(0, 1, false);
     w.NotePatternListbox->events.CellAction(0, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 1), 1);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 1);
+    EXPECT_EQ(w.notePatternSelectButton[1]->MenuValue(), 1);
 
     // The button under the list gives the highlighted pattern, and takes it back.
     w.NotePatternListbox->setListIndex(1);

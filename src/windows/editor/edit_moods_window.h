@@ -326,4 +326,7 @@ private:
     // and instrument), given back when it is taken off again.
     std::map<std::pair<int, int>, int> m_checkMethod;
     std::map<std::pair<int, int>, int> m_buttonMethod;
+    // The patterns instruments had before a pattern tick, given back with
+    // the method when the tick is taken off.
+    std::map<std::pair<int, int>, int> m_checkPattern;
 };

@@ -399,8 +399,11 @@ void EditMoodsWindow::SetNotePatternCheckbox(int i, int row, bool checked)
         return;
     const int patternBased = MoodEditing::patternBasedPosition();
     if (checked) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             m_checkMethod[{ EditMoodNum, k }] = m_edit.noteMethodPosition(EditMoodNum, k);
+            m_checkPattern[{ EditMoodNum, k }] = m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + k, 0,
+                m_edit.patternCount() - 1);
+        }
         m_edit.setNoteMethodPosition(EditMoodNum, i, patternBased);
         m_edit.setNotePattern(EditMoodNum, i, row);
     } else {
@@ -410,6 +413,10 @@ void EditMoodsWindow::SetNotePatternCheckbox(int i, int row, bool checked)
         if (method == patternBased)
             method = 0;
         m_edit.setNoteMethodPosition(EditMoodNum, i, method);
+        // The pattern it had comes back too; patterns added or deleted since
+        // may have made the remembered number too large.
+        if (const auto p = m_checkPattern.find({ EditMoodNum, i }); p != m_checkPattern.end())
+            m_edit.setNotePattern(EditMoodNum, i, std::clamp(p->second, 0, m_edit.patternCount() - 1));
     }
     showNoteChoice(i);
     updatePatternButtons();
