@@ -146,6 +146,12 @@ int MoodStore::rowInShownTheme(int mood) const
     return Mood::MoodToRow(mood, Mood::ThemeNum);
 }
 
+void MoodStore::highlightMood(int mood)
+{
+    if (mood >= 0 && mood < count())
+        Q_EMIT moodHighlightRequested(mood);
+}
+
 void MoodStore::showTheme(int theme)
 {
     if (theme < 0 || theme >= themeCount())

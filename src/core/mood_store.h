@@ -72,6 +72,9 @@ public:
     QList<int> themeMoods(int theme) const; // empty outside the table
     // The row of mood in the shown theme's list, -1 when it is not in it.
     int rowInShownTheme(int mood) const;
+    // Asks the moods list to highlight mood's row (moodHighlightRequested);
+    // the play is not touched. A mood outside the table changes nothing.
+    void highlightMood(int mood);
     // The playing mood's row in the shown theme's list, as the moods list
     // marks it; -1 when the playing mood is not in it.
     int currentRow() const;
@@ -232,6 +235,9 @@ Q_SIGNALS:
     // These moods (numbers as they were) were deleted; every number above
     // them moved down (numberAfterDeleting). Sent before the lists refill.
     void moodsDeleted(const QList<int>& deleted, int countBefore);
+    // A window chose mood (highlightMood): the moods list highlights its row
+    // when the shown theme lists it.
+    void moodHighlightRequested(int mood);
 
 private:
     void announceAdded(int countBefore);

@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
 #include "controls/listbox/listbox_plus.h"
+#include "core/mood_store.h"
 #include "controls/widgets/list_button.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
@@ -118,9 +119,14 @@ TEST_F(SharedEditing, TheContextMenuNamesTheMoodsOfAScaleAndLoadsOne)
     EXPECT_EQ(items,
         (QStringList { "Help", "-", "Add Row", "Delete Row", "-",
             "-- Moods which use " + Mood::ScaleName.value(6) + " Scale --", "Help" }));
-    // The mood called "Help" is loaded, not the help.
+    // The mood called "Help" is loaded, not the help, and the main list is
+    // asked to highlight it.
+    std::vector<int> highlighted;
+    QObject::connect(&core.moods(), &MoodStore::moodHighlightRequested, &w,
+        [&highlighted](int mood) { highlighted.push_back(mood); });
     w.ScalesListbox->events.ContextualMenuAction(menu.actions().last());
     EXPECT_EQ(w.EditMoodNum, 2);
+    EXPECT_EQ(highlighted, std::vector<int> { 2 });
 }
 
 TEST_F(SharedEditing, TheLastScaleAndTheLastPatternAreNeverDeleted)
@@ -200,8 +206,9 @@ TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)
     EXPECT_EQ(Mood::Set(2, MoodColumn::NotePattern), 2);
 
     // Ticking "#2" makes instrument 2 pattern based on that row; unticking
-    // gives it its method back.
+    // gives it its method and its pattern back.
     Mood::Set(1, MoodColumn::NoteMethod + 1) = 1;
+    Mood::Set(1, MoodColumn::NotePattern + 1) = 1;
     w.NotePatternListbox->setCellCheck(0, 1, true);
     w.NotePatternListbox->events.CellAction(0, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 0);
@@ -210,6 +217,8 @@ TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)
     w.NotePatternListbox->setCellCheck(0, 1, false);
     w.NotePatternListbox->events.CellAction(0, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 1), 1);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 1);
+    EXPECT_EQ(w.notePatternSelectButton[1]->MenuValue(), 1);
 
     // The button under the list gives the highlighted pattern, and takes it back.
     w.NotePatternListbox->setListIndex(1);
@@ -220,6 +229,25 @@ TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)
     w.SetNotePatternButton(2, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 2), 0);
     EXPECT_FALSE(w.NotePatternListbox->CellCheck(1, 2));
+}
+
+// A pattern menu's help names the pattern it shows while it is enabled; a
+// disabled one says how to enable it. Drawing the menu refreshes its tip.
+TEST_F(SharedEditing, PatternMenuHelpNamesItsPatternOrHowToEnableIt)
+{
+    Mood::Set(1, MoodColumn::NoteMethod) = 0;
+    Mood::Set(1, MoodColumn::NoteMethod + 1) = 1;
+    EditMoodsWindow& w = open(1);
+    w.NotePatternListbox->setListIndex(0);
+    w.AddNotePattern(); // a new pattern at row 0, given to instrument 1
+    w.SetNotePatternButton(0, 0);
+    ASSERT_EQ(Mood::notePattern.value(0), "1, 2, 3, 4, 5");
+    ASSERT_TRUE(w.notePatternSelectButton[0]->isEnabled());
+    (void)w.notePatternSelectButton[0]->grab();
+    EXPECT_EQ(w.notePatternSelectButton[0]->toolTip(),
+        "Notes are selected from the current scale in this order: 1, 2, 3, 4, 5");
+    (void)w.notePatternSelectButton[1]->grab();
+    EXPECT_EQ(w.notePatternSelectButton[1]->toolTip(), "Use Note Selection: 'Pattern' to enable");
 }
 
 } // namespace

@@ -231,6 +231,9 @@ public:
     void DeleteScale(const std::vector<int>& rows);
     void AddNotePattern();
     void DeleteNotePattern(const std::vector<int>& rows);
+    // The help of instrument i's pattern menu: the pattern it shows, or how
+    // to enable the menu.
+    QString notePatternHelp(int i) const;
     // Instrument i's box in row was ticked or unticked in the pattern list.
     void SetNotePatternCheckbox(int i, int row, bool checked);
     // The button of instrument i under the pattern list: pattern p on or off.
@@ -327,4 +330,7 @@ private:
     // and instrument), given back when it is taken off again.
     std::map<std::pair<int, int>, int> m_checkMethod;
     std::map<std::pair<int, int>, int> m_buttonMethod;
+    // The patterns instruments had before a pattern tick, given back with
+    // the method when the tick is taken off.
+    std::map<std::pair<int, int>, int> m_checkPattern;
 };

@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEvent>
 #include <QMenu>
 #include <QStackedWidget>
 
@@ -43,7 +44,39 @@ QString deleteQuestion(const std::vector<int>& rows, const QString& name, const 
                                   .arg(kind);
 }
 
+// Runs refresh before a watched control is drawn, shows its tip or changes
+// its enabled state, so its help always names what it shows then.
+class HelpRefresher final : public QObject {
+public:
+    HelpRefresher(QObject* parent, std::function<void(QObject*)> refresh)
+        : QObject(parent)
+        , m_refresh(std::move(refresh))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type t = event->type();
+        if (t == QEvent::Paint || t == QEvent::ToolTip || t == QEvent::EnabledChange)
+            m_refresh(watched);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*)> m_refresh;
+};
+
 } // namespace
+
+QString EditMoodsWindow::notePatternHelp(int i) const
+{
+    const UndoableListButton* b = notePatternSelectButton[size_t(i)];
+    if (!b->isEnabled())
+        return QStringLiteral("Use Note Selection: 'Pattern' to enable");
+    return QStringLiteral("Notes are selected from the current scale in this order: ")
+        + MoodEditing::notePatterns().value(b->MenuValue());
+}
 
 void EditMoodsWindow::wireSharedPageEditing()
 {
@@ -170,6 +203,8 @@ void EditMoodsWindow::wireSharedPageEditing()
                     scaleList ? DeleteScale(selectedRows(list)) : DeleteNotePattern(selectedRows(list));
                 } else if (item.typeId() == QMetaType::Int && m_edit.hasMood(item.toInt())) {
                     InitMoodControls(item.toInt());
+                    // The main window's list shows which mood is now edited.
+                    m_core.moods().highlightMood(item.toInt());
                 }
             });
             return true;
@@ -225,6 +260,15 @@ void EditMoodsWindow::wireSharedPageEditing()
         connect(b, &UndoableButtonCanvas::Modified, this,
             [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Select Inst Pattern")); });
     }
+
+    // The pattern menus' help names the pattern shown, or how to enable them.
+    auto* help = new HelpRefresher(this, [this](QObject* watched) {
+        for (int i = 0; i < 3; ++i)
+            if (watched == notePatternSelectButton[size_t(i)])
+                notePatternSelectButton[size_t(i)]->setToolTip(notePatternHelp(i));
+    });
+    for (UndoableListButton* b : notePatternSelectButton)
+        b->installEventFilter(help);
 }
 
 bool EditMoodsWindow::clearOnSharedPage()
@@ -355,8 +399,11 @@ void EditMoodsWindow::SetNotePatternCheckbox(int i, int row, bool checked)
         return;
     const int patternBased = MoodEditing::patternBasedPosition();
     if (checked) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             m_checkMethod[{ EditMoodNum, k }] = m_edit.noteMethodPosition(EditMoodNum, k);
+            m_checkPattern[{ EditMoodNum, k }] = m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + k, 0,
+                m_edit.patternCount() - 1);
+        }
         m_edit.setNoteMethodPosition(EditMoodNum, i, patternBased);
         m_edit.setNotePattern(EditMoodNum, i, row);
     } else {
@@ -366,6 +413,10 @@ void EditMoodsWindow::SetNotePatternCheckbox(int i, int row, bool checked)
         if (method == patternBased)
             method = 0;
         m_edit.setNoteMethodPosition(EditMoodNum, i, method);
+        // The pattern it had comes back too; patterns added or deleted since
+        // may have made the remembered number too large.
+        if (const auto p = m_checkPattern.find({ EditMoodNum, i }); p != m_checkPattern.end())
+            m_edit.setNotePattern(EditMoodNum, i, std::clamp(p->second, 0, m_edit.patternCount() - 1));
     }
     showNoteChoice(i);
     updatePatternButtons();

@@ -561,6 +561,16 @@ void GlimWaver::connectCore()
         MoodsListbox->setCell(row, 5, moodSoundfilesText(mood));
     });
     connect(&moods, &MoodStore::moodsReset, this, [this] { SetupMoodsList(); });
+    connect(&moods, &MoodStore::moodHighlightRequested, this, [this](int mood) {
+        const int row = m_core.moods().rowInShownTheme(mood);
+        if (row < 0 || row >= MoodsListbox->RowCount())
+            return;
+        // The program's choice of row, not an undoable one of the user's.
+        MoodsListbox->userChanged = false;
+        MoodsListbox->setListIndex(row);
+        MoodsListbox->userChanged = false;
+        MoodsListbox->InitListboxUndo();
+    });
     connect(&moods, &MoodStore::moodAdded, this, [this](int) { SetupMoodsList(); });
     connect(&moods, &MoodStore::themeShown, this, [this](int theme) { SetupThemesList(theme); });
     connect(&moods, &MoodStore::shownThemeChanged, this, [this](int) {

@@ -126,6 +126,29 @@ TEST_F(MoodListsTest, AFirstRunShowsTheBuiltInThemesAndMoods)
     EXPECT_FALSE(themesList().CellBold(0, 0));
 }
 
+// Another window's choice of mood highlights its row without playing it; a
+// mood the shown theme does not list leaves the highlight alone.
+TEST_F(MoodListsTest, AMoodChosenElsewhereIsHighlightedWithoutPlaying)
+{
+    const int playing = moods().currentMood();
+    const QList<int> shown = shownMoods();
+    ASSERT_GE(shown.size(), 3);
+    const int chosen = shown.at(2) == playing ? shown.at(1) : shown.at(2);
+    moods().highlightMood(chosen);
+    EXPECT_EQ(moodsList().ListIndex(), moods().rowInShownTheme(chosen));
+    EXPECT_EQ(moods().currentMood(), playing);
+
+    window->ThemesListbox->setListIndex(5);
+    const QList<int> melancholy = shownMoods();
+    ASSERT_FALSE(melancholy.isEmpty());
+    moodsList().setListIndex(0);
+    int outside = 0;
+    while (melancholy.contains(outside))
+        ++outside;
+    moods().highlightMood(outside);
+    EXPECT_EQ(moodsList().ListIndex(), 0);
+}
+
 // A double-click on a row plays its mood on the engine: its instruments
 // are on the note player's channels; one undo entry, "Undo Mood Selection".
 TEST_F(MoodListsTest, ADoubleClickPlaysTheRowsMoodOnTheEngine)
