@@ -2,7 +2,11 @@
 // over alternating stretches of wall time (10 s each by default;
 // GW_BENCH_SECONDS changes it), the program playing on live timers and SDL's
 // dummy audio driver, with the chimes window shown (swinging with every note
-// at ten frames a second) and hidden in turn, six stretches each. Counters:
+// at ten frames a second) and hidden in turn, six stretches each, in the
+// order hidden, shown, shown, hidden, ... so that a slow drift of the
+// machine weighs on both alike. Measuring starts only once the start-up's
+// background work (the SoundFont's loudness measurements) has died down,
+// which would otherwise land in the first stretch. Counters:
 // the CPU time as a percentage of one core for each state, and the
 // difference the shown window makes. The target is under 2 % of one
 // core; hidden, the window's timer stops.
@@ -33,6 +37,21 @@ void runFor(int ms)
     loop.exec();
 }
 
+// Waits until the program uses under a tenth of a core for two seconds in a
+// row (at most a minute).
+void settle()
+{
+    runFor(2000);
+    int quiet = 0;
+    for (int second = 0; second < 60 && quiet < 2; ++second) {
+        const double cpu0 = processCpuSeconds();
+        const double wall0 = wallSeconds();
+        runFor(1000);
+        const double share = (processCpuSeconds() - cpu0) / (wallSeconds() - wall0);
+        quiet = share < 0.1 ? quiet + 1 : 0;
+    }
+}
+
 void BM_ChimesShownAndHidden(benchmark::State& state)
 {
     const int seconds = stretchSeconds(10);
@@ -53,15 +72,15 @@ void BM_ChimesShownAndHidden(benchmark::State& state)
         }
         ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
         ChimeWindow chimes(program.core().engineEvents(), program.windowTimers());
-        runFor(2000); // start-up settles
+        settle();
         double cpu[2] = { 0, 0 };
         double wall[2] = { 0, 0 };
         for (int round = 0; round < 12; ++round) {
-            const int shown = round % 2 == 0 ? 1 : 0;
-            if (shown) {
+            const int shown = (round + 1) / 2 % 2;
+            if (shown && !chimes.isVisible()) {
                 NoteWindows::ShowChimes = true;
                 chimes.Startup();
-            } else {
+            } else if (!shown && chimes.isVisible()) {
                 chimes.ShutDown();
             }
             const double cpu0 = processCpuSeconds();

@@ -22,7 +22,9 @@
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 
 #include <algorithm>
@@ -141,11 +143,16 @@ const ChimePictures& pictures()
     return *loaded;
 }
 
+// Premultiplied, so that every frame draws the pictures on the raster
+// engine's direct blend; any other format goes through its span fill, which
+// hands tall pictures to Qt's GUI thread pool and wakes it several times a
+// frame.
 QImage chimeSize(const QImage& picture, double s0, double s1)
 {
     const int w = std::max(1, static_cast<int>(picture.width() * s0));
     const int h = std::max(1, static_cast<int>(picture.height() * s1));
-    return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::FastTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 // Whether opaque pixels of two pictures at these places overlap.
@@ -262,15 +269,25 @@ void ChimeWindow::ChimeTimer()
     if (!isVisible())
         return;
     const double sum = m_motion.tick();
-    const auto tubesBefore = m_tubePos;
-    const QPoint topBefore = m_topPos;
+    // Only what moved is drawn again: each moved picture's old and new
+    // place. Chimes at rest draw nothing new.
+    QRegion moved;
+    const auto place = [&moved](QPoint& at, QPoint to, const QImage& picture) {
+        if (at == to)
+            return;
+        moved += QRect(at, picture.size());
+        moved += QRect(to, picture.size());
+        at = to;
+    };
     for (int i = 0; i < ChimeMotion::kTubes; ++i)
-        m_tubePos[i] = chimeTubePosition(m_motion.X[i], m_layout.tubes[i].x(), m_layout.tubes[i].y());
-    m_topPos = chimeTopPosition(sum, m_layout.top.x(), m_layout.top.y(), ChimeWindowSettings::ChimeArrangement);
+        place(m_tubePos[i], chimeTubePosition(m_motion.X[i], m_layout.tubes[i].x(), m_layout.tubes[i].y()),
+            m_tube[i]);
+    place(m_topPos,
+        chimeTopPosition(sum, m_layout.top.x(), m_layout.top.y(), ChimeWindowSettings::ChimeArrangement),
+        m_top);
     collide();
-    // Chimes at rest draw nothing new.
-    if (m_tubePos != tubesBefore || m_topPos != topBefore)
-        update();
+    if (!moved.isEmpty())
+        update(moved);
 }
 
 void ChimeWindow::collide()
@@ -283,26 +300,36 @@ void ChimeWindow::collide()
                 m_motion.collide(i, j);
 }
 
-void ChimeWindow::paintEvent(QPaintEvent*)
+void ChimeWindow::paintEvent(QPaintEvent* event)
 {
     const QColor scheme = WinSchemes::CurrentColors[0];
     if (m_backdrop.size() != QSize(width(), height() + 1) || m_backdropColour != scheme) {
-        m_backdrop = QImage(width(), height() + 1, QImage::Format_ARGB32_Premultiplied);
+        QImage shaded(width(), height() + 1, QImage::Format_ARGB32_Premultiplied);
         {
-            QPainter shade(&m_backdrop);
+            QPainter shade(&shaded);
             Shader::ShadeMe(&shade, scheme, 0.4);
         }
+        // Opaque, so a frame copies it line by line.
+        m_backdrop = shaded.convertToFormat(QImage::Format_RGB32);
         m_backdropColour = scheme;
         QPalette pal = palette();
         pal.setColor(QPalette::Window, Shader::finalColor);
         setPalette(pal);
     }
     QPainter p(this);
-    p.drawImage(0, 0, m_backdrop);
-    // The top piece behind every tube; tube 0 in front.
-    p.drawImage(m_topPos, m_top);
-    for (int i = ChimeMotion::kTubes - 1; i >= 0; --i)
-        p.drawImage(m_tubePos[i], m_tube[i]);
+    // One rectangle at a time: under a clip of one rectangle the raster
+    // engine copies and blends directly; under a region of several it fills
+    // spans.
+    for (const QRect& dirty : event->region()) {
+        p.setClipRect(dirty);
+        p.drawImage(dirty.topLeft(), m_backdrop, dirty);
+        // The top piece behind every tube; tube 0 in front.
+        if (dirty.intersects(QRect(m_topPos, m_top.size())))
+            p.drawImage(m_topPos, m_top);
+        for (int i = ChimeMotion::kTubes - 1; i >= 0; --i)
+            if (dirty.intersects(QRect(m_tubePos[i], m_tube[i].size())))
+                p.drawImage(m_tubePos[i], m_tube[i]);
+    }
 }
 
 void ChimeWindow::resizeEvent(QResizeEvent*)

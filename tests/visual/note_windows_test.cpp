@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QBackingStore>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -154,6 +157,42 @@ TEST_F(ChimeWindowTest, DamagedPicturesGiveAPlainDrawing)
     const QPoint at = window->tubePosition(0) + QPoint(3, 10);
     EXPECT_NE(shot.pixelColor(at), shot.pixelColor(QPoint(2, window->height() - 5)));
     ChimeWindow::setPictureFolder({});
+}
+
+// A frame draws only the moved pictures' old and new places, on what the
+// window already shows: after every frame, what reaches the screen is what a
+// whole new drawing of the window gives.
+TEST_F(ChimeWindowTest, FramesDrawOnlyWhatMovedAndMatchAWholeDrawing)
+{
+    Random::shared().Seed(11);
+    for (int arrangement : { 0, 1 }) {
+        ChimeWindowSettings::ChimeArrangement = arrangement;
+        ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
+        window->Startup();
+        // What the window shows now, without waiting for the screen's update.
+        const auto drawPending = [this] {
+            QEvent request(QEvent::UpdateRequest);
+            QCoreApplication::sendEvent(window.get(), &request);
+        };
+        // The platform's show and expose arrive as queued events.
+        QCoreApplication::processEvents();
+        drawPending();
+        for (int frame = 0; frame < 30; ++frame) {
+            if (frame % 4 == 0)
+                Q_EMIT engine.NoteChanged(chimeNote(120));
+            ticks(1);
+            drawPending();
+            // The offscreen platform keeps the window's surface as an image.
+            QPaintDevice* surface = window->backingStore()->paintDevice();
+            ASSERT_EQ(surface->devType(), QInternal::Image);
+            const QImage shown
+                = static_cast<QImage*>(surface)->copy(window->rect()).convertToFormat(QImage::Format_RGB32);
+            const QImage whole = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(shown.size(), whole.size());
+            ASSERT_TRUE(shown == whole) << "arrangement " << arrangement << ", frame " << frame;
+        }
+        window->ShutDown();
+    }
 }
 
 // Mid-animation in both arrangements; with GW_VISUAL_SHOTS set to a folder
