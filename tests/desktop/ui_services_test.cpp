@@ -72,7 +72,8 @@ TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
     opener("xdg-open", "#!/bin/sh\ncase \"$1\" in *opened*) exit 0;; esac\nexit 3\n");
     EXPECT_TRUE(OpenUrl(QUrl("https://example.org/opened")));
     EXPECT_TRUE(OpenUrl(QUrl("https://example.org/a%20page")));
-    QTRY_COMPARE(boxes.size(), size_t(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000));
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].explanation.contains("https://example.org/a page"))
         << boxes[0].explanation.toStdString();
     EXPECT_FALSE(boxes[0].explanation.contains("example.org/opened"));

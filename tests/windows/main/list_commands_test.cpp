@@ -2,6 +2,7 @@
 // mood clipboard, select all and the two lists' menus.
 
 #include "main_window_fixture.h"
+#include "scripted_asker.h"
 #include "model/mood.h"
 #include "model/mood_lists.h"
 #include "moodfile/mood_file_commands.h"
@@ -861,6 +862,7 @@ TEST_F(ListDragTest, AMoodDragFromElsewhereIsIgnored)
 // A damaged mood file dropped on the moods list changes nothing and says why.
 TEST_F(ListDragTest, ADroppedDamagedMoodFileChangesNothing)
 {
+    ScriptedAsker told;
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("Broken.glwv"));
     QFile file(path);
@@ -876,8 +878,8 @@ TEST_F(ListDragTest, ADroppedDamagedMoodFileChangesNothing)
     QApplication::sendEvent(list.viewport(), &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
     QApplication::sendEvent(list.viewport(), &drop);
-    QTRY_VERIFY_WITH_TIMEOUT(!MoodFileCommands::AddingFiles() && !asked.isEmpty(), 20000);
-    EXPECT_TRUE(asked.first().message.contains("Broken.glwv")) << asked.first().message.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !MoodFileCommands::AddingFiles() && !told.questions.empty(); }, 20000));
+    EXPECT_TRUE(told.questions.front().message.contains("Broken.glwv")) << told.questions.front().message.toStdString();
     EXPECT_EQ(moods().count(), count);
 }
 
