@@ -21,10 +21,9 @@
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
-#include "model/mood.h"
 #include "services/error_reporter.h"
-#include "services/globals.h"
 
+#include "empty_account.h"
 #include "soundfont_writer.h"
 
 #include <benchmark/benchmark.h>
@@ -118,18 +117,10 @@ private:
     std::thread m_thread;
 };
 
-struct FreshAccount {
-    QTemporaryDir home;
-    FreshAccount()
-    {
-        qputenv("XDG_CONFIG_HOME", (home.path() + "/config").toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + "/data").toUtf8());
-        Globals::resetModuleState();
-        Mood::resetModuleState();
-        MoodSound::resetModuleState();
-        Synthesizers::setBanksFolder(fonts->dir.path());
-    }
-    ~FreshAccount() { Synthesizers::restoreDefaultFolders(); }
+// A new account whose banks folder holds the two fonts.
+struct FontsAccount : EmptyAccount {
+    FontsAccount() { Synthesizers::setBanksFolder(fonts->dir.path()); }
+    ~FontsAccount() { Synthesizers::restoreDefaultFolders(); }
 };
 
 void BM_SwitchingTwoLargeFontsWhilePlaying(benchmark::State& state)
@@ -140,7 +131,7 @@ void BM_SwitchingTwoLargeFontsWhilePlaying(benchmark::State& state)
     }
     const bool everyInstrument = state.range(0) != 0;
     for (auto _ : state) {
-        FreshAccount account;
+        FontsAccount account;
         VirtualTimerService timers;
         GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
         if (program.start() != 0) {
