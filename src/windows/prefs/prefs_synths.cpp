@@ -144,9 +144,37 @@ void PrefsWindow::DeleteSynth(const QList<int>& rows)
     });
 }
 
+bool PrefsWindow::synthListFocused() const
+{
+    return SynthListbox != nullptr && SynthListbox->isVisible() && focusWidget() == SynthListbox;
+}
+
+bool PrefsWindow::MenuAction(const QString& name, int index)
+{
+    (void)index;
+    if (name != QLatin1String("EditClear") || !synthListFocused())
+        return false;
+    clearSynths();
+    return true;
+}
+
+void PrefsWindow::EnableMenuItems(MenuItemStates& items)
+{
+    if (!synthListFocused())
+        return;
+    const bool selected = SynthListbox->ListIndex() >= 0;
+    items.setEnabled(QStringLiteral("EditClear"), selected, 0);
+    items.setEnabled(QStringLiteral("EditClear"), selected, 1);
+}
+
+bool PrefsWindow::HasMenuHandler(const QString& name) const
+{
+    return name == QLatin1String("EditClear") && synthListFocused();
+}
+
 void PrefsWindow::clearSynths()
 {
-    if (SynthListbox == nullptr || !SynthListbox->hasFocus())
+    if (!synthListFocused())
         return;
     QList<int> rows;
     for (int row = 0; row < SynthListbox->RowCount(); ++row)

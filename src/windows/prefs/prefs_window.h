@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/menus/menu_commands.h"
 #include "undo/widgets/undo_window.h"
 
 #include <QColor>
@@ -40,7 +41,7 @@ class UndoableSuperSlider;
 // One window at a time (PrefsWindowSlot); Startup shows it on the
 // remembered page and at the remembered place. Closing destroys it; the page
 // last shown (lastPanel) outlives it. Main thread only.
-class PrefsWindow : public UndoWindow {
+class PrefsWindow : public UndoWindow, public MenuCommandTarget {
     Q_OBJECT
 
 public:
@@ -88,8 +89,8 @@ public:
     void AddSynth(const QStringList& files);
     void DeleteSynth(const QList<int>& rows);
     // The selected rows deleted: the "-" button, Delete or Backspace in the
-    // list, the context menu's "Delete Synth(s)"; only while the list has
-    // the focus (the button does not take it).
+    // list, the context menu's "Delete Synth(s)", the Edit menu's Clear; only
+    // while the list has the focus (the button does not take it).
     void clearSynths();
     // The bank files chosen in the "Add Synth File" dialog; empty when
     // cancelled (default: the program's file dialog).
@@ -184,6 +185,14 @@ public:
 
     int textColorOptionValue() const { return m_textColorOptionValue; }
 
+    // Menu commands: Edit > Clear (Delete, Backspace) deletes the selected
+    // synthesizers while their list has the focus; every other command, and
+    // Clear elsewhere in the window, passes on.
+    using UndoWindow::EnableMenuItems;
+    bool MenuAction(const QString& name, int index) override;
+    void EnableMenuItems(MenuItemStates& items) override;
+    bool HasMenuHandler(const QString& name) const override;
+
 Q_SIGNALS:
     // A beep was sounded (a refused scheme removal, an empty selection).
     void beeped();
@@ -204,6 +213,9 @@ private:
         std::function<bool()> load;
     };
 
+    // The synthesizer list is shown and is the window's focus widget (also
+    // while a menu of the menu bar is open).
+    bool synthListFocused() const;
     void buildToolbar();
     void buildGeneralPage(QWidget* page);
     void buildWindowsPage(QWidget* page);

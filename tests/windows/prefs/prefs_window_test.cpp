@@ -1,5 +1,7 @@
 #include "windows/prefs/prefs_window.h"
 
+#include "app/commands/menu_dispatcher.h"
+#include "app/shell/menu_bars.h"
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "engine/instruments/bank_files.h"
@@ -29,8 +31,10 @@
 #include "windows/prefs/scheme_name_window.h"
 
 #include "scripted_asker.h"
+#include "soundfont_writer.h"
 
 #include <QAccessible>
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -502,25 +506,8 @@ TEST_F(PrefsWindowTest, OpenFolderOpensOnlyAnExistingFolder)
     Synthesizers::restoreDefaultFolders();
 }
 
-// A RIFF chunk: id, little-endian size, data, pad byte.
-QByteArray riffChunk(const char* id, const QByteArray& data)
-{
-    QByteArray chunk(id, 4);
-    const quint32 n = quint32(data.size());
-    for (int shift = 0; shift < 32; shift += 8)
-        chunk.append(char((n >> shift) & 0xff));
-    chunk += data;
-    if (data.size() % 2 != 0)
-        chunk.append('\0');
-    return chunk;
-}
-
-// A bank of a few dozen bytes: RIFF form `form` ("sfbk" or "DLS ") holding
-// an INFO list with its name.
-QByteArray riffBank(const char* form, const QByteArray& name)
-{
-    return riffChunk("RIFF", QByteArray(form, 4) + riffChunk("LIST", "INFO" + riffChunk("INAM", name + '\0')));
-}
+using SoundFontWriter::riffBank;
+using SoundFontWriter::riffChunk;
 
 // The banks folder in a temporary folder (not made yet) and files to add.
 struct BankFolder {
@@ -662,6 +649,51 @@ TEST_F(PrefsWindowTest, DeletingRemovesEachRowsOwnFileAndKeepsTheBankInUse)
     window().setFocus();
     window().AddRemoveSynthButton->PushRemove();
     EXPECT_EQ(sheets.size(), 1) << "only the one question from the list";
+}
+
+// Edit > Clear chosen from the menu bar goes down the program's command chain
+// and reaches the synthesizer list while it has the focus, as Delete there does.
+TEST_F(PrefsWindowTest, TheMenuBarsClearDeletesTheSynthsOfTheFocusedList)
+{
+    struct Application : MenuCommandTarget {
+        QStringList reached;
+        bool MenuAction(const QString& name, int) override
+        {
+            reached.append(name);
+            return false;
+        }
+        void EnableMenuItems(MenuItemStates&) override { }
+    } application;
+    MenuBars::SharedActions actions;
+    MenuDispatcher dispatcher(actions, application);
+
+    BankFolder folder;
+    window().AddSynth({ folder.file(QStringLiteral("a.sf2"), riffBank("sfbk", "Alpha")) });
+    PrefsWindowSettings::PrefsTabNum = 3;
+    open();
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+    ListboxPlus* list = window().SynthListbox;
+    ASSERT_EQ(list->RowCount(), 2);
+    list->setListIndex(1);
+
+    // Elsewhere in the window Clear passes on to the application.
+    window().setFocus();
+    dispatcher.refresh();
+    EXPECT_FALSE(dispatcher.dispatch(QStringLiteral("EditClear"), 0));
+    EXPECT_EQ(application.reached, QStringList { "EditClear" });
+    EXPECT_TRUE(sheets.isEmpty());
+
+    list->setFocus();
+    dispatcher.refresh();
+    EXPECT_TRUE(actions.item(QStringLiteral("EditClear"), 0)->isEnabled());
+    EXPECT_TRUE(actions.item(QStringLiteral("EditClear"), 1)->isEnabled());
+    actions.item(QStringLiteral("EditClear"), 0)->trigger();
+    EXPECT_EQ(sheets, QStringList { "Are you SURE you want to DELETE\n\"Alpha\" ?|This can NOT be undone!" });
+    EXPECT_EQ(QDir(folder.banks()).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(application.reached.size(), 1) << "the window carried it out";
+    // Other commands still pass on.
+    EXPECT_FALSE(dispatcher.dispatch(QStringLiteral("EditCopy")));
 }
 
 TEST_F(PrefsWindowTest, ChoosingARowOrASynthIsUndoneAndMarksTheMoodFile)
