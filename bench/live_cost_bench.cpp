@@ -51,6 +51,7 @@
 #include <QThread>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -168,6 +169,42 @@ void BM_OfflineMood0(benchmark::State& state, int round)
         program.quit();
     }
     state.counters["cpu_percent"] = 100 * g_offlineCpu[round] / g_seconds;
+}
+
+// The offline render of the same sound, paced as a live output asks for it:
+// a 4096-frame block, then a sleep until the clock reaches the block's end.
+// Beside the offline run it shows what rendering in bursts costs by itself
+// (caches and the processor's clock gone cold between blocks), without the
+// event loop, the window or the sound server.
+void BM_PacedOfflineMood0(benchmark::State& state, int round)
+{
+    for (auto _ : state) {
+        Account account;
+        VirtualTimerService timers;
+        GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
+        if (program.start() != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        playMoodZero();
+        OfflineRenderer renderer(program.engine()->audio(), timers);
+        renderer.renderUntil(kSettleSeconds, {});
+        const double cpu = processCpuSeconds();
+        QElapsedTimer clock;
+        clock.start();
+        const double block = double(LiveOutput::kBlockFrames) / AudioEngine::kSampleRate;
+        for (double done = block; done <= g_seconds; done += block) {
+            renderer.renderUntil(kSettleSeconds + done, {});
+            const qint64 wait = static_cast<qint64>(done * 1000) - clock.elapsed();
+            if (wait > 0)
+                QThread::msleep(static_cast<unsigned long>(wait));
+        }
+        const double paced = processCpuSeconds() - cpu;
+        g_liveCpu[round]["the offline render paced in 4096-frame blocks"] = paced;
+        state.SetIterationTime(paced);
+        state.counters["cpu_percent"] = 100 * paced / g_seconds;
+        program.quit();
+    }
 }
 
 // CPU seconds a process has used so far, from /proc; 0 when unknown.
@@ -299,7 +336,16 @@ Start startProgram(QProcess& process, const QString& home)
     clock.start();
     process.start(QStringLiteral(GW_PROGRAM), {});
     QByteArray out;
+    // A first start asks whether to look for updates before it plays: the
+    // question is turned down with Escape (xdotool), so a first start's
+    // times include the wait for it; a second start is not asked.
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    qint64 askedAt = 0;
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning && start.audible < 0) {
+        if (start.playing < 0 && !xdotool.isEmpty() && clock.elapsed() - askedAt >= 1000) {
+            askedAt = clock.elapsed();
+            QProcess::execute(xdotool, { QStringLiteral("key"), QStringLiteral("Escape") });
+        }
         process.waitForReadyRead(5);
         out += process.readAllStandardOutput();
         if (start.playing < 0 && out.contains("is playing"))
@@ -361,6 +407,10 @@ void BM_ProgramShownMood0(benchmark::State& state, int round)
 void registerRound(int round)
 {
     benchmark::RegisterBenchmark("BM_OfflineMood0", BM_OfflineMood0, round)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_PacedOfflineMood0", BM_PacedOfflineMood0, round)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();
