@@ -38,6 +38,7 @@
 #include "services/globals.h"
 #include "private_sound_server.h"
 #include "empty_account.h"
+#include "cpu_stretch.h"
 #include "services/quitting.h"
 #include "services/random.h"
 
@@ -56,7 +57,6 @@
 #include <QTimer>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -119,14 +119,6 @@ double statusMegabytes(const char* field, qint64 pid = 0)
         if (entry.startsWith(prefix))
             return entry.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
-}
-
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The program started in an empty account, as a first start does, with
@@ -246,6 +238,10 @@ void BM_LiveMood0(benchmark::State& state, int round)
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(kSettleSeconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
+        settleUntilQuiet(processCpuSeconds, [&loop](int ms) {
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
         const long long frames = program.engine()->audio().framesRendered();
         const auto threadsBefore = threadUse();
         const double cpu = processCpuSeconds();
@@ -381,6 +377,9 @@ void BM_ProgramShownMood0(benchmark::State& state, int round)
             return;
         }
         QThread::msleep(static_cast<unsigned long>(kSettleSeconds * 1000));
+        const qint64 pid = process.processId();
+        settleUntilQuiet([pid] { return otherProcessCpuSeconds(pid); },
+            [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
         const double cpu = otherProcessCpuSeconds(process.processId());
         QThread::msleep(static_cast<unsigned long>(g_seconds * 1000));
         const double liveCpu = otherProcessCpuSeconds(process.processId()) - cpu;
