@@ -141,7 +141,12 @@ void playMoodZero()
         MoodSound::host().ChangeMood(0);
 }
 
-void BM_OfflineMood0(benchmark::State& state, int round)
+// The offline render of mood 0 after the settling seconds, as fast as it
+// goes or, paced, as a live output asks for it: a 4096-frame block, then a
+// sleep until the clock reaches the block's end. The paced run shows what
+// rendering in bursts costs by itself (caches and the processor's clock gone
+// cold between blocks), without the event loop, the window or the server.
+void renderMoodZero(benchmark::State& state, int round, bool paced)
 {
     for (auto _ : state) {
         Account account;
@@ -155,49 +160,32 @@ void BM_OfflineMood0(benchmark::State& state, int round)
         OfflineRenderer renderer(program.engine()->audio(), timers);
         renderer.renderUntil(kSettleSeconds, {});
         const double cpu = processCpuSeconds();
-        renderer.renderUntil(kSettleSeconds + g_seconds, {});
-        g_offlineCpu[round] = processCpuSeconds() - cpu;
-        state.SetIterationTime(g_offlineCpu[round]);
+        if (paced) {
+            QElapsedTimer clock;
+            clock.start();
+            const double block = double(LiveOutput::kBlockFrames) / AudioEngine::kSampleRate;
+            for (double done = block; done <= g_seconds; done += block) {
+                renderer.renderUntil(kSettleSeconds + done, {});
+                const qint64 wait = static_cast<qint64>(done * 1000) - clock.elapsed();
+                if (wait > 0)
+                    QThread::msleep(static_cast<unsigned long>(wait));
+            }
+        } else {
+            renderer.renderUntil(kSettleSeconds + g_seconds, {});
+        }
+        const double used = processCpuSeconds() - cpu;
+        if (paced)
+            g_liveCpu[round]["the offline render paced in 4096-frame blocks"] = used;
+        else
+            g_offlineCpu[round] = used;
+        state.SetIterationTime(used);
+        state.counters["cpu_percent"] = 100 * used / g_seconds;
         program.quit();
     }
-    state.counters["cpu_percent"] = 100 * g_offlineCpu[round] / g_seconds;
 }
 
-// The offline render of the same sound, paced as a live output asks for it:
-// a 4096-frame block, then a sleep until the clock reaches the block's end.
-// Beside the offline run it shows what rendering in bursts costs by itself
-// (caches and the processor's clock gone cold between blocks), without the
-// event loop, the window or the sound server.
-void BM_PacedOfflineMood0(benchmark::State& state, int round)
-{
-    for (auto _ : state) {
-        Account account;
-        VirtualTimerService timers;
-        GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
-        if (program.start() != 0) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        playMoodZero();
-        OfflineRenderer renderer(program.engine()->audio(), timers);
-        renderer.renderUntil(kSettleSeconds, {});
-        const double cpu = processCpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        const double block = double(LiveOutput::kBlockFrames) / AudioEngine::kSampleRate;
-        for (double done = block; done <= g_seconds; done += block) {
-            renderer.renderUntil(kSettleSeconds + done, {});
-            const qint64 wait = static_cast<qint64>(done * 1000) - clock.elapsed();
-            if (wait > 0)
-                QThread::msleep(static_cast<unsigned long>(wait));
-        }
-        const double paced = processCpuSeconds() - cpu;
-        g_liveCpu[round]["the offline render paced in 4096-frame blocks"] = paced;
-        state.SetIterationTime(paced);
-        state.counters["cpu_percent"] = 100 * paced / g_seconds;
-        program.quit();
-    }
-}
+void BM_OfflineMood0(benchmark::State& state, int round) { renderMoodZero(state, round, false); }
+void BM_PacedOfflineMood0(benchmark::State& state, int round) { renderMoodZero(state, round, true); }
 
 // CPU seconds a process has used so far, from /proc; 0 when unknown.
 double otherProcessCpuSeconds(qint64 pid)
