@@ -28,3 +28,18 @@ inline int stretchSeconds(int fallback)
     const int seconds = qEnvironmentVariableIntValue("GW_BENCH_SECONDS", &ok);
     return ok && seconds > 0 ? seconds : fallback;
 }
+
+// A first start measures each instrument's loudness on a thread of its own
+// (seconds of CPU, once per SoundFont): start-up work, left out of the
+// figures. Waits, running wait(milliseconds), until a second passes with
+// under a tenth of a second of CPU used (at most two minutes); cpuSeconds
+// reads the CPU used so far.
+template <class CpuSeconds, class Wait> void settleUntilQuiet(CpuSeconds cpuSeconds, Wait wait)
+{
+    for (int second = 0; second < 120; ++second) {
+        const double before = cpuSeconds();
+        wait(1000);
+        if (cpuSeconds() - before < 0.1)
+            return;
+    }
+}

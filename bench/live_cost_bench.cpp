@@ -38,6 +38,7 @@
 #include "services/globals.h"
 #include "private_sound_server.h"
 #include "empty_account.h"
+#include "cpu_stretch.h"
 #include "services/quitting.h"
 #include "services/random.h"
 
@@ -51,11 +52,11 @@
 #include <QThread>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -120,14 +121,6 @@ double statusMegabytes(const char* field, qint64 pid = 0)
     return -1;
 }
 
-double processCpuSeconds()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 // The program started in an empty account, as a first start does, with
 // the large font when it is installed.
 struct Account {
@@ -148,7 +141,12 @@ void playMoodZero()
         MoodSound::host().ChangeMood(0);
 }
 
-void BM_OfflineMood0(benchmark::State& state, int round)
+// The offline render of mood 0 after the settling seconds, as fast as it
+// goes or, paced, as a live output asks for it: a 4096-frame block, then a
+// sleep until the clock reaches the block's end. The paced run shows what
+// rendering in bursts costs by itself (caches and the processor's clock gone
+// cold between blocks), without the event loop, the window or the server.
+void renderMoodZero(benchmark::State& state, int round, bool paced)
 {
     for (auto _ : state) {
         Account account;
@@ -162,13 +160,32 @@ void BM_OfflineMood0(benchmark::State& state, int round)
         OfflineRenderer renderer(program.engine()->audio(), timers);
         renderer.renderUntil(kSettleSeconds, {});
         const double cpu = processCpuSeconds();
-        renderer.renderUntil(kSettleSeconds + g_seconds, {});
-        g_offlineCpu[round] = processCpuSeconds() - cpu;
-        state.SetIterationTime(g_offlineCpu[round]);
+        if (paced) {
+            QElapsedTimer clock;
+            clock.start();
+            const double block = double(LiveOutput::kBlockFrames) / AudioEngine::kSampleRate;
+            for (double done = block; done <= g_seconds; done += block) {
+                renderer.renderUntil(kSettleSeconds + done, {});
+                const qint64 wait = static_cast<qint64>(done * 1000) - clock.elapsed();
+                if (wait > 0)
+                    QThread::msleep(static_cast<unsigned long>(wait));
+            }
+        } else {
+            renderer.renderUntil(kSettleSeconds + g_seconds, {});
+        }
+        const double used = processCpuSeconds() - cpu;
+        if (paced)
+            g_liveCpu[round]["the offline render paced in 4096-frame blocks"] = used;
+        else
+            g_offlineCpu[round] = used;
+        state.SetIterationTime(used);
+        state.counters["cpu_percent"] = 100 * used / g_seconds;
         program.quit();
     }
-    state.counters["cpu_percent"] = 100 * g_offlineCpu[round] / g_seconds;
 }
+
+void BM_OfflineMood0(benchmark::State& state, int round) { renderMoodZero(state, round, false); }
+void BM_PacedOfflineMood0(benchmark::State& state, int round) { renderMoodZero(state, round, true); }
 
 // CPU seconds a process has used so far, from /proc; 0 when unknown.
 double otherProcessCpuSeconds(qint64 pid)
@@ -209,6 +226,10 @@ void BM_LiveMood0(benchmark::State& state, int round)
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(kSettleSeconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
+        settleUntilQuiet(processCpuSeconds, [&loop](int ms) {
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+            loop.exec();
+        });
         const long long frames = program.engine()->audio().framesRendered();
         const auto threadsBefore = threadUse();
         const double cpu = processCpuSeconds();
@@ -299,7 +320,16 @@ Start startProgram(QProcess& process, const QString& home)
     clock.start();
     process.start(QStringLiteral(GW_PROGRAM), {});
     QByteArray out;
+    // A first start asks whether to look for updates before it plays: the
+    // question is turned down with Escape (xdotool), so a first start's
+    // times include the wait for it; a second start is not asked.
+    const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    qint64 askedAt = 0;
     while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning && start.audible < 0) {
+        if (start.playing < 0 && !xdotool.isEmpty() && clock.elapsed() - askedAt >= 1000) {
+            askedAt = clock.elapsed();
+            QProcess::execute(xdotool, { QStringLiteral("key"), QStringLiteral("Escape") });
+        }
         process.waitForReadyRead(5);
         out += process.readAllStandardOutput();
         if (start.playing < 0 && out.contains("is playing"))
@@ -335,6 +365,9 @@ void BM_ProgramShownMood0(benchmark::State& state, int round)
             return;
         }
         QThread::msleep(static_cast<unsigned long>(kSettleSeconds * 1000));
+        const qint64 pid = process.processId();
+        settleUntilQuiet([pid] { return otherProcessCpuSeconds(pid); },
+            [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
         const double cpu = otherProcessCpuSeconds(process.processId());
         QThread::msleep(static_cast<unsigned long>(g_seconds * 1000));
         const double liveCpu = otherProcessCpuSeconds(process.processId()) - cpu;
@@ -361,6 +394,10 @@ void BM_ProgramShownMood0(benchmark::State& state, int round)
 void registerRound(int round)
 {
     benchmark::RegisterBenchmark("BM_OfflineMood0", BM_OfflineMood0, round)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
+    benchmark::RegisterBenchmark("BM_PacedOfflineMood0", BM_PacedOfflineMood0, round)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();

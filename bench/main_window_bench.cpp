@@ -70,6 +70,10 @@ void BM_PlayingProgramCpu(benchmark::State& state)
             QEventLoop settle;
             QTimer::singleShot(2000, &settle, &QEventLoop::quit);
             settle.exec();
+            settleUntilQuiet(processCpuSeconds, [&settle](int ms) {
+                QTimer::singleShot(ms, &settle, &QEventLoop::quit);
+                settle.exec();
+            });
         }
         const double cpu0 = processCpuSeconds();
         const double wall0 = wallSeconds();

@@ -51,17 +51,24 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QScopeGuard>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace {
 
 volatile std::sig_atomic_t stopRequested = 0;
+// The handler writes a byte here, so the event loop learns of a stop request
+// when it comes instead of looking ten times a second.
+int stopPipe[2] = { -1, -1 };
 
 // The first Ctrl+C or termination request asks for a clean end (both files
 // saved); a second one, should that end never come, ends the program at once.
@@ -73,6 +80,10 @@ void requestStop(int signalNumber)
         return;
     }
     stopRequested = 1;
+    if (stopPipe[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(stopPipe[1], &byte, 1);
+    }
 }
 
 sigset_t stopSignals()
@@ -100,6 +111,8 @@ void holdStopSignals(int, char**, char**)
 // see requestStop.
 void installStopHandlers()
 {
+    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        stopPipe[0] = stopPipe[1] = -1;
     struct sigaction action {};
     action.sa_handler = requestStop;
     sigemptyset(&action.sa_mask);
@@ -442,12 +455,26 @@ int main(int argc, char** argv)
     output.start();
 
     // Ctrl+C and termination requests quit as the File menu's Quit does.
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, &app, [&shell] {
+    // A request made during start-up is already in the pipe. Without a pipe
+    // (no descriptors left) the request is looked for ten times a second.
+    const auto stopIfRequested = [&shell] {
         if (stopRequested && !Quitting::ShutDown)
             shell.RequestQuit();
-    });
-    watch.start(100);
+    };
+    std::unique_ptr<QSocketNotifier> stopNotifier;
+    QTimer watch;
+    if (stopPipe[0] >= 0) {
+        stopNotifier = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
+        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &app, [stopIfRequested] {
+            char bytes[16];
+            while (read(stopPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            stopIfRequested();
+        });
+    } else {
+        QObject::connect(&watch, &QTimer::timeout, &app, stopIfRequested);
+        watch.start(100);
+    }
 
     const int status = stopRequested != 0 ? 0 : QCoreApplication::exec();
     // Sustained notes of the keyboard end with the program.

@@ -22,6 +22,10 @@ namespace {
 // How often the main thread looks for a finished connect, a lost output and
 // a retry that is due.
 constexpr int kTickMs = 100;
+// While the live output plays there is only a loss to look for: the main
+// thread is woken less often (a loss is said at most half a second late; the
+// output has gone silent by itself already).
+constexpr int kLiveTickMs = 500;
 // How long stop() lets a connect under way finish, so that a quick one is
 // not left running while the program ends; a server that does not answer
 // is not waited for.
@@ -48,7 +52,7 @@ void SoundOutput::start()
     m_retryMs = kFirstRetryMs;
     m_retryDueMs = -1;
     m_silent.start();
-    m_timer.start();
+    m_timer.start(kTickMs);
     beginAttempt();
 }
 
@@ -119,6 +123,7 @@ void SoundOutput::tick()
     if (m_live != nullptr && m_live->checkLost()) {
         const std::string reason = m_live->error();
         m_live.reset();
+        m_timer.setInterval(kTickMs);
         m_silent.start();
         m_silenceSaid = true;
         if (m_reports.lost)
@@ -140,6 +145,7 @@ void SoundOutput::attemptEnded(std::unique_ptr<LiveOutput> output, const std::st
         m_silent.stop();
         output->start();
         m_live = std::move(output);
+        m_timer.setInterval(kLiveTickMs);
         m_retryMs = kFirstRetryMs;
         const bool again = m_silenceSaid;
         m_silenceSaid = false;
