@@ -5,6 +5,7 @@
 #include "engine/volume_control.h"
 #include "model/mood.h"
 #include "services/globals.h"
+#include "state/player_values.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -22,7 +23,7 @@ public:
         Globals::resetModuleState();
         Mood::resetModuleState();
         MoodSound::resetModuleState();
-        VolumeControl::resetModuleState();
+        keptPlayerValues() = {};
         Synthesizers::setSoundFontFile(soundFont);
     }
     QString path() const { return m_home.path(); }

@@ -76,7 +76,7 @@ void BM_RenderMood(benchmark::State& state)
         Mood::InitInstNames();
         MoodSound::resetModuleState();
         SoundSwitches::RandomStartVolume = true;
-        MoodSound::MasterVolSet = MoodSound::MasterVolSave = 80;
+        MoodSound::MasterVolSet = 80;
         Mood::Set(kMood, PlaySoundfiles) = withSoundfiles ? 1 : 0;
         Mood::Set(kMood, SoundfilesVolume) = 80;
         Mood::Set(kMood, SoundfileMotionEnable) = 1;

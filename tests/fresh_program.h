@@ -10,6 +10,7 @@
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
+#include "state/player_values.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ inline void resetModules()
     Mood::resetModuleState();
     Mood::resetNoteSelectionStores();
     MoodSound::resetModuleState();
-    VolumeControl::resetModuleState();
+    keptPlayerValues() = {};
     TimeOfDay::resetModuleState();
     WinSchemes::resetModuleState();
 }

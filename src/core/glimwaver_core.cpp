@@ -6,6 +6,7 @@
 GlimWaverCore::GlimWaverCore()
 {
     MoodSound::setHost(&m_engineHost);
+    m_stateHooks.setPlayer(&m_player);
     StateHooks::install(&m_stateHooks);
     Mood::setHooks(&m_modelHooks);
     m_timedPlay.followFadeDownTime(m_soundSettings);

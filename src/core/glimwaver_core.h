@@ -10,6 +10,7 @@
 #include "core/sound_settings.h"
 #include "core/state_events.h"
 #include "core/timed_play.h"
+#include "state/player_values.h"
 
 // The notifying core: the one implementation of the lower layers' upward
 // calls (EngineHost, StateHooks, MoodModelHooks, MoodLibraryHooks), each
@@ -52,7 +53,7 @@ private:
     CoreModelHooks m_modelHooks { m_libraryEvents };
     CoreLibraryHooks m_libraryHooks { m_libraryEvents };
     MoodStore m_moods { m_engineHost.events(), m_libraryEvents };
-    PlayerState m_player { m_engineHost.events() };
+    PlayerState m_player { m_engineHost.events(), keptPlayerValues() };
     PianoChannel m_piano;
     TimedPlay m_timedPlay { m_engineHost, m_stateHooks.events(), m_libraryEvents };
     SoundSettings m_soundSettings { m_libraryEvents };

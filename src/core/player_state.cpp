@@ -9,14 +9,17 @@
 #include "engine/volume_control.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "state/player_values.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 using VolumeControl::HasMute;
 using VolumeControl::IsSlider;
 using VolumeControl::kMuted;
+using VolumeControl::WithSound;
 
 // The mood column that holds slider 1..3's level.
 int levelColumn(int slider)
@@ -33,8 +36,9 @@ int levelColumn(int slider)
 
 } // namespace
 
-PlayerState::PlayerState(EngineEvents& engine, QObject* parent)
+PlayerState::PlayerState(EngineEvents& engine, PlayerValues& values, QObject* parent)
     : QObject(parent)
+    , m_values(values)
 {
     connect(&engine, &EngineEvents::playStateChanged, this, &PlayerState::playingChanged);
     connect(&engine, &EngineEvents::levelChanged, this, &PlayerState::levelChanged);
@@ -50,15 +54,24 @@ bool PlayerState::playing() const
     return MoodSound::PlayIt;
 }
 
+int PlayerState::stored(int slider) const
+{
+    return slider == 0 ? m_values.overallLevel : VolumeControl::GetSetting(slider);
+}
+
 int PlayerState::level(int slider) const
 {
-    const int stored = VolumeControl::GetSetting(slider);
-    return stored >= kMuted ? stored - kMuted : stored;
+    return WithSound(stored(slider), true);
 }
 
 bool PlayerState::muted(int slider) const
 {
-    return HasMute(slider) && VolumeControl::GetSetting(slider) >= kMuted;
+    return HasMute(slider) && stored(slider) >= kMuted;
+}
+
+void PlayerState::applyOverall()
+{
+    VolumeControl::SetOverall(m_values.overallInUse());
 }
 
 bool PlayerState::moodTimerOn() const
@@ -92,7 +105,7 @@ PlayChange PlayerState::togglePause()
 
 VolumeChange PlayerState::record(int slider) const
 {
-    return record(slider, VolumeControl::ChangeAll, Mood::Num);
+    return record(slider, m_values.changeAll, Mood::Num);
 }
 
 VolumeChange PlayerState::record(int slider, bool everyMood, int mood) const
@@ -103,7 +116,7 @@ VolumeChange PlayerState::record(int slider, bool everyMood, int mood) const
     change.slider = slider;
     change.mood = mood;
     if (slider == 0) {
-        change.before = { static_cast<double>(MoodSound::MasterVolSave) };
+        change.before = { static_cast<double>(m_values.overallLevel) };
         return change;
     }
     const int column = levelColumn(slider);
@@ -122,7 +135,13 @@ VolumeChange PlayerState::setLevel(int slider, int level)
     if (!IsSlider(slider))
         return {};
     VolumeChange change = record(slider);
-    VolumeControl::SetVolume(slider, true, std::clamp(level, 0, 100));
+    level = std::clamp(level, 0, 100);
+    if (slider == 0) {
+        m_values.overallLevel = level;
+        applyOverall();
+    } else {
+        VolumeControl::SetVolume(slider, level, m_values.changeAll);
+    }
     Q_EMIT levelChanged(slider);
     return change;
 }
@@ -132,26 +151,30 @@ VolumeChange PlayerState::setMuted(int slider, bool mute)
     if (!HasMute(slider))
         return {};
     VolumeChange change = record(slider);
-    VolumeControl::MuteToggle(slider, !mute);
+    if (slider == 0) {
+        m_values.overallLevel = WithSound(m_values.overallLevel, !mute);
+        applyOverall();
+    } else {
+        VolumeControl::MuteToggle(slider, !mute, m_values.changeAll);
+    }
     Q_EMIT levelChanged(slider);
     return change;
 }
 
 bool PlayerState::volumesChangeAll() const
 {
-    return VolumeControl::ChangeAll;
+    return m_values.changeAll;
 }
 
 void PlayerState::setVolumesChangeAll(bool all)
 {
-    VolumeControl::ChangeAll = all;
+    m_values.changeAll = all;
     Q_EMIT volumesChangeAllChanged(all);
 }
 
 void PlayerState::toggleMoodTimer()
 {
-    MoodSound::MoodTimerOn = !MoodSound::MoodTimerOn;
-    MoodSound::SetMoodTimer();
+    MoodSound::SetMoodTimer(!MoodSound::MoodTimerOn);
 }
 
 void PlayerState::setupMoodTimer(QObject* window)
@@ -166,27 +189,27 @@ void PlayerState::toggleVolumesWindow(bool menuToggle)
     const bool minimised = volumesWindowMinimised && volumesWindowMinimised();
     // The menu brings a minimised window forward; the window's own button closes it.
     const bool hide = menuToggle ? visible && !minimised : visible;
-    VolumeControl::ShowVolsWindow = !hide;
+    m_values.volumesWindowShown = !hide;
     if (hide)
         Q_EMIT closeVolumesWindow();
     else
-        Q_EMIT showVolumesWindow(VolumeControl::VolsWindowLeft, VolumeControl::VolsWindowTop);
+        Q_EMIT showVolumesWindow(m_values.volumesWindowLeft, m_values.volumesWindowTop);
 }
 
 bool PlayerState::volumesWindowShown() const
 {
-    return VolumeControl::ShowVolsWindow;
+    return m_values.volumesWindowShown;
 }
 
 void PlayerState::setVolumesWindowShown(bool shown)
 {
-    VolumeControl::ShowVolsWindow = shown;
+    m_values.volumesWindowShown = shown;
 }
 
 void PlayerState::setVolumesWindowPlace(int left, int top)
 {
-    VolumeControl::VolsWindowLeft = left;
-    VolumeControl::VolsWindowTop = top;
+    m_values.volumesWindowLeft = left;
+    m_values.volumesWindowTop = top;
 }
 
 int PlayerState::moodChangeMode() const
@@ -219,20 +242,23 @@ VolumeChange PlayerState::stepLevel(int slider, int steps)
     if (!HasMute(slider))
         return {};
     VolumeChange change = record(slider);
-    const int inUse = slider == 0 ? MoodSound::MasterVolSet
-        : slider == 1             ? MoodSound::InstrumentVol
-                                  : MoodSound::SoundfileVol;
-    MoodSound::VolStep(inUse, slider, steps);
+    // From the level playing now (0 while muted), to a multiple of 10; halves
+    // round away from zero: 45 one step up gives 60. Only the playing mood.
+    const double moved = std::round(VolumeControl::LevelInUse(slider) / 10.0 + steps) * 10;
+    const int level = std::clamp(static_cast<int>(moved), 0, 100);
+    if (slider == 0) {
+        m_values.overallLevel = level;
+        applyOverall();
+    } else {
+        VolumeControl::SetVolume(slider, level, false);
+    }
     Q_EMIT levelChanged(slider);
     return change;
 }
 
 VolumeChange PlayerState::toggleOverallMute()
 {
-    VolumeChange change = record(0);
-    MoodSound::MuteMasterVol(MoodSound::MasterVolSave <= 100);
-    Q_EMIT levelChanged(0);
-    return change;
+    return setMuted(0, !m_values.overallMuted());
 }
 
 bool PlayerState::instrumentsOn() const
@@ -265,8 +291,7 @@ bool PlayerState::toggleSoundfiles()
 
 void PlayerState::setMoodTimerOn(bool on)
 {
-    MoodSound::MoodTimerOn = on;
-    MoodSound::SetMoodTimer();
+    MoodSound::SetMoodTimer(on);
 }
 
 PlayChange PlayerState::undo(const PlayChange& change)
@@ -283,7 +308,7 @@ VolumeChange PlayerState::undo(const VolumeChange& change)
         return {};
     VolumeChange inverse = record(slider, change.everyMood, change.mood);
     if (slider == 0) {
-        MoodSound::MasterVolSave = static_cast<int>(change.before.front());
+        m_values.overallLevel = static_cast<int>(change.before.front());
     } else {
         const int column = levelColumn(slider);
         if (change.everyMood) {
@@ -297,10 +322,12 @@ VolumeChange PlayerState::undo(const VolumeChange& change)
         if (!change.everyMood && change.mood != Mood::Num)
             return inverse;
     }
-    if (slider == 3)
+    if (slider == 0)
+        applyOverall();
+    else if (slider == 3)
         MoodSound::UpdatePauseSustain(Mood::Num);
     else
-        VolumeControl::SetVolume(slider, false, -1); // the restored level, muted or not
+        VolumeControl::SetVolume(slider, -1, false); // the restored level, muted or not
     Q_EMIT levelChanged(slider);
     return inverse;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class EngineEvents;
+struct PlayerValues;
 
 // What a play or pause command changed.
 struct PlayChange {
@@ -27,17 +28,22 @@ struct VolumeChange {
 // overall, instrument and soundfile volumes and the tempo (sliders 0..3),
 // their mute switches, the mood timer and the next-mood line, each with a
 // signal, and the commands that change them. It is the one way the user's
-// side reads and writes these values: a command hands the value to the
-// engine's command (which puts it in force through the audio engine's queue)
-// and announces the change itself; a change the engine makes on its own (a
-// mood's start, the mood timer, a schedule row) comes up as one of the
-// engine's player events and leaves by the same signal. The engine keeps the
-// copy it renders from. Signals fire after the change, whoever made it, once
-// per change. Main thread only.
+// side reads and writes these values, and the home of the player's own
+// (PlayerValues: the overall level and its mute, the change-all switch, the
+// volumes window's place): the engine holds no copy of them, it is handed the
+// level to put in force (VolumeControl::SetOverall, posted to the audio
+// engine's command queue). The layer levels and the tempo are mood data; a
+// command stores them through the engine's level commands, which put them in
+// force the same way. A command announces its change itself, once; a change
+// the engine makes on its own (a mood's start, the mood timer, a schedule
+// row) comes up as one of the engine's player events and leaves by the same
+// signal. Signals fire after the change, whoever made it, once per change.
+// Main thread only.
 class PlayerState : public QObject {
     Q_OBJECT
 public:
-    explicit PlayerState(EngineEvents& engine, QObject* parent = nullptr);
+    // values: the player's own values (the program's are keptPlayerValues()).
+    PlayerState(EngineEvents& engine, PlayerValues& values, QObject* parent = nullptr);
 
     bool playing() const;
     // The level slider 0..3 shows, 0..100 (a muted level shows what it keeps).
@@ -137,6 +143,12 @@ Q_SIGNALS:
     void closeVolumesWindow();
 
 private:
+    // Slider 0..3's stored level (kMuted and above: muted).
+    int stored(int slider) const;
+    // Hands the engine the overall level to put in force.
+    void applyOverall();
     VolumeChange record(int slider) const;
     VolumeChange record(int slider, bool everyMood, int mood) const;
+
+    PlayerValues& m_values;
 };

@@ -1,10 +1,11 @@
 #include "core/state_events.h"
 
+#include "core/player_state.h"
+
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
-#include "engine/volume_control.h"
 
 EngineFileSettings CoreStateHooks::engineFileSettings()
 {
@@ -13,7 +14,7 @@ EngineFileSettings CoreStateHooks::engineFileSettings()
     s.synthName = MoodSound::synthName;
     s.soundFolderPath = MoodSound::SoundFolderPath;
     s.soundfileChgAll = MoodSound::SoundfileChgAll;
-    s.volumesChangeAll = VolumeControl::ChangeAll;
+    s.volumesChangeAll = m_player != nullptr && m_player->volumesChangeAll();
     return s;
 }
 
@@ -23,17 +24,15 @@ void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
     MoodSound::synthName = settings.synthName;
     MoodSound::SoundFolderPath = settings.soundFolderPath;
     MoodSound::SoundfileChgAll = settings.soundfileChgAll;
-    VolumeControl::ChangeAll = settings.volumesChangeAll;
+    if (m_player != nullptr)
+        m_player->setVolumesChangeAll(settings.volumesChangeAll);
 }
 
 // The engine runs while its note player exists.
 void CoreStateHooks::MuteMasterVol(bool mute)
 {
-    if (!MoodSound::hasNotePlayer())
-        return;
-    MoodSound::MuteMasterVol(mute);
-    // The engine's own change (a mood file's level read), shown as such.
-    VolumeControl::ReportLevel(0);
+    if (MoodSound::hasNotePlayer() && m_player != nullptr)
+        m_player->setMuted(0, mute);
 }
 
 void CoreStateHooks::LoadSynth(int n)

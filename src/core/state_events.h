@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class PlayerState;
+
 // The program state's and the mood file's calls up into the windows and the
 // play schedule (StateHooks), announced as signals; the calls' contracts are
 // in state_hooks.h. Main thread only.
@@ -33,13 +35,16 @@ Q_SIGNALS:
 };
 
 // The one StateHooks of the program. The engine's file settings are read and
-// written in the engine's modules (MoodSound, VolumeControl), even before the
-// engine runs; the engine's commands (MuteMasterVol, LoadSynth, SetMood) need
-// the running engine and do nothing before it. Everything else is announced
-// by events(). Main thread only.
+// written in the engine's module (MoodSound) and the player's (the volumes'
+// change-all switch), even before the engine runs; the commands that need the
+// running engine (MuteMasterVol, LoadSynth, SetMood) do nothing before it. A
+// mute read from the mood file is the player's command, announced by the
+// player. Everything else is announced by events(). Main thread only.
 class CoreStateHooks final : public StateHooks {
 public:
     StateEvents& events() { return m_events; }
+    // The player whose values the files restore (the core's).
+    void setPlayer(PlayerState* player) { m_player = player; }
 
     // Limits the divider's width; empty: the width stands.
     std::function<int(int width)> adjustThemeDivider;
@@ -79,4 +84,5 @@ public:
 
 private:
     StateEvents m_events;
+    PlayerState* m_player = nullptr;
 };

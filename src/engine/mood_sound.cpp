@@ -127,31 +127,6 @@ void ChangeMood(int n)
     SetMood(n);
 }
 
-void MuteMasterVol(bool mute)
-{
-    // The level is kept in MasterVolSave itself, so a mute made elsewhere
-    // (the mute buttons, a muted level read from the preferences) is honoured
-    // and neither a second mute nor an unmute of an audible level loses it.
-    if (mute) {
-        if (MasterVolSave <= 100)
-            MasterVolSave += 101;
-        MasterVolSet = 0;
-    } else {
-        if (MasterVolSave > 100)
-            MasterVolSave -= 101;
-        MasterVolSet = MasterVolSave;
-    }
-    SetMasterVol();
-}
-
-void VolStep(int value, int slider, int steps)
-{
-    ErrorReporter::Guarded([=] {
-        const double level = std::round(value / 10.0 + steps) * 10;
-        VolumeControl::SetVolume(slider, false, truncated(GlobalMethods::Limit(level, 0, 100)));
-    });
-}
-
 QString GetCurrentInstList()
 {
     QString list;

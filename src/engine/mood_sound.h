@@ -37,8 +37,10 @@ inline constexpr int kNoInstrument = 999;
 // --- Play state, volumes and mood fades -----------------------------------
 struct PlayState {
     bool PlayIt = true; // false while paused
-    int MasterVolSet = 50; // overall volume in use, 0..100
-    int MasterVolSave = 50; // as stored; above 100: muted, holding volume + 101
+    // The overall volume in force, 0..100: the player's level (0 while
+    // muted) as its last command gave it, or where a fade has it now. The
+    // user's level itself belongs to the player (PlayerValues).
+    int MasterVolSet = 50;
     int InstrumentVol = 50; // instruments volume in use, 0..100; 0 while muted
     int SoundfileVol = 50; // soundfiles volume in use, 0..100; 0 while muted
     bool fadeUpMoodOK = false; // fade the overall volume up whenever play starts
@@ -56,7 +58,6 @@ struct PlayState {
 inline PlayState playState;
 inline bool& PlayIt = playState.PlayIt;
 inline int& MasterVolSet = playState.MasterVolSet;
-inline int& MasterVolSave = playState.MasterVolSave;
 inline int& InstrumentVol = playState.InstrumentVol;
 inline int& SoundfileVol = playState.SoundfileVol;
 inline bool& fadeUpMoodOK = playState.fadeUpMoodOK;
@@ -221,17 +222,6 @@ void SetMood(int n);
 // The one way the mood changes: the mood's row in the shown theme becomes
 // Mood::currentMoodRow (-1 when the theme does not list it), then SetMood.
 void ChangeMood(int n);
-
-// True mutes the overall volume, keeping the level in MasterVolSave as level
-// + 101; false gives the kept level back. Muting a muted level or unmuting an
-// audible one keeps the stored level. Failures go to the caller.
-void MuteMasterVol(bool mute);
-
-// Sets volume slider `slider` (0 overall, 1 instruments, 2 soundfiles) to
-// value moved by `steps` tens, snapped to a multiple of 10 within 0..100.
-// Halves round away from zero: 45 one step up gives 60. Failures go to the
-// error handler.
-void VolStep(int value, int slider, int steps);
 
 // The playing mood's three instrument names joined by ", ". Failures go to
 // the error handler, which then leaves what was built.

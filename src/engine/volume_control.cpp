@@ -33,45 +33,29 @@ void store(int column, double value, bool everyMood)
         Mood::Set(m, column) = value;
 }
 
-// A stored level with its sound switched on (the kept level) or off (muted).
-int withSound(int stored, bool soundOn)
-{
-    if (soundOn)
-        return stored >= kMuted ? stored - kMuted : stored;
-    return stored < kMuted ? stored + kMuted : stored;
-}
-
 // SetVolume, with value -1 taking the stored level with its sound on or off.
-void apply(int slider, bool allowAll, int value, bool soundOn)
+void apply(int slider, int value, bool everyMood, bool soundOn)
 {
     int stored = value;
     int inUse = value;
     if (value < 0) {
-        stored = GetSetting(slider);
-        if (HasMute(slider)) {
-            stored = withSound(stored, soundOn);
-            inUse = soundOn ? stored : 0;
-        }
+        stored = WithSound(GetSetting(slider), soundOn);
+        inUse = soundOn ? stored : 0;
     }
     switch (slider) {
-    case 0:
-        MoodSound::MasterVolSet = inUse;
-        MoodSound::MasterVolSave = stored;
-        MoodSound::SetMasterVol();
-        break;
     case 1:
-        store(InstrumentsVolume, stored, ChangeAll && allowAll);
+        store(InstrumentsVolume, stored, everyMood);
         MoodSound::InstrumentVol = inUse;
         MoodSound::SetInstrumentsVolumes();
         break;
     case 2:
-        store(SoundfilesVolume, stored, ChangeAll && allowAll);
+        store(SoundfilesVolume, stored, everyMood);
         MoodSound::SoundfileVol = inUse;
         MoodSound::SetSoundfileVolumes(MoodSound::SoundfileStart::GoalOnly, MoodSound::MasterVolSet);
         break;
     case 3:
-        // The tempo has no mute: a "take it from the stored level" keeps the level.
-        store(Tempo, ChangeAll ? static_cast<double>(stored / 10) : stored / 10.0, ChangeAll);
+        // The tempo has no mute; a whole tempo for every mood.
+        store(Tempo, everyMood ? static_cast<double>(stored / 10) : stored / 10.0, everyMood);
         MoodSound::UpdatePauseSustain(Mood::Num);
         break;
     default:
@@ -85,8 +69,6 @@ int GetSetting(int slider)
 {
     return ErrorReporter::Guarded([slider] {
         switch (slider) {
-        case 0:
-            return MoodSound::MasterVolSave;
         case 1:
             return truncated(Mood::Set(Mood::Num, InstrumentsVolume));
         case 2:
@@ -99,25 +81,47 @@ int GetSetting(int slider)
     });
 }
 
-void MuteToggle(int slider, bool soundOn)
+void SetOverall(int inUse)
 {
-    if (!HasMute(slider))
-        return;
-    ErrorReporter::Guarded([slider, soundOn] {
-        if (ChangeAll && slider != 0) {
-            const int column = levelColumn(slider);
-            for (int m = 0; m < Mood::Set.rows(); ++m)
-                Mood::Set(m, column) = withSound(truncated(Mood::Set(m, column)), soundOn);
-        }
-        apply(slider, false, -1, soundOn);
+    ErrorReporter::Guarded([inUse] {
+        MoodSound::MasterVolSet = inUse;
+        MoodSound::SetMasterVol();
     });
 }
 
-void SetVolume(int slider, bool allowAll, int value)
+int LevelInUse(int slider)
 {
-    if (!IsSlider(slider))
+    switch (slider) {
+    case 0:
+        return MoodSound::MasterVolSet;
+    case 1:
+        return MoodSound::InstrumentVol;
+    case 2:
+        return MoodSound::SoundfileVol;
+    default:
+        return 0;
+    }
+}
+
+void MuteToggle(int slider, bool soundOn, bool everyMood)
+{
+    if (slider != 1 && slider != 2)
         return;
-    ErrorReporter::Guarded([=] { apply(slider, allowAll, value, GetSetting(slider) < kMuted); });
+    ErrorReporter::Guarded([=] {
+        if (everyMood) {
+            const int column = levelColumn(slider);
+            for (int m = 0; m < Mood::Set.rows(); ++m)
+                Mood::Set(m, column) = WithSound(truncated(Mood::Set(m, column)), soundOn);
+        }
+        apply(slider, -1, false, soundOn);
+    });
+}
+
+void SetVolume(int slider, int value, bool everyMood)
+{
+    if (slider < 1 || slider > 3)
+        return;
+    ErrorReporter::Guarded([=] { apply(slider, value, everyMood, GetSetting(slider) < kMuted); });
 }
 
 void ReportLevel(int slider)
@@ -130,11 +134,6 @@ void ReportLevels()
 {
     for (int slider = 0; slider <= 3; ++slider)
         ReportLevel(slider);
-}
-
-void resetModuleState()
-{
-    settings = Settings {};
 }
 
 } // namespace VolumeControl

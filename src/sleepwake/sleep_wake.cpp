@@ -47,7 +47,7 @@ int volumeNow()
 }
 
 // Puts setVolNext in use as the overall volume. The user's stored level
-// (MasterVolSave) is left alone, so whatever is saved meanwhile keeps it.
+// (the player's overall level) is left alone, so whatever is saved meanwhile keeps it.
 void setVol()
 {
     MoodSound::MasterVolSet = state.setVolNext;

@@ -15,6 +15,7 @@
 #include "services/pending_saves.h"
 #include "state/kept_settings.h"
 #include "state/line_table.h"
+#include "state/player_values.h"
 #include "state/prefs_file.h"
 #include "state/scale_lines.h"
 #include "state/state_hooks.h"
@@ -508,7 +509,7 @@ std::vector<Line> Layout::groups2to10()
             "overall volume", [](W, P) { return MoodSound::MasterVolSet / 100.0; },
             [](R, double v, P) {
                 MoodSound::MasterVolSet = volumeInUse(ToInt32(std::round(v * 100)));
-                MoodSound::MasterVolSave = MoodSound::MasterVolSet;
+                keptPlayerValues().overallLevel = MoodSound::MasterVolSet;
             }),
 
         Marker(6),
@@ -709,17 +710,17 @@ std::vector<Line> Layout::groups21to31()
 
         Marker(26, emptyToolbar),
         Integer(
-            "stored overall volume", [](W, P) { return double(MoodSound::MasterVolSave); },
+            "stored overall volume", [](W, P) { return double(keptPlayerValues().overallLevel); },
             [](R, double v, P) {
-                MoodSound::MasterVolSave = ToInt32(v);
-                MoodSound::MasterVolSet
-                    = MoodSound::MasterVolSave <= 100 ? volumeInUse(MoodSound::MasterVolSave) : 0;
+                PlayerValues& player = keptPlayerValues();
+                player.overallLevel = ToInt32(v);
+                MoodSound::MasterVolSet = player.overallMuted() ? 0 : volumeInUse(player.overallLevel);
             }),
 
         Marker(27),
-        GW_BOOL_VAR(VolumeControl::ShowVolsWindow, "volumes window shown"),
-        GW_INT_VAR(VolumeControl::VolsWindowTop, "volumes window top"),
-        GW_INT_VAR(VolumeControl::VolsWindowLeft, "volumes window left"),
+        GW_BOOL_VAR(keptPlayerValues().volumesWindowShown, "volumes window shown"),
+        GW_INT_VAR(keptPlayerValues().volumesWindowTop, "volumes window top"),
+        GW_INT_VAR(keptPlayerValues().volumesWindowLeft, "volumes window left"),
 
         Marker(28, editorHeight),
         GW_BOOL_VAR(KeptSettings::ListColours::allowDeactivateColor, "deactivated colours"),

@@ -3,6 +3,7 @@
 #include "core/glimwaver_core.h"
 #include "engine/play_control.h"
 #include "engine_rig.h"
+#include "state/player_values.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(PlayTexts, AMenuFollowingThePlayerShowsTheTextsOfItsState)
 
     player.setVolumesChangeAll(true);
     EXPECT_EQ(instrumentTag, QStringLiteral("Adjusts the Instrument Volume for all Moods"));
-    EXPECT_TRUE(VolumeControl::ChangeAll);
+    EXPECT_TRUE(keptPlayerValues().changeAll);
     player.setVolumesChangeAll(false);
     EXPECT_EQ(instrumentTag, QStringLiteral("Adjusts the Instrument Volume for the current Mood"));
     EXPECT_TRUE(rig.reported.isEmpty());

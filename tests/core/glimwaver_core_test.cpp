@@ -11,6 +11,7 @@
 #include "model/mood_library.h"
 #include "scripted_asker.h"
 #include "services/my_msg.h"
+#include "state/player_values.h"
 #include "timers/time_of_day.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,116 @@ TEST_F(CoreOnTheEngine, EachLevelCommandIsAnnouncedOnce)
     EXPECT_TRUE(rig.reported.isEmpty());
 }
 
+// The overall level lives in the player alone: one change is one signal of
+// the player, and the engine is handed the level that then reaches the
+// render. A copy kept anywhere else that missed the change would leave the
+// output playing.
+TEST_F(CoreOnTheEngine, OneLevelChangeIsOneSignalAndReachesTheRender)
+{
+    PlayerState& player = core.player();
+    player.setLevel(0, 100);
+    rig.render(8);
+    ASSERT_GT(rig.rms(6, 8), 1e-4) << "the mood sounds before the change";
+
+    int signals = 0;
+    QObject window;
+    const auto count = [&signals] { ++signals; };
+    QObject::connect(&player, &PlayerState::levelChanged, &window, count);
+    QObject::connect(&player, &PlayerState::playingChanged, &window, count);
+    QObject::connect(&player, &PlayerState::moodTimerChanged, &window, count);
+    QObject::connect(&player, &PlayerState::volumesChangeAllChanged, &window, count);
+    QObject::connect(&player, &PlayerState::nextMoodChanged, &window, count);
+    player.setLevel(0, 0);
+    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(player.level(0), 0);
+    EXPECT_EQ(keptPlayerValues().overallLevel, 0);
+    rig.render(10);
+    EXPECT_LT(rig.rms(9, 10), 1e-6) << "level 0 is silent";
+
+    player.setLevel(0, 80);
+    rig.render(12);
+    EXPECT_GT(rig.rms(11, 12), 1e-4) << "the level is heard again";
+    player.setMuted(0, true);
+    rig.render(14);
+    EXPECT_LT(rig.rms(13, 14), 1e-6) << "the mute is silent";
+    EXPECT_EQ(player.level(0), 80) << "and keeps the level";
+    EXPECT_EQ(signals, 3);
+}
+
+TEST_F(CoreOnTheEngine, AVolumeStepMovesByTensAndSnapsToThem)
+{
+    const struct {
+        int value, slider, steps, expected;
+    } cases[] = {
+        { 44, 0, +1, 50 },
+        { 44, 0, -1, 30 },
+        { 46, 0, +1, 60 },
+        { 46, 0, -1, 40 },
+        { 45, 0, +1, 60 },
+        { 100, 0, +1, 100 },
+        { 0, 0, -1, 0 },
+        { 44, 1, +1, 50 },
+        { 46, 2, -1, 40 },
+    };
+    PlayerState& player = core.player();
+    for (const auto& c : cases) {
+        player.setLevel(c.slider, c.value);
+        player.stepLevel(c.slider, c.steps);
+        EXPECT_EQ(VolumeControl::LevelInUse(c.slider), c.expected)
+            << c.value << " slider " << c.slider << " steps " << c.steps;
+        EXPECT_EQ(player.level(c.slider), c.expected);
+    }
+    EXPECT_EQ(keptPlayerValues().overallLevel, 0);
+    EXPECT_EQ(MoodSound::notePlayer().GetMasterVolume(), 0) << "the overall volume is applied";
+    EXPECT_EQ(Mood::Set(Mood::Num, InstrumentsVolume), 50);
+    EXPECT_EQ(Mood::Set(Mood::Num, SoundfilesVolume), 40);
+    EXPECT_TRUE(rig.reported.isEmpty());
+}
+
+// With the sliders changing every mood, a slider reaches every mood but a
+// step only the playing one.
+TEST_F(CoreOnTheEngine, ChangeAllSliderReachesEveryMoodButAStepOnlyThePlayingOne)
+{
+    PlayerState& player = core.player();
+    player.setVolumesChangeAll(true);
+    Mood::Set(3, InstrumentsVolume) = 150;
+    player.setLevel(1, 60);
+    for (int m = 0; m < Mood::Set.rows(); ++m)
+        ASSERT_EQ(storedInstrumentLevel(m), 60) << m;
+
+    player.stepLevel(1, 1);
+    EXPECT_EQ(storedInstrumentLevel(Mood::Num), 70);
+    EXPECT_EQ(storedInstrumentLevel(Mood::Num == 1 ? 2 : 1), 60);
+    player.setVolumesChangeAll(false);
+}
+
+TEST_F(CoreOnTheEngine, TheOverallMuteKeepsTheLevelAndUnmuteGivesItBack)
+{
+    const struct {
+        int set, save;
+        std::vector<bool> calls;
+        int expectedSet, expectedSave;
+    } cases[] = {
+        { 37, 37, { true }, 0, 138 },
+        { 37, 37, { true, false }, 37, 37 },
+        { 37, 37, { true, true }, 0, 138 },
+        { 37, 37, { true, true, false }, 37, 37 },
+        { 60, 60, { false }, 60, 60 },
+        { 0, 138, { false }, 37, 37 }, // muted elsewhere, e.g. read from the preferences
+        { 0, 138, { true, false }, 37, 37 },
+    };
+    for (const auto& c : cases) {
+        MoodSound::MasterVolSet = c.set;
+        keptPlayerValues().overallLevel = c.save;
+        for (bool mute : c.calls)
+            core.player().setMuted(0, mute);
+        EXPECT_EQ(MoodSound::MasterVolSet, c.expectedSet) << c.set << "/" << c.save << " after " << c.calls.size();
+        EXPECT_EQ(keptPlayerValues().overallLevel, c.expectedSave)
+            << c.set << "/" << c.save << " after " << c.calls.size();
+        EXPECT_EQ(MoodSound::notePlayer().GetMasterVolume(), c.expectedSet);
+    }
+}
+
 TEST_F(CoreOnTheEngine, TheVolumesWindowToggleClosesOrShows)
 {
     const struct {
@@ -151,8 +262,8 @@ TEST_F(CoreOnTheEngine, TheVolumesWindowToggleClosesOrShows)
         { false, false, false, true },
     };
     PlayerState& player = core.player();
-    VolumeControl::VolsWindowLeft = 12;
-    VolumeControl::VolsWindowTop = 34;
+    keptPlayerValues().volumesWindowLeft = 12;
+    keptPlayerValues().volumesWindowTop = 34;
     for (const auto& c : cases) {
         bool visible = c.visible;
         bool minimised = c.minimised;
@@ -168,7 +279,7 @@ TEST_F(CoreOnTheEngine, TheVolumesWindowToggleClosesOrShows)
         player.volumesWindowMinimised = [&minimised] { return minimised; };
         player.toggleVolumesWindow(c.menuToggle);
         EXPECT_EQ(visible, c.shownAfter) << c.menuToggle << c.visible << c.minimised;
-        EXPECT_EQ(VolumeControl::ShowVolsWindow, c.shownAfter);
+        EXPECT_EQ(player.volumesWindowShown(), c.shownAfter);
         if (c.shownAfter) {
             EXPECT_EQ(shownAt, (std::vector<int> { 12, 34 }));
         }
@@ -219,16 +330,16 @@ TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        VolumeControl::ChangeAll = c.changeAll;
+        core.player().setVolumesChangeAll(c.changeAll);
         // Every mood a different level, so a restore of the wrong one shows.
         const int column = c.slider == 1 ? InstrumentsVolume : c.slider == 2 ? SoundfilesVolume : Tempo;
         for (int m = 0; m < Mood::Set.rows(); ++m)
             Mood::Set(m, column) = c.slider == 3 ? 3.5 + m % 4 : 20 + m;
-        MoodSound::MasterVolSave = 45;
+        keptPlayerValues().overallLevel = 45;
         VolumeControl::ReportLevels();
         if (c.startMuted)
             core.player().setMuted(c.slider, true);
-        const int masterBefore = MoodSound::MasterVolSave;
+        const int masterBefore = keptPlayerValues().overallLevel;
         std::vector<double> before;
         for (int m = 0; m < Mood::Set.rows(); ++m)
             before.push_back(Mood::Set(m, column));
@@ -243,7 +354,7 @@ TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
         EXPECT_EQ(core.player().level(c.slider), shownBefore);
         EXPECT_EQ(core.player().muted(c.slider), c.startMuted);
         if (c.slider == 0) {
-            EXPECT_EQ(MoodSound::MasterVolSave, masterBefore);
+            EXPECT_EQ(keptPlayerValues().overallLevel, masterBefore);
             EXPECT_EQ(MoodSound::MasterVolSet, c.startMuted ? 0 : masterBefore);
         } else {
             for (int m = 0; m < Mood::Set.rows(); ++m)

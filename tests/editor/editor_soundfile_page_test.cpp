@@ -13,6 +13,7 @@
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
+#include "state/player_values.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -34,7 +35,8 @@ protected:
     {
         Fixture::SetUp();
         SoundSwitches::RandomStartVolume = false;
-        MoodSound::MasterVolSet = MoodSound::MasterVolSave = 100;
+        MoodSound::MasterVolSet = 100;
+        keptPlayerValues().overallLevel = 100;
         for (int m = 0; m < Mood::NumMoods; ++m)
             MoodSound::SoundFileList[m] = Mood::kNoSoundfileList;
         Mood::Set(0, SoundfilesVolume) = 100;

@@ -20,6 +20,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/random.h"
+#include "state/player_values.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +47,7 @@ inline void resetState(QStringList& reported)
     Mood::resetModuleState();
     Mood::resetNoteSelectionStores();
     MoodSound::resetModuleState();
-    VolumeControl::resetModuleState();
+    keptPlayerValues() = {};
     MoodSound::setHost(nullptr);
     Mood::SetupNotes();
     Mood::InitMoods(37);

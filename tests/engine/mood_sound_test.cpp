@@ -59,83 +59,21 @@ public:
 TEST_F(MoodSoundState, ThePlayAndMoodTimerGroupsResetToTheirFirstRunValues)
 {
     MoodSound::PlayIt = false;
-    MoodSound::MasterVolSave = 131;
+    MoodSound::MasterVolSet = 31;
     MoodSound::fadeTime = 2.5;
     MoodSound::MoodTimerOn = true;
     MoodSound::MoodChangeMode = 2;
-    VolumeControl::ChangeAll = true;
-    VolumeControl::VolsWindowTop = 40;
     EXPECT_FALSE(MoodSound::playState.PlayIt);
-    EXPECT_EQ(MoodSound::playState.MasterVolSave, 131);
+    EXPECT_EQ(MoodSound::playState.MasterVolSet, 31);
     EXPECT_TRUE(MoodSound::moodTimerState.MoodTimerOn);
-    EXPECT_TRUE(VolumeControl::settings.ChangeAll);
     EXPECT_NE(MoodSound::playState, MoodSound::PlayState {});
 
     MoodSound::resetModuleState();
-    VolumeControl::resetModuleState();
     EXPECT_EQ(MoodSound::playState, MoodSound::PlayState {});
     EXPECT_EQ(MoodSound::moodTimerState, MoodSound::MoodTimerState {});
-    EXPECT_EQ(VolumeControl::settings, VolumeControl::Settings {});
     EXPECT_TRUE(MoodSound::PlayIt);
-    EXPECT_EQ(MoodSound::MasterVolSave, 50);
+    EXPECT_EQ(MoodSound::MasterVolSet, 50);
     EXPECT_EQ(MoodSound::MoodChangeMode, 1);
-    EXPECT_FALSE(VolumeControl::ChangeAll);
-}
-
-TEST_F(MoodSoundState, VolStepMovesByTensAndSnapsToThem)
-{
-    const struct {
-        int value, slider, steps, expected;
-    } cases[] = {
-        { 44, 0, +1, 50 },
-        { 44, 0, -1, 30 },
-        { 46, 0, +1, 60 },
-        { 46, 0, -1, 40 },
-        { 45, 0, +1, 60 },
-        { 100, 0, +1, 100 },
-        { 0, 0, -1, 0 },
-        { 44, 1, +1, 50 },
-        { 46, 2, -1, 40 },
-    };
-    for (const auto& c : cases) {
-        MoodSound::VolStep(c.value, c.slider, c.steps);
-        const int got = c.slider == 0 ? MoodSound::MasterVolSet
-            : c.slider == 1           ? MoodSound::InstrumentVol
-                                      : MoodSound::SoundfileVol;
-        EXPECT_EQ(got, c.expected) << c.value << " slider " << c.slider << " steps " << c.steps;
-    }
-    EXPECT_EQ(MoodSound::MasterVolSave, 0);
-    EXPECT_EQ(player.GetMasterVolume(), 0) << "the overall volume is applied";
-    EXPECT_EQ(Mood::Set(Mood::Num, InstrumentsVolume), 50);
-    EXPECT_EQ(Mood::Set(Mood::Num, SoundfilesVolume), 40);
-}
-
-TEST_F(MoodSoundState, MuteKeepsTheLevelAndUnmuteGivesItBack)
-{
-    const struct {
-        int set, save;
-        std::vector<bool> calls;
-        int expectedSet, expectedSave;
-    } cases[] = {
-        { 37, 37, { true }, 0, 138 },
-        { 37, 37, { true, false }, 37, 37 },
-        { 37, 37, { true, true }, 0, 138 },
-        { 37, 37, { true, true, false }, 37, 37 },
-        { 60, 60, { false }, 60, 60 },
-        { 0, 138, { false }, 37, 37 }, // muted elsewhere, e.g. read from the preferences
-        { 0, 138, { true, false }, 37, 37 },
-    };
-    for (const auto& c : cases) {
-        MoodSound::MasterVolSet = c.set;
-        MoodSound::MasterVolSave = c.save;
-        for (bool mute : c.calls)
-            MoodSound::MuteMasterVol(mute);
-        EXPECT_EQ(MoodSound::MasterVolSet, c.expectedSet)
-            << c.set << "/" << c.save << " after " << c.calls.size();
-        EXPECT_EQ(MoodSound::MasterVolSave, c.expectedSave)
-            << c.set << "/" << c.save << " after " << c.calls.size();
-        EXPECT_EQ(player.GetMasterVolume(), c.expectedSet);
-    }
 }
 
 TEST_F(MoodSoundState, TextsForTheStatusDisplays)

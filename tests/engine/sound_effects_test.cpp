@@ -85,7 +85,7 @@ TEST_F(SoundEffects, FadeUpReachesTheOverallVolumeOnTheLastTick)
 {
     MoodSound::fadeUpMoodOK = true;
     MoodSound::fadeUpMoodVolTime = 5;
-    MoodSound::MasterVolSet = MoodSound::MasterVolSave = 50;
+    MoodSound::MasterVolSet = 50;
     rig.play(0);
     ASSERT_EQ(rig.player().GetMasterVolume(), 0);
 

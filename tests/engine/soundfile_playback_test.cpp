@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(tone("Tone B.wav", 440));
         ASSERT_TRUE(tone("Tone C.wav", 550));
         SoundSwitches::RandomStartVolume = false;
-        MoodSound::MasterVolSet = MoodSound::MasterVolSave = 100;
+        MoodSound::MasterVolSet = 100;
         Mood::Set(0, SoundfilesVolume) = 100;
         Mood::Set(0, PlaySoundfiles) = 1;
         Mood::Set(0, PlayInstruments) = 0;

@@ -37,85 +37,70 @@ protected:
 TEST_F(VolumeControlTest, MutingKeepsTheLevel)
 {
     Mood::Set(0, InstrumentsVolume) = 70;
-    VolumeControl::SetVolume(1, false, 70);
+    VolumeControl::SetVolume(1, 70, false);
 
-    VolumeControl::MuteToggle(1, false);
+    VolumeControl::MuteToggle(1, false, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 171);
     EXPECT_EQ(MoodSound::InstrumentVol, 0);
     EXPECT_EQ(VolumeControl::GetSetting(1), 171);
     // A second mute keeps the kept level.
-    VolumeControl::MuteToggle(1, false);
+    VolumeControl::MuteToggle(1, false, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 171);
 
-    VolumeControl::MuteToggle(1, true);
+    VolumeControl::MuteToggle(1, true, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 70);
     EXPECT_EQ(MoodSound::InstrumentVol, 70);
 }
 
 TEST_F(VolumeControlTest, ChangeAllMuteFollowsTheSwitchInEveryMood)
 {
-    VolumeControl::ChangeAll = true;
     Mood::Set(0, SoundfilesVolume) = 40;
     Mood::Set(1, SoundfilesVolume) = 0;
     Mood::Set(2, SoundfilesVolume) = 120; // already muted, keeping 19
 
-    VolumeControl::MuteToggle(2, false);
+    VolumeControl::MuteToggle(2, false, true);
     EXPECT_EQ(level(0, SoundfilesVolume), 141);
     EXPECT_EQ(level(1, SoundfilesVolume), 101);
     EXPECT_EQ(level(2, SoundfilesVolume), 120);
     EXPECT_EQ(MoodSound::SoundfileVol, 0);
 
-    VolumeControl::MuteToggle(2, true);
+    VolumeControl::MuteToggle(2, true, true);
     EXPECT_EQ(level(0, SoundfilesVolume), 40);
     EXPECT_EQ(level(1, SoundfilesVolume), 0);
     EXPECT_EQ(level(2, SoundfilesVolume), 19);
     EXPECT_EQ(MoodSound::SoundfileVol, 40);
 }
 
-TEST_F(VolumeControlTest, ChangeAllSliderReachesEveryMoodButAStepOnlyThePlayingOne)
+TEST_F(VolumeControlTest, ALevelForEveryMoodReachesEveryMoodAndEndsTheirMutes)
 {
-    VolumeControl::ChangeAll = true;
     Mood::Set(3, InstrumentsVolume) = 150;
-    VolumeControl::SetVolume(1, true, 60);
+    VolumeControl::SetVolume(1, 60, true);
     for (int m = 0; m < Mood::Set.rows(); ++m)
         ASSERT_EQ(level(m, InstrumentsVolume), 60) << m;
-
-    MoodSound::VolStep(60, 1, 1);
-    EXPECT_EQ(level(0, InstrumentsVolume), 70);
-    EXPECT_EQ(level(1, InstrumentsVolume), 60);
+    EXPECT_EQ(MoodSound::InstrumentVol, 60);
 }
 
 TEST_F(VolumeControlTest, TempoKeepsItsFractionOnlyForThePlayingMood)
 {
     const double otherTempo = Mood::Set(1, Tempo);
-    VolumeControl::SetVolume(3, true, 45);
+    VolumeControl::SetVolume(3, 45, false);
     EXPECT_DOUBLE_EQ(Mood::Set(0, Tempo), 4.5);
     EXPECT_DOUBLE_EQ(Mood::Set(1, Tempo), otherTempo);
     EXPECT_EQ(VolumeControl::GetSetting(3), 45);
 
-    VolumeControl::ChangeAll = true;
-    VolumeControl::SetVolume(3, false, 45);
+    VolumeControl::SetVolume(3, 45, true);
     for (int m = 0; m < Mood::Set.rows(); ++m)
         ASSERT_DOUBLE_EQ(Mood::Set(m, Tempo), 4) << m;
 }
 
-TEST_F(VolumeControlTest, OverallLevelAppliesAtOnceAndItsMuteKeepsIt)
+TEST_F(VolumeControlTest, TheOverallLevelGoesInForceAsGiven)
 {
-    VolumeControl::SetVolume(0, true, 30);
+    VolumeControl::SetOverall(30);
     EXPECT_EQ(MoodSound::MasterVolSet, 30);
-    EXPECT_EQ(MoodSound::MasterVolSave, 30);
+    EXPECT_EQ(VolumeControl::LevelInUse(0), 30);
     EXPECT_EQ(player.GetMasterVolume(), 30);
-
-    VolumeControl::MuteToggle(0, false);
-    EXPECT_EQ(MoodSound::MasterVolSave, 131);
-    EXPECT_EQ(MoodSound::MasterVolSet, 0);
+    VolumeControl::SetOverall(0);
     EXPECT_EQ(player.GetMasterVolume(), 0);
-    // Applying the stored level keeps it muted; a new level ends the mute.
-    VolumeControl::SetVolume(0, false, -1);
-    EXPECT_EQ(player.GetMasterVolume(), 0);
-    VolumeControl::SetVolume(0, false, 50);
-    EXPECT_EQ(MoodSound::MasterVolSave, 50);
-    EXPECT_EQ(player.GetMasterVolume(), 50);
 }
 
 // The commands announce nothing (the player that calls them does); a change
@@ -130,9 +115,9 @@ TEST_F(VolumeControlTest, OnlyTheEnginesOwnChangesAreReported)
 {
     LevelRecorder host;
     MoodSound::setHost(&host);
-    VolumeControl::SetVolume(0, true, 30);
-    VolumeControl::MuteToggle(2, false);
-    MoodSound::VolStep(30, 1, 1);
+    VolumeControl::SetOverall(30);
+    VolumeControl::MuteToggle(2, false, true);
+    VolumeControl::SetVolume(1, 40, false);
     EXPECT_TRUE(host.sliders.empty());
     VolumeControl::ReportLevels();
     VolumeControl::ReportLevel(4);

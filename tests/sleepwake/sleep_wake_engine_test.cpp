@@ -5,6 +5,7 @@
 #include "engine_rig.h"
 #include "services/clock.h"
 #include "state/kept_settings.h"
+#include "state/player_values.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,7 @@ struct FadeRun {
         sleepWake::resetModuleState();
         tickWork = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
         MoodSound::MasterVolSet = 80;
-        MoodSound::MasterVolSave = 80;
+        keptPlayerValues().overallLevel = 80;
         sleepWake::TotalFadeTime = 20;
         if (sleepAt30) {
             sleepWake::mySleepTimer.EventTime = kStart.addSecs(30);

@@ -10,6 +10,7 @@
 #include "sleepwake/sleep_wake.h"
 #include "sleepwake/sleep_wake_computer.h"
 #include "state/kept_settings.h"
+#include "state/player_values.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,7 @@ protected:
         MoodSound::setHost(&host);
         MoodSound::PlayIt = true;
         MoodSound::MasterVolSet = 80;
-        MoodSound::MasterVolSave = 80;
+        keptPlayerValues().overallLevel = 80;
     }
     void TearDown() override
     {

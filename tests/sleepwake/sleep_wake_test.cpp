@@ -2,6 +2,7 @@
 
 #include "sleep_wake_fixture.h"
 #include "zone_scope.h"
+#include "state/player_values.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ TEST_F(SleepWakeFixture, TheFadesStepOncePerSecondByTheWorkedValues)
         sound.levels.clear();
         MoodSound::PlayIt = !c.wake;
         MoodSound::MasterVolSet = c.volume;
-        MoodSound::MasterVolSave = c.volume;
+        keptPlayerValues().overallLevel = c.volume;
         sleepWake::TotalFadeTime = c.fadeTime;
         EventTimer& timer = c.wake ? sleepWake::myWakeTimer : sleepWake::mySleepTimer;
         (c.wake ? sleepWake::mySleepTimer : sleepWake::myWakeTimer).On = false;
@@ -83,7 +84,7 @@ TEST_F(SleepWakeFixture, TheFadesStepOncePerSecondByTheWorkedValues)
         ASSERT_FALSE(sound.levels.empty());
         EXPECT_EQ(sound.levels.back(), c.volume);
         EXPECT_EQ(MoodSound::MasterVolSet, c.volume);
-        EXPECT_EQ(MoodSound::MasterVolSave, c.volume);
+        EXPECT_EQ(keptPlayerValues().overallLevel, c.volume);
     }
 }
 
@@ -95,7 +96,7 @@ TEST_F(SleepWakeFixture, TheUsersStoredVolumeStaysWhileTheFadeMovesWhatIsHeard)
     ASSERT_TRUE(sleepWake::Fade);
     EXPECT_EQ(MoodSound::MasterVolSet, 40) << "step 30";
     // What a save or a quit now writes is the user's level.
-    EXPECT_EQ(MoodSound::MasterVolSave, 80);
+    EXPECT_EQ(keptPlayerValues().overallLevel, 80);
 }
 
 TEST_F(SleepWakeFixture, SleepAtElevenWithAMinutesFadeStartsAtTheCheckWithLessThanAMinuteLeft)

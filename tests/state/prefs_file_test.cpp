@@ -8,6 +8,7 @@
 #include "services/pending_saves.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
+#include "state/player_values.h"
 
 #include <QFileInfo>
 
@@ -70,7 +71,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(EditorWindowSettings::EditScrollVert, 120);
     EXPECT_FALSE(PendingSaves::AutoSaveFiles);
     EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 50);
-    EXPECT_EQ(VolumeControl::VolsWindowLeft, 980);
+    EXPECT_EQ(keptPlayerValues().volumesWindowLeft, 980);
     EXPECT_EQ(KeptSettings::sleepWake::mySleepTimer.TimeLeft, 1800.5);
     EXPECT_FALSE(KeptSettings::sleepWake::linkSleepWake);
     EXPECT_EQ(hooks.log,
@@ -92,7 +93,7 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
 {
     prepareForRead(2);
     MoodSound::MasterVolSet = 0;
-    MoodSound::MasterVolSave = 150;
+    keptPlayerValues().overallLevel = 150;
     Globals::SceneTitle = { "2", QString::fromUtf8("Ünder the Bridge"), "-MoreData-" };
     MoodFileName::MoodsFileName = QString::fromUtf8("/home/zoë/Moods");
     MainWindowSettings::GlimWaverTop = -40;
@@ -102,7 +103,7 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
     SetUp();
     prepareForRead(2);
     ASSERT_TRUE(read(linesOf(first)).complete);
-    EXPECT_EQ(MoodSound::MasterVolSave, 150);
+    EXPECT_EQ(keptPlayerValues().overallLevel, 150);
     EXPECT_EQ(MoodSound::MasterVolSet, 0);
     EXPECT_EQ(Globals::SceneTitle.at(2), "-MoreData-");
     EXPECT_EQ(WinSchemes::Colors(3, 0).toString(), "two lines");
@@ -162,12 +163,12 @@ TEST_F(PrefsFileTest, ValueRules)
         { "volume over 100 to the nearest", both(set(6, 1, "0.57"), endAfter(6)),
             [] {
                 EXPECT_EQ(MoodSound::MasterVolSet, 57);
-                EXPECT_EQ(MoodSound::MasterVolSave, 57);
+                EXPECT_EQ(keptPlayerValues().overallLevel, 57);
             } },
         { "a volume in use above 100 is limited", both(set(6, 1, "140"), endAfter(6)),
             [] {
                 EXPECT_EQ(MoodSound::MasterVolSet, 100);
-                EXPECT_EQ(MoodSound::MasterVolSave, 100);
+                EXPECT_EQ(keptPlayerValues().overallLevel, 100);
             } },
         { "opacity below 0.1", set(8, 4, "0.05"), [] { EXPECT_EQ(Appearance::WindowTransparency, 0.1); } },
         { "opacity above 1", set(8, 4, "1.5"), [] { EXPECT_EQ(Appearance::WindowTransparency, 1.0); } },
@@ -187,7 +188,7 @@ TEST_F(PrefsFileTest, ValueRules)
             [] { EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 0); } },
         { "stored volume muted", set(27, 1, "150"),
             [] {
-                EXPECT_EQ(MoodSound::MasterVolSave, 150);
+                EXPECT_EQ(keptPlayerValues().overallLevel, 150);
                 EXPECT_EQ(MoodSound::MasterVolSet, 0);
             } },
         { "stored volume 101 is muted", set(27, 1, "101"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 0); } },

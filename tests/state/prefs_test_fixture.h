@@ -18,6 +18,7 @@
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
+#include "state/player_values.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,7 +66,7 @@ protected:
         MainWindowSettings::resetModuleState();
         Mood::resetModuleState();
         MoodSound::resetModuleState();
-        VolumeControl::resetModuleState();
+        keptPlayerValues() = {};
         TimeOfDay::resetModuleState();
         KeptSettings::resetModuleState();
         WinSchemes::resetModuleState();

@@ -59,7 +59,7 @@ TEST_F(PlayerUndoTest, AnEntryUndoesAndRedoesTheCommandItWraps)
 {
     PlayerWindow window(core.player());
     PlayerState& player = core.player();
-    VolumeControl::ChangeAll = true;
+    player.setVolumesChangeAll(true);
     for (int m = 0; m < Mood::Set.rows(); ++m)
         Mood::Set(m, InstrumentsVolume) = 20 + m;
     const std::vector<double> before = column(InstrumentsVolume);
@@ -80,7 +80,7 @@ TEST_F(PlayerUndoTest, AnEntryUndoesAndRedoesTheCommandItWraps)
         EXPECT_EQ(MoodSound::InstrumentVol, 80);
         EXPECT_EQ(window.uMgr()->undoMenuText(), "Undo Instrument Volume Slider");
     }
-    VolumeControl::ChangeAll = false;
+    player.setVolumesChangeAll(false);
 
     // Play and pause, and a mute.
     window.undo.wrap(player.togglePause(), QStringLiteral("Pause Mood"), QStringLiteral("Button"),

@@ -159,6 +159,12 @@ void SetMoodTimer()
     });
 }
 
+void SetMoodTimer(bool on)
+{
+    MoodTimerOn = on;
+    SetMoodTimer();
+}
+
 void selectMood(int step, int mode)
 {
     ErrorReporter::Guarded([=] {

@@ -60,6 +60,8 @@ void CancelMoodTimer();
 // order and the playing mood is not marked, forgets a suspended timer when
 // the timer is off. Failures go to the error handler.
 void SetMoodTimer();
+// The player's command: switches the mood timer on or off, then SetMoodTimer.
+void SetMoodTimer(bool on);
 
 // Changes to the mood that play order `mode` gives one step (+1 next, -1
 // previous) away; when it gives none, switches the mood timer off and the

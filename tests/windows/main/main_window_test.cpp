@@ -41,6 +41,7 @@
 #include "undo/widgets/undoable_slider.h"
 #include "windows/main/main_layout.h"
 #include "main_window_fixture.h"
+#include "state/player_values.h"
 
 #include <gtest/gtest.h>
 
@@ -208,7 +209,7 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     const int level = player.level(0);
     QTest::mouseClick(window->VolumeMuteButton, Qt::LeftButton);
     EXPECT_TRUE(player.muted(0));
-    EXPECT_GE(VolumeControl::GetSetting(0), VolumeControl::kMuted);
+    EXPECT_TRUE(keptPlayerValues().overallMuted());
     EXPECT_FALSE(window->VolumeMuteButton->Value());
     EXPECT_FALSE(window->VolumeSuperSlider->model().enabled());
     EXPECT_EQ(undo().undoMenuText(), "Undo Volume mute/un-mute Button");
@@ -566,7 +567,7 @@ TEST_F(MainWindowTest, WhileMutedTheVolumeSliderRests)
     EXPECT_TRUE(access->state().disabled);
     EXPECT_TRUE(player.muted(0));
     EXPECT_EQ(player.level(0), level);
-    EXPECT_GE(VolumeControl::GetSetting(0), VolumeControl::kMuted);
+    EXPECT_TRUE(keptPlayerValues().overallMuted());
 
     QTest::mouseClick(window->VolumeMuteButton, Qt::LeftButton);
     EXPECT_FALSE(player.muted(0));

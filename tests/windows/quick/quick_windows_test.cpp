@@ -22,6 +22,7 @@
 #include "undo/controls/undoable_text_field.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
+#include "state/player_values.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
@@ -143,7 +144,7 @@ TEST_F(QuickWindowsTest, EverySliderChangesTheSoundAtOnce)
 
         userSets(w.VolumeSuperSlider[0], 63);
         EXPECT_EQ(MoodSound::MasterVolSet, 63);
-        EXPECT_EQ(MoodSound::MasterVolSave, 63);
+        EXPECT_EQ(keptPlayerValues().overallLevel, 63);
 
         userSets(w.VolumeSuperSlider[1], 72);
         EXPECT_EQ(MoodSound::InstrumentVol, 72);
