@@ -49,6 +49,11 @@ qint64 wallMSecs(const QDateTime& moment)
     return (date.toJulianDay() - kUnixDay) * kMSecsPerDay + local.time().msecsSinceStartOfDay();
 }
 
+qint64 nowWallMSecs()
+{
+    return wallMSecs(now());
+}
+
 double wallSecondsBetween(const QDateTime& from, const QDateTime& to)
 {
     return static_cast<double>(wallMSecs(to) - wallMSecs(from)) / 1000.0;

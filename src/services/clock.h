@@ -27,6 +27,9 @@ QDateTime wallClock(const QDateTime& moment);
 // Milliseconds from 1 January 1970, 00:00 to the moment's local date and
 // time, both read off the wall clock; 0 for an invalid moment.
 qint64 wallMSecs(const QDateTime& moment);
+// wallMSecs of now: one reading of the clock, for checks that compare it
+// against event times worked out beforehand.
+qint64 nowWallMSecs();
 // Seconds from `from` to `to` as their local dates and times read.
 double wallSecondsBetween(const QDateTime& from, const QDateTime& to);
 // `moment` moved on by `seconds` of wall-clock time, to the millisecond, in

@@ -184,10 +184,14 @@ void DoEventUpdate()
                 windowClockTick();
             return;
         }
-        if (mySleepTimer.On)
-            mySleepTimer.CheckTime();
-        if (myWakeTimer.On)
-            myWakeTimer.CheckTime();
+        if (mySleepTimer.On || myWakeTimer.On) {
+            // One reading of the clock serves both events.
+            const qint64 wall = Clock::nowWallMSecs();
+            if (mySleepTimer.On)
+                mySleepTimer.checkAt(wall);
+            if (myWakeTimer.On)
+                myWakeTimer.checkAt(wall);
+        }
         // An event that comes due while the other one's fade runs waits for
         // it to end, rather than stepping the same fade a second time.
         if (mySleepTimer.eventHappened && !(state.Fade && state.wakeUp))

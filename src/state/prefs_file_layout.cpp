@@ -138,7 +138,8 @@ EventTimer& wakeTimer()
 // An event that was never given a time stands at the present one, as at start-up.
 double eventSeconds(const EventTimer& timer)
 {
-    return TotalSeconds(timer.EventTime.isValid() ? timer.EventTime : Clock::now());
+    const QDateTime& at = timer.EventTime;
+    return TotalSeconds(at.isValid() ? at : Clock::now());
 }
 
 int volumeInUse(int volume)

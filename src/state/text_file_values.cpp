@@ -197,9 +197,14 @@ double TotalSeconds(const QDateTime& moment)
     // yet its date and time still say what the wall clock would read.
     if (!moment.date().isValid())
         return 0;
+    return TotalSecondsOfWall(Clock::wallMSecs(moment));
+}
+
+double TotalSecondsOfWall(qint64 wallMSecs)
+{
     // The wall clock's milliseconds from 1970, moved to the 1904 scale.
     static const qint64 kFrom1904 = epoch().msecsTo(QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
-    return std::floor(static_cast<double>(Clock::wallMSecs(moment) + kFrom1904) / 1000.0);
+    return std::floor(static_cast<double>(wallMSecs + kFrom1904) / 1000.0);
 }
 
 QDateTime FromTotalSeconds(double seconds)

@@ -55,6 +55,8 @@ std::optional<QColor> ColourFromText(QStringView line);
 // elapsed seconds, so a daylight-saving change does not move a stored time
 // of day.
 double TotalSeconds(const QDateTime& moment);
+// The same for a wall-clock reading (Clock::wallMSecs of a valid moment).
+double TotalSecondsOfWall(qint64 wallMSecs);
 // The inverse, to the millisecond; values beyond about 30,000 years of the
 // epoch are limited to that range. A time of day that a daylight-saving
 // change skips reads as the moment it names with the offset from before the

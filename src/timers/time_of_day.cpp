@@ -156,11 +156,13 @@ void DoEventUpdate()
         if (sleepWake::Fade)
             return;
         if (myTimeOfDayTimer.On) {
-            const double now = nowSeconds();
+            // One reading of the clock serves the gap test and the event.
+            const qint64 wall = Clock::nowWallMSecs();
+            const double now = TextFileValues::TotalSecondsOfWall(wall);
             if (!std::isnan(timing.lastCheck) && now - timing.lastCheck > kGapSeconds)
                 catchUpAfterGap(now);
             timing.lastCheck = now;
-            myTimeOfDayTimer.CheckTime();
+            myTimeOfDayTimer.checkAt(wall);
         } else {
             timing.lastCheck = std::numeric_limits<double>::quiet_NaN();
         }

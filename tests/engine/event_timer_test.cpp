@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 const QDateTime kStart(QDate(2024, 3, 10), QTime(8, 0, 0));
@@ -247,5 +249,75 @@ TEST_F(EventTimerTest, ARepeatingEventCheckedLongAfterItsTimeFiresOnceAndMovesPa
     t.eventHappened = false;
     now = now.addSecs(1);
     t.CheckTime();
+    EXPECT_FALSE(t.eventHappened);
+}
+
+TEST_F(EventTimerTest, ACheckSeesTheEventTimeAsItWasLastSetWhateverItWasBefore)
+{
+    // Each check compares against the event time's wall-clock reading, worked
+    // out when the time is set: however the time changes after a check, the
+    // next check must go by the new one, never by the reading of the old.
+    // Every case starts from a one-time event 100 s ahead, checked once.
+    ZoneScope berlin("Europe/Berlin");
+    const struct {
+        const char* change;
+        std::function<void(EventTimer&, const QDateTime& now)> apply;
+        double secondsLater; // the clock's move before the next check
+        bool fires;
+        double timeLeft; // after that check
+    } cases[] = {
+        { "set later", [](EventTimer& t, const QDateTime& n) { t.EventTime = n.addSecs(200); }, 150, false, 50 },
+        { "set earlier", [](EventTimer& t, const QDateTime& n) { t.EventTime = n.addSecs(10); }, 11, true, 0 },
+        { "set as UTC", [](EventTimer& t, const QDateTime& n) { t.EventTime = n.addSecs(10).toUTC(); }, 11, true, 0 },
+        { "set as UTC, later", [](EventTimer& t, const QDateTime& n) { t.EventTime = n.addSecs(200).toUTC(); }, 150,
+            false, 50 },
+        { "copied from another timer",
+            [](EventTimer& t, const QDateTime& n) {
+                EventTimer other;
+                other.EventTime = n.addSecs(5);
+                t = other;
+                t.Start();
+            },
+            6, true, 0 },
+        { "a fresh timer given a time",
+            [](EventTimer& t, const QDateTime& n) {
+                t = EventTimer {};
+                t.EventTime = n.addSecs(300);
+                t.Start();
+            },
+            150, false, 150 },
+        { "a time taken from a moved timer",
+            [](EventTimer& t, const QDateTime& n) {
+                EventTimer daily;
+                daily.EventTime = n.addSecs(-1);
+                daily.RecurringEvent = true;
+                daily.EventInterval = 60;
+                daily.Start();
+                daily.CheckTime(); // fires and moves on to n + 59
+                t.EventTime = daily.EventTime;
+            },
+            58, false, 1 },
+    };
+    for (const auto& c : cases) {
+        now = QDateTime(QDate(2026, 3, 28), QTime(22, 0));
+        EventTimer t;
+        t.EventTime = now.addSecs(100);
+        t.Start();
+        t.CheckTime();
+        ASSERT_FALSE(t.eventHappened) << c.change;
+        c.apply(t, now);
+        now = now.addSecs(static_cast<qint64>(c.secondsLater));
+        t.CheckTime();
+        EXPECT_EQ(t.eventHappened, c.fires) << c.change;
+        EXPECT_DOUBLE_EQ(t.TimeLeft, c.timeLeft) << c.change;
+    }
+
+    // A time taken away is no time at all: reported, not fired by the old one.
+    EventTimer t;
+    t.EventTime = now.addSecs(-10);
+    t.EventTime = QDateTime();
+    t.Start();
+    t.CheckTime();
+    EXPECT_EQ(reported.size(), 1);
     EXPECT_FALSE(t.eventHappened);
 }

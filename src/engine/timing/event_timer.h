@@ -1,6 +1,37 @@
 #pragma once
 
 #include <QDateTime>
+#include <QtGlobal>
+
+// An event's date and time, with what it reads on the wall clock
+// (Clock::wallMSecs) worked out once, whenever it is set: the once-a-second
+// checks compare the clock's reading against that number and never take the
+// date apart again. It is set only by assignment (QDateTime's setters are
+// hidden), so the number always belongs to the date and time it holds.
+class EventMoment : public QDateTime {
+public:
+    EventMoment() = default;
+    explicit EventMoment(const QDateTime& moment);
+    EventMoment& operator=(const QDateTime& moment);
+
+    // The wall-clock milliseconds of the moment; 0 when it has no valid date.
+    qint64 wallMSecs() const { return m_wallMSecs; }
+    // isValid() as it was when the moment was set.
+    bool valid() const { return m_valid; }
+
+    template <class... A> void setDate(A&&...) = delete;
+    template <class... A> void setTime(A&&...) = delete;
+    template <class... A> void setTimeSpec(A&&...) = delete;
+    template <class... A> void setOffsetFromUtc(A&&...) = delete;
+    template <class... A> void setTimeZone(A&&...) = delete;
+    template <class... A> void setMSecsSinceEpoch(A&&...) = delete;
+    template <class... A> void setSecsSinceEpoch(A&&...) = delete;
+    template <class... A> void swap(A&&...) = delete;
+
+private:
+    qint64 m_wallMSecs = 0;
+    bool m_valid = false;
+};
 
 // A polled wall-clock event: a date and time, an optional repeat interval and
 // an early-start interval by which the event is reported ahead of its time.
@@ -40,6 +71,10 @@ public:
     // next check. It does not look at On. Without an EventTime the failure
     // goes to the error handler.
     virtual void CheckTime();
+    // CheckTime at a clock reading the caller has taken
+    // (Clock::nowWallMSecs), so that one reading serves several checks of
+    // the same second. Failures go to the error handler.
+    void checkAt(qint64 nowWallMSecs);
     // Sets the early start, derives RecurringEvent from EventInterval and
     // moves a repeating event that lies in the past to its first occurrence
     // at or after now, without firing for the occurrences missed. When On, it
@@ -50,20 +85,18 @@ public:
     // to the caller.
     virtual void nextEvent();
 
-    QDateTime EventTime; // invalid until the owner assigns one
+    EventMoment EventTime; // invalid until the owner assigns one
     bool Expired = false; // a one-time event has fired
     bool RecurringEvent = false; // repeats every EventInterval
     bool On = false; // the owner polls the event
-    double TimeLeft = 0; // seconds from NowTime to EventTime at the last check
+    double TimeLeft = 0; // seconds from the last check (or initialize) to EventTime
     double EventInterval = 86400; // repeat interval in seconds
     bool eventHappened = false;
     int earlyStartInterval = 0; // seconds before EventTime at which the event fires
 
-protected:
-    QDateTime NowTime; // the time of the last CheckTime or initialize
-
 private:
     // EventTime moved on by seconds, to the millisecond.
     void moveEvent(double seconds);
-    const QDateTime& eventTime() const;
+    const EventMoment& eventTime() const;
+    void check(qint64 nowWallMSecs);
 };
