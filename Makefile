@@ -53,7 +53,19 @@ run: setup
 #   sanitizer's quarantine grows it by design; and the ten-minute recordings
 #   (recording_soak_tests), soak-labelled for their length. It used to build the whole
 #   program and the benchmarks as well, about 2,050 s of CPU of the run's
-#   5,500, only to compile them a second time.
+#   5,500, only to compile them a second time. It also runs the engine's level
+#   and character checks (ctest label sound: minutes of every mood and
+#   soundfile rendered and measured), about 360 s of test time in the
+#   sanitized run on two cores, for six more plain compiles; their rendering
+#   code still runs sanitized in the other engine suites and when the build
+#   makes the built-in soundfiles.
+# - The test programs are compiled eight files at a time (a unity build,
+#   tests/CMakeLists.txt): on 15 December 2026 a cold two-core `make test`
+#   of the landed tree spent 52 of its minutes building the sanitized tree,
+#   3,500 s of the 6,600 s of compile steps in the test files, most of each
+#   of them in parsing GoogleTest, QtTest and Qt's headers; a batch parses
+#   them once: about 1,700 s of CPU for them instead. The program's own
+#   files stay one to a compile.
 # - Linking: lld (CMakeLists.txt says why not mold); the program links in
 #   about 2.5 s with lld (1.7 s with mold) against 6.6 s with GNU ld, and
 #   some fifty test programs each link most of the program.
@@ -61,12 +73,10 @@ run: setup
 # - Precompiled headers were tried and left out: g++'s precompiled Qt headers
 #   come to 145 to 195 MB, and loading one costs a file about as much as
 #   parsing the headers did (one library of 11 files: 89 s of CPU with them,
-#   about 72 s without). Unity builds were left out too: they would merge
-#   files whose anonymous namespaces and file-local helpers were written to
-#   stay apart.
+#   about 72 s without).
 TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
-PLAIN_TARGETS := engine_soak_tests recording_soak_tests
-PLAIN_LABELS := ^(soak|lint)$$
+PLAIN_TARGETS := engine_soak_tests recording_soak_tests engine_sound_tests
+PLAIN_LABELS := ^(soak|lint|sound)$$
 
 test: setup
 	@$(MAKE) --no-print-directory test-plain
@@ -99,8 +109,8 @@ $(SANITIZER_DIR)/build.ninja:
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
 		"-DCMAKE_CXX_FLAGS=$(SANITIZE)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)"
 
-# Every suite but the soak runs (see above) and the grep of window files,
-# which the plain stage runs. Leak checking: see lsan.supp.
+# Every suite but the soak runs, the sound checks (see above) and the grep of
+# window files, which the plain stage runs. Leak checking: see lsan.supp.
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
 	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) -DGLIMWAVER_BUILD_BENCH=ON $(LAUNCHER) >/dev/null
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
