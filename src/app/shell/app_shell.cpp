@@ -11,6 +11,7 @@
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
 #include "services/quitting.h"
+#include "state/program_folders.h"
 #include "state/window_settings.h"
 
 #include <QApplication>
@@ -107,7 +108,7 @@ void AppShell::offerReset()
     const int answer
         = myMsg::Box(kResetQuestion, kResetExplanation, QStringLiteral("RESET"), kYesNoQuestion, false);
     if (answer == kAnswerYes)
-        Initialize::ResetPrefs = true;
+        ProgramFolders::ResetPrefs = true;
 }
 
 int AppShell::StartUp()
