@@ -6,6 +6,7 @@
 #include "pictures/picture_import.h"
 #include "services/file_helpers.h"
 #include "services/globals.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 
 #include "large_pictures.h"
@@ -44,8 +45,8 @@ void BM_ImportTwelveMegapixelJpegs(benchmark::State& state)
         state.PauseTiming();
         QTemporaryDir scenes;
         Globals::resetModuleState();
-        Globals::SceneCount = 0;
-        Globals::PicNum = 0;
+        Pictures::SceneCount = 0;
+        Pictures::PicNum = 0;
         ProgramFolders::SceneFolderPath = scenes.path();
         PictureImport run;
         QEventLoop loop;

@@ -8,6 +8,7 @@
 #include "pictures/scene_state.h"
 #include "services/globals.h"
 #include "services/random.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
 #include "windows/pictures/scene_window.h"
@@ -57,14 +58,14 @@ void BM_ShowNextLargePicture(benchmark::State& state)
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
     ProgramFolders::SceneFolderPath = pictureFolder().path();
-    Globals::SceneCount = kPictures;
-    Globals::SceneTitle = { QString::number(kPictures) };
-    Globals::SceneTime = { kPictures };
+    Pictures::SceneCount = kPictures;
+    Pictures::SceneTitle = { QString::number(kPictures) };
+    Pictures::SceneTime = { kPictures };
     for (int n = 1; n <= kPictures; ++n) {
-        Globals::SceneTitle.append(QStringLiteral("Picture %1").arg(n));
-        Globals::SceneTime.push_back(60);
+        Pictures::SceneTitle.append(QStringLiteral("Picture %1").arg(n));
+        Pictures::SceneTime.push_back(60);
     }
-    Globals::PicNum = 1;
+    Pictures::PicNum = 1;
     PictureWindowSettings::SceneWindowWidth = 1024;
     PictureWindowSettings::SceneWindowHeight = 768;
     GlimWaverCore core;

@@ -212,6 +212,7 @@ int main(int argc, char** argv)
     // list's highlighted row (else the playing mood) and follows that
     // highlight while it is open.
     std::unique_ptr<EditMoodsWindow> editor;
+    WindowToggles::setEditorOpenSource([&program] { return program.core().editing().editorOpen(); });
     auto highlightedMood = [&window, &program] {
         const int row = window.MoodsListbox->ListIndex();
         const QList<int> moods = program.core().moods().themeMoods(program.core().moods().currentTheme());

@@ -20,6 +20,7 @@
 #include "services/safe_files.h"
 #include "services/system_info.h"
 #include "sleepwake/sleep_wake.h"
+#include "state/pictures.h"
 #include "state/prefs_file.h"
 #include "state/program_folders.h"
 
@@ -79,10 +80,10 @@ void SetupGlimWaverSupportFolder()
         if (ProgramFolders::SceneFolderPath.isEmpty())
             ProgramFolders::SceneFolderPath = child(ProgramFolders::GlimWaverSupportPath, kSceneFolderName);
         if (QFileInfo(ProgramFolders::SceneFolderPath).isDir()) {
-            Globals::SceneCount = SceneSupport::CountPicFiles();
+            Pictures::SceneCount = Pictures::CountPicFiles();
         } else {
             QDir().mkpath(ProgramFolders::SceneFolderPath);
-            Globals::SceneCount = 0;
+            Pictures::SceneCount = 0;
         }
         SceneSupport::SceneDataFile = child(ProgramFolders::SceneFolderPath, kSceneDataFileName);
     });
@@ -115,7 +116,7 @@ bool Play()
     ErrorReporter::Guarded([&] {
         Appearance::DoLiveResize = GlobalMethods::CPUspeedOK();
         SetupGlimWaverSupportFolder();
-        if (ResetPrefs)
+        if (ProgramFolders::ResetPrefs)
             ProgramFolders::FirstTimeRun = true;
         else
             PrefsFile::GetPrefs();
@@ -158,9 +159,9 @@ void StartPlay()
         Mood::UserMoodIndex
             = userMood == Mood::UserMoodNums.end() ? -1 : static_cast<int>(userMood - Mood::UserMoodNums.begin());
         MoodSound::UpdateMoodTimer();
-        const auto userScene = std::find(Globals::UserSceneNums.begin(), Globals::UserSceneNums.end(), Globals::PicNum);
-        Globals::UserSceneIndex
-            = userScene == Globals::UserSceneNums.end() ? -1 : static_cast<int>(userScene - Globals::UserSceneNums.begin());
+        const auto userScene = std::find(Pictures::UserSceneNums.begin(), Pictures::UserSceneNums.end(), Pictures::PicNum);
+        Pictures::UserSceneIndex
+            = userScene == Pictures::UserSceneNums.end() ? -1 : static_cast<int>(userScene - Pictures::UserSceneNums.begin());
         MoodSound::LoadSynth(MoodSound::synthNum);
         if (Quitting::ShutDown)
             return;

@@ -1,9 +1,7 @@
 #include "controls/window_timers.h"
 
-#include "engine/engine_host.h"
 #include "engine/timing/carbon_timer.h"
 #include "services/error_reporter.h"
-#include "services/globals.h"
 #include "services/pending_saves.h"
 
 namespace {
@@ -71,7 +69,7 @@ void WindowTimers::DoMarqueeScroll()
         } else {
             Q_EMIT MarqueeUpdate(s1 < s2 ? 0 : 1);
         }
-        if (MoodSound::host().SceneWindowVisible())
+        if (sceneLineShown && sceneLineShown())
             Q_EMIT SceneInfoUpdate();
     });
 }

@@ -40,6 +40,8 @@ public:
 
     // The phase 0..3 of the main window's information line 0 or 1; empty: 0.
     std::function<int(int line)> marqueeScrollState;
+    // Whether the picture window shows its information line; empty: it does not.
+    std::function<bool()> sceneLineShown;
 
     eventTimerClass& theChimeTimer() { return *m_chime; }
     eventTimerClass& theKeyboardTimer() { return *m_keyboard; }

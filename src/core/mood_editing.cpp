@@ -17,7 +17,7 @@
 #include "moodfile/mood_file.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
-#include "services/globals.h"
+#include "services/state_report.h"
 #include "engine/sound_switches.h"
 
 #include <algorithm>
@@ -50,7 +50,12 @@ MoodEditing::MoodEditing(MoodStore& moods, QObject* parent)
     : QObject(parent)
     , m_moods(moods)
 {
+    // The error report names the editor's page while it is open.
+    ErrorReporter::setGWstateSource(ErrorReporter::GWstatePart::MoodEditor,
+        [this](ErrorReporter::GWstate& state) { state.editorOpen = m_editorOpen; });
 }
+
+MoodEditing::~MoodEditing() { ErrorReporter::setGWstateSource(ErrorReporter::GWstatePart::MoodEditor, {}); }
 
 bool MoodEditing::hasMood(int mood) const { return mood >= 0 && mood < Mood::NumMoods; }
 
@@ -79,12 +84,12 @@ int MoodEditing::wholeLimited(int mood, int column, int low, int high) const
     return limitedWhole(value(mood, column), low, high);
 }
 
-bool MoodEditing::editorOpen() const { return Globals::EditMoodsWindowOpened; }
+bool MoodEditing::editorOpen() const { return m_editorOpen; }
 
 void MoodEditing::setEditorOpen(bool open)
 {
-    const bool changed = Globals::EditMoodsWindowOpened != open;
-    Globals::EditMoodsWindowOpened = open;
+    const bool changed = m_editorOpen != open;
+    m_editorOpen = open;
     if (changed)
         Q_EMIT editorOpenChanged(open);
 }

@@ -21,6 +21,7 @@ class MoodEditing : public QObject {
     Q_OBJECT
 public:
     explicit MoodEditing(MoodStore& moods, QObject* parent = nullptr);
+    ~MoodEditing() override;
 
     // Columns of the row, 0..80.
     static constexpr int kColumns = 81;
@@ -180,4 +181,5 @@ private:
     void renumber(int first, int count, const std::vector<int>& newOfOld);
 
     MoodStore& m_moods;
+    bool m_editorOpen = false; // set up by the editor and not closed since
 };

@@ -1,8 +1,10 @@
 #include "core/timer_requests.h"
 
 #include "engine/mood_sound.h"
+#include "model/mood_tables.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
+#include "state/pictures.h"
 
 namespace {
 
@@ -31,17 +33,17 @@ void TimerRequests::requestSceneTimer(QObject* window)
 
 bool TimerRequests::moodTimerChangeAll()
 {
-    return Globals::TimerChangeAllMoods;
+    return MoodFileExtras::TimerChangeAllMoods;
 }
 
 bool TimerRequests::sceneTimerChangeAll()
 {
-    return Globals::TimerChangeAllScenes;
+    return Pictures::TimerChangeAllScenes;
 }
 
 void TimerRequests::setMoodTimerSettings(bool on, int mode, bool changeAll)
 {
-    Globals::TimerChangeAllMoods = changeAll;
+    MoodFileExtras::TimerChangeAllMoods = changeAll;
     MoodSound::MoodChangeMode = order(mode);
     MoodSound::MoodTimerOn = on;
     if (PendingSaves::AutoSaveFiles) {
@@ -52,7 +54,7 @@ void TimerRequests::setMoodTimerSettings(bool on, int mode, bool changeAll)
 
 void TimerRequests::setSceneTimerSettings(bool on, int mode, bool changeAll)
 {
-    Globals::TimerChangeAllScenes = changeAll;
-    Globals::SceneChangeMode = order(mode);
-    Globals::SceneTimerOn = on;
+    Pictures::TimerChangeAllScenes = changeAll;
+    Pictures::SceneChangeMode = order(mode);
+    Pictures::SceneTimerOn = on;
 }

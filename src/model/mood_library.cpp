@@ -135,8 +135,7 @@ void ResetAll(QWidget* window)
         hooks().SetupThemesList(Mood::ThemeNum);
         h.GetSoundfiles();
         h.SetMood(Num);
-        if (Globals::EditMoodsWindowOpened)
-            h.RestartMoodEditor();
+        h.RestartMoodEditor();
         h.StartPlaying();
         h.SetupGWmarqueeText();
         h.displayGWInfo(0);
@@ -175,8 +174,7 @@ void RestoreSessionSettings(const std::vector<int>& rows, int last)
                 h.SetMood(m);
         }
         h.SetupMoodsList(Num, rows.at(static_cast<size_t>(last)));
-        if (Globals::EditMoodsWindowOpened)
-            h.RestartMoodEditor();
+        h.RestartMoodEditor();
         h.ForceSave();
     });
 }
@@ -218,8 +216,7 @@ void RestoreOriginalSettings(const std::vector<int>& rows, int last)
             return;
         if (playingRestored)
             h.SetMood(Num);
-        if (Globals::EditMoodsWindowOpened)
-            h.RestartMoodEditor();
+        h.RestartMoodEditor();
         hooks().HighlightMoodRow(rows.at(static_cast<size_t>(last)));
     });
 }
@@ -251,8 +248,7 @@ int check4newMoods()
         }
         if (NumMoods > start) {
             hooks().SetupThemesList(Mood::ThemeNum);
-            if (Globals::EditMoodsWindowOpened)
-                libraryHooks().RestartMoodEditor();
+            libraryHooks().RestartMoodEditor();
         }
         return NumMoods - start;
     });

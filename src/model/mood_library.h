@@ -47,7 +47,8 @@ public:
         (void)mood;
         (void)selectRow;
     }
-    // Reloads the open mood editor (window bounds, edited mood, controls).
+    // The moods changed behind the mood editor's back: an open editor reloads
+    // (window bounds, edited mood, controls); a closed one ignores it.
     virtual void RestartMoodEditor() { }
     // Rewrites the instruments and soundfiles cells of mood's row in the
     // moods list, when the shown theme lists it.

@@ -47,13 +47,28 @@ inline QString& MoodsFileName = names.MoodsFileName;
 inline QString& MoodsFilenameDisplayable = names.MoodsFilenameDisplayable;
 } // namespace MoodFileName
 
+// What the mood file keeps beside the moods.
+namespace MoodFileExtras {
+struct Extras {
+    bool TimerChangeAllMoods = false;
+    std::array<int, 32> Favorites {}; // kept in the mood file only
+    int MoodTimeOld = 0; // play time older files gave every mood, in seconds
+};
+inline Extras extras;
+inline bool& TimerChangeAllMoods = extras.TimerChangeAllMoods;
+inline std::array<int, 32>& Favorites = extras.Favorites;
+inline int& MoodTimeOld = extras.MoodTimeOld;
+} // namespace MoodFileExtras
+
 namespace MoodTables {
-// The tables emptied, the note timing zero, the default mood file. For tests.
+// The tables emptied, the note timing zero, the default mood file and its
+// extras. For tests.
 inline void resetModuleState()
 {
     tables = {};
     NoteTiming::timing = {};
     MoodFileName::names = {};
+    MoodFileExtras::extras = {};
 }
 inline const bool kResetAdded = ModuleReset::add(&resetModuleState);
 } // namespace MoodTables

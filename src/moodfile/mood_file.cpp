@@ -14,6 +14,7 @@
 #include "services/pending_saves.h"
 #include "services/safe_files.h"
 #include "state/file_save.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
@@ -235,8 +236,8 @@ void GetMoodsFile(const QString& path)
 
 void FixOldMoods(int from)
 {
-    for (int p = 1; p <= Globals::SceneCount && p < static_cast<int>(Globals::SceneTime.size()); ++p)
-        Globals::SceneTime[static_cast<size_t>(p)] = Globals::SceneTimeOld;
+    for (int p = 1; p <= Pictures::SceneCount && p < static_cast<int>(Pictures::SceneTime.size()); ++p)
+        Pictures::SceneTime[static_cast<size_t>(p)] = Pictures::SceneTimeOld;
     for (int m = std::max(from, 0); m < Mood::NumMoods; ++m)
         OldMoodFiles::Convert(OldMoodFiles::RowConversion::FillPlaySettings, m);
 }
@@ -281,8 +282,7 @@ void Switch2MoodFile(const QString& path)
         GetMoodsFile(MoodFileName::MoodsFileName);
         StateHooks::installed().LoadSynth(StateHooks::installed().engineFileSettings().synthNum);
         StateHooks::installed().SetMood(Mood::Num);
-        if (Globals::EditMoodsWindowOpened)
-            StateHooks::installed().RestartMoodEditor();
+        StateHooks::installed().RestartMoodEditor();
         StateHooks::installed().MuteMasterVol(false);
     });
 }

@@ -133,8 +133,7 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
             Mood::libraryHooks().GetSoundfiles();
         if (added.moodFiles) {
             std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
-            if (Globals::EditMoodsWindowOpened)
-                StateHooks::installed().RestartMoodEditor();
+            StateHooks::installed().RestartMoodEditor();
             if (MoodSound::resetMoodPlaying)
                 StateHooks::installed().SetMood(Mood::Num);
             StateHooks::installed().RestartSchedule();

@@ -15,6 +15,7 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 #include "state/line_table.h"
+#include "state/pictures.h"
 #include "state/scale_lines.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
@@ -279,8 +280,8 @@ std::vector<Line> Layout::block0()
                 "favourites", [](W, P) { return (long long)kFavourites; },
                 [](CR, P) { return (long long)kFavourites; },
                 { Integer(
-                    "favourite", [](W, P p) { return double(Globals::Favorites.at(size_t(p.i))); },
-                    [](R, double v, P p) { Globals::Favorites.at(size_t(p.i)) = ToInt32(v); }) }) }),
+                    "favourite", [](W, P p) { return double(MoodFileExtras::Favorites.at(size_t(p.i))); },
+                    [](R, double v, P p) { MoodFileExtras::Favorites.at(size_t(p.i)) = ToInt32(v); }) }) }),
         When("current mood and mood-timer list", notEnded,
             {
                 Integer(
@@ -312,15 +313,15 @@ std::vector<Line> Layout::block0()
         When("picture timer", notEnded,
             {
                 Integer(
-                    "picture change mode", [](W, P) { return double(Globals::SceneChangeMode); }, nullptr),
+                    "picture change mode", [](W, P) { return double(Pictures::SceneChangeMode); }, nullptr),
                 Integer(
-                    "old picture time", [](W, P) { return double(Globals::SceneTimeOld); },
+                    "old picture time", [](W, P) { return double(Pictures::SceneTimeOld); },
                     [](R, double v, P) {
-                        Globals::SceneTimeOld = ToInt32(v);
-                        Globals::SceneTimeCount = 0;
+                        Pictures::SceneTimeOld = ToInt32(v);
+                        Pictures::SceneTimeCount = 0;
                     }),
                 Switch(
-                    "picture timer on", [](W, P) { return double(Globals::SceneTimerOn); }, nullptr),
+                    "picture timer on", [](W, P) { return double(Pictures::SceneTimerOn); }, nullptr),
                 Integer(
                     "picture-timer count", [](W w, P) { return double(w.userScenes); },
                     [](R r, double v, P) { r.pictureCount = ToInt32(v); }),
@@ -329,7 +330,7 @@ std::vector<Line> Layout::block0()
                     [](CR r, P) { return (long long)r.pictureCount; },
                     { Integer(
                         "picture-timer entry",
-                        [](W, P p) { return double(Globals::UserSceneNums.at(size_t(p.i))); }, nullptr) }),
+                        [](W, P p) { return double(Pictures::UserSceneNums.at(size_t(p.i))); }, nullptr) }),
             }),
         Integer(
             "theme count", [](W w, P) { return double(w.themes.size()); },
@@ -591,7 +592,7 @@ Writer makeWriter(const std::vector<int>& indices)
 
     w.scales = std::clamp(MoodTables::NumScales, 0, Mood::ScaleNotes.rows());
     w.userMoods = std::clamp(Mood::NumUserMoods, 0, static_cast<int>(Mood::UserMoodNums.size()));
-    w.userScenes = std::clamp(Globals::NumUserScenes, 0, static_cast<int>(Globals::UserSceneNums.size()));
+    w.userScenes = std::clamp(Pictures::NumUserScenes, 0, static_cast<int>(Pictures::UserSceneNums.size()));
     w.engine = StateHooks::installed().engineFileSettings();
     return w;
 }

@@ -3,6 +3,7 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_row.h"
+#include "model/mood_tables.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
 #include "state/text_file_values.h"
@@ -24,7 +25,7 @@ const Entry kRowConversions[] = {
     { RowConversion::FillPlaySettings, -1,
         [](int m) {
             Mood::Set(m, PlaySoundfiles) = 1;
-            Mood::Set(m, PlayTime) = Globals::MoodTimeOld;
+            Mood::Set(m, PlayTime) = MoodFileExtras::MoodTimeOld;
             Mood::Set(m, PlayInstruments) = 1;
         } },
     { RowConversion::PlayTimeFromMinutes, PlayTime,

@@ -29,7 +29,7 @@ std::optional<double> Parameter(float version, int column, double value);
 enum class RowConversion {
     // A file that ends at one of markers 1 to 5 has no play switches and
     // play times: they get the older program's fixed settings (on, and
-    // Globals::MoodTimeOld).
+    // MoodFileExtras::MoodTimeOld).
     FillPlaySettings,
     // Before marker 7: play times were minutes.
     PlayTimeFromMinutes,

@@ -5,6 +5,7 @@
 #include "services/appearance.h"
 #include "services/file_helpers.h"
 #include "services/globals.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 
 #include <QDir>
@@ -228,7 +229,7 @@ void PictureImport::handle(const std::shared_ptr<Prepared>& prepared)
             prepared->takenIn = true;
             m_anyAdded = true;
             ++m_added;
-            Q_EMIT pictureStored(Globals::SceneCount);
+            Q_EMIT pictureStored(Pictures::SceneCount);
         } else {
             prepared->encoded.clear(); // TakeIn removed it
             Q_EMIT storeFailed(prepared->name, reason);

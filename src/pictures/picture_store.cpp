@@ -4,6 +4,7 @@
 #include "services/file_helpers.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 
 #include <QDir>
@@ -132,17 +133,17 @@ bool renumberFiles(const std::vector<int>& newNumber, QString* error)
 
 int count()
 {
-    return std::max(Globals::SceneCount, 0);
+    return std::max(Pictures::SceneCount, 0);
 }
 
 int displayTime(int n)
 {
-    return std::size_t(n) < Globals::SceneTime.size() ? Globals::SceneTime[std::size_t(n)] : kDefaultDisplayTime;
+    return std::size_t(n) < Pictures::SceneTime.size() ? Pictures::SceneTime[std::size_t(n)] : kDefaultDisplayTime;
 }
 
 QString title(int n)
 {
-    return Globals::SceneTitle.value(n, QStringLiteral("Scene%1").arg(n));
+    return Pictures::SceneTitle.value(n, QStringLiteral("Scene%1").arg(n));
 }
 
 } // namespace
@@ -313,14 +314,14 @@ bool TakeIn(const QString& encodedFile, const QString& pictureTitle, QString* er
             *error = QStringLiteral("\"%1\" could not be written.").arg(name(target));
         return false;
     }
-    Globals::SceneCount = n;
-    Globals::SceneTitle.resize(n + 1);
-    Globals::SceneTitle[n] = SceneSupport::CleanTitle(pictureTitle);
-    Globals::SceneTitle[0] = QString::number(n);
-    Globals::SceneTime.resize(std::size_t(n) + 1, kDefaultDisplayTime);
-    Globals::SceneTime[std::size_t(n)] = kDefaultDisplayTime;
-    Globals::SceneTime[0] = n;
-    Globals::PicNum = n;
+    Pictures::SceneCount = n;
+    Pictures::SceneTitle.resize(n + 1);
+    Pictures::SceneTitle[n] = SceneSupport::CleanTitle(pictureTitle);
+    Pictures::SceneTitle[0] = QString::number(n);
+    Pictures::SceneTime.resize(std::size_t(n) + 1, kDefaultDisplayTime);
+    Pictures::SceneTime[std::size_t(n)] = kDefaultDisplayTime;
+    Pictures::SceneTime[0] = n;
+    Pictures::PicNum = n;
     return true;
 }
 
@@ -354,24 +355,24 @@ bool DeleteScenes(const std::vector<int>& positions, QString* error)
             times.push_back(displayTime(old));
         }
     }
-    Globals::SceneTitle = titles;
-    Globals::SceneTime = times;
-    Globals::SceneCount = next;
+    Pictures::SceneTitle = titles;
+    Pictures::SceneTime = times;
+    Pictures::SceneCount = next;
     const auto below = [&deleted](int number) {
         return int(std::distance(deleted.begin(), deleted.lower_bound(number)));
     };
     // A current picture that was deleted hands over to the one moving into its number.
-    int current = Globals::PicNum - below(Globals::PicNum);
+    int current = Pictures::PicNum - below(Pictures::PicNum);
     current = std::min(current, next);
     if (next >= 1 && current < 1)
         current = 1;
-    Globals::PicNum = std::max(current, 0);
+    Pictures::PicNum = std::max(current, 0);
     std::vector<int> list;
-    for (int entry : Globals::UserSceneNums)
+    for (int entry : Pictures::UserSceneNums)
         if (deleted.count(entry) == 0)
             list.push_back(entry - below(entry));
-    Globals::UserSceneNums = list;
-    Globals::NumUserScenes = int(list.size());
+    Pictures::UserSceneNums = list;
+    Pictures::NumUserScenes = int(list.size());
     return true;
 }
 
@@ -390,21 +391,21 @@ bool Reorder(const std::vector<int>& order, QString* error)
     if (!renumberFiles(newNumber, error))
         return false;
 
-    QStringList titles = Globals::SceneTitle;
-    std::vector<int> times = Globals::SceneTime;
+    QStringList titles = Pictures::SceneTitle;
+    std::vector<int> times = Pictures::SceneTime;
     titles.resize(std::max<qsizetype>(titles.size(), n + 1));
     times.resize(std::max<std::size_t>(times.size(), std::size_t(n) + 1), kDefaultDisplayTime);
     for (int old = 1; old <= n; ++old) {
         titles[newNumber[std::size_t(old)]] = title(old);
         times[std::size_t(newNumber[std::size_t(old)])] = displayTime(old);
     }
-    Globals::SceneTitle = titles;
-    Globals::SceneTime = times;
-    if (Globals::PicNum >= 1 && Globals::PicNum <= n)
-        Globals::PicNum = newNumber[std::size_t(Globals::PicNum)];
+    Pictures::SceneTitle = titles;
+    Pictures::SceneTime = times;
+    if (Pictures::PicNum >= 1 && Pictures::PicNum <= n)
+        Pictures::PicNum = newNumber[std::size_t(Pictures::PicNum)];
     std::vector<int> marked;
     std::vector<int> beyond;
-    for (int entry : Globals::UserSceneNums) {
+    for (int entry : Pictures::UserSceneNums) {
         if (entry >= 1 && entry <= n)
             marked.push_back(newNumber[std::size_t(entry)]);
         else
@@ -412,7 +413,7 @@ bool Reorder(const std::vector<int>& order, QString* error)
     }
     std::sort(marked.begin(), marked.end());
     marked.insert(marked.end(), beyond.begin(), beyond.end());
-    Globals::UserSceneNums = marked;
+    Pictures::UserSceneNums = marked;
     return true;
 }
 

@@ -1,7 +1,9 @@
 #include "pictures/scene_data.h"
 
+#include "model/mood_tables.h"
 #include "services/globals.h"
 #include "services/safe_files.h"
+#include "state/pictures.h"
 
 #include <QList>
 
@@ -60,9 +62,9 @@ private:
 // picture, or none.
 void bringPicNumIntoStore()
 {
-    const int count = std::max(Globals::SceneCount, 0);
-    if (Globals::PicNum < 0 || Globals::PicNum > count)
-        Globals::PicNum = count >= 1 ? 1 : 0;
+    const int count = std::max(Pictures::SceneCount, 0);
+    if (Pictures::PicNum < 0 || Pictures::PicNum > count)
+        Pictures::PicNum = count >= 1 ? 1 : 0;
 }
 
 } // namespace
@@ -85,27 +87,27 @@ QByteArray ComposeSceneData()
         out += CleanTitle(text).toUtf8();
         out += '\n';
     };
-    line(QString::number(Globals::PicNum));
-    const QString countText = Globals::SceneTitle.value(0);
+    line(QString::number(Pictures::PicNum));
+    const QString countText = Pictures::SceneTitle.value(0);
     line(countText);
-    const int titles = std::min(leadingNumber(countText.toUtf8()), int(Globals::SceneTitle.size()) - 1);
+    const int titles = std::min(leadingNumber(countText.toUtf8()), int(Pictures::SceneTitle.size()) - 1);
     for (int n = 1; n <= titles; ++n)
-        line(Globals::SceneTitle.at(n));
-    const int count = std::max(Globals::SceneCount, 0);
+        line(Pictures::SceneTitle.at(n));
+    const int count = std::max(Pictures::SceneCount, 0);
     line(QString::number(count));
     for (int n = 1; n <= count; ++n) {
         const auto i = std::size_t(n);
-        line(QString::number(i < Globals::SceneTime.size() ? Globals::SceneTime[i] : kDefaultDisplayTime));
+        line(QString::number(i < Pictures::SceneTime.size() ? Pictures::SceneTime[i] : kDefaultDisplayTime));
     }
-    line(Globals::TimerChangeAllMoods ? QStringLiteral("1") : QStringLiteral("0"));
-    line(Globals::TimerChangeAllScenes ? QStringLiteral("1") : QStringLiteral("0"));
+    line(MoodFileExtras::TimerChangeAllMoods ? QStringLiteral("1") : QStringLiteral("0"));
+    line(Pictures::TimerChangeAllScenes ? QStringLiteral("1") : QStringLiteral("0"));
     return out;
 }
 
 void ReadSceneData(const QByteArray& contents)
 {
     Lines lines(contents);
-    const int count = std::max(Globals::SceneCount, 0);
+    const int count = std::max(Pictures::SceneCount, 0);
     int picNum = leadingNumber(lines.next());
 
     QString countText = CleanTitle(QString::fromUtf8(lines.next()));
@@ -122,20 +124,20 @@ void ReadSceneData(const QByteArray& contents)
         countText = QString::number(titles);
     }
     read[0] = countText;
-    Globals::SceneTitle = read;
+    Pictures::SceneTitle = read;
 
-    Globals::SceneTime.assign(std::size_t(count) + 1, kDefaultDisplayTime);
+    Pictures::SceneTime.assign(std::size_t(count) + 1, kDefaultDisplayTime);
     const int times = std::clamp(leadingNumber(lines.next()), 0, lines.left());
     for (int i = 1; i <= times; ++i) {
         const int time = leadingNumber(lines.next());
         if (i <= count)
-            Globals::SceneTime[std::size_t(i)] = time;
+            Pictures::SceneTime[std::size_t(i)] = time;
     }
-    Globals::SceneTime[0] = count;
-    Globals::TimerChangeAllMoods = lines.next() == "1";
-    Globals::TimerChangeAllScenes = lines.next() == "1";
+    Pictures::SceneTime[0] = count;
+    MoodFileExtras::TimerChangeAllMoods = lines.next() == "1";
+    Pictures::TimerChangeAllScenes = lines.next() == "1";
 
-    Globals::PicNum = picNum;
+    Pictures::PicNum = picNum;
     bringPicNumIntoStore();
 }
 
@@ -170,7 +172,7 @@ void SetupSceneData()
 
 bool InSceneTimerList(int n, int& position)
 {
-    const auto& list = Globals::UserSceneNums;
+    const auto& list = Pictures::UserSceneNums;
     const auto it = std::find(list.begin(), list.end(), n);
     position = it == list.end() ? -1 : int(it - list.begin());
     return position >= 0;
@@ -181,8 +183,8 @@ void DeleteSceneFromList(int n)
     int position = -1;
     if (!InSceneTimerList(n, position))
         return;
-    Globals::UserSceneNums.erase(Globals::UserSceneNums.begin() + position);
-    Globals::NumUserScenes = int(Globals::UserSceneNums.size());
+    Pictures::UserSceneNums.erase(Pictures::UserSceneNums.begin() + position);
+    Pictures::NumUserScenes = int(Pictures::UserSceneNums.size());
 }
 
 } // namespace SceneSupport

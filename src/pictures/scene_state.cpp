@@ -7,6 +7,7 @@
 #include "services/quitting.h"
 #include "services/random.h"
 #include "state/kept_settings.h"
+#include "state/pictures.h"
 #include "state/prefs_file.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
@@ -24,24 +25,24 @@ SceneState::SceneState(Random& random, QObject* parent)
 
 int SceneState::picNum() const
 {
-    return Globals::PicNum;
+    return Pictures::PicNum;
 }
 
 int SceneState::sceneCount() const
 {
-    return std::max(Globals::SceneCount, 0);
+    return std::max(Pictures::SceneCount, 0);
 }
 
 QString SceneState::title(int n) const
 {
-    return n >= 1 && n <= sceneCount() ? Globals::SceneTitle.value(n) : QString();
+    return n >= 1 && n <= sceneCount() ? Pictures::SceneTitle.value(n) : QString();
 }
 
 int SceneState::displayTime(int n) const
 {
-    if (n < 1 || n > sceneCount() || std::size_t(n) >= Globals::SceneTime.size())
+    if (n < 1 || n > sceneCount() || std::size_t(n) >= Pictures::SceneTime.size())
         return 0;
-    return Globals::SceneTime[std::size_t(n)];
+    return Pictures::SceneTime[std::size_t(n)];
 }
 
 QString SceneState::picturePath(int n) const
@@ -51,22 +52,22 @@ QString SceneState::picturePath(int n) const
 
 bool SceneState::timerOn() const
 {
-    return Globals::SceneTimerOn;
+    return Pictures::SceneTimerOn;
 }
 
 int SceneState::timeCount() const
 {
-    return Globals::SceneTimeCount;
+    return Pictures::SceneTimeCount;
 }
 
 int SceneState::changeMode() const
 {
-    return Globals::SceneChangeMode;
+    return Pictures::SceneChangeMode;
 }
 
 int SceneState::markedCount() const
 {
-    return Globals::NumUserScenes;
+    return Pictures::NumUserScenes;
 }
 
 bool SceneState::preserveAspectRatio() const
@@ -86,25 +87,25 @@ bool SceneState::showListWindow() const
 
 int SceneState::shownPicture() const
 {
-    return sceneCount() < 1 ? 0 : std::clamp(Globals::PicNum, 1, sceneCount());
+    return sceneCount() < 1 ? 0 : std::clamp(Pictures::PicNum, 1, sceneCount());
 }
 
 void SceneState::DisplayPicture(int n)
 {
-    Globals::SceneTimeCount = 0;
+    Pictures::SceneTimeCount = 0;
     DisplayPict(n);
 }
 
 void SceneState::DisplayPict(int n)
 {
     if (n >= 1 && n <= sceneCount())
-        Globals::PicNum = n;
+        Pictures::PicNum = n;
     Q_EMIT pictureShown(n);
 }
 
 void SceneState::NextPic()
 {
-    switch (Globals::SceneChangeMode) {
+    switch (Pictures::SceneChangeMode) {
     case 0:
         SelectRandomScene();
         break;
@@ -121,11 +122,11 @@ void SceneState::NextPic()
 
 void SceneState::countSecond()
 {
-    if (!Globals::SceneTimerOn)
+    if (!Pictures::SceneTimerOn)
         return;
-    ++Globals::SceneTimeCount;
-    if (Globals::SceneTime.at(static_cast<size_t>(Globals::PicNum)) < Globals::SceneTimeCount) {
-        Globals::SceneTimeCount = 0;
+    ++Pictures::SceneTimeCount;
+    if (Pictures::SceneTime.at(static_cast<size_t>(Pictures::PicNum)) < Pictures::SceneTimeCount) {
+        Pictures::SceneTimeCount = 0;
         NextPic();
     }
     Q_EMIT timerCounted();
@@ -133,7 +134,7 @@ void SceneState::countSecond()
 
 void SceneState::PreviousPic()
 {
-    switch (Globals::SceneChangeMode) {
+    switch (Pictures::SceneChangeMode) {
     case 0:
         SelectRandomScene();
         break;
@@ -153,12 +154,12 @@ void SceneState::SelectSequentialScene(int step)
     const int count = sceneCount();
     if (count < 1)
         return;
-    int n = Globals::PicNum + step;
+    int n = Pictures::PicNum + step;
     if (n > count)
         n = 1;
     else if (n < 1)
         n = count;
-    Globals::PicNum = n;
+    Pictures::PicNum = n;
     DisplayPicture(n);
 }
 
@@ -167,30 +168,30 @@ void SceneState::SelectRandomScene()
     const int count = sceneCount();
     if (count < 1)
         return;
-    Globals::PicNum = m_random.InRange(1, count);
-    DisplayPicture(Globals::PicNum);
+    Pictures::PicNum = m_random.InRange(1, count);
+    DisplayPicture(Pictures::PicNum);
 }
 
 void SceneState::SelectListScene(int step)
 {
     if (sceneCount() < 1)
         return;
-    if (Globals::NumUserScenes < 1) {
+    if (Pictures::NumUserScenes < 1) {
         SelectSequentialScene(step);
         return;
     }
-    Globals::UserSceneIndex = UpdateUserSceneIndex(Globals::PicNum, step);
-    if (Globals::UserSceneIndex >= 0)
-        Globals::PicNum = Globals::UserSceneNums.at(std::size_t(Globals::UserSceneIndex));
-    DisplayPicture(Globals::PicNum);
+    Pictures::UserSceneIndex = UpdateUserSceneIndex(Pictures::PicNum, step);
+    if (Pictures::UserSceneIndex >= 0)
+        Pictures::PicNum = Pictures::UserSceneNums.at(std::size_t(Pictures::UserSceneIndex));
+    DisplayPicture(Pictures::PicNum);
 }
 
 int SceneState::UpdateUserSceneIndex(int start, int step)
 {
-    const int count = std::max(Globals::SceneCount, 0);
+    const int count = std::max(Pictures::SceneCount, 0);
     if (count < 1)
         return -1;
-    const auto& list = Globals::UserSceneNums;
+    const auto& list = Pictures::UserSceneNums;
     int candidate = start;
     for (int tried = 0; tried < count; ++tried) {
         candidate += step;
@@ -207,26 +208,26 @@ int SceneState::UpdateUserSceneIndex(int start, int step)
 
 void SceneState::WheelStep(int step)
 {
-    int n = Globals::PicNum + step;
+    int n = Pictures::PicNum + step;
     if (n < 1)
-        n = Globals::SceneCount;
-    else if (n > Globals::SceneCount)
+        n = Pictures::SceneCount;
+    else if (n > Pictures::SceneCount)
         n = 1;
-    Globals::PicNum = n;
+    Pictures::PicNum = n;
     DisplayPicture(n);
 }
 
 void SceneState::setTimerOn(bool on)
 {
-    Globals::SceneTimerOn = on;
+    Pictures::SceneTimerOn = on;
     UpdateSceneTimer();
 }
 
 void SceneState::UpdateSceneTimer()
 {
     if (sceneCount() < 1)
-        Globals::SceneTimerOn = false;
-    Q_EMIT timerChanged(Globals::SceneTimerOn);
+        Pictures::SceneTimerOn = false;
+    Q_EMIT timerChanged(Pictures::SceneTimerOn);
 }
 
 void SceneState::setPreserveAspectRatio(bool on)
@@ -286,9 +287,9 @@ void SceneState::setMarked(int n, bool marked)
     if (n < 1 || n > sceneCount() || marked == isMarked(n))
         return;
     if (marked) {
-        auto& list = Globals::UserSceneNums;
+        auto& list = Pictures::UserSceneNums;
         list.insert(std::upper_bound(list.begin(), list.end(), n), n);
-        Globals::NumUserScenes = int(list.size());
+        Pictures::NumUserScenes = int(list.size());
     } else {
         SceneSupport::DeleteSceneFromList(n);
     }
@@ -300,9 +301,9 @@ void SceneState::setTitle(int n, const QString& title)
 {
     if (n < 1 || n > sceneCount())
         return;
-    if (Globals::SceneTitle.size() <= n)
-        Globals::SceneTitle.resize(n + 1);
-    Globals::SceneTitle[n] = SceneSupport::CleanTitle(title);
+    if (Pictures::SceneTitle.size() <= n)
+        Pictures::SceneTitle.resize(n + 1);
+    Pictures::SceneTitle[n] = SceneSupport::CleanTitle(title);
     Q_EMIT pictureEdited(n);
 }
 
@@ -310,9 +311,9 @@ void SceneState::setDisplayTime(int n, int seconds)
 {
     if (n < 1 || n > sceneCount())
         return;
-    if (Globals::SceneTime.size() <= std::size_t(n))
-        Globals::SceneTime.resize(std::size_t(n) + 1, 60);
-    Globals::SceneTime[std::size_t(n)] = std::clamp(seconds, 0, 7200);
+    if (Pictures::SceneTime.size() <= std::size_t(n))
+        Pictures::SceneTime.resize(std::size_t(n) + 1, 60);
+    Pictures::SceneTime[std::size_t(n)] = std::clamp(seconds, 0, 7200);
     Q_EMIT pictureEdited(n);
 }
 
@@ -321,7 +322,7 @@ bool SceneState::deleteScenes(const std::vector<int>& positions, QString* error)
     if (!PictureStore::DeleteScenes(positions, error))
         return false;
     UpdateSceneTimer();
-    Globals::SceneTimeCount = 0;
+    Pictures::SceneTimeCount = 0;
     RefreshDisplay();
     return true;
 }
@@ -347,7 +348,7 @@ bool SceneState::addPicture(const QImage& picture, const QString& title, QString
 void SceneState::RefreshDisplay()
 {
     Q_EMIT storeChanged();
-    DisplayPict(Globals::PicNum);
+    DisplayPict(Pictures::PicNum);
 }
 
 void SceneState::SavePrefsFile()

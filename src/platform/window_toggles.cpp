@@ -5,7 +5,6 @@
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
-#include "services/globals.h"
 #include "state/window_helpers.h"
 #include "state/window_settings.h"
 
@@ -13,6 +12,7 @@
 #include <QWidget>
 
 #include <map>
+#include <utility>
 
 namespace WindowToggles {
 namespace {
@@ -24,6 +24,7 @@ std::map<ProgramWindow, WindowSlot>& slots()
 }
 
 std::function<void(int, bool)> g_dockCheck;
+std::function<bool()> g_editorOpen;
 
 constexpr int kDockChimesItem = 10;
 constexpr int kDockColorsItem = 11;
@@ -114,12 +115,14 @@ void ShowHelp(int topic)
     });
 }
 
+void setEditorOpenSource(std::function<bool()> source) { g_editorOpen = std::move(source); }
+
 void EditMoods(bool toFront)
 {
     ErrorReporter::Guarded([&] {
         QWidget* editor = programWindow(ProgramWindow::MoodEditor);
         if (editor == nullptr || GlobalMethods::ShouldWeShow(editor, toFront)) {
-            if (Globals::EditMoodsWindowOpened && editor != nullptr) {
+            if (editor != nullptr && g_editorOpen && g_editorOpen()) {
                 if (GlobalMethods::GetWindowCollapsed(editor))
                     GlobalMethods::SetWindowCollapsed(editor, false);
                 editor->show();

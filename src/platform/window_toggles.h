@@ -50,8 +50,12 @@ void callForHelp(int topic, int position);
 // The topic from its first anchor: HelpTextPos 0, then callForHelp(topic, 0).
 void ShowHelp(int topic);
 
+// Whether the mood editor has been started and not closed since (the core's
+// editing state answers it); none installed: never.
+void setEditorOpenSource(std::function<bool()> source);
+
 // Opens, raises or closes the mood editor: a hidden or missing editor is
-// shown (started unless EditMoodsWindowOpened); a minimised one, or with
+// shown (started unless it is open); a minimised one, or with
 // toFront one behind other windows, comes to the front; otherwise it closes.
 // Failures go to the error handler.
 void EditMoods(bool toFront);

@@ -329,6 +329,7 @@ void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
 
 bool RecordingControl::recording() { return MoodSound::RecOn; }
 bool RecordingControl::paused() { return MoodSound::RecordPaused; }
+bool RecordingControl::running() { return (MoodSound::AudioRecOn || MoodSound::MIDIrecOn) && !MoodSound::RecordPaused; }
 bool RecordingControl::targetChosen() { return hasTarget(); }
 int RecordingControl::method() { return MoodSound::theRecordMethod; }
 void RecordingControl::setMethod(int method) { MoodSound::theRecordMethod = method; }

@@ -85,6 +85,8 @@ public:
     // The recording state and settings as the window reads and sets them.
     static bool recording();
     static bool paused();
+    // A recording (audio or MIDI) has started and is not paused.
+    static bool running();
     static bool targetChosen();
     static int method();
     static void setMethod(int method);

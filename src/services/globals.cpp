@@ -12,11 +12,7 @@ namespace Globals {
 
 void resetModuleState()
 {
-    openWindows = {};
-    moodFileExtras = {};
-    pictures = {};
     Quitting::GWwindowClosed = false;
-    Initialize::ResetPrefs = false;
     Random::shared().Seed(0);
     ErrorReporter::FirstLaunchDate = QDateTime::currentDateTime();
     myMsg::AskFirst = true;

@@ -2,7 +2,6 @@
 
 #include "services/appearance.h"
 #include "services/global_methods.h"
-#include "services/globals.h"
 #include "services/pending_saves.h"
 
 #include <QStringList>
@@ -82,7 +81,6 @@ GWstate CollectGWstate()
     GWstate s;
     s.liveResize = Appearance::DoLiveResize;
     s.windows = GlobalMethods::VisibleWindows();
-    s.editorOpen = Globals::EditMoodsWindowOpened;
     s.autoSaveFiles = PendingSaves::AutoSaveFiles;
     s.savePrefs = PendingSaves::SavePrefs;
     s.saveMoods = PendingSaves::SaveMoods;

@@ -20,10 +20,10 @@ struct GWstate {
     // The windows' settings.
     bool windowSmall = false;
     bool toolbarVisible = false;
-    // Globals (read by CollectGWstate itself).
+    // The services' own values (read by CollectGWstate itself).
     bool liveResize = true;
     std::vector<GlobalMethods::WindowListEntry> windows; // the visible windows, front to back
-    bool editorOpen = false;
+    bool editorOpen = false; // from the mood editor's source
     QString editorPage; // the caption of the mood editor's page shown
     QString themeName;
     bool autoSaveFiles = true;
@@ -71,7 +71,7 @@ using GWstateSource = std::function<void(GWstate& state)>;
 // Installs (or, with an empty function, removes) the source of one part.
 void setGWstateSource(GWstatePart part, GWstateSource source);
 
-// The state now: the Globals items and the visible windows, then every
+// The state now: the services' values and the visible windows, then every
 // installed source in turn, in the order of GWstatePart (the mood editor's
 // own source names its page after the windows' settings did).
 GWstate CollectGWstate();

@@ -6,6 +6,7 @@
 #include "services/pending_saves.h"
 #include "services/safe_files.h"
 #include "state/file_save.h"
+#include "state/pictures.h"
 #include "state/prefs_file_layout.h"
 #include "state/program_folders.h"
 #include "state/state_hooks.h"
@@ -126,7 +127,7 @@ void takeOlderPictures()
     }
     // Counted again rather than one per copy: only "Scene1", "Scene2", ...
     // are pictures.
-    Globals::SceneCount = SceneSupport::CountPicFiles();
+    Pictures::SceneCount = Pictures::CountPicFiles();
 }
 
 enum class Outcome { Read, Damaged, NotPermitted };
@@ -191,9 +192,9 @@ void GetPrefs()
         QString path = findPrefsFile();
 
         bool initialScenes = false;
-        if (Globals::SceneCount == 0) {
+        if (Pictures::SceneCount == 0) {
             takeOlderPictures();
-            if (Globals::SceneCount == 0) {
+            if (Pictures::SceneCount == 0) {
                 SetInitialScenes();
                 initialScenes = true;
             }
@@ -277,34 +278,19 @@ void QueuePrefsFileSave(const std::function<void(bool written)>& done)
 
 void SetInitialScenes()
 {
-    Globals::SceneCount = SceneSupport::CountPicFiles();
-    const auto entries = static_cast<size_t>(Globals::SceneCount) + 1;
-    Globals::SceneTitle.resize(static_cast<qsizetype>(entries));
-    Globals::SceneTime.resize(entries, 0);
-    for (int i = 1; i <= Globals::SceneCount; ++i) {
-        if (Globals::SceneTitle[i].isEmpty()) {
-            Globals::SceneTitle[i] = QStringLiteral("Scene%1").arg(i);
-            Globals::SceneTime[static_cast<size_t>(i)] = 60;
+    Pictures::SceneCount = Pictures::CountPicFiles();
+    const auto entries = static_cast<size_t>(Pictures::SceneCount) + 1;
+    Pictures::SceneTitle.resize(static_cast<qsizetype>(entries));
+    Pictures::SceneTime.resize(entries, 0);
+    for (int i = 1; i <= Pictures::SceneCount; ++i) {
+        if (Pictures::SceneTitle[i].isEmpty()) {
+            Pictures::SceneTitle[i] = QStringLiteral("Scene%1").arg(i);
+            Pictures::SceneTime[static_cast<size_t>(i)] = 60;
         }
     }
-    Globals::SceneTime[0] = Globals::SceneCount;
-    Globals::SceneTitle[0] = QString::number(Globals::SceneCount);
-    Globals::PicNum = Globals::SceneCount >= 1 ? 1 : 0;
+    Pictures::SceneTime[0] = Pictures::SceneCount;
+    Pictures::SceneTitle[0] = QString::number(Pictures::SceneCount);
+    Pictures::PicNum = Pictures::SceneCount >= 1 ? 1 : 0;
 }
 
 } // namespace PrefsFile
-
-namespace SceneSupport {
-
-int CountPicFiles()
-{
-    const QString folder = ProgramFolders::SceneFolderPath;
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return 0;
-    int count = 0;
-    while (QFileInfo::exists(folder + QStringLiteral("/Scene%1").arg(count + 1)))
-        ++count;
-    return count;
-}
-
-} // namespace SceneSupport

@@ -81,9 +81,3 @@ void QueuePrefsFileSave(const std::function<void(bool written)>& done);
 void SetInitialScenes();
 
 } // namespace PrefsFile
-
-namespace SceneSupport {
-// The number of picture files "Scene1", "Scene2", ... in ProgramFolders::SceneFolderPath,
-// up to the first missing number; 0 when the folder is not set or missing.
-int CountPicFiles();
-} // namespace SceneSupport

@@ -15,6 +15,7 @@
 #include "services/pending_saves.h"
 #include "state/kept_settings.h"
 #include "state/line_table.h"
+#include "state/pictures.h"
 #include "state/player_values.h"
 #include "state/prefs_file.h"
 #include "state/scale_lines.h"
@@ -177,32 +178,32 @@ void editorHeight(R)
 // After the titles: pictures without a title get "Scene" + their number.
 void completeTitles(R r)
 {
-    if (r.titles < Globals::SceneCount) {
-        for (int p = r.titles + 1; p <= Globals::SceneCount; ++p)
-            Globals::SceneTitle.append(QStringLiteral("Scene%1").arg(p));
-        Globals::SceneTitle[0] = QString::number(Globals::SceneCount);
+    if (r.titles < Pictures::SceneCount) {
+        for (int p = r.titles + 1; p <= Pictures::SceneCount; ++p)
+            Pictures::SceneTitle.append(QStringLiteral("Scene%1").arg(p));
+        Pictures::SceneTitle[0] = QString::number(Pictures::SceneCount);
     } else {
-        Globals::SceneTitle[0] = r.titleCountText;
+        Pictures::SceneTitle[0] = r.titleCountText;
     }
 }
 
 // Every picture starts at 60 seconds; G4 then reads the stored times.
 void pictureTimes(R)
 {
-    const int count = std::max(Globals::SceneCount, 0);
-    Globals::SceneTime.assign(static_cast<size_t>(count) + 1, 60);
-    Globals::SceneTime[0] = count;
+    const int count = std::max(Pictures::SceneCount, 0);
+    Pictures::SceneTime.assign(static_cast<size_t>(count) + 1, 60);
+    Pictures::SceneTime[0] = count;
 }
 
 // The stored times follow the pictures that exist.
 void reconcilePictureTimes(R r)
 {
     const int stored = std::max(r.sceneTimes, 0);
-    Globals::SceneTime.at(0) = stored;
-    if (stored != Globals::SceneCount) {
-        const int count = std::max(Globals::SceneCount, 0);
-        Globals::SceneTime.resize(static_cast<size_t>(count) + 1, 0);
-        Globals::SceneTime[0] = count;
+    Pictures::SceneTime.at(0) = stored;
+    if (stored != Pictures::SceneCount) {
+        const int count = std::max(Pictures::SceneCount, 0);
+        Pictures::SceneTime.resize(static_cast<size_t>(count) + 1, 0);
+        Pictures::SceneTime[0] = count;
     }
 }
 
@@ -247,11 +248,11 @@ std::vector<Line> Layout::group0()
     return {
         Integer(
             "playing mood", [](W, P) { return double(Mood::Num); }, nullptr),
-        GW_INT_VAR(Globals::PicNum, "current picture"),
+        GW_INT_VAR(Pictures::PicNum, "current picture"),
         Integer(
-            "old mood play time", [](W, P) { return double(Globals::MoodTimeOld); },
+            "old mood play time", [](W, P) { return double(MoodFileExtras::MoodTimeOld); },
             [](R, double v, P) {
-                Globals::MoodTimeOld = ToInt32(v);
+                MoodFileExtras::MoodTimeOld = ToInt32(v);
                 MoodSound::MoodTimeCount = 0;
             }),
         Integer(
@@ -310,9 +311,9 @@ std::vector<Line> Layout::group0()
                     "picture titles", [](W w, P) { return (long long)w.titles; },
                     [](CR r, P) { return (long long)r.titles; },
                     { Text(
-                        "picture title", [](W, P p) { return Globals::SceneTitle.at(p.i + 1); },
-                        [](R, QStringView line, P p) { Globals::SceneTitle[p.i + 1] = line.toString(); }) },
-                    [](R, int count, P) { Globals::SceneTitle.resize(count + 1); }),
+                        "picture title", [](W, P p) { return Pictures::SceneTitle.at(p.i + 1); },
+                        [](R, QStringView line, P p) { Pictures::SceneTitle[p.i + 1] = line.toString(); }) },
+                    [](R, int count, P) { Pictures::SceneTitle.resize(count + 1); }),
                 Action("missing titles", completeTitles),
             },
             { Action("initial titles", [](R) { PrefsFile::SetInitialScenes(); }) }),
@@ -454,11 +455,11 @@ std::vector<Line> Layout::groups2to10()
             "picture-timer list", [](W w, P) { return (long long)w.userScenes; },
             [](CR r, P) { return (long long)r.userScenes; },
             { Integer(
-                "picture-timer entry", [](W, P p) { return double(Globals::UserSceneNums.at(size_t(p.i))); },
-                [](R, double v, P p) { Globals::UserSceneNums.at(size_t(p.i)) = ToInt32(v); }) },
+                "picture-timer entry", [](W, P p) { return double(Pictures::UserSceneNums.at(size_t(p.i))); },
+                [](R, double v, P p) { Pictures::UserSceneNums.at(size_t(p.i)) = ToInt32(v); }) },
             [](R, int count, P) {
-                Globals::NumUserScenes = count;
-                Globals::UserSceneNums.assign(size_t(count), 0);
+                Pictures::NumUserScenes = count;
+                Pictures::UserSceneNums.assign(size_t(count), 0);
             }),
         GW_INT_VAR(PictureWindowSettings::SceneWindowWidth, "picture window width"),
         GW_INT_VAR(MoodSound::SoundfileMaxSize, "soundfile size limit"),
@@ -483,13 +484,13 @@ std::vector<Line> Layout::groups2to10()
                 "picture time",
                 [](W, P p) {
                     const size_t k = size_t(p.i) + 1;
-                    return double(k < Globals::SceneTime.size() ? Globals::SceneTime[k] : 0);
+                    return double(k < Pictures::SceneTime.size() ? Pictures::SceneTime[k] : 0);
                 },
-                [](R, double v, P p) { Globals::SceneTime.at(size_t(p.i) + 1) = ToInt32(v); }) },
-            [](R, int count, P) { Globals::SceneTime.resize(size_t(count) + 1); }),
+                [](R, double v, P p) { Pictures::SceneTime.at(size_t(p.i) + 1) = ToInt32(v); }) },
+            [](R, int count, P) { Pictures::SceneTime.resize(size_t(count) + 1); }),
         Action("picture times and pictures", reconcilePictureTimes),
-        GW_BOOL_VAR(Globals::TimerChangeAllMoods, "mood timer changes all"),
-        GW_BOOL_VAR(Globals::TimerChangeAllScenes, "picture timer changes all"),
+        GW_BOOL_VAR(MoodFileExtras::TimerChangeAllMoods, "mood timer changes all"),
+        GW_BOOL_VAR(Pictures::TimerChangeAllScenes, "picture timer changes all"),
         Constant("retired", "1.0"),
         Constant("retired", "1"),
 
@@ -519,8 +520,8 @@ std::vector<Line> Layout::groups2to10()
 
         Marker(7),
         GW_INT_VAR(PictureWindowSettings::SceneWindowHeight, "picture window height"),
-        GW_INT_VAR(Globals::SceneChangeMode, "picture order"),
-        GW_BOOL_VAR(Globals::SceneTimerOn, "picture timer on"),
+        GW_INT_VAR(Pictures::SceneChangeMode, "picture order"),
+        GW_BOOL_VAR(Pictures::SceneTimerOn, "picture timer on"),
         Number(
             "window opacity", [](W, P) { return Appearance::WindowTransparency; },
             [](R, double v, P) { Appearance::WindowTransparency = GlobalMethods::Limit(v, 0.1, 1); }),
@@ -777,7 +778,7 @@ const std::vector<Line>& Layout::oldLayout()
         // The mood file read afterwards owns the table; the index is kept inside it.
         Integer("playing mood", nullptr,
             [](R, double v, P) { Mood::Num = std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)); }),
-        GW_INT_VAR(Globals::PicNum, "current picture"),
+        GW_INT_VAR(Pictures::PicNum, "current picture"),
         Integer("old mood play time", nullptr, [](R, double, P) { MoodSound::MoodTimeCount = 0; }),
         GW_INT_VAR(MoodSound::MoodChangeMode, "mood change mode"),
         GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
@@ -831,19 +832,19 @@ Writer makeWriter()
 {
     Writer w;
     w.userMoods = std::clamp(Mood::NumUserMoods, 0, static_cast<int>(Mood::UserMoodNums.size()));
-    w.userScenes = std::clamp(Globals::NumUserScenes, 0, static_cast<int>(Globals::UserSceneNums.size()));
+    w.userScenes = std::clamp(Pictures::NumUserScenes, 0, static_cast<int>(Pictures::UserSceneNums.size()));
 
     // The title count line is written as it stands when it gives the number
     // of titles that follow; otherwise that number is written.
-    const int available = std::max(static_cast<int>(Globals::SceneTitle.size()) - 1, 0);
-    const QString countText = Globals::SceneTitle.value(0);
+    const int available = std::max(static_cast<int>(Pictures::SceneTitle.size()) - 1, 0);
+    const QString countText = Pictures::SceneTitle.value(0);
     w.titles = std::clamp(ReadInteger(countText), 0, available);
     w.titleCountText = ReadInteger(countText) == w.titles ? countText : QString::number(w.titles);
 
     w.columns = std::max(MainWindowSettings::ColumnCount, 0);
     w.scales = std::clamp(
         MoodTables::NumScales, 0, std::min(static_cast<int>(Mood::ScaleName.size()), Mood::ScaleNotes.rows()));
-    w.sceneTimes = std::max(Globals::SceneCount, 0);
+    w.sceneTimes = std::max(Pictures::SceneCount, 0);
 
     if (MoodSound::RecordDirectory.filePath().isEmpty())
         MoodSound::RecordDirectory

@@ -12,12 +12,14 @@ struct Folders {
     QString GlimWaverSupportPath; // set by the loading sequence
     QString SceneFolderPath; // set by the loading sequence
     bool FirstTimeRun = false;
+    bool ResetPrefs = false; // the user confirmed a reset of the preferences at this start
 };
 inline Folders folders;
 inline QString& GlimWaverPrefsPath = folders.GlimWaverPrefsPath;
 inline QString& GlimWaverSupportPath = folders.GlimWaverSupportPath;
 inline QString& SceneFolderPath = folders.SceneFolderPath;
 inline bool& FirstTimeRun = folders.FirstTimeRun;
+inline bool& ResetPrefs = folders.ResetPrefs;
 
 // Every value back to its first-run value, GlimWaverPrefsPath from the
 // configuration folder of this moment. For tests.

@@ -45,7 +45,8 @@ public:
     virtual void SetInfoLabel(const QString& text) { (void)text; }
     // Lays out the main window's contents again.
     virtual void AdjWinContents() { }
-    // Reopens the open mood editor on the current table.
+    // The table changed: an open mood editor reopens on it; a closed one
+    // ignores it.
     virtual void RestartMoodEditor() { }
 
     // --- Windows, for the preferences file and the colour schemes ---------------

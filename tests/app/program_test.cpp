@@ -27,6 +27,7 @@
 #include "services/quitting.h"
 #include "services/safe_files.h"
 #include "services/state_report.h"
+#include "state/pictures.h"
 #include "state/prefs_file.h"
 #include "state/prefs_file_layout.h"
 #include "state/program_folders.h"
@@ -101,7 +102,7 @@ protected:
         stop();
         FreshProgram::resetModules();
         ErrorReporter::setPresenter([this](const QString&, const QString& m) { reported << m; });
-        Initialize::ResetPrefs = false;
+        ProgramFolders::ResetPrefs = false;
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
         const int status = program->start();
@@ -143,7 +144,7 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersCopiesSoundfilesOnceAndWritesBothFi
     const QStringList builtIn = QDir(builtInFolder).entryList(QDir::Files);
     ASSERT_FALSE(builtIn.isEmpty());
     EXPECT_EQ(soundfiles.entryList(QDir::Files), builtIn);
-    EXPECT_EQ(Globals::SceneCount, 0);
+    EXPECT_EQ(Pictures::SceneCount, 0);
     EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
@@ -259,15 +260,15 @@ TEST_F(ProgramTest, ThePictureTimerCountsOnlyWhileItsWindowShows)
     ASSERT_EQ(start(), 0);
     bool shown = false;
     program->core().engineHost().sceneWindowVisible = [&shown] { return shown; };
-    Globals::SceneTimerOn = true;
-    Globals::SceneTime = { 1000, 1000 };
-    Globals::PicNum = 1;
-    Globals::SceneTimeCount = 0;
+    Pictures::SceneTimerOn = true;
+    Pictures::SceneTime = { 1000, 1000 };
+    Pictures::PicNum = 1;
+    Pictures::SceneTimeCount = 0;
     int counted = 0;
     QObject::connect(&program->scenes(), &SceneState::timerCounted, [&counted] { ++counted; });
     renderUntil(4.5);
     EXPECT_EQ(counted, 0) << "hidden picture window";
-    EXPECT_EQ(Globals::SceneTimeCount, 0);
+    EXPECT_EQ(Pictures::SceneTimeCount, 0);
     shown = true;
     renderUntil(7.5);
     EXPECT_EQ(counted, 3);

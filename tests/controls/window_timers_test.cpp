@@ -1,5 +1,4 @@
 #include "controls/window_timers.h"
-#include "engine/engine_host.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/timing/timer_service.h"
 #include "services/error_reporter.h"
@@ -15,12 +14,6 @@
 
 namespace {
 
-class SceneHost : public EngineHost {
-public:
-    bool SceneWindowVisible() const override { return sceneVisible; }
-    bool sceneVisible = true;
-};
-
 // The windows' side: counts each tick's work; `during` runs inside a piece of
 // work, as a timer firing delivered by a wait within that work would.
 class WindowTimersTest : public ::testing::Test {
@@ -31,10 +24,10 @@ protected:
         ErrorReporter::setQuitHandler([](int) {});
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
         Globals::resetModuleState();
-        MoodSound::setHost(&host);
         CarbonTimer::setTimerService(&timers);
         windows = std::make_unique<WindowTimers>();
         windows->marqueeScrollState = [this](int line) { return line == 0 ? state1 : state2; };
+        windows->sceneLineShown = [this] { return sceneVisible; };
         QObject::connect(windows.get(), &WindowTimers::ChimeTimer, [this] { work("chime"); });
         QObject::connect(windows.get(), &WindowTimers::PianoKeyTimer, [this] { work("pianoKey"); });
         QObject::connect(windows.get(), &WindowTimers::MarqueeUpdate, [this](int line) {
@@ -47,7 +40,6 @@ protected:
     {
         windows.reset();
         CarbonTimer::setTimerService(nullptr);
-        MoodSound::setHost(nullptr);
         ErrorReporter::resetForTests();
     }
 
@@ -72,7 +64,7 @@ protected:
     };
 
     QStringList reported;
-    SceneHost host;
+    bool sceneVisible = true; // the picture window shows its information line
     VirtualTimerService timers;
     std::unique_ptr<WindowTimers> windows;
     std::map<std::string, int> count;
@@ -141,7 +133,7 @@ TEST_F(WindowTimersTest, TheMarqueeKeepsBothLinesInStep)
         EXPECT_EQ(count["sceneLine"], 1);
     }
     count.clear();
-    host.sceneVisible = false;
+    sceneVisible = false;
     windows->DoMarqueeScroll();
     EXPECT_EQ(count["sceneLine"], 0) << "the picture window's line moves only while it shows";
 }

@@ -193,7 +193,8 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("InitSchedule"), QStringLiteral("LoadDefaultSynth"),
             QStringLiteral("SetSoundfileChgAll 0"), QStringLiteral("SetupThemesList 0"),
-            QStringLiteral("GetSoundfiles"), QStringLiteral("SetMood 36"), QStringLiteral("StartPlaying"),
+            QStringLiteral("GetSoundfiles"), QStringLiteral("SetMood 36"), QStringLiteral("RestartMoodEditor"),
+            QStringLiteral("StartPlaying"),
             QStringLiteral("SetupGWmarqueeText"), QStringLiteral("displayGWInfo 0"),
             QStringLiteral("ResetUndoWindows"), QStringLiteral("ForceSave") }));
 }
@@ -226,7 +227,6 @@ TEST_F(MoodLibraryTest, RestoringSessionValuesBringsBackValuesNameAndSoundfiles)
     MoodSound::SoundFileList[6] = Mood::kNoSoundfileList;
     Mood::Set(2, Tempo) = 8;
     Mood::Num = 6;
-    Globals::EditMoodsWindowOpened = true;
 
     Mood::RestoreSessionSettings({ 6, 0 }, 0);
     EXPECT_EQ(row(Mood::Set, 6), before);
@@ -269,7 +269,7 @@ TEST_F(MoodLibraryTest, RestoringOriginalsFindsTheScaleAndPatternsByName)
     EXPECT_EQ(Mood::Set(3, Tempo), 9) << "a renamed mood has no original";
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("RefreshMoodRowCells 0"), QStringLiteral("SetMood 0"),
-            QStringLiteral("HighlightMoodRow 3") }));
+            QStringLiteral("RestartMoodEditor"), QStringLiteral("HighlightMoodRow 3") }));
 
     // Afterwards the session copy gives the built-in values again.
     Mood::Set(0, Tempo) = 2;
@@ -309,7 +309,7 @@ TEST_F(MoodLibraryTest, CheckForNewMoodsAppendsTheLaterBuiltInMoodsOnce)
         EXPECT_EQ(Mood::NameTemp.at(n), Mood::theName);
         EXPECT_EQ(Mood::SaveSoundFileList.at(n), MoodSound::SoundFileList.at(n));
     }
-    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("SetupThemesList 0") }));
+    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("SetupThemesList 0"), QStringLiteral("RestartMoodEditor") }));
     EXPECT_EQ(Mood::check4newMoods(), 0);
 
     // Names match in any capitalisation.

@@ -89,31 +89,26 @@ TEST_F(MoodFileChoiceTest, SwitchToWhatIsNoMoodFileOnlyBeeps)
 
 TEST_F(MoodFileChoiceTest, SwitchSavesTheOldFileAndPlaysTheNewOneMuted)
 {
-    for (const bool editorOpen : { false, true }) {
-        SCOPED_TRACE(editorOpen ? "editor open" : "editor closed");
-        Mood::InitMoods(37);
-        hooks.log.clear();
-        Globals::EditMoodsWindowOpened = editorOpen;
-        MoodFileName::MoodsFileName = dir.filePath("Current.glwv");
-        QFile::remove(MoodFileName::MoodsFileName);
-        PendingSaves::SaveMoods = true;
-        const QString next = copyOf("small_v13.glwv");
+    Mood::InitMoods(37);
+    hooks.log.clear();
+    MoodFileName::MoodsFileName = dir.filePath("Current.glwv");
+    QFile::remove(MoodFileName::MoodsFileName);
+    PendingSaves::SaveMoods = true;
+    const QString next = copyOf("small_v13.glwv");
 
-        MoodsFile::Switch2MoodFile(next);
+    MoodsFile::Switch2MoodFile(next);
 
-        EXPECT_EQ(lines(dir.filePath("Current.glwv")).mid(0, 4),
-            (QStringList { "1.3", "37", "81", "Bells at Evening" }));
-        EXPECT_FALSE(PendingSaves::SaveMoods);
-        EXPECT_EQ(MoodFileName::MoodsFileName, next);
-        EXPECT_EQ(Mood::Name.at(0), "Evening Rain");
-        QStringList expected { "MuteMasterVol(1)", "AdjWinContents", "RestartSchedule", "LoadSynth(2)",
-            "SetMood(1)" };
-        if (editorOpen)
-            expected << "RestartMoodEditor";
-        expected << "MuteMasterVol(0)";
-        EXPECT_EQ(hooks.log, expected);
-        EXPECT_EQ(hooks.labels.last(), "File: \"small_v13.glwv\"");
-    }
+    EXPECT_EQ(lines(dir.filePath("Current.glwv")).mid(0, 4),
+        (QStringList { "1.3", "37", "81", "Bells at Evening" }));
+    EXPECT_FALSE(PendingSaves::SaveMoods);
+    EXPECT_EQ(MoodFileName::MoodsFileName, next);
+    EXPECT_EQ(Mood::Name.at(0), "Evening Rain");
+    // The editor is told after the new mood plays (an open one reloads; a
+    // closed one ignores it) and before the sound comes back.
+    EXPECT_EQ(hooks.log,
+        (QStringList { "MuteMasterVol(1)", "AdjWinContents", "RestartSchedule", "LoadSynth(2)", "SetMood(1)",
+            "RestartMoodEditor", "MuteMasterVol(0)" }));
+    EXPECT_EQ(hooks.labels.last(), "File: \"small_v13.glwv\"");
 }
 
 TEST_F(MoodFileChoiceTest, SwitchIsRefusedWhenTheOldFileCannotBeSaved)

@@ -7,6 +7,7 @@
 #include "moodfile/mood_file_layout.h"
 #include "services/pending_saves.h"
 #include "services/safe_files.h"
+#include "state/pictures.h"
 
 #include <QFileInfo>
 
@@ -66,12 +67,12 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
             EXPECT_EQ(Mood::SetTemp(m, c), Mood::Set(m, c)) << m << " " << c;
     EXPECT_EQ(Mood::NameTemp.at(1), "Morning Fog (Fjällsjö)");
 
-    EXPECT_EQ(Globals::Favorites[0], 7);
-    EXPECT_EQ(Globals::Favorites[31], 3);
+    EXPECT_EQ(MoodFileExtras::Favorites[0], 7);
+    EXPECT_EQ(MoodFileExtras::Favorites[31], 3);
     EXPECT_EQ(Mood::Num, 1);
     EXPECT_EQ(Mood::UserMoodNums, std::vector<int> { 2 });
     EXPECT_EQ(Mood::NumUserMoods, 1);
-    EXPECT_EQ(Globals::SceneTimeOld, 45);
+    EXPECT_EQ(Pictures::SceneTimeOld, 45);
 
     EXPECT_EQ(Mood::NumThemes, 2);
     EXPECT_EQ(Mood::ThemeNum, 1);
@@ -124,8 +125,8 @@ TEST_F(MoodFileReadTest, WritingWhatWasReadGivesTheSameFile)
     const QByteArray original = bytes(fixture("small_v13.glwv"));
     EXPECT_FALSE(MoodFileLayout::Read(original).damaged);
     // The picture-timer group is read past, never taken: the preferences own it.
-    EXPECT_EQ(Globals::SceneChangeMode, 1);
-    Globals::SceneChangeMode = 2;
+    EXPECT_EQ(Pictures::SceneChangeMode, 1);
+    Pictures::SceneChangeMode = 2;
     EXPECT_EQ(MoodFileLayout::Write({ 0, 1 }), original);
 }
 
@@ -206,9 +207,9 @@ TEST_F(MoodFileReadTest, MoodTimerEntriesNamingNoMoodAreDropped)
 
 TEST_F(MoodFileReadTest, Version10)
 {
-    Globals::MoodTimeOld = 600;
-    Globals::SceneCount = 2;
-    Globals::SceneTime = { 2, 60, 90 };
+    MoodFileExtras::MoodTimeOld = 600;
+    Pictures::SceneCount = 2;
+    Pictures::SceneTime = { 2, 60, 90 };
     MoodsFile::GetMoodsFile(copyOf("version_1_0.glwv"));
 
     ASSERT_EQ(Mood::NumMoods, 11);
@@ -230,13 +231,13 @@ TEST_F(MoodFileReadTest, Version10)
         EXPECT_EQ(Mood::Set(m, PlayInstruments), 1);
     }
     EXPECT_EQ(Mood::SetTemp(0, PlayTime), 45);
-    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 2, 30, 30 }));
+    EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 2, 30, 30 }));
     EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(MoodFileReadTest, OldFileEndingAfterItsMoodsGivesTheBuiltinMoods)
 {
-    Globals::MoodTimeOld = 900;
+    MoodFileExtras::MoodTimeOld = 900;
     const QStringList l = lines(fixture("version_1_0.glwv"));
     MoodsFile::GetMoodsFile(writeFile("Short.glwv", (l.mid(0, 3 + 2 * 82).join('\n') + '\n').toUtf8()));
     ASSERT_EQ(Mood::NumMoods, 37);

@@ -14,6 +14,7 @@
 #include "../engine/soundfile_fixtures.h"
 #include "model/mood_tables.h"
 #include "services/global_methods.h"
+#include "state/pictures.h"
 
 #include <QCoreApplication>
 
@@ -402,10 +403,10 @@ TEST_F(MoodImportTest, PatternsOfAVersion129FileAreRenumberedInTheSharedColumn)
 
 TEST_F(MoodImportTest, OlderFilesFillWhatTheyLackInTheAppendedMoodsOnly)
 {
-    Globals::SceneCount = 2;
-    Globals::SceneTime = { 2, 40, 50 };
-    Globals::SceneTimeOld = 999;
-    Globals::MoodTimeOld = 1234;
+    Pictures::SceneCount = 2;
+    Pictures::SceneTime = { 2, 40, 50 };
+    Pictures::SceneTimeOld = 999;
+    MoodFileExtras::MoodTimeOld = 1234;
     Mood::Set(18, PlayTime) = 77;
     MoodFileText file;
     file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Harbour") } };
@@ -416,7 +417,7 @@ TEST_F(MoodImportTest, OlderFilesFillWhatTheyLackInTheAppendedMoodsOnly)
     EXPECT_EQ(Mood::Set(37, PlaySoundfiles), 1);
     EXPECT_EQ(Mood::Set(37, PlayInstruments), 1);
     EXPECT_EQ(Mood::Set(18, PlayTime), 0) << "an overwritten mood takes the file's value and nothing more";
-    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 2, 40, 50 })) << "the pictures' times are the user's";
+    EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 2, 40, 50 })) << "the pictures' times are the user's";
 }
 
 TEST_F(MoodImportTest, WithoutTheMethodBlockTheLegacyColumnsAreRebuiltAndPlayRestarts)
@@ -649,8 +650,10 @@ TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
     EXPECT_EQ(Mood::NumMoods, 38);
     EXPECT_EQ(Mood::Set(37, Tempo), 2);
     EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
+    // The editor is told of the new moods (an open one reloads).
     EXPECT_EQ(hooks.log,
-        (QStringList { QStringLiteral("SetMood(18)"), QStringLiteral("RestartSchedule") }));
+        (QStringList { QStringLiteral("RestartMoodEditor"), QStringLiteral("SetMood(18)"),
+            QStringLiteral("RestartSchedule") }));
     EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 0 });
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath())) << "saved once, after the batch";
 }

@@ -4,6 +4,7 @@
 #include "services/file_helpers.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 
 #include <QDir>
@@ -29,8 +30,8 @@ protected:
     void SetUp() override
     {
         Globals::resetModuleState();
-        Globals::SceneCount = 0;
-        Globals::PicNum = 0;
+        Pictures::SceneCount = 0;
+        Pictures::PicNum = 0;
         ASSERT_TRUE(QDir(m_root.path()).mkpath(QStringLiteral("Scenes")));
         ASSERT_TRUE(QDir(m_root.path()).mkpath(QStringLiteral("in/sub")));
         ProgramFolders::SceneFolderPath = path("Scenes");
@@ -93,9 +94,9 @@ TEST_F(PictureImportTest, WalksTheItemsAndListsWhatItCannotRead)
     ASSERT_EQ(counted.size(), 1);
     EXPECT_EQ(counted.at(0).at(0).toInt(), 3);
     EXPECT_EQ(stored.size(), 3);
-    EXPECT_EQ(Globals::SceneCount, 3);
-    EXPECT_EQ(Globals::PicNum, 3);
-    EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "A", "B", "C" }));
+    EXPECT_EQ(Pictures::SceneCount, 3);
+    EXPECT_EQ(Pictures::PicNum, 3);
+    EXPECT_EQ(Pictures::SceneTitle, (QStringList { "3", "A", "B", "C" }));
     QStringList names;
     for (const QList<QVariant>& args : unrecognised)
         names << args.at(0).toString();
@@ -114,7 +115,7 @@ TEST_F(PictureImportTest, StopFinishesTheFileInHand)
     QObject::connect(&run, &PictureImport::pictureStored, &run, [&run] { run.stop(); });
     ASSERT_TRUE(run.start({ path("in/a.jpg"), path("in/b.png"), path("in/sub/c.bmp") }));
     ASSERT_TRUE(finished.wait(20000));
-    EXPECT_EQ(Globals::SceneCount, 1);
+    EXPECT_EQ(Pictures::SceneCount, 1);
     EXPECT_EQ(sceneFolder(), (QStringList { "Scene1" }));
 }
 
@@ -130,7 +131,7 @@ TEST_F(PictureImportTest, LowDiskStopsWithTheMessageAndKeepsNothing)
     EXPECT_EQ(lowDisk.size(), 1);
     ASSERT_EQ(m_told.size(), 1u);
     EXPECT_TRUE(m_told[0].startsWith(QStringLiteral("Adding pictures was stopped due to low disk space")));
-    EXPECT_EQ(Globals::SceneCount, 0);
+    EXPECT_EQ(Pictures::SceneCount, 0);
     EXPECT_TRUE(sceneFolder().isEmpty()) << sceneFolder().join(',').toStdString();
 }
 

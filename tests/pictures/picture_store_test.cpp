@@ -4,6 +4,7 @@
 #include "services/file_helpers.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 
 #include <QBuffer>
@@ -38,17 +39,17 @@ protected:
     }
     void makeStore(int count, int current, std::vector<int> marked = {})
     {
-        Globals::SceneCount = count;
-        Globals::SceneTitle = { QString::number(count) };
-        Globals::SceneTime = { count };
+        Pictures::SceneCount = count;
+        Pictures::SceneTitle = { QString::number(count) };
+        Pictures::SceneTime = { count };
         for (int n = 1; n <= count; ++n) {
             writeFile(QStringLiteral("Scene%1").arg(n), QByteArray::number(n));
-            Globals::SceneTitle.append(QStringLiteral("T%1").arg(n));
-            Globals::SceneTime.push_back(10 * n);
+            Pictures::SceneTitle.append(QStringLiteral("T%1").arg(n));
+            Pictures::SceneTime.push_back(10 * n);
         }
-        Globals::PicNum = current;
-        Globals::UserSceneNums = std::move(marked);
-        Globals::NumUserScenes = int(Globals::UserSceneNums.size());
+        Pictures::PicNum = current;
+        Pictures::UserSceneNums = std::move(marked);
+        Pictures::NumUserScenes = int(Pictures::UserSceneNums.size());
     }
     void writeFile(const QString& name, const QByteArray& bytes)
     {
@@ -61,15 +62,15 @@ protected:
     std::vector<int> pictures()
     {
         std::vector<int> started;
-        for (int n = 1; n <= Globals::SceneCount; ++n) {
+        for (int n = 1; n <= Pictures::SceneCount; ++n) {
             QFile file(PictureStore::ScenePath(n));
             if (!file.open(QIODevice::ReadOnly)) {
                 ADD_FAILURE() << "Scene" << n << " is missing";
                 return started;
             }
             const int was = file.readAll().toInt();
-            EXPECT_EQ(Globals::SceneTitle.value(n), QStringLiteral("T%1").arg(was)) << "title of " << n;
-            EXPECT_EQ(Globals::SceneTime.at(std::size_t(n)), 10 * was) << "time of " << n;
+            EXPECT_EQ(Pictures::SceneTitle.value(n), QStringLiteral("T%1").arg(was)) << "title of " << n;
+            EXPECT_EQ(Pictures::SceneTime.at(std::size_t(n)), 10 * was) << "time of " << n;
             started.push_back(was);
         }
         return started;
@@ -109,12 +110,12 @@ TEST_F(PictureStoreTest, DeletingClosesTheGaps)
         QString error;
         ASSERT_TRUE(PictureStore::DeleteScenes(c.positions, &error)) << error.toStdString();
         EXPECT_EQ(pictures(), c.remaining);
-        EXPECT_EQ(Globals::SceneCount, int(c.remaining.size()));
-        EXPECT_EQ(Globals::SceneTitle.value(0), QString::number(c.remaining.size()));
-        EXPECT_EQ(Globals::SceneTime.size(), c.remaining.size() + 1);
-        EXPECT_EQ(Globals::PicNum, c.currentAfter);
-        EXPECT_EQ(Globals::UserSceneNums, c.markedAfter);
-        EXPECT_EQ(Globals::NumUserScenes, int(c.markedAfter.size()));
+        EXPECT_EQ(Pictures::SceneCount, int(c.remaining.size()));
+        EXPECT_EQ(Pictures::SceneTitle.value(0), QString::number(c.remaining.size()));
+        EXPECT_EQ(Pictures::SceneTime.size(), c.remaining.size() + 1);
+        EXPECT_EQ(Pictures::PicNum, c.currentAfter);
+        EXPECT_EQ(Pictures::UserSceneNums, c.markedAfter);
+        EXPECT_EQ(Pictures::NumUserScenes, int(c.markedAfter.size()));
         // Nothing but the pictures is left.
         EXPECT_EQ(folderEntries().size(), c.remaining.size());
         for (const QString& name : folderEntries())
@@ -151,15 +152,15 @@ TEST_F(PictureStoreTest, DragAndSortRenumberAsTheExamplesSay)
         QString error;
         ASSERT_TRUE(PictureStore::Reorder(c.order, &error)) << error.toStdString();
         EXPECT_EQ(pictures(), expected[i]);
-        EXPECT_EQ(Globals::UserSceneNums, c.markedAfter);
-        EXPECT_EQ(Globals::PicNum, c.currentAfter);
-        EXPECT_EQ(Globals::SceneTitle.value(0), QStringLiteral("5"));
-        EXPECT_EQ(Globals::SceneTime.at(0), 5);
+        EXPECT_EQ(Pictures::UserSceneNums, c.markedAfter);
+        EXPECT_EQ(Pictures::PicNum, c.currentAfter);
+        EXPECT_EQ(Pictures::SceneTitle.value(0), QStringLiteral("5"));
+        EXPECT_EQ(Pictures::SceneTime.at(0), 5);
         EXPECT_EQ(folderEntries().size(), 5u);
         // Undoing puts everything back.
         ASSERT_TRUE(PictureStore::Reorder(PictureStore::InverseOrder(c.order), &error));
         EXPECT_EQ(pictures(), (std::vector<int> { 1, 2, 3, 4, 5 }));
-        EXPECT_EQ(Globals::PicNum, c.current);
+        EXPECT_EQ(Pictures::PicNum, c.current);
     }
 }
 
@@ -186,8 +187,8 @@ TEST_F(PictureStoreTest, AFailedRenameLeavesEverythingInPlace)
             }
             EXPECT_FALSE(error.isEmpty());
             EXPECT_EQ(pictures(), (std::vector<int> { 1, 2, 3, 4, 5 }));
-            EXPECT_EQ(Globals::PicNum, 3);
-            EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 2, 4 }));
+            EXPECT_EQ(Pictures::PicNum, 3);
+            EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 2, 4 }));
             EXPECT_EQ(folderEntries(), before);
         }
     }
@@ -211,11 +212,11 @@ TEST_F(PictureStoreTest, StoringWritesTheNextJpegWithItsDensity)
         ASSERT_TRUE(PictureStore::AddPicture(picture, QStringLiteral("Picture #%1").arg(n + 1), &error))
             << error.toStdString();
         ++n;
-        EXPECT_EQ(Globals::SceneCount, n);
-        EXPECT_EQ(Globals::PicNum, n);
-        EXPECT_EQ(Globals::SceneTitle.value(n), QStringLiteral("Picture #%1").arg(n));
-        EXPECT_EQ(Globals::SceneTitle.value(0), QString::number(n));
-        EXPECT_EQ(Globals::SceneTime.at(std::size_t(n)), 60);
+        EXPECT_EQ(Pictures::SceneCount, n);
+        EXPECT_EQ(Pictures::PicNum, n);
+        EXPECT_EQ(Pictures::SceneTitle.value(n), QStringLiteral("Picture #%1").arg(n));
+        EXPECT_EQ(Pictures::SceneTitle.value(0), QString::number(n));
+        EXPECT_EQ(Pictures::SceneTime.at(std::size_t(n)), 60);
         QImageReader reader(PictureStore::ScenePath(n));
         EXPECT_EQ(reader.format(), QByteArray("jpeg"));
         const QImage stored = reader.read();
@@ -247,8 +248,8 @@ TEST_F(PictureStoreTest, AFailedStoreChangesNothingAndLeavesNoFile)
     QString error;
     EXPECT_FALSE(PictureStore::AddPicture(picture, QStringLiteral("New"), &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(Globals::SceneCount, 2);
-    EXPECT_EQ(Globals::PicNum, 1);
+    EXPECT_EQ(Pictures::SceneCount, 2);
+    EXPECT_EQ(Pictures::PicNum, 1);
     EXPECT_EQ(folderEntries().size(), 2u);
 }
 

@@ -1,6 +1,8 @@
 #include "pictures/scene_data.h"
 
+#include "model/mood_tables.h"
 #include "services/globals.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 
 #include <QDir>
@@ -29,12 +31,12 @@ protected:
     }
     void setPictures(int count)
     {
-        Globals::SceneCount = count;
-        Globals::SceneTitle = { QString::number(count) };
-        Globals::SceneTime.assign(std::size_t(count) + 1, 60);
-        Globals::SceneTime[0] = count;
+        Pictures::SceneCount = count;
+        Pictures::SceneTitle = { QString::number(count) };
+        Pictures::SceneTime.assign(std::size_t(count) + 1, 60);
+        Pictures::SceneTime[0] = count;
         for (int n = 1; n <= count; ++n)
-            Globals::SceneTitle.append(QStringLiteral("P%1").arg(n));
+            Pictures::SceneTitle.append(QStringLiteral("P%1").arg(n));
     }
     QTemporaryDir m_dir;
 };
@@ -42,24 +44,24 @@ protected:
 TEST_F(SceneDataTest, WritesTheWorkedExample)
 {
     setPictures(2);
-    Globals::SceneTitle = { "2", "Sunset", "Beach" };
-    Globals::SceneTime = { 2, 60, 90 };
-    Globals::PicNum = 2;
-    Globals::TimerChangeAllMoods = false;
-    Globals::TimerChangeAllScenes = true;
+    Pictures::SceneTitle = { "2", "Sunset", "Beach" };
+    Pictures::SceneTime = { 2, 60, 90 };
+    Pictures::PicNum = 2;
+    MoodFileExtras::TimerChangeAllMoods = false;
+    Pictures::TimerChangeAllScenes = true;
     EXPECT_EQ(SceneSupport::ComposeSceneData(), "2\n2\nSunset\nBeach\n2\n60\n90\n0\n1\n");
 
     ASSERT_TRUE(SceneSupport::SaveSceneData());
-    Globals::SceneTitle = { "0" };
-    Globals::SceneTime = { 0 };
-    Globals::PicNum = 1;
-    Globals::TimerChangeAllScenes = false;
+    Pictures::SceneTitle = { "0" };
+    Pictures::SceneTime = { 0 };
+    Pictures::PicNum = 1;
+    Pictures::TimerChangeAllScenes = false;
     SceneSupport::SetupSceneData();
-    EXPECT_EQ(Globals::PicNum, 2);
-    EXPECT_EQ(Globals::SceneTitle, QStringList({ "2", "Sunset", "Beach" }));
-    EXPECT_EQ(Globals::SceneTime, std::vector<int>({ 2, 60, 90 }));
-    EXPECT_FALSE(Globals::TimerChangeAllMoods);
-    EXPECT_TRUE(Globals::TimerChangeAllScenes);
+    EXPECT_EQ(Pictures::PicNum, 2);
+    EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "Sunset", "Beach" }));
+    EXPECT_EQ(Pictures::SceneTime, std::vector<int>({ 2, 60, 90 }));
+    EXPECT_FALSE(MoodFileExtras::TimerChangeAllMoods);
+    EXPECT_TRUE(Pictures::TimerChangeAllScenes);
 }
 
 TEST_F(SceneDataTest, ReconcilesWithThePicturesOnDisk)
@@ -100,19 +102,19 @@ TEST_F(SceneDataTest, ReconcilesWithThePicturesOnDisk)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Globals::resetModuleState();
-        Globals::SceneCount = c.pictures;
+        Pictures::SceneCount = c.pictures;
         SceneSupport::ReadSceneData(c.file);
-        EXPECT_EQ(Globals::SceneTitle, c.titles);
-        EXPECT_EQ(Globals::SceneTime, c.times);
-        EXPECT_EQ(Globals::PicNum, c.picNum);
-        EXPECT_EQ(Globals::TimerChangeAllMoods, c.moods);
-        EXPECT_EQ(Globals::TimerChangeAllScenes, c.scenes);
+        EXPECT_EQ(Pictures::SceneTitle, c.titles);
+        EXPECT_EQ(Pictures::SceneTime, c.times);
+        EXPECT_EQ(Pictures::PicNum, c.picNum);
+        EXPECT_EQ(MoodFileExtras::TimerChangeAllMoods, c.moods);
+        EXPECT_EQ(Pictures::TimerChangeAllScenes, c.scenes);
     }
 }
 
 TEST_F(SceneDataTest, FiveTitlesForThreePicturesAreWrittenAgain)
 {
-    Globals::SceneCount = 3;
+    Pictures::SceneCount = 3;
     SceneSupport::ReadSceneData("1\n5\nA\nB\nC\nD\nE\n3\n1\n2\n3\n0\n0\n");
     EXPECT_EQ(SceneSupport::ComposeSceneData(), "1\n5\nA\nB\nC\nD\nE\n3\n1\n2\n3\n0\n0\n");
 }
@@ -120,41 +122,41 @@ TEST_F(SceneDataTest, FiveTitlesForThreePicturesAreWrittenAgain)
 TEST_F(SceneDataTest, ATitleCannotBreakTheLines)
 {
     setPictures(2);
-    Globals::SceneTitle[1] = QStringLiteral("two\nlines\rand\u2028more");
+    Pictures::SceneTitle[1] = QStringLiteral("two\nlines\rand\u2028more");
     const QByteArray data = SceneSupport::ComposeSceneData();
-    Globals::SceneTitle = { "0" };
+    Pictures::SceneTitle = { "0" };
     SceneSupport::ReadSceneData(data);
-    EXPECT_EQ(Globals::SceneTitle, QStringList({ "2", "two lines and more", "P2" }));
-    EXPECT_EQ(Globals::SceneTime, std::vector<int>({ 2, 60, 60 }));
+    EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "two lines and more", "P2" }));
+    EXPECT_EQ(Pictures::SceneTime, std::vector<int>({ 2, 60, 60 }));
 }
 
 TEST_F(SceneDataTest, UnicodeTitlesComeBack)
 {
     setPictures(1);
-    Globals::SceneTitle[1] = QString::fromUtf8("Fjällsjö \u6E56");
+    Pictures::SceneTitle[1] = QString::fromUtf8("Fjällsjö \u6E56");
     ASSERT_TRUE(SceneSupport::SaveSceneData());
-    Globals::SceneTitle = { "0" };
+    Pictures::SceneTitle = { "0" };
     SceneSupport::SetupSceneData();
-    EXPECT_EQ(Globals::SceneTitle.value(1), QString::fromUtf8("Fjällsjö \u6E56"));
+    EXPECT_EQ(Pictures::SceneTitle.value(1), QString::fromUtf8("Fjällsjö \u6E56"));
 }
 
 TEST_F(SceneDataTest, NoOrUnreadableFileLeavesThePreferencesValues)
 {
     setPictures(2);
-    Globals::PicNum = 2;
+    Pictures::PicNum = 2;
     SceneSupport::SetupSceneData();
-    EXPECT_EQ(Globals::SceneTitle, QStringList({ "2", "P1", "P2" }));
+    EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "P1", "P2" }));
 
     // A folder where the file should be, and a file nobody may read.
     QDir(m_dir.path()).mkdir("SceneData");
     SceneSupport::SetupSceneData();
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::PicNum, 2);
     QDir(m_dir.path()).rmdir("SceneData");
 
     // The preferences' current picture, beyond the pictures on disk.
-    Globals::PicNum = 7;
+    Pictures::PicNum = 7;
     SceneSupport::SetupSceneData();
-    EXPECT_EQ(Globals::PicNum, 1);
+    EXPECT_EQ(Pictures::PicNum, 1);
 
     if (geteuid() != 0) {
         QFile file(SceneSupport::SceneDataFile);
@@ -163,7 +165,7 @@ TEST_F(SceneDataTest, NoOrUnreadableFileLeavesThePreferencesValues)
         file.close();
         ::chmod(QFile::encodeName(SceneSupport::SceneDataFile).constData(), 0);
         SceneSupport::SetupSceneData();
-        EXPECT_EQ(Globals::SceneTitle, QStringList({ "2", "P1", "P2" }));
+        EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "P1", "P2" }));
     }
 }
 
@@ -174,7 +176,7 @@ TEST_F(SceneDataTest, AFailedSaveKeepsTheOldFile)
     const QByteArray old = SceneSupport::ComposeSceneData();
     // The temporary file cannot be made: a folder stands where it would go,
     // or (as an ordinary user) the folder is read-only.
-    Globals::SceneTitle[1] = QStringLiteral("changed");
+    Pictures::SceneTitle[1] = QStringLiteral("changed");
     SceneSupport::SceneDataFile = m_dir.filePath("missing folder/SceneData");
     EXPECT_FALSE(SceneSupport::SaveSceneData());
     SceneSupport::SceneDataFile = m_dir.filePath("SceneData");
@@ -186,8 +188,8 @@ TEST_F(SceneDataTest, AFailedSaveKeepsTheOldFile)
 
 TEST_F(SceneDataTest, PlayList)
 {
-    Globals::UserSceneNums = { 2, 5, 7 };
-    Globals::NumUserScenes = 3;
+    Pictures::UserSceneNums = { 2, 5, 7 };
+    Pictures::NumUserScenes = 3;
     int position = 99;
     EXPECT_TRUE(SceneSupport::InSceneTimerList(5, position));
     EXPECT_EQ(position, 1);
@@ -195,14 +197,14 @@ TEST_F(SceneDataTest, PlayList)
     EXPECT_EQ(position, -1);
 
     SceneSupport::DeleteSceneFromList(4);
-    EXPECT_EQ(Globals::NumUserScenes, 3);
+    EXPECT_EQ(Pictures::NumUserScenes, 3);
     SceneSupport::DeleteSceneFromList(5);
-    EXPECT_EQ(Globals::UserSceneNums, std::vector<int>({ 2, 7 }));
-    EXPECT_EQ(Globals::NumUserScenes, 2);
+    EXPECT_EQ(Pictures::UserSceneNums, std::vector<int>({ 2, 7 }));
+    EXPECT_EQ(Pictures::NumUserScenes, 2);
     SceneSupport::DeleteSceneFromList(2);
     SceneSupport::DeleteSceneFromList(7);
-    EXPECT_TRUE(Globals::UserSceneNums.empty());
-    EXPECT_EQ(Globals::NumUserScenes, 0);
+    EXPECT_TRUE(Pictures::UserSceneNums.empty());
+    EXPECT_EQ(Pictures::NumUserScenes, 0);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "services/globals.h"
 #include "services/random.h"
+#include "state/pictures.h"
 
 #include <QSignalSpy>
 
@@ -17,17 +18,17 @@ protected:
     void TearDown() override { Globals::resetModuleState(); }
     void setPictures(int count, int current)
     {
-        Globals::SceneCount = count;
-        Globals::SceneTitle = { QString::number(count) };
-        Globals::SceneTime.assign(std::size_t(count) + 1, 60);
+        Pictures::SceneCount = count;
+        Pictures::SceneTitle = { QString::number(count) };
+        Pictures::SceneTime.assign(std::size_t(count) + 1, 60);
         for (int n = 1; n <= count; ++n)
-            Globals::SceneTitle.append(QStringLiteral("P%1").arg(n));
-        Globals::PicNum = current;
+            Pictures::SceneTitle.append(QStringLiteral("P%1").arg(n));
+        Pictures::PicNum = current;
     }
     void setList(std::vector<int> marked)
     {
-        Globals::UserSceneNums = std::move(marked);
-        Globals::NumUserScenes = int(Globals::UserSceneNums.size());
+        Pictures::UserSceneNums = std::move(marked);
+        Pictures::NumUserScenes = int(Pictures::UserSceneNums.size());
     }
     SceneState state { Random::shared() };
 };
@@ -62,18 +63,18 @@ TEST_F(SceneStateTest, StepsByTheChangeMode)
         Globals::resetModuleState();
         setPictures(s.pictures, s.from);
         setList(s.marked);
-        Globals::SceneChangeMode = s.mode;
-        Globals::SceneTimeCount = 33;
+        Pictures::SceneChangeMode = s.mode;
+        Pictures::SceneTimeCount = 33;
         if (s.step > 0)
             state.NextPic();
         else
             state.PreviousPic();
-        EXPECT_EQ(Globals::PicNum, s.to);
+        EXPECT_EQ(Pictures::PicNum, s.to);
         if (s.listIndex != -99) {
-            EXPECT_EQ(Globals::UserSceneIndex, s.listIndex);
+            EXPECT_EQ(Pictures::UserSceneIndex, s.listIndex);
         }
         if (s.mode >= 0 && s.mode <= 2) {
-            EXPECT_EQ(Globals::SceneTimeCount, 0);
+            EXPECT_EQ(Pictures::SceneTimeCount, 0);
         }
     }
 }
@@ -83,33 +84,33 @@ TEST_F(SceneStateTest, StepsByTheChangeMode)
 TEST_F(SceneStateTest, ThePictureTimerCountsPastTheDisplayTime)
 {
     setPictures(2, 1);
-    Globals::SceneTime = { 2, 3, 60 };
-    Globals::SceneChangeMode = 1;
+    Pictures::SceneTime = { 2, 3, 60 };
+    Pictures::SceneChangeMode = 1;
     QSignalSpy counted(&state, &SceneState::timerCounted);
     for (int tick = 0; tick < 4; ++tick)
         state.countSecond();
     EXPECT_EQ(counted.count(), 0) << "timer off";
-    EXPECT_EQ(Globals::PicNum, 1);
-    Globals::SceneTimerOn = true;
+    EXPECT_EQ(Pictures::PicNum, 1);
+    Pictures::SceneTimerOn = true;
     for (int tick = 0; tick < 4; ++tick) {
         state.countSecond();
-        EXPECT_EQ(Globals::PicNum, tick < 3 ? 1 : 2) << "the fourth second passes a display time of 3";
+        EXPECT_EQ(Pictures::PicNum, tick < 3 ? 1 : 2) << "the fourth second passes a display time of 3";
     }
-    EXPECT_EQ(Globals::SceneTimeCount, 0);
+    EXPECT_EQ(Pictures::SceneTimeCount, 0);
     EXPECT_EQ(counted.count(), 4);
 }
 
 TEST_F(SceneStateTest, RandomStaysInTheStore)
 {
     setPictures(4, 2);
-    Globals::SceneChangeMode = 0;
+    Pictures::SceneChangeMode = 0;
     Random::shared().Seed(3);
     std::set<int> seen;
     for (int i = 0; i < 200; ++i) {
         state.NextPic();
-        ASSERT_GE(Globals::PicNum, 1);
-        ASSERT_LE(Globals::PicNum, 4);
-        seen.insert(Globals::PicNum);
+        ASSERT_GE(Pictures::PicNum, 1);
+        ASSERT_LE(Pictures::PicNum, 4);
+        seen.insert(Pictures::PicNum);
     }
     EXPECT_EQ(seen.size(), 4u);
 }
@@ -119,16 +120,16 @@ TEST_F(SceneStateTest, NothingToChooseWithoutPictures)
     setPictures(0, 0);
     QSignalSpy shown(&state, &SceneState::pictureShown);
     for (int mode : { 0, 1, 2 }) {
-        Globals::SceneChangeMode = mode;
+        Pictures::SceneChangeMode = mode;
         state.NextPic();
         state.PreviousPic();
     }
     state.SelectSequentialScene(1);
     EXPECT_EQ(shown.count(), 0);
-    EXPECT_EQ(Globals::PicNum, 0);
-    Globals::SceneTimerOn = true;
+    EXPECT_EQ(Pictures::PicNum, 0);
+    Pictures::SceneTimerOn = true;
     state.UpdateSceneTimer();
-    EXPECT_FALSE(Globals::SceneTimerOn);
+    EXPECT_FALSE(Pictures::SceneTimerOn);
 }
 
 TEST_F(SceneStateTest, WheelWrapsEvenWithoutPictures)
@@ -144,12 +145,12 @@ TEST_F(SceneStateTest, WheelWrapsEvenWithoutPictures)
     for (const Case& c : cases) {
         setPictures(c.pictures, c.from);
         QSignalSpy shown(&state, &SceneState::pictureShown);
-        Globals::SceneTimeCount = 9;
+        Pictures::SceneTimeCount = 9;
         state.WheelStep(c.step);
-        EXPECT_EQ(Globals::PicNum, c.to);
+        EXPECT_EQ(Pictures::PicNum, c.to);
         ASSERT_EQ(shown.count(), 1);
         EXPECT_EQ(shown.at(0).at(0).toInt(), c.to);
-        EXPECT_EQ(Globals::SceneTimeCount, 0);
+        EXPECT_EQ(Pictures::SceneTimeCount, 0);
     }
 }
 
@@ -157,12 +158,12 @@ TEST_F(SceneStateTest, ABadNumberLeavesTheCurrentPicture)
 {
     setPictures(3, 2);
     state.DisplayPicture(7);
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::PicNum, 2);
     EXPECT_EQ(state.shownPicture(), 2);
     state.DisplayPicture(0);
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::PicNum, 2);
     state.DisplayPicture(3);
-    EXPECT_EQ(Globals::PicNum, 3);
+    EXPECT_EQ(Pictures::PicNum, 3);
     EXPECT_EQ(state.title(3), "P3");
     EXPECT_EQ(state.displayTime(3), 60);
     EXPECT_EQ(state.displayTime(4), 0);

@@ -35,11 +35,13 @@ protected:
             return true;
         });
         setDockMenuCheck([this](int item, bool checked) { checks << qMakePair(item, checked); });
+        setEditorOpenSource([this] { return editorOpen; });
     }
     void TearDown() override
     {
         GlobalMethods::setUrlOpener({});
         setDockMenuCheck({});
+        setEditorOpenSource({});
         for (ProgramWindow w : { ProgramWindow::MoodEditor, ProgramWindow::Chimes, ProgramWindow::Colors,
                  ProgramWindow::MiniController, ProgramWindow::Main })
             setWindowSlot(w, {});
@@ -72,6 +74,7 @@ protected:
     QList<QUrl> opened;
     QList<QPair<int, bool>> checks;
     QStringList reported;
+    bool editorOpen = false; // the core's answer while the editor is open
 };
 
 TEST_F(WindowTogglesTest, HelpOpensThePageAtItsAnchor)
@@ -107,7 +110,7 @@ TEST_F(WindowTogglesTest, EditMoodsStartsAClosedEditor)
                 ++starts;
                 editor = make(QStringLiteral("Mood Editor"));
                 editor->show();
-                Globals::EditMoodsWindowOpened = true;
+                editorOpen = true;
             },
             {} });
     EditMoods(false);
@@ -130,7 +133,7 @@ TEST_F(WindowTogglesTest, EditMoodsBehindOtherWindows)
     int starts = 0;
     QWidget* editor = make(QStringLiteral("Mood Editor"));
     setWindowSlot(ProgramWindow::MoodEditor, slotFor(editor, starts));
-    Globals::EditMoodsWindowOpened = true;
+    editorOpen = true;
     editor->show();
     QWidget* other = make(QStringLiteral("Main"));
     other->show();
@@ -152,7 +155,7 @@ TEST_F(WindowTogglesTest, EditMoodsBringsAMinimisedEditorBack)
         int starts = 0;
         QWidget* editor = make(QStringLiteral("Mood Editor"));
         setWindowSlot(ProgramWindow::MoodEditor, slotFor(editor, starts));
-        Globals::EditMoodsWindowOpened = true;
+        editorOpen = true;
         editor->show();
         GlobalMethods::SetWindowCollapsed(editor, true);
         EditMoods(toFront);

@@ -47,7 +47,7 @@ protected:
 TEST_F(StateReportTest, ReportsTheFixtureStateLineByLine)
 {
     Appearance::DoLiveResize = false;
-    Globals::EditMoodsWindowOpened = true;
+    ErrorReporter::setGWstateSource(GWstatePart::MoodEditor, [](GWstate& s) { s.editorOpen = true; });
     PendingSaves::SavePrefs = true;
     PendingSaves::SaveDelayCount = 20;
     GlobalMethods::setVisibleWindowsSource([] {

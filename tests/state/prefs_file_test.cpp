@@ -6,6 +6,7 @@
 #include "model/mood_lists.h"
 #include "services/exceptions.h"
 #include "services/pending_saves.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
 #include "state/player_values.h"
@@ -41,20 +42,20 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_TRUE(messages.empty());
 
     // A value from each kind of line and run.
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::PicNum, 2);
     EXPECT_EQ(MoodSound::MoodChangeMode, 2);
     EXPECT_EQ(WinSchemes::CurrentColors[0], QColor(0xFF, 0x80, 0x00));
     EXPECT_EQ(MoodFileName::MoodsFileName, "/home/user/My Moods.glwv");
     EXPECT_EQ(Mood::UserMoodNums, (std::vector<int> { 5, 12 }));
-    EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Dawn", "Dusk Lake", "Forest" }));
+    EXPECT_EQ(Pictures::SceneTitle, (QStringList { "3", "Dawn", "Dusk Lake", "Forest" }));
     EXPECT_EQ(MainWindowSettings::ColumnWidth, (std::vector<int> { 30, 160, 90, 100, 210, 310 }));
     EXPECT_EQ(MainWindowSettings::ThemeWidth, 180);
     EXPECT_EQ(MoodTables::NumScales, 2);
     EXPECT_EQ(Mood::ScaleName, (QStringList { "Major", "Blues" }));
     EXPECT_EQ(Mood::ScaleNotes(0, 3), 7);
     EXPECT_EQ(MainWindowSettings::WindowMinimized, (std::array<bool, 6> { true, false, false, false, true, false }));
-    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 3, 1 }));
-    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 45, 90, 120 }));
+    EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 3, 1 }));
+    EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 3, 45, 90, 120 }));
     EXPECT_EQ(MoodSound::MasterVolSet, 29);
     EXPECT_EQ(Appearance::WindowTransparency, 0.85);
     EXPECT_EQ(ChimeWindowSettings::ChimeScale, (std::array<double, 2> { 0.6, 0.75 }));
@@ -94,7 +95,7 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
     prepareForRead(2);
     MoodSound::MasterVolSet = 0;
     keptPlayerValues().overallLevel = 150;
-    Globals::SceneTitle = { "2", QString::fromUtf8("Ünder the Bridge"), "-MoreData-" };
+    Pictures::SceneTitle = { "2", QString::fromUtf8("Ünder the Bridge"), "-MoreData-" };
     MoodFileName::MoodsFileName = QString::fromUtf8("/home/zoë/Moods");
     MainWindowSettings::GlimWaverTop = -40;
     WinSchemes::Colors(3, 0) = QStringLiteral("two\nlines");
@@ -105,7 +106,7 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
     ASSERT_TRUE(read(linesOf(first)).complete);
     EXPECT_EQ(keptPlayerValues().overallLevel, 150);
     EXPECT_EQ(MoodSound::MasterVolSet, 0);
-    EXPECT_EQ(Globals::SceneTitle.at(2), "-MoreData-");
+    EXPECT_EQ(Pictures::SceneTitle.at(2), "-MoreData-");
     EXPECT_EQ(WinSchemes::Colors(3, 0).toString(), "two lines");
     EXPECT_EQ(PrefsFileLayout::Write(), first);
 }
@@ -239,8 +240,8 @@ TEST_F(PrefsFileTest, ValueRules)
                 l.removeAt(lineOf(l, 2, 9));
             },
             [] {
-                EXPECT_EQ(Globals::NumUserScenes, 0);
-                EXPECT_TRUE(Globals::UserSceneNums.empty());
+                EXPECT_EQ(Pictures::NumUserScenes, 0);
+                EXPECT_TRUE(Pictures::UserSceneNums.empty());
                 EXPECT_EQ(PictureWindowSettings::SceneWindowWidth, 320);
             } },
         { "notes beyond 37 are read and dropped",
@@ -325,8 +326,8 @@ TEST_F(PrefsFileTest, FileEndingAfterTheMoodTimerListSkipsTheGuardedBlocks)
     EXPECT_EQ(result.groupsRead, 1);
     EXPECT_EQ(result.stoppedAt, "marker after G0");
     EXPECT_FALSE(PictureWindowSettings::ShowScene);
-    EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Scene1", "Scene2", "Scene3" }));
-    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
+    EXPECT_EQ(Pictures::SceneTitle, (QStringList { "3", "Scene1", "Scene2", "Scene3" }));
+    EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
     EXPECT_EQ(MainWindowSettings::ColumnWidth, std::vector<int>(6, 0));
     EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 0);
     EXPECT_FALSE(Appearance::ShowHelpTags);
@@ -359,8 +360,8 @@ TEST_F(PrefsFileTest, TitlesAndTimesFollowThePictureFiles)
             lines.insert(count, c.titles.at(k));
         lines.insert(count, QString::number(c.titles.size()));
         ASSERT_TRUE(read(lines).complete);
-        EXPECT_EQ(Globals::SceneTitle, c.expected);
-        EXPECT_EQ(Globals::SceneTime, c.times);
+        EXPECT_EQ(Pictures::SceneTitle, c.expected);
+        EXPECT_EQ(Pictures::SceneTime, c.times);
     }
 }
 
@@ -384,7 +385,7 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     PrefsFile::GetPrefs();
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_EQ(Mood::Num, 4);
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::PicNum, 2);
     EXPECT_EQ(MoodSound::MoodTimeCount, 0);
     EXPECT_EQ(MoodSound::MoodChangeMode, 4);
     EXPECT_TRUE(NoteWindows::ShowColors);
@@ -419,7 +420,7 @@ TEST_F(PrefsFileTest, OlderNameIsReadAndNeverWritten)
     const QString old = writePrefs(PrefsFile::kOldPrefsFileName, original);
     PrefsFile::GetPrefs();
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::PicNum, 2);
 
     WinSchemes::setCurrent();
     ASSERT_TRUE(PrefsFile::SavePrefsFile());
@@ -538,14 +539,14 @@ TEST_F(PrefsFileTest, InitialTitlesCountPicturesUpToTheFirstGap)
 {
     makePictures(3);
     PrefsFile::SetInitialScenes();
-    EXPECT_EQ(Globals::SceneTitle, (QStringList { "3", "Scene1", "Scene2", "Scene3" }));
-    EXPECT_EQ(Globals::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
-    EXPECT_EQ(Globals::PicNum, 1);
+    EXPECT_EQ(Pictures::SceneTitle, (QStringList { "3", "Scene1", "Scene2", "Scene3" }));
+    EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 3, 60, 60, 60 }));
+    EXPECT_EQ(Pictures::PicNum, 1);
 
     QFile::remove(ProgramFolders::SceneFolderPath + "/Scene2");
     PrefsFile::SetInitialScenes();
-    EXPECT_EQ(Globals::SceneCount, 1);
-    EXPECT_EQ(Globals::SceneTitle, (QStringList { "1", "Scene1" }));
+    EXPECT_EQ(Pictures::SceneCount, 1);
+    EXPECT_EQ(Pictures::SceneTitle, (QStringList { "1", "Scene1" }));
 }
 
 TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
@@ -559,8 +560,8 @@ TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
         EXPECT_TRUE(QFileInfo::exists(ProgramFolders::GlimWaverPrefsPath + '/' + name));
     }
     EXPECT_FALSE(QFileInfo::exists(ProgramFolders::SceneFolderPath + "/Notes"));
-    EXPECT_EQ(Globals::SceneCount, 1); // only "Scene1" is a picture file
-    EXPECT_EQ(Globals::SceneTitle, (QStringList { "1", "Scene1" }));
+    EXPECT_EQ(Pictures::SceneCount, 1); // only "Scene1" is a picture file
+    EXPECT_EQ(Pictures::SceneTitle, (QStringList { "1", "Scene1" }));
     EXPECT_TRUE(ProgramFolders::FirstTimeRun);
 }
 

@@ -11,6 +11,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "state/kept_settings.h"
+#include "state/pictures.h"
 #include "state/prefs_file.h"
 #include "state/prefs_file_layout.h"
 #include "state/program_folders.h"
@@ -152,7 +153,7 @@ protected:
             QFile file(ProgramFolders::SceneFolderPath + QStringLiteral("/Scene%1").arg(p));
             EXPECT_TRUE(file.open(QIODevice::WriteOnly));
         }
-        Globals::SceneCount = SceneSupport::CountPicFiles();
+        Pictures::SceneCount = Pictures::CountPicFiles();
     }
 
     // Reads a version-2 file held as lines, from after its version line.

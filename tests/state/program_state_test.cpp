@@ -6,6 +6,7 @@
 #include "services/globals.h"
 #include "services/pending_saves.h"
 #include "services/state_report.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 #include "state/state_hooks.h"
 #include "state/status_label.h"
@@ -48,9 +49,9 @@ TEST_F(ProgramStateTest, FirstRunValues)
     EXPECT_EQ(PendingSaves::SaveDelayTime, 60);
     EXPECT_EQ(GlobalMethods::FileSeparator, QString(QChar(14)));
     EXPECT_EQ(GlobalMethods::FileSeparatorValue, 15);
-    EXPECT_EQ(Globals::PicNum, 1);
-    EXPECT_EQ(Globals::SceneTitle, QStringList { "0" });
-    EXPECT_EQ(Globals::SceneTime, std::vector<int> { 0 });
+    EXPECT_EQ(Pictures::PicNum, 1);
+    EXPECT_EQ(Pictures::SceneTitle, QStringList { "0" });
+    EXPECT_EQ(Pictures::SceneTime, std::vector<int> { 0 });
     EXPECT_TRUE(SoundSwitches::RandomKeyChange);
     EXPECT_EQ(Mood::UserMoodIndex, 0);
     EXPECT_EQ(MainWindowSettings::MoodsListSortColumn, -1);
@@ -61,7 +62,7 @@ TEST_F(ProgramStateTest, FirstRunValues)
     EXPECT_EQ(ProgramFolders::GlimWaverPrefsPath,
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/GlimWaver");
     EXPECT_TRUE(ProgramFolders::GlimWaverPrefsPath.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
-    EXPECT_FALSE(Initialize::ResetPrefs);
+    EXPECT_FALSE(ProgramFolders::ResetPrefs);
 }
 
 TEST_F(ProgramStateTest, WindowPlacesFollowTheScreen)
@@ -93,18 +94,18 @@ TEST_F(ProgramStateTest, ResetPutsChangedValuesBack)
 {
     MainWindowSettings::ThemeWidth = 5;
     MainWindowSettings::WindowMinimized[2] = true;
-    Globals::UserSceneNums = { 3, 4 };
-    Globals::SceneTitle = QStringList { "2", "a", "b" };
+    Pictures::UserSceneNums = { 3, 4 };
+    Pictures::SceneTitle = QStringList { "2", "a", "b" };
     SoundSwitches::RandomKeyChange = false;
-    Initialize::ResetPrefs = true;
+    ProgramFolders::ResetPrefs = true;
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
     EXPECT_EQ(MainWindowSettings::ThemeWidth, 157);
     EXPECT_FALSE(MainWindowSettings::WindowMinimized[2]);
-    EXPECT_TRUE(Globals::UserSceneNums.empty());
-    EXPECT_EQ(Globals::SceneTitle, QStringList { "0" });
+    EXPECT_TRUE(Pictures::UserSceneNums.empty());
+    EXPECT_EQ(Pictures::SceneTitle, QStringList { "0" });
     EXPECT_TRUE(SoundSwitches::RandomKeyChange);
-    EXPECT_FALSE(Initialize::ResetPrefs);
+    EXPECT_FALSE(ProgramFolders::ResetPrefs);
 }
 
 TEST_F(ProgramStateTest, StatusLabelTexts)

@@ -3,17 +3,19 @@
 #include "app/deferred_saving.h"
 #include "app/program.h"
 #include "app/shell/app_shell.h"
-#include "engine/mood_sound.h"
+#include "core/glimwaver_core.h"
+#include "core/mood_editing.h"
 #include "engine/sound_switches.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
+#include "pictures/scene_state.h"
 #include "platform/window_toggles.h"
+#include "recording/recording_control.h"
 #include "services/appearance.h"
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
-#include "services/globals.h"
 #include "state/program_folders.h"
 #include "state/window_helpers.h"
 #include "state/window_settings.h"
@@ -397,11 +399,11 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.miniControllerVisible = visible(ProgramWindow::MiniController);
     s.muted = player.muted(0);
     s.volumesVisible = player.volumesWindowVisible && player.volumesWindowVisible();
-    s.recording = (MoodSound::AudioRecOn || MoodSound::MIDIrecOn) && !MoodSound::RecordPaused;
+    s.recording = RecordingControl::running();
     s.showScene = PictureWindowSettings::ShowScene;
     s.showSceneList = PictureWindowSettings::ShowSceneListWindow;
     s.moodTimerOn = player.moodTimerOn();
-    s.sceneTimerOn = Globals::SceneTimerOn;
+    s.sceneTimerOn = m_program.scenes().timerOn();
     s.liveResize = Appearance::DoLiveResize;
     s.chimesVisible = visible(ProgramWindow::Chimes);
     s.pictureVisible = visible(ProgramWindow::PictureWindow);
@@ -409,7 +411,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     const QWidget* main = m_shell.mainWindow();
     s.mainVisible = main != nullptr && main->isVisible();
     s.keyboardVisible = visible(ProgramWindow::PianoKeyboard);
-    s.editorOpen = Globals::EditMoodsWindowOpened;
+    s.editorOpen = m_program.core().editing().editorOpen();
     s.showRecordWindow = RecordWindowSettings::ShowRecordWindow;
     return s;
 }

@@ -2,15 +2,16 @@
 
 #include "app/program.h"
 #include "engine/instruments/synthesizers.h"
-#include "engine/mood_sound.h"
+#include "core/glimwaver_core.h"
+#include "core/sound_settings.h"
 #include "engine/sound_switches.h"
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
-#include "services/globals.h"
 #include "services/my_msg.h"
 #include "services/quitting.h"
+#include "state/program_folders.h"
 #include "state/window_settings.h"
 
 #include <QApplication>
@@ -107,7 +108,7 @@ void AppShell::offerReset()
     const int answer
         = myMsg::Box(kResetQuestion, kResetExplanation, QStringLiteral("RESET"), kYesNoQuestion, false);
     if (answer == kAnswerYes)
-        Initialize::ResetPrefs = true;
+        ProgramFolders::ResetPrefs = true;
 }
 
 int AppShell::StartUp()
@@ -250,7 +251,9 @@ void AppShell::RestartMoodSound()
         SetupRestart();
         if (m_reloadSynth)
             m_reloadSynth();
-        else
-            MoodSound::LoadSynth(MoodSound::synthNum);
+        else {
+            SoundSettings& sound = m_program.core().soundSettings();
+            sound.loadSynth(sound.synthNum());
+        }
     });
 }

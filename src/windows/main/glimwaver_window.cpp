@@ -13,6 +13,7 @@
 #include "controls/widgets/text_canvas.h"
 #include "controls/window_timers.h"
 #include "core/glimwaver_core.h"
+#include "core/mood_editing.h"
 #include "core/timer_requests.h"
 #include "engine/timing/carbon_timer.h"
 #include "platform/window_recolouring.h"
@@ -20,7 +21,6 @@
 #include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
-#include "services/globals.h"
 #include "services/graphics/graphic_utils.h"
 #include "services/quitting.h"
 #include "state/kept_settings.h"
@@ -1078,7 +1078,7 @@ void GlimWaver::MoodInfoCanvas_DoubleClick(bool secondLine)
 {
     // The second line closes an open editor; otherwise both select the
     // playing mood's row and open (or bring forward, or close) the editor.
-    if (secondLine && Globals::EditMoodsWindowOpened) {
+    if (secondLine && m_core.editing().editorOpen()) {
         if (QWidget* editor = WindowToggles::programWindow(WindowToggles::ProgramWindow::MoodEditor))
             editor->close();
         return;

@@ -113,6 +113,8 @@ SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* 
             if (isVisible())
                 SceneInfoCanvas->Update();
         });
+        timers->sceneLineShown = [this] { return isVisible(); };
+        m_timers = timers;
     }
     m_core.engineHost().sceneWindowVisible = [this] { return isVisible(); };
 }
@@ -120,6 +122,8 @@ SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* 
 SceneWindow::~SceneWindow()
 {
     m_core.engineHost().sceneWindowVisible = {};
+    if (m_timers)
+        m_timers->sceneLineShown = {};
 }
 
 void SceneWindow::buildControls()

@@ -111,6 +111,7 @@ private:
 
     SceneState& m_scenes;
     GlimWaverCore& m_core;
+    QPointer<WindowTimers> m_timers; // told when the information line shows
     QImage m_scenePic;
     QSize m_pictureSize; // the picture's own size, for its proportions
     bool m_spare = true;

@@ -10,6 +10,7 @@
 #include "services/appearance.h"
 #include "services/desktop/ui_services.h"
 #include "services/file_chooser.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 #include "state/window_helpers.h"
 #include "state/window_settings.h"
@@ -399,11 +400,11 @@ TEST_F(ApplicationCommandsTest, ThePictureWindowBringsItsCommands)
 {
     QTemporaryDir scenes;
     ProgramFolders::SceneFolderPath = scenes.path();
-    Globals::SceneCount = 2;
-    Globals::SceneTitle = { "2", "One", "Two" };
-    Globals::SceneTime = { 2, 60, 60 };
-    Globals::PicNum = 1;
-    Globals::SceneChangeMode = 1;
+    Pictures::SceneCount = 2;
+    Pictures::SceneTitle = { "2", "One", "Two" };
+    Pictures::SceneTime = { 2, 60, 60 };
+    Pictures::PicNum = 1;
+    Pictures::SceneChangeMode = 1;
     const char* items[] = { "SceneSceneWindow", "WindowShowScene", "PicturesNextPicture",
         "PicturesPreviousPicture", "TimersNextTimerPicture", "TimersPreviousTimerPicture", "TimersSceneTimerOn" };
     {
@@ -423,11 +424,11 @@ TEST_F(ApplicationCommandsTest, ThePictureWindowBringsItsCommands)
         EXPECT_TRUE(menus->trayMenu().menu().Checked(DockMenu::kPictureItem));
 
         choose("PicturesNextPicture");
-        EXPECT_EQ(Globals::PicNum, 2);
+        EXPECT_EQ(Pictures::PicNum, 2);
         choose("TimersNextTimerPicture");
-        EXPECT_EQ(Globals::PicNum, 1);
+        EXPECT_EQ(Pictures::PicNum, 1);
         choose("TimersSceneTimerOn");
-        EXPECT_TRUE(Globals::SceneTimerOn);
+        EXPECT_TRUE(Pictures::SceneTimerOn);
 
         choose("WindowShowScene");
         EXPECT_FALSE(slot.window()->isVisible());

@@ -12,6 +12,7 @@
 #include "services/my_msg.h"
 #include "services/random.h"
 #include "state/kept_settings.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_listbox.h"
@@ -87,22 +88,22 @@ protected:
     void makePictures(const QStringList& titles, int current = 1)
     {
         const int count = int(titles.size());
-        Globals::SceneCount = count;
-        Globals::SceneTitle = QStringList { QString::number(count) } + titles;
-        Globals::SceneTime = { count };
+        Pictures::SceneCount = count;
+        Pictures::SceneTitle = QStringList { QString::number(count) } + titles;
+        Pictures::SceneTime = { count };
         for (int n = 1; n <= count; ++n) {
             QFile file(m_dir.filePath(QStringLiteral("Scene%1").arg(n)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(titles.at(n - 1).toUtf8());
-            Globals::SceneTime.push_back(60 + n);
+            Pictures::SceneTime.push_back(60 + n);
         }
-        Globals::PicNum = current;
+        Pictures::PicNum = current;
     }
     // What each picture file holds, in number order.
     QStringList files() const
     {
         QStringList held;
-        for (int n = 1; n <= Globals::SceneCount; ++n) {
+        for (int n = 1; n <= Pictures::SceneCount; ++n) {
             QFile file(m_dir.filePath(QStringLiteral("Scene%1").arg(n)));
             held << (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QStringLiteral("?"));
         }
@@ -156,8 +157,8 @@ protected:
 TEST_F(SceneListWindowTest, ShowsEveryPictureWithItsPointerMarkTimeAndTitle)
 {
     makePictures({ "Sunset", "Beach", "Snow" }, 2);
-    Globals::UserSceneNums = { 3 };
-    Globals::NumUserScenes = 1;
+    Pictures::UserSceneNums = { 3 };
+    Pictures::NumUserScenes = 1;
     open();
     EXPECT_EQ(list().windowTitle().remove(QStringLiteral("[*]")), QStringLiteral("Picture List"));
     EXPECT_EQ(rows().Heading(0), QStringLiteral(" "));
@@ -236,7 +237,7 @@ TEST_F(SceneListWindowTest, KeysShowMarkAndClose)
     QSignalSpy shown(&m_scenes, &SceneState::pictureShown);
     rows().setListIndex(2);
     QTest::keyClick(&rows(), Qt::Key_Return);
-    EXPECT_EQ(Globals::PicNum, 3);
+    EXPECT_EQ(Pictures::PicNum, 3);
     EXPECT_TRUE(list().isVisible());
     QTest::keyClick(&rows(), Qt::Key_Return);
     EXPECT_FALSE(list().isVisible()) << "Return on the current picture closes";
@@ -244,10 +245,10 @@ TEST_F(SceneListWindowTest, KeysShowMarkAndClose)
     open();
     rows().setListIndex(1);
     QTest::keyClick(&rows(), Qt::Key_Space, Qt::AltModifier);
-    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 2 }));
+    EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 2 }));
     EXPECT_TRUE(rows().CellCheck(1, 1));
     QTest::keyClick(&rows(), Qt::Key_Space, Qt::AltModifier);
-    EXPECT_TRUE(Globals::UserSceneNums.empty());
+    EXPECT_TRUE(Pictures::UserSceneNums.empty());
 }
 
 TEST_F(SceneListWindowTest, ChoosingARowReturnAndADoubleClickAreUndone)
@@ -264,17 +265,17 @@ TEST_F(SceneListWindowTest, ChoosingARowReturnAndADoubleClickAreUndone)
     EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Picture Row Select"));
     list().EditUndoAction();
     EXPECT_EQ(rows().ListIndex(), 0);
-    EXPECT_EQ(Globals::PicNum, 1) << "a selection alone shows nothing";
+    EXPECT_EQ(Pictures::PicNum, 1) << "a selection alone shows nothing";
     list().EditRedoAction();
     EXPECT_EQ(rows().ListIndex(), 2);
 
     QTest::keyClick(&rows(), Qt::Key_Return);
-    EXPECT_EQ(Globals::PicNum, 3);
+    EXPECT_EQ(Pictures::PicNum, 3);
     EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Picture KeyPress"));
 
     QTest::mouseClick(rows().viewport(), Qt::LeftButton, {}, centre(1));
     QTest::mouseDClick(rows().viewport(), Qt::LeftButton, {}, centre(1));
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::PicNum, 2);
     EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Picture Selection"));
     list().EditUndoAction();
     EXPECT_EQ(history.undoMenuText(), QStringLiteral("Undo Picture KeyPress"))
@@ -291,39 +292,39 @@ TEST_F(SceneListWindowTest, ChoosingARowReturnAndADoubleClickAreUndone)
 TEST_F(SceneListWindowTest, DraggingRenumbersTheFilesAndUndoPutsThemBack)
 {
     makePictures({ "P1", "P2", "P3", "P4", "P5" }, 2);
-    Globals::UserSceneNums = { 2 };
-    Globals::NumUserScenes = 1;
+    Pictures::UserSceneNums = { 2 };
+    Pictures::NumUserScenes = 1;
     open();
     ASSERT_TRUE(list().moveRows({ 1 }, 3));
     EXPECT_EQ(files(), (QStringList { "P1", "P3", "P4", "P2", "P5" }));
-    EXPECT_EQ(Globals::SceneTitle.mid(1), files());
-    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 4 }));
-    EXPECT_EQ(Globals::PicNum, 4);
+    EXPECT_EQ(Pictures::SceneTitle.mid(1), files());
+    EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 4 }));
+    EXPECT_EQ(Pictures::PicNum, 4);
     EXPECT_EQ(rows().Cell(3, 0), QStringLiteral(" ") + QChar(0x2794));
     EXPECT_EQ(rows().ListIndex(), 3);
     EXPECT_EQ(list().uMgr()->undoMenuText(), QStringLiteral("Undo Picture Drag"));
     list().EditUndoAction();
     EXPECT_EQ(files(), (QStringList { "P1", "P2", "P3", "P4", "P5" }));
-    EXPECT_EQ(Globals::SceneTitle.mid(1), files());
-    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 2 }));
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::SceneTitle.mid(1), files());
+    EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 2 }));
+    EXPECT_EQ(Pictures::PicNum, 2);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
 }
 
 TEST_F(SceneListWindowTest, SortingByNameRenumbersTheFiles)
 {
     makePictures({ "B", "C", "A" }, 1);
-    Globals::UserSceneNums = { 3 };
-    Globals::NumUserScenes = 1;
+    Pictures::UserSceneNums = { 3 };
+    Pictures::NumUserScenes = 1;
     open();
     rows().setListIndex(1); // C
     ASSERT_TRUE(list().sortByColumn(2));
     EXPECT_EQ(files(), (QStringList { "A", "B", "C" }));
-    EXPECT_EQ(Globals::SceneTitle.mid(1), files());
-    EXPECT_EQ(Globals::UserSceneNums, (std::vector<int> { 1 }));
-    EXPECT_EQ(Globals::PicNum, 2);
+    EXPECT_EQ(Pictures::SceneTitle.mid(1), files());
+    EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 1 }));
+    EXPECT_EQ(Pictures::PicNum, 2);
     EXPECT_EQ(rows().ListIndex(), 2) << "the picture selected before stays selected";
-    EXPECT_EQ(Globals::SceneTitle.value(0), QStringLiteral("3"));
+    EXPECT_EQ(Pictures::SceneTitle.value(0), QStringLiteral("3"));
 }
 
 TEST_F(SceneListWindowTest, AFailingRenameInADragChangesNothingAndSaysSo)
@@ -337,8 +338,8 @@ TEST_F(SceneListWindowTest, AFailingRenameInADragChangesNothingAndSaysSo)
         {} });
     EXPECT_FALSE(list().moveRows({ 0 }, 2));
     EXPECT_EQ(files(), (QStringList { "P1", "P2", "P3" }));
-    EXPECT_EQ(Globals::SceneTitle.mid(1), files());
-    EXPECT_EQ(Globals::PicNum, 3);
+    EXPECT_EQ(Pictures::SceneTitle.mid(1), files());
+    EXPECT_EQ(Pictures::PicNum, 3);
     ASSERT_EQ(m_asked.size(), 1u);
     EXPECT_TRUE(m_asked[0].message.contains(QStringLiteral("every picture is still in its place")));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
@@ -380,7 +381,7 @@ TEST_F(SceneListWindowTest, DeletingAsksThenClosesTheGaps)
             EXPECT_EQ(m_asked[0].defaultCaption, QStringLiteral("Delete"));
         }
         EXPECT_EQ(files(), c.left);
-        EXPECT_EQ(Globals::SceneTitle.mid(1), c.left);
+        EXPECT_EQ(Pictures::SceneTitle.mid(1), c.left);
         EXPECT_EQ(rows().RowCount(), int(c.left.size()));
         EXPECT_EQ(list().PictureCount->text(), QStringLiteral("%1 pictures").arg(c.left.size()));
         m_list.reset();
@@ -395,7 +396,7 @@ TEST_F(SceneListWindowTest, DroppedPictureDataIsStoredAtOnceAndRemoteAddressesNe
     remote.setUrls({ QUrl(QStringLiteral("https://example.com/picture.jpg")) });
     EXPECT_FALSE(SceneCommands::canTake(&remote));
     SceneCommands::AddDroppedPictures(m_scenes, *m_importer, &remote, &list());
-    EXPECT_EQ(Globals::SceneCount, 3);
+    EXPECT_EQ(Pictures::SceneCount, 3);
     EXPECT_FALSE(m_importer->isVisible());
 
     QMimeData data;
@@ -404,10 +405,10 @@ TEST_F(SceneListWindowTest, DroppedPictureDataIsStoredAtOnceAndRemoteAddressesNe
     data.setImageData(picture);
     ASSERT_TRUE(SceneCommands::canTake(&data));
     SceneCommands::AddDroppedPictures(m_scenes, *m_importer, &data, &list());
-    EXPECT_EQ(Globals::SceneCount, 4);
-    EXPECT_EQ(Globals::PicNum, 4);
-    EXPECT_EQ(Globals::SceneTitle.value(4), QStringLiteral("Picture #4"));
-    EXPECT_EQ(Globals::SceneTime.at(4), 60);
+    EXPECT_EQ(Pictures::SceneCount, 4);
+    EXPECT_EQ(Pictures::PicNum, 4);
+    EXPECT_EQ(Pictures::SceneTitle.value(4), QStringLiteral("Picture #4"));
+    EXPECT_EQ(Pictures::SceneTime.at(4), 60);
     EXPECT_EQ(rows().RowCount(), 4);
     EXPECT_EQ(rows().Cell(3, 0), QStringLiteral(" ") + QChar(0x2794));
     EXPECT_EQ(QImageReader(m_dir.filePath(QStringLiteral("Scene4"))).size(), QSize(40, 30));
@@ -455,8 +456,8 @@ TEST_F(SceneListWindowTest, TheProgressWindowPausesTheSoundAboveTenAndListsTheDa
     EXPECT_EQ(w.InvalidFileList->toPlainText(), QStringLiteral("damaged.jpg"));
     EXPECT_EQ(w.StopPushButton->text(), QStringLiteral("Close"));
     EXPECT_TRUE(w.isVisible()) << "it stays open to show the list";
-    EXPECT_EQ(Globals::SceneCount, 12);
-    EXPECT_EQ(Globals::SceneTitle.value(1), QStringLiteral("Photo 00"));
+    EXPECT_EQ(Pictures::SceneCount, 12);
+    EXPECT_EQ(Pictures::SceneTitle.value(1), QStringLiteral("Photo 00"));
     EXPECT_FALSE(w.AddPicProgressbar->accessibleName().isEmpty());
     EXPECT_FALSE(w.InvalidFileList->accessibleName().isEmpty());
     QTest::mouseClick(w.StopPushButton, Qt::LeftButton);
@@ -482,7 +483,7 @@ TEST_F(SceneListWindowTest, TenPicturesKeepTheSoundAndCloseByThemselves)
     EXPECT_FALSE(everPaused);
     EXPECT_EQ(w.Headline->text(), QStringLiteral("Adding Pictures"));
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(Globals::SceneCount, 10);
+    EXPECT_EQ(Pictures::SceneCount, 10);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "services/random.h"
+#include "state/pictures.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
 #include "undo/undo_stack.h"
@@ -51,17 +52,17 @@ protected:
     // Pictures 1..n of the given sizes, titled Scene 1, Scene 2 ...
     void addPictures(const std::vector<QSize>& sizes)
     {
-        Globals::SceneCount = int(sizes.size());
-        Globals::SceneTitle = { QString::number(sizes.size()) };
-        Globals::SceneTime = { int(sizes.size()) };
+        Pictures::SceneCount = int(sizes.size());
+        Pictures::SceneTitle = { QString::number(sizes.size()) };
+        Pictures::SceneTime = { int(sizes.size()) };
         for (std::size_t i = 0; i < sizes.size(); ++i) {
             QImage image(sizes[i], QImage::Format_RGB32);
             image.fill(QColor::fromHsv(int(i * 70) % 360, 160, 200));
             ASSERT_TRUE(image.save(m_dir.filePath(QStringLiteral("Scene%1").arg(i + 1)), "JPEG"));
-            Globals::SceneTitle.append(QStringLiteral("Scene %1").arg(i + 1));
-            Globals::SceneTime.push_back(60);
+            Pictures::SceneTitle.append(QStringLiteral("Scene %1").arg(i + 1));
+            Pictures::SceneTime.push_back(60);
         }
-        Globals::PicNum = 1;
+        Pictures::PicNum = 1;
     }
     SceneWindow& window()
     {
@@ -113,7 +114,7 @@ TEST_F(SceneWindowTest, FitsTheWorkedPicture)
 TEST_F(SceneWindowTest, TickerNamesThePictureAndTheMood)
 {
     addPictures({ { 200, 100 }, { 100, 200 } });
-    Globals::SceneTitle[2] = QString();
+    Pictures::SceneTitle[2] = QString();
     open({ 400, 300 });
     EXPECT_EQ(window().pictureLine(), "Now Showing: \"Scene 1\"");
     EXPECT_EQ(window().moodLine(), "Now Playing: \"Rain Forest\"");
@@ -176,7 +177,7 @@ TEST_F(SceneWindowTest, WheelStepsAndWraps)
 TEST_F(SceneWindowTest, ContextMenuTopToBottom)
 {
     addPictures({ { 50, 50 } });
-    Globals::SceneTimerOn = true;
+    Pictures::SceneTimerOn = true;
     open({ 300, 250 });
     std::unique_ptr<QMenu> menu(window().makeContextMenu(nullptr));
     QStringList items;
@@ -276,7 +277,7 @@ TEST_F(SceneWindowTest, OpensWithTheOpacityAndMinimisedAsLeft)
 TEST_F(SceneWindowTest, DeleteAsksAndTakesTheCurrentPicture)
 {
     addPictures({ { 50, 50 }, { 60, 60 }, { 70, 70 } });
-    Globals::PicNum = 2;
+    Pictures::PicNum = 2;
     open({ 300, 250 });
     std::vector<myMsg::Request> asked;
     myMsg::setPresenter([&asked](const myMsg::Request& r) {

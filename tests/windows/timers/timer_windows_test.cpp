@@ -1,4 +1,5 @@
 #include "windows/timers/time_of_day_window.h"
+#include "state/pictures.h"
 #include "windows/timers/timer_sheet.h"
 #include "windows/timers/timer_windows.h"
 
@@ -78,7 +79,7 @@ protected:
         TimeOfDay::resetTimingState();
         myMsg::resetPresenter();
         myMsg::AskFirst = true;
-        Globals::pictures = Globals::Pictures {};
+        Pictures::values = Pictures::Values {};
         MainWindowSettings::resetModuleState();
     }
 
@@ -293,10 +294,10 @@ TEST_F(TimerWindowsTest, PictureTimerOpensOnlyWithPicturesAndEditsTheHighlighted
     runSheet([this] { TimerRequests::program().requestSceneTimer(nullptr); }, [](TimerSheet& s) { s.done(); });
     EXPECT_EQ(shown, 0);
 
-    Globals::SceneCount = 3;
-    Globals::SceneTitle = { QStringLiteral("3"), QStringLiteral("Lake"), QStringLiteral("Hill"), QStringLiteral("Sky") };
-    Globals::SceneTime = { 3, 60, 95, 60 };
-    Globals::PicNum = 1;
+    Pictures::SceneCount = 3;
+    Pictures::SceneTitle = { QStringLiteral("3"), QStringLiteral("Lake"), QStringLiteral("Hill"), QStringLiteral("Sky") };
+    Pictures::SceneTime = { 3, 60, 95, 60 };
+    Pictures::PicNum = 1;
     windows->highlightedPictureRow = [] { return 1; };
     QString title;
     int position = -1;
@@ -310,8 +311,8 @@ TEST_F(TimerWindowsTest, PictureTimerOpensOnlyWithPicturesAndEditsTheHighlighted
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(title, "Picture Timer: Hill");
     EXPECT_EQ(position, 9);
-    EXPECT_EQ(Globals::SceneTime[2], 90);
-    EXPECT_EQ(Globals::SceneTime[1], 60);
+    EXPECT_EQ(Pictures::SceneTime[2], 90);
+    EXPECT_EQ(Pictures::SceneTime[1], 60);
     EXPECT_TRUE(scenes.timerOn());
 
     // Change All with nothing highlighted: the picture on show, then all of them.
@@ -325,7 +326,7 @@ TEST_F(TimerWindowsTest, PictureTimerOpensOnlyWithPicturesAndEditsTheHighlighted
         });
     EXPECT_EQ(title, "Picture Timer: Lake");
     for (int n = 1; n <= 3; ++n)
-        EXPECT_EQ(Globals::SceneTime[size_t(n)], 30) << n;
+        EXPECT_EQ(Pictures::SceneTime[size_t(n)], 30) << n;
 }
 
 TEST_F(TimerWindowsTest, SheetsAreHeardAndLookAsDesigned)
@@ -341,9 +342,9 @@ TEST_F(TimerWindowsTest, SheetsAreHeardAndLookAsDesigned)
             screenshot(s, "mood-timer-sheet.png");
             s.done();
         });
-    Globals::SceneCount = 1;
-    Globals::SceneTitle = { QStringLiteral("1"), QStringLiteral("Lake") };
-    Globals::SceneTime = { 1, 300 };
+    Pictures::SceneCount = 1;
+    Pictures::SceneTitle = { QStringLiteral("1"), QStringLiteral("Lake") };
+    Pictures::SceneTime = { 1, 300 };
     runSheet([this] { TimerRequests::program().requestSceneTimer(nullptr); },
         [](TimerSheet& s) {
             EXPECT_EQ(s.windowTitle().remove(QStringLiteral("[*]")), "Scene Timer");
