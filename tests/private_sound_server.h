@@ -31,7 +31,8 @@ public:
     }
 
     // Starts the server and waits for its socket; false when it does not
-    // come. After stop(), starts it again on the same socket, as a desktop's
+    // come. The waits are long because a loaded machine can take seconds to
+    // start a process; they end as soon as the socket is there. After stop(), starts it again on the same socket, as a desktop's
     // server comes back.
     bool start()
     {
@@ -49,9 +50,9 @@ public:
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
-        if (!m_process.waitForStarted(5000))
+        if (!m_process.waitForStarted(20000))
             return false;
-        for (int i = 0; i < 200 && !QFileInfo::exists(socket) && m_process.state() == QProcess::Running; ++i)
+        for (int i = 0; i < 800 && !QFileInfo::exists(socket) && m_process.state() == QProcess::Running; ++i)
             QThread::msleep(25);
         if (!m_started) {
             m_started = true;
