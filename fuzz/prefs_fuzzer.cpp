@@ -5,7 +5,6 @@
 // a finding too.
 
 #include "engine/mood_sound.h"
-#include "engine/volume_control.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
@@ -17,6 +16,8 @@
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "state/kept_settings.h"
+#include "state/pictures.h"
+#include "state/player_values.h"
 #include "state/prefs_file_layout.h"
 #include "state/state_hooks.h"
 #include "state/text_file_values.h"
@@ -53,7 +54,7 @@ void reset()
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
     MoodSound::resetModuleState();
-    VolumeControl::resetModuleState();
+    keptPlayerValues() = {};
     TimeOfDay::resetModuleState();
     KeptSettings::resetModuleState();
     WinSchemes::resetModuleState();
@@ -87,9 +88,9 @@ void checkState()
     check(Mood::NumUserMoods == static_cast<int>(Mood::UserMoodNums.size()), "mood-timer count");
     for (const int entry : Mood::UserMoodNums)
         check(entry >= 1 && entry <= Mood::NumMoods, "mood-timer entry");
-    check(Globals::NumUserScenes == static_cast<int>(Globals::UserSceneNums.size()), "picture-timer count");
-    check(!Globals::SceneTitle.isEmpty(), "picture titles");
-    check(Globals::SceneTime.size() == static_cast<size_t>(Globals::SceneCount) + 1, "picture times");
+    check(Pictures::NumUserScenes == static_cast<int>(Pictures::UserSceneNums.size()), "picture-timer count");
+    check(!Pictures::SceneTitle.isEmpty(), "picture titles");
+    check(Pictures::SceneTime.size() == static_cast<size_t>(Pictures::SceneCount) + 1, "picture times");
     check(MoodTables::NumScales == Mood::ScaleName.size() && Mood::ScaleNotes.rows() >= MoodTables::NumScales,
         "scales");
     for (int s = 0; s < MoodTables::NumScales; ++s)
