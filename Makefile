@@ -69,6 +69,11 @@ run: setup
 # - Linking: lld (CMakeLists.txt says why not mold); the program links in
 #   about 2.5 s with lld (1.7 s with mold) against 6.6 s with GNU ld, and
 #   some fifty test programs each link most of the program.
+# - The sanitized run starts a process per share of a suite, not per test
+#   (GLIMWAVER_TEST_SHARDS, tests/CMakeLists.txt): a test process of the
+#   sanitized build spends about half a second of CPU starting and ending
+#   (the loader, the sanitizers' set-up, the leak scan at exit), more than
+#   most tests take. ctest's --timeout below holds for each share.
 # - ccache (above), so that a second run compiles only what changed.
 # - Precompiled headers were tried and left out: g++'s precompiled Qt headers
 #   come to 145 to 195 MB, and loading one costs a file about as much as
@@ -112,7 +117,7 @@ $(SANITIZER_DIR)/build.ninja:
 # Every suite but the soak runs, the sound checks (see above) and the grep of
 # window files, which the plain stage runs. Leak checking: see lsan.supp.
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
-	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) -DGLIMWAVER_BUILD_BENCH=ON $(LAUNCHER) >/dev/null
+	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) -DGLIMWAVER_BUILD_BENCH=ON -DGLIMWAVER_TEST_SHARDS=ON $(LAUNCHER) >/dev/null
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
 	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
