@@ -71,9 +71,14 @@ run: setup
 #   some fifty test programs each link most of the program.
 # - The sanitized run starts a process per share of a suite, not per test
 #   (GLIMWAVER_TEST_SHARDS, tests/CMakeLists.txt): a test process of the
-#   sanitized build spends about half a second of CPU starting and ending
-#   (the loader, the sanitizers' set-up, the leak scan at exit), more than
-#   most tests take. ctest's --timeout below holds for each share.
+#   sanitized build spends 0.4 to 0.9 s of CPU starting and ending with no
+#   test at all (the loader, the sanitizers' set-up, the leak scan at exit),
+#   more than most tests take. Five suites (370 tests) at -j 2 on two shared
+#   cores: 331 s wall and 325 s CPU one process per test, 115 s and 85 s in
+#   24 shares. ctest's --timeout below holds for each share. The sanitized
+#   programs are linked at a fixed address (-no-pie): position-independent,
+#   a test program carries up to a million relocations (the program 1.3
+#   million) that the loader applies at every start, a fifth of the start.
 # - ccache (above), so that a second run compiles only what changed.
 # - Precompiled headers were tried and left out: g++'s precompiled Qt headers
 #   come to 145 to 195 MB, and loading one costs a file about as much as
@@ -112,7 +117,7 @@ test-tsan: $(TSAN_BUILD_DIR)/build.ninja
 $(SANITIZER_DIR)/build.ninja:
 	cmake -S . -B $(SANITIZER_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
-		"-DCMAKE_CXX_FLAGS=$(SANITIZE)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE)"
+		"-DCMAKE_CXX_FLAGS=$(SANITIZE)" "-DCMAKE_EXE_LINKER_FLAGS=$(SANITIZE) -no-pie"
 
 # Every suite but the soak runs, the sound checks (see above) and the grep of
 # window files, which the plain stage runs. Leak checking: see lsan.supp.
