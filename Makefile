@@ -65,7 +65,18 @@ run: setup
 #   3,500 s of the 6,600 s of compile steps in the test files, most of each
 #   of them in parsing GoogleTest, QtTest and Qt's headers; a batch parses
 #   them once: about 1,700 s of CPU for them instead. The program's own
-#   files stay one to a compile.
+#   files stay one to a compile. The batch files are written by
+#   cmake/GwUnity.cmake, not by CMake's UNITY_BUILD, whose batches name the
+#   test files by absolute path: a clone at another path missed ccache for
+#   every batch. Ours name them from the top of the clone, and the tests'
+#   compile lines carry no absolute path (QtTest's QFINDTESTDATA folders are
+#   dropped, fixtures and the program are found beside the test program):
+#   on 15 December 2026 a second clone elsewhere built three test suites
+#   with all 120 of its compiles taken from the cache. The program's
+#   libraries can be batched the same way (GLIMWAVER_UNITY_PROGRAM, off:
+#   file-local names that collide in a batch are still to be resolved); a
+#   first sanitized build of sixteen libraries spent about a quarter of the
+#   compile-step time of their files one to a compile.
 # - Linking: lld (CMakeLists.txt says why not mold); the program links in
 #   about 2.5 s with lld (1.7 s with mold) against 6.6 s with GNU ld, and
 #   some fifty test programs each link most of the program.

@@ -1,3 +1,4 @@
+#include "../beside_test_program.h"
 #include "../ordinary_account.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +86,7 @@ protected:
                     ::_exit(126);
             });
         }
-        process.start(QStringLiteral(GW_PROGRAM), arguments);
+        process.start(besideTestProgram(GW_PROGRAM), arguments);
         Run r;
         if (!process.waitForStarted(kWaitMs)) {
             ADD_FAILURE() << "the program did not start";
@@ -226,7 +227,7 @@ TEST_F(ProgramProcessTest, AStopRightAtLaunchIsHandledAsALaterOne)
             sigaddset(&held, SIGINT);
             sigprocmask(SIG_BLOCK, &held, nullptr);
         });
-        process.start(QStringLiteral(GW_PROGRAM));
+        process.start(besideTestProgram(GW_PROGRAM));
         ASSERT_TRUE(process.waitForStarted(kWaitMs));
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
         if (!process.waitForFinished(kEndMs)) {
@@ -275,7 +276,7 @@ TEST_F(ProgramProcessTest, ALaterLaunchHandsItsFileToTheRunningProgram)
     const auto later = [this](const QStringList& arguments) {
         QProcess process;
         process.setProcessEnvironment(environment());
-        process.start(QStringLiteral(GW_PROGRAM), arguments);
+        process.start(besideTestProgram(GW_PROGRAM), arguments);
         EXPECT_TRUE(process.waitForFinished(kWaitMs));
         EXPECT_EQ(process.exitCode(), 0);
         EXPECT_FALSE(process.readAllStandardOutput().contains("is playing"));
@@ -348,8 +349,9 @@ protected:
         runAsGid = static_cast<int>(account->pw_gid);
         // A clone inside a folder only its owner may enter (mktemp -d makes
         // one) keeps the program out of that account's reach.
-        if (!OrdinaryAccount::run([] { return ::access(GW_PROGRAM, X_OK) == 0; }))
-            GTEST_SKIP() << "the account \"nobody\" cannot reach " << GW_PROGRAM
+        const QByteArray program = QFile::encodeName(besideTestProgram(GW_PROGRAM));
+        if (!OrdinaryAccount::run([&program] { return ::access(program.constData(), X_OK) == 0; }))
+            GTEST_SKIP() << "the account \"nobody\" cannot reach " << program.constData()
                          << ": a folder above it is closed to others";
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../beside_test_program.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
 #include "model/scales.h"
@@ -84,7 +85,7 @@ protected:
         messages.clear();
     }
 
-    static QString fixture(const QString& name) { return QStringLiteral(GW_MOODFILE_FIXTURES "/") + name; }
+    static QString fixture(const QString& name) { return besideTestProgram(GW_MOODFILE_FIXTURES) + QLatin1Char('/') + name; }
 
     static QByteArray bytes(const QString& path)
     {

@@ -23,7 +23,7 @@ const QString kMarker = PrefsFileLayout::kMarker;
 
 QStringList completeFile()
 {
-    QFile file(QStringLiteral(GW_STATE_FIXTURES "/complete_v2.txt"));
+    QFile file(besideTestProgram(GW_STATE_FIXTURES "/complete_v2.txt"));
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     lines.removeLast();

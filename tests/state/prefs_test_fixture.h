@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../beside_test_program.h"
 #include "engine/mood_sound.h"
 #include "engine/volume_control.h"
 #include "model/instrument_names.h"
@@ -104,7 +105,7 @@ protected:
         QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
     }
 
-    static QString fixture(const QString& name) { return QStringLiteral(GW_STATE_FIXTURES "/") + name; }
+    static QString fixture(const QString& name) { return besideTestProgram(GW_STATE_FIXTURES) + QLatin1Char('/') + name; }
 
     static QByteArray bytes(const QString& path)
     {
