@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     DialogFileChooser fileChooser;
     if (!noDisplay)
         Choose::setChooser(&fileChooser);
-    WinSchemes::FollowApplicationState();
+    WindowRecolouring::FollowApplicationState();
     // The main window hides instead of closing; the program runs until Quit.
     app.setQuitOnLastWindowClosed(false);
 

@@ -130,8 +130,8 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     m_content->setMinimumSize(kFormWidth, kFormHeight);
     m_content->setAutoFillBackground(true);
     // The window's own background, white until the colour scheme gives it its colour.
-    WinSchemes::SetHasBackColor(this, true);
-    WinSchemes::SetBackColor(this, Qt::white);
+    WindowRecolouring::SetHasBackColor(this, true);
+    WindowRecolouring::SetBackColor(this, Qt::white);
     m_frame->setCentralWidget(m_content);
     m_content->installEventFilter(this);
     CreateControls();
@@ -644,8 +644,8 @@ void GlimWaver::SetUp()
         setWindowOpacity(std::clamp(Appearance::WindowTransparency, 0.5, 1.0));
         MoodThemeDivider->controlLength = MainWindowSettings::ThemeWidth;
         MoodThemeDivider->forceChange();
-        WinSchemes::RefreshWindow(this);
-        WinSchemes::UpdateMarqueeColors();
+        WindowRecolouring::RefreshWindow(this);
+        WindowRecolouring::UpdateMarqueeColors();
         StatusLabel::displayGWInfo(0);
         SetupGWmarqueeText();
         showPlayState();
@@ -1227,7 +1227,7 @@ void GlimWaver::Speaker_Paint(QPainter& g)
 {
     const int level
         = MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
-    const QColor ink = WinSchemes::ColorText(WinSchemes::BackColor(this));
+    const QColor ink = WinSchemes::ColorText(WindowRecolouring::BackColor(this));
     GraphicUtils::drawSpeaker(&g, 0, 0, ink, true, level);
 }
 

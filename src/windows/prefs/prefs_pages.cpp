@@ -624,7 +624,7 @@ void PrefsWindow::connectSliders()
     });
     connect(FontSizeSuperslider, &UndoableSuperSlider::ValueChanged, this, [this] {
         WinSchemes::globalFontSize = FontSizeSuperslider->value();
-        WinSchemes::UpdateFontSize();
+        WindowRecolouring::UpdateFontSize();
     });
     connect(WindowTransparencySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
         ErrorReporter::Guarded([this] {

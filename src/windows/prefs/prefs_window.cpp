@@ -108,7 +108,7 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
         | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_QuitOnClose, false);
-    WinSchemes::SetHasBackColor(this, true);
+    WindowRecolouring::SetHasBackColor(this, true);
 
     wakeCheck = [](bool on) { KeptSettings::sleepWakeComputer::allowSleepWake = on; };
     help = [](int anchor) { WindowToggles::callForHelp(10, anchor); };
@@ -220,7 +220,7 @@ void PrefsWindow::Startup()
         PagePanel1->setCurrentIndex(shown);
         ChangePanels(shown);
         GlobalMethods::SetToolbarAppearance(this);
-        WinSchemes::RefreshWindow(this);
+        WindowRecolouring::RefreshWindow(this);
         m_startingUp = false;
         show();
         raise();
