@@ -7,14 +7,14 @@ namespace KeptSettings {
 void resetModuleState()
 {
     const QDateTime now = Clock::now();
-    for (EventTimer* timer : { &sleepWake::mySleepTimer, &sleepWake::myWakeTimer }) {
+    for (EventTimer* timer : { &SleepWakeSettings::mySleepTimer, &SleepWakeSettings::myWakeTimer }) {
         *timer = EventTimer();
         timer->EventTime = now;
     }
-    sleepWake::TotalFadeTime = 60;
-    sleepWake::sleepTimeDisplayMode = 0;
-    sleepWake::wakeTimeDisplayMode = 1;
-    sleepWake::linkSleepWake = true;
+    SleepWakeSettings::TotalFadeTime = 60;
+    SleepWakeSettings::sleepTimeDisplayMode = 0;
+    SleepWakeSettings::wakeTimeDisplayMode = 1;
+    SleepWakeSettings::linkSleepWake = true;
     sleepWakeComputer::allowSleepWake = false;
     Flare::checkForNewVersion = false;
     Flare::SkipVersionCheck = false;

@@ -2,17 +2,15 @@
 
 #include "engine/timing/event_timer.h"
 
-// Settings that the preferences file keeps for subsystems not built yet. They
-// live here as plain values, grouped and named after the module that owns
-// them, so that they travel from run to run unchanged; the owning module
-// takes them over when it is built. Every value starts at its first-run value.
-// Main thread only.
-namespace KeptSettings {
+// Settings of modules above this layer that the preferences file keeps: plain
+// values, one namespace per owner named after it, living here because the
+// preferences' line table (state/prefs_file_layout) binds each to its line.
+// Every value starts at its first-run value. Main thread only.
 
 // Sleep and wake: the two events (the file keeps EventTime, On, EventInterval
 // and TimeLeft of each) and their settings. No administrator credentials are
 // kept anywhere: the lines that once held them are written empty.
-namespace sleepWake {
+namespace SleepWakeSettings {
 inline EventTimer mySleepTimer;
 inline EventTimer myWakeTimer;
 inline constexpr int kMaxFadeTime = 120;
@@ -20,7 +18,9 @@ inline int TotalFadeTime = 60; // seconds of the sleep fade-out and the wake fad
 inline int sleepTimeDisplayMode = 0; // sleep timer panel: 0 "At:", 1 "In:"
 inline int wakeTimeDisplayMode = 1;
 inline bool linkSleepWake = true; // the two events are switched on and off together
-} // namespace sleepWake
+} // namespace SleepWakeSettings
+
+namespace KeptSettings {
 
 namespace sleepWakeComputer {
 inline bool allowSleepWake = false; // the sleep event also suspends the computer and schedules its wake-up

@@ -129,11 +129,11 @@ QString colourLine(int index)
 
 EventTimer& sleepTimer()
 {
-    return KeptSettings::sleepWake::mySleepTimer;
+    return SleepWakeSettings::mySleepTimer;
 }
 EventTimer& wakeTimer()
 {
-    return KeptSettings::sleepWake::myWakeTimer;
+    return SleepWakeSettings::myWakeTimer;
 }
 
 // An event that was never given a time stands at the present one, as at start-up.
@@ -741,20 +741,20 @@ std::vector<Line> Layout::groups21to31()
         // The fades run 0..120 s; a value beyond (a damaged or hand-edited
         // file) would never let a wake fade reach its level.
         Lines::Integer(
-            "sleep fade time", [](W, P) { return double(KeptSettings::sleepWake::TotalFadeTime); },
+            "sleep fade time", [](W, P) { return double(SleepWakeSettings::TotalFadeTime); },
             [](R, double v, P) {
-                KeptSettings::sleepWake::TotalFadeTime
-                    = std::clamp(ToInt32(v), 0, KeptSettings::sleepWake::kMaxFadeTime);
+                SleepWakeSettings::TotalFadeTime
+                    = std::clamp(ToInt32(v), 0, SleepWakeSettings::kMaxFadeTime);
             }),
-        GW_INT_VAR(KeptSettings::sleepWake::sleepTimeDisplayMode, "sleep panel mode"),
-        GW_INT_VAR(KeptSettings::sleepWake::wakeTimeDisplayMode, "wake panel mode"),
+        GW_INT_VAR(SleepWakeSettings::sleepTimeDisplayMode, "sleep panel mode"),
+        GW_INT_VAR(SleepWakeSettings::wakeTimeDisplayMode, "wake panel mode"),
         Number(
             "seconds to sleep", [](W, P) { return sleepTimer().TimeLeft; },
             [](R, double v, P) { sleepTimer().TimeLeft = v; }),
         Number(
             "seconds to wake", [](W, P) { return wakeTimer().TimeLeft; },
             [](R, double v, P) { wakeTimer().TimeLeft = v; }),
-        GW_BOOL_VAR(KeptSettings::sleepWake::linkSleepWake, "sleep and wake linked"),
+        GW_BOOL_VAR(SleepWakeSettings::linkSleepWake, "sleep and wake linked"),
     };
 }
 

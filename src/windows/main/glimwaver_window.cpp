@@ -1097,8 +1097,8 @@ void GlimWaver::markPlayingRow(int)
 void GlimWaver::SetupGWmarqueeText()
 {
     ErrorReporter::Guarded([this] {
-        const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
-        const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
+        const EventTimer& sleep = SleepWakeSettings::mySleepTimer;
+        const EventTimer& wake = SleepWakeSettings::myWakeTimer;
         const MoodTexts::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
         const std::array<QString, 3> line1 = m_core.moods().nowPlayingLine1(times);
         const std::array<QString, 3> line2 = m_core.moods().nowPlayingLine2(times);
@@ -1257,8 +1257,8 @@ void GlimWaver::UpdateTimeOfDayTime()
 void GlimWaver::updateSleepWakeTime()
 {
     ErrorReporter::Guarded([this] {
-        const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
-        const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
+        const EventTimer& sleep = SleepWakeSettings::mySleepTimer;
+        const EventTimer& wake = SleepWakeSettings::myWakeTimer;
         const MainLayout::ButtonTexts t
             = MainLayout::sleepWakeTexts(sleep.On, sleep.EventTime.time(), wake.On, wake.EventTime.time());
         SleepWakeTimeButton->TextLabel = t.label;

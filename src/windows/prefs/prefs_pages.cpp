@@ -650,7 +650,7 @@ void PrefsWindow::connectSliders()
         UpdateSoundfilesButton->setIsEnabled(true);
     });
     connect(sleepWakeFadeTime, &UndoableSuperSlider::ValueChanged, this,
-        [this] { KeptSettings::sleepWake::TotalFadeTime = sleepWakeFadeTime->value(); });
+        [this] { SleepWakeSettings::TotalFadeTime = sleepWakeFadeTime->value(); });
 }
 
 // ---- Loading --------------------------------------------------------------------------------
@@ -691,7 +691,7 @@ void PrefsWindow::SetControls()
         WindowTransparencySuperSlider->SetValueNoUndo(int(Appearance::WindowTransparency * 100));
         FontSizeSuperslider->SetValueNoUndo(WinSchemes::globalFontSize);
         SaveDelaySuperSlider->SetValueNoUndo(PendingSaves::SaveDelayTime);
-        sleepWakeFadeTime->SetValueNoUndo(KeptSettings::sleepWake::TotalFadeTime);
+        sleepWakeFadeTime->SetValueNoUndo(SleepWakeSettings::TotalFadeTime);
         // A box raises its Action only when its value changes, so the delay
         // slider follows automatic saving here as well.
         SaveDelaySuperSlider->setEnabled(PendingSaves::AutoSaveFiles);

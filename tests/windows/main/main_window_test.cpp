@@ -319,8 +319,8 @@ TEST_F(MainWindowTest, PausingRepaintsThePlayingRowsSpeaker)
 // wake events and the schedule's next row, on the 12-hour clock.
 TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
 {
-    KeptSettings::sleepWake::mySleepTimer.On = true;
-    KeptSettings::sleepWake::mySleepTimer.EventTime
+    SleepWakeSettings::mySleepTimer.On = true;
+    SleepWakeSettings::mySleepTimer.EventTime
         = QDateTime(QDate::currentDate().addDays(1), QTime(22, 30));
     TimeOfDay::timerOn = true;
     window->nextScheduleTimeHook = [] { return QTime(13, 7); };
@@ -337,8 +337,8 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
     // The sleep event is switched on and re-armed: the button and the
     // information lines follow without anything else asked.
     const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
-    KeptSettings::sleepWake::mySleepTimer.On = true;
-    KeptSettings::sleepWake::mySleepTimer.EventTime = tomorrow.addSecs(21 * 3600 + 5 * 60);
+    SleepWakeSettings::mySleepTimer.On = true;
+    SleepWakeSettings::mySleepTimer.EventTime = tomorrow.addSecs(21 * 3600 + 5 * 60);
     sleepWake::initializeSleepWake();
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 9:05 PM");
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");

@@ -256,8 +256,8 @@ TEST_F(PrefsWindowTest, LoadingWritesEverySliderBackRoundedAndLimited)
             [&sound] { return sound.soundfileMaxSize(); }, "Maximum Soundfile Size (No size limit)" },
         { "SoundfileMaxSizeSuperSlider", [&sound] { sound.setSoundfileMaxSize(1024000); }, 1024000,
             [&sound] { return sound.soundfileMaxSize(); }, "Maximum Soundfile Size (1.0 MB)" },
-        { "sleepWakeFadeTime", [] { KeptSettings::sleepWake::TotalFadeTime = 200; }, 120,
-            [] { return KeptSettings::sleepWake::TotalFadeTime; }, "" },
+        { "sleepWakeFadeTime", [] { SleepWakeSettings::TotalFadeTime = 200; }, 120,
+            [] { return SleepWakeSettings::TotalFadeTime; }, "" },
     };
     for (const Case& c : cases) {
         m_window.reset();
