@@ -15,7 +15,7 @@ void resetModuleState()
     SleepWakeSettings::sleepTimeDisplayMode = 0;
     SleepWakeSettings::wakeTimeDisplayMode = 1;
     SleepWakeSettings::linkSleepWake = true;
-    sleepWakeComputer::allowSleepWake = false;
+    ComputerSleepSettings::allowSleepWake = false;
     Flare::checkForNewVersion = false;
     Flare::SkipVersionCheck = false;
     MovieRecord::AudioBitsizeIndex = 1;

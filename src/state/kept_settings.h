@@ -20,11 +20,11 @@ inline int wakeTimeDisplayMode = 1;
 inline bool linkSleepWake = true; // the two events are switched on and off together
 } // namespace SleepWakeSettings
 
-namespace KeptSettings {
-
-namespace sleepWakeComputer {
+namespace ComputerSleepSettings {
 inline bool allowSleepWake = false; // the sleep event also suspends the computer and schedules its wake-up
-} // namespace sleepWakeComputer
+} // namespace ComputerSleepSettings
+
+namespace KeptSettings {
 
 // The update check.
 namespace Flare {

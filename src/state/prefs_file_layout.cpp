@@ -737,7 +737,7 @@ std::vector<Line> Layout::groups21to31()
         Reserved("administrator name"),
         Reserved("administrator password"),
         Constant("retired", "1"),
-        GW_BOOL_VAR(KeptSettings::sleepWakeComputer::allowSleepWake, "computer sleep and wake"),
+        GW_BOOL_VAR(ComputerSleepSettings::allowSleepWake, "computer sleep and wake"),
         // The fades run 0..120 s; a value beyond (a damaged or hand-edited
         // file) would never let a wake fade reach its level.
         Lines::Integer(

@@ -507,7 +507,7 @@ TEST_F(PrefsFileTest, CredentialsAreNeverKept)
     lines[lineOf(lines, 31, 1)] = "YWRtaW5OYW1l";
     lines[lineOf(lines, 31, 2)] = "c2VjcmV0UGFzcw";
     ASSERT_TRUE(read(lines).complete);
-    EXPECT_TRUE(KeptSettings::sleepWakeComputer::allowSleepWake);
+    EXPECT_TRUE(ComputerSleepSettings::allowSleepWake);
 
     const QStringList written = linesOf(PrefsFileLayout::Write());
     EXPECT_EQ(written.mid(lineOf(written, 31, 1), 3), (QStringList { "", "", "1" }));

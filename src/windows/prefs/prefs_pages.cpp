@@ -590,7 +590,7 @@ void PrefsWindow::buildSleepWakePage(QWidget* page)
             "Check to have the computer sleep and wake up from sleep when GlimWaver sleeps and wakes up (requires an "
             "admin password)",
             "Sleep/Wake Computer", 10 },
-        [] { return KeptSettings::sleepWakeComputer::allowSleepWake; },
+        [] { return ComputerSleepSettings::allowSleepWake; },
         [this](UndoableCheckBox* box) {
             if (box->userChecked && wakeCheck)
                 wakeCheck(box->isChecked());

@@ -110,7 +110,7 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     WindowRecolouring::SetHasBackColor(this, true);
 
-    wakeCheck = [](bool on) { KeptSettings::sleepWakeComputer::allowSleepWake = on; };
+    wakeCheck = [](bool on) { ComputerSleepSettings::allowSleepWake = on; };
     help = [](int anchor) { WindowToggles::callForHelp(10, anchor); };
     savePrefsNow = [] { PrefsFile::SavePrefsFile(); };
     askSchemeName = [this] { ColorSchemeNameWindow::ask(this); };

@@ -240,7 +240,7 @@ void SleepWakeTimerWindow::startUp(QWidget* parent)
     // 1. The fade: the slider limits it, and its ValueChanged writes it back.
     sleepWakeFadeTime->setValue(sleepWake::TotalFadeTime);
     // 2. The option, as a program change.
-    sleepWakeComputerCheck->setChecked(KeptSettings::sleepWakeComputer::allowSleepWake);
+    sleepWakeComputerCheck->setChecked(ComputerSleepSettings::allowSleepWake);
     // 3-5. The panels on the live timers.
     sleepTimeControl->setMyTimer(&sleepWake::mySleepTimer);
     sleepTimeControl->setToolTip(QStringLiteral("Set sleep time"));

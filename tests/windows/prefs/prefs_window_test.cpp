@@ -343,7 +343,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
             "Keep Aspect Ratio" },
         { "HideFileExtCheck", [] { return Appearance::HideFileExt; }, false, "Hide Ext" },
         { "RandomStartVolumeCheck", [] { return SoundSwitches::RandomStartVolume; }, false, "Random Start Vol" },
-        { "sleepWakeComputerCheck", [] { return KeptSettings::sleepWakeComputer::allowSleepWake; }, false,
+        { "sleepWakeComputerCheck", [] { return ComputerSleepSettings::allowSleepWake; }, false,
             "Sleep/Wake Computer" },
         { "AllowColorSchemeEditingCheck", [] { return WinSchemes::AllowColorSchemeEditing; }, true,
             "Allow Editing" },

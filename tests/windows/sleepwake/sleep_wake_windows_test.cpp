@@ -255,7 +255,7 @@ TEST_F(SleepTimerWindowTest, TheComputerOptionAsksOnClicksOnlyAndFollowsTheProgr
 
 TEST_F(SleepTimerWindowTest, CancelRunsTheOptionAgainWithItsEarlierValue)
 {
-    KeptSettings::sleepWakeComputer::allowSleepWake = true;
+    ComputerSleepSettings::allowSleepWake = true;
     SleepWakeTimerWindow& w = open();
     EXPECT_TRUE(w.sleepWakeComputerCheck->isChecked());
     click(w.sleepWakeComputerCheck);
