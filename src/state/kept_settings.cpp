@@ -18,10 +18,10 @@ void resetModuleState()
     ComputerSleepSettings::allowSleepWake = false;
     Flare::checkForNewVersion = false;
     Flare::SkipVersionCheck = false;
-    MovieRecord::AudioBitsizeIndex = 1;
-    MovieRecord::AudioCompressorIndex = 0;
-    MovieRecord::AudioSampleRateIndex = 5;
-    MovieRecord::AudioFiletypeIndex = 0;
+    RecordingSettings::AudioBitsizeIndex = 1;
+    RecordingSettings::AudioCompressorIndex = 0;
+    RecordingSettings::AudioSampleRateIndex = 5;
+    RecordingSettings::AudioFiletypeIndex = 0;
     UndoTools::theUndoLimit = 0;
     SceneSupport::CloseOption = false;
     KeptSettings::ListColours::allowDeactivateColor = true;

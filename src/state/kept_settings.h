@@ -24,6 +24,14 @@ namespace ComputerSleepSettings {
 inline bool allowSleepWake = false; // the sleep event also suspends the computer and schedules its wake-up
 } // namespace ComputerSleepSettings
 
+// Digital recording's choices, indices into the recording window's lists.
+namespace RecordingSettings {
+inline int AudioBitsizeIndex = 1;
+inline int AudioCompressorIndex = 0;
+inline int AudioSampleRateIndex = 5;
+inline int AudioFiletypeIndex = 0;
+} // namespace RecordingSettings
+
 namespace KeptSettings {
 
 // The update check.
@@ -31,14 +39,6 @@ namespace Flare {
 inline bool checkForNewVersion = false; // check at start-up
 inline bool SkipVersionCheck = false; // do not offer the version the automatic check found
 } // namespace Flare
-
-// Digital recording's choices, indices into the recording window's lists.
-namespace MovieRecord {
-inline int AudioBitsizeIndex = 1;
-inline int AudioCompressorIndex = 0;
-inline int AudioSampleRateIndex = 5;
-inline int AudioFiletypeIndex = 0;
-} // namespace MovieRecord
 
 namespace UndoTools {
 inline int theUndoLimit = 0; // actions each undo history keeps; 0 unlimited
