@@ -22,7 +22,7 @@ void resetModuleState()
     RecordingSettings::AudioCompressorIndex = 0;
     RecordingSettings::AudioSampleRateIndex = 5;
     RecordingSettings::AudioFiletypeIndex = 0;
-    UndoTools::theUndoLimit = 0;
+    UndoSettings::theUndoLimit = 0;
     SceneSupport::CloseOption = false;
     KeptSettings::ListColours::allowDeactivateColor = true;
     CarbonEvents::GWwindowZoomNormal = false;

@@ -32,6 +32,10 @@ inline int AudioSampleRateIndex = 5;
 inline int AudioFiletypeIndex = 0;
 } // namespace RecordingSettings
 
+namespace UndoSettings {
+inline int theUndoLimit = 0; // actions each undo history keeps; 0 unlimited
+} // namespace UndoSettings
+
 namespace KeptSettings {
 
 // The update check.
@@ -39,10 +43,6 @@ namespace Flare {
 inline bool checkForNewVersion = false; // check at start-up
 inline bool SkipVersionCheck = false; // do not offer the version the automatic check found
 } // namespace Flare
-
-namespace UndoTools {
-inline int theUndoLimit = 0; // actions each undo history keeps; 0 unlimited
-} // namespace UndoTools
 
 namespace SceneSupport {
 inline bool CloseOption = false; // a double-click in the picture list also closes that window

@@ -697,9 +697,9 @@ std::vector<Line> Layout::groups21to31()
 
         Marker(24),
         Integer(
-            "undo limit", [](W, P) { return double(KeptSettings::UndoTools::theUndoLimit); },
+            "undo limit", [](W, P) { return double(UndoSettings::theUndoLimit); },
             [](R, double v, P) {
-                KeptSettings::UndoTools::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
+                UndoSettings::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
             }),
         GW_INT_VAR(PictureWindowSettings::SceneListWindowWidth, "picture list width"),
         Constant("retired", "0"),

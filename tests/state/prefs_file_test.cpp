@@ -71,7 +71,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 3600);
     EXPECT_EQ(EditorWindowSettings::EditScrollVert, 120);
     EXPECT_FALSE(PendingSaves::AutoSaveFiles);
-    EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 50);
+    EXPECT_EQ(UndoSettings::theUndoLimit, 50);
     EXPECT_EQ(keptPlayerValues().volumesWindowLeft, 980);
     EXPECT_EQ(SleepWakeSettings::mySleepTimer.TimeLeft, 1800.5);
     EXPECT_FALSE(SleepWakeSettings::linkSleepWake);
@@ -184,9 +184,9 @@ TEST_F(PrefsFileTest, ValueRules)
         { "a sleep fade time above 120", set(31, 5, "600"),
             [] { EXPECT_EQ(SleepWakeSettings::TotalFadeTime, 120); } },
         { "undo limit above 100", set(25, 1, "250"),
-            [] { EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 100); } },
+            [] { EXPECT_EQ(UndoSettings::theUndoLimit, 100); } },
         { "undo limit below 0", set(25, 1, "-5"),
-            [] { EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 0); } },
+            [] { EXPECT_EQ(UndoSettings::theUndoLimit, 0); } },
         { "stored volume muted", set(27, 1, "150"),
             [] {
                 EXPECT_EQ(keptPlayerValues().overallLevel, 150);

@@ -282,7 +282,7 @@ TEST_F(PrefsWindowTest, LoadingSwitchesTheFadesByTheirTimesAndLimitsTheUndoList)
     MoodSound::fadeUpMoodOK = false;
     m_core.soundSettings().setFadeDownTime(0);
     UndoTools::theUndoLimit = 55;
-    KeptSettings::UndoTools::theUndoLimit = 55;
+    UndoSettings::theUndoLimit = 55;
     open();
     EXPECT_TRUE(m_core.soundSettings().fadeUpOn());
     EXPECT_FALSE(m_core.soundSettings().fadeDownOn());
