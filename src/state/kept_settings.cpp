@@ -23,7 +23,7 @@ void resetModuleState()
     RecordingSettings::AudioSampleRateIndex = 5;
     RecordingSettings::AudioFiletypeIndex = 0;
     UndoSettings::theUndoLimit = 0;
-    SceneSupport::CloseOption = false;
+    PictureListSettings::CloseOption = false;
     KeptSettings::ListColours::allowDeactivateColor = true;
     CarbonEvents::GWwindowZoomNormal = false;
     TimeOfDay::TimerWindowWidth = 465;

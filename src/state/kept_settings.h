@@ -36,6 +36,10 @@ namespace UndoSettings {
 inline int theUndoLimit = 0; // actions each undo history keeps; 0 unlimited
 } // namespace UndoSettings
 
+namespace PictureListSettings {
+inline bool CloseOption = false; // a double-click in the picture list also closes that window
+} // namespace PictureListSettings
+
 namespace KeptSettings {
 
 // The update check.
@@ -43,10 +47,6 @@ namespace Flare {
 inline bool checkForNewVersion = false; // check at start-up
 inline bool SkipVersionCheck = false; // do not offer the version the automatic check found
 } // namespace Flare
-
-namespace SceneSupport {
-inline bool CloseOption = false; // a double-click in the picture list also closes that window
-} // namespace SceneSupport
 
 namespace ListColours {
 inline bool allowDeactivateColor = true; // lists take their deactivated colours in the background

@@ -707,7 +707,7 @@ std::vector<Line> Layout::groups21to31()
         Constant("retired", "0"),
 
         Marker(25),
-        GW_BOOL_VAR(KeptSettings::SceneSupport::CloseOption, "picture list closes"),
+        GW_BOOL_VAR(PictureListSettings::CloseOption, "picture list closes"),
         GW_BOOL_VAR(WinSchemes::useBWtextOnly, "black or white text"),
 
         Marker(26, emptyToolbar),
