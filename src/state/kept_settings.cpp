@@ -25,7 +25,7 @@ void resetModuleState()
     UndoSettings::theUndoLimit = 0;
     PictureListSettings::CloseOption = false;
     KeptSettings::ListColours::allowDeactivateColor = true;
-    CarbonEvents::GWwindowZoomNormal = false;
+    WindowZoomSettings::GWwindowZoomNormal = false;
     TimeOfDay::TimerWindowWidth = 465;
     TimeOfDay::TimerWindowHeight = 430;
     TimeOfDay::defaultMinPlayTime = 0;

@@ -40,6 +40,10 @@ namespace PictureListSettings {
 inline bool CloseOption = false; // a double-click in the picture list also closes that window
 } // namespace PictureListSettings
 
+namespace WindowZoomSettings {
+inline bool GWwindowZoomNormal = false; // WindowZoom.Normal of the main window's zoom handler
+} // namespace WindowZoomSettings
+
 namespace KeptSettings {
 
 // The update check.
@@ -51,10 +55,6 @@ inline bool SkipVersionCheck = false; // do not offer the version the automatic 
 namespace ListColours {
 inline bool allowDeactivateColor = true; // lists take their deactivated colours in the background
 } // namespace ListColours
-
-namespace CarbonEvents {
-inline bool GWwindowZoomNormal = false; // WindowZoom.Normal of the main window's zoom handler
-} // namespace CarbonEvents
 
 // The play-schedule window and the values new schedule rows start with.
 namespace TimeOfDay {

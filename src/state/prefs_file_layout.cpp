@@ -658,7 +658,7 @@ std::vector<Line> Layout::groups11to20()
         Marker(17), GW_INT_VAR(ColorWindowSettings::ColorWindowCanvasHeight, "note colours block height"),
 
         Marker(18), GW_INT_VAR(EditorWindowSettings::ScalesHeight, "scales list height"),
-        GW_BOOL_VAR(KeptSettings::CarbonEvents::GWwindowZoomNormal, "zoom box zooms"),
+        GW_BOOL_VAR(WindowZoomSettings::GWwindowZoomNormal, "zoom box zooms"),
         GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowWidth, "schedule window width"),
         GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowHeight, "schedule window height"),
         GW_DOUBLE_VAR(KeptSettings::TimeOfDay::defaultMinPlayTime, "schedule minimum play time"),

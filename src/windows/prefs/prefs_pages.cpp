@@ -233,8 +233,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
             "Zoom to full-screen instead of a tiny size. In this case use \"Option Green +\" to zoom small. If "
             "unchecked, use \"Command Green +\" to zoom full-screen",
             "Green '+' Behavior" },
-        [] { return KeptSettings::CarbonEvents::GWwindowZoomNormal; },
-        userOnly([](bool on) { KeptSettings::CarbonEvents::GWwindowZoomNormal = on; }));
+        [] { return WindowZoomSettings::GWwindowZoomNormal; },
+        userOnly([](bool on) { WindowZoomSettings::GWwindowZoomNormal = on; }));
     RestartCheck = addCheck(page,
         { "RestartCheck", 10, 210, 190, 20, "Restart sound every 24 hrs",
             "Enable a MIDI sound restart every 24 hours of continuous play to keep GlimWaver from falling silent "

@@ -325,7 +325,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
         { "PauseMIDIcheck", [] { return SoundSwitches::GlimWaverPausesRecording; }, false, "Pause MIDI" },
         { "AskCheck", [] { return myMsg::AskFirst; }, false, "Ask First" },
         { "useTheFingerCheck", [] { return Appearance::useTheFinger; }, false, "Use Finger" },
-        { "ZoomNormalCheckbox", [] { return KeptSettings::CarbonEvents::GWwindowZoomNormal; }, false,
+        { "ZoomNormalCheckbox", [] { return WindowZoomSettings::GWwindowZoomNormal; }, false,
             "Green '+' Behavior" },
         { "RestartCheck", [] { return SoundSwitches::RestartEnabled; }, false, "Reset Sound" },
         { "AutoSaveCheck", [] { return PendingSaves::AutoSaveFiles; }, true, "Auto Save" },
