@@ -68,28 +68,28 @@ double PlaySchedule::now() const
 
 double PlaySchedule::defaultMinPlayTime() const
 {
-    return KeptSettings::TimeOfDay::defaultMinPlayTime;
+    return ScheduleSettings::defaultMinPlayTime;
 }
 
 void PlaySchedule::setDefaultMinPlayTime(double seconds)
 {
-    KeptSettings::TimeOfDay::defaultMinPlayTime = std::clamp(seconds, 0.0, kMaxMinPlay);
+    ScheduleSettings::defaultMinPlayTime = std::clamp(seconds, 0.0, kMaxMinPlay);
 }
 
 double PlaySchedule::defaultRepeatTime() const
 {
-    return KeptSettings::TimeOfDay::defaultRepeatTime;
+    return ScheduleSettings::defaultRepeatTime;
 }
 
 QSize PlaySchedule::windowSize() const
 {
-    return { KeptSettings::TimeOfDay::TimerWindowWidth, KeptSettings::TimeOfDay::TimerWindowHeight };
+    return { ScheduleSettings::TimerWindowWidth, ScheduleSettings::TimerWindowHeight };
 }
 
 void PlaySchedule::setWindowSize(QSize size)
 {
-    KeptSettings::TimeOfDay::TimerWindowWidth = size.width();
-    KeptSettings::TimeOfDay::TimerWindowHeight = size.height();
+    ScheduleSettings::TimerWindowWidth = size.width();
+    ScheduleSettings::TimerWindowHeight = size.height();
 }
 
 void PlaySchedule::setWindowOpen(bool open, std::function<void()> clock)

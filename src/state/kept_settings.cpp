@@ -26,10 +26,10 @@ void resetModuleState()
     PictureListSettings::CloseOption = false;
     KeptSettings::ListColours::allowDeactivateColor = true;
     WindowZoomSettings::GWwindowZoomNormal = false;
-    TimeOfDay::TimerWindowWidth = 465;
-    TimeOfDay::TimerWindowHeight = 430;
-    TimeOfDay::defaultMinPlayTime = 0;
-    TimeOfDay::defaultRepeatTime = 0;
+    ScheduleSettings::TimerWindowWidth = 465;
+    ScheduleSettings::TimerWindowHeight = 430;
+    ScheduleSettings::defaultMinPlayTime = 0;
+    ScheduleSettings::defaultRepeatTime = 0;
 }
 
 } // namespace KeptSettings

@@ -44,6 +44,14 @@ namespace WindowZoomSettings {
 inline bool GWwindowZoomNormal = false; // WindowZoom.Normal of the main window's zoom handler
 } // namespace WindowZoomSettings
 
+// The play-schedule window and the values new schedule rows start with.
+namespace ScheduleSettings {
+inline int TimerWindowWidth = 465;
+inline int TimerWindowHeight = 430;
+inline double defaultMinPlayTime = 0; // seconds
+inline double defaultRepeatTime = 0; // seconds
+} // namespace ScheduleSettings
+
 namespace KeptSettings {
 
 // The update check.
@@ -55,14 +63,6 @@ inline bool SkipVersionCheck = false; // do not offer the version the automatic 
 namespace ListColours {
 inline bool allowDeactivateColor = true; // lists take their deactivated colours in the background
 } // namespace ListColours
-
-// The play-schedule window and the values new schedule rows start with.
-namespace TimeOfDay {
-inline int TimerWindowWidth = 465;
-inline int TimerWindowHeight = 430;
-inline double defaultMinPlayTime = 0; // seconds
-inline double defaultRepeatTime = 0; // seconds
-} // namespace TimeOfDay
 
 // Every value back to its first-run value; both events at the present time
 // (Clock::now()), off, repeating daily, 0 seconds left. For start-up and tests.

@@ -659,10 +659,10 @@ std::vector<Line> Layout::groups11to20()
 
         Marker(18), GW_INT_VAR(EditorWindowSettings::ScalesHeight, "scales list height"),
         GW_BOOL_VAR(WindowZoomSettings::GWwindowZoomNormal, "zoom box zooms"),
-        GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowWidth, "schedule window width"),
-        GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowHeight, "schedule window height"),
-        GW_DOUBLE_VAR(KeptSettings::TimeOfDay::defaultMinPlayTime, "schedule minimum play time"),
-        GW_DOUBLE_VAR(KeptSettings::TimeOfDay::defaultRepeatTime, "schedule repeat interval"),
+        GW_INT_VAR(ScheduleSettings::TimerWindowWidth, "schedule window width"),
+        GW_INT_VAR(ScheduleSettings::TimerWindowHeight, "schedule window height"),
+        GW_DOUBLE_VAR(ScheduleSettings::defaultMinPlayTime, "schedule minimum play time"),
+        GW_DOUBLE_VAR(ScheduleSettings::defaultRepeatTime, "schedule repeat interval"),
 
         Marker(19, builtinSchemes),
         // G20 has no lines.

@@ -68,7 +68,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_TRUE(MoodSound::fadeUpMoodOK);
     EXPECT_FALSE(MoodSound::fadeDnMoodOK);
     EXPECT_EQ(WinSchemes::globalFontSize, 12);
-    EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 3600);
+    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 3600);
     EXPECT_EQ(EditorWindowSettings::EditScrollVert, 120);
     EXPECT_FALSE(PendingSaves::AutoSaveFiles);
     EXPECT_EQ(UndoSettings::theUndoLimit, 50);

@@ -62,8 +62,8 @@ protected:
         Clock::setSource([this] { return now; });
         TimeOfDay::resetModuleState();
         TimeOfDay::resetTimingState();
-        KeptSettings::TimeOfDay::TimerWindowWidth = 465;
-        KeptSettings::TimeOfDay::TimerWindowHeight = 430;
+        ScheduleSettings::TimerWindowWidth = 465;
+        ScheduleSettings::TimerWindowHeight = 430;
         ASSERT_TRUE(dir.isValid());
         MoodFileName::MoodsFileName = dir.filePath(QStringLiteral("Timers.glwv"));
         core.engineStarted();
