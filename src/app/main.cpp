@@ -303,7 +303,7 @@ int main(int argc, char** argv)
     // tray menu where the desktop has a tray (before start-up, which shows a
     // hidden main window when there is no tray to bring it back from).
     std::unique_ptr<UpdateFlow> updates = InfoWindows::MakeUpdateFlow(
-        { &KeptSettings::Flare::checkForNewVersion, &KeptSettings::Flare::SkipVersionCheck });
+        { &UpdateCheckSettings::checkForNewVersion, &UpdateCheckSettings::SkipVersionCheck });
     QObject::connect(updates.get(), &UpdateFlow::quitRequested, &shell, &AppShell::RequestQuit);
     InfoWindows::JoinStartUp(shell, *updates);
     ApplicationCommands::Hooks hooks;

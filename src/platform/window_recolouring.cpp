@@ -252,7 +252,7 @@ QMetaObject::Connection FollowApplicationState()
         app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
             // Dimmed only while the user allows it (the Misc page's switch).
             const bool background
-                = state != Qt::ApplicationActive && KeptSettings::ListColours::allowDeactivateColor;
+                = state != Qt::ApplicationActive && ListColourSettings::allowDeactivateColor;
             if (background == WinSchemes::deactivated)
                 return;
             WinSchemes::deactivated = background;

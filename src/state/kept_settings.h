@@ -52,17 +52,17 @@ inline double defaultMinPlayTime = 0; // seconds
 inline double defaultRepeatTime = 0; // seconds
 } // namespace ScheduleSettings
 
-namespace KeptSettings {
-
 // The update check.
-namespace Flare {
+namespace UpdateCheckSettings {
 inline bool checkForNewVersion = false; // check at start-up
 inline bool SkipVersionCheck = false; // do not offer the version the automatic check found
-} // namespace Flare
+} // namespace UpdateCheckSettings
 
-namespace ListColours {
+namespace ListColourSettings {
 inline bool allowDeactivateColor = true; // lists take their deactivated colours in the background
-} // namespace ListColours
+} // namespace ListColourSettings
+
+namespace KeptSettings {
 
 // Every value back to its first-run value; both events at the present time
 // (Clock::now()), off, repeating daily, 0 seconds left. For start-up and tests.

@@ -673,8 +673,8 @@ std::vector<Line> Layout::groups21to31()
 {
     return {
         Marker(20),
-        GW_BOOL_VAR(KeptSettings::Flare::checkForNewVersion, "check for updates"),
-        GW_BOOL_VAR(KeptSettings::Flare::SkipVersionCheck, "skip the found version"),
+        GW_BOOL_VAR(UpdateCheckSettings::checkForNewVersion, "check for updates"),
+        GW_BOOL_VAR(UpdateCheckSettings::SkipVersionCheck, "skip the found version"),
 
         Marker(21),
         GW_INT_VAR(EditorWindowSettings::EditWindowHeight, "mood editor height"),
@@ -725,7 +725,7 @@ std::vector<Line> Layout::groups21to31()
         GW_INT_VAR(keptPlayerValues().volumesWindowLeft, "volumes window left"),
 
         Marker(28, editorHeight),
-        GW_BOOL_VAR(KeptSettings::ListColours::allowDeactivateColor, "deactivated colours"),
+        GW_BOOL_VAR(ListColourSettings::allowDeactivateColor, "deactivated colours"),
 
         Marker(29),
         GW_BOOL_VAR(WinSchemes::useUserTextColorOnly, "scheme text colour"),

@@ -287,7 +287,7 @@ void GlimWaver::CreateControls()
         // programs while the dimming preference is on.
         t.listFillColor = QColor(0xCA, 0xD6, 0xEB);
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            const bool behind = state != Qt::ApplicationActive && KeptSettings::ListColours::allowDeactivateColor;
+            const bool behind = state != Qt::ApplicationActive && ListColourSettings::allowDeactivateColor;
             ThemesListbox->listFillColor = behind ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xCA, 0xD6, 0xEB);
             ThemesListbox->refreshAllCells();
         });

@@ -203,8 +203,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
         { "versionCheck", 10, 10, 190, 30, "Check for a newer version at launch",
             "Check if there's a newer version (and offer to download and install it) when GlimWaver starts",
             "New Version" },
-        [] { return KeptSettings::Flare::checkForNewVersion; },
-        userOnly([](bool on) { KeptSettings::Flare::checkForNewVersion = on; }));
+        [] { return UpdateCheckSettings::checkForNewVersion; },
+        userOnly([](bool on) { UpdateCheckSettings::checkForNewVersion = on; }));
     ShowHelpTagsCheck = addCheck(page,
         { "ShowHelpTagsCheck", 10, 45, 190, 20, "Show 'Help' tags",
             "Disable (hide) the yellow floating tags (like this one)", "Help Tags" },
@@ -364,8 +364,8 @@ void PrefsWindow::buildMiscPage(QWidget* page)
     useDeactivateColorCheck = addCheck(page,
         { "useDeactivateColorCheck", 10, 45, 190, 30, "Change window colors when GlimWaver loses focus",
             "Set window background colors dimmer when GlimWaver loses focus", "Dim colors" },
-        [] { return KeptSettings::ListColours::allowDeactivateColor; },
-        [](UndoableCheckBox* box) { KeptSettings::ListColours::allowDeactivateColor = box->isChecked(); });
+        [] { return ListColourSettings::allowDeactivateColor; },
+        [](UndoableCheckBox* box) { ListColourSettings::allowDeactivateColor = box->isChecked(); });
     const auto pictureOption = [](bool& setting) {
         return [&setting](UndoableCheckBox* box) {
             ErrorReporter::Guarded([&setting, box] {

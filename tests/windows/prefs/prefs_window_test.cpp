@@ -320,7 +320,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
         const char* undo;
     };
     const Case cases[] = {
-        { "versionCheck", [] { return KeptSettings::Flare::checkForNewVersion; }, false, "New Version" },
+        { "versionCheck", [] { return UpdateCheckSettings::checkForNewVersion; }, false, "New Version" },
         { "ShowHelpTagsCheck", [] { return Appearance::ShowHelpTags; }, true, "Help Tags" },
         { "PauseMIDIcheck", [] { return SoundSwitches::GlimWaverPausesRecording; }, false, "Pause MIDI" },
         { "AskCheck", [] { return myMsg::AskFirst; }, false, "Ask First" },
@@ -335,7 +335,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
         { "WindowShadowCheck", [] { return !Appearance::WindowShadow; }, true, "Hide Shadow" },
         { "LiveResizeCheck", [] { return Appearance::DoLiveResize; }, false, "Live Resize" },
         { "NoMainOpenCheck", [] { return MainWindowSettings::NoMainOpen; }, false, "Don't Open Window" },
-        { "useDeactivateColorCheck", [] { return KeptSettings::ListColours::allowDeactivateColor; }, true,
+        { "useDeactivateColorCheck", [] { return ListColourSettings::allowDeactivateColor; }, true,
             "Dim colors" },
         { "AutoSizeSceneWindowCheck", [] { return PictureWindowSettings::AutoSizeSceneWindow; }, false,
             "Autosize Scene Window" },
