@@ -17,10 +17,10 @@ TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& li
     host.scheduleMinPlayTime = [] { return TimeOfDay::minPlayTime; };
     host.scheduleCounting = [] { return TimeOfDay::doTODcount; };
     host.nextScheduleStart = [](QDateTime& start, int& mood) {
-        if (!TimeOfDay::timerOn || TimeOfDay::lastScheduleEntry < 0)
+        if (!ScheduleTable::timerOn || ScheduleTable::lastScheduleEntry < 0)
             return false;
         start = TimeOfDay::myTimeOfDayTimer.EventTime;
-        mood = GlobalMethods::truncated(TimeOfDay::schedule(0, 0).toDouble());
+        mood = GlobalMethods::truncated(ScheduleTable::schedule(0, 0).toDouble());
         return true;
     };
     host.sleepFadeInProgress = [] { return sleepWake::inProgress; };
@@ -33,7 +33,7 @@ TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& li
         host.UpdateGWnext();
         host.ScheduleChanged();
     });
-    QObject::connect(&library, &LibraryEvents::InitSchedule, &library, [] { TimeOfDay::initSchedule(); });
+    QObject::connect(&library, &LibraryEvents::InitSchedule, &library, [] { ScheduleTable::initSchedule(); });
 
     m_sleepWakeTick = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
     m_scheduleTick = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [] { TimeOfDay::DoEventUpdate(); });

@@ -50,7 +50,7 @@ FileRequest moodFileRequest(FileRequest::Kind kind, const QString& title, const 
 // mood beyond the table is ever played.
 void dropRowsBeyondTable()
 {
-    Array2D<QVariant>& schedule = TimeOfDay::schedule;
+    Array2D<QVariant>& schedule = ScheduleTable::schedule;
     int kept = 0;
     for (int r = 0; r < schedule.rows(); ++r) {
         const int mood = MoodFileValues::ReadInteger(MoodFileValues::CellText(schedule(r, 0)));
@@ -61,7 +61,7 @@ void dropRowsBeyondTable()
         ++kept;
     }
     schedule.redim(kept, schedule.cols());
-    TimeOfDay::lastScheduleEntry = kept - 1;
+    ScheduleTable::lastScheduleEntry = kept - 1;
 }
 
 } // namespace

@@ -367,19 +367,19 @@ TEST_F(MoodImportTest, SoundfileListsMergeByNameAfterTheSettings)
 
 TEST_F(MoodImportTest, ScheduleRowsForMoodsAlreadyScheduledAreDropped)
 {
-    TimeOfDay::schedule.redim(1, 4);
-    TimeOfDay::schedule(0, 0) = 18;
-    TimeOfDay::schedule(0, 1) = QStringLiteral("100");
+    ScheduleTable::schedule.redim(1, 4);
+    ScheduleTable::schedule(0, 0) = 18;
+    ScheduleTable::schedule(0, 1) = QStringLiteral("100");
     MoodFileText file;
     file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Harbour") } };
     file.schedule = { { "0", "200", "1", "0" }, { "1", "300", "1", "0" }, { "1", "400", "1", "0" } };
     ASSERT_TRUE(import(file));
 
-    ASSERT_EQ(TimeOfDay::schedule.rows(), 3);
-    EXPECT_EQ(TimeOfDay::schedule(1, 0).toInt(), 37);
-    EXPECT_EQ(TimeOfDay::schedule(1, 1).toString(), QStringLiteral("300"));
-    EXPECT_EQ(TimeOfDay::schedule(2, 1).toString(), QStringLiteral("400"));
-    EXPECT_EQ(TimeOfDay::lastScheduleEntry, 2);
+    ASSERT_EQ(ScheduleTable::schedule.rows(), 3);
+    EXPECT_EQ(ScheduleTable::schedule(1, 0).toInt(), 37);
+    EXPECT_EQ(ScheduleTable::schedule(1, 1).toString(), QStringLiteral("300"));
+    EXPECT_EQ(ScheduleTable::schedule(2, 1).toString(), QStringLiteral("400"));
+    EXPECT_EQ(ScheduleTable::lastScheduleEntry, 2);
 }
 
 TEST_F(MoodImportTest, PatternsOfAVersion129FileAreRenumberedInTheSharedColumn)
@@ -943,8 +943,8 @@ TEST_F(MoodImportTest, NewMoodFileSavesTheUsersMoodsFirstThenStartsFromTheBuiltI
     MoodFileText file;
     file.moods = { { QStringLiteral("Harbour") } };
     ASSERT_TRUE(import(file));
-    TimeOfDay::schedule.redim(1, 4);
-    TimeOfDay::schedule(0, 0) = 37;
+    ScheduleTable::schedule.redim(1, 4);
+    ScheduleTable::schedule(0, 0) = 37;
     const QString fresh = dir.filePath(QStringLiteral("Fresh.glwv"));
     chooser.answer = { fresh };
     Mood::SaveNewMoodFile(nullptr);
@@ -953,7 +953,7 @@ TEST_F(MoodImportTest, NewMoodFileSavesTheUsersMoodsFirstThenStartsFromTheBuiltI
     EXPECT_EQ(MoodFileName::MoodsFileName, fresh);
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(lines(fresh).value(1), QStringLiteral("37"));
-    EXPECT_EQ(TimeOfDay::schedule.rows(), 0) << "no row may name a mood the new table lacks";
+    EXPECT_EQ(ScheduleTable::schedule.rows(), 0) << "no row may name a mood the new table lacks";
 }
 
 TEST_F(MoodImportTest, OpenMoodFileCancelledDoesNothing)

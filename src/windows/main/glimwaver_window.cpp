@@ -1245,7 +1245,8 @@ void GlimWaver::MoodProgressbarCanvas_Paint(QPainter& g)
 void GlimWaver::UpdateTimeOfDayTime()
 {
     ErrorReporter::Guarded([this] {
-        const MainLayout::ButtonTexts t = MainLayout::scheduleTexts(TimeOfDay::timerOn, nextScheduleTime());
+        const MainLayout::ButtonTexts t
+            = MainLayout::scheduleTexts(ScheduleTable::timerOn, nextScheduleTime());
         MoodPlayTimeButton->TextLabel = t.label;
         MoodPlayTimeButton->Text = t.text;
         MoodPlayTimeButton->SetUp();
