@@ -869,7 +869,7 @@ TEST_F(MoodImportTest, OutOfRangeValuesAreBroughtWithinRangeWithOneMessage)
 TEST_F(MoodImportTest, NothingChosenOrDroppedDoesNothing)
 {
     chooser.answer = {};
-    Mood::AddMoodFiles(nullptr);
+    MoodFileCommands::AddMoodFiles(nullptr);
     MoodFileCommands::DroppedFiles({ QUrl(QStringLiteral("https://example.org/a.wav")) });
     EXPECT_EQ(modelHooks.beeps, 0);
     ASSERT_EQ(chooser.requests.size(), 1U);
@@ -889,7 +889,7 @@ TEST_F(MoodImportTest, SaveSelectedMoodsWritesThoseMoodsInListOrderAndKeepsTheCu
     MoodFileName::MoodsFilenameDisplayable = QStringLiteral("Current.glwv");
     const QString subset = dir.filePath(QStringLiteral("Subset.glwv"));
     chooser.answer = { subset };
-    Mood::SaveSelectedMoods({ 20, 2, 5 }, nullptr);
+    MoodFileCommands::SaveSelectedMoods({ 20, 2, 5 }, nullptr);
 
     EXPECT_EQ(library.log, QStringList { QStringLiteral("ForceSave") });
     EXPECT_EQ(MoodFileName::MoodsFileName, dir.filePath(QStringLiteral("Current.glwv")));
@@ -908,11 +908,11 @@ TEST_F(MoodImportTest, SaveSelectedMoodsWritesThoseMoodsInListOrderAndKeepsTheCu
 
 TEST_F(MoodImportTest, SaveSelectedMoodsWithoutRowsOrWithTheDialogCancelledWritesNothing)
 {
-    Mood::SaveSelectedMoods({}, nullptr);
+    MoodFileCommands::SaveSelectedMoods({}, nullptr);
     EXPECT_EQ(messages, QStringList { QStringLiteral("No rows (Moods) are selected.|Select some Moods and try again...") });
     EXPECT_TRUE(chooser.requests.empty());
     chooser.answer = {};
-    Mood::SaveSelectedMoods({ 1 }, nullptr);
+    MoodFileCommands::SaveSelectedMoods({ 1 }, nullptr);
     EXPECT_TRUE(library.log.isEmpty()) << "cancelled: neither file written";
     EXPECT_EQ(modelHooks.beeps, 2);
 }
@@ -921,7 +921,7 @@ TEST_F(MoodImportTest, ASaveIntoAFolderThatCannotBeWrittenIsRefused)
 {
     const QString notAFolder = writeFile(QStringLiteral("plain"), "x");
     chooser.answer = { notAFolder + QStringLiteral("/Moods.glwv") };
-    EXPECT_FALSE(Mood::GetSaveMoodsFile(nullptr));
+    EXPECT_FALSE(MoodFileCommands::GetSaveMoodsFile(nullptr));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],
         QStringLiteral("Can't save to this folder (it's write protected):|'%1'").arg(notAFolder));
@@ -931,7 +931,7 @@ TEST_F(MoodImportTest, SaveAsMakesTheNewFileCurrent)
 {
     const QString other = dir.filePath(QStringLiteral("Other.glwv"));
     chooser.answer = { other };
-    Mood::SaveAllMoods(nullptr);
+    MoodFileCommands::SaveAllMoods(nullptr);
     EXPECT_EQ(MoodFileName::MoodsFileName, other);
     EXPECT_EQ(lines(other).value(1), QStringLiteral("37"));
     EXPECT_EQ(hooks.labels.value(hooks.labels.size() - 1).contains(QStringLiteral("Other")), true);
@@ -947,7 +947,7 @@ TEST_F(MoodImportTest, NewMoodFileSavesTheUsersMoodsFirstThenStartsFromTheBuiltI
     ScheduleTable::schedule(0, 0) = 37;
     const QString fresh = dir.filePath(QStringLiteral("Fresh.glwv"));
     chooser.answer = { fresh };
-    Mood::SaveNewMoodFile(nullptr);
+    MoodFileCommands::SaveNewMoodFile(nullptr);
 
     EXPECT_EQ(lines(dir.filePath(QStringLiteral("Mine.glwv"))).value(1), QStringLiteral("38"));
     EXPECT_EQ(MoodFileName::MoodsFileName, fresh);
@@ -958,7 +958,7 @@ TEST_F(MoodImportTest, NewMoodFileSavesTheUsersMoodsFirstThenStartsFromTheBuiltI
 
 TEST_F(MoodImportTest, OpenMoodFileCancelledDoesNothing)
 {
-    Mood::OpenMoodFile(nullptr);
+    MoodFileCommands::OpenMoodFile(nullptr);
     ASSERT_EQ(chooser.requests.size(), 1U);
     EXPECT_EQ(chooser.requests[0].title, QStringLiteral("Open Mood File"));
     EXPECT_EQ(chooser.requests[0].prompt, QStringLiteral("Select the Mood File to Open"));
