@@ -6,7 +6,10 @@
 #include "core/state_events.h"
 #include "services/global_methods.h"
 #include "sleepwake/sleep_wake.h"
+#include "state/kept_settings.h"
 #include "timers/time_of_day.h"
+
+#include <algorithm>
 
 TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& library)
     : m_host(host)
@@ -44,6 +47,22 @@ void TimedPlay::followFadeDownTime(SoundSettings& settings)
     // Whether or not the fade itself is on, so the change lands on the row's time.
     QObject::connect(&settings, &SoundSettings::fadeDownTimeChanged, &settings,
         [](int seconds) { TimeOfDay::myTimeOfDayTimer.earlyStartInterval = seconds; });
+}
+
+int TimedPlay::sleepFadeTime() const
+{
+    return SleepWakeSettings::TotalFadeTime;
+}
+
+void TimedPlay::setSleepFadeTime(int seconds)
+{
+    seconds = std::clamp(seconds, 0, SleepWakeSettings::kMaxFadeTime);
+    sleepWake::mySleepTimer.earlyStartInterval = seconds;
+    sleepWake::myWakeTimer.earlyStartInterval = seconds;
+    if (seconds == SleepWakeSettings::TotalFadeTime)
+        return;
+    SleepWakeSettings::TotalFadeTime = seconds;
+    Q_EMIT sleepFadeTimeChanged(seconds);
 }
 
 TimedPlay::~TimedPlay()

@@ -650,7 +650,10 @@ void PrefsWindow::connectSliders()
         UpdateSoundfilesButton->setIsEnabled(true);
     });
     connect(sleepWakeFadeTime, &UndoableSuperSlider::ValueChanged, this,
-        [this] { SleepWakeSettings::TotalFadeTime = sleepWakeFadeTime->value(); });
+        [this] { m_core.timedPlay().setSleepFadeTime(sleepWakeFadeTime->value()); });
+    // A change made in the "Sleep Timer" sheet shows here too.
+    connect(&m_core.timedPlay(), &TimedPlay::sleepFadeTimeChanged, sleepWakeFadeTime,
+        [this](int seconds) { sleepWakeFadeTime->SetValueNoUndo(seconds); });
 }
 
 // ---- Loading --------------------------------------------------------------------------------
@@ -691,7 +694,7 @@ void PrefsWindow::SetControls()
         WindowTransparencySuperSlider->SetValueNoUndo(int(Appearance::WindowTransparency * 100));
         FontSizeSuperslider->SetValueNoUndo(WinSchemes::globalFontSize);
         SaveDelaySuperSlider->SetValueNoUndo(PendingSaves::SaveDelayTime);
-        sleepWakeFadeTime->SetValueNoUndo(SleepWakeSettings::TotalFadeTime);
+        sleepWakeFadeTime->SetValueNoUndo(m_core.timedPlay().sleepFadeTime());
         // A box raises its Action only when its value changes, so the delay
         // slider follows automatic saving here as well.
         SaveDelaySuperSlider->setEnabled(PendingSaves::AutoSaveFiles);
