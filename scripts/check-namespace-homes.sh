@@ -10,7 +10,8 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 # Names still shared while their move is under way elsewhere: MoodSound is
-# becoming an object of the engine's; the model's voice settings go with it.
+# becoming an object of the engine's, and the per-mood arrays the model
+# keeps under that name (model/mood.h) go with it.
 allowed=(MoodSound)
 
 # "folder name" for every named namespace opened: `namespace X {`, or
