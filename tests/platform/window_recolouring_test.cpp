@@ -32,6 +32,7 @@ public:
 
 namespace {
 
+using namespace WinSchemes;
 using namespace WindowRecolouring;
 using WindowToggles::ProgramWindow;
 
