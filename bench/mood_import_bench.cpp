@@ -26,7 +26,7 @@ void setUpTable(int moods)
 {
     Globals::resetModuleState();
     Mood::resetModuleState();
-    TimeOfDay::resetModuleState();
+    ScheduleTable::resetModuleState();
     Mood::SetupNotes();
     Mood::InitInstNames();
     Mood::InitMoods(moods);

@@ -33,7 +33,7 @@ void setUpTable()
 {
     Globals::resetModuleState();
     Mood::resetModuleState();
-    TimeOfDay::resetModuleState();
+    ScheduleTable::resetModuleState();
     Mood::SetupNotes();
     Mood::InitInstNames();
     Mood::InitMoods(kMoods);

@@ -35,7 +35,6 @@ namespace {
 
 constexpr double kSeconds = 60;
 constexpr int kMood = 0;
-namespace Kept = KeptSettings::MovieRecord;
 
 double processCpuSeconds()
 {
@@ -67,10 +66,10 @@ Run renderMood(int filetype, int rateRow)
     Run run;
     const double start = processCpuSeconds();
     if (filetype >= 0) {
-        Kept::AudioFiletypeIndex = filetype;
-        Kept::AudioCompressorIndex = 0;
-        Kept::AudioBitsizeIndex = 1;
-        Kept::AudioSampleRateIndex = rateRow;
+        RecordingSettings::AudioFiletypeIndex = filetype;
+        RecordingSettings::AudioCompressorIndex = 0;
+        RecordingSettings::AudioBitsizeIndex = 1;
+        RecordingSettings::AudioSampleRateIndex = rateRow;
         recorder.Record(dir.filePath(QStringLiteral("take")));
     }
     float sink = 0;
@@ -119,10 +118,10 @@ void BM_RecordingAtRealTime(benchmark::State& state)
         engine.setLiveLead(kBlock);
         DigitalRecorder recorder(engine.captureTap(), AudioEngine::kSampleRate);
         recorder.Initialize();
-        Kept::AudioFiletypeIndex = 6;
-        Kept::AudioCompressorIndex = 0;
-        Kept::AudioBitsizeIndex = 1;
-        Kept::AudioSampleRateIndex = 5;
+        RecordingSettings::AudioFiletypeIndex = 6;
+        RecordingSettings::AudioCompressorIndex = 0;
+        RecordingSettings::AudioBitsizeIndex = 1;
+        RecordingSettings::AudioSampleRateIndex = 5;
         QTemporaryDir dir;
         std::atomic<bool> stop { false };
         std::vector<std::thread> load;

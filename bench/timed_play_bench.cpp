@@ -85,18 +85,18 @@ void runDay(benchmark::State& state, bool busy)
         sleepWake::myWakeTimer.EventTime = kMidnight.addSecs(7 * 3600);
         sleepWake::myWakeTimer.On = true;
         sleepWake::resetSleepWake();
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
-        TimeOfDay::schedule.redim(kRows, TimeOfDay::kScheduleColumns);
+        ScheduleTable::schedule.redim(kRows, ScheduleTable::kScheduleColumns);
         const double midnight = TextFileValues::TotalSeconds(kMidnight);
         for (int r = 0; r < kRows; ++r) {
             const double start = busy ? midnight + 60 + r * 86.0 : midnight + kSecondsPerDay * (r + 2.0);
-            TimeOfDay::schedule(r, 0) = r % Mood::NumMoods;
-            TimeOfDay::schedule(r, 1) = start;
-            TimeOfDay::schedule(r, 2) = busy ? 86400.0 : 0.0;
-            TimeOfDay::schedule(r, 3) = 0.0;
+            ScheduleTable::schedule(r, 0) = r % Mood::NumMoods;
+            ScheduleTable::schedule(r, 1) = start;
+            ScheduleTable::schedule(r, 2) = busy ? 86400.0 : 0.0;
+            ScheduleTable::schedule(r, 3) = 0.0;
         }
-        TimeOfDay::timerOn = true;
+        ScheduleTable::timerOn = true;
         TimeOfDay::init();
         host.changes = 0;
         MoodSound::PlayIt = true;

@@ -61,7 +61,7 @@ inline void reset()
 {
     Globals::resetModuleState();
     Mood::resetModuleState();
-    TimeOfDay::resetModuleState();
+    ScheduleTable::resetModuleState();
     StateHooks::install(nullptr);
     Mood::SetupNotes();
     Mood::InitInstNames();

@@ -55,7 +55,7 @@ void reset()
     MainWindowSettings::resetModuleState();
     MoodSound::resetModuleState();
     keptPlayerValues() = {};
-    TimeOfDay::resetModuleState();
+    ScheduleTable::resetModuleState();
     KeptSettings::resetModuleState();
     WinSchemes::resetModuleState();
     StateHooks::install(nullptr);

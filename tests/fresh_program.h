@@ -46,7 +46,7 @@ inline void resetModules()
     Mood::resetNoteSelectionStores();
     MoodSound::resetModuleState();
     keptPlayerValues() = {};
-    TimeOfDay::resetModuleState();
+    ScheduleTable::resetModuleState();
     WinSchemes::resetModuleState();
 }
 

@@ -178,7 +178,7 @@ int main(int argc, char** argv)
     DialogFileChooser fileChooser;
     if (!noDisplay)
         Choose::setChooser(&fileChooser);
-    WinSchemes::FollowApplicationState();
+    WindowRecolouring::FollowApplicationState();
     // The main window hides instead of closing; the program runs until Quit.
     app.setQuitOnLastWindowClosed(false);
 
@@ -303,7 +303,7 @@ int main(int argc, char** argv)
     // tray menu where the desktop has a tray (before start-up, which shows a
     // hidden main window when there is no tray to bring it back from).
     std::unique_ptr<UpdateFlow> updates = InfoWindows::MakeUpdateFlow(
-        { &KeptSettings::Flare::checkForNewVersion, &KeptSettings::Flare::SkipVersionCheck });
+        { &UpdateCheckSettings::checkForNewVersion, &UpdateCheckSettings::SkipVersionCheck });
     QObject::connect(updates.get(), &UpdateFlow::quitRequested, &shell, &AppShell::RequestQuit);
     InfoWindows::JoinStartUp(shell, *updates);
     ApplicationCommands::Hooks hooks;
@@ -345,7 +345,8 @@ int main(int argc, char** argv)
     ComputerSleepWake computer(power);
     sleepWakeComputer::install(&computer);
     const auto uninstallComputer = qScopeGuard([] { sleepWakeComputer::install(nullptr); });
-    SleepWakeWindows sleepWakeWindows(computer, [] { MoodSound::host().UpdateGWSleepWake(); });
+    SleepWakeWindows sleepWakeWindows(
+        computer, program.core().timedPlay(), [] { MoodSound::host().UpdateGWSleepWake(); });
     preferences.prepare = [&computer](PrefsWindow& prefs) { prefs.wakeCheck = [&computer](bool on) { computer.wakeCheck(on); }; };
     window.commands().setHandler(QStringLiteral("TimersSleepWakeTimers"), [&sleepWakeWindows, &window](int) {
         sleepWakeWindows.openTimerSheet(&window);

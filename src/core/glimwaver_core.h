@@ -36,6 +36,9 @@ public:
     SoundSettings& soundSettings() { return m_soundSettings; }
     MoodEditing& editing() { return m_editing; }
     SoundfileEditing& soundfileEditing() { return m_soundfileEditing; }
+    // The play schedule's and the sleep and wake events' joins, and the
+    // sleep and wake fade time.
+    TimedPlay& timedPlay() { return m_timedPlay; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.

@@ -224,27 +224,27 @@ QStringList MoodStore::scheduleColumn(const QDateTime& now) const
 
 void MoodStore::newMoodFile(QWidget* window)
 {
-    Mood::SaveNewMoodFile(window);
+    MoodFileCommands::SaveNewMoodFile(window);
 }
 
 void MoodStore::openMoodFile(QWidget* window)
 {
-    Mood::OpenMoodFile(window);
+    MoodFileCommands::OpenMoodFile(window);
 }
 
 void MoodStore::addMoodFiles(QWidget* window)
 {
-    Mood::AddMoodFiles(window);
+    MoodFileCommands::AddMoodFiles(window);
 }
 
 void MoodStore::saveAllMoods(QWidget* window)
 {
-    Mood::SaveAllMoods(window);
+    MoodFileCommands::SaveAllMoods(window);
 }
 
 void MoodStore::saveSelectedMoods(const std::vector<int>& rows, QWidget* window)
 {
-    Mood::SaveSelectedMoods(rows, window);
+    MoodFileCommands::SaveSelectedMoods(rows, window);
 }
 
 // ---- What the moods and themes lists change ---------------------------------

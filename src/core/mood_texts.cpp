@@ -114,8 +114,8 @@ QStringList MoodsListScheduleColumn(const QDateTime& now)
     ErrorReporter::Guarded([&] {
         // The schedule is kept sorted by start, so a mood's first row is its earliest.
         std::vector<int> moods;
-        for (int row = 0; row <= TimeOfDay::lastScheduleEntry; ++row)
-            moods.push_back(TimeOfDay::schedule(row, 0).toInt());
+        for (int row = 0; row <= ScheduleTable::lastScheduleEntry; ++row)
+            moods.push_back(ScheduleTable::schedule(row, 0).toInt());
         const double today = std::floor(TextFileValues::TotalSeconds(now) / 86400);
         const int rows = Mood::ThemeRef(Mood::ThemeNum, 0);
         for (int row = 0; row < rows; ++row) {
@@ -125,7 +125,7 @@ QStringList MoodsListScheduleColumn(const QDateTime& now)
                 column << QStringLiteral("not set");
                 continue;
             }
-            const double start = TimeOfDay::schedule(static_cast<int>(k - moods.begin()), 1).toDouble();
+            const double start = ScheduleTable::schedule(static_cast<int>(k - moods.begin()), 1).toDouble();
             const int days = static_cast<int>(std::floor(start / 86400) - today);
             column << QStringLiteral("%1/").arg(days, 2, 10, QLatin1Char('0'))
                     + GlobalMethods::longTime12US(TextFileValues::FromTotalSeconds(start));

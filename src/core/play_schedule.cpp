@@ -20,15 +20,15 @@ constexpr double kMaxMinPlay = 300;
 
 double cell(int r, int c)
 {
-    return TimeOfDay::schedule(r, c).toDouble();
+    return ScheduleTable::schedule(r, c).toDouble();
 }
 
 void writeRow(int r, const ScheduleRow& row)
 {
-    TimeOfDay::schedule(r, 0) = row.mood;
-    TimeOfDay::schedule(r, 1) = row.start;
-    TimeOfDay::schedule(r, 2) = std::max(0.0, row.repeat);
-    TimeOfDay::schedule(r, 3) = std::clamp(row.minPlay, 0.0, kMaxMinPlay);
+    ScheduleTable::schedule(r, 0) = row.mood;
+    ScheduleTable::schedule(r, 1) = row.start;
+    ScheduleTable::schedule(r, 2) = std::max(0.0, row.repeat);
+    ScheduleTable::schedule(r, 3) = std::clamp(row.minPlay, 0.0, kMaxMinPlay);
 }
 
 bool namesMood(const ScheduleRow& row)
@@ -41,7 +41,7 @@ bool namesMood(const ScheduleRow& row)
 
 int PlaySchedule::rowCount() const
 {
-    return TimeOfDay::lastScheduleEntry + 1;
+    return ScheduleTable::lastScheduleEntry + 1;
 }
 
 ScheduleRow PlaySchedule::row(int r) const
@@ -53,7 +53,7 @@ ScheduleRow PlaySchedule::row(int r) const
 
 bool PlaySchedule::timerOn() const
 {
-    return TimeOfDay::timerOn;
+    return ScheduleTable::timerOn;
 }
 
 EventTimer& PlaySchedule::eventTimer()
@@ -68,28 +68,28 @@ double PlaySchedule::now() const
 
 double PlaySchedule::defaultMinPlayTime() const
 {
-    return KeptSettings::TimeOfDay::defaultMinPlayTime;
+    return ScheduleSettings::defaultMinPlayTime;
 }
 
 void PlaySchedule::setDefaultMinPlayTime(double seconds)
 {
-    KeptSettings::TimeOfDay::defaultMinPlayTime = std::clamp(seconds, 0.0, kMaxMinPlay);
+    ScheduleSettings::defaultMinPlayTime = std::clamp(seconds, 0.0, kMaxMinPlay);
 }
 
 double PlaySchedule::defaultRepeatTime() const
 {
-    return KeptSettings::TimeOfDay::defaultRepeatTime;
+    return ScheduleSettings::defaultRepeatTime;
 }
 
 QSize PlaySchedule::windowSize() const
 {
-    return { KeptSettings::TimeOfDay::TimerWindowWidth, KeptSettings::TimeOfDay::TimerWindowHeight };
+    return { ScheduleSettings::TimerWindowWidth, ScheduleSettings::TimerWindowHeight };
 }
 
 void PlaySchedule::setWindowSize(QSize size)
 {
-    KeptSettings::TimeOfDay::TimerWindowWidth = size.width();
-    KeptSettings::TimeOfDay::TimerWindowHeight = size.height();
+    ScheduleSettings::TimerWindowWidth = size.width();
+    ScheduleSettings::TimerWindowHeight = size.height();
 }
 
 void PlaySchedule::setWindowOpen(bool open, std::function<void()> clock)
@@ -117,9 +117,10 @@ bool PlaySchedule::addRow(const ScheduleRow& row)
     if (!namesMood(row))
         return false;
     const int r = rowCount();
-    TimeOfDay::schedule.redim(r + 1, std::max(TimeOfDay::schedule.cols(), TimeOfDay::kScheduleColumns));
+    ScheduleTable::schedule.redim(
+        r + 1, std::max(ScheduleTable::schedule.cols(), ScheduleTable::kScheduleColumns));
     writeRow(r, row);
-    TimeOfDay::lastScheduleEntry = r;
+    ScheduleTable::lastScheduleEntry = r;
     changed();
     return true;
 }
@@ -138,7 +139,7 @@ void PlaySchedule::deleteRows(const std::vector<int>& rows)
     bool any = false;
     for (int r : rows) {
         if (r >= 0 && r < rowCount()) {
-            TimeOfDay::schedule(r, 1) = -1.0;
+            ScheduleTable::schedule(r, 1) = -1.0;
             any = true;
         }
     }
@@ -151,7 +152,7 @@ void PlaySchedule::setTimerOn(bool on, bool byUser)
     // An empty schedule cannot be switched on.
     if (on && rowCount() <= 0)
         on = false;
-    TimeOfDay::timerOn = on;
+    ScheduleTable::timerOn = on;
     TimeOfDay::myTimeOfDayTimer.On = on;
     if (byUser && !on && MoodSound::MoodTimerSaved)
         MoodSound::fadeChangeMood(-1, false);

@@ -6,7 +6,10 @@
 #include "core/state_events.h"
 #include "services/global_methods.h"
 #include "sleepwake/sleep_wake.h"
+#include "state/kept_settings.h"
 #include "timers/time_of_day.h"
+
+#include <algorithm>
 
 TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& library)
     : m_host(host)
@@ -17,10 +20,10 @@ TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& li
     host.scheduleMinPlayTime = [] { return TimeOfDay::minPlayTime; };
     host.scheduleCounting = [] { return TimeOfDay::doTODcount; };
     host.nextScheduleStart = [](QDateTime& start, int& mood) {
-        if (!TimeOfDay::timerOn || TimeOfDay::lastScheduleEntry < 0)
+        if (!ScheduleTable::timerOn || ScheduleTable::lastScheduleEntry < 0)
             return false;
         start = TimeOfDay::myTimeOfDayTimer.EventTime;
-        mood = GlobalMethods::truncated(TimeOfDay::schedule(0, 0).toDouble());
+        mood = GlobalMethods::truncated(ScheduleTable::schedule(0, 0).toDouble());
         return true;
     };
     host.sleepFadeInProgress = [] { return sleepWake::inProgress; };
@@ -33,7 +36,7 @@ TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& li
         host.UpdateGWnext();
         host.ScheduleChanged();
     });
-    QObject::connect(&library, &LibraryEvents::InitSchedule, &library, [] { TimeOfDay::initSchedule(); });
+    QObject::connect(&library, &LibraryEvents::InitSchedule, &library, [] { ScheduleTable::initSchedule(); });
 
     m_sleepWakeTick = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
     m_scheduleTick = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [] { TimeOfDay::DoEventUpdate(); });
@@ -44,6 +47,22 @@ void TimedPlay::followFadeDownTime(SoundSettings& settings)
     // Whether or not the fade itself is on, so the change lands on the row's time.
     QObject::connect(&settings, &SoundSettings::fadeDownTimeChanged, &settings,
         [](int seconds) { TimeOfDay::myTimeOfDayTimer.earlyStartInterval = seconds; });
+}
+
+int TimedPlay::sleepFadeTime() const
+{
+    return SleepWakeSettings::TotalFadeTime;
+}
+
+void TimedPlay::setSleepFadeTime(int seconds)
+{
+    seconds = std::clamp(seconds, 0, SleepWakeSettings::kMaxFadeTime);
+    sleepWake::mySleepTimer.earlyStartInterval = seconds;
+    sleepWake::myWakeTimer.earlyStartInterval = seconds;
+    if (seconds == SleepWakeSettings::TotalFadeTime)
+        return;
+    SleepWakeSettings::TotalFadeTime = seconds;
+    Q_EMIT sleepFadeTimeChanged(seconds);
 }
 
 TimedPlay::~TimedPlay()

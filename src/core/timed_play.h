@@ -2,6 +2,8 @@
 
 #include "engine/timing/carbon_timer.h"
 
+#include <QObject>
+
 class CoreEngineHost;
 class LibraryEvents;
 class SoundSettings;
@@ -15,16 +17,29 @@ class StateEvents;
 // merged starts again, an emptied one stops). Construction sets both
 // modules' run state to its first values, as the program's start does.
 // Main thread only.
-class TimedPlay {
+class TimedPlay : public QObject {
+    Q_OBJECT
+
 public:
     TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& library);
-    ~TimedPlay();
+    ~TimedPlay() override;
     TimedPlay(const TimedPlay&) = delete;
     TimedPlay& operator=(const TimedPlay&) = delete;
 
     // A scheduled mood change starts its fade-down early by the fade-down
     // time: from now on the schedule follows every change of it.
     void followFadeDownTime(SoundSettings& settings);
+
+    // Seconds of the sleep fade-down and of the wake fade-up (as kept, which
+    // the preferences file limits to 0..SleepWakeSettings::kMaxFadeTime).
+    int sleepFadeTime() const;
+    // Sets the fade time, limited to 0..kMaxFadeTime, and aims both events
+    // that much early so the fades end at the set times; every window that
+    // shows it hears sleepFadeTimeChanged.
+    void setSleepFadeTime(int seconds);
+
+Q_SIGNALS:
+    void sleepFadeTimeChanged(int seconds);
 
 private:
     CoreEngineHost& m_host;

@@ -50,7 +50,7 @@ FileRequest moodFileRequest(FileRequest::Kind kind, const QString& title, const 
 // mood beyond the table is ever played.
 void dropRowsBeyondTable()
 {
-    Array2D<QVariant>& schedule = TimeOfDay::schedule;
+    Array2D<QVariant>& schedule = ScheduleTable::schedule;
     int kept = 0;
     for (int r = 0; r < schedule.rows(); ++r) {
         const int mood = MoodFileValues::ReadInteger(MoodFileValues::CellText(schedule(r, 0)));
@@ -61,7 +61,7 @@ void dropRowsBeyondTable()
         ++kept;
     }
     schedule.redim(kept, schedule.cols());
-    TimeOfDay::lastScheduleEntry = kept - 1;
+    ScheduleTable::lastScheduleEntry = kept - 1;
 }
 
 } // namespace
@@ -221,10 +221,6 @@ void StopAddingFiles()
     state.running = false; // what the worker posted is dropped
 }
 
-} // namespace MoodFileCommands
-
-namespace Mood {
-
 std::optional<QString> GetSaveMoodsFile(const void* window)
 {
     FileRequest request = moodFileRequest(
@@ -233,13 +229,13 @@ std::optional<QString> GetSaveMoodsFile(const void* window)
     request.defaultSuffix = MoodsFile::kMoodFileSuffix;
     const QStringList chosen = Choose::files(request);
     if (chosen.isEmpty()) {
-        hooks().Beep();
+        Mood::hooks().Beep();
         return std::nullopt;
     }
     const QFileInfo file(chosen.first());
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir() || !folder.isWritable() || (file.exists() && !file.isWritable())) {
-        hooks().Beep();
+        Mood::hooks().Beep();
         Ask::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
             QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(folder.absoluteFilePath())), QStringLiteral("Oops!"),
             Ask::kCautionOk, window);
@@ -264,7 +260,7 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
             : 0;
         std::erase_if(rows, [listed](int r) { return r < 0 || r >= listed; });
         if (rows.empty()) {
-            hooks().Beep();
+            Mood::hooks().Beep();
             Ask::Box(QStringLiteral("No rows (Moods) are selected."), QStringLiteral("Select some Moods and try again..."),
                 QStringLiteral("All Righty!"), Ask::kCautionOk);
             return;
@@ -272,7 +268,7 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
         const std::optional<QString> file = GetSaveMoodsFile(window);
         if (!file)
             return;
-        libraryHooks().ForceSave();
+        Mood::libraryHooks().ForceSave();
 
         std::vector<int> moods;
         for (int r : rows)
@@ -308,14 +304,14 @@ void SaveNewMoodFile(const void* window)
             return;
         if (!MoodsFile::SaveMoodsFile()) {
             // The built-in moods would replace moods that are on no disk.
-            hooks().Beep();
+            Mood::hooks().Beep();
             Ask::Sheet(QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its moods, and no new mood file was made."),
                 QStringLiteral("OK"), Ask::kCautionOk, window, true);
             return;
         }
         MoodFileName::MoodsFileName = *file;
-        SetupMoodsFile();
+        Mood::SetupMoodsFile();
         dropRowsBeyondTable();
         StateHooks::installed().RestartSchedule();
         MoodsFile::SaveMoodsFile();
@@ -342,4 +338,4 @@ void AddMoodFiles(const void* window)
     });
 }
 
-} // namespace Mood
+} // namespace MoodFileCommands

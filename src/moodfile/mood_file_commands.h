@@ -47,10 +47,6 @@ bool AddingFiles();
 // told. For quitting.
 void StopAddingFiles();
 
-} // namespace MoodFileCommands
-
-namespace Mood {
-
 // The save dialog of the three save commands: "Save Mood File". Cancelled:
 // a beep and none. A folder the user may not write: a beep, the message
 // "Can't save to this folder (it's write protected):" naming the folder, and none.
@@ -72,4 +68,4 @@ void OpenMoodFile(const void* window);
 // "Add Mood File(s)...": the chosen files are added as one batch (AddToFiles).
 void AddMoodFiles(const void* window);
 
-} // namespace Mood
+} // namespace MoodFileCommands

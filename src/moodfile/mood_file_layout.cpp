@@ -42,7 +42,7 @@ struct Writer {
     bool subset = false;
     std::vector<std::vector<int>> themes; // per theme, the member lines
     std::vector<std::vector<QString>> schedule; // per kept row, its cell lines
-    int scheduleLastColumn = TimeOfDay::kScheduleColumns - 1;
+    int scheduleLastColumn = ScheduleTable::kScheduleColumns - 1;
     int scales = 0;
     int userMoods = 0;
     int userScenes = 0;
@@ -202,13 +202,13 @@ void storeSoundfileList(Reader&, QStringView list, const Pos& p)
 // number names no mood (it would read as 0, the first mood).
 void settleScheduleRows(Reader&)
 {
-    for (int row = 0; row < TimeOfDay::schedule.rows(); ++row) {
-        const QString text = CellText(TimeOfDay::schedule(row, 0));
+    for (int row = 0; row < ScheduleTable::schedule.rows(); ++row) {
+        const QString text = CellText(ScheduleTable::schedule(row, 0));
         const int v = ReadInteger(text);
         if (HasLeadingNumber(text) && v > -1 && v < Mood::NumMoods)
-            TimeOfDay::schedule(row, 0) = v;
+            ScheduleTable::schedule(row, 0) = v;
         else
-            TimeOfDay::schedule(row, 1) = -1;
+            ScheduleTable::schedule(row, 1) = -1;
     }
 }
 
@@ -272,7 +272,7 @@ std::vector<Line> Layout::block0()
                 r.result.tableKept = false;
                 Mood::NumMoods = n;
                 Mood::ReDimSettings(n);
-                TimeOfDay::initSchedule();
+                ScheduleTable::initSchedule();
             },
             [](CR r) { return 1 + (long long)r.parameterLines; }),
         When("favourites", notEnded,
@@ -467,21 +467,23 @@ std::vector<Line> Layout::laterBlocks()
                 [](CR r, P) { return (long long)r.scheduleLastColumn + 1; },
                 { Text(
                     "schedule cell", [](W w, P p) { return w.schedule.at(size_t(p.i)).at(size_t(p.j)); },
-                    [](R, QStringView cell, P p) { TimeOfDay::schedule(p.i, p.j) = cell.toString(); }) }) },
+                    [](R, QStringView cell, P p) {
+                        ScheduleTable::schedule(p.i, p.j) = cell.toString();
+                    }) }) },
             [](R r, int rows, P) {
                 // With rows, the count check has bounded the columns by the lines left.
-                int columns = TimeOfDay::schedule.cols();
+                int columns = ScheduleTable::schedule.cols();
                 if (rows > 0)
                     columns
                         = static_cast<int>(std::max<long long>((long long)r.scheduleLastColumn + 1, columns));
-                TimeOfDay::schedule.redim(rows, columns);
-                TimeOfDay::lastScheduleEntry = rows - 1;
+                ScheduleTable::schedule.redim(rows, columns);
+                ScheduleTable::lastScheduleEntry = rows - 1;
             },
             [](CR r) { return (long long)r.scheduleLastColumn + 1; }),
         Action("schedule moods", settleScheduleRows),
         Switch(
-            "schedule on", [](W, P) { return double(TimeOfDay::timerOn); },
-            [](R, double v, P) { TimeOfDay::timerOn = v != 0; }),
+            "schedule on", [](W, P) { return double(ScheduleTable::timerOn); },
+            [](R, double v, P) { ScheduleTable::timerOn = v != 0; }),
 
         Marker("marker 9", stopHere),
         Integer(
@@ -576,11 +578,11 @@ Writer makeWriter(const std::vector<int>& indices)
         w.themes.push_back(std::move(members));
     }
 
-    w.scheduleLastColumn = TimeOfDay::schedule.cols() - 1;
-    for (int row = 0; row < TimeOfDay::schedule.rows(); ++row) {
+    w.scheduleLastColumn = ScheduleTable::schedule.cols() - 1;
+    for (int row = 0; row < ScheduleTable::schedule.rows(); ++row) {
         std::vector<QString> cells;
-        for (int c = 0; c < TimeOfDay::schedule.cols(); ++c)
-            cells.push_back(CellText(TimeOfDay::schedule(row, c)));
+        for (int c = 0; c < ScheduleTable::schedule.cols(); ++c)
+            cells.push_back(CellText(ScheduleTable::schedule(row, c)));
         if (w.subset) {
             const int mood = ReadInteger(cells.at(0));
             if (mood < 0 || mood >= n || position[static_cast<size_t>(mood)] < 0)

@@ -483,7 +483,7 @@ struct Merger {
 
     void mergeSchedule()
     {
-        Array2D<QVariant>& schedule = TimeOfDay::schedule;
+        Array2D<QVariant>& schedule = ScheduleTable::schedule;
         const int before = schedule.rows();
         const int rows = static_cast<int>(file.schedule.size());
         if (rows == 0)
@@ -507,7 +507,7 @@ struct Merger {
             ++next;
         }
         schedule.redim(next, columns);
-        TimeOfDay::lastScheduleEntry = next - 1;
+        ScheduleTable::lastScheduleEntry = next - 1;
     }
 
     void mergePatterns()

@@ -375,12 +375,12 @@ void SceneState::storeListWindowSize(QSize size)
 
 bool SceneState::closeOption() const
 {
-    return KeptSettings::SceneSupport::CloseOption;
+    return PictureListSettings::CloseOption;
 }
 
 void SceneState::setCloseOption(bool on)
 {
-    KeptSettings::SceneSupport::CloseOption = on;
+    PictureListSettings::CloseOption = on;
 }
 
 double SceneState::windowOpacity() const

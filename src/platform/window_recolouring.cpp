@@ -19,7 +19,7 @@
 #include <QTreeView>
 #include <QWidget>
 
-namespace WinSchemes {
+namespace WindowRecolouring {
 namespace {
 
 const char* const kHasBackColorProperty = "HasBackColor";
@@ -59,7 +59,7 @@ void setControlColour(QWidget* control, const QColor& colour)
         return;
     setRoleEverywhere(control, QPalette::Window, colour);
     control->setAutoFillBackground(true);
-    const QColor text = ColorText(colour);
+    const QColor text = WinSchemes::ColorText(colour);
     setRoleEverywhere(control, QPalette::WindowText, text);
     setRoleEverywhere(control, QPalette::Text, text);
     control->update();
@@ -69,15 +69,15 @@ void setTextSize(QWidget* control)
 {
     if (control == nullptr)
         return;
-    ListboxRowHeight = ListRowHeight(globalFontSize);
-    if (invoke(control, "updateTextSize(int)", "updateTextSize", Q_ARG(int, globalFontSize)))
+    WinSchemes::ListboxRowHeight = WinSchemes::ListRowHeight(WinSchemes::globalFontSize);
+    if (invoke(control, "updateTextSize(int)", "updateTextSize", Q_ARG(int, WinSchemes::globalFontSize)))
         return;
     QFont font = control->font();
-    if (globalFontSize > 0)
-        font.setPointSize(globalFontSize);
+    if (WinSchemes::globalFontSize > 0)
+        font.setPointSize(WinSchemes::globalFontSize);
     control->setFont(font);
     if (auto* table = qobject_cast<QTableView*>(control))
-        table->verticalHeader()->setDefaultSectionSize(ListboxRowHeight);
+        table->verticalHeader()->setDefaultSectionSize(WinSchemes::ListboxRowHeight);
 }
 
 void redraw(QWidget* widget)
@@ -113,10 +113,10 @@ void SetBackColor(QWidget* window, const QColor& colour)
 void RefreshAllWindows()
 {
     ErrorReporter::Guarded([] {
-        if (!isSet)
+        if (!WinSchemes::isSet)
             return;
-        const QColor background = getIfDeactivatedColor(CurrentColors[0]);
-        const QColor statusDisplay = getIfDeactivatedColor(CurrentColors[1]);
+        const QColor background = WinSchemes::getIfDeactivatedColor(WinSchemes::CurrentColors[0]);
+        const QColor statusDisplay = WinSchemes::getIfDeactivatedColor(WinSchemes::CurrentColors[1]);
         for (QWidget* window : GlobalMethods::WindowRegistry::instance().windows())
             RefreshWindow(window, background, statusDisplay);
     });
@@ -134,7 +134,7 @@ void RefreshWindow(QWidget* window, const QColor& background, const QColor& stat
                 SetBackColor(window, background);
                 UpdateGWmarqueeColors(statusDisplay);
                 if (QWidget* panel = child(window, "GWbottomCanvas"))
-                    SetBackColor(panel, matchBackColor(background));
+                    SetBackColor(panel, WinSchemes::matchBackColor(background));
             } else if (window != programWindow(ProgramWindow::Colors)) {
                 SetBackColor(window, background);
             }
@@ -147,8 +147,8 @@ void RefreshWindow(QWidget* window, const QColor& background, const QColor& stat
 void RefreshWindow(QWidget* window)
 {
     ErrorReporter::Guarded([&] {
-        RefreshWindow(
-            window, getIfDeactivatedColor(CurrentColors[0]), getIfDeactivatedColor(CurrentColors[1]));
+        RefreshWindow(window, WinSchemes::getIfDeactivatedColor(WinSchemes::CurrentColors[0]),
+            WinSchemes::getIfDeactivatedColor(WinSchemes::CurrentColors[1]));
     });
 }
 
@@ -157,7 +157,7 @@ void SetLabelControlsColor(QWidget* window)
     ErrorReporter::Guarded([&] {
         if (window == nullptr)
             throw NilObjectException();
-        const QColor text = ColorText(BackColor(window));
+        const QColor text = WinSchemes::ColorText(BackColor(window));
         const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
         for (QWidget* control : GlobalMethods::WindowControls(window)) {
             if (qobject_cast<QLabel*>(control) == nullptr)
@@ -176,7 +176,7 @@ void SetLabelControlsColor(QWidget* window)
 
 void UpdateMarqueeColors()
 {
-    const QColor colour = getIfDeactivatedColor(CurrentColors[1]);
+    const QColor colour = WinSchemes::getIfDeactivatedColor(WinSchemes::CurrentColors[1]);
     UpdateGWmarqueeColors(colour);
     UpdateSceneMarqueeColors(colour);
 }
@@ -212,7 +212,7 @@ void UpdateFontSize()
     QWidget* moods = child(main, "MoodsListbox");
     setTextSize(moods);
     if (moods != nullptr) {
-        const int width = FirstColumnWidth(globalFontSize);
+        const int width = WinSchemes::FirstColumnWidth(WinSchemes::globalFontSize);
         int reported = width;
         if (auto* table = qobject_cast<QTableView*>(moods)) {
             table->setColumnWidth(0, width);
@@ -252,7 +252,7 @@ QMetaObject::Connection FollowApplicationState()
         app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState state) {
             // Dimmed only while the user allows it (the Misc page's switch).
             const bool background
-                = state != Qt::ApplicationActive && KeptSettings::ListColours::allowDeactivateColor;
+                = state != Qt::ApplicationActive && ListColourSettings::allowDeactivateColor;
             if (background == WinSchemes::deactivated)
                 return;
             WinSchemes::deactivated = background;
@@ -260,4 +260,4 @@ QMetaObject::Connection FollowApplicationState()
         });
 }
 
-} // namespace WinSchemes
+} // namespace WindowRecolouring

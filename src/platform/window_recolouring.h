@@ -22,7 +22,7 @@ class QWidget;
 // and the other windows; a control with an invokable setColor(QColor) or
 // updateTextSize(int) is asked through it, any other control gets the colour
 // or font in its palette.
-namespace WinSchemes {
+namespace WindowRecolouring {
 
 void SetHasBackColor(QWidget* window, bool has);
 bool HasBackColor(const QWidget* window);
@@ -58,4 +58,4 @@ void UpdateFontSize();
 // then every window is recoloured. Once, after the QApplication exists.
 QMetaObject::Connection FollowApplicationState();
 
-} // namespace WinSchemes
+} // namespace WindowRecolouring

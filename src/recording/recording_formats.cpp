@@ -14,8 +14,6 @@ namespace MovieRecord {
 
 namespace {
 
-namespace Kept = KeptSettings::MovieRecord;
-
 struct Compressor {
     const char* code;
     const char* label;
@@ -170,7 +168,7 @@ int SoundSampleSizes(int compressorRow, int filetypeRow)
 
 int SoundSampleSizes()
 {
-    return SoundSampleSizes(Kept::AudioCompressorIndex, Kept::AudioFiletypeIndex);
+    return SoundSampleSizes(RecordingSettings::AudioCompressorIndex, RecordingSettings::AudioFiletypeIndex);
 }
 
 int sndfileFormat(int filetypeRow, int compressorRow, int bitsizeIndex, int sampleRate)
@@ -191,29 +189,29 @@ int sndfileFormat(int filetypeRow, int compressorRow, int bitsizeIndex, int samp
 
 void clampIndices()
 {
-    if (!inRange(Kept::AudioFiletypeIndex, kFiletypeRows))
-        Kept::AudioFiletypeIndex = kFirstRunFiletype;
-    else if (!filetypeAvailable(Kept::AudioFiletypeIndex))
-        Kept::AudioFiletypeIndex = kWaveFiletypeRow;
-    if (!inRange(Kept::AudioSampleRateIndex, kSampleRateRows))
-        Kept::AudioSampleRateIndex = kFirstRunSampleRate;
-    if (Kept::AudioBitsizeIndex != 0 && Kept::AudioBitsizeIndex != 1)
-        Kept::AudioBitsizeIndex = kFirstRunBitsize;
-    if (!compressorAvailable(Kept::AudioCompressorIndex, Kept::AudioFiletypeIndex))
-        Kept::AudioCompressorIndex = kFirstRunCompressor;
+    if (!inRange(RecordingSettings::AudioFiletypeIndex, kFiletypeRows))
+        RecordingSettings::AudioFiletypeIndex = kFirstRunFiletype;
+    else if (!filetypeAvailable(RecordingSettings::AudioFiletypeIndex))
+        RecordingSettings::AudioFiletypeIndex = kWaveFiletypeRow;
+    if (!inRange(RecordingSettings::AudioSampleRateIndex, kSampleRateRows))
+        RecordingSettings::AudioSampleRateIndex = kFirstRunSampleRate;
+    if (RecordingSettings::AudioBitsizeIndex != 0 && RecordingSettings::AudioBitsizeIndex != 1)
+        RecordingSettings::AudioBitsizeIndex = kFirstRunBitsize;
+    if (!compressorAvailable(RecordingSettings::AudioCompressorIndex, RecordingSettings::AudioFiletypeIndex))
+        RecordingSettings::AudioCompressorIndex = kFirstRunCompressor;
 }
 
 int chosenSampleRate()
 {
     clampIndices();
-    return sampleRateOf(Kept::AudioSampleRateIndex);
+    return sampleRateOf(RecordingSettings::AudioSampleRateIndex);
 }
 
 int chosenSndfileFormat()
 {
     clampIndices();
-    return sndfileFormat(Kept::AudioFiletypeIndex, Kept::AudioCompressorIndex, Kept::AudioBitsizeIndex,
-        sampleRateOf(Kept::AudioSampleRateIndex));
+    return sndfileFormat(RecordingSettings::AudioFiletypeIndex, RecordingSettings::AudioCompressorIndex,
+        RecordingSettings::AudioBitsizeIndex, sampleRateOf(RecordingSettings::AudioSampleRateIndex));
 }
 
 QString GetFilenameWithExt(const QString& name, int method)
@@ -222,7 +220,8 @@ QString GetFilenameWithExt(const QString& name, int method)
     if (method == 0)
         extension = QStringLiteral("mid");
     else if (method == 1) {
-        const int row = inRange(Kept::AudioFiletypeIndex, kFiletypeRows) ? Kept::AudioFiletypeIndex : 0;
+        const int chosen = RecordingSettings::AudioFiletypeIndex;
+        const int row = inRange(chosen, kFiletypeRows) ? chosen : 0;
         extension = QString::fromLatin1(kFiletypes[static_cast<size_t>(row)].ext);
     } else
         return {};

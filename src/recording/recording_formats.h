@@ -7,7 +7,7 @@
 // file-type tables the recording window lists, the libsndfile format each
 // choice writes, and the naming rule that gives a recording file the
 // extension of its method and file type. The chosen rows themselves are
-// KeptSettings::MovieRecord's indices, kept by the preferences file.
+// RecordingSettings's indices, kept by the preferences file.
 // Main thread only.
 namespace MovieRecord {
 

@@ -171,7 +171,7 @@ void setSound(FadeSound* s)
 
 int fadeSeconds()
 {
-    return std::clamp(TotalFadeTime, 0, KeptSettings::sleepWake::kMaxFadeTime);
+    return std::clamp(TotalFadeTime, 0, SleepWakeSettings::kMaxFadeTime);
 }
 
 void DoEventUpdate()

@@ -32,13 +32,13 @@
 namespace sleepWake {
 
 // The two events and the settings the preferences file keeps live with the
-// preferences (KeptSettings::sleepWake); these are their names here.
-inline EventTimer& mySleepTimer = KeptSettings::sleepWake::mySleepTimer;
-inline EventTimer& myWakeTimer = KeptSettings::sleepWake::myWakeTimer;
-inline int& TotalFadeTime = KeptSettings::sleepWake::TotalFadeTime;
-inline bool& linkSleepWake = KeptSettings::sleepWake::linkSleepWake;
-inline int& sleepTimeDisplayMode = KeptSettings::sleepWake::sleepTimeDisplayMode;
-inline int& wakeTimeDisplayMode = KeptSettings::sleepWake::wakeTimeDisplayMode;
+// preferences (SleepWakeSettings); these are their names here.
+inline EventTimer& mySleepTimer = SleepWakeSettings::mySleepTimer;
+inline EventTimer& myWakeTimer = SleepWakeSettings::myWakeTimer;
+inline int& TotalFadeTime = SleepWakeSettings::TotalFadeTime;
+inline bool& linkSleepWake = SleepWakeSettings::linkSleepWake;
+inline int& sleepTimeDisplayMode = SleepWakeSettings::sleepTimeDisplayMode;
+inline int& wakeTimeDisplayMode = SleepWakeSettings::wakeTimeDisplayMode;
 
 // The run's state, never kept: a fade never outlives the run.
 struct FadeState {

@@ -4,7 +4,7 @@
 
 bool SleepWakeComputer::allowSleepWake() const
 {
-    return KeptSettings::sleepWakeComputer::allowSleepWake;
+    return ComputerSleepSettings::allowSleepWake;
 }
 
 namespace sleepWakeComputer {

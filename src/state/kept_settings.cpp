@@ -7,29 +7,29 @@ namespace KeptSettings {
 void resetModuleState()
 {
     const QDateTime now = Clock::now();
-    for (EventTimer* timer : { &sleepWake::mySleepTimer, &sleepWake::myWakeTimer }) {
+    for (EventTimer* timer : { &SleepWakeSettings::mySleepTimer, &SleepWakeSettings::myWakeTimer }) {
         *timer = EventTimer();
         timer->EventTime = now;
     }
-    sleepWake::TotalFadeTime = 60;
-    sleepWake::sleepTimeDisplayMode = 0;
-    sleepWake::wakeTimeDisplayMode = 1;
-    sleepWake::linkSleepWake = true;
-    sleepWakeComputer::allowSleepWake = false;
-    Flare::checkForNewVersion = false;
-    Flare::SkipVersionCheck = false;
-    MovieRecord::AudioBitsizeIndex = 1;
-    MovieRecord::AudioCompressorIndex = 0;
-    MovieRecord::AudioSampleRateIndex = 5;
-    MovieRecord::AudioFiletypeIndex = 0;
-    UndoTools::theUndoLimit = 0;
-    SceneSupport::CloseOption = false;
-    KeptSettings::ListColours::allowDeactivateColor = true;
-    CarbonEvents::GWwindowZoomNormal = false;
-    TimeOfDay::TimerWindowWidth = 465;
-    TimeOfDay::TimerWindowHeight = 430;
-    TimeOfDay::defaultMinPlayTime = 0;
-    TimeOfDay::defaultRepeatTime = 0;
+    SleepWakeSettings::TotalFadeTime = 60;
+    SleepWakeSettings::sleepTimeDisplayMode = 0;
+    SleepWakeSettings::wakeTimeDisplayMode = 1;
+    SleepWakeSettings::linkSleepWake = true;
+    ComputerSleepSettings::allowSleepWake = false;
+    UpdateCheckSettings::checkForNewVersion = false;
+    UpdateCheckSettings::SkipVersionCheck = false;
+    RecordingSettings::AudioBitsizeIndex = 1;
+    RecordingSettings::AudioCompressorIndex = 0;
+    RecordingSettings::AudioSampleRateIndex = 5;
+    RecordingSettings::AudioFiletypeIndex = 0;
+    UndoSettings::theUndoLimit = 0;
+    PictureListSettings::CloseOption = false;
+    ListColourSettings::allowDeactivateColor = true;
+    WindowZoomSettings::GWwindowZoomNormal = false;
+    ScheduleSettings::TimerWindowWidth = 465;
+    ScheduleSettings::TimerWindowHeight = 430;
+    ScheduleSettings::defaultMinPlayTime = 0;
+    ScheduleSettings::defaultRepeatTime = 0;
 }
 
 } // namespace KeptSettings

@@ -2,17 +2,15 @@
 
 #include "engine/timing/event_timer.h"
 
-// Settings that the preferences file keeps for subsystems not built yet. They
-// live here as plain values, grouped and named after the module that owns
-// them, so that they travel from run to run unchanged; the owning module
-// takes them over when it is built. Every value starts at its first-run value.
-// Main thread only.
-namespace KeptSettings {
+// Settings of modules above this layer that the preferences file keeps: plain
+// values, one namespace per owner named after it, living here because the
+// preferences' line table (state/prefs_file_layout) binds each to its line.
+// Every value starts at its first-run value. Main thread only.
 
 // Sleep and wake: the two events (the file keeps EventTime, On, EventInterval
 // and TimeLeft of each) and their settings. No administrator credentials are
 // kept anywhere: the lines that once held them are written empty.
-namespace sleepWake {
+namespace SleepWakeSettings {
 inline EventTimer mySleepTimer;
 inline EventTimer myWakeTimer;
 inline constexpr int kMaxFadeTime = 120;
@@ -20,49 +18,51 @@ inline int TotalFadeTime = 60; // seconds of the sleep fade-out and the wake fad
 inline int sleepTimeDisplayMode = 0; // sleep timer panel: 0 "At:", 1 "In:"
 inline int wakeTimeDisplayMode = 1;
 inline bool linkSleepWake = true; // the two events are switched on and off together
-} // namespace sleepWake
+} // namespace SleepWakeSettings
 
-namespace sleepWakeComputer {
+namespace ComputerSleepSettings {
 inline bool allowSleepWake = false; // the sleep event also suspends the computer and schedules its wake-up
-} // namespace sleepWakeComputer
-
-// The update check.
-namespace Flare {
-inline bool checkForNewVersion = false; // check at start-up
-inline bool SkipVersionCheck = false; // do not offer the version the automatic check found
-} // namespace Flare
+} // namespace ComputerSleepSettings
 
 // Digital recording's choices, indices into the recording window's lists.
-namespace MovieRecord {
+namespace RecordingSettings {
 inline int AudioBitsizeIndex = 1;
 inline int AudioCompressorIndex = 0;
 inline int AudioSampleRateIndex = 5;
 inline int AudioFiletypeIndex = 0;
-} // namespace MovieRecord
+} // namespace RecordingSettings
 
-namespace UndoTools {
+namespace UndoSettings {
 inline int theUndoLimit = 0; // actions each undo history keeps; 0 unlimited
-} // namespace UndoTools
+} // namespace UndoSettings
 
-namespace SceneSupport {
+namespace PictureListSettings {
 inline bool CloseOption = false; // a double-click in the picture list also closes that window
-} // namespace SceneSupport
+} // namespace PictureListSettings
 
-namespace ListColours {
-inline bool allowDeactivateColor = true; // lists take their deactivated colours in the background
-} // namespace ListColours
-
-namespace CarbonEvents {
+namespace WindowZoomSettings {
 inline bool GWwindowZoomNormal = false; // WindowZoom.Normal of the main window's zoom handler
-} // namespace CarbonEvents
+} // namespace WindowZoomSettings
 
 // The play-schedule window and the values new schedule rows start with.
-namespace TimeOfDay {
+namespace ScheduleSettings {
 inline int TimerWindowWidth = 465;
 inline int TimerWindowHeight = 430;
 inline double defaultMinPlayTime = 0; // seconds
 inline double defaultRepeatTime = 0; // seconds
-} // namespace TimeOfDay
+} // namespace ScheduleSettings
+
+// The update check.
+namespace UpdateCheckSettings {
+inline bool checkForNewVersion = false; // check at start-up
+inline bool SkipVersionCheck = false; // do not offer the version the automatic check found
+} // namespace UpdateCheckSettings
+
+namespace ListColourSettings {
+inline bool allowDeactivateColor = true; // lists take their deactivated colours in the background
+} // namespace ListColourSettings
+
+namespace KeptSettings {
 
 // Every value back to its first-run value; both events at the present time
 // (Clock::now()), off, repeating daily, 0 seconds left. For start-up and tests.

@@ -129,11 +129,11 @@ QString colourLine(int index)
 
 EventTimer& sleepTimer()
 {
-    return KeptSettings::sleepWake::mySleepTimer;
+    return SleepWakeSettings::mySleepTimer;
 }
 EventTimer& wakeTimer()
 {
-    return KeptSettings::sleepWake::myWakeTimer;
+    return SleepWakeSettings::myWakeTimer;
 }
 
 // An event that was never given a time stands at the present one, as at start-up.
@@ -658,11 +658,11 @@ std::vector<Line> Layout::groups11to20()
         Marker(17), GW_INT_VAR(ColorWindowSettings::ColorWindowCanvasHeight, "note colours block height"),
 
         Marker(18), GW_INT_VAR(EditorWindowSettings::ScalesHeight, "scales list height"),
-        GW_BOOL_VAR(KeptSettings::CarbonEvents::GWwindowZoomNormal, "zoom box zooms"),
-        GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowWidth, "schedule window width"),
-        GW_INT_VAR(KeptSettings::TimeOfDay::TimerWindowHeight, "schedule window height"),
-        GW_DOUBLE_VAR(KeptSettings::TimeOfDay::defaultMinPlayTime, "schedule minimum play time"),
-        GW_DOUBLE_VAR(KeptSettings::TimeOfDay::defaultRepeatTime, "schedule repeat interval"),
+        GW_BOOL_VAR(WindowZoomSettings::GWwindowZoomNormal, "zoom box zooms"),
+        GW_INT_VAR(ScheduleSettings::TimerWindowWidth, "schedule window width"),
+        GW_INT_VAR(ScheduleSettings::TimerWindowHeight, "schedule window height"),
+        GW_DOUBLE_VAR(ScheduleSettings::defaultMinPlayTime, "schedule minimum play time"),
+        GW_DOUBLE_VAR(ScheduleSettings::defaultRepeatTime, "schedule repeat interval"),
 
         Marker(19, builtinSchemes),
         // G20 has no lines.
@@ -673,8 +673,8 @@ std::vector<Line> Layout::groups21to31()
 {
     return {
         Marker(20),
-        GW_BOOL_VAR(KeptSettings::Flare::checkForNewVersion, "check for updates"),
-        GW_BOOL_VAR(KeptSettings::Flare::SkipVersionCheck, "skip the found version"),
+        GW_BOOL_VAR(UpdateCheckSettings::checkForNewVersion, "check for updates"),
+        GW_BOOL_VAR(UpdateCheckSettings::SkipVersionCheck, "skip the found version"),
 
         Marker(21),
         GW_INT_VAR(EditorWindowSettings::EditWindowHeight, "mood editor height"),
@@ -689,17 +689,17 @@ std::vector<Line> Layout::groups21to31()
         Marker(23),
         GW_BOOL_VAR(PendingSaves::AutoSaveFiles, "automatic saving"),
         GW_INT_VAR(MoodSound::theRecordMethod, "recording method"),
-        GW_INT_VAR(KeptSettings::MovieRecord::AudioBitsizeIndex, "sample size"),
-        GW_INT_VAR(KeptSettings::MovieRecord::AudioCompressorIndex, "compressor"),
-        GW_INT_VAR(KeptSettings::MovieRecord::AudioSampleRateIndex, "sample rate"),
-        GW_INT_VAR(KeptSettings::MovieRecord::AudioFiletypeIndex, "file type"),
+        GW_INT_VAR(RecordingSettings::AudioBitsizeIndex, "sample size"),
+        GW_INT_VAR(RecordingSettings::AudioCompressorIndex, "compressor"),
+        GW_INT_VAR(RecordingSettings::AudioSampleRateIndex, "sample rate"),
+        GW_INT_VAR(RecordingSettings::AudioFiletypeIndex, "file type"),
         GW_BOOL_VAR(MoodSound::RecordTimerEnabled, "recording timer"),
 
         Marker(24),
         Integer(
-            "undo limit", [](W, P) { return double(KeptSettings::UndoTools::theUndoLimit); },
+            "undo limit", [](W, P) { return double(UndoSettings::theUndoLimit); },
             [](R, double v, P) {
-                KeptSettings::UndoTools::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
+                UndoSettings::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
             }),
         GW_INT_VAR(PictureWindowSettings::SceneListWindowWidth, "picture list width"),
         Constant("retired", "0"),
@@ -707,7 +707,7 @@ std::vector<Line> Layout::groups21to31()
         Constant("retired", "0"),
 
         Marker(25),
-        GW_BOOL_VAR(KeptSettings::SceneSupport::CloseOption, "picture list closes"),
+        GW_BOOL_VAR(PictureListSettings::CloseOption, "picture list closes"),
         GW_BOOL_VAR(WinSchemes::useBWtextOnly, "black or white text"),
 
         Marker(26, emptyToolbar),
@@ -725,7 +725,7 @@ std::vector<Line> Layout::groups21to31()
         GW_INT_VAR(keptPlayerValues().volumesWindowLeft, "volumes window left"),
 
         Marker(28, editorHeight),
-        GW_BOOL_VAR(KeptSettings::ListColours::allowDeactivateColor, "deactivated colours"),
+        GW_BOOL_VAR(ListColourSettings::allowDeactivateColor, "deactivated colours"),
 
         Marker(29),
         GW_BOOL_VAR(WinSchemes::useUserTextColorOnly, "scheme text colour"),
@@ -737,24 +737,24 @@ std::vector<Line> Layout::groups21to31()
         Reserved("administrator name"),
         Reserved("administrator password"),
         Constant("retired", "1"),
-        GW_BOOL_VAR(KeptSettings::sleepWakeComputer::allowSleepWake, "computer sleep and wake"),
+        GW_BOOL_VAR(ComputerSleepSettings::allowSleepWake, "computer sleep and wake"),
         // The fades run 0..120 s; a value beyond (a damaged or hand-edited
         // file) would never let a wake fade reach its level.
         Lines::Integer(
-            "sleep fade time", [](W, P) { return double(KeptSettings::sleepWake::TotalFadeTime); },
+            "sleep fade time", [](W, P) { return double(SleepWakeSettings::TotalFadeTime); },
             [](R, double v, P) {
-                KeptSettings::sleepWake::TotalFadeTime
-                    = std::clamp(ToInt32(v), 0, KeptSettings::sleepWake::kMaxFadeTime);
+                SleepWakeSettings::TotalFadeTime
+                    = std::clamp(ToInt32(v), 0, SleepWakeSettings::kMaxFadeTime);
             }),
-        GW_INT_VAR(KeptSettings::sleepWake::sleepTimeDisplayMode, "sleep panel mode"),
-        GW_INT_VAR(KeptSettings::sleepWake::wakeTimeDisplayMode, "wake panel mode"),
+        GW_INT_VAR(SleepWakeSettings::sleepTimeDisplayMode, "sleep panel mode"),
+        GW_INT_VAR(SleepWakeSettings::wakeTimeDisplayMode, "wake panel mode"),
         Number(
             "seconds to sleep", [](W, P) { return sleepTimer().TimeLeft; },
             [](R, double v, P) { sleepTimer().TimeLeft = v; }),
         Number(
             "seconds to wake", [](W, P) { return wakeTimer().TimeLeft; },
             [](R, double v, P) { wakeTimer().TimeLeft = v; }),
-        GW_BOOL_VAR(KeptSettings::sleepWake::linkSleepWake, "sleep and wake linked"),
+        GW_BOOL_VAR(SleepWakeSettings::linkSleepWake, "sleep and wake linked"),
     };
 }
 

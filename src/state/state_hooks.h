@@ -34,7 +34,7 @@ public:
     virtual void SetMood(int m) { (void)m; }
 
     // --- Play schedule ------------------------------------------------------
-    // The schedule has just been emptied and switched off (TimeOfDay::initSchedule):
+    // The schedule has just been emptied and switched off (ScheduleTable::initSchedule):
     // its event timer stops.
     virtual void ScheduleSwitchedOff() { }
     // TimeOfDay.init: restarts the schedule from the rows just read or merged.

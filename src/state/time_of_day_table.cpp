@@ -2,7 +2,7 @@
 
 #include "state/state_hooks.h"
 
-namespace TimeOfDay {
+namespace ScheduleTable {
 
 void initSchedule()
 {
@@ -19,4 +19,4 @@ void resetModuleState()
     timerOn = false;
 }
 
-} // namespace TimeOfDay
+} // namespace ScheduleTable

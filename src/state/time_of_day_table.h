@@ -4,15 +4,15 @@
 
 #include <QVariant>
 
-// The play schedule's table (module TimeOfDay), kept here because the mood
+// The play schedule's table (ScheduleTable), kept here because the mood
 // file reads and writes it; the schedule's timing and editing live with the
 // timers. One row per scheduled start, at least 4 cells: 0 the mood index,
 // 1 the start time in seconds on the program's date clock (negative: the row
 // is spent and dropped at the next update), 2 the repeat interval in seconds,
 // 3 the minimum play time in seconds. Rows read from a mood file hold text in
-// cells 1 and up until TimeOfDay.init converts them.
+// cells 1 and up until TimeOfDay::init converts them.
 // Main thread only.
-namespace TimeOfDay {
+namespace ScheduleTable {
 
 inline constexpr int kScheduleColumns = 4;
 
@@ -27,4 +27,4 @@ void initSchedule();
 // The table back to its first-run state (no rows, 4 columns, off). For tests.
 void resetModuleState();
 
-} // namespace TimeOfDay
+} // namespace ScheduleTable

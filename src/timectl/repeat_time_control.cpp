@@ -46,5 +46,5 @@ void RepeatTimeControl::repeatControl_updateTime(double eventTime, double interv
     // Only what the user entered becomes the default; values loaded by code
     // or restored by undo leave it alone.
     if (m_field->userChanged())
-        KeptSettings::TimeOfDay::defaultRepeatTime = interval;
+        ScheduleSettings::defaultRepeatTime = interval;
 }

@@ -20,6 +20,13 @@
 namespace TimeOfDay {
 namespace {
 
+// The table and its switch live with the state, which the mood file reads
+// and writes (ScheduleTable); the timing works on them under their own names.
+using ScheduleTable::kScheduleColumns;
+using ScheduleTable::lastScheduleEntry;
+using ScheduleTable::schedule;
+using ScheduleTable::timerOn;
+
 enum Column { kMood = 0, kStart = 1, kRepeat = 2, kMinPlay = 3 };
 
 // A cell as a number. Cells init has converted hold doubles (the quick

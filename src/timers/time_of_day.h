@@ -10,7 +10,7 @@
 #include <limits>
 
 // The play schedule's timing (module TimeOfDay; the table itself lives with
-// the mood file, state/time_of_day_table.h). One wall-clock event,
+// the mood file: ScheduleTable, state/time_of_day_table.h). One wall-clock event,
 // myTimeOfDayTimer, stays aimed at row 0, the next row to fire. A check once
 // a second fires it a little early (by the mood fade-down time, so that the
 // fade-down ends at about the row's start), changes to the row's mood as a

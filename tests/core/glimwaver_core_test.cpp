@@ -11,6 +11,8 @@
 #include "model/mood_library.h"
 #include "scripted_asker.h"
 #include "services/my_msg.h"
+#include "sleepwake/sleep_wake.h"
+#include "state/kept_settings.h"
 #include "state/player_values.h"
 #include "timers/time_of_day.h"
 
@@ -477,4 +479,35 @@ TEST(CoreTimedPlay, TheSchedulesEarlyStartFollowsTheFadeDownTime)
     }
     core.soundSettings().setFadeDownTime(kept);
     TimeOfDay::resetTimingState();
+}
+
+// The sleep and wake fade time: limited to 0..120 seconds, both events start
+// that much early whatever the value was, and only a real change is announced.
+TEST(CoreTimedPlay, TheSleepFadeTimeIsLimitedAimsBothEventsAndIsAnnounced)
+{
+    GlimWaverCore core;
+    KeptSettings::resetModuleState();
+    TimedPlay& timed = core.timedPlay();
+    std::vector<int> announced;
+    QObject::connect(
+        &timed, &TimedPlay::sleepFadeTimeChanged, [&announced](int s) { announced.push_back(s); });
+    struct Case {
+        int asked;
+        int kept;
+        bool heard;
+    };
+    const Case cases[]
+        = { { 45, 45, true }, { 45, 45, false }, { 500, 120, true }, { -3, 0, true }, { 0, 0, false } };
+    for (const Case& c : cases) {
+        announced.clear();
+        sleepWake::mySleepTimer.earlyStartInterval = 7;
+        sleepWake::myWakeTimer.earlyStartInterval = 7;
+        timed.setSleepFadeTime(c.asked);
+        EXPECT_EQ(timed.sleepFadeTime(), c.kept) << c.asked;
+        EXPECT_EQ(SleepWakeSettings::TotalFadeTime, c.kept) << c.asked;
+        EXPECT_EQ(sleepWake::mySleepTimer.earlyStartInterval, c.kept) << c.asked;
+        EXPECT_EQ(sleepWake::myWakeTimer.earlyStartInterval, c.kept) << c.asked;
+        EXPECT_EQ(announced, c.heard ? std::vector<int> { c.kept } : std::vector<int> {}) << c.asked;
+    }
+    KeptSettings::resetModuleState();
 }

@@ -29,7 +29,7 @@ protected:
         Globals::resetModuleState();
         Mood::resetModuleState();
         MoodSound::resetModuleState();
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         Mood::SetupNotes();
         Mood::InitMoods(37);
         Mood::InitInstNames();
@@ -146,14 +146,14 @@ TEST_F(MoodTextsTest, ScheduleColumnShowsEachMoodsEarliestStart)
     const double tomorrow = TextFileValues::TotalSeconds(QDateTime(QDate(2026, 3, 2), QTime(7, 5, 0)));
     const int first = Mood::ThemeRef(0, 1);
     const int second = Mood::ThemeRef(0, 2);
-    TimeOfDay::schedule.redim(3, TimeOfDay::kScheduleColumns);
-    TimeOfDay::schedule(0, 0) = second;
-    TimeOfDay::schedule(0, 1) = tonight;
-    TimeOfDay::schedule(1, 0) = first;
-    TimeOfDay::schedule(1, 1) = tomorrow;
-    TimeOfDay::schedule(2, 0) = second; // a later row of the same mood
-    TimeOfDay::schedule(2, 1) = tomorrow;
-    TimeOfDay::lastScheduleEntry = 2;
+    ScheduleTable::schedule.redim(3, ScheduleTable::kScheduleColumns);
+    ScheduleTable::schedule(0, 0) = second;
+    ScheduleTable::schedule(0, 1) = tonight;
+    ScheduleTable::schedule(1, 0) = first;
+    ScheduleTable::schedule(1, 1) = tomorrow;
+    ScheduleTable::schedule(2, 0) = second; // a later row of the same mood
+    ScheduleTable::schedule(2, 1) = tomorrow;
+    ScheduleTable::lastScheduleEntry = 2;
     const QStringList column = MoodTexts::MoodsListScheduleColumn(now);
     ASSERT_EQ(column.size(), Mood::ThemeRef(0, 0));
     EXPECT_EQ(column.at(0), QStringLiteral("01/7:05:00 AM"));

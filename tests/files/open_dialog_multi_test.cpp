@@ -95,7 +95,7 @@ TEST_F(OpenDialogFixture, EachCommandsDialogShowsItsCaptionsAndFilter)
         { OpenDialogMulti::ForSoundfiles(), "Soundfiles", "Select the soundfile(s) to add",
             "Soundfiles (*.aiff *.aif *.aifc *.wav *.caf *.flac *.ogg *.oga *.mp3)" },
         { OpenDialogMulti::ForPictures(), "Add Picture File(s)", "Select the file(s) to Add",
-            FileTypes::Filter("Pictures", FileTypes::PictureExtensions()) },
+            OpenDialogFilters::Filter("Pictures", OpenDialogFilters::PictureExtensions()) },
         { OpenDialogMulti::ForSynthBanks(), "Add Synth File", "Select the synth file(s) to add",
             "Synthesizer banks (*.sf2 *.sf3 *.dls)" },
     };
@@ -168,13 +168,13 @@ TEST(OpenDialogTest, ChosenFilesResolveOrAreNamedAsGone)
 
 TEST(FileTypesTest, FiltersFromExtensionLists)
 {
-    EXPECT_EQ(FileTypes::Filter("Banks", { "SF2", "sf2", "dls" }), "Banks (*.sf2 *.dls)");
-    EXPECT_EQ(FileTypes::Filter("Anything", {}), "");
-    const QStringList pictures = FileTypes::PictureExtensions();
+    EXPECT_EQ(OpenDialogFilters::Filter("Banks", { "SF2", "sf2", "dls" }), "Banks (*.sf2 *.dls)");
+    EXPECT_EQ(OpenDialogFilters::Filter("Anything", {}), "");
+    const QStringList pictures = OpenDialogFilters::PictureExtensions();
     for (const char* always : { "png", "jpg", "bmp", "gif" })
         EXPECT_TRUE(pictures.contains(always)) << always;
     EXPECT_FALSE(pictures.contains("svg"));
-    EXPECT_FALSE(FileTypes::SoundfileExtensions().contains("m4a"));
+    EXPECT_FALSE(OpenDialogFilters::SoundfileExtensions().contains("m4a"));
 }
 
 // The lower layers' save and open requests come up as the same dialog.

@@ -12,8 +12,8 @@ TEST(DragImageTest, MissingPictureLeavesTheDragAlone)
     QWidget source;
     QDrag drag(&source);
     drag.setHotSpot(QPoint(3, 4));
-    GlobalMethods::SetDragImage(&drag, QImage(), 12, 5, 1);
-    GlobalMethods::SetDragImage(nullptr, QImage(8, 8, QImage::Format_ARGB32), 12, 5, 1);
+    DragImages::SetDragImage(&drag, QImage(), 12, 5, 1);
+    DragImages::SetDragImage(nullptr, QImage(8, 8, QImage::Format_ARGB32), 12, 5, 1);
     EXPECT_TRUE(drag.pixmap().isNull());
     EXPECT_EQ(drag.hotSpot(), QPoint(3, 4));
 }
@@ -25,7 +25,7 @@ TEST(DragImageTest, OffsetPlacesThePictureCornerFromThePointer)
         QDrag drag(&source);
         QImage picture(10, 6, QImage::Format_ARGB32);
         picture.fill(Qt::black);
-        GlobalMethods::SetDragImage(&drag, picture, 12, 5, flags);
+        DragImages::SetDragImage(&drag, picture, 12, 5, flags);
         EXPECT_EQ(drag.hotSpot(), QPoint(-12, -5));
         const QImage shown = drag.pixmap().toImage();
         ASSERT_EQ(shown.size(), QSize(10, 6));

@@ -75,7 +75,7 @@ protected:
     {
         Globals::resetModuleState();
         Mood::resetModuleState();
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         Mood::SetupNotes();
         Mood::InitInstNames();
         Mood::InitMoods(37);

@@ -49,7 +49,7 @@ protected:
 
 TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
 {
-    TimeOfDay::timerOn = false;
+    ScheduleTable::timerOn = false;
     const QString path = copyOf("small_v13.glwv");
     MoodsFile::GetMoodsFile(path);
 
@@ -104,11 +104,11 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
     EXPECT_EQ(Mood::SaveSoundFileList.at(0), listA);
     EXPECT_EQ(MoodSound::SoundFileList.at(1), "123456789012[no file]");
 
-    ASSERT_EQ(TimeOfDay::schedule.rows(), 1);
-    EXPECT_EQ(TimeOfDay::schedule(0, 0), QVariant(1));
-    EXPECT_EQ(TimeOfDay::schedule(0, 1), QVariant(QString("3786825600")));
-    EXPECT_EQ(TimeOfDay::schedule(0, 3), QVariant(QString("300")));
-    EXPECT_TRUE(TimeOfDay::timerOn);
+    ASSERT_EQ(ScheduleTable::schedule.rows(), 1);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0), QVariant(1));
+    EXPECT_EQ(ScheduleTable::schedule(0, 1), QVariant(QString("3786825600")));
+    EXPECT_EQ(ScheduleTable::schedule(0, 3), QVariant(QString("300")));
+    EXPECT_TRUE(ScheduleTable::timerOn);
 
     EXPECT_TRUE(std::all_of(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(),
         [](int row) { return row == -1; }));
@@ -250,15 +250,15 @@ TEST_F(MoodFileReadTest, OldFileEndingAfterItsMoodsGivesTheBuiltinMoods)
 
 TEST_F(MoodFileReadTest, MissingMarker7ConvertsPlayTimesFromMinutes)
 {
-    TimeOfDay::timerOn = true;
+    ScheduleTable::timerOn = true;
     MoodsFile::GetMoodsFile(copyOf("version_1_2_no_marker7.glwv"));
     EXPECT_EQ(Mood::Set(0, PlayTime), 7200);
     EXPECT_EQ(Mood::Set(1, PlayTime), 300);
     EXPECT_EQ(Mood::ScaleName, QStringList { "Only One" });
     EXPECT_EQ(hooks.engineFileSettings().synthName, "Old Synth");
     EXPECT_EQ(Mood::notePattern.size(), 22); // block 9 was not read
-    EXPECT_EQ(TimeOfDay::schedule.rows(), 0);
-    EXPECT_FALSE(TimeOfDay::timerOn);
+    EXPECT_EQ(ScheduleTable::schedule.rows(), 0);
+    EXPECT_FALSE(ScheduleTable::timerOn);
     EXPECT_TRUE(messages.isEmpty());
 }
 
@@ -363,7 +363,7 @@ TEST_F(MoodFileReadTest, CountsAreBoundedByTheFile)
                 for (int k = 1; k <= Mood::ThemeRef(t, 0); ++k)
                     EXPECT_LT(Mood::ThemeRef(t, k), Mood::NumMoods);
             EXPECT_LE(Mood::ScaleNotes.rows(), 300);
-            EXPECT_LE(TimeOfDay::schedule.rows() * TimeOfDay::schedule.cols(), 300);
+            EXPECT_LE(ScheduleTable::schedule.rows() * ScheduleTable::schedule.cols(), 300);
             QFile::remove(dir.filePath("Variant.glwv.damaged"));
         }
     }
@@ -393,13 +393,13 @@ TEST_F(MoodFileReadTest, ScheduleRowsNamingNoMoodAreSpent)
     for (qsizetype k = rows.size() - 1; k >= 0; --k)
         l.insert(kScheduleColumnLine + 5, rows.at(k));
     MoodsFile::GetMoodsFile(writeFile("Rows.glwv", (l.join('\n') + '\n').toUtf8()));
-    ASSERT_EQ(TimeOfDay::schedule.rows(), 3);
-    EXPECT_EQ(TimeOfDay::schedule(0, 0), QVariant(1));
-    EXPECT_EQ(TimeOfDay::schedule(0, 1), QVariant(QString("3786825600")));
-    EXPECT_EQ(TimeOfDay::schedule(1, 0), QVariant(QString("40")));
-    EXPECT_EQ(TimeOfDay::schedule(1, 1), QVariant(-1));
-    EXPECT_EQ(TimeOfDay::schedule(1, 2), QVariant(QString("0")));
-    EXPECT_EQ(TimeOfDay::schedule(2, 1), QVariant(-1));
+    ASSERT_EQ(ScheduleTable::schedule.rows(), 3);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0), QVariant(1));
+    EXPECT_EQ(ScheduleTable::schedule(0, 1), QVariant(QString("3786825600")));
+    EXPECT_EQ(ScheduleTable::schedule(1, 0), QVariant(QString("40")));
+    EXPECT_EQ(ScheduleTable::schedule(1, 1), QVariant(-1));
+    EXPECT_EQ(ScheduleTable::schedule(1, 2), QVariant(QString("0")));
+    EXPECT_EQ(ScheduleTable::schedule(2, 1), QVariant(-1));
     EXPECT_TRUE(messages.isEmpty());
 }
 

@@ -109,13 +109,13 @@ TEST_F(MoodFileWriteTest, BuiltinTableLayout)
 
 TEST_F(MoodFileWriteTest, SubsetRenumbersThemesAndSchedule)
 {
-    TimeOfDay::schedule.redim(3, 4);
+    ScheduleTable::schedule.redim(3, 4);
     const int moods[] = { 5, 7, 2 };
     for (int row = 0; row < 3; ++row) {
-        TimeOfDay::schedule(row, 0) = moods[row];
-        TimeOfDay::schedule(row, 1) = QString::number(1000 + row);
-        TimeOfDay::schedule(row, 2) = 86400;
-        TimeOfDay::schedule(row, 3) = 0;
+        ScheduleTable::schedule(row, 0) = moods[row];
+        ScheduleTable::schedule(row, 1) = QString::number(1000 + row);
+        ScheduleTable::schedule(row, 2) = 86400;
+        ScheduleTable::schedule(row, 3) = 0;
     }
     Mood::Num = 12;
     Mood::UserMoodNums = { 6, 30 };

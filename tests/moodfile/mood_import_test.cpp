@@ -367,19 +367,19 @@ TEST_F(MoodImportTest, SoundfileListsMergeByNameAfterTheSettings)
 
 TEST_F(MoodImportTest, ScheduleRowsForMoodsAlreadyScheduledAreDropped)
 {
-    TimeOfDay::schedule.redim(1, 4);
-    TimeOfDay::schedule(0, 0) = 18;
-    TimeOfDay::schedule(0, 1) = QStringLiteral("100");
+    ScheduleTable::schedule.redim(1, 4);
+    ScheduleTable::schedule(0, 0) = 18;
+    ScheduleTable::schedule(0, 1) = QStringLiteral("100");
     MoodFileText file;
     file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Harbour") } };
     file.schedule = { { "0", "200", "1", "0" }, { "1", "300", "1", "0" }, { "1", "400", "1", "0" } };
     ASSERT_TRUE(import(file));
 
-    ASSERT_EQ(TimeOfDay::schedule.rows(), 3);
-    EXPECT_EQ(TimeOfDay::schedule(1, 0).toInt(), 37);
-    EXPECT_EQ(TimeOfDay::schedule(1, 1).toString(), QStringLiteral("300"));
-    EXPECT_EQ(TimeOfDay::schedule(2, 1).toString(), QStringLiteral("400"));
-    EXPECT_EQ(TimeOfDay::lastScheduleEntry, 2);
+    ASSERT_EQ(ScheduleTable::schedule.rows(), 3);
+    EXPECT_EQ(ScheduleTable::schedule(1, 0).toInt(), 37);
+    EXPECT_EQ(ScheduleTable::schedule(1, 1).toString(), QStringLiteral("300"));
+    EXPECT_EQ(ScheduleTable::schedule(2, 1).toString(), QStringLiteral("400"));
+    EXPECT_EQ(ScheduleTable::lastScheduleEntry, 2);
 }
 
 TEST_F(MoodImportTest, PatternsOfAVersion129FileAreRenumberedInTheSharedColumn)
@@ -869,7 +869,7 @@ TEST_F(MoodImportTest, OutOfRangeValuesAreBroughtWithinRangeWithOneMessage)
 TEST_F(MoodImportTest, NothingChosenOrDroppedDoesNothing)
 {
     chooser.answer = {};
-    Mood::AddMoodFiles(nullptr);
+    MoodFileCommands::AddMoodFiles(nullptr);
     MoodFileCommands::DroppedFiles({ QUrl(QStringLiteral("https://example.org/a.wav")) });
     EXPECT_EQ(modelHooks.beeps, 0);
     ASSERT_EQ(chooser.requests.size(), 1U);
@@ -889,7 +889,7 @@ TEST_F(MoodImportTest, SaveSelectedMoodsWritesThoseMoodsInListOrderAndKeepsTheCu
     MoodFileName::MoodsFilenameDisplayable = QStringLiteral("Current.glwv");
     const QString subset = dir.filePath(QStringLiteral("Subset.glwv"));
     chooser.answer = { subset };
-    Mood::SaveSelectedMoods({ 20, 2, 5 }, nullptr);
+    MoodFileCommands::SaveSelectedMoods({ 20, 2, 5 }, nullptr);
 
     EXPECT_EQ(library.log, QStringList { QStringLiteral("ForceSave") });
     EXPECT_EQ(MoodFileName::MoodsFileName, dir.filePath(QStringLiteral("Current.glwv")));
@@ -908,11 +908,11 @@ TEST_F(MoodImportTest, SaveSelectedMoodsWritesThoseMoodsInListOrderAndKeepsTheCu
 
 TEST_F(MoodImportTest, SaveSelectedMoodsWithoutRowsOrWithTheDialogCancelledWritesNothing)
 {
-    Mood::SaveSelectedMoods({}, nullptr);
+    MoodFileCommands::SaveSelectedMoods({}, nullptr);
     EXPECT_EQ(messages, QStringList { QStringLiteral("No rows (Moods) are selected.|Select some Moods and try again...") });
     EXPECT_TRUE(chooser.requests.empty());
     chooser.answer = {};
-    Mood::SaveSelectedMoods({ 1 }, nullptr);
+    MoodFileCommands::SaveSelectedMoods({ 1 }, nullptr);
     EXPECT_TRUE(library.log.isEmpty()) << "cancelled: neither file written";
     EXPECT_EQ(modelHooks.beeps, 2);
 }
@@ -921,7 +921,7 @@ TEST_F(MoodImportTest, ASaveIntoAFolderThatCannotBeWrittenIsRefused)
 {
     const QString notAFolder = writeFile(QStringLiteral("plain"), "x");
     chooser.answer = { notAFolder + QStringLiteral("/Moods.glwv") };
-    EXPECT_FALSE(Mood::GetSaveMoodsFile(nullptr));
+    EXPECT_FALSE(MoodFileCommands::GetSaveMoodsFile(nullptr));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0],
         QStringLiteral("Can't save to this folder (it's write protected):|'%1'").arg(notAFolder));
@@ -931,7 +931,7 @@ TEST_F(MoodImportTest, SaveAsMakesTheNewFileCurrent)
 {
     const QString other = dir.filePath(QStringLiteral("Other.glwv"));
     chooser.answer = { other };
-    Mood::SaveAllMoods(nullptr);
+    MoodFileCommands::SaveAllMoods(nullptr);
     EXPECT_EQ(MoodFileName::MoodsFileName, other);
     EXPECT_EQ(lines(other).value(1), QStringLiteral("37"));
     EXPECT_EQ(hooks.labels.value(hooks.labels.size() - 1).contains(QStringLiteral("Other")), true);
@@ -943,22 +943,22 @@ TEST_F(MoodImportTest, NewMoodFileSavesTheUsersMoodsFirstThenStartsFromTheBuiltI
     MoodFileText file;
     file.moods = { { QStringLiteral("Harbour") } };
     ASSERT_TRUE(import(file));
-    TimeOfDay::schedule.redim(1, 4);
-    TimeOfDay::schedule(0, 0) = 37;
+    ScheduleTable::schedule.redim(1, 4);
+    ScheduleTable::schedule(0, 0) = 37;
     const QString fresh = dir.filePath(QStringLiteral("Fresh.glwv"));
     chooser.answer = { fresh };
-    Mood::SaveNewMoodFile(nullptr);
+    MoodFileCommands::SaveNewMoodFile(nullptr);
 
     EXPECT_EQ(lines(dir.filePath(QStringLiteral("Mine.glwv"))).value(1), QStringLiteral("38"));
     EXPECT_EQ(MoodFileName::MoodsFileName, fresh);
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(lines(fresh).value(1), QStringLiteral("37"));
-    EXPECT_EQ(TimeOfDay::schedule.rows(), 0) << "no row may name a mood the new table lacks";
+    EXPECT_EQ(ScheduleTable::schedule.rows(), 0) << "no row may name a mood the new table lacks";
 }
 
 TEST_F(MoodImportTest, OpenMoodFileCancelledDoesNothing)
 {
-    Mood::OpenMoodFile(nullptr);
+    MoodFileCommands::OpenMoodFile(nullptr);
     ASSERT_EQ(chooser.requests.size(), 1U);
     EXPECT_EQ(chooser.requests[0].title, QStringLiteral("Open Mood File"));
     EXPECT_EQ(chooser.requests[0].prompt, QStringLiteral("Select the Mood File to Open"));

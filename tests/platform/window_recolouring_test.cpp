@@ -33,6 +33,7 @@ public:
 namespace {
 
 using namespace WinSchemes;
+using namespace WindowRecolouring;
 using WindowToggles::ProgramWindow;
 
 const QColor kDefaultBack(0x979797);

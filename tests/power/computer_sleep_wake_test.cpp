@@ -26,7 +26,7 @@ protected:
     {
         now = kStart;
         Clock::setSource([this] { return now; });
-        KeptSettings::sleepWakeComputer::allowSleepWake = true;
+        ComputerSleepSettings::allowSleepWake = true;
         sleepWake::TotalFadeTime = 60;
         sleepWake::myWakeTimer.EventTime = kWake;
         computer = std::make_unique<ComputerSleepWake>(backend);
@@ -43,7 +43,7 @@ protected:
     {
         computer.reset();
         Clock::setSource({});
-        KeptSettings::sleepWakeComputer::allowSleepWake = false;
+        ComputerSleepSettings::allowSleepWake = false;
         Quitting::ShutDown = false;
     }
 
@@ -110,7 +110,7 @@ TEST_F(ComputerSleepWakeTest, SleepsOnlyAfterTheAlarmIsVerifiedAndClearsItAfterW
     EXPECT_EQ(backend.alarm, 0);
     EXPECT_FALSE(computer->isSetToWake());
     EXPECT_TRUE(shown.isEmpty());
-    EXPECT_TRUE(KeptSettings::sleepWakeComputer::allowSleepWake);
+    EXPECT_TRUE(ComputerSleepSettings::allowSleepWake);
 }
 
 TEST_F(ComputerSleepWakeTest, AnAlarmThatCannotBeSetIsRetriedThenSwitchesTheOptionOffAndNeverSleeps)
@@ -127,7 +127,7 @@ TEST_F(ComputerSleepWakeTest, AnAlarmThatCannotBeSetIsRetriedThenSwitchesTheOpti
     EXPECT_EQ(backend.calls().count(QStringLiteral("set %1").arg(alarm())), 5);
     EXPECT_FALSE(backend.calls().contains("suspend"));
     EXPECT_FALSE(computer->isSetToWake());
-    EXPECT_FALSE(KeptSettings::sleepWakeComputer::allowSleepWake);
+    EXPECT_FALSE(ComputerSleepSettings::allowSleepWake);
     EXPECT_EQ(options, (std::vector<bool> { false }));
 }
 
@@ -151,7 +151,7 @@ TEST_F(ComputerSleepWakeTest, ASuspendThatFailsIsRetriedFourTimesThenTheOptionGo
         (QStringList { "Unable to Sleep computer! Retry #1", "Unable to Sleep computer! Retry #2",
             "Unable to Sleep computer! Retry #3", "Unable to Sleep computer! Retry #4",
             "Unable to sleep computer! Canceling computer wake and sleep." }));
-    EXPECT_FALSE(KeptSettings::sleepWakeComputer::allowSleepWake);
+    EXPECT_FALSE(ComputerSleepSettings::allowSleepWake);
     EXPECT_FALSE(computer->waitingThroughSleep());
     // The wake fade still removes the alarm that stayed set.
     EXPECT_TRUE(computer->isSetToWake());
@@ -175,7 +175,7 @@ TEST_F(ComputerSleepWakeTest, NoSuspendWhenTheAlarmNoLongerReadsBackAsOurs)
 TEST_F(ComputerSleepWakeTest, WithoutAWakeUpOrWithTheOptionOffNothingSleeps)
 {
     computer->setWakeAndPutToSleep(false);
-    KeptSettings::sleepWakeComputer::allowSleepWake = false;
+    ComputerSleepSettings::allowSleepWake = false;
     computer->doSetWake(false);
     computer->setWakeAndPutToSleep(false);
     settle();
@@ -223,7 +223,7 @@ TEST_F(ComputerSleepWakeTest, TheOptionComesOnOnlyWhenPermissionIsGivenAndNotCan
         { "allowed but cancelled while checking", true, true, false },
     };
     for (const PermissionCase& c : cases) {
-        KeptSettings::sleepWakeComputer::allowSleepWake = false;
+        ComputerSleepSettings::allowSleepWake = false;
         backend.permission = { c.allowed, c.allowed ? QString() : QStringLiteral("no helper") };
         int wanted = 0;
         std::vector<std::pair<bool, QString>> answers;
@@ -233,7 +233,7 @@ TEST_F(ComputerSleepWakeTest, TheOptionComesOnOnlyWhenPermissionIsGivenAndNotCan
             [&answers](bool ok, const QString& why) { answers.emplace_back(ok, why); });
         computer->wakeCheck(true);
         EXPECT_EQ(wanted, 1) << c.name;
-        EXPECT_FALSE(KeptSettings::sleepWakeComputer::allowSleepWake) << c.name;
+        EXPECT_FALSE(ComputerSleepSettings::allowSleepWake) << c.name;
         computer->checkPermission();
         if (c.cancelled) {
             computer->cancelPermissionCheck();
@@ -242,7 +242,7 @@ TEST_F(ComputerSleepWakeTest, TheOptionComesOnOnlyWhenPermissionIsGivenAndNotCan
             computer->wakeCheck(true);
         }
         settle();
-        EXPECT_EQ(KeptSettings::sleepWakeComputer::allowSleepWake, c.optionAfter) << c.name;
+        EXPECT_EQ(ComputerSleepSettings::allowSleepWake, c.optionAfter) << c.name;
         if (c.cancelled) {
             EXPECT_TRUE(answers.empty()) << c.name;
         } else {
@@ -254,10 +254,10 @@ TEST_F(ComputerSleepWakeTest, TheOptionComesOnOnlyWhenPermissionIsGivenAndNotCan
         QObject::disconnect(a);
     }
     // Unticking switches it off at once, without asking anything.
-    KeptSettings::sleepWakeComputer::allowSleepWake = true;
+    ComputerSleepSettings::allowSleepWake = true;
     const int checks = backend.calls().count("check");
     computer->wakeCheck(false);
-    EXPECT_FALSE(KeptSettings::sleepWakeComputer::allowSleepWake);
+    EXPECT_FALSE(ComputerSleepSettings::allowSleepWake);
     EXPECT_EQ(backend.calls().count("check"), checks);
 }
 
@@ -266,7 +266,7 @@ TEST_F(ComputerSleepWakeTest, AtStartUpAPermissionThatIsGoneSwitchesTheOptionOff
     backend.permission = { false, QStringLiteral("The wake-up helper is not installed.") };
     computer->startUp();
     settle();
-    EXPECT_FALSE(KeptSettings::sleepWakeComputer::allowSleepWake);
+    EXPECT_FALSE(ComputerSleepSettings::allowSleepWake);
     EXPECT_EQ(shown, QStringList { "Computer sleep and wake is off: The wake-up helper is not installed." });
 }
 

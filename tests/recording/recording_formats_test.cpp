@@ -8,17 +8,15 @@
 
 namespace {
 
-namespace Kept = KeptSettings::MovieRecord;
-
 class RecordingFormats : public ::testing::Test {
 protected:
     void SetUp() override
     {
         MoodSound::resetModuleState();
-        Kept::AudioBitsizeIndex = 1;
-        Kept::AudioCompressorIndex = 0;
-        Kept::AudioSampleRateIndex = 5;
-        Kept::AudioFiletypeIndex = 0;
+        RecordingSettings::AudioBitsizeIndex = 1;
+        RecordingSettings::AudioCompressorIndex = 0;
+        RecordingSettings::AudioSampleRateIndex = 5;
+        RecordingSettings::AudioFiletypeIndex = 0;
     }
 };
 
@@ -65,7 +63,7 @@ TEST_F(RecordingFormats, NamingRuleGivesTheMethodsAndFileTypesExtension)
         { "Night.wav", 2, 6, "" },
     };
     for (const Case& c : cases) {
-        Kept::AudioFiletypeIndex = c.filetype;
+        RecordingSettings::AudioFiletypeIndex = c.filetype;
         EXPECT_EQ(MovieRecord::GetFilenameWithExt(QString::fromUtf8(c.name), c.method), QString::fromUtf8(c.expected))
             << c.name << " method " << c.method << " type " << c.filetype;
     }
@@ -73,7 +71,7 @@ TEST_F(RecordingFormats, NamingRuleGivesTheMethodsAndFileTypesExtension)
     MoodSound::theRecordMethod = 0;
     EXPECT_EQ(MovieRecord::GetFilenameWithExt(QStringLiteral("Night.wav")), "Night.mid");
     // A stored row beyond the table names the capture's own type.
-    Kept::AudioFiletypeIndex = 42;
+    RecordingSettings::AudioFiletypeIndex = 42;
     EXPECT_EQ(MovieRecord::GetFilenameWithExt(QStringLiteral("Night"), 1), "Night.wav");
 }
 
@@ -142,24 +140,24 @@ TEST_F(RecordingFormats, ChosenRowsGiveTheFormatWritten)
 
 TEST_F(RecordingFormats, DamagedStoredRowsComeBackToUsableOnes)
 {
-    Kept::AudioFiletypeIndex = 3; // M4V: no writer here
-    Kept::AudioCompressorIndex = 99;
-    Kept::AudioSampleRateIndex = -1;
-    Kept::AudioBitsizeIndex = 7;
+    RecordingSettings::AudioFiletypeIndex = 3; // M4V: no writer here
+    RecordingSettings::AudioCompressorIndex = 99;
+    RecordingSettings::AudioSampleRateIndex = -1;
+    RecordingSettings::AudioBitsizeIndex = 7;
     MovieRecord::clampIndices();
-    EXPECT_EQ(Kept::AudioFiletypeIndex, 6);
-    EXPECT_EQ(Kept::AudioCompressorIndex, 0);
-    EXPECT_EQ(Kept::AudioSampleRateIndex, 5);
-    EXPECT_EQ(Kept::AudioBitsizeIndex, 1);
+    EXPECT_EQ(RecordingSettings::AudioFiletypeIndex, 6);
+    EXPECT_EQ(RecordingSettings::AudioCompressorIndex, 0);
+    EXPECT_EQ(RecordingSettings::AudioSampleRateIndex, 5);
+    EXPECT_EQ(RecordingSettings::AudioBitsizeIndex, 1);
 
-    Kept::AudioFiletypeIndex = 12;
-    Kept::AudioCompressorIndex = 8; // float, which FLAC would refuse; WAV takes it
+    RecordingSettings::AudioFiletypeIndex = 12;
+    RecordingSettings::AudioCompressorIndex = 8; // float, which FLAC would refuse; WAV takes it
     MovieRecord::clampIndices();
-    EXPECT_EQ(Kept::AudioFiletypeIndex, 0);
-    EXPECT_EQ(Kept::AudioCompressorIndex, 8);
-    Kept::AudioFiletypeIndex = 7;
+    EXPECT_EQ(RecordingSettings::AudioFiletypeIndex, 0);
+    EXPECT_EQ(RecordingSettings::AudioCompressorIndex, 8);
+    RecordingSettings::AudioFiletypeIndex = 7;
     MovieRecord::clampIndices();
-    EXPECT_EQ(Kept::AudioCompressorIndex, 0);
+    EXPECT_EQ(RecordingSettings::AudioCompressorIndex, 0);
 }
 
 } // namespace

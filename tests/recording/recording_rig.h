@@ -20,14 +20,12 @@
 
 namespace RecordingTest {
 
-namespace Kept = KeptSettings::MovieRecord;
-
 inline void chooseFormat(int filetype, int compressor, int bits, int rateRow)
 {
-    Kept::AudioFiletypeIndex = filetype;
-    Kept::AudioCompressorIndex = compressor;
-    Kept::AudioBitsizeIndex = bits;
-    Kept::AudioSampleRateIndex = rateRow;
+    RecordingSettings::AudioFiletypeIndex = filetype;
+    RecordingSettings::AudioCompressorIndex = compressor;
+    RecordingSettings::AudioBitsizeIndex = bits;
+    RecordingSettings::AudioSampleRateIndex = rateRow;
 }
 
 struct Rig {

@@ -59,8 +59,8 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(MoodSound::MasterVolSet, 29);
     EXPECT_EQ(Appearance::WindowTransparency, 0.85);
     EXPECT_EQ(ChimeWindowSettings::ChimeScale, (std::array<double, 2> { 0.6, 0.75 }));
-    EXPECT_EQ(KeptSettings::sleepWake::mySleepTimer.EventTime, QDateTime(QDate(2024, 3, 5), QTime(22, 30)));
-    EXPECT_EQ(KeptSettings::sleepWake::myWakeTimer.EventInterval, 43200);
+    EXPECT_EQ(SleepWakeSettings::mySleepTimer.EventTime, QDateTime(QDate(2024, 3, 5), QTime(22, 30)));
+    EXPECT_EQ(SleepWakeSettings::myWakeTimer.EventInterval, 43200);
     EXPECT_EQ(MoodSound::RecordDirectory.filePath(), "/home/user/Recordings");
     EXPECT_EQ(MoodSound::RecordFileName, "Evening Take");
     EXPECT_EQ(WinSchemes::Colors.rows(), 2);
@@ -68,13 +68,13 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_TRUE(MoodSound::fadeUpMoodOK);
     EXPECT_FALSE(MoodSound::fadeDnMoodOK);
     EXPECT_EQ(WinSchemes::globalFontSize, 12);
-    EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 3600);
+    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 3600);
     EXPECT_EQ(EditorWindowSettings::EditScrollVert, 120);
     EXPECT_FALSE(PendingSaves::AutoSaveFiles);
-    EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 50);
+    EXPECT_EQ(UndoSettings::theUndoLimit, 50);
     EXPECT_EQ(keptPlayerValues().volumesWindowLeft, 980);
-    EXPECT_EQ(KeptSettings::sleepWake::mySleepTimer.TimeLeft, 1800.5);
-    EXPECT_FALSE(KeptSettings::sleepWake::linkSleepWake);
+    EXPECT_EQ(SleepWakeSettings::mySleepTimer.TimeLeft, 1800.5);
+    EXPECT_FALSE(SleepWakeSettings::linkSleepWake);
     EXPECT_EQ(hooks.log,
         (QStringList { "themes list 180", "width 0 30", "width 1 160", "width 2 90", "width 3 100",
             "width 4 210", "width 5 310", "font size" }));
@@ -180,13 +180,13 @@ TEST_F(PrefsFileTest, ValueRules)
                 EXPECT_EQ(MoodSound::fadeDnMoodVolTime, 3);
             } },
         { "a sleep fade time below 0", set(31, 5, "-5"),
-            [] { EXPECT_EQ(KeptSettings::sleepWake::TotalFadeTime, 0); } },
+            [] { EXPECT_EQ(SleepWakeSettings::TotalFadeTime, 0); } },
         { "a sleep fade time above 120", set(31, 5, "600"),
-            [] { EXPECT_EQ(KeptSettings::sleepWake::TotalFadeTime, 120); } },
+            [] { EXPECT_EQ(SleepWakeSettings::TotalFadeTime, 120); } },
         { "undo limit above 100", set(25, 1, "250"),
-            [] { EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 100); } },
+            [] { EXPECT_EQ(UndoSettings::theUndoLimit, 100); } },
         { "undo limit below 0", set(25, 1, "-5"),
-            [] { EXPECT_EQ(KeptSettings::UndoTools::theUndoLimit, 0); } },
+            [] { EXPECT_EQ(UndoSettings::theUndoLimit, 0); } },
         { "stored volume muted", set(27, 1, "150"),
             [] {
                 EXPECT_EQ(keptPlayerValues().overallLevel, 150);
@@ -507,7 +507,7 @@ TEST_F(PrefsFileTest, CredentialsAreNeverKept)
     lines[lineOf(lines, 31, 1)] = "YWRtaW5OYW1l";
     lines[lineOf(lines, 31, 2)] = "c2VjcmV0UGFzcw";
     ASSERT_TRUE(read(lines).complete);
-    EXPECT_TRUE(KeptSettings::sleepWakeComputer::allowSleepWake);
+    EXPECT_TRUE(ComputerSleepSettings::allowSleepWake);
 
     const QStringList written = linesOf(PrefsFileLayout::Write());
     EXPECT_EQ(written.mid(lineOf(written, 31, 1), 3), (QStringList { "", "", "1" }));

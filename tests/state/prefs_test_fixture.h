@@ -69,7 +69,7 @@ protected:
         Mood::resetModuleState();
         MoodSound::resetModuleState();
         keptPlayerValues() = {};
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         KeptSettings::resetModuleState();
         WinSchemes::resetModuleState();
         Mood::SetupNotes();

@@ -33,7 +33,7 @@ protected:
     {
         Globals::resetModuleState();
         MainWindowSettings::resetModuleState();
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         StateHooks::install(&hooks);
     }
     void TearDown() override { StateHooks::install(nullptr); }
@@ -129,14 +129,14 @@ TEST_F(ProgramStateTest, StatusLabelNamesTheFileHandledLast)
 
 TEST_F(ProgramStateTest, InitScheduleEmptiesRowsKeepsColumns)
 {
-    TimeOfDay::schedule.redim(3, 5);
-    TimeOfDay::lastScheduleEntry = 2;
-    TimeOfDay::timerOn = true;
-    TimeOfDay::initSchedule();
-    EXPECT_EQ(TimeOfDay::schedule.rows(), 0);
-    EXPECT_EQ(TimeOfDay::schedule.cols(), 5);
-    EXPECT_EQ(TimeOfDay::lastScheduleEntry, -1);
-    EXPECT_FALSE(TimeOfDay::timerOn);
+    ScheduleTable::schedule.redim(3, 5);
+    ScheduleTable::lastScheduleEntry = 2;
+    ScheduleTable::timerOn = true;
+    ScheduleTable::initSchedule();
+    EXPECT_EQ(ScheduleTable::schedule.rows(), 0);
+    EXPECT_EQ(ScheduleTable::schedule.cols(), 5);
+    EXPECT_EQ(ScheduleTable::lastScheduleEntry, -1);
+    EXPECT_FALSE(ScheduleTable::timerOn);
     EXPECT_EQ(hooks.switchedOff, 1);
 }
 

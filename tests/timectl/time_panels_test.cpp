@@ -243,7 +243,7 @@ class RepeatPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KeptSettings::TimeOfDay::defaultRepeatTime = 777;
+        ScheduleSettings::defaultRepeatTime = 777;
         panel->move(20, 20);
         connect();
         window.open();
@@ -275,21 +275,21 @@ TEST_F(RepeatPanelTest, WhatTheUserEntersBecomesTheDefaultAndIsUndoable)
     field()->setSecondsLeft(86400);
     field()->setEventTime();
     EXPECT_EQ(ownerInterval, 86400);
-    EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 777) << "loaded by code";
+    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 777) << "loaded by code";
 
     typeKeys(QStringLiteral("2"));
     EXPECT_EQ(shown(*field()), "01/02:00:00");
     EXPECT_EQ(ownerInterval, 86400 + 7200);
-    EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 86400 + 7200);
+    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 86400 + 7200);
     EXPECT_EQ(window.undoText(), "Undo Repeat Time Change");
 
     window.uMgr()->Undo();
     EXPECT_EQ(ownerInterval, 86400);
-    EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 86400 + 7200) << "undo leaves the default";
+    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 86400 + 7200) << "undo leaves the default";
 
     typeKeys(QStringLiteral("R"));
     EXPECT_EQ(ownerInterval, 0);
-    EXPECT_EQ(KeptSettings::TimeOfDay::defaultRepeatTime, 0);
+    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 0);
 }
 
 TEST_F(RepeatPanelTest, MoreThanThirtyOneDaysIsLimited)

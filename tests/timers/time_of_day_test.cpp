@@ -68,7 +68,7 @@ protected:
         MoodSound::setHost(&host);
         MoodSound::fadeDnMoodOK = false;
         MoodSound::fadeDnMoodVolTime = 5;
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
         sleepWake::resetModuleState();
         Mood::Num = 0;
@@ -78,7 +78,7 @@ protected:
         MoodSound::setHost(nullptr);
         MoodSound::setNotePlayer(nullptr);
         Clock::setSource({});
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
@@ -91,10 +91,10 @@ protected:
     // A row as the mood file reads it: every cell text.
     static void addTextRow(const QStringList& cells)
     {
-        const int row = TimeOfDay::schedule.rows();
-        TimeOfDay::schedule.redim(row + 1, TimeOfDay::kScheduleColumns);
+        const int row = ScheduleTable::schedule.rows();
+        ScheduleTable::schedule.redim(row + 1, ScheduleTable::kScheduleColumns);
         for (int c = 0; c < cells.size(); ++c)
-            TimeOfDay::schedule(row, c) = cells.at(c);
+            ScheduleTable::schedule(row, c) = cells.at(c);
     }
     static void addRow(int mood, const QDateTime& start, double repeat = 0, double minPlay = 0)
     {
@@ -104,7 +104,7 @@ protected:
     // The schedule switched on and started as after reading a mood file.
     static void start()
     {
-        TimeOfDay::timerOn = true;
+        ScheduleTable::timerOn = true;
         TimeOfDay::init();
     }
     // One second on: the schedule's check, then the engine's one-second tick.
@@ -119,7 +119,7 @@ protected:
         while (now < until)
             tick();
     }
-    double startOf(int row) const { return TimeOfDay::schedule(row, 1).toDouble(); }
+    double startOf(int row) const { return ScheduleTable::schedule(row, 1).toDouble(); }
 
     QDateTime now;
     QStringList reported;
@@ -142,7 +142,7 @@ TEST_F(ScheduleTest, ARowFiresAtTheFirstCheckWithLessThanTheFadeDownTimeLeft)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fadeDown);
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
         host.changes.clear();
         now = at(11, 58);
@@ -163,7 +163,7 @@ TEST_F(ScheduleTest, OfTwoRowsStartingTogetherTheLongerMinimumPlayTimeGoesFirstA
     addRow(3, at(12, 0), 0, 30);
     addRow(4, at(12, 0), 0, 60);
     start();
-    EXPECT_EQ(TimeOfDay::schedule(0, 0).toInt(), 4);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0).toInt(), 4);
     tickUntil(at(12, 2));
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_EQ(host.changes[0].mood, 4);
@@ -171,8 +171,8 @@ TEST_F(ScheduleTest, OfTwoRowsStartingTogetherTheLongerMinimumPlayTimeGoesFirstA
     // 60 s after that firing, early by the 5 s of the fade-down: 56 s later.
     EXPECT_EQ(host.changes[1].mood, 3);
     EXPECT_EQ(host.changes[1].at, at(12, 0, 52));
-    EXPECT_EQ(TimeOfDay::lastScheduleEntry, -1) << "both one-shot rows are spent";
-    EXPECT_FALSE(TimeOfDay::timerOn) << "an empty schedule is off";
+    EXPECT_EQ(ScheduleTable::lastScheduleEntry, -1) << "both one-shot rows are spent";
+    EXPECT_FALSE(ScheduleTable::timerOn) << "an empty schedule is off";
     EXPECT_FALSE(TimeOfDay::myTimeOfDayTimer.On);
 }
 
@@ -182,13 +182,13 @@ TEST_F(ScheduleTest, AFiredDailyRowWaitsExactlyADayAndAOneShotRowIsGone)
     addRow(5, at(12, 30));
     start();
     tickUntil(at(12, 0));
-    ASSERT_EQ(TimeOfDay::lastScheduleEntry, 1);
-    EXPECT_EQ(TimeOfDay::schedule(0, 0).toInt(), 5);
+    ASSERT_EQ(ScheduleTable::lastScheduleEntry, 1);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0).toInt(), 5);
     EXPECT_EQ(startOf(1), seconds(at(12, 0, 0, 1)));
     tickUntil(at(12, 30));
-    ASSERT_EQ(TimeOfDay::lastScheduleEntry, 0);
+    ASSERT_EQ(ScheduleTable::lastScheduleEntry, 0);
     EXPECT_EQ(TimeOfDay::myTimeOfDayTimer.EventTime, at(12, 0, 0, 1));
-    EXPECT_TRUE(TimeOfDay::timerOn);
+    EXPECT_TRUE(ScheduleTable::timerOn);
 }
 
 TEST_F(ScheduleTest, ReadingBringsPastRowsUpToDate)
@@ -199,10 +199,10 @@ TEST_F(ScheduleTest, ReadingBringsPastRowsUpToDate)
     addRow(4, at(10, 0));
     addRow(5, at(13, 0), 3600);
     start();
-    ASSERT_EQ(TimeOfDay::lastScheduleEntry, 2);
-    EXPECT_EQ(TimeOfDay::schedule(0, 0).toInt(), 1);
-    EXPECT_EQ(TimeOfDay::schedule(1, 0).toInt(), 5);
-    EXPECT_EQ(TimeOfDay::schedule(2, 0).toInt(), 2);
+    ASSERT_EQ(ScheduleTable::lastScheduleEntry, 2);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0).toInt(), 1);
+    EXPECT_EQ(ScheduleTable::schedule(1, 0).toInt(), 5);
+    EXPECT_EQ(ScheduleTable::schedule(2, 0).toInt(), 2);
     EXPECT_EQ(startOf(2), seconds(now.addSecs(12 * 3600)));
     tick();
     ASSERT_EQ(host.changes.size(), 1u);
@@ -221,7 +221,7 @@ TEST_F(ScheduleTest, ARowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTi
     } cases[] = { { 20, 20 }, { 0, 0 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.minPlay);
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
         host.changes.clear();
         Mood::Num = 0;
@@ -264,7 +264,7 @@ TEST_F(ScheduleTest, NothingFiresWhileTheWindowIsOpenOrASleepOrWakeFadeRuns)
 
     addRow(7, at(12, 5));
     TimeOfDay::setNextEvent(false);
-    TimeOfDay::myTimeOfDayTimer.On = TimeOfDay::timerOn = true;
+    TimeOfDay::myTimeOfDayTimer.On = ScheduleTable::timerOn = true;
     sleepWake::Fade = true;
     tickUntil(at(12, 6));
     EXPECT_EQ(host.changes.size(), 1u);
@@ -291,10 +291,10 @@ TEST_F(ScheduleTest, AfterTheComputerSleptTheRowsThatCameDueFireOnceAsOne)
         tick();
     EXPECT_EQ(host.changes.size(), 1u) << "no burst of the missed starts";
     // The hourly row's next start lies after the gap; the other past row went.
-    ASSERT_EQ(TimeOfDay::lastScheduleEntry, 1);
-    EXPECT_EQ(TimeOfDay::schedule(0, 0).toInt(), 1);
+    ASSERT_EQ(ScheduleTable::lastScheduleEntry, 1);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0).toInt(), 1);
     EXPECT_EQ(startOf(0), seconds(at(18, 0)));
-    EXPECT_EQ(TimeOfDay::schedule(1, 0).toInt(), 4);
+    EXPECT_EQ(ScheduleTable::schedule(1, 0).toInt(), 4);
     tickUntil(at(18, 0));
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_EQ(host.changes[1].mood, 1);
@@ -325,7 +325,7 @@ TEST_F(ScheduleTest, AnEventWhileTheProgramShutsDownStaysPending)
     tickUntil(at(12, 1));
     EXPECT_TRUE(host.changes.empty());
     EXPECT_TRUE(TimeOfDay::myTimeOfDayTimer.eventHappened);
-    EXPECT_EQ(TimeOfDay::lastScheduleEntry, 0);
+    EXPECT_EQ(ScheduleTable::lastScheduleEntry, 0);
 }
 
 TEST_F(ScheduleTest, BadRowsAreDroppedWithALoggedLineAndTheRestKept)
@@ -338,7 +338,7 @@ TEST_F(ScheduleTest, BadRowsAreDroppedWithALoggedLineAndTheRestKept)
     addTextRow({ "1", later, "0", "0" }); // good
     addTextRow({ "x", later, "0", "0" });
     addTextRow({ "37", later, "0", "0" }); // out of range: the reader has spent it
-    TimeOfDay::schedule(2, 1) = -1;
+    ScheduleTable::schedule(2, 1) = -1;
     addTextRow({ "2", "noon", "0", "0" });
     addTextRow({ "3", later, "daily", "0" });
     addTextRow({ "4", later, "0", "" });
@@ -349,14 +349,14 @@ TEST_F(ScheduleTest, BadRowsAreDroppedWithALoggedLineAndTheRestKept)
     ASSERT_EQ(logged.size(), 5) << logged.join('\n').toStdString();
     EXPECT_TRUE(logged[0].contains("row 2")) << logged[0].toStdString();
     EXPECT_TRUE(logged[1].contains("mood 37")) << logged[1].toStdString();
-    ASSERT_EQ(TimeOfDay::lastScheduleEntry, 2);
-    EXPECT_EQ(TimeOfDay::schedule(0, 0).toInt(), 6);
+    ASSERT_EQ(ScheduleTable::lastScheduleEntry, 2);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0).toInt(), 6);
     EXPECT_EQ(startOf(0), seconds(now));
-    EXPECT_EQ(TimeOfDay::schedule(1, 0).toInt(), 5) << "equal starts: the longer minimum play first";
-    EXPECT_EQ(TimeOfDay::schedule(2, 0).toInt(), 1);
-    for (int row = 0; row <= TimeOfDay::lastScheduleEntry; ++row)
-        for (int c = 0; c < TimeOfDay::kScheduleColumns; ++c)
-            EXPECT_TRUE(TimeOfDay::schedule(row, c).canConvert<double>()) << row << " " << c;
+    EXPECT_EQ(ScheduleTable::schedule(1, 0).toInt(), 5) << "equal starts: the longer minimum play first";
+    EXPECT_EQ(ScheduleTable::schedule(2, 0).toInt(), 1);
+    for (int row = 0; row <= ScheduleTable::lastScheduleEntry; ++row)
+        for (int c = 0; c < ScheduleTable::kScheduleColumns; ++c)
+            EXPECT_TRUE(ScheduleTable::schedule(row, c).canConvert<double>()) << row << " " << c;
     tick();
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 6);
@@ -384,9 +384,9 @@ TEST_F(ScheduleTest, ADeletedMoodTakesItsRowsAlongAndLaterMoodsMoveDown)
     start();
     TimeOfDay::forgetMood(3);
     TimeOfDay::setNextEvent(false);
-    ASSERT_EQ(TimeOfDay::lastScheduleEntry, 1);
-    EXPECT_EQ(TimeOfDay::schedule(0, 0).toInt(), 4);
-    EXPECT_EQ(TimeOfDay::schedule(1, 0).toInt(), 2);
+    ASSERT_EQ(ScheduleTable::lastScheduleEntry, 1);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0).toInt(), 4);
+    EXPECT_EQ(ScheduleTable::schedule(1, 0).toInt(), 2);
     EXPECT_EQ(TimeOfDay::myTimeOfDayTimer.EventTime, at(14, 0));
 }
 
@@ -406,18 +406,18 @@ TEST_F(ScheduleTest, RowsAndTheSwitchSurviveARestartThroughTheMoodFile)
     const QString path = dir.filePath(QStringLiteral("Schedule.glwv"));
     MoodFileName::MoodsFileName = path;
     ASSERT_TRUE(MoodsFile::SaveMoodsFile());
-    TimeOfDay::resetModuleState();
+    ScheduleTable::resetModuleState();
     TimeOfDay::resetTimingState();
     MoodsFile::GetMoodsFile(path);
     StateHooks::install(nullptr);
     ProgramFolders::GlimWaverPrefsPath.clear();
-    EXPECT_TRUE(TimeOfDay::timerOn);
+    EXPECT_TRUE(ScheduleTable::timerOn);
     EXPECT_TRUE(TimeOfDay::myTimeOfDayTimer.On);
-    ASSERT_EQ(TimeOfDay::lastScheduleEntry, 1);
-    EXPECT_EQ(TimeOfDay::schedule(0, 0).toInt(), 3);
+    ASSERT_EQ(ScheduleTable::lastScheduleEntry, 1);
+    EXPECT_EQ(ScheduleTable::schedule(0, 0).toInt(), 3);
     EXPECT_EQ(startOf(0), seconds(at(13, 0)));
-    EXPECT_EQ(TimeOfDay::schedule(0, 2).toDouble(), 86400);
-    EXPECT_EQ(TimeOfDay::schedule(0, 3).toDouble(), 120);
+    EXPECT_EQ(ScheduleTable::schedule(0, 2).toDouble(), 86400);
+    EXPECT_EQ(ScheduleTable::schedule(0, 3).toDouble(), 120);
     EXPECT_EQ(startOf(1), seconds(at(18, 30, 15)));
     EXPECT_EQ(TimeOfDay::myTimeOfDayTimer.EventTime, at(13, 0));
 }

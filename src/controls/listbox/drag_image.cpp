@@ -34,7 +34,7 @@ bool DragItem::hasFiles() const
     return !files().isEmpty();
 }
 
-namespace GlobalMethods {
+namespace DragImages {
 
 double DragImageOpacity(int imageFlags)
 {
@@ -67,4 +67,4 @@ void SetDragImage(QDrag* drag, const QImage& picture, int offsetX, int offsetY, 
     });
 }
 
-} // namespace GlobalMethods
+} // namespace DragImages

@@ -37,7 +37,7 @@ inline constexpr int Darker = 2;
 inline constexpr int Opaque = 3;
 } // namespace DragImageFlags
 
-namespace GlobalMethods {
+namespace DragImages {
 
 // The opacity a drag picture is shown with for its image flags: 0.65
 // standard, 0.8 dark, 0.9 darker, opaque for 3 and more; a negative flag
@@ -50,4 +50,4 @@ double DragImageOpacity(int imageFlags);
 // go to the error handler.
 void SetDragImage(QDrag* drag, const QImage& picture, int offsetX, int offsetY, int imageFlags);
 
-} // namespace GlobalMethods
+} // namespace DragImages

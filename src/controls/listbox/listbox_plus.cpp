@@ -616,9 +616,9 @@ void ListboxPlus::makeDrag(DragItem& drag, int count, int row)
     ErrorReporter::Guarded([&] {
         const int dy = YFromRow(row) - mouseY;
         if (count == 1)
-            GlobalMethods::SetDragImage(drag.drag(), RowImage(row), -mouseX, dy, DragImageFlags::Dark);
+            DragImages::SetDragImage(drag.drag(), RowImage(row), -mouseX, dy, DragImageFlags::Dark);
         else if (count >= 2)
-            GlobalMethods::SetDragImage(drag.drag(), CountBadge(count), 12, dy + 5, DragImageFlags::Darker);
+            DragImages::SetDragImage(drag.drag(), CountBadge(count), 12, dy + 5, DragImageFlags::Darker);
     });
 }
 

@@ -78,7 +78,7 @@ OpenDialogMulti preset(const QString& title, const QString& prompt, const QStrin
 
 } // namespace
 
-QString FileTypes::Filter(const QString& description, const QStringList& extensions)
+QString OpenDialogFilters::Filter(const QString& description, const QStringList& extensions)
 {
     if (extensions.isEmpty())
         return {};
@@ -89,19 +89,19 @@ QString FileTypes::Filter(const QString& description, const QStringList& extensi
     return description + QStringLiteral(" (") + patterns.join(u' ') + u')';
 }
 
-QStringList FileTypes::MoodFileExtensions()
+QStringList OpenDialogFilters::MoodFileExtensions()
 {
     return { QStringLiteral("glwv") };
 }
 
-QStringList FileTypes::SoundfileExtensions()
+QStringList OpenDialogFilters::SoundfileExtensions()
 {
     return { QStringLiteral("aiff"), QStringLiteral("aif"), QStringLiteral("aifc"), QStringLiteral("wav"),
         QStringLiteral("caf"), QStringLiteral("flac"), QStringLiteral("ogg"), QStringLiteral("oga"),
         QStringLiteral("mp3") };
 }
 
-QStringList FileTypes::PictureExtensions()
+QStringList OpenDialogFilters::PictureExtensions()
 {
     // Reader format name, then the extensions it stands for.
     static const std::vector<std::pair<const char*, QStringList>> kTaken = {
@@ -123,7 +123,7 @@ QStringList FileTypes::PictureExtensions()
     return extensions;
 }
 
-QStringList FileTypes::SynthBankExtensions()
+QStringList OpenDialogFilters::SynthBankExtensions()
 {
     return { QStringLiteral("sf2"), QStringLiteral("sf3"), QStringLiteral("dls") };
 }
@@ -131,25 +131,27 @@ QStringList FileTypes::SynthBankExtensions()
 OpenDialogMulti OpenDialogMulti::ForMoodFiles()
 {
     return preset(QStringLiteral("Add Mood File(s)"), QStringLiteral("Select the file(s) to Add"),
-        { FileTypes::Filter(QStringLiteral("Mood files"), FileTypes::MoodFileExtensions()) });
+        { OpenDialogFilters::Filter(QStringLiteral("Mood files"), OpenDialogFilters::MoodFileExtensions()) });
 }
 
 OpenDialogMulti OpenDialogMulti::ForSoundfiles()
 {
     return preset(QStringLiteral("Soundfiles"), QStringLiteral("Select the soundfile(s) to add"),
-        { FileTypes::Filter(QStringLiteral("Soundfiles"), FileTypes::SoundfileExtensions()) });
+        { OpenDialogFilters::Filter(
+            QStringLiteral("Soundfiles"), OpenDialogFilters::SoundfileExtensions()) });
 }
 
 OpenDialogMulti OpenDialogMulti::ForPictures()
 {
     return preset(QStringLiteral("Add Picture File(s)"), QStringLiteral("Select the file(s) to Add"),
-        { FileTypes::Filter(QStringLiteral("Pictures"), FileTypes::PictureExtensions()) });
+        { OpenDialogFilters::Filter(QStringLiteral("Pictures"), OpenDialogFilters::PictureExtensions()) });
 }
 
 OpenDialogMulti OpenDialogMulti::ForSynthBanks()
 {
     return preset(QStringLiteral("Add Synth File"), QStringLiteral("Select the synth file(s) to add"),
-        { FileTypes::Filter(QStringLiteral("Synthesizer banks"), FileTypes::SynthBankExtensions()) });
+        { OpenDialogFilters::Filter(
+            QStringLiteral("Synthesizer banks"), OpenDialogFilters::SynthBankExtensions()) });
 }
 
 void OpenDialogMulti::setEditControlsHook(std::function<void(bool)> hook)

@@ -11,7 +11,7 @@ class QWidget;
 // The file-type filters the open dialog offers. Extensions come without the
 // dot and match in any case; the filter is a convenience for the user, never
 // a check: callers still test what they are given.
-namespace FileTypes {
+namespace OpenDialogFilters {
 
 // "description (*.a *.b)"; the empty text for no extensions (every file).
 QString Filter(const QString& description, const QStringList& extensions);
@@ -27,7 +27,7 @@ QStringList PictureExtensions();
 // Synthesizer banks: SoundFont 2 and 3, and DLS.
 QStringList SynthBankExtensions();
 
-} // namespace FileTypes
+} // namespace OpenDialogFilters
 
 // Lets the user choose several existing files at once and gives their paths
 // in the order chosen; an empty list when the user cancels. A chosen file
@@ -40,7 +40,7 @@ public:
     QString Title;
     QString ActionButtonCaption;
     QString CancelButtonCaption;
-    // Name filters (FileTypes::Filter), the first chosen at the start; empty
+    // Name filters (OpenDialogFilters::Filter), the first chosen at the start; empty
     // for every file.
     QStringList fileType;
     // The folder it opens in; the home folder when empty.

@@ -45,12 +45,12 @@ ZoomDecision zoomBoxDecision(bool normal, bool optionHeld, bool windowSmall)
 
 bool WindowZoom::Normal()
 {
-    return KeptSettings::CarbonEvents::GWwindowZoomNormal;
+    return WindowZoomSettings::GWwindowZoomNormal;
 }
 
 void WindowZoom::setNormal(bool normal)
 {
-    KeptSettings::CarbonEvents::GWwindowZoomNormal = normal;
+    WindowZoomSettings::GWwindowZoomNormal = normal;
 }
 
 bool WindowZoom::HandleCarbonEvent(QObject* /*target*/, QEvent* event)

@@ -79,8 +79,8 @@ void ComputerSleepWake::pause() const
 
 void ComputerSleepWake::setOption(bool on)
 {
-    const bool was = KeptSettings::sleepWakeComputer::allowSleepWake;
-    KeptSettings::sleepWakeComputer::allowSleepWake = on;
+    const bool was = ComputerSleepSettings::allowSleepWake;
+    ComputerSleepSettings::allowSleepWake = on;
     if (was != on)
         Q_EMIT optionChanged(on);
 }

@@ -121,7 +121,7 @@ namespace UndoTools {
 
 // Most entries each window's stack keeps; 0 = no limit. The value the
 // preferences file reads and writes, so a stored limit reaches every window.
-inline int& theUndoLimit = KeptSettings::UndoTools::theUndoLimit;
+inline int& theUndoLimit = UndoSettings::theUndoLimit;
 
 // What the undo windows need of the program around them. The file writers
 // answer true when the file was written; by default they are the program's

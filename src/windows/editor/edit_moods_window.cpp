@@ -131,8 +131,8 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     p.setColor(QPalette::Window, QColor(0xF1, 0xF1, 0xF1));
     setPalette(p);
     setAutoFillBackground(true);
-    WinSchemes::SetHasBackColor(this, true);
-    WinSchemes::SetBackColor(this, QColor(0xF1, 0xF1, 0xF1));
+    WindowRecolouring::SetHasBackColor(this, true);
+    WindowRecolouring::SetBackColor(this, QColor(0xF1, 0xF1, 0xF1));
 
     buildFrame();
     buildForm();
@@ -426,7 +426,7 @@ void EditMoodsWindow::Startup()
         show();
         raise();
         activateWindow();
-        WinSchemes::RefreshWindow(this);
+        WindowRecolouring::RefreshWindow(this);
         // The page toolbar's captions in a colour that reads on the scheme's background.
         QPalette bar = toolbar->palette();
         const QColor text = WinSchemes::ColorText(palette().color(QPalette::Window));

@@ -130,8 +130,8 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     m_content->setMinimumSize(kFormWidth, kFormHeight);
     m_content->setAutoFillBackground(true);
     // The window's own background, white until the colour scheme gives it its colour.
-    WinSchemes::SetHasBackColor(this, true);
-    WinSchemes::SetBackColor(this, Qt::white);
+    WindowRecolouring::SetHasBackColor(this, true);
+    WindowRecolouring::SetBackColor(this, Qt::white);
     m_frame->setCentralWidget(m_content);
     m_content->installEventFilter(this);
     CreateControls();
@@ -287,7 +287,7 @@ void GlimWaver::CreateControls()
         // programs while the dimming preference is on.
         t.listFillColor = QColor(0xCA, 0xD6, 0xEB);
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            const bool behind = state != Qt::ApplicationActive && KeptSettings::ListColours::allowDeactivateColor;
+            const bool behind = state != Qt::ApplicationActive && ListColourSettings::allowDeactivateColor;
             ThemesListbox->listFillColor = behind ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xCA, 0xD6, 0xEB);
             ThemesListbox->refreshAllCells();
         });
@@ -644,8 +644,8 @@ void GlimWaver::SetUp()
         setWindowOpacity(std::clamp(Appearance::WindowTransparency, 0.5, 1.0));
         MoodThemeDivider->controlLength = MainWindowSettings::ThemeWidth;
         MoodThemeDivider->forceChange();
-        WinSchemes::RefreshWindow(this);
-        WinSchemes::UpdateMarqueeColors();
+        WindowRecolouring::RefreshWindow(this);
+        WindowRecolouring::UpdateMarqueeColors();
         StatusLabel::displayGWInfo(0);
         SetupGWmarqueeText();
         showPlayState();
@@ -1097,8 +1097,8 @@ void GlimWaver::markPlayingRow(int)
 void GlimWaver::SetupGWmarqueeText()
 {
     ErrorReporter::Guarded([this] {
-        const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
-        const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
+        const EventTimer& sleep = SleepWakeSettings::mySleepTimer;
+        const EventTimer& wake = SleepWakeSettings::myWakeTimer;
         const MoodTexts::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
         const std::array<QString, 3> line1 = m_core.moods().nowPlayingLine1(times);
         const std::array<QString, 3> line2 = m_core.moods().nowPlayingLine2(times);
@@ -1227,7 +1227,7 @@ void GlimWaver::Speaker_Paint(QPainter& g)
 {
     const int level
         = MainLayout::speakerLevel(VolumeSuperSlider->value(), VolumeSuperSlider->model().enabled());
-    const QColor ink = WinSchemes::ColorText(WinSchemes::BackColor(this));
+    const QColor ink = WinSchemes::ColorText(WindowRecolouring::BackColor(this));
     GraphicUtils::drawSpeaker(&g, 0, 0, ink, true, level);
 }
 
@@ -1245,7 +1245,8 @@ void GlimWaver::MoodProgressbarCanvas_Paint(QPainter& g)
 void GlimWaver::UpdateTimeOfDayTime()
 {
     ErrorReporter::Guarded([this] {
-        const MainLayout::ButtonTexts t = MainLayout::scheduleTexts(TimeOfDay::timerOn, nextScheduleTime());
+        const MainLayout::ButtonTexts t
+            = MainLayout::scheduleTexts(ScheduleTable::timerOn, nextScheduleTime());
         MoodPlayTimeButton->TextLabel = t.label;
         MoodPlayTimeButton->Text = t.text;
         MoodPlayTimeButton->SetUp();
@@ -1257,8 +1258,8 @@ void GlimWaver::UpdateTimeOfDayTime()
 void GlimWaver::updateSleepWakeTime()
 {
     ErrorReporter::Guarded([this] {
-        const EventTimer& sleep = KeptSettings::sleepWake::mySleepTimer;
-        const EventTimer& wake = KeptSettings::sleepWake::myWakeTimer;
+        const EventTimer& sleep = SleepWakeSettings::mySleepTimer;
+        const EventTimer& wake = SleepWakeSettings::myWakeTimer;
         const MainLayout::ButtonTexts t
             = MainLayout::sleepWakeTexts(sleep.On, sleep.EventTime.time(), wake.On, wake.EventTime.time());
         SleepWakeTimeButton->TextLabel = t.label;

@@ -203,8 +203,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
         { "versionCheck", 10, 10, 190, 30, "Check for a newer version at launch",
             "Check if there's a newer version (and offer to download and install it) when GlimWaver starts",
             "New Version" },
-        [] { return KeptSettings::Flare::checkForNewVersion; },
-        userOnly([](bool on) { KeptSettings::Flare::checkForNewVersion = on; }));
+        [] { return UpdateCheckSettings::checkForNewVersion; },
+        userOnly([](bool on) { UpdateCheckSettings::checkForNewVersion = on; }));
     ShowHelpTagsCheck = addCheck(page,
         { "ShowHelpTagsCheck", 10, 45, 190, 20, "Show 'Help' tags",
             "Disable (hide) the yellow floating tags (like this one)", "Help Tags" },
@@ -233,8 +233,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
             "Zoom to full-screen instead of a tiny size. In this case use \"Option Green +\" to zoom small. If "
             "unchecked, use \"Command Green +\" to zoom full-screen",
             "Green '+' Behavior" },
-        [] { return KeptSettings::CarbonEvents::GWwindowZoomNormal; },
-        userOnly([](bool on) { KeptSettings::CarbonEvents::GWwindowZoomNormal = on; }));
+        [] { return WindowZoomSettings::GWwindowZoomNormal; },
+        userOnly([](bool on) { WindowZoomSettings::GWwindowZoomNormal = on; }));
     RestartCheck = addCheck(page,
         { "RestartCheck", 10, 210, 190, 20, "Restart sound every 24 hrs",
             "Enable a MIDI sound restart every 24 hours of continuous play to keep GlimWaver from falling silent "
@@ -364,8 +364,8 @@ void PrefsWindow::buildMiscPage(QWidget* page)
     useDeactivateColorCheck = addCheck(page,
         { "useDeactivateColorCheck", 10, 45, 190, 30, "Change window colors when GlimWaver loses focus",
             "Set window background colors dimmer when GlimWaver loses focus", "Dim colors" },
-        [] { return KeptSettings::ListColours::allowDeactivateColor; },
-        [](UndoableCheckBox* box) { KeptSettings::ListColours::allowDeactivateColor = box->isChecked(); });
+        [] { return ListColourSettings::allowDeactivateColor; },
+        [](UndoableCheckBox* box) { ListColourSettings::allowDeactivateColor = box->isChecked(); });
     const auto pictureOption = [](bool& setting) {
         return [&setting](UndoableCheckBox* box) {
             ErrorReporter::Guarded([&setting, box] {
@@ -590,7 +590,7 @@ void PrefsWindow::buildSleepWakePage(QWidget* page)
             "Check to have the computer sleep and wake up from sleep when GlimWaver sleeps and wakes up (requires an "
             "admin password)",
             "Sleep/Wake Computer", 10 },
-        [] { return KeptSettings::sleepWakeComputer::allowSleepWake; },
+        [] { return ComputerSleepSettings::allowSleepWake; },
         [this](UndoableCheckBox* box) {
             if (box->userChecked && wakeCheck)
                 wakeCheck(box->isChecked());
@@ -624,7 +624,7 @@ void PrefsWindow::connectSliders()
     });
     connect(FontSizeSuperslider, &UndoableSuperSlider::ValueChanged, this, [this] {
         WinSchemes::globalFontSize = FontSizeSuperslider->value();
-        WinSchemes::UpdateFontSize();
+        WindowRecolouring::UpdateFontSize();
     });
     connect(WindowTransparencySuperSlider, &UndoableSuperSlider::ValueChanged, this, [this] {
         ErrorReporter::Guarded([this] {
@@ -650,7 +650,10 @@ void PrefsWindow::connectSliders()
         UpdateSoundfilesButton->setIsEnabled(true);
     });
     connect(sleepWakeFadeTime, &UndoableSuperSlider::ValueChanged, this,
-        [this] { KeptSettings::sleepWake::TotalFadeTime = sleepWakeFadeTime->value(); });
+        [this] { m_core.timedPlay().setSleepFadeTime(sleepWakeFadeTime->value()); });
+    // A change made in the "Sleep Timer" sheet shows here too.
+    connect(&m_core.timedPlay(), &TimedPlay::sleepFadeTimeChanged, sleepWakeFadeTime,
+        [this](int seconds) { sleepWakeFadeTime->SetValueNoUndo(seconds); });
 }
 
 // ---- Loading --------------------------------------------------------------------------------
@@ -691,7 +694,7 @@ void PrefsWindow::SetControls()
         WindowTransparencySuperSlider->SetValueNoUndo(int(Appearance::WindowTransparency * 100));
         FontSizeSuperslider->SetValueNoUndo(WinSchemes::globalFontSize);
         SaveDelaySuperSlider->SetValueNoUndo(PendingSaves::SaveDelayTime);
-        sleepWakeFadeTime->SetValueNoUndo(KeptSettings::sleepWake::TotalFadeTime);
+        sleepWakeFadeTime->SetValueNoUndo(m_core.timedPlay().sleepFadeTime());
         // A box raises its Action only when its value changes, so the delay
         // slider follows automatic saving here as well.
         SaveDelaySuperSlider->setEnabled(PendingSaves::AutoSaveFiles);

@@ -322,11 +322,11 @@ void PrefsWindow::colourPicked(const QColor& colour)
         SchemeColorCanvas.at(size_t(n))->SetValue(colour);
         WinSchemes::CurrentColors.at(size_t(n)) = colour;
         if (n == 0 || n == 3)
-            WinSchemes::RefreshAllWindows();
+            WindowRecolouring::RefreshAllWindows();
         else if (n == 1)
-            WinSchemes::UpdateMarqueeColors();
+            WindowRecolouring::UpdateMarqueeColors();
         else
-            WinSchemes::UpdateButtonColor();
+            WindowRecolouring::UpdateButtonColor();
         update();
         WinSchemes::ColorsChanged = true;
         return true;

@@ -108,9 +108,9 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
         | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_QuitOnClose, false);
-    WinSchemes::SetHasBackColor(this, true);
+    WindowRecolouring::SetHasBackColor(this, true);
 
-    wakeCheck = [](bool on) { KeptSettings::sleepWakeComputer::allowSleepWake = on; };
+    wakeCheck = [](bool on) { ComputerSleepSettings::allowSleepWake = on; };
     help = [](int anchor) { WindowToggles::callForHelp(10, anchor); };
     savePrefsNow = [] { PrefsFile::SavePrefsFile(); };
     askSchemeName = [this] { ColorSchemeNameWindow::ask(this); };
@@ -220,7 +220,7 @@ void PrefsWindow::Startup()
         PagePanel1->setCurrentIndex(shown);
         ChangePanels(shown);
         GlobalMethods::SetToolbarAppearance(this);
-        WinSchemes::RefreshWindow(this);
+        WindowRecolouring::RefreshWindow(this);
         m_startingUp = false;
         show();
         raise();

@@ -41,8 +41,8 @@ miniControlWindow::miniControlWindow(GlimWaverCore& core, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(kWidth, kHeight);
     GlobalMethods::WindowRegistry::setFrame(this, GlobalMethods::FloatingFrame);
-    WinSchemes::SetHasBackColor(this, true);
-    WinSchemes::SetBackColor(this, QColor::fromRgb(0x808080));
+    WindowRecolouring::SetHasBackColor(this, true);
+    WindowRecolouring::SetBackColor(this, QColor::fromRgb(0x808080));
     CreateControls();
 
     PlayerState& player = m_core.player();
@@ -185,7 +185,7 @@ void miniControlWindow::StartUp()
         setupMoodSelectBox();
         show();
         GlobalMethods::limitPosition(this);
-        WinSchemes::RefreshWindow(this);
+        WindowRecolouring::RefreshWindow(this);
         showPlayState();
     });
 }

@@ -50,7 +50,7 @@ VolsWindow::VolsWindow(GlimWaverCore& core, QWidget* parent)
     setWindowTitle(QStringLiteral("Volumes & Tempo"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_QuitOnClose, false);
-    WinSchemes::SetHasBackColor(this, true);
+    WindowRecolouring::SetHasBackColor(this, true);
     skipPrompt = true;
     CreateControls();
     QuickParts::addEditKeys(this);
@@ -163,7 +163,7 @@ void VolsWindow::showAt(int left, int top)
         if (isMinimized())
             setWindowState(windowState() & ~Qt::WindowMinimized);
         show();
-        WinSchemes::RefreshWindow(this);
+        WindowRecolouring::RefreshWindow(this);
         raise();
         activateWindow();
         m_core.player().setVolumesWindowShown(true);
@@ -242,7 +242,7 @@ int VolsWindow::speakerLevel(int i) const
 
 void VolsWindow::Speaker_Paint(int i, QPainter& g)
 {
-    const QColor ink = WinSchemes::ColorText(WinSchemes::BackColor(this));
+    const QColor ink = WinSchemes::ColorText(WindowRecolouring::BackColor(this));
     GraphicUtils::drawSpeaker(&g, 0, 0, ink, true, speakerLevel(i));
 }
 
@@ -252,7 +252,7 @@ void VolsWindow::TempoMark_Paint(QPainter& g, const QString& mark, int size, int
     font.setPixelSize(size);
     font.setBold(true);
     g.setFont(font);
-    g.setPen(WinSchemes::ColorText(WinSchemes::BackColor(this)));
+    g.setPen(WinSchemes::ColorText(WindowRecolouring::BackColor(this)));
     g.drawText(0, canvasHeight - 3, mark);
 }
 

@@ -30,7 +30,6 @@
 
 namespace {
 
-namespace Kept = KeptSettings::MovieRecord;
 namespace P = RecordWindowPresets;
 
 const QString kStartMessage = QStringLiteral(
@@ -306,9 +305,9 @@ void RecordWindow::SetControls()
         RecordingControl::setMethod(std::clamp(RecordingControl::method(), 0, 1));
         m_errorMessage->hide();
         m_optionsGroup->show();
-        m_rateList->SetValueNoUndo(Kept::AudioSampleRateIndex);
-        fileTypeChosen(Kept::AudioFiletypeIndex);
-        compressorChosen(Kept::AudioCompressorIndex);
+        m_rateList->SetValueNoUndo(RecordingSettings::AudioSampleRateIndex);
+        fileTypeChosen(RecordingSettings::AudioFiletypeIndex);
+        compressorChosen(RecordingSettings::AudioCompressorIndex);
         m_optionsGroup->initButtons(m_bits[m_bits[0]->isChecked() ? 0 : 1]);
     }
     UndoableRadioButton* method = m_method[static_cast<size_t>(RecordingControl::method())];
@@ -346,9 +345,9 @@ void RecordWindow::applyMethod(int method)
 
 void RecordWindow::compressorChosen(int row)
 {
-    if (!MovieRecord::compressorAvailable(row, Kept::AudioFiletypeIndex))
+    if (!MovieRecord::compressorAvailable(row, RecordingSettings::AudioFiletypeIndex))
         row = 0;
-    Kept::AudioCompressorIndex = row;
+    RecordingSettings::AudioCompressorIndex = row;
     m_compressorList->setValueSaveOld(row);
     const int sizes = MovieRecord::SoundSampleSizes();
     m_bits[0]->setEnabled(sizes == 1 || sizes == 3);
@@ -358,7 +357,7 @@ void RecordWindow::compressorChosen(int row)
     else if (sizes == 2)
         m_bits[1]->setChecked(true);
     else if (sizes == 3)
-        m_bits[static_cast<size_t>(std::clamp(Kept::AudioBitsizeIndex, 0, 1))]->setChecked(true);
+        m_bits[static_cast<size_t>(std::clamp(RecordingSettings::AudioBitsizeIndex, 0, 1))]->setChecked(true);
     if (!m_settingUp && writePreferences)
         writePreferences();
 }
@@ -367,7 +366,7 @@ void RecordWindow::fileTypeChosen(int row)
 {
     if (!MovieRecord::filetypeAvailable(row))
         row = MovieRecord::kWaveFiletypeRow;
-    Kept::AudioFiletypeIndex = row;
+    RecordingSettings::AudioFiletypeIndex = row;
     m_fileTypeList->setValueSaveOld(row);
     // The compressors this file type takes.
     const QList<QAction*> rows = m_compressorList->menu()->actions();
@@ -376,7 +375,7 @@ void RecordWindow::fileTypeChosen(int row)
         rows[i]->setEnabled(available);
         rows[i]->setToolTip(available ? QString() : kNotAvailable);
     }
-    compressorChosen(Kept::AudioCompressorIndex);
+    compressorChosen(RecordingSettings::AudioCompressorIndex);
     m_control.RecordFileNameUpdate();
 }
 
@@ -387,7 +386,7 @@ void RecordWindow::recordOption(const UndoableActionPtr& action, const QString& 
 
 void RecordWindow::sampleRateChosen()
 {
-    Kept::AudioSampleRateIndex = std::max(0, m_rateList->MenuValue());
+    RecordingSettings::AudioSampleRateIndex = std::max(0, m_rateList->MenuValue());
     if (!m_settingUp && writePreferences)
         writePreferences();
 }
@@ -395,7 +394,7 @@ void RecordWindow::sampleRateChosen()
 void RecordWindow::bitSizeChosen(int i)
 {
     // Also when the compressor's sizes select the button: the stored size follows.
-    Kept::AudioBitsizeIndex = i;
+    RecordingSettings::AudioBitsizeIndex = i;
     if (!m_settingUp && writePreferences)
         writePreferences();
 }
@@ -566,7 +565,7 @@ void RecordWindow::setFormatEnabled(bool enabled)
     m_bits[0]->setEnabled(enabled);
     m_bits[1]->setEnabled(enabled);
     if (enabled)
-        compressorChosen(Kept::AudioCompressorIndex);
+        compressorChosen(RecordingSettings::AudioCompressorIndex);
 }
 
 void RecordWindow::recordingChanged()

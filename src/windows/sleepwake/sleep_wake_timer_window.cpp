@@ -1,5 +1,6 @@
 #include "windows/sleepwake/sleep_wake_timer_window.h"
 
+#include "core/timed_play.h"
 #include "services/desktop/window_stacking.h"
 #include "sleepwake/sleep_wake.h"
 #include "timectl/repeat_time_control.h"
@@ -59,8 +60,9 @@ UndoableCheckBox* formCheck(QWidget* parent, const char* name, QRect place, cons
 
 } // namespace
 
-SleepWakeTimerWindow::SleepWakeTimerWindow(Hooks hooks, QWidget* parent)
+SleepWakeTimerWindow::SleepWakeTimerWindow(TimedPlay& timedPlay, Hooks hooks, QWidget* parent)
     : UndoWindow(0, parent)
+    , m_timedPlay(timedPlay)
     , m_hooks(std::move(hooks))
 {
     setObjectName(QStringLiteral("SleepWakeTimerWindow"));
@@ -207,6 +209,9 @@ void SleepWakeTimerWindow::build()
     connect(sleepWakeFadeTime, &UndoableSuperSlider::Modified, this,
         [this](const UndoableActionPtr& a) { record(a, QStringLiteral("Fade Time")); });
     connect(sleepWakeFadeTime, &UndoableSuperSlider::ValueChanged, this, [this] { sleepWakeFadeTime_ValueChanged(); });
+    // A change made elsewhere (the preferences window) shows here too.
+    connect(&m_timedPlay, &TimedPlay::sleepFadeTimeChanged, this,
+        [this](int seconds) { sleepWakeFadeTime->SetValueNoUndo(seconds); });
     connect(rtControl, &RepeatTimeControl::updateTime, this,
         [this](double eventTime, double seconds) { rtControl_updateTime(eventTime, seconds); });
     for (int i = 0; i < 2; ++i) {
@@ -238,9 +243,9 @@ void SleepWakeTimerWindow::startUp(QWidget* parent)
     if (parent != nullptr && parentWidget() != parent)
         setParent(parent, windowFlags());
     // 1. The fade: the slider limits it, and its ValueChanged writes it back.
-    sleepWakeFadeTime->setValue(sleepWake::TotalFadeTime);
+    sleepWakeFadeTime->setValue(m_timedPlay.sleepFadeTime());
     // 2. The option, as a program change.
-    sleepWakeComputerCheck->setChecked(KeptSettings::sleepWakeComputer::allowSleepWake);
+    sleepWakeComputerCheck->setChecked(ComputerSleepSettings::allowSleepWake);
     // 3-5. The panels on the live timers.
     sleepTimeControl->setMyTimer(&sleepWake::mySleepTimer);
     sleepTimeControl->setToolTip(QStringLiteral("Set sleep time"));
@@ -375,10 +380,7 @@ void SleepWakeTimerWindow::setSleepWakeOnOffButtons()
 
 void SleepWakeTimerWindow::sleepWakeFadeTime_ValueChanged()
 {
-    const int value = sleepWakeFadeTime->value();
-    sleepWake::TotalFadeTime = value;
-    sleepWake::mySleepTimer.earlyStartInterval = value;
-    sleepWake::myWakeTimer.earlyStartInterval = value;
+    m_timedPlay.setSleepFadeTime(sleepWakeFadeTime->value());
 }
 
 void SleepWakeTimerWindow::rtControl_updateTime(double /*eventTime*/, double seconds)

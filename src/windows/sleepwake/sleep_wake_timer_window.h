@@ -8,6 +8,7 @@
 class QLabel;
 class QPushButton;
 class RepeatTimeControl;
+class TimedPlay;
 class TimerControls;
 class UndoableCheckBox;
 class UndoableGroupBox;
@@ -39,7 +40,8 @@ public:
         std::function<void()> statusChanged;
     };
 
-    explicit SleepWakeTimerWindow(Hooks hooks, QWidget* parent = nullptr);
+    // The fade time is set through timedPlay (the core), which the sheet follows.
+    SleepWakeTimerWindow(TimedPlay& timedPlay, Hooks hooks, QWidget* parent = nullptr);
     ~SleepWakeTimerWindow() override;
 
     // Fills the sheet from the live settings and shows it on parent; returns at once.
@@ -88,6 +90,7 @@ private:
     UndoableTimeControl* focusStop(int h) const;
     void record(const UndoableActionPtr& action, const QString& what);
 
+    TimedPlay& m_timedPlay;
     Hooks m_hooks;
     bool m_closing = false;
 };

@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QSignalBlocker>
 
-SleepWakeWindows::SleepWakeWindows(ComputerSleepWake& computer, std::function<void()> statusChanged, QObject* parent)
+SleepWakeWindows::SleepWakeWindows(
+    ComputerSleepWake& computer, TimedPlay& timedPlay, std::function<void()> statusChanged, QObject* parent)
     : QObject(parent)
     , m_computer(computer)
+    , m_timedPlay(timedPlay)
     , m_statusChanged(std::move(statusChanged))
 {
     ComputerSleepWake::Hooks hooks = computer.hooks();
@@ -47,7 +49,7 @@ SleepWakeTimerWindow* SleepWakeWindows::openTimerSheet(QWidget* parent)
     hooks.wakeCheck = [this](bool on) { m_computer.wakeCheck(on); };
     hooks.help = [](int topic, int anchor) { WindowToggles::callForHelp(topic, anchor); };
     hooks.statusChanged = m_statusChanged;
-    m_sheet = new SleepWakeTimerWindow(std::move(hooks), parent);
+    m_sheet = new SleepWakeTimerWindow(m_timedPlay, std::move(hooks), parent);
     m_sheet->startUp(parent);
     return m_sheet.data();
 }

@@ -7,6 +7,7 @@
 
 class ComputerSleepWake;
 class SleepWakeTimerWindow;
+class TimedPlay;
 
 // The sleep and wake windows joined to the computer's sleep and wake-up:
 // opens the "Sleep Timer" sheet (the Timers menu, the main window's status
@@ -18,9 +19,11 @@ class SleepWakeWindows : public QObject {
     Q_OBJECT
 
 public:
+    // timedPlay: the core's sleep and wake commands the sheet calls.
     // statusChanged: the sleep and wake status display is to follow the
     // settings the sheet changed.
-    SleepWakeWindows(ComputerSleepWake& computer, std::function<void()> statusChanged, QObject* parent = nullptr);
+    SleepWakeWindows(ComputerSleepWake& computer, TimedPlay& timedPlay, std::function<void()> statusChanged,
+        QObject* parent = nullptr);
     ~SleepWakeWindows() override;
 
     // A new sheet on parent (none while one is open: that one comes to the front).
@@ -30,6 +33,7 @@ private:
     void optionChanged(bool on);
 
     ComputerSleepWake& m_computer;
+    TimedPlay& m_timedPlay;
     std::function<void()> m_statusChanged;
     QPointer<SleepWakeTimerWindow> m_sheet;
 };

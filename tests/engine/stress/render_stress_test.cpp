@@ -117,13 +117,12 @@ TEST(RenderStress, RecordingTakesTheLiveMixWithoutSharingStateUnsafely)
         }
     });
 
-    namespace Kept = KeptSettings::MovieRecord;
     const int filetypes[] = { 6, 7 }; // WAV, FLAC
     for (int take = 0; take < 4; ++take) {
-        Kept::AudioFiletypeIndex = filetypes[take % 2];
-        Kept::AudioCompressorIndex = 0;
-        Kept::AudioBitsizeIndex = 1;
-        Kept::AudioSampleRateIndex = take < 2 ? 5 : 3; // 44.1 kHz, then resampled to 22.05 kHz
+        RecordingSettings::AudioFiletypeIndex = filetypes[take % 2];
+        RecordingSettings::AudioCompressorIndex = 0;
+        RecordingSettings::AudioBitsizeIndex = 1;
+        RecordingSettings::AudioSampleRateIndex = take < 2 ? 5 : 3; // 44.1 kHz, then resampled to 22.05 kHz
         const QString target = dir.filePath(QStringLiteral("take%1").arg(take));
         ASSERT_TRUE(recorder.Record(target));
         const auto end = Clock::now() + std::chrono::milliseconds(300);

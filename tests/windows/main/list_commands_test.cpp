@@ -418,14 +418,14 @@ TEST_F(ListCommandsTest, DeletingAllAtOnceEqualsDeletingOneByOneFromTheHighestRo
             store.setTimerMark(all.at(row), true);
         const double tomorrow = TimeOfDay::nowSeconds() + 86400;
         const QList<int> scheduled { all.at(5), all.at(7), all.at(30), all.at(31) };
-        TimeOfDay::schedule.redim(scheduled.size(), TimeOfDay::kScheduleColumns);
+        ScheduleTable::schedule.redim(scheduled.size(), ScheduleTable::kScheduleColumns);
         for (int k = 0; k < scheduled.size(); ++k) {
-            TimeOfDay::schedule(k, 0) = scheduled.at(k);
-            TimeOfDay::schedule(k, 1) = tomorrow + k * 60;
-            TimeOfDay::schedule(k, 2) = 0;
-            TimeOfDay::schedule(k, 3) = 0;
+            ScheduleTable::schedule(k, 0) = scheduled.at(k);
+            ScheduleTable::schedule(k, 1) = tomorrow + k * 60;
+            ScheduleTable::schedule(k, 2) = 0;
+            ScheduleTable::schedule(k, 3) = 0;
         }
-        TimeOfDay::lastScheduleEntry = static_cast<int>(scheduled.size()) - 1;
+        ScheduleTable::lastScheduleEntry = static_cast<int>(scheduled.size()) - 1;
         window->CopyMoodNum = { all.at(9), all.at(3), all.at(31) };
         window->ChangeMood(all.at(12), true);
     };
@@ -438,8 +438,8 @@ TEST_F(ListCommandsTest, DeletingAllAtOnceEqualsDeletingOneByOneFromTheHighestRo
         }
         for (int k = 0; k < Mood::NumUserMoods; ++k)
             t.timerList << namesOf({ Mood::UserMoodNums.at(static_cast<size_t>(k)) - 1 });
-        for (int k = 0; k <= TimeOfDay::lastScheduleEntry; ++k)
-            t.schedule << namesOf({ TimeOfDay::schedule(k, 0).toInt() });
+        for (int k = 0; k <= ScheduleTable::lastScheduleEntry; ++k)
+            t.schedule << namesOf({ ScheduleTable::schedule(k, 0).toInt() });
         t.clipboard = namesOf(window->CopyMoodNum);
         t.playing = moods().name(moods().currentMood());
         for (int m = 0; m < moods().count(); ++m) {

@@ -319,10 +319,10 @@ TEST_F(MainWindowTest, PausingRepaintsThePlayingRowsSpeaker)
 // wake events and the schedule's next row, on the 12-hour clock.
 TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
 {
-    KeptSettings::sleepWake::mySleepTimer.On = true;
-    KeptSettings::sleepWake::mySleepTimer.EventTime
+    SleepWakeSettings::mySleepTimer.On = true;
+    SleepWakeSettings::mySleepTimer.EventTime
         = QDateTime(QDate::currentDate().addDays(1), QTime(22, 30));
-    TimeOfDay::timerOn = true;
+    ScheduleTable::timerOn = true;
     window->nextScheduleTimeHook = [] { return QTime(13, 7); };
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off"); // not before the display is refilled
     Q_EMIT program->core().engineEvents().KeyChanged();
@@ -337,8 +337,8 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
     // The sleep event is switched on and re-armed: the button and the
     // information lines follow without anything else asked.
     const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
-    KeptSettings::sleepWake::mySleepTimer.On = true;
-    KeptSettings::sleepWake::mySleepTimer.EventTime = tomorrow.addSecs(21 * 3600 + 5 * 60);
+    SleepWakeSettings::mySleepTimer.On = true;
+    SleepWakeSettings::mySleepTimer.EventTime = tomorrow.addSecs(21 * 3600 + 5 * 60);
     sleepWake::initializeSleepWake();
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 9:05 PM");
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
@@ -347,12 +347,13 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
 
     // A schedule row for the first mood of the shown theme, read and started.
     const int mood = shownMoods().at(0);
-    TimeOfDay::schedule.redim(1, TimeOfDay::kScheduleColumns);
-    TimeOfDay::schedule(0, 0) = mood;
-    TimeOfDay::schedule(0, 1) = TextFileValues::NumberText(TextFileValues::TotalSeconds(tomorrow.addSecs(13 * 3600 + 7 * 60)));
-    TimeOfDay::schedule(0, 2) = QStringLiteral("0");
-    TimeOfDay::schedule(0, 3) = QStringLiteral("0");
-    TimeOfDay::timerOn = true;
+    ScheduleTable::schedule.redim(1, ScheduleTable::kScheduleColumns);
+    ScheduleTable::schedule(0, 0) = mood;
+    ScheduleTable::schedule(0, 1)
+        = TextFileValues::NumberText(TextFileValues::TotalSeconds(tomorrow.addSecs(13 * 3600 + 7 * 60)));
+    ScheduleTable::schedule(0, 2) = QStringLiteral("0");
+    ScheduleTable::schedule(0, 3) = QStringLiteral("0");
+    ScheduleTable::timerOn = true;
     TimeOfDay::init();
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
     EXPECT_EQ(window->MoodPlayTimeButton->Text, "1:07 PM");
@@ -363,7 +364,7 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
         window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/main_window_timers.png"));
 
     // Emptied, the schedule says so.
-    TimeOfDay::initSchedule();
+    ScheduleTable::initSchedule();
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "No Moods");
 }
 

@@ -83,7 +83,7 @@ protected:
         Globals::resetModuleState();
         MainWindowSettings::resetModuleState();
         PictureWindowSettings::settings = {};
-        KeptSettings::SceneSupport::CloseOption = false;
+        PictureListSettings::CloseOption = false;
     }
     void makePictures(const QStringList& titles, int current = 1)
     {

@@ -256,8 +256,8 @@ TEST_F(PrefsWindowTest, LoadingWritesEverySliderBackRoundedAndLimited)
             [&sound] { return sound.soundfileMaxSize(); }, "Maximum Soundfile Size (No size limit)" },
         { "SoundfileMaxSizeSuperSlider", [&sound] { sound.setSoundfileMaxSize(1024000); }, 1024000,
             [&sound] { return sound.soundfileMaxSize(); }, "Maximum Soundfile Size (1.0 MB)" },
-        { "sleepWakeFadeTime", [] { KeptSettings::sleepWake::TotalFadeTime = 200; }, 120,
-            [] { return KeptSettings::sleepWake::TotalFadeTime; }, "" },
+        { "sleepWakeFadeTime", [] { SleepWakeSettings::TotalFadeTime = 200; }, 120,
+            [] { return SleepWakeSettings::TotalFadeTime; }, "" },
     };
     for (const Case& c : cases) {
         m_window.reset();
@@ -282,7 +282,7 @@ TEST_F(PrefsWindowTest, LoadingSwitchesTheFadesByTheirTimesAndLimitsTheUndoList)
     MoodSound::fadeUpMoodOK = false;
     m_core.soundSettings().setFadeDownTime(0);
     UndoTools::theUndoLimit = 55;
-    KeptSettings::UndoTools::theUndoLimit = 55;
+    UndoSettings::theUndoLimit = 55;
     open();
     EXPECT_TRUE(m_core.soundSettings().fadeUpOn());
     EXPECT_FALSE(m_core.soundSettings().fadeDownOn());
@@ -320,12 +320,12 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
         const char* undo;
     };
     const Case cases[] = {
-        { "versionCheck", [] { return KeptSettings::Flare::checkForNewVersion; }, false, "New Version" },
+        { "versionCheck", [] { return UpdateCheckSettings::checkForNewVersion; }, false, "New Version" },
         { "ShowHelpTagsCheck", [] { return Appearance::ShowHelpTags; }, true, "Help Tags" },
         { "PauseMIDIcheck", [] { return SoundSwitches::GlimWaverPausesRecording; }, false, "Pause MIDI" },
         { "AskCheck", [] { return myMsg::AskFirst; }, false, "Ask First" },
         { "useTheFingerCheck", [] { return Appearance::useTheFinger; }, false, "Use Finger" },
-        { "ZoomNormalCheckbox", [] { return KeptSettings::CarbonEvents::GWwindowZoomNormal; }, false,
+        { "ZoomNormalCheckbox", [] { return WindowZoomSettings::GWwindowZoomNormal; }, false,
             "Green '+' Behavior" },
         { "RestartCheck", [] { return SoundSwitches::RestartEnabled; }, false, "Reset Sound" },
         { "AutoSaveCheck", [] { return PendingSaves::AutoSaveFiles; }, true, "Auto Save" },
@@ -335,7 +335,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
         { "WindowShadowCheck", [] { return !Appearance::WindowShadow; }, true, "Hide Shadow" },
         { "LiveResizeCheck", [] { return Appearance::DoLiveResize; }, false, "Live Resize" },
         { "NoMainOpenCheck", [] { return MainWindowSettings::NoMainOpen; }, false, "Don't Open Window" },
-        { "useDeactivateColorCheck", [] { return KeptSettings::ListColours::allowDeactivateColor; }, true,
+        { "useDeactivateColorCheck", [] { return ListColourSettings::allowDeactivateColor; }, true,
             "Dim colors" },
         { "AutoSizeSceneWindowCheck", [] { return PictureWindowSettings::AutoSizeSceneWindow; }, false,
             "Autosize Scene Window" },
@@ -343,7 +343,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
             "Keep Aspect Ratio" },
         { "HideFileExtCheck", [] { return Appearance::HideFileExt; }, false, "Hide Ext" },
         { "RandomStartVolumeCheck", [] { return SoundSwitches::RandomStartVolume; }, false, "Random Start Vol" },
-        { "sleepWakeComputerCheck", [] { return KeptSettings::sleepWakeComputer::allowSleepWake; }, false,
+        { "sleepWakeComputerCheck", [] { return ComputerSleepSettings::allowSleepWake; }, false,
             "Sleep/Wake Computer" },
         { "AllowColorSchemeEditingCheck", [] { return WinSchemes::AllowColorSchemeEditing; }, true,
             "Allow Editing" },

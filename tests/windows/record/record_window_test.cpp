@@ -233,12 +233,11 @@ TEST(RecordWindowTest, TheCompressorDecidesTheSampleSizes)
     EXPECT_FALSE(rig.window.compressorList()->menu()->actions().at(8)->isEnabled());
     rig.window.methodButton(0)->click();
     EXPECT_FALSE(rig.window.optionsGroup()->isEnabled());
-    EXPECT_EQ(KeptSettings::MovieRecord::AudioFiletypeIndex, 7) << "the digital values stay";
+    EXPECT_EQ(RecordingSettings::AudioFiletypeIndex, 7) << "the digital values stay";
 }
 
 TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
 {
-    namespace Kept = KeptSettings::MovieRecord;
     struct Case {
         const char* undoText;
         std::function<void(RecordWindow&)> change;
@@ -248,13 +247,13 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
         { "Undo Recording Method Radio Button", [](RecordWindow& w) { w.methodButton(0)->click(); },
             [] { return RecordingControl::method(); } },
         { "Undo Bit Size Radio Button", [](RecordWindow& w) { w.bitSizeButton(0)->click(); },
-            [] { return Kept::AudioBitsizeIndex; } },
+            [] { return RecordingSettings::AudioBitsizeIndex; } },
         { "Undo Sample Rate Selection", [](RecordWindow& w) { w.sampleRateList()->setMenuValue(0); },
-            [] { return Kept::AudioSampleRateIndex; } },
+            [] { return RecordingSettings::AudioSampleRateIndex; } },
         { "Undo Compression Type Selection", [](RecordWindow& w) { w.compressorList()->setMenuValue(1); },
-            [] { return Kept::AudioCompressorIndex; } },
+            [] { return RecordingSettings::AudioCompressorIndex; } },
         { "Undo Audio File Type Selection", [](RecordWindow& w) { w.fileTypeList()->setMenuValue(1); },
-            [] { return Kept::AudioFiletypeIndex; } },
+            [] { return RecordingSettings::AudioFiletypeIndex; } },
         { "Undo Timer On Checkbox", [](RecordWindow& w) { w.timerCheck()->click(); },
             [] { return int(RecordingControl::timerEnabled()); } },
         { "Undo Record Time Change",

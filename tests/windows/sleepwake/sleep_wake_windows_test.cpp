@@ -2,6 +2,7 @@
 #include "windows/sleepwake/sleep_wake_timer_window.h"
 #include "windows/sleepwake/wake_permission_window.h"
 
+#include "core/glimwaver_core.h"
 #include "services/clock.h"
 #include "sleepwake/sleep_wake.h"
 #include "state/kept_settings.h"
@@ -18,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,7 +36,8 @@ void saveShot(QWidget& w, const char* name)
 }
 
 // The sheet on the live sleep and wake settings at their first values, on a
-// clock that stands at 8 PM; the files Cancel writes and the hooks recorded.
+// clock that stands at 8 PM, with the core whose commands it calls; the files
+// Cancel writes and the hooks recorded.
 class SleepTimerWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -71,13 +74,14 @@ protected:
         hooks.wakeCheck = [this](bool on) { wakeChecks.push_back(on); };
         hooks.help = [this](int topic, int anchor) { helps.emplace_back(topic, anchor); };
         hooks.statusChanged = [this] { ++statusUpdates; };
-        window = new SleepWakeTimerWindow(hooks, &parent);
+        window = new SleepWakeTimerWindow(core.timedPlay(), hooks, &parent);
         window->startUp(&parent);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
         return *window;
     }
     static void click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2)); }
 
+    GlimWaverCore core;
     QWidget parent;
     QPointer<SleepWakeTimerWindow> window;
     std::vector<bool> wakeChecks;
@@ -190,6 +194,24 @@ TEST_F(SleepTimerWindowTest, CancelTakesBackEveryChangeAndWritesBothFiles)
     EXPECT_FALSE(sleepWake::timerWindowOpen);
 }
 
+// The fade time is the core's: the slider sets it through the command, and a
+// change made elsewhere (the preferences window) shows on the open sheet
+// without becoming one of its undoable changes.
+TEST_F(SleepTimerWindowTest, TheFadeTimeGoesThroughTheCoreAndFollowsItsChanges)
+{
+    SleepWakeTimerWindow& w = open();
+    QSignalSpy changes(&core.timedPlay(), &TimedPlay::sleepFadeTimeChanged);
+    core.timedPlay().setSleepFadeTime(30);
+    EXPECT_EQ(w.sleepWakeFadeTime->value(), 30);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_FALSE(w.uMgr()->HasUndo());
+    QTest::mouseClick(w.sleepWakeFadeTime, Qt::LeftButton, {}, QPoint(w.sleepWakeFadeTime->width() - 2, 12));
+    EXPECT_NE(sleepWake::TotalFadeTime, 30);
+    EXPECT_EQ(core.timedPlay().sleepFadeTime(), w.sleepWakeFadeTime->value());
+    EXPECT_EQ(sleepWake::myWakeTimer.earlyStartInterval, sleepWake::TotalFadeTime);
+    EXPECT_EQ(changes.count(), 2);
+}
+
 TEST_F(SleepTimerWindowTest, TickingLinkSwitchesTheWakeTimerOnAsItsOwnOnButtonWould)
 {
     sleepWake::linkSleepWake = false;
@@ -255,7 +277,7 @@ TEST_F(SleepTimerWindowTest, TheComputerOptionAsksOnClicksOnlyAndFollowsTheProgr
 
 TEST_F(SleepTimerWindowTest, CancelRunsTheOptionAgainWithItsEarlierValue)
 {
-    KeptSettings::sleepWakeComputer::allowSleepWake = true;
+    ComputerSleepSettings::allowSleepWake = true;
     SleepWakeTimerWindow& w = open();
     EXPECT_TRUE(w.sleepWakeComputerCheck->isChecked());
     click(w.sleepWakeComputerCheck);

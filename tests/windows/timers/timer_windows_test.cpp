@@ -60,10 +60,10 @@ protected:
         asker.answerWith([](const Question&) { return 1; });
         MainWindowSettings::resetModuleState();
         Clock::setSource([this] { return now; });
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
-        KeptSettings::TimeOfDay::TimerWindowWidth = 465;
-        KeptSettings::TimeOfDay::TimerWindowHeight = 430;
+        ScheduleSettings::TimerWindowWidth = 465;
+        ScheduleSettings::TimerWindowHeight = 430;
         ASSERT_TRUE(dir.isValid());
         MoodFileName::MoodsFileName = dir.filePath(QStringLiteral("Timers.glwv"));
         core.engineStarted();
@@ -75,7 +75,7 @@ protected:
     {
         windows.reset();
         Clock::setSource({});
-        TimeOfDay::resetModuleState();
+        ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
         myMsg::resetPresenter();
         myMsg::AskFirst = true;
@@ -394,7 +394,7 @@ TEST_F(TimerWindowsTest, ScheduleRowsAreAddedAndListedInFiringOrder)
     // The rows went to the mood file at once and come back from it.
     w.done();
     EXPECT_FALSE(schedule.windowOpen());
-    TimeOfDay::resetModuleState();
+    ScheduleTable::resetModuleState();
     MoodsFile::GetMoodsFile(MoodFileName::MoodsFileName);
     ASSERT_EQ(schedule.rowCount(), 3);
     EXPECT_EQ(schedule.row(0).mood, 3);
