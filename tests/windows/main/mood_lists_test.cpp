@@ -387,10 +387,15 @@ TEST_F(MoodListsTest, BadStoredLayoutGivesTheDefaults)
         EXPECT_EQ(moodsList().SortedColumn(), -1) << column;
         EXPECT_EQ(shownMoods(), order) << column;
     }
-    // A width for a column the list lacks is passed over.
-    Q_EMIT program->core().stateEvents().SetMoodsListColumnWidth(9, 40);
-    Q_EMIT program->core().stateEvents().SetMoodsListColumnWidth(-1, 40);
+    // A width for a column the list lacks is passed over; a column without
+    // a kept width takes its designed one.
+    MainWindowSettings::ColumnWidth = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 40 };
+    Q_EMIT program->core().stateEvents().windowSettingsRead();
     EXPECT_EQ(moodsList().ColumnWidthActual(1), 150);
+    MainWindowSettings::ColumnWidth = { 0, 120 };
+    Q_EMIT program->core().stateEvents().windowSettingsRead();
+    EXPECT_EQ(moodsList().ColumnWidthActual(1), 120) << "the kept width is taken";
+    EXPECT_EQ(moodsList().ColumnWidthActual(4), 200);
 
     // A theme entry naming no mood (a damaged table) shows an empty row, never reads past the table.
     Mood::ThemeRef(1, 2) = 999;
