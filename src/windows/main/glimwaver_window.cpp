@@ -576,7 +576,9 @@ void GlimWaver::connectCore()
         MoodsListbox->userChanged = false;
         MoodsListbox->InitListboxUndo();
     });
-    connect(&moods, &MoodStore::moodAdded, this, [this](int) { SetupMoodsList(); });
+    // A new mood keeps the highlight the library gave it.
+    connect(&moods, &MoodStore::moodAdded, this,
+        [this](int) { SetupMoodsList(m_core.moods().currentMood(), m_core.moods().highlightedRow()); });
     // The themes are shown anew after every read of a mood file, which lays
     // the window out again.
     connect(&moods, &MoodStore::themeShown, this, [this](int theme) {
