@@ -296,7 +296,7 @@ int main(int argc, char** argv)
                 colours->StartUp();
             },
             {} });
-    QObject::connect(&program.core().engineEvents(), &EngineEvents::UpdateShowColors, &app,
+    QObject::connect(&program.core().engineEvents(), &EngineEvents::noteSlotsChanged, &app,
         [] { WindowToggles::UpdateShowColors(); });
 
     // The menu commands, the About box and the manual update check, and the
@@ -346,7 +346,7 @@ int main(int argc, char** argv)
     sleepWakeComputer::install(&computer);
     const auto uninstallComputer = qScopeGuard([] { sleepWakeComputer::install(nullptr); });
     SleepWakeWindows sleepWakeWindows(
-        computer, program.core().timedPlay(), [] { MoodSound::host().UpdateGWSleepWake(); });
+        computer, program.core().timedPlay(), [] { MoodSound::host().sleepWakeChanged(); });
     preferences.prepare = [&computer](PrefsWindow& prefs) { prefs.wakeCheck = [&computer](bool on) { computer.wakeCheck(on); }; };
     window.commands().setHandler(QStringLiteral("TimersSleepWakeTimers"), [&sleepWakeWindows, &window](int) {
         sleepWakeWindows.openTimerSheet(&window);
@@ -363,7 +363,7 @@ int main(int argc, char** argv)
     quick.setShowMainWindow([&shell] { shell.ShowMainWindow(); });
     // The mood and picture timers' sheets and the play schedule's window.
     TimerWindows timerWindows(program.core(), program.scenes());
-    timerWindows.highlightedMoodRow = [&window] { return window.MoodsListbox->ListIndex(); };
+    timerWindows.highlightedMoodRow = [&program] { return program.core().moods().highlightedRow(); };
     timerWindows.highlightedPictureRow = [&pictures] {
         SceneListWindow* list = pictures.listWindow();
         return list != nullptr && list->isVisible() ? list->ScenesListbox->ListIndex() : -1;

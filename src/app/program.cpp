@@ -57,7 +57,7 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
     // one-second tick counts the picture timer while the picture window shows.
     QObject::connect(&m_core.stateEvents(), &StateEvents::SaveSceneData, [] { SceneSupport::SaveSceneData(); });
     m_pictureTick = CarbonTimer::onTick(CarbonTimer::Tick::OneSecond, [this] {
-        if (m_core.engineHost().SceneWindowVisible())
+        if (m_scenes.windowVisible())
             m_scenes.countSecond();
     });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
@@ -111,7 +111,7 @@ int GlimWaverProgram::load()
     m_windowTimers = std::make_unique<WindowTimers>();
     m_recorder = std::make_unique<DigitalRecorder>(m_engine->audio().captureTap(), AudioEngine::kSampleRate);
     m_recording = std::make_unique<RecordingControl>(m_engine->player(), *m_recorder);
-    QObject::connect(&m_core.engineEvents(), &EngineEvents::ToggleRecord, &m_core.engineEvents(), [this] {
+    QObject::connect(&m_core.player(), &PlayerState::recordingFollowsPlay, &m_core.player(), [this] {
         if (m_recording)
             m_recording->ToggleRecord();
     });

@@ -19,26 +19,25 @@ public:
 
 Q_SIGNALS:
     void NoteChanged(const NoteEvent& note);
-    void UpdateShowColors();
+    void noteSlotsChanged();
 
     // The playing mood (MoodStore turns these into its signals).
     void MoodStarted(int mood);
     void KeyChanged();
     void SoundfilesChanged(int mood);
 
-    void UpdateGWnext();
-
     // The player's events, which PlayerState turns into its signals.
     void playStateChanged(bool playing);
     void levelChanged(int slider);
     void moodTimerChanged();
     void moodTimeCounted();
+    void nextMoodChanged();
+    void sleepWakeChanged();
+    void recordingFollowsPlay();
 
     void SetScheduleCounting(bool counting);
-    void UpdateGWSleepWake();
-    void ScheduleChanged();
-
-    void ToggleRecord();
+    // MoodStore turns it into its signal.
+    void scheduleChanged();
 };
 
 // The one EngineHost of the program: every notification is emitted by
@@ -56,15 +55,13 @@ public:
     std::function<bool()> scheduleCounting;
     std::function<bool(QDateTime& start, int& mood)> nextScheduleStart;
     std::function<bool()> sleepFadeInProgress;
-    std::function<bool()> sceneWindowVisible;
 
     void NoteChanged(const NoteEvent& note) override { Q_EMIT m_events.NoteChanged(note); }
-    void UpdateShowColors() override { Q_EMIT m_events.UpdateShowColors(); }
+    void noteSlotsChanged() override { Q_EMIT m_events.noteSlotsChanged(); }
 
     void MoodStarted(int mood) override { Q_EMIT m_events.MoodStarted(mood); }
     void KeyChanged() override { Q_EMIT m_events.KeyChanged(); }
     void SoundfilesChanged(int mood) override { Q_EMIT m_events.SoundfilesChanged(mood); }
-    void UpdateGWnext() override { Q_EMIT m_events.UpdateGWnext(); }
     double ScheduleMinPlayTime() const override
     {
         return scheduleMinPlayTime ? scheduleMinPlayTime() : EngineHost::ScheduleMinPlayTime();
@@ -73,6 +70,9 @@ public:
     void levelChanged(int slider) override { Q_EMIT m_events.levelChanged(slider); }
     void moodTimerChanged() override { Q_EMIT m_events.moodTimerChanged(); }
     void moodTimeCounted() override { Q_EMIT m_events.moodTimeCounted(); }
+    void nextMoodChanged() override { Q_EMIT m_events.nextMoodChanged(); }
+    void sleepWakeChanged() override { Q_EMIT m_events.sleepWakeChanged(); }
+    void recordingFollowsPlay() override { Q_EMIT m_events.recordingFollowsPlay(); }
 
     bool ShuttingDown() const override { return shuttingDown ? shuttingDown() : EngineHost::ShuttingDown(); }
 
@@ -90,14 +90,7 @@ public:
     {
         return sleepFadeInProgress ? sleepFadeInProgress() : EngineHost::SleepFadeInProgress();
     }
-    void UpdateGWSleepWake() override { Q_EMIT m_events.UpdateGWSleepWake(); }
-    void ScheduleChanged() override { Q_EMIT m_events.ScheduleChanged(); }
-
-    void ToggleRecord() override { Q_EMIT m_events.ToggleRecord(); }
-    bool SceneWindowVisible() const override
-    {
-        return sceneWindowVisible ? sceneWindowVisible() : EngineHost::SceneWindowVisible();
-    }
+    void scheduleChanged() override { Q_EMIT m_events.scheduleChanged(); }
 
 private:
     EngineEvents m_events;

@@ -13,8 +13,9 @@
 #include "state/player_values.h"
 
 // The notifying core: the one implementation of the lower layers' upward
-// calls (EngineHost, StateHooks, MoodModelHooks, MoodLibraryHooks), each
-// announced by signals, and the mood store and player state that windows,
+// calls (EngineHost, StateHooks, MoodModelHooks, MoodLibraryHooks), whose
+// events leave as signals of the mood store and the player state (the
+// state's on StateEvents), and the mood store and player state that windows,
 // menus, the tray and undo read, follow and change. Construction installs the
 // engine host, the state hooks and the model hooks; engineStarted() installs
 // the library commands' hooks over the engine's own, engineStopping() puts
@@ -53,9 +54,9 @@ private:
     CoreEngineHost m_engineHost;
     CoreStateHooks m_stateHooks;
     LibraryEvents m_libraryEvents;
-    CoreModelHooks m_modelHooks { m_libraryEvents };
     CoreLibraryHooks m_libraryHooks { m_libraryEvents };
-    MoodStore m_moods { m_engineHost.events(), m_libraryEvents };
+    MoodStore m_moods { m_engineHost.events() };
+    CoreModelHooks m_modelHooks { m_moods };
     PlayerState m_player { m_engineHost.events(), keptPlayerValues() };
     PianoChannel m_piano;
     TimedPlay m_timedPlay { m_engineHost, m_stateHooks.events(), m_libraryEvents };

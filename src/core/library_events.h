@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/mood_store.h"
 #include "engine/engine_library_hooks.h"
 #include "model/mood.h"
 
@@ -7,9 +8,10 @@
 
 #include <functional>
 
-// The mood model's and the library commands' calls up into the program state,
-// the files and the windows (MoodModelHooks, MoodLibraryHooks), announced as
-// signals; the calls' contracts are in model/mood.h and model/mood_library.h.
+// The library commands' calls up into the program state, the files and the
+// windows (MoodLibraryHooks), announced as signals; the calls' contracts are
+// in model/mood_library.h. What they change of the moods comes as the mood
+// model's events, which MoodStore announces (CoreModelHooks).
 // Main thread only.
 class LibraryEvents : public QObject {
     Q_OBJECT
@@ -17,38 +19,36 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    // The mood model.
-    void SetupThemesList(int theme);
-    void HighlightMoodRow(int row);
-    void Beep();
-
-    // The library commands.
     void SaveMoodsFile();
     void ForceSave();
     void InitSchedule();
-    void SetupGWmarqueeText();
     void displayGWInfo(int code);
-    void SetupMoodsList(int mood, int selectRow);
     void RestartMoodEditor();
-    void RefreshMoodRowCells(int mood);
     // A listener shows the window modally and adds the mood (Mood::Created).
     void ShowCreateMood(QWidget* window);
     void ResetUndoWindows();
 };
 
-// The one MoodModelHooks of the program. Main thread only.
+// The one MoodModelHooks of the program: the mood model's events become
+// MoodStore's signals. Main thread only.
 class CoreModelHooks final : public MoodModelHooks {
 public:
-    explicit CoreModelHooks(LibraryEvents& events)
-        : m_events(events)
+    explicit CoreModelHooks(MoodStore& moods)
+        : m_moods(moods)
     {
     }
-    void SetupThemesList(int theme) override { Q_EMIT m_events.SetupThemesList(theme); }
-    void HighlightMoodRow(int row) override { Q_EMIT m_events.HighlightMoodRow(row); }
-    void Beep() override { Q_EMIT m_events.Beep(); }
+    void themesChanged(int theme) override { Q_EMIT m_moods.themeShown(theme); }
+    void moodChanged(int mood) override { Q_EMIT m_moods.moodChanged(mood); }
+    void moodRowHighlighted(int row) override
+    {
+        const int mood = m_moods.themeMoods(m_moods.currentTheme()).value(row, -1);
+        if (mood >= 0)
+            Q_EMIT m_moods.moodHighlightRequested(mood);
+    }
+    void alert() override { Q_EMIT m_moods.alert(); }
 
 private:
-    LibraryEvents& m_events;
+    MoodStore& m_moods;
 };
 
 // The one MoodLibraryHooks of the program once the engine runs: the engine's
@@ -60,22 +60,14 @@ public:
     {
     }
 
-    // Answers; empty ones give the defaults (no row, no window).
-    std::function<int()> highlightedMoodRow;
+    // Answers; an empty one gives the default (no window).
     std::function<QWidget*()> frontWindow;
 
     void SaveMoodsFile() override { Q_EMIT m_events.SaveMoodsFile(); }
     void ForceSave() override { Q_EMIT m_events.ForceSave(); }
     void InitSchedule() override { Q_EMIT m_events.InitSchedule(); }
-    void SetupGWmarqueeText() override { Q_EMIT m_events.SetupGWmarqueeText(); }
     void displayGWInfo(int code) override { Q_EMIT m_events.displayGWInfo(code); }
-    int HighlightedMoodRow() const override
-    {
-        return highlightedMoodRow ? highlightedMoodRow() : EngineLibraryHooks::HighlightedMoodRow();
-    }
-    void SetupMoodsList(int mood, int selectRow) override { Q_EMIT m_events.SetupMoodsList(mood, selectRow); }
     void RestartMoodEditor() override { Q_EMIT m_events.RestartMoodEditor(); }
-    void RefreshMoodRowCells(int mood) override { Q_EMIT m_events.RefreshMoodRowCells(mood); }
     void ShowCreateMood(QWidget* window) override { Q_EMIT m_events.ShowCreateMood(window); }
     void ResetUndoWindows() override { Q_EMIT m_events.ResetUndoWindows(); }
     QWidget* FrontWindow() const override

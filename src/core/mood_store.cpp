@@ -17,7 +17,7 @@
 
 #include <algorithm>
 
-MoodStore::MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* parent)
+MoodStore::MoodStore(EngineEvents& engine, QObject* parent)
     : QObject(parent)
 {
     connect(&engine, &EngineEvents::MoodStarted, this, &MoodStore::currentMoodChanged);
@@ -27,10 +27,7 @@ MoodStore::MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* pare
         if (mood == Mood::Num)
             Q_EMIT nowPlayingChanged();
     });
-    connect(&library, &LibraryEvents::RefreshMoodRowCells, this, &MoodStore::moodChanged);
-    connect(&library, &LibraryEvents::SetupMoodsList, this, [this] { Q_EMIT moodsReset(); });
-    connect(&library, &LibraryEvents::SetupThemesList, this, &MoodStore::themeShown);
-    connect(&engine, &EngineEvents::ScheduleChanged, this, &MoodStore::scheduleChanged);
+    connect(&engine, &EngineEvents::scheduleChanged, this, &MoodStore::scheduleChanged);
 }
 
 int MoodStore::count() const
@@ -96,7 +93,7 @@ bool MoodStore::addGeneratedMood(const QString& name, int speed, int feeling, in
     attributes.feeling = feeling;
     attributes.impression = impression;
     const Mood::GeneratedMood mood = Mood::MakeAMood(attributes);
-    Mood::AddaMood(name, Mood::libraryHooks().HighlightedMoodRow(), mood.values, mood.soundfileList);
+    Mood::AddaMood(name, Mood::HighlightedRow, mood.values, mood.soundfileList);
     Mood::Created = Mood::NumMoods > before;
     announceAdded(before);
     return Mood::Created;
@@ -144,6 +141,16 @@ QList<int> MoodStore::themeMoods(int theme) const
 int MoodStore::rowInShownTheme(int mood) const
 {
     return Mood::MoodToRow(mood, Mood::ThemeNum);
+}
+
+int MoodStore::highlightedRow() const
+{
+    return Mood::HighlightedRow;
+}
+
+void MoodStore::setHighlightedRow(int row)
+{
+    Mood::HighlightedRow = row;
 }
 
 void MoodStore::highlightMood(int mood)

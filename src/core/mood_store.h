@@ -12,7 +12,6 @@
 #include <vector>
 
 class EngineEvents;
-class LibraryEvents;
 class QWidget;
 
 // What a command on the mood table changed, enough to take it back.
@@ -31,7 +30,7 @@ struct MoodChange {
 class MoodStore : public QObject {
     Q_OBJECT
 public:
-    MoodStore(EngineEvents& engine, LibraryEvents& library, QObject* parent = nullptr);
+    MoodStore(EngineEvents& engine, QObject* parent = nullptr);
 
     int count() const;
     QString name(int mood) const; // empty outside the table
@@ -75,6 +74,12 @@ public:
     // Asks the moods list to highlight mood's row (moodHighlightRequested);
     // the play is not touched. A mood outside the table changes nothing.
     void highlightMood(int mood);
+    // The moods list's highlighted row (-1 for none), which the library
+    // commands start from (Clone a Mood copies its mood, a new mood goes in
+    // at it). The list reports each change of its selection; not announced
+    // (the list shows it already).
+    int highlightedRow() const;
+    void setHighlightedRow(int row);
     // The playing mood's row in the shown theme's list, as the moods list
     // marks it; -1 when the playing mood is not in it.
     int currentRow() const;
@@ -212,8 +217,6 @@ Q_SIGNALS:
     void nowPlayingChanged();
     // A mood was added at index mood (the end of the table).
     void moodAdded(int mood);
-    // The list of the shown theme was refilled: views read the table anew.
-    void moodsReset();
     // The themes were set up again and theme is shown; the whole table may
     // have changed (a reset, another mood file), so views read it anew.
     void themeShown(int theme);
@@ -235,9 +238,13 @@ Q_SIGNALS:
     // These moods (numbers as they were) were deleted; every number above
     // them moved down (numberAfterDeleting). Sent before the lists refill.
     void moodsDeleted(const QList<int>& deleted, int countBefore);
-    // A window chose mood (highlightMood): the moods list highlights its row
-    // when the shown theme lists it.
+    // A window (highlightMood) or a library command (a mood added or
+    // restored) chose mood: the moods list highlights its row when the shown
+    // theme lists it.
     void moodHighlightRequested(int mood);
+    // What was asked could not be done (a file that is no mood file, a name
+    // in use, ...): the alert sound.
+    void alert();
 
 private:
     void announceAdded(int countBefore);

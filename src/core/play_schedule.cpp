@@ -102,8 +102,7 @@ void PlaySchedule::setWindowOpen(bool open, std::function<void()> clock)
         loadRow(0, now());
         TimeOfDay::timerWindowOpen = false;
         TimeOfDay::windowClockTick = nullptr;
-        MoodSound::host().UpdateGWnext();
-        MoodSound::host().ScheduleChanged();
+        MoodSound::host().scheduleChanged();
     }
 }
 
@@ -156,8 +155,7 @@ void PlaySchedule::setTimerOn(bool on, bool byUser)
     TimeOfDay::myTimeOfDayTimer.On = on;
     if (byUser && !on && MoodSound::MoodTimerSaved)
         MoodSound::fadeChangeMood(-1, false);
-    MoodSound::host().UpdateGWnext();
-    MoodSound::host().ScheduleChanged();
+    MoodSound::host().scheduleChanged();
 }
 
 void PlaySchedule::loadRow(int r, double now)

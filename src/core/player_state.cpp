@@ -45,8 +45,9 @@ PlayerState::PlayerState(EngineEvents& engine, PlayerValues& values, QObject* pa
     connect(&engine, &EngineEvents::moodTimerChanged, this,
         [this] { Q_EMIT moodTimerChanged(moodTimerOn(), shuffle()); });
     connect(&engine, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
-    connect(&engine, &EngineEvents::UpdateGWnext, this, &PlayerState::nextMoodChanged);
-    connect(&engine, &EngineEvents::UpdateGWSleepWake, this, &PlayerState::sleepWakeChanged);
+    connect(&engine, &EngineEvents::nextMoodChanged, this, &PlayerState::nextMoodChanged);
+    connect(&engine, &EngineEvents::sleepWakeChanged, this, &PlayerState::sleepWakeChanged);
+    connect(&engine, &EngineEvents::recordingFollowsPlay, this, &PlayerState::recordingFollowsPlay);
 }
 
 bool PlayerState::playing() const

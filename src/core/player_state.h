@@ -129,6 +129,8 @@ Q_SIGNALS:
     void moodTimerChanged(bool on, bool shuffle);
     // The mood timer's (or a schedule row's) count moved on or started again.
     void moodTimeCounted();
+    // The mood that comes next changed (the next-mood line reads anew); a
+    // change of the schedule is MoodStore::scheduleChanged alone.
     void nextMoodChanged();
     // The sleep or wake event was switched, moved, or began or ended its fade.
     void sleepWakeChanged();
@@ -141,6 +143,9 @@ Q_SIGNALS:
     // un-minimised when already shown), or closed.
     void showVolumesWindow(int left, int top);
     void closeVolumesWindow();
+    // Sound was begun or stopped while the recording follows the play and
+    // stands the other way: the recording pauses or resumes.
+    void recordingFollowsPlay();
 
 private:
     // Slider 0..3's stored level (kMuted and above: muted).

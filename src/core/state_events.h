@@ -20,17 +20,11 @@ Q_SIGNALS:
     void ScheduleSwitchedOff();
     void RestartSchedule();
     void SetInfoLabel(const QString& text);
-    void AdjWinContents();
     void RestartMoodEditor();
-    void SetMoodsListColumnWidths(const QString& widths);
-    void SetMoodsListColumnWidth(int column, int width);
-    // After the divider has been limited (AdjustThemeDivider's answer).
-    void AdjustThemeDivider(int width);
-    void SetThemesListWidth(int width);
-    void DeleteAllToolbarItems();
-    void PlaceMainWindow(int top, int left);
-    void UpdateFontSize();
-    void RefreshAllWindows();
+    // The state's events (contracts in state_hooks.h).
+    void windowSettingsRead();
+    void fontSizeChanged();
+    void coloursChanged();
     void SaveSceneData();
 };
 
@@ -46,9 +40,6 @@ public:
     // The player whose values the files restore (the core's).
     void setPlayer(PlayerState* player) { m_player = player; }
 
-    // Limits the divider's width; empty: the width stands.
-    std::function<int(int width)> adjustThemeDivider;
-
     EngineFileSettings engineFileSettings() override;
     void setEngineFileSettings(const EngineFileSettings& settings) override;
     void MuteMasterVol(bool mute) override;
@@ -58,28 +49,10 @@ public:
     void ScheduleSwitchedOff() override { Q_EMIT m_events.ScheduleSwitchedOff(); }
     void RestartSchedule() override { Q_EMIT m_events.RestartSchedule(); }
     void SetInfoLabel(const QString& text) override { Q_EMIT m_events.SetInfoLabel(text); }
-    void AdjWinContents() override { Q_EMIT m_events.AdjWinContents(); }
     void RestartMoodEditor() override { Q_EMIT m_events.RestartMoodEditor(); }
-    void SetMoodsListColumnWidths(const QString& widths) override
-    {
-        Q_EMIT m_events.SetMoodsListColumnWidths(widths);
-    }
-    void SetMoodsListColumnWidth(int column, int width) override
-    {
-        Q_EMIT m_events.SetMoodsListColumnWidth(column, width);
-    }
-    int AdjustThemeDivider(int width) override
-    {
-        const int limited
-            = adjustThemeDivider ? adjustThemeDivider(width) : StateHooks::AdjustThemeDivider(width);
-        Q_EMIT m_events.AdjustThemeDivider(limited);
-        return limited;
-    }
-    void SetThemesListWidth(int width) override { Q_EMIT m_events.SetThemesListWidth(width); }
-    void DeleteAllToolbarItems() override { Q_EMIT m_events.DeleteAllToolbarItems(); }
-    void PlaceMainWindow(int top, int left) override { Q_EMIT m_events.PlaceMainWindow(top, left); }
-    void UpdateFontSize() override { Q_EMIT m_events.UpdateFontSize(); }
-    void RefreshAllWindows() override { Q_EMIT m_events.RefreshAllWindows(); }
+    void windowSettingsRead() override { Q_EMIT m_events.windowSettingsRead(); }
+    void fontSizeChanged() override { Q_EMIT m_events.fontSizeChanged(); }
+    void coloursChanged() override { Q_EMIT m_events.coloursChanged(); }
     void SaveSceneData() override { Q_EMIT m_events.SaveSceneData(); }
 
 private:

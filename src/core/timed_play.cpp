@@ -33,8 +33,7 @@ TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& li
     QObject::connect(&state, &StateEvents::RestartSchedule, &state, [] { TimeOfDay::init(); });
     QObject::connect(&state, &StateEvents::ScheduleSwitchedOff, &state, [&host] {
         TimeOfDay::myTimeOfDayTimer.On = false;
-        host.UpdateGWnext();
-        host.ScheduleChanged();
+        host.scheduleChanged();
     });
     QObject::connect(&library, &LibraryEvents::InitSchedule, &library, [] { ScheduleTable::initSchedule(); });
 

@@ -62,9 +62,10 @@ public:
     // --- Windows that follow the notes -----------------------------------
     // A note of the playing mood began or ended (see NoteEvent).
     virtual void NoteChanged(const NoteEvent& note) { (void)note; }
-    // Shows or closes the colours window as its switch says, rebuilding its
-    // grid for the largest MaxNotes.
-    virtual void UpdateShowColors() { }
+    // The playing mood's note slots were counted anew (its instruments and
+    // their note lengths were set up): the colours window, while its switch
+    // is on, lays out its grid for them.
+    virtual void noteSlotsChanged() { }
 
     // --- The playing mood -------------------------------------------------
     // SetMood made mood current: its sound is set up and plays unless
@@ -81,8 +82,9 @@ public:
     // The mood timer or a schedule row changes the mood. The default makes
     // it current (MoodSound::ChangeMood); a test host may only record it.
     virtual void ChangeMood(int mood);
-    // Refreshes the next-mood line and the schedule time display.
-    virtual void UpdateGWnext() { }
+    // The mood that comes next (by the mood timer, or the next-mood line's
+    // text) changed. A change of the schedule is the schedule's event alone.
+    virtual void nextMoodChanged() { }
     // The minimum play time in seconds of the schedule row whose mood plays.
     virtual double ScheduleMinPlayTime() const { return 0; }
 
@@ -122,19 +124,17 @@ public:
     // From the start of a sleep event until the next wake event starts.
     virtual bool SleepFadeInProgress() const { return false; }
     // The sleep or wake event's state changed (on or off, its time, a fade
-    // began or ended): the status texts and the sleep/wake button show it anew.
-    virtual void UpdateGWSleepWake() { }
-    // The schedule's rows changed or its event was aimed anew: the moods
-    // list's schedule column shows it anew.
-    virtual void ScheduleChanged() { }
+    // began or ended).
+    virtual void sleepWakeChanged() { }
+    // The schedule's rows changed, it was switched, or its event was aimed
+    // anew; what comes next may have changed with it.
+    virtual void scheduleChanged() { }
 
-
-    // --- Other windows -----------------------------------------------------
-    // Pauses a running recording or resumes a paused one, the recording
-    // window (when open) showing its sign anew; nothing without a recording.
-    virtual void ToggleRecord() { }
-    // Whether the picture window is visible.
-    virtual bool SceneWindowVisible() const { return false; }
+    // --- Recording ---------------------------------------------------------
+    // Sound was begun or stopped while the recording follows the play
+    // (SoundSwitches::GlimWaverPausesRecording) and stands the other way: the
+    // recording's owner pauses a running recording or resumes a paused one.
+    virtual void recordingFollowsPlay() { }
 };
 
 namespace MoodSound {

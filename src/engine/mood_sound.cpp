@@ -104,7 +104,7 @@ void SetMood(int n)
         Mood::GetScaleOctaves();
         SetMoodPanPhase(n);
         SetupSoundfileSounds(n);
-        host().UpdateGWnext();
+        host().nextMoodChanged();
 
         InstrumentVol = levelInUse(cell(n, InstrumentsVolume));
         SoundfileVol = levelInUse(cell(n, SoundfilesVolume));

@@ -26,7 +26,7 @@ void PauseResumePlay()
         else
             StopSound();
         if (SoundSwitches::GlimWaverPausesRecording && PlayIt == RecordPaused)
-            host().ToggleRecord();
+            host().recordingFollowsPlay();
     });
 }
 

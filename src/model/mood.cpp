@@ -118,8 +118,8 @@ void AddaMood(const QString& name, int row, const std::vector<double>& values, c
         }
         MoodSound::CurrentSoundfileRow[static_cast<size_t>(n)] = -1;
 
-        hooks().SetupThemesList(theme);
-        hooks().HighlightMoodRow(theme >= 1 ? place : row);
+        hooks().themesChanged(theme);
+        Mood::HighlightRow(theme >= 1 ? place : row);
     });
 }
 

@@ -165,17 +165,23 @@ void resetPerMoodArrays();
 
 } // namespace MoodSound
 
-// Hooks from the mood model up into the windows, which the model may not
-// include. The default does nothing; the main window installs its own.
+// What the mood model, the library commands and the files tell whoever shows
+// the moods, which the model may not include: events named for what
+// happened, none for a window. The default does nothing; the core installs
+// the program's, which announces them on MoodStore.
 class MoodModelHooks {
 public:
     virtual ~MoodModelHooks() = default;
-    // Refills the main window's themes and moods lists for the theme.
-    virtual void SetupThemesList(int theme) { (void)theme; }
-    // Highlights a row of the moods list; -1 highlights none.
-    virtual void HighlightMoodRow(int row) { (void)row; }
-    // The system alert sound.
-    virtual void Beep() { }
+    // The themes were set up again (moods added, a reset, another mood file)
+    // and theme is shown: the themes and the moods of the shown theme read anew.
+    virtual void themesChanged(int theme) { (void)theme; }
+    // The values, name or soundfiles of mood changed (restored).
+    virtual void moodChanged(int mood) { (void)mood; }
+    // Mood::HighlightedRow moved to row of the shown theme's list (-1: none).
+    virtual void moodRowHighlighted(int row) { (void)row; }
+    // What was asked could not be done (a file that is no mood file, a name
+    // in use, ...): the alert sound.
+    virtual void alert() { }
 };
 
 namespace Mood {

@@ -90,7 +90,7 @@ void NewMood(QWidget* window)
 {
     ErrorReporter::Guarded([window] {
         MoodLibraryHooks& h = libraryHooks();
-        const int row = h.HighlightedMoodRow();
+        const int row = Mood::HighlightedRow;
         const int source = checkedMood(row >= 0 ? Mood::ThemeRef(Mood::ThemeNum, row + 1) : Num);
         const QString message = QStringLiteral("Do You Want to Make a NEW Mood based on the Mood \"")
             + Name.at(source) + QStringLiteral("\" ?");
@@ -132,12 +132,11 @@ void ResetAll(QWidget* window)
         emptyMoodTimerList();
         h.LoadDefaultSynth();
         h.SetSoundfileChgAll(false);
-        hooks().SetupThemesList(Mood::ThemeNum);
+        hooks().themesChanged(Mood::ThemeNum);
         h.GetSoundfiles();
         h.SetMood(Num);
         h.RestartMoodEditor();
         h.StartPlaying();
-        h.SetupGWmarqueeText();
         h.displayGWInfo(0);
         h.ResetUndoWindows();
         h.ForceSave();
@@ -151,7 +150,7 @@ void SetupMoodsFile()
         InitMoods(NumBuiltinMoods);
         emptyMoodTimerList();
         h.LoadDefaultSynth();
-        hooks().SetupThemesList(Mood::ThemeNum);
+        hooks().themesChanged(Mood::ThemeNum);
         h.SetMood(Num);
     });
 }
@@ -170,10 +169,11 @@ void RestoreSessionSettings(const std::vector<int>& rows, int last)
                 Set(m, c) = SetTemp(m, c);
             Name[m] = NameTemp.at(m);
             MoodSound::SoundFileList[m] = Mood::SaveSoundFileList.at(m);
+            hooks().moodChanged(m);
             if (m == Num)
                 h.SetMood(m);
         }
-        h.SetupMoodsList(Num, rows.at(static_cast<size_t>(last)));
+        Mood::HighlightRow(rows.at(static_cast<size_t>(last)));
         h.RestartMoodEditor();
         h.ForceSave();
     });
@@ -207,7 +207,7 @@ void RestoreOriginalSettings(const std::vector<int>& rows, int last)
                     Set(m, NotePattern + i) = std::min(patterns[i], lastPattern);
                 copyRowToSession(m);
                 Mood::SaveSoundFileList[m] = MoodSound::SoundFileList.value(m);
-                h.RefreshMoodRowCells(m);
+                hooks().moodChanged(m);
                 restored = true;
                 playingRestored = playingRestored || m == Num;
             }
@@ -217,7 +217,7 @@ void RestoreOriginalSettings(const std::vector<int>& rows, int last)
         if (playingRestored)
             h.SetMood(Num);
         h.RestartMoodEditor();
-        hooks().HighlightMoodRow(rows.at(static_cast<size_t>(last)));
+        Mood::HighlightRow(rows.at(static_cast<size_t>(last)));
     });
 }
 
@@ -247,7 +247,7 @@ int check4newMoods()
             Mood::ThemeRef(0, 0) = NumMoods;
         }
         if (NumMoods > start) {
-            hooks().SetupThemesList(Mood::ThemeNum);
+            hooks().themesChanged(Mood::ThemeNum);
             libraryHooks().RestartMoodEditor();
         }
         return NumMoods - start;

@@ -5,9 +5,9 @@
 class QWidget;
 
 // The library commands' calls up into the sound engine, the program state,
-// the mood file and the windows, which the mood model may not include. Every
-// method does nothing by default (HighlightedMoodRow gives -1, FrontWindow
-// none). The sound engine installs EngineLibraryHooks (engine/), which does
+// the mood file and the windows, which the mood model may not include (what
+// they change of the moods is told as the model's events, MoodModelHooks).
+// Every method does nothing by default (FrontWindow gives none). The sound engine installs EngineLibraryHooks (engine/), which does
 // the engine's part; the application derives from it for the rest.
 // Main thread only.
 class MoodLibraryHooks {
@@ -33,26 +33,13 @@ public:
     virtual void ForceSave() { }
     // TimeOfDay.initSchedule: empties the schedule and switches it off.
     virtual void InitSchedule() { }
-    // Globals.SetupGWmarqueeText: refills the status display.
-    virtual void SetupGWmarqueeText() { }
     // Globals.displayGWInfo(code): the main window's information label.
     virtual void displayGWInfo(int code) { (void)code; }
 
     // --- Windows ------------------------------------------------------------------
-    // The highlighted row of the main window's moods list; -1 for none.
-    virtual int HighlightedMoodRow() const { return -1; }
-    // Refills the moods list of the shown theme, marks mood and highlights selectRow.
-    virtual void SetupMoodsList(int mood, int selectRow)
-    {
-        (void)mood;
-        (void)selectRow;
-    }
     // The moods changed behind the mood editor's back: an open editor reloads
     // (window bounds, edited mood, controls); a closed one ignores it.
     virtual void RestartMoodEditor() { }
-    // Rewrites the instruments and soundfiles cells of mood's row in the
-    // moods list, when the shown theme lists it.
-    virtual void RefreshMoodRowCells(int mood) { (void)mood; }
     // Shows the create-a-mood window modally within window; returns when it
     // has closed. The window adds its mood itself and sets Mood::Created.
     virtual void ShowCreateMood(QWidget* window) { (void)window; }
@@ -75,8 +62,8 @@ namespace Mood {
 void setLibraryHooks(MoodLibraryHooks* hooks);
 MoodLibraryHooks& libraryHooks();
 
-// Asks, then adds a copy of the highlighted mood (the playing mood when no
-// row is highlighted) named "New Mood" at the highlighted row, and saves the
+// Asks, then adds a copy of the highlighted mood (Mood::HighlightedRow; the
+// playing mood when no row is highlighted) named "New Mood" at the highlighted row, and saves the
 // mood file. Failures go to the error handler.
 void NewMood(QWidget* window);
 // Shows the create-a-mood window and saves the mood file when it created a

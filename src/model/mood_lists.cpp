@@ -1,5 +1,7 @@
 #include "model/mood_lists.h"
 
+#include "model/mood.h"
+
 #include <algorithm>
 
 namespace Mood {
@@ -52,6 +54,12 @@ int ShownThemeCount()
     if (ThemeNum < 0 || ThemeNum >= ThemeRef.rows() || ThemeRef.cols() < 1)
         return 0;
     return std::clamp(ThemeRef(ThemeNum, 0), 0, ThemeRef.cols() - 1);
+}
+
+void HighlightRow(int row)
+{
+    HighlightedRow = row;
+    hooks().moodRowHighlighted(row);
 }
 
 } // namespace Mood

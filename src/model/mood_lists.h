@@ -27,6 +27,9 @@ struct MoodLists {
     int NumUserMoods = 0;
     int UserMoodIndex = 0; // position of the playing mood in UserMoodNums, -1 when not marked
     int currentMoodRow = -1;
+    // The highlighted row of the moods list (-1 for none): the list reports
+    // it through MoodStore, the library commands read it and move it.
+    int HighlightedRow = -1;
     QStringList SaveSoundFileList;
 };
 inline MoodLists moodLists;
@@ -38,6 +41,7 @@ inline std::vector<int>& UserMoodNums = moodLists.UserMoodNums;
 inline int& NumUserMoods = moodLists.NumUserMoods;
 inline int& UserMoodIndex = moodLists.UserMoodIndex;
 inline int& currentMoodRow = moodLists.currentMoodRow;
+inline int& HighlightedRow = moodLists.HighlightedRow;
 inline QStringList& SaveSoundFileList = moodLists.SaveSoundFileList;
 
 // The mood's 0-based row in the theme's list; -1 when the theme is beyond the
@@ -53,5 +57,8 @@ bool InMoodTimerList(int mood, int& position);
 // How many rows the moods list shows: the moods of the shown theme (0 when
 // the theme is outside the table).
 int ShownThemeCount();
+// Moves the moods list's highlight to row (-1: none) and announces it
+// (MoodModelHooks::moodRowHighlighted).
+void HighlightRow(int row);
 
 } // namespace Mood

@@ -55,7 +55,7 @@ void resizeStrings(QStringList& list, int n)
 
 void reportInvalidNote(const QString& entry, QWidget* window)
 {
-    hooks().Beep();
+    hooks().alert();
     Ask::Sheet(QStringLiteral("Invalid entry"),
         QLatin1Char('"') + entry + QLatin1Char('"')
             + QStringLiteral(

@@ -222,10 +222,9 @@ void GetMoodsFile(const QString& path)
         }
 
         std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
-        StateHooks::installed().AdjWinContents();
         const int moodsRead = Mood::NumMoods;
         if (Mood::check4newMoods() == 0)
-            Mood::hooks().SetupThemesList(Mood::ThemeNum);
+            Mood::hooks().themesChanged(Mood::ThemeNum);
         // Built-in moods appended to a file's table pass the same range check:
         // they may name scales or patterns the file's own lists lack.
         MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
@@ -261,7 +260,7 @@ void Switch2MoodFile(const QString& path)
         if (path.isEmpty())
             return;
         if (!IsMoodFile(path)) {
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
             return;
         }
         StateHooks::installed().MuteMasterVol(true);
@@ -270,7 +269,7 @@ void Switch2MoodFile(const QString& path)
             // Reading the other file now would drop every change of this one.
             PendingSaves::SaveMoods = true;
             StateHooks::installed().MuteMasterVol(false);
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
             Ask::Box(
                 QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its changes, and \"%1\" was not opened.")

@@ -137,12 +137,12 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
             if (MoodSound::resetMoodPlaying)
                 StateHooks::installed().SetMood(Mood::Num);
             StateHooks::installed().RestartSchedule();
-            Mood::hooks().SetupThemesList(Mood::ThemeNum);
+            Mood::hooks().themesChanged(Mood::ThemeNum);
             MoodsFile::SaveMoodsFile();
         }
         StatusLabel::displayGWInfo(0); // the mood file's name again, after the progress
         if (!added.soundfiles && !added.moodFiles && !outcome.cancelled)
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
     });
     return added;
 }
@@ -229,13 +229,13 @@ std::optional<QString> GetSaveMoodsFile(const void* window)
     request.defaultSuffix = MoodsFile::kMoodFileSuffix;
     const QStringList chosen = Choose::files(request);
     if (chosen.isEmpty()) {
-        Mood::hooks().Beep();
+        Mood::hooks().alert();
         return std::nullopt;
     }
     const QFileInfo file(chosen.first());
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir() || !folder.isWritable() || (file.exists() && !file.isWritable())) {
-        Mood::hooks().Beep();
+        Mood::hooks().alert();
         Ask::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
             QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(folder.absoluteFilePath())), QStringLiteral("Oops!"),
             Ask::kCautionOk, window);
@@ -260,7 +260,7 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
             : 0;
         std::erase_if(rows, [listed](int r) { return r < 0 || r >= listed; });
         if (rows.empty()) {
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
             Ask::Box(QStringLiteral("No rows (Moods) are selected."), QStringLiteral("Select some Moods and try again..."),
                 QStringLiteral("All Righty!"), Ask::kCautionOk);
             return;
@@ -304,7 +304,7 @@ void SaveNewMoodFile(const void* window)
             return;
         if (!MoodsFile::SaveMoodsFile()) {
             // The built-in moods would replace moods that are on no disk.
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
             Ask::Sheet(QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its moods, and no new mood file was made."),
                 QStringLiteral("OK"), Ask::kCautionOk, window, true);

@@ -655,7 +655,7 @@ bool AddAMoodFile(const QString& path)
             return false;
         }
         const auto refuse = [&](const QString& why) {
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
             Ask::Box(QStringLiteral("The mood file \"%1\" can't be added.").arg(info.fileName()),
                 QStringLiteral("%1: %2. No moods were changed.").arg(GlobalMethods::DisplayPath(path), why),
                 QString(), Ask::kCautionOk, true);

@@ -114,6 +114,11 @@ public:
     // restore while the program quits keeps the flag.
     bool windowMinimized() const;
     void setWindowMinimized(bool minimized);
+    // Whether the picture window is on screen now (the one-second tick
+    // counts the picture timer only then); the window reports each show and
+    // hide. Not announced: only the tick reads it.
+    bool windowVisible() const { return m_windowVisible; }
+    void setWindowVisible(bool visible) { m_windowVisible = visible; }
 
     // The play-list index of the nearest marked picture from start in the
     // step's direction (start itself last), or -1.
@@ -137,4 +142,5 @@ Q_SIGNALS:
 
 private:
     Random& m_random;
+    bool m_windowVisible = false;
 };

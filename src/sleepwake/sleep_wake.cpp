@@ -61,7 +61,7 @@ void endFade()
 {
     state.Fade = false;
     (state.wakeUp ? myWakeTimer : mySleepTimer).eventHappened = false;
-    MoodSound::host().UpdateGWSleepWake();
+    MoodSound::host().sleepWakeChanged();
 }
 
 void beginVolumeChange()
@@ -208,7 +208,7 @@ void fadeVolume(bool wakeUp)
         if (state.Fade) {
             continueVolumeChange();
         } else {
-            MoodSound::host().UpdateGWSleepWake();
+            MoodSound::host().sleepWakeChanged();
             beginVolumeChange();
         }
     });
@@ -241,7 +241,7 @@ void initializeSleepWake()
         // Wake-ups an earlier run left behind are removed.
         if (computer().allowSleepWake())
             computer().doCancelWake();
-        MoodSound::host().UpdateGWSleepWake();
+        MoodSound::host().sleepWakeChanged();
     });
 }
 

@@ -150,14 +150,10 @@ int volumeInUse(int volume)
 
 // --- Marker actions -----------------------------------------------------------
 
+// A file that stops here gives the moods list its designed widths (0 each).
 void defaultColumnWidths(R)
 {
-    StateHooks::installed().SetMoodsListColumnWidths(kDefaultColumnWidths);
-}
-
-void emptyToolbar(R)
-{
-    StateHooks::installed().DeleteAllToolbarItems();
+    std::fill(MainWindowSettings::ColumnWidth.begin(), MainWindowSettings::ColumnWidth.end(), 0);
 }
 
 void builtinSchemes(R)
@@ -354,10 +350,8 @@ std::vector<Line> Layout::group0()
                         GW_BOOL_VAR(myMsg::AskFirst, "ask first"),
                         Integer(
                             "themes list width", [](W, P) { return double(MainWindowSettings::ThemeWidth); },
-                            [](R, double v, P) {
-                                MainWindowSettings::ThemeWidth = StateHooks::installed().AdjustThemeDivider(ToInt32(v));
-                                StateHooks::installed().SetThemesListWidth(MainWindowSettings::ThemeWidth);
-                            }),
+                            // The main window's layout limits it to the window.
+                            [](R, double v, P) { MainWindowSettings::ThemeWidth = ToInt32(v); }),
                         GW_INT_VAR(PictureWindowSettings::SceneListWindowHeight, "picture list height"),
                         Constant("retired", "0"),
                     }),
@@ -382,7 +376,6 @@ std::vector<Line> Layout::group0()
                     if (static_cast<int>(MainWindowSettings::ColumnWidth.size()) < r.columns)
                         MainWindowSettings::ColumnWidth.resize(static_cast<size_t>(r.columns));
                     MainWindowSettings::ColumnWidth[size_t(p.i)] = ToInt32(v);
-                    StateHooks::installed().SetMoodsListColumnWidth(p.i, ToInt32(v));
                 }) }),
         GW_INT_VAR(PrefsWindowSettings::PrefWindowTop, "preferences window top"),
         GW_INT_VAR(PrefsWindowSettings::PrefWindowLeft, "preferences window left"),
@@ -620,7 +613,7 @@ std::vector<Line> Layout::groups11to20()
         Action("usable schemes", settleSchemes),
         GW_BOOL_VAR(WinSchemes::AllowColorSchemeEditing, "scheme editing allowed"), Constant("retired", "1"),
 
-        Marker(14, emptyToolbar), Reserved("reserved"), Reserved("reserved"), Reserved("reserved"),
+        Marker(14), Reserved("reserved"), Reserved("reserved"), Reserved("reserved"),
         Constant("retired", "1"),
         Integer(
             "fade-up time", [](W, P) { return double(MoodSound::fadeUpMoodVolTime); },
@@ -645,7 +638,7 @@ std::vector<Line> Layout::groups11to20()
             "list font size", [](W, P) { return double(WinSchemes::globalFontSize); },
             [](R, double v, P) {
                 WinSchemes::globalFontSize = ToInt32(v);
-                StateHooks::installed().UpdateFontSize();
+                StateHooks::installed().fontSizeChanged();
             }),
         GW_BOOL_VAR(KeyboardSettings::ShowKeyboard, "keyboard shown"),
         GW_BOOL_VAR(KeyboardSettings::pianoAllInst, "keyboard lists all instruments"),
@@ -710,7 +703,7 @@ std::vector<Line> Layout::groups21to31()
         GW_BOOL_VAR(PictureListSettings::CloseOption, "picture list closes"),
         GW_BOOL_VAR(WinSchemes::useBWtextOnly, "black or white text"),
 
-        Marker(26, emptyToolbar),
+        Marker(26),
         Integer(
             "stored overall volume", [](W, P) { return double(keptPlayerValues().overallLevel); },
             [](R, double v, P) {
@@ -730,7 +723,7 @@ std::vector<Line> Layout::groups21to31()
         Marker(29),
         GW_BOOL_VAR(WinSchemes::useUserTextColorOnly, "scheme text colour"),
 
-        Marker(30, emptyToolbar),
+        Marker(30),
         // The administrator's name and password once stood here. No secret
         // is kept in this file: both are written empty, and whatever an
         // older file holds is read past, never used, and gone at the next write.
@@ -796,7 +789,6 @@ const std::vector<Line>& Layout::oldLayout()
             [](R r, double v, P) {
                 MainWindowSettings::GlimWaverTop = r.oldTop;
                 MainWindowSettings::GlimWaverLeft = ToInt32(v);
-                StateHooks::installed().PlaceMainWindow(r.oldTop, MainWindowSettings::GlimWaverLeft);
             }),
         // The mood count: the mood file read afterwards owns it, and taking
         // it here would leave the count and the table apart.
@@ -861,6 +853,8 @@ ReadResult read(const std::vector<Line>& layout, TextLines& lines)
         r.result.groupsRead = kGroups;
         r.result.complete = true;
     }
+    // Once for the whole file, however far it went.
+    StateHooks::installed().windowSettingsRead();
     return r.result;
 }
 

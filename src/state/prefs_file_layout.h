@@ -18,8 +18,6 @@ namespace PrefsFileLayout {
 inline const QString kMarker = QStringLiteral("-MoreData-");
 inline const QString kVersionText = QStringLiteral("2");
 inline constexpr int kGroups = 32;
-// The moods list's designed column widths.
-inline const QString kDefaultColumnWidths = QStringLiteral("25, 150, 80, 95, 200, 300");
 
 struct ReadResult {
     int groupsRead = 0; // groups read to their end (lines after the file's end read as empty), from G0 on

@@ -43,29 +43,20 @@ public:
     // --- Windows --------------------------------------------------------------
     // The text of the main window's status label.
     virtual void SetInfoLabel(const QString& text) { (void)text; }
-    // Lays out the main window's contents again.
-    virtual void AdjWinContents() { }
     // The table changed: an open mood editor reopens on it; a closed one
     // ignores it.
     virtual void RestartMoodEditor() { }
 
-    // --- Windows, for the preferences file and the colour schemes ---------------
-    // All the column widths of the moods list as one text ("25, 150, 80, 95, 200, 300").
-    virtual void SetMoodsListColumnWidths(const QString& widths) { (void)widths; }
-    // The actual width in pixels of one column of the moods list.
-    virtual void SetMoodsListColumnWidth(int column, int width) { (void)column, (void)width; }
-    // Moves the divider between the themes and moods lists to width, limited
-    // to the divider's range (DividerCanvas.adjControl), and gives the limited width.
-    virtual int AdjustThemeDivider(int width) { return width; }
-    virtual void SetThemesListWidth(int width) { (void)width; }
-    // Removes every item from the main window's toolbar (HIToolbar.deleteAll).
-    virtual void DeleteAllToolbarItems() { }
-    // Places the main window so that its toolbar begins at top (GlobalMethods.TopTB).
-    virtual void PlaceMainWindow(int top, int left) { (void)top, (void)left; }
-    // WinSchemes.UpdateFontSize: applies WinSchemes::globalFontSize to the lists.
-    virtual void UpdateFontSize() { }
-    // WinSchemes.RefreshAllWindows: recolours every open window from the working colours.
-    virtual void RefreshAllWindows() { }
+    // --- What the preferences file and the colour schemes changed --------------
+    // Events named for what happened; whoever shows these values reads them
+    // anew (none of them names a window).
+    // A preferences file was read: the windows' kept settings
+    // (state/window_settings.h: places, the lists' widths, ...) hold what it gave.
+    virtual void windowSettingsRead() { }
+    // The lists' font size (WinSchemes::globalFontSize) changed.
+    virtual void fontSizeChanged() { }
+    // The working colours (WinSchemes::CurrentColors) changed.
+    virtual void coloursChanged() { }
     // SceneSupport.SaveSceneData: writes the picture data file.
     virtual void SaveSceneData() { }
 

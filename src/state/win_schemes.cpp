@@ -56,7 +56,7 @@ int limitedRow(long long index)
 
 void refuse(const QString& path, QWidget* window)
 {
-    Mood::hooks().Beep();
+    Mood::hooks().alert();
     Ask::Sheet(QStringLiteral("'%1' is not a valid Color Scheme file").arg(QFileInfo(path).fileName()),
         QString(), QStringLiteral("grumble"), Ask::kCautionOk, window);
 }
@@ -167,7 +167,7 @@ void SaveColorScheme(int index)
 void SetAndUpdate()
 {
     setCurrent();
-    StateHooks::installed().RefreshAllWindows();
+    StateHooks::installed().coloursChanged();
 }
 
 bool Load(const QString& path, bool add, QWidget* window)
@@ -206,11 +206,11 @@ bool Save(const QString& path, QWidget* window)
         if (ColorsChanged)
             SaveColorScheme(Current);
         if (path.isEmpty()) {
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
             return false;
         }
         if (isWriteProtected(path)) {
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
             Ask::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
                 QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(QFileInfo(path).absolutePath())),
                 QStringLiteral("Oops!"), Ask::kCautionOk, window);
@@ -234,7 +234,7 @@ bool Save(const QString& path, QWidget* window)
         const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(path, out.toUtf8());
         if (!outcome.written) {
             const QString& reason = outcome.reason;
-            Mood::hooks().Beep();
+            Mood::hooks().alert();
             Ask::Sheet(
                 QStringLiteral("Can't save the Color Scheme file '%1'.").arg(QFileInfo(path).fileName()),
                 reason, QStringLiteral("OK"), Ask::kCautionOk, window);
@@ -249,7 +249,7 @@ void StartUp()
     globalFontSize = 11;
     Initialize();
     AllowColorSchemeEditing = false;
-    StateHooks::installed().UpdateFontSize();
+    StateHooks::installed().fontSizeChanged();
     useBWtextOnly = false;
     useUserTextColorOnly = true;
 }

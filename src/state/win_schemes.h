@@ -12,9 +12,9 @@ class QWidget;
 
 // The colour schemes (module WinSchemes): a table of named schemes of four
 // colours each, the current scheme, the four working colours every window
-// paints with, and the settings of text colours and list font size. The
-// recolouring of windows (RefreshAllWindows, UpdateFontSize) reaches the
-// windows through StateHooks::installed(). Main thread only.
+// paints with, and the settings of text colours and list font size. A change
+// of the working colours or the font size is told as an event of
+// StateHooks::installed() (coloursChanged, fontSizeChanged). Main thread only.
 namespace WinSchemes {
 
 // Columns of a scheme row.

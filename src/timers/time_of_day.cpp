@@ -216,8 +216,7 @@ void setNextEvent(bool advance)
             myTimeOfDayTimer.EventInterval = interval;
             myTimeOfDayTimer.RecurringEvent = interval > 0;
         }
-        MoodSound::host().UpdateGWnext();
-        MoodSound::host().ScheduleChanged();
+        MoodSound::host().scheduleChanged();
     });
 }
 

@@ -258,8 +258,7 @@ TEST_F(ProgramTest, AChangeIsWrittenAtTheSixthAutosaveTick)
 TEST_F(ProgramTest, ThePictureTimerCountsOnlyWhileItsWindowShows)
 {
     ASSERT_EQ(start(), 0);
-    bool shown = false;
-    program->core().engineHost().sceneWindowVisible = [&shown] { return shown; };
+    program->scenes().setWindowVisible(false);
     Pictures::SceneTimerOn = true;
     Pictures::SceneTime = { 1000, 1000 };
     Pictures::PicNum = 1;
@@ -269,10 +268,9 @@ TEST_F(ProgramTest, ThePictureTimerCountsOnlyWhileItsWindowShows)
     renderUntil(4.5);
     EXPECT_EQ(counted, 0) << "hidden picture window";
     EXPECT_EQ(Pictures::SceneTimeCount, 0);
-    shown = true;
+    program->scenes().setWindowVisible(true);
     renderUntil(7.5);
     EXPECT_EQ(counted, 3);
-    program->core().engineHost().sceneWindowVisible = {};
 }
 
 TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)

@@ -1,5 +1,6 @@
 #include "core/glimwaver_core.h"
 
+#include "core/play_schedule.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
@@ -396,23 +397,56 @@ TEST_F(CoreOnTheEngine, ANewMoodIsAnnouncedAtTheEndOfTheTable)
     EXPECT_EQ(added.size(), 1u);
 }
 
+// Clone a Mood copies the mood of the highlighted row, which the moods list
+// reports to the store, not the playing one; the list is then asked to
+// highlight the copy.
+TEST_F(CoreOnTheEngine, ANewMoodCopiesTheHighlightedMood)
+{
+    MoodStore& moods = core.moods();
+    moods.showTheme(0);
+    const int source = moods.themeMoods(0).value(2, -1);
+    ASSERT_GE(source, 0);
+    ASSERT_NE(source, moods.currentMood());
+    moods.setHighlightedRow(2);
+    std::vector<int> highlighted;
+    QObject::connect(&moods, &MoodStore::moodHighlightRequested, [&highlighted](int mood) { highlighted.push_back(mood); });
+    const int before = Mood::NumMoods;
+    moods.newMood(nullptr);
+    ASSERT_EQ(Mood::NumMoods, before + 1);
+    for (int c = 0; c < kMoodColumns; ++c)
+        EXPECT_EQ(Mood::Set(before, c), Mood::Set(source, c)) << "column " << c;
+    EXPECT_EQ(highlighted, std::vector<int> { before });
+    EXPECT_EQ(moods.highlightedRow(), 2);
+}
+
+// A change of the schedule is one signal: what comes next is read anew by
+// the schedule's listeners, not announced a second time.
+TEST(CoreHooks, AScheduleChangeIsOneSignal)
+{
+    GlimWaverCore core;
+    int schedule = 0;
+    int next = 0;
+    QObject::connect(&core.moods(), &MoodStore::scheduleChanged, [&schedule] { ++schedule; });
+    QObject::connect(&core.player(), &PlayerState::nextMoodChanged, [&next] { ++next; });
+    PlaySchedule().setTimerOn(false, false);
+    EXPECT_EQ(schedule, 1);
+    EXPECT_EQ(next, 0);
+}
+
 TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
 {
     GlimWaverCore core;
     int toggles = 0;
     QObject first;
     QObject second;
-    QObject::connect(&core.engineEvents(), &EngineEvents::ToggleRecord, &first, [&toggles] { ++toggles; });
-    QObject::connect(&core.engineEvents(), &EngineEvents::ToggleRecord, &second, [&toggles] { ++toggles; });
-    MoodSound::host().ToggleRecord();
+    QObject::connect(&core.player(), &PlayerState::recordingFollowsPlay, &first, [&toggles] { ++toggles; });
+    QObject::connect(&core.player(), &PlayerState::recordingFollowsPlay, &second, [&toggles] { ++toggles; });
+    MoodSound::host().recordingFollowsPlay();
     EXPECT_EQ(toggles, 2);
 
     EXPECT_FALSE(MoodSound::host().ShuttingDown());
-    EXPECT_EQ(StateHooks::installed().AdjustThemeDivider(300), 300);
     core.engineHost().shuttingDown = [] { return true; };
-    core.stateHooks().adjustThemeDivider = [](int width) { return std::min(width, 250); };
     EXPECT_TRUE(MoodSound::host().ShuttingDown());
-    EXPECT_EQ(StateHooks::installed().AdjustThemeDivider(300), 250);
 
     QStringList labels;
     QObject::connect(

@@ -45,7 +45,7 @@ public:
         totals.push_back(MoodSound::MoodTimerTotal);
     }
     double ScheduleMinPlayTime() const override { return 300.7; }
-    void ToggleRecord() override { ++recordToggles; }
+    void recordingFollowsPlay() override { ++recordToggles; }
 
     int barRefreshes = 0;
     std::vector<int> totals;

@@ -53,7 +53,7 @@ public:
         mood = scheduleMood;
         return true;
     }
-    void UpdateGWnext() override
+    void nextMoodChanged() override
     {
         ++nextLineRefreshes;
         countShown = MoodSound::MoodTimeCount;

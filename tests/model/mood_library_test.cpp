@@ -32,26 +32,19 @@ public:
     void SaveMoodsFile() override { log << QStringLiteral("SaveMoodsFile"); }
     void ForceSave() override { log << QStringLiteral("ForceSave"); }
     void InitSchedule() override { log << QStringLiteral("InitSchedule"); }
-    void SetupGWmarqueeText() override { log << QStringLiteral("SetupGWmarqueeText"); }
     void displayGWInfo(int code) override { log << QStringLiteral("displayGWInfo %1").arg(code); }
-    int HighlightedMoodRow() const override { return highlightedRow; }
-    void SetupMoodsList(int mood, int row) override
-    {
-        log << QStringLiteral("SetupMoodsList %1 %2").arg(mood).arg(row);
-    }
     void RestartMoodEditor() override { log << QStringLiteral("RestartMoodEditor"); }
-    void RefreshMoodRowCells(int mood) override { log << QStringLiteral("RefreshMoodRowCells %1").arg(mood); }
     void ShowCreateMood(QWidget*) override
     {
         log << QStringLiteral("ShowCreateMood");
         Mood::Created = creates;
     }
     void ResetUndoWindows() override { log << QStringLiteral("ResetUndoWindows"); }
-    void SetupThemesList(int theme) override { log << QStringLiteral("SetupThemesList %1").arg(theme); }
-    void HighlightMoodRow(int row) override { log << QStringLiteral("HighlightMoodRow %1").arg(row); }
+    void themesChanged(int theme) override { log << QStringLiteral("themesChanged %1").arg(theme); }
+    void moodChanged(int mood) override { log << QStringLiteral("moodChanged %1").arg(mood); }
+    void moodRowHighlighted(int row) override { log << QStringLiteral("moodRowHighlighted %1").arg(row); }
 
     QStringList log;
-    int highlightedRow = -1;
     bool creates = false;
 };
 
@@ -132,7 +125,7 @@ TEST_F(MoodLibraryTest, NewMoodCopiesThePlayingMoodToTheTopOfAllMoods)
 TEST_F(MoodLibraryTest, NewMoodCopiesTheHighlightedMoodToItsRowOfAUserTheme)
 {
     Mood::ThemeNum = 1;
-    hooks.highlightedRow = 1;
+    Mood::HighlightedRow = 1;
     const int source = Mood::ThemeRef(1, 2);
     const int count = Mood::ThemeRef(1, 0);
     Mood::NewMood(nullptr);
@@ -192,10 +185,9 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
     EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, QStringLiteral("GlimWaver Moods"));
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("InitSchedule"), QStringLiteral("LoadDefaultSynth"),
-            QStringLiteral("SetSoundfileChgAll 0"), QStringLiteral("SetupThemesList 0"),
+            QStringLiteral("SetSoundfileChgAll 0"), QStringLiteral("themesChanged 0"),
             QStringLiteral("GetSoundfiles"), QStringLiteral("SetMood 36"), QStringLiteral("RestartMoodEditor"),
-            QStringLiteral("StartPlaying"),
-            QStringLiteral("SetupGWmarqueeText"), QStringLiteral("displayGWInfo 0"),
+            QStringLiteral("StartPlaying"), QStringLiteral("displayGWInfo 0"),
             QStringLiteral("ResetUndoWindows"), QStringLiteral("ForceSave") }));
 }
 
@@ -212,7 +204,7 @@ TEST_F(MoodLibraryTest, ANewMoodFileStartsFromTheBuiltInMoodsAndSavesNothing)
     EXPECT_TRUE(Mood::UserMoodNums.empty());
     EXPECT_EQ(MoodFileName::MoodsFileName, QStringLiteral("/some/file.glwv"));
     EXPECT_EQ(hooks.log,
-        QStringList({ QStringLiteral("LoadDefaultSynth"), QStringLiteral("SetupThemesList 0"),
+        QStringList({ QStringLiteral("LoadDefaultSynth"), QStringLiteral("themesChanged 0"),
             QStringLiteral("SetMood 2") }));
     EXPECT_TRUE(sheets.empty());
 }
@@ -234,8 +226,10 @@ TEST_F(MoodLibraryTest, RestoringSessionValuesBringsBackValuesNameAndSoundfiles)
     EXPECT_EQ(MoodSound::SoundFileList.at(6), soundfiles);
     EXPECT_EQ(Mood::Set(2, Tempo), 8) << "only the rows asked for";
     EXPECT_EQ(hooks.log,
-        QStringList({ QStringLiteral("SetMood 6"), QStringLiteral("SetupMoodsList 6 6"),
-            QStringLiteral("RestartMoodEditor"), QStringLiteral("ForceSave") }));
+        QStringList({ QStringLiteral("moodChanged 6"), QStringLiteral("SetMood 6"),
+            QStringLiteral("moodRowHighlighted 6"), QStringLiteral("RestartMoodEditor"),
+            QStringLiteral("ForceSave") }));
+    EXPECT_EQ(Mood::HighlightedRow, 6);
 
     hooks.log.clear();
     Mood::RestoreSessionSettings({}, -1);
@@ -268,8 +262,8 @@ TEST_F(MoodLibraryTest, RestoringOriginalsFindsTheScaleAndPatternsByName)
     EXPECT_EQ(MoodSound::CurrentSoundfileRow.at(0), -1);
     EXPECT_EQ(Mood::Set(3, Tempo), 9) << "a renamed mood has no original";
     EXPECT_EQ(hooks.log,
-        QStringList({ QStringLiteral("RefreshMoodRowCells 0"), QStringLiteral("SetMood 0"),
-            QStringLiteral("RestartMoodEditor"), QStringLiteral("HighlightMoodRow 3") }));
+        QStringList({ QStringLiteral("moodChanged 0"), QStringLiteral("SetMood 0"),
+            QStringLiteral("RestartMoodEditor"), QStringLiteral("moodRowHighlighted 3") }));
 
     // Afterwards the session copy gives the built-in values again.
     Mood::Set(0, Tempo) = 2;
@@ -309,7 +303,7 @@ TEST_F(MoodLibraryTest, CheckForNewMoodsAppendsTheLaterBuiltInMoodsOnce)
         EXPECT_EQ(Mood::NameTemp.at(n), Mood::theName);
         EXPECT_EQ(Mood::SaveSoundFileList.at(n), MoodSound::SoundFileList.at(n));
     }
-    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("SetupThemesList 0"), QStringLiteral("RestartMoodEditor") }));
+    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("themesChanged 0"), QStringLiteral("RestartMoodEditor") }));
     EXPECT_EQ(Mood::check4newMoods(), 0);
 
     // Names match in any capitalisation.

@@ -17,8 +17,8 @@ namespace {
 
 class RecordingHooks : public MoodModelHooks {
 public:
-    void SetupThemesList(int theme) override { refilledTheme = theme; }
-    void HighlightMoodRow(int row) override { highlighted = row; }
+    void themesChanged(int theme) override { refilledTheme = theme; }
+    void moodRowHighlighted(int row) override { highlighted = row; }
     int refilledTheme = -2;
     int highlighted = -2;
 };
@@ -207,6 +207,7 @@ TEST_F(AddaMoodTest, WithAllMoodsShownTheNewMoodTakesTheHighlightedRow)
     EXPECT_EQ(Mood::ThemeRef(0, 0), Mood::NumMoods);
     EXPECT_EQ(hooks.refilledTheme, 0);
     EXPECT_EQ(hooks.highlighted, 4);
+    EXPECT_EQ(Mood::HighlightedRow, 4) << "the highlight is the model's";
 }
 
 TEST_F(AddaMoodTest, WithAllMoodsShownAndNoRowHighlightedTheNewMoodComesFirst)

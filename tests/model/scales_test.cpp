@@ -20,7 +20,7 @@ struct Recorder : MoodModelHooks {
     QStringList events;
     std::vector<Question> sheets;
     QStringList failures;
-    void Beep() override { events << QStringLiteral("beep"); }
+    void alert() override { events << QStringLiteral("beep"); }
 };
 
 class Scales : public ::testing::Test

@@ -28,7 +28,6 @@ public:
     void SetMood(int m) override { log << QStringLiteral("SetMood(%1)").arg(m); }
     void RestartSchedule() override { log << QStringLiteral("RestartSchedule"); }
     void SetInfoLabel(const QString& text) override { labels << text; }
-    void AdjWinContents() override { log << QStringLiteral("AdjWinContents"); }
     void RestartMoodEditor() override { log << QStringLiteral("RestartMoodEditor"); }
     void SleepCurrentThread(int ms) override { sleeps.push_back(ms); }
     QStringList log;
@@ -38,8 +37,8 @@ public:
 
 class RecordingModelHooks : public MoodModelHooks {
 public:
-    void SetupThemesList(int theme) override { themesLists.push_back(theme); }
-    void Beep() override { ++beeps; }
+    void themesChanged(int theme) override { themesLists.push_back(theme); }
+    void alert() override { ++beeps; }
     std::vector<int> themesLists;
     int beeps = 0;
 };

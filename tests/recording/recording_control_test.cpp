@@ -50,7 +50,7 @@ public:
 // Pausing playback reaches the recording as the core passes it on.
 class Host final : public EngineHost {
 public:
-    void ToggleRecord() override
+    void recordingFollowsPlay() override
     {
         if (control)
             control->ToggleRecord();

@@ -51,7 +51,7 @@ public:
 
 class RecordedHost : public EngineHost {
 public:
-    void UpdateGWSleepWake() override { ++statusRefreshes; }
+    void sleepWakeChanged() override { ++statusRefreshes; }
     int statusRefreshes = 0;
 };
 

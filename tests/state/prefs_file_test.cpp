@@ -75,9 +75,9 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(keptPlayerValues().volumesWindowLeft, 980);
     EXPECT_EQ(SleepWakeSettings::mySleepTimer.TimeLeft, 1800.5);
     EXPECT_FALSE(SleepWakeSettings::linkSleepWake);
-    EXPECT_EQ(hooks.log,
-        (QStringList { "themes list 180", "width 0 30", "width 1 160", "width 2 90", "width 3 100",
-            "width 4 210", "width 5 310", "font size" }));
+    EXPECT_EQ(MainWindowSettings::ThemeWidth, 180);
+    EXPECT_EQ(MainWindowSettings::ColumnWidth, (std::vector<int> { 30, 160, 90, 100, 210, 310 }));
+    EXPECT_EQ(hooks.log, (QStringList { "font size", "window settings read" }));
 
     // Scheme cells come back as text and become colours when made current.
     WinSchemes::setCurrent();
@@ -201,11 +201,10 @@ TEST_F(PrefsFileTest, ValueRules)
                 EXPECT_EQ(MainWindowSettings::WindowMinimized,
                     (std::array<bool, 6> { true, false, false, false, false, false }));
             } },
-        { "the theme list width is limited by the divider", set(0, 45, "900"),
-            [this] {
-                EXPECT_EQ(MainWindowSettings::ThemeWidth, 400);
-                EXPECT_TRUE(hooks.log.contains("themes list 400"));
-            } },
+        // The main window's layout gives way to a themes list wider than the
+        // window (MainWindowTest.TheDividerKeepsTheMoodsListAHundredWide).
+        { "the theme list width is kept as read", set(0, 45, "900"),
+            [] { EXPECT_EQ(MainWindowSettings::ThemeWidth, 900); } },
         { "without G9 the chimes keep one scale", endAfter(8),
             [] {
                 EXPECT_EQ(ChimeWindowSettings::ChimeScale, (std::array<double, 2> { 0.6, 0.6 }));
@@ -217,7 +216,6 @@ TEST_F(PrefsFileTest, ValueRules)
             },
             [this] {
                 EXPECT_EQ(MainWindowSettings::ColumnWidth, std::vector<int>(6, 0));
-                EXPECT_FALSE(hooks.log.contains("width 0 30"));
                 EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 70);
             } },
         { "0 for the height marks the layout before the window block",
@@ -231,7 +229,7 @@ TEST_F(PrefsFileTest, ValueRules)
                 EXPECT_EQ(MainWindowSettings::WindowHeight, 350);
                 EXPECT_EQ(MainWindowSettings::WindowWidth, 610);
                 EXPECT_EQ(MainWindowSettings::ColumnWidth.at(5), 310);
-                EXPECT_FALSE(hooks.log.contains("themes list 180"));
+                EXPECT_EQ(MainWindowSettings::ThemeWidth, 157) << "not read";
             } },
         { "a negative count is an empty list",
             [](QStringList& l) {
@@ -294,10 +292,10 @@ TEST_F(PrefsFileTest, MissingMarkerStopsWithItsAction)
         EXPECT_EQ(result.groupsRead, group + 1);
         EXPECT_FALSE(result.complete);
 
+        // A file that stops at G1 or G3 gives the list its designed widths.
         const bool widths = group == 1 || group == 3;
-        const bool toolbar = group == 14 || group == 26 || group == 30;
-        EXPECT_EQ(hooks.log.contains("widths 25, 150, 80, 95, 200, 300"), widths);
-        EXPECT_EQ(hooks.log.contains("toolbar emptied"), toolbar);
+        EXPECT_EQ(MainWindowSettings::ColumnWidth == std::vector<int>(6, 0), widths);
+        EXPECT_EQ(hooks.log.count("window settings read"), 1);
         if (group >= 14 && group < 19) {
             EXPECT_EQ(WinSchemes::Colors.rows(), 2);
         }
@@ -332,7 +330,7 @@ TEST_F(PrefsFileTest, FileEndingAfterTheMoodTimerListSkipsTheGuardedBlocks)
     EXPECT_EQ(PrefsWindowSettings::PrefWindowTop, 0);
     EXPECT_FALSE(Appearance::ShowHelpTags);
     EXPECT_FALSE(Appearance::DoLiveResize);
-    EXPECT_TRUE(hooks.log.isEmpty());
+    EXPECT_EQ(hooks.log, QStringList { "window settings read" });
 }
 
 TEST_F(PrefsFileTest, TitlesAndTimesFollowThePictureFiles)
@@ -393,7 +391,6 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(MainWindowSettings::GlimWaverTop, 100);
     EXPECT_EQ(MainWindowSettings::GlimWaverLeft, 200);
-    EXPECT_TRUE(hooks.log.contains("main window 100 200"));
     EXPECT_EQ(Mood::NumMoods, 37); // the mood file owns the count
     EXPECT_EQ(MoodSound::InstrumentVol, 66);
     EXPECT_EQ(Mood::Set(4, InstrumentsVolume), 66);
@@ -467,7 +464,7 @@ TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
 TEST_F(PrefsFileTest, FailureWhileReadingSetsTheFileAsideBeforeTheReport)
 {
     class ThrowingHooks : public PrefsRecordingHooks {
-        int AdjustThemeDivider(int) override { throw OutOfBoundsException(); }
+        void fontSizeChanged() override { throw OutOfBoundsException(); }
     } throwing;
     StateHooks::install(&throwing);
     prepareForRead(3);

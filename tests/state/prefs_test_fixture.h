@@ -32,30 +32,18 @@
 // What the preferences and scheme code asked of the windows and the platform.
 class PrefsRecordingHooks : public StateHooks {
 public:
-    void SetMoodsListColumnWidths(const QString& widths) override { log << "widths " + widths; }
-    void SetMoodsListColumnWidth(int column, int width) override
-    {
-        log << QStringLiteral("width %1 %2").arg(column).arg(width);
-    }
-    int AdjustThemeDivider(int width) override { return std::clamp(width, 100, dividerLimit); }
-    void SetThemesListWidth(int width) override { log << QStringLiteral("themes list %1").arg(width); }
-    void DeleteAllToolbarItems() override { log << "toolbar emptied"; }
-    void PlaceMainWindow(int top, int left) override
-    {
-        log << QStringLiteral("main window %1 %2").arg(top).arg(left);
-    }
-    void UpdateFontSize() override { log << "font size"; }
-    void RefreshAllWindows() override { log << "recoloured"; }
+    void windowSettingsRead() override { log << "window settings read"; }
+    void fontSizeChanged() override { log << "font size"; }
+    void coloursChanged() override { log << "recoloured"; }
     void SaveSceneData() override { log << "picture data written"; }
     void SleepCurrentThread(int ms) override { sleeps.push_back(ms); }
     QStringList log;
     std::vector<int> sleeps;
-    int dividerLimit = 400;
 };
 
 class BeepHooks : public MoodModelHooks {
 public:
-    void Beep() override { ++beeps; }
+    void alert() override { ++beeps; }
     int beeps = 0;
 };
 

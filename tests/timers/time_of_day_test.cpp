@@ -45,12 +45,10 @@ public:
     void SetScheduleCounting(bool counting) override { TimeOfDay::doTODcount = counting; }
     double ScheduleMinPlayTime() const override { return TimeOfDay::minPlayTime; }
     bool ShuttingDown() const override { return shuttingDown; }
-    void UpdateGWnext() override { ++nextLineRefreshes; }
-    void ScheduleChanged() override { ++scheduleRefreshes; }
+    void scheduleChanged() override { ++scheduleRefreshes; }
 
     std::vector<Change> changes;
     bool shuttingDown = false;
-    int nextLineRefreshes = 0;
     int scheduleRefreshes = 0;
 };
 

@@ -68,7 +68,6 @@ ProgramMenus::ProgramMenus(
     connect(&core.player(), &PlayerState::moodTimerChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&core.moods(), &MoodStore::currentMoodChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&core.moods(), &MoodStore::moodChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
-    connect(&core.moods(), &MoodStore::moodsReset, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&core.moods(), &MoodStore::themeShown, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&program.scenes(), &SceneState::showWindowChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&program.scenes(), &SceneState::showListWindowChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);

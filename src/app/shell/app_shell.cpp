@@ -41,7 +41,7 @@ AppShell::AppShell(GlimWaverProgram& program, QObject* parent)
     , m_program(program)
 {
     m_restartTick = CarbonTimer::onTick(CarbonTimer::Tick::RestartCheck, [this] { DoRestartCheck(); });
-    connect(&m_program.core().libraryEvents(), &LibraryEvents::Beep, this, [] { QApplication::beep(); });
+    connect(&m_program.core().moods(), &MoodStore::alert, this, [] { QApplication::beep(); });
 
     // Quit is the framework's own command; "GlimWaver" shows the main window.
     m_actions.setHandler(QStringLiteral("FileQuit"), [this](int) {

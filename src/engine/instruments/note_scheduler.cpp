@@ -219,7 +219,7 @@ void UpdatePauseSustain(int m)
             }
             player.setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
         }
-        host().UpdateShowColors();
+        host().noteSlotsChanged();
     });
 }
 

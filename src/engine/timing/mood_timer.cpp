@@ -155,7 +155,7 @@ void SetMoodTimer()
         } else {
             MoodTimerSaved = false;
         }
-        host().UpdateGWnext();
+        host().nextMoodChanged();
     });
 }
 

@@ -512,7 +512,11 @@ void GlimWaver::CreateControls()
         return true;
     };
     if (QItemSelectionModel* selection = MoodsListbox->selectionModel())
-        connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { updateListButtons(); });
+        connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
+            // The library commands start from the highlighted row.
+            m_core.moods().setHighlightedRow(MoodsListbox->ListIndex());
+            updateListButtons();
+        });
 }
 
 void GlimWaver::connectCore()
@@ -541,8 +545,10 @@ void GlimWaver::connectCore()
     });
     connect(&player, &PlayerState::moodTimeCounted, this, [this] { showTimerProgress(); });
     connect(&player, &PlayerState::sleepWakeChanged, this, [this] { SetupGWmarqueeText(); });
+    // The schedule decides what comes next too.
     connect(&moods, &MoodStore::scheduleChanged, this, [this] {
         refreshScheduleColumn();
+        SetupGWmarqueeText();
         UpdateTimeOfDayTime();
     });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
@@ -560,7 +566,6 @@ void GlimWaver::connectCore()
         MoodsListbox->setCell(row, 4, m_core.moods().instrumentsText(mood));
         MoodsListbox->setCell(row, 5, moodSoundfilesText(mood));
     });
-    connect(&moods, &MoodStore::moodsReset, this, [this] { SetupMoodsList(); });
     connect(&moods, &MoodStore::moodHighlightRequested, this, [this](int mood) {
         const int row = m_core.moods().rowInShownTheme(mood);
         if (row < 0 || row >= MoodsListbox->RowCount())
@@ -571,8 +576,15 @@ void GlimWaver::connectCore()
         MoodsListbox->userChanged = false;
         MoodsListbox->InitListboxUndo();
     });
-    connect(&moods, &MoodStore::moodAdded, this, [this](int) { SetupMoodsList(); });
-    connect(&moods, &MoodStore::themeShown, this, [this](int theme) { SetupThemesList(theme); });
+    // A new mood keeps the highlight the library gave it.
+    connect(&moods, &MoodStore::moodAdded, this,
+        [this](int) { SetupMoodsList(m_core.moods().currentMood(), m_core.moods().highlightedRow()); });
+    // The themes are shown anew after every read of a mood file, which lays
+    // the window out again.
+    connect(&moods, &MoodStore::themeShown, this, [this](int theme) {
+        AdjWinContents();
+        SetupThemesList(theme);
+    });
     connect(&moods, &MoodStore::shownThemeChanged, this, [this](int) {
         SetupMoodsList();
         // While a sort is on, the theme shown takes the sorted order.
@@ -582,7 +594,6 @@ void GlimWaver::connectCore()
     });
     connect(&state, &StateEvents::SetInfoLabel, this,
         [this](const QString& text) { GlimWaverInfoLabel->setFullText(text); });
-    connect(&state, &StateEvents::AdjWinContents, this, &GlimWaver::AdjWinContents);
 }
 
 void GlimWaver::setWindowTimers(WindowTimers* timers)

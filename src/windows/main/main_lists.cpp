@@ -196,10 +196,12 @@ void GlimWaver::connectLists()
         SetupGWmarqueeText();
     });
     connect(&moods, &MoodStore::themesReordered, this, [this](int theme) { SetupThemesList(theme); });
-    connect(&m_core.stateEvents(), &StateEvents::SetMoodsListColumnWidth, this, [this](int column, int width) {
-        if (column < 0 || column >= static_cast<int>(m_columnWidths.size()))
-            return;
-        m_columnWidths[static_cast<size_t>(column)] = width;
+    // The preferences file gives the widths it keeps; widths for columns
+    // the list lacks are passed over.
+    connect(&m_core.stateEvents(), &StateEvents::windowSettingsRead, this, [this] {
+        const std::vector<int>& kept = MainWindowSettings::ColumnWidth;
+        for (size_t c = 0; c < m_columnWidths.size(); ++c)
+            m_columnWidths[c] = c < kept.size() ? kept[c] : 0;
         applyColumnWidths();
     });
 }

@@ -20,9 +20,11 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScreen>
+#include <QShowEvent>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -116,12 +118,11 @@ SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* 
         timers->sceneLineShown = [this] { return isVisible(); };
         m_timers = timers;
     }
-    m_core.engineHost().sceneWindowVisible = [this] { return isVisible(); };
 }
 
 SceneWindow::~SceneWindow()
 {
-    m_core.engineHost().sceneWindowVisible = {};
+    m_scenes.setWindowVisible(false);
     if (m_timers)
         m_timers->sceneLineShown = {};
 }
@@ -493,6 +494,20 @@ void SceneWindow::wheelEvent(QWheelEvent* event)
     const int delta = d.x() != 0 ? d.x() : d.y();
     m_scenes.WheelStep(delta > 0 ? 1 : (delta < 0 ? -1 : 0));
     event->accept();
+}
+
+// The picture timer counts while the window is on screen (a minimised
+// window stays visible, as isVisible says).
+void SceneWindow::showEvent(QShowEvent* event)
+{
+    UndoWindow::showEvent(event);
+    m_scenes.setWindowVisible(isVisible());
+}
+
+void SceneWindow::hideEvent(QHideEvent* event)
+{
+    UndoWindow::hideEvent(event);
+    m_scenes.setWindowVisible(isVisible());
 }
 
 void SceneWindow::closeEvent(QCloseEvent* event)

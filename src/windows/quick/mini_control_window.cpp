@@ -62,7 +62,6 @@ miniControlWindow::miniControlWindow(GlimWaverCore& core, QWidget* parent)
         if (isVisible())
             setupMoodSelectBox();
     };
-    connect(&moods, &MoodStore::moodsReset, this, refill);
     connect(&moods, &MoodStore::moodAdded, this, refill);
     connect(&moods, &MoodStore::themeShown, this, refill);
     connect(&moods, &MoodStore::moodChanged, this, refill);

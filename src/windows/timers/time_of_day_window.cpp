@@ -107,7 +107,7 @@ void TimeOfDayWindow::createControls()
     eventList->setSortedColumn(-1);
     // The lists' shared text size, and with it the row height.
     eventList->updateTextSize();
-    connect(&m_core.stateEvents(), &StateEvents::UpdateFontSize, eventList, [this] { eventList->updateTextSize(); });
+    connect(&m_core.stateEvents(), &StateEvents::fontSizeChanged, eventList, [this] { eventList->updateTextSize(); });
     eventList->setToolTip(QStringLiteral("A list of Moods and their start times and repeat intervals"));
     eventList->setAccessibleName(QStringLiteral("Scheduled Moods"));
     eventList->setAccessibleDescription(eventList->toolTip());

@@ -177,7 +177,7 @@ TEST_F(ApplicationCommandsTest, AddMoodFilesCancelledImportsNothingWithoutABeep)
 {
     CancellingChooser chooser;
     Choose::setChooser(&chooser);
-    QSignalSpy beeps(&program->core().libraryEvents(), &LibraryEvents::Beep);
+    QSignalSpy beeps(&program->core().moods(), &MoodStore::alert);
     const int moodsBefore = Mood::NumMoods;
     choose("FileAddMoodFile");
     Choose::setChooser(nullptr);
@@ -342,7 +342,7 @@ TEST_F(ApplicationCommandsTest, HookedCommandsNeedTheirHooks)
     EXPECT_EQ(called, (std::vector<std::string> { "show", "about", "update" }));
     // Save Selected Moods waits for the main window's pass to enable it.
     EXPECT_FALSE(item("FileSaveSelectedMoods")->isEnabled());
-    QSignalSpy beeps(&program->core().libraryEvents(), &LibraryEvents::Beep);
+    QSignalSpy beeps(&program->core().moods(), &MoodStore::alert);
     EXPECT_TRUE(menus->dispatcher().dispatch(QStringLiteral("FileSaveSelectedMoods")));
     EXPECT_EQ(beeps.count(), 1); // no rows selected
 }

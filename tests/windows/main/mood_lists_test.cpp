@@ -149,6 +149,23 @@ TEST_F(MoodListsTest, AMoodChosenElsewhereIsHighlightedWithoutPlaying)
     EXPECT_EQ(moodsList().ListIndex(), 0);
 }
 
+// The list tells the store which row is highlighted (the library commands
+// start from it), and a mood the library adds there is highlighted in turn.
+TEST_F(MoodListsTest, TheHighlightedRowIsTheStoresAndANewMoodIsHighlighted)
+{
+    moodsList().setListIndex(2);
+    EXPECT_EQ(moods().highlightedRow(), 2);
+    moodsList().setListIndex(-1);
+    EXPECT_EQ(moods().highlightedRow(), -1);
+
+    moodsList().setListIndex(1);
+    const int before = moods().count();
+    moods().addGeneratedMood(QStringLiteral("Made Here"), 1, 1, 1);
+    ASSERT_EQ(moods().count(), before + 1);
+    EXPECT_EQ(moodsList().ListIndex(), moods().rowInShownTheme(before));
+    EXPECT_EQ(moodsList().Cell(moodsList().ListIndex(), 1), QStringLiteral("Made Here"));
+}
+
 // A double-click on a row plays its mood on the engine: its instruments
 // are on the note player's channels; one undo entry, "Undo Mood Selection".
 TEST_F(MoodListsTest, ADoubleClickPlaysTheRowsMoodOnTheEngine)
@@ -387,10 +404,15 @@ TEST_F(MoodListsTest, BadStoredLayoutGivesTheDefaults)
         EXPECT_EQ(moodsList().SortedColumn(), -1) << column;
         EXPECT_EQ(shownMoods(), order) << column;
     }
-    // A width for a column the list lacks is passed over.
-    Q_EMIT program->core().stateEvents().SetMoodsListColumnWidth(9, 40);
-    Q_EMIT program->core().stateEvents().SetMoodsListColumnWidth(-1, 40);
+    // A width for a column the list lacks is passed over; a column without
+    // a kept width takes its designed one.
+    MainWindowSettings::ColumnWidth = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 40 };
+    Q_EMIT program->core().stateEvents().windowSettingsRead();
     EXPECT_EQ(moodsList().ColumnWidthActual(1), 150);
+    MainWindowSettings::ColumnWidth = { 0, 120 };
+    Q_EMIT program->core().stateEvents().windowSettingsRead();
+    EXPECT_EQ(moodsList().ColumnWidthActual(1), 120) << "the kept width is taken";
+    EXPECT_EQ(moodsList().ColumnWidthActual(4), 200);
 
     // A theme entry naming no mood (a damaged table) shows an empty row, never reads past the table.
     Mood::ThemeRef(1, 2) = 999;

@@ -201,9 +201,11 @@ TEST_F(SceneWindowTest, EscapeClosesAndAQuitKeepsTheSwitch)
     addPictures({ { 50, 50 } });
     open({ 300, 250 });
     EXPECT_TRUE(PictureWindowSettings::ShowScene);
+    EXPECT_TRUE(m_scenes.windowVisible()) << "the picture timer counts";
     QTest::keyClick(&window(), Qt::Key_Escape);
     EXPECT_FALSE(window().isVisible());
     EXPECT_FALSE(PictureWindowSettings::ShowScene);
+    EXPECT_FALSE(m_scenes.windowVisible()) << "the picture timer stops counting";
 
     window().StartUp();
     window().setQuitting(true);
