@@ -76,19 +76,20 @@ void BM_RenderMood(benchmark::State& state)
         Mood::InitInstNames();
         MoodSound::resetModuleState();
         SoundSwitches::RandomStartVolume = true;
-        MoodSound::MasterVolSet = 80;
+        MoodSound::engine().play.MasterVolSet = 80;
         Mood::Set(kMood, PlaySoundfiles) = withSoundfiles ? 1 : 0;
         Mood::Set(kMood, SoundfilesVolume) = 80;
         Mood::Set(kMood, SoundfileMotionEnable) = 1;
         Mood::Set(kMood, SoundfileMotionType) = 0;
         Mood::Set(kMood, SoundfileMotionPeriod) = 20;
-        MoodSound::SoundFileList[kMood] = withSoundfiles ? thirtyTwoSoundfiles() : Mood::kNoSoundfileList;
-        MoodSound::GlimWaverSoundfilesPath = QFileInfo(withSoundfiles ? folder : QString());
+        Mood::SoundFileList[kMood] = withSoundfiles ? thirtyTwoSoundfiles() : Mood::kNoSoundfileList;
+        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath
+            = QFileInfo(withSoundfiles ? folder : QString());
 
         VirtualTimerService timers;
         SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
         sound.play(kMood);
-        opened = MoodSound::NumSoundfiles;
+        opened = MoodSound::engine().soundfiles.NumSoundfiles;
         decodedMegabytes = static_cast<double>(sound.soundfileVoices().decodedBytes()) / (1024.0 * 1024.0);
         const double rendering = processCpuSeconds();
         setupSeconds += rendering - start;

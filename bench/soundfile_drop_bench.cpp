@@ -66,10 +66,10 @@ BENCHMARK(CopyTenThousand)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void RescanTenThousand(benchmark::State& state)
 {
-    MoodSound::GlimWaverSoundfilesPath = QFileInfo(droppedFolder());
+    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(droppedFolder());
     for (auto _ : state) {
         MoodSound::ScanSoundfilesFolder();
-        if (MoodSound::NumSoundfolderFiles != kFiles)
+        if (Mood::NumSoundfolderFiles != kFiles)
             state.SkipWithError("the scan missed files");
     }
 }

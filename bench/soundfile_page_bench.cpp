@@ -56,7 +56,7 @@ void BM_ScanAndFillTwoThousandSoundfiles(benchmark::State& state)
             return;
         }
     }
-    MoodSound::GlimWaverSoundfilesPath = QFileInfo(folder.path());
+    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder.path());
     // Every mood lists a few of the files, so the ticks and settings have work.
     for (int m = 0; m < Mood::NumMoods; ++m) {
         QStringList entries;
@@ -64,7 +64,7 @@ void BM_ScanAndFillTwoThousandSoundfiles(benchmark::State& state)
             entries << QStringLiteral("%1Soundfile %2.wav")
                            .arg(QStringLiteral("123456789012"))
                            .arg((m * 53 + k * 241) % kFiles, 4, 10, QLatin1Char('0'));
-        MoodSound::SoundFileList[m] = entries.join(QChar(14));
+        Mood::SoundFileList[m] = entries.join(QChar(14));
     }
     GlimWaverCore core;
     EditMoodsWindow editor(core);
@@ -80,7 +80,7 @@ void BM_ScanAndFillTwoThousandSoundfiles(benchmark::State& state)
         editor.repaint();
         QApplication::processEvents();
     }
-    state.counters["rows"] = editor.SoundFileListbox ? double(MoodSound::NumSoundfolderFiles) : 0;
+    state.counters["rows"] = editor.SoundFileListbox ? double(Mood::NumSoundfolderFiles) : 0;
 }
 BENCHMARK(BM_ScanAndFillTwoThousandSoundfiles)->Iterations(5)->Unit(benchmark::kMillisecond);
 

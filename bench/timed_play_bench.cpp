@@ -64,7 +64,7 @@ void runDay(benchmark::State& state, bool busy)
     MoodSound::setNotePlayer(&player);
     CountingHost host;
     MoodSound::setHost(&host);
-    MoodSound::fadeDnMoodOK = false;
+    MoodSound::engine().play.fadeDnMoodOK = false;
     CountingSound sound;
     sleepWake::setSound(&sound);
 
@@ -99,8 +99,8 @@ void runDay(benchmark::State& state, bool busy)
         ScheduleTable::timerOn = true;
         TimeOfDay::init();
         host.changes = 0;
-        MoodSound::PlayIt = true;
-        MoodSound::MasterVolSet = 80;
+        MoodSound::engine().play.PlayIt = true;
+        MoodSound::engine().play.MasterVolSet = 80;
         state.ResumeTiming();
 
         for (reading = 0; reading < seconds.size(); ++reading) {

@@ -36,8 +36,8 @@ inline void checkTable()
     check(n >= 1, "mood count");
     check(Mood::Set.rows() == n && Mood::SetTemp.rows() == n, "table rows");
     check(Mood::Name.size() == n && Mood::NameTemp.size() == n, "names");
-    check(MoodSound::SoundFileList.size() == n && Mood::SaveSoundFileList.size() == n, "soundfile lists");
-    check(static_cast<int>(MoodSound::CurrentSoundfileRow.size()) == n, "editor rows");
+    check(Mood::SoundFileList.size() == n && Mood::SaveSoundFileList.size() == n, "soundfile lists");
+    check(static_cast<int>(Mood::CurrentSoundfileRow.size()) == n, "editor rows");
     check(Mood::Num >= 0 && Mood::Num < n, "current mood");
     check(Mood::NumThemes >= 1 && Mood::ThemeRef.rows() >= Mood::NumThemes
             && Mood::ThemeName.size() >= Mood::NumThemes,

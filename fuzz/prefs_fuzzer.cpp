@@ -79,7 +79,7 @@ PrefsFileLayout::ReadResult read(const QByteArray& contents)
     const PrefsFileLayout::ReadResult result = PrefsFileLayout::ReadOld(lines);
     // The version-1 layout takes the mood change mode without the remainder
     // by 3 that the version-2 reader applies.
-    MoodSound::MoodChangeMode %= 3;
+    MoodSound::engine().moodTimer.MoodChangeMode %= 3;
     return result;
 }
 

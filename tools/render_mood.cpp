@@ -71,7 +71,7 @@ int main(int argc, char** argv)
     // (or installation) when they are there.
     const QString soundfiles
         = options->soundfiles.isEmpty() ? MoodSound::BuiltinSoundfilesFolder() : options->soundfiles;
-    MoodSound::GlimWaverSoundfilesPath = QFileInfo(soundfiles);
+    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
     if (soundfiles.isEmpty())
         std::printf("Soundfiles: none (no built-in soundfiles folder found; name one with --soundfiles)\n");
     else
@@ -83,7 +83,7 @@ int main(int argc, char** argv)
         sound.captureNotes();
     sound.play(options->mood);
     if (!soundfiles.isEmpty())
-        std::printf("The mood opened %d of its soundfiles.\n", MoodSound::NumSoundfiles);
+        std::printf("The mood opened %d of its soundfiles.\n", MoodSound::engine().soundfiles.NumSoundfiles);
 
     bool written = true;
     OfflineRenderer renderer(sound.audio(), timers);
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("writing %1 failed").arg(options->out));
 
     if (!options->midi.isEmpty()) {
-        MoodSound::MIDIrecOn = false;
+        MoodSound::engine().recording.MIDIrecOn = false;
         sound.player().MIDIendCapture();
         if (!sound.player().MIDIcapture().writeFile(options->midi))
             return fail(QStringLiteral("cannot write %1").arg(options->midi));

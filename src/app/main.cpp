@@ -291,8 +291,10 @@ int main(int argc, char** argv)
         { [&colours] { return static_cast<QWidget*>(colours.get()); },
             [&colours, &program] {
                 if (!colours)
-                    colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
-                        [] { return std::array<int, 3> { MoodSound::MaxNotes[0], MoodSound::MaxNotes[1], MoodSound::MaxNotes[2] }; });
+                    colours = std::make_unique<ColorWindow>(program.core().engineEvents(), [] {
+                        return std::array<int, 3> { MoodSound::engine().notes.MaxNotes[0],
+                            MoodSound::engine().notes.MaxNotes[1], MoodSound::engine().notes.MaxNotes[2] };
+                    });
                 colours->StartUp();
             },
             {} });
@@ -416,11 +418,13 @@ int main(int argc, char** argv)
         if (announced)
             return;
         announced = true;
-        std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu or press Ctrl+C to stop.\n",
+        std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu "
+                    "or press Ctrl+C to stop.\n",
             qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
-            audible ? "" : " (silently)", MoodSound::NumSoundfiles,
-            MoodSound::NumSoundfolderFiles > 0 ? qPrintable(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath())
-                                               : "nowhere (the soundfiles folder is empty)");
+            audible ? "" : " (silently)", MoodSound::engine().soundfiles.NumSoundfiles,
+            Mood::NumSoundfolderFiles > 0
+                ? qPrintable(MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath())
+                : "nowhere (the soundfiles folder is empty)");
         std::fflush(stdout);
     };
     // "is playing" is said when the live output's first rendered sample has

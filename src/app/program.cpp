@@ -147,8 +147,8 @@ int GlimWaverProgram::quit()
         // A mood timer a schedule row had taken over is stored as the user
         // set it, and fades still pending are dropped, before anything is written.
         ErrorReporter::Guarded([] { MoodSound::restoreMoodTimer(); });
-        MoodSound::fadeUpMood = false;
-        MoodSound::fadeDnMood = false;
+        MoodSound::engine().play.fadeUpMood = false;
+        MoodSound::engine().play.fadeDnMood = false;
     }
     // A recording still running at the quit is finished, not lost.
     if (m_recording)

@@ -94,19 +94,19 @@ void SetupSoundfilesFolder()
     ErrorReporter::Guarded([] {
         QDir().mkpath(ProgramFolders::GlimWaverSupportPath);
         const QString folder = child(ProgramFolders::GlimWaverSupportPath, kSoundfilesFolderName);
-        MoodSound::GlimWaverSoundfilesPath = QFileInfo(folder);
+        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder);
         if (QFileInfo(folder).isDir())
             return;
         QDir().mkpath(folder);
-        QString earlier = MoodSound::SoundFolderPath;
+        QString earlier = MoodSound::engine().soundfiles.SoundFolderPath;
         if (earlier.isEmpty() || !QFileInfo(earlier).isDir()) {
             earlier = MoodSound::BuiltinSoundfilesFolder();
-            MoodSound::SoundFolderPath = earlier;
+            MoodSound::engine().soundfiles.SoundFolderPath = earlier;
         }
         // No earlier folder at all leaves the new one empty, without a message.
         if (!earlier.isEmpty() && QFileInfo(earlier).isDir())
             copyItems(earlier, folder);
-        MoodSound::GlimWaverSoundfilesPath.refresh();
+        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.refresh();
     });
 }
 
@@ -165,7 +165,7 @@ void StartPlay()
         MoodSound::LoadSynth(MoodSound::synthNum);
         if (Quitting::ShutDown)
             return;
-        MoodSound::SetMood(Mood::Num);
+        MoodSound::engine().SetMood(Mood::Num);
         App::SoundsStarted = true;
         CarbonTimer::startTimers();
     });

@@ -128,7 +128,7 @@ void MoodEditing::applyInstrumentVolume(int mood, int i)
 void MoodEditing::applyVolumeVariation(int mood, int i, double v)
 {
     if (isPlaying(mood) && validInstrument(i))
-        MoodSound::VolumeSigma[size_t(i)] = limitedWhole(v, 0, 100);
+        MoodSound::engine().notes.VolumeSigma[size_t(i)] = limitedWhole(v, 0, 100);
 }
 
 void MoodEditing::applyPans(int mood)
@@ -171,12 +171,12 @@ int MoodEditing::setMaxNotes(int mood, int i, int v)
     setValue(mood, kMaxNotesColumn + i, counts[size_t(i)]);
 
     if (isPlaying(mood)) {
-        const int before = MoodSound::allNotes;
+        const int before = MoodSound::engine().notes.allNotes;
         MoodSound::SetInstValues(mood);
-        const int after = MoodSound::allNotes;
+        const int after = MoodSound::engine().notes.allNotes;
         for (int k = 0; k < 3; ++k) {
-            MoodSound::TotalNotes[size_t(k)] = 1;
-            MoodSound::NoteCount[size_t(k)] = 0;
+            MoodSound::engine().notes.TotalNotes[size_t(k)] = 1;
+            MoodSound::engine().notes.NoteCount[size_t(k)] = 0;
         }
         // The slots the change added, and the last one of the count before,
         // start their note cycle at once.
@@ -266,7 +266,10 @@ void MoodEditing::restartNoteSelection(int mood)
         Mood::InitNoteSelect();
 }
 
-bool MoodEditing::soundfilesChangeAll() const { return MoodSound::SoundfileChgAll; }
+bool MoodEditing::soundfilesChangeAll() const
+{
+    return MoodSound::engine().soundfiles.SoundfileChgAll;
+}
 
 void MoodEditing::applyKey(int mood)
 {
@@ -281,7 +284,7 @@ void MoodEditing::applyKeyStep(int mood, int v)
     Mood::ScaleKeySigma = v;
     SoundSwitches::RandomKeyChange = v > 0;
     if (v == 0) {
-        MoodSound::ScaleKeyOffset = 0;
+        Mood::ScaleKeyOffset = 0;
         Q_EMIT m_moods.nowPlayingChanged();
     }
 }
@@ -358,7 +361,7 @@ void MoodEditing::setScaleNoteCount(int scale, int count)
         return;
     Mood::ScaleNotes(scale, 0) = std::clamp(count, 0, std::min(kMaxScaleNotes, Mood::ScaleNotes.cols() - 1));
     scaleNotesMoved(scale, *this);
-    if (MoodSound::playState.PlayIt && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer)
+    if (MoodSound::engine().play.PlayIt && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer)
         MoodSound::StartInstrumentSound();
     Q_EMIT scaleNotesChanged(scale);
 }

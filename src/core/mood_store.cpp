@@ -55,7 +55,7 @@ MoodChange MoodStore::setCurrentMood(int mood)
     if (mood < 0 || mood >= Mood::NumMoods)
         return {};
     const MoodChange change { Mood::Num, mood };
-    MoodSound::ChangeMood(mood);
+    MoodSound::engine().ChangeMood(mood);
     return change;
 }
 
@@ -196,7 +196,7 @@ int MoodStore::playTime(int mood) const
 
 QString MoodStore::soundfileList(int mood) const
 {
-    return MoodSound::SoundFileList.value(mood);
+    return Mood::SoundFileList.value(mood);
 }
 
 int MoodStore::markedCount() const
@@ -292,8 +292,8 @@ void MoodStore::setPlayTime(int mood, int seconds)
     Mood::Set(mood, PlayTime) = std::clamp(seconds, 0, 7200);
     // The bar shows the playing mood's own time, whichever mood was edited;
     // a schedule row holding the timer keeps its own minimum.
-    if (!MoodSound::MoodTimerSaved && Mood::Num >= 0 && Mood::Num < Mood::Set.rows())
-        MoodSound::MoodTimerTotal = static_cast<int>(Mood::Set(Mood::Num, PlayTime));
+    if (!MoodSound::engine().moodTimer.MoodTimerSaved && Mood::Num >= 0 && Mood::Num < Mood::Set.rows())
+        MoodSound::engine().moodTimer.MoodTimerTotal = static_cast<int>(Mood::Set(Mood::Num, PlayTime));
     Q_EMIT playTimeChanged(mood);
     Q_EMIT moodChanged(mood);
 }
@@ -602,12 +602,12 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
         // The per-mood tables, the editor's soundfile settings with them.
         shiftRowsDown(Mood::Set, m);
         shiftRowsDown(Mood::SetTemp, m);
-        shiftRowsDown(MoodSound::SoundfileSettings, m);
+        shiftRowsDown(Mood::SoundfileSettings, m);
         removeEntry(Mood::Name, m);
         removeEntry(Mood::NameTemp, m);
-        removeEntry(MoodSound::SoundFileList, m);
+        removeEntry(Mood::SoundFileList, m);
         removeEntry(Mood::SaveSoundFileList, m);
-        std::vector<int>& rows = MoodSound::CurrentSoundfileRow;
+        std::vector<int>& rows = Mood::CurrentSoundfileRow;
         if (m < static_cast<int>(rows.size()))
             rows.erase(rows.begin() + m);
         // Every theme.
@@ -628,8 +628,8 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
 
     // The numbers the engine keeps for later follow their moods; one that
     // named a deleted mood takes the mood that plays on.
-    MoodSound::theNextMood = renumbered(MoodSound::theNextMood);
-    MoodSound::savedMoodNum = renumbered(MoodSound::savedMoodNum);
+    MoodSound::engine().play.theNextMood = renumbered(MoodSound::engine().play.theNextMood);
+    MoodSound::engine().moodTimer.savedMoodNum = renumbered(MoodSound::engine().moodTimer.savedMoodNum);
     TimeOfDay::todMoodNum2Play = renumbered(TimeOfDay::todMoodNum2Play);
     // A surviving playing mood keeps playing under its new number; a
     // deleted one's successor is loaded below. Either way the number is
@@ -644,7 +644,7 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
 
     Q_EMIT moodsDeleted(doomed, countBefore);
     if (playingDeleted)
-        MoodSound::ChangeMood(nowPlaying);
+        MoodSound::engine().ChangeMood(nowPlaying);
     MoodsFile::SaveMoodsFile();
     Q_EMIT timerMarksChanged();
     Q_EMIT scheduleChanged();

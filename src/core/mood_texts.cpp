@@ -35,7 +35,8 @@ constexpr int kSettingCharacters = 12;
 QString MoodAndKeyText()
 {
     // The limiting conversion: a damaged file's key can be any size.
-    const int key = GlobalMethods::truncated(Mood::Set(Mood::Num, MoodColumn::MusicalKey) + MoodSound::ScaleKeyOffset);
+    const int key
+        = GlobalMethods::truncated(Mood::Set(Mood::Num, MoodColumn::MusicalKey) + Mood::ScaleKeyOffset);
     // A key from a file may be negative; the note names wrap either way.
     const int note = ((key % 12) + 12) % 12;
     return Mood::Name.at(Mood::Num) + QStringLiteral(" (key of ") + MoodTables::Notes.at(static_cast<size_t>(note))
@@ -64,14 +65,14 @@ QString FormatSoundfiles(const QString& list, bool all)
     const int n = std::min(static_cast<int>(entries.size()), kMaxListedSoundfiles);
     QStringList names;
     for (int i = 0; i < n; ++i) {
-        if (!all && !MoodSound::Available.at(static_cast<size_t>(i)))
+        if (!all && !MoodSound::engine().soundfiles.Available.at(static_cast<size_t>(i)))
             continue;
         names << GlobalMethods::NoFileExtension(entries.at(i).mid(kSettingCharacters), true);
     }
     if (!names.isEmpty())
         return names.join(QStringLiteral(", "));
-    return MoodSound::NumSoundfolderFiles != 0 ? QStringLiteral("(no soundfiles selected)")
-                                                : QStringLiteral("Soundfiles Folder Empty");
+    return Mood::NumSoundfolderFiles != 0 ? QStringLiteral("(no soundfiles selected)")
+                                          : QStringLiteral("Soundfiles Folder Empty");
 }
 
 QString FormatSoundfiles(const QString& list)
@@ -91,7 +92,7 @@ std::array<QString, 3> InfoLine1(const SleepWakeTimes& times)
     std::array<QString, 3> line;
     ErrorReporter::Guarded([&] {
         line[0] = MoodAndKeyText();
-        line[1] = MoodSound::GetCurrentInstList();
+        line[1] = MoodSound::engine().GetCurrentInstList();
         line[2] = SleepWakeTexts(times)[0];
     });
     return line;
@@ -102,7 +103,7 @@ std::array<QString, 3> InfoLine2(const SleepWakeTimes& times)
     std::array<QString, 3> line;
     ErrorReporter::Guarded([&] {
         line[0] = MoodSound::getNextMoodUp();
-        line[1] = FormatSoundfiles(MoodSound::SoundFileList.at(Mood::Num), false);
+        line[1] = FormatSoundfiles(Mood::SoundFileList.at(Mood::Num), false);
         line[2] = SleepWakeTexts(times)[1];
     });
     return line;

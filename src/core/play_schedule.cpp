@@ -153,7 +153,7 @@ void PlaySchedule::setTimerOn(bool on, bool byUser)
         on = false;
     ScheduleTable::timerOn = on;
     TimeOfDay::myTimeOfDayTimer.On = on;
-    if (byUser && !on && MoodSound::MoodTimerSaved)
+    if (byUser && !on && MoodSound::engine().moodTimer.MoodTimerSaved)
         MoodSound::fadeChangeMood(-1, false);
     MoodSound::host().scheduleChanged();
 }

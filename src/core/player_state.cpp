@@ -52,7 +52,7 @@ PlayerState::PlayerState(EngineEvents& engine, PlayerValues& values, QObject* pa
 
 bool PlayerState::playing() const
 {
-    return MoodSound::PlayIt;
+    return MoodSound::engine().play.PlayIt;
 }
 
 int PlayerState::stored(int slider) const
@@ -77,7 +77,7 @@ void PlayerState::applyOverall()
 
 bool PlayerState::moodTimerOn() const
 {
-    return MoodSound::MoodTimerOn;
+    return MoodSound::engine().moodTimer.MoodTimerOn;
 }
 
 bool PlayerState::shuffle() const
@@ -92,8 +92,8 @@ QString PlayerState::nextMoodText() const
 
 PlayChange PlayerState::setPlaying(bool play)
 {
-    const PlayChange change { MoodSound::PlayIt, play };
-    MoodSound::PlayIt = play;
+    const PlayChange change { MoodSound::engine().play.PlayIt, play };
+    MoodSound::engine().play.PlayIt = play;
     MoodSound::UpdatePlayIt();
     MoodSound::PauseResumePlay();
     return change;
@@ -101,7 +101,7 @@ PlayChange PlayerState::setPlaying(bool play)
 
 PlayChange PlayerState::togglePause()
 {
-    return setPlaying(!MoodSound::PlayIt);
+    return setPlaying(!MoodSound::engine().play.PlayIt);
 }
 
 VolumeChange PlayerState::record(int slider) const
@@ -175,7 +175,7 @@ void PlayerState::setVolumesChangeAll(bool all)
 
 void PlayerState::toggleMoodTimer()
 {
-    MoodSound::SetMoodTimer(!MoodSound::MoodTimerOn);
+    MoodSound::SetMoodTimer(!MoodSound::engine().moodTimer.MoodTimerOn);
 }
 
 void PlayerState::setupMoodTimer(QObject* window)
@@ -215,12 +215,12 @@ void PlayerState::setVolumesWindowPlace(int left, int top)
 
 int PlayerState::moodChangeMode() const
 {
-    return MoodSound::MoodChangeMode;
+    return MoodSound::engine().moodTimer.MoodChangeMode;
 }
 
 int PlayerState::moodTimeCount() const
 {
-    return MoodSound::MoodTimeCount;
+    return MoodSound::engine().moodTimer.MoodTimeCount;
 }
 
 bool PlayerState::scheduleCounting() const
@@ -230,7 +230,7 @@ bool PlayerState::scheduleCounting() const
 
 int PlayerState::moodTimerTotal() const
 {
-    return MoodSound::MoodTimerTotal;
+    return MoodSound::engine().moodTimer.MoodTimerTotal;
 }
 
 void PlayerState::toggleShuffle()
@@ -274,7 +274,7 @@ bool PlayerState::soundfilesOn() const
 
 bool PlayerState::toggleInstruments()
 {
-    if (!MoodSound::PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
+    if (!MoodSound::engine().play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
     Mood::Set(Mood::Num, PlayInstruments) = instrumentsOn() ? 0 : 1;
     MoodSound::UpdateInstrumentSound();
@@ -283,7 +283,7 @@ bool PlayerState::toggleInstruments()
 
 bool PlayerState::toggleSoundfiles()
 {
-    if (!MoodSound::PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
+    if (!MoodSound::engine().play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
     Mood::Set(Mood::Num, PlaySoundfiles) = soundfilesOn() ? 0 : 1;
     MoodSound::UpdateSoundfileSound();

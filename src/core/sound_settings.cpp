@@ -16,45 +16,45 @@ SoundSettings::SoundSettings(LibraryEvents& library, QObject* parent)
 
 int SoundSettings::fadeUpTime() const
 {
-    return MoodSound::fadeUpMoodVolTime;
+    return MoodSound::engine().play.fadeUpMoodVolTime;
 }
 
 void SoundSettings::setFadeUpTime(int seconds)
 {
-    MoodSound::fadeUpMoodVolTime = seconds;
-    MoodSound::fadeUpMoodOK = seconds > 0;
+    MoodSound::engine().play.fadeUpMoodVolTime = seconds;
+    MoodSound::engine().play.fadeUpMoodOK = seconds > 0;
 }
 
 int SoundSettings::fadeDownTime() const
 {
-    return MoodSound::fadeDnMoodVolTime;
+    return MoodSound::engine().play.fadeDnMoodVolTime;
 }
 
 void SoundSettings::setFadeDownTime(int seconds)
 {
-    MoodSound::fadeDnMoodVolTime = seconds;
-    MoodSound::fadeDnMoodOK = seconds > 0;
+    MoodSound::engine().play.fadeDnMoodVolTime = seconds;
+    MoodSound::engine().play.fadeDnMoodOK = seconds > 0;
     Q_EMIT fadeDownTimeChanged(seconds);
 }
 
 bool SoundSettings::fadeUpOn() const
 {
-    return MoodSound::fadeUpMoodOK;
+    return MoodSound::engine().play.fadeUpMoodOK;
 }
 
 bool SoundSettings::fadeDownOn() const
 {
-    return MoodSound::fadeDnMoodOK;
+    return MoodSound::engine().play.fadeDnMoodOK;
 }
 
 int SoundSettings::soundfileMaxSize() const
 {
-    return MoodSound::SoundfileMaxSize;
+    return MoodSound::engine().soundfiles.SoundfileMaxSize;
 }
 
 void SoundSettings::setSoundfileMaxSize(int bytes)
 {
-    MoodSound::SoundfileMaxSize = bytes;
+    MoodSound::engine().soundfiles.SoundfileMaxSize = bytes;
 }
 
 void SoundSettings::rescanSoundfiles()

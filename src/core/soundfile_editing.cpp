@@ -74,36 +74,42 @@ SoundfileEditing::SoundfileEditing(MoodStore& moods, QObject* parent)
 
 int SoundfileEditing::rowCount() const
 {
-    return std::min({ MoodSound::NumSoundfolderFiles, MoodSound::SoundFolderData.rows(),
-        int(MoodSound::Soundfile.size()) });
+    return std::min({ Mood::NumSoundfolderFiles, MoodSound::engine().soundfiles.SoundFolderData.rows(),
+        int(MoodSound::engine().soundfiles.Soundfile.size()) });
 }
 
 QString SoundfileEditing::rowText(int row, int column) const
 {
-    if (row < 0 || row >= rowCount() || !MoodSound::SoundFolderData.contains(row, column))
+    if (row < 0 || row >= rowCount() || !MoodSound::engine().soundfiles.SoundFolderData.contains(row, column))
         return {};
-    return MoodSound::SoundFolderData(row, column);
+    return MoodSound::engine().soundfiles.SoundFolderData(row, column);
 }
 
 bool SoundfileEditing::rowFileExists(int row) const
 {
     if (row < 0 || row >= rowCount())
         return false;
-    QFileInfo file = MoodSound::Soundfile.at(size_t(row));
+    QFileInfo file = MoodSound::engine().soundfiles.Soundfile.at(size_t(row));
     file.refresh();
     return file.exists();
 }
 
 QString SoundfileEditing::list(int mood) const
 {
-    return mood >= 0 && mood < Mood::NumMoods ? MoodSound::SoundFileList.value(mood) : QString();
+    return mood >= 0 && mood < Mood::NumMoods ? Mood::SoundFileList.value(mood) : QString();
 }
 
 int SoundfileEditing::entryCount(int mood) const { return readCount(fields(list(mood))); }
 
-bool SoundfileEditing::changeAll() const { return MoodSound::SoundfileChgAll; }
+bool SoundfileEditing::changeAll() const
+{
+    return MoodSound::engine().soundfiles.SoundfileChgAll;
+}
 
-void SoundfileEditing::setChangeAll(bool all) { MoodSound::SoundfileChgAll = all; }
+void SoundfileEditing::setChangeAll(bool all)
+{
+    MoodSound::engine().soundfiles.SoundfileChgAll = all;
+}
 
 bool SoundfileEditing::isPlaying(int mood) const { return mood >= 0 && mood < Mood::NumMoods && mood == Mood::Num; }
 
@@ -111,11 +117,11 @@ bool SoundfileEditing::live(int mood) const { return isPlaying(mood) || changeAl
 
 void SoundfileEditing::setList(int mood, const QString& text)
 {
-    if (mood < 0 || mood >= Mood::NumMoods || mood >= MoodSound::SoundFileList.size())
+    if (mood < 0 || mood >= Mood::NumMoods || mood >= Mood::SoundFileList.size())
         return;
-    if (MoodSound::SoundFileList[mood] == text)
+    if (Mood::SoundFileList[mood] == text)
         return;
-    MoodSound::SoundFileList[mood] = text;
+    Mood::SoundFileList[mood] = text;
     Q_EMIT m_moods.moodChanged(mood);
     if (isPlaying(mood))
         Q_EMIT m_moods.nowPlayingChanged();
@@ -124,13 +130,13 @@ void SoundfileEditing::setList(int mood, const QString& text)
 
 int SoundfileEditing::currentRow(int mood) const
 {
-    const auto& rows = MoodSound::CurrentSoundfileRow;
+    const auto& rows = Mood::CurrentSoundfileRow;
     return mood >= 0 && mood < int(rows.size()) ? rows[size_t(mood)] : -1;
 }
 
 void SoundfileEditing::setCurrentRow(int mood, int row)
 {
-    auto& rows = MoodSound::CurrentSoundfileRow;
+    auto& rows = Mood::CurrentSoundfileRow;
     if (mood >= 0 && mood < int(rows.size()))
         rows[size_t(mood)] = row;
 }
@@ -188,8 +194,8 @@ bool SoundfileEditing::toggle(int mood, int row, Mode mode)
         if (playing)
             dropSound(h);
     } else if (k < 0 && mode != Mode::Remove) {
-        QString settings = MoodSound::SoundfileSettings.contains(mood, row) ? MoodSound::SoundfileSettings(mood, row)
-                                                                           : QString();
+        QString settings
+            = Mood::SoundfileSettings.contains(mood, row) ? Mood::SoundfileSettings(mood, row) : QString();
         if (settings.size() != kSettings)
             settings = encode(defaults(rowText(row, 1).toDouble()));
         added = settings + name;
@@ -221,10 +227,11 @@ bool SoundfileEditing::toggle(int mood, int row, Mode mode)
         if (!added.isEmpty())
             appendSound(row, added);
         // A file that would not open leaves the numbering to the engine's own set-up.
-        if (MoodSound::NumSoundfiles != m_selected)
+        if (MoodSound::engine().soundfiles.NumSoundfiles != m_selected)
             rebuildPlayingSounds(mood);
-        for (int e = 0; e < kMaxEntries && e < int(MoodSound::Available.size()); ++e)
-            MoodSound::Available[size_t(e)] = m_object[size_t(e)] >= 0 && m_object[size_t(e)] < MoodSound::NumSoundfiles;
+        for (int e = 0; e < kMaxEntries && e < int(MoodSound::engine().soundfiles.Available.size()); ++e)
+            MoodSound::engine().soundfiles.Available[size_t(e)] = m_object[size_t(e)] >= 0
+                && m_object[size_t(e)] < MoodSound::engine().soundfiles.NumSoundfiles;
     }
     if (changeAll()) {
         copyToAllMoods(mood);
@@ -248,26 +255,27 @@ void SoundfileEditing::dropSound(int h)
     MoodSound::StopSoundfilePlaying(h);
     sounds[size_t(h)].reset();
     sounds.erase(sounds.begin() + h);
-    auto& data = MoodSound::SoundfileData;
+    auto& data = MoodSound::engine().soundfiles.SoundfileData;
     for (int k = h; k + 1 < data.rows(); ++k)
         for (int i = 0; i < data.cols(); ++i)
             data(k, i) = data(k + 1, i);
-    dropElement(MoodSound::SoundfilePlaying, h);
-    dropElement(MoodSound::SoundfilePauseTimeLeft, h);
-    dropElement(MoodSound::SoundfilePlayTimeLeft, h);
-    dropElement(MoodSound::SoundfileGoalVol, h);
-    dropElement(MoodSound::SoundfileFadeTime, h);
-    dropElement(MoodSound::SoundfileFadeDeltaTime, h);
-    dropElement(MoodSound::SoundfilePanPhase, h);
-    MoodSound::NumSoundfiles = std::max(0, MoodSound::NumSoundfiles - 1);
+    dropElement(MoodSound::engine().soundfiles.SoundfilePlaying, h);
+    dropElement(MoodSound::engine().soundfiles.SoundfilePauseTimeLeft, h);
+    dropElement(MoodSound::engine().soundfiles.SoundfilePlayTimeLeft, h);
+    dropElement(MoodSound::engine().soundfiles.SoundfileGoalVol, h);
+    dropElement(MoodSound::engine().soundfiles.SoundfileFadeTime, h);
+    dropElement(MoodSound::engine().soundfiles.SoundfileFadeDeltaTime, h);
+    dropElement(MoodSound::engine().sweeps.SoundfilePanPhase, h);
+    MoodSound::engine().soundfiles.NumSoundfiles
+        = std::max(0, MoodSound::engine().soundfiles.NumSoundfiles - 1);
 }
 
 bool SoundfileEditing::appendSound(int row, const QString& entry)
 {
-    const int k = MoodSound::NumSoundfiles;
+    const int k = MoodSound::engine().soundfiles.NumSoundfiles;
     if (row < 0 || row >= rowCount() || k != int(MoodSound::SoundObject.size()) || k >= kMaxEntries)
         return false;
-    QFileInfo file = MoodSound::Soundfile.at(size_t(row));
+    QFileInfo file = MoodSound::engine().soundfiles.Soundfile.at(size_t(row));
     file.refresh();
     if (!file.exists())
         return false;
@@ -277,19 +285,20 @@ bool SoundfileEditing::appendSound(int row, const QString& entry)
     sound->SetVolume(0);
     MoodSound::SoundObject.push_back(std::move(sound));
     MoodSound::GetSoundfileData(entry, k);
-    MoodSound::SoundfileGoalVol.at(size_t(k)) = 0;
-    MoodSound::SoundfileFadeTime.at(size_t(k)) = 0;
-    ++MoodSound::NumSoundfiles;
+    MoodSound::engine().soundfiles.SoundfileGoalVol.at(size_t(k)) = 0;
+    MoodSound::engine().soundfiles.SoundfileFadeTime.at(size_t(k)) = 0;
+    ++MoodSound::engine().soundfiles.NumSoundfiles;
     return true;
 }
 
 void SoundfileEditing::startLive(int i, const Settings& settings)
 {
-    if (i < 0 || i >= MoodSound::NumSoundfiles || i >= MoodSound::SoundfileData.rows())
+    if (i < 0 || i >= MoodSound::engine().soundfiles.NumSoundfiles
+        || i >= MoodSound::engine().soundfiles.SoundfileData.rows())
         return;
     for (int k = 0; k < kSettings; ++k)
-        MoodSound::SoundfileData(i, k) = settings.at(size_t(k));
-    if (Mood::Set(Mood::Num, PlaySoundfiles) == 1 && MoodSound::PlayIt) {
+        MoodSound::engine().soundfiles.SoundfileData(i, k) = settings.at(size_t(k));
+    if (Mood::Set(Mood::Num, PlaySoundfiles) == 1 && MoodSound::engine().play.PlayIt) {
         MoodSound::SetSoundfilePanDelta();
         MoodSound::SetSoundfilePanPhase(i);
         MoodSound::SetSoundfileVolumeNormal(i);
@@ -302,12 +311,12 @@ void SoundfileEditing::startLive(int i, const Settings& settings)
 
 void SoundfileEditing::applyLive(int i, int index, int value)
 {
-    if (i < 0 || i >= MoodSound::NumSoundfiles || i >= MoodSound::SoundfileData.rows() || index < 0
-        || index >= kSettings)
+    if (i < 0 || i >= MoodSound::engine().soundfiles.NumSoundfiles
+        || i >= MoodSound::engine().soundfiles.SoundfileData.rows() || index < 0 || index >= kSettings)
         return;
-    MoodSound::SoundfileData(i, index) = value;
+    MoodSound::engine().soundfiles.SoundfileData(i, index) = value;
     if (index == 2 || index == 7)
-        MoodSound::SetSoundfileVolume(i, MoodSound::MasterVolSet);
+        MoodSound::SetSoundfileVolume(i, MoodSound::engine().play.MasterVolSet);
     else if (index == 3)
         MoodSound::SetSoundfilePanPhase(i);
 }
@@ -336,7 +345,7 @@ void SoundfileEditing::rememberSettings()
 {
     const int moods = Mood::NumMoods;
     const int rows = rowCount();
-    auto& table = MoodSound::SoundfileSettings;
+    auto& table = Mood::SoundfileSettings;
     table.redim(moods, rows);
     std::vector<QString> fallback(size_t(std::max(rows, 0)));
     std::vector<QString> folded(size_t(std::max(rows, 0)));
@@ -371,9 +380,9 @@ bool SoundfileEditing::settingsOf(int mood, int e, int row, Settings& out) const
         out = decode(f.at(e));
         return true;
     }
-    if (!MoodSound::SoundfileSettings.contains(mood, row))
+    if (!Mood::SoundfileSettings.contains(mood, row))
         return false;
-    const QString& cell = MoodSound::SoundfileSettings(mood, row);
+    const QString& cell = Mood::SoundfileSettings(mood, row);
     if (cell.isEmpty())
         return false;
     out = decode(cell);
@@ -386,8 +395,8 @@ void SoundfileEditing::storeSettings(int mood, int e, const Settings& settings)
     if (e < 0 || e >= readCount(f))
         return;
     const QString characters = encode(settings);
-    if (mood == m_mood && MoodSound::SoundfileSettings.contains(mood, soundfileRow(e)))
-        MoodSound::SoundfileSettings(mood, soundfileRow(e)) = characters;
+    if (mood == m_mood && Mood::SoundfileSettings.contains(mood, soundfileRow(e)))
+        Mood::SoundfileSettings(mood, soundfileRow(e)) = characters;
     f[e] = characters + entryName(f.at(e));
     setList(mood, joined(f));
     if (changeAll())
@@ -397,7 +406,7 @@ void SoundfileEditing::storeSettings(int mood, int e, const Settings& settings)
 void SoundfileEditing::copyToAllMoods(int mood)
 {
     const QString text = list(mood);
-    auto& table = MoodSound::SoundfileSettings;
+    auto& table = Mood::SoundfileSettings;
     for (int i = 0; i < Mood::NumMoods; ++i) {
         if (i == mood)
             continue;
@@ -459,13 +468,15 @@ QStringList SoundfileEditing::deleteRows(int mood, std::vector<int> rows)
     QStringList stayed;
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    const QString folder = QFileInfo(MoodSound::GlimWaverSoundfilesPath.absoluteFilePath()).canonicalFilePath();
+    const QString folder
+        = QFileInfo(MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath())
+              .canonicalFilePath();
     map(mood);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int row = *it;
         if (row < 0 || row >= rowCount())
             continue;
-        QFileInfo file = MoodSound::Soundfile.at(size_t(row));
+        QFileInfo file = MoodSound::engine().soundfiles.Soundfile.at(size_t(row));
         file.refresh();
         if (!file.exists() && !file.isSymLink())
             continue;

@@ -12,8 +12,8 @@ EngineFileSettings CoreStateHooks::engineFileSettings()
     EngineFileSettings s;
     s.synthNum = MoodSound::synthNum;
     s.synthName = MoodSound::synthName;
-    s.soundFolderPath = MoodSound::SoundFolderPath;
-    s.soundfileChgAll = MoodSound::SoundfileChgAll;
+    s.soundFolderPath = MoodSound::engine().soundfiles.SoundFolderPath;
+    s.soundfileChgAll = MoodSound::engine().soundfiles.SoundfileChgAll;
     s.volumesChangeAll = m_player != nullptr && m_player->volumesChangeAll();
     return s;
 }
@@ -22,8 +22,8 @@ void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
 {
     MoodSound::synthNum = settings.synthNum;
     MoodSound::synthName = settings.synthName;
-    MoodSound::SoundFolderPath = settings.soundFolderPath;
-    MoodSound::SoundfileChgAll = settings.soundfileChgAll;
+    MoodSound::engine().soundfiles.SoundFolderPath = settings.soundFolderPath;
+    MoodSound::engine().soundfiles.SoundfileChgAll = settings.soundfileChgAll;
     if (m_player != nullptr)
         m_player->setVolumesChangeAll(settings.volumesChangeAll);
 }
@@ -44,5 +44,5 @@ void CoreStateHooks::LoadSynth(int n)
 void CoreStateHooks::SetMood(int m)
 {
     if (MoodSound::hasNotePlayer())
-        MoodSound::SetMood(m);
+        MoodSound::engine().SetMood(m);
 }

@@ -44,8 +44,8 @@ bool TimerRequests::sceneTimerChangeAll()
 void TimerRequests::setMoodTimerSettings(bool on, int mode, bool changeAll)
 {
     MoodFileExtras::TimerChangeAllMoods = changeAll;
-    MoodSound::MoodChangeMode = order(mode);
-    MoodSound::MoodTimerOn = on;
+    MoodSound::engine().moodTimer.MoodChangeMode = order(mode);
+    MoodSound::engine().moodTimer.MoodTimerOn = on;
     if (PendingSaves::AutoSaveFiles) {
         PendingSaves::SaveMoods = true;
         PendingSaves::SavePrefs = true;

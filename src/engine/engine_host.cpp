@@ -4,7 +4,7 @@
 
 void EngineHost::ChangeMood(int mood)
 {
-    MoodSound::ChangeMood(mood);
+    MoodSound::engine().ChangeMood(mood);
 }
 
 namespace MoodSound {

@@ -7,7 +7,7 @@
 
 void EngineLibraryHooks::SetMood(int m)
 {
-    MoodSound::SetMood(m);
+    MoodSound::engine().SetMood(m);
 }
 
 void EngineLibraryHooks::LoadDefaultSynth()
@@ -22,12 +22,12 @@ void EngineLibraryHooks::GetSoundfiles()
 
 void EngineLibraryHooks::SetSoundfileChgAll(bool all)
 {
-    MoodSound::SoundfileChgAll = all;
+    MoodSound::engine().soundfiles.SoundfileChgAll = all;
 }
 
 void EngineLibraryHooks::StartPlaying()
 {
-    MoodSound::PlayIt = true;
+    MoodSound::engine().play.PlayIt = true;
     MoodSound::UpdatePlayIt();
     MoodSound::PauseResumePlay();
 }

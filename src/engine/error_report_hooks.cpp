@@ -29,24 +29,24 @@ void moodModelState(ErrorReporter::GWstate& s)
         for (int i = 0; i < 3; ++i)
             s.maxNotes[static_cast<size_t>(i)] = Mood::Set(m, MoodColumn::MaxNotes + i);
     }
-    if (m >= 0 && m < SoundFileList.size())
-        s.soundFileList = SoundFileList.at(m);
+    if (m >= 0 && m < Mood::SoundFileList.size())
+        s.soundFileList = Mood::SoundFileList.at(m);
 }
 
 void engineState(ErrorReporter::GWstate& s)
 {
-    s.playing = PlayIt;
-    s.numSoundfiles = NumSoundfiles;
-    s.soundfileChgAll = SoundfileChgAll;
-    s.moodTimerOn = MoodTimerOn;
-    s.moodChangeMode = MoodChangeMode;
-    s.fadeUpMood = fadeUpMood;
-    s.fadeDnMood = fadeDnMood;
-    s.recordMethod = theRecordMethod;
-    s.recOn = RecOn;
-    s.recordPaused = RecordPaused;
-    s.moveMoodSounds = MoveMoodSounds;
-    s.moveSoundfileSounds = MoveSoundfileSounds;
+    s.playing = engine().play.PlayIt;
+    s.numSoundfiles = engine().soundfiles.NumSoundfiles;
+    s.soundfileChgAll = engine().soundfiles.SoundfileChgAll;
+    s.moodTimerOn = engine().moodTimer.MoodTimerOn;
+    s.moodChangeMode = engine().moodTimer.MoodChangeMode;
+    s.fadeUpMood = engine().play.fadeUpMood;
+    s.fadeDnMood = engine().play.fadeDnMood;
+    s.recordMethod = engine().recording.theRecordMethod;
+    s.recOn = engine().recording.RecOn;
+    s.recordPaused = engine().recording.RecordPaused;
+    s.moveMoodSounds = engine().sweeps.MoveMoodSounds;
+    s.moveSoundfileSounds = engine().sweeps.MoveSoundfileSounds;
 }
 
 } // namespace

@@ -46,35 +46,60 @@ int levelInUse(int stored)
 
 } // namespace
 
-void Init()
+MoodEngine& engine()
 {
-    ErrorReporter::Guarded([] {
-        SoundfilePanPhase.resize(kMaxSoundfiles);
-        SoundfilePlaying.resize(kMaxSoundfiles);
-        SoundfileFadeTime.resize(kMaxSoundfiles);
-        SoundfileFadeDeltaTime.resize(kMaxSoundfiles);
-        dPhase = timerSet(CarbonTimer::theSoundEffectsTimer).Period * kTwoPi;
+    // Made on first use, so that it is there for whatever reaches it first
+    // (the preferences are read before the sound engine starts).
+    static MoodEngine kept;
+    return kept;
+}
+
+void resetModuleState()
+{
+    engine() = MoodEngine {};
+    Mood::ScaleKeyOffset = 0;
+    MoodPanDelta = 0;
+    SoundfilePanDelta = 0;
+    resetSynthState();
+    engine().recording.RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    engine().recording.RecordDirectory = QFileInfo(engine().recording.RecordFilePath);
+}
+
+} // namespace MoodSound
+
+// The mood as a whole. The voices, soundfiles, mood timer and effects that
+// these call are still MoodSound's free functions.
+using namespace MoodSound;
+
+void MoodEngine::Init()
+{
+    ErrorReporter::Guarded([this] {
+        sweeps.SoundfilePanPhase.resize(kMaxSoundfiles);
+        soundfiles.SoundfilePlaying.resize(kMaxSoundfiles);
+        soundfiles.SoundfileFadeTime.resize(kMaxSoundfiles);
+        soundfiles.SoundfileFadeDeltaTime.resize(kMaxSoundfiles);
+        sweeps.dPhase = timerSet(CarbonTimer::theSoundEffectsTimer).Period * kTwoPi;
         GetSoundfiles();
     });
 }
 
-void SetMood(int n)
+void MoodEngine::SetMood(int n)
 {
-    ErrorReporter::Guarded([n] {
+    ErrorReporter::Guarded([this, n] {
         Mood::Num = n;
-        fadeUpMood = false;
-        fadeDnMood = false;
+        play.fadeUpMood = false;
+        play.fadeDnMood = false;
 
         StopSound();
 
         // A schedule row's minimum play time counts in the same counter, from
         // the row's own start: not from where the suspended mood timer stood.
-        if (MoodTimerOn)
-            MoodTimerTotal = cell(n, PlayTime);
-        else if (MoodTimerSaved)
-            MoodTimerTotal = truncated(host().ScheduleMinPlayTime());
-        if (MoodTimerOn || MoodTimerSaved) {
-            MoodTimeCount = 0;
+        if (moodTimer.MoodTimerOn)
+            moodTimer.MoodTimerTotal = cell(n, PlayTime);
+        else if (moodTimer.MoodTimerSaved)
+            moodTimer.MoodTimerTotal = truncated(host().ScheduleMinPlayTime());
+        if (moodTimer.MoodTimerOn || moodTimer.MoodTimerSaved) {
+            moodTimer.MoodTimeCount = 0;
             host().moodTimeCounted();
         }
 
@@ -88,7 +113,7 @@ void SetMood(int n)
             }
         }
 
-        ScaleKeyOffset = 0;
+        Mood::ScaleKeyOffset = 0;
         Mood::ScaleKeySigma = cell(n, KeyChangeAmount);
         SoundSwitches::RandomKeyChange = Mood::ScaleKeySigma > 0;
 
@@ -96,9 +121,9 @@ void SetMood(int n)
             Mood::setNotePattern(cell(n, NotePattern + i));
             SetInstNum(i, cell(n, Instrument + i));
             const auto k = static_cast<size_t>(i);
-            ModEffectsDelta.at(k) = 0;
-            PitchEffectsDelta.at(k) = 0;
-            VolEffectsDelta.at(k) = -kPi;
+            sweeps.ModEffectsDelta.at(k) = 0;
+            sweeps.PitchEffectsDelta.at(k) = 0;
+            sweeps.VolEffectsDelta.at(k) = -kPi;
         }
 
         Mood::GetScaleOctaves();
@@ -106,8 +131,8 @@ void SetMood(int n)
         SetupSoundfileSounds(n);
         host().nextMoodChanged();
 
-        InstrumentVol = levelInUse(cell(n, InstrumentsVolume));
-        SoundfileVol = levelInUse(cell(n, SoundfilesVolume));
+        play.InstrumentVol = levelInUse(cell(n, InstrumentsVolume));
+        play.SoundfileVol = levelInUse(cell(n, SoundfilesVolume));
         // The effects tick keeps the channel volumes up to date while sound
         // plays; applying them here puts the new mood's levels in force before
         // its first note rather than from the first tick.
@@ -115,19 +140,19 @@ void SetMood(int n)
         VolumeControl::ReportLevels();
 
         PauseResumePlay();
-        if (!PlayIt)
+        if (!play.PlayIt)
             SetInstValues(n); // ready for a later resume
         host().MoodStarted(n);
     });
 }
 
-void ChangeMood(int n)
+void MoodEngine::ChangeMood(int n)
 {
     Mood::currentMoodRow = Mood::MoodToRow(n, Mood::ThemeNum);
     SetMood(n);
 }
 
-QString GetCurrentInstList()
+QString MoodEngine::GetCurrentInstList() const
 {
     QString list;
     ErrorReporter::Guarded([&list] {
@@ -143,26 +168,8 @@ QString GetCurrentInstList()
     return list;
 }
 
-QString GetPlayState()
+QString MoodEngine::GetPlayState() const
 {
-    return QStringLiteral("Now ") + (PlayIt ? QStringLiteral("Playing") : QStringLiteral("Paused"))
+    return QStringLiteral("Now ") + (play.PlayIt ? QStringLiteral("Playing") : QStringLiteral("Paused"))
         + QStringLiteral(": ");
 }
-
-void resetModuleState()
-{
-    playState = {};
-    moodTimerState = {};
-    noteSlots = {};
-    sweeps = {};
-    soundfileTables = {};
-    recordingSwitches = {};
-    ScaleKeyOffset = 0;
-    MoodPanDelta = 0;
-    SoundfilePanDelta = 0;
-    resetSynthState();
-    RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    RecordDirectory = QFileInfo(RecordFilePath);
-}
-
-} // namespace MoodSound

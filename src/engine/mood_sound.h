@@ -13,11 +13,11 @@
 #include <cstdint>
 #include <vector>
 
-// The sound engine's state (module MoodSound): play state, volumes, mood
-// fades, mood timer, note slots, effect and pan phases, the playing mood's
-// soundfiles, synthesizer and recording switches. Every property starts at
-// its first-run value; resetModuleState() puts them all back. The per-mood
-// arrays live with the mood table (model/mood.h), ScaleKeyOffset with note
+// The sound engine's state (module MoodSound), held by one MoodEngine: play
+// state, volumes, mood fades, mood timer, note slots, effect and pan phases,
+// the playing mood's soundfiles and recording switches. Every property starts
+// at its first-run value; resetModuleState() puts them all back. The per-mood
+// arrays live with the mood table (Mood:: in model/mood.h), ScaleKeyOffset with note
 // choice (model/mood_sound_notes.h), the synthesizer's with its loader
 // (synthesizers.h).
 // Main thread only.
@@ -30,9 +30,8 @@ inline constexpr int kSoundfileSettings = 12;
 // theInst of a slot that no instrument owns.
 inline constexpr int kNoInstrument = 999;
 
-// The player's state in groups, each with its first-run values and owned by
-// one object (playState, moodTimerState); the module's properties below are
-// names for their members, so a group is reset, compared or handed over whole.
+// The engine's state in groups, each with its first-run values, so that a
+// group is reset, compared or handed over whole. MoodEngine holds one of each.
 
 // --- Play state, volumes and mood fades -----------------------------------
 struct PlayState {
@@ -55,21 +54,6 @@ struct PlayState {
     double SFvolNormalize = 100.0; // divisor of soundfile volumes
     bool operator==(const PlayState&) const = default;
 };
-inline PlayState playState;
-inline bool& PlayIt = playState.PlayIt;
-inline int& MasterVolSet = playState.MasterVolSet;
-inline int& InstrumentVol = playState.InstrumentVol;
-inline int& SoundfileVol = playState.SoundfileVol;
-inline bool& fadeUpMoodOK = playState.fadeUpMoodOK;
-inline int& fadeUpMoodVolTime = playState.fadeUpMoodVolTime;
-inline bool& fadeDnMoodOK = playState.fadeDnMoodOK;
-inline int& fadeDnMoodVolTime = playState.fadeDnMoodVolTime;
-inline bool& fadeUpMood = playState.fadeUpMood;
-inline bool& fadeDnMood = playState.fadeDnMood;
-inline int& fadeMoodVol = playState.fadeMoodVol;
-inline double& fadeTime = playState.fadeTime;
-inline int& theNextMood = playState.theNextMood;
-inline double& SFvolNormalize = playState.SFvolNormalize;
 
 // --- Mood timer and mood changes --------------------------------------------
 struct MoodTimerState {
@@ -84,16 +68,6 @@ struct MoodTimerState {
     bool TODeventOn = false; // the change being asked for comes from a schedule row
     bool operator==(const MoodTimerState&) const = default;
 };
-inline MoodTimerState moodTimerState;
-inline bool& MoodTimerOn = moodTimerState.MoodTimerOn;
-inline int& MoodChangeMode = moodTimerState.MoodChangeMode;
-inline int& MoodTimeCount = moodTimerState.MoodTimeCount;
-inline int& MoodTimerTotal = moodTimerState.MoodTimerTotal;
-inline bool& MoodTimerSaved = moodTimerState.MoodTimerSaved;
-inline int& savedMoodNum = moodTimerState.savedMoodNum;
-inline int& savedMoodTimeCount = moodTimerState.savedMoodTimeCount;
-inline bool& byTimer = moodTimerState.byTimer;
-inline bool& TODeventOn = moodTimerState.TODeventOn;
 
 // --- Note slots and instruments -----------------------------------------
 struct NoteSlots {
@@ -105,13 +79,6 @@ struct NoteSlots {
     std::array<int, kInstruments> NoteCount {}; // notes counted as sounding now
     std::array<int, kInstruments> VolumeSigma {}; // velocity variation 0..100
 };
-inline NoteSlots noteSlots;
-inline std::array<int, kNoteSlots>& theInst = noteSlots.theInst;
-inline int& allNotes = noteSlots.allNotes;
-inline std::array<int, kInstruments>& MaxNotes = noteSlots.MaxNotes;
-inline std::array<int, kInstruments>& TotalNotes = noteSlots.TotalNotes;
-inline std::array<int, kInstruments>& NoteCount = noteSlots.NoteCount;
-inline std::array<int, kInstruments>& VolumeSigma = noteSlots.VolumeSigma;
 
 // --- Effects and pan sweeps (phases in radians) ----------------------------
 struct Sweeps {
@@ -124,15 +91,6 @@ struct Sweeps {
     std::vector<double> SoundfilePanPhase; // per soundfile
     bool MoveSoundfileSounds = false;
 };
-inline Sweeps sweeps;
-inline std::array<double, kInstruments>& ModEffectsDelta = sweeps.ModEffectsDelta;
-inline std::array<double, kInstruments>& PitchEffectsDelta = sweeps.PitchEffectsDelta;
-inline std::array<double, kInstruments>& VolEffectsDelta = sweeps.VolEffectsDelta;
-inline std::array<double, kInstruments>& MoodPanPhase = sweeps.MoodPanPhase;
-inline bool& MoveMoodSounds = sweeps.MoveMoodSounds;
-inline double& dPhase = sweeps.dPhase;
-inline std::vector<double>& SoundfilePanPhase = sweeps.SoundfilePanPhase;
-inline bool& MoveSoundfileSounds = sweeps.MoveSoundfileSounds;
 
 // --- Soundfiles of the playing mood and of the soundfiles folder -----------
 // The sound objects themselves belong to soundfile playback.
@@ -154,23 +112,6 @@ struct SoundfileTables {
     bool SoundfileChgAll = false; // the editor applies a soundfile change to all moods
     bool resetMoodPlaying = false; // reload the playing mood after dropped files are added
 };
-inline SoundfileTables soundfileTables;
-inline Array2D<int>& SoundfileData = soundfileTables.SoundfileData;
-inline std::vector<bool>& Available = soundfileTables.Available;
-inline int& NumSoundfiles = soundfileTables.NumSoundfiles;
-inline std::vector<bool>& SoundfilePlaying = soundfileTables.SoundfilePlaying;
-inline std::vector<double>& SoundfilePauseTimeLeft = soundfileTables.SoundfilePauseTimeLeft;
-inline std::vector<double>& SoundfilePlayTimeLeft = soundfileTables.SoundfilePlayTimeLeft;
-inline std::vector<int>& SoundfileGoalVol = soundfileTables.SoundfileGoalVol;
-inline std::vector<double>& SoundfileFadeTime = soundfileTables.SoundfileFadeTime;
-inline std::vector<double>& SoundfileFadeDeltaTime = soundfileTables.SoundfileFadeDeltaTime;
-inline std::vector<QFileInfo>& Soundfile = soundfileTables.Soundfile;
-inline Array2D<QString>& SoundFolderData = soundfileTables.SoundFolderData;
-inline QFileInfo& GlimWaverSoundfilesPath = soundfileTables.GlimWaverSoundfilesPath;
-inline QString& SoundFolderPath = soundfileTables.SoundFolderPath;
-inline int& SoundfileMaxSize = soundfileTables.SoundfileMaxSize;
-inline bool& SoundfileChgAll = soundfileTables.SoundfileChgAll;
-inline bool& resetMoodPlaying = soundfileTables.resetMoodPlaying;
 
 // --- Recording switches -------------------------------------------------------
 struct RecordingSwitches {
@@ -189,46 +130,54 @@ struct RecordingSwitches {
     std::uint64_t RecordElapsedTime = 0;
     std::uint64_t RecordLastTime = 0;
 };
-inline RecordingSwitches recordingSwitches;
-inline bool& RecOn = recordingSwitches.RecOn;
-inline bool& RecordPaused = recordingSwitches.RecordPaused;
-inline bool& AudioRecOn = recordingSwitches.AudioRecOn;
-inline bool& MIDIrecOn = recordingSwitches.MIDIrecOn;
-inline bool& RecordSignOn = recordingSwitches.RecordSignOn;
-inline bool& RecordTimerEnabled = recordingSwitches.RecordTimerEnabled;
-inline int& theRecordMethod = recordingSwitches.theRecordMethod;
-inline int& RecordLength = recordingSwitches.RecordLength;
-inline QString& RecordFilePath = recordingSwitches.RecordFilePath;
-inline QString& RecordFileName = recordingSwitches.RecordFileName;
-inline QFileInfo& RecordDirectory = recordingSwitches.RecordDirectory;
-inline QFileInfo& RecordFolder = recordingSwitches.RecordFolder;
-inline std::uint64_t& RecordElapsedTime = recordingSwitches.RecordElapsedTime;
-inline std::uint64_t& RecordLastTime = recordingSwitches.RecordLastTime;
+
+} // namespace MoodSound
+
+// The engine that plays moods: one object holding every group of the engine's
+// state and the operations on the mood as a whole. The program keeps one for its whole life
+// (MoodSound::engine()), made before the preferences are read, which restore some of its values, and put back
+// to its first-run values by MoodSound::resetModuleState().
+class MoodEngine {
+public:
+    // The engine's start-up, once, after the timer registry exists and before the
+    // first SetMood: sizes the soundfile tables, sets dPhase from the effects
+    // timer's period and scans the soundfiles folder. Failures go to the error handler.
+    void Init();
+
+    // Makes mood n of the mood table current and plays it unless paused: stops
+    // all sound, restarts the mood timer's count, loads key, note patterns,
+    // instruments, effect and pan phases, soundfiles, tempo and volumes, refreshes
+    // the displays and starts sound again, and reports MoodStarted. n is not
+    // checked: callers pass a valid mood. A failure goes to the error handler and
+    // leaves the steps before it done.
+    void SetMood(int n);
+    // The one way the mood changes: the mood's row in the shown theme becomes
+    // Mood::currentMoodRow (-1 when the theme does not list it), then SetMood.
+    void ChangeMood(int n);
+
+    // The playing mood's three instrument names joined by ", ". Failures go to
+    // the error handler, which then leaves what was built.
+    QString GetCurrentInstList() const;
+
+    // "Now Playing: " or "Now Paused: ".
+    QString GetPlayState() const;
+
+    MoodSound::PlayState play;
+    MoodSound::MoodTimerState moodTimer;
+    MoodSound::NoteSlots notes;
+    MoodSound::Sweeps sweeps;
+    MoodSound::SoundfileTables soundfiles;
+    MoodSound::RecordingSwitches recording;
+};
+
+namespace MoodSound {
+
+// The program's mood engine. A stop-gap while the voices, soundfiles, mood
+// timer and effects are still free functions here that reach the engine
+// through it: callers are to take a MoodEngine& from its owner instead.
+MoodEngine& engine();
 
 // --- Operations ----------------------------------------------------------------
-
-// The engine's start-up, once, after the timer registry exists and before the
-// first SetMood: sizes the soundfile tables, sets dPhase from the effects
-// timer's period and scans the soundfiles folder. Failures go to the error handler.
-void Init();
-
-// Makes mood n of the mood table current and plays it unless paused: stops
-// all sound, restarts the mood timer's count, loads key, note patterns,
-// instruments, effect and pan phases, soundfiles, tempo and volumes, refreshes
-// the displays and starts sound again, and reports MoodStarted. n is not
-// checked: callers pass a valid mood. A failure goes to the error handler and
-// leaves the steps before it done.
-void SetMood(int n);
-// The one way the mood changes: the mood's row in the shown theme becomes
-// Mood::currentMoodRow (-1 when the theme does not list it), then SetMood.
-void ChangeMood(int n);
-
-// The playing mood's three instrument names joined by ", ". Failures go to
-// the error handler, which then leaves what was built.
-QString GetCurrentInstList();
-
-// "Now Playing: " or "Now Paused: ".
-QString GetPlayState();
 
 // Every property back to its first-run value, the note-choice offset and the
 // synthesizer's included; the per-mood arrays stay with the mood table.

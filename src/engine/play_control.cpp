@@ -21,11 +21,11 @@ namespace MoodSound {
 void PauseResumePlay()
 {
     ErrorReporter::Guarded([] {
-        if (PlayIt)
+        if (engine().play.PlayIt)
             BeginSound();
         else
             StopSound();
-        if (SoundSwitches::GlimWaverPausesRecording && PlayIt == RecordPaused)
+        if (SoundSwitches::GlimWaverPausesRecording && engine().play.PlayIt == engine().recording.RecordPaused)
             host().recordingFollowsPlay();
     });
 }
@@ -34,25 +34,28 @@ void BeginSound()
 {
     ErrorReporter::Guarded([] {
         QTNotePlayer& player = notePlayer();
-        if (fadeUpMoodOK) {
+        if (engine().play.fadeUpMoodOK) {
             // A fade-up that interrupts a fade-down goes on from where it stood.
-            fadeMoodVol = fadeDnMood ? player.GetMasterVolume() : 0;
-            fadeTime = 0;
+            engine().play.fadeMoodVol = engine().play.fadeDnMood ? player.GetMasterVolume() : 0;
+            engine().play.fadeTime = 0;
         } else {
-            fadeMoodVol = MasterVolSet;
+            engine().play.fadeMoodVol = engine().play.MasterVolSet;
         }
-        fadeUpMood = fadeUpMoodOK;
-        fadeDnMood = false;
+        engine().play.fadeUpMood = engine().play.fadeUpMoodOK;
+        engine().play.fadeDnMood = false;
         timerSet(CarbonTimer::theFadeTimer).Start();
         timerSet(CarbonTimer::theSoundEffectsTimer).Start();
         UpdateInstrumentSound();
         UpdateSoundfileSound();
         // A fade-up starts where its curve has the level it starts from.
-        if (fadeUpMood)
-            player.FadeMasterVolume(fadeMoodVol, MasterVolSet,
-                MasterVolSet > 0 ? FadeGain(fadeMoodVol / static_cast<double>(MasterVolSet)) : 0.0, 0);
+        if (engine().play.fadeUpMood)
+            player.FadeMasterVolume(engine().play.fadeMoodVol, engine().play.MasterVolSet,
+                engine().play.MasterVolSet > 0
+                    ? FadeGain(engine().play.fadeMoodVol / static_cast<double>(engine().play.MasterVolSet))
+                    : 0.0,
+                0);
         else
-            player.SetMasterVolume(fadeMoodVol);
+            player.SetMasterVolume(engine().play.fadeMoodVol);
     });
 }
 
@@ -68,7 +71,7 @@ void StopSound()
 
 void UpdatePlayIt()
 {
-    ErrorReporter::Guarded([] { host().playStateChanged(PlayIt); });
+    ErrorReporter::Guarded([] { host().playStateChanged(engine().play.PlayIt); });
 }
 
 } // namespace MoodSound

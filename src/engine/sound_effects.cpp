@@ -46,7 +46,7 @@ double UpdatePhase(int type, double period, double phase)
         double next = phase;
         switch (type) {
         case 0:
-            next += dPhase / period;
+            next += engine().sweeps.dPhase / period;
             break;
         case 1:
             next += ((1 - 2 * Random::shared().Number()) * kTwoPi) / period;
@@ -81,11 +81,11 @@ void SetMoodPanPhase(int m)
         QTNotePlayer& player = notePlayer();
         for (int i = 0; i < kInstruments; ++i) {
             const double pan = column(m, Pan + i);
-            MoodPanPhase.at(static_cast<size_t>(i))
+            engine().sweeps.MoodPanPhase.at(static_cast<size_t>(i))
                 = std::asin(GlobalMethods::Limit(pan / 127 * 2 - 1, -1, 1));
             player.SetPan(i, truncated(GlobalMethods::Limit(pan, 0, 127)));
         }
-        MoveMoodSounds = column(Mood::Num, InstrumentMotionEnable) == 1;
+        engine().sweeps.MoveMoodSounds = column(Mood::Num, InstrumentMotionEnable) == 1;
     });
 }
 
@@ -94,56 +94,72 @@ void DoSoundEffects()
     ErrorReporter::Guarded([] {
         QTNotePlayer& player = notePlayer();
         const int m = Mood::Num;
-        const double tick = dPhase / kTwoPi; // seconds between two ticks
+        const double tick = engine().sweeps.dPhase / kTwoPi; // seconds between two ticks
         for (int i = 0; i < kInstruments; ++i) {
             const auto k = static_cast<size_t>(i);
-            player.SetModulation(
-                i, truncated(triangle(ModEffectsDelta.at(k)) * column(m, ModulationDepth + i)));
-            player.SetPitchBend(
-                i, truncated(triangle(PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)));
+            player.SetModulation(i,
+                truncated(triangle(engine().sweeps.ModEffectsDelta.at(k)) * column(m, ModulationDepth + i)));
+            player.SetPitchBend(i,
+                truncated(
+                    triangle(engine().sweeps.PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)));
             // The swell runs from (100 - depth) % of the channel volume up to all of it.
-            const double swell = 1 - triangle(VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
-            player.SetChannelVolume(
-                i, truncated(swell * column(m, RelativeVolume + i)), truncated(std::max(0, InstrumentVol)));
-            ModEffectsDelta.at(k) = UpdatePhase(0, column(m, ModulationPeriod + i), ModEffectsDelta.at(k));
-            PitchEffectsDelta.at(k) = UpdatePhase(0, column(m, PitchBendPeriod + i), PitchEffectsDelta.at(k));
-            VolEffectsDelta.at(k) = UpdatePhase(0, column(m, VolumeSwellPeriod + i), VolEffectsDelta.at(k));
+            const double swell = 1
+                - triangle(engine().sweeps.VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
+            player.SetChannelVolume(i, truncated(swell * column(m, RelativeVolume + i)),
+                truncated(std::max(0, engine().play.InstrumentVol)));
+            engine().sweeps.ModEffectsDelta.at(k)
+                = UpdatePhase(0, column(m, ModulationPeriod + i), engine().sweeps.ModEffectsDelta.at(k));
+            engine().sweeps.PitchEffectsDelta.at(k)
+                = UpdatePhase(0, column(m, PitchBendPeriod + i), engine().sweeps.PitchEffectsDelta.at(k));
+            engine().sweeps.VolEffectsDelta.at(k)
+                = UpdatePhase(0, column(m, VolumeSwellPeriod + i), engine().sweeps.VolEffectsDelta.at(k));
             // The next tick's values are known now: the synthesizer glides
             // to them over the tick instead of stepping when it comes.
-            player.GlidePitchBend(
-                i, truncated(triangle(PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)), tick);
-            const double nextSwell
-                = 1 - triangle(VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
+            player.GlidePitchBend(i,
+                truncated(triangle(engine().sweeps.PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)),
+                tick);
+            const double nextSwell = 1
+                - triangle(engine().sweeps.VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
             player.GlideChannelVolume(i, truncated(nextSwell * column(m, RelativeVolume + i)),
-                truncated(std::max(0, InstrumentVol)), tick);
+                truncated(std::max(0, engine().play.InstrumentVol)), tick);
         }
 
         DoMoodFade();
 
         // The fade-down may have changed the mood: the sweeps follow the new one.
-        if (MoveMoodSounds) {
+        if (engine().sweeps.MoveMoodSounds) {
             for (int i = 0; i < kInstruments; ++i)
-                player.SetPan(
-                    i, truncated(std::sin(MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64 + 64));
+                player.SetPan(i,
+                    truncated(
+                        std::sin(engine().sweeps.MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64
+                        + 64));
             MoodPanDelta = UpdatePhase(truncated(column(Mood::Num, InstrumentMotionType)),
                 column(Mood::Num, InstrumentMotionPeriod), MoodPanDelta);
             for (int i = 0; i < kInstruments; ++i)
                 player.GlidePan(i,
-                    truncated(std::sin(MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64 + 64), tick);
+                    truncated(
+                        std::sin(engine().sweeps.MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64
+                        + 64),
+                    tick);
         }
-        if (MoveSoundfileSounds) {
-            const int count = std::min(NumSoundfiles, static_cast<int>(SoundObject.size()));
+        if (engine().sweeps.MoveSoundfileSounds) {
+            const int count
+                = std::min(engine().soundfiles.NumSoundfiles, static_cast<int>(SoundObject.size()));
             for (int k = 0; k < count; ++k) {
                 if (SoundfileSound* sound = SoundObject[static_cast<size_t>(k)].get())
-                    sound->SetPan(truncated(
-                        std::sin(SoundfilePanPhase.at(static_cast<size_t>(k)) + SoundfilePanDelta) * 100));
+                    sound->SetPan(
+                        truncated(std::sin(engine().sweeps.SoundfilePanPhase.at(static_cast<size_t>(k))
+                                      + SoundfilePanDelta)
+                            * 100));
             }
             SoundfilePanDelta = UpdatePhase(truncated(column(Mood::Num, SoundfileMotionType)),
                 column(Mood::Num, SoundfileMotionPeriod), SoundfilePanDelta);
             for (int k = 0; k < count; ++k) {
                 if (SoundfileSound* sound = SoundObject[static_cast<size_t>(k)].get())
                     sound->GlidePan(
-                        truncated(std::sin(SoundfilePanPhase.at(static_cast<size_t>(k)) + SoundfilePanDelta) * 100),
+                        truncated(std::sin(engine().sweeps.SoundfilePanPhase.at(static_cast<size_t>(k))
+                                      + SoundfilePanDelta)
+                            * 100),
                         tick);
             }
         }

@@ -24,7 +24,7 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
     // start them: the start of play does.
     const bool wasStartingUp = Soundfiles::startingUp;
     Soundfiles::startingUp = true;
-    MoodSound::Init();
+    MoodSound::engine().Init();
     Soundfiles::startingUp = wasStartingUp;
     Mood::setLibraryHooks(&m_libraryHooks);
 }
@@ -32,7 +32,7 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
 SoundEngine::~SoundEngine()
 {
     CarbonTimer::stopAllTimers();
-    MoodSound::MIDIrecOn = false;
+    MoodSound::engine().recording.MIDIrecOn = false;
     // The sounds belong to the voices, which go before the audio engine.
     MoodSound::ReleaseSoundfileSounds();
     if (MoodSound::soundfileVoices() == &m_voices)
@@ -50,12 +50,12 @@ void SoundEngine::play(int mood)
 {
     MoodSound::UpdatePlayIt();
     MoodSound::LoadSynth(MoodSound::synthNum);
-    MoodSound::SetMood(mood);
+    MoodSound::engine().SetMood(mood);
     CarbonTimer::startTimers();
 }
 
 void SoundEngine::captureNotes()
 {
     m_player.MIDIbeginCapture();
-    MoodSound::MIDIrecOn = true;
+    MoodSound::engine().recording.MIDIrecOn = true;
 }

@@ -45,13 +45,14 @@ void apply(int slider, int value, bool everyMood, bool soundOn)
     switch (slider) {
     case 1:
         store(InstrumentsVolume, stored, everyMood);
-        MoodSound::InstrumentVol = inUse;
+        MoodSound::engine().play.InstrumentVol = inUse;
         MoodSound::SetInstrumentsVolumes();
         break;
     case 2:
         store(SoundfilesVolume, stored, everyMood);
-        MoodSound::SoundfileVol = inUse;
-        MoodSound::SetSoundfileVolumes(MoodSound::SoundfileStart::GoalOnly, MoodSound::MasterVolSet);
+        MoodSound::engine().play.SoundfileVol = inUse;
+        MoodSound::SetSoundfileVolumes(
+            MoodSound::SoundfileStart::GoalOnly, MoodSound::engine().play.MasterVolSet);
         break;
     case 3:
         // The tempo has no mute; a whole tempo for every mood.
@@ -84,7 +85,7 @@ int GetSetting(int slider)
 void SetOverall(int inUse)
 {
     ErrorReporter::Guarded([inUse] {
-        MoodSound::MasterVolSet = inUse;
+        MoodSound::engine().play.MasterVolSet = inUse;
         MoodSound::SetMasterVol();
     });
 }
@@ -93,11 +94,11 @@ int LevelInUse(int slider)
 {
     switch (slider) {
     case 0:
-        return MoodSound::MasterVolSet;
+        return MoodSound::engine().play.MasterVolSet;
     case 1:
-        return MoodSound::InstrumentVol;
+        return MoodSound::engine().play.InstrumentVol;
     case 2:
-        return MoodSound::SoundfileVol;
+        return MoodSound::engine().play.SoundfileVol;
     default:
         return 0;
     }

@@ -39,11 +39,11 @@ void ReDimSettings(int n)
     SetTemp.redim(n, kMoodColumns);
     resizeStrings(Name, n);
     resizeStrings(NameTemp, n);
-    resizeStrings(MoodSound::SoundFileList, n);
+    resizeStrings(Mood::SoundFileList, n);
     resizeStrings(Mood::SaveSoundFileList, n);
     // New rows start at 0 by the resizing rule; callers set -1 where they mean "none".
-    MoodSound::CurrentSoundfileRow.resize(static_cast<size_t>(n), 0);
-    MoodSound::SoundfileSettings.redim(n, MoodSound::NumSoundfolderFiles);
+    Mood::CurrentSoundfileRow.resize(static_cast<size_t>(n), 0);
+    Mood::SoundfileSettings.redim(n, Mood::NumSoundfolderFiles);
 }
 
 void SetMoodCopyData(const QString& name, int group)
@@ -105,18 +105,18 @@ void AddaMood(const QString& name, int row, const std::vector<double>& values, c
         Mood::ThemeRef(0, target) = n;
 
         Copy(n, name, values);
-        MoodSound::SoundFileList[n] = soundfileList;
+        Mood::SoundFileList[n] = soundfileList;
         Mood::SaveSoundFileList[n] = soundfileList;
 
         // The new mood starts with the folder settings of the mood that now
         // follows it in "All Moods" (its former place); the next rebuild from
         // the soundfile lists replaces them.
         const int source = target < NumMoods ? Mood::ThemeRef(0, target + 1) : n;
-        for (int f = 0; f < MoodSound::NumSoundfolderFiles; ++f) {
+        for (int f = 0; f < Mood::NumSoundfolderFiles; ++f) {
             if (source != n && source >= 0 && source < n)
-                MoodSound::SoundfileSettings(n, f) = MoodSound::SoundfileSettings(source, f);
+                Mood::SoundfileSettings(n, f) = Mood::SoundfileSettings(source, f);
         }
-        MoodSound::CurrentSoundfileRow[static_cast<size_t>(n)] = -1;
+        Mood::CurrentSoundfileRow[static_cast<size_t>(n)] = -1;
 
         hooks().themesChanged(theme);
         Mood::HighlightRow(theme >= 1 ? place : row);
@@ -133,8 +133,8 @@ void InitMoods(int n)
             for (int c = 0; c < kMoodColumns; ++c)
                 SetTemp(m, c) = Set(m, c);
             NameTemp[m] = Name[m];
-            Mood::SaveSoundFileList[m] = MoodSound::SoundFileList[m];
-            MoodSound::CurrentSoundfileRow[static_cast<size_t>(m)] = -1;
+            Mood::SaveSoundFileList[m] = Mood::SoundFileList[m];
+            Mood::CurrentSoundfileRow[static_cast<size_t>(m)] = -1;
         }
         Num = std::min(Num, n - 1);
         InitThemes();
@@ -168,12 +168,8 @@ void resetModuleState()
     moodLists = {};
     resetNoteSelectionStores();
     setHooks(nullptr);
-    MoodSound::resetPerMoodArrays();
+    resetPerMoodArrays();
 }
-
-} // namespace Mood
-
-namespace MoodSound {
 
 void resetPerMoodArrays()
 {
@@ -183,4 +179,4 @@ void resetPerMoodArrays()
     CurrentSoundfileRow.clear();
 }
 
-} // namespace MoodSound
+} // namespace Mood

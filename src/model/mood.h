@@ -149,12 +149,8 @@ int cellInt(int m, int column);
 // Every property back to its start-up state. For tests.
 void resetModuleState();
 
-} // namespace Mood
-
-// The engine's per-mood arrays, kept as long as the mood table by
-// Mood::ReDimSettings. The rest of MoodSound lives in engine/.
-namespace MoodSound {
-
+// The engine's per-mood soundfile arrays, kept as long as the mood table by
+// ReDimSettings. The rest of the engine's state lives in engine/ (MoodEngine).
 inline QStringList SoundFileList; // each mood's soundfile list, entries joined by GlobalMethods::FileSeparator
 inline int NumSoundfolderFiles = 0;
 // For every mood and every file of the soundfiles folder, the 12 setting characters.
@@ -163,7 +159,7 @@ inline std::vector<int> CurrentSoundfileRow; // -1 for none
 
 void resetPerMoodArrays();
 
-} // namespace MoodSound
+} // namespace Mood
 
 // What the mood model, the library commands and the files tell whoever shows
 // the moods, which the model may not include: events named for what

@@ -36,8 +36,8 @@ constexpr int kAskCaution = 305;
 // with anything.
 int checkedMood(int m)
 {
-    if (m < 0 || m >= NumMoods || m >= Name.size() || m >= NameTemp.size()
-        || m >= MoodSound::SoundFileList.size() || m >= Mood::SaveSoundFileList.size())
+    if (m < 0 || m >= NumMoods || m >= Name.size() || m >= NameTemp.size() || m >= Mood::SoundFileList.size()
+        || m >= Mood::SaveSoundFileList.size())
         throw OutOfBoundsException(QStringLiteral("mood %1 outside the table").arg(m));
     return m;
 }
@@ -100,7 +100,7 @@ void NewMood(QWidget* window)
         std::vector<double> values(kMoodColumns);
         for (int c = 0; c < kMoodColumns; ++c)
             values[static_cast<size_t>(c)] = Set(source, c);
-        const QString soundfiles = MoodSound::SoundFileList.value(source);
+        const QString soundfiles = Mood::SoundFileList.value(source);
         AddaMood(QStringLiteral("New Mood"), row, values, soundfiles);
         h.SaveMoodsFile();
     });
@@ -168,7 +168,7 @@ void RestoreSessionSettings(const std::vector<int>& rows, int last)
             for (int c = 0; c < kMoodColumns; ++c)
                 Set(m, c) = SetTemp(m, c);
             Name[m] = NameTemp.at(m);
-            MoodSound::SoundFileList[m] = Mood::SaveSoundFileList.at(m);
+            Mood::SoundFileList[m] = Mood::SaveSoundFileList.at(m);
             hooks().moodChanged(m);
             if (m == Num)
                 h.SetMood(m);
@@ -200,13 +200,13 @@ void RestoreOriginalSettings(const std::vector<int>& rows, int last)
                     patterns[i] = indexByName(notePatternName, OriginalNotePatternName.value(p), p);
                 }
                 CopyPlusSoundfiles(m);
-                MoodSound::CurrentSoundfileRow.at(static_cast<size_t>(m)) = -1;
+                Mood::CurrentSoundfileRow.at(static_cast<size_t>(m)) = -1;
                 Set(m, Scale) = std::min(scale, MoodTables::NumScales - 1);
                 const int lastPattern = static_cast<int>(notePatternName.size()) - 1;
                 for (int i = 0; i < 3; ++i)
                     Set(m, NotePattern + i) = std::min(patterns[i], lastPattern);
                 copyRowToSession(m);
-                Mood::SaveSoundFileList[m] = MoodSound::SoundFileList.value(m);
+                Mood::SaveSoundFileList[m] = Mood::SoundFileList.value(m);
                 hooks().moodChanged(m);
                 restored = true;
                 playingRestored = playingRestored || m == Num;
@@ -237,12 +237,12 @@ int check4newMoods()
             CopyPlusSoundfiles(n);
             NameTemp[n] = Name.at(n);
             Mood::ThemeRef(0, n + 1) = n;
-            MoodSound::CurrentSoundfileRow.at(static_cast<size_t>(n)) = -1;
+            Mood::CurrentSoundfileRow.at(static_cast<size_t>(n)) = -1;
             Set(n, Scale) = GlobalMethods::Limit(Set(n, Scale), 0, MoodTables::NumScales - 1);
             for (int i = 0; i < 3; ++i)
                 Set(n, NotePattern + i) = GlobalMethods::Limit(Set(n, NotePattern + i), 0, lastPattern);
             copyRowToSession(n);
-            Mood::SaveSoundFileList[n] = MoodSound::SoundFileList.value(n);
+            Mood::SaveSoundFileList[n] = Mood::SoundFileList.value(n);
             NumMoods = n + 1;
             Mood::ThemeRef(0, 0) = NumMoods;
         }

@@ -84,7 +84,7 @@ int SelectNote(int i, int s, int n)
         // the notes that exist end at the last column.
         n = std::min(n, ScaleNotes.cols() - 1);
 
-        const int key = truncated(column(MusicalKey, 0) + MoodSound::ScaleKeyOffset);
+        const int key = truncated(column(MusicalKey, 0) + Mood::ScaleKeyOffset);
         // The editor allows 1..8 octaves; a range below 1 from a hand-edited
         // file would make the span 0 and the wrap below endless.
         const int range = std::clamp(truncated(column(OctaveRange, i)), 1, 8);

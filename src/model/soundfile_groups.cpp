@@ -235,12 +235,12 @@ QString GetSoundFileList(int group)
 void CopyPlusSoundfiles(int m)
 {
     ErrorReporter::Guarded([&] {
-        if (m < 0 || m >= Name.size() || m >= MoodSound::SoundFileList.size())
+        if (m < 0 || m >= Name.size() || m >= Mood::SoundFileList.size())
             throw OutOfBoundsException();
         Name[m] = theName;
         for (size_t k = 0; k < Data.size(); ++k)
             Set(m, static_cast<int>(k)) = Data[k];
-        MoodSound::SoundFileList[m] = GetSoundFileList(theSFnum);
+        Mood::SoundFileList[m] = GetSoundFileList(theSFnum);
     });
 }
 

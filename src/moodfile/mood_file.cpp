@@ -221,7 +221,7 @@ void GetMoodsFile(const QString& path)
             }
         }
 
-        std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
+        std::fill(Mood::CurrentSoundfileRow.begin(), Mood::CurrentSoundfileRow.end(), -1);
         const int moodsRead = Mood::NumMoods;
         if (Mood::check4newMoods() == 0)
             Mood::hooks().themesChanged(Mood::ThemeNum);

@@ -120,7 +120,7 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
 {
     AddedFiles added;
     ErrorReporter::Guarded([&] {
-        MoodSound::resetMoodPlaying = false;
+        MoodSound::engine().soundfiles.resetMoodPlaying = false;
         added.soundfiles = outcome.soundfilesTaken;
         for (const QString& moodFile : outcome.moodFiles)
             if (MoodImport::AddAMoodFile(moodFile))
@@ -132,9 +132,9 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
         if (added.soundfiles)
             Mood::libraryHooks().GetSoundfiles();
         if (added.moodFiles) {
-            std::fill(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(), -1);
+            std::fill(Mood::CurrentSoundfileRow.begin(), Mood::CurrentSoundfileRow.end(), -1);
             StateHooks::installed().RestartMoodEditor();
-            if (MoodSound::resetMoodPlaying)
+            if (MoodSound::engine().soundfiles.resetMoodPlaying)
                 StateHooks::installed().SetMood(Mood::Num);
             StateHooks::installed().RestartSchedule();
             Mood::hooks().themesChanged(Mood::ThemeNum);
@@ -156,7 +156,7 @@ void startNextBatch()
     state.waiting.pop_front();
     SoundfileIntake::Batch batch;
     batch.items = pending.paths;
-    batch.destination = MoodSound::GlimWaverSoundfilesPath.absoluteFilePath();
+    batch.destination = MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
     batch.sizeLimit = MoodSound::ImportSizeLimit();
     state.running = true;
     state.cancel = false;

@@ -193,8 +193,8 @@ void storeSoundfileList(Reader&, QStringView list, const Pos& p)
 {
     if (p.i >= Mood::NumMoods)
         return;
-    MoodSound::SoundFileList[p.i] = list.toString();
-    Mood::SaveSoundFileList[p.i] = MoodSound::SoundFileList[p.i];
+    Mood::SoundFileList[p.i] = list.toString();
+    Mood::SaveSoundFileList[p.i] = Mood::SoundFileList[p.i];
 }
 
 // Cell 0 of every row read becomes the mood number when it names a mood of
@@ -405,8 +405,7 @@ std::vector<Line> Layout::laterBlocks()
             [](R r, QStringView line, P) { r.engine.soundFolderPath = ReadReference(line); }),
         Repeat("first soundfiles", moodsWritten, moodsInFile,
             { Text(
-                "first soundfile",
-                [](W w, P p) { return firstSoundfile(MoodSound::SoundFileList.at(w.mood(p))); },
+                "first soundfile", [](W w, P p) { return firstSoundfile(Mood::SoundFileList.at(w.mood(p))); },
                 storeSoundfileList) }),
         Switch(
             "soundfile change-all", [](W w, P) { return double(w.engine.soundfileChgAll); },
@@ -447,7 +446,7 @@ std::vector<Line> Layout::laterBlocks()
             [](R, double v, P) { Mood::ScaleKeySigma = ToInt32(v); }),
         Repeat("soundfile lists", moodsWritten, moodsInFile,
             { Text(
-                "soundfile list", [](W w, P p) { return MoodSound::SoundFileList.at(w.mood(p)); },
+                "soundfile list", [](W w, P p) { return Mood::SoundFileList.at(w.mood(p)); },
                 storeSoundfileList) }),
 
         Marker("marker 6", stopHere),

@@ -344,7 +344,7 @@ struct Merger {
                     Mood::SetTemp(m, c) = Mood::Set(m, c);
                 Mood::Name[m] = fm.name;
                 Mood::NameTemp[m] = fm.name;
-                Mood::SaveSoundFileList[m] = MoodSound::SoundFileList.at(m);
+                Mood::SaveSoundFileList[m] = Mood::SoundFileList.at(m);
                 ++result.appended;
             } else if (m == Mood::Num) {
                 result.restartPlayingMood = true;
@@ -454,7 +454,7 @@ struct Merger {
                 Mood::SetTemp(m, PauseTime + k) = Mood::Set(m, PauseTime + k);
             }
             const QString& incoming = file.soundfileLists.at(f);
-            QString& list = MoodSound::SoundFileList[m];
+            QString& list = Mood::SoundFileList[m];
             if (appendedMood.at(static_cast<size_t>(f)))
                 list = incoming;
             else if (incoming != Mood::kNoSoundfileList)
@@ -669,7 +669,7 @@ bool AddAMoodFile(const QString& path)
             return refuse(QStringLiteral("it is damaged (%1)").arg(parsed.error));
         const MoodImport::MergeResult merged = MoodImport::Merge(*parsed.file);
         if (merged.restartPlayingMood)
-            MoodSound::resetMoodPlaying = true;
+            MoodSound::engine().soundfiles.resetMoodPlaying = true;
         if (merged.limitedValues > 0) {
             Ask::Box(QStringLiteral("Some values in the mood file \"%1\" were out of range.").arg(info.fileName()),
                 QStringLiteral("%1: %2 brought within its range; the moods were added.")

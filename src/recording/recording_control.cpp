@@ -24,7 +24,7 @@ namespace {
 
 bool hasTarget()
 {
-    return !MoodSound::RecordFolder.filePath().isEmpty();
+    return !MoodSound::engine().recording.RecordFolder.filePath().isEmpty();
 }
 
 double steadyMicroseconds()
@@ -85,23 +85,24 @@ void RecordingControl::RecordSelectFile()
         RecordingView::SaveDialog dialog;
         dialog.prompt = QStringLiteral("Enter Filename for Recording");
         dialog.title = QStringLiteral("Save Audio File");
-        dialog.initialFolder = MoodSound::RecordDirectory.absoluteFilePath();
-        dialog.suggestedName = MovieRecord::GetFilenameWithExt(MoodSound::RecordFileName);
-        dialog.filter = MoodSound::theRecordMethod == 0 ? QStringLiteral("audio/midi") : QStringLiteral("audio/all");
+        dialog.initialFolder = MoodSound::engine().recording.RecordDirectory.absoluteFilePath();
+        dialog.suggestedName = MovieRecord::GetFilenameWithExt(MoodSound::engine().recording.RecordFileName);
+        dialog.filter = MoodSound::engine().recording.theRecordMethod == 0 ? QStringLiteral("audio/midi")
+                                                                           : QStringLiteral("audio/all");
         const std::optional<QString> chosen = m_view->chooseSaveFile(dialog);
         if (!chosen || chosen->isEmpty())
             return;
         const QFileInfo item(*chosen);
         if (writeable(item)) {
-            MoodSound::RecordFolder = QFileInfo(item.absoluteFilePath());
-            MoodSound::RecordElapsedTime = 0;
+            MoodSound::engine().recording.RecordFolder = QFileInfo(item.absoluteFilePath());
+            MoodSound::engine().recording.RecordElapsedTime = 0;
         } else {
             m_view->beep();
             sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
                 u'\'' + GlobalMethods::DisplayPath(item.absolutePath()) + u'\'', QStringLiteral("Oops!"));
         }
-        MoodSound::RecordDirectory = QFileInfo(item.absolutePath());
-        MoodSound::RecordFileName = item.fileName();
+        MoodSound::engine().recording.RecordDirectory = QFileInfo(item.absolutePath());
+        MoodSound::engine().recording.RecordFileName = item.fileName();
     });
 }
 
@@ -137,31 +138,32 @@ void RecordingControl::closeMidi()
 void RecordingControl::StartRecording()
 {
     Guarded([&] {
-        if (!hasTarget() || MoodSound::RecOn || MoodSound::RecordPaused)
+        if (!hasTarget() || MoodSound::engine().recording.RecOn || MoodSound::engine().recording.RecordPaused)
             return;
-        const QString path = MoodSound::RecordFolder.absoluteFilePath();
-        if (MoodSound::theRecordMethod == 0) {
+        const QString path = MoodSound::engine().recording.RecordFolder.absoluteFilePath();
+        if (MoodSound::engine().recording.theRecordMethod == 0) {
             // Created under the name shown, with the method's extension.
-            MoodSound::MIDIrecOn = openMidi(MovieRecord::GetFilenameWithExt(path, 0));
-            if (MoodSound::MIDIrecOn)
+            MoodSound::engine().recording.MIDIrecOn = openMidi(MovieRecord::GetFilenameWithExt(path, 0));
+            if (MoodSound::engine().recording.MIDIrecOn)
                 m_player.MIDIbeginCapture(creditLine());
-        } else if (MoodSound::theRecordMethod == 1) {
-            MoodSound::AudioRecOn = m_recorder.Record(path);
-            if (MoodSound::AudioRecOn && m_view)
+        } else if (MoodSound::engine().recording.theRecordMethod == 1) {
+            MoodSound::engine().recording.AudioRecOn = m_recorder.Record(path);
+            if (MoodSound::engine().recording.AudioRecOn && m_view)
                 m_view->setFormatEnabled(false);
         }
-        if (MoodSound::MIDIrecOn || MoodSound::AudioRecOn) {
-            MoodSound::RecOn = true;
-            MoodSound::RecordLastTime = static_cast<std::uint64_t>(now());
-            MoodSound::RecordPaused = false;
-            if (SoundSwitches::GlimWaverPausesRecording && !MoodSound::PlayIt)
+        if (MoodSound::engine().recording.MIDIrecOn || MoodSound::engine().recording.AudioRecOn) {
+            MoodSound::engine().recording.RecOn = true;
+            MoodSound::engine().recording.RecordLastTime = static_cast<std::uint64_t>(now());
+            MoodSound::engine().recording.RecordPaused = false;
+            if (SoundSwitches::GlimWaverPausesRecording && !MoodSound::engine().play.PlayIt)
                 ToggleRecord();
             if (m_view)
                 m_view->setMethodEnabled(false, false);
         } else {
             if (m_view)
                 m_view->beep();
-            sheet(QStringLiteral("Can't open file"), MoodSound::RecordFolder.fileName(), QStringLiteral("grumble"));
+            sheet(QStringLiteral("Can't open file"), MoodSound::engine().recording.RecordFolder.fileName(),
+                QStringLiteral("grumble"));
         }
     });
 }
@@ -169,28 +171,28 @@ void RecordingControl::StartRecording()
 void RecordingControl::ToggleRecord()
 {
     Guarded([&] {
-        if (!MoodSound::RecOn && !MoodSound::RecordPaused)
+        if (!MoodSound::engine().recording.RecOn && !MoodSound::engine().recording.RecordPaused)
             return;
-        if (MoodSound::RecordPaused) {
-            MoodSound::RecordPaused = false;
-            MoodSound::RecordLastTime = static_cast<std::uint64_t>(now());
-            if (MoodSound::theRecordMethod == 0) {
+        if (MoodSound::engine().recording.RecordPaused) {
+            MoodSound::engine().recording.RecordPaused = false;
+            MoodSound::engine().recording.RecordLastTime = static_cast<std::uint64_t>(now());
+            if (MoodSound::engine().recording.theRecordMethod == 0) {
                 m_player.MIDIRestart();
-                MoodSound::MIDIrecOn = true;
+                MoodSound::engine().recording.MIDIrecOn = true;
             } else {
                 m_recorder.Pause(false);
-                MoodSound::AudioRecOn = true;
+                MoodSound::engine().recording.AudioRecOn = true;
             }
-            MoodSound::RecOn = true;
+            MoodSound::engine().recording.RecOn = true;
         } else {
-            MoodSound::RecordPaused = true;
-            if (MoodSound::theRecordMethod == 0)
+            MoodSound::engine().recording.RecordPaused = true;
+            if (MoodSound::engine().recording.theRecordMethod == 0)
                 m_player.MIDIpause();
             else
                 m_recorder.Pause(true);
-            MoodSound::RecOn = false;
-            MoodSound::MIDIrecOn = false;
-            MoodSound::AudioRecOn = false;
+            MoodSound::engine().recording.RecOn = false;
+            MoodSound::engine().recording.MIDIrecOn = false;
+            MoodSound::engine().recording.AudioRecOn = false;
         }
         if (m_view)
             m_view->recordingChanged();
@@ -218,23 +220,24 @@ void RecordingControl::StopRecording()
         }
         if (m_view)
             m_view->setMethodEnabled(true, m_recorder.EnableSound());
-        MoodSound::RecOn = false;
-        MoodSound::MIDIrecOn = false;
-        MoodSound::AudioRecOn = false;
-        MoodSound::RecordFolder = QFileInfo();
-        MoodSound::RecordPaused = false;
+        MoodSound::engine().recording.RecOn = false;
+        MoodSound::engine().recording.MIDIrecOn = false;
+        MoodSound::engine().recording.AudioRecOn = false;
+        MoodSound::engine().recording.RecordFolder = QFileInfo();
+        MoodSound::engine().recording.RecordPaused = false;
     });
 }
 
 std::uint64_t RecordingControl::RecordTime()
 {
     return Guarded([&]() -> std::uint64_t {
-        if (MoodSound::RecOn) {
-            MoodSound::RecordElapsedTime = static_cast<std::uint64_t>(
-                double(MoodSound::RecordElapsedTime) + now() - double(MoodSound::RecordLastTime));
-            MoodSound::RecordLastTime = static_cast<std::uint64_t>(now());
+        if (MoodSound::engine().recording.RecOn) {
+            MoodSound::engine().recording.RecordElapsedTime
+                = static_cast<std::uint64_t>(double(MoodSound::engine().recording.RecordElapsedTime) + now()
+                    - double(MoodSound::engine().recording.RecordLastTime));
+            MoodSound::engine().recording.RecordLastTime = static_cast<std::uint64_t>(now());
         }
-        return MoodSound::RecordElapsedTime / 1000000;
+        return MoodSound::engine().recording.RecordElapsedTime / 1000000;
     });
 }
 
@@ -243,18 +246,20 @@ void RecordingControl::RecordFileNameUpdate()
     Guarded([&] {
         if (!hasTarget())
             return;
-        const QString display = MovieRecord::GetFilenameWithExt(MoodSound::RecordFolder.absoluteFilePath());
+        const QString display
+            = MovieRecord::GetFilenameWithExt(MoodSound::engine().recording.RecordFolder.absoluteFilePath());
         if (m_view) {
             m_view->showTarget(display);
             m_view->showMessage(QStringLiteral("Record File: '") + display + u'\'');
         }
-        MoodSound::RecordFileName = MovieRecord::GetFilenameWithExt(MoodSound::RecordFileName);
+        MoodSound::engine().recording.RecordFileName
+            = MovieRecord::GetFilenameWithExt(MoodSound::engine().recording.RecordFileName);
     });
 }
 
 void RecordingControl::recordCommand()
 {
-    if (MoodSound::RecOn || MoodSound::RecordPaused)
+    if (MoodSound::engine().recording.RecOn || MoodSound::engine().recording.RecordPaused)
         ToggleRecord();
     else if (hasTarget())
         StartRecording();
@@ -266,8 +271,9 @@ void RecordingControl::recordCommand()
 
 void RecordingControl::stopCommand()
 {
-    if (MoodSound::RecOn || MoodSound::RecordPaused) {
-        const QString target = MovieRecord::GetFilenameWithExt(MoodSound::RecordFolder.absoluteFilePath());
+    if (MoodSound::engine().recording.RecOn || MoodSound::engine().recording.RecordPaused) {
+        const QString target
+            = MovieRecord::GetFilenameWithExt(MoodSound::engine().recording.RecordFolder.absoluteFilePath());
         m_lastStop.reset();
         StopRecording();
         QString message;
@@ -291,7 +297,7 @@ void RecordingControl::stopCommand()
         if (writePreferences)
             writePreferences();
     } else if (hasTarget())
-        MoodSound::RecordFolder = QFileInfo();
+        MoodSound::engine().recording.RecordFolder = QFileInfo();
     else if (m_view)
         m_view->beep();
     if (m_view)
@@ -300,7 +306,7 @@ void RecordingControl::stopCommand()
 
 void RecordingControl::chooseFileCommand()
 {
-    if (MoodSound::RecOn || MoodSound::RecordPaused) {
+    if (MoodSound::engine().recording.RecOn || MoodSound::engine().recording.RecordPaused) {
         if (m_view)
             m_view->beep();
         return;
@@ -327,21 +333,55 @@ void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
         QStringLiteral("(less than 100 MB left)"), QStringLiteral("grumble"));
 }
 
-bool RecordingControl::recording() { return MoodSound::RecOn; }
-bool RecordingControl::paused() { return MoodSound::RecordPaused; }
-bool RecordingControl::running() { return (MoodSound::AudioRecOn || MoodSound::MIDIrecOn) && !MoodSound::RecordPaused; }
+bool RecordingControl::recording()
+{
+    return MoodSound::engine().recording.RecOn;
+}
+bool RecordingControl::paused()
+{
+    return MoodSound::engine().recording.RecordPaused;
+}
+bool RecordingControl::running()
+{
+    return (MoodSound::engine().recording.AudioRecOn || MoodSound::engine().recording.MIDIrecOn)
+        && !MoodSound::engine().recording.RecordPaused;
+}
 bool RecordingControl::targetChosen() { return hasTarget(); }
-int RecordingControl::method() { return MoodSound::theRecordMethod; }
-void RecordingControl::setMethod(int method) { MoodSound::theRecordMethod = method; }
-bool RecordingControl::timerEnabled() { return MoodSound::RecordTimerEnabled; }
-void RecordingControl::setTimerEnabled(bool on) { MoodSound::RecordTimerEnabled = on; }
-int RecordingControl::recordLength() { return MoodSound::RecordLength; }
-void RecordingControl::setRecordLength(int seconds) { MoodSound::RecordLength = std::max(seconds, 0); }
-std::uint64_t RecordingControl::elapsedSeconds() { return MoodSound::RecordElapsedTime / 1000000; }
-void RecordingControl::setSignOn(bool on) { MoodSound::RecordSignOn = on; }
+int RecordingControl::method()
+{
+    return MoodSound::engine().recording.theRecordMethod;
+}
+void RecordingControl::setMethod(int method)
+{
+    MoodSound::engine().recording.theRecordMethod = method;
+}
+bool RecordingControl::timerEnabled()
+{
+    return MoodSound::engine().recording.RecordTimerEnabled;
+}
+void RecordingControl::setTimerEnabled(bool on)
+{
+    MoodSound::engine().recording.RecordTimerEnabled = on;
+}
+int RecordingControl::recordLength()
+{
+    return MoodSound::engine().recording.RecordLength;
+}
+void RecordingControl::setRecordLength(int seconds)
+{
+    MoodSound::engine().recording.RecordLength = std::max(seconds, 0);
+}
+std::uint64_t RecordingControl::elapsedSeconds()
+{
+    return MoodSound::engine().recording.RecordElapsedTime / 1000000;
+}
+void RecordingControl::setSignOn(bool on)
+{
+    MoodSound::engine().recording.RecordSignOn = on;
+}
 
 bool RecordingControl::flipSign()
 {
-    MoodSound::RecordSignOn = !MoodSound::RecordSignOn;
-    return MoodSound::RecordSignOn;
+    MoodSound::engine().recording.RecordSignOn = !MoodSound::engine().recording.RecordSignOn;
+    return MoodSound::engine().recording.RecordSignOn;
 }

@@ -235,7 +235,7 @@ QString GetFilenameWithExt(const QString& name, int method)
 
 QString GetFilenameWithExt(const QString& name)
 {
-    return GetFilenameWithExt(name, MoodSound::theRecordMethod);
+    return GetFilenameWithExt(name, MoodSound::engine().recording.theRecordMethod);
 }
 
 } // namespace MovieRecord

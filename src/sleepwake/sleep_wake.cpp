@@ -50,9 +50,9 @@ int volumeNow()
 // (the player's overall level) is left alone, so whatever is saved meanwhile keeps it.
 void setVol()
 {
-    MoodSound::MasterVolSet = state.setVolNext;
+    MoodSound::engine().play.MasterVolSet = state.setVolNext;
     sound().applyOverallVolume();
-    state.lastVol = MoodSound::MasterVolSet;
+    state.lastVol = MoodSound::engine().play.MasterVolSet;
 }
 
 // The running fade ends. The event of that fade is handled; the other one,
@@ -66,32 +66,32 @@ void endFade()
 
 void beginVolumeChange()
 {
-    const bool fadeUpWas = MoodSound::fadeUpMoodOK;
-    state.startVol = MoodSound::MasterVolSet;
+    const bool fadeUpWas = MoodSound::engine().play.fadeUpMoodOK;
+    state.startVol = MoodSound::engine().play.MasterVolSet;
     state.TimeStep = kStepSeconds;
     if (state.wakeUp) {
         mySleepTimer.eventHappened = false;
         if (computer().isSetToWake())
             computer().doCancelWake();
-        if (MoodSound::PlayIt) {
+        if (MoodSound::engine().play.PlayIt) {
             endFade();
         } else {
             // Play starts at volume 0, without the mood's own fade-up.
-            MoodSound::fadeUpMoodOK = false;
+            MoodSound::engine().play.fadeUpMoodOK = false;
             state.FadeTime = 0;
-            MoodSound::PlayIt = true;
+            MoodSound::engine().play.PlayIt = true;
             sound().showPlayState();
             state.setVolNext = 0;
             setVol();
             sound().startOrStopSound();
-            MoodSound::fadeUpMoodOK = fadeUpWas;
+            MoodSound::engine().play.fadeUpMoodOK = fadeUpWas;
             state.Fade = true;
         }
         state.inProgress = false;
     } else {
         myWakeTimer.eventHappened = false;
         state.inProgress = true;
-        if (MoodSound::PlayIt) {
+        if (MoodSound::engine().play.PlayIt) {
             if (computer().allowSleepWake())
                 computer().doSetWake(false);
             state.TimeStep = -state.TimeStep;
@@ -102,13 +102,13 @@ void beginVolumeChange()
             endFade();
         }
     }
-    state.lastVol = MoodSound::MasterVolSet;
-    state.setVolNext = MoodSound::MasterVolSet;
+    state.lastVol = MoodSound::engine().play.MasterVolSet;
+    state.setVolNext = MoodSound::engine().play.MasterVolSet;
 }
 
 void continueVolumeChange()
 {
-    if (state.lastVol != MoodSound::MasterVolSet) {
+    if (state.lastVol != MoodSound::engine().play.MasterVolSet) {
         // The overall volume was moved: the fade is off, the moved volume
         // stays and play is left as it is.
         resetSleepWake();
@@ -129,7 +129,7 @@ void continueVolumeChange()
         setVol();
     } else {
         endFade();
-        MoodSound::PlayIt = false;
+        MoodSound::engine().play.PlayIt = false;
         sound().showPlayState();
         sound().startOrStopSound();
         state.restorePending = true;

@@ -249,11 +249,11 @@ std::vector<Line> Layout::group0()
             "old mood play time", [](W, P) { return double(MoodFileExtras::MoodTimeOld); },
             [](R, double v, P) {
                 MoodFileExtras::MoodTimeOld = ToInt32(v);
-                MoodSound::MoodTimeCount = 0;
+                MoodSound::engine().moodTimer.MoodTimeCount = 0;
             }),
         Integer(
-            "mood change mode", [](W, P) { return double(MoodSound::MoodChangeMode); },
-            [](R, double v, P) { MoodSound::MoodChangeMode = ToInt32(v) % 3; }),
+            "mood change mode", [](W, P) { return double(MoodSound::engine().moodTimer.MoodChangeMode); },
+            [](R, double v, P) { MoodSound::engine().moodTimer.MoodChangeMode = ToInt32(v) % 3; }),
         GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text(
             "window background", [](W, P) { return colourLine(0); },
@@ -277,10 +277,10 @@ std::vector<Line> Layout::group0()
                 if (MoodFileName::MoodsFileName.isEmpty())
                     MoodFileName::MoodsFileName = ReadReference(line);
             }),
-        GW_INT_VAR(MoodSound::InstrumentVol, "instrument volume"),
+        GW_INT_VAR(MoodSound::engine().play.InstrumentVol, "instrument volume"),
         Reserved("reserved"),
         Reserved("reserved"),
-        GW_BOOL_VAR(MoodSound::MoodTimerOn, "mood timer on"),
+        GW_BOOL_VAR(MoodSound::engine().moodTimer.MoodTimerOn, "mood timer on"),
         Integer(
             "mood-timer count", [](W w, P) { return double(w.userMoods); },
             [](R r, double v, P) { r.userMoods = ToInt32(v); }),
@@ -294,7 +294,8 @@ std::vector<Line> Layout::group0()
         When("retired window sizes", notEnded,
             { Constant("retired", "10"), Constant("retired", "10"), Constant("retired", "10"),
                 Constant("retired", "200"), Constant("retired", "200") }),
-        When("picture window shown", notEnded, { GW_BOOL_VAR(PictureWindowSettings::ShowScene, "picture window shown") }),
+        When("picture window shown", notEnded,
+            { GW_BOOL_VAR(PictureWindowSettings::ShowScene, "picture window shown") }),
         When("picture titles", notEnded,
             {
                 Text(
@@ -331,7 +332,10 @@ std::vector<Line> Layout::group0()
                 // stray 0 from putting the reader out of step.
                 Text(
                     "main window height",
-                    [](W, P) { return IntegerText(MainWindowSettings::WindowHeight == 0 ? 1 : MainWindowSettings::WindowHeight); },
+                    [](W, P) {
+                        return IntegerText(
+                            MainWindowSettings::WindowHeight == 0 ? 1 : MainWindowSettings::WindowHeight);
+                    },
                     [](R r, QStringView line, P) {
                         if (line == u"0") {
                             MainWindowSettings::WindowSmall = false;
@@ -346,7 +350,8 @@ std::vector<Line> Layout::group0()
                         GW_INT_VAR(EditorWindowSettings::EditWindowTop, "mood editor top"),
                         GW_INT_VAR(EditorWindowSettings::EditWindowLeft, "mood editor left"),
                         GW_BOOL_VAR(PictureWindowSettings::ShowSceneListWindow, "picture list shown"),
-                        GW_BOOL_VAR(PictureWindowSettings::PreserveAspectRatio, "pictures keep their proportions"),
+                        GW_BOOL_VAR(
+                            PictureWindowSettings::PreserveAspectRatio, "pictures keep their proportions"),
                         GW_BOOL_VAR(myMsg::AskFirst, "ask first"),
                         Integer(
                             "themes list width", [](W, P) { return double(MainWindowSettings::ThemeWidth); },
@@ -402,7 +407,7 @@ std::vector<Line> Layout::group1()
         Constant("retired", "5"),
         GW_BOOL_VAR(WindowHelpers::SearchAllHelp, "search all help"),
         Constant("retired", "SearchText"),
-        GW_BOOL_VAR(MoodSound::PlayIt, "playing"),
+        GW_BOOL_VAR(MoodSound::engine().play.PlayIt, "playing"),
         Integer(
             "minimised window count", [](W, P) { return double(MainWindowSettings::WindowMinimized.size()); },
             [](R r, double v, P) { r.minimised = ToInt32(v); }),
@@ -455,7 +460,7 @@ std::vector<Line> Layout::groups2to10()
                 Pictures::UserSceneNums.assign(size_t(count), 0);
             }),
         GW_INT_VAR(PictureWindowSettings::SceneWindowWidth, "picture window width"),
-        GW_INT_VAR(MoodSound::SoundfileMaxSize, "soundfile size limit"),
+        GW_INT_VAR(MoodSound::engine().soundfiles.SoundfileMaxSize, "soundfile size limit"),
 
         Marker(2),
         Number(
@@ -501,10 +506,10 @@ std::vector<Line> Layout::groups2to10()
         // within 0..100: a larger one from a damaged file would play far too
         // loud and, stored, would read back as muted.
         Number(
-            "overall volume", [](W, P) { return MoodSound::MasterVolSet / 100.0; },
+            "overall volume", [](W, P) { return MoodSound::engine().play.MasterVolSet / 100.0; },
             [](R, double v, P) {
-                MoodSound::MasterVolSet = volumeInUse(ToInt32(std::round(v * 100)));
-                keptPlayerValues().overallLevel = MoodSound::MasterVolSet;
+                MoodSound::engine().play.MasterVolSet = volumeInUse(ToInt32(std::round(v * 100)));
+                keptPlayerValues().overallLevel = MoodSound::engine().play.MasterVolSet;
             }),
 
         Marker(6),
@@ -560,34 +565,40 @@ std::vector<Line> Layout::groups11to20()
             [](R, double v, P) { wakeTimer().EventInterval = v; }),
         Constant("retired", "0"), Constant("retired", "0"),
         GW_INT_VAR(RecordWindowSettings::RecordWindowTop, "recording window top"),
-        GW_INT_VAR(RecordWindowSettings::RecordWindowLeft, "recording window left"), Constant("retired", "300"),
+        GW_INT_VAR(RecordWindowSettings::RecordWindowLeft, "recording window left"),
+        Constant("retired", "300"),
         GW_BOOL_VAR(RecordWindowSettings::ShowRecordWindow, "recording window shown"),
-        GW_INT_VAR(WindowHelpers::HelpTopicNum, "help topic"), GW_INT_VAR(WindowHelpers::HelpTextPos, "help position"),
+        GW_INT_VAR(WindowHelpers::HelpTopicNum, "help topic"),
+        GW_INT_VAR(WindowHelpers::HelpTextPos, "help position"),
         GW_BOOL_VAR(SoundSwitches::GlimWaverPausesRecording, "pausing pauses recording"),
         // A reference that gives no folder leaves recordings in the Documents folder.
         Reference(
-            "recording folder", [](W, P) { return MoodSound::RecordFilePath; },
+            "recording folder", [](W, P) { return MoodSound::engine().recording.RecordFilePath; },
             [](R, QStringView line, P) {
-                MoodSound::RecordFilePath = ReadReference(line);
-                if (MoodSound::RecordFilePath.isEmpty())
-                    MoodSound::RecordFilePath
+                MoodSound::engine().recording.RecordFilePath = ReadReference(line);
+                if (MoodSound::engine().recording.RecordFilePath.isEmpty())
+                    MoodSound::engine().recording.RecordFilePath
                         = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-                MoodSound::RecordDirectory = QFileInfo(MoodSound::RecordFilePath);
+                MoodSound::engine().recording.RecordDirectory
+                    = QFileInfo(MoodSound::engine().recording.RecordFilePath);
             }),
-        GW_TEXT_VAR(MoodSound::RecordFileName, "recording name"),
+        GW_TEXT_VAR(MoodSound::engine().recording.RecordFileName, "recording name"),
         Unsigned(
-            "recording length", [](W, P) { return double(std::max(MoodSound::RecordLength, 0)); },
-            [](R, double v, P) { MoodSound::RecordLength = std::max(ToInt32(v), 0); }),
+            "recording length",
+            [](W, P) { return double(std::max(MoodSound::engine().recording.RecordLength, 0)); },
+            [](R, double v, P) { MoodSound::engine().recording.RecordLength = std::max(ToInt32(v), 0); }),
         GW_INT_VAR(ColorWindowSettings::ColorWindowHeight, "note colours height"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowWidth, "note colours width"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowTop, "note colours top"),
-        GW_INT_VAR(ColorWindowSettings::ColorWindowLeft, "note colours left"), GW_INT_VAR(PendingSaves::SaveDelayTime, "save delay"),
+        GW_INT_VAR(ColorWindowSettings::ColorWindowLeft, "note colours left"),
+        GW_INT_VAR(PendingSaves::SaveDelayTime, "save delay"),
 
         Marker(11), GW_BOOL_VAR(SoundSwitches::RandomStartVolume, "random start volume"),
 
         Marker(12), GW_BOOL_VAR(EditorWindowSettings::ShowEditMoodsWindow, "mood editor shown"),
 
-        Marker(13), Constant("retired", "1"), GW_BOOL_VAR(MainWindowSettings::GlimWaverToolbarVisible, "toolbar shown"),
+        Marker(13), Constant("retired", "1"),
+        GW_BOOL_VAR(MainWindowSettings::GlimWaverToolbarVisible, "toolbar shown"),
         GW_INT_VAR(WinSchemes::Current, "current scheme"),
         Integer(
             "last scheme row", [](W, P) { return double(WinSchemes::Colors.rows() - 1); },
@@ -616,10 +627,10 @@ std::vector<Line> Layout::groups11to20()
         Marker(14), Reserved("reserved"), Reserved("reserved"), Reserved("reserved"),
         Constant("retired", "1"),
         Integer(
-            "fade-up time", [](W, P) { return double(MoodSound::fadeUpMoodVolTime); },
+            "fade-up time", [](W, P) { return double(MoodSound::engine().play.fadeUpMoodVolTime); },
             [](R, double v, P) {
-                MoodSound::fadeUpMoodVolTime = ToInt32(v);
-                MoodSound::fadeUpMoodOK = MoodSound::fadeUpMoodVolTime > 0;
+                MoodSound::engine().play.fadeUpMoodVolTime = ToInt32(v);
+                MoodSound::engine().play.fadeUpMoodOK = MoodSound::engine().play.fadeUpMoodVolTime > 0;
             }),
         GW_INT_VAR(MainWindowSettings::MoodsListSortColumn, "sort column"),
         GW_INT_VAR(MainWindowSettings::MoodsListSortDirection, "sort direction"),
@@ -627,10 +638,10 @@ std::vector<Line> Layout::groups11to20()
 
         Marker(15), Constant("retired", "1"),
         Integer(
-            "fade-down time", [](W, P) { return double(MoodSound::fadeDnMoodVolTime); },
+            "fade-down time", [](W, P) { return double(MoodSound::engine().play.fadeDnMoodVolTime); },
             [](R, double v, P) {
-                MoodSound::fadeDnMoodVolTime = ToInt32(v);
-                MoodSound::fadeDnMoodOK = MoodSound::fadeDnMoodVolTime > 0;
+                MoodSound::engine().play.fadeDnMoodVolTime = ToInt32(v);
+                MoodSound::engine().play.fadeDnMoodOK = MoodSound::engine().play.fadeDnMoodVolTime > 0;
             }),
 
         Marker(16),
@@ -681,12 +692,12 @@ std::vector<Line> Layout::groups21to31()
 
         Marker(23),
         GW_BOOL_VAR(PendingSaves::AutoSaveFiles, "automatic saving"),
-        GW_INT_VAR(MoodSound::theRecordMethod, "recording method"),
+        GW_INT_VAR(MoodSound::engine().recording.theRecordMethod, "recording method"),
         GW_INT_VAR(RecordingSettings::AudioBitsizeIndex, "sample size"),
         GW_INT_VAR(RecordingSettings::AudioCompressorIndex, "compressor"),
         GW_INT_VAR(RecordingSettings::AudioSampleRateIndex, "sample rate"),
         GW_INT_VAR(RecordingSettings::AudioFiletypeIndex, "file type"),
-        GW_BOOL_VAR(MoodSound::RecordTimerEnabled, "recording timer"),
+        GW_BOOL_VAR(MoodSound::engine().recording.RecordTimerEnabled, "recording timer"),
 
         Marker(24),
         Integer(
@@ -709,7 +720,8 @@ std::vector<Line> Layout::groups21to31()
             [](R, double v, P) {
                 PlayerValues& player = keptPlayerValues();
                 player.overallLevel = ToInt32(v);
-                MoodSound::MasterVolSet = player.overallMuted() ? 0 : volumeInUse(player.overallLevel);
+                MoodSound::engine().play.MasterVolSet
+                    = player.overallMuted() ? 0 : volumeInUse(player.overallLevel);
             }),
 
         Marker(27),
@@ -772,8 +784,9 @@ const std::vector<Line>& Layout::oldLayout()
         Integer("playing mood", nullptr,
             [](R, double v, P) { Mood::Num = std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)); }),
         GW_INT_VAR(Pictures::PicNum, "current picture"),
-        Integer("old mood play time", nullptr, [](R, double, P) { MoodSound::MoodTimeCount = 0; }),
-        GW_INT_VAR(MoodSound::MoodChangeMode, "mood change mode"),
+        Integer("old mood play time", nullptr,
+            [](R, double, P) { MoodSound::engine().moodTimer.MoodTimeCount = 0; }),
+        GW_INT_VAR(MoodSound::engine().moodTimer.MoodChangeMode, "mood change mode"),
         GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text("variant", nullptr, [](R r, QStringView line, P) { r.longVariant = LeadingNumber(line) >= 0; }),
         When("long variant", [](CR r) { return r.longVariant; },
@@ -800,7 +813,7 @@ const std::vector<Line>& Layout::oldLayout()
             nullptr, [](CR) { return 5LL; }),
         Integer("instrument volume", nullptr,
             [](R, double v, P) {
-                MoodSound::InstrumentVol = ToInt32(v);
+                MoodSound::engine().play.InstrumentVol = ToInt32(v);
                 if (Mood::Set.contains(Mood::Num, InstrumentsVolume)) {
                     Mood::Set(Mood::Num, InstrumentsVolume) = ToInt32(v);
                     VolumeControl::ReportLevel(1);
@@ -810,7 +823,7 @@ const std::vector<Line>& Layout::oldLayout()
         Reserved("reserved"),
         When("mood timer", notEnded,
             {
-                GW_BOOL_VAR(MoodSound::MoodTimerOn, "mood timer on"),
+                GW_BOOL_VAR(MoodSound::engine().moodTimer.MoodTimerOn, "mood timer on"),
                 Integer("mood-timer count", nullptr, [](R r, double v, P) { r.userMoods = ToInt32(v); }),
                 Repeat(
                     "mood-timer list", nullptr, [](CR r, P) { return (long long)r.userMoods; },
@@ -838,10 +851,11 @@ Writer makeWriter()
         MoodTables::NumScales, 0, std::min(static_cast<int>(Mood::ScaleName.size()), Mood::ScaleNotes.rows()));
     w.sceneTimes = std::max(Pictures::SceneCount, 0);
 
-    if (MoodSound::RecordDirectory.filePath().isEmpty())
-        MoodSound::RecordDirectory
+    if (MoodSound::engine().recording.RecordDirectory.filePath().isEmpty())
+        MoodSound::engine().recording.RecordDirectory
             = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    MoodSound::RecordFilePath = MoodSound::RecordDirectory.absoluteFilePath();
+    MoodSound::engine().recording.RecordFilePath
+        = MoodSound::engine().recording.RecordDirectory.absoluteFilePath();
     return w;
 }
 

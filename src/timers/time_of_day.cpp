@@ -175,8 +175,8 @@ void DoEventUpdate()
         }
         if (myTimeOfDayTimer.eventHappened) {
             // A mood fade under way is abandoned: the row's change takes over.
-            MoodSound::fadeUpMood = false;
-            MoodSound::fadeDnMood = false;
+            MoodSound::engine().play.fadeUpMood = false;
+            MoodSound::engine().play.fadeDnMood = false;
             handleEvents();
         }
     });
@@ -332,7 +332,7 @@ void init()
             schedule(row, kStart) = -1.0;
         }
         minPlayTime = 0;
-        myTimeOfDayTimer.earlyStartInterval = MoodSound::fadeDnMoodVolTime;
+        myTimeOfDayTimer.earlyStartInterval = MoodSound::engine().play.fadeDnMoodVolTime;
         setNextEvent(true);
         myTimeOfDayTimer.On = timerOn;
     });

@@ -149,7 +149,7 @@ TEST_F(ProgramTest, FirstStartMakesTheFoldersCopiesSoundfilesOnceAndWritesBothFi
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_TRUE(App::SoundsStarted);
-    EXPECT_GT(MoodSound::NumSoundfolderFiles, 0);
+    EXPECT_GT(Mood::NumSoundfolderFiles, 0);
     EXPECT_TRUE(messages.isEmpty());
 
     // A setting changed in this run comes back in the next; a removed

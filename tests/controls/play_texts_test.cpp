@@ -61,7 +61,7 @@ TEST(PlayTexts, AMenuFollowingThePlayerShowsTheTextsOfItsState)
     EXPECT_EQ(pauseItem, QStringLiteral("Play"));
     player.undo(pause);
     EXPECT_EQ(pauseItem, QStringLiteral("Pause"));
-    MoodSound::PlayIt = false; // a pause made below the core, as by a sleep
+    MoodSound::engine().play.PlayIt = false; // a pause made below the core, as by a sleep
     MoodSound::UpdatePlayIt();
     EXPECT_EQ(pauseItem, QStringLiteral("Play"));
 

@@ -86,20 +86,20 @@ TEST_F(CoreOnTheEngine, TwoWindowsFollowChangesMadeThroughTheCoreAndTheirUndo)
     }
     EXPECT_EQ(Mood::Num, 5);
     EXPECT_EQ(storedInstrumentLevel(5), 30);
-    EXPECT_FALSE(MoodSound::PlayIt);
+    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
 
     // Undo in reverse order, each by its inverse command.
     core.player().undo(pause);
     for (const Window* w : { &first, &second })
         EXPECT_TRUE(w->shownPlaying);
-    EXPECT_TRUE(MoodSound::PlayIt);
+    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
     EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
 
     core.player().undo(volume);
     const int moodFiveLevel = storedInstrumentLevel(5);
     for (const Window* w : { &first, &second })
         EXPECT_EQ(w->shownInstrumentLevel, moodFiveLevel);
-    EXPECT_EQ(MoodSound::InstrumentVol, moodFiveLevel);
+    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, moodFiveLevel);
 
     core.moods().undo(mood);
     for (const Window* w : { &first, &second }) {
@@ -114,14 +114,14 @@ TEST_F(CoreOnTheEngine, ChangesMadeBelowTheCoreAreAnnouncedToo)
 {
     Window w(core);
     // A mood timer or the schedule changes the mood in the engine itself.
-    MoodSound::SetMood(3);
+    MoodSound::engine().SetMood(3);
     EXPECT_EQ(w.shownMood, Mood::Name.at(3));
-    MoodSound::PlayIt = false;
+    MoodSound::engine().play.PlayIt = false;
     MoodSound::UpdatePlayIt();
     EXPECT_FALSE(w.shownPlaying);
     // A mood's start puts its own levels in force.
     Mood::Set(4, InstrumentsVolume) = 50;
-    MoodSound::SetMood(4);
+    MoodSound::engine().SetMood(4);
     EXPECT_EQ(w.shownInstrumentLevel, 50);
 }
 
@@ -242,11 +242,12 @@ TEST_F(CoreOnTheEngine, TheOverallMuteKeepsTheLevelAndUnmuteGivesItBack)
         { 0, 138, { true, false }, 37, 37 },
     };
     for (const auto& c : cases) {
-        MoodSound::MasterVolSet = c.set;
+        MoodSound::engine().play.MasterVolSet = c.set;
         keptPlayerValues().overallLevel = c.save;
         for (bool mute : c.calls)
             core.player().setMuted(0, mute);
-        EXPECT_EQ(MoodSound::MasterVolSet, c.expectedSet) << c.set << "/" << c.save << " after " << c.calls.size();
+        EXPECT_EQ(MoodSound::engine().play.MasterVolSet, c.expectedSet)
+            << c.set << "/" << c.save << " after " << c.calls.size();
         EXPECT_EQ(keptPlayerValues().overallLevel, c.expectedSave)
             << c.set << "/" << c.save << " after " << c.calls.size();
         EXPECT_EQ(MoodSound::notePlayer().GetMasterVolume(), c.expectedSet);
@@ -299,7 +300,7 @@ TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
     QObject context;
     QObject::connect(&core.player(), &PlayerState::moodTimerSheetRequested, &context, [&sheets](QObject*) {
         ++sheets;
-        MoodSound::MoodTimerOn = true; // what the sheet set
+        MoodSound::engine().moodTimer.MoodTimerOn = true; // what the sheet set
     });
     QObject::connect(&core.player(), &PlayerState::moodTimerChanged, &context,
         [&timerShown](bool on, bool) { timerShown.push_back(on); });
@@ -358,13 +359,13 @@ TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
         EXPECT_EQ(core.player().muted(c.slider), c.startMuted);
         if (c.slider == 0) {
             EXPECT_EQ(keptPlayerValues().overallLevel, masterBefore);
-            EXPECT_EQ(MoodSound::MasterVolSet, c.startMuted ? 0 : masterBefore);
+            EXPECT_EQ(MoodSound::engine().play.MasterVolSet, c.startMuted ? 0 : masterBefore);
         } else {
             for (int m = 0; m < Mood::Set.rows(); ++m)
                 EXPECT_EQ(Mood::Set(m, column), before[static_cast<size_t>(m)]) << "mood " << m;
         }
         if (c.slider == 1) {
-            EXPECT_EQ(MoodSound::InstrumentVol, c.startMuted ? 0 : shownBefore);
+            EXPECT_EQ(MoodSound::engine().play.InstrumentVol, c.startMuted ? 0 : shownBefore);
         }
         if (c.startMuted)
             core.player().setMuted(c.slider, false);

@@ -56,7 +56,7 @@ TEST_F(MoodTextsTest, MoodNameWithKeyWrapsAroundTheOctave)
     Mood::Name[Mood::Num] = QStringLiteral("Rain");
     for (const Case& c : cases) {
         Mood::Set(Mood::Num, 12) = c.key;
-        MoodSound::ScaleKeyOffset = c.offset;
+        Mood::ScaleKeyOffset = c.offset;
         EXPECT_EQ(MoodTexts::MoodAndKeyText(), QString::fromLatin1(c.text)) << c.key << "+" << c.offset;
         EXPECT_EQ(MoodTexts::InfoLine1()[0], QString::fromLatin1(c.text));
     }
@@ -77,7 +77,7 @@ TEST_F(MoodTextsTest, SoundfileTexts)
     QStringList forty;
     for (int i = 0; i < 40; ++i)
         forty << entry(QStringLiteral("S%1.aiff").arg(i));
-    MoodSound::NumSoundfolderFiles = 3;
+    Mood::NumSoundfolderFiles = 3;
     struct Case {
         QString list;
         QString all;
@@ -95,23 +95,24 @@ TEST_F(MoodTextsTest, SoundfileTexts)
     ASSERT_EQ(shown.size(), 32);
     EXPECT_EQ(shown.last(), QStringLiteral("S31"));
 
-    MoodSound::NumSoundfolderFiles = 0;
+    Mood::NumSoundfolderFiles = 0;
     EXPECT_EQ(MoodTexts::FormatSoundfiles(QString()), QStringLiteral("Soundfiles Folder Empty"));
 }
 
 TEST_F(MoodTextsTest, DisplayLeavesOutSoundfilesThatWereNotFound)
 {
     const QString list = entry(QStringLiteral("Rain.aiff")) + GlobalMethods::FileSeparator + entry(QStringLiteral("Gone.aiff"));
-    MoodSound::NumSoundfolderFiles = 1;
-    std::fill(MoodSound::Available.begin(), MoodSound::Available.end(), false);
-    MoodSound::Available[0] = true;
+    Mood::NumSoundfolderFiles = 1;
+    std::fill(MoodSound::engine().soundfiles.Available.begin(),
+        MoodSound::engine().soundfiles.Available.end(), false);
+    MoodSound::engine().soundfiles.Available[0] = true;
     EXPECT_EQ(MoodTexts::FormatSoundfiles(list, false), QStringLiteral("Rain"));
     EXPECT_EQ(MoodTexts::FormatSoundfiles(list, true), QStringLiteral("Rain, Gone"));
-    MoodSound::Available[0] = false;
+    MoodSound::engine().soundfiles.Available[0] = false;
     EXPECT_EQ(MoodTexts::FormatSoundfiles(list, false), QStringLiteral("(no soundfiles selected)"));
 
-    MoodSound::SoundFileList[Mood::Num] = list;
-    MoodSound::Available[0] = true;
+    Mood::SoundFileList[Mood::Num] = list;
+    MoodSound::engine().soundfiles.Available[0] = true;
     EXPECT_EQ(MoodTexts::InfoLine2()[1], QStringLiteral("Rain"));
 }
 

@@ -25,7 +25,7 @@ TEST_F(SharedPage, TheKeyOfThePlayingMoodShowsOnTheNowPlayingLine)
 {
     Mood::Set(0, MoodColumn::MusicalKey) = 0;
     play(0);
-    MoodSound::ScaleKeyOffset = 0;
+    Mood::ScaleKeyOffset = 0;
     EditMoodsWindow& w = open();
     w.ChangePanels(1);
     turnTo(w.KeySuperSlider, 2, [&] { return w.KeySuperSlider->value(); });
@@ -34,14 +34,14 @@ TEST_F(SharedPage, TheKeyOfThePlayingMoodShowsOnTheNowPlayingLine)
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Musical Key (base) Slider");
 
     // A step of 0 ends the random changes and goes back to the base key.
-    MoodSound::ScaleKeyOffset = 5;
+    Mood::ScaleKeyOffset = 5;
     Mood::Set(0, MoodColumn::KeyChangeAmount) = 3;
     w.ResetControls();
     w.InitMoodControls(0);
     turnTo(w.KeyChangeAmountSuperSlider, 0, [&] { return w.KeyChangeAmountSuperSlider->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::KeyChangeAmount), 0);
     EXPECT_FALSE(SoundSwitches::RandomKeyChange);
-    EXPECT_EQ(MoodSound::ScaleKeyOffset, 0);
+    EXPECT_EQ(Mood::ScaleKeyOffset, 0);
     turnTo(w.KeyChangeAmountSuperSlider, 3, [&] { return w.KeyChangeAmountSuperSlider->value(); });
     EXPECT_TRUE(SoundSwitches::RandomKeyChange);
     EXPECT_EQ(Mood::ScaleKeySigma, 3);
@@ -56,21 +56,21 @@ TEST_F(SharedPage, TheMotionLampSwitchesTheSweepAndDimsItsSliders)
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionEnable), 0);
     EXPECT_FALSE(w.MoodSweepModeSuperSlider->isEnabled());
     EXPECT_FALSE(w.InstMotionLabel[0]->isEnabled());
-    EXPECT_FALSE(MoodSound::MoveMoodSounds);
+    EXPECT_FALSE(MoodSound::engine().sweeps.MoveMoodSounds);
 
     w.ChangePanels(1);
     QTest::mouseClick(w.MoodsSweepButton, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionEnable), 1);
     EXPECT_TRUE(w.MoodSweepTimeSuperSlider->isEnabled());
     EXPECT_TRUE(w.InstMotionTimeLabel[2]->isEnabled());
-    EXPECT_TRUE(MoodSound::MoveMoodSounds);
+    EXPECT_TRUE(MoodSound::engine().sweeps.MoveMoodSounds);
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument Motion Enable Button");
     turnTo(w.MoodSweepTimeSuperSlider, 30, [&] { return w.MoodSweepTimeSuperSlider->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionPeriod), 30);
     w.EditUndoAction();
     w.EditUndoAction();
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionEnable), 0);
-    EXPECT_FALSE(MoodSound::MoveMoodSounds);
+    EXPECT_FALSE(MoodSound::engine().sweeps.MoveMoodSounds);
 }
 
 TEST_F(SharedPage, ADoubleClickedScaleBecomesTheMoodsScale)

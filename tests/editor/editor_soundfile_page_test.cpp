@@ -35,20 +35,20 @@ protected:
     {
         Fixture::SetUp();
         SoundSwitches::RandomStartVolume = false;
-        MoodSound::MasterVolSet = 100;
+        MoodSound::engine().play.MasterVolSet = 100;
         keptPlayerValues().overallLevel = 100;
         for (int m = 0; m < Mood::NumMoods; ++m)
-            MoodSound::SoundFileList[m] = Mood::kNoSoundfileList;
+            Mood::SoundFileList[m] = Mood::kNoSoundfileList;
         Mood::Set(0, SoundfilesVolume) = 100;
         Mood::Set(0, PlaySoundfiles) = 1;
         Mood::Set(0, PlayInstruments) = 0;
         Mood::Set(0, SoundfileMotionEnable) = 0;
-        MoodSound::SoundfileChgAll = false;
+        MoodSound::engine().soundfiles.SoundfileChgAll = false;
     }
     void TearDown() override
     {
         Fixture::TearDown();
-        MoodSound::SoundfileChgAll = false;
+        MoodSound::engine().soundfiles.SoundfileChgAll = false;
     }
 
     bool tone(const QString& name, int channels = 2, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
@@ -58,7 +58,7 @@ protected:
     }
     void scan()
     {
-        MoodSound::GlimWaverSoundfilesPath = QFileInfo(dir.path());
+        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
         MoodSound::GetSoundfiles();
     }
     // A user's tick (or untick) of row's box.
@@ -82,7 +82,7 @@ TEST_F(SoundfilePage, ListsEveryPlayableFileWithItsLengthFormatAndBits)
     ASSERT_TRUE(F::writeBytes(dir.filePath("Odd\x01name.wav"), "RIFF"));
     scan();
     rig.reported.clear();
-    MoodSound::SoundFileList[0] = entry(QStringLiteral("Wind.aiff"));
+    Mood::SoundFileList[0] = entry(QStringLiteral("Wind.aiff"));
     EditMoodsWindow& w = open(0);
 
     ASSERT_EQ(w.SoundFileListbox->RowCount(), 2);
@@ -125,34 +125,34 @@ TEST_F(SoundfilePage, TickingOnThePlayingMoodStartsTheSoundAndUntickingStopsIt)
     scan();
     play(0);
     EditMoodsWindow& w = open(0);
-    ASSERT_EQ(MoodSound::NumSoundfiles, 0);
+    ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
 
     tick(w, 1);
-    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone B.wav"));
-    ASSERT_EQ(MoodSound::NumSoundfiles, 1);
+    EXPECT_EQ(Mood::SoundFileList[0], entry("Tone B.wav"));
+    ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 1);
     EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying());
     EXPECT_EQ(w.SoundfileInfoCanvas->Text(), "Settings for \"Tone B\"");
     rig.render(0.5);
     EXPECT_GT(rig.rms(0.1, 0.5), 0.01);
 
     tick(w, 0);
-    EXPECT_EQ(MoodSound::SoundFileList[0], joined({ entry("Tone B.wav"), entry("Tone A.wav") }));
-    EXPECT_EQ(MoodSound::NumSoundfiles, 2);
+    EXPECT_EQ(Mood::SoundFileList[0], joined({ entry("Tone B.wav"), entry("Tone A.wav") }));
+    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 2);
 
     tick(w, 1);
-    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone A.wav"));
-    ASSERT_EQ(MoodSound::NumSoundfiles, 1);
+    EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
+    ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 1);
     EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 50);
     tick(w, 0);
-    EXPECT_EQ(MoodSound::SoundFileList[0], Mood::kNoSoundfileList);
-    EXPECT_EQ(MoodSound::NumSoundfiles, 0);
+    EXPECT_EQ(Mood::SoundFileList[0], Mood::kNoSoundfileList);
+    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
     rig.render(1.0);
     EXPECT_LT(rig.rms(0.8, 1.0), 1e-4);
 
     // Undo ticks the last file again, and its sound comes back.
     ASSERT_TRUE(w.EditUndoAction());
-    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone A.wav"));
-    EXPECT_EQ(MoodSound::NumSoundfiles, 1);
+    EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
+    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 1);
     EXPECT_TRUE(w.SoundFileListbox->CellCheck(0, 0));
 }
 
@@ -178,12 +178,12 @@ TEST_F(SoundfilePage, AFullListMakesRoomForTheNewFile)
         QStringList entries;
         for (int k = 0; k < 32; ++k)
             entries << entry(k == c.missingAt ? QStringLiteral("Gone.wav") : name(k));
-        MoodSound::SoundFileList[1] = joined(entries);
+        Mood::SoundFileList[1] = joined(entries);
         sf.rememberSettings();
         sf.map(1);
         const int before = sf.selectedCount();
         EXPECT_TRUE(sf.toggle(1, 33));
-        const QStringList after = Mood::SoundFileListEntries(MoodSound::SoundFileList[1]);
+        const QStringList after = Mood::SoundFileListEntries(Mood::SoundFileList[1]);
         ASSERT_EQ(after.size(), 32);
         EXPECT_EQ(after.last(), entry(name(33)));
         EXPECT_FALSE(after.contains(entry(c.leaves)));
@@ -197,11 +197,11 @@ TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
     scan();
     Settings s = SoundfileEditing::defaults(1);
     s[2] = 40;
-    MoodSound::SoundFileList[0] = entry("Tone A.wav", s);
+    Mood::SoundFileList[0] = entry("Tone A.wav", s);
     play(0);
     EditMoodsWindow& w = open(0);
     ASSERT_EQ(w.SoundListIndex, 0);
-    auto stored = [] { return SoundfileEditing::decode(MoodSound::SoundFileList[0]); };
+    auto stored = [] { return SoundfileEditing::decode(Mood::SoundFileList[0]); };
 
     // Muting keeps the volume + 101 and silences the sound; unmuting gives it back.
     w.SoundfileMuteButton->userClicked = true;
@@ -240,7 +240,7 @@ TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
     EXPECT_EQ(w.SoundfileMinPauseSuperSlider->value(), 60);
     EXPECT_TRUE(w.SoundfileMinPauseSuperSlider->model().knobAlert);
     EXPECT_EQ(stored()[0], 60);
-    EXPECT_EQ(MoodSound::SoundfileData(0, 0), 60);
+    EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(0, 0), 60);
 }
 
 TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
@@ -253,9 +253,9 @@ TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
     ASSERT_TRUE(F::write(target, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 200, F::sine(440, 44100, 0.5f)));
     ASSERT_TRUE(QFile::link(target, dir.filePath("Linked.wav")));
     scan();
-    MoodSound::SoundFileList[0] = joined({ entry("Tone A.wav"), entry("Tone B.wav") });
-    MoodSound::SoundFileList[1] = entry("Tone B.wav");
-    MoodSound::SoundFileList[2] = joined({ entry("Linked.wav"), entry("Tone C.wav") });
+    Mood::SoundFileList[0] = joined({ entry("Tone A.wav"), entry("Tone B.wav") });
+    Mood::SoundFileList[1] = entry("Tone B.wav");
+    Mood::SoundFileList[2] = joined({ entry("Linked.wav"), entry("Tone C.wav") });
     EditMoodsWindow& w = open(0);
     ASSERT_EQ(w.SoundFileListbox->RowCount(), 4); // Linked, Tone A, Tone B, Tone C
 
@@ -266,9 +266,9 @@ TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("Tone B.wav")));
     EXPECT_FALSE(QFileInfo(dir.filePath("Linked.wav")).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(target)) << "a link goes, never its target";
-    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone A.wav"));
-    EXPECT_EQ(MoodSound::SoundFileList[1], Mood::kNoSoundfileList);
-    EXPECT_EQ(MoodSound::SoundFileList[2], entry("Tone C.wav"));
+    EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
+    EXPECT_EQ(Mood::SoundFileList[1], Mood::kNoSoundfileList);
+    EXPECT_EQ(Mood::SoundFileList[2], entry("Tone C.wav"));
     EXPECT_EQ(w.SoundFileListbox->RowCount(), 2);
 
     // Cancelled: nothing goes.
@@ -282,29 +282,29 @@ TEST_F(SoundfilePage, ClearingAndRemovingMissingReferences)
 {
     ASSERT_TRUE(tone("Tone A.wav"));
     scan();
-    MoodSound::SoundFileList[0] = joined({ entry("Gone.wav"), entry("Tone A.wav") });
-    MoodSound::SoundFileList[1] = joined({ entry("Tone A.wav"), entry("Gone.wav") });
+    Mood::SoundFileList[0] = joined({ entry("Gone.wav"), entry("Tone A.wav") });
+    Mood::SoundFileList[1] = joined({ entry("Tone A.wav"), entry("Gone.wav") });
     EditMoodsWindow& w = open(0);
     EXPECT_TRUE(w.RemoveMissingSFrefs->isEnabled());
 
     Q_EMIT w.RemoveMissingSFrefs->Action();
-    EXPECT_EQ(MoodSound::SoundFileList[0], entry("Tone A.wav"));
-    EXPECT_EQ(MoodSound::SoundFileList[1], entry("Tone A.wav"));
+    EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
+    EXPECT_EQ(Mood::SoundFileList[1], entry("Tone A.wav"));
     EXPECT_FALSE(w.RemoveMissingSFrefs->isEnabled());
 
     w.NoFileButton_Action();
     EXPECT_EQ(asker.questions.back().message,
         "Are You Sure you want to stop using ALL the checked soundfiles for this Mood?");
-    EXPECT_EQ(MoodSound::SoundFileList[0], Mood::kNoSoundfileList);
-    EXPECT_EQ(MoodSound::SoundFileList[1], entry("Tone A.wav"));
+    EXPECT_EQ(Mood::SoundFileList[0], Mood::kNoSoundfileList);
+    EXPECT_EQ(Mood::SoundFileList[1], entry("Tone A.wav"));
     EXPECT_FALSE(w.SoundFileListbox->CellCheck(0, 0));
 
     // With the all-moods switch on, every mood is cleared.
-    MoodSound::SoundfileChgAll = true;
+    MoodSound::engine().soundfiles.SoundfileChgAll = true;
     w.NoFileButton_Action();
     EXPECT_EQ(asker.questions.back().message,
         "Are You Sure you want to stop using ALL the checked soundfiles for all Moods?");
-    EXPECT_EQ(MoodSound::SoundFileList[1], Mood::kNoSoundfileList);
+    EXPECT_EQ(Mood::SoundFileList[1], Mood::kNoSoundfileList);
 }
 
 } // namespace

@@ -52,7 +52,7 @@ std::vector<std::vector<double>> renderMood(
 {
     Rig rig;
     Synthesizers::setSoundFontFile(QString::fromLatin1(kFont));
-    MoodSound::GlimWaverSoundfilesPath = QFileInfo(soundfiles);
+    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
     MoodSound::GetSoundfiles();
     if (setUp)
         setUp();
@@ -178,8 +178,8 @@ TEST(MixLevel, AFadeUpRisesFromSilenceToFullLevelWithoutSteps)
     constexpr double kSeconds = 7, kWindow = 0.05;
     const auto plain = renderMood(kMood, files.path(), kSeconds);
     const auto faded = renderMood(kMood, files.path(), kSeconds, [] {
-        MoodSound::fadeUpMoodOK = true;
-        MoodSound::fadeUpMoodVolTime = 5;
+        MoodSound::engine().play.fadeUpMoodOK = true;
+        MoodSound::engine().play.fadeUpMoodVolTime = 5;
     });
     ASSERT_EQ(plain[0].size(), faded[0].size());
     const auto levels = [&](const std::vector<std::vector<double>>& x) {

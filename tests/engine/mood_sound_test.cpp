@@ -42,7 +42,7 @@ public:
     void moodTimeCounted() override
     {
         ++barRefreshes;
-        totals.push_back(MoodSound::MoodTimerTotal);
+        totals.push_back(MoodSound::engine().moodTimer.MoodTimerTotal);
     }
     double ScheduleMinPlayTime() const override { return 300.7; }
     void recordingFollowsPlay() override { ++recordToggles; }
@@ -54,40 +54,38 @@ public:
 
 } // namespace
 
-// The properties are names for the members of their group's one object, so a
-// group is reset, compared and handed over whole.
+// The engine's state is one object in groups, so a group is reset, compared
+// and handed over whole.
 TEST_F(MoodSoundState, ThePlayAndMoodTimerGroupsResetToTheirFirstRunValues)
 {
-    MoodSound::PlayIt = false;
-    MoodSound::MasterVolSet = 31;
-    MoodSound::fadeTime = 2.5;
-    MoodSound::MoodTimerOn = true;
-    MoodSound::MoodChangeMode = 2;
-    EXPECT_FALSE(MoodSound::playState.PlayIt);
-    EXPECT_EQ(MoodSound::playState.MasterVolSet, 31);
-    EXPECT_TRUE(MoodSound::moodTimerState.MoodTimerOn);
-    EXPECT_NE(MoodSound::playState, MoodSound::PlayState {});
+    MoodSound::engine().play.PlayIt = false;
+    MoodSound::engine().play.MasterVolSet = 31;
+    MoodSound::engine().play.fadeTime = 2.5;
+    MoodSound::engine().moodTimer.MoodTimerOn = true;
+    MoodSound::engine().moodTimer.MoodChangeMode = 2;
+    EXPECT_NE(MoodSound::engine().play, MoodSound::PlayState {});
+    EXPECT_NE(MoodSound::engine().moodTimer, MoodSound::MoodTimerState {});
 
     MoodSound::resetModuleState();
-    EXPECT_EQ(MoodSound::playState, MoodSound::PlayState {});
-    EXPECT_EQ(MoodSound::moodTimerState, MoodSound::MoodTimerState {});
-    EXPECT_TRUE(MoodSound::PlayIt);
-    EXPECT_EQ(MoodSound::MasterVolSet, 50);
-    EXPECT_EQ(MoodSound::MoodChangeMode, 1);
+    EXPECT_EQ(MoodSound::engine().play, MoodSound::PlayState {});
+    EXPECT_EQ(MoodSound::engine().moodTimer, MoodSound::MoodTimerState {});
+    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 50);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1);
 }
 
 TEST_F(MoodSoundState, TextsForTheStatusDisplays)
 {
-    MoodSound::PlayIt = false;
-    EXPECT_EQ(MoodSound::GetPlayState(), QStringLiteral("Now Paused: "));
-    MoodSound::PlayIt = true;
-    EXPECT_EQ(MoodSound::GetPlayState(), QStringLiteral("Now Playing: "));
+    MoodSound::engine().play.PlayIt = false;
+    EXPECT_EQ(MoodSound::engine().GetPlayState(), QStringLiteral("Now Paused: "));
+    MoodSound::engine().play.PlayIt = true;
+    EXPECT_EQ(MoodSound::engine().GetPlayState(), QStringLiteral("Now Playing: "));
 
     Mood::Num = 3;
     Mood::Set(3, Instrument) = 0;
     Mood::Set(3, Instrument + 1) = 12;
     Mood::Set(3, Instrument + 2) = 200;
-    EXPECT_EQ(MoodSound::GetCurrentInstList(),
+    EXPECT_EQ(MoodSound::engine().GetCurrentInstList(),
         Mood::InstrumentName.first() + QStringLiteral(", ") + Mood::InstrumentName.at(11)
             + QStringLiteral(", ") + Mood::InstrumentName.last());
 }
@@ -108,12 +106,12 @@ TEST(MoodSoundSetMood, TheMoodTimerCountRestartsWhileTheTimerRunsOrIsHeldByASche
         DisplayRecorder display;
         MoodSound::setHost(&display);
         Mood::Set(5, PlayTime) = 240;
-        MoodSound::MoodTimerOn = c.timerOn;
-        MoodSound::MoodTimerSaved = c.saved;
-        MoodSound::MoodTimeCount = 17;
-        MoodSound::SetMood(5);
+        MoodSound::engine().moodTimer.MoodTimerOn = c.timerOn;
+        MoodSound::engine().moodTimer.MoodTimerSaved = c.saved;
+        MoodSound::engine().moodTimer.MoodTimeCount = 17;
+        MoodSound::engine().SetMood(5);
         EXPECT_EQ(Mood::Num, 5);
-        EXPECT_EQ(MoodSound::MoodTimeCount, c.expectedCount) << c.timerOn << c.saved;
+        EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, c.expectedCount) << c.timerOn << c.saved;
         EXPECT_EQ(display.totals, c.expectedTotals) << c.timerOn << c.saved;
         EXPECT_EQ(display.barRefreshes, c.expectedCount == 0 ? 1 : 0);
         EXPECT_TRUE(rig.reported.isEmpty());
@@ -135,18 +133,18 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
         Rig rig;
         Mood::UserMoodNums = { 5, 9, 3 };
         Mood::NumUserMoods = 3;
-        MoodSound::ScaleKeyOffset = 4;
+        Mood::ScaleKeyOffset = 4;
         Mood::Set(8, InstrumentsVolume) = c.instruments;
         Mood::Set(8, SoundfilesVolume) = c.soundfiles;
         Mood::Set(8, KeyChangeAmount) = c.keyChange;
-        MoodSound::SetMood(8);
-        EXPECT_EQ(MoodSound::InstrumentVol, c.instrumentVol);
-        EXPECT_EQ(MoodSound::SoundfileVol, c.soundfileVol);
+        MoodSound::engine().SetMood(8);
+        EXPECT_EQ(MoodSound::engine().play.InstrumentVol, c.instrumentVol);
+        EXPECT_EQ(MoodSound::engine().play.SoundfileVol, c.soundfileVol);
         EXPECT_EQ(SoundSwitches::RandomKeyChange, c.randomKey);
         EXPECT_EQ(Mood::ScaleKeySigma, c.keyChange);
-        EXPECT_EQ(MoodSound::ScaleKeyOffset, 0);
+        EXPECT_EQ(Mood::ScaleKeyOffset, 0);
         EXPECT_EQ(Mood::UserMoodIndex, c.markedIndex);
-        MoodSound::SetMood(0);
+        MoodSound::engine().SetMood(0);
         EXPECT_EQ(Mood::UserMoodIndex, -1);
         EXPECT_TRUE(rig.reported.isEmpty());
     }
@@ -191,19 +189,21 @@ TEST(MoodSoundSetMood, MutedInstrumentsRenderSilentWhileTheirNotesRun)
 TEST(MoodSoundSetMood, WhilePausedTheSlotsAreDealtButNothingStarts)
 {
     Rig rig;
-    MoodSound::PlayIt = false;
+    MoodSound::engine().play.PlayIt = false;
     rig.play(2);
     for (int slot = 0; slot < 16; ++slot)
         EXPECT_FALSE(CarbonTimer::theNoteTimer->isArmed(slot)) << slot;
     EXPECT_FALSE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
     EXPECT_FALSE(CarbonTimer::theFadeTimer->isArmed(0));
-    EXPECT_EQ(MoodSound::allNotes,
-        std::min(16, MoodSound::MaxNotes[0] + MoodSound::MaxNotes[1] + MoodSound::MaxNotes[2]));
-    EXPECT_EQ(MoodSound::theInst[0], 0);
+    EXPECT_EQ(MoodSound::engine().notes.allNotes,
+        std::min(16,
+            MoodSound::engine().notes.MaxNotes[0] + MoodSound::engine().notes.MaxNotes[1]
+                + MoodSound::engine().notes.MaxNotes[2]));
+    EXPECT_EQ(MoodSound::engine().notes.theInst[0], 0);
     rig.render(3);
     EXPECT_LT(rig.rms(0, 3), 1e-6);
 
-    MoodSound::PlayIt = true;
+    MoodSound::engine().play.PlayIt = true;
     MoodSound::PauseResumePlay();
     rig.render(15);
     EXPECT_GT(rig.rms(3, 15), 0.0005) << "resuming plays";
@@ -214,11 +214,11 @@ TEST(MoodSoundPlay, StartingSetsTheOverallVolumeOrFadesUpFromSilence)
 {
     for (bool fadeUp : { false, true }) {
         Rig rig;
-        MoodSound::fadeUpMoodOK = fadeUp;
-        MoodSound::MasterVolSet = 70;
+        MoodSound::engine().play.fadeUpMoodOK = fadeUp;
+        MoodSound::engine().play.MasterVolSet = 70;
         rig.play(0);
         EXPECT_EQ(rig.player().GetMasterVolume(), fadeUp ? 0 : 70);
-        EXPECT_EQ(MoodSound::fadeUpMood, fadeUp);
+        EXPECT_EQ(MoodSound::engine().play.fadeUpMood, fadeUp);
         EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
         EXPECT_TRUE(CarbonTimer::theFadeTimer->isArmed(0));
     }
@@ -243,8 +243,8 @@ TEST(MoodSoundPlay, PauseAndResumeFollowARecording)
         rig.play(0);
         display.recordToggles = 0;
         SoundSwitches::GlimWaverPausesRecording = c.pausesRecording;
-        MoodSound::RecordPaused = c.recordPaused;
-        MoodSound::PlayIt = c.play;
+        MoodSound::engine().recording.RecordPaused = c.recordPaused;
+        MoodSound::engine().play.PlayIt = c.play;
         MoodSound::PauseResumePlay();
         EXPECT_EQ(display.recordToggles, c.toggles) << c.play << c.recordPaused << c.pausesRecording;
     }

@@ -56,14 +56,14 @@ public:
     void nextMoodChanged() override
     {
         ++nextLineRefreshes;
-        countShown = MoodSound::MoodTimeCount;
+        countShown = MoodSound::engine().moodTimer.MoodTimeCount;
     }
     void moodTimeCounted() override { ++barRefreshes; }
     void moodTimerChanged() override
     {
-        timerShownOn = MoodSound::MoodTimerOn;
+        timerShownOn = MoodSound::engine().moodTimer.MoodTimerOn;
         shuffleShown = MoodSound::ShuffleChecked;
-        barTotal = MoodSound::MoodTimerTotal;
+        barTotal = MoodSound::engine().moodTimer.MoodTimerTotal;
     }
     void playStateChanged(bool playing) override { playingShown = playing ? 1 : 0; }
 
@@ -139,9 +139,9 @@ protected:
     {
         host.timers = &rig.timers;
         MoodSound::setHost(&host);
-        MoodSound::MoodTimerOn = true;
-        MoodSound::MoodChangeMode = 1;
-        MoodSound::fadeDnMoodOK = false;
+        MoodSound::engine().moodTimer.MoodTimerOn = true;
+        MoodSound::engine().moodTimer.MoodChangeMode = 1;
+        MoodSound::engine().play.fadeDnMoodOK = false;
         for (int m = 0; m < Mood::NumMoods; ++m)
             Mood::Set(m, PlayTime) = 30;
         Mood::currentMoodRow = 0;
@@ -180,21 +180,21 @@ TEST_F(MoodTimerRun, AMoodChangesOnTheTickThatBringsTheCountPastItsPlayTime)
     rig.play(0);
     runTo(30.5);
     EXPECT_EQ(Mood::Num, 0);
-    EXPECT_EQ(MoodSound::MoodTimeCount, 30);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 30);
     runTo(31);
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_DOUBLE_EQ(host.changes[0].at, 31);
     EXPECT_EQ(Mood::Num, 1);
-    EXPECT_EQ(MoodSound::MoodTimeCount, 0) << "the new mood's count starts again";
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0) << "the new mood's count starts again";
 
     // Paused seconds are not counted: 20 s of pause delay the next change by 20 s.
     runTo(40.5);
-    MoodSound::PlayIt = false;
+    MoodSound::engine().play.PlayIt = false;
     MoodSound::UpdatePlayIt();
     MoodSound::PauseResumePlay();
     runTo(60.5);
-    EXPECT_EQ(MoodSound::MoodTimeCount, 9);
-    MoodSound::PlayIt = true;
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 9);
+    MoodSound::engine().play.PlayIt = true;
     MoodSound::PauseResumePlay();
     runTo(90);
     ASSERT_EQ(host.changes.size(), 2u);
@@ -204,12 +204,12 @@ TEST_F(MoodTimerRun, AMoodChangesOnTheTickThatBringsTheCountPastItsPlayTime)
 
 TEST_F(MoodTimerRun, ATimedChangeFadesDownOverItsTimeWhileNextMoodChangesAtOnce)
 {
-    MoodSound::fadeDnMoodOK = true;
-    MoodSound::fadeDnMoodVolTime = 5;
+    MoodSound::engine().play.fadeDnMoodOK = true;
+    MoodSound::engine().play.fadeDnMoodVolTime = 5;
     rig.play(0);
     runTo(31.1);
     EXPECT_EQ(Mood::Num, 0);
-    EXPECT_TRUE(MoodSound::fadeDnMood);
+    EXPECT_TRUE(MoodSound::engine().play.fadeDnMood);
 
     // One volume step per 0.2 s tick: 25 ticks from 50 down to 0, the last of
     // which changes the mood.
@@ -235,14 +235,14 @@ TEST_F(MoodTimerRun, ATimedChangeFadesDownOverItsTimeWhileNextMoodChangesAtOnce)
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_NEAR(host.changes[0].at, 36, 0.25);
     EXPECT_EQ(rig.player().GetMasterVolume(), 50) << "the new mood plays at the overall volume";
-    EXPECT_FALSE(MoodSound::fadeDnMood);
-    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_FALSE(MoodSound::engine().play.fadeDnMood);
+    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
 
     // The Controls menu's Next Mood: at once, no fade.
     runTo(rig.timers.now() + 3);
     MoodSound::selectMood(1, 1);
     EXPECT_EQ(Mood::Num, 2);
-    EXPECT_FALSE(MoodSound::fadeDnMood);
+    EXPECT_FALSE(MoodSound::engine().play.fadeDnMood);
     EXPECT_EQ(rig.player().GetMasterVolume(), 50);
 }
 
@@ -253,28 +253,30 @@ TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinim
     runTo(10.5);
     MoodSound::fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 7);
-    EXPECT_FALSE(MoodSound::MoodTimerOn);
-    EXPECT_TRUE(MoodSound::MoodTimerSaved);
-    EXPECT_EQ(MoodSound::savedMoodNum, 0);
-    EXPECT_EQ(MoodSound::savedMoodTimeCount, 10);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerSaved);
+    EXPECT_EQ(MoodSound::engine().moodTimer.savedMoodNum, 0);
+    EXPECT_EQ(MoodSound::engine().moodTimer.savedMoodTimeCount, 10);
     EXPECT_TRUE(host.counting);
-    EXPECT_EQ(MoodSound::MoodTimeCount, 0) << "the row's minimum play time counts from its start";
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0)
+        << "the row's minimum play time counts from its start";
 
     runTo(30.5);
     EXPECT_EQ(Mood::Num, 7);
     runTo(31);
     EXPECT_EQ(Mood::Num, 0) << "the mood that played before the row comes back";
-    EXPECT_TRUE(MoodSound::MoodTimerOn);
-    EXPECT_FALSE(MoodSound::MoodTimerSaved);
+    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerSaved);
     EXPECT_FALSE(host.counting);
-    EXPECT_EQ(MoodSound::MoodTimeCount, 0) << "without a fade-down the timer restarts with the mood";
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0)
+        << "without a fade-down the timer restarts with the mood";
     runTo(62);
     EXPECT_EQ(Mood::Num, 1) << "and the mood timer runs again";
 }
 
 TEST_F(MoodTimerRun, WithTheFadeDownTheReturningMoodContinuesItsSavedCount)
 {
-    MoodSound::fadeDnMoodOK = true;
+    MoodSound::engine().play.fadeDnMoodOK = true;
     host.minPlayTime = 20;
     rig.play(0);
     runTo(12.5);
@@ -282,15 +284,15 @@ TEST_F(MoodTimerRun, WithTheFadeDownTheReturningMoodContinuesItsSavedCount)
     EXPECT_EQ(Mood::Num, 0) << "a schedule row fades down first";
     ASSERT_TRUE(runUntilPlaying(7, 6));
     EXPECT_TRUE(host.counting);
-    EXPECT_EQ(MoodSound::MoodTimeCount, 0);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0);
     ASSERT_TRUE(runUntilPlaying(0, 30));
-    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_EQ(host.countShown, 12) << "the count given back after the mood was made current";
 }
 
 TEST_F(MoodTimerRun, WithTheMoodTimerOffARowsMoodPlaysOn)
 {
-    MoodSound::MoodTimerOn = false;
+    MoodSound::engine().moodTimer.MoodTimerOn = false;
     host.minPlayTime = 20;
     rig.play(0);
     runTo(5);
@@ -319,14 +321,14 @@ TEST_F(MoodTimerLogic, OnlyPlayingUnfadedSecondsCount)
     Mood::Set(0, PlayTime) = 300;
     host.minPlayTime = 300;
     for (const auto& c : cases) {
-        MoodSound::PlayIt = c.play;
-        MoodSound::fadeUpMood = c.fadeUp;
-        MoodSound::fadeDnMood = c.fadeDown;
-        MoodSound::MoodTimerOn = c.timerOn;
+        MoodSound::engine().play.PlayIt = c.play;
+        MoodSound::engine().play.fadeUpMood = c.fadeUp;
+        MoodSound::engine().play.fadeDnMood = c.fadeDown;
+        MoodSound::engine().moodTimer.MoodTimerOn = c.timerOn;
         host.counting = c.rowCounting;
-        MoodSound::MoodTimeCount = 100;
+        MoodSound::engine().moodTimer.MoodTimeCount = 100;
         MoodSound::DoOneSecUpdate();
-        EXPECT_EQ(MoodSound::MoodTimeCount, 100 + c.expected)
+        EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 100 + c.expected)
             << c.play << c.fadeUp << c.fadeDown << c.timerOn << c.rowCounting;
     }
     EXPECT_TRUE(host.changes.empty());
@@ -385,11 +387,11 @@ TEST_F(MoodTimerLogic, InAnEmptyThemeNextMoodSwitchesTheMoodTimerOff)
         setTheme1({});
         mark({ 3 });
         playing(3);
-        MoodSound::MoodTimerOn = true;
-        MoodSound::MoodTimeCount = 12;
+        MoodSound::engine().moodTimer.MoodTimerOn = true;
+        MoodSound::engine().moodTimer.MoodTimeCount = 12;
         MoodSound::selectMood(1, mode);
-        EXPECT_FALSE(MoodSound::MoodTimerOn) << mode;
-        EXPECT_EQ(MoodSound::MoodTimeCount, 0);
+        EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn) << mode;
+        EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0);
         EXPECT_EQ(Mood::Num, 3);
         EXPECT_FALSE(host.timerShownOn);
     }
@@ -400,12 +402,12 @@ TEST_F(MoodTimerLogic, SwitchingTheTimerOnInMarkedOrderMovesToAMarkedMoodAtOnce)
 {
     mark({ 5 });
     playing(2);
-    MoodSound::MoodChangeMode = 2;
-    MoodSound::MoodTimerOn = true;
+    MoodSound::engine().moodTimer.MoodChangeMode = 2;
+    MoodSound::engine().moodTimer.MoodTimerOn = true;
     MoodSound::SetMoodTimer();
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 5);
-    EXPECT_FALSE(MoodSound::fadeDnMood) << "no fade for a change the user asked for";
+    EXPECT_FALSE(MoodSound::engine().play.fadeDnMood) << "no fade for a change the user asked for";
     EXPECT_GE(host.nextLineRefreshes, 1);
 
     MoodSound::SetMoodTimer(); // now playing a marked mood
@@ -414,62 +416,62 @@ TEST_F(MoodTimerLogic, SwitchingTheTimerOnInMarkedOrderMovesToAMarkedMoodAtOnce)
 
 TEST_F(MoodTimerLogic, AUserChangeDuringAScheduleRowGivesTheMoodTimerBack)
 {
-    MoodSound::fadeDnMoodOK = false;
-    MoodSound::MoodTimerOn = true;
-    MoodSound::MoodTimeCount = 40;
+    MoodSound::engine().play.fadeDnMoodOK = false;
+    MoodSound::engine().moodTimer.MoodTimerOn = true;
+    MoodSound::engine().moodTimer.MoodTimeCount = 40;
     playing(0);
     MoodSound::fadeChangeMood(7, true);
-    ASSERT_TRUE(MoodSound::MoodTimerSaved);
+    ASSERT_TRUE(MoodSound::engine().moodTimer.MoodTimerSaved);
     EXPECT_TRUE(host.counting);
 
     MoodSound::selectMood(1, 1);
     EXPECT_EQ(Mood::Num, 8);
-    EXPECT_TRUE(MoodSound::MoodTimerOn);
-    EXPECT_FALSE(MoodSound::MoodTimerSaved);
+    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerSaved);
     EXPECT_FALSE(host.counting);
-    EXPECT_FALSE(MoodSound::TODeventOn);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.TODeventOn);
 }
 
 TEST_F(MoodTimerLogic, SettingTheTimerOffDuringARowForgetsItAndTheRowsMoodStartsAgain)
 {
-    MoodSound::fadeDnMoodOK = false;
-    MoodSound::MoodTimerOn = true;
+    MoodSound::engine().play.fadeDnMoodOK = false;
+    MoodSound::engine().moodTimer.MoodTimerOn = true;
     host.minPlayTime = 2;
     playing(0);
     MoodSound::fadeChangeMood(7, true);
-    MoodSound::MoodTimeCount = 0;
+    MoodSound::engine().moodTimer.MoodTimeCount = 0;
     MoodSound::SetMoodTimer(); // the sheet closed with the timer off
-    EXPECT_FALSE(MoodSound::MoodTimerSaved);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerSaved);
     for (int tick = 0; tick < 3; ++tick)
         MoodSound::DoOneSecUpdate();
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_EQ(host.changes[1].mood, 7);
-    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_FALSE(host.counting);
 }
 
 TEST_F(MoodTimerLogic, AScheduleRowWhilePausedChangesAtOnceInsteadOfWaitingForAFade)
 {
-    MoodSound::PlayIt = false;
-    MoodSound::MoodTimerOn = true;
+    MoodSound::engine().play.PlayIt = false;
+    MoodSound::engine().moodTimer.MoodTimerOn = true;
     playing(0);
     MoodSound::fadeChangeMood(7, true);
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 7);
-    EXPECT_FALSE(MoodSound::fadeDnMood);
+    EXPECT_FALSE(MoodSound::engine().play.fadeDnMood);
     EXPECT_TRUE(host.counting) << "its minimum play time counts once play resumes";
 
-    MoodSound::PlayIt = true;
+    MoodSound::engine().play.PlayIt = true;
     MoodSound::fadeChangeMood(3, true);
-    EXPECT_TRUE(MoodSound::fadeDnMood) << "while playing it fades down first";
+    EXPECT_TRUE(MoodSound::engine().play.fadeDnMood) << "while playing it fades down first";
     EXPECT_EQ(host.changes.size(), 1u);
 }
 
 TEST_F(MoodTimerLogic, AMoodDeletedWhileARowPlayedFallsBackToThePlayingMood)
 {
-    MoodSound::fadeDnMoodOK = false;
-    MoodSound::MoodTimerSaved = true;
-    MoodSound::savedMoodNum = Mood::NumMoods + 3;
+    MoodSound::engine().play.fadeDnMoodOK = false;
+    MoodSound::engine().moodTimer.MoodTimerSaved = true;
+    MoodSound::engine().moodTimer.savedMoodNum = Mood::NumMoods + 3;
     playing(6);
     MoodSound::fadeChangeMood(-1, false);
     ASSERT_EQ(host.changes.size(), 1u);
@@ -504,9 +506,9 @@ TEST_F(MoodTimerLogic, TheNextMoodLine)
     };
     for (const auto& c : cases) {
         playing(0);
-        MoodSound::MoodTimerOn = c.timerOn;
-        MoodSound::MoodChangeMode = c.mode;
-        MoodSound::MoodTimeCount = c.count;
+        MoodSound::engine().moodTimer.MoodTimerOn = c.timerOn;
+        MoodSound::engine().moodTimer.MoodChangeMode = c.mode;
+        MoodSound::engine().moodTimer.MoodTimeCount = c.count;
         host.scheduled = c.schedule;
         host.scheduleStart = QDateTime(ten.date(), c.scheduleAt);
         host.scheduleMood = 5;
@@ -518,22 +520,22 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
 {
     Mood::Set(0, PlayTime) = 240;
     playing(0);
-    MoodSound::MoodTimerOn = true;
-    MoodSound::MoodChangeMode = 0;
+    MoodSound::engine().moodTimer.MoodTimerOn = true;
+    MoodSound::engine().moodTimer.MoodChangeMode = 0;
     MoodSound::UpdateMoodTimer();
     EXPECT_TRUE(host.timerShownOn);
     EXPECT_EQ(host.barTotal, 240);
     EXPECT_TRUE(host.shuffleShown);
 
     setTheme1({}); // an empty moods list switches the timer off
-    MoodSound::MoodChangeMode = 1;
+    MoodSound::engine().moodTimer.MoodChangeMode = 1;
     MoodSound::UpdateMoodTimer();
-    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_FALSE(host.timerShownOn);
     EXPECT_FALSE(host.shuffleShown);
 
     for (bool play : { true, false }) {
-        MoodSound::PlayIt = play;
+        MoodSound::engine().play.PlayIt = play;
         MoodSound::UpdatePlayIt();
         EXPECT_EQ(host.playingShown, play ? 1 : 0);
     }
@@ -541,21 +543,21 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
 
 TEST_F(MoodTimerLogic, ShuffleStartsTheTimerInRandomOrderOrStopsItInListOrder)
 {
-    MoodSound::MoodChangeMode = 1;
+    MoodSound::engine().moodTimer.MoodChangeMode = 1;
     MoodSound::UpdateMoodTimer();
     MoodSound::ShuffleMood();
-    EXPECT_TRUE(MoodSound::MoodTimerOn);
-    EXPECT_EQ(MoodSound::MoodChangeMode, 0);
+    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 0);
     EXPECT_TRUE(host.shuffleShown);
     MoodSound::ShuffleMood();
-    EXPECT_FALSE(MoodSound::MoodTimerOn);
-    EXPECT_EQ(MoodSound::MoodChangeMode, 1);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1);
 
     // Timer off in random order: Shuffle shows checked, so it stays off.
-    MoodSound::MoodChangeMode = 0;
+    MoodSound::engine().moodTimer.MoodChangeMode = 0;
     MoodSound::UpdateMoodTimer();
     MoodSound::ShuffleMood();
-    EXPECT_FALSE(MoodSound::MoodTimerOn);
-    EXPECT_EQ(MoodSound::MoodChangeMode, 1);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1);
     EXPECT_TRUE(host.changes.empty());
 }

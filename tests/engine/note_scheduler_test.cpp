@@ -65,7 +65,7 @@ TEST_F(NoteScheduler, SlotsAreDealtToTheInstrumentsInOrderByTheirMaximumNotes)
     for (const auto& c : cases) {
         setColumns(4, MaxNotes, c.maxNotes);
         MoodSound::SetInstValues(4);
-        EXPECT_EQ(MoodSound::theInst, c.owners)
+        EXPECT_EQ(MoodSound::engine().notes.theInst, c.owners)
             << c.maxNotes[0] << "," << c.maxNotes[1] << "," << c.maxNotes[2];
     }
 }
@@ -92,7 +92,7 @@ TEST_F(NoteScheduler, TimingFollowsTheTempoAndTheTimeVariation)
         EXPECT_EQ(NoteTiming::SustainMean[0], c.sustainMean) << "tempo " << c.tempo;
         EXPECT_EQ(NoteTiming::SustainSigma[0], c.sustainSigma) << "tempo " << c.tempo;
         EXPECT_EQ(NoteTiming::PauseSigma[1], 0);
-        EXPECT_EQ(MoodSound::MaxNotes[0], c.expectedMaxNotes) << "tempo " << c.tempo;
+        EXPECT_EQ(MoodSound::engine().notes.MaxNotes[0], c.expectedMaxNotes) << "tempo " << c.tempo;
     }
 }
 
@@ -142,7 +142,7 @@ TEST(NoteSchedulerRender, ABuiltInMoodPlaysAudiblyWithinEachInstrumentsPolyphony
         peakCount = std::max(peakCount, notes.size());
     }
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_LE(most[i], static_cast<size_t>(MoodSound::MaxNotes[i])) << "instrument " << i;
+        EXPECT_LE(most[i], static_cast<size_t>(MoodSound::engine().notes.MaxNotes[i])) << "instrument " << i;
         EXPECT_GT(started[i], 0) << "instrument " << i;
     }
     EXPECT_GT(*std::max_element(most.begin(), most.end()), 1u) << "notes overlap somewhere";
@@ -155,7 +155,7 @@ TEST(NoteSchedulerRender, PausingEndsEveryNoteAndStopsEverySlot)
     rig.play(0);
     rig.render(12);
 
-    MoodSound::PlayIt = false;
+    MoodSound::engine().play.PlayIt = false;
     MoodSound::UpdatePlayIt();
     MoodSound::PauseResumePlay();
     const auto pausedAt = static_cast<std::int64_t>(rig.timers.now() * 1000);
@@ -212,7 +212,7 @@ TEST(NoteSchedulerRender, ZeroLengthPatternNotesStillLetTimeMove)
     const auto starts = std::count_if(
         rig.events().begin(), rig.events().end(), [](const auto& e) { return e.part == 0 && isNoteOn(e); });
     EXPECT_GT(starts, 0);
-    EXPECT_LE(starts, MoodSound::MaxNotes[0] * 2000 / (2 * MoodSound::kMinSlotMs));
+    EXPECT_LE(starts, MoodSound::engine().notes.MaxNotes[0] * 2000 / (2 * MoodSound::kMinSlotMs));
     EXPECT_TRUE(rig.reported.isEmpty());
 }
 
@@ -270,7 +270,7 @@ TEST(NoteSchedulerRender, EveryNoteMovesTheChimesAndPaintsItsBlockWhileTheyAreOn
         ASSERT_EQ(watcher.shown.size(), velocities.size());
         for (size_t k = 0; k < watcher.shown.size(); ++k) {
             const auto [inst, slot] = watcher.shown[k];
-            EXPECT_EQ(MoodSound::theInst[static_cast<size_t>(slot)], inst);
+            EXPECT_EQ(MoodSound::engine().notes.theInst[static_cast<size_t>(slot)], inst);
             const NoteColour c = watcher.colours[k];
             EXPECT_GE(std::max({ c.red, c.green, c.blue }), 190) << "bright: value is at least 0.75";
         }

@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        MoodSound::MIDIrecOn = false;
+        MoodSound::engine().recording.MIDIrecOn = false;
         MoodSound::setHost(nullptr);
         MoodSound::setNotePlayer(nullptr);
         ErrorReporter::resetForTests();
@@ -77,7 +77,7 @@ protected:
     void startCapture()
     {
         player.MIDIbeginCapture();
-        MoodSound::MIDIrecOn = true;
+        MoodSound::engine().recording.MIDIrecOn = true;
         clock += 0.01;
     }
     // Events captured since the capture's channel setup.
@@ -359,13 +359,13 @@ TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)
 {
     ASSERT_EQ(load(), 0);
     MoodSound::setNotePlayer(&player);
-    MoodSound::MasterVolSet = 70;
-    MoodSound::fadeUpMood = true;
-    MoodSound::fadeDnMood = true;
-    MoodSound::fadeMoodVol = 20;
+    MoodSound::engine().play.MasterVolSet = 70;
+    MoodSound::engine().play.fadeUpMood = true;
+    MoodSound::engine().play.fadeDnMood = true;
+    MoodSound::engine().play.fadeMoodVol = 20;
     MoodSound::SetMasterVol();
-    EXPECT_FALSE(MoodSound::fadeUpMood);
-    EXPECT_EQ(MoodSound::fadeMoodVol, 70);
+    EXPECT_FALSE(MoodSound::engine().play.fadeUpMood);
+    EXPECT_EQ(MoodSound::engine().play.fadeMoodVol, 70);
     EXPECT_EQ(player.GetMasterVolume(), 70);
 }
 

@@ -26,7 +26,7 @@ protected:
 
 TEST_F(SoundEffects, PhasesAdvanceByKind)
 {
-    ASSERT_DOUBLE_EQ(MoodSound::dPhase, 0.2 * 6.283185307);
+    ASSERT_DOUBLE_EQ(MoodSound::engine().sweeps.dPhase, 0.2 * 6.283185307);
     const struct {
         int type;
         double period, phase, expected;
@@ -73,7 +73,7 @@ TEST_F(SoundEffects, SwellStartsAtItsLowPointAfterAMoodLoads)
         Mood::Set(0, RelativeVolume) = 80;
         Mood::Set(0, VolumeSwellAmount) = 40;
         Mood::Set(0, VolumeSwellPeriod) = c.period;
-        MoodSound::SetMood(0);
+        MoodSound::engine().SetMood(0);
         MoodSound::DoSoundEffects();
         EXPECT_EQ(rig.player().theInstVol[0], static_cast<int>(c.firstTick * 1.27)) << c.period;
         MoodSound::DoSoundEffects();
@@ -83,9 +83,9 @@ TEST_F(SoundEffects, SwellStartsAtItsLowPointAfterAMoodLoads)
 
 TEST_F(SoundEffects, FadeUpReachesTheOverallVolumeOnTheLastTick)
 {
-    MoodSound::fadeUpMoodOK = true;
-    MoodSound::fadeUpMoodVolTime = 5;
-    MoodSound::MasterVolSet = 50;
+    MoodSound::engine().play.fadeUpMoodOK = true;
+    MoodSound::engine().play.fadeUpMoodVolTime = 5;
+    MoodSound::engine().play.MasterVolSet = 50;
     rig.play(0);
     ASSERT_EQ(rig.player().GetMasterVolume(), 0);
 
@@ -93,7 +93,7 @@ TEST_F(SoundEffects, FadeUpReachesTheOverallVolumeOnTheLastTick)
     for (int tick = 1; tick <= 25; ++tick) {
         MoodSound::DoSoundEffects();
         levels.push_back(rig.player().GetMasterVolume());
-        EXPECT_EQ(MoodSound::fadeUpMood, tick < 25) << tick;
+        EXPECT_EQ(MoodSound::engine().play.fadeUpMood, tick < 25) << tick;
     }
     EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 5), (std::vector<int> { 2, 4, 6, 8, 10 }));
     EXPECT_EQ(levels[23], 48);
@@ -112,10 +112,10 @@ TEST_F(SoundEffects, InstrumentPansSetTheSweepsOffsets)
     const double phases[] = { -kPi / 2, kPi / 2, kPi / 2 };
     const int pans[] = { 0, 127, 127 };
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(MoodSound::MoodPanPhase[static_cast<size_t>(i)], phases[i], 1e-12) << i;
+        EXPECT_NEAR(MoodSound::engine().sweeps.MoodPanPhase[static_cast<size_t>(i)], phases[i], 1e-12) << i;
         EXPECT_EQ(rig.player().GetPan(i), pans[i]) << i;
     }
-    EXPECT_TRUE(MoodSound::MoveMoodSounds);
+    EXPECT_TRUE(MoodSound::engine().sweeps.MoveMoodSounds);
 
     // At running phase 0 every instrument sits at its own pan.
     MoodSound::MoodPanDelta = 0;

@@ -29,7 +29,7 @@ protected:
         Mood::resetModuleState();
         Globals::resetModuleState();
         MoodSound::resetModuleState();
-        MoodSound::GlimWaverSoundfilesPath = QFileInfo(m_dir.path());
+        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(m_dir.path());
     }
     void TearDown() override { MoodSound::resetModuleState(); }
 
@@ -41,9 +41,11 @@ protected:
     std::vector<QStringList> table() const
     {
         std::vector<QStringList> rows;
-        for (int i = 0; i < MoodSound::SoundFolderData.rows(); ++i)
-            rows.push_back({ MoodSound::SoundFolderData(i, 0), MoodSound::SoundFolderData(i, 1),
-                MoodSound::SoundFolderData(i, 2), MoodSound::SoundFolderData(i, 3) });
+        for (int i = 0; i < MoodSound::engine().soundfiles.SoundFolderData.rows(); ++i)
+            rows.push_back({ MoodSound::engine().soundfiles.SoundFolderData(i, 0),
+                MoodSound::engine().soundfiles.SoundFolderData(i, 1),
+                MoodSound::engine().soundfiles.SoundFolderData(i, 2),
+                MoodSound::engine().soundfiles.SoundFolderData(i, 3) });
         return rows;
     }
 
@@ -81,9 +83,9 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
         { "Rain On A Tin Roof.wav", "2.0", "Stereo", "16" },
     };
     EXPECT_EQ(table(), expected);
-    EXPECT_EQ(MoodSound::NumSoundfolderFiles, 3);
-    ASSERT_EQ(MoodSound::Soundfile.size(), 3u);
-    EXPECT_EQ(MoodSound::Soundfile[2].fileName(), "rain on a TIN roof.wav");
+    EXPECT_EQ(Mood::NumSoundfolderFiles, 3);
+    ASSERT_EQ(MoodSound::engine().soundfiles.Soundfile.size(), 3u);
+    EXPECT_EQ(MoodSound::engine().soundfiles.Soundfile[2].fileName(), "rain on a TIN roof.wav");
     // Named in the folder's order; the 8-bit file opens and is simply not
     // a soundfile here, the text file never claimed to be one.
     const QStringList refusals = MoodSound::SoundfileFormatRefusals();
@@ -103,13 +105,13 @@ TEST_F(SoundfileInspectionTest, AnEmptyOrMissingFolderGivesNoRows)
 {
     ASSERT_TRUE(wav16("old.wav", 44100, 2, 4410));
     MoodSound::ScanSoundfilesFolder();
-    ASSERT_EQ(MoodSound::NumSoundfolderFiles, 1);
+    ASSERT_EQ(Mood::NumSoundfolderFiles, 1);
     for (const QString& folder : { QTemporaryDir().path(), m_dir.filePath("nowhere") }) {
-        MoodSound::GlimWaverSoundfilesPath = QFileInfo(folder);
+        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder);
         MoodSound::ScanSoundfilesFolder();
-        EXPECT_EQ(MoodSound::NumSoundfolderFiles, 0);
-        EXPECT_EQ(MoodSound::SoundFolderData.rows(), 0);
-        EXPECT_TRUE(MoodSound::Soundfile.empty());
+        EXPECT_EQ(Mood::NumSoundfolderFiles, 0);
+        EXPECT_EQ(MoodSound::engine().soundfiles.SoundFolderData.rows(), 0);
+        EXPECT_TRUE(MoodSound::engine().soundfiles.Soundfile.empty());
     }
 }
 
@@ -124,10 +126,10 @@ TEST_F(SoundfileInspectionTest, TheSizeLimitIsExactAtItsBoundary)
     };
     for (const Case c :
         { Case { 0, true }, Case { size, true }, Case { size - 1, false }, Case { size + 1, true } }) {
-        MoodSound::SoundfileMaxSize = static_cast<int>(c.limit);
+        MoodSound::engine().soundfiles.SoundfileMaxSize = static_cast<int>(c.limit);
         EXPECT_EQ(MoodSound::IsSoundfileAndSizeOK(file), c.accepted) << c.limit;
         MoodSound::ScanSoundfilesFolder();
-        EXPECT_EQ(MoodSound::NumSoundfolderFiles, c.accepted ? 1 : 0) << c.limit;
+        EXPECT_EQ(Mood::NumSoundfolderFiles, c.accepted ? 1 : 0) << c.limit;
     }
 }
 
@@ -162,8 +164,8 @@ TEST_F(SoundfileInspectionTest, EveryFileNamedAsASoundMustOpen)
 
     MoodSound::ScanSoundfilesFolder();
     QStringList names;
-    for (int i = 0; i < MoodSound::NumSoundfolderFiles; ++i)
-        names << MoodSound::SoundFolderData(i, 0);
+    for (int i = 0; i < Mood::NumSoundfolderFiles; ++i)
+        names << MoodSound::engine().soundfiles.SoundFolderData(i, 0);
     EXPECT_EQ(names, QStringList({ "Real.flac", "Real.mpg", "Wav" })) << "the broken .aiff opens as nothing";
 }
 
@@ -202,7 +204,7 @@ TEST_F(SoundfileInspectionTest, TheScanNeverOpensWhatIsNotARegularFile)
     done.notify_one();
     rescuer.join();
     EXPECT_FALSE(rescued) << "the scan blocked on the FIFO";
-    EXPECT_EQ(MoodSound::NumSoundfolderFiles, 1);
+    EXPECT_EQ(Mood::NumSoundfolderFiles, 1);
     EXPECT_FALSE(MoodSound::IsSoundfileAndSizeOK(QFileInfo(fifo)));
 }
 

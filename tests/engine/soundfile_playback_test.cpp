@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(tone("Tone B.wav", 440));
         ASSERT_TRUE(tone("Tone C.wav", 550));
         SoundSwitches::RandomStartVolume = false;
-        MoodSound::MasterVolSet = 100;
+        MoodSound::engine().play.MasterVolSet = 100;
         Mood::Set(0, SoundfilesVolume) = 100;
         Mood::Set(0, PlaySoundfiles) = 1;
         Mood::Set(0, PlayInstruments) = 0;
@@ -73,15 +73,16 @@ protected:
     // Scans the folder, gives mood 0 the list and plays it.
     void play(const QStringList& entries)
     {
-        MoodSound::GlimWaverSoundfilesPath = QFileInfo(dir.path());
+        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
         MoodSound::GetSoundfiles();
-        MoodSound::SoundFileList[0] = list(entries);
+        Mood::SoundFileList[0] = list(entries);
         rig.play(0);
     }
     int volume(int k) const { return MoodSound::SoundObject.at(static_cast<size_t>(k))->Volume(); }
     std::vector<bool> available(int n) const
     {
-        return { MoodSound::Available.begin(), MoodSound::Available.begin() + n };
+        return { MoodSound::engine().soundfiles.Available.begin(),
+            MoodSound::engine().soundfiles.Available.begin() + n };
     }
 
     // The folder outlives the engine that plays its files.
@@ -97,17 +98,17 @@ TEST_F(SoundfilePlayback, EntriesMatchFolderFilesByNameAndMissingOnesAreSkipped)
     third[2] = 33;
     play({ entry("tone a.WAV", first), entry("Gone.wav", kContinuous), entry("Tone C.wav", third) });
 
-    ASSERT_EQ(MoodSound::NumSoundfiles, 2);
+    ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 2);
     EXPECT_EQ(available(4), (std::vector<bool> { true, false, true, false }));
-    EXPECT_EQ(MoodSound::SoundfileData(0, 2), 11);
-    EXPECT_EQ(MoodSound::SoundfileData(1, 2), 33);
+    EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(0, 2), 11);
+    EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(1, 2), 33);
     EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying());
 
     // The next mood's list replaces every sound and flag of the last one.
-    MoodSound::SoundFileList[1] = Mood::kNoSoundfileList;
+    Mood::SoundFileList[1] = Mood::kNoSoundfileList;
     Mood::Set(1, PlaySoundfiles) = 1;
-    MoodSound::SetMood(1);
-    EXPECT_EQ(MoodSound::NumSoundfiles, 0);
+    MoodSound::engine().SetMood(1);
+    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
     EXPECT_TRUE(MoodSound::SoundObject.empty());
     EXPECT_EQ(available(4), (std::vector<bool>(4, false)));
 }
@@ -119,7 +120,7 @@ TEST_F(SoundfilePlayback, AtMostThirtyTwoSoundsOpenAndOneFileMayServeMany)
         entries << entry("Tone A.wav", kContinuous);
     play(entries);
 
-    EXPECT_EQ(MoodSound::NumSoundfiles, 32);
+    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 32);
     EXPECT_EQ(MoodSound::SoundObject.size(), 32u);
     EXPECT_NE(MoodSound::SoundObject[0].get(), MoodSound::SoundObject[1].get());
 }
@@ -136,13 +137,13 @@ TEST_F(SoundfilePlayback, BrokenAndVanishedFilesAreSkippedWithoutAMessage)
     source.close();
     ASSERT_TRUE(QFile::remove(whole));
 
-    MoodSound::GlimWaverSoundfilesPath = QFileInfo(dir.path());
+    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
     MoodSound::GetSoundfiles();
     // Gone between the scan and the mood load: the table still lists it.
     ASSERT_GE(MoodSound::FindSoundfolderRow("Tone B.wav"), 0);
     ASSERT_TRUE(QFile::remove(dir.filePath("Tone B.wav")));
 
-    MoodSound::SoundFileList[0] = list({ entry("Garbage.aiff", kContinuous), entry("Tone B.wav", kContinuous),
+    Mood::SoundFileList[0] = list({ entry("Garbage.aiff", kContinuous), entry("Tone B.wav", kContinuous),
         entry("Cut.aiff", kContinuous), entry("Tone A.wav", kContinuous) });
     rig.play(0);
     rig.render(2);
@@ -151,19 +152,19 @@ TEST_F(SoundfilePlayback, BrokenAndVanishedFilesAreSkippedWithoutAMessage)
     EXPECT_FALSE(flags[0]);
     EXPECT_FALSE(flags[1]);
     EXPECT_TRUE(flags[3]);
-    EXPECT_EQ(MoodSound::NumSoundfiles, flags[2] ? 2 : 1);
+    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, flags[2] ? 2 : 1);
     EXPECT_GT(rig.rms(1, 2), 0.05);
 }
 
 TEST_F(SoundfilePlayback, NoFileListAndEmptyFolderGiveNoSounds)
 {
     play({ Mood::kNoSoundfileList });
-    EXPECT_EQ(MoodSound::NumSoundfiles, 0);
+    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
 
-    MoodSound::GlimWaverSoundfilesPath = QFileInfo(dir.filePath("missing folder"));
-    MoodSound::SoundFileList[0] = list({ entry("Tone A.wav", kContinuous) });
+    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.filePath("missing folder"));
+    Mood::SoundFileList[0] = list({ entry("Tone A.wav", kContinuous) });
     MoodSound::GetSoundfiles();
-    EXPECT_EQ(MoodSound::NumSoundfiles, 0);
+    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
 }
 
 TEST_F(SoundfilePlayback, VolumeIsOverallTimesSoundfileVolumeTimesSetting)
@@ -179,11 +180,11 @@ TEST_F(SoundfilePlayback, VolumeIsOverallTimesSoundfileVolumeTimesSetting)
         { 100, 100, 49, 49 },
     };
     for (const auto& c : cases) {
-        MoodSound::SoundfileVol = c.soundfileVolume;
-        MoodSound::SoundfileData(0, 2) = c.setting;
+        MoodSound::engine().play.SoundfileVol = c.soundfileVolume;
+        MoodSound::engine().soundfiles.SoundfileData(0, 2) = c.setting;
         MoodSound::SetSoundfileVolume(0, c.overall);
         EXPECT_EQ(volume(0), c.expected) << c.overall << "/" << c.soundfileVolume << "/" << c.setting;
-        EXPECT_EQ(MoodSound::SoundfileGoalVol[0], c.expected);
+        EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileGoalVol[0], c.expected);
     }
 }
 
@@ -200,11 +201,12 @@ TEST_F(SoundfilePlayback, PanCodesGiveFullLeftCentreAndFullRight)
 
     const int pans[] = { -100, 0, 100 };
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(MoodSound::SoundfileData(k, 3), pans[k]);
+        EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(k, 3), pans[k]);
         EXPECT_EQ(MoodSound::SoundObject[static_cast<size_t>(k)]->Pan(), pans[k]);
-        EXPECT_DOUBLE_EQ(MoodSound::SoundfilePanPhase[static_cast<size_t>(k)], std::asin(pans[k] / 100.0));
+        EXPECT_DOUBLE_EQ(
+            MoodSound::engine().sweeps.SoundfilePanPhase[static_cast<size_t>(k)], std::asin(pans[k] / 100.0));
     }
-    EXPECT_TRUE(MoodSound::MoveSoundfileSounds);
+    EXPECT_TRUE(MoodSound::engine().sweeps.MoveSoundfileSounds);
 }
 
 TEST_F(SoundfilePlayback, PanSweepMovesSoundfilesTogetherFromTheirOwnPans)
@@ -230,7 +232,7 @@ TEST_F(SoundfilePlayback, PanSweepMovesSoundfilesTogetherFromTheirOwnPans)
     // The sweep needs the mood's soundfiles on.
     Mood::Set(0, PlaySoundfiles) = 0;
     MoodSound::SetSoundfilePanDelta();
-    EXPECT_FALSE(MoodSound::MoveSoundfileSounds);
+    EXPECT_FALSE(MoodSound::engine().sweeps.MoveSoundfileSounds);
 }
 
 // Fade time 10 s and goal 40: the play period runs out, the volume falls by
@@ -246,7 +248,7 @@ TEST_F(SoundfilePlayback, IntermittentSoundfileFadesOutPausesAndFadesIn)
     for (int tick = 0; tick < 44; ++tick) {
         MoodSound::DoSoundfileFade();
         volumes.push_back(volume(0));
-        playing.push_back(MoodSound::SoundfilePlaying[0]);
+        playing.push_back(MoodSound::engine().soundfiles.SoundfilePlaying[0]);
         EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying()) << "a pause is silence, not a stop";
     }
 
@@ -271,8 +273,8 @@ TEST_F(SoundfilePlayback, MinimumAboveMaximumStillDrawsBetweenThem)
     std::set<double> plays;
     for (int draw = 0; draw < 60; ++draw) {
         MoodSound::StartSoundfilePlaying(0);
-        pauses.insert(MoodSound::SoundfilePauseTimeLeft[0]);
-        plays.insert(MoodSound::SoundfilePlayTimeLeft[0]);
+        pauses.insert(MoodSound::engine().soundfiles.SoundfilePauseTimeLeft[0]);
+        plays.insert(MoodSound::engine().soundfiles.SoundfilePlayTimeLeft[0]);
     }
     EXPECT_GE(*pauses.begin(), 4);
     EXPECT_LE(*pauses.rbegin(), 20);

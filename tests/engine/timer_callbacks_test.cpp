@@ -93,11 +93,11 @@ protected:
         CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         events = CarbonTimer::allTimerEvents.get();
         // The effects tick's work shows in a long fade-down.
-        MoodSound::PlayIt = false;
-        MoodSound::fadeDnMood = true;
-        MoodSound::fadeDnMoodVolTime = 1000;
-        MoodSound::fadeTime = 1000;
-        MoodSound::fadeMoodVol = 50;
+        MoodSound::engine().play.PlayIt = false;
+        MoodSound::engine().play.fadeDnMood = true;
+        MoodSound::engine().play.fadeDnMoodVolTime = 1000;
+        MoodSound::engine().play.fadeTime = 1000;
+        MoodSound::engine().play.fadeMoodVol = 50;
         PendingSaves::SavePrefs = true;
     }
     void TearDown() override
@@ -129,13 +129,13 @@ protected:
     int worked(const Callback& c)
     {
         if (std::string(c.name) == "effects")
-            return static_cast<int>(std::lround((1000 - MoodSound::fadeTime) / 0.2));
+            return static_cast<int>(std::lround((1000 - MoodSound::engine().play.fadeTime) / 0.2));
         return host.count[c.name];
     }
     void resetCounts()
     {
         host.count.clear();
-        MoodSound::fadeTime = 1000;
+        MoodSound::engine().play.fadeTime = 1000;
     }
 
     QStringList reported;
@@ -259,13 +259,13 @@ TEST(TimerCallbacksPlaying, NotesGoOnPlayingWhileAFileIsSaved)
     rig.capture();
     rig.play(0);
     PendingSaves::saveInProgress = true;
-    MoodSound::fadeUpMood = true; // the effects tick would end it
-    MoodSound::fadeTime = 0;
+    MoodSound::engine().play.fadeUpMood = true; // the effects tick would end it
+    MoodSound::engine().play.fadeTime = 0;
     rig.render(10);
     const auto notes = std::count_if(rig.events().begin(), rig.events().end(),
         [](const MidiCapture::ChannelEvent& e) { return e.status == MidiCapture::NoteOn; });
     EXPECT_GT(notes, 5);
-    EXPECT_TRUE(MoodSound::fadeUpMood) << "the effects tick rests";
-    EXPECT_DOUBLE_EQ(MoodSound::fadeTime, 0);
+    EXPECT_TRUE(MoodSound::engine().play.fadeUpMood) << "the effects tick rests";
+    EXPECT_DOUBLE_EQ(MoodSound::engine().play.fadeTime, 0);
     EXPECT_TRUE(rig.reported.isEmpty());
 }

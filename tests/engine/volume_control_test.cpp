@@ -41,7 +41,7 @@ TEST_F(VolumeControlTest, MutingKeepsTheLevel)
 
     VolumeControl::MuteToggle(1, false, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 171);
-    EXPECT_EQ(MoodSound::InstrumentVol, 0);
+    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 0);
     EXPECT_EQ(VolumeControl::GetSetting(1), 171);
     // A second mute keeps the kept level.
     VolumeControl::MuteToggle(1, false, false);
@@ -49,7 +49,7 @@ TEST_F(VolumeControlTest, MutingKeepsTheLevel)
 
     VolumeControl::MuteToggle(1, true, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 70);
-    EXPECT_EQ(MoodSound::InstrumentVol, 70);
+    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 70);
 }
 
 TEST_F(VolumeControlTest, ChangeAllMuteFollowsTheSwitchInEveryMood)
@@ -62,13 +62,13 @@ TEST_F(VolumeControlTest, ChangeAllMuteFollowsTheSwitchInEveryMood)
     EXPECT_EQ(level(0, SoundfilesVolume), 141);
     EXPECT_EQ(level(1, SoundfilesVolume), 101);
     EXPECT_EQ(level(2, SoundfilesVolume), 120);
-    EXPECT_EQ(MoodSound::SoundfileVol, 0);
+    EXPECT_EQ(MoodSound::engine().play.SoundfileVol, 0);
 
     VolumeControl::MuteToggle(2, true, true);
     EXPECT_EQ(level(0, SoundfilesVolume), 40);
     EXPECT_EQ(level(1, SoundfilesVolume), 0);
     EXPECT_EQ(level(2, SoundfilesVolume), 19);
-    EXPECT_EQ(MoodSound::SoundfileVol, 40);
+    EXPECT_EQ(MoodSound::engine().play.SoundfileVol, 40);
 }
 
 TEST_F(VolumeControlTest, ALevelForEveryMoodReachesEveryMoodAndEndsTheirMutes)
@@ -77,7 +77,7 @@ TEST_F(VolumeControlTest, ALevelForEveryMoodReachesEveryMoodAndEndsTheirMutes)
     VolumeControl::SetVolume(1, 60, true);
     for (int m = 0; m < Mood::Set.rows(); ++m)
         ASSERT_EQ(level(m, InstrumentsVolume), 60) << m;
-    EXPECT_EQ(MoodSound::InstrumentVol, 60);
+    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 60);
 }
 
 TEST_F(VolumeControlTest, TempoKeepsItsFractionOnlyForThePlayingMood)
@@ -96,7 +96,7 @@ TEST_F(VolumeControlTest, TempoKeepsItsFractionOnlyForThePlayingMood)
 TEST_F(VolumeControlTest, TheOverallLevelGoesInForceAsGiven)
 {
     VolumeControl::SetOverall(30);
-    EXPECT_EQ(MoodSound::MasterVolSet, 30);
+    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 30);
     EXPECT_EQ(VolumeControl::LevelInUse(0), 30);
     EXPECT_EQ(player.GetMasterVolume(), 30);
     VolumeControl::SetOverall(0);

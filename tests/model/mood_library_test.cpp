@@ -115,7 +115,7 @@ TEST_F(MoodLibraryTest, NewMoodCopiesThePlayingMoodToTheTopOfAllMoods)
     EXPECT_EQ(Mood::Name.at(37), QStringLiteral("New Mood"));
     EXPECT_EQ(Mood::ThemeRef(0, 1), 37);
     EXPECT_EQ(row(Mood::Set, 37), row(Mood::Set, 4));
-    EXPECT_EQ(MoodSound::SoundFileList.at(37), MoodSound::SoundFileList.at(4));
+    EXPECT_EQ(Mood::SoundFileList.at(37), Mood::SoundFileList.at(4));
     EXPECT_EQ(hooks.log.count(QStringLiteral("SaveMoodsFile")), 1);
 
     Mood::NewMood(nullptr);
@@ -213,17 +213,17 @@ TEST_F(MoodLibraryTest, RestoringSessionValuesBringsBackValuesNameAndSoundfiles)
 {
     const std::vector<double> before = row(Mood::Set, 6);
     const QString name = Mood::Name.at(6);
-    const QString soundfiles = MoodSound::SoundFileList.at(6);
+    const QString soundfiles = Mood::SoundFileList.at(6);
     Mood::Set(6, Tempo) = 9;
     Mood::Name[6] = QStringLiteral("Edited");
-    MoodSound::SoundFileList[6] = Mood::kNoSoundfileList;
+    Mood::SoundFileList[6] = Mood::kNoSoundfileList;
     Mood::Set(2, Tempo) = 8;
     Mood::Num = 6;
 
     Mood::RestoreSessionSettings({ 6, 0 }, 0);
     EXPECT_EQ(row(Mood::Set, 6), before);
     EXPECT_EQ(Mood::Name.at(6), name);
-    EXPECT_EQ(MoodSound::SoundFileList.at(6), soundfiles);
+    EXPECT_EQ(Mood::SoundFileList.at(6), soundfiles);
     EXPECT_EQ(Mood::Set(2, Tempo), 8) << "only the rows asked for";
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("moodChanged 6"), QStringLiteral("SetMood 6"),
@@ -258,8 +258,8 @@ TEST_F(MoodLibraryTest, RestoringOriginalsFindsTheScaleAndPatternsByName)
     EXPECT_EQ(Mood::Set(0, NotePattern), pattern0 + 1);
     EXPECT_EQ(Mood::Set(0, Tempo), original0.at(Tempo));
     EXPECT_EQ(row(Mood::SetTemp, 0), row(Mood::Set, 0)) << "the restored values are the session values too";
-    EXPECT_EQ(Mood::SaveSoundFileList.at(0), MoodSound::SoundFileList.at(0));
-    EXPECT_EQ(MoodSound::CurrentSoundfileRow.at(0), -1);
+    EXPECT_EQ(Mood::SaveSoundFileList.at(0), Mood::SoundFileList.at(0));
+    EXPECT_EQ(Mood::CurrentSoundfileRow.at(0), -1);
     EXPECT_EQ(Mood::Set(3, Tempo), 9) << "a renamed mood has no original";
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("moodChanged 0"), QStringLiteral("SetMood 0"),
@@ -301,7 +301,7 @@ TEST_F(MoodLibraryTest, CheckForNewMoodsAppendsTheLaterBuiltInMoodsOnce)
         EXPECT_EQ(row(Mood::Set, n), builtinRow(n)) << n;
         EXPECT_EQ(row(Mood::SetTemp, n), row(Mood::Set, n));
         EXPECT_EQ(Mood::NameTemp.at(n), Mood::theName);
-        EXPECT_EQ(Mood::SaveSoundFileList.at(n), MoodSound::SoundFileList.at(n));
+        EXPECT_EQ(Mood::SaveSoundFileList.at(n), Mood::SoundFileList.at(n));
     }
     EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("themesChanged 0"), QStringLiteral("RestartMoodEditor") }));
     EXPECT_EQ(Mood::check4newMoods(), 0);

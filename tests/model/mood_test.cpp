@@ -61,12 +61,12 @@ TEST_F(MoodTableTest, InitMoodsFillsRowsFromTheBuiltInMoodsCyclically)
         Mood::MoodSetup(m % Mood::NumBuiltinMoods);
         EXPECT_EQ(row(m), Mood::Data) << "row " << m;
         EXPECT_EQ(Mood::Name[m], Mood::theName);
-        EXPECT_EQ(MoodSound::SoundFileList[m], Mood::GetSoundFileList(Mood::theSFnum));
+        EXPECT_EQ(Mood::SoundFileList[m], Mood::GetSoundFileList(Mood::theSFnum));
         for (int c = 0; c < kMoodColumns; ++c)
             EXPECT_EQ(Mood::SetTemp(m, c), Mood::Set(m, c));
         EXPECT_EQ(Mood::NameTemp[m], Mood::Name[m]);
-        EXPECT_EQ(Mood::SaveSoundFileList[m], MoodSound::SoundFileList[m]);
-        EXPECT_EQ(MoodSound::CurrentSoundfileRow[static_cast<size_t>(m)], -1);
+        EXPECT_EQ(Mood::SaveSoundFileList[m], Mood::SoundFileList[m]);
+        EXPECT_EQ(Mood::CurrentSoundfileRow[static_cast<size_t>(m)], -1);
     }
     EXPECT_EQ(Mood::Name[37], Mood::Name[0]);
     EXPECT_EQ(Mood::Name[38], Mood::Name[1]);
@@ -102,18 +102,18 @@ TEST_F(MoodTableTest, ReDimSettingsKeepsExistingRowsAndSizesEveryPerMoodArray)
 {
     Mood::InitMoods(37);
     const auto before = row(5);
-    MoodSound::NumSoundfolderFiles = 4;
+    Mood::NumSoundfolderFiles = 4;
     Mood::ReDimSettings(40);
     EXPECT_EQ(row(5), before);
     EXPECT_EQ(Mood::Set.rows(), 40);
     EXPECT_EQ(Mood::SetTemp.rows(), 40);
     EXPECT_EQ(Mood::Name.size(), 40);
     EXPECT_EQ(Mood::NameTemp.size(), 40);
-    EXPECT_EQ(MoodSound::SoundFileList.size(), 40);
+    EXPECT_EQ(Mood::SoundFileList.size(), 40);
     EXPECT_EQ(Mood::SaveSoundFileList.size(), 40);
-    EXPECT_EQ(MoodSound::CurrentSoundfileRow.size(), 40u);
-    EXPECT_EQ(MoodSound::SoundfileSettings.rows(), 40);
-    EXPECT_EQ(MoodSound::SoundfileSettings.cols(), 4);
+    EXPECT_EQ(Mood::CurrentSoundfileRow.size(), 40u);
+    EXPECT_EQ(Mood::SoundfileSettings.rows(), 40);
+    EXPECT_EQ(Mood::SoundfileSettings.cols(), 4);
     EXPECT_EQ(Mood::NumMoods, 37) << "the caller sets the count";
     Mood::ReDimSettings(3);
     EXPECT_EQ(Mood::Name.size(), 3);
@@ -197,9 +197,9 @@ TEST_F(AddaMoodTest, WithAllMoodsShownTheNewMoodTakesTheHighlightedRow)
     EXPECT_EQ(Mood::Name[37], QStringLiteral("New Mood"));
     EXPECT_EQ(row(37), values);
     EXPECT_EQ(Mood::SetTemp(37, 80), 3.0);
-    EXPECT_EQ(MoodSound::SoundFileList[37], QStringLiteral("list"));
+    EXPECT_EQ(Mood::SoundFileList[37], QStringLiteral("list"));
     EXPECT_EQ(Mood::SaveSoundFileList[37], QStringLiteral("list"));
-    EXPECT_EQ(MoodSound::CurrentSoundfileRow[37], -1);
+    EXPECT_EQ(Mood::CurrentSoundfileRow[37], -1);
 
     auto expected = allBefore;
     expected.insert(expected.begin() + 4, 37);

@@ -29,7 +29,7 @@ protected:
         Globals::resetModuleState();
         Mood::resetModuleState();
         Mood::resetNoteSelectionStores();
-        MoodSound::ScaleKeyOffset = 0;
+        Mood::ScaleKeyOffset = 0;
         ErrorReporter::resetForTests();
         ErrorReporter::setPresenter([this](const QString&, const QString&) { ++reported; });
         Random::shared().Seed(20240611);
@@ -133,17 +133,17 @@ TEST_F(NoteSelectionTest, KeyOctaveAndLimits)
 {
     set(NoteMethod, kStepUp);
     set(MusicalKey, 3);
-    MoodSound::ScaleKeyOffset = 2;
+    Mood::ScaleKeyOffset = 2;
     EXPECT_EQ(Mood::SelectNote(0, 0, 7), 5 + 48); // position 1 of the base octave, 5 semitones up
 
     set(BaseOctave, 9);
     set(MusicalKey, 11);
-    MoodSound::ScaleKeyOffset = 11;
+    Mood::ScaleKeyOffset = 11;
     EXPECT_EQ(Mood::SelectNote(0, 0, 7), 127);
 
     set(BaseOctave, -3);
     set(MusicalKey, 0);
-    MoodSound::ScaleKeyOffset = 0;
+    Mood::ScaleKeyOffset = 0;
     EXPECT_EQ(Mood::SelectNote(0, 0, 7), 0);
 }
 

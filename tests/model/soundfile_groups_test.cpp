@@ -258,10 +258,10 @@ TEST_F(SoundfileGroups, CopyPlusSoundfilesFillsOneRowOnly)
         EXPECT_EQ(Mood::SetTemp(2, c), -2);
         EXPECT_EQ(Mood::Set(1, c), 0);
     }
-    EXPECT_EQ(MoodSound::SoundFileList[2], Mood::GetSoundFileList(4));
+    EXPECT_EQ(Mood::SoundFileList[2], Mood::GetSoundFileList(4));
     EXPECT_EQ(Mood::NameTemp[2], "old");
     EXPECT_EQ(Mood::SaveSoundFileList[2], "saved");
-    EXPECT_TRUE(MoodSound::SoundFileList[1].isEmpty());
+    EXPECT_TRUE(Mood::SoundFileList[1].isEmpty());
 }
 
 TEST_F(SoundfileGroups, CopyPlusSoundfilesCopiesOnlyTheValuesPresent)

@@ -100,9 +100,9 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
     EXPECT_TRUE(Mood::useBPM);
 
     const QString listA = "ABCDEFGHIJKLRain.aiff" + kSeparator + "MNOPQRSTUVWXSurf.aiff";
-    EXPECT_EQ(MoodSound::SoundFileList.at(0), listA);
+    EXPECT_EQ(Mood::SoundFileList.at(0), listA);
     EXPECT_EQ(Mood::SaveSoundFileList.at(0), listA);
-    EXPECT_EQ(MoodSound::SoundFileList.at(1), "123456789012[no file]");
+    EXPECT_EQ(Mood::SoundFileList.at(1), "123456789012[no file]");
 
     ASSERT_EQ(ScheduleTable::schedule.rows(), 1);
     EXPECT_EQ(ScheduleTable::schedule(0, 0), QVariant(1));
@@ -110,7 +110,7 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
     EXPECT_EQ(ScheduleTable::schedule(0, 3), QVariant(QString("300")));
     EXPECT_TRUE(ScheduleTable::timerOn);
 
-    EXPECT_TRUE(std::all_of(MoodSound::CurrentSoundfileRow.begin(), MoodSound::CurrentSoundfileRow.end(),
+    EXPECT_TRUE(std::all_of(Mood::CurrentSoundfileRow.begin(), Mood::CurrentSoundfileRow.end(),
         [](int row) { return row == -1; }));
     EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, "small_v13.glwv");
     EXPECT_EQ(hooks.labels, QStringList { "File: \"small_v13.glwv\"" });

@@ -100,7 +100,7 @@ TEST_F(MoodFileWriteTest, BuiltinTableLayout)
     // A mood without soundfiles keeps the whole no-file list in block 2 and block 5.
     const qsizetype firstSoundfiles = blockStart(l, 2) + 1;
     for (int m = 0; m < 37; ++m) {
-        if (MoodSound::SoundFileList.at(m) == "123456789012[no file]")
+        if (Mood::SoundFileList.at(m) == "123456789012[no file]")
             EXPECT_EQ(l.at(firstSoundfiles + m), "123456789012[no file]");
         else
             EXPECT_FALSE(l.at(firstSoundfiles + m).contains(QChar(14)));

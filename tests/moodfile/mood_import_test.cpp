@@ -179,13 +179,13 @@ protected:
     void SetUp() override
     {
         MoodFileTest::SetUp();
-        MoodSound::resetMoodPlaying = false;
+        MoodSound::engine().soundfiles.resetMoodPlaying = false;
         Mood::setLibraryHooks(&library);
         Choose::setChooser(&chooser);
         soundfiles = dir.filePath(QStringLiteral("Soundfiles"));
         QDir().mkpath(soundfiles);
-        MoodSound::GlimWaverSoundfilesPath = QFileInfo(soundfiles);
-        MoodSound::SoundfileMaxSize = 0;
+        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
+        MoodSound::engine().soundfiles.SoundfileMaxSize = 0;
     }
     void TearDown() override
     {
@@ -197,8 +197,8 @@ protected:
     }
     static void resetEngineState()
     {
-        MoodSound::resetMoodPlaying = false;
-        MoodSound::SoundfileMaxSize = 0;
+        MoodSound::engine().soundfiles.resetMoodPlaying = false;
+        MoodSound::engine().soundfiles.SoundfileMaxSize = 0;
     }
 
     bool import(const MoodFileText& file, const QString& name = QStringLiteral("Import.glwv"))
@@ -269,7 +269,7 @@ TEST_F(MoodImportTest, MatchingNamesTakeTheFilesValuesAndKeepTheProgramsSpelling
     EXPECT_EQ(Mood::Set(18, RelativeVolume), 5.5) << "channel volumes are read as numbers";
     EXPECT_EQ(Mood::Set(28, MusicalKey), 2);
     EXPECT_EQ(theme(0), allMoodsBefore);
-    EXPECT_TRUE(MoodSound::resetMoodPlaying);
+    EXPECT_TRUE(MoodSound::engine().soundfiles.resetMoodPlaying);
 }
 
 TEST_F(MoodImportTest, NewMoodsAreAppendedToAllMoodsEvenTwoOfOneName)
@@ -290,7 +290,8 @@ TEST_F(MoodImportTest, NewMoodsAreAppendedToAllMoodsEvenTwoOfOneName)
     ASSERT_EQ(all.size(), 39U);
     EXPECT_EQ(all[37], 38) << "the file's own order first";
     EXPECT_EQ(all[38], 37);
-    EXPECT_FALSE(MoodSound::resetMoodPlaying) << "only appended: play goes on undisturbed";
+    EXPECT_FALSE(MoodSound::engine().soundfiles.resetMoodPlaying)
+        << "only appended: play goes on undisturbed";
     EXPECT_EQ(Mood::SaveSoundFileList.size(), 39);
 }
 
@@ -341,9 +342,9 @@ TEST_F(MoodImportTest, ScalesMergeByNameAndSwappedScalesAreRenumberedOnce)
 TEST_F(MoodImportTest, SoundfileListsMergeByNameAfterTheSettings)
 {
     const QString sep = GlobalMethods::FileSeparator;
-    MoodSound::SoundFileList[18] = entry(QStringLiteral("AAAAAAAAAAAA"), QStringLiteral("Campfire.aiff"));
-    MoodSound::SoundFileList[28] = Mood::kNoSoundfileList;
-    MoodSound::SoundFileList[29] = entry(QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("Surf.aiff"));
+    Mood::SoundFileList[18] = entry(QStringLiteral("AAAAAAAAAAAA"), QStringLiteral("Campfire.aiff"));
+    Mood::SoundFileList[28] = Mood::kNoSoundfileList;
+    Mood::SoundFileList[29] = entry(QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("Surf.aiff"));
     MoodFileText file;
     file.moods = { { QStringLiteral("Twilight") }, { QStringLiteral("Rainy Day") }, { QStringLiteral("Aurora") },
         { QStringLiteral("Harbour") } };
@@ -354,15 +355,15 @@ TEST_F(MoodImportTest, SoundfileListsMergeByNameAfterTheSettings)
     file.moods[3].soundfiles = entry(QStringLiteral("FFFFFFFFFFFF"), QStringLiteral("Whales.aiff"));
     ASSERT_TRUE(import(file));
 
-    EXPECT_EQ(MoodSound::SoundFileList[18],
+    EXPECT_EQ(Mood::SoundFileList[18],
         entry(QStringLiteral("AAAAAAAAAAAA"), QStringLiteral("Campfire.aiff")) + sep
             + entry(QStringLiteral("CCCCCCCCCCCC"), QStringLiteral("Rain.aiff")));
-    EXPECT_EQ(MoodSound::SoundFileList[28],
+    EXPECT_EQ(Mood::SoundFileList[28],
         Mood::kNoSoundfileList + sep + entry(QStringLiteral("EEEEEEEEEEEE"), QStringLiteral("Surf.aiff")));
-    EXPECT_EQ(MoodSound::SoundFileList[29], entry(QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("Surf.aiff")))
+    EXPECT_EQ(Mood::SoundFileList[29], entry(QStringLiteral("DDDDDDDDDDDD"), QStringLiteral("Surf.aiff")))
         << "an empty list in the file keeps the mood's own";
-    EXPECT_EQ(MoodSound::SoundFileList[37], file.moods[3].soundfiles);
-    EXPECT_EQ(Mood::SaveSoundFileList[18], MoodSound::SoundFileList[18]);
+    EXPECT_EQ(Mood::SoundFileList[37], file.moods[3].soundfiles);
+    EXPECT_EQ(Mood::SaveSoundFileList[18], Mood::SoundFileList[18]);
 }
 
 TEST_F(MoodImportTest, ScheduleRowsForMoodsAlreadyScheduledAreDropped)
@@ -432,7 +433,7 @@ TEST_F(MoodImportTest, WithoutTheMethodBlockTheLegacyColumnsAreRebuiltAndPlayRes
     EXPECT_EQ(Mood::Set(37, TimingVariation + 2), 9);
     EXPECT_EQ(Mood::Set(37, MaxNotes), 3);
     EXPECT_EQ(Mood::Set(18, TimingVariation), 9) << "an overwritten mood takes the file's shared columns as well";
-    EXPECT_TRUE(MoodSound::resetMoodPlaying);
+    EXPECT_TRUE(MoodSound::engine().soundfiles.resetMoodPlaying);
 }
 
 TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForEveryMoodOfTheFile)
@@ -675,7 +676,7 @@ TEST_F(MoodImportTest, TwoMoodFilesMergeInOrderAndTheLaterWins)
 
 TEST_F(MoodImportTest, ABatchThatTakesNothingBeeps)
 {
-    MoodSound::SoundfileMaxSize = 100;
+    MoodSound::engine().soundfiles.SoundfileMaxSize = 100;
     const QString big = wav(QStringLiteral("Big.wav"), 1000);
     const QString text = writeFile(QStringLiteral("notes.txt"), "hello");
     MoodFileText bad;
@@ -736,7 +737,7 @@ TEST_F(MoodImportTest, AHugeSoundfileIsRefusedWithoutBeingReadOrCopied)
         ASSERT_TRUE(f.resize(2LL * 1024 * 1024 * 1024)); // sparse: no disk space used
     }
     const QString brook = wav(QStringLiteral("Brook.wav"));
-    ASSERT_EQ(MoodSound::SoundfileMaxSize, 0);
+    ASSERT_EQ(MoodSound::engine().soundfiles.SoundfileMaxSize, 0);
     const MoodFileCommands::AddedFiles added = addAndWait({ huge, brook });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral("Brook.wav") });

@@ -75,7 +75,7 @@ struct ControlRig : Rig {
     }
     void setPlaying(bool playing)
     {
-        MoodSound::PlayIt = playing;
+        MoodSound::engine().play.PlayIt = playing;
         MoodSound::PauseResumePlay();
     }
 
@@ -89,14 +89,14 @@ enum class State { NoTarget, Ready, Recording, Paused };
 
 State stateNow()
 {
-    const bool target = !MoodSound::RecordFolder.filePath().isEmpty();
-    const bool method = MoodSound::MIDIrecOn || MoodSound::AudioRecOn;
-    if (MoodSound::RecOn) {
-        EXPECT_TRUE(target && method && !MoodSound::RecordPaused);
+    const bool target = !MoodSound::engine().recording.RecordFolder.filePath().isEmpty();
+    const bool method = MoodSound::engine().recording.MIDIrecOn || MoodSound::engine().recording.AudioRecOn;
+    if (MoodSound::engine().recording.RecOn) {
+        EXPECT_TRUE(target && method && !MoodSound::engine().recording.RecordPaused);
         return State::Recording;
     }
     EXPECT_FALSE(method);
-    if (MoodSound::RecordPaused) {
+    if (MoodSound::engine().recording.RecordPaused) {
         EXPECT_TRUE(target);
         return State::Paused;
     }
@@ -108,7 +108,7 @@ TEST(RecordingControlTest, TheStateTableHoldsForBothMethods)
     for (int method : { 0, 1 }) {
         SCOPED_TRACE(method);
         ControlRig rig;
-        MoodSound::theRecordMethod = method;
+        MoodSound::engine().recording.theRecordMethod = method;
         SoundSwitches::GlimWaverPausesRecording = true;
         EXPECT_EQ(stateNow(), State::NoTarget);
         rig.control.recordCommand();
@@ -184,10 +184,10 @@ TEST(RecordingControlTest, StartingWhilePlaybackIsPausedGivesAPausedRecording)
 TEST(RecordingControlTest, ChoosingATargetFollowsTheDialog)
 {
     ControlRig rig;
-    MoodSound::theRecordMethod = 1;
+    MoodSound::engine().recording.theRecordMethod = 1;
     chooseFormat(7, 0, 1, 5);
-    MoodSound::RecordFileName = QStringLiteral("GlimWaver Audio.mid");
-    MoodSound::RecordDirectory = QFileInfo(rig.dir.path());
+    MoodSound::engine().recording.RecordFileName = QStringLiteral("GlimWaver Audio.mid");
+    MoodSound::engine().recording.RecordDirectory = QFileInfo(rig.dir.path());
     rig.view.choice.reset(); // cancelled
     rig.control.chooseFileCommand();
     ASSERT_EQ(rig.view.dialogs.size(), 1u);
@@ -213,9 +213,10 @@ TEST(RecordingControlTest, ChoosingATargetFollowsTheDialog)
     EXPECT_EQ(rig.asker.questions[0].defaultCaption, "Oops!");
     EXPECT_EQ(rig.asker.questions[0].style, 48);
     EXPECT_EQ(rig.view.beeps, 1);
-    EXPECT_EQ(MoodSound::RecordFolder.absoluteFilePath(), rig.path(QStringLiteral("Dawn.flac")));
-    EXPECT_EQ(MoodSound::RecordDirectory.absoluteFilePath(), locked);
-    EXPECT_EQ(MoodSound::RecordFileName, "Dusk.flac");
+    EXPECT_EQ(
+        MoodSound::engine().recording.RecordFolder.absoluteFilePath(), rig.path(QStringLiteral("Dawn.flac")));
+    EXPECT_EQ(MoodSound::engine().recording.RecordDirectory.absoluteFilePath(), locked);
+    EXPECT_EQ(MoodSound::engine().recording.RecordFileName, "Dusk.flac");
 
     // During a recording the choose command only beeps.
     rig.control.recordCommand();
@@ -230,7 +231,7 @@ TEST(RecordingControlTest, ATargetThatCannotBeCreatedGivesTheSheetAndStaysReady)
 {
     for (int method : { 0, 1 }) {
         ControlRig rig;
-        MoodSound::theRecordMethod = method;
+        MoodSound::engine().recording.theRecordMethod = method;
         rig.choose(QStringLiteral("Night"));
         // The folder becomes a folder of the target's name before the start.
         ASSERT_TRUE(QDir(rig.dir.path()).mkdir(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav")));
@@ -249,7 +250,7 @@ TEST(RecordingControlTest, AWriteErrorAtTheStopIsNoFileRecorded)
     for (int method : { 0, 1 }) {
         SCOPED_TRACE(method);
         ControlRig rig;
-        MoodSound::theRecordMethod = method;
+        MoodSound::engine().recording.theRecordMethod = method;
         rig.choose(QStringLiteral("Night"));
         const QString target = rig.path(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav"));
         rig.control.recordCommand();
@@ -269,7 +270,7 @@ TEST(RecordingControlTest, AWriteErrorAtTheStopIsNoFileRecorded)
 TEST(RecordingControlTest, LowDiskSpaceStopsThroughTheStopCommandThenSaysWhy)
 {
     ControlRig rig;
-    MoodSound::theRecordMethod = 1;
+    MoodSound::engine().recording.theRecordMethod = 1;
     rig.choose(QStringLiteral("Night.wav"));
     rig.control.recordCommand();
     rig.renderTo(1.0);

@@ -27,7 +27,7 @@ struct FadeRun {
         KeptSettings::resetModuleState();
         sleepWake::resetModuleState();
         tickWork = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
-        MoodSound::MasterVolSet = 80;
+        MoodSound::engine().play.MasterVolSet = 80;
         keptPlayerValues().overallLevel = 80;
         sleepWake::TotalFadeTime = 20;
         if (sleepAt30) {
@@ -83,18 +83,18 @@ TEST(SleepWakeEngine, TheSleepFadeLowersWhatIsHeardStepByStepThenStopsAndPutsThe
         const double ratio = faded.rig.rms(second + 0.05, second + 0.95) / EngineTest::Rig::rmsOf(plainSamples, second + 0.05, second + 0.95);
         EXPECT_NEAR(ratio, level / 80.0, 0.04) << "step " << k;
     }
-    EXPECT_TRUE(MoodSound::PlayIt == false) << "play stopped at the 20th step";
+    EXPECT_TRUE(MoodSound::engine().play.PlayIt == false) << "play stopped at the 20th step";
     EXPECT_LT(faded.rig.rms(31.5, 32), 1e-4);
     faded.renderTo(33);
     EXPECT_EQ(faded.rig.player().GetMasterVolume(), 80) << "the volume is back for the next start";
-    EXPECT_FALSE(MoodSound::PlayIt);
+    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
 }
 
 TEST(SleepWakeEngine, TheWakeFadeStartsPlayAtSilenceAndRaisesItToTheEarlierLevel)
 {
     FadeRun run(false);
     run.renderTo(2);
-    MoodSound::PlayIt = false;
+    MoodSound::engine().play.PlayIt = false;
     MoodSound::UpdatePlayIt();
     MoodSound::PauseResumePlay();
     // Once: a daily wake would move on past the (daily, off) sleep event.
@@ -103,7 +103,7 @@ TEST(SleepWakeEngine, TheWakeFadeStartsPlayAtSilenceAndRaisesItToTheEarlierLevel
     sleepWake::myWakeTimer.On = true;
     sleepWake::resetSleepWake();
     run.renderTo(32);
-    EXPECT_TRUE(MoodSound::PlayIt);
+    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
     EXPECT_LT(run.rig.rms(5, 11), 1e-4) << "silent before the wake";
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(run.heardLevels.at(static_cast<size_t>(11 + k - 1)), 80 * k / 20) << "step " << k;

@@ -24,9 +24,9 @@ namespace SleepWakeTest {
 // The overall volume each time it is put in force, and play starts and stops.
 class RecordedSound : public sleepWake::FadeSound {
 public:
-    void applyOverallVolume() override { levels.push_back(MoodSound::MasterVolSet); }
+    void applyOverallVolume() override { levels.push_back(MoodSound::engine().play.MasterVolSet); }
     void showPlayState() override { }
-    void startOrStopSound() override { (MoodSound::PlayIt ? starts : stops) += 1; }
+    void startOrStopSound() override { (MoodSound::engine().play.PlayIt ? starts : stops) += 1; }
 
     std::vector<int> levels;
     int starts = 0;
@@ -72,8 +72,8 @@ protected:
         sleepWake::setSound(&sound);
         sleepWakeComputer::install(&computer);
         MoodSound::setHost(&host);
-        MoodSound::PlayIt = true;
-        MoodSound::MasterVolSet = 80;
+        MoodSound::engine().play.PlayIt = true;
+        MoodSound::engine().play.MasterVolSet = 80;
         keptPlayerValues().overallLevel = 80;
     }
     void TearDown() override

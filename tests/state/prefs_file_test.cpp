@@ -43,7 +43,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
 
     // A value from each kind of line and run.
     EXPECT_EQ(Pictures::PicNum, 2);
-    EXPECT_EQ(MoodSound::MoodChangeMode, 2);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 2);
     EXPECT_EQ(WinSchemes::CurrentColors[0], QColor(0xFF, 0x80, 0x00));
     EXPECT_EQ(MoodFileName::MoodsFileName, "/home/user/My Moods.glwv");
     EXPECT_EQ(Mood::UserMoodNums, (std::vector<int> { 5, 12 }));
@@ -56,17 +56,17 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(MainWindowSettings::WindowMinimized, (std::array<bool, 6> { true, false, false, false, true, false }));
     EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 3, 1 }));
     EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 3, 45, 90, 120 }));
-    EXPECT_EQ(MoodSound::MasterVolSet, 29);
+    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 29);
     EXPECT_EQ(Appearance::WindowTransparency, 0.85);
     EXPECT_EQ(ChimeWindowSettings::ChimeScale, (std::array<double, 2> { 0.6, 0.75 }));
     EXPECT_EQ(SleepWakeSettings::mySleepTimer.EventTime, QDateTime(QDate(2024, 3, 5), QTime(22, 30)));
     EXPECT_EQ(SleepWakeSettings::myWakeTimer.EventInterval, 43200);
-    EXPECT_EQ(MoodSound::RecordDirectory.filePath(), "/home/user/Recordings");
-    EXPECT_EQ(MoodSound::RecordFileName, "Evening Take");
+    EXPECT_EQ(MoodSound::engine().recording.RecordDirectory.filePath(), "/home/user/Recordings");
+    EXPECT_EQ(MoodSound::engine().recording.RecordFileName, "Evening Take");
     EXPECT_EQ(WinSchemes::Colors.rows(), 2);
     EXPECT_EQ(WinSchemes::Colors(1, 0).toString(), "sunset");
-    EXPECT_TRUE(MoodSound::fadeUpMoodOK);
-    EXPECT_FALSE(MoodSound::fadeDnMoodOK);
+    EXPECT_TRUE(MoodSound::engine().play.fadeUpMoodOK);
+    EXPECT_FALSE(MoodSound::engine().play.fadeDnMoodOK);
     EXPECT_EQ(WinSchemes::globalFontSize, 12);
     EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 3600);
     EXPECT_EQ(EditorWindowSettings::EditScrollVert, 120);
@@ -93,7 +93,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
 TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
 {
     prepareForRead(2);
-    MoodSound::MasterVolSet = 0;
+    MoodSound::engine().play.MasterVolSet = 0;
     keptPlayerValues().overallLevel = 150;
     Pictures::SceneTitle = { "2", QString::fromUtf8("Ünder the Bridge"), "-MoreData-" };
     MoodFileName::MoodsFileName = QString::fromUtf8("/home/zoë/Moods");
@@ -105,7 +105,7 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
     prepareForRead(2);
     ASSERT_TRUE(read(linesOf(first)).complete);
     EXPECT_EQ(keptPlayerValues().overallLevel, 150);
-    EXPECT_EQ(MoodSound::MasterVolSet, 0);
+    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 0);
     EXPECT_EQ(Pictures::SceneTitle.at(2), "-MoreData-");
     EXPECT_EQ(WinSchemes::Colors(3, 0).toString(), "two lines");
     EXPECT_EQ(PrefsFileLayout::Write(), first);
@@ -150,8 +150,10 @@ TEST_F(PrefsFileTest, ValueRules)
     const auto both = [](auto a, auto b) { return [=](QStringList& l) { a(l), b(l); }; };
 
     const Case cases[] = {
-        { "change mode keeps its sign", set(0, 4, "-4"), [] { EXPECT_EQ(MoodSound::MoodChangeMode, -1); } },
-        { "change mode is taken modulo 3", set(0, 4, "7"), [] { EXPECT_EQ(MoodSound::MoodChangeMode, 1); } },
+        { "change mode keeps its sign", set(0, 4, "-4"),
+            [] { EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, -1); } },
+        { "change mode is taken modulo 3", set(0, 4, "7"),
+            [] { EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1); } },
         { "background 1 picks scheme 0", both(set(0, 6, "1"), endAfter(0)),
             [] {
                 EXPECT_EQ(WinSchemes::Current, 0);
@@ -163,21 +165,21 @@ TEST_F(PrefsFileTest, ValueRules)
             [] { MoodFileName::MoodsFileName = "/opened.glwv"; } },
         { "volume over 100 to the nearest", both(set(6, 1, "0.57"), endAfter(6)),
             [] {
-                EXPECT_EQ(MoodSound::MasterVolSet, 57);
+                EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 57);
                 EXPECT_EQ(keptPlayerValues().overallLevel, 57);
             } },
         { "a volume in use above 100 is limited", both(set(6, 1, "140"), endAfter(6)),
             [] {
-                EXPECT_EQ(MoodSound::MasterVolSet, 100);
+                EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 100);
                 EXPECT_EQ(keptPlayerValues().overallLevel, 100);
             } },
         { "opacity below 0.1", set(8, 4, "0.05"), [] { EXPECT_EQ(Appearance::WindowTransparency, 0.1); } },
         { "opacity above 1", set(8, 4, "1.5"), [] { EXPECT_EQ(Appearance::WindowTransparency, 1.0); } },
-        { "fade up off", set(15, 5, "0"), [] { EXPECT_FALSE(MoodSound::fadeUpMoodOK); } },
+        { "fade up off", set(15, 5, "0"), [] { EXPECT_FALSE(MoodSound::engine().play.fadeUpMoodOK); } },
         { "fade down on", set(16, 2, "3"),
             [] {
-                EXPECT_TRUE(MoodSound::fadeDnMoodOK);
-                EXPECT_EQ(MoodSound::fadeDnMoodVolTime, 3);
+                EXPECT_TRUE(MoodSound::engine().play.fadeDnMoodOK);
+                EXPECT_EQ(MoodSound::engine().play.fadeDnMoodVolTime, 3);
             } },
         { "a sleep fade time below 0", set(31, 5, "-5"),
             [] { EXPECT_EQ(SleepWakeSettings::TotalFadeTime, 0); } },
@@ -190,11 +192,14 @@ TEST_F(PrefsFileTest, ValueRules)
         { "stored volume muted", set(27, 1, "150"),
             [] {
                 EXPECT_EQ(keptPlayerValues().overallLevel, 150);
-                EXPECT_EQ(MoodSound::MasterVolSet, 0);
+                EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 0);
             } },
-        { "stored volume 101 is muted", set(27, 1, "101"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 0); } },
-        { "stored volume 100 is heard", set(27, 1, "100"), [] { EXPECT_EQ(MoodSound::MasterVolSet, 100); } },
-        { "true is not a switch", set(13, 1, "true"), [] { EXPECT_FALSE(EditorWindowSettings::ShowEditMoodsWindow); } },
+        { "stored volume 101 is muted", set(27, 1, "101"),
+            [] { EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 0); } },
+        { "stored volume 100 is heard", set(27, 1, "100"),
+            [] { EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 100); } },
+        { "true is not a switch", set(13, 1, "true"),
+            [] { EXPECT_FALSE(EditorWindowSettings::ShowEditMoodsWindow); } },
         { "01 is not a switch", set(0, 5, "01"), [] { EXPECT_FALSE(NoteWindows::ShowColors); } },
         { "a short minimised line", set(1, 25, "10"),
             [] {
@@ -378,23 +383,23 @@ TEST_F(PrefsFileTest, CountsBeyondTheFileStopTheRead)
 
 TEST_F(PrefsFileTest, VersionOneFiles)
 {
-    MoodSound::MoodTimeCount = 55;
+    MoodSound::engine().moodTimer.MoodTimeCount = 55;
     writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_long.txt")));
     PrefsFile::GetPrefs();
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_EQ(Mood::Num, 4);
     EXPECT_EQ(Pictures::PicNum, 2);
-    EXPECT_EQ(MoodSound::MoodTimeCount, 0);
-    EXPECT_EQ(MoodSound::MoodChangeMode, 4);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0);
+    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 4);
     EXPECT_TRUE(NoteWindows::ShowColors);
     EXPECT_FALSE(MainWindowSettings::WindowDrag);
     EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(MainWindowSettings::GlimWaverTop, 100);
     EXPECT_EQ(MainWindowSettings::GlimWaverLeft, 200);
     EXPECT_EQ(Mood::NumMoods, 37); // the mood file owns the count
-    EXPECT_EQ(MoodSound::InstrumentVol, 66);
+    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 66);
     EXPECT_EQ(Mood::Set(4, InstrumentsVolume), 66);
-    EXPECT_TRUE(MoodSound::MoodTimerOn);
+    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_EQ(Mood::UserMoodNums, (std::vector<int> { 2, 7 })); // 40 names no mood
     EXPECT_EQ(Mood::NumUserMoods, 2);
 
@@ -405,8 +410,8 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     EXPECT_TRUE(MainWindowSettings::WindowDrag);
     EXPECT_EQ(MainWindowSettings::GlimWaverTop, 80);
     EXPECT_EQ(MainWindowSettings::GlimWaverLeft, 90);
-    EXPECT_EQ(MoodSound::InstrumentVol, 40);
-    EXPECT_FALSE(MoodSound::MoodTimerOn);
+    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 40);
+    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_TRUE(errors.isEmpty());
 }
 

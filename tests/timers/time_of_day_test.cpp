@@ -38,8 +38,8 @@ public:
         changes.push_back({ Clock::now(), mood });
         Mood::Num = mood;
         // As a mood's start does: the count starts again for the new mood.
-        if (MoodSound::MoodTimerOn || MoodSound::MoodTimerSaved)
-            MoodSound::MoodTimeCount = 0;
+        if (MoodSound::engine().moodTimer.MoodTimerOn || MoodSound::engine().moodTimer.MoodTimerSaved)
+            MoodSound::engine().moodTimer.MoodTimeCount = 0;
     }
     bool ScheduleCounting() const override { return TimeOfDay::doTODcount; }
     void SetScheduleCounting(bool counting) override { TimeOfDay::doTODcount = counting; }
@@ -64,8 +64,8 @@ protected:
         Clock::setSource([this] { return now; });
         MoodSound::setNotePlayer(&player);
         MoodSound::setHost(&host);
-        MoodSound::fadeDnMoodOK = false;
-        MoodSound::fadeDnMoodVolTime = 5;
+        MoodSound::engine().play.fadeDnMoodOK = false;
+        MoodSound::engine().play.fadeDnMoodVolTime = 5;
         ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
         sleepWake::resetModuleState();
@@ -144,7 +144,7 @@ TEST_F(ScheduleTest, ARowFiresAtTheFirstCheckWithLessThanTheFadeDownTimeLeft)
         TimeOfDay::resetTimingState();
         host.changes.clear();
         now = at(11, 58);
-        MoodSound::fadeDnMoodVolTime = c.fadeDown;
+        MoodSound::engine().play.fadeDnMoodVolTime = c.fadeDown;
         addRow(7, at(12, 0));
         start();
         tickUntil(QDateTime(now.date(), c.quiet));
@@ -223,14 +223,15 @@ TEST_F(ScheduleTest, ARowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTi
         TimeOfDay::resetTimingState();
         host.changes.clear();
         Mood::Num = 0;
-        MoodSound::MoodTimerOn = true;
-        MoodSound::MoodTimeCount = 100;
+        MoodSound::engine().moodTimer.MoodTimerOn = true;
+        MoodSound::engine().moodTimer.MoodTimeCount = 100;
         addRow(9, now.addSecs(30), 0, c.minPlay);
         start();
         tickUntil(now.addSecs(26));
         ASSERT_GE(host.changes.size(), 1u);
         EXPECT_EQ(host.changes[0].mood, 9);
-        EXPECT_EQ(MoodSound::MoodTimerOn, c.minPlay == 0) << "suspended while the row holds it";
+        EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimerOn, c.minPlay == 0)
+            << "suspended while the row holds it";
         EXPECT_EQ(TimeOfDay::doTODcount, c.minPlay > 0);
         int held = 0;
         while (Mood::Num == 9 && held < 100) {
@@ -240,7 +241,7 @@ TEST_F(ScheduleTest, ARowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTi
         EXPECT_EQ(held, c.secondsHeld);
         ASSERT_EQ(host.changes.size(), 2u);
         EXPECT_EQ(Mood::Num, 0) << "back to the mood the row took over from";
-        EXPECT_TRUE(MoodSound::MoodTimerOn);
+        EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
         EXPECT_FALSE(TimeOfDay::doTODcount);
     }
 }

@@ -73,11 +73,12 @@ TEST_F(PlayerUndoTest, AnEntryUndoesAndRedoesTheCommandItWraps)
     for (int round = 0; round < 2; ++round) {
         window.EditUndoAction();
         EXPECT_EQ(column(InstrumentsVolume), before);
-        EXPECT_EQ(MoodSound::InstrumentVol, static_cast<int>(before.at(static_cast<size_t>(Mood::Num))));
+        EXPECT_EQ(MoodSound::engine().play.InstrumentVol,
+            static_cast<int>(before.at(static_cast<size_t>(Mood::Num))));
         EXPECT_EQ(window.uMgr()->redoMenuText(), "Redo Instrument Volume Slider");
         window.EditRedoAction();
         EXPECT_EQ(column(InstrumentsVolume), after);
-        EXPECT_EQ(MoodSound::InstrumentVol, 80);
+        EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 80);
         EXPECT_EQ(window.uMgr()->undoMenuText(), "Undo Instrument Volume Slider");
     }
     player.setVolumesChangeAll(false);

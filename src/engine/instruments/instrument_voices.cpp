@@ -47,7 +47,7 @@ void SetInstNum(int i, int n)
 
 void SetInstrumentVolume(int i)
 {
-    player().SetChannelVolume(i, Mood::cellInt(Mood::Num, RelativeVolume + i), InstrumentVol);
+    player().SetChannelVolume(i, Mood::cellInt(Mood::Num, RelativeVolume + i), engine().play.InstrumentVol);
 }
 
 void SetInstrumentsVolumes()
@@ -60,16 +60,17 @@ void SetInstrumentsVolumes()
 
 void SetMasterVol()
 {
-    fadeUpMood = false;
-    if (fadeDnMood)
-        fadeMoodVol = MasterVolSet;
-    SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
+    engine().play.fadeUpMood = false;
+    if (engine().play.fadeDnMood)
+        engine().play.fadeMoodVol = engine().play.MasterVolSet;
+    SetSoundfileVolumes(SoundfileStart::GoalOnly, engine().play.MasterVolSet);
     // A fade-down under way goes on from the same place on its curve at the
     // new volume, rather than back to full level until its next tick.
-    if (fadeDnMood && fadeDnMoodVolTime > 0)
-        player().FadeMasterVolume(MasterVolSet, MasterVolSet, FadeGain(fadeTime / fadeDnMoodVolTime), 0);
+    if (engine().play.fadeDnMood && engine().play.fadeDnMoodVolTime > 0)
+        player().FadeMasterVolume(engine().play.MasterVolSet, engine().play.MasterVolSet,
+            FadeGain(engine().play.fadeTime / engine().play.fadeDnMoodVolTime), 0);
     else
-        player().SetMasterVolume(MasterVolSet);
+        player().SetMasterVolume(engine().play.MasterVolSet);
 }
 
 void PianoPlayerInstrument(int n)

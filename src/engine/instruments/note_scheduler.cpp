@@ -80,7 +80,7 @@ void noteTimeOver(int slot)
         if (used) {
             used = false;
             StopNote(slot);
-        } else if (PlayIt && column(PlayInstruments) != 0) {
+        } else if (engine().play.PlayIt && column(PlayInstruments) != 0) {
             used = true;
             StartNote(slot);
         }
@@ -91,7 +91,7 @@ void StartNote(int slot)
 {
     ErrorReporter::Guarded([slot] {
         QTNotePlayer& player = notePlayer();
-        const int inst = theInst.at(static_cast<size_t>(slot));
+        const int inst = engine().notes.theInst.at(static_cast<size_t>(slot));
         if (inst >= kNoInstrument)
             return;
         const int s = truncated(Limit(column(Scale), 0, MoodTables::NumScales - 1));
@@ -100,16 +100,17 @@ void StartNote(int slot)
             return;
 
         // The key wanders only between phrases: when no note of any instrument sounds.
-        if (SoundSwitches::RandomKeyChange && NoteCount[0] + NoteCount[1] + NoteCount[2] < 1) {
-            ScaleKeyOffset
-                = std::abs(truncated(GlobalMethods::rGaussian(ScaleKeyOffset, Mood::ScaleKeySigma)) % 12);
+        if (SoundSwitches::RandomKeyChange
+            && engine().notes.NoteCount[0] + engine().notes.NoteCount[1] + engine().notes.NoteCount[2] < 1) {
+            Mood::ScaleKeyOffset = std::abs(
+                truncated(GlobalMethods::rGaussian(Mood::ScaleKeyOffset, Mood::ScaleKeySigma)) % 12);
             host().KeyChanged();
         }
 
         const int pitch = Mood::SelectNote(inst, s, n);
         const int length = Mood::SelectSustain(inst);
         if (pitch >= 0) {
-            const int velocity = NoteVelocity(VolumeSigma.at(static_cast<size_t>(inst)));
+            const int velocity = NoteVelocity(engine().notes.VolumeSigma.at(static_cast<size_t>(inst)));
             if (NoteWindows::ShowChimes || NoteWindows::ShowColors) {
                 NoteEvent note = NoteEvent::begun(inst, slot, velocity);
                 note.chime = NoteWindows::ShowChimes;
@@ -121,8 +122,8 @@ void StartNote(int slot)
             player.NoteInst(slot, 0) = pitch;
             player.NoteInst(slot, 1) = inst;
             player.PlayNote(inst, pitch, velocity);
-            int& count = NoteCount.at(static_cast<size_t>(inst));
-            count = std::min(count + 1, MaxNotes.at(static_cast<size_t>(inst)));
+            int& count = engine().notes.NoteCount.at(static_cast<size_t>(inst));
+            count = std::min(count + 1, engine().notes.MaxNotes.at(static_cast<size_t>(inst)));
         }
         // A rest (pitch -1) keeps the slot silent for an ordinary note length.
         armSlot(slot, length);
@@ -139,17 +140,17 @@ void StopNote(int slot)
         if (NoteWindows::ShowColors)
             host().NoteChanged(NoteEvent::ended(player.NoteInst(slot, 1), slot));
 
-        const int inst = theInst.at(static_cast<size_t>(slot));
+        const int inst = engine().notes.theInst.at(static_cast<size_t>(slot));
         if (inst >= kNoInstrument)
             return;
         const auto i = static_cast<size_t>(inst);
-        NoteCount.at(i) = std::max(0, NoteCount.at(i) - 1);
-        if (NoteCount.at(i) < TotalNotes.at(i)) {
-            if (TotalNotes.at(i) > 1) {
+        engine().notes.NoteCount.at(i) = std::max(0, engine().notes.NoteCount.at(i) - 1);
+        if (engine().notes.NoteCount.at(i) < engine().notes.TotalNotes.at(i)) {
+            if (engine().notes.TotalNotes.at(i) > 1) {
                 armSlot(slot, Mood::SelectPause(inst));
-                TotalNotes.at(i) -= 1;
+                engine().notes.TotalNotes.at(i) -= 1;
             } else {
-                TotalNotes.at(i) = MaxNotes.at(i);
+                engine().notes.TotalNotes.at(i) = engine().notes.MaxNotes.at(i);
                 StartMoreNotes(inst);
             }
         }
@@ -161,7 +162,8 @@ void StartMoreNotes(int i)
     ErrorReporter::Guarded([i] {
         QTNotePlayer& player = notePlayer();
         for (int slot = 0; slot < kNoteSlots; ++slot) {
-            if (!player.NotesUsed.at(static_cast<size_t>(slot)) && theInst.at(static_cast<size_t>(slot)) == i)
+            if (!player.NotesUsed.at(static_cast<size_t>(slot))
+                && engine().notes.theInst.at(static_cast<size_t>(slot)) == i)
                 armSlot(slot, Mood::SelectPause(i));
         }
     });
@@ -170,19 +172,19 @@ void StartMoreNotes(int i)
 void SetInstValues(int m)
 {
     ErrorReporter::Guarded([m] {
-        allNotes = 0;
+        engine().notes.allNotes = 0;
         int next = 0;
         for (int i = 0; i < kInstruments; ++i) {
             // A negative count can only come from a damaged file; it deals no slot.
             const int wanted = std::max(0, rounded(Mood::Set(m, ::MaxNotes + i)));
-            allNotes = static_cast<int>(
-                std::min<long long>(static_cast<long long>(allNotes) + wanted, kNoteSlots));
-            for (int slot = next; slot < allNotes; ++slot)
-                theInst.at(static_cast<size_t>(slot)) = i;
-            next = allNotes;
+            engine().notes.allNotes = static_cast<int>(
+                std::min<long long>(static_cast<long long>(engine().notes.allNotes) + wanted, kNoteSlots));
+            for (int slot = next; slot < engine().notes.allNotes; ++slot)
+                engine().notes.theInst.at(static_cast<size_t>(slot)) = i;
+            next = engine().notes.allNotes;
         }
-        for (int slot = allNotes; slot < kNoteSlots; ++slot)
-            theInst.at(static_cast<size_t>(slot)) = kNoInstrument;
+        for (int slot = engine().notes.allNotes; slot < kNoteSlots; ++slot)
+            engine().notes.theInst.at(static_cast<size_t>(slot)) = kNoInstrument;
         UpdatePauseSustain(m);
     });
 }
@@ -196,16 +198,18 @@ void UpdatePauseSustain(int m)
         std::array<MoodDensity::Voice, kInstruments> voices;
         for (int i = 0; i < kInstruments; ++i) {
             const auto k = static_cast<size_t>(i);
-            MoodSound::MaxNotes.at(k) = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
+            MoodSound::engine().notes.MaxNotes.at(k)
+                = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
             const long long v = truncated(Limit(Mood::Set(m, TimingVariation + i), 0, 100));
             NoteTiming::PauseMean.at(k) = truncated(factor * Mood::Set(m, PauseTime + i));
             NoteTiming::PauseSigma.at(k) = static_cast<int>(v * NoteTiming::PauseMean.at(k) / 300);
             NoteTiming::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
             NoteTiming::SustainSigma.at(k) = static_cast<int>(v * NoteTiming::SustainMean.at(k) / 300);
-            VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
-            voices.at(k) = { MoodSound::MaxNotes.at(k), static_cast<double>(NoteTiming::SustainMean.at(k)),
+            engine().notes.VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
+            voices.at(k) = { MoodSound::engine().notes.MaxNotes.at(k),
+                static_cast<double>(NoteTiming::SustainMean.at(k)),
                 static_cast<double>(NoteTiming::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i), -1,
-                static_cast<double>(VolumeSigma.at(k)) };
+                static_cast<double>(engine().notes.VolumeSigma.at(k)) };
         }
         // A mood that keeps many notes sounding plays its instruments
         // softer, one that plays few louder: see MoodDensity. Without a
@@ -284,8 +288,8 @@ void Chorus()
 {
     ErrorReporter::Guarded([] {
         using namespace MoodSound;
-        TotalNotes.fill(1);
-        NoteCount.fill(0);
+        engine().notes.TotalNotes.fill(1);
+        engine().notes.NoteCount.fill(0);
         QTNotePlayer& player = notePlayer();
         eventTimerClass& notes = timerSet(theNoteTimer);
         // Marked as sounding, every slot's first firing takes the end-of-note

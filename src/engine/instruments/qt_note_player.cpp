@@ -124,7 +124,7 @@ double QTNotePlayer::countedMs(int program, double noteMs) const
 
 bool QTNotePlayer::capturing() const
 {
-    return MoodSound::MIDIrecOn && m_capture.isOpen();
+    return MoodSound::engine().recording.MIDIrecOn && m_capture.isOpen();
 }
 
 void QTNotePlayer::checkChannel(int channel, int count) const

@@ -123,7 +123,8 @@ bool IsSoundfileName(const QString& fileName)
 
 qint64 ImportSizeLimit()
 {
-    return SoundfileMaxSize > 0 ? SoundfileMaxSize : kLargestImportedSoundfile;
+    return engine().soundfiles.SoundfileMaxSize > 0 ? engine().soundfiles.SoundfileMaxSize
+                                                    : kLargestImportedSoundfile;
 }
 
 namespace {
@@ -135,7 +136,7 @@ bool candidateByNameAndSize(const QFileInfo& item)
     if (!item.isFile())
         return false;
     // The size is the data alone: files here have no resource fork.
-    if (SoundfileMaxSize != 0 && item.size() > SoundfileMaxSize)
+    if (engine().soundfiles.SoundfileMaxSize != 0 && item.size() > engine().soundfiles.SoundfileMaxSize)
         return false;
     return IsSoundfileName(item.fileName());
 }
@@ -157,14 +158,14 @@ void ScanSoundfilesFolder()
     ErrorReporter::Guarded([] {
         MoviePlus inspector;
         g_refusals.clear();
-        Soundfile.clear();
+        engine().soundfiles.Soundfile.clear();
         QFileInfoList items;
-        const QString folder = GlimWaverSoundfilesPath.absoluteFilePath();
-        if (!GlimWaverSoundfilesPath.filePath().isEmpty() && QFileInfo(folder).isDir())
+        const QString folder = engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
+        if (!engine().soundfiles.GlimWaverSoundfilesPath.filePath().isEmpty() && QFileInfo(folder).isDir())
             items = QDir(folder).entryInfoList(
                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                 QDir::Name | QDir::IgnoreCase);
-        SoundFolderData.redim(static_cast<int>(items.size()), 4);
+        engine().soundfiles.SoundFolderData.redim(static_cast<int>(items.size()), 4);
         int i = 0;
         for (const QFileInfo& item : items) {
             // Opened once, by the inspector below.
@@ -180,15 +181,16 @@ void ScanSoundfilesFolder()
             inspector.GetInfo();
             if (inspector.numBits < 16)
                 continue;
-            Soundfile.push_back(item);
-            SoundFolderData(i, 0) = Mood::TitleCase(item.fileName());
-            SoundFolderData(i, 1) = GlobalMethods::Format(inspector.Duration(), QStringLiteral("###.0"));
-            SoundFolderData(i, 2) = inspector.sndFormat;
-            SoundFolderData(i, 3) = QString::number(inspector.numBits);
+            engine().soundfiles.Soundfile.push_back(item);
+            engine().soundfiles.SoundFolderData(i, 0) = Mood::TitleCase(item.fileName());
+            engine().soundfiles.SoundFolderData(i, 1)
+                = GlobalMethods::Format(inspector.Duration(), QStringLiteral("###.0"));
+            engine().soundfiles.SoundFolderData(i, 2) = inspector.sndFormat;
+            engine().soundfiles.SoundFolderData(i, 3) = QString::number(inspector.numBits);
             ++i;
         }
-        NumSoundfolderFiles = i;
-        SoundFolderData.redim(i, 4);
+        Mood::NumSoundfolderFiles = i;
+        engine().soundfiles.SoundFolderData.redim(i, 4);
         // One message for the whole scan, however many files it names.
         if (!g_refusals.isEmpty())
             Ask::Box(QStringLiteral("Some soundfiles can't be played"), g_refusals.join(u'\n'), {}, kCautionOK);
@@ -202,9 +204,9 @@ QStringList SoundfileFormatRefusals()
 
 int FindSoundfolderRow(const QString& name, int from)
 {
-    const int rows = std::min(NumSoundfolderFiles, SoundFolderData.rows());
+    const int rows = std::min(Mood::NumSoundfolderFiles, engine().soundfiles.SoundFolderData.rows());
     for (int j = std::max(from, 0); j < rows; ++j)
-        if (SoundFolderData(j, 0).compare(name, Qt::CaseInsensitive) == 0)
+        if (engine().soundfiles.SoundFolderData(j, 0).compare(name, Qt::CaseInsensitive) == 0)
             return j;
     return -1;
 }

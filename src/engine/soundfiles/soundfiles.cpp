@@ -49,7 +49,7 @@ size_t at(int k)
 
 int setting(int k, int index)
 {
-    return SoundfileData(k, index);
+    return engine().soundfiles.SoundfileData(k, index);
 }
 
 bool intermittent(int k)
@@ -60,7 +60,7 @@ bool intermittent(int k)
 // The opened soundfiles: NumSoundfiles, never more than there are sounds.
 int openedCount()
 {
-    return std::clamp(NumSoundfiles, 0, static_cast<int>(SoundObject.size()));
+    return std::clamp(engine().soundfiles.NumSoundfiles, 0, static_cast<int>(SoundObject.size()));
 }
 
 bool opened(int k)
@@ -111,7 +111,7 @@ void GetSoundfileData(const QString& entry, int k)
     ErrorReporter::Guarded([&] {
         const Mood::SoundfileEntry decoded = Mood::SoundfileEntry::parse(entry);
         for (int i = 0; i < kSoundfileSettings; ++i)
-            SoundfileData(k, i) = decoded.settings.at(at(i));
+            engine().soundfiles.SoundfileData(k, i) = decoded.settings.at(at(i));
     });
 }
 
@@ -120,8 +120,8 @@ void ReleaseSoundfileSounds()
     for (auto it = SoundObject.rbegin(); it != SoundObject.rend(); ++it)
         it->reset();
     SoundObject.clear();
-    NumSoundfiles = 0;
-    Available.assign(kMaxSoundfiles, false);
+    engine().soundfiles.NumSoundfiles = 0;
+    engine().soundfiles.Available.assign(kMaxSoundfiles, false);
 }
 
 void SetupSoundfileSounds(int m)
@@ -135,21 +135,21 @@ void SetupSoundfileSounds(int m)
             SoundObject[at(k)].reset();
         }
         ReleaseSoundfileSounds();
-        if (NumSoundfolderFiles == 0)
+        if (Mood::NumSoundfolderFiles == 0)
             return;
 
-        if (m < 0 || m >= SoundFileList.size())
+        if (m < 0 || m >= Mood::SoundFileList.size())
             throw OutOfBoundsException(QStringLiteral("no soundfile list for mood %1").arg(m));
-        const QStringList entries = Mood::SoundFileListEntries(SoundFileList.at(m));
+        const QStringList entries = Mood::SoundFileListEntries(Mood::SoundFileList.at(m));
         for (int e = 0; e < entries.size(); ++e) {
             const QString& entry = entries.at(e);
             const QString name = entry.mid(kSoundfileSettings);
             std::unique_ptr<SoundfileSound> opening;
             for (int j = FindSoundfolderRow(name); j >= 0 && !opening; j = FindSoundfolderRow(name, j + 1)) {
-                if (j >= static_cast<int>(Soundfile.size()))
+                if (j >= static_cast<int>(engine().soundfiles.Soundfile.size()))
                     break;
                 // The row may be older than the file: it could have gone since the scan.
-                QFileInfo file = Soundfile.at(at(j));
+                QFileInfo file = engine().soundfiles.Soundfile.at(at(j));
                 file.refresh();
                 if (file.exists())
                     opening = OpenAsSound(file);
@@ -157,14 +157,14 @@ void SetupSoundfileSounds(int m)
             if (!opening)
                 continue;
             SoundObject.push_back(std::move(opening));
-            GetSoundfileData(entry, NumSoundfiles);
-            Available.at(at(e)) = true;
-            ++NumSoundfiles;
+            GetSoundfileData(entry, engine().soundfiles.NumSoundfiles);
+            engine().soundfiles.Available.at(at(e)) = true;
+            ++engine().soundfiles.NumSoundfiles;
         }
-        for (int k = 0; k < NumSoundfiles; ++k) {
+        for (int k = 0; k < engine().soundfiles.NumSoundfiles; ++k) {
             sound(k).SetVolume(0);
-            SoundfileGoalVol.at(at(k)) = 0;
-            SoundfileFadeTime.at(at(k)) = 0;
+            engine().soundfiles.SoundfileGoalVol.at(at(k)) = 0;
+            engine().soundfiles.SoundfileFadeTime.at(at(k)) = 0;
         }
     });
 }
@@ -187,11 +187,12 @@ void UpdateSoundfileSound()
 void PlaySoundfileSounds(bool play)
 {
     ErrorReporter::Guarded([play] {
-        if (play && PlayIt) {
+        if (play && engine().play.PlayIt) {
             SetSoundfilePan();
             SetSoundfilesPlaying();
-            SetSoundfileVolumes(SoundSwitches::RandomStartVolume ? SoundfileStart::RandomPlace : SoundfileStart::Full,
-                fadeUpMood ? 0 : MasterVolSet);
+            SetSoundfileVolumes(
+                SoundSwitches::RandomStartVolume ? SoundfileStart::RandomPlace : SoundfileStart::Full,
+                engine().play.fadeUpMood ? 0 : engine().play.MasterVolSet);
             return;
         }
         for (int k = 0; k < openedCount(); ++k) {
@@ -216,11 +217,11 @@ void StartSoundfilePlaying(int k)
     ErrorReporter::Guarded([k] {
         if (!opened(k))
             return;
-        SoundfilePauseTimeLeft.at(at(k)) = drawSeconds(k, MinPause, MaxPause);
-        SoundfilePlayTimeLeft.at(at(k)) = drawSeconds(k, MinPlay, MaxPlay);
+        engine().soundfiles.SoundfilePauseTimeLeft.at(at(k)) = drawSeconds(k, MinPause, MaxPause);
+        engine().soundfiles.SoundfilePlayTimeLeft.at(at(k)) = drawSeconds(k, MinPlay, MaxPlay);
         if (!sound(k).IsPlaying())
             sound(k).PlayLooping();
-        SoundfilePlaying.at(at(k)) = true;
+        engine().soundfiles.SoundfilePlaying.at(at(k)) = true;
     });
 }
 
@@ -230,7 +231,7 @@ void StopSoundfilePlaying(int k)
         if (!opened(k))
             return;
         sound(k).Stop();
-        SoundfilePlaying.at(at(k)) = false;
+        engine().soundfiles.SoundfilePlaying.at(at(k)) = false;
     });
 }
 
@@ -240,7 +241,8 @@ namespace {
 int soundfileGoal(int k, int volume)
 {
     // The product is whole before it is scaled, as the volumes are.
-    const double factor = static_cast<double>(volume * SoundfileVol) / (SFvolNormalize * 100);
+    const double factor
+        = static_cast<double>(volume * engine().play.SoundfileVol) / (engine().play.SFvolNormalize * 100);
     const int s = setting(k, Volume);
     return s >= kMutedVolume ? 0 : truncated(GlobalMethods::Limit(factor * s, 0, 100));
 }
@@ -258,12 +260,13 @@ void SetSoundfileVolume(int k, int volume)
             level = 0;
         } else if (intermittent(k)) {
             // A fade under way goes on from a place shifted by the change of goal.
-            level = truncated(GlobalMethods::Limit(goal - SoundfileGoalVol.at(at(k)) + sound(k).Volume(), 0, 100));
+            level = truncated(GlobalMethods::Limit(
+                goal - engine().soundfiles.SoundfileGoalVol.at(at(k)) + sound(k).Volume(), 0, 100));
         } else {
-            SoundfileFadeDeltaTime.at(at(k)) = 0;
+            engine().soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
         }
         sound(k).SetVolume(level);
-        SoundfileGoalVol.at(at(k)) = goal;
+        engine().soundfiles.SoundfileGoalVol.at(at(k)) = goal;
     });
 }
 
@@ -278,20 +281,21 @@ void SetSoundfileVolumes(SoundfileStart start, int volume)
                 sound(k).SetVolume(0);
             } else if (!intermittent(k)) {
                 sound(k).SetVolume(goal);
-                SoundfileFadeDeltaTime.at(at(k)) = 0;
+                engine().soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
             } else if (start == SoundfileStart::RandomPlace) {
                 // Half fade in from silence, half start somewhere in a fade-out.
                 const double period = fadeTickSeconds();
                 const double delta = period * (1 - 2 * Random::shared().InRange(0, 1));
-                SoundfileFadeDeltaTime.at(at(k)) = delta;
-                SoundfileFadeTime.at(at(k)) = delta < 0 ? setting(k, FadeSeconds) * Random::shared().Number() : 0;
+                engine().soundfiles.SoundfileFadeDeltaTime.at(at(k)) = delta;
+                engine().soundfiles.SoundfileFadeTime.at(at(k))
+                    = delta < 0 ? setting(k, FadeSeconds) * Random::shared().Number() : 0;
             } else if (start == SoundfileStart::Full) {
                 sound(k).SetVolume(goal);
-                SoundfilePlaying.at(at(k)) = true;
-                SoundfileFadeDeltaTime.at(at(k)) = 0;
-                SoundfilePauseTimeLeft.at(at(k)) = 0;
+                engine().soundfiles.SoundfilePlaying.at(at(k)) = true;
+                engine().soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
+                engine().soundfiles.SoundfilePauseTimeLeft.at(at(k)) = 0;
             }
-            SoundfileGoalVol.at(at(k)) = goal;
+            engine().soundfiles.SoundfileGoalVol.at(at(k)) = goal;
         }
     });
 }
@@ -302,9 +306,9 @@ void SetSoundfileVolumeNormal(int k)
         if (!opened(k))
             return;
         const int mode = setting(k, Mode);
-        SoundfileData(k, Mode) = 0;
-        SetSoundfileVolume(k, MasterVolSet);
-        SoundfileData(k, Mode) = mode;
+        engine().soundfiles.SoundfileData(k, Mode) = 0;
+        SetSoundfileVolume(k, engine().play.MasterVolSet);
+        engine().soundfiles.SoundfileData(k, Mode) = mode;
     });
 }
 
@@ -320,7 +324,7 @@ void SetSoundfilePan()
 void SetSoundfilePanDelta()
 {
     ErrorReporter::Guarded([] {
-        MoveSoundfileSounds = playingMoodColumn(SoundfileMotionEnable) == 1
+        engine().sweeps.MoveSoundfileSounds = playingMoodColumn(SoundfileMotionEnable) == 1
             && playingMoodColumn(PlaySoundfiles) == 1 && openedCount() > 0;
     });
 }
@@ -332,7 +336,7 @@ void SetSoundfilePanPhase(int k)
             return;
         const int pan = truncated(GlobalMethods::Limit(setting(k, PanSetting), -100, 100));
         sound(k).SetPan(pan);
-        SoundfilePanPhase.at(at(k)) = std::asin(pan / 100.0);
+        engine().sweeps.SoundfilePanPhase.at(at(k)) = std::asin(pan / 100.0);
     });
 }
 
@@ -347,52 +351,55 @@ void DoSoundfileFade()
                 continue;
             const size_t i = at(k);
             // Play periods and pauses count only outside fades.
-            if (SoundfilePlaying.at(i) && SoundfileFadeDeltaTime.at(i) == 0) {
-                SoundfilePlayTimeLeft.at(i) -= period;
-                if (SoundfilePlayTimeLeft.at(i) < 0) {
-                    SoundfileFadeTime.at(i) = setting(k, FadeSeconds);
-                    SoundfileFadeDeltaTime.at(i) = -period;
-                    SoundfilePlayTimeLeft.at(i) = drawSeconds(k, MinPlay, MaxPlay);
+            if (engine().soundfiles.SoundfilePlaying.at(i)
+                && engine().soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
+                engine().soundfiles.SoundfilePlayTimeLeft.at(i) -= period;
+                if (engine().soundfiles.SoundfilePlayTimeLeft.at(i) < 0) {
+                    engine().soundfiles.SoundfileFadeTime.at(i) = setting(k, FadeSeconds);
+                    engine().soundfiles.SoundfileFadeDeltaTime.at(i) = -period;
+                    engine().soundfiles.SoundfilePlayTimeLeft.at(i) = drawSeconds(k, MinPlay, MaxPlay);
                 }
             }
-            if (!SoundfilePlaying.at(i) && SoundfileFadeDeltaTime.at(i) == 0) {
-                SoundfilePauseTimeLeft.at(i) -= period;
-                if (SoundfilePauseTimeLeft.at(i) < 0) {
-                    SoundfileFadeTime.at(i) = 0;
-                    SoundfileFadeDeltaTime.at(i) = period;
-                    SoundfilePauseTimeLeft.at(i) = drawSeconds(k, MinPause, MaxPause);
-                    SoundfilePlaying.at(i) = true;
+            if (!engine().soundfiles.SoundfilePlaying.at(i)
+                && engine().soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
+                engine().soundfiles.SoundfilePauseTimeLeft.at(i) -= period;
+                if (engine().soundfiles.SoundfilePauseTimeLeft.at(i) < 0) {
+                    engine().soundfiles.SoundfileFadeTime.at(i) = 0;
+                    engine().soundfiles.SoundfileFadeDeltaTime.at(i) = period;
+                    engine().soundfiles.SoundfilePauseTimeLeft.at(i) = drawSeconds(k, MinPause, MaxPause);
+                    engine().soundfiles.SoundfilePlaying.at(i) = true;
                 }
             }
 
-            const double delta = SoundfileFadeDeltaTime.at(i);
-            const int goal = SoundfileGoalVol.at(i);
+            const double delta = engine().soundfiles.SoundfileFadeDeltaTime.at(i);
+            const int goal = engine().soundfiles.SoundfileGoalVol.at(i);
             if (delta == 0) {
-                if (SoundfilePlaying.at(i))
+                if (engine().soundfiles.SoundfilePlaying.at(i))
                     sound(k).SetVolume(goal);
                 continue;
             }
-            SoundfileFadeTime.at(i) = std::max(0.0, SoundfileFadeTime.at(i) + delta);
+            engine().soundfiles.SoundfileFadeTime.at(i)
+                = std::max(0.0, engine().soundfiles.SoundfileFadeTime.at(i) + delta);
             // A fade time of 0 switches in a single tick.
             const double fadeSeconds = std::max(0.1, static_cast<double>(setting(k, FadeSeconds)));
             const auto levelAt = [&](double at) {
                 return truncated(GlobalMethods::Limit(goal * at / fadeSeconds, 0, std::max(goal, 0)));
             };
-            const int level = levelAt(SoundfileFadeTime.at(i));
+            const int level = levelAt(engine().soundfiles.SoundfileFadeTime.at(i));
             if (delta > 0 && level == goal) {
-                SoundfileFadeDeltaTime.at(i) = 0;
+                engine().soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
             } else if (delta < 0 && level == 0) {
                 // The pause begins: the sound loops on, silent.
-                SoundfileFadeDeltaTime.at(i) = 0;
-                SoundfilePlaying.at(i) = false;
+                engine().soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
+                engine().soundfiles.SoundfilePlaying.at(i) = false;
             }
-            if (SoundfileFadeDeltaTime.at(i) == 0) {
+            if (engine().soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
                 sound(k).SetVolume(level);
             } else {
                 // The fade goes on: the sound glides over the tick to the
                 // level the next tick will set, instead of stepping to it.
                 // Along the fade's curve in decibels, not the volume units.
-                const double next = std::max(0.0, SoundfileFadeTime.at(i) + delta);
+                const double next = std::max(0.0, engine().soundfiles.SoundfileFadeTime.at(i) + delta);
                 sound(k).GlideVolume(level, goal * FadeGain(std::min(next / fadeSeconds, 1.0)), period);
             }
         }

@@ -45,20 +45,20 @@ int moodInRow(int row)
 void DoOneSecUpdate()
 {
     ErrorReporter::Guarded([] {
-        if (PlayIt && !fadeDnMood && !fadeUpMood) {
-            if (MoodTimerOn) {
-                ++MoodTimeCount;
-                if (playTime(Mood::Num) < MoodTimeCount) {
-                    byTimer = true;
+        if (engine().play.PlayIt && !engine().play.fadeDnMood && !engine().play.fadeUpMood) {
+            if (engine().moodTimer.MoodTimerOn) {
+                ++engine().moodTimer.MoodTimeCount;
+                if (playTime(Mood::Num) < engine().moodTimer.MoodTimeCount) {
+                    engine().moodTimer.byTimer = true;
                     NextMood();
                 } else {
                     host().moodTimeCounted();
                 }
             }
             if (host().ScheduleCounting()) {
-                ++MoodTimeCount;
-                if (host().ScheduleMinPlayTime() < MoodTimeCount) {
-                    byTimer = true;
+                ++engine().moodTimer.MoodTimeCount;
+                if (host().ScheduleMinPlayTime() < engine().moodTimer.MoodTimeCount) {
+                    engine().moodTimer.byTimer = true;
                     fadeChangeMood(kSavedMood, false);
                 } else {
                     host().moodTimeCounted();
@@ -72,50 +72,50 @@ void fadeChangeMood(int n, bool schedule)
 {
     ErrorReporter::Guarded([&] {
         host().SetScheduleCounting(false);
-        TODeventOn = schedule;
-        fadeUpMood = false;
-        fadeDnMood = false;
-        fadeMoodVol = notePlayer().GetMasterVolume();
+        engine().moodTimer.TODeventOn = schedule;
+        engine().play.fadeUpMood = false;
+        engine().play.fadeDnMood = false;
+        engine().play.fadeMoodVol = notePlayer().GetMasterVolume();
 
         if (!schedule) {
             if (n < 0)
-                n = MoodTimerSaved ? savedMoodNum : Mood::Num;
+                n = engine().moodTimer.MoodTimerSaved ? engine().moodTimer.savedMoodNum : Mood::Num;
             // A saved mood may have been deleted while the schedule row played.
             if (n >= Mood::NumMoods)
                 n = Mood::Num;
-            savedMoodNum = n;
+            engine().moodTimer.savedMoodNum = n;
         } else {
             // A schedule row may name a mood deleted since it was set.
             if (n < 0 || n >= Mood::NumMoods)
                 n = Mood::Num;
-            byTimer = true;
-            if (MoodTimerOn) {
-                MoodTimerOn = false;
-                if (!MoodTimerSaved) {
-                    savedMoodNum = Mood::Num;
-                    savedMoodTimeCount = MoodTimeCount;
-                    MoodTimerSaved = true;
+            engine().moodTimer.byTimer = true;
+            if (engine().moodTimer.MoodTimerOn) {
+                engine().moodTimer.MoodTimerOn = false;
+                if (!engine().moodTimer.MoodTimerSaved) {
+                    engine().moodTimer.savedMoodNum = Mood::Num;
+                    engine().moodTimer.savedMoodTimeCount = engine().moodTimer.MoodTimeCount;
+                    engine().moodTimer.MoodTimerSaved = true;
                 }
             }
         }
-        theNextMood = n;
+        engine().play.theNextMood = n;
 
         // The effects tick fades down and then changes the mood. It runs only
         // while sound plays, and starting sound drops a pending fade-down:
         // while paused a schedule row would be lost and the mood timer left
         // suspended, so a change then happens at once.
-        if (fadeDnMoodOK && byTimer && PlayIt) {
-            fadeTime = fadeDnMoodVolTime;
-            fadeDnMood = true;
+        if (engine().play.fadeDnMoodOK && engine().moodTimer.byTimer && engine().play.PlayIt) {
+            engine().play.fadeTime = engine().play.fadeDnMoodVolTime;
+            engine().play.fadeDnMood = true;
         } else {
             if (!schedule)
                 restoreMoodTimer();
-            else if (MoodTimerSaved)
+            else if (engine().moodTimer.MoodTimerSaved)
                 host().SetScheduleCounting(true);
             host().ChangeMood(n);
         }
     });
-    byTimer = false;
+    engine().moodTimer.byTimer = false;
 }
 
 void fadeChangeMoodRow(int row)
@@ -126,22 +126,22 @@ void fadeChangeMoodRow(int row)
 
 void restoreMoodTimer()
 {
-    if (!MoodTimerSaved)
+    if (!engine().moodTimer.MoodTimerSaved)
         return;
-    MoodTimerSaved = false;
-    MoodTimeCount = savedMoodTimeCount;
-    MoodTimerOn = true;
+    engine().moodTimer.MoodTimerSaved = false;
+    engine().moodTimer.MoodTimeCount = engine().moodTimer.savedMoodTimeCount;
+    engine().moodTimer.MoodTimerOn = true;
     host().SetScheduleCounting(false);
-    TODeventOn = false;
+    engine().moodTimer.TODeventOn = false;
     if (!host().ShuttingDown())
         SetMoodTimer();
 }
 
 void CancelMoodTimer()
 {
-    MoodTimerOn = false;
-    MoodTimeCount = 0;
-    byTimer = false;
+    engine().moodTimer.MoodTimerOn = false;
+    engine().moodTimer.MoodTimeCount = 0;
+    engine().moodTimer.byTimer = false;
     UpdateMoodTimer();
 }
 
@@ -149,11 +149,12 @@ void SetMoodTimer()
 {
     ErrorReporter::Guarded([] {
         UpdateMoodTimer();
-        if (MoodTimerOn) {
-            if (MoodChangeMode == 2 && Mood::NumUserMoods > 0 && !Mood::InMoodTimerList(Mood::Num))
+        if (engine().moodTimer.MoodTimerOn) {
+            if (engine().moodTimer.MoodChangeMode == 2 && Mood::NumUserMoods > 0
+                && !Mood::InMoodTimerList(Mood::Num))
                 selectMood(1, 2);
         } else {
-            MoodTimerSaved = false;
+            engine().moodTimer.MoodTimerSaved = false;
         }
         host().nextMoodChanged();
     });
@@ -161,7 +162,7 @@ void SetMoodTimer()
 
 void SetMoodTimer(bool on)
 {
-    MoodTimerOn = on;
+    engine().moodTimer.MoodTimerOn = on;
     SetMoodTimer();
 }
 
@@ -181,7 +182,7 @@ int getNextMoodNum(int step, int mode)
     int result = -1;
     ErrorReporter::Guarded([&] {
         if (mode < 0)
-            mode = MoodChangeMode;
+            mode = engine().moodTimer.MoodChangeMode;
         switch (mode) {
         case 0:
             result = SelectRandomMood();
@@ -260,8 +261,8 @@ void PreviousMood()
 void ShuffleMood()
 {
     ErrorReporter::Guarded([] {
-        MoodTimerOn = !ShuffleChecked;
-        MoodChangeMode = MoodTimerOn ? 0 : 1;
+        engine().moodTimer.MoodTimerOn = !ShuffleChecked;
+        engine().moodTimer.MoodChangeMode = engine().moodTimer.MoodTimerOn ? 0 : 1;
         SetMoodTimer();
     });
 }
@@ -270,10 +271,10 @@ void UpdateMoodTimer()
 {
     ErrorReporter::Guarded([] {
         EngineHost& h = host();
-        if (MoodTimerOn && Mood::ShownThemeCount() < 1)
-            MoodTimerOn = false;
-        ShuffleChecked = MoodChangeMode == 0;
-        MoodTimerTotal = truncated(playTime(Mood::Num));
+        if (engine().moodTimer.MoodTimerOn && Mood::ShownThemeCount() < 1)
+            engine().moodTimer.MoodTimerOn = false;
+        ShuffleChecked = engine().moodTimer.MoodChangeMode == 0;
+        engine().moodTimer.MoodTimerTotal = truncated(playTime(Mood::Num));
         h.moodTimerChanged();
     });
 }
@@ -283,21 +284,22 @@ QString getNextMoodUp()
     return ErrorReporter::Guarded([]() -> QString {
         const int next = getNextMoodNum(1, kTimerOrder);
         const QDateTime now = Clock::now();
-        const QDateTime timerTime
-            = now.addMSecs(static_cast<qint64>(std::llround((playTime(Mood::Num) - MoodTimeCount) * 1000.0)));
+        const QDateTime timerTime = now.addMSecs(static_cast<qint64>(
+            std::llround((playTime(Mood::Num) - engine().moodTimer.MoodTimeCount) * 1000.0)));
 
         QDateTime scheduleTime;
         int scheduleMood = -1;
         const bool scheduled = host().NextScheduleStart(scheduleTime, scheduleMood);
         QString name;
         QDateTime when;
-        if (scheduled && (!MoodTimerOn || scheduleTime < timerTime)) {
+        if (scheduled && (!engine().moodTimer.MoodTimerOn || scheduleTime < timerTime)) {
             name = Mood::Name.value(scheduleMood);
             when = scheduleTime;
-        } else if (!MoodTimerOn || next < 0) {
+        } else if (!engine().moodTimer.MoodTimerOn || next < 0) {
             return QStringLiteral("(Mood Timers Off)");
         } else {
-            name = MoodChangeMode == 0 ? QStringLiteral("a Shuffled Mood...") : Mood::Name.value(next);
+            name = engine().moodTimer.MoodChangeMode == 0 ? QStringLiteral("a Shuffled Mood...")
+                                                          : Mood::Name.value(next);
             when = timerTime;
         }
         return QStringLiteral("At ") + GlobalMethods::shortTime12US(when) + QStringLiteral(": ") + name;
@@ -311,33 +313,41 @@ void DoMoodFade()
     // reads); what is heard glides over each tick to the next tick's place
     // on the fade's curve, the instruments and soundfiles staying at the
     // overall volume under it.
-    const auto gainOf = [](double place) { return MasterVolSet > 0 ? FadeGain(place / MasterVolSet) : 0.0; };
-    if (fadeUpMood) {
-        fadeTime += period;
+    const auto gainOf = [](double place) {
+        return engine().play.MasterVolSet > 0 ? FadeGain(place / engine().play.MasterVolSet) : 0.0;
+    };
+    if (engine().play.fadeUpMood) {
+        engine().play.fadeTime += period;
         // A fade time of 0 (the preferences switch a fade on only above 0)
         // would divide by zero: the fade then ends at once.
         const auto placeAt = [](double t) {
-            return fadeUpMoodVolTime > 0 ? fadeMoodVol + (MasterVolSet - fadeMoodVol) * t / fadeUpMoodVolTime
-                                         : static_cast<double>(MasterVolSet);
+            return engine().play.fadeUpMoodVolTime > 0 ? engine().play.fadeMoodVol
+                    + (engine().play.MasterVolSet - engine().play.fadeMoodVol) * t
+                        / engine().play.fadeUpMoodVolTime
+                                                       : static_cast<double>(engine().play.MasterVolSet);
         };
-        const int level = truncated(placeAt(fadeTime));
-        SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
-        notePlayer().FadeMasterVolume(level, MasterVolSet, gainOf(placeAt(fadeTime + period)), period);
-        if (level >= MasterVolSet)
-            SetMasterVol();
-    } else if (fadeDnMood) {
-        fadeTime = std::max(0.0, fadeTime - period);
-        const auto placeAt
-            = [](double t) { return fadeDnMoodVolTime > 0 ? fadeMoodVol * t / fadeDnMoodVolTime : 0.0; };
-        const int level = truncated(placeAt(fadeTime));
+        const int level = truncated(placeAt(engine().play.fadeTime));
+        SetSoundfileVolumes(SoundfileStart::GoalOnly, engine().play.MasterVolSet);
         notePlayer().FadeMasterVolume(
-            level, MasterVolSet, gainOf(placeAt(std::max(0.0, fadeTime - period))), period);
-        SetSoundfileVolumes(SoundfileStart::GoalOnly, MasterVolSet);
+            level, engine().play.MasterVolSet, gainOf(placeAt(engine().play.fadeTime + period)), period);
+        if (level >= engine().play.MasterVolSet)
+            SetMasterVol();
+    } else if (engine().play.fadeDnMood) {
+        engine().play.fadeTime = std::max(0.0, engine().play.fadeTime - period);
+        const auto placeAt = [](double t) {
+            return engine().play.fadeDnMoodVolTime > 0
+                ? engine().play.fadeMoodVol * t / engine().play.fadeDnMoodVolTime
+                : 0.0;
+        };
+        const int level = truncated(placeAt(engine().play.fadeTime));
+        notePlayer().FadeMasterVolume(level, engine().play.MasterVolSet,
+            gainOf(placeAt(std::max(0.0, engine().play.fadeTime - period))), period);
+        SetSoundfileVolumes(SoundfileStart::GoalOnly, engine().play.MasterVolSet);
         if (level <= 0) {
-            host().ChangeMood(theNextMood);
-            if (!TODeventOn)
+            host().ChangeMood(engine().play.theNextMood);
+            if (!engine().moodTimer.TODeventOn)
                 restoreMoodTimer();
-            else if (MoodTimerSaved)
+            else if (engine().moodTimer.MoodTimerSaved)
                 host().SetScheduleCounting(true);
         }
     }

@@ -38,7 +38,7 @@ void recordTenMinutes(int method, int filetype, const QString& name, const QStri
     control.setView(&view);
     control.setClock([&] { return rig.engine.timers.now() * 1e6; });
     rig.engine.player().setClock([&] { return rig.engine.timers.now(); });
-    MoodSound::theRecordMethod = method;
+    MoodSound::engine().recording.theRecordMethod = method;
     chooseFormat(filetype, 0, 1, 5);
     view.choice = rig.path(name);
     control.chooseFileCommand();

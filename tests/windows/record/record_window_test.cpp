@@ -162,15 +162,15 @@ TEST(RecordWindowTest, TheRecordingTimerStopsAtItsLength)
 {
     WindowRig rig;
     rig.window.timerCheck()->click();
-    EXPECT_TRUE(MoodSound::RecordTimerEnabled);
-    MoodSound::RecordLength = 3;
+    EXPECT_TRUE(MoodSound::engine().recording.RecordTimerEnabled);
+    MoodSound::engine().recording.RecordLength = 3;
     rig.choice = rig.path(QStringLiteral("Night.mid"));
     rig.window.fileAction()->trigger();
     rig.window.recordAction()->trigger();
     rig.playFor(2);
-    EXPECT_TRUE(MoodSound::RecOn);
+    EXPECT_TRUE(MoodSound::engine().recording.RecOn);
     rig.playFor(1);
-    EXPECT_FALSE(MoodSound::RecOn);
+    EXPECT_FALSE(MoodSound::engine().recording.RecOn);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
 }
 
@@ -188,11 +188,11 @@ TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
     EXPECT_EQ(rig.asker.questions[0].explanation, "This can NOT be undone!");
     EXPECT_EQ(rig.asker.questions[0].defaultCaption, "Close Window");
     EXPECT_TRUE(rig.window.isVisible());
-    EXPECT_TRUE(MoodSound::RecOn);
+    EXPECT_TRUE(MoodSound::engine().recording.RecOn);
     rig.asker.answerWith([](const Question&) { return 1; });
     rig.window.close();
     EXPECT_FALSE(rig.window.isVisible());
-    EXPECT_FALSE(MoodSound::RecOn);
+    EXPECT_FALSE(MoodSound::engine().recording.RecOn);
     EXPECT_FALSE(RecordWindowSettings::ShowRecordWindow);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
 }
@@ -263,9 +263,9 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.undoText);
         WindowRig rig;
-        MoodSound::theRecordMethod = 1;
-        MoodSound::RecordTimerEnabled = false;
-        MoodSound::RecordLength = 0;
+        MoodSound::engine().recording.theRecordMethod = 1;
+        MoodSound::engine().recording.RecordTimerEnabled = false;
+        MoodSound::engine().recording.RecordLength = 0;
         rig.window.SetControls();
         EXPECT_EQ(rig.window.uMgr()->undoMenuText(), "Can't Undo") << "setting the window up records nothing";
         const int before = c.value();
@@ -278,7 +278,8 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
         rig.window.EditRedoAction();
         EXPECT_EQ(c.value(), after);
     }
-    EXPECT_EQ(MoodSound::RecordLength, 300) << "the duration typed, not the clock time it ends at";
+    EXPECT_EQ(MoodSound::engine().recording.RecordLength, 300)
+        << "the duration typed, not the clock time it ends at";
 }
 
 } // namespace
