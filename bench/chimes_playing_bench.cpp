@@ -10,17 +10,12 @@
 // the CPU time as a percentage of one core for each state, and the
 // difference the shown window makes. The target is under 2 % of one
 // core; hidden, the window's timer stops.
-#include "app/program.h"
-#include "app/shell/app_shell.h"
-#include "engine/audio/sdl_output.h"
-#include "engine/sound_engine.h"
 #include "engine/sound_switches.h"
-#include "engine/timing/timer_service.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "cpu_stretch.h"
 #include "bench_main.h"
-#include "empty_account.h"
+#include "playing_program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,22 +27,13 @@ void BM_ChimesShownAndHidden(benchmark::State& state)
 {
     const int seconds = stretchSeconds(10);
     for (auto _ : state) {
-        EmptyAccount account;
-        LiveTimerService timers;
-        GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
-        AppShell shell(program);
-        shell.EventOpen(false, QSize(1280, 800));
-        if (shell.NewDoc() != 0) {
-            state.SkipWithError("the program did not start");
-            return;
-        }
-        SdlOutput output(program.engine()->audio());
-        if (!output.open()) {
-            state.SkipWithError("the dummy audio driver did not open");
+        PlayingProgram playing;
+        if (const std::string failed = playing.start(); !failed.empty()) {
+            state.SkipWithError(failed.c_str());
             return;
         }
         ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
-        ChimeWindow chimes(program.core().engineEvents(), program.windowTimers());
+        ChimeWindow chimes(playing.program.core().engineEvents(), playing.program.windowTimers());
         settleProgram();
         double cpu[2] = { 0, 0 };
         double wall[2] = { 0, 0 };
@@ -72,8 +58,7 @@ void BM_ChimesShownAndHidden(benchmark::State& state)
         state.counters["cpu_percent_shown"] = visible;
         state.counters["shown_adds_percent"] = visible - hidden;
         chimes.ShutDown();
-        output.close();
-        shell.EventClose();
+        playing.stop();
     }
 }
 BENCHMARK(BM_ChimesShownAndHidden)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
