@@ -10,12 +10,17 @@
 // the CPU time as a percentage of one core for each state, and the
 // difference the shown window makes. The target is under 2 % of one
 // core; hidden, the window's timer stops.
+#include "app/program.h"
+#include "app/shell/app_shell.h"
+#include "engine/audio/sdl_output.h"
+#include "engine/sound_engine.h"
 #include "engine/sound_switches.h"
+#include "engine/timing/timer_service.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "cpu_stretch.h"
 #include "bench_main.h"
-#include "playing_program.h"
+#include "empty_account.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,13 +32,22 @@ void BM_ChimesShownAndHidden(benchmark::State& state)
 {
     const int seconds = stretchSeconds(10);
     for (auto _ : state) {
-        PlayingProgram playing;
-        if (const std::string failed = playing.start(); !failed.empty()) {
-            state.SkipWithError(failed.c_str());
+        EmptyAccount account;
+        LiveTimerService timers;
+        GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+        AppShell shell(program);
+        shell.EventOpen(false, QSize(1280, 800));
+        if (shell.NewDoc() != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        SdlOutput output(program.engine()->audio());
+        if (!output.open()) {
+            state.SkipWithError("the dummy audio driver did not open");
             return;
         }
         ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
-        ChimeWindow chimes(playing.program.core().engineEvents(), playing.program.windowTimers());
+        ChimeWindow chimes(program.core().engineEvents(), program.windowTimers());
         settleProgram();
         double cpu[2] = { 0, 0 };
         double wall[2] = { 0, 0 };
@@ -58,7 +72,8 @@ void BM_ChimesShownAndHidden(benchmark::State& state)
         state.counters["cpu_percent_shown"] = visible;
         state.counters["shown_adds_percent"] = visible - hidden;
         chimes.ShutDown();
-        playing.stop();
+        output.close();
+        shell.EventClose();
     }
 }
 BENCHMARK(BM_ChimesShownAndHidden)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

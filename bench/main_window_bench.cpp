@@ -17,11 +17,18 @@
 // own work: layout, paint, flush; the render thread's noise left out). The
 // counters are the medians, and the pairs' range is printed. Target: the
 // shown window adds at most 0.2 % of one core.
+#include "app/program.h"
 #include "app/shell/app_shell.h"
+#include "engine/audio/sdl_output.h"
+#include "engine/mood_sound.h"
+#include "engine/sound_engine.h"
+#include "engine/timing/timer_service.h"
+#include "model/mood.h"
+#include "services/globals.h"
 #include "windows/main/glimwaver_window.h"
 #include "cpu_stretch.h"
+#include "empty_account.h"
 #include "bench_main.h"
-#include "playing_program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,35 +43,39 @@ namespace {
 
 enum class Mode { NoWindow, Hidden, Shown };
 
-// Makes window the shell's main window, set up when the shell wants it.
-void attachMainWindow(PlayingProgram& playing, GlimWaver& window)
-{
-    playing.shell.actions().populate(window.menuBar());
-    playing.shell.setMainWindow(&window);
-    QObject::connect(&playing.shell, &AppShell::MainWindowWanted, &window, [&playing, &window] {
-        if (playing.program.windowTimers() != nullptr)
-            window.setWindowTimers(playing.program.windowTimers());
-        window.SetUp();
-    });
-}
-
 void BM_PlayingProgramCpu(benchmark::State& state)
 {
     const auto mode = static_cast<Mode>(state.range(0));
     const int seconds = stretchSeconds(60);
     for (auto _ : state) {
-        PlayingProgram playing;
+        EmptyAccount account;
+
+        LiveTimerService timers;
+        GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+        AppShell shell(program);
+        shell.EventOpen(false, QSize(1280, 800));
         std::unique_ptr<GlimWaver> window;
         if (mode != Mode::NoWindow) {
-            window = std::make_unique<GlimWaver>(playing.program.core());
-            attachMainWindow(playing, *window);
+            window = std::make_unique<GlimWaver>(program.core());
+            shell.actions().populate(window->menuBar());
+            shell.setMainWindow(window.get());
+            QObject::connect(&shell, &AppShell::MainWindowWanted, window.get(), [&] {
+                if (program.windowTimers() != nullptr)
+                    window->setWindowTimers(program.windowTimers());
+                window->SetUp();
+            });
         }
-        if (const std::string failed = playing.start(); !failed.empty()) {
-            state.SkipWithError(failed.c_str());
+        if (shell.NewDoc() != 0) {
+            state.SkipWithError("the program did not start");
             return;
         }
         if (window && mode == Mode::Hidden)
             window->close();
+        SdlOutput output(program.engine()->audio());
+        if (!output.open()) {
+            state.SkipWithError("the dummy audio driver did not open");
+            return;
+        }
         settleProgram();
         const double cpu0 = processCpuSeconds();
         const double wall0 = wallSeconds();
@@ -74,7 +85,8 @@ void BM_PlayingProgramCpu(benchmark::State& state)
         state.SetIterationTime(wall);
         state.counters["cpu_percent_of_one_core"] = 100.0 * cpu / wall;
         state.counters["window_visible"] = window && window->isVisible() ? 1 : 0;
-        playing.stop();
+        output.close();
+        shell.EventClose();
     }
 }
 BENCHMARK(BM_PlayingProgramCpu)
@@ -97,11 +109,26 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
     const int seconds = stretchSeconds(10);
     const int pairs = std::max(1, qEnvironmentVariableIntValue("GW_BENCH_ROUNDS"));
     for (auto _ : state) {
-        PlayingProgram playing;
-        GlimWaver window(playing.program.core());
-        attachMainWindow(playing, window);
-        if (const std::string failed = playing.start(); !failed.empty()) {
-            state.SkipWithError(failed.c_str());
+        EmptyAccount account;
+        LiveTimerService timers;
+        GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+        AppShell shell(program);
+        shell.EventOpen(false, QSize(1280, 800));
+        GlimWaver window(program.core());
+        shell.actions().populate(window.menuBar());
+        shell.setMainWindow(&window);
+        QObject::connect(&shell, &AppShell::MainWindowWanted, &window, [&] {
+            if (program.windowTimers() != nullptr)
+                window.setWindowTimers(program.windowTimers());
+            window.SetUp();
+        });
+        if (shell.NewDoc() != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        SdlOutput output(program.engine()->audio());
+        if (!output.open()) {
+            state.SkipWithError("the dummy audio driver did not open");
             return;
         }
         settleProgram();
@@ -116,7 +143,6 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
                     window.show();
                 else
                     window.hide();
-        playing.stop();
                 // The change itself (a first paint, a resize) is left out.
                 runEventsFor(1000);
                 const double cpu0 = processCpuSeconds(), own0 = threadCpuSeconds(), wall0 = wallSeconds();
@@ -140,8 +166,9 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
             *std::max_element(process.begin(), process.end()), median(mainThread),
             *std::min_element(mainThread.begin(), mainThread.end()),
             *std::max_element(mainThread.begin(), mainThread.end()));
+        output.close();
         window.hide();
-        playing.stop();
+        shell.EventClose();
     }
 }
 BENCHMARK(BM_MainWindowShownAndHidden)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
