@@ -16,41 +16,17 @@
 #include "engine/sound_engine.h"
 #include "engine/sound_switches.h"
 #include "engine/timing/timer_service.h"
-#include "services/error_reporter.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "cpu_stretch.h"
+#include "bench_main.h"
 #include "empty_account.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
 namespace {
-
-void runFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Waits until the program uses under a tenth of a core for two seconds in a
-// row (at most a minute).
-void settle()
-{
-    runFor(2000);
-    int quiet = 0;
-    for (int second = 0; second < 60 && quiet < 2; ++second) {
-        const double cpu0 = processCpuSeconds();
-        const double wall0 = wallSeconds();
-        runFor(1000);
-        const double share = (processCpuSeconds() - cpu0) / (wallSeconds() - wall0);
-        quiet = share < 0.1 ? quiet + 1 : 0;
-    }
-}
 
 void BM_ChimesShownAndHidden(benchmark::State& state)
 {
@@ -72,7 +48,7 @@ void BM_ChimesShownAndHidden(benchmark::State& state)
         }
         ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
         ChimeWindow chimes(program.core().engineEvents(), program.windowTimers());
-        settle();
+        settleProgram();
         double cpu[2] = { 0, 0 };
         double wall[2] = { 0, 0 };
         for (int round = 0; round < 12; ++round) {
@@ -85,7 +61,7 @@ void BM_ChimesShownAndHidden(benchmark::State& state)
             }
             const double cpu0 = processCpuSeconds();
             const double wall0 = wallSeconds();
-            runFor(seconds * 1000);
+            runEventsFor(seconds * 1000);
             cpu[shown] += processCpuSeconds() - cpu0;
             wall[shown] += wallSeconds() - wall0;
         }
@@ -106,12 +82,5 @@ BENCHMARK(BM_ChimesShownAndHidden)->UseManualTime()->Unit(benchmark::kSecond)->I
 
 int main(int argc, char** argv)
 {
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    ErrorReporter::setQuitHandler([](int) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchMain<QApplication>(argc, argv);
 }

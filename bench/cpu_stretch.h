@@ -3,6 +3,8 @@
 // The clocks and the stretch length of the benchmarks that measure the
 // playing program's CPU over wall time.
 
+#include <QEventLoop>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <ctime>
@@ -42,4 +44,29 @@ template <class CpuSeconds, class Wait> void settleUntilQuiet(CpuSeconds cpuSeco
         if (cpuSeconds() - before < 0.1)
             return;
     }
+}
+
+// Runs this thread's event loop for ms milliseconds.
+inline void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Lets a program started in this process settle before a measurement: two
+// seconds of its event loop, then until its start-up's background work has
+// died down (settleUntilQuiet).
+inline void settleProgram()
+{
+    runEventsFor(2000);
+    settleUntilQuiet(processCpuSeconds, runEventsFor);
+}
+
+// CPU seconds this thread has used so far.
+inline double threadCpuSeconds()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }

@@ -21,7 +21,12 @@
 // the program to "is playing" and to its first audible sample, on a first
 // start and on the second start that follows it (first_audible_s,
 // second_audible_s; read from the null sink's monitor through parec, about
-// 10 ms late).
+// 10 ms late), and its resident memory once each start has settled
+// (resident_MB after the first start's loudness measuring, second_resident_MB
+// with the figures read from the cache; targets: 75 MB for mood 0 with
+// FluidR3_GM, 55 MB for three loops). It runs twice: on mood 0, and on a mood
+// of three built-in soundfiles looping with the instruments off, which the
+// program itself writes into the new account's mood file first.
 // GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
 // GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1).
 
@@ -34,6 +39,10 @@
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
 #include "model/mood.h"
+#include "model/mood_column.h"
+#include "model/soundfile_groups.h"
+#include "moodfile/mood_file.h"
+#include "services/global_methods.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "private_sound_server.h"
@@ -349,37 +358,106 @@ void endProgram(QProcess& process)
     }
 }
 
-void BM_ProgramShownMood0(benchmark::State& state, int round)
+enum ProgramMood { MoodZero, ThreeLoops };
+
+// Mood 0 of a new account becomes three of its soundfiles looping on their
+// own, instruments off, written to the account's mood file by the program
+// itself (started here on virtual time, as a user's edits would be saved).
+// False when the mood has no three soundfiles to loop.
+bool writeThreeLoopsMood()
 {
+    VirtualTimerService timers;
+    GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
+    if (program.start() != 0)
+        return false;
+    std::vector<Mood::SoundfileEntry> loops;
+    for (int m = 0; m < Mood::NumMoods && loops.size() < 3; ++m)
+        for (Mood::SoundfileEntry entry : Mood::ParseSoundFileList(MoodSound::SoundFileList[m]))
+            if (loops.size() < 3
+                && std::none_of(loops.begin(), loops.end(), [&](const auto& kept) { return kept.name == entry.name; })) {
+                entry.settings[7] = 0; // continuous: loops without pauses
+                loops.push_back(entry);
+            }
+    if (loops.size() < 3)
+        return false;
+    QStringList list;
+    for (const Mood::SoundfileEntry& entry : loops)
+        list << entry.format();
+    MoodSound::SoundFileList[0] = list.join(GlobalMethods::FileSeparator);
+    Mood::Set(0, PlaySoundfiles) = 1;
+    Mood::Set(0, PlayInstruments) = 0;
+    const bool saved = MoodsFile::SaveMoodsFile();
+    program.quit();
+    return saved;
+}
+
+// With GLIMWAVER_BENCH_SMAPS naming a folder, the process's memory map with
+// each mapping's resident size is copied there as <name>.smaps, to see what
+// the resident figure is made of.
+void keepMemoryMap(qint64 pid, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("GLIMWAVER_BENCH_SMAPS");
+    if (folder.isEmpty())
+        return;
+    QFile map(QStringLiteral("/proc/%1/smaps").arg(pid));
+    QFile kept(folder + '/' + name + QStringLiteral(".smaps"));
+    if (map.open(QIODevice::ReadOnly) && kept.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        kept.write(map.readAll());
+}
+
+// Waits out the start-up's work (the settling seconds, then the loudness
+// measuring of a first start) in a program started as a process.
+void settleProcess(qint64 pid)
+{
+    QThread::msleep(static_cast<unsigned long>(kSettleSeconds * 1000));
+    settleUntilQuiet([pid] { return otherProcessCpuSeconds(pid); },
+        [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+}
+
+void BM_ProgramShown(benchmark::State& state, int round)
+{
+    const auto mood = static_cast<ProgramMood>(state.range(0));
     for (auto _ : state) {
         if (qEnvironmentVariableIsEmpty("DISPLAY")) {
             state.SkipWithError("no display: run under xvfb-run to measure the program with its window shown");
             return;
         }
-        QTemporaryDir home;
+        Account account;
+        if (mood == ThreeLoops && !writeThreeLoopsMood()) {
+            state.SkipWithError("no mood of three loops could be written");
+            return;
+        }
+        const QString home = account.account.path();
         QProcess process;
-        const Start first = startProgram(process, home.path());
+        const Start first = startProgram(process, home);
         if (first.playing < 0) {
             state.SkipWithError("the program did not play");
             endProgram(process);
             return;
         }
-        QThread::msleep(static_cast<unsigned long>(kSettleSeconds * 1000));
-        const qint64 pid = process.processId();
-        settleUntilQuiet([pid] { return otherProcessCpuSeconds(pid); },
-            [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+        settleProcess(process.processId());
         const double cpu = otherProcessCpuSeconds(process.processId());
         QThread::msleep(static_cast<unsigned long>(g_seconds * 1000));
         const double liveCpu = otherProcessCpuSeconds(process.processId()) - cpu;
         state.counters["resident_MB"] = statusMegabytes("VmRSS", process.processId());
         state.counters["peak_resident_MB"] = statusMegabytes("VmHWM", process.processId());
+        state.counters["anon_resident_MB"] = statusMegabytes("RssAnon", process.processId());
+        const QString name = QStringLiteral("%1-round%2").arg(mood == MoodZero ? "mood0" : "three-loops").arg(round);
+        keepMemoryMap(process.processId(), name + QStringLiteral("-first"));
         endProgram(process);
-        const Start second = startProgram(process, home.path());
+        // A second start: the loudness figures come from the cache.
+        const Start second = startProgram(process, home);
+        settleProcess(process.processId());
+        state.counters["second_resident_MB"] = statusMegabytes("VmRSS", process.processId());
+        state.counters["second_peak_resident_MB"] = statusMegabytes("VmHWM", process.processId());
+        keepMemoryMap(process.processId(), name + QStringLiteral("-second"));
         endProgram(process);
 
-        const std::string label = "the program with its window shown";
+        const std::string label = mood == MoodZero ? "the program with its window shown"
+                                                   : "the program with its window shown, three loops";
         state.SetLabel(label);
-        g_liveCpu[round][label] = liveCpu;
+        if (mood == MoodZero)
+            g_liveCpu[round][label] = liveCpu;
         state.SetIterationTime(liveCpu);
         state.counters["cpu_percent"] = 100 * liveCpu / g_seconds;
         state.counters["first_playing_s"] = first.playing;
@@ -408,7 +486,10 @@ void registerRound(int round)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();
-    benchmark::RegisterBenchmark("BM_ProgramShownMood0", BM_ProgramShownMood0, round)
+    benchmark::RegisterBenchmark("BM_ProgramShown", BM_ProgramShown, round)
+        ->ArgName("mood0_0_three_loops_1")
+        ->Arg(MoodZero)
+        ->Arg(ThreeLoops)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
         ->UseManualTime();

@@ -1,11 +1,22 @@
-// What the main window costs the playing program: the process's CPU time
-// over a stretch of wall time (60 s by default; GW_BENCH_SECONDS changes it)
-// with the program playing on live timers and SDL's dummy audio driver,
-// three ways: no main window at all, the main window built and hidden, and
-// the main window shown with its ticker scrolling. Counters: the CPU time as
-// a percentage of one core. The shown window should add under 1 % of one
-// core to the run without a window; the hidden one nothing measurable (its
-// ticker's timer stops).
+// What the main window costs the playing program, the program playing on
+// live timers and SDL's dummy audio driver. Windows go to the display when
+// one is set (run under xvfb-run to measure what a user has, X server round
+// trips included), else offscreen.
+//
+// BM_PlayingProgramCpu: the process's CPU time over a stretch of wall time
+// (60 s by default; GW_BENCH_SECONDS changes it) three ways, a program each:
+// no main window at all, the main window built and hidden, and the main
+// window shown with its ticker scrolling. Counter: the CPU time as a
+// percentage of one core.
+//
+// BM_MainWindowShownAndHidden: one program, its main window hidden and shown
+// in turn over stretches of GW_BENCH_SECONDS (10 s) in the order hidden,
+// shown, shown, hidden, ..., GW_BENCH_ROUNDS pairs (8), so that a drift of
+// the machine's load weighs on both alike. Each pair gives shown minus
+// hidden for the process's CPU and for the main thread's alone (the window's
+// own work: layout, paint, flush; the render thread's noise left out). The
+// counters are the medians, and the pairs' range is printed. Target: the
+// shown window adds at most 0.2 % of one core.
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "engine/audio/sdl_output.h"
@@ -13,20 +24,20 @@
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
 #include "model/mood.h"
-#include "services/error_reporter.h"
 #include "services/globals.h"
 #include "windows/main/glimwaver_window.h"
 #include "cpu_stretch.h"
 #include "empty_account.h"
+#include "bench_main.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QEventLoop>
-#include <QTimer>
 
-#include <ctime>
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,21 +76,10 @@ void BM_PlayingProgramCpu(benchmark::State& state)
             state.SkipWithError("the dummy audio driver did not open");
             return;
         }
-        // Let start-up settle before measuring.
-        {
-            QEventLoop settle;
-            QTimer::singleShot(2000, &settle, &QEventLoop::quit);
-            settle.exec();
-            settleUntilQuiet(processCpuSeconds, [&settle](int ms) {
-                QTimer::singleShot(ms, &settle, &QEventLoop::quit);
-                settle.exec();
-            });
-        }
+        settleProgram();
         const double cpu0 = processCpuSeconds();
         const double wall0 = wallSeconds();
-        QEventLoop loop;
-        QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
-        loop.exec();
+        runEventsFor(seconds * 1000);
         const double cpu = processCpuSeconds() - cpu0;
         const double wall = wallSeconds() - wall0;
         state.SetIterationTime(wall);
@@ -98,16 +98,84 @@ BENCHMARK(BM_PlayingProgramCpu)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2;
+}
+
+void BM_MainWindowShownAndHidden(benchmark::State& state)
+{
+    const int seconds = stretchSeconds(10);
+    const int pairs = std::max(1, qEnvironmentVariableIntValue("GW_BENCH_ROUNDS"));
+    for (auto _ : state) {
+        EmptyAccount account;
+        LiveTimerService timers;
+        GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+        AppShell shell(program);
+        shell.EventOpen(false, QSize(1280, 800));
+        GlimWaver window(program.core());
+        shell.actions().populate(window.menuBar());
+        shell.setMainWindow(&window);
+        QObject::connect(&shell, &AppShell::MainWindowWanted, &window, [&] {
+            if (program.windowTimers() != nullptr)
+                window.setWindowTimers(program.windowTimers());
+            window.SetUp();
+        });
+        if (shell.NewDoc() != 0) {
+            state.SkipWithError("the program did not start");
+            return;
+        }
+        SdlOutput output(program.engine()->audio());
+        if (!output.open()) {
+            state.SkipWithError("the dummy audio driver did not open");
+            return;
+        }
+        settleProgram();
+        // Per pair, shown minus hidden, in percent of one core.
+        std::vector<double> process, mainThread;
+        double wallTotal = 0;
+        for (int pair = 0; pair < pairs; ++pair) {
+            double cpu[2] = { 0, 0 }, own[2] = { 0, 0 }, wall[2] = { 0, 0 };
+            for (int half = 0; half < 2; ++half) {
+                const int shown = (pair + half) % 2;
+                if (shown)
+                    window.show();
+                else
+                    window.hide();
+                // The change itself (a first paint, a resize) is left out.
+                runEventsFor(1000);
+                const double cpu0 = processCpuSeconds(), own0 = threadCpuSeconds(), wall0 = wallSeconds();
+                runEventsFor(seconds * 1000);
+                cpu[shown] = processCpuSeconds() - cpu0;
+                own[shown] = threadCpuSeconds() - own0;
+                wall[shown] = wallSeconds() - wall0;
+            }
+            process.push_back(100 * (cpu[1] / wall[1] - cpu[0] / wall[0]));
+            mainThread.push_back(100 * (own[1] / wall[1] - own[0] / wall[0]));
+            wallTotal += wall[0] + wall[1];
+            std::fprintf(stderr, "  pair %d: process hidden %.2f %% shown %.2f %%, main thread hidden %.2f %% shown %.2f %%\n",
+                pair, 100 * cpu[0] / wall[0], 100 * cpu[1] / wall[1], 100 * own[0] / wall[0], 100 * own[1] / wall[1]);
+        }
+        state.SetIterationTime(wallTotal);
+        state.counters["shown_adds_percent"] = median(process);
+        state.counters["shown_adds_percent_main_thread"] = median(mainThread);
+        std::fprintf(stderr, "  shown minus hidden over %d pairs: process median %.3f (%.3f to %.3f), "
+                             "main thread median %.3f (%.3f to %.3f) %% of one core\n",
+            pairs, median(process), *std::min_element(process.begin(), process.end()),
+            *std::max_element(process.begin(), process.end()), median(mainThread),
+            *std::min_element(mainThread.begin(), mainThread.end()),
+            *std::max_element(mainThread.begin(), mainThread.end()));
+        output.close();
+        window.hide();
+        shell.EventClose();
+    }
+}
+BENCHMARK(BM_MainWindowShownAndHidden)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    ErrorReporter::setQuitHandler([](int) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchMain<QApplication>(argc, argv, BenchWindows::OnDisplay);
 }

@@ -10,11 +10,12 @@
 #include "model/mood.h"
 #include "model/mood_lists.h"
 #include "moodfile/mood_file.h"
-#include "services/error_reporter.h"
 #include "state/window_settings.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/main/list_sorting.h"
 #include "empty_account.h"
+
+#include "bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -151,14 +152,8 @@ BENCHMARK(BM_ScrollMoodsList)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    QApplication app(argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    ErrorReporter::setQuitHandler([](int) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    theRig.reset();
-    return 0;
+    return runBenchMain<QApplication>(argc, argv, [] {
+        benchmark::RunSpecifiedBenchmarks();
+        theRig.reset();
+    });
 }

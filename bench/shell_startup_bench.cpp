@@ -15,9 +15,10 @@
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
 #include "model/mood.h"
-#include "services/error_reporter.h"
 #include "services/globals.h"
 #include "empty_account.h"
+
+#include "bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,11 +127,5 @@ BENCHMARK(BM_ProcessStartToPlaying)->Unit(benchmark::kMillisecond)->Iterations(5
 
 int main(int argc, char** argv)
 {
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ErrorReporter::setQuitHandler([](int) { });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchMain<QApplication>(argc, argv);
 }

@@ -16,8 +16,9 @@
 #include "engine/instruments/synthesizers.h"
 #include "engine/timing/timer_service.h"
 #include "model/mood.h"
-#include "services/error_reporter.h"
 #include "services/globals.h"
+
+#include "bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -239,10 +240,5 @@ BENCHMARK(BM_BankSwitchGap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    QCoreApplication app(argc, argv);
-    ErrorReporter::setQuitHandler([](int) { });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchMain<QCoreApplication>(argc, argv);
 }

@@ -21,10 +21,11 @@
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
-#include "services/error_reporter.h"
 
 #include "empty_account.h"
 #include "soundfont_writer.h"
+
+#include "bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -194,15 +195,11 @@ BENCHMARK(BM_SwitchingTwoLargeFontsWhilePlaying)
 
 int main(int argc, char** argv)
 {
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    QCoreApplication app(argc, argv);
-    ErrorReporter::setQuitHandler([](int) { });
-    benchmark::Initialize(&argc, argv);
-    // Made before anything is measured; the folder and both fonts go at the end.
-    auto made = std::make_unique<LargeFonts>();
-    fonts = made.get();
-    benchmark::RunSpecifiedBenchmarks();
-    fonts = nullptr;
-    made.reset();
-    return 0;
+    return runBenchMain<QCoreApplication>(argc, argv, [] {
+        // Made before anything is measured; the folder and both fonts go at the end.
+        auto made = std::make_unique<LargeFonts>();
+        fonts = made.get();
+        benchmark::RunSpecifiedBenchmarks();
+        fonts = nullptr;
+    });
 }

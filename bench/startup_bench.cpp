@@ -6,11 +6,12 @@
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
-#include "services/error_reporter.h"
 #include "services/globals.h"
 #include "model/mood.h"
 #include "engine/mood_sound.h"
 #include "empty_account.h"
+
+#include "bench_main.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,10 +56,5 @@ BENCHMARK(BM_StartupToFirstAudibleSample)->Unit(benchmark::kMillisecond)->Iterat
 
 int main(int argc, char** argv)
 {
-    qputenv("SDL_AUDIODRIVER", "dummy");
-    QCoreApplication app(argc, argv);
-    ErrorReporter::setQuitHandler([](int) { });
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runBenchMain<QCoreApplication>(argc, argv);
 }

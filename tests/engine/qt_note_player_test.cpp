@@ -355,6 +355,37 @@ TEST_F(QTNotePlayerTest, PianoVoiceSetsPanAndVolumeBeforeItsNote)
     expectEvent(events[3], 3, 128, 60, 0, "note off");
 }
 
+// The piano keyboard's channel reads its instrument only when it first
+// plays; that note, and every sample after it, must sound exactly as on a
+// channel that selected its instrument when it opened. Also when an
+// instrument change comes first: it replaces the waiting program.
+TEST_F(QTNotePlayerTest, ChannelSelectingItsProgramAtItsFirstNoteSoundsAsOneOpenedWithIt)
+{
+    const auto play = [](bool onFirstNote, int changeTo) {
+        AudioEngine own;
+        QTNotePlayer voices;
+        voices.setEngine(&own);
+        voices.setClock([] { return 0.0; });
+        voices.InstallQTNotePlayer();
+        EXPECT_GT(own.loadBank(kTestBank), 0);
+        EXPECT_EQ(voices.NewNoteChannel(3, QStringLiteral("TimGM6mb"), 13, onFirstNote), 0);
+        std::vector<float> out(size_t(AudioEngine::kSampleRate) * 2);
+        own.render(out.data(), 4096);
+        if (changeTo > 0)
+            voices.SetInstrumentNumber(3, changeTo);
+        voices.PlayNote(3, 64, 100);
+        own.render(out.data() + 2 * 4096, AudioEngine::kSampleRate - 4096);
+        voices.UnInstallQTNotePlayer();
+        return out;
+    };
+    for (const int changeTo : { 0, 41 }) {
+        SCOPED_TRACE(changeTo);
+        const std::vector<float> atOpen = play(false, changeTo);
+        EXPECT_GT(rms(atOpen, 2 * 4096, atOpen.size()), 1e-3);
+        EXPECT_EQ(play(true, changeTo), atOpen);
+    }
+}
+
 TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)
 {
     ASSERT_EQ(load(), 0);

@@ -195,8 +195,6 @@ void run(std::shared_ptr<Job> job)
 HttpFetch::HttpFetch(QObject* context)
     : m_context(context)
 {
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 HttpFetch::~HttpFetch()
@@ -206,6 +204,12 @@ HttpFetch::~HttpFetch()
 
 void HttpFetch::start(const Request& request, Progress progress, Done done)
 {
+    // On the first fetch, not when the fetcher is made: starting libcurl
+    // starts OpenSSL (its configuration, error texts, providers), a few MB
+    // a session that never looks for an update should not carry. Here, on
+    // the caller's thread, before any worker uses libcurl.
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     cancel();
     auto job = std::make_shared<Job>();
     job->request = request;

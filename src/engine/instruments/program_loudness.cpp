@@ -1,6 +1,9 @@
 #include "engine/instruments/program_loudness.h"
 
 #include <fluidsynth.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -293,6 +296,13 @@ void ProgramLoudness::runWorker()
         return;
     save();
     m_complete = true;
+#if defined(__GLIBC__)
+    // The font was loaded and dropped 128 times on this thread's own heap,
+    // which peaks near 20 MB; freed, those pages would still stay with the
+    // process for its lifetime. Handing them back leaves the program as small
+    // as on a start that reads the figures from the cache.
+    malloc_trim(0);
+#endif
 }
 
 void ProgramLoudness::load()

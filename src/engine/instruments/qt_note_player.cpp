@@ -217,7 +217,7 @@ void QTNotePlayer::DisposeNotePlayer()
     });
 }
 
-int QTNotePlayer::NewNoteChannel(int channel, const QString& synthesizer, int instrument)
+int QTNotePlayer::NewNoteChannel(int channel, const QString& synthesizer, int instrument, bool onFirstNote)
 {
     (void)synthesizer;
     return Guarded([&] {
@@ -227,7 +227,9 @@ int QTNotePlayer::NewNoteChannel(int channel, const QString& synthesizer, int in
             return kChannelFailed;
         theNoteChannel[channel] = channel + 1;
         resetControllers(channel);
-        post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
+        m_programOnFirstNote[static_cast<size_t>(channel)] = onFirstNote ? program : 0;
+        if (!onFirstNote)
+            post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
         post(channel, command(SynthCommand::Kind::PitchWheelSensitivity, kBendRange));
         post(channel, command(SynthCommand::Kind::PitchBend, kBendCentre));
         sendCC(channel, 1, 0);
@@ -252,6 +254,11 @@ void QTNotePlayer::PlayNote(int channel, int pitch, int velocity)
         if (capturing())
             MIDIWriteData(
                 channel, velocity > 0 ? MidiCapture::NoteOn : MidiCapture::NoteOff, pitch, velocity);
+        int& waiting = m_programOnFirstNote[static_cast<size_t>(channel)];
+        if (velocity > 0 && waiting > 0 && reaches(channel)) {
+            post(channel, command(SynthCommand::Kind::ProgramSelect, waiting - 1));
+            waiting = 0;
+        }
         if (velocity > 0)
             post(channel, command(SynthCommand::Kind::NoteOn, pitch, velocity));
         else
@@ -285,8 +292,10 @@ void QTNotePlayer::SetInstrumentNumber(int channel, int instrument)
         }
         // As when a channel opens: a program the bank lacks is never sent, so
         // the channel keeps sounding the one it has.
-        if (reaches(channel) && m_engine->hasPreset(program - 1))
+        if (reaches(channel) && m_engine->hasPreset(program - 1)) {
             post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
+            m_programOnFirstNote[static_cast<size_t>(channel)] = 0;
+        }
         DoNATask();
     });
 }

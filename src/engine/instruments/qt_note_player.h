@@ -110,7 +110,11 @@ public:
     // Returns 0, or kChannelFailed (the channel keeps its previous state)
     // when the allocator is closed, no bank is loaded or the bank lacks the
     // program. While capturing, an opened channel's program is recorded.
-    int NewNoteChannel(int channel, const QString& synthesizer, int instrument);
+    // onFirstNote: the synthesizer selects the program (and reads its
+    // samples) only before the channel's first note or instrument change, for
+    // a channel that may never play (the piano keyboard's): a grand piano's
+    // samples are several MB.
+    int NewNoteChannel(int channel, const QString& synthesizer, int instrument, bool onFirstNote = false);
     // Closes every open channel, stopping its notes.
     void DisposeNotePlayer();
     // The engine replaces the previous bank when it loads the next, so there
@@ -324,6 +328,8 @@ private:
     Clock m_clock;
     int noteAllocator = 0;
     std::array<std::int32_t, kChannels> theNoteChannel {};
+    // Per channel, the program (1..128) its first note selects; 0 for none.
+    std::array<int, kChannels> m_programOnFirstNote {};
     Array2D<std::int32_t> m_controllers { kChannels, kControllers };
     int m_masterLevel = 100;
     MidiCapture m_capture;

@@ -146,7 +146,7 @@ int GetRegisteredMusicDevice(int index, QString& name)
     });
 }
 
-bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs)
+bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs, size_t selectedNow)
 {
     return ErrorReporter::Guarded([&] {
         if (n <= 0)
@@ -167,8 +167,8 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
         // previous one in the engine; channels opened now would play that one
         // under the new device's name, so none are opened.
         std::vector<int> wanted;
-        for (int program : programs)
-            wanted.push_back(std::clamp(program, 1, 128) - 1);
+        for (size_t i = 0; i < programs.size() && i < selectedNow; ++i)
+            wanted.push_back(std::clamp(programs[i], 1, 128) - 1);
         if (path.isEmpty() || engine == nullptr)
             return false;
         // A damaged bank is not handed to FluidSynth at all.
@@ -185,7 +185,7 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
         long long statuses = 0;
         for (size_t i = 0; i < programs.size(); ++i) {
             const int channel = static_cast<int>(i);
-            statuses += player.NewNoteChannel(channel, name, programs[i]);
+            statuses += player.NewNoteChannel(channel, name, programs[i], i >= selectedNow);
             player.theInstruments.at(i) = std::clamp(programs[i], 1, 128);
         }
         if (statuses != 0)
@@ -207,10 +207,13 @@ void LoadSynth(int n)
         for (int i = 0; i < 3; ++i)
             programs.push_back(GlobalMethods::truncated(Mood::Set(Mood::Num, i)));
         programs.push_back(1); // the piano keyboard's channel
+        // The keyboard's piano (5.6 MB of samples in FluidR3_GM) is read
+        // when the keyboard first plays, not by every session.
+        constexpr size_t kMoodPrograms = 3;
 
         QTNotePlayer& player = MoodSound::notePlayer();
-        if (!Synthesizers::LoadSoundBank(player, n, programs)
-            && !Synthesizers::LoadSoundBank(player, 1, programs))
+        if (!Synthesizers::LoadSoundBank(player, n, programs, kMoodPrograms)
+            && !Synthesizers::LoadSoundBank(player, 1, programs, kMoodPrograms))
             throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
 
         GetSynthNames();

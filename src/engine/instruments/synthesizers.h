@@ -62,8 +62,11 @@ const QList<Device>& RegisteredDevices();
 // name. False for n <= 0, an unknown device, a bank that does not load (a
 // corrupt file) or lacks a program (not General MIDI); the player's synthNum
 // and synthName then stay as they were. Blocks while a bank file loads.
-// Failures go to the error handler.
-bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs);
+// Failures go to the error handler. Channels from selectedNow on select their
+// program, and the bank reads its samples, only at their first note
+// (QTNotePlayer::NewNoteChannel's onFirstNote).
+bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs,
+    size_t selectedNow = static_cast<size_t>(-1));
 
 // The device list of the last load. With index 0 the number of devices, with
 // any other index 0; name is set to device index's name in every case (empty
