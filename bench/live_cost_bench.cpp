@@ -372,7 +372,7 @@ bool writeThreeLoopsMood()
         return false;
     std::vector<Mood::SoundfileEntry> loops;
     for (int m = 0; m < Mood::NumMoods && loops.size() < 3; ++m)
-        for (Mood::SoundfileEntry entry : Mood::ParseSoundFileList(MoodSound::SoundFileList[m]))
+        for (Mood::SoundfileEntry entry : Mood::ParseSoundFileList(Mood::SoundFileList[m]))
             if (loops.size() < 3
                 && std::none_of(loops.begin(), loops.end(), [&](const auto& kept) { return kept.name == entry.name; })) {
                 entry.settings[7] = 0; // continuous: loops without pauses
@@ -383,7 +383,7 @@ bool writeThreeLoopsMood()
     QStringList list;
     for (const Mood::SoundfileEntry& entry : loops)
         list << entry.format();
-    MoodSound::SoundFileList[0] = list.join(GlobalMethods::FileSeparator);
+    Mood::SoundFileList[0] = list.join(GlobalMethods::FileSeparator);
     Mood::Set(0, PlaySoundfiles) = 1;
     Mood::Set(0, PlayInstruments) = 0;
     const bool saved = MoodsFile::SaveMoodsFile();
