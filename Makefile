@@ -74,9 +74,10 @@ run: setup
 #   on 15 December 2026 a second clone elsewhere built three test suites
 #   with all 120 of its compiles taken from the cache. The program's
 #   libraries can be batched the same way (GLIMWAVER_UNITY_PROGRAM, off:
-#   file-local names that collide in a batch are still to be resolved); a
-#   first sanitized build of sixteen libraries spent about a quarter of the
-#   compile-step time of their files one to a compile.
+#   file-local names that collide in a batch are still to be resolved); in
+#   a first sanitized build of sixteen libraries, batching took roughly a
+#   quarter to a third of the compile-step time of their files one to a
+#   compile (a rough figure: the two builds ran under different loads).
 # - Linking: lld (CMakeLists.txt says why not mold); the program links in
 #   about 2.5 s with lld (1.7 s with mold) against 6.6 s with GNU ld, and
 #   some fifty test programs each link most of the program.

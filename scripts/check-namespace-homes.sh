@@ -9,10 +9,8 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
-# Names still shared while their move is under way elsewhere: MoodSound is
-# becoming an object of the engine's, and the per-mood arrays the model
-# keeps under that name (model/mood.h) go with it.
-allowed=(MoodSound)
+# Names that may still open in two folders: none.
+allowed=()
 
 # "folder name" for every named namespace opened: `namespace X {`, or
 # `namespace X` with its brace on the next line (anonymous ones skipped).
