@@ -46,6 +46,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "private_sound_server.h"
+#include "beside_test_program.h"
 #include "empty_account.h"
 #include "cpu_stretch.h"
 #include "services/quitting.h"
@@ -327,7 +328,7 @@ Start startProgram(QProcess& process, const QString& home)
     Start start;
     QElapsedTimer clock;
     clock.start();
-    process.start(QStringLiteral(GW_PROGRAM), {});
+    process.start(besideTestProgram(GW_PROGRAM), {});
     QByteArray out;
     // A first start asks whether to look for updates before it plays: the
     // question is turned down with Escape (xdotool), so a first start's

@@ -16,6 +16,7 @@
 #include "engine/timing/timer_service.h"
 #include "model/mood.h"
 #include "services/globals.h"
+#include "beside_test_program.h"
 #include "empty_account.h"
 
 #include "bench_main.h"
@@ -103,7 +104,7 @@ void BM_ProcessStartToPlaying(benchmark::State& state)
         process.setProcessEnvironment(env);
         state.ResumeTiming();
 
-        process.start(QStringLiteral(GW_PROGRAM), {});
+        process.start(besideTestProgram(GW_PROGRAM), {});
         QByteArray out;
         while (!out.contains("is playing") && process.waitForReadyRead(30000))
             out += process.readAllStandardOutput();
