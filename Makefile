@@ -27,7 +27,8 @@ setup:
 	@bash scripts/setup.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 configure: $(BUILD_DIR)/build.ninja
 
@@ -91,6 +92,24 @@ run: setup
 #   programs are linked at a fixed address (-no-pie): position-independent,
 #   a test program carries up to a million relocations (the program 1.3
 #   million) that the loader applies at every start, a fifth of the start.
+# - Debug information: line tables are all a sanitizer report or a backtrace
+#   needs. The ThreadSanitizer build compiles at -O1 -g1 as the sanitized
+#   build does, the fuzz build (clang) at -O1 -gline-tables-only, and build/
+#   at -O2 -g1: the soak and sound checks need optimised code, and `make run`
+#   and `make test` configure build/ the same way, so neither recompiles what
+#   the other built. CPU (user + sys) on 15 December 2026, shared machine:
+#   the render stress test's ThreadSanitizer build 569 s at -O2 -g, 436 s at
+#   -O1 -g1 (a race put into the render on purpose still failed the run,
+#   with both stacks and their lines); 16 of the plain stage's 90 program
+#   files 105 s at -O2 -g, 85 s at -O2 -g1 (objects a tenth the size);
+#   7 of the fuzz build's 96 files 45.6 s at -O2 -g and 45.3 s at -O1
+#   -gline-tables-only (clang's usual fuzzing flags): no less compiling, but
+#   objects a third the size for its links and the cache.
+# - moc (cmake/GwMoc.cmake): given the compiler's own include folders, moc
+#   read the whole C++ standard library behind every header, and no cache
+#   covers it: 156 to 164 s of CPU per build folder, paid again by every
+#   fresh clone in each of its four. Without those folders it writes the
+#   same files, byte for byte (all 101 compared), in 67 to 76 s.
 # - ccache (above), so that a second run compiles only what changed.
 # - Precompiled headers were tried and left out: g++'s precompiled Qt headers
 #   come to 145 to 195 MB, and loading one costs a file about as much as
@@ -158,6 +177,7 @@ FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omi
 $(FUZZ_DIR)/build.ninja:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
 		"-DCMAKE_CXX_FLAGS=$(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link" \
 		"-DCMAKE_EXE_LINKER_FLAGS=$(FUZZ_SANITIZE)" \
 		-DGLIMWAVER_FUZZ=ON -DGLIMWAVER_BUILD_TESTS=OFF -DGLIMWAVER_BUILD_BENCH=OFF
