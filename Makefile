@@ -94,17 +94,15 @@ run: setup
 #   million) that the loader applies at every start, a fifth of the start.
 # - Debug information: line tables are all a sanitizer report or a backtrace
 #   needs. The ThreadSanitizer build compiles at -O1 -g1 as the sanitized
-#   build does, the fuzz build (clang) at -O1 -gline-tables-only, and build/
-#   at -O2 -g1: the soak and sound checks need optimised code, and `make run`
-#   and `make test` configure build/ the same way, so neither recompiles what
-#   the other built. CPU (user + sys) on 15 December 2026, shared machine:
+#   build does, and build/ at -O2 -g1: the soak and sound checks need
+#   optimised code, and `make run` and `make test` configure build/ the same
+#   way, so neither recompiles what the other built. CPU (user + sys) on 15 December 2026, shared machine:
 #   the render stress test's ThreadSanitizer build 569 s at -O2 -g, 436 s at
 #   -O1 -g1 (a race put into the render on purpose still failed the run,
 #   with both stacks and their lines); 16 of the plain stage's 90 program
 #   files 105 s at -O2 -g, 85 s at -O2 -g1 (objects a tenth the size);
-#   7 of the fuzz build's 96 files 45.6 s at -O2 -g and 45.3 s at -O1
-#   -gline-tables-only (clang's usual fuzzing flags): no less compiling, but
-#   objects a third the size for its links and the cache.
+#   the fuzz build (clang) stays at -O2 -g: 7 of its 96 files took 45.6 s
+#   at -O2 -g and 45.3 s at -O1 -gline-tables-only, no less compiling.
 # - moc (cmake/GwMoc.cmake): given the compiler's own include folders, moc
 #   read the whole C++ standard library behind every header, and no cache
 #   covers it: 156 to 164 s of CPU per build folder, paid again by every
@@ -177,7 +175,6 @@ FUZZ_SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omi
 $(FUZZ_DIR)/build.ninja:
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -gline-tables-only -DNDEBUG" \
 		"-DCMAKE_CXX_FLAGS=$(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link" \
 		"-DCMAKE_EXE_LINKER_FLAGS=$(FUZZ_SANITIZE)" \
 		-DGLIMWAVER_FUZZ=ON -DGLIMWAVER_BUILD_TESTS=OFF -DGLIMWAVER_BUILD_BENCH=OFF
