@@ -101,8 +101,8 @@ run: setup
 #   -O1 -g1 (a race put into the render on purpose still failed the run,
 #   with both stacks and their lines); 16 of the plain stage's 90 program
 #   files 105 s at -O2 -g, 85 s at -O2 -g1 (objects a tenth the size);
-#   the fuzz build (clang) stays at -O2 -g: 7 of its 96 files took 45.6 s
-#   at -O2 -g and 45.3 s at -O1 -gline-tables-only, no less compiling.
+#   the fuzz build (clang) stays at -O2 -g: 12 of its 96 files took 76.3 s
+#   at -O2 -g and 73.2 s at -O1 -gline-tables-only, within the noise.
 # - moc (cmake/GwMoc.cmake): given the compiler's own include folders, moc
 #   read the whole C++ standard library behind every header, and no cache
 #   covers it: 156 to 164 s of CPU per build folder, paid again by every
