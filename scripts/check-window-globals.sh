@@ -2,7 +2,9 @@
 # Windows and commands observe the core through its signals and change it
 # through its commands; they never reach into the lower layers' shared state.
 # This check fails on every window, menu or command file that names such
-# state in code (comments aside). There are no exceptions.
+# state in code (comments aside), and on every window or command file that
+# names a module's kept settings (the core's owners of those values have the
+# getters, commands and signals). There are no exceptions.
 # Usage: check-window-globals.sh [source root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
@@ -10,6 +12,11 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 folders=(src/windows src/app/commands src/app/shell src/app/info_windows src/platform src/visual
     src/controls src/undo src/timectl)
 pattern='\b(Globals|MoodSound|VolumeControl|Mood)::'
+# The windows' and commands' own folders: no module's kept settings either (a
+# window's own *WindowSettings stay its own). The platform, undo and time
+# controls folders hold the zoom, recolouring and undo modules themselves.
+settingsFolders=(src/windows src/app/commands src/app/shell src/app/info_windows src/visual src/controls)
+settingsPattern='\b(SleepWakeSettings|ComputerSleepSettings|RecordingSettings|UndoSettings|PictureListSettings|WindowZoomSettings|ScheduleSettings|UpdateCheckSettings|ListColourSettings|sleepWake|sleepWakeComputer)::'
 
 cd "$root"
 status=0
@@ -17,16 +24,33 @@ for folder in "${folders[@]}"; do
     if [ ! -d "$folder" ]; then
         echo "$folder is missing: the check's folder list is out of date" >&2
         status=1
-        continue
     fi
-    while read -r file; do
-        # Line comments are dropped first: a comment may name the old home of a value.
-        if sed -e 's#//.*$##' "$file" | grep -qE "$pattern"; then
-            echo "$file names lower-layer state directly:" >&2
-            sed -e 's#//.*$##' "$file" | grep -nE "$pattern" | head -5 >&2
-            status=1
-        fi
-    done < <(find "$folder" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
 done
+
+# One pass over all files (a process per file took seconds). Line comments are
+# dropped first: a comment may name the old home of a value. Prints
+# "file:line: text" for every offending line.
+offenders() {
+    local pat=$1
+    shift
+    local dirs=()
+    for d in "$@"; do [ -d "$d" ] && dirs+=("$d"); done
+    [ ${#dirs[@]} -eq 0 ] && return 0
+    find "${dirs[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
+        | xargs -0 -r perl -ne 'BEGIN { $p = shift @ARGV } my $l = $_; $l =~ s{//.*$}{}; print "$ARGV:$.: $_" if $l =~ /$p/; close ARGV if eof' "$pat"
+}
+
+found=$(offenders "$pattern" "${folders[@]}")
+if [ -n "$found" ]; then
+    echo "these window, menu or command files name lower-layer state directly:" >&2
+    echo "$found" >&2
+    status=1
+fi
+found=$(offenders "$settingsPattern" "${settingsFolders[@]}")
+if [ -n "$found" ]; then
+    echo "these window or command files name a module's kept settings (use the core's owner):" >&2
+    echo "$found" >&2
+    status=1
+fi
 [ $status -eq 0 ] && echo "no window, menu or command file names lower-layer state"
 exit $status

@@ -51,11 +51,11 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
     host.shuttingDown = [] { return Quitting::ShutDown; };
     m_saveTick = CarbonTimer::onTick(CarbonTimer::Tick::Save, [] { DeferredSaving::DoSave(); });
     QObject::connect(
-        &m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [] { MoodsFile::SaveMoodsFile(); });
-    QObject::connect(&m_core.libraryEvents(), &LibraryEvents::ForceSave, [] { DeferredSaving::ForceSave(); });
+        &m_core.libraryEvents(), &LibraryEvents::moodFileChanged, [] { MoodsFile::SaveMoodsFile(); });
+    QObject::connect(&m_core.libraryEvents(), &LibraryEvents::savesDue, [] { DeferredSaving::ForceSave(); });
     // The pictures: the data file follows every preferences save, and the
     // one-second tick counts the picture timer while the picture window shows.
-    QObject::connect(&m_core.stateEvents(), &StateEvents::SaveSceneData, [] { SceneSupport::SaveSceneData(); });
+    QObject::connect(&m_core.stateEvents(), &StateEvents::sceneDataChanged, [] { SceneSupport::SaveSceneData(); });
     m_pictureTick = CarbonTimer::onTick(CarbonTimer::Tick::OneSecond, [this] {
         if (m_scenes.windowVisible())
             m_scenes.countSecond();

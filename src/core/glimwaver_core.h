@@ -6,6 +6,7 @@
 #include "core/mood_store.h"
 #include "core/piano_channel.h"
 #include "core/player_state.h"
+#include "core/program_options.h"
 #include "core/soundfile_editing.h"
 #include "core/sound_settings.h"
 #include "core/state_events.h"
@@ -38,8 +39,11 @@ public:
     MoodEditing& editing() { return m_editing; }
     SoundfileEditing& soundfileEditing() { return m_soundfileEditing; }
     // The play schedule's and the sleep and wake events' joins, and the
-    // sleep and wake fade time.
+    // sleep and wake settings windows change (fade time, switches, link,
+    // computer sleep).
     TimedPlay& timedPlay() { return m_timedPlay; }
+    // The program's own switches (update check, zoom box, dimmed lists).
+    ProgramOptions& options() { return m_options; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.
@@ -63,4 +67,5 @@ private:
     SoundSettings m_soundSettings { m_libraryEvents };
     MoodEditing m_editing { m_moods };
     SoundfileEditing m_soundfileEditing { m_moods };
+    ProgramOptions m_options;
 };

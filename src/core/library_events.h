@@ -19,14 +19,23 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    void SaveMoodsFile();
-    void ForceSave();
-    void InitSchedule();
-    void displayGWInfo(int code);
-    void RestartMoodEditor();
-    // A listener shows the window modally and adds the mood (Mood::Created).
-    void ShowCreateMood(QWidget* window);
-    void ResetUndoWindows();
+    // Something the mood file keeps changed (a mood added, a kept setting):
+    // the file is written.
+    void moodFileChanged();
+    // The library replaced what the files keep (a reset, a restored
+    // session): the preferences and the mood file are written now.
+    void savesDue();
+    // The built-in moods are about to come back: the schedule empties.
+    void moodsResetStarted();
+    // The status line's text code changed (0: the mood file's name).
+    void statusLineChanged(int code);
+    // The moods changed behind the mood editor's back.
+    void moodsReplaced();
+    // A mood is to be made in the create-a-mood window, modal within window;
+    // a listener shows it and adds the mood (Mood::Created).
+    void moodCreationAsked(QWidget* window);
+    // Nothing done before now can be undone.
+    void undoHistoriesVoided();
 };
 
 // The one MoodModelHooks of the program: the mood model's events become
@@ -63,13 +72,13 @@ public:
     // Answers; an empty one gives the default (no window).
     std::function<QWidget*()> frontWindow;
 
-    void SaveMoodsFile() override { Q_EMIT m_events.SaveMoodsFile(); }
-    void ForceSave() override { Q_EMIT m_events.ForceSave(); }
-    void InitSchedule() override { Q_EMIT m_events.InitSchedule(); }
-    void displayGWInfo(int code) override { Q_EMIT m_events.displayGWInfo(code); }
-    void RestartMoodEditor() override { Q_EMIT m_events.RestartMoodEditor(); }
-    void ShowCreateMood(QWidget* window) override { Q_EMIT m_events.ShowCreateMood(window); }
-    void ResetUndoWindows() override { Q_EMIT m_events.ResetUndoWindows(); }
+    void SaveMoodsFile() override { Q_EMIT m_events.moodFileChanged(); }
+    void ForceSave() override { Q_EMIT m_events.savesDue(); }
+    void InitSchedule() override { Q_EMIT m_events.moodsResetStarted(); }
+    void displayGWInfo(int code) override { Q_EMIT m_events.statusLineChanged(code); }
+    void RestartMoodEditor() override { Q_EMIT m_events.moodsReplaced(); }
+    void ShowCreateMood(QWidget* window) override { Q_EMIT m_events.moodCreationAsked(window); }
+    void ResetUndoWindows() override { Q_EMIT m_events.undoHistoriesVoided(); }
     QWidget* FrontWindow() const override
     {
         return frontWindow ? frontWindow() : EngineLibraryHooks::FrontWindow();

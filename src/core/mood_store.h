@@ -49,7 +49,7 @@ public:
     // The library commands (questions on window, an opaque handle for the
     // asking interface); moodAdded for each mood they added.
     void newMood(QWidget* window);
-    // Shows the "Create a Mood" sheet on window (ShowCreateMood) and writes
+    // Shows the "Create a Mood" sheet on window (moodCreationAsked) and writes
     // the mood file when the sheet made a mood.
     void createMood(QWidget* window);
     // What the sheet's Create does: a mood generated from the attributes

@@ -66,7 +66,7 @@ void SoundSettings::rescanSoundfiles()
     else
         MoodSound::ScanSoundfilesFolder();
     Q_EMIT soundfilesRescanned();
-    Q_EMIT m_library.SaveMoodsFile();
+    Q_EMIT m_library.moodFileChanged();
 }
 
 bool SoundSettings::logVolume() const

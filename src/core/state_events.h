@@ -17,15 +17,20 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    void ScheduleSwitchedOff();
-    void RestartSchedule();
-    void SetInfoLabel(const QString& text);
-    void RestartMoodEditor();
+    // The schedule was emptied and switched off.
+    void scheduleSwitchedOff();
+    // Schedule rows were read or merged: the schedule starts again from them.
+    void scheduleRowsRead();
+    // The status line's text changed.
+    void statusTextChanged(const QString& text);
+    // The mood table was replaced.
+    void moodTableReplaced();
     // The state's events (contracts in state_hooks.h).
     void windowSettingsRead();
     void fontSizeChanged();
     void coloursChanged();
-    void SaveSceneData();
+    // The picture data changed: the picture data file is written.
+    void sceneDataChanged();
 };
 
 // The one StateHooks of the program. The engine's file settings are read and
@@ -46,14 +51,14 @@ public:
     void LoadSynth(int n) override;
     void SetMood(int m) override;
 
-    void ScheduleSwitchedOff() override { Q_EMIT m_events.ScheduleSwitchedOff(); }
-    void RestartSchedule() override { Q_EMIT m_events.RestartSchedule(); }
-    void SetInfoLabel(const QString& text) override { Q_EMIT m_events.SetInfoLabel(text); }
-    void RestartMoodEditor() override { Q_EMIT m_events.RestartMoodEditor(); }
+    void ScheduleSwitchedOff() override { Q_EMIT m_events.scheduleSwitchedOff(); }
+    void RestartSchedule() override { Q_EMIT m_events.scheduleRowsRead(); }
+    void SetInfoLabel(const QString& text) override { Q_EMIT m_events.statusTextChanged(text); }
+    void RestartMoodEditor() override { Q_EMIT m_events.moodTableReplaced(); }
     void windowSettingsRead() override { Q_EMIT m_events.windowSettingsRead(); }
     void fontSizeChanged() override { Q_EMIT m_events.fontSizeChanged(); }
     void coloursChanged() override { Q_EMIT m_events.coloursChanged(); }
-    void SaveSceneData() override { Q_EMIT m_events.SaveSceneData(); }
+    void SaveSceneData() override { Q_EMIT m_events.sceneDataChanged(); }
 
 private:
     StateEvents m_events;

@@ -79,7 +79,7 @@ QString remove(const QString& path)
 
 void saveMoods(LibraryEvents& library)
 {
-    Q_EMIT library.SaveMoodsFile();
+    Q_EMIT library.moodFileChanged();
 }
 
 } // namespace SynthBanks

@@ -30,12 +30,12 @@ TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& li
     QObject::connect(&host.events(), &EngineEvents::SetScheduleCounting, &host.events(),
         [](bool counting) { TimeOfDay::doTODcount = counting; });
 
-    QObject::connect(&state, &StateEvents::RestartSchedule, &state, [] { TimeOfDay::init(); });
-    QObject::connect(&state, &StateEvents::ScheduleSwitchedOff, &state, [&host] {
+    QObject::connect(&state, &StateEvents::scheduleRowsRead, &state, [] { TimeOfDay::init(); });
+    QObject::connect(&state, &StateEvents::scheduleSwitchedOff, &state, [&host] {
         TimeOfDay::myTimeOfDayTimer.On = false;
         host.scheduleChanged();
     });
-    QObject::connect(&library, &LibraryEvents::InitSchedule, &library, [] { ScheduleTable::initSchedule(); });
+    QObject::connect(&library, &LibraryEvents::moodsResetStarted, &library, [] { ScheduleTable::initSchedule(); });
 
     m_sleepWakeTick = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
     m_scheduleTick = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [] { TimeOfDay::DoEventUpdate(); });
@@ -62,6 +62,113 @@ void TimedPlay::setSleepFadeTime(int seconds)
         return;
     SleepWakeSettings::TotalFadeTime = seconds;
     Q_EMIT sleepFadeTimeChanged(seconds);
+}
+
+const EventTimer& TimedPlay::sleepEvent() const
+{
+    return sleepWake::mySleepTimer;
+}
+
+const EventTimer& TimedPlay::wakeEvent() const
+{
+    return sleepWake::myWakeTimer;
+}
+
+EventTimer& TimedPlay::sleepEventTimer()
+{
+    return sleepWake::mySleepTimer;
+}
+
+EventTimer& TimedPlay::wakeEventTimer()
+{
+    return sleepWake::myWakeTimer;
+}
+
+namespace {
+
+// Returns whether the event changed; a start gives an event that is off a
+// fresh event time and status.
+bool switchEvent(EventTimer& event, bool on)
+{
+    if (event.On == on)
+        return false;
+    if (on)
+        event.Start();
+    else
+        event.Stop();
+    return true;
+}
+
+// Switches event, and the other one too while the two are linked; returns
+// whether either changed.
+bool switchEvents(EventTimer& event, EventTimer& other, bool on)
+{
+    const bool changed = switchEvent(event, on);
+    return (sleepWake::linkSleepWake && switchEvent(other, on)) || changed;
+}
+
+} // namespace
+
+void TimedPlay::setSleepOn(bool on)
+{
+    if (switchEvents(sleepWake::mySleepTimer, sleepWake::myWakeTimer, on))
+        Q_EMIT sleepWakeEventsChanged();
+}
+
+void TimedPlay::setWakeOn(bool on)
+{
+    if (switchEvents(sleepWake::myWakeTimer, sleepWake::mySleepTimer, on))
+        Q_EMIT sleepWakeEventsChanged();
+}
+
+bool TimedPlay::sleepWakeLinked() const
+{
+    return sleepWake::linkSleepWake;
+}
+
+void TimedPlay::setSleepWakeLinked(bool linked)
+{
+    const bool was = sleepWake::linkSleepWake;
+    sleepWake::linkSleepWake = linked;
+    if (linked && switchEvent(sleepWake::myWakeTimer, sleepWake::mySleepTimer.On))
+        Q_EMIT sleepWakeEventsChanged();
+    if (was != linked)
+        Q_EMIT sleepWakeLinkedChanged(linked);
+}
+
+bool TimedPlay::computerSleepAllowed() const
+{
+    return ComputerSleepSettings::allowSleepWake;
+}
+
+void TimedPlay::setComputerSleepAllowed(bool on)
+{
+    if (ComputerSleepSettings::allowSleepWake == on)
+        return;
+    ComputerSleepSettings::allowSleepWake = on;
+    Q_EMIT computerSleepAllowedChanged(on);
+}
+
+int TimedPlay::sleepTimeDisplayMode() const
+{
+    return sleepWake::sleepTimeDisplayMode;
+}
+
+int TimedPlay::wakeTimeDisplayMode() const
+{
+    return sleepWake::wakeTimeDisplayMode;
+}
+
+void TimedPlay::setTimeDisplayModes(int sleepMode, int wakeMode)
+{
+    sleepWake::sleepTimeDisplayMode = std::clamp(sleepMode, 0, 1);
+    sleepWake::wakeTimeDisplayMode = std::clamp(wakeMode, 0, 1);
+}
+
+void TimedPlay::setSheetOpen(bool open, std::function<void()> clock)
+{
+    sleepWake::windowClockTick = open ? std::move(clock) : nullptr;
+    sleepWake::timerWindowOpen = open;
 }
 
 TimedPlay::~TimedPlay()

@@ -4,7 +4,10 @@
 
 #include <QObject>
 
+#include <functional>
+
 class CoreEngineHost;
+class EventTimer;
 class LibraryEvents;
 class SoundSettings;
 class StateEvents;
@@ -38,8 +41,44 @@ public:
     // shows it hears sleepFadeTimeChanged.
     void setSleepFadeTime(int seconds);
 
+    // The sleep and wake events as they stand (on, time), for the status
+    // lines. The "Sleep Timer" sheet's panels edit the events' times in
+    // place through the mutable ones while it is open.
+    const EventTimer& sleepEvent() const;
+    const EventTimer& wakeEvent() const;
+    EventTimer& sleepEventTimer();
+    EventTimer& wakeEventTimer();
+    // Switch the sleep or the wake event on (an event that is off starts
+    // afresh) or off; while the two are linked the other one follows. A real
+    // change is announced by sleepWakeEventsChanged.
+    void setSleepOn(bool on);
+    void setWakeOn(bool on);
+
+    // Whether the two events are switched on and off together. Linking
+    // brings the wake event to the sleep event's state.
+    bool sleepWakeLinked() const;
+    void setSleepWakeLinked(bool linked);
+
+    // Whether the sleep event also suspends the computer and schedules its
+    // wake-up. Switching it on needs the user's permission, which the sleep
+    // module's computer part asks for; this only keeps and announces it.
+    bool computerSleepAllowed() const;
+    void setComputerSleepAllowed(bool on);
+
+    // How the sheet's panels show their times: 0 "At:", 1 "In:" (limited).
+    int sleepTimeDisplayMode() const;
+    int wakeTimeDisplayMode() const;
+    void setTimeDisplayModes(int sleepMode, int wakeMode);
+
+    // The sheet is open (clock: called every second to show the time; no
+    // event fires meanwhile) or closed.
+    void setSheetOpen(bool open, std::function<void()> clock = {});
+
 Q_SIGNALS:
     void sleepFadeTimeChanged(int seconds);
+    void sleepWakeEventsChanged();
+    void sleepWakeLinkedChanged(bool linked);
+    void computerSleepAllowedChanged(bool on);
 
 private:
     CoreEngineHost& m_host;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "recording/digital_recorder.h"
+#include "recording/recording_choices.h"
 
 #include <QString>
 
@@ -99,6 +100,8 @@ public:
     // The blink phase of the window's sign: set, or flipped and returned.
     static void setSignOn(bool on);
     static bool flipSign();
+    // The digital format's choices.
+    RecordingChoices& choices() { return m_choices; }
 
     // How the last stop went; empty before the first.
     struct StopResult {
@@ -125,4 +128,5 @@ private:
     bool m_midiOpen = false;
     QString m_midiPath;
     std::optional<StopResult> m_lastStop;
+    RecordingChoices m_choices;
 };

@@ -62,7 +62,7 @@ protected:
                     startupWindowShown = true;
         });
         InfoWindows::JoinStartUp(*shell, *updates);
-        QObject::connect(&program->core().stateEvents(), &StateEvents::SetInfoLabel,
+        QObject::connect(&program->core().stateEvents(), &StateEvents::statusTextChanged,
             [this](const QString& text) { labels << text; });
         ASSERT_EQ(shell->NewDoc(), 0);
     }

@@ -17,6 +17,9 @@
 #include "state/player_values.h"
 #include "timers/time_of_day.h"
 
+#include <array>
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using EngineTest::Rig;
@@ -451,7 +454,7 @@ TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
 
     QStringList labels;
     QObject::connect(
-        &core.stateEvents(), &StateEvents::SetInfoLabel, [&labels](const QString& t) { labels << t; });
+        &core.stateEvents(), &StateEvents::statusTextChanged, [&labels](const QString& t) { labels << t; });
     StateHooks::installed().SetInfoLabel(QStringLiteral("Saved"));
     EXPECT_EQ(labels, QStringList { QStringLiteral("Saved") });
 }
@@ -543,6 +546,137 @@ TEST(CoreTimedPlay, TheSleepFadeTimeIsLimitedAimsBothEventsAndIsAnnounced)
         EXPECT_EQ(sleepWake::mySleepTimer.earlyStartInterval, c.kept) << c.asked;
         EXPECT_EQ(sleepWake::myWakeTimer.earlyStartInterval, c.kept) << c.asked;
         EXPECT_EQ(announced, c.heard ? std::vector<int> { c.kept } : std::vector<int> {}) << c.asked;
+    }
+    KeptSettings::resetModuleState();
+}
+
+// Switching one event on or off: while linked the other one follows, an
+// event switched on starts afresh (its time from the clock) and only a real
+// change is announced.
+TEST(CoreTimedPlay, TheEventsSwitchTogetherWhileLinkedAndAChangeIsAnnounced)
+{
+    GlimWaverCore core;
+    TimedPlay& timed = core.timedPlay();
+    int announced = 0;
+    QObject::connect(&timed, &TimedPlay::sleepWakeEventsChanged, [&announced] { ++announced; });
+    struct Case {
+        bool linked;
+        bool sleepWas;
+        bool wakeWas;
+        bool wake; // the wake event's switch, else the sleep event's
+        bool on;
+        bool sleepIs;
+        bool wakeIs;
+        bool heard;
+    };
+    const Case cases[] = {
+        { true, false, false, false, true, true, true, true },
+        { true, true, true, true, false, false, false, true },
+        { true, true, true, false, true, true, true, false },
+        { false, false, false, false, true, true, false, true },
+        { false, false, true, true, true, false, true, false },
+        { false, true, true, true, false, true, false, true },
+    };
+    for (const Case& c : cases) {
+        KeptSettings::resetModuleState();
+        sleepWake::linkSleepWake = c.linked;
+        sleepWake::mySleepTimer.On = c.sleepWas;
+        sleepWake::myWakeTimer.On = c.wakeWas;
+        announced = 0;
+        if (c.wake)
+            timed.setWakeOn(c.on);
+        else
+            timed.setSleepOn(c.on);
+        const int row = int(&c - cases);
+        EXPECT_EQ(timed.sleepEvent().On, c.sleepIs) << row;
+        EXPECT_EQ(timed.wakeEvent().On, c.wakeIs) << row;
+        EXPECT_EQ(announced, c.heard ? 1 : 0) << row;
+    }
+    KeptSettings::resetModuleState();
+}
+
+// Linking brings the wake event to the sleep event's state; the link and
+// that change are each announced once, unlinking changes no event.
+TEST(CoreTimedPlay, LinkingBringsTheWakeEventToTheSleepEventsState)
+{
+    GlimWaverCore core;
+    KeptSettings::resetModuleState();
+    TimedPlay& timed = core.timedPlay();
+    int links = 0;
+    int events = 0;
+    QObject::connect(&timed, &TimedPlay::sleepWakeLinkedChanged, [&links](bool) { ++links; });
+    QObject::connect(&timed, &TimedPlay::sleepWakeEventsChanged, [&events] { ++events; });
+    sleepWake::linkSleepWake = false;
+    sleepWake::mySleepTimer.On = true;
+    timed.setSleepWakeLinked(true);
+    EXPECT_TRUE(timed.sleepWakeLinked());
+    EXPECT_TRUE(timed.wakeEvent().On);
+    EXPECT_EQ(links, 1);
+    EXPECT_EQ(events, 1);
+    timed.setSleepWakeLinked(true);
+    EXPECT_EQ(links, 1);
+    timed.setSleepWakeLinked(false);
+    EXPECT_FALSE(timed.sleepWakeLinked());
+    EXPECT_TRUE(timed.wakeEvent().On);
+    EXPECT_EQ(links, 2);
+    EXPECT_EQ(events, 1);
+    KeptSettings::resetModuleState();
+}
+
+// The display modes are 0 or 1 whatever the sheet asks.
+TEST(CoreTimedPlay, TheSheetsDisplayModesAreLimited)
+{
+    GlimWaverCore core;
+    TimedPlay& timed = core.timedPlay();
+    for (auto [sleepAsked, wakeAsked, sleepKept, wakeKept] :
+        { std::array { 1, 0, 1, 0 }, std::array { -4, 9, 0, 1 } }) {
+        timed.setTimeDisplayModes(sleepAsked, wakeAsked);
+        EXPECT_EQ(timed.sleepTimeDisplayMode(), sleepKept);
+        EXPECT_EQ(timed.wakeTimeDisplayMode(), wakeKept);
+    }
+    KeptSettings::resetModuleState();
+}
+
+// The core's on/off values: each keeps what it is given where the
+// preferences file keeps it, and only a real change is announced.
+TEST(CoreOptions, EverySwitchKeepsItsValueAndAnnouncesOnlyAChange)
+{
+    GlimWaverCore core;
+    struct Case {
+        const char* name;
+        std::function<bool()> get;
+        std::function<bool()> kept;
+        std::function<void(bool)> set;
+        std::function<QMetaObject::Connection(std::function<void(bool)>)> follow;
+    };
+    ProgramOptions& o = core.options();
+    TimedPlay& t = core.timedPlay();
+    const Case cases[] = {
+        { "update check", [&o] { return o.checkForNewVersion(); }, [] { return UpdateCheckSettings::checkForNewVersion; },
+            [&o](bool on) { o.setCheckForNewVersion(on); },
+            [&o](auto f) { return QObject::connect(&o, &ProgramOptions::checkForNewVersionChanged, f); } },
+        { "zoom", [&o] { return o.zoomToFullScreen(); }, [] { return WindowZoomSettings::GWwindowZoomNormal; },
+            [&o](bool on) { o.setZoomToFullScreen(on); },
+            [&o](auto f) { return QObject::connect(&o, &ProgramOptions::zoomToFullScreenChanged, f); } },
+        { "dim lists", [&o] { return o.dimListsBehind(); }, [] { return ListColourSettings::allowDeactivateColor; },
+            [&o](bool on) { o.setDimListsBehind(on); },
+            [&o](auto f) { return QObject::connect(&o, &ProgramOptions::dimListsBehindChanged, f); } },
+        { "computer sleep", [&t] { return t.computerSleepAllowed(); },
+            [] { return ComputerSleepSettings::allowSleepWake; }, [&t](bool on) { t.setComputerSleepAllowed(on); },
+            [&t](auto f) { return QObject::connect(&t, &TimedPlay::computerSleepAllowedChanged, f); } },
+    };
+    for (const Case& c : cases) {
+        KeptSettings::resetModuleState();
+        std::vector<bool> announced;
+        const QMetaObject::Connection heard = c.follow([&announced](bool on) { announced.push_back(on); });
+        const bool first = c.get();
+        for (bool on : { !first, !first, first }) {
+            c.set(on);
+            EXPECT_EQ(c.get(), on) << c.name;
+            EXPECT_EQ(c.kept(), on) << c.name;
+        }
+        EXPECT_EQ(announced, (std::vector<bool> { !first, first })) << c.name;
+        QObject::disconnect(heard);
     }
     KeptSettings::resetModuleState();
 }

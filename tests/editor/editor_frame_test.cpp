@@ -385,7 +385,7 @@ TEST_F(EditorFrame, CreateCustomMoodOpensItsSheetOverTheEditor)
 {
     EditMoodsWindow& w = open();
     QWidget* over = nullptr;
-    QObject::connect(&core.libraryEvents(), &LibraryEvents::ShowCreateMood, &w, [&over](QWidget* sheetParent) { over = sheetParent; });
+    QObject::connect(&core.libraryEvents(), &LibraryEvents::moodCreationAsked, &w, [&over](QWidget* sheetParent) { over = sheetParent; });
     w.mainWindowCommand = [](const QString&, int) { return false; };
     ASSERT_TRUE(w.HasMenuHandler(QStringLiteral("MoodCreateaMood")));
     EXPECT_TRUE(w.MenuAction(QStringLiteral("MoodCreateaMood"), -1));

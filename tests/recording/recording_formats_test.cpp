@@ -1,6 +1,9 @@
 #include "engine/mood_sound.h"
+#include "recording/recording_choices.h"
 #include "recording/recording_formats.h"
 #include "state/kept_settings.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +161,45 @@ TEST_F(RecordingFormats, DamagedStoredRowsComeBackToUsableOnes)
     RecordingSettings::AudioFiletypeIndex = 7;
     MovieRecord::clampIndices();
     EXPECT_EQ(RecordingSettings::AudioCompressorIndex, 0);
+}
+
+// The window's choices go through RecordingChoices: each is limited to what
+// this system can write, a file type change drops a compressor the new type
+// refuses, and only real changes are announced.
+TEST_F(RecordingFormats, ChoicesAreLimitedAndOnlyChangesAreAnnounced)
+{
+    RecordingChoices choices;
+    int announced = 0;
+    QObject::connect(&choices, &RecordingChoices::choicesChanged, [&announced] { ++announced; });
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        int fileType, compressor, rate, size;
+        int heard;
+    };
+    const Case cases[] = {
+        { "float compressor", [&] { choices.setCompressor(8); }, 0, 8, 5, 1, 1 },
+        { "the same again", [&] { choices.setCompressor(8); }, 0, 8, 5, 1, 0 },
+        { "a type refusing it", [&] { choices.setFileType(7); }, 7, 0, 5, 1, 2 },
+        { "a type with no writer here", [&] { choices.setFileType(3); }, 6, 0, 5, 1, 1 },
+        { "a type out of range", [&] { choices.setFileType(40); }, 6, 0, 5, 1, 0 },
+        { "a compressor out of range", [&] { choices.setCompressor(99); }, 6, 0, 5, 1, 0 },
+        { "a rate below the rows", [&] { choices.setSampleRate(-2); }, 6, 0, 0, 1, 1 },
+        { "a rate above them", [&] { choices.setSampleRate(99); }, 6, 0, 5, 1, 1 },
+        { "a size below 0", [&] { choices.setSampleSize(-1); }, 6, 0, 5, 0, 1 },
+        { "a size above 1", [&] { choices.setSampleSize(7); }, 6, 0, 5, 1, 1 },
+    };
+    for (const Case& c : cases) {
+        announced = 0;
+        c.change();
+        EXPECT_EQ(choices.fileType(), c.fileType) << c.what;
+        EXPECT_EQ(choices.compressor(), c.compressor) << c.what;
+        EXPECT_EQ(choices.sampleRate(), c.rate) << c.what;
+        EXPECT_EQ(choices.sampleSize(), c.size) << c.what;
+        EXPECT_EQ(RecordingSettings::AudioFiletypeIndex, c.fileType) << c.what;
+        EXPECT_EQ(RecordingSettings::AudioCompressorIndex, c.compressor) << c.what;
+        EXPECT_EQ(announced, c.heard) << c.what;
+    }
 }
 
 } // namespace

@@ -158,8 +158,8 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
         if (m_edit.editorOpen())
             Startup();
     };
-    connect(&core.libraryEvents(), &LibraryEvents::RestartMoodEditor, this, restart);
-    connect(&core.stateEvents(), &StateEvents::RestartMoodEditor, this, restart);
+    connect(&core.libraryEvents(), &LibraryEvents::moodsReplaced, this, restart);
+    connect(&core.stateEvents(), &StateEvents::moodTableReplaced, this, restart);
     // Notes played into a scale on the piano keyboard show at once; a
     // scale without notes shows a blank.
     connect(&m_edit, &MoodEditing::scaleNotesChanged, this, [this](int scale) {

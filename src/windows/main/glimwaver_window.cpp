@@ -23,7 +23,6 @@
 #include "services/global_methods.h"
 #include "services/graphics/graphic_utils.h"
 #include "services/quitting.h"
-#include "state/kept_settings.h"
 #include "state/status_label.h"
 #include "state/time_of_day_table.h"
 #include "state/window_colours.h"
@@ -287,7 +286,7 @@ void GlimWaver::CreateControls()
         // programs while the dimming preference is on.
         t.listFillColor = QColor(0xCA, 0xD6, 0xEB);
         connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-            const bool behind = state != Qt::ApplicationActive && ListColourSettings::allowDeactivateColor;
+            const bool behind = state != Qt::ApplicationActive && m_core.options().dimListsBehind();
             ThemesListbox->listFillColor = behind ? QColor(0xC0, 0xC0, 0xC0) : QColor(0xCA, 0xD6, 0xEB);
             ThemesListbox->refreshAllCells();
         });
@@ -545,6 +544,8 @@ void GlimWaver::connectCore()
     });
     connect(&player, &PlayerState::moodTimeCounted, this, [this] { showTimerProgress(); });
     connect(&player, &PlayerState::sleepWakeChanged, this, [this] { SetupGWmarqueeText(); });
+    // The "Sleep Timer" sheet's switches show at once, not only when it closes.
+    connect(&m_core.timedPlay(), &TimedPlay::sleepWakeEventsChanged, this, [this] { SetupGWmarqueeText(); });
     // The schedule decides what comes next too.
     connect(&moods, &MoodStore::scheduleChanged, this, [this] {
         refreshScheduleColumn();
@@ -592,7 +593,7 @@ void GlimWaver::connectCore()
             sortMoodsList(MainWindowSettings::MoodsListSortColumn);
         hiliteSelectedMoodThemes();
     });
-    connect(&state, &StateEvents::SetInfoLabel, this,
+    connect(&state, &StateEvents::statusTextChanged, this,
         [this](const QString& text) { GlimWaverInfoLabel->setFullText(text); });
 }
 
@@ -1108,8 +1109,8 @@ void GlimWaver::markPlayingRow(int)
 void GlimWaver::SetupGWmarqueeText()
 {
     ErrorReporter::Guarded([this] {
-        const EventTimer& sleep = SleepWakeSettings::mySleepTimer;
-        const EventTimer& wake = SleepWakeSettings::myWakeTimer;
+        const EventTimer& sleep = m_core.timedPlay().sleepEvent();
+        const EventTimer& wake = m_core.timedPlay().wakeEvent();
         const MoodTexts::SleepWakeTimes times { sleep.On, sleep.EventTime, wake.On, wake.EventTime };
         const std::array<QString, 3> line1 = m_core.moods().nowPlayingLine1(times);
         const std::array<QString, 3> line2 = m_core.moods().nowPlayingLine2(times);
@@ -1269,8 +1270,8 @@ void GlimWaver::UpdateTimeOfDayTime()
 void GlimWaver::updateSleepWakeTime()
 {
     ErrorReporter::Guarded([this] {
-        const EventTimer& sleep = SleepWakeSettings::mySleepTimer;
-        const EventTimer& wake = SleepWakeSettings::myWakeTimer;
+        const EventTimer& sleep = m_core.timedPlay().sleepEvent();
+        const EventTimer& wake = m_core.timedPlay().wakeEvent();
         const MainLayout::ButtonTexts t
             = MainLayout::sleepWakeTexts(sleep.On, sleep.EventTime.time(), wake.On, wake.EventTime.time());
         SleepWakeTimeButton->TextLabel = t.label;

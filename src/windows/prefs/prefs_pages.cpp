@@ -16,7 +16,6 @@
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
 #include "services/pending_saves.h"
-#include "state/kept_settings.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -203,8 +202,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
         { "versionCheck", 10, 10, 190, 30, "Check for a newer version at launch",
             "Check if there's a newer version (and offer to download and install it) when GlimWaver starts",
             "New Version" },
-        [] { return UpdateCheckSettings::checkForNewVersion; },
-        userOnly([](bool on) { UpdateCheckSettings::checkForNewVersion = on; }));
+        [this] { return m_core.options().checkForNewVersion(); },
+        userOnly([this](bool on) { m_core.options().setCheckForNewVersion(on); }));
     ShowHelpTagsCheck = addCheck(page,
         { "ShowHelpTagsCheck", 10, 45, 190, 20, "Show 'Help' tags",
             "Disable (hide) the yellow floating tags (like this one)", "Help Tags" },
@@ -233,8 +232,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
             "Zoom to full-screen instead of a tiny size. In this case use \"Option Green +\" to zoom small. If "
             "unchecked, use \"Command Green +\" to zoom full-screen",
             "Green '+' Behavior" },
-        [] { return WindowZoomSettings::GWwindowZoomNormal; },
-        userOnly([](bool on) { WindowZoomSettings::GWwindowZoomNormal = on; }));
+        [this] { return m_core.options().zoomToFullScreen(); },
+        userOnly([this](bool on) { m_core.options().setZoomToFullScreen(on); }));
     RestartCheck = addCheck(page,
         { "RestartCheck", 10, 210, 190, 20, "Restart sound every 24 hrs",
             "Enable a MIDI sound restart every 24 hours of continuous play to keep GlimWaver from falling silent "
@@ -364,8 +363,8 @@ void PrefsWindow::buildMiscPage(QWidget* page)
     useDeactivateColorCheck = addCheck(page,
         { "useDeactivateColorCheck", 10, 45, 190, 30, "Change window colors when GlimWaver loses focus",
             "Set window background colors dimmer when GlimWaver loses focus", "Dim colors" },
-        [] { return ListColourSettings::allowDeactivateColor; },
-        [](UndoableCheckBox* box) { ListColourSettings::allowDeactivateColor = box->isChecked(); });
+        [this] { return m_core.options().dimListsBehind(); },
+        [this](UndoableCheckBox* box) { m_core.options().setDimListsBehind(box->isChecked()); });
     const auto pictureOption = [](bool& setting) {
         return [&setting](UndoableCheckBox* box) {
             ErrorReporter::Guarded([&setting, box] {
@@ -590,7 +589,7 @@ void PrefsWindow::buildSleepWakePage(QWidget* page)
             "Check to have the computer sleep and wake up from sleep when GlimWaver sleeps and wakes up (requires an "
             "admin password)",
             "Sleep/Wake Computer", 10 },
-        [] { return ComputerSleepSettings::allowSleepWake; },
+        [this] { return m_core.timedPlay().computerSleepAllowed(); },
         [this](UndoableCheckBox* box) {
             if (box->userChecked && wakeCheck)
                 wakeCheck(box->isChecked());
@@ -654,6 +653,16 @@ void PrefsWindow::connectSliders()
     // A change made in the "Sleep Timer" sheet shows here too.
     connect(&m_core.timedPlay(), &TimedPlay::sleepFadeTimeChanged, sleepWakeFadeTime,
         [this](int seconds) { sleepWakeFadeTime->SetValueNoUndo(seconds); });
+    // The boxes follow changes made elsewhere (the "Sleep Timer" sheet, the
+    // computer's permission check); a box the program moves is no undo entry
+    // and writes nothing back.
+    connect(&m_core.timedPlay(), &TimedPlay::computerSleepAllowedChanged, sleepWakeComputerCheck,
+        &UndoableCheckBox::setChecked);
+    connect(&m_core.options(), &ProgramOptions::checkForNewVersionChanged, versionCheck, &UndoableCheckBox::setChecked);
+    connect(&m_core.options(), &ProgramOptions::zoomToFullScreenChanged, ZoomNormalCheckbox,
+        &UndoableCheckBox::setChecked);
+    connect(&m_core.options(), &ProgramOptions::dimListsBehindChanged, useDeactivateColorCheck,
+        &UndoableCheckBox::setChecked);
 }
 
 // ---- Loading --------------------------------------------------------------------------------

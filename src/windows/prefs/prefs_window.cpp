@@ -110,7 +110,7 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     WindowRecolouring::SetHasBackColor(this, true);
 
-    wakeCheck = [](bool on) { ComputerSleepSettings::allowSleepWake = on; };
+    wakeCheck = [this](bool on) { m_core.timedPlay().setComputerSleepAllowed(on); };
     help = [](int anchor) { WindowToggles::callForHelp(10, anchor); };
     savePrefsNow = [] { PrefsFile::SavePrefsFile(); };
     askSchemeName = [this] { ColorSchemeNameWindow::ask(this); };

@@ -6,7 +6,6 @@
 #include "recording/digital_recorder.h"
 #include "recording/recording_formats.h"
 #include "services/asker.h"
-#include "state/kept_settings.h"
 #include "state/window_settings.h"
 #include "timectl/undoable_time_control.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -305,9 +304,9 @@ void RecordWindow::SetControls()
         RecordingControl::setMethod(std::clamp(RecordingControl::method(), 0, 1));
         m_errorMessage->hide();
         m_optionsGroup->show();
-        m_rateList->SetValueNoUndo(RecordingSettings::AudioSampleRateIndex);
-        fileTypeChosen(RecordingSettings::AudioFiletypeIndex);
-        compressorChosen(RecordingSettings::AudioCompressorIndex);
+        m_rateList->SetValueNoUndo(m_control.choices().sampleRate());
+        fileTypeChosen(m_control.choices().fileType());
+        compressorChosen(m_control.choices().compressor());
         m_optionsGroup->initButtons(m_bits[m_bits[0]->isChecked() ? 0 : 1]);
     }
     UndoableRadioButton* method = m_method[static_cast<size_t>(RecordingControl::method())];
@@ -345,9 +344,8 @@ void RecordWindow::applyMethod(int method)
 
 void RecordWindow::compressorChosen(int row)
 {
-    if (!MovieRecord::compressorAvailable(row, RecordingSettings::AudioFiletypeIndex))
-        row = 0;
-    RecordingSettings::AudioCompressorIndex = row;
+    m_control.choices().setCompressor(row);
+    row = m_control.choices().compressor();
     m_compressorList->setValueSaveOld(row);
     const int sizes = MovieRecord::SoundSampleSizes();
     m_bits[0]->setEnabled(sizes == 1 || sizes == 3);
@@ -357,16 +355,15 @@ void RecordWindow::compressorChosen(int row)
     else if (sizes == 2)
         m_bits[1]->setChecked(true);
     else if (sizes == 3)
-        m_bits[static_cast<size_t>(std::clamp(RecordingSettings::AudioBitsizeIndex, 0, 1))]->setChecked(true);
+        m_bits[static_cast<size_t>(std::clamp(m_control.choices().sampleSize(), 0, 1))]->setChecked(true);
     if (!m_settingUp && writePreferences)
         writePreferences();
 }
 
 void RecordWindow::fileTypeChosen(int row)
 {
-    if (!MovieRecord::filetypeAvailable(row))
-        row = MovieRecord::kWaveFiletypeRow;
-    RecordingSettings::AudioFiletypeIndex = row;
+    m_control.choices().setFileType(row);
+    row = m_control.choices().fileType();
     m_fileTypeList->setValueSaveOld(row);
     // The compressors this file type takes.
     const QList<QAction*> rows = m_compressorList->menu()->actions();
@@ -375,7 +372,7 @@ void RecordWindow::fileTypeChosen(int row)
         rows[i]->setEnabled(available);
         rows[i]->setToolTip(available ? QString() : kNotAvailable);
     }
-    compressorChosen(RecordingSettings::AudioCompressorIndex);
+    compressorChosen(m_control.choices().compressor());
     m_control.RecordFileNameUpdate();
 }
 
@@ -386,7 +383,7 @@ void RecordWindow::recordOption(const UndoableActionPtr& action, const QString& 
 
 void RecordWindow::sampleRateChosen()
 {
-    RecordingSettings::AudioSampleRateIndex = std::max(0, m_rateList->MenuValue());
+    m_control.choices().setSampleRate(m_rateList->MenuValue());
     if (!m_settingUp && writePreferences)
         writePreferences();
 }
@@ -394,7 +391,7 @@ void RecordWindow::sampleRateChosen()
 void RecordWindow::bitSizeChosen(int i)
 {
     // Also when the compressor's sizes select the button: the stored size follows.
-    RecordingSettings::AudioBitsizeIndex = i;
+    m_control.choices().setSampleSize(i);
     if (!m_settingUp && writePreferences)
         writePreferences();
 }
@@ -565,7 +562,7 @@ void RecordWindow::setFormatEnabled(bool enabled)
     m_bits[0]->setEnabled(enabled);
     m_bits[1]->setEnabled(enabled);
     if (enabled)
-        compressorChosen(RecordingSettings::AudioCompressorIndex);
+        compressorChosen(m_control.choices().compressor());
 }
 
 void RecordWindow::recordingChanged()

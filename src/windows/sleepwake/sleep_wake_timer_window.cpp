@@ -2,7 +2,6 @@
 
 #include "core/timed_play.h"
 #include "services/desktop/window_stacking.h"
-#include "sleepwake/sleep_wake.h"
 #include "timectl/repeat_time_control.h"
 #include "timectl/time_edit_field.h"
 #include "timectl/timer_controls.h"
@@ -78,10 +77,8 @@ SleepWakeTimerWindow::SleepWakeTimerWindow(TimedPlay& timedPlay, Hooks hooks, QW
 
 SleepWakeTimerWindow::~SleepWakeTimerWindow()
 {
-    if (!m_closing && sleepWake::timerWindowOpen) {
-        sleepWake::timerWindowOpen = false;
-        sleepWake::windowClockTick = nullptr;
-    }
+    if (!m_closing)
+        m_timedPlay.setSheetOpen(false);
 }
 
 SleepWakeTimerWindow* SleepWakeTimerWindow::openSheet()
@@ -212,6 +209,7 @@ void SleepWakeTimerWindow::build()
     // A change made elsewhere (the preferences window) shows here too.
     connect(&m_timedPlay, &TimedPlay::sleepFadeTimeChanged, this,
         [this](int seconds) { sleepWakeFadeTime->SetValueNoUndo(seconds); });
+    connect(&m_timedPlay, &TimedPlay::computerSleepAllowedChanged, this, &SleepWakeTimerWindow::setComputerOption);
     connect(rtControl, &RepeatTimeControl::updateTime, this,
         [this](double eventTime, double seconds) { rtControl_updateTime(eventTime, seconds); });
     for (int i = 0; i < 2; ++i) {
@@ -245,14 +243,14 @@ void SleepWakeTimerWindow::startUp(QWidget* parent)
     // 1. The fade: the slider limits it, and its ValueChanged writes it back.
     sleepWakeFadeTime->setValue(m_timedPlay.sleepFadeTime());
     // 2. The option, as a program change.
-    sleepWakeComputerCheck->setChecked(ComputerSleepSettings::allowSleepWake);
+    sleepWakeComputerCheck->setChecked(m_timedPlay.computerSleepAllowed());
     // 3-5. The panels on the live timers.
-    sleepTimeControl->setMyTimer(&sleepWake::mySleepTimer);
+    sleepTimeControl->setMyTimer(&m_timedPlay.sleepEventTimer());
     sleepTimeControl->setToolTip(QStringLiteral("Set sleep time"));
-    sleepTimeControl->timeMode = sleepWake::sleepTimeDisplayMode;
-    wakeTimeControl->setMyTimer(&sleepWake::myWakeTimer);
+    sleepTimeControl->timeMode = m_timedPlay.sleepTimeDisplayMode();
+    wakeTimeControl->setMyTimer(&m_timedPlay.wakeEventTimer());
     wakeTimeControl->setToolTip(QStringLiteral("Set wakeup time"));
-    wakeTimeControl->timeMode = sleepWake::wakeTimeDisplayMode;
+    wakeTimeControl->timeMode = m_timedPlay.wakeTimeDisplayMode();
     sleepTimeControl->init();
     sleepTimeControl->setTime();
     wakeTimeControl->init();
@@ -262,26 +260,26 @@ void SleepWakeTimerWindow::startUp(QWidget* parent)
     wakeTimeControl->DisplayCurrentTime();
     // 6-7. One repeat interval for both timers.
     UndoableTimeControl* repeat = rtControl->repeatControl();
-    repeat->setSecondsLeft(sleepWake::mySleepTimer.EventInterval);
+    repeat->setSecondsLeft(m_timedPlay.sleepEvent().EventInterval);
     repeat->setEventTime();
     repeat->timeIndex = 0;
     // 8. The link, and both pairs from the timers (also when the box's
     // value does not change and it raises nothing).
-    LinkSleepWakeCheck->setChecked(sleepWake::linkSleepWake);
+    LinkSleepWakeCheck->setChecked(m_timedPlay.sleepWakeLinked());
     LinkSleepWakeCheck_Action();
     // 9. Focus: the wake panel's field ends with it.
     for (TimerControls* panel : { sleepTimeControl, wakeTimeControl }) {
         UndoableTimeControl* field = panel->timeMode == 1 ? panel->et() : panel->tod();
         field->time(field->timeIndex)->setFocus();
     }
-    sleepWake::windowClockTick = [this] {
+    const auto clock = [this] {
         sleepTimeControl->DisplayCurrentTime();
         wakeTimeControl->DisplayCurrentTime();
     };
     // 10-11.
     show();
     GlobalMethods::SetWindowAlpha(this, 0.9);
-    sleepWake::timerWindowOpen = true;
+    m_timedPlay.setSheetOpen(true, clock);
 }
 
 void SleepWakeTimerWindow::allDone()
@@ -289,12 +287,10 @@ void SleepWakeTimerWindow::allDone()
     if (m_closing)
         return;
     m_closing = true;
-    sleepWake::sleepTimeDisplayMode = sleepTimeControl->timeMode;
-    sleepWake::wakeTimeDisplayMode = wakeTimeControl->timeMode;
-    sleepWake::mySleepTimer.TimeLeft = sleepTimeControl->et()->secondsLeft();
-    sleepWake::myWakeTimer.TimeLeft = wakeTimeControl->et()->secondsLeft();
-    sleepWake::timerWindowOpen = false;
-    sleepWake::windowClockTick = nullptr;
+    m_timedPlay.setTimeDisplayModes(sleepTimeControl->timeMode, wakeTimeControl->timeMode);
+    m_timedPlay.sleepEventTimer().TimeLeft = sleepTimeControl->et()->secondsLeft();
+    m_timedPlay.wakeEventTimer().TimeLeft = wakeTimeControl->et()->secondsLeft();
+    m_timedPlay.setSheetOpen(false);
     close();
     if (m_hooks.statusChanged)
         m_hooks.statusChanged();
@@ -306,18 +302,8 @@ void SleepWakeTimerWindow::SleepEventTimerOnOffButton_Action(int index)
     if (!button->userChecked)
         return;
     const bool on = index == 1;
-    const bool linked = sleepWake::linkSleepWake;
-    if (on) {
-        if (!sleepWake::mySleepTimer.On) {
-            sleepWake::mySleepTimer.Start();
-            if (linked)
-                sleepWake::myWakeTimer.Start();
-        }
-    } else {
-        sleepWake::mySleepTimer.Stop();
-        if (linked)
-            sleepWake::myWakeTimer.Stop();
-    }
+    const bool linked = m_timedPlay.sleepWakeLinked();
+    m_timedPlay.setSleepOn(on);
     sleepTimeControl->setTimerState(on);
     if (linked) {
         wakeTimeControl->setTimerState(on);
@@ -331,18 +317,8 @@ void SleepWakeTimerWindow::WakeEventTimerOnOffButton_Action(int index)
     if (!button->userChecked)
         return;
     const bool on = index == 1;
-    const bool linked = sleepWake::linkSleepWake;
-    if (on) {
-        if (!sleepWake::myWakeTimer.On) {
-            if (linked)
-                sleepWake::mySleepTimer.Start();
-            sleepWake::myWakeTimer.Start();
-        }
-    } else {
-        if (linked)
-            sleepWake::mySleepTimer.Stop();
-        sleepWake::myWakeTimer.Stop();
-    }
+    const bool linked = m_timedPlay.sleepWakeLinked();
+    m_timedPlay.setWakeOn(on);
     if (linked) {
         sleepTimeControl->setTimerState(on);
         setSleepWakeOnOffButtons();
@@ -352,18 +328,13 @@ void SleepWakeTimerWindow::WakeEventTimerOnOffButton_Action(int index)
 
 void SleepWakeTimerWindow::LinkSleepWakeCheck_Action()
 {
-    sleepWake::linkSleepWake = LinkSleepWakeCheck->isChecked();
-    if (LinkSleepWakeCheck->isChecked() && sleepWake::myWakeTimer.On != sleepWake::mySleepTimer.On) {
-        // The wake timer takes the sleep timer's state the way its own On/Off
-        // would give it: a wake timer switched on this way gets a fresh event
-        // time and status, never a stale time that fires on closing.
-        const bool on = sleepWake::mySleepTimer.On;
-        if (on)
-            sleepWake::myWakeTimer.Start();
-        else
-            sleepWake::myWakeTimer.Stop();
-        wakeTimeControl->setTimerState(on);
-    }
+    // Linking, the wake timer takes the sleep timer's state the way its own
+    // On/Off would give it: a wake timer switched on this way gets a fresh
+    // event time and status, never a stale time that fires on closing.
+    const bool differed = m_timedPlay.wakeEvent().On != m_timedPlay.sleepEvent().On;
+    m_timedPlay.setSleepWakeLinked(LinkSleepWakeCheck->isChecked());
+    if (LinkSleepWakeCheck->isChecked() && differed)
+        wakeTimeControl->setTimerState(m_timedPlay.sleepEvent().On);
     setSleepWakeOnOffButtons();
 }
 

@@ -320,12 +320,12 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
         const char* undo;
     };
     const Case cases[] = {
-        { "versionCheck", [] { return UpdateCheckSettings::checkForNewVersion; }, false, "New Version" },
+        { "versionCheck", [this] { return m_core.options().checkForNewVersion(); }, false, "New Version" },
         { "ShowHelpTagsCheck", [] { return Appearance::ShowHelpTags; }, true, "Help Tags" },
         { "PauseMIDIcheck", [] { return SoundSwitches::GlimWaverPausesRecording; }, false, "Pause MIDI" },
         { "AskCheck", [] { return myMsg::AskFirst; }, false, "Ask First" },
         { "useTheFingerCheck", [] { return Appearance::useTheFinger; }, false, "Use Finger" },
-        { "ZoomNormalCheckbox", [] { return WindowZoomSettings::GWwindowZoomNormal; }, false,
+        { "ZoomNormalCheckbox", [this] { return m_core.options().zoomToFullScreen(); }, false,
             "Green '+' Behavior" },
         { "RestartCheck", [] { return SoundSwitches::RestartEnabled; }, false, "Reset Sound" },
         { "AutoSaveCheck", [] { return PendingSaves::AutoSaveFiles; }, true, "Auto Save" },
@@ -335,7 +335,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
         { "WindowShadowCheck", [] { return !Appearance::WindowShadow; }, true, "Hide Shadow" },
         { "LiveResizeCheck", [] { return Appearance::DoLiveResize; }, false, "Live Resize" },
         { "NoMainOpenCheck", [] { return MainWindowSettings::NoMainOpen; }, false, "Don't Open Window" },
-        { "useDeactivateColorCheck", [] { return ListColourSettings::allowDeactivateColor; }, true,
+        { "useDeactivateColorCheck", [this] { return m_core.options().dimListsBehind(); }, true,
             "Dim colors" },
         { "AutoSizeSceneWindowCheck", [] { return PictureWindowSettings::AutoSizeSceneWindow; }, false,
             "Autosize Scene Window" },
@@ -343,7 +343,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
             "Keep Aspect Ratio" },
         { "HideFileExtCheck", [] { return Appearance::HideFileExt; }, false, "Hide Ext" },
         { "RandomStartVolumeCheck", [] { return SoundSwitches::RandomStartVolume; }, false, "Random Start Vol" },
-        { "sleepWakeComputerCheck", [] { return ComputerSleepSettings::allowSleepWake; }, false,
+        { "sleepWakeComputerCheck", [this] { return m_core.timedPlay().computerSleepAllowed(); }, false,
             "Sleep/Wake Computer" },
         { "AllowColorSchemeEditingCheck", [] { return WinSchemes::AllowColorSchemeEditing; }, true,
             "Allow Editing" },
@@ -376,6 +376,35 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
         window().EditRedoAction();
         EXPECT_EQ(c.setting(), !loaded) << c.box;
         window().EditUndoAction();
+    }
+}
+
+// The core's switches changed elsewhere (another window, the computer's
+// permission check) show on their boxes without becoming undo entries here.
+TEST_F(PrefsWindowTest, TheCoresSwitchesShowHereWhenChangedElsewhere)
+{
+    struct Case {
+        const char* box;
+        std::function<void(bool)> set;
+    };
+    const Case cases[] = {
+        { "versionCheck", [this](bool on) { m_core.options().setCheckForNewVersion(on); } },
+        { "ZoomNormalCheckbox", [this](bool on) { m_core.options().setZoomToFullScreen(on); } },
+        { "useDeactivateColorCheck", [this](bool on) { m_core.options().setDimListsBehind(on); } },
+        { "sleepWakeComputerCheck", [this](bool on) { m_core.timedPlay().setComputerSleepAllowed(on); } },
+    };
+    open();
+    screenshot("prefs-general.png");
+    for (const Case& c : cases) {
+        auto* box = window().findChild<UndoableCheckBox*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr) << c.box;
+        const bool loaded = box->isChecked();
+        const int entries = window().uMgr()->index();
+        c.set(!loaded);
+        EXPECT_EQ(box->isChecked(), !loaded) << c.box;
+        c.set(loaded);
+        EXPECT_EQ(box->isChecked(), loaded) << c.box;
+        EXPECT_EQ(window().uMgr()->index(), entries) << c.box;
     }
 }
 
@@ -416,7 +445,7 @@ TEST_F(PrefsWindowTest, ChimesArrangementIsRecordedByItsGroupAndOddValuesAreLimi
 
 TEST_F(PrefsWindowTest, SoundfileLimitActsOnlyWhenUpdateIsPressed)
 {
-    QSignalSpy saves(&m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile);
+    QSignalSpy saves(&m_core.libraryEvents(), &LibraryEvents::moodFileChanged);
     open();
     EXPECT_FALSE(window().UpdateSoundfilesButton->IsEnabled());
     window().SoundfileMaxSizeSuperSlider->setValue(0);
@@ -608,7 +637,7 @@ TEST_F(PrefsWindowTest, DeletingRemovesEachRowsOwnFileAndKeepsTheBankInUse)
     open();
     ListboxPlus* list = window().SynthListbox;
     ASSERT_EQ(list->RowCount(), 4);
-    QSignalSpy saves(&m_core.libraryEvents(), &LibraryEvents::SaveMoodsFile);
+    QSignalSpy saves(&m_core.libraryEvents(), &LibraryEvents::moodFileChanged);
 
     // The first synth cannot go, alone or with others: nothing is deleted.
     window().DeleteSynth({ 0, 1 });

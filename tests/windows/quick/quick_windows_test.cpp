@@ -402,7 +402,7 @@ TEST_F(QuickWindowsTest, ClosingTheMiniControllerForgetsItButQuittingKeepsIt)
 TEST_F(QuickWindowsTest, CreateMakesANamedMoodFirstInTheThemeAndWritesTheMoodFile)
 {
     int saves = 0;
-    QObject::connect(&core.libraryEvents(), &LibraryEvents::SaveMoodsFile, [&saves] { ++saves; });
+    QObject::connect(&core.libraryEvents(), &LibraryEvents::moodFileChanged, [&saves] { ++saves; });
     const int before = Mood::NumMoods;
     QTimer::singleShot(0, [this] {
         CreateMood* sheet = quick->createSheet();

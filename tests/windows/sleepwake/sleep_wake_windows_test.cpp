@@ -162,9 +162,9 @@ TEST_F(SleepTimerWindowTest, OpenHoldsTheEventsAndDoneKeepsTheModesAndUpdatesThe
     click(w.doneButton);
     EXPECT_FALSE(sleepWake::timerWindowOpen);
     EXPECT_FALSE(sleepWake::windowClockTick);
-    EXPECT_TRUE(sleepWake::mySleepTimer.On);
-    EXPECT_EQ(sleepWake::sleepTimeDisplayMode, 0);
-    EXPECT_EQ(sleepWake::wakeTimeDisplayMode, 1);
+    EXPECT_TRUE(core.timedPlay().sleepEvent().On);
+    EXPECT_EQ(core.timedPlay().sleepTimeDisplayMode(), 0);
+    EXPECT_EQ(core.timedPlay().wakeTimeDisplayMode(), 1);
     EXPECT_EQ(sleepWake::mySleepTimer.TimeLeft, 3600);
     EXPECT_EQ(statusUpdates, 1);
     EXPECT_TRUE(window.isNull() || !window->isVisible());
@@ -174,11 +174,15 @@ TEST_F(SleepTimerWindowTest, CancelTakesBackEveryChangeAndWritesBothFiles)
 {
     sleepWake::linkSleepWake = false;
     SleepWakeTimerWindow& w = open();
+    QSignalSpy links(&core.timedPlay(), &TimedPlay::sleepWakeLinkedChanged);
+    QSignalSpy events(&core.timedPlay(), &TimedPlay::sleepWakeEventsChanged);
     click(w.LinkSleepWakeCheck);
-    EXPECT_TRUE(sleepWake::linkSleepWake);
+    EXPECT_TRUE(core.timedPlay().sleepWakeLinked());
+    EXPECT_EQ(links.count(), 1);
     click(w.SleepEventTimerOnOffButton[1]);
-    EXPECT_TRUE(sleepWake::mySleepTimer.On);
-    EXPECT_TRUE(sleepWake::myWakeTimer.On); // linked
+    EXPECT_TRUE(core.timedPlay().sleepEvent().On);
+    EXPECT_TRUE(core.timedPlay().wakeEvent().On); // linked
+    EXPECT_EQ(events.count(), 1); // one change of both, which the main window's status line shows
     EXPECT_TRUE(w.WakeEventTimerOnOffButton[1]->isChecked());
     QTest::mouseClick(w.sleepWakeFadeTime, Qt::LeftButton, {}, QPoint(w.sleepWakeFadeTime->width() - 2, 12));
     EXPECT_NE(sleepWake::TotalFadeTime, 60);
@@ -269,15 +273,20 @@ TEST_F(SleepTimerWindowTest, TheComputerOptionAsksOnClicksOnlyAndFollowsTheProgr
     click(w.sleepWakeComputerCheck);
     EXPECT_EQ(wakeChecks, std::vector<bool> { true });
     EXPECT_EQ(w.uMgr()->undoMenuText(), QStringLiteral("Undo Sleep/Wake Computer Checkbox"));
-    // The permission was refused: the box goes off without asking again.
-    w.setComputerOption(false);
+    // The permission was granted, later refused: the core's option goes on
+    // and off, and the box follows without asking again or an undo entry.
+    const int entries = w.uMgr()->index();
+    core.timedPlay().setComputerSleepAllowed(true);
+    EXPECT_TRUE(w.sleepWakeComputerCheck->isChecked());
+    core.timedPlay().setComputerSleepAllowed(false);
     EXPECT_FALSE(w.sleepWakeComputerCheck->isChecked());
     EXPECT_EQ(wakeChecks.size(), 1u);
+    EXPECT_EQ(w.uMgr()->index(), entries);
 }
 
 TEST_F(SleepTimerWindowTest, CancelRunsTheOptionAgainWithItsEarlierValue)
 {
-    ComputerSleepSettings::allowSleepWake = true;
+    core.timedPlay().setComputerSleepAllowed(true);
     SleepWakeTimerWindow& w = open();
     EXPECT_TRUE(w.sleepWakeComputerCheck->isChecked());
     click(w.sleepWakeComputerCheck);
