@@ -1,9 +1,11 @@
+#include "controls/drawn/drawn_look.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/drawn/shader.h"
 #include "fake_look.h"
 #include "services/error_reporter.h"
 
 #include <QAccessible>
+#include <QFontMetrics>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -264,6 +266,42 @@ TEST_F(TickerWidgetTest, PaintsTheCentredLineLiterally)
     ASSERT_LE(left, right);
     EXPECT_NEAR((left + right + 1) / 2.0, 152 / 2.0, 3.0);
     EXPECT_GT(right - left, 40); // the markup is text, not formatting
+    EXPECT_EQ(reported, 0);
+}
+
+TEST_F(TickerWidgetTest, EveryStepShowsWhatThePlainDrawingShows)
+{
+    // A scroll step copies the line's pixels drawn once; a roll draws. Each
+    // must show the same pixels as drawing the step from scratch, on the
+    // surfaces a window paints on.
+    for (const QImage::Format format : { QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32 }) {
+        ticker->setColor(QColor(0x28, 0x48, 0x70));
+        ticker->setText({ QStringLiteral("Rain Forest (key of C), Piano, Strings, Flute and Wind"),
+            QStringLiteral("Play In Order") });
+        ticker->setTime({ 0.1, 0.1 });
+        const QFont font = PixelFont(look.fontSize, false);
+        int scrolled = 0, rolled = 0, centred = 0;
+        for (int step = 0; step < 150; ++step) {
+            ticker->Update();
+            const TickerMachine& m = ticker->machine();
+            scrolled += m.X1 < 0 ? 1 : 0;
+            rolled += m.Y1 != m.Ly ? 1 : 0;
+            centred += m.textLength1 < ticker->width() && m.Y1 == m.Ly ? 1 : 0;
+            QImage shown(ticker->size(), format);
+            shown.fill(Qt::red);
+            ticker->render(&shown);
+            QImage drawn(ticker->size(), format);
+            drawn.fill(Qt::red);
+            QPainter g(&drawn);
+            TickerLines lines;
+            paintTicker(g, m, lines, ticker->backgroundPic(), font, QFontMetrics(font).ascent(), ticker->textColor());
+            g.end();
+            ASSERT_EQ(shown, drawn) << "step " << step << ", format " << format;
+        }
+        EXPECT_GT(scrolled, 10);
+        EXPECT_GT(rolled, 2);
+        EXPECT_GT(centred, 0);
+    }
     EXPECT_EQ(reported, 0);
 }
 

@@ -6,6 +6,7 @@
 #include "services/error_reporter.h"
 
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -193,8 +194,26 @@ const QStaticText& TickerLines::next(const TickerMachine& machine, const QFont& 
     return laidOut(m_next, machine.textString2, font);
 }
 
+namespace {
+
+// Where the current line starts in a ticker width wide.
+int lineLeft(const TickerMachine& m, int width)
+{
+    return m.X1 + std::max(0, (width - m.textLength1) / 2);
+}
+
+// The format of the pixels g paints on; Invalid when they are not an image's.
+QImage::Format surfaceFormat(QPainter& g)
+{
+    const QPaintDevice* device = g.paintEngine() != nullptr ? g.paintEngine()->paintDevice() : nullptr;
+    return device != nullptr && device->devType() == QInternal::Image ? static_cast<const QImage*>(device)->format()
+                                                                       : QImage::Format_Invalid;
+}
+
+} // namespace
+
 void paintTicker(QPainter& g, const TickerMachine& m, TickerLines& lines, const QImage& background,
-    const QFont& font, const QColor& textColour)
+    const QFont& font, int ascent, const QColor& textColour)
 {
     const QSize area = DrawingArea(&g);
     if (area.isEmpty())
@@ -204,14 +223,50 @@ void paintTicker(QPainter& g, const TickerMachine& m, TickerLines& lines, const 
     g.setFont(font);
     g.setPen(textColour);
     // A static text is placed by its top; the machine keeps baselines.
-    const int ascent = QFontMetrics(font).ascent();
-    const int lx1 = area.width() - m.textLength1;
-    const int dx1 = std::max(0, lx1 / 2);
     const int x2 = std::max(0, (area.width() - m.textLength2) / 2);
     if (!m.textString1.isEmpty())
-        g.drawStaticText(QPoint(m.X1 + dx1, m.Y1 - ascent), lines.current(m, font));
+        g.drawStaticText(QPoint(lineLeft(m, area.width()), m.Y1 - ascent), lines.current(m, font));
     if (m.Y1 != m.Ly && !m.textString2.isEmpty())
         g.drawStaticText(QPoint(x2, m.Y2 - ascent), lines.next(m, font));
+}
+
+bool TickerStrip::paint(QPainter& g, const TickerMachine& m, TickerLines& lines, const QImage& background,
+    const QFont& font, int ascent, const QColor& textColour)
+{
+    const QSize area = DrawingArea(&g);
+    // Opaque pixels of 32 bits, unscaled: there a copy of the strip equals
+    // the drawing it replaces, the glyphs blended onto the same colours.
+    const QImage::Format format = surfaceFormat(g);
+    if (m.textString1.isEmpty() || m.Y1 != m.Ly || area.isEmpty() || background.size() != area
+        || background.hasAlphaChannel() || g.device()->devicePixelRatio() != 1.0
+        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const int width = area.width();
+    const qint64 stripWidth = qint64(m.textLength1) + 2 * qint64(width);
+    // The strip's column of the ticker's left edge.
+    const qint64 from = qint64(width) - lineLeft(m, width);
+    if (stripWidth > 32767 || from < 0 || from + width > stripWidth)
+        return false;
+    const int top = m.Y1 - ascent;
+    if (m_strip.width() != stripWidth || m_strip.height() != area.height() || m_strip.format() != format
+        || m_text != m.textString1 || m_font != font || m_colour != textColour
+        || m_background != background.cacheKey() || m_top != top) {
+        m_strip = QImage(static_cast<int>(stripWidth), area.height(), format);
+        QPainter s(&m_strip);
+        for (int x = 0; x < stripWidth; x += width)
+            s.drawImage(QPoint(x, 0), background);
+        s.setFont(font);
+        s.setPen(textColour);
+        s.drawStaticText(QPoint(width, top), lines.current(m, font));
+        s.end();
+        m_text = m.textString1;
+        m_font = font;
+        m_colour = textColour;
+        m_background = background.cacheKey();
+        m_top = top;
+    }
+    g.drawImage(QPoint(0, 0), m_strip, QRect(static_cast<int>(from), 0, width, area.height()));
+    return true;
 }
 
 QImage makeTickerBackground(const QColor& colour, int width, int height, int parentHeight, int deltaHeight)
@@ -264,15 +319,22 @@ const DrawnLook& ScrollingTextCanvas::look() const
     return lookOf(m_look);
 }
 
-QFont ScrollingTextCanvas::textFont() const
+const QFont& ScrollingTextCanvas::textFont() const
 {
-    return PixelFont(look().listFontSize(), Bold);
+    const int size = look().listFontSize();
+    if (m_fontMade == 0 || size != m_fontSize || Bold != m_fontBold) {
+        m_font = PixelFont(size, Bold);
+        m_fontSize = size;
+        m_fontBold = Bold;
+        ++m_fontMade;
+    }
+    return m_font;
 }
 
 const TickerSurface& ScrollingTextCanvas::surface() const
 {
-    const QFont font = textFont();
-    if (m_surfaceKnown && m_surface.width == width() && m_surface.height == height() && font == m_surfaceFont)
+    const QFont& font = textFont();
+    if (m_surfaceFont == m_fontMade && m_surface.width == width() && m_surface.height == height())
         return m_surface;
     const QFontMetrics metrics(font);
     m_surface.width = width();
@@ -280,8 +342,7 @@ const TickerSurface& ScrollingTextCanvas::surface() const
     m_surface.textHeight = metrics.height();
     m_surface.ascent = metrics.ascent();
     m_surface.textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
-    m_surfaceFont = font;
-    m_surfaceKnown = true;
+    m_surfaceFont = m_fontMade;
     return m_surface;
 }
 
@@ -364,7 +425,10 @@ void ScrollingTextCanvas::paintEvent(QPaintEvent*)
                 || (panel != nullptr && (panel->height() != m_backgroundParentHeight || y() != m_backgroundTop))))
             MakeBackground();
         QPainter g(this);
-        paintTicker(g, m_machine, m_lines, m_backgroundPic, textFont(), m_textColor);
+        const QFont& font = textFont();
+        const int ascent = surface().ascent;
+        if (!m_strip.paint(g, m_machine, m_lines, m_backgroundPic, font, ascent, m_textColor))
+            paintTicker(g, m_machine, m_lines, m_backgroundPic, font, ascent, m_textColor);
     });
 }
 

@@ -88,8 +88,31 @@ private:
 
 // Paints the ticker: its background picture (none: the panel behind shows
 // through), the current line and, while a roll is under way, the next line.
+// ascent is the font's.
 void paintTicker(QPainter& g, const TickerMachine& machine, TickerLines& lines, const QImage& background,
-    const QFont& font, const QColor& textColour);
+    const QFont& font, int ascent, const QColor& textColour);
+
+// The current line drawn once onto the ticker's background, with the
+// ticker's width of background on either side, so that a scroll step copies
+// pixels instead of drawing glyphs. The background's rows are single colours
+// (the panel's shading), so the strip shows exactly what paintTicker paints.
+class TickerStrip {
+public:
+    // Paints what the ticker shows from the strip, making the strip first
+    // when the line, the font, the colours or the background changed. False,
+    // painting nothing, while a line rolls, without an opaque background
+    // covering the ticker or on a scaled or unusual surface: paintTicker then.
+    bool paint(QPainter& g, const TickerMachine& machine, TickerLines& lines, const QImage& background,
+        const QFont& font, int ascent, const QColor& textColour);
+
+private:
+    QImage m_strip;
+    QString m_text;
+    QFont m_font;
+    QColor m_colour;
+    qint64 m_background = 0;
+    int m_top = 0;
+};
 // The ticker's background, width x height: the panel's shading (a gradient
 // as high as the panel, parentHeight) from deltaHeight rows down (the
 // ticker's top within its panel), so it continues the panel behind the
@@ -137,7 +160,9 @@ protected:
 private:
     const DrawnLook& look() const;
     const TickerSurface& surface() const;
-    QFont textFont() const;
+    // Made again only when the look's list size or Bold changed: the ticker
+    // asks for it at every step.
+    const QFont& textFont() const;
     void MakeBackground();
 
     const DrawnLook* m_look = nullptr;
@@ -149,10 +174,14 @@ private:
     int m_backgroundParentHeight = -1;
     int m_backgroundTop = -1;
     TickerLines m_lines;
+    TickerStrip m_strip;
+    mutable QFont m_font;
+    mutable int m_fontSize = -1;
+    mutable bool m_fontBold = false;
+    mutable int m_fontMade = 0; // counts the fonts made
     // What the scroll machine measures on, kept while the size and font stay.
     mutable TickerSurface m_surface;
-    mutable QFont m_surfaceFont;
-    mutable bool m_surfaceKnown = false;
+    mutable int m_surfaceFont = -1; // m_fontMade when measured
 };
 
 // The shaded, framed panel behind the tickers (MarqueeCanvas).
