@@ -4,7 +4,6 @@
 // driver, an error report that never quits the process, Google Benchmark's
 // flags read; windows offscreen unless the bench asks for the display.
 
-#include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
 
 #include <benchmark/benchmark.h>
@@ -28,8 +27,6 @@ int runBenchMain(int argc, char** argv, Body body, BenchWindows windows = BenchW
     if constexpr (WindowedApp<App>) {
         if (windows == BenchWindows::Offscreen || qEnvironmentVariableIsEmpty("DISPLAY"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        else
-            GlobalMethods::ChooseWindowSystem(); // as the program does
     }
     App app(argc, argv);
     if constexpr (WindowedApp<App>)

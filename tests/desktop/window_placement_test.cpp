@@ -223,23 +223,13 @@ TEST(WindowSystemChoice, XcbWhenADisplayIsThereAndNothingIsChosen)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const QByteArray display = qgetenv("DISPLAY");
-    const bool shmSet = qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM");
-    const QByteArray shm = qgetenv("QT_XCB_NO_MITSHM");
-    qunsetenv("QT_XCB_NO_MITSHM");
     qunsetenv("QT_QPA_PLATFORM");
     qputenv("DISPLAY", ":9");
     ChooseWindowSystem();
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
-    // Repaints on X11 never wait for the server; the user's choice stays.
-    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), QByteArray("1"));
-    qputenv("QT_XCB_NO_MITSHM", "0");
-    ChooseWindowSystem();
-    EXPECT_EQ(qgetenv("QT_XCB_NO_MITSHM"), QByteArray("0"));
-    qunsetenv("QT_XCB_NO_MITSHM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ChooseWindowSystem();
     EXPECT_EQ(qgetenv("QT_QPA_PLATFORM"), QByteArray("offscreen"));
-    EXPECT_FALSE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"));
     qunsetenv("QT_QPA_PLATFORM");
     qunsetenv("DISPLAY");
     ChooseWindowSystem();
@@ -249,10 +239,6 @@ TEST(WindowSystemChoice, XcbWhenADisplayIsThereAndNothingIsChosen)
         qunsetenv("DISPLAY");
     else
         qputenv("DISPLAY", display);
-    if (shmSet)
-        qputenv("QT_XCB_NO_MITSHM", shm);
-    else
-        qunsetenv("QT_XCB_NO_MITSHM");
 }
 
 } // namespace

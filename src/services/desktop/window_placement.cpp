@@ -83,12 +83,6 @@ void ChooseWindowSystem()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
-    // Through shared memory, every repaint of pixels the X server may still be
-    // reading waits for a round trip to the server first: the information
-    // lines repaint the same pixels ten times a second. Sent with the request
-    // instead, a repaint never waits. The user's own setting stays.
-    if (qgetenv("QT_QPA_PLATFORM") == "xcb" && !qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
-        qputenv("QT_XCB_NO_MITSHM", "1");
 }
 
 void setScreenListSource(ScreenListSource source)

@@ -26,9 +26,7 @@ namespace GlobalMethods {
 
 // Before the QApplication exists: with a display and no platform chosen by
 // the user (QT_QPA_PLATFORM), the program uses xcb, where windows can be
-// placed; under Wayland that is XWayland. On xcb, unless the user says
-// otherwise (QT_XCB_NO_MITSHM), repaints go to the X server without shared
-// memory, so that none waits for the server.
+// placed; under Wayland that is XWayland.
 void ChooseWindowSystem();
 
 // One screen: its full rectangle and its available area (without panels
