@@ -109,10 +109,12 @@ TEST(RenderStress, RecordingTakesTheLiveMixWithoutSharingStateUnsafely)
     recorder.Initialize();
 
     std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
     std::thread render([&] {
         std::vector<float> out(2 * kBlock);
         while (!stop.load()) {
             engine.render(out.data(), kBlock);
+            ++blocks;
             std::this_thread::sleep_for(std::chrono::microseconds(1000));
         }
     });
@@ -125,9 +127,13 @@ TEST(RenderStress, RecordingTakesTheLiveMixWithoutSharingStateUnsafely)
         RecordingSettings::AudioSampleRateIndex = take < 2 ? 5 : 3; // 44.1 kHz, then resampled to 22.05 kHz
         const QString target = dir.filePath(QStringLiteral("take%1").arg(take));
         ASSERT_TRUE(recorder.Record(target));
+        // 300 ms of notes and pauses, and on a busy machine as long again as
+        // the render thread needs to have rendered some blocks into the take.
         const auto end = Clock::now() + std::chrono::milliseconds(300);
+        const auto deadline = Clock::now() + std::chrono::seconds(30);
+        const int firstBlock = blocks.load();
         int round = 0;
-        while (Clock::now() < end) {
+        while (Clock::now() < end || (blocks.load() - firstBlock < 20 && Clock::now() < deadline)) {
             ++round;
             engine.post({ SynthCommand::Kind::NoteOn, static_cast<std::int8_t>(round % 4), 40 + round % 40, 90, 0 });
             if (round % 50 == 0)
