@@ -60,10 +60,15 @@
 #include <ctime>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
 namespace {
+
+// Start-up's last loading (the first blocks, the window's first paints) is
+// over a few seconds after the sound starts.
+constexpr int kTrimAfterStartMs = 3000;
 
 volatile std::sig_atomic_t stopRequested = 0;
 // The handler writes a byte here, so the event loop learns of a stop request
@@ -430,6 +435,10 @@ int main(int argc, char** argv)
                 ? qPrintable(MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath())
                 : "nowhere (the soundfiles folder is empty)");
         std::fflush(stdout);
+        // What start-up read and let go (the moods, the SoundFont's file
+        // tables, the pictures) stays in the heap's free lists until given
+        // back; once the sound runs, nothing that big comes again soon.
+        QTimer::singleShot(kTrimAfterStartMs, [] { malloc_trim(0); });
     };
     // "is playing" is said when the live output's first rendered sample has
     // gone to the sound server, not when the output opens: until then

@@ -355,34 +355,39 @@ TEST_F(QTNotePlayerTest, PianoVoiceSetsPanAndVolumeBeforeItsNote)
     expectEvent(events[3], 3, 128, 60, 0, "note off");
 }
 
-// The piano keyboard's channel reads its instrument only when it first
-// plays; that note, and every sample after it, must sound exactly as on a
-// channel that selected its instrument when it opened. Also when an
-// instrument change comes first: it replaces the waiting program.
+// The piano keyboard's channel, and the mood's while its instruments are
+// off, read their instrument only when they first play; that note, and every
+// sample after it, must sound exactly as on a channel that selected its
+// instrument when it opened. Also when instrument changes come first (as a
+// mood's start gives its channels theirs): the last replaces the waiting
+// program.
 TEST_F(QTNotePlayerTest, ChannelSelectingItsProgramAtItsFirstNoteSoundsAsOneOpenedWithIt)
 {
-    const auto play = [](bool onFirstNote, int changeTo) {
+    const auto play = [](int channel, bool onFirstNote, const std::vector<int>& changes) {
         AudioEngine own;
         QTNotePlayer voices;
         voices.setEngine(&own);
         voices.setClock([] { return 0.0; });
         voices.InstallQTNotePlayer();
         EXPECT_GT(own.loadBank(kTestBank), 0);
-        EXPECT_EQ(voices.NewNoteChannel(3, QStringLiteral("TimGM6mb"), 13, onFirstNote), 0);
+        EXPECT_EQ(voices.NewNoteChannel(channel, QStringLiteral("TimGM6mb"), 13, onFirstNote), 0);
         std::vector<float> out(size_t(AudioEngine::kSampleRate) * 2);
         own.render(out.data(), 4096);
-        if (changeTo > 0)
-            voices.SetInstrumentNumber(3, changeTo);
-        voices.PlayNote(3, 64, 100);
+        for (const int program : changes)
+            voices.SetInstrumentNumber(channel, program);
+        voices.PlayNote(channel, 64, 100);
         own.render(out.data() + 2 * 4096, AudioEngine::kSampleRate - 4096);
         voices.UnInstallQTNotePlayer();
         return out;
     };
-    for (const int changeTo : { 0, 41 }) {
-        SCOPED_TRACE(changeTo);
-        const std::vector<float> atOpen = play(false, changeTo);
+    const std::vector<std::pair<int, std::vector<int>>> cases {
+        { 3, {} }, { 3, { 41 } }, { 0, {} }, { 1, { 74, 41 } },
+    };
+    for (const auto& [channel, changes] : cases) {
+        SCOPED_TRACE(testing::Message() << "channel " << channel << ", " << changes.size() << " changes");
+        const std::vector<float> atOpen = play(channel, false, changes);
         EXPECT_GT(rms(atOpen, 2 * 4096, atOpen.size()), 1e-3);
-        EXPECT_EQ(play(true, changeTo), atOpen);
+        EXPECT_EQ(play(channel, true, changes), atOpen);
     }
 }
 

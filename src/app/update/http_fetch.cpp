@@ -5,7 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
-#include <curl/curl.h>
+#include "services/curl_library.h"
 
 #include <atomic>
 #include <mutex>
@@ -86,22 +86,22 @@ int watchProgress(void* userData, curl_off_t total, curl_off_t received, curl_of
 // once instead of waiting for the next progress call.
 CURLcode perform(Job& job, CURL* easy)
 {
-    CURLM* multi = curl_multi_init();
+    CURLM* multi = CurlLibrary::multiInit();
     if (multi == nullptr)
         return CURLE_OUT_OF_MEMORY;
     {
         const std::lock_guard<std::mutex> guard(job.lock);
         job.multi = multi;
     }
-    curl_multi_add_handle(multi, easy);
+    CurlLibrary::multiAddHandle(multi, easy);
     CURLcode code = CURLE_ABORTED_BY_CALLBACK;
     int running = 1;
     while (job.current) {
-        if (curl_multi_perform(multi, &running) != CURLM_OK)
+        if (CurlLibrary::multiPerform(multi, &running) != CURLM_OK)
             break;
         int queued = 0;
         bool done = false;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* message = CurlLibrary::multiInfoRead(multi, &queued)) {
             if (message->msg == CURLMSG_DONE) {
                 code = message->data.result;
                 done = true;
@@ -109,59 +109,59 @@ CURLcode perform(Job& job, CURL* easy)
         }
         if (done || running == 0)
             break;
-        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+        if (CurlLibrary::multiPoll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
             break;
     }
-    curl_multi_remove_handle(multi, easy);
+    CurlLibrary::multiRemoveHandle(multi, easy);
     {
         const std::lock_guard<std::mutex> guard(job.lock);
         job.multi = nullptr;
     }
-    curl_multi_cleanup(multi);
+    CurlLibrary::multiCleanup(multi);
     return code;
 }
 
 void run(std::shared_ptr<Job> job)
 {
     HttpFetch::Result result;
-    CURL* easy = curl_easy_init();
+    CURL* easy = CurlLibrary::easyInit();
     if (easy == nullptr) {
         result.error = QStringLiteral("libcurl could not start");
     } else {
         char errorText[CURL_ERROR_SIZE] = {};
         const QByteArray url = job->request.url.toUtf8();
         const QByteArray caFile = QFile::encodeName(job->request.caFile);
-        curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-        curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+        CurlLibrary::easySetopt(easy, CURLOPT_URL, url.constData());
+        CurlLibrary::easySetopt(easy, CURLOPT_PROTOCOLS_STR, "https");
+        CurlLibrary::easySetopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        CurlLibrary::easySetopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+        CurlLibrary::easySetopt(easy, CURLOPT_MAXREDIRS, 5L);
+        CurlLibrary::easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+        CurlLibrary::easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!caFile.isEmpty())
-            curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.constData());
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, receive);
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, job.get());
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchProgress);
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
-        curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-        curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, "GlimWaver/4.9.9.6");
+            CurlLibrary::easySetopt(easy, CURLOPT_CAINFO, caFile.constData());
+        CurlLibrary::easySetopt(easy, CURLOPT_WRITEFUNCTION, receive);
+        CurlLibrary::easySetopt(easy, CURLOPT_WRITEDATA, job.get());
+        CurlLibrary::easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+        CurlLibrary::easySetopt(easy, CURLOPT_XFERINFOFUNCTION, watchProgress);
+        CurlLibrary::easySetopt(easy, CURLOPT_XFERINFODATA, &job);
+        CurlLibrary::easySetopt(easy, CURLOPT_ERRORBUFFER, errorText);
+        CurlLibrary::easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+        CurlLibrary::easySetopt(easy, CURLOPT_USERAGENT, "GlimWaver/4.9.9.6");
         if (job->request.timeoutSeconds > 0) {
-            curl_easy_setopt(easy, CURLOPT_TIMEOUT, static_cast<long>(job->request.timeoutSeconds));
-            curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job->request.timeoutSeconds));
+            CurlLibrary::easySetopt(easy, CURLOPT_TIMEOUT, static_cast<long>(job->request.timeoutSeconds));
+            CurlLibrary::easySetopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job->request.timeoutSeconds));
         }
         if (job->request.stallSeconds > 0) {
             // Less than one byte a second over the whole span: no progress at all.
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-            curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(job->request.stallSeconds));
+            CurlLibrary::easySetopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+            CurlLibrary::easySetopt(easy, CURLOPT_LOW_SPEED_TIME, static_cast<long>(job->request.stallSeconds));
             if (job->request.timeoutSeconds <= 0)
-                curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job->request.stallSeconds));
+                CurlLibrary::easySetopt(easy, CURLOPT_CONNECTTIMEOUT, static_cast<long>(job->request.stallSeconds));
         }
         const CURLcode code = perform(*job, easy);
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
-        curl_easy_cleanup(easy);
+        CurlLibrary::easyGetinfo(easy, CURLINFO_RESPONSE_CODE, &result.status);
+        CurlLibrary::easyCleanup(easy);
         if (job->file) {
             if (!job->file->flush())
                 job->writeFailed = true;
@@ -177,7 +177,7 @@ void run(std::shared_ptr<Job> job)
             else if (job->writeFailed)
                 result.error = QStringLiteral("the download could not be written");
             else if (code != CURLE_OK)
-                result.error = QString::fromUtf8(errorText[0] != 0 ? errorText : curl_easy_strerror(code));
+                result.error = QString::fromUtf8(errorText[0] != 0 ? errorText : CurlLibrary::easyStrerror(code));
             else
                 result.error = QStringLiteral("HTTP status %1").arg(result.status);
         }
@@ -204,12 +204,12 @@ HttpFetch::~HttpFetch()
 
 void HttpFetch::start(const Request& request, Progress progress, Done done)
 {
-    // On the first fetch, not when the fetcher is made: starting libcurl
-    // starts OpenSSL (its configuration, error texts, providers), a few MB
+    // On the first fetch, not when the fetcher is made: libcurl and what it
+    // starts (OpenSSL's configuration, error texts, providers) are a few MB
     // a session that never looks for an update should not carry. Here, on
-    // the caller's thread, before any worker uses libcurl.
-    static std::once_flag initialised;
-    std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // the caller's thread, before any worker uses libcurl. Without libcurl
+    // the transfer fails, as any other that cannot start.
+    CurlLibrary::Load();
     cancel();
     auto job = std::make_shared<Job>();
     job->request = request;
@@ -239,7 +239,7 @@ void HttpFetch::cancel()
     {
         const std::lock_guard<std::mutex> guard(m_job->lock);
         if (m_job->multi != nullptr)
-            curl_multi_wakeup(m_job->multi);
+            CurlLibrary::multiWakeup(m_job->multi);
     }
     if (m_job->worker.joinable())
         m_job->worker.join();

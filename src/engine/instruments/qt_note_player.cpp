@@ -291,10 +291,15 @@ void QTNotePlayer::SetInstrumentNumber(int channel, int instrument)
             MIDIWriteData(channel, MidiCapture::ProgramChange, program, 0);
         }
         // As when a channel opens: a program the bank lacks is never sent, so
-        // the channel keeps sounding the one it has.
+        // the channel keeps sounding the one it has. A channel that has not
+        // played yet goes on waiting, now for this program: until it sounds,
+        // no samples need to be read.
         if (reaches(channel) && m_engine->hasPreset(program - 1)) {
-            post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
-            m_programOnFirstNote[static_cast<size_t>(channel)] = 0;
+            int& waiting = m_programOnFirstNote[static_cast<size_t>(channel)];
+            if (waiting > 0)
+                waiting = program;
+            else
+                post(channel, command(SynthCommand::Kind::ProgramSelect, program - 1));
         }
         DoNATask();
     });

@@ -112,8 +112,8 @@ public:
     // program. While capturing, an opened channel's program is recorded.
     // onFirstNote: the synthesizer selects the program (and reads its
     // samples) only before the channel's first note or instrument change, for
-    // a channel that may never play (the piano keyboard's): a grand piano's
-    // samples are several MB.
+    // a channel that may never play (the piano keyboard's, or the mood's while
+    // its instruments are off): a grand piano's samples are several MB.
     int NewNoteChannel(int channel, const QString& synthesizer, int instrument, bool onFirstNote = false);
     // Closes every open channel, stopping its notes.
     void DisposeNotePlayer();
@@ -136,7 +136,8 @@ public:
     void AllNotesOff();
     // Gives channel 0..3 General MIDI program `instrument` (limited to
     // 1..128). The program is kept and captured also when not installed; it
-    // reaches the synthesizer only when the loaded bank has it.
+    // reaches the synthesizer only when the loaded bank has it, and on a
+    // channel still waiting for its first note (onFirstNote) at that note.
     void SetInstrumentNumber(int channel, int instrument);
     // The program channel 0..3 was last given (0 before any, or outside).
     int InstrumentNumber(int channel) const

@@ -8,6 +8,7 @@
 #include "engine/instruments/qt_note_player.h"
 #include "engine/sound_effects.h"
 #include "model/mood.h"
+#include "model/mood_column.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 
@@ -208,12 +209,13 @@ void LoadSynth(int n)
             programs.push_back(GlobalMethods::truncated(Mood::Set(Mood::Num, i)));
         programs.push_back(1); // the piano keyboard's channel
         // The keyboard's piano (5.6 MB of samples in FluidR3_GM) is read
-        // when the keyboard first plays, not by every session.
-        constexpr size_t kMoodPrograms = 3;
+        // when the keyboard first plays, not by every session; so are the
+        // mood's instruments while its instruments are off.
+        const size_t moodProgramsNow = Mood::cellInt(Mood::Num, PlayInstruments) != 0 ? 3 : 0;
 
         QTNotePlayer& player = MoodSound::notePlayer();
-        if (!Synthesizers::LoadSoundBank(player, n, programs, kMoodPrograms)
-            && !Synthesizers::LoadSoundBank(player, 1, programs, kMoodPrograms))
+        if (!Synthesizers::LoadSoundBank(player, n, programs, moodProgramsNow)
+            && !Synthesizers::LoadSoundBank(player, 1, programs, moodProgramsNow))
             throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
 
         GetSynthNames();

@@ -10,7 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 
-#include <curl/curl.h>
+#include "services/curl_library.h"
 
 #include <algorithm>
 #include <atomic>
@@ -163,11 +163,11 @@ int watchProgress(void* userData, curl_off_t, curl_off_t, curl_off_t total, curl
 
 void runJob(std::shared_ptr<ReportMailer::Job> job)
 {
-    CURL* easy = curl_easy_init();
+    CURL* easy = CurlLibrary::easyInit();
     if (easy == nullptr) {
         {
             const std::lock_guard<std::mutex> guard(job->lock);
-            curl_multi_cleanup(job->multi);
+            CurlLibrary::multiCleanup(job->multi);
             job->multi = nullptr;
         }
         const auto sendError = job->events.sendError;
@@ -176,66 +176,66 @@ void runJob(std::shared_ptr<ReportMailer::Job> job)
         return;
     }
     char errorText[CURL_ERROR_SIZE] = {};
-    curl_slist* recipients = curl_slist_append(nullptr, job->mailTo.c_str());
+    curl_slist* recipients = CurlLibrary::slistAppend(nullptr, job->mailTo.c_str());
 
-    curl_easy_setopt(easy, CURLOPT_URL, job->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
-    curl_easy_setopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    CurlLibrary::easySetopt(easy, CURLOPT_URL, job->url.c_str());
+    CurlLibrary::easySetopt(easy, CURLOPT_PROTOCOLS_STR, "smtp");
+    CurlLibrary::easySetopt(easy, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    CurlLibrary::easySetopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    CurlLibrary::easySetopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!job->caFile.empty())
-        curl_easy_setopt(easy, CURLOPT_CAINFO, job->caFile.c_str());
-    curl_easy_setopt(easy, CURLOPT_USERNAME, job->username.c_str());
-    curl_easy_setopt(easy, CURLOPT_PASSWORD, job->password.c_str());
+        CurlLibrary::easySetopt(easy, CURLOPT_CAINFO, job->caFile.c_str());
+    CurlLibrary::easySetopt(easy, CURLOPT_USERNAME, job->username.c_str());
+    CurlLibrary::easySetopt(easy, CURLOPT_PASSWORD, job->password.c_str());
     // libcurl keeps its own copy; ours goes at once.
     std::fill(job->password.begin(), job->password.end(), '\0');
     job->password.clear();
-    curl_easy_setopt(easy, CURLOPT_MAIL_FROM, job->mailFrom.c_str());
-    curl_easy_setopt(easy, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(easy, CURLOPT_READFUNCTION, readMessage);
-    curl_easy_setopt(easy, CURLOPT_READDATA, job.get());
-    curl_easy_setopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(job->message.size()));
-    curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, watchProgress);
-    curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &job);
+    CurlLibrary::easySetopt(easy, CURLOPT_MAIL_FROM, job->mailFrom.c_str());
+    CurlLibrary::easySetopt(easy, CURLOPT_MAIL_RCPT, recipients);
+    CurlLibrary::easySetopt(easy, CURLOPT_UPLOAD, 1L);
+    CurlLibrary::easySetopt(easy, CURLOPT_READFUNCTION, readMessage);
+    CurlLibrary::easySetopt(easy, CURLOPT_READDATA, job.get());
+    CurlLibrary::easySetopt(easy, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(job->message.size()));
+    CurlLibrary::easySetopt(easy, CURLOPT_NOPROGRESS, 0L);
+    CurlLibrary::easySetopt(easy, CURLOPT_XFERINFOFUNCTION, watchProgress);
+    CurlLibrary::easySetopt(easy, CURLOPT_XFERINFODATA, &job);
     // The debug channel is the only way to read the server's replies; the
     // function below replaces libcurl's printing, so nothing is written out.
-    curl_easy_setopt(easy, CURLOPT_VERBOSE, 1L);
-    curl_easy_setopt(easy, CURLOPT_DEBUGFUNCTION, watchServer);
-    curl_easy_setopt(easy, CURLOPT_DEBUGDATA, &job);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
+    CurlLibrary::easySetopt(easy, CURLOPT_VERBOSE, 1L);
+    CurlLibrary::easySetopt(easy, CURLOPT_DEBUGFUNCTION, watchServer);
+    CurlLibrary::easySetopt(easy, CURLOPT_DEBUGDATA, &job);
+    CurlLibrary::easySetopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    CurlLibrary::easySetopt(easy, CURLOPT_NOSIGNAL, 1L);
+    CurlLibrary::easySetopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    CurlLibrary::easySetopt(easy, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
 
-    curl_multi_add_handle(job->multi, easy);
+    CurlLibrary::multiAddHandle(job->multi, easy);
     bool finished = false;
     CURLcode result = CURLE_OK;
     while (!job->abort && !finished) {
         int running = 0;
-        if (curl_multi_perform(job->multi, &running) != CURLM_OK)
+        if (CurlLibrary::multiPerform(job->multi, &running) != CURLM_OK)
             break;
         int queued = 0;
-        while (CURLMsg* m = curl_multi_info_read(job->multi, &queued)) {
+        while (CURLMsg* m = CurlLibrary::multiInfoRead(job->multi, &queued)) {
             if (m->msg == CURLMSG_DONE) {
                 result = m->data.result;
                 finished = true;
             }
         }
         if (!finished && running > 0)
-            curl_multi_poll(job->multi, nullptr, 0, kPollMs, nullptr);
+            CurlLibrary::multiPoll(job->multi, nullptr, 0, kPollMs, nullptr);
         else if (!finished)
             break;
     }
-    curl_multi_remove_handle(job->multi, easy);
+    CurlLibrary::multiRemoveHandle(job->multi, easy);
     // May still say goodbye to the server and wait for it: the window no
     // longer waits for this thread.
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(recipients);
+    CurlLibrary::easyCleanup(easy);
+    CurlLibrary::slistFreeAll(recipients);
     {
         const std::lock_guard<std::mutex> guard(job->lock);
-        curl_multi_cleanup(job->multi);
+        CurlLibrary::multiCleanup(job->multi);
         job->multi = nullptr;
     }
 
@@ -251,7 +251,7 @@ void runJob(std::shared_ptr<ReportMailer::Job> job)
             post(job, [serverError, code = job->refusalCode, text = job->refusalText] { serverError(code, text); });
     } else {
         const QString reason = QString::fromUtf8(
-            errorText[0] != '\0' ? errorText : curl_easy_strerror(finished ? result : CURLE_FAILED_INIT));
+            errorText[0] != '\0' ? errorText : CurlLibrary::easyStrerror(finished ? result : CURLE_FAILED_INIT));
         const auto sendError = events.sendError;
         if (sendError)
             post(job, [sendError, reason] { sendError(reason); });
@@ -381,8 +381,9 @@ ReportMailer::~ReportMailer()
 void ReportMailer::send(const ReportAccount& account, const QString& from, const QByteArray& message)
 {
     close();
-    static std::once_flag curlReady;
-    std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    // Loaded now, not at start-up; without libcurl the sending fails with
+    // that reason.
+    CurlLibrary::Load();
 
     auto job = std::make_shared<Job>();
     job->context = m_context;
@@ -394,7 +395,7 @@ void ReportMailer::send(const ReportAccount& account, const QString& from, const
     job->mailTo = (u'<' + account.to + u'>').toStdString();
     job->caFile = account.caFile.toStdString();
     job->message = message;
-    job->multi = curl_multi_init();
+    job->multi = CurlLibrary::multiInit();
     m_job = job;
     m_thread = std::thread(runJob, job);
 }
@@ -407,7 +408,7 @@ void ReportMailer::close()
         const std::lock_guard<std::mutex> guard(m_job->lock);
         m_job->abort = true;
         if (m_job->multi != nullptr)
-            curl_multi_wakeup(m_job->multi);
+            CurlLibrary::multiWakeup(m_job->multi);
     }
     // Never joined: ending the transfer can take a second (libcurl's goodbye
     // to a server that does not answer), and the window must not freeze. The
