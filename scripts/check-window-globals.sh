@@ -19,6 +19,8 @@ for folder in "${folders[@]}"; do
         status=1
         continue
     fi
+    # One grep over the whole folder finds the files that name such state at
+    # all (a few at most); only those are read again without their comments.
     while read -r file; do
         # Line comments are dropped first: a comment may name the old home of a value.
         if sed -e 's#//.*$##' "$file" | grep -qE "$pattern"; then
@@ -26,7 +28,7 @@ for folder in "${folders[@]}"; do
             sed -e 's#//.*$##' "$file" | grep -nE "$pattern" | head -5 >&2
             status=1
         fi
-    done < <(find "$folder" -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+    done < <(grep -rlE --include='*.h' --include='*.cpp' "$pattern" "$folder" | sort || true)
 done
 [ $status -eq 0 ] && echo "no window, menu or command file names lower-layer state"
 exit $status
