@@ -59,7 +59,13 @@ run: setup
 #   soundfile rendered and measured), about 360 s of test time in the
 #   sanitized run on two cores, for six more plain compiles; their rendering
 #   code still runs sanitized in the other engine suites and when the build
-#   makes the built-in soundfiles.
+#   makes the built-in soundfiles. On 15 December 2026 the plain stage's
+#   longest tests took about 340 s of CPU (user + sys, one core each, on a
+#   loaded machine), the day-long engine soak 111 s of it; about 120 s once
+#   the sound checks measured the soundfiles the build writes (16 s of CPU,
+#   once) instead of synthesising them again, FluidSynth was no longer sent
+#   controller values its channels hold, and their buffers took 2 MB pages
+#   (the soak: 47 to 61 s).
 # - The test programs are compiled eight files at a time (a unity build,
 #   tests/CMakeLists.txt): on 15 December 2026 a cold two-core `make test`
 #   of the landed tree spent 52 of its minutes building the sanitized tree,

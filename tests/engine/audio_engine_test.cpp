@@ -173,6 +173,40 @@ TEST(AudioEngine, ABankSwitchNeverWaitsForTheRenderAndPlaysOnFromTheNextBlock)
     EXPECT_LT(last, 1e-3f);
 }
 
+// A controller value is not sent again to a channel that holds it already.
+// A bank switch in the middle of a glide restores the new bank's channel at
+// the glide's end, while the old one last held the value the glide started
+// from: that value, set again after the switch, still reaches the new bank.
+TEST(AudioEngine, AValueTheOldBanksChannelHeldStillReachesTheNewBank)
+{
+    BankCopy other;
+    constexpr int kOrgan = 19;
+    const auto quiet = [](AudioEngine& engine) {
+        engine.post(command(SynthCommand::Kind::ProgramSelect, 0, kOrgan));
+        engine.post(command(SynthCommand::Kind::ControlChange, 0, 7, 40));
+        renderBlocks(engine, 1);
+    };
+    AudioEngine engine;
+    ASSERT_GT(engine.loadBank(kTestBank), 0);
+    quiet(engine);
+    SynthCommand glide = command(SynthCommand::Kind::Glide, 0, 7, 120);
+    glide.frames = AudioEngine::kSampleRate;
+    engine.post(glide);
+    ASSERT_GT(engine.loadBank(other.path()), 0);
+    engine.post(command(SynthCommand::Kind::ControlChange, 0, 7, 40));
+    engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    const std::vector<float> played = renderBlocks(engine, 8);
+
+    AudioEngine fresh;
+    ASSERT_GT(fresh.loadBank(other.path()), 0);
+    quiet(fresh);
+    fresh.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    const std::vector<float> expected = renderBlocks(fresh, 8);
+    const double level = rms(expected, 0, expected.size());
+    ASSERT_GT(level, 1e-3);
+    EXPECT_NEAR(rms(played, 0, played.size()), level, 0.1 * level) << "the new bank plays at volume 40";
+}
+
 TEST(AudioEngine, APresetsSamplesLoadWithTheBankOrAtItsProgramChangeNeverInTheRender)
 {
     BankCopy bank;

@@ -2,6 +2,7 @@
 #include "soundgen/soundgen.h"
 #include "soundgen/voices.h"
 
+#include "built_soundfiles.h"
 #include "model/soundfile_groups.h"
 #include "sound_measures.h"
 
@@ -13,7 +14,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,16 +22,13 @@ namespace {
 
 using SoundGen::Soundfile;
 
-// Renders the files at the given indexes side by side: each render is
-// independent, and a whole set takes about a second this way.
-std::vector<Soundfile> renderMany(const std::vector<int>& indexes)
+// The files at the given indexes as the build wrote them. Each is the
+// generator's render (IsARepeatableSeamlessLoopWithHeadroom checks that).
+std::vector<Soundfile> builtFiles(const std::vector<int>& indexes)
 {
-    std::vector<std::future<Soundfile>> jobs;
-    for (const int i : indexes)
-        jobs.push_back(std::async(std::launch::async, [i] { return SoundGen::renderSoundfile(i); }));
     std::vector<Soundfile> files;
-    for (auto& job : jobs)
-        files.push_back(job.get());
+    for (const int i : indexes)
+        files.push_back(BuiltSoundfiles::read(i));
     return files;
 }
 
@@ -45,12 +42,12 @@ int indexOf(const std::string& name)
 }
 
 // The files a table of cases names (each case's `name`), in its order.
-template <typename Cases> std::vector<Soundfile> renderCases(const Cases& cases)
+template <typename Cases> std::vector<Soundfile> builtCases(const Cases& cases)
 {
     std::vector<int> indexes;
     for (const auto& c : cases)
         indexes.push_back(indexOf(c.name));
-    return renderMany(indexes);
+    return builtFiles(indexes);
 }
 
 double toDb(double amplitude)
@@ -164,6 +161,10 @@ TEST_P(BuiltinSoundfile, IsARepeatableSeamlessLoopWithHeadroom)
     EXPECT_LE(f.frames, 40 * SoundGen::kSampleRate);
     ASSERT_EQ(f.samples.size(), static_cast<size_t>(f.frames) * static_cast<size_t>(f.channels));
     EXPECT_TRUE(SoundGen::renderSoundfile(GetParam()).samples == f.samples) << "a second render differs";
+    // The other checks measure the file the build wrote: it is this render.
+    const Soundfile built = BuiltSoundfiles::read(GetParam());
+    EXPECT_EQ(built.channels, f.channels);
+    EXPECT_TRUE(built.samples == f.samples) << "the built file is not the render";
 
     double sum = 0, peak = 0;
     for (const int16_t s : f.samples) {
@@ -214,7 +215,7 @@ TEST(BuiltinSoundfiles, SoundUnlikeOneAnother)
     std::vector<int> all(SoundGen::soundfileNames().size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = static_cast<int>(i);
-    const std::vector<Soundfile> files = renderMany(all);
+    const std::vector<Soundfile> files = builtFiles(all);
     std::vector<Profile> profiles;
     for (const Soundfile& f : files)
         profiles.push_back(profile(f));
@@ -237,7 +238,7 @@ TEST(BuiltinSoundfiles, AreEquallyLoudAndBalanced)
     std::vector<int> all(SoundGen::soundfileNames().size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = static_cast<int>(i);
-    const std::vector<Soundfile> files = renderMany(all);
+    const std::vector<Soundfile> files = builtFiles(all);
     // Thunder sits lower by choice, written beside its recipe.
     const auto target = [](const std::string& name) { return name.starts_with("Thunder") ? -24.0 : -22.0; };
     double loudestRms = -99, quietestRms = 0;
@@ -266,7 +267,7 @@ TEST(BuiltinSoundfiles, RainIsHeardAsDropsOverAQuieterBed)
         double maxShareBelow250Hz; // Ocean Rain is rain by the sea, not a rumble
     };
     const Case cases[] { { "Rain.aiff", 0.1 }, { "Rainstorm.aiff", 0.6 }, { "Ocean Rain.aiff", 0.65 } };
-    const std::vector<Soundfile> files = renderCases(cases);
+    const std::vector<Soundfile> files = builtCases(cases);
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE(cases[k].name);
         const std::vector<double> x = SoundMeasures::channel(files[k].samples, files[k].channels, 0, 1.0 / 32768);
@@ -279,7 +280,7 @@ TEST(BuiltinSoundfiles, RainIsHeardAsDropsOverAQuieterBed)
 
 TEST(BuiltinSoundfiles, RunningWaterHasItsHighs)
 {
-    const Soundfile f = SoundGen::renderSoundfile(indexOf("Down by the River.aiff"));
+    const Soundfile f = BuiltSoundfiles::read(indexOf("Down by the River.aiff"));
     const std::vector<double> x = SoundMeasures::channel(f.samples, f.channels, 0, 1.0 / 32768);
     EXPECT_GT(SoundMeasures::shareAbove(x, 4000), 0.01);
     // A shallow river rushes and babbles; it does not only rumble.
@@ -289,7 +290,7 @@ TEST(BuiltinSoundfiles, RunningWaterHasItsHighs)
 
 TEST(BuiltinSoundfiles, RainIsBroadbandWithASoftHighEnd)
 {
-    const Soundfile f = SoundGen::renderSoundfile(indexOf("Rain.aiff"));
+    const Soundfile f = BuiltSoundfiles::read(indexOf("Rain.aiff"));
     const std::vector<double> x = SoundMeasures::channel(f.samples, f.channels, 0, 1.0 / 32768);
     // Drops of every size fill the middle; small bright clicks alone put
     // most of the energy above 4 kHz.
@@ -318,7 +319,7 @@ TEST(BuiltinSoundfiles, ThunderHasACrackAndALongRoll)
         double minRollSeconds; // 0: the rain's own low end hides the roll's length
     };
     const Case cases[] { { "Thunder.aiff", 7 }, { "Thunder Long.aiff", 10 }, { "Rainstorm.aiff", 0 } };
-    const std::vector<Soundfile> files = renderCases(cases);
+    const std::vector<Soundfile> files = builtCases(cases);
     for (size_t k = 0; k < files.size(); ++k) {
         SCOPED_TRACE(cases[k].name);
         using SoundMeasures::Filter;
@@ -388,7 +389,7 @@ TEST(BuiltinSoundfiles, WavesComeAtUnevenGaps)
         const char* name;
     };
     const Case cases[] { { "Ocean Surf.aiff" }, { "Ocean Rain.aiff" }, { "Tropical Beach.aiff" } };
-    const std::vector<Soundfile> files = renderCases(cases);
+    const std::vector<Soundfile> files = builtCases(cases);
     for (const Soundfile& f : files) {
         SCOPED_TRACE(f.name);
         const std::vector<double> gaps = waveGaps(f);
@@ -508,7 +509,7 @@ TEST(BuiltinSoundfiles, HaveTheCharacterTheirNamesPromise)
         { "Thunder Long.aiff", 0, 1, 0, 99, 4, 99 },
         { "Whale Songs.aiff", 0, 2, 0, 99, 3, 99 },
     };
-    const std::vector<Soundfile> files = renderCases(cases);
+    const std::vector<Soundfile> files = builtCases(cases);
     for (size_t k = 0; k < files.size(); ++k) {
         const Case& c = cases[k];
         SCOPED_TRACE(c.name);

@@ -27,6 +27,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -95,6 +96,13 @@ public:
     // Renders until virtual time `seconds`, appending the samples.
     void render(double seconds)
     {
+        // Room for it all at once: growing as it goes copies minutes of
+        // samples again at every doubling. Still at least doubling, for the
+        // tests that render a little at a time.
+        const auto needed
+            = 2 * (static_cast<size_t>(std::max(0.0, std::ceil(seconds * AudioEngine::kSampleRate))) + 4096);
+        if (needed > samples.capacity())
+            samples.reserve(std::max(needed, 2 * samples.capacity()));
         renderer->renderUntil(
             seconds, [this](const float* p, int n) { samples.insert(samples.end(), p, p + 2 * n); });
     }

@@ -1,6 +1,7 @@
 // The calibration of the whole mix: typical built-in moods at the first-run
 // volumes, with the built-in soundfiles, rendered offline from a seed.
 
+#include "built_soundfiles.h"
 #include "engine_rig.h"
 #include "sound_measures.h"
 #include "soundgen/soundgen.h"
@@ -15,7 +16,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <future>
 
 namespace {
 
@@ -24,23 +24,16 @@ using EngineTest::Rig;
 // The SoundFont every fresh installation has, so the figures hold anywhere.
 const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// Every built-in soundfile into folder, or (silent) a second of silence
-// under each name: the mood then plays its instruments alone.
-void writeSoundfiles(const QString& folder, bool silent)
+// A second of silence under each built-in soundfile's name: the mood then
+// plays its instruments alone. The real ones are the build's
+// (BuiltSoundfiles::folder()).
+void writeSilentSoundfiles(const QString& folder)
 {
-    std::vector<std::future<SoundGen::Soundfile>> jobs;
-    for (int i = 0; i < static_cast<int>(SoundGen::soundfileNames().size()); ++i)
-        jobs.push_back(std::async(std::launch::async, [i, silent] {
-            if (!silent)
-                return SoundGen::renderSoundfile(i);
-            SoundGen::Soundfile f;
-            f.name = SoundGen::soundfileNames().at(static_cast<size_t>(i));
-            f.frames = SoundGen::kSampleRate;
-            f.samples.assign(2 * static_cast<size_t>(f.frames), 0);
-            return f;
-        }));
-    for (auto& job : jobs) {
-        const SoundGen::Soundfile f = job.get();
+    for (const std::string& name : SoundGen::soundfileNames()) {
+        SoundGen::Soundfile f;
+        f.name = name;
+        f.frames = SoundGen::kSampleRate;
+        f.samples.assign(2 * static_cast<size_t>(f.frames), 0);
         std::string error;
         ASSERT_TRUE(SoundGen::writeAiff(f, QDir(folder).filePath(QString::fromStdString(f.name)).toStdString(), error))
             << error;
@@ -73,14 +66,14 @@ TEST(MixLevel, TypicalMoodsAreHeardWithTheirSoundfilesAndNeverClip)
 {
     if (!QFileInfo::exists(QString::fromLatin1(kFont)))
         GTEST_SKIP() << "no " << kFont;
-    QTemporaryDir withFiles, silentFiles;
-    writeSoundfiles(withFiles.path(), false);
-    writeSoundfiles(silentFiles.path(), true);
+    const QString withFiles = BuiltSoundfiles::folder();
+    QTemporaryDir silentFiles;
+    writeSilentSoundfiles(silentFiles.path());
 
     std::vector<double> levels, layerGaps;
     for (const int mood : { 0, 5, 12, 20, 27, 30, 34, 36 }) {
         SCOPED_TRACE(mood);
-        const auto mix = renderMood(mood, withFiles.path(), 60);
+        const auto mix = renderMood(mood, withFiles, 60);
         const auto instruments = renderMood(mood, silentFiles.path(), 60);
         ASSERT_EQ(mix[0].size(), instruments[0].size());
         // The soundfiles' layer: what the soundfiles add to the same notes.
@@ -131,8 +124,7 @@ TEST(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
 {
     if (!QFileInfo::exists(QString::fromLatin1(kFont)))
         GTEST_SKIP() << "no " << kFont;
-    QTemporaryDir files;
-    writeSoundfiles(files.path(), false);
+    const QString files = BuiltSoundfiles::folder();
 
     // Ten seconds measured: fewer, and a mood's few notes say more about
     // the moment than about the mood.
@@ -153,8 +145,8 @@ TEST(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
                 Mood::Set(mood, muted) += VolumeControl::kMuted;
             };
         };
-        const auto instruments = from(renderMood(mood, files.path(), kSeconds, alone(SoundfilesVolume)), kSettle);
-        const auto soundfiles = from(renderMood(mood, files.path(), kSeconds, alone(InstrumentsVolume)), kSettle);
+        const auto instruments = from(renderMood(mood, files, kSeconds, alone(SoundfilesVolume)), kSettle);
+        const auto soundfiles = from(renderMood(mood, files, kSeconds, alone(InstrumentsVolume)), kSettle);
         const double i = SoundMeasures::loudnessLufs(instruments), s = SoundMeasures::loudnessLufs(soundfiles);
         const double level = 10 * std::log10(std::pow(10.0, i / 10) + std::pow(10.0, s / 10));
         levels.push_back(level);
@@ -172,12 +164,11 @@ TEST(MixLevel, AFadeUpRisesFromSilenceToFullLevelWithoutSteps)
 {
     if (!QFileInfo::exists(QString::fromLatin1(kFont)))
         GTEST_SKIP() << "no " << kFont;
-    QTemporaryDir files;
-    writeSoundfiles(files.path(), false);
+    const QString files = BuiltSoundfiles::folder();
     constexpr int kMood = 12;
     constexpr double kSeconds = 7, kWindow = 0.05;
-    const auto plain = renderMood(kMood, files.path(), kSeconds);
-    const auto faded = renderMood(kMood, files.path(), kSeconds, [] {
+    const auto plain = renderMood(kMood, files, kSeconds);
+    const auto faded = renderMood(kMood, files, kSeconds, [] {
         MoodSound::engine().play.fadeUpMoodOK = true;
         MoodSound::engine().play.fadeUpMoodVolTime = 5;
     });

@@ -133,6 +133,7 @@ AudioEngine::AudioEngine()
     m_soundfiles.setClock([this] { return liveFrame(); });
     for (ChannelState& channel : m_channels)
         channel.controllers.fill(-1);
+    forgetHeld(-1);
 }
 
 AudioEngine::~AudioEngine()
@@ -342,9 +343,46 @@ int AudioEngine::glideIndex(int controller)
 void AudioEngine::sendGlide(int channel, int index, int value)
 {
     if (index == 0)
-        fluid_synth_pitch_bend(m_synth, channel, value);
+        sendPitchBend(channel, value);
     else
-        fluid_synth_cc(m_synth, channel, index == 1 ? 7 : index == 2 ? 10 : 11, value);
+        sendController(channel, index == 1 ? 7 : index == 2 ? 10 : 11, value);
+}
+
+int AudioEngine::heldIndex(int controller)
+{
+    return controller == 1 ? 4 : glideIndex(controller);
+}
+
+void AudioEngine::forgetHeld(int channel)
+{
+    for (int k = 0; k < kGlideChannels; ++k)
+        if (channel < 0 || k == channel)
+            for (int& value : m_channelHolds[k])
+                value = -1;
+}
+
+void AudioEngine::sendController(int channel, int controller, int value)
+{
+    const int index = controller == SynthCommand::kPitchBendGlide ? -1 : heldIndex(controller);
+    int* held = index >= 0 && channel >= 0 && channel < kGlideChannels ? &m_channelHolds[channel][index] : nullptr;
+    if (held && *held == value)
+        return;
+    const bool sent = fluid_synth_cc(m_synth, channel, controller, value) == FLUID_OK;
+    if (held)
+        *held = sent ? value : -1;
+    // Resetting all controllers changes what the channel holds.
+    if (controller == 121)
+        forgetHeld(channel);
+}
+
+void AudioEngine::sendPitchBend(int channel, int value)
+{
+    int* held = channel >= 0 && channel < kGlideChannels ? &m_channelHolds[channel][0] : nullptr;
+    if (held && *held == value)
+        return;
+    const bool sent = fluid_synth_pitch_bend(m_synth, channel, value) == FLUID_OK;
+    if (held)
+        *held = sent ? value : -1;
 }
 
 void AudioEngine::apply(const SynthCommand& c)
@@ -377,11 +415,11 @@ void AudioEngine::apply(const SynthCommand& c)
             fluid_synth_program_select(m_synth, c.channel, m_live.fontId, 0, c.a);
         break;
     case SynthCommand::Kind::ControlChange:
-        fluid_synth_cc(m_synth, c.channel, c.a, c.b);
+        sendController(c.channel, c.a, c.b);
         settle(c.a, c.b);
         break;
     case SynthCommand::Kind::PitchBend:
-        fluid_synth_pitch_bend(m_synth, c.channel, c.a);
+        sendPitchBend(c.channel, c.a);
         settle(SynthCommand::kPitchBendGlide, c.a);
         break;
     case SynthCommand::Kind::Glide: {
@@ -425,6 +463,7 @@ void AudioEngine::apply(const SynthCommand& c)
         if (m_incoming.pop(next) && m_retired.push(m_live)) {
             m_live = next;
             m_synth = next.synth;
+            forgetHeld(-1); // the new one holds what the main thread restored
         }
         break;
     }

@@ -163,6 +163,16 @@ private:
     static constexpr int kGlideControllers = 4;
     static int glideIndex(int controller);
     void sendGlide(int channel, int index, int value);
+    // The controllers the sweeps send at every tick (the pitch bend, CC 7,
+    // 10 and 11 as glideIndex numbers them, and CC 1 as 4), as the live
+    // synthesizer holds them; -1 when not known. A value a channel already
+    // holds is not sent again: FluidSynth would work out every sounding
+    // voice's parameters anew, to the same values.
+    static constexpr int kHeldControllers = 5;
+    static int heldIndex(int controller);
+    void sendController(int channel, int controller, int value);
+    void sendPitchBend(int channel, int value);
+    void forgetHeld(int channel);
     void stepGlides(int frames);
     void renderSynth(float* out, int frames);
     // Applies every command due at or before frame; keeps the first later one.
@@ -195,6 +205,7 @@ private:
     MasterLimiter m_limiter { kSampleRate };
     CaptureTap m_captureTap;
     Glide m_glides[kGlideChannels][kGlideControllers] {};
+    int m_channelHolds[kGlideChannels][kHeldControllers] {};
     int m_glidesMoving = 0;
     long long m_frame = 0;
     ExclusiveRunner m_exclusive;
