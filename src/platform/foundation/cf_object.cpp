@@ -61,3 +61,9 @@ void CheckCFTypeRef(
     if (!ref.isValid())
         throw CFTypeRefException(className, methodName, functionName);
 }
+
+void CheckCFRange(int start, int length, qsizetype size)
+{
+    if (start < 0 || length < 0 || start > size || length > size - start)
+        throw OutOfBoundsException();
+}

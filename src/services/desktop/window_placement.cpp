@@ -25,13 +25,6 @@ ScreenListSource g_screens;
 constexpr int kSlideFrames = 6;
 constexpr int kSlideFrameMs = 15;
 
-QWidget* requireWindow(QWidget* window)
-{
-    if (window == nullptr)
-        throw NilObjectException();
-    return window;
-}
-
 QList<ScreenArea> qtScreens()
 {
     QList<ScreenArea> list;

@@ -24,14 +24,14 @@ constexpr int kNoShadowBit = 0x200000;
 
 QList<QPointer<QWidget>> saveWindows;
 
+} // namespace
+
 QWidget* requireWindow(QWidget* window)
 {
     if (window == nullptr)
         throw NilObjectException();
     return window;
 }
-
-} // namespace
 
 // ---- Registry -------------------------------------------------------------------
 
