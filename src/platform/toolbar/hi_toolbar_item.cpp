@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kIdentifierProperty = "gwToolbarIdentifier";
 constexpr const char* kAttributesProperty = "gwToolbarAttributes";
 constexpr const char* kCommandProperty = "gwToolbarCommandID";
 constexpr int kSpaceWidth = 16;
@@ -61,7 +60,7 @@ QAction* makeAction(const QString& identifier)
         action = new QAction(nullptr);
         action->setSeparator(identifier == HIToolbarModule::kSeparatorIdentifier);
     }
-    action->setProperty(kIdentifierProperty, identifier);
+    action->setProperty(HIToolbarItem::kIdentifierProperty, identifier);
     return action;
 }
 
