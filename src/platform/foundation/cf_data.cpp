@@ -1,5 +1,7 @@
 #include "platform/foundation/cf_data.h"
 
+#include "platform/foundation/cf_range.h"
+
 #include <algorithm>
 
 CFData::CFData()

@@ -1,5 +1,7 @@
 #include "platform/foundation/cf_object.h"
 
+#include "platform/foundation/cf_range.h"
+
 #include <QDebug>
 
 #include <utility>

@@ -84,10 +84,6 @@ protected:
 void CheckCFTypeRef(
     const QVariant& ref, const QString& className, const QString& methodName, const QString& functionName);
 
-// Raises OutOfBoundsException unless [start, start + length) lies within a
-// value of `size` elements (a range at the very end may be empty).
-void CheckCFRange(int start, int length, qsizetype size);
-
 namespace CoreFoundation {
 
 // The wrapper of the value's own class: CFString, CFData, CFBoolean, CFURL,

@@ -1,5 +1,7 @@
 #include "platform/foundation/cf_string.h"
 
+#include "platform/foundation/cf_range.h"
+
 #include <QMetaType>
 
 CFString::CFString()

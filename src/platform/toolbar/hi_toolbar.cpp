@@ -3,6 +3,7 @@
 #include "platform/toolbar/hi_toolbar_module.h"
 #include "platform/toolbar/toolbar_arrangement.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
+#include "platform/toolbar/toolbar_properties.h"
 #include "services/exceptions.h"
 
 #include <QAction>
@@ -20,7 +21,7 @@ QList<QAction*> itemActions(const QToolBar* toolbar)
     if (toolbar == nullptr)
         return items;
     for (QAction* action : toolbar->actions()) {
-        if (action->property(HIToolbarItem::kIdentifierProperty).isValid())
+        if (action->property(kToolbarIdentifierProperty).isValid())
             items.append(action);
     }
     return items;
@@ -280,7 +281,7 @@ std::vector<HIToolbarItem> HIToolbar::Items() const
 std::unique_ptr<HIToolbarItem> HIToolbar::Item(const QString& identifier) const
 {
     for (QAction* action : itemActions(m_handle)) {
-        if (action->property(HIToolbarItem::kIdentifierProperty).toString() == identifier)
+        if (action->property(kToolbarIdentifierProperty).toString() == identifier)
             return std::make_unique<HIToolbarItem>(HIToolbarItem::wrap(action));
     }
     return nullptr;
@@ -290,7 +291,7 @@ QStringList HIToolbar::Arrangement() const
 {
     QStringList identifiers;
     for (QAction* action : itemActions(m_handle))
-        identifiers.append(action->property(HIToolbarItem::kIdentifierProperty).toString());
+        identifiers.append(action->property(kToolbarIdentifierProperty).toString());
     return identifiers;
 }
 

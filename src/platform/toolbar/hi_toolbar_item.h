@@ -21,9 +21,6 @@ public:
     static constexpr quint32 kAnchoredLeft = 4;
     static constexpr quint32 kIsSeparator = 8;
     static constexpr quint32 kSelected = 128;
-    // The action property that holds an item's identifier; the toolbar finds
-    // its items by it.
-    static constexpr const char* kIdentifierProperty = "gwToolbarIdentifier";
 
     // Separator, space and flexible space get allow-duplicates + separator
     // (9); every other identifier 0.

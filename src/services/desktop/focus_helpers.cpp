@@ -1,6 +1,6 @@
 #include "services/desktop/focus_helpers.h"
 
-#include "services/desktop/window_stacking.h"
+#include "services/desktop/require_window.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 

@@ -1,6 +1,7 @@
 #include "services/desktop/window_placement.h"
 
 #include "services/appearance.h"
+#include "services/desktop/require_window.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/event_wait.h"

@@ -1,5 +1,6 @@
 #include "services/desktop/window_stacking.h"
 
+#include "services/desktop/require_window.h"
 #include "services/error_reporter.h"
 #include "services/event_wait.h"
 #include "services/exceptions.h"

@@ -50,10 +50,6 @@ private:
     QList<QPointer<QWidget>> m_order;
 };
 
-// The window itself; raises NilObjectException for no window (the check
-// every function here that takes a window starts with).
-QWidget* requireWindow(QWidget* window);
-
 // ---- Thin wrappers. Each raises NilObjectException for no window.
 
 // Minimises or restores the window.
