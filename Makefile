@@ -81,7 +81,11 @@ run: setup
 #   compiler refuses a second variable or class, but a second function with
 #   other parameters would quietly join the first's overloads, so the lint
 #   test unity_batches_share_no_file_local_name (scripts/, ctags) lists
-#   them. MEASURE_PLACEHOLDER
+#   them. Measured on 15 December 2026 (shared machine, load about 20,
+#   `-j 2`, ccache off): the sanitized build's model and state libraries,
+#   27 files, took 78 s of CPU in four batches against 220 s one file to a
+#   compile (a third); the program's 340 files took about 3,300 s one to a
+#   compile in the last two-core run.
 # - Linking: lld (CMakeLists.txt says why not mold); the program links in
 #   about 2.5 s with lld (1.7 s with mold) against 6.6 s with GNU ld, and
 #   some fifty test programs each link most of the program.
