@@ -71,20 +71,28 @@ run: setup
 #   of the landed tree spent 52 of its minutes building the sanitized tree,
 #   3,500 s of the 6,600 s of compile steps in the test files, most of each
 #   of them in parsing GoogleTest, QtTest and Qt's headers; a batch parses
-#   them once: about 1,700 s of CPU for them instead. The program's own
-#   files stay one to a compile. The batch files are written by
+#   them once: about 1,700 s of CPU for them instead. The batch files are written by
 #   cmake/GwUnity.cmake, not by CMake's UNITY_BUILD, whose batches name the
 #   test files by absolute path: a clone at another path missed ccache for
 #   every batch. Ours name them from the top of the clone, and the tests'
 #   compile lines carry no absolute path (QtTest's QFINDTESTDATA folders are
 #   dropped, fixtures and the program are found beside the test program):
 #   on 15 December 2026 a second clone elsewhere built three test suites
-#   with all 120 of its compiles taken from the cache. The program's
-#   libraries can be batched the same way (GLIMWAVER_UNITY_PROGRAM, off:
-#   file-local names that collide in a batch are still to be resolved); in
-#   a first sanitized build of sixteen libraries, batching took roughly a
-#   quarter to a third of the compile-step time of their files one to a
-#   compile (a rough figure: the two builds ran under different loads).
+#   with all 120 of its compiles taken from the cache.
+# - The program's libraries are batched the same way in every test build
+#   (GLIMWAVER_UNITY_PROGRAM, PROGRAM_UNITY below: the sanitized, plain,
+#   ThreadSanitizer and fuzz builds), eight files a batch; `make build`
+#   keeps them one to a compile, so an edit there recompiles one file (the
+#   plain stage shares build/, so after a `make test` build/ is batched
+#   too). Two files of a batch must not define file-local names alike: the
+#   compiler refuses a second variable or class, but a second function with
+#   other parameters would quietly join the first's overloads, so the lint
+#   test unity_batches_share_no_file_local_name (scripts/, ctags) lists
+#   them. Measured on 15 December 2026 (shared machine, load about 20,
+#   `-j 2`, ccache off): the sanitized build's model and state libraries,
+#   27 files, took 78 s of CPU in four batches against 220 s one file to a
+#   compile (a third); the program's 340 files took about 3,300 s one to a
+#   compile in the last two-core run.
 # - Linking: lld (CMakeLists.txt says why not mold); the program links in
 #   about 2.5 s with lld (1.7 s with mold) against 6.6 s with GNU ld, and
 #   some fifty test programs each link most of the program.
@@ -120,6 +128,9 @@ run: setup
 #   parsing the headers did (one library of 11 files: 89 s of CPU with them,
 #   about 72 s without).
 TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
+# The test builds compile the program's libraries in batches too (above).
+PROGRAM_UNITY := -DGLIMWAVER_UNITY_PROGRAM=ON
+TEST_CMAKE_FLAGS += $(PROGRAM_UNITY)
 PLAIN_TARGETS := engine_soak_tests recording_soak_tests engine_sound_tests
 PLAIN_LABELS := ^(soak|lint|sound)$$
 
@@ -141,7 +152,7 @@ test-plain: configure
 TSAN_BUILD_DIR ?= build-tsan
 
 $(TSAN_BUILD_DIR)/build.ninja:
-	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) $(PROGRAM_UNITY) \
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
 		-DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
 
@@ -183,7 +194,7 @@ $(FUZZ_DIR)/build.ninja:
 		-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		"-DCMAKE_CXX_FLAGS=$(FUZZ_SANITIZE) -fsanitize=fuzzer-no-link" \
 		"-DCMAKE_EXE_LINKER_FLAGS=$(FUZZ_SANITIZE)" \
-		-DGLIMWAVER_FUZZ=ON -DGLIMWAVER_BUILD_TESTS=OFF -DGLIMWAVER_BUILD_BENCH=OFF
+		-DGLIMWAVER_FUZZ=ON -DGLIMWAVER_BUILD_TESTS=OFF -DGLIMWAVER_BUILD_BENCH=OFF $(PROGRAM_UNITY)
 
 fuzz-smoke: $(FUZZ_DIR)/build.ninja
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target $(FUZZ_TARGETS)

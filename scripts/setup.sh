@@ -22,6 +22,8 @@ packages=(
   # Build speed: a compiler cache and the faster linker (both optional to the
   # build itself, which falls back to plain g++ and ld without them).
   ccache lld
+  # The check that no two files of a unity batch share a file-local name.
+  universal-ctags
 )
 
 missing=()

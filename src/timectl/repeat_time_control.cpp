@@ -9,7 +9,7 @@
 namespace {
 
 // Left edges of the unit captions under the digit pairs.
-constexpr int kUnitLefts[] = { 11, 35, 65, 94 };
+constexpr int kRepeatUnitLefts[] = { 11, 35, 65, 94 };
 
 } // namespace
 
@@ -27,7 +27,7 @@ RepeatTimeControl::RepeatTimeControl(QWidget* parent)
     m_field = new UndoableTimeControl(false, frame);
     m_field->setGeometry(10, 30, 170, 22);
     m_field->setAccessibleName(QStringLiteral("Repeat Every"));
-    PanelParts::unitLabels(frame, kUnitLefts, 55, 24, Qt::AlignCenter);
+    PanelParts::unitLabels(frame, kRepeatUnitLefts, 55, 24, Qt::AlignCenter);
 
     m_field->setMyTimeMode(1);
     connect(m_field, &TimeControl::updateTime, this, &RepeatTimeControl::repeatControl_updateTime);

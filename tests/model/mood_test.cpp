@@ -23,7 +23,7 @@ public:
     int highlighted = -2;
 };
 
-std::vector<double> row(int m)
+std::vector<double> setRow(int m)
 {
     std::vector<double> values;
     for (int c = 0; c < kMoodColumns; ++c)
@@ -59,7 +59,7 @@ TEST_F(MoodTableTest, InitMoodsFillsRowsFromTheBuiltInMoodsCyclically)
     ASSERT_EQ(Mood::NumMoods, 39);
     for (int m = 0; m < 39; ++m) {
         Mood::MoodSetup(m % Mood::NumBuiltinMoods);
-        EXPECT_EQ(row(m), Mood::Data) << "row " << m;
+        EXPECT_EQ(setRow(m), Mood::Data) << "row " << m;
         EXPECT_EQ(Mood::Name[m], Mood::theName);
         EXPECT_EQ(Mood::SoundFileList[m], Mood::GetSoundFileList(Mood::theSFnum));
         for (int c = 0; c < kMoodColumns; ++c)
@@ -93,7 +93,7 @@ TEST_F(MoodTableTest, SetupOfARowPastTheBuiltInsWrapsAround)
     Mood::Setup(40);
     Mood::MoodSetup(3);
     EXPECT_EQ(Mood::Name[40], QStringLiteral("Chime Chorus"));
-    EXPECT_EQ(row(40), Mood::Data);
+    EXPECT_EQ(setRow(40), Mood::Data);
     // Setup leaves the session copy alone.
     EXPECT_EQ(Mood::NameTemp[40], QString());
 }
@@ -101,10 +101,10 @@ TEST_F(MoodTableTest, SetupOfARowPastTheBuiltInsWrapsAround)
 TEST_F(MoodTableTest, ReDimSettingsKeepsExistingRowsAndSizesEveryPerMoodArray)
 {
     Mood::InitMoods(37);
-    const auto before = row(5);
+    const auto before = setRow(5);
     Mood::NumSoundfolderFiles = 4;
     Mood::ReDimSettings(40);
-    EXPECT_EQ(row(5), before);
+    EXPECT_EQ(setRow(5), before);
     EXPECT_EQ(Mood::Set.rows(), 40);
     EXPECT_EQ(Mood::SetTemp.rows(), 40);
     EXPECT_EQ(Mood::Name.size(), 40);
@@ -123,9 +123,9 @@ TEST_F(MoodTableTest, ReDimSettingsKeepsExistingRowsAndSizesEveryPerMoodArray)
 TEST_F(MoodTableTest, CopyIgnoresRowsOutsideTheTableAndOverlongValues)
 {
     Mood::InitMoods(37);
-    const auto before = row(2);
+    const auto before = setRow(2);
     Mood::Copy(2, "Too Long", std::vector<double>(90, 7.0));
-    EXPECT_EQ(row(2), before);
+    EXPECT_EQ(setRow(2), before);
     EXPECT_NE(Mood::Name[2], QStringLiteral("Too Long"));
 
     Mood::Copy(37, "Outside", std::vector<double>(81, 7.0));
@@ -195,7 +195,7 @@ TEST_F(AddaMoodTest, WithAllMoodsShownTheNewMoodTakesTheHighlightedRow)
     Mood::AddaMood("New Mood", 4, values, "list");
     EXPECT_EQ(Mood::NumMoods, 38);
     EXPECT_EQ(Mood::Name[37], QStringLiteral("New Mood"));
-    EXPECT_EQ(row(37), values);
+    EXPECT_EQ(setRow(37), values);
     EXPECT_EQ(Mood::SetTemp(37, 80), 3.0);
     EXPECT_EQ(Mood::SoundFileList[37], QStringLiteral("list"));
     EXPECT_EQ(Mood::SaveSoundFileList[37], QStringLiteral("list"));

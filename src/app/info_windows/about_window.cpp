@@ -45,7 +45,7 @@ void blackText(QWidget* widget)
     widget->setPalette(palette);
 }
 
-QLabel* label(QWidget* parent, const char* name, const QRect& place, const QFont& font, Qt::Alignment alignment)
+QLabel* aboutLabel(QWidget* parent, const char* name, const QRect& place, const QFont& font, Qt::Alignment alignment)
 {
     auto* l = new QLabel(parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -89,8 +89,8 @@ AboutWindow::AboutWindow(std::function<bool()> windowDrag, QWidget* parent)
     m_icon = new LogoCanvas(this);
     m_icon->setObjectName(QStringLiteral("AppIconCanvas"));
     m_icon->setGeometry(95, 5, 95, 95);
-    m_name = label(this, "StatAppName", { 20, 105, 245, 15 }, PixelFont(font(), 16, true), Qt::AlignHCenter | Qt::AlignVCenter);
-    m_version = label(this, "StatAppVersion", { 20, 125, 245, 15 }, PixelFont(font(), 10), Qt::AlignHCenter | Qt::AlignVCenter);
+    m_name = aboutLabel(this, "StatAppName", { 20, 105, 245, 15 }, PixelFont(font(), 16, true), Qt::AlignHCenter | Qt::AlignVCenter);
+    m_version = aboutLabel(this, "StatAppVersion", { 20, 125, 245, 15 }, PixelFont(font(), 10), Qt::AlignHCenter | Qt::AlignVCenter);
 
     m_credits = new KPEditField(this);
     m_credits->setObjectName(QStringLiteral("EditAppCredits"));
@@ -121,7 +121,7 @@ AboutWindow::AboutWindow(std::function<bool()> windowDrag, QWidget* parent)
     m_url->setToolTip(QStringLiteral("Click to visit the GlimWaver website"));
     m_url->theURL = WebSite().toString();
 
-    m_copyright = label(this, "StatAppCopyright", { 20, 430, 245, 40 }, PixelFont(font(), 10), Qt::AlignHCenter | Qt::AlignTop);
+    m_copyright = aboutLabel(this, "StatAppCopyright", { 20, 430, 245, 40 }, PixelFont(font(), 10), Qt::AlignHCenter | Qt::AlignTop);
     m_copyright->setWordWrap(true);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -1,16 +1,8 @@
 #include "platform/foundation/cf_data.h"
 
+#include "platform/foundation/cf_range.h"
+
 #include <algorithm>
-
-namespace {
-
-void checkRange(int start, int length, qsizetype size)
-{
-    if (start < 0 || length < 0 || start > size || length > size - start)
-        throw OutOfBoundsException();
-}
-
-} // namespace
 
 CFData::CFData()
 {
@@ -81,7 +73,7 @@ void CFMutableData::Append(const QByteArray& more)
 void CFMutableData::Delete(int start, int length)
 {
     QByteArray& data = edit("Delete");
-    checkRange(start, length, data.size());
+    CheckCFRange(start, length, data.size());
     data.remove(start, length);
 }
 
@@ -107,7 +99,7 @@ void CFMutableData::IncreaseLength(int extra)
 void CFMutableData::ReplaceBytes(int start, int length, const std::optional<QByteArray>& block)
 {
     QByteArray& data = edit("ReplaceBytes");
-    checkRange(start, length, data.size());
+    CheckCFRange(start, length, data.size());
     if (!block) {
         data.remove(start, length);
         return;

@@ -1,5 +1,7 @@
 #include "platform/foundation/cf_object.h"
 
+#include "platform/foundation/cf_range.h"
+
 #include <QDebug>
 
 #include <utility>
@@ -60,4 +62,10 @@ void CheckCFTypeRef(
 {
     if (!ref.isValid())
         throw CFTypeRefException(className, methodName, functionName);
+}
+
+void CheckCFRange(int start, int length, qsizetype size)
+{
+    if (start < 0 || length < 0 || start > size || length > size - start)
+        throw OutOfBoundsException();
 }

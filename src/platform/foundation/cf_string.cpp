@@ -1,16 +1,8 @@
 #include "platform/foundation/cf_string.h"
 
+#include "platform/foundation/cf_range.h"
+
 #include <QMetaType>
-
-namespace {
-
-void checkRange(int start, int length, qsizetype size)
-{
-    if (start < 0 || length < 0 || start > size || length > size - start)
-        throw OutOfBoundsException();
-}
-
-} // namespace
 
 CFString::CFString()
 {
@@ -25,7 +17,7 @@ CFString::CFString(const QString& text)
 CFString::CFString(const CFString& other, int start, int length)
 {
     const QString& source = other.text("Constructor", "CFString");
-    checkRange(start, length, source.size());
+    CheckCFRange(start, length, source.size());
     pCFObjectRef = source.mid(start, length);
 }
 
@@ -148,7 +140,7 @@ void CFMutableString::Capitalize()
 void CFMutableString::Delete(int start, int length)
 {
     QString& mine = edit("Delete");
-    checkRange(start, length, mine.size());
+    CheckCFRange(start, length, mine.size());
     mine.remove(start, length);
 }
 
@@ -156,7 +148,7 @@ void CFMutableString::Insert(int index, const CFString& other)
 {
     QString& mine = edit("Insert");
     const QString inserted = other.Value();
-    checkRange(index, 0, mine.size());
+    CheckCFRange(index, 0, mine.size());
     mine.insert(index, inserted);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/toolbar/hi_toolbar_module.h"
 #include "platform/toolbar/toolbar_arrangement.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
+#include "platform/toolbar/toolbar_properties.h"
 #include "services/exceptions.h"
 
 #include <QAction>
@@ -14,15 +15,13 @@
 
 namespace {
 
-constexpr const char* kIdentifierProperty = "gwToolbarIdentifier";
-
 QList<QAction*> itemActions(const QToolBar* toolbar)
 {
     QList<QAction*> items;
     if (toolbar == nullptr)
         return items;
     for (QAction* action : toolbar->actions()) {
-        if (action->property(kIdentifierProperty).isValid())
+        if (action->property(kToolbarIdentifierProperty).isValid())
             items.append(action);
     }
     return items;
@@ -282,7 +281,7 @@ std::vector<HIToolbarItem> HIToolbar::Items() const
 std::unique_ptr<HIToolbarItem> HIToolbar::Item(const QString& identifier) const
 {
     for (QAction* action : itemActions(m_handle)) {
-        if (action->property(kIdentifierProperty).toString() == identifier)
+        if (action->property(kToolbarIdentifierProperty).toString() == identifier)
             return std::make_unique<HIToolbarItem>(HIToolbarItem::wrap(action));
     }
     return nullptr;
@@ -292,7 +291,7 @@ QStringList HIToolbar::Arrangement() const
 {
     QStringList identifiers;
     for (QAction* action : itemActions(m_handle))
-        identifiers.append(action->property(kIdentifierProperty).toString());
+        identifiers.append(action->property(kToolbarIdentifierProperty).toString());
     return identifiers;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/toolbar/hi_toolbar.h"
 #include "platform/toolbar/hi_toolbar_module.h"
+#include "platform/toolbar/toolbar_properties.h"
 #include "services/exceptions.h"
 #include "services/system_info.h"
 
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kIdentifierProperty = "gwToolbarIdentifier";
 constexpr const char* kAttributesProperty = "gwToolbarAttributes";
 constexpr const char* kCommandProperty = "gwToolbarCommandID";
 constexpr int kSpaceWidth = 16;
@@ -61,7 +61,7 @@ QAction* makeAction(const QString& identifier)
         action = new QAction(nullptr);
         action->setSeparator(identifier == HIToolbarModule::kSeparatorIdentifier);
     }
-    action->setProperty(kIdentifierProperty, identifier);
+    action->setProperty(kToolbarIdentifierProperty, identifier);
     return action;
 }
 
@@ -143,7 +143,7 @@ void HIToolbarItem::InstallCarbonEventsHandler()
 
 QString HIToolbarItem::Identifier() const
 {
-    return m_handle ? m_handle->property(kIdentifierProperty).toString() : QString();
+    return m_handle ? m_handle->property(kToolbarIdentifierProperty).toString() : QString();
 }
 
 // An action's text marks its shortcut letter with "&": a caption's own "&"

@@ -1,5 +1,6 @@
 #include "services/desktop/focus_helpers.h"
 
+#include "services/desktop/require_window.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 
@@ -70,13 +71,6 @@ bool onPage(const QWidget* control, int page)
 {
     const int p = PanelIndex(control);
     return p == page || p == -1;
-}
-
-QWidget* requireWindow(QWidget* window)
-{
-    if (window == nullptr)
-        throw NilObjectException();
-    return window;
 }
 
 // The focused widget, or the control that holds it (the line edit inside an

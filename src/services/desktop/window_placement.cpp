@@ -1,6 +1,7 @@
 #include "services/desktop/window_placement.h"
 
 #include "services/appearance.h"
+#include "services/desktop/require_window.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/event_wait.h"
@@ -24,13 +25,6 @@ ScreenListSource g_screens;
 // a moment through Wait (which keeps the event loop running, as a redraw wait does).
 constexpr int kSlideFrames = 6;
 constexpr int kSlideFrameMs = 15;
-
-QWidget* requireWindow(QWidget* window)
-{
-    if (window == nullptr)
-        throw NilObjectException();
-    return window;
-}
 
 QList<ScreenArea> qtScreens()
 {

@@ -1,5 +1,6 @@
 #include "services/desktop/window_stacking.h"
 
+#include "services/desktop/require_window.h"
 #include "services/error_reporter.h"
 #include "services/event_wait.h"
 #include "services/exceptions.h"
@@ -24,14 +25,14 @@ constexpr int kNoShadowBit = 0x200000;
 
 QList<QPointer<QWidget>> saveWindows;
 
+} // namespace
+
 QWidget* requireWindow(QWidget* window)
 {
     if (window == nullptr)
         throw NilObjectException();
     return window;
 }
-
-} // namespace
 
 // ---- Registry -------------------------------------------------------------------
 

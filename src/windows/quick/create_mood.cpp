@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int kWidth = 500;
-constexpr int kHeight = 230;
+constexpr int kCreateMoodWidth = 500;
+constexpr int kCreateMoodHeight = 230;
 
 QLabel* addLabel(QWidget* parent, const QString& text, const QRect& place, int size, Qt::Alignment align)
 {
@@ -42,7 +42,7 @@ void addSeparator(QWidget* parent, int top)
     auto* line = new QFrame(parent);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
-    line->setGeometry(0, top, kWidth, 4);
+    line->setGeometry(0, top, kCreateMoodWidth, 4);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ CreateMood::CreateMood(GlimWaverCore& core, QWidget* window, QWidget* parent)
     setWindowTitle(QStringLiteral("Create a Mood"));
     setWindowModality(window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     setAttribute(Qt::WA_QuitOnClose, false);
-    resize(kWidth, kHeight);
+    resize(kCreateMoodWidth, kCreateMoodHeight);
     setMinimumSize(64, 64);
     skipPrompt = true;
     CreateControls();

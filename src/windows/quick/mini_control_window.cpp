@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kWidth = 150;
-constexpr int kHeight = 135;
+constexpr int kMiniWidth = 150;
+constexpr int kMiniHeight = 135;
 constexpr QRgb kShowHideColour = 0x00B401;
 constexpr QRgb kShowHideLit = 0x00FF00;
 const char* const kPopupTag = "Select a Mood from the drop-down menu";
@@ -39,7 +39,7 @@ miniControlWindow::miniControlWindow(GlimWaverCore& core, QWidget* parent)
     setObjectName(QStringLiteral("miniControlWindow"));
     setWindowTitle(QStringLiteral("Mini Control Window"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    setFixedSize(kWidth, kHeight);
+    setFixedSize(kMiniWidth, kMiniHeight);
     GlobalMethods::WindowRegistry::setFrame(this, GlobalMethods::FloatingFrame);
     WindowRecolouring::SetHasBackColor(this, true);
     WindowRecolouring::SetBackColor(this, QColor::fromRgb(0x808080));
@@ -74,7 +74,7 @@ void miniControlWindow::CreateControls()
 {
     HeaderCanvas = new backgroundcanvas(this);
     HeaderCanvas->setObjectName(QStringLiteral("HeaderCanvas"));
-    HeaderCanvas->setGeometry(0, 0, kWidth, 15);
+    HeaderCanvas->setGeometry(0, 0, kMiniWidth, 15);
     HeaderCanvas->ShadingAmount = 0.25;
     HeaderCanvas->AutoShade = true;
     HeaderCanvas->Label = QStringLiteral("GlimWaver");
@@ -83,7 +83,7 @@ void miniControlWindow::CreateControls()
 
     miniControlCanvas = new backgroundcanvas(this);
     miniControlCanvas->setObjectName(QStringLiteral("miniControlCanvas"));
-    miniControlCanvas->setGeometry(0, 15, kWidth, 120);
+    miniControlCanvas->setGeometry(0, 15, kMiniWidth, 120);
     miniControlCanvas->ShadingAmount = 0.25;
     miniControlCanvas->AutoShade = true;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-QPointer<WakePermissionWindow>& instance()
+QPointer<WakePermissionWindow>& permissionWindow()
 {
     static QPointer<WakePermissionWindow> window;
     return window;
@@ -138,13 +138,13 @@ void WakePermissionWindow::keyPressEvent(QKeyEvent* event)
 
 WakePermissionWindow* WakePermissionWindow::open(Hooks hooks, QWidget* parent)
 {
-    if (!instance())
-        instance() = new WakePermissionWindow(std::move(hooks), parent);
-    instance()->StartUp();
-    return instance().data();
+    if (!permissionWindow())
+        permissionWindow() = new WakePermissionWindow(std::move(hooks), parent);
+    permissionWindow()->StartUp();
+    return permissionWindow().data();
 }
 
 WakePermissionWindow* WakePermissionWindow::existing()
 {
-    return instance().data();
+    return permissionWindow().data();
 }
