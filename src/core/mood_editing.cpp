@@ -134,7 +134,7 @@ void MoodEditing::applyVolumeVariation(int mood, int i, double v)
 void MoodEditing::applyPans(int mood)
 {
     if (isPlaying(mood) && MoodSound::hasNotePlayer())
-        MoodSound::SetMoodPanPhase(mood);
+        MoodSound::engine().SetMoodPanPhase(mood);
 }
 
 void MoodEditing::applyPauseSustain(int mood)
