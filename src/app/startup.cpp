@@ -149,7 +149,7 @@ namespace Initialize {
 void StartPlay()
 {
     ErrorReporter::Guarded([] {
-        MoodSound::UpdatePlayIt();
+        MoodSound::engine().UpdatePlayIt();
         if (ProgramFolders::FirstTimeRun) {
             PrefsFile::SavePrefsFile();
             MoodsFile::SaveMoodsFile();

@@ -94,8 +94,8 @@ PlayChange PlayerState::setPlaying(bool play)
 {
     const PlayChange change { MoodSound::engine().play.PlayIt, play };
     MoodSound::engine().play.PlayIt = play;
-    MoodSound::UpdatePlayIt();
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().UpdatePlayIt();
+    MoodSound::engine().PauseResumePlay();
     return change;
 }
 

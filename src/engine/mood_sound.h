@@ -255,6 +255,39 @@ public:
     // failure goes to the error handler and gives 0.
     double UpdatePhase(int type, double period, double phase) const;
 
+    // --- Play, pause and stop (play_control.h) ----------------------------
+
+    // Starts or stops all sound according to PlayIt, then refreshes what shows
+    // the play state: the picture window's line, a running recording (paused and
+    // resumed with play while the preference says so) and the playing mood's
+    // speaker marker in the moods list. Failures go to the error handler.
+    void PauseResumePlay();
+    // Starts all sound of the playing mood: the soundfile-fade and effects
+    // timers, the instruments, the soundfiles, and the overall volume (from 0,
+    // or from where an interrupted fade-down stood, when fading up). Drops a
+    // pending fade-down and the mood change waiting for it. Failures go to the
+    // error handler.
+    void BeginSound();
+    // Stops the effects and soundfile-fade timers, every note slot and all
+    // sound. Fade flags stay as they are. Failures go to the error handler.
+    void StopSound();
+    // Reports the play state to whoever shows it (EngineHost::playStateChanged).
+    // Failures go to the error handler.
+    void UpdatePlayIt();
+
+    // --- The instruments' volumes (instrument_voices.h) --------------------
+
+    // Applies instrument i's volume of the playing mood (column RelativeVolume
+    // + i, negative while muted) with the instruments volume InstrumentVol.
+    // Failures go to the caller.
+    void SetInstrumentVolume(int i);
+    // SetInstrumentVolume for 0, 1 and 2. Failures go to the error handler.
+    void SetInstrumentsVolumes();
+    // Applies MasterVolSet: ends a fade-up, lets a fade-down go on from the new
+    // level, and sets the soundfiles and the note player to it. Failures go to
+    // the caller.
+    void SetMasterVol();
+
     MoodSound::PlayState play;
     MoodSound::MoodTimerState moodTimer;
     MoodSound::NoteSlots notes;

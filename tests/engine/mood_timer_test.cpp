@@ -190,12 +190,12 @@ TEST_F(MoodTimerRun, AMoodChangesOnTheTickThatBringsTheCountPastItsPlayTime)
     // Paused seconds are not counted: 20 s of pause delay the next change by 20 s.
     runTo(40.5);
     MoodSound::engine().play.PlayIt = false;
-    MoodSound::UpdatePlayIt();
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().UpdatePlayIt();
+    MoodSound::engine().PauseResumePlay();
     runTo(60.5);
     EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 9);
     MoodSound::engine().play.PlayIt = true;
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().PauseResumePlay();
     runTo(90);
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_DOUBLE_EQ(host.changes[1].at, 31 + 31 + 20);
@@ -536,7 +536,7 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
 
     for (bool play : { true, false }) {
         MoodSound::engine().play.PlayIt = play;
-        MoodSound::UpdatePlayIt();
+        MoodSound::engine().UpdatePlayIt();
         EXPECT_EQ(host.playingShown, play ? 1 : 0);
     }
 }

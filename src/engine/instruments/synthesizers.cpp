@@ -221,8 +221,8 @@ void LoadSynth(int n)
         synthNum = player.synthNum;
         synthName = player.synthName;
         engine().SetMoodPanPhase(Mood::Num);
-        SetInstrumentsVolumes();
-        SetMasterVol();
+        engine().SetInstrumentsVolumes();
+        engine().SetMasterVol();
     });
 }
 
