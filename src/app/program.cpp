@@ -146,7 +146,7 @@ int GlimWaverProgram::quit()
     if (m_engine) {
         // A mood timer a schedule row had taken over is stored as the user
         // set it, and fades still pending are dropped, before anything is written.
-        ErrorReporter::Guarded([] { MoodSound::restoreMoodTimer(); });
+        ErrorReporter::Guarded([] { MoodSound::engine().restoreMoodTimer(); });
         MoodSound::engine().play.fadeUpMood = false;
         MoodSound::engine().play.fadeDnMood = false;
     }

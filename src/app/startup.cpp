@@ -149,7 +149,7 @@ namespace Initialize {
 void StartPlay()
 {
     ErrorReporter::Guarded([] {
-        MoodSound::UpdatePlayIt();
+        MoodSound::engine().UpdatePlayIt();
         if (ProgramFolders::FirstTimeRun) {
             PrefsFile::SavePrefsFile();
             MoodsFile::SaveMoodsFile();
@@ -158,7 +158,7 @@ void StartPlay()
         const auto userMood = std::find(Mood::UserMoodNums.begin(), Mood::UserMoodNums.end(), Mood::Num + 1);
         Mood::UserMoodIndex
             = userMood == Mood::UserMoodNums.end() ? -1 : static_cast<int>(userMood - Mood::UserMoodNums.begin());
-        MoodSound::UpdateMoodTimer();
+        MoodSound::engine().UpdateMoodTimer();
         const auto userScene = std::find(Pictures::UserSceneNums.begin(), Pictures::UserSceneNums.end(), Pictures::PicNum);
         Pictures::UserSceneIndex
             = userScene == Pictures::UserSceneNums.end() ? -1 : static_cast<int>(userScene - Pictures::UserSceneNums.begin());

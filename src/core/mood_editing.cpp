@@ -122,7 +122,7 @@ QStringList MoodEditing::instrumentNames() { return Mood::InstrumentName; }
 void MoodEditing::applyInstrumentVolume(int mood, int i)
 {
     if (isPlaying(mood) && validInstrument(i) && MoodSound::hasNotePlayer())
-        MoodSound::SetInstrumentVolume(i);
+        MoodSound::engine().SetInstrumentVolume(i);
 }
 
 void MoodEditing::applyVolumeVariation(int mood, int i, double v)
@@ -134,7 +134,7 @@ void MoodEditing::applyVolumeVariation(int mood, int i, double v)
 void MoodEditing::applyPans(int mood)
 {
     if (isPlaying(mood) && MoodSound::hasNotePlayer())
-        MoodSound::SetMoodPanPhase(mood);
+        MoodSound::engine().SetMoodPanPhase(mood);
 }
 
 void MoodEditing::applyPauseSustain(int mood)

@@ -61,7 +61,7 @@ MoodChange MoodStore::setCurrentMood(int mood)
 
 void MoodStore::stepMood(int step, int mode)
 {
-    MoodSound::selectMood(step, mode);
+    MoodSound::engine().selectMood(step, mode);
 }
 
 void MoodStore::announceAdded(int countBefore)
@@ -171,7 +171,7 @@ void MoodStore::showTheme(int theme)
 MoodChange MoodStore::stepMood(int step)
 {
     const int before = Mood::Num;
-    MoodSound::selectMood(step, 1);
+    MoodSound::engine().selectMood(step, 1);
     if (Mood::Num == before)
         return {};
     return { before, Mood::Num };

@@ -102,7 +102,7 @@ std::array<QString, 3> InfoLine2(const SleepWakeTimes& times)
 {
     std::array<QString, 3> line;
     ErrorReporter::Guarded([&] {
-        line[0] = MoodSound::getNextMoodUp();
+        line[0] = MoodSound::engine().getNextMoodUp();
         line[1] = FormatSoundfiles(Mood::SoundFileList.at(Mood::Num), false);
         line[2] = SleepWakeTexts(times)[1];
     });

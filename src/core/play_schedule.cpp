@@ -154,7 +154,7 @@ void PlaySchedule::setTimerOn(bool on, bool byUser)
     ScheduleTable::timerOn = on;
     TimeOfDay::myTimeOfDayTimer.On = on;
     if (byUser && !on && MoodSound::engine().moodTimer.MoodTimerSaved)
-        MoodSound::fadeChangeMood(-1, false);
+        MoodSound::engine().fadeChangeMood(-1, false);
     MoodSound::host().scheduleChanged();
 }
 

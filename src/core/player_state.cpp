@@ -82,20 +82,20 @@ bool PlayerState::moodTimerOn() const
 
 bool PlayerState::shuffle() const
 {
-    return MoodSound::ShuffleChecked;
+    return MoodSound::engine().moodTimer.ShuffleChecked;
 }
 
 QString PlayerState::nextMoodText() const
 {
-    return MoodSound::getNextMoodUp();
+    return MoodSound::engine().getNextMoodUp();
 }
 
 PlayChange PlayerState::setPlaying(bool play)
 {
     const PlayChange change { MoodSound::engine().play.PlayIt, play };
     MoodSound::engine().play.PlayIt = play;
-    MoodSound::UpdatePlayIt();
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().UpdatePlayIt();
+    MoodSound::engine().PauseResumePlay();
     return change;
 }
 
@@ -175,13 +175,13 @@ void PlayerState::setVolumesChangeAll(bool all)
 
 void PlayerState::toggleMoodTimer()
 {
-    MoodSound::SetMoodTimer(!MoodSound::engine().moodTimer.MoodTimerOn);
+    MoodSound::engine().SetMoodTimer(!MoodSound::engine().moodTimer.MoodTimerOn);
 }
 
 void PlayerState::setupMoodTimer(QObject* window)
 {
     Q_EMIT moodTimerSheetRequested(window);
-    MoodSound::SetMoodTimer();
+    MoodSound::engine().SetMoodTimer();
 }
 
 void PlayerState::toggleVolumesWindow(bool menuToggle)
@@ -235,7 +235,7 @@ int PlayerState::moodTimerTotal() const
 
 void PlayerState::toggleShuffle()
 {
-    MoodSound::ShuffleMood();
+    MoodSound::engine().ShuffleMood();
 }
 
 VolumeChange PlayerState::stepLevel(int slider, int steps)
@@ -292,7 +292,7 @@ bool PlayerState::toggleSoundfiles()
 
 void PlayerState::setMoodTimerOn(bool on)
 {
-    MoodSound::SetMoodTimer(on);
+    MoodSound::engine().SetMoodTimer(on);
 }
 
 PlayChange PlayerState::undo(const PlayChange& change)

@@ -28,6 +28,6 @@ void EngineLibraryHooks::SetSoundfileChgAll(bool all)
 void EngineLibraryHooks::StartPlaying()
 {
     MoodSound::engine().play.PlayIt = true;
-    MoodSound::UpdatePlayIt();
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().UpdatePlayIt();
+    MoodSound::engine().PauseResumePlay();
 }

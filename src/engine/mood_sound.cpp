@@ -58,8 +58,6 @@ void resetModuleState()
 {
     engine() = MoodEngine {};
     Mood::ScaleKeyOffset = 0;
-    MoodPanDelta = 0;
-    SoundfilePanDelta = 0;
     resetSynthState();
     engine().recording.RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     engine().recording.RecordDirectory = QFileInfo(engine().recording.RecordFilePath);

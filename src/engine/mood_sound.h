@@ -66,6 +66,9 @@ struct MoodTimerState {
     int savedMoodTimeCount = 0;
     bool byTimer = false; // the change being asked for comes from a timer or schedule row
     bool TODeventOn = false; // the change being asked for comes from a schedule row
+    // The Shuffle menu item's check mark as UpdateMoodTimer last set it (checked
+    // exactly when the play order is random); ShuffleMood toggles from it.
+    bool ShuffleChecked = false;
     bool operator==(const MoodTimerState&) const = default;
 };
 
@@ -90,6 +93,10 @@ struct Sweeps {
     double dPhase = 0; // phase step of one effects tick; set by Init
     std::vector<double> SoundfilePanPhase; // per soundfile
     bool MoveSoundfileSounds = false;
+    // Running phases of the instrument and soundfile pan sweeps. Never reset by
+    // a mood change: a new mood's sweep goes on from where the last one stood.
+    double MoodPanDelta = 0;
+    double SoundfilePanDelta = 0;
 };
 
 // --- Soundfiles of the playing mood and of the soundfiles folder -----------
@@ -161,6 +168,125 @@ public:
 
     // "Now Playing: " or "Now Paused: ".
     QString GetPlayState() const;
+
+    // --- The mood timer and every mood change (timing/mood_timer.h says how
+    // they work together and what the play-order codes mean) ---------------
+
+    // The one-second tick. While playing and no mood fade runs, counts the mood
+    // timer (changing the mood on the tick that brings the count past the mood's
+    // play time) and a schedule row's minimum play time (then going back to the
+    // mood saved when the row started). The picture timer counts in work of its
+    // own registered on the same tick. Failures go to the error handler.
+    void DoOneSecUpdate();
+
+    // The entry of every mood change asked for by the user, the mood timer or the
+    // schedule: mood n (below 0: the mood saved when a schedule row suspended the
+    // mood timer, else the playing mood); schedule is true when a schedule row
+    // asks. A mood that is not in the table (deleted since it was saved or
+    // scheduled) gives the playing mood. Failures go to the error handler.
+    void fadeChangeMood(int n, bool schedule);
+    // fadeChangeMood with the mood in that row of the shown theme; nothing for a
+    // row outside the theme table.
+    void fadeChangeMoodRow(int row);
+    // Gives a suspended mood timer back with the count it had; refreshes its
+    // displays unless the application is shutting down.
+    void restoreMoodTimer();
+    // Switches the mood timer off and clears its count.
+    void CancelMoodTimer();
+    // Applies the mood timer's state after it was switched or set: refreshes its
+    // displays, moves at once to a marked mood when the timer runs in marked
+    // order and the playing mood is not marked, forgets a suspended timer when
+    // the timer is off. Failures go to the error handler.
+    void SetMoodTimer();
+    // The player's command: switches the mood timer on or off, then SetMoodTimer.
+    void SetMoodTimer(bool on);
+
+    // Changes to the mood that play order `mode` gives one step (+1 next, -1
+    // previous) away; when it gives none, switches the mood timer off and the
+    // mood plays on. Failures go to the error handler.
+    void selectMood(int step, int mode);
+    // The mood that play order `mode` gives, or -1. Failures go to the error handler.
+    int getNextMoodNum(int step, int mode);
+    // selectMood(+1, kTimerOrder) and selectMood(-1, kTimerOrder): the play order's next and previous.
+    void NextMood();
+    void PreviousMood();
+    // The Shuffle command: while unchecked, starts the mood timer in random
+    // order; while checked, stops it and sets list order.
+    void ShuffleMood();
+
+    // Reports the mood timer's state (EngineHost::moodTimerChanged) after
+    // switching it off when the moods list is empty, with the Shuffle check mark
+    // and the seconds of the playing mood's play time. Failures go to the error
+    // handler.
+    void UpdateMoodTimer();
+    // The next-mood line of the status display: "At h:mm AM: <name>" for the
+    // schedule's next row when it comes before the mood timer's change (or the
+    // timer is off), else for the timer's next mood ("a Shuffled Mood..." in
+    // random order); "(Mood Timers Off)" when neither comes. In random order it
+    // draws once from Random::shared(). Failures go to the error handler.
+    QString getNextMoodUp();
+
+    // The overall-volume fade of the effects tick, one 0.2 s step: a fade-up
+    // rises toward MasterVolSet and ends there; a fade-down falls toward 0 and,
+    // when it gets there, changes to theNextMood, then gives the mood timer back
+    // (or, for a schedule row, starts counting its minimum play time). At most
+    // one of the two runs. Failures go to the caller.
+    void DoMoodFade();
+
+    // --- The movements of the playing mood's sound (sound_effects.h) ---------
+
+    // Sets the instruments' pans, the offsets of their pan sweep (asin of the
+    // pan, so the sweep passes through the set pan at running phase 0) and the
+    // sweep's switch for mood m (always the playing mood). Failures go to the
+    // error handler.
+    void SetMoodPanPhase(int m);
+
+    // One effects tick (every 0.2 s while sound plays): modulation, pitch bend
+    // and swell of the three instruments as triangle waves of their periods
+    // (sent on every tick), then the overall-volume fade (DoMoodFade), then the
+    // instrument and soundfile pan sweeps. Failures go to the error handler.
+    void DoSoundEffects();
+
+    // The phase one tick on: type 0 steady (one cycle per period seconds),
+    // 1 random steps of up to 2 pi / period, 2 a random walk whose spread shrinks
+    // as the period nears 70 s; any other type keeps the phase. Period 0 gives
+    // 0. A steady or random-step phase past pi continues from -pi (and the other
+    // way round); the random walk is held within -pi..pi and never wraps. A
+    // failure goes to the error handler and gives 0.
+    double UpdatePhase(int type, double period, double phase) const;
+
+    // --- Play, pause and stop (play_control.h) ----------------------------
+
+    // Starts or stops all sound according to PlayIt, then refreshes what shows
+    // the play state: the picture window's line, a running recording (paused and
+    // resumed with play while the preference says so) and the playing mood's
+    // speaker marker in the moods list. Failures go to the error handler.
+    void PauseResumePlay();
+    // Starts all sound of the playing mood: the soundfile-fade and effects
+    // timers, the instruments, the soundfiles, and the overall volume (from 0,
+    // or from where an interrupted fade-down stood, when fading up). Drops a
+    // pending fade-down and the mood change waiting for it. Failures go to the
+    // error handler.
+    void BeginSound();
+    // Stops the effects and soundfile-fade timers, every note slot and all
+    // sound. Fade flags stay as they are. Failures go to the error handler.
+    void StopSound();
+    // Reports the play state to whoever shows it (EngineHost::playStateChanged).
+    // Failures go to the error handler.
+    void UpdatePlayIt();
+
+    // --- The instruments' volumes (instrument_voices.h) --------------------
+
+    // Applies instrument i's volume of the playing mood (column RelativeVolume
+    // + i, negative while muted) with the instruments volume InstrumentVol.
+    // Failures go to the caller.
+    void SetInstrumentVolume(int i);
+    // SetInstrumentVolume for 0, 1 and 2. Failures go to the error handler.
+    void SetInstrumentsVolumes();
+    // Applies MasterVolSet: ends a fade-up, lets a fade-down go on from the new
+    // level, and sets the soundfiles and the note player to it. Failures go to
+    // the caller.
+    void SetMasterVol();
 
     MoodSound::PlayState play;
     MoodSound::MoodTimerState moodTimer;

@@ -15,53 +15,52 @@
 #include <algorithm>
 
 using CarbonTimer::timerSet;
+using namespace MoodSound;
 
-namespace MoodSound {
-
-void PauseResumePlay()
+void MoodEngine::PauseResumePlay()
 {
-    ErrorReporter::Guarded([] {
-        if (engine().play.PlayIt)
+    ErrorReporter::Guarded([this] {
+        if (play.PlayIt)
             BeginSound();
         else
             StopSound();
-        if (SoundSwitches::GlimWaverPausesRecording && engine().play.PlayIt == engine().recording.RecordPaused)
+        if (SoundSwitches::GlimWaverPausesRecording && play.PlayIt == recording.RecordPaused)
             host().recordingFollowsPlay();
     });
 }
 
-void BeginSound()
+void MoodEngine::BeginSound()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         QTNotePlayer& player = notePlayer();
-        if (engine().play.fadeUpMoodOK) {
+        if (play.fadeUpMoodOK) {
             // A fade-up that interrupts a fade-down goes on from where it stood.
-            engine().play.fadeMoodVol = engine().play.fadeDnMood ? player.GetMasterVolume() : 0;
-            engine().play.fadeTime = 0;
+            play.fadeMoodVol = play.fadeDnMood ? player.GetMasterVolume() : 0;
+            play.fadeTime = 0;
         } else {
-            engine().play.fadeMoodVol = engine().play.MasterVolSet;
+            play.fadeMoodVol = play.MasterVolSet;
         }
-        engine().play.fadeUpMood = engine().play.fadeUpMoodOK;
-        engine().play.fadeDnMood = false;
+        play.fadeUpMood = play.fadeUpMoodOK;
+        play.fadeDnMood = false;
         timerSet(CarbonTimer::theFadeTimer).Start();
         timerSet(CarbonTimer::theSoundEffectsTimer).Start();
         UpdateInstrumentSound();
         UpdateSoundfileSound();
         // A fade-up starts where its curve has the level it starts from.
-        if (engine().play.fadeUpMood)
-            player.FadeMasterVolume(engine().play.fadeMoodVol, engine().play.MasterVolSet,
-                engine().play.MasterVolSet > 0
-                    ? FadeGain(engine().play.fadeMoodVol / static_cast<double>(engine().play.MasterVolSet))
+        if (play.fadeUpMood)
+            player.FadeMasterVolume(play.fadeMoodVol, play.MasterVolSet,
+                play.MasterVolSet > 0
+                    ? FadeGain(play.fadeMoodVol / static_cast<double>(play.MasterVolSet))
                     : 0.0,
                 0);
         else
-            player.SetMasterVolume(engine().play.fadeMoodVol);
+            player.SetMasterVolume(play.fadeMoodVol);
     });
 }
 
-void StopSound()
+void MoodEngine::StopSound()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         timerSet(CarbonTimer::theSoundEffectsTimer).Stop();
         timerSet(CarbonTimer::theFadeTimer).Stop();
         KillInstruments();
@@ -69,12 +68,10 @@ void StopSound()
     });
 }
 
-void UpdatePlayIt()
+void MoodEngine::UpdatePlayIt()
 {
-    ErrorReporter::Guarded([] { host().playStateChanged(engine().play.PlayIt); });
+    ErrorReporter::Guarded([this] { host().playStateChanged(play.PlayIt); });
 }
-
-} // namespace MoodSound
 
 namespace CarbonTimer {
 
@@ -83,7 +80,7 @@ void stopAllTimers()
     for (const auto* set : { &theDoSaveTimer, &theOneSecTimer, &theRecSignTimer, &theRestartTimer,
              &theTODeventTimer, &theWakeEventTimer })
         timerSet(*set).Stop();
-    MoodSound::StopSound();
+    MoodSound::engine().StopSound();
 }
 
 } // namespace CarbonTimer

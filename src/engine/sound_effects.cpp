@@ -37,16 +37,19 @@ double triangle(double phase)
 }
 
 } // namespace
+} // namespace MoodSound
 
-double UpdatePhase(int type, double period, double phase)
+using namespace MoodSound;
+
+double MoodEngine::UpdatePhase(int type, double period, double phase) const
 {
-    return ErrorReporter::Guarded([=] {
+    return ErrorReporter::Guarded([=, this] {
         if (period == 0)
             return 0.0;
         double next = phase;
         switch (type) {
         case 0:
-            next += engine().sweeps.dPhase / period;
+            next += sweeps.dPhase / period;
             break;
         case 1:
             next += ((1 - 2 * Random::shared().Number()) * kTwoPi) / period;
@@ -66,7 +69,7 @@ double UpdatePhase(int type, double period, double phase)
     });
 }
 
-double FadeGain(double fraction)
+double MoodSound::FadeGain(double fraction)
 {
     if (!(fraction > 0))
         return 0;
@@ -75,95 +78,93 @@ double FadeGain(double fraction)
     return std::pow(10.0, kFadeRangeDb * (fraction - 1) / 20);
 }
 
-void SetMoodPanPhase(int m)
+void MoodEngine::SetMoodPanPhase(int m)
 {
-    ErrorReporter::Guarded([m] {
+    ErrorReporter::Guarded([this, m] {
         QTNotePlayer& player = notePlayer();
         for (int i = 0; i < kInstruments; ++i) {
             const double pan = column(m, Pan + i);
-            engine().sweeps.MoodPanPhase.at(static_cast<size_t>(i))
+            sweeps.MoodPanPhase.at(static_cast<size_t>(i))
                 = std::asin(GlobalMethods::Limit(pan / 127 * 2 - 1, -1, 1));
             player.SetPan(i, truncated(GlobalMethods::Limit(pan, 0, 127)));
         }
-        engine().sweeps.MoveMoodSounds = column(Mood::Num, InstrumentMotionEnable) == 1;
+        sweeps.MoveMoodSounds = column(Mood::Num, InstrumentMotionEnable) == 1;
     });
 }
 
-void DoSoundEffects()
+void MoodEngine::DoSoundEffects()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         QTNotePlayer& player = notePlayer();
         const int m = Mood::Num;
-        const double tick = engine().sweeps.dPhase / kTwoPi; // seconds between two ticks
+        const double tick = sweeps.dPhase / kTwoPi; // seconds between two ticks
         for (int i = 0; i < kInstruments; ++i) {
             const auto k = static_cast<size_t>(i);
             player.SetModulation(i,
-                truncated(triangle(engine().sweeps.ModEffectsDelta.at(k)) * column(m, ModulationDepth + i)));
+                truncated(triangle(sweeps.ModEffectsDelta.at(k)) * column(m, ModulationDepth + i)));
             player.SetPitchBend(i,
                 truncated(
-                    triangle(engine().sweeps.PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)));
+                    triangle(sweeps.PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)));
             // The swell runs from (100 - depth) % of the channel volume up to all of it.
             const double swell = 1
-                - triangle(engine().sweeps.VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
+                - triangle(sweeps.VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
             player.SetChannelVolume(i, truncated(swell * column(m, RelativeVolume + i)),
-                truncated(std::max(0, engine().play.InstrumentVol)));
-            engine().sweeps.ModEffectsDelta.at(k)
-                = UpdatePhase(0, column(m, ModulationPeriod + i), engine().sweeps.ModEffectsDelta.at(k));
-            engine().sweeps.PitchEffectsDelta.at(k)
-                = UpdatePhase(0, column(m, PitchBendPeriod + i), engine().sweeps.PitchEffectsDelta.at(k));
-            engine().sweeps.VolEffectsDelta.at(k)
-                = UpdatePhase(0, column(m, VolumeSwellPeriod + i), engine().sweeps.VolEffectsDelta.at(k));
+                truncated(std::max(0, play.InstrumentVol)));
+            sweeps.ModEffectsDelta.at(k)
+                = UpdatePhase(0, column(m, ModulationPeriod + i), sweeps.ModEffectsDelta.at(k));
+            sweeps.PitchEffectsDelta.at(k)
+                = UpdatePhase(0, column(m, PitchBendPeriod + i), sweeps.PitchEffectsDelta.at(k));
+            sweeps.VolEffectsDelta.at(k)
+                = UpdatePhase(0, column(m, VolumeSwellPeriod + i), sweeps.VolEffectsDelta.at(k));
             // The next tick's values are known now: the synthesizer glides
             // to them over the tick instead of stepping when it comes.
             player.GlidePitchBend(i,
-                truncated(triangle(engine().sweeps.PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)),
+                truncated(triangle(sweeps.PitchEffectsDelta.at(k)) * column(m, PitchBendAmount + i)),
                 tick);
             const double nextSwell = 1
-                - triangle(engine().sweeps.VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
+                - triangle(sweeps.VolEffectsDelta.at(k)) * column(m, VolumeSwellAmount + i) / 100;
             player.GlideChannelVolume(i, truncated(nextSwell * column(m, RelativeVolume + i)),
-                truncated(std::max(0, engine().play.InstrumentVol)), tick);
+                truncated(std::max(0, play.InstrumentVol)), tick);
         }
 
         DoMoodFade();
 
         // The fade-down may have changed the mood: the sweeps follow the new one.
-        if (engine().sweeps.MoveMoodSounds) {
+        if (sweeps.MoveMoodSounds) {
             for (int i = 0; i < kInstruments; ++i)
                 player.SetPan(i,
                     truncated(
-                        std::sin(engine().sweeps.MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64
+                        std::sin(sweeps.MoodPanPhase.at(static_cast<size_t>(i)) + sweeps.MoodPanDelta) * 64
                         + 64));
-            MoodPanDelta = UpdatePhase(truncated(column(Mood::Num, InstrumentMotionType)),
-                column(Mood::Num, InstrumentMotionPeriod), MoodPanDelta);
+            sweeps.MoodPanDelta = UpdatePhase(truncated(column(Mood::Num, InstrumentMotionType)),
+                column(Mood::Num, InstrumentMotionPeriod), sweeps.MoodPanDelta);
             for (int i = 0; i < kInstruments; ++i)
                 player.GlidePan(i,
                     truncated(
-                        std::sin(engine().sweeps.MoodPanPhase.at(static_cast<size_t>(i)) + MoodPanDelta) * 64
+                        std::sin(sweeps.MoodPanPhase.at(static_cast<size_t>(i)) + sweeps.MoodPanDelta) * 64
                         + 64),
                     tick);
         }
-        if (engine().sweeps.MoveSoundfileSounds) {
+        if (sweeps.MoveSoundfileSounds) {
             const int count
-                = std::min(engine().soundfiles.NumSoundfiles, static_cast<int>(SoundObject.size()));
+                = std::min(soundfiles.NumSoundfiles, static_cast<int>(SoundObject.size()));
             for (int k = 0; k < count; ++k) {
                 if (SoundfileSound* sound = SoundObject[static_cast<size_t>(k)].get())
                     sound->SetPan(
-                        truncated(std::sin(engine().sweeps.SoundfilePanPhase.at(static_cast<size_t>(k))
-                                      + SoundfilePanDelta)
+                        truncated(std::sin(sweeps.SoundfilePanPhase.at(static_cast<size_t>(k))
+                                      + sweeps.SoundfilePanDelta)
                             * 100));
             }
-            SoundfilePanDelta = UpdatePhase(truncated(column(Mood::Num, SoundfileMotionType)),
-                column(Mood::Num, SoundfileMotionPeriod), SoundfilePanDelta);
+            sweeps.SoundfilePanDelta = UpdatePhase(truncated(column(Mood::Num, SoundfileMotionType)),
+                column(Mood::Num, SoundfileMotionPeriod), sweeps.SoundfilePanDelta);
             for (int k = 0; k < count; ++k) {
                 if (SoundfileSound* sound = SoundObject[static_cast<size_t>(k)].get())
                     sound->GlidePan(
-                        truncated(std::sin(engine().sweeps.SoundfilePanPhase.at(static_cast<size_t>(k))
-                                      + SoundfilePanDelta)
+                        truncated(std::sin(sweeps.SoundfilePanPhase.at(static_cast<size_t>(k))
+                                      + sweeps.SoundfilePanDelta)
                             * 100),
                         tick);
             }
         }
     });
 }
-
-} // namespace MoodSound

@@ -48,7 +48,7 @@ SoundEngine::~SoundEngine()
 
 void SoundEngine::play(int mood)
 {
-    MoodSound::UpdatePlayIt();
+    MoodSound::engine().UpdatePlayIt();
     MoodSound::LoadSynth(MoodSound::synthNum);
     MoodSound::engine().SetMood(mood);
     CarbonTimer::startTimers();

@@ -46,7 +46,7 @@ void apply(int slider, int value, bool everyMood, bool soundOn)
     case 1:
         store(InstrumentsVolume, stored, everyMood);
         MoodSound::engine().play.InstrumentVol = inUse;
-        MoodSound::SetInstrumentsVolumes();
+        MoodSound::engine().SetInstrumentsVolumes();
         break;
     case 2:
         store(SoundfilesVolume, stored, everyMood);
@@ -86,7 +86,7 @@ void SetOverall(int inUse)
 {
     ErrorReporter::Guarded([inUse] {
         MoodSound::engine().play.MasterVolSet = inUse;
-        MoodSound::SetMasterVol();
+        MoodSound::engine().SetMasterVol();
     });
 }
 

@@ -151,17 +151,17 @@ void finishSleep()
 
 void FadeSound::applyOverallVolume()
 {
-    MoodSound::SetMasterVol();
+    MoodSound::engine().SetMasterVol();
 }
 
 void FadeSound::showPlayState()
 {
-    MoodSound::UpdatePlayIt();
+    MoodSound::engine().UpdatePlayIt();
 }
 
 void FadeSound::startOrStopSound()
 {
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().PauseResumePlay();
 }
 
 void setSound(FadeSound* s)

@@ -195,7 +195,7 @@ void handleEvents()
             const double interval = cell(0, kRepeat);
             setCell(0, kStart, repeats(interval) ? nextStart(start, interval, nowSeconds()) : -1);
             minPlayTime = cell(0, kMinPlay);
-            MoodSound::fadeChangeMood(todMoodNum2Play, true);
+            MoodSound::engine().fadeChangeMood(todMoodNum2Play, true);
         }
         setNextEvent(false);
         myTimeOfDayTimer.On = timerOn;

@@ -17,7 +17,7 @@
 // timed change, moves a repeating row on or spends a one-shot row, and aims
 // the event at the next row. A running mood timer is suspended while the
 // scheduled mood plays and given back after the row's minimum play time (the
-// engine counts it, MoodSound::DoOneSecUpdate).
+// engine counts it, MoodEngine::DoOneSecUpdate).
 //
 // Cells are taken as numbers (init converts what the mood file read): 0 the
 // mood, 1 the start in seconds on the wall-clock scale from 1904

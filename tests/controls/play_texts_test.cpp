@@ -62,7 +62,7 @@ TEST(PlayTexts, AMenuFollowingThePlayerShowsTheTextsOfItsState)
     player.undo(pause);
     EXPECT_EQ(pauseItem, QStringLiteral("Pause"));
     MoodSound::engine().play.PlayIt = false; // a pause made below the core, as by a sleep
-    MoodSound::UpdatePlayIt();
+    MoodSound::engine().UpdatePlayIt();
     EXPECT_EQ(pauseItem, QStringLiteral("Play"));
 
     player.setVolumesChangeAll(true);

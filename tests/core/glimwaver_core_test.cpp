@@ -120,7 +120,7 @@ TEST_F(CoreOnTheEngine, ChangesMadeBelowTheCoreAreAnnouncedToo)
     MoodSound::engine().SetMood(3);
     EXPECT_EQ(w.shownMood, Mood::Name.at(3));
     MoodSound::engine().play.PlayIt = false;
-    MoodSound::UpdatePlayIt();
+    MoodSound::engine().UpdatePlayIt();
     EXPECT_FALSE(w.shownPlaying);
     // A mood's start puts its own levels in force.
     Mood::Set(4, InstrumentsVolume) = 50;

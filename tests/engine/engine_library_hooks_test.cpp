@@ -51,7 +51,7 @@ TEST_F(LibraryOnTheEngine, ResetAllPlaysTheBuiltInMoodsAgain)
     Rig rig;
     rig.play(4);
     MoodSound::engine().play.PlayIt = false;
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().PauseResumePlay();
     MoodSound::engine().soundfiles.SoundfileChgAll = true;
     Mood::Set(4, Instrument) = 5;
     Mood::ResetAll(nullptr);

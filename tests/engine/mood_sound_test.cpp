@@ -204,7 +204,7 @@ TEST(MoodSoundSetMood, WhilePausedTheSlotsAreDealtButNothingStarts)
     EXPECT_LT(rig.rms(0, 3), 1e-6);
 
     MoodSound::engine().play.PlayIt = true;
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().PauseResumePlay();
     rig.render(15);
     EXPECT_GT(rig.rms(3, 15), 0.0005) << "resuming plays";
     EXPECT_TRUE(rig.reported.isEmpty());
@@ -245,7 +245,7 @@ TEST(MoodSoundPlay, PauseAndResumeFollowARecording)
         SoundSwitches::GlimWaverPausesRecording = c.pausesRecording;
         MoodSound::engine().recording.RecordPaused = c.recordPaused;
         MoodSound::engine().play.PlayIt = c.play;
-        MoodSound::PauseResumePlay();
+        MoodSound::engine().PauseResumePlay();
         EXPECT_EQ(display.recordToggles, c.toggles) << c.play << c.recordPaused << c.pausesRecording;
     }
 }

@@ -62,7 +62,7 @@ public:
     void moodTimerChanged() override
     {
         timerShownOn = MoodSound::engine().moodTimer.MoodTimerOn;
-        shuffleShown = MoodSound::ShuffleChecked;
+        shuffleShown = MoodSound::engine().moodTimer.ShuffleChecked;
         barTotal = MoodSound::engine().moodTimer.MoodTimerTotal;
     }
     void playStateChanged(bool playing) override { playingShown = playing ? 1 : 0; }
@@ -94,7 +94,7 @@ protected:
         MoodSound::setNotePlayer(&player);
         host.makeCurrent = false;
         MoodSound::setHost(&host);
-        MoodSound::ShuffleChecked = false;
+        MoodSound::engine().moodTimer.ShuffleChecked = false;
         Mood::currentMoodRow = 0;
     }
     void TearDown() override
@@ -190,12 +190,12 @@ TEST_F(MoodTimerRun, AMoodChangesOnTheTickThatBringsTheCountPastItsPlayTime)
     // Paused seconds are not counted: 20 s of pause delay the next change by 20 s.
     runTo(40.5);
     MoodSound::engine().play.PlayIt = false;
-    MoodSound::UpdatePlayIt();
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().UpdatePlayIt();
+    MoodSound::engine().PauseResumePlay();
     runTo(60.5);
     EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 9);
     MoodSound::engine().play.PlayIt = true;
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().PauseResumePlay();
     runTo(90);
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_DOUBLE_EQ(host.changes[1].at, 31 + 31 + 20);
@@ -240,7 +240,7 @@ TEST_F(MoodTimerRun, ATimedChangeFadesDownOverItsTimeWhileNextMoodChangesAtOnce)
 
     // The Controls menu's Next Mood: at once, no fade.
     runTo(rig.timers.now() + 3);
-    MoodSound::selectMood(1, 1);
+    MoodSound::engine().selectMood(1, 1);
     EXPECT_EQ(Mood::Num, 2);
     EXPECT_FALSE(MoodSound::engine().play.fadeDnMood);
     EXPECT_EQ(rig.player().GetMasterVolume(), 50);
@@ -251,7 +251,7 @@ TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinim
     host.minPlayTime = 20;
     rig.play(0);
     runTo(10.5);
-    MoodSound::fadeChangeMood(7, true);
+    MoodSound::engine().fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 7);
     EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerSaved);
@@ -280,7 +280,7 @@ TEST_F(MoodTimerRun, WithTheFadeDownTheReturningMoodContinuesItsSavedCount)
     host.minPlayTime = 20;
     rig.play(0);
     runTo(12.5);
-    MoodSound::fadeChangeMood(7, true);
+    MoodSound::engine().fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 0) << "a schedule row fades down first";
     ASSERT_TRUE(runUntilPlaying(7, 6));
     EXPECT_TRUE(host.counting);
@@ -296,7 +296,7 @@ TEST_F(MoodTimerRun, WithTheMoodTimerOffARowsMoodPlaysOn)
     host.minPlayTime = 20;
     rig.play(0);
     runTo(5);
-    MoodSound::fadeChangeMood(7, true);
+    MoodSound::engine().fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 7);
     EXPECT_FALSE(host.counting);
     runTo(120);
@@ -327,7 +327,7 @@ TEST_F(MoodTimerLogic, OnlyPlayingUnfadedSecondsCount)
         MoodSound::engine().moodTimer.MoodTimerOn = c.timerOn;
         host.counting = c.rowCounting;
         MoodSound::engine().moodTimer.MoodTimeCount = 100;
-        MoodSound::DoOneSecUpdate();
+        MoodSound::engine().DoOneSecUpdate();
         EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 100 + c.expected)
             << c.play << c.fadeUp << c.fadeDown << c.timerOn << c.rowCounting;
     }
@@ -365,7 +365,7 @@ TEST_F(MoodTimerLogic, PlayOrdersWithinTheShownTheme)
         setTheme1(c.theme);
         mark(c.marked);
         playing(c.playing);
-        EXPECT_EQ(MoodSound::getNextMoodNum(c.step, c.mode), c.expected) << c.what;
+        EXPECT_EQ(MoodSound::engine().getNextMoodNum(c.step, c.mode), c.expected) << c.what;
     }
 }
 
@@ -389,7 +389,7 @@ TEST_F(MoodTimerLogic, InAnEmptyThemeNextMoodSwitchesTheMoodTimerOff)
         playing(3);
         MoodSound::engine().moodTimer.MoodTimerOn = true;
         MoodSound::engine().moodTimer.MoodTimeCount = 12;
-        MoodSound::selectMood(1, mode);
+        MoodSound::engine().selectMood(1, mode);
         EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn) << mode;
         EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0);
         EXPECT_EQ(Mood::Num, 3);
@@ -404,13 +404,13 @@ TEST_F(MoodTimerLogic, SwitchingTheTimerOnInMarkedOrderMovesToAMarkedMoodAtOnce)
     playing(2);
     MoodSound::engine().moodTimer.MoodChangeMode = 2;
     MoodSound::engine().moodTimer.MoodTimerOn = true;
-    MoodSound::SetMoodTimer();
+    MoodSound::engine().SetMoodTimer();
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 5);
     EXPECT_FALSE(MoodSound::engine().play.fadeDnMood) << "no fade for a change the user asked for";
     EXPECT_GE(host.nextLineRefreshes, 1);
 
-    MoodSound::SetMoodTimer(); // now playing a marked mood
+    MoodSound::engine().SetMoodTimer(); // now playing a marked mood
     EXPECT_EQ(host.changes.size(), 1u);
 }
 
@@ -420,11 +420,11 @@ TEST_F(MoodTimerLogic, AUserChangeDuringAScheduleRowGivesTheMoodTimerBack)
     MoodSound::engine().moodTimer.MoodTimerOn = true;
     MoodSound::engine().moodTimer.MoodTimeCount = 40;
     playing(0);
-    MoodSound::fadeChangeMood(7, true);
+    MoodSound::engine().fadeChangeMood(7, true);
     ASSERT_TRUE(MoodSound::engine().moodTimer.MoodTimerSaved);
     EXPECT_TRUE(host.counting);
 
-    MoodSound::selectMood(1, 1);
+    MoodSound::engine().selectMood(1, 1);
     EXPECT_EQ(Mood::Num, 8);
     EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerSaved);
@@ -438,12 +438,12 @@ TEST_F(MoodTimerLogic, SettingTheTimerOffDuringARowForgetsItAndTheRowsMoodStarts
     MoodSound::engine().moodTimer.MoodTimerOn = true;
     host.minPlayTime = 2;
     playing(0);
-    MoodSound::fadeChangeMood(7, true);
+    MoodSound::engine().fadeChangeMood(7, true);
     MoodSound::engine().moodTimer.MoodTimeCount = 0;
-    MoodSound::SetMoodTimer(); // the sheet closed with the timer off
+    MoodSound::engine().SetMoodTimer(); // the sheet closed with the timer off
     EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerSaved);
     for (int tick = 0; tick < 3; ++tick)
-        MoodSound::DoOneSecUpdate();
+        MoodSound::engine().DoOneSecUpdate();
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_EQ(host.changes[1].mood, 7);
     EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
@@ -455,14 +455,14 @@ TEST_F(MoodTimerLogic, AScheduleRowWhilePausedChangesAtOnceInsteadOfWaitingForAF
     MoodSound::engine().play.PlayIt = false;
     MoodSound::engine().moodTimer.MoodTimerOn = true;
     playing(0);
-    MoodSound::fadeChangeMood(7, true);
+    MoodSound::engine().fadeChangeMood(7, true);
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 7);
     EXPECT_FALSE(MoodSound::engine().play.fadeDnMood);
     EXPECT_TRUE(host.counting) << "its minimum play time counts once play resumes";
 
     MoodSound::engine().play.PlayIt = true;
-    MoodSound::fadeChangeMood(3, true);
+    MoodSound::engine().fadeChangeMood(3, true);
     EXPECT_TRUE(MoodSound::engine().play.fadeDnMood) << "while playing it fades down first";
     EXPECT_EQ(host.changes.size(), 1u);
 }
@@ -473,10 +473,10 @@ TEST_F(MoodTimerLogic, AMoodDeletedWhileARowPlayedFallsBackToThePlayingMood)
     MoodSound::engine().moodTimer.MoodTimerSaved = true;
     MoodSound::engine().moodTimer.savedMoodNum = Mood::NumMoods + 3;
     playing(6);
-    MoodSound::fadeChangeMood(-1, false);
+    MoodSound::engine().fadeChangeMood(-1, false);
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 6);
-    MoodSound::fadeChangeMood(Mood::NumMoods, true);
+    MoodSound::engine().fadeChangeMood(Mood::NumMoods, true);
     EXPECT_EQ(host.changes.back().mood, 6);
 }
 
@@ -512,7 +512,7 @@ TEST_F(MoodTimerLogic, TheNextMoodLine)
         host.scheduled = c.schedule;
         host.scheduleStart = QDateTime(ten.date(), c.scheduleAt);
         host.scheduleMood = 5;
-        EXPECT_EQ(MoodSound::getNextMoodUp(), c.expected) << c.what;
+        EXPECT_EQ(MoodSound::engine().getNextMoodUp(), c.expected) << c.what;
     }
 }
 
@@ -522,21 +522,21 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
     playing(0);
     MoodSound::engine().moodTimer.MoodTimerOn = true;
     MoodSound::engine().moodTimer.MoodChangeMode = 0;
-    MoodSound::UpdateMoodTimer();
+    MoodSound::engine().UpdateMoodTimer();
     EXPECT_TRUE(host.timerShownOn);
     EXPECT_EQ(host.barTotal, 240);
     EXPECT_TRUE(host.shuffleShown);
 
     setTheme1({}); // an empty moods list switches the timer off
     MoodSound::engine().moodTimer.MoodChangeMode = 1;
-    MoodSound::UpdateMoodTimer();
+    MoodSound::engine().UpdateMoodTimer();
     EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_FALSE(host.timerShownOn);
     EXPECT_FALSE(host.shuffleShown);
 
     for (bool play : { true, false }) {
         MoodSound::engine().play.PlayIt = play;
-        MoodSound::UpdatePlayIt();
+        MoodSound::engine().UpdatePlayIt();
         EXPECT_EQ(host.playingShown, play ? 1 : 0);
     }
 }
@@ -544,19 +544,19 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
 TEST_F(MoodTimerLogic, ShuffleStartsTheTimerInRandomOrderOrStopsItInListOrder)
 {
     MoodSound::engine().moodTimer.MoodChangeMode = 1;
-    MoodSound::UpdateMoodTimer();
-    MoodSound::ShuffleMood();
+    MoodSound::engine().UpdateMoodTimer();
+    MoodSound::engine().ShuffleMood();
     EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 0);
     EXPECT_TRUE(host.shuffleShown);
-    MoodSound::ShuffleMood();
+    MoodSound::engine().ShuffleMood();
     EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1);
 
     // Timer off in random order: Shuffle shows checked, so it stays off.
     MoodSound::engine().moodTimer.MoodChangeMode = 0;
-    MoodSound::UpdateMoodTimer();
-    MoodSound::ShuffleMood();
+    MoodSound::engine().UpdateMoodTimer();
+    MoodSound::engine().ShuffleMood();
     EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
     EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1);
     EXPECT_TRUE(host.changes.empty());

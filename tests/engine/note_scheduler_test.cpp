@@ -156,8 +156,8 @@ TEST(NoteSchedulerRender, PausingEndsEveryNoteAndStopsEverySlot)
     rig.render(12);
 
     MoodSound::engine().play.PlayIt = false;
-    MoodSound::UpdatePlayIt();
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().UpdatePlayIt();
+    MoodSound::engine().PauseResumePlay();
     const auto pausedAt = static_cast<std::int64_t>(rig.timers.now() * 1000);
     rig.render(20);
 

@@ -399,7 +399,7 @@ TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)
     MoodSound::engine().play.fadeUpMood = true;
     MoodSound::engine().play.fadeDnMood = true;
     MoodSound::engine().play.fadeMoodVol = 20;
-    MoodSound::SetMasterVol();
+    MoodSound::engine().SetMasterVol();
     EXPECT_FALSE(MoodSound::engine().play.fadeUpMood);
     EXPECT_EQ(MoodSound::engine().play.fadeMoodVol, 70);
     EXPECT_EQ(player.GetMasterVolume(), 70);

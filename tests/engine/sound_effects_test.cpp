@@ -37,11 +37,11 @@ TEST_F(SoundEffects, PhasesAdvanceByKind)
         { 2, 0, 1.5, 0 }, { 7, 10, 1.5, 1.5 }, // no such kind: the phase stays
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(MoodSound::UpdatePhase(c.type, c.period, c.phase), c.expected)
+        EXPECT_DOUBLE_EQ(MoodSound::engine().UpdatePhase(c.type, c.period, c.phase), c.expected)
             << c.type << " " << c.period << " " << c.phase;
 
     for (int step = 0; step < 50; ++step) {
-        const double phase = MoodSound::UpdatePhase(1, 4, 0.5);
+        const double phase = MoodSound::engine().UpdatePhase(1, 4, 0.5);
         EXPECT_LE(std::fabs(phase - 0.5), 6.283185307 / 4);
     }
 }
@@ -51,7 +51,7 @@ TEST_F(SoundEffects, RandomWalkStopsAtTheEndsAndNeverWraps)
     double phase = kPi - 0.001;
     int atTheEnd = 0;
     for (int step = 0; step < 200; ++step) {
-        const double next = MoodSound::UpdatePhase(2, 60, phase);
+        const double next = MoodSound::engine().UpdatePhase(2, 60, phase);
         ASSERT_LE(std::fabs(next), kPi);
         ASSERT_LT(std::fabs(next - phase), 1.5) << "wrapped from " << phase << " to " << next;
         atTheEnd += next == kPi;
@@ -74,9 +74,9 @@ TEST_F(SoundEffects, SwellStartsAtItsLowPointAfterAMoodLoads)
         Mood::Set(0, VolumeSwellAmount) = 40;
         Mood::Set(0, VolumeSwellPeriod) = c.period;
         MoodSound::engine().SetMood(0);
-        MoodSound::DoSoundEffects();
+        MoodSound::engine().DoSoundEffects();
         EXPECT_EQ(rig.player().theInstVol[0], static_cast<int>(c.firstTick * 1.27)) << c.period;
-        MoodSound::DoSoundEffects();
+        MoodSound::engine().DoSoundEffects();
         EXPECT_EQ(rig.player().theInstVol[0], static_cast<int>(c.secondTick * 1.27)) << c.period;
     }
 }
@@ -91,7 +91,7 @@ TEST_F(SoundEffects, FadeUpReachesTheOverallVolumeOnTheLastTick)
 
     std::vector<int> levels;
     for (int tick = 1; tick <= 25; ++tick) {
-        MoodSound::DoSoundEffects();
+        MoodSound::engine().DoSoundEffects();
         levels.push_back(rig.player().GetMasterVolume());
         EXPECT_EQ(MoodSound::engine().play.fadeUpMood, tick < 25) << tick;
     }
@@ -107,7 +107,7 @@ TEST_F(SoundEffects, InstrumentPansSetTheSweepsOffsets)
     Mood::Set(0, Pan + 1) = 127;
     Mood::Set(0, Pan + 2) = 200;
     Mood::Set(0, InstrumentMotionEnable) = 1;
-    MoodSound::SetMoodPanPhase(0);
+    MoodSound::engine().SetMoodPanPhase(0);
 
     const double phases[] = { -kPi / 2, kPi / 2, kPi / 2 };
     const int pans[] = { 0, 127, 127 };
@@ -118,12 +118,12 @@ TEST_F(SoundEffects, InstrumentPansSetTheSweepsOffsets)
     EXPECT_TRUE(MoodSound::engine().sweeps.MoveMoodSounds);
 
     // At running phase 0 every instrument sits at its own pan.
-    MoodSound::MoodPanDelta = 0;
+    MoodSound::engine().sweeps.MoodPanDelta = 0;
     Mood::Set(0, InstrumentMotionPeriod) = 10;
-    MoodSound::DoSoundEffects();
+    MoodSound::engine().DoSoundEffects();
     EXPECT_EQ(rig.player().GetPan(0), 0);
     EXPECT_EQ(rig.player().GetPan(1), 127);
-    EXPECT_DOUBLE_EQ(MoodSound::MoodPanDelta, kSteadyStep10s);
+    EXPECT_DOUBLE_EQ(MoodSound::engine().sweeps.MoodPanDelta, kSteadyStep10s);
 }
 
 } // namespace

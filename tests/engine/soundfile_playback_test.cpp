@@ -219,12 +219,12 @@ TEST_F(SoundfilePlayback, PanSweepMovesSoundfilesTogetherFromTheirOwnPans)
     Settings right = kContinuous;
     right[3] = 100;
     play({ entry("Tone A.wav", left), entry("Tone B.wav", right) });
-    MoodSound::SoundfilePanDelta = 0;
+    MoodSound::engine().sweeps.SoundfilePanDelta = 0;
 
-    MoodSound::DoSoundEffects();
+    MoodSound::engine().DoSoundEffects();
     EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -100);
     EXPECT_EQ(MoodSound::SoundObject[1]->Pan(), 100);
-    MoodSound::DoSoundEffects();
+    MoodSound::engine().DoSoundEffects();
     // Both move by the same phase step of 2 pi x 0.2 s / 10 s.
     EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -99);
     EXPECT_EQ(MoodSound::SoundObject[1]->Pan(), 99);

@@ -76,7 +76,7 @@ struct ControlRig : Rig {
     void setPlaying(bool playing)
     {
         MoodSound::engine().play.PlayIt = playing;
-        MoodSound::PauseResumePlay();
+        MoodSound::engine().PauseResumePlay();
     }
 
     ScriptedAsker asker;

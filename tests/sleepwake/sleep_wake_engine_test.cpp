@@ -95,8 +95,8 @@ TEST(SleepWakeEngine, TheWakeFadeStartsPlayAtSilenceAndRaisesItToTheEarlierLevel
     FadeRun run(false);
     run.renderTo(2);
     MoodSound::engine().play.PlayIt = false;
-    MoodSound::UpdatePlayIt();
-    MoodSound::PauseResumePlay();
+    MoodSound::engine().UpdatePlayIt();
+    MoodSound::engine().PauseResumePlay();
     // Once: a daily wake would move on past the (daily, off) sleep event.
     sleepWake::myWakeTimer.EventTime = kStart.addSecs(30);
     sleepWake::myWakeTimer.EventInterval = 0;

@@ -110,7 +110,7 @@ protected:
     {
         now = now.addSecs(1);
         TimeOfDay::DoEventUpdate();
-        MoodSound::DoOneSecUpdate();
+        MoodSound::engine().DoOneSecUpdate();
     }
     void tickUntil(const QDateTime& until)
     {

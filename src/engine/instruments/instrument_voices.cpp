@@ -45,34 +45,6 @@ void SetInstNum(int i, int n)
     player().SetInstrumentNumber(i, n);
 }
 
-void SetInstrumentVolume(int i)
-{
-    player().SetChannelVolume(i, Mood::cellInt(Mood::Num, RelativeVolume + i), engine().play.InstrumentVol);
-}
-
-void SetInstrumentsVolumes()
-{
-    ErrorReporter::Guarded([] {
-        for (int i = 0; i < kInstruments; ++i)
-            SetInstrumentVolume(i);
-    });
-}
-
-void SetMasterVol()
-{
-    engine().play.fadeUpMood = false;
-    if (engine().play.fadeDnMood)
-        engine().play.fadeMoodVol = engine().play.MasterVolSet;
-    SetSoundfileVolumes(SoundfileStart::GoalOnly, engine().play.MasterVolSet);
-    // A fade-down under way goes on from the same place on its curve at the
-    // new volume, rather than back to full level until its next tick.
-    if (engine().play.fadeDnMood && engine().play.fadeDnMoodVolTime > 0)
-        player().FadeMasterVolume(engine().play.MasterVolSet, engine().play.MasterVolSet,
-            FadeGain(engine().play.fadeTime / engine().play.fadeDnMoodVolTime), 0);
-    else
-        player().SetMasterVolume(engine().play.MasterVolSet);
-}
-
 void PianoPlayerInstrument(int n)
 {
     ErrorReporter::Guarded([n] { player().SetInstrumentNumber(kPianoChannel, n); });
@@ -89,3 +61,33 @@ void PianoPlayerNote(int pitch, int velocity)
 }
 
 } // namespace MoodSound
+
+using namespace MoodSound;
+
+void MoodEngine::SetInstrumentVolume(int i)
+{
+    notePlayer().SetChannelVolume(i, Mood::cellInt(Mood::Num, RelativeVolume + i), play.InstrumentVol);
+}
+
+void MoodEngine::SetInstrumentsVolumes()
+{
+    ErrorReporter::Guarded([this] {
+        for (int i = 0; i < kInstruments; ++i)
+            SetInstrumentVolume(i);
+    });
+}
+
+void MoodEngine::SetMasterVol()
+{
+    play.fadeUpMood = false;
+    if (play.fadeDnMood)
+        play.fadeMoodVol = play.MasterVolSet;
+    SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
+    // A fade-down under way goes on from the same place on its curve at the
+    // new volume, rather than back to full level until its next tick.
+    if (play.fadeDnMood && play.fadeDnMoodVolTime > 0)
+        notePlayer().FadeMasterVolume(play.MasterVolSet, play.MasterVolSet,
+            FadeGain(play.fadeTime / play.fadeDnMoodVolTime), 0);
+    else
+        notePlayer().SetMasterVolume(play.MasterVolSet);
+}

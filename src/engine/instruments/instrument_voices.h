@@ -19,16 +19,8 @@ void setNotePlayer(QTNotePlayer* player);
 
 // Gives instrument i (0..2) General MIDI program n. Failures go to the caller.
 void SetInstNum(int i, int n);
-// Applies instrument i's volume of the playing mood (column RelativeVolume
-// + i, negative while muted) with the instruments volume InstrumentVol.
-// Failures go to the caller.
-void SetInstrumentVolume(int i);
-// SetInstrumentVolume for 0, 1 and 2. Failures go to the error handler.
-void SetInstrumentsVolumes();
-// Applies MasterVolSet: ends a fade-up, lets a fade-down go on from the new
-// level, and sets the soundfiles and the note player to it. Failures go to
-// the caller.
-void SetMasterVol();
+// The instruments' volumes and the overall volume are applied by MoodEngine
+// (SetInstrumentVolume, SetInstrumentsVolumes, SetMasterVol: engine/mood_sound.h).
 // The piano keyboard's program n. Failures go to the error handler.
 void PianoPlayerInstrument(int n);
 // Plays (or with velocity 0 ends) a note of the piano voice, centred and at

@@ -6,6 +6,7 @@
 #include "engine/instruments/bank_names.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
+#include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
@@ -221,9 +222,9 @@ void LoadSynth(int n)
         GetSynthNames();
         synthNum = player.synthNum;
         synthName = player.synthName;
-        SetMoodPanPhase(Mood::Num);
-        SetInstrumentsVolumes();
-        SetMasterVol();
+        engine().SetMoodPanPhase(Mood::Num);
+        engine().SetInstrumentsVolumes();
+        engine().SetMasterVol();
     });
 }
 

@@ -3,6 +3,7 @@
 #include "services/global_methods.h"
 #include "engine/engine_host.h"
 #include "engine/instruments/note_scheduler.h"
+#include "engine/mood_sound.h"
 #include "engine/sound_effects.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/mood_timer.h"
@@ -273,7 +274,7 @@ void theTimerEvents::DoOneSecUpdate()
 {
     guarded(m_oneSecHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(),
         [] {
-            MoodSound::DoOneSecUpdate();
+            MoodSound::engine().DoOneSecUpdate();
             CarbonTimer::runTick(CarbonTimer::Tick::OneSecond);
         });
 }
@@ -285,7 +286,7 @@ void theTimerEvents::DoSoundfileFade()
 
 void theTimerEvents::DoSoundEffects()
 {
-    guarded(m_soundEffectsHere, PendingSaves::saveInProgress, [] { MoodSound::DoSoundEffects(); });
+    guarded(m_soundEffectsHere, PendingSaves::saveInProgress, [] { MoodSound::engine().DoSoundEffects(); });
 }
 
 void theTimerEvents::DoRestartCheck()

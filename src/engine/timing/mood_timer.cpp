@@ -41,24 +41,27 @@ int moodInRow(int row)
 }
 
 } // namespace
+} // namespace MoodSound
 
-void DoOneSecUpdate()
+using namespace MoodSound;
+
+void MoodEngine::DoOneSecUpdate()
 {
-    ErrorReporter::Guarded([] {
-        if (engine().play.PlayIt && !engine().play.fadeDnMood && !engine().play.fadeUpMood) {
-            if (engine().moodTimer.MoodTimerOn) {
-                ++engine().moodTimer.MoodTimeCount;
-                if (playTime(Mood::Num) < engine().moodTimer.MoodTimeCount) {
-                    engine().moodTimer.byTimer = true;
+    ErrorReporter::Guarded([this] {
+        if (play.PlayIt && !play.fadeDnMood && !play.fadeUpMood) {
+            if (moodTimer.MoodTimerOn) {
+                ++moodTimer.MoodTimeCount;
+                if (playTime(Mood::Num) < moodTimer.MoodTimeCount) {
+                    moodTimer.byTimer = true;
                     NextMood();
                 } else {
                     host().moodTimeCounted();
                 }
             }
             if (host().ScheduleCounting()) {
-                ++engine().moodTimer.MoodTimeCount;
-                if (host().ScheduleMinPlayTime() < engine().moodTimer.MoodTimeCount) {
-                    engine().moodTimer.byTimer = true;
+                ++moodTimer.MoodTimeCount;
+                if (host().ScheduleMinPlayTime() < moodTimer.MoodTimeCount) {
+                    moodTimer.byTimer = true;
                     fadeChangeMood(kSavedMood, false);
                 } else {
                     host().moodTimeCounted();
@@ -68,107 +71,107 @@ void DoOneSecUpdate()
     });
 }
 
-void fadeChangeMood(int n, bool schedule)
+void MoodEngine::fadeChangeMood(int n, bool schedule)
 {
     ErrorReporter::Guarded([&] {
         host().SetScheduleCounting(false);
-        engine().moodTimer.TODeventOn = schedule;
-        engine().play.fadeUpMood = false;
-        engine().play.fadeDnMood = false;
-        engine().play.fadeMoodVol = notePlayer().GetMasterVolume();
+        moodTimer.TODeventOn = schedule;
+        play.fadeUpMood = false;
+        play.fadeDnMood = false;
+        play.fadeMoodVol = notePlayer().GetMasterVolume();
 
         if (!schedule) {
             if (n < 0)
-                n = engine().moodTimer.MoodTimerSaved ? engine().moodTimer.savedMoodNum : Mood::Num;
+                n = moodTimer.MoodTimerSaved ? moodTimer.savedMoodNum : Mood::Num;
             // A saved mood may have been deleted while the schedule row played.
             if (n >= Mood::NumMoods)
                 n = Mood::Num;
-            engine().moodTimer.savedMoodNum = n;
+            moodTimer.savedMoodNum = n;
         } else {
             // A schedule row may name a mood deleted since it was set.
             if (n < 0 || n >= Mood::NumMoods)
                 n = Mood::Num;
-            engine().moodTimer.byTimer = true;
-            if (engine().moodTimer.MoodTimerOn) {
-                engine().moodTimer.MoodTimerOn = false;
-                if (!engine().moodTimer.MoodTimerSaved) {
-                    engine().moodTimer.savedMoodNum = Mood::Num;
-                    engine().moodTimer.savedMoodTimeCount = engine().moodTimer.MoodTimeCount;
-                    engine().moodTimer.MoodTimerSaved = true;
+            moodTimer.byTimer = true;
+            if (moodTimer.MoodTimerOn) {
+                moodTimer.MoodTimerOn = false;
+                if (!moodTimer.MoodTimerSaved) {
+                    moodTimer.savedMoodNum = Mood::Num;
+                    moodTimer.savedMoodTimeCount = moodTimer.MoodTimeCount;
+                    moodTimer.MoodTimerSaved = true;
                 }
             }
         }
-        engine().play.theNextMood = n;
+        play.theNextMood = n;
 
         // The effects tick fades down and then changes the mood. It runs only
         // while sound plays, and starting sound drops a pending fade-down:
         // while paused a schedule row would be lost and the mood timer left
         // suspended, so a change then happens at once.
-        if (engine().play.fadeDnMoodOK && engine().moodTimer.byTimer && engine().play.PlayIt) {
-            engine().play.fadeTime = engine().play.fadeDnMoodVolTime;
-            engine().play.fadeDnMood = true;
+        if (play.fadeDnMoodOK && moodTimer.byTimer && play.PlayIt) {
+            play.fadeTime = play.fadeDnMoodVolTime;
+            play.fadeDnMood = true;
         } else {
             if (!schedule)
                 restoreMoodTimer();
-            else if (engine().moodTimer.MoodTimerSaved)
+            else if (moodTimer.MoodTimerSaved)
                 host().SetScheduleCounting(true);
             host().ChangeMood(n);
         }
     });
-    engine().moodTimer.byTimer = false;
+    moodTimer.byTimer = false;
 }
 
-void fadeChangeMoodRow(int row)
+void MoodEngine::fadeChangeMoodRow(int row)
 {
     if (row >= 0 && row < Mood::ThemeRef.cols() - 1)
         fadeChangeMood(moodInRow(row), false);
 }
 
-void restoreMoodTimer()
+void MoodEngine::restoreMoodTimer()
 {
-    if (!engine().moodTimer.MoodTimerSaved)
+    if (!moodTimer.MoodTimerSaved)
         return;
-    engine().moodTimer.MoodTimerSaved = false;
-    engine().moodTimer.MoodTimeCount = engine().moodTimer.savedMoodTimeCount;
-    engine().moodTimer.MoodTimerOn = true;
+    moodTimer.MoodTimerSaved = false;
+    moodTimer.MoodTimeCount = moodTimer.savedMoodTimeCount;
+    moodTimer.MoodTimerOn = true;
     host().SetScheduleCounting(false);
-    engine().moodTimer.TODeventOn = false;
+    moodTimer.TODeventOn = false;
     if (!host().ShuttingDown())
         SetMoodTimer();
 }
 
-void CancelMoodTimer()
+void MoodEngine::CancelMoodTimer()
 {
-    engine().moodTimer.MoodTimerOn = false;
-    engine().moodTimer.MoodTimeCount = 0;
-    engine().moodTimer.byTimer = false;
+    moodTimer.MoodTimerOn = false;
+    moodTimer.MoodTimeCount = 0;
+    moodTimer.byTimer = false;
     UpdateMoodTimer();
 }
 
-void SetMoodTimer()
+void MoodEngine::SetMoodTimer()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         UpdateMoodTimer();
-        if (engine().moodTimer.MoodTimerOn) {
-            if (engine().moodTimer.MoodChangeMode == 2 && Mood::NumUserMoods > 0
+        if (moodTimer.MoodTimerOn) {
+            if (moodTimer.MoodChangeMode == 2 && Mood::NumUserMoods > 0
                 && !Mood::InMoodTimerList(Mood::Num))
                 selectMood(1, 2);
         } else {
-            engine().moodTimer.MoodTimerSaved = false;
+            moodTimer.MoodTimerSaved = false;
         }
         host().nextMoodChanged();
     });
 }
 
-void SetMoodTimer(bool on)
+void MoodEngine::SetMoodTimer(bool on)
 {
-    engine().moodTimer.MoodTimerOn = on;
+    moodTimer.MoodTimerOn = on;
     SetMoodTimer();
 }
 
-void selectMood(int step, int mode)
+void MoodEngine::selectMood(int step, int mode)
 {
-    ErrorReporter::Guarded([=] {
+    ErrorReporter::Guarded([=, this] {
         const int n = getNextMoodNum(step, mode);
         if (n < 0)
             CancelMoodTimer();
@@ -177,12 +180,12 @@ void selectMood(int step, int mode)
     });
 }
 
-int getNextMoodNum(int step, int mode)
+int MoodEngine::getNextMoodNum(int step, int mode)
 {
     int result = -1;
     ErrorReporter::Guarded([&] {
         if (mode < 0)
-            mode = engine().moodTimer.MoodChangeMode;
+            mode = moodTimer.MoodChangeMode;
         switch (mode) {
         case 0:
             result = SelectRandomMood();
@@ -200,7 +203,7 @@ int getNextMoodNum(int step, int mode)
     return result;
 }
 
-int SelectRandomMood()
+int MoodSound::SelectRandomMood()
 {
     const int count = themeCount();
     if (count < 1)
@@ -208,7 +211,7 @@ int SelectRandomMood()
     return moodInRow(Random::shared().InRange(0, count - 1));
 }
 
-int SelectSequentialMood(int step)
+int MoodSound::SelectSequentialMood(int step)
 {
     const int last = themeCount() - 1;
     if (last < 0)
@@ -221,7 +224,7 @@ int SelectSequentialMood(int step)
     return moodInRow(r);
 }
 
-int SelectListMood(int step)
+int MoodSound::SelectListMood(int step)
 {
     const int last = themeCount() - 1;
     int c = Mood::MoodToRow(Mood::Num, Mood::ThemeNum);
@@ -248,57 +251,57 @@ int SelectListMood(int step)
     return SelectSequentialMood(step);
 }
 
-void NextMood()
+void MoodEngine::NextMood()
 {
     selectMood(1, kTimerOrder);
 }
 
-void PreviousMood()
+void MoodEngine::PreviousMood()
 {
     selectMood(-1, kTimerOrder);
 }
 
-void ShuffleMood()
+void MoodEngine::ShuffleMood()
 {
-    ErrorReporter::Guarded([] {
-        engine().moodTimer.MoodTimerOn = !ShuffleChecked;
-        engine().moodTimer.MoodChangeMode = engine().moodTimer.MoodTimerOn ? 0 : 1;
+    ErrorReporter::Guarded([this] {
+        moodTimer.MoodTimerOn = !moodTimer.ShuffleChecked;
+        moodTimer.MoodChangeMode = moodTimer.MoodTimerOn ? 0 : 1;
         SetMoodTimer();
     });
 }
 
-void UpdateMoodTimer()
+void MoodEngine::UpdateMoodTimer()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         EngineHost& h = host();
-        if (engine().moodTimer.MoodTimerOn && Mood::ShownThemeCount() < 1)
-            engine().moodTimer.MoodTimerOn = false;
-        ShuffleChecked = engine().moodTimer.MoodChangeMode == 0;
-        engine().moodTimer.MoodTimerTotal = truncated(playTime(Mood::Num));
+        if (moodTimer.MoodTimerOn && Mood::ShownThemeCount() < 1)
+            moodTimer.MoodTimerOn = false;
+        moodTimer.ShuffleChecked = moodTimer.MoodChangeMode == 0;
+        moodTimer.MoodTimerTotal = truncated(playTime(Mood::Num));
         h.moodTimerChanged();
     });
 }
 
-QString getNextMoodUp()
+QString MoodEngine::getNextMoodUp()
 {
-    return ErrorReporter::Guarded([]() -> QString {
+    return ErrorReporter::Guarded([this]() -> QString {
         const int next = getNextMoodNum(1, kTimerOrder);
         const QDateTime now = Clock::now();
         const QDateTime timerTime = now.addMSecs(static_cast<qint64>(
-            std::llround((playTime(Mood::Num) - engine().moodTimer.MoodTimeCount) * 1000.0)));
+            std::llround((playTime(Mood::Num) - moodTimer.MoodTimeCount) * 1000.0)));
 
         QDateTime scheduleTime;
         int scheduleMood = -1;
         const bool scheduled = host().NextScheduleStart(scheduleTime, scheduleMood);
         QString name;
         QDateTime when;
-        if (scheduled && (!engine().moodTimer.MoodTimerOn || scheduleTime < timerTime)) {
+        if (scheduled && (!moodTimer.MoodTimerOn || scheduleTime < timerTime)) {
             name = Mood::Name.value(scheduleMood);
             when = scheduleTime;
-        } else if (!engine().moodTimer.MoodTimerOn || next < 0) {
+        } else if (!moodTimer.MoodTimerOn || next < 0) {
             return QStringLiteral("(Mood Timers Off)");
         } else {
-            name = engine().moodTimer.MoodChangeMode == 0 ? QStringLiteral("a Shuffled Mood...")
+            name = moodTimer.MoodChangeMode == 0 ? QStringLiteral("a Shuffled Mood...")
                                                           : Mood::Name.value(next);
             when = timerTime;
         }
@@ -306,51 +309,49 @@ QString getNextMoodUp()
     });
 }
 
-void DoMoodFade()
+void MoodEngine::DoMoodFade()
 {
     const double period = timerSet(CarbonTimer::theSoundEffectsTimer).Period;
     // The volume units move as they always have (what the overall volume
     // reads); what is heard glides over each tick to the next tick's place
     // on the fade's curve, the instruments and soundfiles staying at the
     // overall volume under it.
-    const auto gainOf = [](double place) {
-        return engine().play.MasterVolSet > 0 ? FadeGain(place / engine().play.MasterVolSet) : 0.0;
+    const auto gainOf = [this](double place) {
+        return play.MasterVolSet > 0 ? FadeGain(place / play.MasterVolSet) : 0.0;
     };
-    if (engine().play.fadeUpMood) {
-        engine().play.fadeTime += period;
+    if (play.fadeUpMood) {
+        play.fadeTime += period;
         // A fade time of 0 (the preferences switch a fade on only above 0)
         // would divide by zero: the fade then ends at once.
-        const auto placeAt = [](double t) {
-            return engine().play.fadeUpMoodVolTime > 0 ? engine().play.fadeMoodVol
-                    + (engine().play.MasterVolSet - engine().play.fadeMoodVol) * t
-                        / engine().play.fadeUpMoodVolTime
-                                                       : static_cast<double>(engine().play.MasterVolSet);
+        const auto placeAt = [this](double t) {
+            return play.fadeUpMoodVolTime > 0 ? play.fadeMoodVol
+                    + (play.MasterVolSet - play.fadeMoodVol) * t
+                        / play.fadeUpMoodVolTime
+                                                       : static_cast<double>(play.MasterVolSet);
         };
-        const int level = truncated(placeAt(engine().play.fadeTime));
-        SetSoundfileVolumes(SoundfileStart::GoalOnly, engine().play.MasterVolSet);
+        const int level = truncated(placeAt(play.fadeTime));
+        SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
         notePlayer().FadeMasterVolume(
-            level, engine().play.MasterVolSet, gainOf(placeAt(engine().play.fadeTime + period)), period);
-        if (level >= engine().play.MasterVolSet)
+            level, play.MasterVolSet, gainOf(placeAt(play.fadeTime + period)), period);
+        if (level >= play.MasterVolSet)
             SetMasterVol();
-    } else if (engine().play.fadeDnMood) {
-        engine().play.fadeTime = std::max(0.0, engine().play.fadeTime - period);
-        const auto placeAt = [](double t) {
-            return engine().play.fadeDnMoodVolTime > 0
-                ? engine().play.fadeMoodVol * t / engine().play.fadeDnMoodVolTime
+    } else if (play.fadeDnMood) {
+        play.fadeTime = std::max(0.0, play.fadeTime - period);
+        const auto placeAt = [this](double t) {
+            return play.fadeDnMoodVolTime > 0
+                ? play.fadeMoodVol * t / play.fadeDnMoodVolTime
                 : 0.0;
         };
-        const int level = truncated(placeAt(engine().play.fadeTime));
-        notePlayer().FadeMasterVolume(level, engine().play.MasterVolSet,
-            gainOf(placeAt(std::max(0.0, engine().play.fadeTime - period))), period);
-        SetSoundfileVolumes(SoundfileStart::GoalOnly, engine().play.MasterVolSet);
+        const int level = truncated(placeAt(play.fadeTime));
+        notePlayer().FadeMasterVolume(level, play.MasterVolSet,
+            gainOf(placeAt(std::max(0.0, play.fadeTime - period))), period);
+        SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
         if (level <= 0) {
-            host().ChangeMood(engine().play.theNextMood);
-            if (!engine().moodTimer.TODeventOn)
+            host().ChangeMood(play.theNextMood);
+            if (!moodTimer.TODeventOn)
                 restoreMoodTimer();
-            else if (engine().moodTimer.MoodTimerSaved)
+            else if (moodTimer.MoodTimerSaved)
                 host().SetScheduleCounting(true);
         }
     }
 }
-
-} // namespace MoodSound
