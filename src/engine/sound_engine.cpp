@@ -15,6 +15,18 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
 {
     m_player.setEngine(&m_audio);
     m_player.calibrateInBackground = soundfileMode == SoundfileVoices::Mode::Live;
+    // The live program reads its SoundFont when an instrument first needs it,
+    // off the main thread; an offline render reads it at once, so it repeats.
+    if (soundfileMode == SoundfileVoices::Mode::Live)
+        m_audio.deferBankLoads([this] {
+            QMetaObject::invokeMethod(
+                &m_mainThread,
+                [this] {
+                    m_audio.adoptLoadedBank();
+                    m_player.bankLoaded();
+                },
+                Qt::QueuedConnection);
+        });
     m_player.setClock([this] { return m_timers.now(); });
     MoodSound::setNotePlayer(&m_player);
     CarbonTimer::setTimerService(&m_timers);

@@ -5,6 +5,8 @@
 #include "engine/instruments/qt_note_player.h"
 #include "engine/soundfiles/soundfile_voices.h"
 
+#include <QObject>
+
 class TimerService;
 
 // The sound engine assembled in the program's start-up order: the audio
@@ -41,6 +43,11 @@ public:
 
 private:
     TimerService& m_timers;
+    // Receives, on the main thread, the end of a bank load on the engine's
+    // loader thread. Made before the audio engine, so it goes after it: the
+    // engine waits for its loader first, and a load's message still queued
+    // then goes with this receiver.
+    QObject m_mainThread;
     AudioEngine m_audio;
     QTNotePlayer m_player;
     // After the audio engine, whose mixer it feeds, so that it goes first.

@@ -3,6 +3,8 @@
 #include "engine/output/offline_renderer.h"
 #include "engine/timing/timer_service.h"
 
+#include "soundfont_writer.h"
+
 // The engine's users compile without FluidSynth's and SDL's headers.
 #if defined(FLUIDSYNTH_API) || defined(SDL_h_)
 #error "an engine header pulls in FluidSynth or SDL"
@@ -243,6 +245,30 @@ TEST(AudioEngine, APresetsSamplesLoadWithTheBankOrAtItsProgramChangeNeverInTheRe
         EXPECT_TRUE(engine.post(command(SynthCommand::Kind::AllNotesOff, -1)));
         renderBlocks(engine, 400); // the reverb's tail too
         ++channel;
+    }
+}
+
+// A bank waiting for its first need knows its programs from the file's
+// preset headers alone: the ones FluidSynth lists once it has read the file.
+TEST(AudioEngine, ABankWaitingForItsFirstNeedHasThePresetsItHasLoaded)
+{
+    QTemporaryDir dir;
+    const QString partial = dir.filePath(QStringLiteral("partial.sf2"));
+    SoundFontWriter::GeneralMidiFont font;
+    font.presets = 20;
+    font.zonesPerPreset = 1;
+    font.framesPerSample = 64;
+    ASSERT_TRUE(SoundFontWriter::writeGeneralMidiFont(partial, font));
+    for (const std::string& path : { std::string(kTestBank), partial.toStdString() }) {
+        SCOPED_TRACE(path);
+        AudioEngine loaded;
+        AudioEngine waiting;
+        waiting.deferBankLoads({});
+        ASSERT_GT(loaded.loadBank(path), 0);
+        ASSERT_GT(waiting.loadBank(path), 0);
+        EXPECT_FALSE(waiting.bankResident());
+        for (int program = -1; program <= 128; ++program)
+            EXPECT_EQ(waiting.hasPreset(program), loaded.hasPreset(program)) << program;
     }
 }
 

@@ -61,7 +61,10 @@ TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
         QStringLiteral("TimGM6mb.sf2-%1.loudness").arg(QFileInfo(QString::fromLatin1(kFont)).size()));
     std::vector<float> gains;
     {
-        ProgramLoudness first(kFont, ProgramLoudness::Mode::Background, folder);
+        // Made before the font is loaded for playing: nothing is measured until it is.
+        ProgramLoudness first(kFont, ProgramLoudness::Mode::Background, folder, false);
+        EXPECT_FALSE(first.complete(true));
+        first.measureInBackground();
         ASSERT_TRUE(first.complete(true));
         for (int p = 0; p < 128; ++p)
             gains.push_back(first.gain(p));

@@ -391,6 +391,50 @@ TEST_F(QTNotePlayerTest, ChannelSelectingItsProgramAtItsFirstNoteSoundsAsOneOpen
     }
 }
 
+// The live program reads its SoundFont at the first note that needs it, on
+// a thread of its own. Until then nothing of the bank is loaded; the note
+// that needed it is not heard, and from the next one on the bank plays as
+// one loaded at that point.
+TEST_F(QTNotePlayerTest, ABankLoadedAtItsFirstNoteSoundsFromTheNextAsOneLoadedThen)
+{
+    const auto play = [](bool atFirstNeed) {
+        AudioEngine own;
+        QTNotePlayer voices;
+        voices.setEngine(&own);
+        voices.setClock([] { return 0.0; });
+        voices.InstallQTNotePlayer();
+        const auto open = [&] {
+            EXPECT_GT(own.loadBank(kTestBank), 0);
+            EXPECT_EQ(voices.NewNoteChannel(3, QStringLiteral("TimGM6mb"), 13, true), 0);
+            voices.SetInstrumentNumber(3, 41);
+            voices.SetPan(3, 30);
+        };
+        std::vector<float> out(size_t(AudioEngine::kSampleRate) * 2);
+        if (atFirstNeed) {
+            own.deferBankLoads({});
+            open();
+        }
+        own.render(out.data(), 4096);
+        own.finishBankLoad();
+        EXPECT_FALSE(own.bankResident()) << "nothing has needed the bank yet";
+        if (atFirstNeed) {
+            voices.PlayNote(3, 64, 100);
+            voices.PlayNote(3, 64, 0);
+            own.finishBankLoad();
+        } else {
+            open();
+        }
+        EXPECT_TRUE(own.bankResident());
+        voices.PlayNote(3, 64, 100);
+        own.render(out.data() + 2 * 4096, AudioEngine::kSampleRate - 4096);
+        voices.UnInstallQTNotePlayer();
+        return out;
+    };
+    const std::vector<float> loadedThen = play(false);
+    EXPECT_GT(rms(loadedThen, 2 * 4096, loadedThen.size()), 1e-3);
+    EXPECT_EQ(play(true), loadedThen);
+}
+
 TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)
 {
     ASSERT_EQ(load(), 0);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -118,6 +119,70 @@ bool keptByControllerReset(int controller)
     }
 }
 
+std::uint32_t littleEndian(const unsigned char* bytes, int count)
+{
+    std::uint32_t value = 0;
+    for (int i = count - 1; i >= 0; --i)
+        value = value << 8 | bytes[i];
+    return value;
+}
+
+// The programs of bank 0 in a SoundFont (2 or 3), from its preset headers
+// alone: the presets FluidSynth lists once it has read the whole file, at a
+// few kilobytes of reading. False for anything else (a DLS bank, a file
+// without preset headers), which must then be loaded to be known.
+bool readSoundFontPrograms(const std::string& path, std::bitset<128>& programs)
+{
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    if (!file)
+        return false;
+    unsigned char head[12];
+    if (std::fread(head, 1, 12, file.get()) != 12 || std::memcmp(head, "RIFF", 4) != 0
+        || std::memcmp(head + 8, "sfbk", 4) != 0)
+        return false;
+    const long long end = 8 + static_cast<long long>(littleEndian(head + 4, 4));
+    // The form holds three lists, INFO, sdta (the samples, skipped) and pdta,
+    // whose first chunk is normally phdr; each chunk padded to an even size.
+    long long at = 12;
+    long long listEnd = end;
+    bool inPresets = false;
+    while (at + 8 <= listEnd) {
+        unsigned char chunk[12];
+        if (std::fseek(file.get(), static_cast<long>(at), SEEK_SET) != 0 || std::fread(chunk, 1, 8, file.get()) != 8)
+            return false;
+        const long long size = littleEndian(chunk + 4, 4);
+        if (!inPresets && std::memcmp(chunk, "LIST", 4) == 0) {
+            if (std::fread(chunk + 8, 1, 4, file.get()) != 4)
+                return false;
+            if (std::memcmp(chunk + 8, "pdta", 4) == 0) {
+                inPresets = true;
+                at += 12;
+                listEnd = std::min(end, at - 4 + size);
+                continue;
+            }
+        } else if (inPresets && std::memcmp(chunk, "phdr", 4) == 0) {
+            // 38 bytes a preset: a name of 20, then the program and the bank;
+            // the last one only ends the list.
+            constexpr long long kRecord = 38;
+            if (size % kRecord != 0 || size < kRecord)
+                return false;
+            std::vector<unsigned char> records(static_cast<size_t>(size));
+            if (std::fread(records.data(), 1, records.size(), file.get()) != records.size())
+                return false;
+            programs.reset();
+            for (long long i = 0; i + 1 < size / kRecord; ++i) {
+                const unsigned char* record = records.data() + i * kRecord;
+                const std::uint32_t program = littleEndian(record + 20, 2);
+                if (littleEndian(record + 22, 2) == 0 && program < 128)
+                    programs.set(program);
+            }
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
 } // namespace
 
 long long AudioEngine::renderLogDropped() { return g_renderLogDropped.load(std::memory_order_relaxed); }
@@ -138,6 +203,10 @@ AudioEngine::AudioEngine()
 
 AudioEngine::~AudioEngine()
 {
+    // A load under way ends first; what it made was never queued.
+    if (m_loader.joinable())
+        m_loader.join();
+    freeSynth(m_loadedSynth);
     // The render has stopped: every queue is this thread's now.
     Synth synth;
     while (m_incoming.pop(synth))
@@ -210,6 +279,8 @@ bool AudioEngine::post(const SynthCommand& command)
 bool AudioEngine::postAt(const SynthCommand& command, long long frame)
 {
     freeRetiredSynths();
+    if (m_deferred == Deferred::Loading && m_loadDone.load(std::memory_order_acquire))
+        adoptLoadedBank();
     if (command.kind == SynthCommand::Kind::SwapSynth)
         return false;
     if (!pushOwedSwap())
@@ -301,6 +372,13 @@ void AudioEngine::waitForRender()
 
 AudioEngine::Pin AudioEngine::pinPreset(int program)
 {
+    // The first need of a bank waiting for one: the bank loads on its own
+    // thread, and the program is selected with the channel's state when it
+    // is taken in.
+    if (m_deferred != Deferred::None && program >= 0 && program <= 127 && m_presets.test(static_cast<size_t>(program))) {
+        startBankLoad();
+        return Pin::Waiting;
+    }
     if (program < 0 || program > 127 || !m_newest.synth || m_newest.fontId < 0
         || !m_presets.test(static_cast<size_t>(program)))
         return Pin::NoPreset;
@@ -581,38 +659,37 @@ void AudioEngine::restoreChannels(const Synth& target)
     }
 }
 
-int AudioEngine::loadBank(const std::string& path, const std::vector<int>& programs)
+AudioEngine::Synth AudioEngine::loadSynth(const std::string& path, std::bitset<128>& presets)
 {
-    freeRetiredSynths();
-    if (m_bankId > 0 && path == m_bankPath) {
-        for (int program : programs)
-            pinPreset(program);
-        return m_bankId;
-    }
-    if (m_synthsInFlight >= kMaxSynthsInFlight - 1) {
-        // Only when the render has not run since several loads: let it catch up.
-        waitForRender();
-        freeRetiredSynths();
-        if (m_synthsInFlight >= kMaxSynthsInFlight - 1)
-            return -1;
-    }
     Synth next = makeSynth();
-    if (!next.synth) {
-        freeSynth(next);
-        return -1;
-    }
-    // The synthesizer is this thread's alone until it is queued. No preset
-    // is selected on load: a channel's first program change pins its samples.
+    if (!next.synth)
+        return next;
+    // No preset is selected on load: a channel's first program change pins its samples.
     next.fontId = fluid_synth_sfload(next.synth, path.c_str(), 0);
     if (next.fontId == FLUID_FAILED) {
-        freeSynth(next);
-        return -1;
+        next.fontId = -1;
+        return next;
     }
-    std::bitset<128> presets;
+    presets.reset();
     if (fluid_sfont_t* font = fluid_synth_get_sfont_by_id(next.synth, next.fontId))
         for (int program = 0; program < 128; ++program)
             presets.set(static_cast<size_t>(program), fluid_sfont_get_preset(font, 0, program) != nullptr);
+    return next;
+}
 
+bool AudioEngine::roomForSynth()
+{
+    if (m_synthsInFlight < kMaxSynthsInFlight - 1)
+        return true;
+    // Only when the render has not run since several loads: let it catch up.
+    waitForRender();
+    freeRetiredSynths();
+    return m_synthsInFlight < kMaxSynthsInFlight - 1;
+}
+
+void AudioEngine::queueSynth(const Synth& next, const std::bitset<128>& presets, const std::vector<int>& programs)
+{
+    // The synthesizer is this thread's alone until it is queued.
     m_newest = next;
     m_newestQueued = false;
     m_presets = presets;
@@ -621,7 +698,7 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
     restoreChannels(next);
     for (int program : programs)
         pinPreset(program);
-    // incoming holds at most kMaxSynthsInFlight - 1 synthesizers (checked above).
+    // incoming holds at most kMaxSynthsInFlight - 1 synthesizers (roomForSynth).
     m_incoming.push(next);
     m_newestQueued = true;
     ++m_synthsInFlight;
@@ -629,9 +706,108 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
     // before the next command.
     ++m_swapsOwed;
     pushOwedSwap();
+}
+
+int AudioEngine::loadBank(const std::string& path, const std::vector<int>& programs)
+{
+    freeRetiredSynths();
+    if (m_bankId > 0 && path == m_bankPath) {
+        for (int program : programs)
+            pinPreset(program);
+        return m_bankId;
+    }
+    std::bitset<128> presets;
+    if (m_deferLoads && !m_newest.synth && readSoundFontPrograms(path, presets)) {
+        dropDeferredBank();
+        m_deferred = Deferred::Waiting;
+        m_presets = presets;
+        m_pinWhenLoaded = programs;
+        m_bankId = m_bankId > 0 ? m_bankId + 1 : 1;
+        m_bankPath = path;
+        if (!programs.empty())
+            startBankLoad();
+        return m_bankId;
+    }
+    if (!roomForSynth())
+        return -1;
+    Synth next = loadSynth(path, presets);
+    if (next.fontId < 0) {
+        freeSynth(next);
+        return -1;
+    }
+    dropDeferredBank();
+    queueSynth(next, presets, programs);
     m_bankId = m_bankId > 0 ? m_bankId + 1 : 1;
     m_bankPath = path;
     return m_bankId;
+}
+
+void AudioEngine::deferBankLoads(std::function<void()> loaded)
+{
+    m_deferLoads = true;
+    m_bankLoaded = std::move(loaded);
+}
+
+void AudioEngine::startBankLoad()
+{
+    if (m_deferred != Deferred::Waiting)
+        return;
+    m_deferred = Deferred::Loading;
+    m_loadDone.store(false, std::memory_order_relaxed);
+    m_loader = std::thread([this, path = m_bankPath, loaded = m_bankLoaded] {
+        m_loadedSynth = loadSynth(path, m_loadedPresets);
+        m_loadDone.store(true, std::memory_order_release);
+        if (loaded)
+            loaded();
+    });
+}
+
+bool AudioEngine::adoptLoadedBank()
+{
+    if (m_deferred != Deferred::Loading || !m_loadDone.load(std::memory_order_acquire))
+        return false;
+    if (m_loader.joinable())
+        m_loader.join();
+    m_deferred = Deferred::None;
+    m_loadDone.store(false, std::memory_order_relaxed);
+    const Synth next = m_loadedSynth;
+    m_loadedSynth = Synth {};
+    const std::vector<int> programs = std::move(m_pinWhenLoaded);
+    m_pinWhenLoaded.clear();
+    if (next.fontId < 0 || !roomForSynth()) {
+        freeSynth(next);
+        // FluidSynth has said why; the channels stay without a bank.
+        std::fprintf(stderr, "The instruments' bank %s did not load; the instruments stay silent.\n", m_bankPath.c_str());
+        m_presets.reset();
+        return false;
+    }
+    queueSynth(next, m_loadedPresets, programs);
+    return true;
+}
+
+void AudioEngine::finishBankLoad()
+{
+    if (m_deferred != Deferred::Loading)
+        return;
+    // The loader marks its load done before it ends.
+    m_loader.join();
+    adoptLoadedBank();
+}
+
+void AudioEngine::dropDeferredBank()
+{
+    if (m_loader.joinable())
+        m_loader.join();
+    freeSynth(m_loadedSynth);
+    m_loadedSynth = Synth {};
+    m_loadDone.store(false, std::memory_order_relaxed);
+    m_deferred = Deferred::None;
+    m_pinWhenLoaded.clear();
+}
+
+bool AudioEngine::bankResident() const
+{
+    return m_deferred == Deferred::None && m_newest.synth != nullptr && m_newest.fontId >= 0;
 }
 
 bool AudioEngine::hasPreset(int program) const

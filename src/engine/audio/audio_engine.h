@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 // FluidSynth's handle types, declared as its own header declares them, so
@@ -86,9 +87,37 @@ public:
     // Returns the bank's id (> 0, a new one for each load) or -1 when it does
     // not load, and then the old bank stays.
     // Main thread only; blocks while the bank's presets are read (samples
-    // load on demand), never holds the live output.
+    // load on demand), never holds the live output. After deferBankLoads, a
+    // first SoundFont is only chosen here and loads at its first need.
     int loadBank(const std::string& path, const std::vector<int>& programs = {});
     int bankId() const { return m_bankId; }
+    // The live program: from now on a SoundFont chosen while no bank is in a
+    // synthesizer yet is not read at loadBank (FluidR3_GM's tables alone are
+    // 13 MB, and a mood whose instruments are off never needs them) but at
+    // its first need: the first program change posted, or loadBank asking
+    // for programs. It then loads on a thread of its own, never on this one
+    // (it takes seconds) nor on the render's; commands posted meanwhile are
+    // kept as the channels' state, so the bank starts where the channels
+    // are, and notes posted meanwhile are not heard. `loaded` runs on that
+    // thread when the load ends: it must get adoptLoadedBank() called on
+    // the main thread (a post does it too). loadBank takes the bank's
+    // programs from the file's preset headers meanwhile, so hasPreset
+    // answers at once; a DLS bank, whose presets need the whole file, loads
+    // at once as before. Offline renders never call this: their bank loads
+    // at loadBank, so they repeat sample for sample.
+    void deferBankLoads(std::function<void()> loaded);
+    // Takes in a bank whose load has ended, as loadBank takes a bank in
+    // (the channels' state, their programs' samples, swapped in at this
+    // point of the command stream). True when one was taken in now; a bank
+    // that did not load is dropped with a message and the instruments stay
+    // silent. Main thread only.
+    bool adoptLoadedBank();
+    // Waits for a load started at a first need, then takes the bank in;
+    // nothing when none is loading. Tests and benchmarks. Main thread only.
+    void finishBankLoad();
+    // The chosen bank is in a synthesizer: not waiting for its first need
+    // and not loading. Main thread only.
+    bool bankResident() const;
     // True when the loaded bank has a preset for bank 0 and the 0-based
     // program, so a program change to it will sound. Main thread only.
     bool hasPreset(int program) const;
@@ -185,10 +214,21 @@ private:
     bool pushOwedSwap();
     void remember(const SynthCommand& command);
     void restoreChannels(const Synth& target);
-    enum class Pin { Pinned, NoPreset, Failed };
+    enum class Pin { Pinned, NoPreset, Failed, Waiting };
     Pin pinPreset(int program);
     void waitForRender();
     void freeRetiredSynths();
+    // Makes a synthesizer with the bank at path and lists its programs of
+    // bank 0; the synthesizer's fontId is -1 when the bank does not load.
+    // Any thread: the synthesizer is the caller's alone.
+    static Synth loadSynth(const std::string& path, std::bitset<128>& presets);
+    // False when the render has not given back enough synthesizers to queue one more.
+    bool roomForSynth();
+    // Makes next the synthesizer commands reach from now on and queues it for the render.
+    void queueSynth(const Synth& next, const std::bitset<128>& presets, const std::vector<int>& programs);
+    void startBankLoad();
+    // Forgets a bank waiting for its first need; a load under way is waited for and dropped.
+    void dropDeferredBank();
 
     Synth m_live; // the render's
     fluid_synth_t* m_synth = nullptr; // m_live.synth, the one render() pulls
@@ -222,6 +262,17 @@ private:
     bool m_pinFailed = false; // a preset of m_newest's bank did not load
     std::array<ChannelState, kMirroredChannels> m_channels {};
     unsigned long long m_posted = 0;
+    // A bank chosen while loads wait for their first need (deferBankLoads).
+    enum class Deferred { None, Waiting, Loading };
+    bool m_deferLoads = false;
+    std::function<void()> m_bankLoaded;
+    Deferred m_deferred = Deferred::None;
+    std::vector<int> m_pinWhenLoaded; // the programs loadBank asked for
+    std::thread m_loader;
+    // Written by the loader before it sets m_loadDone, read here after.
+    Synth m_loadedSynth;
+    std::bitset<128> m_loadedPresets;
+    std::atomic<bool> m_loadDone { false };
 
     std::atomic<unsigned long long> m_applied { 0 }; // written by the render only
     std::atomic<long long> m_framesRendered { 0 };

@@ -175,7 +175,7 @@ std::string memoKey(const std::string& fontPath)
 
 } // namespace
 
-ProgramLoudness::ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder)
+ProgramLoudness::ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow)
     : m_fontPath(std::move(fontPath))
     , m_mode(mode)
     , m_cacheFile(cacheFolder.empty() ? std::string() : cacheFile(cacheFolder, m_fontPath))
@@ -198,6 +198,15 @@ ProgramLoudness::ProgramLoudness(std::string fontPath, Mode mode, std::string ca
         m_complete = true;
         return;
     }
+    if (measureNow)
+        measureInBackground();
+}
+
+void ProgramLoudness::measureInBackground()
+{
+    if (m_mode != Mode::Background || m_started || m_complete)
+        return;
+    m_started = true;
     m_worker = std::thread([this] { runWorker(); });
 }
 

@@ -39,8 +39,10 @@ public:
     static constexpr double kMinGainDb = -24.0;
     static constexpr double kMaxGainDb = 12.0;
 
-    // cacheFolder empty: nothing is read or kept on disk.
-    ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder);
+    // cacheFolder empty: nothing is read or kept on disk. Background with
+    // measureNow false: nothing is measured until measureInBackground(), so
+    // a font the program has not loaded yet is not loaded 128 times for it.
+    ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow = true);
     ~ProgramLoudness();
     ProgramLoudness(const ProgramLoudness&) = delete;
     ProgramLoudness& operator=(const ProgramLoudness&) = delete;
@@ -59,6 +61,10 @@ public:
     // Past this a note adds mostly its start, whatever the program: a pad
     // has settled, a bell died away.
     static constexpr double kCountedSeconds = 3.0;
+
+    // Background: starts measuring what the cache lacks, when it has not
+    // started yet. Main thread.
+    void measureInBackground();
 
     // Background: true once every program is measured (for tests and the
     // benchmark). Blocks until then when wait is true.
@@ -104,5 +110,6 @@ private:
     Table m_table;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_complete { false };
+    bool m_started = false;
     std::thread m_worker;
 };

@@ -100,8 +100,18 @@ void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
         return;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/GlimWaver/Calibration");
+    // Measuring loads the font once for each program: not while the
+    // engine has not needed the font itself.
+    const bool measureNow = !m_engine || m_engine->bankResident();
     m_loudness = std::make_shared<ProgramLoudness>(path,
-        inBackground ? ProgramLoudness::Mode::Background : ProgramLoudness::Mode::OnDemand, folder.toStdString());
+        inBackground ? ProgramLoudness::Mode::Background : ProgramLoudness::Mode::OnDemand, folder.toStdString(),
+        measureNow);
+}
+
+void QTNotePlayer::bankLoaded()
+{
+    if (m_loudness && m_engine && m_engine->bankResident())
+        m_loudness->measureInBackground();
 }
 
 double QTNotePlayer::channelScale(int channel) const

@@ -73,6 +73,9 @@ public:
     // channel's volume is then scaled by its program's gain and
     // kCalibratedChannelScale. An empty path drops the calibration.
     void calibrateFor(const QString& fontPath, bool inBackground);
+    // The engine's bank has loaded (it loads at its first need in the live
+    // program): a calibration in the background, which waits for that, starts.
+    void bankLoaded();
     // How the bank loads calibrate: in the background for the live program,
     // on demand (the default) for offline renders, which must repeat.
     bool calibrateInBackground = false;
