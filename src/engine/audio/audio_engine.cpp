@@ -164,7 +164,9 @@ bool readSoundFontPrograms(const std::string& path, std::bitset<128>& programs)
             // 38 bytes a preset: a name of 20, then the program and the bank;
             // the last one only ends the list.
             constexpr long long kRecord = 38;
-            if (size % kRecord != 0 || size < kRecord)
+            // A damaged size must not ask for gigabytes: no bank has more
+            // than 65,536 presets; past that FluidSynth's own load decides.
+            if (size % kRecord != 0 || size < kRecord || size > kRecord * 65536)
                 return false;
             std::vector<unsigned char> records(static_cast<size_t>(size));
             if (std::fread(records.data(), 1, records.size(), file.get()) != records.size())
