@@ -12,16 +12,18 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 folders=(src/windows src/app/commands src/app/shell src/app/info_windows src/platform src/visual
     src/controls src/undo src/timectl)
 pattern='\b(Globals|MoodSound|VolumeControl|Mood)::'
-# The windows' and commands' own folders: no module's kept settings either (a
-# window's own *WindowSettings stay its own). The platform, undo and time
-# controls folders hold the zoom, recolouring and undo modules themselves.
-settingsFolders=(src/windows src/app/commands src/app/shell src/app/info_windows src/visual src/controls)
+# The windows', time controls' and commands' own folders and the update
+# check: no module's kept settings either (a window's own *WindowSettings
+# stay its own). The platform and undo folders hold the zoom, recolouring and
+# undo modules themselves.
+settingsFolders=(src/windows src/app/commands src/app/shell src/app/info_windows src/visual src/controls
+    src/timectl src/app/update)
 settingsPattern='\b(SleepWakeSettings|ComputerSleepSettings|RecordingSettings|UndoSettings|PictureListSettings|WindowZoomSettings|ScheduleSettings|UpdateCheckSettings|ListColourSettings|sleepWake|sleepWakeComputer)::'
 
 cd "$root"
 status=0
-for folder in "${folders[@]}"; do
-    if [ ! -d "$folder" ]; then
+for folder in "${folders[@]}" "${settingsFolders[@]}"; do
+    if [ ! -e "$folder" ]; then
         echo "$folder is missing: the check's folder list is out of date" >&2
         status=1
     fi
@@ -34,7 +36,7 @@ offenders() {
     local pat=$1
     shift
     local dirs=()
-    for d in "$@"; do [ -d "$d" ] && dirs+=("$d"); done
+    for d in "$@"; do [ -e "$d" ] && dirs+=("$d"); done
     [ ${#dirs[@]} -eq 0 ] && return 0
     find "${dirs[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
         | xargs -0 -r perl -ne 'BEGIN { $p = shift @ARGV } my $l = $_; $l =~ s{//.*$}{}; print "$ARGV:$.: $_" if $l =~ /$p/; close ARGV if eof' "$pat"

@@ -309,8 +309,7 @@ int main(int argc, char** argv)
     // The menu commands, the About box and the manual update check, and the
     // tray menu where the desktop has a tray (before start-up, which shows a
     // hidden main window when there is no tray to bring it back from).
-    std::unique_ptr<UpdateFlow> updates = InfoWindows::MakeUpdateFlow(
-        { &UpdateCheckSettings::checkForNewVersion, &UpdateCheckSettings::SkipVersionCheck });
+    std::unique_ptr<UpdateFlow> updates = InfoWindows::MakeUpdateFlow(program.core().options());
     QObject::connect(updates.get(), &UpdateFlow::quitRequested, &shell, &AppShell::RequestQuit);
     InfoWindows::JoinStartUp(shell, *updates);
     ApplicationCommands::Hooks hooks;

@@ -31,9 +31,9 @@ Q_SIGNALS:
     void statusLineChanged(int code);
     // The moods changed behind the mood editor's back.
     void moodsReplaced();
-    // A mood is to be made in the create-a-mood window, modal within window;
-    // a listener shows it and adds the mood (Mood::Created).
-    void moodCreationAsked(QWidget* window);
+    // A mood is to be made in the create-a-mood window, modal within the
+    // front window; a listener shows it and adds the mood (Mood::Created).
+    void moodCreationAsked();
     // Nothing done before now can be undone.
     void undoHistoriesVoided();
 };
@@ -72,13 +72,13 @@ public:
     // Answers; an empty one gives the default (no window).
     std::function<QWidget*()> frontWindow;
 
-    void SaveMoodsFile() override { Q_EMIT m_events.moodFileChanged(); }
-    void ForceSave() override { Q_EMIT m_events.savesDue(); }
-    void InitSchedule() override { Q_EMIT m_events.moodsResetStarted(); }
-    void displayGWInfo(int code) override { Q_EMIT m_events.statusLineChanged(code); }
-    void RestartMoodEditor() override { Q_EMIT m_events.moodsReplaced(); }
-    void ShowCreateMood(QWidget* window) override { Q_EMIT m_events.moodCreationAsked(window); }
-    void ResetUndoWindows() override { Q_EMIT m_events.undoHistoriesVoided(); }
+    void moodFileChanged() override { Q_EMIT m_events.moodFileChanged(); }
+    void savesDue() override { Q_EMIT m_events.savesDue(); }
+    void moodsResetStarted() override { Q_EMIT m_events.moodsResetStarted(); }
+    void statusLineChanged(int code) override { Q_EMIT m_events.statusLineChanged(code); }
+    void moodsReplaced() override { Q_EMIT m_events.moodsReplaced(); }
+    void moodCreationAsked() override { Q_EMIT m_events.moodCreationAsked(); }
+    void undoHistoriesVoided() override { Q_EMIT m_events.undoHistoriesVoided(); }
     QWidget* FrontWindow() const override
     {
         return frontWindow ? frontWindow() : EngineLibraryHooks::FrontWindow();

@@ -77,10 +77,10 @@ void MoodStore::newMood(QWidget* window)
     announceAdded(before);
 }
 
-void MoodStore::createMood(QWidget* window)
+void MoodStore::createMood()
 {
     // The sheet adds its mood through addGeneratedMood, which announces it.
-    Mood::Create(window);
+    Mood::Create();
 }
 
 bool MoodStore::addGeneratedMood(const QString& name, int speed, int feeling, int impression)

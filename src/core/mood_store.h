@@ -49,9 +49,9 @@ public:
     // The library commands (questions on window, an opaque handle for the
     // asking interface); moodAdded for each mood they added.
     void newMood(QWidget* window);
-    // Shows the "Create a Mood" sheet on window (moodCreationAsked) and writes
-    // the mood file when the sheet made a mood.
-    void createMood(QWidget* window);
+    // Shows the "Create a Mood" sheet on the front window (moodCreationAsked)
+    // and writes the mood file when the sheet made a mood.
+    void createMood();
     // What the sheet's Create does: a mood generated from the attributes
     // (model/mood_generator.h), named name, added at the main list's
     // highlighted row (first in the shown theme without one). An empty name

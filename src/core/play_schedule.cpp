@@ -76,11 +76,6 @@ void PlaySchedule::setDefaultMinPlayTime(double seconds)
     ScheduleSettings::defaultMinPlayTime = std::clamp(seconds, 0.0, kMaxMinPlay);
 }
 
-double PlaySchedule::defaultRepeatTime() const
-{
-    return ScheduleSettings::defaultRepeatTime;
-}
-
 QSize PlaySchedule::windowSize() const
 {
     return { ScheduleSettings::TimerWindowWidth, ScheduleSettings::TimerWindowHeight };

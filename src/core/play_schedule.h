@@ -38,7 +38,6 @@ public:
     // What a new row offers, and the window's size as the user left it.
     double defaultMinPlayTime() const;
     void setDefaultMinPlayTime(double seconds);
-    double defaultRepeatTime() const;
     QSize windowSize() const;
     void setWindowSize(QSize size);
 

@@ -26,6 +26,17 @@ void ProgramOptions::setCheckForNewVersion(bool on)
         Q_EMIT checkForNewVersionChanged(on);
 }
 
+bool ProgramOptions::skipVersionCheck() const
+{
+    return UpdateCheckSettings::SkipVersionCheck;
+}
+
+void ProgramOptions::setSkipVersionCheck(bool on)
+{
+    if (keep(UpdateCheckSettings::SkipVersionCheck, on))
+        Q_EMIT skipVersionCheckChanged(on);
+}
+
 bool ProgramOptions::zoomToFullScreen() const
 {
     return WindowZoomSettings::GWwindowZoomNormal;

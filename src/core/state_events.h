@@ -54,7 +54,7 @@ public:
     void ScheduleSwitchedOff() override { Q_EMIT m_events.scheduleSwitchedOff(); }
     void RestartSchedule() override { Q_EMIT m_events.scheduleRowsRead(); }
     void SetInfoLabel(const QString& text) override { Q_EMIT m_events.statusTextChanged(text); }
-    void RestartMoodEditor() override { Q_EMIT m_events.moodTableReplaced(); }
+    void moodTableReplaced() override { Q_EMIT m_events.moodTableReplaced(); }
     void windowSettingsRead() override { Q_EMIT m_events.windowSettingsRead(); }
     void fontSizeChanged() override { Q_EMIT m_events.fontSizeChanged(); }
     void coloursChanged() override { Q_EMIT m_events.coloursChanged(); }

@@ -74,17 +74,37 @@ const EventTimer& TimedPlay::wakeEvent() const
     return sleepWake::myWakeTimer;
 }
 
-EventTimer& TimedPlay::sleepEventTimer()
-{
-    return sleepWake::mySleepTimer;
-}
-
-EventTimer& TimedPlay::wakeEventTimer()
-{
-    return sleepWake::myWakeTimer;
-}
-
 namespace {
+
+// seconds limited to 0..kMaxEventSeconds; what is not a number counts as 0.
+double limitedSeconds(double seconds)
+{
+    return seconds > 0 ? std::min(seconds, TimedPlay::kMaxEventSeconds) : 0.0;
+}
+
+// Aims event at at with secondsLeft to go; returns whether it changed.
+bool aimEvent(EventTimer& event, const QDateTime& at, double secondsLeft)
+{
+    if (!at.isValid())
+        return false;
+    secondsLeft = limitedSeconds(secondsLeft);
+    if (event.EventTime.isValid() && event.EventTime == at && event.TimeLeft == secondsLeft)
+        return false;
+    event.EventTime = at;
+    event.TimeLeft = secondsLeft;
+    return true;
+}
+
+// Gives event the repeat interval seconds; returns whether it changed.
+bool repeatEvent(EventTimer& event, double seconds)
+{
+    const bool recurring = seconds > 0;
+    if (event.EventInterval == seconds && event.RecurringEvent == recurring)
+        return false;
+    event.EventInterval = seconds;
+    event.RecurringEvent = recurring;
+    return true;
+}
 
 // Returns whether the event changed; a start gives an event that is off a
 // fresh event time and status.
@@ -108,6 +128,40 @@ bool switchEvents(EventTimer& event, EventTimer& other, bool on)
 }
 
 } // namespace
+
+void TimedPlay::setSleepTime(const QDateTime& at, double secondsLeft)
+{
+    if (aimEvent(sleepWake::mySleepTimer, at, secondsLeft))
+        Q_EMIT sleepWakeTimesChanged();
+}
+
+void TimedPlay::setWakeTime(const QDateTime& at, double secondsLeft)
+{
+    if (aimEvent(sleepWake::myWakeTimer, at, secondsLeft))
+        Q_EMIT sleepWakeTimesChanged();
+}
+
+void TimedPlay::setSleepWakeRepeat(double seconds)
+{
+    seconds = limitedSeconds(seconds);
+    const bool sleepChanged = repeatEvent(sleepWake::mySleepTimer, seconds);
+    if (repeatEvent(sleepWake::myWakeTimer, seconds) || sleepChanged)
+        Q_EMIT sleepWakeTimesChanged();
+}
+
+double TimedPlay::defaultRepeatTime() const
+{
+    return ScheduleSettings::defaultRepeatTime;
+}
+
+void TimedPlay::setDefaultRepeatTime(double seconds)
+{
+    seconds = limitedSeconds(seconds);
+    if (seconds == ScheduleSettings::defaultRepeatTime)
+        return;
+    ScheduleSettings::defaultRepeatTime = seconds;
+    Q_EMIT defaultRepeatTimeChanged(seconds);
+}
 
 void TimedPlay::setSleepOn(bool on)
 {

@@ -2,6 +2,7 @@
 
 #include "engine/timing/carbon_timer.h"
 
+#include <QDateTime>
 #include <QObject>
 
 #include <functional>
@@ -41,13 +42,29 @@ public:
     // shows it hears sleepFadeTimeChanged.
     void setSleepFadeTime(int seconds);
 
-    // The sleep and wake events as they stand (on, time), for the status
-    // lines. The "Sleep Timer" sheet's panels edit the events' times in
-    // place through the mutable ones while it is open.
+    // The longest time from now and the longest repeat interval the sleep
+    // and wake events take: 31 days, what the sheet's time fields hold.
+    static constexpr double kMaxEventSeconds = 31 * 86400.0;
+
+    // The sleep and wake events as they stand (on, time, time left, repeat),
+    // for the status lines and the "Sleep Timer" sheet's panels.
     const EventTimer& sleepEvent() const;
     const EventTimer& wakeEvent() const;
-    EventTimer& sleepEventTimer();
-    EventTimer& wakeEventTimer();
+    // Aims the sleep or the wake event at `at`, secondsLeft (limited to
+    // 0..kMaxEventSeconds) being the time from now that the sheet's "In:"
+    // field shows; an invalid time changes nothing. Neither switches the
+    // event on or off. A real change is announced by sleepWakeTimesChanged.
+    void setSleepTime(const QDateTime& at, double secondsLeft);
+    void setWakeTime(const QDateTime& at, double secondsLeft);
+    // One repeat interval for both events, limited to 0..kMaxEventSeconds;
+    // 0 is none (each event fires once). Announced by sleepWakeTimesChanged.
+    void setSleepWakeRepeat(double seconds);
+
+    // The repeat interval a new schedule row starts with (the last one the
+    // user entered in a repeat field), limited to 0..kMaxEventSeconds and
+    // announced by defaultRepeatTimeChanged.
+    double defaultRepeatTime() const;
+    void setDefaultRepeatTime(double seconds);
     // Switch the sleep or the wake event on (an event that is off starts
     // afresh) or off; while the two are linked the other one follows. A real
     // change is announced by sleepWakeEventsChanged.
@@ -76,9 +93,13 @@ public:
 
 Q_SIGNALS:
     void sleepFadeTimeChanged(int seconds);
+    // An event was switched on or off.
     void sleepWakeEventsChanged();
+    // An event's time or the two events' repeat interval changed.
+    void sleepWakeTimesChanged();
     void sleepWakeLinkedChanged(bool linked);
     void computerSleepAllowedChanged(bool on);
+    void defaultRepeatTimeChanged(double seconds);
 
 private:
     CoreEngineHost& m_host;

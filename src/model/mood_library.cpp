@@ -102,16 +102,16 @@ void NewMood(QWidget* window)
             values[static_cast<size_t>(c)] = Set(source, c);
         const QString soundfiles = Mood::SoundFileList.value(source);
         AddaMood(QStringLiteral("New Mood"), row, values, soundfiles);
-        h.SaveMoodsFile();
+        h.moodFileChanged();
     });
 }
 
-void Create(QWidget* window)
+void Create()
 {
     Created = false;
-    libraryHooks().ShowCreateMood(window);
+    libraryHooks().moodCreationAsked();
     if (Created)
-        libraryHooks().SaveMoodsFile();
+        libraryHooks().moodFileChanged();
 }
 
 void ResetAll(QWidget* window)
@@ -127,7 +127,7 @@ void ResetAll(QWidget* window)
         MoodLibraryHooks& h = libraryHooks();
         MoodFileName::MoodsFileName.clear();
         MoodFileName::MoodsFilenameDisplayable = QStringLiteral("GlimWaver Moods");
-        h.InitSchedule();
+        h.moodsResetStarted();
         InitMoods(NumBuiltinMoods);
         emptyMoodTimerList();
         h.LoadDefaultSynth();
@@ -135,11 +135,11 @@ void ResetAll(QWidget* window)
         hooks().themesChanged(Mood::ThemeNum);
         h.GetSoundfiles();
         h.SetMood(Num);
-        h.RestartMoodEditor();
+        h.moodsReplaced();
         h.StartPlaying();
-        h.displayGWInfo(0);
-        h.ResetUndoWindows();
-        h.ForceSave();
+        h.statusLineChanged(0);
+        h.undoHistoriesVoided();
+        h.savesDue();
     });
 }
 
@@ -174,8 +174,8 @@ void RestoreSessionSettings(const std::vector<int>& rows, int last)
                 h.SetMood(m);
         }
         Mood::HighlightRow(rows.at(static_cast<size_t>(last)));
-        h.RestartMoodEditor();
-        h.ForceSave();
+        h.moodsReplaced();
+        h.savesDue();
     });
 }
 
@@ -216,7 +216,7 @@ void RestoreOriginalSettings(const std::vector<int>& rows, int last)
             return;
         if (playingRestored)
             h.SetMood(Num);
-        h.RestartMoodEditor();
+        h.moodsReplaced();
         Mood::HighlightRow(rows.at(static_cast<size_t>(last)));
     });
 }
@@ -248,7 +248,7 @@ int check4newMoods()
         }
         if (NumMoods > start) {
             hooks().themesChanged(Mood::ThemeNum);
-            libraryHooks().RestartMoodEditor();
+            libraryHooks().moodsReplaced();
         }
         return NumMoods - start;
     });

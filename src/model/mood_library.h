@@ -26,25 +26,30 @@ public:
     // Play on: MoodSound.PlayIt set, UpdatePlayIt, PauseResumePlay.
     virtual void StartPlaying() { }
 
-    // --- Program state and files -----------------------------------------------
-    // Globals.SaveMoodsFile: writes the current mood file.
-    virtual void SaveMoodsFile() { }
-    // Globals.ForceSave: writes the preferences and the mood file now.
-    virtual void ForceSave() { }
-    // TimeOfDay.initSchedule: empties the schedule and switches it off.
-    virtual void InitSchedule() { }
-    // Globals.displayGWInfo(code): the main window's information label.
-    virtual void displayGWInfo(int code) { (void)code; }
-
-    // --- Windows ------------------------------------------------------------------
+    // --- What happened to the files and the windows' content ------------------
+    // Something the mood file keeps changed: the current mood file is written.
+    virtual void moodFileChanged() { }
+    // What the files keep was replaced: the preferences and the mood file are
+    // written now.
+    virtual void savesDue() { }
+    // The built-in moods are about to come back: the schedule empties and
+    // switches off.
+    virtual void moodsResetStarted() { }
+    // The main window's information line is to show text code (0: the mood
+    // file's name).
+    virtual void statusLineChanged(int code) { (void)code; }
     // The moods changed behind the mood editor's back: an open editor reloads
     // (window bounds, edited mood, controls); a closed one ignores it.
-    virtual void RestartMoodEditor() { }
-    // Shows the create-a-mood window modally within window; returns when it
-    // has closed. The window adds its mood itself and sets Mood::Created.
-    virtual void ShowCreateMood(QWidget* window) { (void)window; }
-    // Empties the undo history of every open window.
-    virtual void ResetUndoWindows() { }
+    virtual void moodsReplaced() { }
+    // A mood is to be made in the create-a-mood window, modal within the
+    // front window; returns when it has closed. The window adds its mood
+    // itself and sets Mood::Created.
+    virtual void moodCreationAsked() { }
+    // Nothing done before now can be undone: every open window's undo
+    // history empties.
+    virtual void undoHistoriesVoided() { }
+
+    // --- Windows ------------------------------------------------------------------
     // The front-most visible document or sheet window; none when there is none.
     virtual QWidget* FrontWindow() const { return nullptr; }
 };
@@ -66,9 +71,9 @@ MoodLibraryHooks& libraryHooks();
 // playing mood when no row is highlighted) named "New Mood" at the highlighted row, and saves the
 // mood file. Failures go to the error handler.
 void NewMood(QWidget* window);
-// Shows the create-a-mood window and saves the mood file when it created a
-// mood. Failures go to the caller.
-void Create(QWidget* window);
+// Asks for the create-a-mood window and saves the mood file when it created
+// a mood. Failures go to the caller.
+void Create();
 // Asks, then replaces every mood by the 37 built-in moods, switches to the
 // default mood file, empties the schedule and the mood-timer list, loads the
 // default synthesizer, plays, and writes both files. Failures go to the

@@ -281,7 +281,7 @@ void Switch2MoodFile(const QString& path)
         GetMoodsFile(MoodFileName::MoodsFileName);
         StateHooks::installed().LoadSynth(StateHooks::installed().engineFileSettings().synthNum);
         StateHooks::installed().SetMood(Mood::Num);
-        StateHooks::installed().RestartMoodEditor();
+        StateHooks::installed().moodTableReplaced();
         StateHooks::installed().MuteMasterVol(false);
     });
 }

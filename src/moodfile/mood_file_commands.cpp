@@ -133,7 +133,7 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
             Mood::libraryHooks().GetSoundfiles();
         if (added.moodFiles) {
             std::fill(Mood::CurrentSoundfileRow.begin(), Mood::CurrentSoundfileRow.end(), -1);
-            StateHooks::installed().RestartMoodEditor();
+            StateHooks::installed().moodTableReplaced();
             if (MoodSound::engine().soundfiles.resetMoodPlaying)
                 StateHooks::installed().SetMood(Mood::Num);
             StateHooks::installed().RestartSchedule();
@@ -268,7 +268,7 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
         const std::optional<QString> file = GetSaveMoodsFile(window);
         if (!file)
             return;
-        Mood::libraryHooks().ForceSave();
+        Mood::libraryHooks().savesDue();
 
         std::vector<int> moods;
         for (int r : rows)

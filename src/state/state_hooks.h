@@ -43,9 +43,9 @@ public:
     // --- Windows --------------------------------------------------------------
     // The text of the main window's status label.
     virtual void SetInfoLabel(const QString& text) { (void)text; }
-    // The table changed: an open mood editor reopens on it; a closed one
-    // ignores it.
-    virtual void RestartMoodEditor() { }
+    // The mood table was replaced: an open mood editor reopens on it; a
+    // closed one ignores it.
+    virtual void moodTableReplaced() { }
 
     // --- What the preferences file and the colour schemes changed --------------
     // Events named for what happened; whoever shows these values reads them

@@ -1,7 +1,6 @@
 #include "timectl/repeat_time_control.h"
 
 #include "controls/widgets/list_button.h"
-#include "state/kept_settings.h"
 #include "timectl/panel_parts.h"
 
 #include <QGroupBox>
@@ -43,8 +42,8 @@ RepeatTimeControl::RepeatTimeControl(QWidget* parent)
 void RepeatTimeControl::repeatControl_updateTime(double eventTime, double interval)
 {
     Q_EMIT updateTime(eventTime, interval);
-    // Only what the user entered becomes the default; values loaded by code
-    // or restored by undo leave it alone.
+    // Only what the user entered is offered as the default; values loaded by
+    // code or restored by undo are not.
     if (m_field->userChanged())
-        ScheduleSettings::defaultRepeatTime = interval;
+        Q_EMIT intervalEntered(interval);
 }

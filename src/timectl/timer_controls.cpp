@@ -99,6 +99,12 @@ void TimerControls::setMyTimer(EventTimer* timer)
     m_timer = timer != nullptr ? timer : &m_ownTimer;
 }
 
+void TimerControls::loadTimer(const EventTimer& timer)
+{
+    m_ownTimer = timer;
+    m_timer = &m_ownTimer;
+}
+
 void TimerControls::init()
 {
     for (UndoableTimeControl* f : { m_tod, m_et }) {
@@ -134,6 +140,9 @@ void TimerControls::writeTimer(double eventTime, double duration)
 {
     m_timer->EventTime = wallClockMoment(eventTime);
     m_timer->TimeLeft = duration;
+    // A copy: a listener may load the panel's timer anew.
+    const QDateTime at = m_timer->EventTime;
+    Q_EMIT eventTimeChanged(at, duration);
 }
 
 void TimerControls::tod_updateTime(double eventTime, double duration)

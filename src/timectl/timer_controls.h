@@ -18,12 +18,15 @@ class UndoableRadioButton;
 // recorded on the window's undo stack as "Clock" or "Elapsed" "Time Change",
 // a switch between the two ways as "At/In" "Radio Button".
 //
-// Owners bind their live timer (setMyTimer), choose the mode (timeMode and
-// init, or by switching a radio button on), then call setTime; after
-// starting or stopping the timer they call setTimerState; while shown they
-// call DisplayCurrentTime once a second. The panel never starts or stops
-// the timer. Until an owner binds one, the panel edits a timer of its own
-// that starts at the present time. Main thread only.
+// Owners bind their live timer (setMyTimer) or load a copy of it
+// (loadTimer), choose the mode (timeMode and init, or by switching a radio
+// button on), then call setTime; after starting or stopping the timer they
+// call setTimerState; while shown they call DisplayCurrentTime once a
+// second. The panel never starts or stops the timer. Every time it writes
+// is also told by eventTimeChanged, so an owner whose timer belongs to
+// someone else loads a copy and hands each change to the timer's owner.
+// Until an owner binds or loads one, the panel edits a timer of its own that
+// starts at the present time. Main thread only.
 class TimerControls : public QWidget {
     Q_OBJECT
 
@@ -32,6 +35,9 @@ public:
 
     // The timer the panel edits in place; nullptr binds the panel's own.
     void setMyTimer(EventTimer* timer);
+    // The panel edits its own timer, a copy of timer (loaded again whenever
+    // the owner's timer changes).
+    void loadTimer(const EventTimer& timer);
     EventTimer* myTimer() const { return m_timer; }
 
     // 0 "At:" (clock time), 1 "In:" (time from now).
@@ -60,6 +66,8 @@ public:
 Q_SIGNALS:
     void timerStatus(bool isOn);
     void eventStatus(const QString& text);
+    // The panel set its timer's event time and the time left to it.
+    void eventTimeChanged(const QDateTime& at, double secondsLeft);
 
 private:
     void modeSelectRadioButton_Action(int index);

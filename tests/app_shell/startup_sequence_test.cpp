@@ -4,6 +4,7 @@
 #include "app/info_windows/update_windows.h"
 #include "app/program.h"
 #include "app/shell/app_shell.h"
+#include "core/glimwaver_core.h"
 #include "engine/instruments/synthesizers.h"
 #include "engine/timing/timer_service.h"
 #include "fresh_program.h"
@@ -44,15 +45,15 @@ protected:
     {
         end();
         FreshProgram::resetModules();
-        checkForNewVersion = false;
         timers = std::make_unique<VirtualTimerService>();
         program = std::make_unique<GlimWaverProgram>(*timers, SoundfileVoices::Mode::Offline);
+        program->core().options().setCheckForNewVersion(false);
         shell = std::make_unique<AppShell>(*program);
         shell->EventOpen(false, QSize(1280, 800));
         updates = std::make_unique<UpdateFlow>(
             LoopbackTestServer(QStringLiteral("https://127.0.0.1:9/Flarelet/"), QString(), QByteArray()),
             data.path(), data.filePath(QStringLiteral("bin/glimwaver")),
-            UpdateFlow::Switches { &checkForNewVersion, &skipVersion });
+            program->core().options());
         startupWindowShown = false;
         labels.clear();
         // Looked at just before the sequence closes the window.
@@ -86,8 +87,6 @@ protected:
     QTemporaryDir banks;
     QTemporaryDir data;
     ScriptedAsker asker;
-    bool checkForNewVersion = false;
-    bool skipVersion = false;
     bool startupWindowShown = false;
     QStringList labels;
     std::unique_ptr<VirtualTimerService> timers;
@@ -107,7 +106,7 @@ TEST_F(StartupSequenceTest, AFirstRunShowsTheStartupWindowAsksOnceAndChecksAfter
     EXPECT_FALSE(startupWindowOpen());
     ASSERT_EQ(asker.questions.size(), 1u);
     EXPECT_EQ(asker.questions.at(0).message, kQuestion);
-    EXPECT_TRUE(checkForNewVersion);
+    EXPECT_TRUE(program->core().options().checkForNewVersion());
     // The automatic check began once play had started, and says so.
     EXPECT_TRUE(labels.contains(QStringLiteral("Checking for Updates...")))
         << labels.join(u'|').toStdString();
@@ -118,7 +117,7 @@ TEST_F(StartupSequenceTest, ALaterRunAsksNothingAndChecksOnlyWhenAskedTo)
     asker.answerWith([](const Question&) { return 7; });
     run();
     ASSERT_EQ(asker.questions.size(), 1u);
-    EXPECT_FALSE(checkForNewVersion);
+    EXPECT_FALSE(program->core().options().checkForNewVersion());
     EXPECT_FALSE(labels.contains(QStringLiteral("Checking for Updates...")));
 
     // The preferences file exists now: no question, and no check while the

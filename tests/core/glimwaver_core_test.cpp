@@ -18,6 +18,7 @@
 #include "timers/time_of_day.h"
 
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -623,6 +624,93 @@ TEST(CoreTimedPlay, LinkingBringsTheWakeEventToTheSleepEventsState)
     KeptSettings::resetModuleState();
 }
 
+// An event's time and its time left go in together; the time left is
+// limited to 0..31 days, an invalid time changes nothing, and only a real
+// change is announced. Neither event is switched on or off by it.
+TEST(CoreTimedPlay, AnEventsTimeIsLimitedKeptAndAnnouncedOnlyWhenItChanges)
+{
+    GlimWaverCore core;
+    KeptSettings::resetModuleState();
+    TimedPlay& timed = core.timedPlay();
+    int announced = 0;
+    QObject::connect(&timed, &TimedPlay::sleepWakeTimesChanged, [&announced] { ++announced; });
+    const QDateTime nine(QDate(2026, 6, 10), QTime(21, 0));
+    const QDateTime seven(QDate(2026, 6, 11), QTime(7, 0));
+    struct Case {
+        bool wake;
+        QDateTime at;
+        double left;
+        QDateTime keptAt;
+        double keptLeft;
+        bool heard;
+    };
+    const Case cases[] = {
+        { false, nine, 3600, nine, 3600, true },
+        { false, nine, 3600, nine, 3600, false },
+        { false, nine, 60, nine, 60, true },
+        { false, nine, 99e6, nine, TimedPlay::kMaxEventSeconds, true },
+        { false, nine, -5, nine, 0, true },
+        { false, QDateTime(), 10, nine, 0, false },
+        { false, nine, std::nan(""), nine, 0, false },
+        { true, seven, 7200, seven, 7200, true },
+        { true, seven, 7200, seven, 7200, false },
+    };
+    for (const Case& c : cases) {
+        const int row = int(&c - cases);
+        announced = 0;
+        if (c.wake)
+            timed.setWakeTime(c.at, c.left);
+        else
+            timed.setSleepTime(c.at, c.left);
+        const EventTimer& event = c.wake ? timed.wakeEvent() : timed.sleepEvent();
+        EXPECT_EQ(event.EventTime, c.keptAt) << row;
+        EXPECT_EQ(event.TimeLeft, c.keptLeft) << row;
+        EXPECT_EQ((c.wake ? SleepWakeSettings::myWakeTimer : SleepWakeSettings::mySleepTimer).EventTime, c.keptAt)
+            << row;
+        EXPECT_FALSE(event.On) << row;
+        EXPECT_EQ(announced, c.heard ? 1 : 0) << row;
+    }
+    EXPECT_EQ(timed.sleepEvent().EventTime, nine) << "the wake event's time leaves the sleep event alone";
+    KeptSettings::resetModuleState();
+}
+
+// One repeat interval serves both events: limited to 0..31 days, 0 makes
+// them fire once, and only a real change is announced. The default repeat
+// interval of new schedule rows is limited and announced the same way.
+TEST(CoreTimedPlay, TheRepeatIntervalsAreLimitedAndAnnouncedOnlyWhenTheyChange)
+{
+    GlimWaverCore core;
+    KeptSettings::resetModuleState();
+    TimedPlay& timed = core.timedPlay();
+    int events = 0;
+    std::vector<double> defaults;
+    QObject::connect(&timed, &TimedPlay::sleepWakeTimesChanged, [&events] { ++events; });
+    QObject::connect(&timed, &TimedPlay::defaultRepeatTimeChanged, [&defaults](double s) { defaults.push_back(s); });
+    struct Case {
+        double asked;
+        double kept;
+        bool heard;
+    };
+    const Case cases[] = { { 86400, 86400, true }, { 86400, 86400, false }, { 0, 0, true },
+        { 4e7, TimedPlay::kMaxEventSeconds, true }, { -1, 0, true }, { std::nan(""), 0, false } };
+    for (const Case& c : cases) {
+        const int row = int(&c - cases);
+        events = 0;
+        defaults.clear();
+        timed.setSleepWakeRepeat(c.asked);
+        timed.setDefaultRepeatTime(c.asked);
+        for (const EventTimer* event : { &timed.sleepEvent(), &timed.wakeEvent() }) {
+            EXPECT_EQ(event->EventInterval, c.kept) << row;
+            EXPECT_EQ(event->RecurringEvent, c.kept > 0) << row;
+        }
+        EXPECT_EQ(timed.defaultRepeatTime(), c.kept) << row;
+        EXPECT_EQ(ScheduleSettings::defaultRepeatTime, c.kept) << row;
+        EXPECT_EQ(events, c.heard ? 1 : 0) << row;
+        EXPECT_EQ(defaults, c.heard ? std::vector<double> { c.kept } : std::vector<double> {}) << row;
+    }
+    KeptSettings::resetModuleState();
+}
+
 // The display modes are 0 or 1 whatever the sheet asks.
 TEST(CoreTimedPlay, TheSheetsDisplayModesAreLimited)
 {
@@ -655,6 +743,9 @@ TEST(CoreOptions, EverySwitchKeepsItsValueAndAnnouncesOnlyAChange)
         { "update check", [&o] { return o.checkForNewVersion(); }, [] { return UpdateCheckSettings::checkForNewVersion; },
             [&o](bool on) { o.setCheckForNewVersion(on); },
             [&o](auto f) { return QObject::connect(&o, &ProgramOptions::checkForNewVersionChanged, f); } },
+        { "skip found version", [&o] { return o.skipVersionCheck(); },
+            [] { return UpdateCheckSettings::SkipVersionCheck; }, [&o](bool on) { o.setSkipVersionCheck(on); },
+            [&o](auto f) { return QObject::connect(&o, &ProgramOptions::skipVersionCheckChanged, f); } },
         { "zoom", [&o] { return o.zoomToFullScreen(); }, [] { return WindowZoomSettings::GWwindowZoomNormal; },
             [&o](bool on) { o.setZoomToFullScreen(on); },
             [&o](auto f) { return QObject::connect(&o, &ProgramOptions::zoomToFullScreenChanged, f); } },

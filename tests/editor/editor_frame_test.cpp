@@ -6,6 +6,7 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
+#include "services/desktop/window_stacking.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -380,12 +381,20 @@ TEST_F(EditorFrame, ControlsReadToScreenReadersWithNameValueAndRole)
 } // namespace
 
 // "Create Custom Mood..." chosen in the editor opens the sheet over the
-// editor, not over the main window.
+// editor, not over the main window: the sheet goes over the front window,
+// and the editor, where the command was chosen, is in front when it is asked.
 TEST_F(EditorFrame, CreateCustomMoodOpensItsSheetOverTheEditor)
 {
+    // The window order is followed from the start, as in the program.
+    GlobalMethods::WindowRegistry::instance();
+    QWidget mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
     EditMoodsWindow& w = open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QWidget* over = nullptr;
-    QObject::connect(&core.libraryEvents(), &LibraryEvents::moodCreationAsked, &w, [&over](QWidget* sheetParent) { over = sheetParent; });
+    QObject::connect(&core.libraryEvents(), &LibraryEvents::moodCreationAsked, &w,
+        [&over] { over = GlobalMethods::FrontWindow(); });
     w.mainWindowCommand = [](const QString&, int) { return false; };
     ASSERT_TRUE(w.HasMenuHandler(QStringLiteral("MoodCreateaMood")));
     EXPECT_TRUE(w.MenuAction(QStringLiteral("MoodCreateaMood"), -1));

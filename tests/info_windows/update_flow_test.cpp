@@ -1,5 +1,6 @@
 #include "app/info_windows/update_flow.h"
 #include "app/info_windows/update_windows.h"
+#include "core/program_options.h"
 #include "scripted_asker.h"
 #include "update/https_test_server.h"
 #include "update/update_test_support.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -26,13 +28,20 @@ protected:
         key = MakeSigningKey();
         server = LoopbackTestServer(https->folder(), certificate.certificateFile, key.publicKey);
         ASSERT_TRUE(server.isValid());
+        options.setCheckForNewVersion(true);
+        options.setSkipVersionCheck(false);
+    }
+    void TearDown() override
+    {
+        options.setCheckForNewVersion(false);
+        options.setSkipVersionCheck(false);
     }
 
     std::unique_ptr<UpdateFlow> makeFlow(const QString& executable = QString())
     {
         auto flow = std::make_unique<UpdateFlow>(server, data.path(),
             executable.isEmpty() ? QDir(data.path()).filePath(QStringLiteral("running/bin/glimwaver")) : executable,
-            UpdateFlow::Switches { &checkForNewVersion, &skipVersion });
+            options);
         flow->setLauncher([this](const QString& program) {
             launched = program;
             return true;
@@ -61,15 +70,16 @@ protected:
     std::unique_ptr<HttpsTestServer> https;
     TestSigningKey key;
     UpdateServer server;
-    bool checkForNewVersion = true;
-    bool skipVersion = false;
+    // The core's owner of the two stored switches, which the flow changes
+    // only through its commands (each heard as a signal).
+    ProgramOptions options;
     QString launched;
 };
 
 TEST_F(UpdateFlowTest, ManualCheckSaysUpToDateAndClearsTheSkip)
 {
     publish("4.9.9.6");
-    skipVersion = true;
+    options.setSkipVersionCheck(true);
     auto flow = makeFlow();
     flow->DoCheck(true);
     ASSERT_NE(flow->checkWindow(), nullptr);
@@ -79,13 +89,13 @@ TEST_F(UpdateFlowTest, ManualCheckSaysUpToDateAndClearsTheSkip)
     EXPECT_EQ(flow->checkWindow()->summaryMsg()->text(), QStringLiteral("You're up to date!"));
     EXPECT_EQ(flow->checkWindow()->detailsMsg()->text(),
         QStringLiteral("GlimWaver v4.9.9.6 is currently the newest version available."));
-    EXPECT_FALSE(skipVersion);
+    EXPECT_FALSE(options.skipVersionCheck());
 }
 
 TEST_F(UpdateFlowTest, AutomaticCheckRunsOnlyWhenSwitchedOnAndStaysSilentWhenUpToDate)
 {
     publish("4.9.9.6");
-    checkForNewVersion = false;
+    options.setCheckForNewVersion(false);
     auto flow = makeFlow();
     int started = 0;
     int ended = 0;
@@ -96,7 +106,7 @@ TEST_F(UpdateFlowTest, AutomaticCheckRunsOnlyWhenSwitchedOnAndStaysSilentWhenUpT
     EXPECT_TRUE(https->requested().isEmpty());
     EXPECT_EQ(started, 0);
 
-    checkForNewVersion = true;
+    options.setCheckForNewVersion(true);
     bool judged = false;
     QObject::connect(flow.get(), &UpdateFlow::checkJudged, [&] { judged = true; });
     flow->DoCheck(false);
@@ -131,8 +141,10 @@ TEST_F(UpdateFlowTest, SkippedVersionStaysSilentAutomaticallyButAManualCheckProm
     EXPECT_EQ(flow->prompt()->UpdatePrompt()->text(), QStringLiteral("GlimWaver v5.0 is now available - you have v4.9.9.6"));
     EXPECT_EQ(flow->prompt()->EditNotesViewer()->toPlainText(), QStringLiteral("Faster moods."));
     EXPECT_TRUE(flow->prompt()->DownloadUpdate()->isEnabled());
+    QSignalSpy skipChanges(&options, &ProgramOptions::skipVersionCheckChanged);
     QTest::mouseClick(flow->prompt()->SkipVersion(), Qt::LeftButton);
-    EXPECT_TRUE(skipVersion);
+    EXPECT_TRUE(options.skipVersionCheck());
+    EXPECT_EQ(skipChanges.count(), 1);
 
     std::optional<CheckJudgement::Outcome> outcome;
     QObject::connect(flow.get(), &UpdateFlow::checkJudged, [&](CheckJudgement::Outcome o) { outcome = o; });
@@ -148,7 +160,8 @@ TEST_F(UpdateFlowTest, SkippedVersionStaysSilentAutomaticallyButAManualCheckProm
     spinUntil([&] { return flow->prompt() != nullptr; });
     ASSERT_NE(flow->prompt(), nullptr);
     QTest::mouseClick(flow->prompt()->RemindLater(), Qt::LeftButton);
-    EXPECT_FALSE(skipVersion);
+    EXPECT_FALSE(options.skipVersionCheck());
+    EXPECT_EQ(skipChanges.count(), 2);
 }
 
 TEST_F(UpdateFlowTest, PackageManagedCopyPromptsWithoutDownload)
@@ -221,6 +234,7 @@ TEST_F(UpdateFlowTest, FailedOrCancelledDownloadSaysWhyAndInstallsNothing)
 TEST_F(UpdateFlowTest, FirstRunAsksWhetherToCheckAtStartUp)
 {
     auto flow = makeFlow();
+    QSignalSpy changes(&options, &ProgramOptions::checkForNewVersionChanged);
     ScriptedAsker asker([](const Question&) { return 7; });
     flow->FirstTimeCheck(false);
     EXPECT_TRUE(asker.questions.empty());
@@ -229,10 +243,17 @@ TEST_F(UpdateFlowTest, FirstRunAsksWhetherToCheckAtStartUp)
     EXPECT_EQ(asker.questions.at(0).message,
         QStringLiteral("Check for a new version of GlimWaver at startup?\n(change selection in Preferences, General Page)"));
     EXPECT_EQ(asker.questions.at(0).style, 36);
-    EXPECT_FALSE(checkForNewVersion);
+    EXPECT_FALSE(options.checkForNewVersion());
     asker.answerWith([](const Question&) { return 6; });
     flow->FirstTimeCheck(true);
-    EXPECT_TRUE(checkForNewVersion);
+    EXPECT_TRUE(options.checkForNewVersion());
+    // Both answers went through the core's command, each heard once; the
+    // same answer again changes nothing and is not announced.
+    ASSERT_EQ(changes.count(), 2);
+    EXPECT_FALSE(changes.at(0).at(0).toBool());
+    EXPECT_TRUE(changes.at(1).at(0).toBool());
+    flow->FirstTimeCheck(true);
+    EXPECT_EQ(changes.count(), 2);
 }
 
 TEST_F(UpdateFlowTest, CancelledCheckShowsNothingAfterwards)

@@ -29,17 +29,17 @@ public:
     void GetSoundfiles() override { log << QStringLiteral("GetSoundfiles"); }
     void SetSoundfileChgAll(bool all) override { log << QStringLiteral("SetSoundfileChgAll %1").arg(all); }
     void StartPlaying() override { log << QStringLiteral("StartPlaying"); }
-    void SaveMoodsFile() override { log << QStringLiteral("SaveMoodsFile"); }
-    void ForceSave() override { log << QStringLiteral("ForceSave"); }
-    void InitSchedule() override { log << QStringLiteral("InitSchedule"); }
-    void displayGWInfo(int code) override { log << QStringLiteral("displayGWInfo %1").arg(code); }
-    void RestartMoodEditor() override { log << QStringLiteral("RestartMoodEditor"); }
-    void ShowCreateMood(QWidget*) override
+    void moodFileChanged() override { log << QStringLiteral("moodFileChanged"); }
+    void savesDue() override { log << QStringLiteral("savesDue"); }
+    void moodsResetStarted() override { log << QStringLiteral("moodsResetStarted"); }
+    void statusLineChanged(int code) override { log << QStringLiteral("statusLineChanged %1").arg(code); }
+    void moodsReplaced() override { log << QStringLiteral("moodsReplaced"); }
+    void moodCreationAsked() override
     {
-        log << QStringLiteral("ShowCreateMood");
+        log << QStringLiteral("moodCreationAsked");
         Mood::Created = creates;
     }
-    void ResetUndoWindows() override { log << QStringLiteral("ResetUndoWindows"); }
+    void undoHistoriesVoided() override { log << QStringLiteral("undoHistoriesVoided"); }
     void themesChanged(int theme) override { log << QStringLiteral("themesChanged %1").arg(theme); }
     void moodChanged(int mood) override { log << QStringLiteral("moodChanged %1").arg(mood); }
     void moodRowHighlighted(int row) override { log << QStringLiteral("moodRowHighlighted %1").arg(row); }
@@ -116,7 +116,7 @@ TEST_F(MoodLibraryTest, NewMoodCopiesThePlayingMoodToTheTopOfAllMoods)
     EXPECT_EQ(Mood::ThemeRef(0, 1), 37);
     EXPECT_EQ(row(Mood::Set, 37), row(Mood::Set, 4));
     EXPECT_EQ(Mood::SoundFileList.at(37), Mood::SoundFileList.at(4));
-    EXPECT_EQ(hooks.log.count(QStringLiteral("SaveMoodsFile")), 1);
+    EXPECT_EQ(hooks.log.count(QStringLiteral("moodFileChanged")), 1);
 
     Mood::NewMood(nullptr);
     EXPECT_EQ(Mood::Name.at(38), QStringLiteral("New Mood")) << "a second one, with the same name";
@@ -184,11 +184,11 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
     EXPECT_TRUE(MoodFileName::MoodsFileName.isEmpty());
     EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, QStringLiteral("GlimWaver Moods"));
     EXPECT_EQ(hooks.log,
-        QStringList({ QStringLiteral("InitSchedule"), QStringLiteral("LoadDefaultSynth"),
+        QStringList({ QStringLiteral("moodsResetStarted"), QStringLiteral("LoadDefaultSynth"),
             QStringLiteral("SetSoundfileChgAll 0"), QStringLiteral("themesChanged 0"),
-            QStringLiteral("GetSoundfiles"), QStringLiteral("SetMood 36"), QStringLiteral("RestartMoodEditor"),
-            QStringLiteral("StartPlaying"), QStringLiteral("displayGWInfo 0"),
-            QStringLiteral("ResetUndoWindows"), QStringLiteral("ForceSave") }));
+            QStringLiteral("GetSoundfiles"), QStringLiteral("SetMood 36"), QStringLiteral("moodsReplaced"),
+            QStringLiteral("StartPlaying"), QStringLiteral("statusLineChanged 0"),
+            QStringLiteral("undoHistoriesVoided"), QStringLiteral("savesDue") }));
 }
 
 TEST_F(MoodLibraryTest, ANewMoodFileStartsFromTheBuiltInMoodsAndSavesNothing)
@@ -227,8 +227,8 @@ TEST_F(MoodLibraryTest, RestoringSessionValuesBringsBackValuesNameAndSoundfiles)
     EXPECT_EQ(Mood::Set(2, Tempo), 8) << "only the rows asked for";
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("moodChanged 6"), QStringLiteral("SetMood 6"),
-            QStringLiteral("moodRowHighlighted 6"), QStringLiteral("RestartMoodEditor"),
-            QStringLiteral("ForceSave") }));
+            QStringLiteral("moodRowHighlighted 6"), QStringLiteral("moodsReplaced"),
+            QStringLiteral("savesDue") }));
     EXPECT_EQ(Mood::HighlightedRow, 6);
 
     hooks.log.clear();
@@ -263,7 +263,7 @@ TEST_F(MoodLibraryTest, RestoringOriginalsFindsTheScaleAndPatternsByName)
     EXPECT_EQ(Mood::Set(3, Tempo), 9) << "a renamed mood has no original";
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("moodChanged 0"), QStringLiteral("SetMood 0"),
-            QStringLiteral("RestartMoodEditor"), QStringLiteral("moodRowHighlighted 3") }));
+            QStringLiteral("moodsReplaced"), QStringLiteral("moodRowHighlighted 3") }));
 
     // Afterwards the session copy gives the built-in values again.
     Mood::Set(0, Tempo) = 2;
@@ -303,7 +303,7 @@ TEST_F(MoodLibraryTest, CheckForNewMoodsAppendsTheLaterBuiltInMoodsOnce)
         EXPECT_EQ(Mood::NameTemp.at(n), Mood::theName);
         EXPECT_EQ(Mood::SaveSoundFileList.at(n), Mood::SoundFileList.at(n));
     }
-    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("themesChanged 0"), QStringLiteral("RestartMoodEditor") }));
+    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("themesChanged 0"), QStringLiteral("moodsReplaced") }));
     EXPECT_EQ(Mood::check4newMoods(), 0);
 
     // Names match in any capitalisation.
@@ -349,7 +349,7 @@ TEST_F(MoodLibraryTest, CreateSavesOnlyWhenTheWindowMadeAMood)
         hooks.log.clear();
         hooks.creates = creates;
         Mood::Created = true;
-        Mood::Create(nullptr);
-        EXPECT_EQ(hooks.log.count(QStringLiteral("SaveMoodsFile")), creates ? 1 : 0);
+        Mood::Create();
+        EXPECT_EQ(hooks.log.count(QStringLiteral("moodFileChanged")), creates ? 1 : 0);
     }
 }

@@ -107,7 +107,7 @@ TEST_F(MoodFileChoiceTest, SwitchSavesTheOldFileAndPlaysTheNewOneMuted)
     // closed one ignores it) and before the sound comes back.
     EXPECT_EQ(hooks.log,
         (QStringList { "MuteMasterVol(1)", "RestartSchedule", "LoadSynth(2)", "SetMood(1)",
-            "RestartMoodEditor", "MuteMasterVol(0)" }));
+            "moodTableReplaced", "MuteMasterVol(0)" }));
     EXPECT_EQ(hooks.labels.last(), "File: \"small_v13.glwv\"");
 }
 

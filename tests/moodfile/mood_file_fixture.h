@@ -28,7 +28,7 @@ public:
     void SetMood(int m) override { log << QStringLiteral("SetMood(%1)").arg(m); }
     void RestartSchedule() override { log << QStringLiteral("RestartSchedule"); }
     void SetInfoLabel(const QString& text) override { labels << text; }
-    void RestartMoodEditor() override { log << QStringLiteral("RestartMoodEditor"); }
+    void moodTableReplaced() override { log << QStringLiteral("moodTableReplaced"); }
     void SleepCurrentThread(int ms) override { sleeps.push_back(ms); }
     QStringList log;
     QStringList labels;

@@ -159,7 +159,7 @@ QString entry(const QString& settings, const QString& name)
 class LibraryRecorder : public MoodLibraryHooks {
 public:
     void GetSoundfiles() override { log << QStringLiteral("GetSoundfiles"); }
-    void ForceSave() override { log << QStringLiteral("ForceSave"); }
+    void savesDue() override { log << QStringLiteral("savesDue"); }
     QStringList log;
 };
 
@@ -653,7 +653,7 @@ TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
     EXPECT_EQ(library.log, QStringList { QStringLiteral("GetSoundfiles") });
     // The editor is told of the new moods (an open one reloads).
     EXPECT_EQ(hooks.log,
-        (QStringList { QStringLiteral("RestartMoodEditor"), QStringLiteral("SetMood(18)"),
+        (QStringList { QStringLiteral("moodTableReplaced"), QStringLiteral("SetMood(18)"),
             QStringLiteral("RestartSchedule") }));
     EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 0 });
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath())) << "saved once, after the batch";
@@ -892,7 +892,7 @@ TEST_F(MoodImportTest, SaveSelectedMoodsWritesThoseMoodsInListOrderAndKeepsTheCu
     chooser.answer = { subset };
     MoodFileCommands::SaveSelectedMoods({ 20, 2, 5 }, nullptr);
 
-    EXPECT_EQ(library.log, QStringList { QStringLiteral("ForceSave") });
+    EXPECT_EQ(library.log, QStringList { QStringLiteral("savesDue") });
     EXPECT_EQ(MoodFileName::MoodsFileName, dir.filePath(QStringLiteral("Current.glwv")));
     EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, QStringLiteral("Current.glwv"));
     const QStringList written = lines(subset);

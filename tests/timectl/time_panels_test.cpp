@@ -2,7 +2,6 @@
 #include "timectl/timer_controls.h"
 
 #include "controls/widgets/list_button.h"
-#include "state/kept_settings.h"
 #include "state/text_file_values.h"
 #include "time_test_clock.h"
 #include "time_test_window.h"
@@ -12,6 +11,8 @@
 
 #include <QDir>
 #include <QSignalSpy>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,38 @@ TEST(TimerPanel, AnUnboundPanelEditsATimerOfItsOwn)
     EXPECT_EQ(status.last().at(0).toString(), "at 10:00:00 AM");
 }
 
+// A panel loaded with a copy edits the copy, never the timer it came from,
+// and tells every time it writes, so the timer's owner can take it over.
+TEST(TimerPanel, ALoadedCopyIsEditedAndEveryWrittenTimeIsTold)
+{
+    FixedClock clock(june10(10));
+    PanelWindow window;
+    auto* panel = new TimerControls(&window);
+    EventTimer owners;
+    owners.EventTime = june10(21);
+    owners.TimeLeft = 11 * 3600;
+    panel->loadTimer(owners);
+    std::vector<std::pair<QDateTime, double>> told;
+    QObject::connect(panel, &TimerControls::eventTimeChanged, panel,
+        [&told](const QDateTime& at, double left) { told.emplace_back(at, left); });
+    panel->init();
+    panel->setTime();
+    window.open();
+    EXPECT_EQ(shown(*panel->tod()), "00/09:00:00 PM");
+    panel->tod()->setFocus();
+    panel->tod()->time(0)->setFocus();
+    typeKeys(QStringLiteral("^"));
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back().first, panel->myTimer()->EventTime);
+    EXPECT_EQ(told.back().second, panel->myTimer()->TimeLeft);
+    EXPECT_NE(panel->myTimer()->EventTime, june10(21)) << "the panel's copy took the new time";
+    EXPECT_EQ(owners.EventTime, june10(21)) << "the owner's timer is not written";
+    EXPECT_EQ(owners.TimeLeft, 11 * 3600);
+    // Loading again gives the panel the owner's values back.
+    panel->loadTimer(owners);
+    EXPECT_EQ(panel->myTimer()->EventTime, june10(21));
+}
+
 TEST(TimerPanel, TheClockTimeFollowsTheWallClockAcrossAClockChange)
 {
     ZoneScope berlin("Europe/Berlin");
@@ -243,7 +276,6 @@ class RepeatPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ScheduleSettings::defaultRepeatTime = 777;
         panel->move(20, 20);
         connect();
         window.open();
@@ -252,6 +284,8 @@ protected:
     {
         QObject::connect(panel, &RepeatTimeControl::updateTime, panel,
             [this](double, double interval) { ownerInterval = interval; });
+        QObject::connect(panel, &RepeatTimeControl::intervalEntered, panel,
+            [this](double interval) { entered.push_back(interval); });
     }
     UndoableTimeControl* field() const { return panel->repeatControl(); }
 
@@ -259,6 +293,8 @@ protected:
     PanelWindow window;
     RepeatTimeControl* panel = new RepeatTimeControl(&window);
     double ownerInterval = -1;
+    // What the panel offered its owner as the default repeat interval.
+    std::vector<double> entered;
 };
 
 } // namespace
@@ -275,21 +311,21 @@ TEST_F(RepeatPanelTest, WhatTheUserEntersBecomesTheDefaultAndIsUndoable)
     field()->setSecondsLeft(86400);
     field()->setEventTime();
     EXPECT_EQ(ownerInterval, 86400);
-    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 777) << "loaded by code";
+    EXPECT_TRUE(entered.empty()) << "loaded by code";
 
     typeKeys(QStringLiteral("2"));
     EXPECT_EQ(shown(*field()), "01/02:00:00");
     EXPECT_EQ(ownerInterval, 86400 + 7200);
-    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 86400 + 7200);
+    EXPECT_EQ(entered, std::vector<double> { 86400 + 7200 });
     EXPECT_EQ(window.undoText(), "Undo Repeat Time Change");
 
     window.uMgr()->Undo();
     EXPECT_EQ(ownerInterval, 86400);
-    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 86400 + 7200) << "undo leaves the default";
+    EXPECT_EQ(entered.size(), 1u) << "undo offers no default";
 
     typeKeys(QStringLiteral("R"));
     EXPECT_EQ(ownerInterval, 0);
-    EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 0);
+    EXPECT_EQ(entered, (std::vector<double> { 86400 + 7200, 0 }));
 }
 
 TEST_F(RepeatPanelTest, MoreThanThirtyOneDaysIsLimited)

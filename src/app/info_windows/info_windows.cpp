@@ -38,10 +38,10 @@ AboutWindow* showAbout(std::function<bool()> windowDrag)
     return g_about;
 }
 
-std::unique_ptr<UpdateFlow> MakeUpdateFlow(UpdateFlow::Switches switches, QObject* parent)
+std::unique_ptr<UpdateFlow> MakeUpdateFlow(ProgramOptions& options, QObject* parent)
 {
     return std::make_unique<UpdateFlow>(ConfiguredUpdateServer(), UpdateInstall::DataFolder(),
-        QCoreApplication::applicationFilePath(), switches, parent);
+        QCoreApplication::applicationFilePath(), options, parent);
 }
 
 } // namespace InfoWindows

@@ -26,6 +26,6 @@ AboutWindow* showAbout(std::function<bool()> windowDrag);
 // RemoveOldVersion and DoCheck(false) at start-up, DoCheck(true) for "Check
 // for Updates...", and InstallAtQuit() at quit; it answers quitRequested by
 // quitting and the automatic check's signals in its status line.
-std::unique_ptr<UpdateFlow> MakeUpdateFlow(UpdateFlow::Switches switches, QObject* parent = nullptr);
+std::unique_ptr<UpdateFlow> MakeUpdateFlow(ProgramOptions& options, QObject* parent = nullptr);
 
 } // namespace InfoWindows

@@ -2,6 +2,7 @@
 
 #include "app/info_windows/update_windows.h"
 #include "app/update/update_install.h"
+#include "core/program_options.h"
 #include "services/asker.h"
 
 #include <QApplication>
@@ -26,12 +27,12 @@ QString existingFolder(QString path)
 } // namespace
 
 UpdateFlow::UpdateFlow(const UpdateServer& server, const QString& dataFolder, const QString& executable,
-    Switches switches, QObject* parent)
+    ProgramOptions& options, QObject* parent)
     : QObject(parent)
     , m_server(server)
     , m_dataFolder(dataFolder)
     , m_executable(executable)
-    , m_switches(switches)
+    , m_options(options)
     , m_launcher([](const QString& program) { return QProcess::startDetached(program, {}); })
 {
     connect(&m_check, &UpdateCheck::finished, this, &UpdateFlow::judge);
@@ -65,13 +66,13 @@ UpdateFlow::~UpdateFlow()
 
 void UpdateFlow::FirstTimeCheck(bool firstTimeRun)
 {
-    if (!firstTimeRun || m_switches.checkForNewVersion == nullptr)
+    if (!firstTimeRun)
         return;
     QApplication::beep();
     const int answer = Ask::Box(QStringLiteral("Check for a new version of GlimWaver at startup?\n"
                                                "(change selection in Preferences, General Page)"),
         QString(), QString(), 36, true);
-    *m_switches.checkForNewVersion = answer == 6;
+    m_options.setCheckForNewVersion(answer == 6);
 }
 
 void UpdateFlow::DoCheck(bool manual)
@@ -84,7 +85,7 @@ void UpdateFlow::DoCheck(bool manual)
     if (manual) {
         showCheckMessage(QStringLiteral("Checking for updates!"), QStringLiteral("Please wait..."), false);
     } else {
-        if (m_switches.checkForNewVersion == nullptr || !*m_switches.checkForNewVersion)
+        if (!m_options.checkForNewVersion())
             return;
         if (!m_automaticRunning)
             Q_EMIT automaticCheckStarted();
@@ -99,10 +100,9 @@ void UpdateFlow::judge(const HttpFetch::Result& answer, bool manual)
         m_automaticRunning = false;
         Q_EMIT automaticCheckEnded();
     }
-    const bool skip = m_switches.SkipVersionCheck != nullptr && *m_switches.SkipVersionCheck;
-    const CheckJudgement judgement = JudgeCheck(answer, manual, skip);
-    if (judgement.clearSkip && m_switches.SkipVersionCheck != nullptr)
-        *m_switches.SkipVersionCheck = false;
+    const CheckJudgement judgement = JudgeCheck(answer, manual, m_options.skipVersionCheck());
+    if (judgement.clearSkip)
+        m_options.setSkipVersionCheck(false);
     using Outcome = CheckJudgement::Outcome;
     switch (judgement.outcome) {
     case Outcome::Failed:
@@ -176,8 +176,7 @@ void UpdateFlow::openPrompt(const QString& notes)
 void UpdateFlow::answerPrompt(int answer)
 {
     const auto a = static_cast<UpdateWindow::Answer>(answer);
-    if (m_switches.SkipVersionCheck != nullptr)
-        *m_switches.SkipVersionCheck = a == UpdateWindow::Answer::Skip;
+    m_options.setSkipVersionCheck(a == UpdateWindow::Answer::Skip);
     if (a == UpdateWindow::Answer::Download)
         startDownload();
 }

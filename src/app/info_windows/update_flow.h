@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+class ProgramOptions;
+
 #include <functional>
 #include <optional>
 
@@ -21,15 +23,11 @@
 class UpdateFlow : public QObject {
     Q_OBJECT
 public:
-    // The two stored switches; the program state owns them and writes them
-    // with the preferences.
-    struct Switches {
-        bool* checkForNewVersion = nullptr;
-        bool* SkipVersionCheck = nullptr;
-    };
-
-    UpdateFlow(const UpdateServer& server, const QString& dataFolder, const QString& executable, Switches switches,
-        QObject* parent = nullptr);
+    // options: the core's owner of the two stored switches (whether to check
+    // at start-up, whether to pass over the skipped version), which the flow
+    // reads and changes only through its commands.
+    UpdateFlow(const UpdateServer& server, const QString& dataFolder, const QString& executable,
+        ProgramOptions& options, QObject* parent = nullptr);
     ~UpdateFlow() override;
 
     // On the first run only: asks "Check for a new version of GlimWaver at
@@ -76,7 +74,7 @@ private:
     UpdateServer m_server;
     QString m_dataFolder;
     QString m_executable;
-    Switches m_switches;
+    ProgramOptions& m_options;
     UpdateCheck m_check;
     NotesFetch m_notes;
     UpdateDownload m_download;

@@ -529,8 +529,9 @@ bool EditMoodsWindow::MenuAction(const QString& name, int index)
     if (name == QLatin1String("EditCopy"))
         return true;
     if (name == QLatin1String("MoodCreateaMood")) {
-        // The sheet opens over the editor, where the command was chosen.
-        m_core.moods().createMood(this);
+        // The sheet opens over the front window: the editor, where the
+        // command was chosen.
+        m_core.moods().createMood();
         return true;
     }
     if (name == QLatin1String("EditClear") && Clear())

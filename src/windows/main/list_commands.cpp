@@ -356,7 +356,7 @@ void GlimWaver::runListMenuItem(const QString& item, bool themes)
         else if (item == QLatin1String("Clone a Mood"))
             store.newMood(m_frame);
         else if (item == QLatin1String("Create Custom Mood..."))
-            store.createMood(m_frame);
+            store.createMood();
         else if (item == QLatin1String("Edit Mood..."))
             WindowToggles::EditMoods(false);
         else if (item == QLatin1String("Cut"))
@@ -413,7 +413,7 @@ void GlimWaver::installListCommands()
     });
     connect(AddThemeButtonCanvas, &ButtonCanvas::Action, this, &GlimWaver::AddTheme);
     connect(RemoveThemeButtonCanvas, &ButtonCanvas::Action, this, [this] { Clear(2); });
-    connect(AddMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.moods().createMood(m_frame); });
+    connect(AddMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.moods().createMood(); });
     connect(DeleteMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { Clear(1); });
     installSearchField();
     installListDrags();

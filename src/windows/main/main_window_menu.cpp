@@ -69,7 +69,7 @@ void GlimWaver::installMenuCommands()
         update();
     };
     hooks.newMood = [this] { m_core.moods().newMood(m_frame); };
-    hooks.createMood = [this] { m_core.moods().createMood(m_frame); };
+    hooks.createMood = [this] { m_core.moods().createMood(); };
     m_commands = std::make_unique<MainWindowCommands>(*m_frame, hooks);
     // The toolbar's Vol&Tempo button is the window's own button, usable once
     // the volumes window answers the player.

@@ -76,7 +76,7 @@ void QuickWindows::setShowMainWindow(std::function<void()> show)
         m_mini->showMainWindow = m_showMainWindow;
 }
 
-void QuickWindows::showCreateMood(QWidget* window)
+void QuickWindows::showCreateMood()
 {
     // One sheet at a time: a second request while one is shown brings it forward.
     if (m_sheet != nullptr) {
@@ -84,7 +84,7 @@ void QuickWindows::showCreateMood(QWidget* window)
         m_sheet->activateWindow();
         return;
     }
-    CreateMood sheet(m_core, window);
+    CreateMood sheet(m_core, GlobalMethods::FrontWindow());
     m_sheet = &sheet;
     sheet.ShowModal();
     m_sheet = nullptr;

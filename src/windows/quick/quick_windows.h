@@ -40,7 +40,8 @@ public:
 private:
     VolsWindow& volumes();
     miniControlWindow& mini();
-    void showCreateMood(QWidget* window);
+    // The sheet, modal within the front window (where the command was chosen).
+    void showCreateMood();
 
     GlimWaverCore& m_core;
     std::unique_ptr<VolsWindow> m_volumes;

@@ -212,6 +212,13 @@ void SleepWakeTimerWindow::build()
     connect(&m_timedPlay, &TimedPlay::computerSleepAllowedChanged, this, &SleepWakeTimerWindow::setComputerOption);
     connect(rtControl, &RepeatTimeControl::updateTime, this,
         [this](double eventTime, double seconds) { rtControl_updateTime(eventTime, seconds); });
+    connect(rtControl, &RepeatTimeControl::intervalEntered, &m_timedPlay, &TimedPlay::setDefaultRepeatTime);
+    // The panels edit copies of the events and hand every time they set to
+    // the core, whose announcements load the copies again.
+    connect(sleepTimeControl, &TimerControls::eventTimeChanged, &m_timedPlay, &TimedPlay::setSleepTime);
+    connect(wakeTimeControl, &TimerControls::eventTimeChanged, &m_timedPlay, &TimedPlay::setWakeTime);
+    connect(&m_timedPlay, &TimedPlay::sleepWakeTimesChanged, this, &SleepWakeTimerWindow::loadEvents);
+    connect(&m_timedPlay, &TimedPlay::sleepWakeEventsChanged, this, &SleepWakeTimerWindow::loadEvents);
     for (int i = 0; i < 2; ++i) {
         connect(SleepEventTimerOnOffButton[static_cast<size_t>(i)], &UndoableRadioButton::Action, this,
             [this, i] { SleepEventTimerOnOffButton_Action(i); });
@@ -244,11 +251,10 @@ void SleepWakeTimerWindow::startUp(QWidget* parent)
     sleepWakeFadeTime->setValue(m_timedPlay.sleepFadeTime());
     // 2. The option, as a program change.
     sleepWakeComputerCheck->setChecked(m_timedPlay.computerSleepAllowed());
-    // 3-5. The panels on the live timers.
-    sleepTimeControl->setMyTimer(&m_timedPlay.sleepEventTimer());
+    // 3-5. The panels on the events as they stand.
+    loadEvents();
     sleepTimeControl->setToolTip(QStringLiteral("Set sleep time"));
     sleepTimeControl->timeMode = m_timedPlay.sleepTimeDisplayMode();
-    wakeTimeControl->setMyTimer(&m_timedPlay.wakeEventTimer());
     wakeTimeControl->setToolTip(QStringLiteral("Set wakeup time"));
     wakeTimeControl->timeMode = m_timedPlay.wakeTimeDisplayMode();
     sleepTimeControl->init();
@@ -288,8 +294,8 @@ void SleepWakeTimerWindow::allDone()
         return;
     m_closing = true;
     m_timedPlay.setTimeDisplayModes(sleepTimeControl->timeMode, wakeTimeControl->timeMode);
-    m_timedPlay.sleepEventTimer().TimeLeft = sleepTimeControl->et()->secondsLeft();
-    m_timedPlay.wakeEventTimer().TimeLeft = wakeTimeControl->et()->secondsLeft();
+    m_timedPlay.setSleepTime(m_timedPlay.sleepEvent().EventTime, sleepTimeControl->et()->secondsLeft());
+    m_timedPlay.setWakeTime(m_timedPlay.wakeEvent().EventTime, wakeTimeControl->et()->secondsLeft());
     m_timedPlay.setSheetOpen(false);
     close();
     if (m_hooks.statusChanged)
@@ -340,13 +346,13 @@ void SleepWakeTimerWindow::LinkSleepWakeCheck_Action()
 
 void SleepWakeTimerWindow::setSleepWakeOnOffButtons()
 {
-    const auto select = [](TimerControls* panel, std::array<UndoableRadioButton*, 2>& pair, UndoableGroupBox* box) {
-        UndoableRadioButton* b = pair[panel->myTimer()->On ? 1 : 0];
+    const auto select = [](bool on, std::array<UndoableRadioButton*, 2>& pair, UndoableGroupBox* box) {
+        UndoableRadioButton* b = pair[on ? 1 : 0];
         b->setChecked(true);
         box->initButtons(b);
     };
-    select(sleepTimeControl, SleepEventTimerOnOffButton, SleepOnOffGroupBox);
-    select(wakeTimeControl, WakeEventTimerOnOffButton, WakeOnOffGroupBox);
+    select(m_timedPlay.sleepEvent().On, SleepEventTimerOnOffButton, SleepOnOffGroupBox);
+    select(m_timedPlay.wakeEvent().On, WakeEventTimerOnOffButton, WakeOnOffGroupBox);
 }
 
 void SleepWakeTimerWindow::sleepWakeFadeTime_ValueChanged()
@@ -356,10 +362,17 @@ void SleepWakeTimerWindow::sleepWakeFadeTime_ValueChanged()
 
 void SleepWakeTimerWindow::rtControl_updateTime(double /*eventTime*/, double seconds)
 {
-    for (TimerControls* panel : { sleepTimeControl, wakeTimeControl }) {
-        panel->myTimer()->EventInterval = seconds;
-        panel->myTimer()->RecurringEvent = seconds > 0;
-    }
+    m_timedPlay.setSleepWakeRepeat(seconds);
+}
+
+void SleepWakeTimerWindow::loadEvents()
+{
+    // The fields keep what they show (the user may be typing in one); the
+    // status lines follow.
+    sleepTimeControl->loadTimer(m_timedPlay.sleepEvent());
+    wakeTimeControl->loadTimer(m_timedPlay.wakeEvent());
+    sleepTimeControl->DisplayEventStatus();
+    wakeTimeControl->DisplayEventStatus();
 }
 
 void SleepWakeTimerWindow::setComputerOption(bool on)

@@ -19,9 +19,11 @@ class UndoableTimeControl;
 // The "Sleep Timer" sheet: the sleep and the wake event timers (each a clock
 // time or a time from now, on or off), one repeat interval for both, the
 // fade length, whether the wake timer's On/Off follows the sleep timer's,
-// and the computer sleep and wake option. It edits the live timers of the
-// sleep and wake events: every change is in force at once and is recorded on
-// the window's undo stack (preferences marked for the deferred save). Done
+// and the computer sleep and wake option. It changes the sleep and wake
+// events only through the core's commands (TimedPlay), its panels editing
+// copies that follow the core's announcements: every change is in force at
+// once and is recorded on the window's undo stack (preferences marked for
+// the deferred save). Done
 // keeps everything; Cancel takes back every change since the sheet opened
 // and writes the files. While the sheet is open the sleep and wake events
 // fire nothing and the panels' present time moves on once a second.
@@ -86,6 +88,8 @@ private:
     void LinkSleepWakeCheck_Action();
     void sleepWakeFadeTime_ValueChanged();
     void rtControl_updateTime(double eventTime, double seconds);
+    // The panels' copies of the events as the core holds them.
+    void loadEvents();
     void cycleFocus(bool next);
     UndoableTimeControl* focusStop(int h) const;
     void record(const UndoableActionPtr& action, const QString& what);

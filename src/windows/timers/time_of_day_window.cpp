@@ -169,6 +169,7 @@ void TimeOfDayWindow::createControls()
         timer.EventInterval = repeat;
         timer.RecurringEvent = repeat > 0;
     });
+    connect(rtControl, &RepeatTimeControl::intervalEntered, &m_core.timedPlay(), &TimedPlay::setDefaultRepeatTime);
 
     MinPlayGroupBox = new QGroupBox(this);
     MinPlayGroupBox->setObjectName(QStringLiteral("MinPlayGroupBox"));
@@ -381,7 +382,7 @@ void TimeOfDayWindow::updateControls()
         minMoodPlayTimeSlider->SetValueNoUndo(GlobalMethods::truncated(schedule.row(row).minPlay));
     } else {
         minMoodPlayTimeSlider->SetValueNoUndo(GlobalMethods::truncated(schedule.defaultMinPlayTime()));
-        timer.EventInterval = schedule.defaultRepeatTime();
+        timer.EventInterval = m_core.timedPlay().defaultRepeatTime();
     }
     setupMoodSelectBox();
     rtControl->repeatControl()->setSecondsLeft(timer.EventInterval);

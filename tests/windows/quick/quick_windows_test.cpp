@@ -419,7 +419,7 @@ TEST_F(QuickWindowsTest, CreateMakesANamedMoodFirstInTheThemeAndWritesTheMoodFil
             sheet->close();
         }
     });
-    core.moods().createMood(nullptr);
+    core.moods().createMood();
 
     ASSERT_EQ(Mood::NumMoods, before + 1);
     EXPECT_EQ(Mood::Name.at(before), "Dusk");
@@ -430,6 +430,31 @@ TEST_F(QuickWindowsTest, CreateMakesANamedMoodFirstInTheThemeAndWritesTheMoodFil
     // No row highlighted: first in the shown theme.
     EXPECT_EQ(Mood::ThemeRef(Mood::ThemeNum, 1), before);
     EXPECT_EQ(quick->createSheet(), nullptr);
+}
+
+// The sheet goes over the window in front, where the command was chosen,
+// whichever window that is.
+TEST_F(QuickWindowsTest, TheCreateSheetOpensOverTheFrontWindow)
+{
+    QWidget behind;
+    QWidget front;
+    for (QWidget* first : { &front, &behind }) {
+        QWidget* second = first == &front ? &behind : &front;
+        first->show();
+        second->show();
+        GlobalMethods::MoveWindowToFront(first);
+        ASSERT_EQ(GlobalMethods::FrontWindow(), first);
+        QWidget* parent = nullptr;
+        QTimer::singleShot(0, [this, &parent] {
+            CreateMood* sheet = quick->createSheet();
+            ASSERT_NE(sheet, nullptr);
+            parent = sheet->parentWidget();
+            sheet->close();
+        });
+        core.moods().createMood();
+        EXPECT_EQ(parent, first);
+        EXPECT_EQ(quick->createSheet(), nullptr);
+    }
 }
 
 TEST_F(QuickWindowsTest, AnEmptyNameWarnsAndTheSheetStaysOpen)

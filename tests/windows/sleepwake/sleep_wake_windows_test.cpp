@@ -216,6 +216,55 @@ TEST_F(SleepTimerWindowTest, TheFadeTimeGoesThroughTheCoreAndFollowsItsChanges)
     EXPECT_EQ(changes.count(), 2);
 }
 
+// The panels change the events only through the core's commands: a time the
+// user sets reaches the event and is announced, the repeat interval reaches
+// both events and becomes the default of new schedule rows, and a time or a
+// switch the core is given shows on the open sheet.
+TEST_F(SleepTimerWindowTest, ThePanelsSetTheEventsThroughTheCoreAndFollowIt)
+{
+    SleepWakeTimerWindow& w = open();
+    const QDateTime wakeAt = sleepWake::myWakeTimer.EventTime;
+    QSignalSpy times(&core.timedPlay(), &TimedPlay::sleepWakeTimesChanged);
+    QSignalSpy defaults(&core.timedPlay(), &TimedPlay::defaultRepeatTimeChanged);
+    QTest::keyClick(w.sleepTimeControl->tod()->time(1), Qt::Key_Up);
+    EXPECT_EQ(sleepWake::mySleepTimer.EventTime, kNow.addSecs(2 * 3600));
+    EXPECT_EQ(sleepWake::mySleepTimer.TimeLeft, 2 * 3600);
+    EXPECT_EQ(w.sleepTimeControl->myTimer()->EventTime, kNow.addSecs(2 * 3600));
+    EXPECT_EQ(sleepWake::myWakeTimer.EventTime, wakeAt) << "the wake event stays";
+    EXPECT_EQ(times.count(), 1);
+    EXPECT_EQ(w.uMgr()->undoMenuText(), QStringLiteral("Undo Clock Time Change"));
+
+    // The repeat field shows the events' one day; the user steps it on.
+    UndoableTimeControl* repeat = w.rtControl->repeatControl();
+    ASSERT_EQ(repeat->secondsLeft(), 86400);
+    QTest::keyClick(repeat->time(repeat->timeIndex), Qt::Key_Up);
+    const double entered = repeat->secondsLeft();
+    EXPECT_GT(entered, 86400);
+    for (const EventTimer* event : { &sleepWake::mySleepTimer, &sleepWake::myWakeTimer }) {
+        EXPECT_EQ(event->EventInterval, entered);
+        EXPECT_TRUE(event->RecurringEvent);
+    }
+    EXPECT_EQ(times.count(), 2);
+    EXPECT_EQ(core.timedPlay().defaultRepeatTime(), entered);
+    EXPECT_EQ(defaults.count(), 1);
+
+    // Undo goes back through the commands as well.
+    w.uMgr()->Undo();
+    EXPECT_EQ(sleepWake::mySleepTimer.EventInterval, 86400);
+    EXPECT_EQ(sleepWake::myWakeTimer.EventInterval, 86400);
+    EXPECT_EQ(core.timedPlay().defaultRepeatTime(), entered) << "undo leaves the default";
+    w.uMgr()->Undo();
+    EXPECT_EQ(sleepWake::mySleepTimer.EventTime, kNow.addSecs(3600));
+
+    // What the core is given shows on the sheet.
+    core.timedPlay().setWakeTime(kNow.addSecs(5 * 3600), 5 * 3600);
+    EXPECT_EQ(w.wakeTimeControl->myTimer()->EventTime, kNow.addSecs(5 * 3600));
+    core.timedPlay().setWakeOn(true);
+    EXPECT_TRUE(w.wakeTimeControl->myTimer()->On);
+    EXPECT_TRUE(w.sleepTimeControl->myTimer()->On) << "linked";
+    EXPECT_EQ(w.wakeTimeLabel->text(), QStringLiteral("Wake at 1:00:00 AM"));
+}
+
 TEST_F(SleepTimerWindowTest, TickingLinkSwitchesTheWakeTimerOnAsItsOwnOnButtonWould)
 {
     sleepWake::linkSleepWake = false;

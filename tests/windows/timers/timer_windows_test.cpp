@@ -27,6 +27,7 @@
 #include "state/time_of_day_table.h"
 #include "state/window_settings.h"
 #include "timectl/repeat_time_control.h"
+#include "timectl/time_edit_field.h"
 #include "timectl/timer_controls.h"
 #include "timers/time_of_day.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -38,7 +39,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -167,6 +170,29 @@ protected:
 };
 
 // ---- The timer sheet ------------------------------------------------------
+
+// A repeat interval the user enters in the schedule's window is handed to the
+// core as the default of new rows, announced once; one loaded by the window
+// is not, and the controls of a new row start from it.
+TEST_F(TimerWindowsTest, TheRepeatTheUserEntersBecomesTheCoresDefaultForNewRows)
+{
+    core.timedPlay().setDefaultRepeatTime(0);
+    TimeOfDayWindow& w = openSchedule();
+    QSignalSpy defaults(&core.timedPlay(), &TimedPlay::defaultRepeatTimeChanged);
+    UndoableTimeControl* repeat = w.rtControl->repeatControl();
+    repeat->setSecondsLeft(7200);
+    repeat->setEventTime();
+    EXPECT_EQ(defaults.count(), 0) << "loaded by the window";
+    QTest::keyClick(repeat->time(1), Qt::Key_Up);
+    EXPECT_EQ(core.timedPlay().defaultRepeatTime(), 3 * 3600);
+    EXPECT_EQ(defaults.count(), 1);
+    repeat->setSecondsLeft(0);
+    repeat->setEventTime();
+    w.updateControls();
+    EXPECT_EQ(repeat->secondsLeft(), 3 * 3600);
+    w.close();
+    core.timedPlay().setDefaultRepeatTime(0);
+}
 
 TEST_F(TimerWindowsTest, TheSheetShowsTheHostsLengthInTenSecondSteps)
 {
