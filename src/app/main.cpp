@@ -22,7 +22,6 @@
 #include "services/globals.h"
 #include "services/quitting.h"
 #include "services/random.h"
-#include "state/kept_settings.h"
 #include "state/prefs_file.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"

@@ -52,8 +52,7 @@ protected:
         shell->EventOpen(false, QSize(1280, 800));
         updates = std::make_unique<UpdateFlow>(
             LoopbackTestServer(QStringLiteral("https://127.0.0.1:9/Flarelet/"), QString(), QByteArray()),
-            data.path(), data.filePath(QStringLiteral("bin/glimwaver")),
-            program->core().options());
+            data.path(), data.filePath(QStringLiteral("bin/glimwaver")), program->core().options());
         startupWindowShown = false;
         labels.clear();
         // Looked at just before the sequence closes the window.

@@ -665,7 +665,8 @@ TEST(CoreTimedPlay, AnEventsTimeIsLimitedKeptAndAnnouncedOnlyWhenItChanges)
         const EventTimer& event = c.wake ? timed.wakeEvent() : timed.sleepEvent();
         EXPECT_EQ(event.EventTime, c.keptAt) << row;
         EXPECT_EQ(event.TimeLeft, c.keptLeft) << row;
-        EXPECT_EQ((c.wake ? SleepWakeSettings::myWakeTimer : SleepWakeSettings::mySleepTimer).EventTime, c.keptAt)
+        EXPECT_EQ(
+            (c.wake ? SleepWakeSettings::myWakeTimer : SleepWakeSettings::mySleepTimer).EventTime, c.keptAt)
             << row;
         EXPECT_FALSE(event.On) << row;
         EXPECT_EQ(announced, c.heard ? 1 : 0) << row;
@@ -685,7 +686,8 @@ TEST(CoreTimedPlay, TheRepeatIntervalsAreLimitedAndAnnouncedOnlyWhenTheyChange)
     int events = 0;
     std::vector<double> defaults;
     QObject::connect(&timed, &TimedPlay::sleepWakeTimesChanged, [&events] { ++events; });
-    QObject::connect(&timed, &TimedPlay::defaultRepeatTimeChanged, [&defaults](double s) { defaults.push_back(s); });
+    QObject::connect(
+        &timed, &TimedPlay::defaultRepeatTimeChanged, [&defaults](double s) { defaults.push_back(s); });
     struct Case {
         double asked;
         double kept;
@@ -740,20 +742,25 @@ TEST(CoreOptions, EverySwitchKeepsItsValueAndAnnouncesOnlyAChange)
     ProgramOptions& o = core.options();
     TimedPlay& t = core.timedPlay();
     const Case cases[] = {
-        { "update check", [&o] { return o.checkForNewVersion(); }, [] { return UpdateCheckSettings::checkForNewVersion; },
+        { "update check", [&o] { return o.checkForNewVersion(); },
+            [] { return UpdateCheckSettings::checkForNewVersion; },
             [&o](bool on) { o.setCheckForNewVersion(on); },
             [&o](auto f) { return QObject::connect(&o, &ProgramOptions::checkForNewVersionChanged, f); } },
         { "skip found version", [&o] { return o.skipVersionCheck(); },
-            [] { return UpdateCheckSettings::SkipVersionCheck; }, [&o](bool on) { o.setSkipVersionCheck(on); },
+            [] { return UpdateCheckSettings::SkipVersionCheck; },
+            [&o](bool on) { o.setSkipVersionCheck(on); },
             [&o](auto f) { return QObject::connect(&o, &ProgramOptions::skipVersionCheckChanged, f); } },
-        { "zoom", [&o] { return o.zoomToFullScreen(); }, [] { return WindowZoomSettings::GWwindowZoomNormal; },
+        { "zoom", [&o] { return o.zoomToFullScreen(); },
+            [] { return WindowZoomSettings::GWwindowZoomNormal; },
             [&o](bool on) { o.setZoomToFullScreen(on); },
             [&o](auto f) { return QObject::connect(&o, &ProgramOptions::zoomToFullScreenChanged, f); } },
-        { "dim lists", [&o] { return o.dimListsBehind(); }, [] { return ListColourSettings::allowDeactivateColor; },
+        { "dim lists", [&o] { return o.dimListsBehind(); },
+            [] { return ListColourSettings::allowDeactivateColor; },
             [&o](bool on) { o.setDimListsBehind(on); },
             [&o](auto f) { return QObject::connect(&o, &ProgramOptions::dimListsBehindChanged, f); } },
         { "computer sleep", [&t] { return t.computerSleepAllowed(); },
-            [] { return ComputerSleepSettings::allowSleepWake; }, [&t](bool on) { t.setComputerSleepAllowed(on); },
+            [] { return ComputerSleepSettings::allowSleepWake; },
+            [&t](bool on) { t.setComputerSleepAllowed(on); },
             [&t](auto f) { return QObject::connect(&t, &TimedPlay::computerSleepAllowedChanged, f); } },
     };
     for (const Case& c : cases) {

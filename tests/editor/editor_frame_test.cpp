@@ -7,9 +7,9 @@
 #include "model/mood_column.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "services/desktop/window_stacking.h"
+#include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
-#include "undo/controls/undoable_choice_controls.h"
 
 #include <QAccessible>
 #include <QItemSelectionModel>

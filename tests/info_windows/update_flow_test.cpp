@@ -40,7 +40,8 @@ protected:
     std::unique_ptr<UpdateFlow> makeFlow(const QString& executable = QString())
     {
         auto flow = std::make_unique<UpdateFlow>(server, data.path(),
-            executable.isEmpty() ? QDir(data.path()).filePath(QStringLiteral("running/bin/glimwaver")) : executable,
+            executable.isEmpty() ? QDir(data.path()).filePath(QStringLiteral("running/bin/glimwaver"))
+                                 : executable,
             options);
         flow->setLauncher([this](const QString& program) {
             launched = program;

@@ -169,7 +169,8 @@ void TimeOfDayWindow::createControls()
         timer.EventInterval = repeat;
         timer.RecurringEvent = repeat > 0;
     });
-    connect(rtControl, &RepeatTimeControl::intervalEntered, &m_core.timedPlay(), &TimedPlay::setDefaultRepeatTime);
+    connect(rtControl, &RepeatTimeControl::intervalEntered, &m_core.timedPlay(),
+        &TimedPlay::setDefaultRepeatTime);
 
     MinPlayGroupBox = new QGroupBox(this);
     MinPlayGroupBox->setObjectName(QStringLiteral("MinPlayGroupBox"));
