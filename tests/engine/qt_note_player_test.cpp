@@ -393,8 +393,8 @@ TEST_F(QTNotePlayerTest, ChannelSelectingItsProgramAtItsFirstNoteSoundsAsOneOpen
 
 // The live program reads its SoundFont at the first note that needs it, on
 // a thread of its own. Until then nothing of the bank is loaded; the note
-// that needed it is not heard, and from the next one on the bank plays as
-// one loaded at that point.
+// that needed it, ended before the bank was in, is not heard, and from the
+// next one on the bank plays as one loaded at that point.
 TEST_F(QTNotePlayerTest, ABankLoadedAtItsFirstNoteSoundsFromTheNextAsOneLoadedThen)
 {
     const auto play = [](bool atFirstNeed) {
@@ -433,6 +433,56 @@ TEST_F(QTNotePlayerTest, ABankLoadedAtItsFirstNoteSoundsFromTheNextAsOneLoadedTh
     const std::vector<float> loadedThen = play(false);
     EXPECT_GT(rms(loadedThen, 2 * 4096, loadedThen.size()), 1e-3);
     EXPECT_EQ(play(true), loadedThen);
+}
+
+// A channel waiting for its first note whose program is selected ahead (the
+// keyboard's, as its window opens) starts the bank's load in the live
+// program, so its first note sounds as on a bank loaded at once; a note
+// begun while the bank still loads, and held, sounds once the bank is in.
+TEST_F(QTNotePlayerTest, AProgramSelectedAheadOrANoteHeldWhileTheBankLoadsSoundsAsOnABankLoadedThen)
+{
+    enum class How { LoadedThen, SelectedAhead, HeldWhileLoading };
+    const auto play = [](How how) {
+        AudioEngine own;
+        QTNotePlayer voices;
+        voices.setEngine(&own);
+        voices.setClock([] { return 0.0; });
+        voices.InstallQTNotePlayer();
+        const auto open = [&] {
+            EXPECT_GT(own.loadBank(kTestBank), 0);
+            EXPECT_EQ(voices.NewNoteChannel(3, QStringLiteral("TimGM6mb"), 1, true), 0);
+        };
+        if (how != How::LoadedThen) {
+            own.deferBankLoads({});
+            open();
+        }
+        std::vector<float> out(size_t(AudioEngine::kSampleRate) * 2);
+        own.render(out.data(), 4096);
+        switch (how) {
+        case How::LoadedThen:
+            open();
+            voices.PlayNote(3, 64, 100);
+            break;
+        case How::SelectedAhead:
+            voices.SelectWaitingProgram(3);
+            own.finishBankLoad();
+            EXPECT_TRUE(own.bankResident()) << "selecting the program is the bank's first need";
+            voices.PlayNote(3, 64, 100);
+            break;
+        case How::HeldWhileLoading:
+            voices.PlayNote(3, 64, 100);
+            EXPECT_FALSE(own.bankResident());
+            own.finishBankLoad();
+            break;
+        }
+        own.render(out.data() + 2 * 4096, AudioEngine::kSampleRate - 4096);
+        voices.UnInstallQTNotePlayer();
+        return out;
+    };
+    const std::vector<float> loadedThen = play(How::LoadedThen);
+    EXPECT_GT(rms(loadedThen, 2 * 4096, loadedThen.size()), 1e-3);
+    EXPECT_EQ(play(How::SelectedAhead), loadedThen);
+    EXPECT_EQ(play(How::HeldWhileLoading), loadedThen);
 }
 
 TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)

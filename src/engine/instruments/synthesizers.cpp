@@ -198,6 +198,25 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
     });
 }
 
+void BankLoadEnded(QTNotePlayer& player)
+{
+    ErrorReporter::Guarded([&] {
+        AudioEngine* engine = player.engine();
+        if (engine == nullptr)
+            return;
+        // A post may have taken the bank in already; a failure waits for this.
+        engine->adoptLoadedBank();
+        const QString failed = QString::fromStdString(engine->takeFailedLoad());
+        if (failed.isEmpty()) {
+            player.bankLoaded();
+            return;
+        }
+        if (registered.isEmpty() || registered.first().path != failed)
+            failedBanks.insert(failed);
+        MoodSound::LoadSynth(MoodSound::synthNum);
+    });
+}
+
 } // namespace Synthesizers
 
 namespace MoodSound {
