@@ -264,12 +264,12 @@ void QTNotePlayer::PlayNote(int channel, int pitch, int velocity)
         if (capturing())
             MIDIWriteData(
                 channel, velocity > 0 ? MidiCapture::NoteOn : MidiCapture::NoteOff, pitch, velocity);
-        if (velocity > 0)
+        if (velocity > 0) {
             selectWaitingProgram(channel);
-        if (velocity > 0)
             post(channel, command(SynthCommand::Kind::NoteOn, pitch, velocity));
-        else
+        } else {
             post(channel, command(SynthCommand::Kind::NoteOff, pitch));
+        }
     });
 }
 
