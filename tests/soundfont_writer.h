@@ -218,4 +218,47 @@ inline bool writeGeneralMidiFont(const QString& path, const GeneralMidiFont& fon
     return file.flush() && ok;
 }
 
+// A copy of the SoundFont at source damaged past its preset headers: the file
+// ends after the preset list's first chunk (phdr), and the RIFF form's and
+// the preset list's sizes say so, so the file passes a size check and its
+// programs can be read, but FluidSynth finds the preset tables missing and
+// does not load it. False when source has no preset headers or target
+// cannot be written.
+inline bool writeDamagedCopy(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = in.readAll();
+    const auto le = [&bytes](qsizetype at) {
+        quint32 value = 0;
+        for (int i = 3; i >= 0; --i)
+            value = value << 8 | quint8(bytes[at + i]);
+        return value;
+    };
+    const auto setLe = [&bytes](qsizetype at, quint32 value) {
+        for (int i = 0; i < 4; ++i, value >>= 8)
+            bytes[at + i] = char(value & 0xff);
+    };
+    if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "sfbk")
+        return false;
+    for (qsizetype at = 12; at + 12 <= bytes.size();) {
+        const quint32 size = le(at + 4);
+        if (bytes.mid(at, 4) == "LIST" && bytes.mid(at + 8, 4) == "pdta") {
+            if (bytes.mid(at + 12, 4) != "phdr")
+                return false;
+            const qsizetype end = at + 20 + le(at + 16);
+            if (end > bytes.size())
+                return false;
+            bytes.truncate(end);
+            setLe(4, quint32(end - 8));
+            setLe(at + 4, quint32(end - at - 8));
+            QFile out(target);
+            return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.flush();
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
 } // namespace SoundFontWriter

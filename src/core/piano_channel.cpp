@@ -30,6 +30,12 @@ void PianoChannel::setInstrument(int program)
         MoodSound::PianoPlayerInstrument(m_program);
 }
 
+void PianoChannel::prepare()
+{
+    if (MoodSound::hasNotePlayer())
+        MoodSound::PianoPlayerReady();
+}
+
 PianoChannel::Settings PianoChannel::settings()
 {
     Settings s;

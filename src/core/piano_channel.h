@@ -16,6 +16,13 @@ public:
     void playNote(int note, int velocity);
     // General MIDI program 1..128. Failures go to the error handler.
     void setInstrument(int program);
+    // Gets the instrument ready for the first key: the keyboard window calls
+    // it as it opens. The channel's program, which otherwise waits for the
+    // first note, is selected now, and in the live program a SoundFont no
+    // instrument has needed yet starts loading, so that a key pressed
+    // meanwhile sounds as soon as the bank is in. Failures go to the error
+    // handler.
+    void prepare();
     int instrument() const { return m_program; }
 
     // The keyboard's saved settings, kept in the preferences.

@@ -1,6 +1,7 @@
 #include "engine/sound_engine.h"
 
 #include "engine/instruments/instrument_voices.h"
+#include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
 #include "engine/soundfiles/soundfiles.h"
@@ -20,12 +21,7 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
     if (soundfileMode == SoundfileVoices::Mode::Live)
         m_audio.deferBankLoads([this] {
             QMetaObject::invokeMethod(
-                &m_mainThread,
-                [this] {
-                    m_audio.adoptLoadedBank();
-                    m_player.bankLoaded();
-                },
-                Qt::QueuedConnection);
+                &m_mainThread, [this] { Synthesizers::BankLoadEnded(m_player); }, Qt::QueuedConnection);
         });
     m_player.setClock([this] { return m_timers.now(); });
     MoodSound::setNotePlayer(&m_player);

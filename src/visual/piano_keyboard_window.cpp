@@ -584,6 +584,8 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
     show();
     raise();
     activateWindow();
+    // The instrument its menu chose, ready before the first key.
+    m_core.piano().prepare();
     PianoChannel::Settings shown = PianoChannel::settings();
     shown.shown = true;
     PianoChannel::setSettings(shown);

@@ -272,6 +272,80 @@ TEST(AudioEngine, ABankWaitingForItsFirstNeedHasThePresetsItHasLoaded)
     }
 }
 
+// A note begun while the bank loads at its first need and still held when
+// the bank is taken in sounds from then on, as one begun on a bank loaded at
+// that point; a note already ended is not played late.
+TEST(AudioEngine, ANoteHeldWhileTheBankLoadsSoundsOnceItIsIn)
+{
+    const auto play = [](bool atFirstNeed) {
+        AudioEngine engine;
+        if (atFirstNeed) {
+            engine.deferBankLoads({});
+            EXPECT_GT(engine.loadBank(kTestBank), 0);
+            setUpChannel(engine, 0, 0);
+            engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+            engine.post(command(SynthCommand::Kind::ProgramSelect, 1, 40));
+            engine.post(command(SynthCommand::Kind::NoteOn, 1, 64, 100));
+            engine.post(command(SynthCommand::Kind::NoteOff, 1, 64));
+            engine.post(command(SynthCommand::Kind::NoteOn, 2, 67, 100));
+            engine.post(command(SynthCommand::Kind::AllNotesOff, 2));
+            // Nothing of the bank sounds before it is in.
+            EXPECT_LT(rms(renderBlocks(engine, 4), 0, 2 * 4 * kBlock), 1e-6);
+            engine.finishBankLoad();
+        } else {
+            // The same channels' state before any bank, which a bank loaded
+            // then starts from.
+            setUpChannel(engine, 0, 0);
+            engine.post(command(SynthCommand::Kind::ProgramSelect, 1, 40));
+            renderBlocks(engine, 4);
+            EXPECT_GT(engine.loadBank(kTestBank), 0);
+            engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+        }
+        EXPECT_TRUE(engine.bankResident());
+        return renderBlocks(engine, 40);
+    };
+    const std::vector<float> loadedThen = play(false);
+    EXPECT_GT(rms(loadedThen, 0, loadedThen.size()), 1e-3);
+    EXPECT_EQ(play(true), loadedThen);
+}
+
+// A bank whose preset headers read well but which FluidSynth does not load:
+// its load at the first need fails, and then no bank is loaded, the caller
+// hears of it once, and the file asked for again fails at once.
+TEST(AudioEngine, ABankThatFailsAtItsFirstNeedLeavesNoBankAndIsNotDeferredAgain)
+{
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.sf2"));
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(QString::fromLatin1(kTestBank), damaged));
+    AudioEngine engine;
+    engine.deferBankLoads({});
+    const int id = engine.loadBank(damaged.toStdString());
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(engine.hasPreset(0)) << "its programs are read from the preset headers";
+    EXPECT_EQ(engine.takeFailedLoad(), "");
+    engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 0));
+    engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    engine.finishBankLoad();
+    EXPECT_FALSE(engine.bankResident());
+    EXPECT_EQ(engine.bankId(), -1);
+    EXPECT_FALSE(engine.hasPreset(0));
+    EXPECT_EQ(engine.takeFailedLoad(), damaged.toStdString());
+    EXPECT_EQ(engine.takeFailedLoad(), "") << "told once";
+    EXPECT_EQ(engine.loadBank(damaged.toStdString()), -1);
+    EXPECT_EQ(engine.takeFailedLoad(), "") << "a load at once fails at its call";
+
+    // Another bank still waits for its first need, and plays.
+    const int next = engine.loadBank(kTestBank);
+    EXPECT_GT(next, id);
+    EXPECT_FALSE(engine.bankResident());
+    engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 0));
+    engine.finishBankLoad();
+    ASSERT_TRUE(engine.bankResident());
+    engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    const std::vector<float> out = renderBlocks(engine, 8);
+    EXPECT_GT(rms(out, 0, out.size()), 1e-3);
+}
+
 TEST(AudioEngine, EachBankLoadGetsANewIdAndItsOwnPresets)
 {
     BankCopy other;

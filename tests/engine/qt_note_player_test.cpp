@@ -391,13 +391,16 @@ TEST_F(QTNotePlayerTest, ChannelSelectingItsProgramAtItsFirstNoteSoundsAsOneOpen
     }
 }
 
-// The live program reads its SoundFont at the first note that needs it, on
-// a thread of its own. Until then nothing of the bank is loaded; the note
-// that needed it is not heard, and from the next one on the bank plays as
-// one loaded at that point.
-TEST_F(QTNotePlayerTest, ABankLoadedAtItsFirstNoteSoundsFromTheNextAsOneLoadedThen)
+// The live program reads its SoundFont at its first need, on a thread of its
+// own. Until then nothing of the bank is loaded; from the moment it is in,
+// the bank plays as one loaded at that point. The note that needed it is
+// heard from then on while it is held, not when it ended before; a program
+// selected ahead (the keyboard's, as its window opens) is a first need too,
+// so the first note finds the bank in.
+TEST_F(QTNotePlayerTest, ABankLoadedAtItsFirstNeedSoundsAsOneLoadedThen)
 {
-    const auto play = [](bool atFirstNeed) {
+    enum class How { LoadedThen, NoteEndedWhileLoading, SelectedAhead, NoteHeldWhileLoading };
+    const auto play = [](How how) {
         AudioEngine own;
         QTNotePlayer voices;
         voices.setEngine(&own);
@@ -410,29 +413,47 @@ TEST_F(QTNotePlayerTest, ABankLoadedAtItsFirstNoteSoundsFromTheNextAsOneLoadedTh
             voices.SetPan(3, 30);
         };
         std::vector<float> out(size_t(AudioEngine::kSampleRate) * 2);
-        if (atFirstNeed) {
+        if (how != How::LoadedThen) {
             own.deferBankLoads({});
             open();
         }
         own.render(out.data(), 4096);
         own.finishBankLoad();
         EXPECT_FALSE(own.bankResident()) << "nothing has needed the bank yet";
-        if (atFirstNeed) {
+        switch (how) {
+        case How::LoadedThen:
+            open();
+            voices.PlayNote(3, 64, 100);
+            break;
+        case How::NoteEndedWhileLoading:
             voices.PlayNote(3, 64, 100);
             voices.PlayNote(3, 64, 0);
             own.finishBankLoad();
-        } else {
-            open();
+            voices.PlayNote(3, 64, 100);
+            break;
+        case How::SelectedAhead:
+            voices.SelectWaitingProgram(3);
+            own.finishBankLoad();
+            EXPECT_TRUE(own.bankResident()) << "selecting the program is the bank's first need";
+            voices.PlayNote(3, 64, 100);
+            break;
+        case How::NoteHeldWhileLoading:
+            voices.PlayNote(3, 64, 100);
+            EXPECT_FALSE(own.bankResident());
+            own.finishBankLoad();
+            break;
         }
         EXPECT_TRUE(own.bankResident());
-        voices.PlayNote(3, 64, 100);
         own.render(out.data() + 2 * 4096, AudioEngine::kSampleRate - 4096);
         voices.UnInstallQTNotePlayer();
         return out;
     };
-    const std::vector<float> loadedThen = play(false);
+    const std::vector<float> loadedThen = play(How::LoadedThen);
     EXPECT_GT(rms(loadedThen, 2 * 4096, loadedThen.size()), 1e-3);
-    EXPECT_EQ(play(true), loadedThen);
+    for (const How how : { How::NoteEndedWhileLoading, How::SelectedAhead, How::NoteHeldWhileLoading }) {
+        SCOPED_TRACE(static_cast<int>(how));
+        EXPECT_EQ(play(how), loadedThen);
+    }
 }
 
 TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)

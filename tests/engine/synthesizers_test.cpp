@@ -1,6 +1,7 @@
 #include "engine/instruments/synthesizers.h"
 
 #include "engine/audio/audio_engine.h"
+#include "engine/instruments/bank_files.h"
 #include "engine/instruments/bank_names.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
@@ -8,6 +9,8 @@
 #include "model/mood.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+
+#include "soundfont_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +150,55 @@ TEST_F(SynthesizersTest, WithoutAnySoundFontTheProgramReportsThatTheSynthCannotL
     MoodSound::LoadSynth(1);
     EXPECT_EQ(reported, QStringList { QStringLiteral("We can't load the MIDI synth") });
     EXPECT_EQ(MoodSound::NumSynths, 0) << "nothing after the failed load runs";
+}
+
+// The live program reads its SoundFont at its first need, on a thread. A
+// built-in SoundFont damaged past its preset headers is chosen as a good
+// one, and when its load then fails the program says what it says when the
+// font fails to load at once.
+TEST_F(SynthesizersTest, ABuiltInFontThatFailsAtItsFirstNeedIsReportedAsOneThatFailsAtOnce)
+{
+    engine.deferBankLoads({});
+    const QString damaged = dir.filePath(QStringLiteral("damaged"));
+    ASSERT_TRUE(QDir().mkpath(damaged));
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(kTestFont, damaged + "/TimGM6mb.sf2"));
+    Synthesizers::setSoundFontFolders({ damaged });
+    MoodSound::LoadSynth(1);
+    EXPECT_TRUE(reported.isEmpty()) << "its preset headers read well";
+    ASSERT_TRUE(player.isInstalled());
+    player.PlayNote(0, 60, 100); // the bank's first need
+    engine.finishBankLoad();
+    Synthesizers::BankLoadEnded(player);
+    EXPECT_EQ(reported, QStringList { QStringLiteral("We can't load the MIDI synth") });
+    EXPECT_FALSE(player.isInstalled());
+    EXPECT_FALSE(engine.bankResident());
+}
+
+// A bank of the banks folder that fails at its first need gives way to the
+// built-in synthesizer, as one that fails at once does, and is not used
+// again; the built-in one then loads at its own first need.
+TEST_F(SynthesizersTest, ABankThatFailsAtItsFirstNeedGivesWayToTheBuiltInSynthesizer)
+{
+    engine.deferBankLoads({});
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(kTestFont, banks() + "/damaged.sf2"));
+    MoodSound::LoadSynth(2);
+    ASSERT_EQ(MoodSound::synthNum, 2) << "its preset headers read well";
+    EXPECT_TRUE(Synthesizers::DeviceUsable(2));
+    player.PlayNote(0, 60, 100);
+    engine.finishBankLoad();
+    Synthesizers::BankLoadEnded(player);
+    EXPECT_TRUE(reported.isEmpty());
+    EXPECT_EQ(MoodSound::synthNum, 1);
+    expectConsistentList();
+    EXPECT_FALSE(Synthesizers::DeviceUsable(2));
+    EXPECT_EQ(QString::fromStdString(engine.bankPath()), fonts() + "/TimGM6mb.sf2");
+    ASSERT_TRUE(player.isInstalled());
+
+    EXPECT_FALSE(engine.bankResident());
+    player.PlayNote(0, 60, 100);
+    engine.finishBankLoad();
+    Synthesizers::BankLoadEnded(player);
+    EXPECT_TRUE(engine.bankResident());
+    EXPECT_TRUE(reported.isEmpty());
+    player.PlayNote(0, 60, 0);
 }

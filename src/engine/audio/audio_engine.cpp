@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include <fluidsynth.h>
 #if defined(__SSE__)
@@ -319,6 +320,8 @@ bool AudioEngine::pushOwedSwap()
 
 void AudioEngine::remember(const SynthCommand& c)
 {
+    if (m_deferred != Deferred::None)
+        keepWaitingNote(c);
     // The bus gain belongs to the engine, not to a synthesizer: a new bank
     // plays on at the gain the bus has.
     if (c.kind == SynthCommand::Kind::MasterGain || c.kind == SynthCommand::Kind::Fade)
@@ -354,6 +357,37 @@ void AudioEngine::remember(const SynthCommand& c)
         break;
     case SynthCommand::Kind::PitchWheelSensitivity:
         channel.bendRange = c.a;
+        break;
+    default:
+        break;
+    }
+}
+
+void AudioEngine::keepWaitingNote(const SynthCommand& c)
+{
+    const bool oneChannel = c.channel >= 0 && c.channel < kMirroredChannels;
+    const auto clear = [this](int channel) {
+        for (int k = 0; k < kMirroredChannels; ++k)
+            if (channel < 0 || k == channel)
+                m_waitingNotes[static_cast<size_t>(k)].fill(0);
+    };
+    switch (c.kind) {
+    case SynthCommand::Kind::NoteOn:
+    case SynthCommand::Kind::NoteOff:
+        if (oneChannel && c.a >= 0 && c.a < 128) {
+            const int velocity = c.kind == SynthCommand::Kind::NoteOn ? std::clamp(c.b, 0, 127) : 0;
+            m_waitingNotes[static_cast<size_t>(c.channel)][static_cast<size_t>(c.a)]
+                = static_cast<std::uint8_t>(velocity);
+            m_notesWaiting = m_notesWaiting || velocity > 0;
+        }
+        break;
+    case SynthCommand::Kind::AllNotesOff:
+        clear(c.channel < 0 ? -1 : c.channel);
+        break;
+    case SynthCommand::Kind::ControlChange:
+        // All sound off and all notes off.
+        if (oneChannel && (c.a == 120 || c.a == 123))
+            clear(c.channel);
         break;
     default:
         break;
@@ -647,7 +681,8 @@ void AudioEngine::restoreChannels(const Synth& target)
 {
     for (int i = 0; i < kMirroredChannels; ++i) {
         const ChannelState& channel = m_channels[static_cast<size_t>(i)];
-        if (channel.program >= 0 && pinPreset(channel.program) == Pin::Pinned)
+        const bool selected = channel.program >= 0 && pinPreset(channel.program) == Pin::Pinned;
+        if (selected)
             fluid_synth_program_select(target.synth, i, target.fontId, 0, channel.program);
         if (channel.bendRange >= 0)
             fluid_synth_pitch_wheel_sens(target.synth, i, channel.bendRange);
@@ -658,7 +693,25 @@ void AudioEngine::restoreChannels(const Synth& target)
             if (value >= 0)
                 fluid_synth_cc(target.synth, i, controller, value);
         }
+        // Notes held while the bank loaded start now, where the channel is;
+        // without a program of the bank they would read samples in the render.
+        if (m_notesWaiting && selected)
+            for (int note = 0; note < 128; ++note) {
+                const int velocity = m_waitingNotes[static_cast<size_t>(i)][static_cast<size_t>(note)];
+                if (velocity > 0)
+                    fluid_synth_noteon(target.synth, i, note, velocity);
+            }
     }
+    forgetWaitingNotes();
+}
+
+void AudioEngine::forgetWaitingNotes()
+{
+    if (!m_notesWaiting)
+        return;
+    for (auto& notes : m_waitingNotes)
+        notes.fill(0);
+    m_notesWaiting = false;
 }
 
 AudioEngine::Synth AudioEngine::loadSynth(const std::string& path, std::bitset<128>& presets)
@@ -719,12 +772,13 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
         return m_bankId;
     }
     std::bitset<128> presets;
-    if (m_deferLoads && !m_newest.synth && readSoundFontPrograms(path, presets)) {
+    const bool failedBefore = std::find(m_failedLoads.begin(), m_failedLoads.end(), path) != m_failedLoads.end();
+    if (m_deferLoads && !m_newest.synth && !failedBefore && readSoundFontPrograms(path, presets)) {
         dropDeferredBank();
         m_deferred = Deferred::Waiting;
         m_presets = presets;
         m_pinWhenLoaded = programs;
-        m_bankId = m_bankId > 0 ? m_bankId + 1 : 1;
+        m_bankId = ++m_loads;
         m_bankPath = path;
         if (!programs.empty())
             startBankLoad();
@@ -739,7 +793,7 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
     }
     dropDeferredBank();
     queueSynth(next, presets, programs);
-    m_bankId = m_bankId > 0 ? m_bankId + 1 : 1;
+    m_bankId = ++m_loads;
     m_bankPath = path;
     return m_bankId;
 }
@@ -778,13 +832,25 @@ bool AudioEngine::adoptLoadedBank()
     m_pinWhenLoaded.clear();
     if (next.fontId < 0 || !roomForSynth()) {
         freeSynth(next);
-        // FluidSynth has said why; the channels stay without a bank.
-        std::fprintf(stderr, "The instruments' bank %s did not load; the instruments stay silent.\n", m_bankPath.c_str());
+        // FluidSynth has said why. No bank is loaded now: the caller hears
+        // of it and chooses another, and this file, asked for again, loads
+        // at once and fails there as any bank that does not load.
+        m_failedLoad = m_bankPath;
+        if (std::find(m_failedLoads.begin(), m_failedLoads.end(), m_bankPath) == m_failedLoads.end())
+            m_failedLoads.push_back(m_bankPath);
+        m_bankId = -1;
+        m_bankPath.clear();
         m_presets.reset();
+        forgetWaitingNotes();
         return false;
     }
     queueSynth(next, m_loadedPresets, programs);
     return true;
+}
+
+std::string AudioEngine::takeFailedLoad()
+{
+    return std::exchange(m_failedLoad, std::string());
 }
 
 void AudioEngine::finishBankLoad()

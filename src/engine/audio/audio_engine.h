@@ -98,20 +98,26 @@ public:
     // for programs. It then loads on a thread of its own, never on this one
     // (it takes seconds) nor on the render's; commands posted meanwhile are
     // kept as the channels' state, so the bank starts where the channels
-    // are, and notes posted meanwhile are not heard. `loaded` runs on that
-    // thread when the load ends: it must get adoptLoadedBank() called on
-    // the main thread (a post does it too). loadBank takes the bank's
-    // programs from the file's preset headers meanwhile, so hasPreset
-    // answers at once; a DLS bank, whose presets need the whole file, loads
-    // at once as before. Offline renders never call this: their bank loads
-    // at loadBank, so they repeat sample for sample.
+    // are. A note begun meanwhile and not ended by the time the bank is
+    // taken in starts then, on its channel's program; one already ended is
+    // not played late. `loaded` runs on that thread when the load ends: it
+    // must get adoptLoadedBank() called on the main thread (a post does it
+    // too). loadBank takes the bank's programs from the file's preset
+    // headers meanwhile, so hasPreset answers at once; a DLS bank, whose
+    // presets need the whole file, loads at once as before, and so does a
+    // file whose load has failed once. Offline renders never call this:
+    // their bank loads at loadBank, so they repeat sample for sample.
     void deferBankLoads(std::function<void()> loaded);
     // Takes in a bank whose load has ended, as loadBank takes a bank in
     // (the channels' state, their programs' samples, swapped in at this
-    // point of the command stream). True when one was taken in now; a bank
-    // that did not load is dropped with a message and the instruments stay
-    // silent. Main thread only.
+    // point of the command stream). True when one was taken in now. A bank
+    // that did not load is dropped: no bank is loaded then (bankId() is -1)
+    // and takeFailedLoad() gives its path. Main thread only.
     bool adoptLoadedBank();
+    // The path of a bank whose load at its first need failed since the last
+    // call, given once; empty when none did. The caller chooses what plays
+    // instead. Main thread only.
+    std::string takeFailedLoad();
     // Waits for a load started at a first need, then takes the bank in;
     // nothing when none is loading. Tests and benchmarks. Main thread only.
     void finishBankLoad();
@@ -213,6 +219,9 @@ private:
     static void freeSynth(const Synth& synth);
     bool pushOwedSwap();
     void remember(const SynthCommand& command);
+    // While no bank is in: which notes are held, for the bank to start.
+    void keepWaitingNote(const SynthCommand& command);
+    void forgetWaitingNotes();
     void restoreChannels(const Synth& target);
     enum class Pin { Pinned, NoPreset, Failed, Waiting };
     Pin pinPreset(int program);
@@ -256,6 +265,7 @@ private:
     int m_synthsInFlight = 0;
     int m_swapsOwed = 0; // swap commands a full queue refused so far
     int m_bankId = -1;
+    int m_loads = 0; // each load's id is a new one, even after a failure
     std::string m_bankPath;
     std::bitset<128> m_presets; // programs of bank 0 in m_newest's bank
     std::bitset<128> m_pinned; // programs whose samples m_newest keeps loaded
@@ -273,6 +283,13 @@ private:
     Synth m_loadedSynth;
     std::bitset<128> m_loadedPresets;
     std::atomic<bool> m_loadDone { false };
+    // Files whose load at a first need failed: loaded at once from then on.
+    std::vector<std::string> m_failedLoads;
+    std::string m_failedLoad; // for takeFailedLoad
+    // While a bank waits or loads: the notes begun and not yet ended, as
+    // their velocity (0: none), which start when the bank is taken in.
+    std::array<std::array<std::uint8_t, 128>, kMirroredChannels> m_waitingNotes {};
+    bool m_notesWaiting = false;
 
     std::atomic<unsigned long long> m_applied { 0 }; // written by the render only
     std::atomic<long long> m_framesRendered { 0 };

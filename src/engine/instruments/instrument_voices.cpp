@@ -60,6 +60,11 @@ void PianoPlayerNote(int pitch, int velocity)
     });
 }
 
+void PianoPlayerReady()
+{
+    ErrorReporter::Guarded([] { player().SelectWaitingProgram(kPianoChannel); });
+}
+
 } // namespace MoodSound
 
 using namespace MoodSound;

@@ -27,5 +27,9 @@ void PianoPlayerInstrument(int n);
 // full channel volume whatever the mood's levels; the overall volume still
 // governs it. Failures go to the error handler.
 void PianoPlayerNote(int pitch, int velocity);
+// The piano voice's program selected before its first note, so the note
+// sounds at once (QTNotePlayer::SelectWaitingProgram). Failures go to the
+// error handler.
+void PianoPlayerReady();
 
 } // namespace MoodSound

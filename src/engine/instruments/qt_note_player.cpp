@@ -264,15 +264,29 @@ void QTNotePlayer::PlayNote(int channel, int pitch, int velocity)
         if (capturing())
             MIDIWriteData(
                 channel, velocity > 0 ? MidiCapture::NoteOn : MidiCapture::NoteOff, pitch, velocity);
-        int& waiting = m_programOnFirstNote[static_cast<size_t>(channel)];
-        if (velocity > 0 && waiting > 0 && reaches(channel)) {
-            post(channel, command(SynthCommand::Kind::ProgramSelect, waiting - 1));
-            waiting = 0;
-        }
-        if (velocity > 0)
+        if (velocity > 0) {
+            selectWaitingProgram(channel);
             post(channel, command(SynthCommand::Kind::NoteOn, pitch, velocity));
-        else
+        } else {
             post(channel, command(SynthCommand::Kind::NoteOff, pitch));
+        }
+    });
+}
+
+void QTNotePlayer::selectWaitingProgram(int channel)
+{
+    int& waiting = m_programOnFirstNote[static_cast<size_t>(channel)];
+    if (waiting > 0 && reaches(channel)) {
+        post(channel, command(SynthCommand::Kind::ProgramSelect, waiting - 1));
+        waiting = 0;
+    }
+}
+
+void QTNotePlayer::SelectWaitingProgram(int channel)
+{
+    Guarded([&] {
+        checkChannel(channel, kChannels);
+        selectWaitingProgram(channel);
     });
 }
 

@@ -147,6 +147,12 @@ public:
     {
         return channel >= 0 && channel < kVoices ? theInstruments[static_cast<size_t>(channel)] : 0;
     }
+    // A channel waiting for its first note (NewNoteChannel's onFirstNote)
+    // selects its program now, so that its first note finds the samples
+    // read: the keyboard's, as its window opens. In the live program this
+    // is also a first need of the bank, which starts loading. Nothing for a
+    // channel that is not waiting or not open.
+    void SelectWaitingProgram(int channel);
     // FluidSynth has no pending allocator work.
     void DoNATask() { }
     // Stops the channel's notes and sets its controllers back to their
@@ -313,6 +319,7 @@ private:
     // The channel is open and the player installed: commands reach the engine.
     bool reaches(int channel) const;
     void post(int channel, SynthCommand command);
+    void selectWaitingProgram(int channel);
     void sendCC(int channel, int number, int value);
     // Keeps value as the channel's controller (allocator units) and sends
     // the MIDI control change, when the channel is open and installed.

@@ -198,6 +198,25 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
     });
 }
 
+void BankLoadEnded(QTNotePlayer& player)
+{
+    ErrorReporter::Guarded([&] {
+        AudioEngine* engine = player.engine();
+        if (engine == nullptr)
+            return;
+        // A post may have taken the bank in already; a failure waits for this.
+        engine->adoptLoadedBank();
+        const QString failed = QString::fromStdString(engine->takeFailedLoad());
+        if (failed.isEmpty()) {
+            player.bankLoaded();
+            return;
+        }
+        if (registered.isEmpty() || registered.first().path != failed)
+            failedBanks.insert(failed);
+        MoodSound::LoadSynth(MoodSound::synthNum);
+    });
+}
+
 } // namespace Synthesizers
 
 namespace MoodSound {
@@ -210,8 +229,8 @@ void LoadSynth(int n)
             programs.push_back(GlobalMethods::truncated(Mood::Set(Mood::Num, i)));
         programs.push_back(1); // the piano keyboard's channel
         // The keyboard's piano (5.6 MB of samples in FluidR3_GM) is read
-        // when the keyboard first plays, not by every session; so are the
-        // mood's instruments while its instruments are off.
+        // when the keyboard opens or first plays, not by every session; the
+        // mood's instruments while its instruments are off, at their first note.
         const size_t moodProgramsNow = Mood::cellInt(Mood::Num, PlayInstruments) != 0 ? 3 : 0;
 
         QTNotePlayer& player = MoodSound::notePlayer();

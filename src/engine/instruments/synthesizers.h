@@ -68,6 +68,16 @@ const QList<Device>& RegisteredDevices();
 bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs,
     size_t selectedNow = static_cast<size_t>(-1));
 
+// A bank load the engine began at its first need (AudioEngine::deferBankLoads)
+// has ended: on the main thread, the bank is taken in and the player's
+// calibration starts. A bank that did not load is handled as one that fails
+// to load at once: a bank of the banks folder is not tried again in this run,
+// and the synthesizer is loaded anew (MoodSound::LoadSynth), so the built-in
+// one takes a failed bank's place; when the built-in one is what failed,
+// MIDIsynthError goes to the error handler. player is the installed note
+// player. Failures go to the error handler.
+void BankLoadEnded(QTNotePlayer& player);
+
 // The device list of the last load. With index 0 the number of devices, with
 // any other index 0; name is set to device index's name in every case (empty
 // when there is none). Failures go to the error handler.

@@ -5,6 +5,7 @@
 #include "scripted_asker.h"
 #include "services/globals.h"
 #include "model/mood.h"
+#include "model/mood_column.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -81,6 +82,35 @@ TEST_F(PianoKeyboardOnTheEngine, AClickedKeySoundsOnTheKeyboardChannelUntilRelea
     EXPECT_EQ(keyboardNotes(), expected);
     for (const auto& e : rig.events())
         EXPECT_TRUE(e.part == 3 || (e.status & 0xE0) != 0x80) << "a note on another channel";
+}
+
+// The live program reads its SoundFont when an instrument first needs it.
+// With the mood's instruments off nothing has needed it yet; opening the
+// keyboard does, so its first key finds the bank in.
+TEST(PianoKeyboardOnTheLiveEngine, OpeningTheKeyboardStartsTheBankLoadForItsFirstKey)
+{
+    ScriptedAsker asker;
+    asker.answerWith([](const Question&) { return 1; });
+    Rig rig;
+    rig.engine().deferBankLoads({});
+    Mood::Set(0, PlayInstruments) = 0;
+    GlimWaverCore core;
+    core.engineStarted();
+    rig.play(0);
+    rig.render(1.0);
+    rig.engine().finishBankLoad();
+    ASSERT_FALSE(rig.engine().bankResident()) << "nothing has needed the bank yet";
+    KeyboardSettings::pianoAllInst = true;
+    KeyboardSettings::pianoInstNum = 0;
+    PianoKeyboardWindow window { core };
+    window.StartUp(nullptr);
+    rig.engine().finishBankLoad();
+    EXPECT_TRUE(rig.engine().bankResident());
+    QTest::mousePress(window.key(0), Qt::LeftButton, {}, window.key(0)->rect().bottomLeft() + QPoint(4, -4));
+    rig.render(1.2);
+    EXPECT_GT(rig.engine().activeVoices(), 0);
+    EXPECT_GT(rig.rms(1.0, 1.2), 1e-4);
+    window.hide();
 }
 
 TEST_F(PianoKeyboardOnTheEngine, NoSustainedNoteOutlivesCloseOrPause)
