@@ -10,6 +10,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/output/offline_renderer.h"
+#include "engine/mood_sound.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
 #include "model/builtin_moods.h"
@@ -56,8 +57,9 @@ Run renderMood(int filetype, int rateRow)
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();
+    MoodEngine mood;
     VirtualTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+    SoundEngine sound(mood, timers, SoundfileVoices::Mode::Offline);
     sound.play(kMood);
     OfflineRenderer renderer(sound.audio(), timers);
     DigitalRecorder recorder(sound.audio().captureTap(), AudioEngine::kSampleRate);

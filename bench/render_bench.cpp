@@ -6,6 +6,7 @@
 
 #include "engine/instruments/synthesizers.h"
 #include "engine/output/offline_renderer.h"
+#include "engine/mood_sound.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
 #include "model/builtin_moods.h"
@@ -60,8 +61,9 @@ void setUpModel()
 void renderMood(const QString& midiPath)
 {
     setUpModel();
+    MoodEngine mood;
     VirtualTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+    SoundEngine sound(mood, timers, SoundfileVoices::Mode::Offline);
     if (!midiPath.isEmpty())
         sound.captureNotes();
     sound.play(kMood);

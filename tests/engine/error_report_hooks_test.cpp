@@ -21,7 +21,7 @@ protected:
         MoodSound::resetModuleState();
         ErrorReporter::resetForTests();
         ErrorReporter::resetGWstateSources();
-        MoodSound::InstallErrorReporting();
+        MoodSound::InstallErrorReporting(MoodSound::engine());
     }
     void TearDown() override
     {

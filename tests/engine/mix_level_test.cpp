@@ -46,7 +46,7 @@ std::vector<std::vector<double>> renderMood(
     Rig rig;
     Synthesizers::setSoundFontFile(QString::fromLatin1(kFont));
     MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
-    MoodSound::GetSoundfiles();
+    MoodSound::engine().playback.GetSoundfiles();
     if (setUp)
         setUp();
     rig.play(mood);

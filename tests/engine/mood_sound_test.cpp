@@ -24,11 +24,11 @@ protected:
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        MoodSound::setNotePlayer(&player);
+        MoodSound::engine().setNotePlayer(&player);
     }
     void TearDown() override
     {
-        MoodSound::setNotePlayer(nullptr);
+        MoodSound::engine().setNotePlayer(nullptr);
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
 
@@ -256,7 +256,7 @@ TEST(MoodSoundPlay, StoppingAllTimersLeavesNoTimerArmed)
     rig.play(0);
     rig.render(5);
     ASSERT_GE(rig.timers.nextDue(), 0);
-    CarbonTimer::stopAllTimers();
+    CarbonTimer::stopAllTimers(MoodSound::engine());
     EXPECT_LT(rig.timers.nextDue(), 0);
     EXPECT_TRUE(rig.reported.isEmpty());
 }

@@ -32,11 +32,11 @@ public:
 
     // With makeCurrent off, a change is only recorded and the mood number
     // set, so the logic runs without a sound engine.
-    void ChangeMood(int mood) override
+    void ChangeMood(MoodEngine& engine, int mood) override
     {
         changes.push_back({ timers ? timers->now() : 0, mood });
         if (makeCurrent) {
-            EngineHost::ChangeMood(mood);
+            EngineHost::ChangeMood(engine, mood);
         } else {
             Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
             Mood::Num = mood;
@@ -91,7 +91,7 @@ protected:
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        MoodSound::setNotePlayer(&player);
+        MoodSound::engine().setNotePlayer(&player);
         host.makeCurrent = false;
         MoodSound::setHost(&host);
         MoodSound::engine().moodTimer.ShuffleChecked = false;
@@ -100,7 +100,7 @@ protected:
     void TearDown() override
     {
         MoodSound::setHost(nullptr);
-        MoodSound::setNotePlayer(nullptr);
+        MoodSound::engine().setNotePlayer(nullptr);
         Clock::setSource({});
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }

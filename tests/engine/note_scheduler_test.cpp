@@ -22,7 +22,7 @@ using EngineTest::Rig;
 
 namespace {
 
-class NoteScheduler : public ::testing::Test {
+class NoteSchedulerTest : public ::testing::Test {
 protected:
     void SetUp() override { EngineTest::resetState(reported); }
     void TearDown() override
@@ -50,7 +50,7 @@ bool isNoteOff(const MidiCapture::ChannelEvent& e)
 
 } // namespace
 
-TEST_F(NoteScheduler, SlotsAreDealtToTheInstrumentsInOrderByTheirMaximumNotes)
+TEST_F(NoteSchedulerTest, SlotsAreDealtToTheInstrumentsInOrderByTheirMaximumNotes)
 {
     constexpr int X = MoodSound::kNoInstrument;
     const struct {
@@ -64,13 +64,13 @@ TEST_F(NoteScheduler, SlotsAreDealtToTheInstrumentsInOrderByTheirMaximumNotes)
     };
     for (const auto& c : cases) {
         setColumns(4, MaxNotes, c.maxNotes);
-        MoodSound::SetInstValues(4);
+        MoodSound::engine().scheduler.SetInstValues(4);
         EXPECT_EQ(MoodSound::engine().notes.theInst, c.owners)
             << c.maxNotes[0] << "," << c.maxNotes[1] << "," << c.maxNotes[2];
     }
 }
 
-TEST_F(NoteScheduler, TimingFollowsTheTempoAndTheTimeVariation)
+TEST_F(NoteSchedulerTest, TimingFollowsTheTempoAndTheTimeVariation)
 {
     const struct {
         double tempo, pause, note, variation, maxNotes;
@@ -86,7 +86,7 @@ TEST_F(NoteScheduler, TimingFollowsTheTempoAndTheTimeVariation)
         setColumns(2, NoteTime, { c.note, c.note, c.note });
         setColumns(2, TimingVariation, { c.variation, 0, 0 });
         setColumns(2, MaxNotes, { c.maxNotes, 1, 1 });
-        MoodSound::UpdatePauseSustain(2);
+        MoodSound::engine().scheduler.UpdatePauseSustain(2);
         EXPECT_EQ(NoteTiming::PauseMean[0], c.pauseMean) << "tempo " << c.tempo;
         EXPECT_EQ(NoteTiming::PauseSigma[0], c.pauseSigma) << "tempo " << c.tempo;
         EXPECT_EQ(NoteTiming::SustainMean[0], c.sustainMean) << "tempo " << c.tempo;
@@ -96,7 +96,7 @@ TEST_F(NoteScheduler, TimingFollowsTheTempoAndTheTimeVariation)
     }
 }
 
-TEST_F(NoteScheduler, VelocitiesWithoutVariationAreAlways64)
+TEST_F(NoteSchedulerTest, VelocitiesWithoutVariationAreAlways64)
 {
     bool varied = false;
     for (int k = 0; k < 200; ++k) {

@@ -52,7 +52,7 @@ protected:
     {
         MoodSound::engine().recording.MIDIrecOn = false;
         MoodSound::setHost(nullptr);
-        MoodSound::setNotePlayer(nullptr);
+        MoodSound::engine().setNotePlayer(nullptr);
         ErrorReporter::resetForTests();
     }
 
@@ -344,10 +344,10 @@ TEST_F(QTNotePlayerTest, EndingACaptureEndsTheSoundingSlots)
 TEST_F(QTNotePlayerTest, PianoVoiceSetsPanAndVolumeBeforeItsNote)
 {
     ASSERT_EQ(load(), 0);
-    MoodSound::setNotePlayer(&player);
+    MoodSound::engine().setNotePlayer(&player);
     startCapture();
     player.MIDIWriteData(3, MidiCapture::NoteOn, 60, 100); // the key went down
-    MoodSound::PianoPlayerNote(60, 0);
+    MoodSound::engine().PianoPlayerNote(60, 0);
     const auto events = fed();
     ASSERT_EQ(events.size(), 4u);
     expectEvent(events[1], 3, 176, 10, 64, "pan");
@@ -438,7 +438,7 @@ TEST_F(QTNotePlayerTest, ABankLoadedAtItsFirstNoteSoundsFromTheNextAsOneLoadedTh
 TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)
 {
     ASSERT_EQ(load(), 0);
-    MoodSound::setNotePlayer(&player);
+    MoodSound::engine().setNotePlayer(&player);
     MoodSound::engine().play.MasterVolSet = 70;
     MoodSound::engine().play.fadeUpMood = true;
     MoodSound::engine().play.fadeDnMood = true;

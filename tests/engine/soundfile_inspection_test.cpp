@@ -74,7 +74,7 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     ASSERT_TRUE(F::write(path("chimes.aifc"), SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, 2, 22050, F::texture));
     ASSERT_TRUE(F::writeBytes(path("Creek.flac"), "fLaC but nothing more"));
     ScriptedAsker asker;
-    MoodSound::ScanSoundfilesFolder();
+    MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
     const std::vector<Question>& shown = asker.questions;
 
     const std::vector<QStringList> expected = {
@@ -88,7 +88,7 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     EXPECT_EQ(MoodSound::engine().soundfiles.Soundfile[2].fileName(), "rain on a TIN roof.wav");
     // Named in the folder's order; the 8-bit file opens and is simply not
     // a soundfile here, the text file never claimed to be one.
-    const QStringList refusals = MoodSound::SoundfileFormatRefusals();
+    const QStringList refusals = MoodSound::engine().soundfileFolder.SoundfileFormatRefusals();
     ASSERT_EQ(refusals.size(), 3);
     EXPECT_EQ(refusals[0].toStdString(), "\"Broken.aiff\" can't be played: it does not open as a sound.");
     EXPECT_EQ(refusals[1].toStdString(), "\"Creek.flac\" can't be played: it does not open as a sound.");
@@ -96,19 +96,19 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     ASSERT_EQ(shown.size(), 1u) << "one message for the scan";
     EXPECT_EQ(shown[0].explanation, refusals.join(u'\n'));
 
-    EXPECT_EQ(MoodSound::FindSoundfolderRow("RAIN ON A TIN ROOF.WAV"), 2);
-    EXPECT_EQ(MoodSound::FindSoundfolderRow("Bells.aif", 1), -1);
-    EXPECT_EQ(MoodSound::FindSoundfolderRow("../Bells.aif"), -1);
+    EXPECT_EQ(MoodSound::engine().soundfileFolder.FindSoundfolderRow("RAIN ON A TIN ROOF.WAV"), 2);
+    EXPECT_EQ(MoodSound::engine().soundfileFolder.FindSoundfolderRow("Bells.aif", 1), -1);
+    EXPECT_EQ(MoodSound::engine().soundfileFolder.FindSoundfolderRow("../Bells.aif"), -1);
 }
 
 TEST_F(SoundfileInspectionTest, AnEmptyOrMissingFolderGivesNoRows)
 {
     ASSERT_TRUE(wav16("old.wav", 44100, 2, 4410));
-    MoodSound::ScanSoundfilesFolder();
+    MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
     ASSERT_EQ(Mood::NumSoundfolderFiles, 1);
     for (const QString& folder : { QTemporaryDir().path(), m_dir.filePath("nowhere") }) {
         MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder);
-        MoodSound::ScanSoundfilesFolder();
+        MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
         EXPECT_EQ(Mood::NumSoundfolderFiles, 0);
         EXPECT_EQ(MoodSound::engine().soundfiles.SoundFolderData.rows(), 0);
         EXPECT_TRUE(MoodSound::engine().soundfiles.Soundfile.empty());
@@ -127,8 +127,8 @@ TEST_F(SoundfileInspectionTest, TheSizeLimitIsExactAtItsBoundary)
     for (const Case c :
         { Case { 0, true }, Case { size, true }, Case { size - 1, false }, Case { size + 1, true } }) {
         MoodSound::engine().soundfiles.SoundfileMaxSize = static_cast<int>(c.limit);
-        EXPECT_EQ(MoodSound::IsSoundfileAndSizeOK(file), c.accepted) << c.limit;
-        MoodSound::ScanSoundfilesFolder();
+        EXPECT_EQ(MoodSound::engine().soundfileFolder.IsSoundfileAndSizeOK(file), c.accepted) << c.limit;
+        MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
         EXPECT_EQ(Mood::NumSoundfolderFiles, c.accepted ? 1 : 0) << c.limit;
     }
 }
@@ -160,9 +160,9 @@ TEST_F(SoundfileInspectionTest, EveryFileNamedAsASoundMustOpen)
         { "missing.wav", false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MoodSound::IsSoundfileAndSizeOK(QFileInfo(path(c.name))), c.accepted) << c.name;
+        EXPECT_EQ(MoodSound::engine().soundfileFolder.IsSoundfileAndSizeOK(QFileInfo(path(c.name))), c.accepted) << c.name;
 
-    MoodSound::ScanSoundfilesFolder();
+    MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
     QStringList names;
     for (int i = 0; i < Mood::NumSoundfolderFiles; ++i)
         names << MoodSound::engine().soundfiles.SoundFolderData(i, 0);
@@ -196,7 +196,7 @@ TEST_F(SoundfileInspectionTest, TheScanNeverOpensWhatIsNotARegularFile)
         if (fd >= 0)
             ::close(fd);
     });
-    MoodSound::ScanSoundfilesFolder();
+    MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
     {
         const std::lock_guard<std::mutex> lock(mutex);
         finished = true;
@@ -205,7 +205,7 @@ TEST_F(SoundfileInspectionTest, TheScanNeverOpensWhatIsNotARegularFile)
     rescuer.join();
     EXPECT_FALSE(rescued) << "the scan blocked on the FIFO";
     EXPECT_EQ(Mood::NumSoundfolderFiles, 1);
-    EXPECT_FALSE(MoodSound::IsSoundfileAndSizeOK(QFileInfo(fifo)));
+    EXPECT_FALSE(MoodSound::engine().soundfileFolder.IsSoundfileAndSizeOK(QFileInfo(fifo)));
 }
 
 } // namespace

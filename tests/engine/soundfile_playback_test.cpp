@@ -74,11 +74,11 @@ protected:
     void play(const QStringList& entries)
     {
         MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
-        MoodSound::GetSoundfiles();
+        MoodSound::engine().playback.GetSoundfiles();
         Mood::SoundFileList[0] = list(entries);
         rig.play(0);
     }
-    int volume(int k) const { return MoodSound::SoundObject.at(static_cast<size_t>(k))->Volume(); }
+    int volume(int k) const { return MoodSound::engine().playback.SoundObject.at(static_cast<size_t>(k))->Volume(); }
     std::vector<bool> available(int n) const
     {
         return { MoodSound::engine().soundfiles.Available.begin(),
@@ -102,14 +102,14 @@ TEST_F(SoundfilePlayback, EntriesMatchFolderFilesByNameAndMissingOnesAreSkipped)
     EXPECT_EQ(available(4), (std::vector<bool> { true, false, true, false }));
     EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(0, 2), 11);
     EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(1, 2), 33);
-    EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying());
+    EXPECT_TRUE(MoodSound::engine().playback.SoundObject[0]->IsPlaying());
 
     // The next mood's list replaces every sound and flag of the last one.
     Mood::SoundFileList[1] = Mood::kNoSoundfileList;
     Mood::Set(1, PlaySoundfiles) = 1;
     MoodSound::engine().SetMood(1);
     EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
-    EXPECT_TRUE(MoodSound::SoundObject.empty());
+    EXPECT_TRUE(MoodSound::engine().playback.SoundObject.empty());
     EXPECT_EQ(available(4), (std::vector<bool>(4, false)));
 }
 
@@ -121,8 +121,8 @@ TEST_F(SoundfilePlayback, AtMostThirtyTwoSoundsOpenAndOneFileMayServeMany)
     play(entries);
 
     EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 32);
-    EXPECT_EQ(MoodSound::SoundObject.size(), 32u);
-    EXPECT_NE(MoodSound::SoundObject[0].get(), MoodSound::SoundObject[1].get());
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject.size(), 32u);
+    EXPECT_NE(MoodSound::engine().playback.SoundObject[0].get(), MoodSound::engine().playback.SoundObject[1].get());
 }
 
 TEST_F(SoundfilePlayback, BrokenAndVanishedFilesAreSkippedWithoutAMessage)
@@ -138,9 +138,9 @@ TEST_F(SoundfilePlayback, BrokenAndVanishedFilesAreSkippedWithoutAMessage)
     ASSERT_TRUE(QFile::remove(whole));
 
     MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
-    MoodSound::GetSoundfiles();
+    MoodSound::engine().playback.GetSoundfiles();
     // Gone between the scan and the mood load: the table still lists it.
-    ASSERT_GE(MoodSound::FindSoundfolderRow("Tone B.wav"), 0);
+    ASSERT_GE(MoodSound::engine().soundfileFolder.FindSoundfolderRow("Tone B.wav"), 0);
     ASSERT_TRUE(QFile::remove(dir.filePath("Tone B.wav")));
 
     Mood::SoundFileList[0] = list({ entry("Garbage.aiff", kContinuous), entry("Tone B.wav", kContinuous),
@@ -163,7 +163,7 @@ TEST_F(SoundfilePlayback, NoFileListAndEmptyFolderGiveNoSounds)
 
     MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.filePath("missing folder"));
     Mood::SoundFileList[0] = list({ entry("Tone A.wav", kContinuous) });
-    MoodSound::GetSoundfiles();
+    MoodSound::engine().playback.GetSoundfiles();
     EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
 }
 
@@ -182,7 +182,7 @@ TEST_F(SoundfilePlayback, VolumeIsOverallTimesSoundfileVolumeTimesSetting)
     for (const auto& c : cases) {
         MoodSound::engine().play.SoundfileVol = c.soundfileVolume;
         MoodSound::engine().soundfiles.SoundfileData(0, 2) = c.setting;
-        MoodSound::SetSoundfileVolume(0, c.overall);
+        MoodSound::engine().playback.SetSoundfileVolume(0, c.overall);
         EXPECT_EQ(volume(0), c.expected) << c.overall << "/" << c.soundfileVolume << "/" << c.setting;
         EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileGoalVol[0], c.expected);
     }
@@ -202,7 +202,7 @@ TEST_F(SoundfilePlayback, PanCodesGiveFullLeftCentreAndFullRight)
     const int pans[] = { -100, 0, 100 };
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(k, 3), pans[k]);
-        EXPECT_EQ(MoodSound::SoundObject[static_cast<size_t>(k)]->Pan(), pans[k]);
+        EXPECT_EQ(MoodSound::engine().playback.SoundObject[static_cast<size_t>(k)]->Pan(), pans[k]);
         EXPECT_DOUBLE_EQ(
             MoodSound::engine().sweeps.SoundfilePanPhase[static_cast<size_t>(k)], std::asin(pans[k] / 100.0));
     }
@@ -222,16 +222,16 @@ TEST_F(SoundfilePlayback, PanSweepMovesSoundfilesTogetherFromTheirOwnPans)
     MoodSound::engine().sweeps.SoundfilePanDelta = 0;
 
     MoodSound::engine().DoSoundEffects();
-    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -100);
-    EXPECT_EQ(MoodSound::SoundObject[1]->Pan(), 100);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Pan(), -100);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[1]->Pan(), 100);
     MoodSound::engine().DoSoundEffects();
     // Both move by the same phase step of 2 pi x 0.2 s / 10 s.
-    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -99);
-    EXPECT_EQ(MoodSound::SoundObject[1]->Pan(), 99);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Pan(), -99);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[1]->Pan(), 99);
 
     // The sweep needs the mood's soundfiles on.
     Mood::Set(0, PlaySoundfiles) = 0;
-    MoodSound::SetSoundfilePanDelta();
+    MoodSound::engine().playback.SetSoundfilePanDelta();
     EXPECT_FALSE(MoodSound::engine().sweeps.MoveSoundfileSounds);
 }
 
@@ -246,10 +246,10 @@ TEST_F(SoundfilePlayback, IntermittentSoundfileFadesOutPausesAndFadesIn)
     std::vector<int> volumes;
     std::vector<bool> playing;
     for (int tick = 0; tick < 44; ++tick) {
-        MoodSound::DoSoundfileFade();
+        MoodSound::engine().playback.DoSoundfileFade();
         volumes.push_back(volume(0));
         playing.push_back(MoodSound::engine().soundfiles.SoundfilePlaying[0]);
-        EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying()) << "a pause is silence, not a stop";
+        EXPECT_TRUE(MoodSound::engine().playback.SoundObject[0]->IsPlaying()) << "a pause is silence, not a stop";
     }
 
     std::vector<int> expected = { 40, 40 };
@@ -272,7 +272,7 @@ TEST_F(SoundfilePlayback, MinimumAboveMaximumStillDrawsBetweenThem)
     std::set<double> pauses;
     std::set<double> plays;
     for (int draw = 0; draw < 60; ++draw) {
-        MoodSound::StartSoundfilePlaying(0);
+        MoodSound::engine().playback.StartSoundfilePlaying(0);
         pauses.insert(MoodSound::engine().soundfiles.SoundfilePauseTimeLeft[0]);
         plays.insert(MoodSound::engine().soundfiles.SoundfilePlayTimeLeft[0]);
     }

@@ -88,7 +88,7 @@ protected:
         Mood::InitInstNames();
         MoodSound::resetModuleState();
         MoodSound::setHost(&fadeHost);
-        MoodSound::setNotePlayer(&player);
+        MoodSound::engine().setNotePlayer(&player);
         CarbonTimer::setTimerService(&timers);
         CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         events = CarbonTimer::allTimerEvents.get();
@@ -104,7 +104,7 @@ protected:
     {
         CarbonTimer::releaseTimers();
         CarbonTimer::setTimerService(nullptr);
-        MoodSound::setNotePlayer(nullptr);
+        MoodSound::engine().setNotePlayer(nullptr);
         MoodSound::setHost(nullptr);
         ErrorReporter::resetForTests();
     }

@@ -18,12 +18,12 @@ protected:
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        MoodSound::setNotePlayer(&player);
+        MoodSound::engine().setNotePlayer(&player);
         Mood::Num = 0;
     }
     void TearDown() override
     {
-        MoodSound::setNotePlayer(nullptr);
+        MoodSound::engine().setNotePlayer(nullptr);
         MoodSound::setHost(nullptr);
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
@@ -37,17 +37,17 @@ protected:
 TEST_F(VolumeControlTest, MutingKeepsTheLevel)
 {
     Mood::Set(0, InstrumentsVolume) = 70;
-    VolumeControl::SetVolume(1, 70, false);
+    MoodSound::engine().levels.SetVolume(1, 70, false);
 
-    VolumeControl::MuteToggle(1, false, false);
+    MoodSound::engine().levels.MuteToggle(1, false, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 171);
     EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 0);
-    EXPECT_EQ(VolumeControl::GetSetting(1), 171);
+    EXPECT_EQ(MoodSound::engine().levels.GetSetting(1), 171);
     // A second mute keeps the kept level.
-    VolumeControl::MuteToggle(1, false, false);
+    MoodSound::engine().levels.MuteToggle(1, false, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 171);
 
-    VolumeControl::MuteToggle(1, true, false);
+    MoodSound::engine().levels.MuteToggle(1, true, false);
     EXPECT_EQ(level(0, InstrumentsVolume), 70);
     EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 70);
 }
@@ -58,13 +58,13 @@ TEST_F(VolumeControlTest, ChangeAllMuteFollowsTheSwitchInEveryMood)
     Mood::Set(1, SoundfilesVolume) = 0;
     Mood::Set(2, SoundfilesVolume) = 120; // already muted, keeping 19
 
-    VolumeControl::MuteToggle(2, false, true);
+    MoodSound::engine().levels.MuteToggle(2, false, true);
     EXPECT_EQ(level(0, SoundfilesVolume), 141);
     EXPECT_EQ(level(1, SoundfilesVolume), 101);
     EXPECT_EQ(level(2, SoundfilesVolume), 120);
     EXPECT_EQ(MoodSound::engine().play.SoundfileVol, 0);
 
-    VolumeControl::MuteToggle(2, true, true);
+    MoodSound::engine().levels.MuteToggle(2, true, true);
     EXPECT_EQ(level(0, SoundfilesVolume), 40);
     EXPECT_EQ(level(1, SoundfilesVolume), 0);
     EXPECT_EQ(level(2, SoundfilesVolume), 19);
@@ -74,7 +74,7 @@ TEST_F(VolumeControlTest, ChangeAllMuteFollowsTheSwitchInEveryMood)
 TEST_F(VolumeControlTest, ALevelForEveryMoodReachesEveryMoodAndEndsTheirMutes)
 {
     Mood::Set(3, InstrumentsVolume) = 150;
-    VolumeControl::SetVolume(1, 60, true);
+    MoodSound::engine().levels.SetVolume(1, 60, true);
     for (int m = 0; m < Mood::Set.rows(); ++m)
         ASSERT_EQ(level(m, InstrumentsVolume), 60) << m;
     EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 60);
@@ -83,23 +83,23 @@ TEST_F(VolumeControlTest, ALevelForEveryMoodReachesEveryMoodAndEndsTheirMutes)
 TEST_F(VolumeControlTest, TempoKeepsItsFractionOnlyForThePlayingMood)
 {
     const double otherTempo = Mood::Set(1, Tempo);
-    VolumeControl::SetVolume(3, 45, false);
+    MoodSound::engine().levels.SetVolume(3, 45, false);
     EXPECT_DOUBLE_EQ(Mood::Set(0, Tempo), 4.5);
     EXPECT_DOUBLE_EQ(Mood::Set(1, Tempo), otherTempo);
-    EXPECT_EQ(VolumeControl::GetSetting(3), 45);
+    EXPECT_EQ(MoodSound::engine().levels.GetSetting(3), 45);
 
-    VolumeControl::SetVolume(3, 45, true);
+    MoodSound::engine().levels.SetVolume(3, 45, true);
     for (int m = 0; m < Mood::Set.rows(); ++m)
         ASSERT_DOUBLE_EQ(Mood::Set(m, Tempo), 4) << m;
 }
 
 TEST_F(VolumeControlTest, TheOverallLevelGoesInForceAsGiven)
 {
-    VolumeControl::SetOverall(30);
+    MoodSound::engine().levels.SetOverall(30);
     EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 30);
-    EXPECT_EQ(VolumeControl::LevelInUse(0), 30);
+    EXPECT_EQ(MoodSound::engine().levels.LevelInUse(0), 30);
     EXPECT_EQ(player.GetMasterVolume(), 30);
-    VolumeControl::SetOverall(0);
+    MoodSound::engine().levels.SetOverall(0);
     EXPECT_EQ(player.GetMasterVolume(), 0);
 }
 
@@ -115,12 +115,12 @@ TEST_F(VolumeControlTest, OnlyTheEnginesOwnChangesAreReported)
 {
     LevelRecorder host;
     MoodSound::setHost(&host);
-    VolumeControl::SetOverall(30);
-    VolumeControl::MuteToggle(2, false, true);
-    VolumeControl::SetVolume(1, 40, false);
+    MoodSound::engine().levels.SetOverall(30);
+    MoodSound::engine().levels.MuteToggle(2, false, true);
+    MoodSound::engine().levels.SetVolume(1, 40, false);
     EXPECT_TRUE(host.sliders.empty());
-    VolumeControl::ReportLevels();
-    VolumeControl::ReportLevel(4);
+    MoodSound::engine().levels.ReportLevels();
+    MoodSound::engine().levels.ReportLevel(4);
     EXPECT_EQ(host.sliders, (std::vector<int> { 0, 1, 2, 3 }));
 }
 

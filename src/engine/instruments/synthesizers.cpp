@@ -202,37 +202,6 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
 
 namespace MoodSound {
 
-void LoadSynth(int n)
-{
-    ErrorReporter::Guarded([n] {
-        std::vector<int> programs;
-        for (int i = 0; i < 3; ++i)
-            programs.push_back(GlobalMethods::truncated(Mood::Set(Mood::Num, i)));
-        programs.push_back(1); // the piano keyboard's channel
-        // The keyboard's piano (5.6 MB of samples in FluidR3_GM) is read
-        // when the keyboard first plays, not by every session; so are the
-        // mood's instruments while its instruments are off.
-        const size_t moodProgramsNow = Mood::cellInt(Mood::Num, PlayInstruments) != 0 ? 3 : 0;
-
-        QTNotePlayer& player = MoodSound::notePlayer();
-        if (!Synthesizers::LoadSoundBank(player, n, programs, moodProgramsNow)
-            && !Synthesizers::LoadSoundBank(player, 1, programs, moodProgramsNow))
-            throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
-
-        GetSynthNames();
-        synthNum = player.synthNum;
-        synthName = player.synthName;
-        engine().SetMoodPanPhase(Mood::Num);
-        engine().SetInstrumentsVolumes();
-        engine().SetMasterVol();
-    });
-}
-
-void LoadDefaultSynth()
-{
-    LoadSynth(1);
-}
-
 void GetSynthNames()
 {
     ErrorReporter::Guarded([] {
@@ -253,3 +222,34 @@ void resetSynthState()
 }
 
 } // namespace MoodSound
+
+void MoodEngine::LoadSynth(int n)
+{
+    ErrorReporter::Guarded([this, n] {
+        std::vector<int> programs;
+        for (int i = 0; i < 3; ++i)
+            programs.push_back(GlobalMethods::truncated(Mood::Set(Mood::Num, i)));
+        programs.push_back(1); // the piano keyboard's channel
+        // The keyboard's piano (5.6 MB of samples in FluidR3_GM) is read
+        // when the keyboard first plays, not by every session; so are the
+        // mood's instruments while its instruments are off.
+        const size_t moodProgramsNow = Mood::cellInt(Mood::Num, PlayInstruments) != 0 ? 3 : 0;
+
+        QTNotePlayer& player = notePlayer();
+        if (!Synthesizers::LoadSoundBank(player, n, programs, moodProgramsNow)
+            && !Synthesizers::LoadSoundBank(player, 1, programs, moodProgramsNow))
+            throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
+
+        MoodSound::GetSynthNames();
+        MoodSound::synthNum = player.synthNum;
+        MoodSound::synthName = player.synthName;
+        SetMoodPanPhase(Mood::Num);
+        SetInstrumentsVolumes();
+        SetMasterVol();
+    });
+}
+
+void MoodEngine::LoadDefaultSynth()
+{
+    LoadSynth(1);
+}

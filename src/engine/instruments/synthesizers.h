@@ -89,16 +89,8 @@ inline QString synthName = QStringLiteral("QuickTime Music Synthesizer");
 inline QStringList synthNames;
 inline int NumSynths = 0;
 
-// Loads synthesizer n with the playing mood's three programs (and 1, the
-// piano, on channel 3); when it cannot be loaded, synthesizer 1 takes its
-// place in memory. Then lists the devices, takes the loaded number and name,
-// and gives the new channels the mood's pans, the instrument volumes and the
-// overall volume. When synthesizer 1 does not load either, MIDIsynthError
-// goes to the error handler ("We can't load the MIDI synth"). Blocks while a
-// bank file loads. Failures go to the error handler.
-void LoadSynth(int n);
-// LoadSynth(1).
-void LoadDefaultSynth();
+// LoadSynth and LoadDefaultSynth, which load a synthesizer into an engine's
+// note player, are MoodEngine's (engine/mood_sound.h).
 // Rebuilds synthNames and NumSynths from the note player's device list.
 // Failures go to the error handler.
 void GetSynthNames();

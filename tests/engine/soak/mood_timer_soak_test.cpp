@@ -23,10 +23,10 @@ namespace {
 // Records when each mood became current.
 class ChangeRecorder : public EngineHost {
 public:
-    void ChangeMood(int mood) override
+    void ChangeMood(MoodEngine& engine, int mood) override
     {
         changes.emplace_back(timers->now(), mood);
-        EngineHost::ChangeMood(mood);
+        EngineHost::ChangeMood(engine, mood);
     }
 
     VirtualTimerService* timers = nullptr;
