@@ -26,7 +26,7 @@ class SoundfileSound;
 // The sound engine's state (module MoodSound), held by one MoodEngine: play
 // state, volumes, mood fades, mood timer, note slots, effect and pan phases,
 // the playing mood's soundfiles and recording switches. Every property starts
-// at its first-run value; resetModuleState() puts them all back. The per-mood
+// at its first-run value, so a new MoodEngine starts afresh. The per-mood
 // arrays live with the mood table (Mood:: in model/mood.h), ScaleKeyOffset with note
 // choice (model/mood_sound_notes.h), the synthesizer's with its loader
 // (synthesizers.h).

@@ -88,23 +88,24 @@ protected:
         Mood::InitInstNames();
         MoodSound::resetModuleState();
         MoodSound::setHost(&fadeHost);
-        MoodSound::engine().setNotePlayer(&player);
+        mood.setNotePlayer(&player);
         CarbonTimer::setTimerService(&timers);
         CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         events = CarbonTimer::allTimerEvents.get();
+        engineWork = mood.registerTimerWork();
         // The effects tick's work shows in a long fade-down.
-        MoodSound::engine().play.PlayIt = false;
-        MoodSound::engine().play.fadeDnMood = true;
-        MoodSound::engine().play.fadeDnMoodVolTime = 1000;
-        MoodSound::engine().play.fadeTime = 1000;
-        MoodSound::engine().play.fadeMoodVol = 50;
+        mood.play.PlayIt = false;
+        mood.play.fadeDnMood = true;
+        mood.play.fadeDnMoodVolTime = 1000;
+        mood.play.fadeTime = 1000;
+        mood.play.fadeMoodVol = 50;
         PendingSaves::SavePrefs = true;
     }
     void TearDown() override
     {
         CarbonTimer::releaseTimers();
         CarbonTimer::setTimerService(nullptr);
-        MoodSound::engine().setNotePlayer(nullptr);
+        mood.setNotePlayer(nullptr);
         MoodSound::setHost(nullptr);
         ErrorReporter::resetForTests();
     }
@@ -129,16 +130,19 @@ protected:
     int worked(const Callback& c)
     {
         if (std::string(c.name) == "effects")
-            return static_cast<int>(std::lround((1000 - MoodSound::engine().play.fadeTime) / 0.2));
+            return static_cast<int>(std::lround((1000 - mood.play.fadeTime) / 0.2));
         return host.count[c.name];
     }
     void resetCounts()
     {
         host.count.clear();
-        MoodSound::engine().play.fadeTime = 1000;
+        mood.play.fadeTime = 1000;
     }
 
     QStringList reported;
+    MoodEngine mood;
+    // The engine's own work on the ticks, as the sound engine registers it.
+    std::vector<CarbonTimer::TickRegistration> engineWork;
     SleepFadeHost fadeHost;
     TickWork host;
     QTNotePlayer player;
@@ -259,13 +263,13 @@ TEST(TimerCallbacksPlaying, NotesGoOnPlayingWhileAFileIsSaved)
     rig.capture();
     rig.play(0);
     PendingSaves::saveInProgress = true;
-    MoodSound::engine().play.fadeUpMood = true; // the effects tick would end it
-    MoodSound::engine().play.fadeTime = 0;
+    rig.moodEngine.play.fadeUpMood = true; // the effects tick would end it
+    rig.moodEngine.play.fadeTime = 0;
     rig.render(10);
     const auto notes = std::count_if(rig.events().begin(), rig.events().end(),
         [](const MidiCapture::ChannelEvent& e) { return e.status == MidiCapture::NoteOn; });
     EXPECT_GT(notes, 5);
-    EXPECT_TRUE(MoodSound::engine().play.fadeUpMood) << "the effects tick rests";
-    EXPECT_DOUBLE_EQ(MoodSound::engine().play.fadeTime, 0);
+    EXPECT_TRUE(rig.moodEngine.play.fadeUpMood) << "the effects tick rests";
+    EXPECT_DOUBLE_EQ(rig.moodEngine.play.fadeTime, 0);
     EXPECT_TRUE(rig.reported.isEmpty());
 }
