@@ -21,6 +21,9 @@ const QString kTestFont = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
 class SynthesizersTest : public ::testing::Test {
 protected:
+    // The engine under test, fresh for each test.
+    MoodEngine mood;
+
     void SetUp() override
     {
         Mood::resetModuleState();
@@ -46,11 +49,11 @@ protected:
         Mood::Num = 0;
 
         player.setEngine(&engine);
-        MoodSound::engine().setNotePlayer(&player);
+        mood.setNotePlayer(&player);
     }
     void TearDown() override
     {
-        MoodSound::engine().setNotePlayer(nullptr);
+        mood.setNotePlayer(nullptr);
         Synthesizers::restoreDefaultFolders();
         MoodSound::resetSynthState();
         ErrorReporter::resetForTests();
@@ -93,7 +96,7 @@ QByteArray corruptBank()
 
 TEST_F(SynthesizersTest, DeviceZeroFallsBackToTheBuiltInSynthesizer)
 {
-    MoodSound::engine().LoadSynth(0);
+    mood.LoadSynth(0);
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(MoodSound::synthNum, 1);
     EXPECT_EQ(MoodSound::synthName, QStringLiteral("FluidSynth GM (TimGM6mb)"));
@@ -116,7 +119,7 @@ TEST_F(SynthesizersTest, BanksAreDevicesInFileNameOrderAndAnUnloadableOneFallsBa
         int loaded;
     } cases[] = { { 3, 3 }, { 2, 1 }, { 9, 1 }, { -4, 1 }, { 1, 1 } };
     for (const auto& c : cases) {
-        MoodSound::engine().LoadSynth(c.asked);
+        mood.LoadSynth(c.asked);
         EXPECT_EQ(MoodSound::synthNum, c.loaded) << "asked for " << c.asked;
         EXPECT_EQ(MoodSound::NumSynths, 3);
         expectConsistentList();
@@ -128,14 +131,14 @@ TEST_F(SynthesizersTest, BanksAreDevicesInFileNameOrderAndAnUnloadableOneFallsBa
 
 TEST_F(SynthesizersTest, ReloadingTheSameDeviceReusesItsBankAndAnotherReplacesIt)
 {
-    MoodSound::engine().LoadSynth(1);
+    mood.LoadSynth(1);
     const int id = engine.bankId();
     ASSERT_GT(id, 0);
-    MoodSound::engine().LoadSynth(1);
+    mood.LoadSynth(1);
     EXPECT_EQ(engine.bankId(), id);
 
     ASSERT_TRUE(QFile::link(kTestFont, banks() + "/other.sf2"));
-    MoodSound::engine().LoadSynth(2);
+    mood.LoadSynth(2);
     EXPECT_EQ(MoodSound::synthNum, 2);
     EXPECT_EQ(QString::fromStdString(engine.bankPath()), banks() + "/other.sf2");
     EXPECT_TRUE(reported.isEmpty());
@@ -144,7 +147,7 @@ TEST_F(SynthesizersTest, ReloadingTheSameDeviceReusesItsBankAndAnotherReplacesIt
 TEST_F(SynthesizersTest, WithoutAnySoundFontTheProgramReportsThatTheSynthCannotLoad)
 {
     Synthesizers::setSoundFontFolders({});
-    MoodSound::engine().LoadSynth(1);
+    mood.LoadSynth(1);
     EXPECT_EQ(reported, QStringList { QStringLiteral("We can't load the MIDI synth") });
     EXPECT_EQ(MoodSound::NumSynths, 0) << "nothing after the failed load runs";
 }

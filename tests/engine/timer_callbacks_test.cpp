@@ -257,6 +257,39 @@ TEST_F(TimerCallbacks, TheTimersDriveTheirCallbacks)
     EXPECT_EQ(host.count["restart"], 0) << "once a minute";
 }
 
+TEST_F(TimerCallbacks, TheMoodTimersCountComesFirstOnTheOneSecondTickWhoeverRegisteredFirst)
+{
+    std::vector<std::string> order;
+    auto other = CarbonTimer::onTick(CarbonTimer::Tick::OneSecond, [&] { order.push_back("other"); });
+    auto count = CarbonTimer::onTick(CarbonTimer::Tick::MoodTimer, [&] { order.push_back("count"); });
+    events->DoOneSecUpdate();
+    EXPECT_EQ(order, (std::vector<std::string> { "count", "other" }));
+    EXPECT_EQ(host.count["oneSec"], 1);
+}
+
+TEST_F(TimerCallbacks, ANoteSlotsFiringReachesTheRegisteredWorkWithItsSlotWhileRegistered)
+{
+    engineWork.clear(); // the engine's own note work off
+    std::vector<int> slots;
+    {
+        auto work = CarbonTimer::onNoteSlot([&](int slot) { slots.push_back(slot); });
+        events->noteTimeOver(3);
+        events->noteTimeOver(15);
+    }
+    events->noteTimeOver(4);
+    EXPECT_EQ(slots, (std::vector<int> { 3, 15 }));
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(TimerCallbacks, TheEnginesWorkStopsWithItsRegistrations)
+{
+    events->DoSoundEffects();
+    EXPECT_DOUBLE_EQ(mood.play.fadeTime, 1000 - 0.2) << "registered: the fade moves";
+    engineWork.clear();
+    events->DoSoundEffects();
+    EXPECT_DOUBLE_EQ(mood.play.fadeTime, 1000 - 0.2) << "taken off: nothing moves";
+}
+
 TEST(TimerCallbacksPlaying, NotesGoOnPlayingWhileAFileIsSaved)
 {
     EngineTest::Rig rig;
