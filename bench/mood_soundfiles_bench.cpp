@@ -84,8 +84,7 @@ void BM_RenderMood(benchmark::State& state)
         Mood::Set(kMood, SoundfileMotionType) = 0;
         Mood::Set(kMood, SoundfileMotionPeriod) = 20;
         Mood::SoundFileList[kMood] = withSoundfiles ? thirtyTwoSoundfiles() : Mood::kNoSoundfileList;
-        mood.soundfiles.GlimWaverSoundfilesPath
-            = QFileInfo(withSoundfiles ? folder : QString());
+        mood.soundfiles.GlimWaverSoundfilesPath = QFileInfo(withSoundfiles ? folder : QString());
 
         VirtualTimerService timers;
         SoundEngine sound(mood, timers, SoundfileVoices::Mode::Offline);

@@ -66,7 +66,8 @@ private:
 class CoreLibraryHooks final : public EngineLibraryHooks {
 public:
     explicit CoreLibraryHooks(LibraryEvents& events)
-        : EngineLibraryHooks(MoodSound::engine()), m_events(events)
+        : EngineLibraryHooks(MoodSound::engine())
+        , m_events(events)
     {
     }
 

@@ -273,7 +273,8 @@ void SoundfileEditing::dropSound(int h)
 bool SoundfileEditing::appendSound(int row, const QString& entry)
 {
     const int k = MoodSound::engine().soundfiles.NumSoundfiles;
-    if (row < 0 || row >= rowCount() || k != int(MoodSound::engine().playback.SoundObject.size()) || k >= kMaxEntries)
+    if (row < 0 || row >= rowCount() || k != int(MoodSound::engine().playback.SoundObject.size())
+        || k >= kMaxEntries)
         return false;
     QFileInfo file = MoodSound::engine().soundfiles.Soundfile.at(size_t(row));
     file.refresh();
@@ -437,7 +438,8 @@ void SoundfileEditing::removeMissing(int mood)
     for (int e = 0; e < readCount(f); ++e) {
         const QString name = entryName(f.at(e));
         bool present = false;
-        for (int j = MoodSound::engine().soundfileFolder.FindSoundfolderRow(name); j >= 0 && j < rowCount() && !present;
+        for (int j = MoodSound::engine().soundfileFolder.FindSoundfolderRow(name);
+             j >= 0 && j < rowCount() && !present;
              j = MoodSound::engine().soundfileFolder.FindSoundfolderRow(name, j + 1))
             present = rowFileExists(j);
         if (!present)
@@ -498,7 +500,10 @@ QStringList SoundfileEditing::deleteRows(int mood, std::vector<int> rows)
     return stayed;
 }
 
-void SoundfileEditing::rescan() { MoodSound::engine().playback.GetSoundfiles(); }
+void SoundfileEditing::rescan()
+{
+    MoodSound::engine().playback.GetSoundfiles();
+}
 
 void SoundfileEditing::setMotion(int mood, int column, double value)
 {

@@ -45,10 +45,8 @@ protected:
     {
         std::vector<QStringList> rows;
         for (int i = 0; i < mood.soundfiles.SoundFolderData.rows(); ++i)
-            rows.push_back({ mood.soundfiles.SoundFolderData(i, 0),
-                mood.soundfiles.SoundFolderData(i, 1),
-                mood.soundfiles.SoundFolderData(i, 2),
-                mood.soundfiles.SoundFolderData(i, 3) });
+            rows.push_back({ mood.soundfiles.SoundFolderData(i, 0), mood.soundfiles.SoundFolderData(i, 1),
+                mood.soundfiles.SoundFolderData(i, 2), mood.soundfiles.SoundFolderData(i, 3) });
         return rows;
     }
 

@@ -78,7 +78,10 @@ protected:
         Mood::SoundFileList[0] = list(entries);
         rig.play(0);
     }
-    int volume(int k) const { return rig.moodEngine.playback.SoundObject.at(static_cast<size_t>(k))->Volume(); }
+    int volume(int k) const
+    {
+        return rig.moodEngine.playback.SoundObject.at(static_cast<size_t>(k))->Volume();
+    }
     std::vector<bool> available(int n) const
     {
         return { rig.moodEngine.soundfiles.Available.begin(),

@@ -46,7 +46,6 @@ void MoodEngine::PianoPlayerNote(int pitch, int velocity)
     });
 }
 
-
 void MoodEngine::SetInstrumentVolume(int i)
 {
     notePlayer().SetChannelVolume(i, Mood::cellInt(Mood::Num, RelativeVolume + i), play.InstrumentVol);

@@ -221,18 +221,17 @@ void NoteScheduler::UpdatePauseSustain(int m)
         std::array<MoodDensity::Voice, kInstruments> voices;
         for (int i = 0; i < kInstruments; ++i) {
             const auto k = static_cast<size_t>(i);
-            m_engine.notes.MaxNotes.at(k)
-                = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
+            m_engine.notes.MaxNotes.at(k) = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
             const long long v = truncated(Limit(Mood::Set(m, TimingVariation + i), 0, 100));
             NoteTiming::PauseMean.at(k) = truncated(factor * Mood::Set(m, PauseTime + i));
             NoteTiming::PauseSigma.at(k) = static_cast<int>(v * NoteTiming::PauseMean.at(k) / 300);
             NoteTiming::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
             NoteTiming::SustainSigma.at(k) = static_cast<int>(v * NoteTiming::SustainMean.at(k) / 300);
             m_engine.notes.VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
-            voices.at(k) = { m_engine.notes.MaxNotes.at(k),
-                static_cast<double>(NoteTiming::SustainMean.at(k)),
-                static_cast<double>(NoteTiming::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i), -1,
-                static_cast<double>(m_engine.notes.VolumeSigma.at(k)) };
+            voices.at(k)
+                = { m_engine.notes.MaxNotes.at(k), static_cast<double>(NoteTiming::SustainMean.at(k)),
+                      static_cast<double>(NoteTiming::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i), -1,
+                      static_cast<double>(m_engine.notes.VolumeSigma.at(k)) };
         }
         // A mood that keeps many notes sounding plays its instruments
         // softer, one that plays few louder: see MoodDensity. Without a
@@ -308,4 +307,3 @@ void NoteScheduler::stopAllNoteTimers()
             notes.Stop(slot);
     });
 }
-

@@ -198,7 +198,8 @@ void SoundfileFolder::ScanSoundfilesFolder()
         m_engine.soundfiles.SoundFolderData.redim(i, 4);
         // One message for the whole scan, however many files it names.
         if (!m_refusals.isEmpty())
-            Ask::Box(QStringLiteral("Some soundfiles can't be played"), m_refusals.join(u'\n'), {}, kCautionOK);
+            Ask::Box(
+                QStringLiteral("Some soundfiles can't be played"), m_refusals.join(u'\n'), {}, kCautionOK);
     });
 }
 

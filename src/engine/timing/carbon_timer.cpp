@@ -299,21 +299,22 @@ template <class Work> void theTimerEvents::guarded(bool& alreadyHere, bool skip,
 
 void theTimerEvents::DoOneSecUpdate()
 {
-    guarded(m_oneSecHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(),
-        [] {
-            CarbonTimer::runTick(CarbonTimer::Tick::MoodTimer);
-            CarbonTimer::runTick(CarbonTimer::Tick::OneSecond);
-        });
+    guarded(m_oneSecHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(), [] {
+        CarbonTimer::runTick(CarbonTimer::Tick::MoodTimer);
+        CarbonTimer::runTick(CarbonTimer::Tick::OneSecond);
+    });
 }
 
 void theTimerEvents::DoSoundfileFade()
 {
-    guarded(m_soundfileFadeHere, PendingSaves::saveInProgress, [] { CarbonTimer::runTick(CarbonTimer::Tick::SoundfileFade); });
+    guarded(m_soundfileFadeHere, PendingSaves::saveInProgress,
+        [] { CarbonTimer::runTick(CarbonTimer::Tick::SoundfileFade); });
 }
 
 void theTimerEvents::DoSoundEffects()
 {
-    guarded(m_soundEffectsHere, PendingSaves::saveInProgress, [] { CarbonTimer::runTick(CarbonTimer::Tick::SoundEffects); });
+    guarded(m_soundEffectsHere, PendingSaves::saveInProgress,
+        [] { CarbonTimer::runTick(CarbonTimer::Tick::SoundEffects); });
 }
 
 void theTimerEvents::DoRestartCheck()

@@ -180,7 +180,8 @@ TEST_F(MoodListsTest, ADoubleClickPlaysTheRowsMoodOnTheEngine)
     EXPECT_EQ(moods().currentMood(), mood);
     EXPECT_EQ(moods().currentRow(), row);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(MoodSound::engine().notePlayer().InstrumentNumber(i), int(Mood::Set(mood, Instrument + i))) << i;
+        EXPECT_EQ(MoodSound::engine().notePlayer().InstrumentNumber(i), int(Mood::Set(mood, Instrument + i)))
+            << i;
     EXPECT_EQ(undo().index(), entries + 1);
     EXPECT_EQ(undo().undoMenuText(), "Undo Mood Selection");
 

@@ -281,8 +281,7 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
         EXPECT_EQ(c.value(), after);
         recordLength = MoodSound::engine().recording.RecordLength;
     }
-    EXPECT_EQ(recordLength, 300)
-        << "the duration typed, not the clock time it ends at";
+    EXPECT_EQ(recordLength, 300) << "the duration typed, not the clock time it ends at";
 }
 
 } // namespace
