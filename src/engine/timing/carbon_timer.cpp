@@ -2,11 +2,6 @@
 
 #include "services/global_methods.h"
 #include "engine/engine_host.h"
-#include "engine/instruments/note_scheduler.h"
-#include "engine/mood_sound.h"
-#include "engine/sound_effects.h"
-#include "engine/soundfiles/soundfiles.h"
-#include "engine/timing/mood_timer.h"
 #include "engine/timing/timer_service.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
