@@ -148,7 +148,7 @@ struct Account {
 void playMoodZero()
 {
     if (Mood::Num != 0)
-        MoodSound::host().ChangeMood(0);
+        MoodSound::host().ChangeMood(MoodSound::engine(), 0);
 }
 
 // The offline render of mood 0 after the settling seconds, as fast as it

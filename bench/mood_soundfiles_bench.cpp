@@ -70,26 +70,26 @@ void BM_RenderMood(benchmark::State& state)
     double decodedMegabytes = 0;
     for (auto _ : state) {
         const double start = processCpuSeconds();
+        MoodEngine mood;
         Random::shared().Seed(11);
         Mood::SetupNotes();
         Mood::InitMoods(Mood::NumBuiltinMoods);
         Mood::InitInstNames();
         MoodSound::resetModuleState();
         SoundSwitches::RandomStartVolume = true;
-        MoodSound::engine().play.MasterVolSet = 80;
+        mood.play.MasterVolSet = 80;
         Mood::Set(kMood, PlaySoundfiles) = withSoundfiles ? 1 : 0;
         Mood::Set(kMood, SoundfilesVolume) = 80;
         Mood::Set(kMood, SoundfileMotionEnable) = 1;
         Mood::Set(kMood, SoundfileMotionType) = 0;
         Mood::Set(kMood, SoundfileMotionPeriod) = 20;
         Mood::SoundFileList[kMood] = withSoundfiles ? thirtyTwoSoundfiles() : Mood::kNoSoundfileList;
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath
-            = QFileInfo(withSoundfiles ? folder : QString());
+        mood.soundfiles.GlimWaverSoundfilesPath = QFileInfo(withSoundfiles ? folder : QString());
 
         VirtualTimerService timers;
-        SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+        SoundEngine sound(mood, timers, SoundfileVoices::Mode::Offline);
         sound.play(kMood);
-        opened = MoodSound::engine().soundfiles.NumSoundfiles;
+        opened = mood.soundfiles.NumSoundfiles;
         decodedMegabytes = static_cast<double>(sound.soundfileVoices().decodedBytes()) / (1024.0 * 1024.0);
         const double rendering = processCpuSeconds();
         setupSeconds += rendering - start;

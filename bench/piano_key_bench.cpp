@@ -10,6 +10,7 @@
 #include "core/glimwaver_core.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/instruments/synthesizers.h"
+#include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
@@ -41,7 +42,7 @@ void BM_KeyPressToNoteOn(benchmark::State& state)
     Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
     Synthesizers::setBanksFolder(banks.path());
     VirtualTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+    SoundEngine sound(MoodSound::engine(), timers, SoundfileVoices::Mode::Offline);
     OfflineRenderer renderer(sound.audio(), timers);
     GlimWaverCore core;
     core.engineStarted();

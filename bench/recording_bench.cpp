@@ -9,6 +9,7 @@
 // spinning beside it, and counts the frames dropped (goal: none).
 
 #include "engine/audio/audio_engine.h"
+#include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
@@ -56,8 +57,9 @@ Run renderMood(int filetype, int rateRow)
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();
+    MoodEngine mood;
     VirtualTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+    SoundEngine sound(mood, timers, SoundfileVoices::Mode::Offline);
     sound.play(kMood);
     OfflineRenderer renderer(sound.audio(), timers);
     DigitalRecorder recorder(sound.audio().captureTap(), AudioEngine::kSampleRate);

@@ -5,6 +5,7 @@
 // the ratio of the two.
 
 #include "engine/instruments/synthesizers.h"
+#include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
@@ -60,8 +61,9 @@ void setUpModel()
 void renderMood(const QString& midiPath)
 {
     setUpModel();
+    MoodEngine mood;
     VirtualTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+    SoundEngine sound(mood, timers, SoundfileVoices::Mode::Offline);
     if (!midiPath.isEmpty())
         sound.captureNotes();
     sound.play(kMood);

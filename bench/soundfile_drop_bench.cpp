@@ -68,7 +68,7 @@ void RescanTenThousand(benchmark::State& state)
 {
     MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(droppedFolder());
     for (auto _ : state) {
-        MoodSound::ScanSoundfilesFolder();
+        MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
         if (Mood::NumSoundfolderFiles != kFiles)
             state.SkipWithError("the scan missed files");
     }

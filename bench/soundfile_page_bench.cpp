@@ -73,7 +73,7 @@ void BM_ScanAndFillTwoThousandSoundfiles(benchmark::State& state)
     editor.ChangePanels(2);
     QApplication::processEvents();
     for (auto _ : state) {
-        MoodSound::ScanSoundfilesFolder();
+        MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
         editor.SetupSoundfilesListbox();
         editor.SaveSoundfileSettings();
         editor.SetupSoundfilesList();

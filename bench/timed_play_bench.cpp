@@ -37,7 +37,7 @@ const QDateTime kMidnight(QDate(2026, 1, 10), QTime(0, 0));
 
 class CountingHost : public EngineHost {
 public:
-    void ChangeMood(int mood) override
+    void ChangeMood(MoodEngine&, int mood) override
     {
         Mood::Num = mood;
         ++changes;
@@ -61,7 +61,7 @@ void runDay(benchmark::State& state, bool busy)
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();
     QTNotePlayer player;
-    MoodSound::setNotePlayer(&player);
+    MoodSound::engine().setNotePlayer(&player);
     CountingHost host;
     MoodSound::setHost(&host);
     MoodSound::engine().play.fadeDnMoodOK = false;
@@ -114,7 +114,7 @@ void runDay(benchmark::State& state, bool busy)
     state.counters["fade_steps_per_day"] = static_cast<double>(sound.steps) / state.iterations();
     sleepWake::setSound(nullptr);
     MoodSound::setHost(nullptr);
-    MoodSound::setNotePlayer(nullptr);
+    MoodSound::engine().setNotePlayer(nullptr);
     Clock::setSource({});
 }
 

@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         std::printf("Soundfiles: %s\n", qPrintable(QFileInfo(soundfiles).absoluteFilePath()));
 
     VirtualTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+    SoundEngine sound(MoodSound::engine(), timers, SoundfileVoices::Mode::Offline);
     if (!options->midi.isEmpty())
         sound.captureNotes();
     sound.play(options->mood);

@@ -98,7 +98,7 @@ int GlimWaverProgram::load()
     WinSchemes::StartUp();
     // Before the loading sequence, so that a failure while loading reports
     // the mood table as loaded so far rather than empty lines.
-    MoodSound::InstallErrorReporting();
+    MoodSound::InstallErrorReporting(MoodSound::engine());
     MainWindowSettings::InstallStateReport();
     if (!Initialize::Play()) {
         Quitting::ShutDown = true;
@@ -107,7 +107,7 @@ int GlimWaverProgram::load()
     // The current scheme's colours are the working colours again, whether
     // the preferences set it or the first run did.
     WinSchemes::setCurrent();
-    m_engine = std::make_unique<SoundEngine>(m_timers, m_mode);
+    m_engine = std::make_unique<SoundEngine>(MoodSound::engine(), m_timers, m_mode);
     m_windowTimers = std::make_unique<WindowTimers>();
     m_recorder = std::make_unique<DigitalRecorder>(m_engine->audio().captureTap(), AudioEngine::kSampleRate);
     m_recording = std::make_unique<RecordingControl>(m_engine->player(), *m_recorder);
@@ -116,7 +116,7 @@ int GlimWaverProgram::load()
             m_recording->ToggleRecord();
     });
     ErrorReporter::setTimerStopper([this] {
-        CarbonTimer::stopAllTimers();
+        CarbonTimer::stopAllTimers(MoodSound::engine());
         if (m_windowTimers)
             m_windowTimers->stopTimers();
     });
@@ -178,7 +178,7 @@ int GlimWaverProgram::quit()
         }
     }
     if (m_engine) {
-        CarbonTimer::stopAllTimers();
+        CarbonTimer::stopAllTimers(MoodSound::engine());
         m_windowTimers->stopTimers();
     }
     return m_quitStatus;

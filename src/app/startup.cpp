@@ -162,7 +162,7 @@ void StartPlay()
         const auto userScene = std::find(Pictures::UserSceneNums.begin(), Pictures::UserSceneNums.end(), Pictures::PicNum);
         Pictures::UserSceneIndex
             = userScene == Pictures::UserSceneNums.end() ? -1 : static_cast<int>(userScene - Pictures::UserSceneNums.begin());
-        MoodSound::LoadSynth(MoodSound::synthNum);
+        MoodSound::engine().LoadSynth(MoodSound::synthNum);
         if (Quitting::ShutDown)
             return;
         MoodSound::engine().SetMood(Mood::Num);

@@ -2,6 +2,7 @@
 
 #include "core/mood_store.h"
 #include "engine/engine_library_hooks.h"
+#include "engine/mood_sound.h"
 #include "model/mood.h"
 
 #include <QObject>
@@ -65,7 +66,8 @@ private:
 class CoreLibraryHooks final : public EngineLibraryHooks {
 public:
     explicit CoreLibraryHooks(LibraryEvents& events)
-        : m_events(events)
+        : EngineLibraryHooks(MoodSound::engine())
+        , m_events(events)
     {
     }
 

@@ -107,8 +107,8 @@ void MoodEditing::setProgram(int mood, int i, int program)
         return;
     const int p = std::clamp(program, 1, 128);
     setValue(mood, kProgramColumn + i, p);
-    if (isPlaying(mood) && MoodSound::hasNotePlayer())
-        MoodSound::SetInstNum(i, p);
+    if (isPlaying(mood) && MoodSound::engine().hasNotePlayer())
+        MoodSound::engine().SetInstNum(i, p);
     Q_EMIT programChanged(mood, i);
     Q_EMIT m_moods.moodChanged(mood);
     if (isPlaying(mood))
@@ -121,7 +121,7 @@ QStringList MoodEditing::instrumentNames() { return Mood::InstrumentName; }
 
 void MoodEditing::applyInstrumentVolume(int mood, int i)
 {
-    if (isPlaying(mood) && validInstrument(i) && MoodSound::hasNotePlayer())
+    if (isPlaying(mood) && validInstrument(i) && MoodSound::engine().hasNotePlayer())
         MoodSound::engine().SetInstrumentVolume(i);
 }
 
@@ -133,14 +133,14 @@ void MoodEditing::applyVolumeVariation(int mood, int i, double v)
 
 void MoodEditing::applyPans(int mood)
 {
-    if (isPlaying(mood) && MoodSound::hasNotePlayer())
+    if (isPlaying(mood) && MoodSound::engine().hasNotePlayer())
         MoodSound::engine().SetMoodPanPhase(mood);
 }
 
 void MoodEditing::applyPauseSustain(int mood)
 {
     if (isPlaying(mood))
-        MoodSound::UpdatePauseSustain(mood);
+        MoodSound::engine().scheduler.UpdatePauseSustain(mood);
 }
 
 int MoodEditing::setMaxNotes(int mood, int i, int v)
@@ -172,7 +172,7 @@ int MoodEditing::setMaxNotes(int mood, int i, int v)
 
     if (isPlaying(mood)) {
         const int before = MoodSound::engine().notes.allNotes;
-        MoodSound::SetInstValues(mood);
+        MoodSound::engine().scheduler.SetInstValues(mood);
         const int after = MoodSound::engine().notes.allNotes;
         for (int k = 0; k < 3; ++k) {
             MoodSound::engine().notes.TotalNotes[size_t(k)] = 1;
@@ -180,9 +180,9 @@ int MoodEditing::setMaxNotes(int mood, int i, int v)
         }
         // The slots the change added, and the last one of the count before,
         // start their note cycle at once.
-        if (after >= before && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer) {
+        if (after >= before && MoodSound::engine().hasNotePlayer() && CarbonTimer::theNoteTimer) {
             for (int slot = std::max(before - 1, 0); slot < std::min(after, kNoteSlots); ++slot) {
-                MoodSound::notePlayer().NotesUsed[size_t(slot)] = true;
+                MoodSound::engine().notePlayer().NotesUsed[size_t(slot)] = true;
                 CarbonTimer::theNoteTimer->Start(slot, 0);
             }
         }
@@ -361,8 +361,8 @@ void MoodEditing::setScaleNoteCount(int scale, int count)
         return;
     Mood::ScaleNotes(scale, 0) = std::clamp(count, 0, std::min(kMaxScaleNotes, Mood::ScaleNotes.cols() - 1));
     scaleNotesMoved(scale, *this);
-    if (MoodSound::engine().play.PlayIt && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer)
-        MoodSound::StartInstrumentSound();
+    if (MoodSound::engine().play.PlayIt && MoodSound::engine().hasNotePlayer() && CarbonTimer::theNoteTimer)
+        MoodSound::engine().scheduler.StartInstrumentSound();
     Q_EMIT scaleNotesChanged(scale);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
+#include "engine/mood_sound.h"
 #include "model/mood.h"
 #include "services/globals.h"
 #include "state/window_settings.h"
@@ -17,23 +18,23 @@ void PianoChannel::playNote(int note, int velocity)
 {
     velocity = std::clamp(velocity, 0, 127);
     // Before the engine starts and after it stops there is nothing to play.
-    if (!MoodSound::hasNotePlayer())
+    if (!MoodSound::engine().hasNotePlayer())
         return;
-    MoodSound::PianoPlayerNote(note, velocity);
+    MoodSound::engine().PianoPlayerNote(note, velocity);
     Q_EMIT notePlayed(note, velocity);
 }
 
 void PianoChannel::setInstrument(int program)
 {
     m_program = std::clamp(program, 1, 128);
-    if (MoodSound::hasNotePlayer())
-        MoodSound::PianoPlayerInstrument(m_program);
+    if (MoodSound::engine().hasNotePlayer())
+        MoodSound::engine().PianoPlayerInstrument(m_program);
 }
 
 void PianoChannel::prepare()
 {
-    if (MoodSound::hasNotePlayer())
-        MoodSound::PianoPlayerReady();
+    if (MoodSound::engine().hasNotePlayer())
+        MoodSound::engine().PianoPlayerReady();
 }
 
 PianoChannel::Settings PianoChannel::settings()

@@ -57,7 +57,7 @@ bool PlayerState::playing() const
 
 int PlayerState::stored(int slider) const
 {
-    return slider == 0 ? m_values.overallLevel : VolumeControl::GetSetting(slider);
+    return slider == 0 ? m_values.overallLevel : MoodSound::engine().levels.GetSetting(slider);
 }
 
 int PlayerState::level(int slider) const
@@ -72,7 +72,7 @@ bool PlayerState::muted(int slider) const
 
 void PlayerState::applyOverall()
 {
-    VolumeControl::SetOverall(m_values.overallInUse());
+    MoodSound::engine().levels.SetOverall(m_values.overallInUse());
 }
 
 bool PlayerState::moodTimerOn() const
@@ -141,7 +141,7 @@ VolumeChange PlayerState::setLevel(int slider, int level)
         m_values.overallLevel = level;
         applyOverall();
     } else {
-        VolumeControl::SetVolume(slider, level, m_values.changeAll);
+        MoodSound::engine().levels.SetVolume(slider, level, m_values.changeAll);
     }
     Q_EMIT levelChanged(slider);
     return change;
@@ -156,7 +156,7 @@ VolumeChange PlayerState::setMuted(int slider, bool mute)
         m_values.overallLevel = WithSound(m_values.overallLevel, !mute);
         applyOverall();
     } else {
-        VolumeControl::MuteToggle(slider, !mute, m_values.changeAll);
+        MoodSound::engine().levels.MuteToggle(slider, !mute, m_values.changeAll);
     }
     Q_EMIT levelChanged(slider);
     return change;
@@ -245,13 +245,13 @@ VolumeChange PlayerState::stepLevel(int slider, int steps)
     VolumeChange change = record(slider);
     // From the level playing now (0 while muted), to a multiple of 10; halves
     // round away from zero: 45 one step up gives 60. Only the playing mood.
-    const double moved = std::round(VolumeControl::LevelInUse(slider) / 10.0 + steps) * 10;
+    const double moved = std::round(MoodSound::engine().levels.LevelInUse(slider) / 10.0 + steps) * 10;
     const int level = std::clamp(static_cast<int>(moved), 0, 100);
     if (slider == 0) {
         m_values.overallLevel = level;
         applyOverall();
     } else {
-        VolumeControl::SetVolume(slider, level, false);
+        MoodSound::engine().levels.SetVolume(slider, level, false);
     }
     Q_EMIT levelChanged(slider);
     return change;
@@ -277,7 +277,7 @@ bool PlayerState::toggleInstruments()
     if (!MoodSound::engine().play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
     Mood::Set(Mood::Num, PlayInstruments) = instrumentsOn() ? 0 : 1;
-    MoodSound::UpdateInstrumentSound();
+    MoodSound::engine().scheduler.UpdateInstrumentSound();
     return true;
 }
 
@@ -286,7 +286,7 @@ bool PlayerState::toggleSoundfiles()
     if (!MoodSound::engine().play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
     Mood::Set(Mood::Num, PlaySoundfiles) = soundfilesOn() ? 0 : 1;
-    MoodSound::UpdateSoundfileSound();
+    MoodSound::engine().playback.UpdateSoundfileSound();
     return true;
 }
 
@@ -326,9 +326,9 @@ VolumeChange PlayerState::undo(const VolumeChange& change)
     if (slider == 0)
         applyOverall();
     else if (slider == 3)
-        MoodSound::UpdatePauseSustain(Mood::Num);
+        MoodSound::engine().scheduler.UpdatePauseSustain(Mood::Num);
     else
-        VolumeControl::SetVolume(slider, -1, false); // the restored level, muted or not
+        MoodSound::engine().levels.SetVolume(slider, -1, false); // the restored level, muted or not
     Q_EMIT levelChanged(slider);
     return inverse;
 }

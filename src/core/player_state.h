@@ -31,7 +31,7 @@ struct VolumeChange {
 // side reads and writes these values, and the home of the player's own
 // (PlayerValues: the overall level and its mute, the change-all switch, the
 // volumes window's place): the engine holds no copy of them, it is handed the
-// level to put in force (VolumeControl::SetOverall, posted to the audio
+// level to put in force (LevelCommands::SetOverall, posted to the audio
 // engine's command queue). The layer levels and the tempo are mood data; a
 // command stores them through the engine's level commands, which put them in
 // force the same way. A command announces its change itself, once; a change

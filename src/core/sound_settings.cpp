@@ -61,10 +61,10 @@ void SoundSettings::rescanSoundfiles()
 {
     // The playing mood's sounds belong to the engine's voices, which exist
     // only while it runs; before that the folder table alone is rebuilt.
-    if (MoodSound::hasNotePlayer())
-        MoodSound::GetSoundfiles();
+    if (MoodSound::engine().hasNotePlayer())
+        MoodSound::engine().playback.GetSoundfiles();
     else
-        MoodSound::ScanSoundfilesFolder();
+        MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
     Q_EMIT soundfilesRescanned();
     Q_EMIT m_library.moodFileChanged();
 }
@@ -92,8 +92,8 @@ int SoundSettings::synthNum() const
 
 int SoundSettings::loadSynth(int n)
 {
-    if (MoodSound::hasNotePlayer())
-        MoodSound::LoadSynth(n);
+    if (MoodSound::engine().hasNotePlayer())
+        MoodSound::engine().LoadSynth(n);
     return MoodSound::synthNum;
 }
 

@@ -154,7 +154,7 @@ void SoundfileEditing::map(int mood)
     if (rowCount() == 0)
         return;
     for (int e = 0; e < m_entries; ++e) {
-        const int r = MoodSound::FindSoundfolderRow(entryName(f.at(e)));
+        const int r = MoodSound::engine().soundfileFolder.FindSoundfolderRow(entryName(f.at(e)));
         if (r < 0 || r >= rowCount())
             continue;
         m_row[size_t(e)] = r;
@@ -243,16 +243,16 @@ bool SoundfileEditing::toggle(int mood, int row, Mode mode)
 
 void SoundfileEditing::rebuildPlayingSounds(int mood)
 {
-    MoodSound::SetupSoundfileSounds(mood);
-    MoodSound::PlaySoundfileSounds(Mood::Set(mood, PlaySoundfiles) == 1);
+    MoodSound::engine().playback.SetupSoundfileSounds(mood);
+    MoodSound::engine().playback.PlaySoundfileSounds(Mood::Set(mood, PlaySoundfiles) == 1);
 }
 
 void SoundfileEditing::dropSound(int h)
 {
-    auto& sounds = MoodSound::SoundObject;
+    auto& sounds = MoodSound::engine().playback.SoundObject;
     if (h < 0 || h >= int(sounds.size()))
         return;
-    MoodSound::StopSoundfilePlaying(h);
+    MoodSound::engine().playback.StopSoundfilePlaying(h);
     sounds[size_t(h)].reset();
     sounds.erase(sounds.begin() + h);
     auto& data = MoodSound::engine().soundfiles.SoundfileData;
@@ -273,18 +273,19 @@ void SoundfileEditing::dropSound(int h)
 bool SoundfileEditing::appendSound(int row, const QString& entry)
 {
     const int k = MoodSound::engine().soundfiles.NumSoundfiles;
-    if (row < 0 || row >= rowCount() || k != int(MoodSound::SoundObject.size()) || k >= kMaxEntries)
+    if (row < 0 || row >= rowCount() || k != int(MoodSound::engine().playback.SoundObject.size())
+        || k >= kMaxEntries)
         return false;
     QFileInfo file = MoodSound::engine().soundfiles.Soundfile.at(size_t(row));
     file.refresh();
     if (!file.exists())
         return false;
-    std::unique_ptr<SoundfileSound> sound = MoodSound::OpenAsSound(file);
+    std::unique_ptr<SoundfileSound> sound = MoodSound::engine().OpenAsSound(file);
     if (!sound)
         return false;
     sound->SetVolume(0);
-    MoodSound::SoundObject.push_back(std::move(sound));
-    MoodSound::GetSoundfileData(entry, k);
+    MoodSound::engine().playback.SoundObject.push_back(std::move(sound));
+    MoodSound::engine().playback.GetSoundfileData(entry, k);
     MoodSound::engine().soundfiles.SoundfileGoalVol.at(size_t(k)) = 0;
     MoodSound::engine().soundfiles.SoundfileFadeTime.at(size_t(k)) = 0;
     ++MoodSound::engine().soundfiles.NumSoundfiles;
@@ -299,12 +300,12 @@ void SoundfileEditing::startLive(int i, const Settings& settings)
     for (int k = 0; k < kSettings; ++k)
         MoodSound::engine().soundfiles.SoundfileData(i, k) = settings.at(size_t(k));
     if (Mood::Set(Mood::Num, PlaySoundfiles) == 1 && MoodSound::engine().play.PlayIt) {
-        MoodSound::SetSoundfilePanDelta();
-        MoodSound::SetSoundfilePanPhase(i);
-        MoodSound::SetSoundfileVolumeNormal(i);
-        MoodSound::StartSoundfilePlaying(i);
+        MoodSound::engine().playback.SetSoundfilePanDelta();
+        MoodSound::engine().playback.SetSoundfilePanPhase(i);
+        MoodSound::engine().playback.SetSoundfileVolumeNormal(i);
+        MoodSound::engine().playback.StartSoundfilePlaying(i);
     } else {
-        MoodSound::StopSoundfilePlaying(i);
+        MoodSound::engine().playback.StopSoundfilePlaying(i);
     }
     Q_EMIT m_moods.nowPlayingChanged();
 }
@@ -316,9 +317,9 @@ void SoundfileEditing::applyLive(int i, int index, int value)
         return;
     MoodSound::engine().soundfiles.SoundfileData(i, index) = value;
     if (index == 2 || index == 7)
-        MoodSound::SetSoundfileVolume(i, MoodSound::engine().play.MasterVolSet);
+        MoodSound::engine().playback.SetSoundfileVolume(i, MoodSound::engine().play.MasterVolSet);
     else if (index == 3)
-        MoodSound::SetSoundfilePanPhase(i);
+        MoodSound::engine().playback.SetSoundfilePanPhase(i);
 }
 
 // ---- Settings ------------------------------------------------------------------
@@ -437,8 +438,9 @@ void SoundfileEditing::removeMissing(int mood)
     for (int e = 0; e < readCount(f); ++e) {
         const QString name = entryName(f.at(e));
         bool present = false;
-        for (int j = MoodSound::FindSoundfolderRow(name); j >= 0 && j < rowCount() && !present;
-             j = MoodSound::FindSoundfolderRow(name, j + 1))
+        for (int j = MoodSound::engine().soundfileFolder.FindSoundfolderRow(name);
+             j >= 0 && j < rowCount() && !present;
+             j = MoodSound::engine().soundfileFolder.FindSoundfolderRow(name, j + 1))
             present = rowFileExists(j);
         if (!present)
             removeSoundfileRefs(name);
@@ -456,8 +458,8 @@ void SoundfileEditing::clear(int mood)
         if (m == mood || changeAll())
             setList(m, Mood::kNoSoundfileList);
     if (isPlaying(mood) || changeAll()) {
-        MoodSound::SetupSoundfileSounds(Mood::Num);
-        MoodSound::PlaySoundfileSounds(false);
+        MoodSound::engine().playback.SetupSoundfileSounds(Mood::Num);
+        MoodSound::engine().playback.PlaySoundfileSounds(false);
     }
     map(mood);
     MoodsFile::SaveMoodsFile();
@@ -498,7 +500,10 @@ QStringList SoundfileEditing::deleteRows(int mood, std::vector<int> rows)
     return stayed;
 }
 
-void SoundfileEditing::rescan() { MoodSound::GetSoundfiles(); }
+void SoundfileEditing::rescan()
+{
+    MoodSound::engine().playback.GetSoundfiles();
+}
 
 void SoundfileEditing::setMotion(int mood, int column, double value)
 {
@@ -508,5 +513,5 @@ void SoundfileEditing::setMotion(int mood, int column, double value)
         if (m == mood || changeAll())
             Mood::Set(m, column) = value;
     if (column == SoundfileMotionEnable && live(mood))
-        MoodSound::SetSoundfilePan();
+        MoodSound::engine().playback.SetSoundfilePan();
 }

@@ -31,18 +31,18 @@ void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
 // The engine runs while its note player exists.
 void CoreStateHooks::MuteMasterVol(bool mute)
 {
-    if (MoodSound::hasNotePlayer() && m_player != nullptr)
+    if (MoodSound::engine().hasNotePlayer() && m_player != nullptr)
         m_player->setMuted(0, mute);
 }
 
 void CoreStateHooks::LoadSynth(int n)
 {
-    if (MoodSound::hasNotePlayer())
-        MoodSound::LoadSynth(n);
+    if (MoodSound::engine().hasNotePlayer())
+        MoodSound::engine().LoadSynth(n);
 }
 
 void CoreStateHooks::SetMood(int m)
 {
-    if (MoodSound::hasNotePlayer())
+    if (MoodSound::engine().hasNotePlayer())
         MoodSound::engine().SetMood(m);
 }

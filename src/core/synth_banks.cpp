@@ -39,8 +39,8 @@ int reload()
     for (int i = 0; i < now.size() && !path.isEmpty(); ++i)
         if (now.at(i).path == path)
             n = i + 1;
-    if (MoodSound::hasNotePlayer()) {
-        MoodSound::LoadSynth(n);
+    if (MoodSound::engine().hasNotePlayer()) {
+        MoodSound::engine().LoadSynth(n);
     } else {
         // Without the engine nothing loads: the list shows the folder.
         Synthesizers::setRegisteredDevices(now);

@@ -2,9 +2,9 @@
 
 #include "engine/mood_sound.h"
 
-void EngineHost::ChangeMood(int mood)
+void EngineHost::ChangeMood(MoodEngine& engine, int mood)
 {
-    MoodSound::engine().ChangeMood(mood);
+    engine.ChangeMood(mood);
 }
 
 namespace MoodSound {

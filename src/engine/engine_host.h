@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+class MoodEngine;
+
 // A colour block of the note colours window, 0..255 per component.
 struct NoteColour {
     int red = 0;
@@ -79,9 +81,9 @@ public:
     // Mood's soundfiles were set up again (found, opened or chosen anew):
     // what shows its soundfiles shows them anew.
     virtual void SoundfilesChanged(int mood) { (void)mood; }
-    // The mood timer or a schedule row changes the mood. The default makes
-    // it current (MoodSound::ChangeMood); a test host may only record it.
-    virtual void ChangeMood(int mood);
+    // The mood timer or a schedule row changes engine's mood. The default
+    // makes it current (MoodEngine::ChangeMood); a test host may only record it.
+    virtual void ChangeMood(MoodEngine& engine, int mood);
     // The mood that comes next (by the mood timer, or the next-mood line's
     // text) changed. A change of the schedule is the schedule's event alone.
     virtual void nextMoodChanged() { }

@@ -7,27 +7,27 @@
 
 void EngineLibraryHooks::SetMood(int m)
 {
-    MoodSound::engine().SetMood(m);
+    m_engine.SetMood(m);
 }
 
 void EngineLibraryHooks::LoadDefaultSynth()
 {
-    MoodSound::LoadDefaultSynth();
+    m_engine.LoadDefaultSynth();
 }
 
 void EngineLibraryHooks::GetSoundfiles()
 {
-    MoodSound::GetSoundfiles();
+    m_engine.playback.GetSoundfiles();
 }
 
 void EngineLibraryHooks::SetSoundfileChgAll(bool all)
 {
-    MoodSound::engine().soundfiles.SoundfileChgAll = all;
+    m_engine.soundfiles.SoundfileChgAll = all;
 }
 
 void EngineLibraryHooks::StartPlaying()
 {
-    MoodSound::engine().play.PlayIt = true;
-    MoodSound::engine().UpdatePlayIt();
-    MoodSound::engine().PauseResumePlay();
+    m_engine.play.PlayIt = true;
+    m_engine.UpdatePlayIt();
+    m_engine.PauseResumePlay();
 }

@@ -33,29 +33,30 @@ void moodModelState(ErrorReporter::GWstate& s)
         s.soundFileList = Mood::SoundFileList.at(m);
 }
 
-void engineState(ErrorReporter::GWstate& s)
+void engineState(const MoodEngine& engine, ErrorReporter::GWstate& s)
 {
-    s.playing = engine().play.PlayIt;
-    s.numSoundfiles = engine().soundfiles.NumSoundfiles;
-    s.soundfileChgAll = engine().soundfiles.SoundfileChgAll;
-    s.moodTimerOn = engine().moodTimer.MoodTimerOn;
-    s.moodChangeMode = engine().moodTimer.MoodChangeMode;
-    s.fadeUpMood = engine().play.fadeUpMood;
-    s.fadeDnMood = engine().play.fadeDnMood;
-    s.recordMethod = engine().recording.theRecordMethod;
-    s.recOn = engine().recording.RecOn;
-    s.recordPaused = engine().recording.RecordPaused;
-    s.moveMoodSounds = engine().sweeps.MoveMoodSounds;
-    s.moveSoundfileSounds = engine().sweeps.MoveSoundfileSounds;
+    s.playing = engine.play.PlayIt;
+    s.numSoundfiles = engine.soundfiles.NumSoundfiles;
+    s.soundfileChgAll = engine.soundfiles.SoundfileChgAll;
+    s.moodTimerOn = engine.moodTimer.MoodTimerOn;
+    s.moodChangeMode = engine.moodTimer.MoodChangeMode;
+    s.fadeUpMood = engine.play.fadeUpMood;
+    s.fadeDnMood = engine.play.fadeDnMood;
+    s.recordMethod = engine.recording.theRecordMethod;
+    s.recOn = engine.recording.RecOn;
+    s.recordPaused = engine.recording.RecordPaused;
+    s.moveMoodSounds = engine.sweeps.MoveMoodSounds;
+    s.moveSoundfileSounds = engine.sweeps.MoveSoundfileSounds;
 }
 
 } // namespace
 
-void InstallErrorReporting()
+void InstallErrorReporting(MoodEngine& engine)
 {
     ErrorReporter::setGWstateSource(ErrorReporter::GWstatePart::MoodModel, moodModelState);
-    ErrorReporter::setGWstateSource(ErrorReporter::GWstatePart::SoundEngine, engineState);
-    ErrorReporter::setTimerStopper(CarbonTimer::stopAllTimers);
+    ErrorReporter::setGWstateSource(ErrorReporter::GWstatePart::SoundEngine,
+        [&engine](ErrorReporter::GWstate& s) { engineState(engine, s); });
+    ErrorReporter::setTimerStopper([&engine] { CarbonTimer::stopAllTimers(engine); });
 }
 
 } // namespace MoodSound

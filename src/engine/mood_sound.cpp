@@ -44,30 +44,78 @@ int levelInUse(int stored)
     return stored >= 101 ? 0 : stored;
 }
 
+// The engines alive, in the order made.
+std::vector<MoodEngine*>& liveEngines()
+{
+    static std::vector<MoodEngine*> live;
+    return live;
+}
+
+// The default engine, once made.
+MoodEngine* defaultEngine = nullptr;
+
+// Every group of `e` at its first-run values.
+void firstRunValues(MoodEngine& e)
+{
+    e.play = {};
+    e.moodTimer = {};
+    e.notes = {};
+    e.sweeps = {};
+    e.soundfiles = {};
+    e.recording = {};
+    e.recording.RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    e.recording.RecordDirectory = QFileInfo(e.recording.RecordFilePath);
+}
+
 } // namespace
 
 MoodEngine& engine()
 {
-    // Made on first use, so that it is there for whatever reaches it first
+    if (!liveEngines().empty())
+        return *liveEngines().back();
+    // Made on first need, so that it is there for whatever reaches it first
     // (the preferences are read before the sound engine starts).
     static MoodEngine kept;
+    defaultEngine = &kept;
     return kept;
 }
 
 void resetModuleState()
 {
-    engine() = MoodEngine {};
+    if (defaultEngine != nullptr)
+        firstRunValues(*defaultEngine);
     Mood::ScaleKeyOffset = 0;
     resetSynthState();
-    engine().recording.RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    engine().recording.RecordDirectory = QFileInfo(engine().recording.RecordFilePath);
 }
 
 } // namespace MoodSound
 
-// The mood as a whole. The voices, soundfiles, mood timer and effects that
-// these call are still MoodSound's free functions.
+// The mood as a whole.
 using namespace MoodSound;
+
+MoodEngine::MoodEngine()
+{
+    firstRunValues(*this);
+    liveEngines().push_back(this);
+}
+
+MoodEngine::~MoodEngine()
+{
+    std::erase(liveEngines(), this);
+    if (defaultEngine == this)
+        defaultEngine = nullptr;
+}
+
+std::vector<CarbonTimer::TickRegistration> MoodEngine::registerTimerWork()
+{
+    using CarbonTimer::Tick;
+    std::vector<CarbonTimer::TickRegistration> work;
+    work.push_back(CarbonTimer::onTick(Tick::MoodTimer, [this] { DoOneSecUpdate(); }));
+    work.push_back(CarbonTimer::onTick(Tick::SoundEffects, [this] { DoSoundEffects(); }));
+    work.push_back(CarbonTimer::onTick(Tick::SoundfileFade, [this] { playback.DoSoundfileFade(); }));
+    work.push_back(CarbonTimer::onNoteSlot([this](int slot) { scheduler.noteTimeOver(slot); }));
+    return work;
+}
 
 void MoodEngine::Init()
 {
@@ -77,7 +125,7 @@ void MoodEngine::Init()
         soundfiles.SoundfileFadeTime.resize(kMaxSoundfiles);
         soundfiles.SoundfileFadeDeltaTime.resize(kMaxSoundfiles);
         sweeps.dPhase = timerSet(CarbonTimer::theSoundEffectsTimer).Period * kTwoPi;
-        GetSoundfiles();
+        playback.GetSoundfiles();
     });
 }
 
@@ -126,7 +174,7 @@ void MoodEngine::SetMood(int n)
 
         Mood::GetScaleOctaves();
         SetMoodPanPhase(n);
-        SetupSoundfileSounds(n);
+        playback.SetupSoundfileSounds(n);
         host().nextMoodChanged();
 
         play.InstrumentVol = levelInUse(cell(n, InstrumentsVolume));
@@ -135,11 +183,11 @@ void MoodEngine::SetMood(int n)
         // plays; applying them here puts the new mood's levels in force before
         // its first note rather than from the first tick.
         SetInstrumentsVolumes();
-        VolumeControl::ReportLevels();
+        levels.ReportLevels();
 
         PauseResumePlay();
         if (!play.PlayIt)
-            SetInstValues(n); // ready for a later resume
+            scheduler.SetInstValues(n); // ready for a later resume
         host().MoodStarted(n);
     });
 }

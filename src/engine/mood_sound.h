@@ -1,6 +1,11 @@
 #pragma once
 
+#include "engine/instruments/note_scheduler.h"
 #include "engine/instruments/synthesizers.h"
+#include "engine/soundfiles/soundfile_inspection.h"
+#include "engine/soundfiles/soundfiles.h"
+#include "engine/timing/carbon_timer.h"
+#include "engine/volume_control.h"
 #include "model/mood.h"
 #include "model/mood_sound_notes.h"
 #include "services/array2d.h"
@@ -11,12 +16,17 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+class QTNotePlayer;
+class SoundfileVoices;
+class SoundfileSound;
 
 // The sound engine's state (module MoodSound), held by one MoodEngine: play
 // state, volumes, mood fades, mood timer, note slots, effect and pan phases,
 // the playing mood's soundfiles and recording switches. Every property starts
-// at its first-run value; resetModuleState() puts them all back. The per-mood
+// at its first-run value, so a new MoodEngine starts afresh. The per-mood
 // arrays live with the mood table (Mood:: in model/mood.h), ScaleKeyOffset with note
 // choice (model/mood_sound_notes.h), the synthesizer's with its loader
 // (synthesizers.h).
@@ -141,11 +151,22 @@ struct RecordingSwitches {
 } // namespace MoodSound
 
 // The engine that plays moods: one object holding every group of the engine's
-// state and the operations on the mood as a whole. The program keeps one for its whole life
-// (MoodSound::engine()), made before the preferences are read, which restore some of its values, and put back
-// to its first-run values by MoodSound::resetModuleState().
+// state, its soundfile playback, soundfiles folder, note scheduler and level
+// commands, the note player and soundfile voices it plays through, and the
+// operations on the mood as a whole. The program keeps one for its whole life,
+// made before the preferences are read, which restore some of its values.
+// Not copied or moved: its parts hold it by reference.
 class MoodEngine {
 public:
+    // Every group at its first-run values; the recording folder is the
+    // Documents folder.
+    MoodEngine();
+    ~MoodEngine();
+    MoodEngine(const MoodEngine&) = delete;
+    MoodEngine& operator=(const MoodEngine&) = delete;
+    MoodEngine(MoodEngine&&) = delete;
+    MoodEngine& operator=(MoodEngine&&) = delete;
+
     // The engine's start-up, once, after the timer registry exists and before the
     // first SetMood: sizes the soundfile tables, sets dPhase from the effects
     // timer's period and scans the soundfiles folder. Failures go to the error handler.
@@ -288,26 +309,89 @@ public:
     // the caller.
     void SetMasterVol();
 
+    // --- The note player and the soundfile voices (instrument_voices.h) ----
+
+    // The note player the engine's instruments play through: the sound engine
+    // sets the one it owns while it lives (tests set their own).
+    // NilObjectException while none is set.
+    QTNotePlayer& notePlayer() const;
+    // Whether a note player is set, that is whether a sound engine runs.
+    bool hasNotePlayer() const { return m_player != nullptr; }
+    void setNotePlayer(QTNotePlayer* player) { m_player = player; }
+    // The soundfile voices the engine plays through, set by whoever makes the
+    // sound engine; nullptr, the start, opens nothing.
+    SoundfileVoices* soundfileVoices() const { return m_voices; }
+    void setSoundfileVoices(SoundfileVoices* voices) { m_voices = voices; }
+    // The framework's "open as sound": file as a sound of the engine's voices,
+    // or nullptr (no voices, not a playable soundfile, or no free voice).
+    std::unique_ptr<SoundfileSound> OpenAsSound(const QFileInfo& file) const;
+
+    // Gives instrument i (0..2) General MIDI program n. Failures go to the caller.
+    void SetInstNum(int i, int n);
+    // The piano keyboard's program n. Failures go to the error handler.
+    void PianoPlayerInstrument(int n);
+    // Plays (or with velocity 0 ends) a note of the piano voice, centred and at
+    // full channel volume whatever the mood's levels; the overall volume still
+    // governs it. Failures go to the error handler.
+    void PianoPlayerNote(int pitch, int velocity);
+    // The piano voice's program selected before its first note, so the note
+    // sounds at once (QTNotePlayer::SelectWaitingProgram). Failures go to the
+    // error handler.
+    void PianoPlayerReady();
+
+    // --- The synthesizer (synthesizers.h) ------------------------------------
+
+    // Loads synthesizer n with the playing mood's three programs (and 1, the
+    // piano, on channel 3); when it cannot be loaded, synthesizer 1 takes its
+    // place in memory. Then lists the devices, takes the loaded number and name,
+    // and gives the new channels the mood's pans, the instrument volumes and the
+    // overall volume. When synthesizer 1 does not load either, MIDIsynthError
+    // goes to the error handler ("We can't load the MIDI synth"). Blocks while a
+    // bank file loads. Failures go to the error handler.
+    void LoadSynth(int n);
+    // LoadSynth(1).
+    void LoadDefaultSynth();
+
+    // --- The engine's periodic work --------------------------------------------
+
+    // Registers the engine's work on the timer registry's ticks: the mood
+    // timer's count (DoOneSecUpdate) on the one-second tick, DoSoundEffects on
+    // the effects tick, the soundfiles' fades on the fade tick and the note
+    // slots' firings. The work stays registered while the registrations live;
+    // the sound engine holds them for as long as it runs.
+    [[nodiscard]] std::vector<CarbonTimer::TickRegistration> registerTimerWork();
+
     MoodSound::PlayState play;
     MoodSound::MoodTimerState moodTimer;
     MoodSound::NoteSlots notes;
     MoodSound::Sweeps sweeps;
     MoodSound::SoundfileTables soundfiles;
     MoodSound::RecordingSwitches recording;
+
+    SoundfilePlayback playback { *this };
+    SoundfileFolder soundfileFolder { *this };
+    NoteScheduler scheduler { *this };
+    LevelCommands levels { *this };
+
+private:
+    QTNotePlayer* m_player = nullptr;
+    SoundfileVoices* m_voices = nullptr;
 };
 
 namespace MoodSound {
 
-// The program's mood engine. A stop-gap while the voices, soundfiles, mood
-// timer and effects are still free functions here that reach the engine
-// through it: callers are to take a MoodEngine& from its owner instead.
+// The mood engine most recently made and still alive; without one, a default
+// engine made at first need. A stop-gap for callers above the engine that do
+// not yet take a MoodEngine& from its owner.
 MoodEngine& engine();
 
 // --- Operations ----------------------------------------------------------------
 
-// Every property back to its first-run value, the note-choice offset and the
-// synthesizer's included; the per-mood arrays stay with the mood table.
-// Start-up stage 1 and tests call it.
+// The module state outside the engine object back to its first-run value (the
+// note-choice offset and the synthesizer's), and the default engine's groups
+// too when it was made; the per-mood arrays stay with the mood table. A test
+// that wants a fresh engine of its own makes one. Start-up stage 1 and tests
+// call it.
 void resetModuleState();
 
 } // namespace MoodSound

@@ -44,8 +44,8 @@ void MoodEngine::BeginSound()
         play.fadeDnMood = false;
         timerSet(CarbonTimer::theFadeTimer).Start();
         timerSet(CarbonTimer::theSoundEffectsTimer).Start();
-        UpdateInstrumentSound();
-        UpdateSoundfileSound();
+        scheduler.UpdateInstrumentSound();
+        playback.UpdateSoundfileSound();
         // A fade-up starts where its curve has the level it starts from.
         if (play.fadeUpMood)
             player.FadeMasterVolume(play.fadeMoodVol, play.MasterVolSet,
@@ -63,8 +63,8 @@ void MoodEngine::StopSound()
     ErrorReporter::Guarded([this] {
         timerSet(CarbonTimer::theSoundEffectsTimer).Stop();
         timerSet(CarbonTimer::theFadeTimer).Stop();
-        KillInstruments();
-        PlaySoundfileSounds(false);
+        scheduler.KillInstruments();
+        playback.PlaySoundfileSounds(false);
     });
 }
 
@@ -75,12 +75,12 @@ void MoodEngine::UpdatePlayIt()
 
 namespace CarbonTimer {
 
-void stopAllTimers()
+void stopAllTimers(MoodEngine& engine)
 {
     for (const auto* set : { &theDoSaveTimer, &theOneSecTimer, &theRecSignTimer, &theRestartTimer,
              &theTODeventTimer, &theWakeEventTimer })
         timerSet(*set).Stop();
-    MoodSound::engine().StopSound();
+    engine.StopSound();
 }
 
 } // namespace CarbonTimer

@@ -147,9 +147,9 @@ void MoodEngine::DoSoundEffects()
         }
         if (sweeps.MoveSoundfileSounds) {
             const int count
-                = std::min(soundfiles.NumSoundfiles, static_cast<int>(SoundObject.size()));
+                = std::min(soundfiles.NumSoundfiles, static_cast<int>(playback.SoundObject.size()));
             for (int k = 0; k < count; ++k) {
-                if (SoundfileSound* sound = SoundObject[static_cast<size_t>(k)].get())
+                if (SoundfileSound* sound = playback.SoundObject[static_cast<size_t>(k)].get())
                     sound->SetPan(
                         truncated(std::sin(sweeps.SoundfilePanPhase.at(static_cast<size_t>(k))
                                       + sweeps.SoundfilePanDelta)
@@ -158,7 +158,7 @@ void MoodEngine::DoSoundEffects()
             sweeps.SoundfilePanDelta = UpdatePhase(truncated(column(Mood::Num, SoundfileMotionType)),
                 column(Mood::Num, SoundfileMotionPeriod), sweeps.SoundfilePanDelta);
             for (int k = 0; k < count; ++k) {
-                if (SoundfileSound* sound = SoundObject[static_cast<size_t>(k)].get())
+                if (SoundfileSound* sound = playback.SoundObject[static_cast<size_t>(k)].get())
                     sound->GlidePan(
                         truncated(std::sin(sweeps.SoundfilePanPhase.at(static_cast<size_t>(k))
                                       + sweeps.SoundfilePanDelta)

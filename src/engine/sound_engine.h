@@ -4,16 +4,21 @@
 #include "engine/engine_library_hooks.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/soundfiles/soundfile_voices.h"
+#include "engine/timing/carbon_timer.h"
 
 #include <QObject>
 
+#include <vector>
+
+class MoodEngine;
 class TimerService;
 
 // The sound engine assembled in the program's start-up order: the audio
-// engine, the note player (installed as MoodSound::notePlayer), the soundfile voices
-// (MoodSound::soundfileVoices), the timer registry on the given timer service
-// with every timer dormant, and the engine's state, whose start-up scans the
-// soundfiles folder MoodSound::GlimWaverSoundfilesPath. The mood model must
+// engine, the note player and the soundfile voices (set on the given mood
+// engine), the timer registry on the given timer service with every timer
+// dormant and the mood engine's work registered on its ticks, and the mood
+// engine's start-up, which scans the soundfiles folder
+// GlimWaverSoundfilesPath. The mood model must
 // be set up and the folder set first (Mood::SetupNotes, InitMoods,
 // InitInstNames). The live program decodes soundfiles on the decoder thread
 // (Mode::Live); an offline render decodes them before it plays them, so it
@@ -24,7 +29,7 @@ class TimerService;
 // Main thread only.
 class SoundEngine {
 public:
-    SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMode);
+    SoundEngine(MoodEngine& engine, TimerService& timers, SoundfileVoices::Mode soundfileMode);
     ~SoundEngine();
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;
@@ -37,11 +42,13 @@ public:
     // Captures every note from now on (the MIDI recording's events).
     void captureNotes();
 
+    MoodEngine& mood() { return m_engine; }
     AudioEngine& audio() { return m_audio; }
     QTNotePlayer& player() { return m_player; }
     SoundfileVoices& soundfileVoices() { return m_voices; }
 
 private:
+    MoodEngine& m_engine;
     TimerService& m_timers;
     // Receives, on the main thread, the end of a bank load on the engine's
     // loader thread. Made before the audio engine, so it goes after it: the
@@ -53,4 +60,6 @@ private:
     // After the audio engine, whose mixer it feeds, so that it goes first.
     SoundfileVoices m_voices;
     EngineLibraryHooks m_libraryHooks;
+    // The mood engine's periodic work, on the registry's ticks while this lives.
+    std::vector<CarbonTimer::TickRegistration> m_timerWork;
 };

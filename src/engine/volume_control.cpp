@@ -33,8 +33,12 @@ void store(int column, double value, bool everyMood)
         Mood::Set(m, column) = value;
 }
 
-// SetVolume, with value -1 taking the stored level with its sound on or off.
-void apply(int slider, int value, bool everyMood, bool soundOn)
+} // namespace
+} // namespace VolumeControl
+
+using namespace VolumeControl;
+
+void LevelCommands::apply(int slider, int value, bool everyMood, bool soundOn)
 {
     int stored = value;
     int inUse = value;
@@ -45,28 +49,26 @@ void apply(int slider, int value, bool everyMood, bool soundOn)
     switch (slider) {
     case 1:
         store(InstrumentsVolume, stored, everyMood);
-        MoodSound::engine().play.InstrumentVol = inUse;
-        MoodSound::engine().SetInstrumentsVolumes();
+        m_engine.play.InstrumentVol = inUse;
+        m_engine.SetInstrumentsVolumes();
         break;
     case 2:
         store(SoundfilesVolume, stored, everyMood);
-        MoodSound::engine().play.SoundfileVol = inUse;
-        MoodSound::SetSoundfileVolumes(
-            MoodSound::SoundfileStart::GoalOnly, MoodSound::engine().play.MasterVolSet);
+        m_engine.play.SoundfileVol = inUse;
+        m_engine.playback.SetSoundfileVolumes(
+            MoodSound::SoundfileStart::GoalOnly, m_engine.play.MasterVolSet);
         break;
     case 3:
         // The tempo has no mute; a whole tempo for every mood.
         store(Tempo, everyMood ? static_cast<double>(stored / 10) : stored / 10.0, everyMood);
-        MoodSound::UpdatePauseSustain(Mood::Num);
+        m_engine.scheduler.UpdatePauseSustain(Mood::Num);
         break;
     default:
         break;
     }
 }
 
-} // namespace
-
-int GetSetting(int slider)
+int LevelCommands::GetSetting(int slider) const
 {
     return ErrorReporter::Guarded([slider] {
         switch (slider) {
@@ -82,33 +84,33 @@ int GetSetting(int slider)
     });
 }
 
-void SetOverall(int inUse)
+void LevelCommands::SetOverall(int inUse)
 {
-    ErrorReporter::Guarded([inUse] {
-        MoodSound::engine().play.MasterVolSet = inUse;
-        MoodSound::engine().SetMasterVol();
+    ErrorReporter::Guarded([this, inUse] {
+        m_engine.play.MasterVolSet = inUse;
+        m_engine.SetMasterVol();
     });
 }
 
-int LevelInUse(int slider)
+int LevelCommands::LevelInUse(int slider) const
 {
     switch (slider) {
     case 0:
-        return MoodSound::engine().play.MasterVolSet;
+        return m_engine.play.MasterVolSet;
     case 1:
-        return MoodSound::engine().play.InstrumentVol;
+        return m_engine.play.InstrumentVol;
     case 2:
-        return MoodSound::engine().play.SoundfileVol;
+        return m_engine.play.SoundfileVol;
     default:
         return 0;
     }
 }
 
-void MuteToggle(int slider, bool soundOn, bool everyMood)
+void LevelCommands::MuteToggle(int slider, bool soundOn, bool everyMood)
 {
     if (slider != 1 && slider != 2)
         return;
-    ErrorReporter::Guarded([=] {
+    ErrorReporter::Guarded([=, this] {
         if (everyMood) {
             const int column = levelColumn(slider);
             for (int m = 0; m < Mood::Set.rows(); ++m)
@@ -118,23 +120,21 @@ void MuteToggle(int slider, bool soundOn, bool everyMood)
     });
 }
 
-void SetVolume(int slider, int value, bool everyMood)
+void LevelCommands::SetVolume(int slider, int value, bool everyMood)
 {
     if (slider < 1 || slider > 3)
         return;
-    ErrorReporter::Guarded([=] { apply(slider, value, everyMood, GetSetting(slider) < kMuted); });
+    ErrorReporter::Guarded([=, this] { apply(slider, value, everyMood, GetSetting(slider) < kMuted); });
 }
 
-void ReportLevel(int slider)
+void LevelCommands::ReportLevel(int slider)
 {
     if (IsSlider(slider))
         MoodSound::host().levelChanged(slider);
 }
 
-void ReportLevels()
+void LevelCommands::ReportLevels()
 {
     for (int slider = 0; slider <= 3; ++slider)
         ReportLevel(slider);
 }
-
-} // namespace VolumeControl

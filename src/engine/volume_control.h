@@ -31,31 +31,51 @@ constexpr int WithSound(int stored, bool soundOn)
     return stored < kMuted ? stored + kMuted : stored;
 }
 
-// Puts the overall level in force (0..100; the player gives 0 while muted):
-// ends a fade-up, lets a fade-down go on from it, and sets the soundfiles'
-// goals. Failures go to the error handler.
-void SetOverall(int inUse);
-// The level slider 0..2 plays at now (0 while muted or faded out); 0 for
-// other sliders.
-int LevelInUse(int slider);
-
-// The stored level of slider 1..3 for the playing mood: columns 14 and 13,
-// or 10 x the tempo limited to 0..100; 0 for other sliders. Failures go to
-// the error handler (then 0).
-int GetSetting(int slider);
-// Switches the sound of slider 1 or 2 on (soundOn, taking a muted level
-// back) or off (muting an audible level) in the playing mood, or in every
-// mood, and applies it. Failures go to the error handler.
-void MuteToggle(int slider, bool soundOn, bool everyMood);
-// Stores and applies slider 1..3's level: value >= 0 is stored and used
-// (ending a mute); value -1 applies the stored level as it is, muted or not.
-// everyMood stores it in every mood; the tempo then gives every mood a whole
-// tempo, while the playing mood alone keeps the fraction (45 gives 4.5 or
-// 4). Failures go to the error handler.
-void SetVolume(int slider, int value, bool everyMood);
-// Reports that the engine changed slider 0..3's level on its own
-// (EngineHost::levelChanged); ReportLevels does so for all four.
-void ReportLevel(int slider);
-void ReportLevels();
-
 } // namespace VolumeControl
+
+class MoodEngine;
+
+// One engine's level commands (MoodEngine::levels), on its play state and
+// the playing mood's row.
+class LevelCommands {
+public:
+    explicit LevelCommands(MoodEngine& engine)
+        : m_engine(engine)
+    {
+    }
+    LevelCommands(const LevelCommands&) = delete;
+    LevelCommands& operator=(const LevelCommands&) = delete;
+
+    // Puts the overall level in force (0..100; the player gives 0 while muted):
+    // ends a fade-up, lets a fade-down go on from it, and sets the soundfiles'
+    // goals. Failures go to the error handler.
+    void SetOverall(int inUse);
+    // The level slider 0..2 plays at now (0 while muted or faded out); 0 for
+    // other sliders.
+    int LevelInUse(int slider) const;
+
+    // The stored level of slider 1..3 for the playing mood: columns 14 and 13,
+    // or 10 x the tempo limited to 0..100; 0 for other sliders. Failures go to
+    // the error handler (then 0).
+    int GetSetting(int slider) const;
+    // Switches the sound of slider 1 or 2 on (soundOn, taking a muted level
+    // back) or off (muting an audible level) in the playing mood, or in every
+    // mood, and applies it. Failures go to the error handler.
+    void MuteToggle(int slider, bool soundOn, bool everyMood);
+    // Stores and applies slider 1..3's level: value >= 0 is stored and used
+    // (ending a mute); value -1 applies the stored level as it is, muted or not.
+    // everyMood stores it in every mood; the tempo then gives every mood a whole
+    // tempo, while the playing mood alone keeps the fraction (45 gives 4.5 or
+    // 4). Failures go to the error handler.
+    void SetVolume(int slider, int value, bool everyMood);
+    // Reports that the engine changed slider 0..3's level on its own
+    // (EngineHost::levelChanged); ReportLevels does so for all four.
+    void ReportLevel(int slider);
+    void ReportLevels();
+
+private:
+    // SetVolume, with value -1 taking the stored level with its sound on or off.
+    void apply(int slider, int value, bool everyMood, bool soundOn);
+
+    MoodEngine& m_engine;
+};

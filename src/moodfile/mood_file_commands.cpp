@@ -157,7 +157,7 @@ void startNextBatch()
     SoundfileIntake::Batch batch;
     batch.items = pending.paths;
     batch.destination = MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
-    batch.sizeLimit = MoodSound::ImportSizeLimit();
+    batch.sizeLimit = MoodSound::engine().soundfileFolder.ImportSizeLimit();
     state.running = true;
     state.cancel = false;
     const quint64 number = ++state.batchNumber;

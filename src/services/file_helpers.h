@@ -33,7 +33,7 @@ QString GetFileExtension(const QString& name);
 QString NoFileExtension(const QString& name, bool strip);
 
 // What copyFolderItems needs of the layers above: the engine's soundfile test
-// (MoodSound::IsSoundfileAndSizeOK) and the mood-file import
+// (SoundfileFolder::IsSoundfileAndSizeOK) and the mood-file import
 // (MoodImport::AddAMoodFile). A missing hook passes the file over.
 struct FolderImportHooks {
     std::function<bool(const QFileInfo& file)> IsSoundfileAndSizeOK;

@@ -816,7 +816,7 @@ const std::vector<Line>& Layout::oldLayout()
                 MoodSound::engine().play.InstrumentVol = ToInt32(v);
                 if (Mood::Set.contains(Mood::Num, InstrumentsVolume)) {
                     Mood::Set(Mood::Num, InstrumentsVolume) = ToInt32(v);
-                    VolumeControl::ReportLevel(1);
+                    MoodSound::engine().levels.ReportLevel(1);
                 }
             }),
         Reserved("reserved"),

@@ -143,7 +143,7 @@ TEST_F(CoreOnTheEngine, EachLevelCommandIsAnnouncedOnce)
     const VolumeChange mute = core.player().toggleOverallMute();
     core.player().undo(mute);
     EXPECT_EQ(announced, (std::vector<int> { 0, 3, 2, 1, 0, 0 }));
-    EXPECT_EQ(MoodSound::notePlayer().GetMasterVolume(), 30);
+    EXPECT_EQ(MoodSound::engine().notePlayer().GetMasterVolume(), 30);
     EXPECT_TRUE(rig.reported.isEmpty());
 }
 
@@ -202,12 +202,12 @@ TEST_F(CoreOnTheEngine, AVolumeStepMovesByTensAndSnapsToThem)
     for (const auto& c : cases) {
         player.setLevel(c.slider, c.value);
         player.stepLevel(c.slider, c.steps);
-        EXPECT_EQ(VolumeControl::LevelInUse(c.slider), c.expected)
+        EXPECT_EQ(MoodSound::engine().levels.LevelInUse(c.slider), c.expected)
             << c.value << " slider " << c.slider << " steps " << c.steps;
         EXPECT_EQ(player.level(c.slider), c.expected);
     }
     EXPECT_EQ(keptPlayerValues().overallLevel, 0);
-    EXPECT_EQ(MoodSound::notePlayer().GetMasterVolume(), 0) << "the overall volume is applied";
+    EXPECT_EQ(MoodSound::engine().notePlayer().GetMasterVolume(), 0) << "the overall volume is applied";
     EXPECT_EQ(Mood::Set(Mood::Num, InstrumentsVolume), 50);
     EXPECT_EQ(Mood::Set(Mood::Num, SoundfilesVolume), 40);
     EXPECT_TRUE(rig.reported.isEmpty());
@@ -254,7 +254,7 @@ TEST_F(CoreOnTheEngine, TheOverallMuteKeepsTheLevelAndUnmuteGivesItBack)
             << c.set << "/" << c.save << " after " << c.calls.size();
         EXPECT_EQ(keptPlayerValues().overallLevel, c.expectedSave)
             << c.set << "/" << c.save << " after " << c.calls.size();
-        EXPECT_EQ(MoodSound::notePlayer().GetMasterVolume(), c.expectedSet);
+        EXPECT_EQ(MoodSound::engine().notePlayer().GetMasterVolume(), c.expectedSet);
     }
 }
 
@@ -344,7 +344,7 @@ TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
         for (int m = 0; m < Mood::Set.rows(); ++m)
             Mood::Set(m, column) = c.slider == 3 ? 3.5 + m % 4 : 20 + m;
         keptPlayerValues().overallLevel = 45;
-        VolumeControl::ReportLevels();
+        MoodSound::engine().levels.ReportLevels();
         if (c.startMuted)
             core.player().setMuted(c.slider, true);
         const int masterBefore = keptPlayerValues().overallLevel;

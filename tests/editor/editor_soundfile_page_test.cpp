@@ -59,7 +59,7 @@ protected:
     void scan()
     {
         MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
-        MoodSound::GetSoundfiles();
+        MoodSound::engine().playback.GetSoundfiles();
     }
     // A user's tick (or untick) of row's box.
     void tick(EditMoodsWindow& w, int row) { w.SoundFileListbox->userToggleCheck(row, 0); }
@@ -130,7 +130,7 @@ TEST_F(SoundfilePage, TickingOnThePlayingMoodStartsTheSoundAndUntickingStopsIt)
     tick(w, 1);
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone B.wav"));
     ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 1);
-    EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying());
+    EXPECT_TRUE(MoodSound::engine().playback.SoundObject[0]->IsPlaying());
     EXPECT_EQ(w.SoundfileInfoCanvas->Text(), "Settings for \"Tone B\"");
     rig.render(0.5);
     EXPECT_GT(rig.rms(0.1, 0.5), 0.01);
@@ -142,7 +142,7 @@ TEST_F(SoundfilePage, TickingOnThePlayingMoodStartsTheSoundAndUntickingStopsIt)
     tick(w, 1);
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
     ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 1);
-    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 50);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Volume(), 50);
     tick(w, 0);
     EXPECT_EQ(Mood::SoundFileList[0], Mood::kNoSoundfileList);
     EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
@@ -208,23 +208,23 @@ TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
     w.SoundfileMuteButton->setValue(false);
     Q_EMIT w.SoundfileMuteButton->Action();
     EXPECT_EQ(stored()[2], 141);
-    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 0);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Volume(), 0);
     EXPECT_FALSE(w.SoundfileVolKnob->isEnabled());
     w.SoundfileMuteButton->userClicked = true;
     w.SoundfileMuteButton->setValue(true);
     Q_EMIT w.SoundfileMuteButton->Action();
     EXPECT_EQ(stored()[2], 40);
-    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 40);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Volume(), 40);
     EXPECT_EQ(w.SoundfileVolKnob->Value(), 40);
 
     // Turning the knob on the playing mood changes the sound at once.
     EditorTest::turnTo(w.SoundfileVolKnob, 70, [&] { return w.SoundfileVolKnob->Value(); });
     EXPECT_EQ(stored()[2], 70);
-    EXPECT_EQ(MoodSound::SoundObject[0]->Volume(), 70);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Volume(), 70);
     // The pan knob moves the sound.
     EditorTest::turnTo(w.SoundfilePanKnob, -50, [&] { return w.SoundfilePanKnob->Value(); });
     EXPECT_EQ(stored()[3], -50);
-    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -50);
+    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Pan(), -50);
 
     // The pan is kept halved: 37 reads back as 36.
     s[3] = 37;

@@ -50,14 +50,14 @@ TEST_F(LibraryOnTheEngine, ResetAllPlaysTheBuiltInMoodsAgain)
 {
     Rig rig;
     rig.play(4);
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().PauseResumePlay();
-    MoodSound::engine().soundfiles.SoundfileChgAll = true;
+    rig.moodEngine.play.PlayIt = false;
+    rig.moodEngine.PauseResumePlay();
+    rig.moodEngine.soundfiles.SoundfileChgAll = true;
     Mood::Set(4, Instrument) = 5;
     Mood::ResetAll(nullptr);
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(rig.moodEngine.play.PlayIt);
     EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
-    EXPECT_FALSE(MoodSound::engine().soundfiles.SoundfileChgAll);
+    EXPECT_FALSE(rig.moodEngine.soundfiles.SoundfileChgAll);
     EXPECT_EQ(Mood::Num, 4);
     EXPECT_EQ(rig.player().theInstruments[0], Mood::Midi(0, 4));
     EXPECT_NE(Mood::Set(4, Instrument), 5);

@@ -69,7 +69,7 @@ public:
         // The small font whether or not FluidR3_GM is installed.
         Synthesizers::setSoundFontFile(QString::fromLatin1(kSoundFontFolder) + QStringLiteral("/TimGM6mb.sf2"));
         Synthesizers::setBanksFolder(banks.path());
-        sound = std::make_unique<SoundEngine>(timers, SoundfileVoices::Mode::Offline);
+        sound = std::make_unique<SoundEngine>(moodEngine, timers, SoundfileVoices::Mode::Offline);
         renderer = std::make_unique<OfflineRenderer>(sound->audio(), timers);
     }
     ~Rig()
@@ -124,6 +124,9 @@ public:
     QTNotePlayer& player() const { return sound->player(); }
 
     QStringList reported;
+    // The rig's own engine, fresh for each rig; MoodSound::engine() gives it
+    // while the rig lives.
+    MoodEngine moodEngine;
     QTemporaryDir banks;
     VirtualTimerService timers;
     std::unique_ptr<SoundEngine> sound;

@@ -14,6 +14,9 @@ namespace {
 
 class ErrorReportHooksTest : public ::testing::Test {
 protected:
+    // The engine under test, fresh for each test.
+    MoodEngine mood;
+
     void SetUp() override
     {
         Mood::resetModuleState();
@@ -21,7 +24,7 @@ protected:
         MoodSound::resetModuleState();
         ErrorReporter::resetForTests();
         ErrorReporter::resetGWstateSources();
-        MoodSound::InstallErrorReporting();
+        MoodSound::InstallErrorReporting(mood);
     }
     void TearDown() override
     {
@@ -44,11 +47,11 @@ TEST_F(ErrorReportHooksTest, ReportReadsThePlayingMoodAndTheEngine)
     Mood::Set(1, MaxNotes + 1) = 7;
     Mood::Set(1, MaxNotes + 2) = 16;
     Mood::SoundFileList[1] = QStringLiteral("ABCDEFGHIJKLRain.aiff");
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().soundfiles.NumSoundfiles = 1;
-    MoodSound::engine().recording.RecOn = true;
-    MoodSound::engine().recording.theRecordMethod = 1;
-    MoodSound::engine().sweeps.MoveSoundfileSounds = true;
+    mood.play.PlayIt = false;
+    mood.soundfiles.NumSoundfiles = 1;
+    mood.recording.RecOn = true;
+    mood.recording.theRecordMethod = 1;
+    mood.sweeps.MoveSoundfileSounds = true;
     MoodFileName::MoodsFilenameDisplayable = QStringLiteral("My Moods.glwv");
     NoteTiming::SustainMean = { 900, 1200, 450 };
     NoteTiming::SustainSigma = { 200, 300, 100 };

@@ -45,8 +45,8 @@ std::vector<std::vector<double>> renderMood(
 {
     Rig rig;
     Synthesizers::setSoundFontFile(QString::fromLatin1(kFont));
-    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
-    MoodSound::GetSoundfiles();
+    rig.moodEngine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
+    rig.moodEngine.playback.GetSoundfiles();
     if (setUp)
         setUp();
     rig.play(mood);

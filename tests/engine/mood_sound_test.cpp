@@ -21,14 +21,17 @@ namespace {
 // Volumes and texts need a note player but no sound.
 class MoodSoundState : public ::testing::Test {
 protected:
+    // The engine under test, fresh for each test.
+    MoodEngine mood;
+
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        MoodSound::setNotePlayer(&player);
+        mood.setNotePlayer(&player);
     }
     void TearDown() override
     {
-        MoodSound::setNotePlayer(nullptr);
+        mood.setNotePlayer(nullptr);
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
 
@@ -58,34 +61,56 @@ public:
 // and handed over whole.
 TEST_F(MoodSoundState, ThePlayAndMoodTimerGroupsResetToTheirFirstRunValues)
 {
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().play.MasterVolSet = 31;
-    MoodSound::engine().play.fadeTime = 2.5;
-    MoodSound::engine().moodTimer.MoodTimerOn = true;
-    MoodSound::engine().moodTimer.MoodChangeMode = 2;
-    EXPECT_NE(MoodSound::engine().play, MoodSound::PlayState {});
-    EXPECT_NE(MoodSound::engine().moodTimer, MoodSound::MoodTimerState {});
+    mood.play.PlayIt = false;
+    mood.play.MasterVolSet = 31;
+    mood.play.fadeTime = 2.5;
+    mood.moodTimer.MoodTimerOn = true;
+    mood.moodTimer.MoodChangeMode = 2;
+    EXPECT_NE(mood.play, MoodSound::PlayState {});
+    EXPECT_NE(mood.moodTimer, MoodSound::MoodTimerState {});
 
-    MoodSound::resetModuleState();
-    EXPECT_EQ(MoodSound::engine().play, MoodSound::PlayState {});
-    EXPECT_EQ(MoodSound::engine().moodTimer, MoodSound::MoodTimerState {});
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 50);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1);
+    // A new engine starts from the first-run values, and hands them over whole.
+    const MoodEngine fresh;
+    EXPECT_EQ(fresh.play, MoodSound::PlayState {});
+    EXPECT_EQ(fresh.moodTimer, MoodSound::MoodTimerState {});
+    EXPECT_TRUE(fresh.play.PlayIt);
+    EXPECT_EQ(fresh.play.MasterVolSet, 50);
+    EXPECT_EQ(fresh.moodTimer.MoodChangeMode, 1);
+    mood.play = fresh.play;
+    mood.moodTimer = fresh.moodTimer;
+    EXPECT_EQ(mood.play, MoodSound::PlayState {});
+    EXPECT_EQ(mood.moodTimer, MoodSound::MoodTimerState {});
+}
+
+// Callers that hold no engine reach the one most recently made that is still
+// alive, and the earlier one again once it has gone.
+TEST_F(MoodSoundState, TheNewestLiveEngineIsTheOneReachedWithoutAReference)
+{
+    EXPECT_EQ(&MoodSound::engine(), &mood);
+    {
+        MoodEngine newer;
+        EXPECT_EQ(&MoodSound::engine(), &newer);
+        {
+            MoodEngine newest;
+            EXPECT_EQ(&MoodSound::engine(), &newest);
+        }
+        EXPECT_EQ(&MoodSound::engine(), &newer);
+    }
+    EXPECT_EQ(&MoodSound::engine(), &mood);
 }
 
 TEST_F(MoodSoundState, TextsForTheStatusDisplays)
 {
-    MoodSound::engine().play.PlayIt = false;
-    EXPECT_EQ(MoodSound::engine().GetPlayState(), QStringLiteral("Now Paused: "));
-    MoodSound::engine().play.PlayIt = true;
-    EXPECT_EQ(MoodSound::engine().GetPlayState(), QStringLiteral("Now Playing: "));
+    mood.play.PlayIt = false;
+    EXPECT_EQ(mood.GetPlayState(), QStringLiteral("Now Paused: "));
+    mood.play.PlayIt = true;
+    EXPECT_EQ(mood.GetPlayState(), QStringLiteral("Now Playing: "));
 
     Mood::Num = 3;
     Mood::Set(3, Instrument) = 0;
     Mood::Set(3, Instrument + 1) = 12;
     Mood::Set(3, Instrument + 2) = 200;
-    EXPECT_EQ(MoodSound::engine().GetCurrentInstList(),
+    EXPECT_EQ(mood.GetCurrentInstList(),
         Mood::InstrumentName.first() + QStringLiteral(", ") + Mood::InstrumentName.at(11)
             + QStringLiteral(", ") + Mood::InstrumentName.last());
 }
@@ -106,12 +131,12 @@ TEST(MoodSoundSetMood, TheMoodTimerCountRestartsWhileTheTimerRunsOrIsHeldByASche
         DisplayRecorder display;
         MoodSound::setHost(&display);
         Mood::Set(5, PlayTime) = 240;
-        MoodSound::engine().moodTimer.MoodTimerOn = c.timerOn;
-        MoodSound::engine().moodTimer.MoodTimerSaved = c.saved;
-        MoodSound::engine().moodTimer.MoodTimeCount = 17;
-        MoodSound::engine().SetMood(5);
+        rig.moodEngine.moodTimer.MoodTimerOn = c.timerOn;
+        rig.moodEngine.moodTimer.MoodTimerSaved = c.saved;
+        rig.moodEngine.moodTimer.MoodTimeCount = 17;
+        rig.moodEngine.SetMood(5);
         EXPECT_EQ(Mood::Num, 5);
-        EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, c.expectedCount) << c.timerOn << c.saved;
+        EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, c.expectedCount) << c.timerOn << c.saved;
         EXPECT_EQ(display.totals, c.expectedTotals) << c.timerOn << c.saved;
         EXPECT_EQ(display.barRefreshes, c.expectedCount == 0 ? 1 : 0);
         EXPECT_TRUE(rig.reported.isEmpty());
@@ -137,14 +162,14 @@ TEST(MoodSoundSetMood, LoadsTheMoodsLevelsKeyChangeAndMarkedPosition)
         Mood::Set(8, InstrumentsVolume) = c.instruments;
         Mood::Set(8, SoundfilesVolume) = c.soundfiles;
         Mood::Set(8, KeyChangeAmount) = c.keyChange;
-        MoodSound::engine().SetMood(8);
-        EXPECT_EQ(MoodSound::engine().play.InstrumentVol, c.instrumentVol);
-        EXPECT_EQ(MoodSound::engine().play.SoundfileVol, c.soundfileVol);
+        rig.moodEngine.SetMood(8);
+        EXPECT_EQ(rig.moodEngine.play.InstrumentVol, c.instrumentVol);
+        EXPECT_EQ(rig.moodEngine.play.SoundfileVol, c.soundfileVol);
         EXPECT_EQ(SoundSwitches::RandomKeyChange, c.randomKey);
         EXPECT_EQ(Mood::ScaleKeySigma, c.keyChange);
         EXPECT_EQ(Mood::ScaleKeyOffset, 0);
         EXPECT_EQ(Mood::UserMoodIndex, c.markedIndex);
-        MoodSound::engine().SetMood(0);
+        rig.moodEngine.SetMood(0);
         EXPECT_EQ(Mood::UserMoodIndex, -1);
         EXPECT_TRUE(rig.reported.isEmpty());
     }
@@ -189,22 +214,22 @@ TEST(MoodSoundSetMood, MutedInstrumentsRenderSilentWhileTheirNotesRun)
 TEST(MoodSoundSetMood, WhilePausedTheSlotsAreDealtButNothingStarts)
 {
     Rig rig;
-    MoodSound::engine().play.PlayIt = false;
+    rig.moodEngine.play.PlayIt = false;
     rig.play(2);
     for (int slot = 0; slot < 16; ++slot)
         EXPECT_FALSE(CarbonTimer::theNoteTimer->isArmed(slot)) << slot;
     EXPECT_FALSE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
     EXPECT_FALSE(CarbonTimer::theFadeTimer->isArmed(0));
-    EXPECT_EQ(MoodSound::engine().notes.allNotes,
+    EXPECT_EQ(rig.moodEngine.notes.allNotes,
         std::min(16,
-            MoodSound::engine().notes.MaxNotes[0] + MoodSound::engine().notes.MaxNotes[1]
-                + MoodSound::engine().notes.MaxNotes[2]));
-    EXPECT_EQ(MoodSound::engine().notes.theInst[0], 0);
+            rig.moodEngine.notes.MaxNotes[0] + rig.moodEngine.notes.MaxNotes[1]
+                + rig.moodEngine.notes.MaxNotes[2]));
+    EXPECT_EQ(rig.moodEngine.notes.theInst[0], 0);
     rig.render(3);
     EXPECT_LT(rig.rms(0, 3), 1e-6);
 
-    MoodSound::engine().play.PlayIt = true;
-    MoodSound::engine().PauseResumePlay();
+    rig.moodEngine.play.PlayIt = true;
+    rig.moodEngine.PauseResumePlay();
     rig.render(15);
     EXPECT_GT(rig.rms(3, 15), 0.0005) << "resuming plays";
     EXPECT_TRUE(rig.reported.isEmpty());
@@ -214,11 +239,11 @@ TEST(MoodSoundPlay, StartingSetsTheOverallVolumeOrFadesUpFromSilence)
 {
     for (bool fadeUp : { false, true }) {
         Rig rig;
-        MoodSound::engine().play.fadeUpMoodOK = fadeUp;
-        MoodSound::engine().play.MasterVolSet = 70;
+        rig.moodEngine.play.fadeUpMoodOK = fadeUp;
+        rig.moodEngine.play.MasterVolSet = 70;
         rig.play(0);
         EXPECT_EQ(rig.player().GetMasterVolume(), fadeUp ? 0 : 70);
-        EXPECT_EQ(MoodSound::engine().play.fadeUpMood, fadeUp);
+        EXPECT_EQ(rig.moodEngine.play.fadeUpMood, fadeUp);
         EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
         EXPECT_TRUE(CarbonTimer::theFadeTimer->isArmed(0));
     }
@@ -243,9 +268,9 @@ TEST(MoodSoundPlay, PauseAndResumeFollowARecording)
         rig.play(0);
         display.recordToggles = 0;
         SoundSwitches::GlimWaverPausesRecording = c.pausesRecording;
-        MoodSound::engine().recording.RecordPaused = c.recordPaused;
-        MoodSound::engine().play.PlayIt = c.play;
-        MoodSound::engine().PauseResumePlay();
+        rig.moodEngine.recording.RecordPaused = c.recordPaused;
+        rig.moodEngine.play.PlayIt = c.play;
+        rig.moodEngine.PauseResumePlay();
         EXPECT_EQ(display.recordToggles, c.toggles) << c.play << c.recordPaused << c.pausesRecording;
     }
 }
@@ -256,7 +281,7 @@ TEST(MoodSoundPlay, StoppingAllTimersLeavesNoTimerArmed)
     rig.play(0);
     rig.render(5);
     ASSERT_GE(rig.timers.nextDue(), 0);
-    CarbonTimer::stopAllTimers();
+    CarbonTimer::stopAllTimers(rig.moodEngine);
     EXPECT_LT(rig.timers.nextDue(), 0);
     EXPECT_TRUE(rig.reported.isEmpty());
 }

@@ -32,11 +32,11 @@ public:
 
     // With makeCurrent off, a change is only recorded and the mood number
     // set, so the logic runs without a sound engine.
-    void ChangeMood(int mood) override
+    void ChangeMood(MoodEngine& engine, int mood) override
     {
         changes.push_back({ timers ? timers->now() : 0, mood });
         if (makeCurrent) {
-            EngineHost::ChangeMood(mood);
+            EngineHost::ChangeMood(engine, mood);
         } else {
             Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
             Mood::Num = mood;
@@ -88,19 +88,22 @@ public:
 // recorded.
 class MoodTimerLogic : public ::testing::Test {
 protected:
+    // The engine under test, fresh for each test.
+    MoodEngine mood;
+
     void SetUp() override
     {
         EngineTest::resetState(reported);
-        MoodSound::setNotePlayer(&player);
+        mood.setNotePlayer(&player);
         host.makeCurrent = false;
         MoodSound::setHost(&host);
-        MoodSound::engine().moodTimer.ShuffleChecked = false;
+        mood.moodTimer.ShuffleChecked = false;
         Mood::currentMoodRow = 0;
     }
     void TearDown() override
     {
         MoodSound::setHost(nullptr);
-        MoodSound::setNotePlayer(nullptr);
+        mood.setNotePlayer(nullptr);
         Clock::setSource({});
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
@@ -139,9 +142,9 @@ protected:
     {
         host.timers = &rig.timers;
         MoodSound::setHost(&host);
-        MoodSound::engine().moodTimer.MoodTimerOn = true;
-        MoodSound::engine().moodTimer.MoodChangeMode = 1;
-        MoodSound::engine().play.fadeDnMoodOK = false;
+        rig.moodEngine.moodTimer.MoodTimerOn = true;
+        rig.moodEngine.moodTimer.MoodChangeMode = 1;
+        rig.moodEngine.play.fadeDnMoodOK = false;
         for (int m = 0; m < Mood::NumMoods; ++m)
             Mood::Set(m, PlayTime) = 30;
         Mood::currentMoodRow = 0;
@@ -180,22 +183,22 @@ TEST_F(MoodTimerRun, AMoodChangesOnTheTickThatBringsTheCountPastItsPlayTime)
     rig.play(0);
     runTo(30.5);
     EXPECT_EQ(Mood::Num, 0);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 30);
+    EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 30);
     runTo(31);
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_DOUBLE_EQ(host.changes[0].at, 31);
     EXPECT_EQ(Mood::Num, 1);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0) << "the new mood's count starts again";
+    EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 0) << "the new mood's count starts again";
 
     // Paused seconds are not counted: 20 s of pause delay the next change by 20 s.
     runTo(40.5);
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().UpdatePlayIt();
-    MoodSound::engine().PauseResumePlay();
+    rig.moodEngine.play.PlayIt = false;
+    rig.moodEngine.UpdatePlayIt();
+    rig.moodEngine.PauseResumePlay();
     runTo(60.5);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 9);
-    MoodSound::engine().play.PlayIt = true;
-    MoodSound::engine().PauseResumePlay();
+    EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 9);
+    rig.moodEngine.play.PlayIt = true;
+    rig.moodEngine.PauseResumePlay();
     runTo(90);
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_DOUBLE_EQ(host.changes[1].at, 31 + 31 + 20);
@@ -204,12 +207,12 @@ TEST_F(MoodTimerRun, AMoodChangesOnTheTickThatBringsTheCountPastItsPlayTime)
 
 TEST_F(MoodTimerRun, ATimedChangeFadesDownOverItsTimeWhileNextMoodChangesAtOnce)
 {
-    MoodSound::engine().play.fadeDnMoodOK = true;
-    MoodSound::engine().play.fadeDnMoodVolTime = 5;
+    rig.moodEngine.play.fadeDnMoodOK = true;
+    rig.moodEngine.play.fadeDnMoodVolTime = 5;
     rig.play(0);
     runTo(31.1);
     EXPECT_EQ(Mood::Num, 0);
-    EXPECT_TRUE(MoodSound::engine().play.fadeDnMood);
+    EXPECT_TRUE(rig.moodEngine.play.fadeDnMood);
 
     // One volume step per 0.2 s tick: 25 ticks from 50 down to 0, the last of
     // which changes the mood.
@@ -235,14 +238,14 @@ TEST_F(MoodTimerRun, ATimedChangeFadesDownOverItsTimeWhileNextMoodChangesAtOnce)
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_NEAR(host.changes[0].at, 36, 0.25);
     EXPECT_EQ(rig.player().GetMasterVolume(), 50) << "the new mood plays at the overall volume";
-    EXPECT_FALSE(MoodSound::engine().play.fadeDnMood);
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_FALSE(rig.moodEngine.play.fadeDnMood);
+    EXPECT_TRUE(rig.moodEngine.moodTimer.MoodTimerOn);
 
     // The Controls menu's Next Mood: at once, no fade.
     runTo(rig.timers.now() + 3);
-    MoodSound::engine().selectMood(1, 1);
+    rig.moodEngine.selectMood(1, 1);
     EXPECT_EQ(Mood::Num, 2);
-    EXPECT_FALSE(MoodSound::engine().play.fadeDnMood);
+    EXPECT_FALSE(rig.moodEngine.play.fadeDnMood);
     EXPECT_EQ(rig.player().GetMasterVolume(), 50);
 }
 
@@ -251,24 +254,24 @@ TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinim
     host.minPlayTime = 20;
     rig.play(0);
     runTo(10.5);
-    MoodSound::engine().fadeChangeMood(7, true);
+    rig.moodEngine.fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 7);
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerSaved);
-    EXPECT_EQ(MoodSound::engine().moodTimer.savedMoodNum, 0);
-    EXPECT_EQ(MoodSound::engine().moodTimer.savedMoodTimeCount, 10);
+    EXPECT_FALSE(rig.moodEngine.moodTimer.MoodTimerOn);
+    EXPECT_TRUE(rig.moodEngine.moodTimer.MoodTimerSaved);
+    EXPECT_EQ(rig.moodEngine.moodTimer.savedMoodNum, 0);
+    EXPECT_EQ(rig.moodEngine.moodTimer.savedMoodTimeCount, 10);
     EXPECT_TRUE(host.counting);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0)
+    EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 0)
         << "the row's minimum play time counts from its start";
 
     runTo(30.5);
     EXPECT_EQ(Mood::Num, 7);
     runTo(31);
     EXPECT_EQ(Mood::Num, 0) << "the mood that played before the row comes back";
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerSaved);
+    EXPECT_TRUE(rig.moodEngine.moodTimer.MoodTimerOn);
+    EXPECT_FALSE(rig.moodEngine.moodTimer.MoodTimerSaved);
     EXPECT_FALSE(host.counting);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0)
+    EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 0)
         << "without a fade-down the timer restarts with the mood";
     runTo(62);
     EXPECT_EQ(Mood::Num, 1) << "and the mood timer runs again";
@@ -276,27 +279,27 @@ TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinim
 
 TEST_F(MoodTimerRun, WithTheFadeDownTheReturningMoodContinuesItsSavedCount)
 {
-    MoodSound::engine().play.fadeDnMoodOK = true;
+    rig.moodEngine.play.fadeDnMoodOK = true;
     host.minPlayTime = 20;
     rig.play(0);
     runTo(12.5);
-    MoodSound::engine().fadeChangeMood(7, true);
+    rig.moodEngine.fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 0) << "a schedule row fades down first";
     ASSERT_TRUE(runUntilPlaying(7, 6));
     EXPECT_TRUE(host.counting);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0);
+    EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 0);
     ASSERT_TRUE(runUntilPlaying(0, 30));
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_TRUE(rig.moodEngine.moodTimer.MoodTimerOn);
     EXPECT_EQ(host.countShown, 12) << "the count given back after the mood was made current";
 }
 
 TEST_F(MoodTimerRun, WithTheMoodTimerOffARowsMoodPlaysOn)
 {
-    MoodSound::engine().moodTimer.MoodTimerOn = false;
+    rig.moodEngine.moodTimer.MoodTimerOn = false;
     host.minPlayTime = 20;
     rig.play(0);
     runTo(5);
-    MoodSound::engine().fadeChangeMood(7, true);
+    rig.moodEngine.fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 7);
     EXPECT_FALSE(host.counting);
     runTo(120);
@@ -321,14 +324,14 @@ TEST_F(MoodTimerLogic, OnlyPlayingUnfadedSecondsCount)
     Mood::Set(0, PlayTime) = 300;
     host.minPlayTime = 300;
     for (const auto& c : cases) {
-        MoodSound::engine().play.PlayIt = c.play;
-        MoodSound::engine().play.fadeUpMood = c.fadeUp;
-        MoodSound::engine().play.fadeDnMood = c.fadeDown;
-        MoodSound::engine().moodTimer.MoodTimerOn = c.timerOn;
+        mood.play.PlayIt = c.play;
+        mood.play.fadeUpMood = c.fadeUp;
+        mood.play.fadeDnMood = c.fadeDown;
+        mood.moodTimer.MoodTimerOn = c.timerOn;
         host.counting = c.rowCounting;
-        MoodSound::engine().moodTimer.MoodTimeCount = 100;
-        MoodSound::engine().DoOneSecUpdate();
-        EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 100 + c.expected)
+        mood.moodTimer.MoodTimeCount = 100;
+        mood.DoOneSecUpdate();
+        EXPECT_EQ(mood.moodTimer.MoodTimeCount, 100 + c.expected)
             << c.play << c.fadeUp << c.fadeDown << c.timerOn << c.rowCounting;
     }
     EXPECT_TRUE(host.changes.empty());
@@ -365,7 +368,7 @@ TEST_F(MoodTimerLogic, PlayOrdersWithinTheShownTheme)
         setTheme1(c.theme);
         mark(c.marked);
         playing(c.playing);
-        EXPECT_EQ(MoodSound::engine().getNextMoodNum(c.step, c.mode), c.expected) << c.what;
+        EXPECT_EQ(mood.getNextMoodNum(c.step, c.mode), c.expected) << c.what;
     }
 }
 
@@ -387,11 +390,11 @@ TEST_F(MoodTimerLogic, InAnEmptyThemeNextMoodSwitchesTheMoodTimerOff)
         setTheme1({});
         mark({ 3 });
         playing(3);
-        MoodSound::engine().moodTimer.MoodTimerOn = true;
-        MoodSound::engine().moodTimer.MoodTimeCount = 12;
-        MoodSound::engine().selectMood(1, mode);
-        EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn) << mode;
-        EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0);
+        mood.moodTimer.MoodTimerOn = true;
+        mood.moodTimer.MoodTimeCount = 12;
+        mood.selectMood(1, mode);
+        EXPECT_FALSE(mood.moodTimer.MoodTimerOn) << mode;
+        EXPECT_EQ(mood.moodTimer.MoodTimeCount, 0);
         EXPECT_EQ(Mood::Num, 3);
         EXPECT_FALSE(host.timerShownOn);
     }
@@ -402,81 +405,81 @@ TEST_F(MoodTimerLogic, SwitchingTheTimerOnInMarkedOrderMovesToAMarkedMoodAtOnce)
 {
     mark({ 5 });
     playing(2);
-    MoodSound::engine().moodTimer.MoodChangeMode = 2;
-    MoodSound::engine().moodTimer.MoodTimerOn = true;
-    MoodSound::engine().SetMoodTimer();
+    mood.moodTimer.MoodChangeMode = 2;
+    mood.moodTimer.MoodTimerOn = true;
+    mood.SetMoodTimer();
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 5);
-    EXPECT_FALSE(MoodSound::engine().play.fadeDnMood) << "no fade for a change the user asked for";
+    EXPECT_FALSE(mood.play.fadeDnMood) << "no fade for a change the user asked for";
     EXPECT_GE(host.nextLineRefreshes, 1);
 
-    MoodSound::engine().SetMoodTimer(); // now playing a marked mood
+    mood.SetMoodTimer(); // now playing a marked mood
     EXPECT_EQ(host.changes.size(), 1u);
 }
 
 TEST_F(MoodTimerLogic, AUserChangeDuringAScheduleRowGivesTheMoodTimerBack)
 {
-    MoodSound::engine().play.fadeDnMoodOK = false;
-    MoodSound::engine().moodTimer.MoodTimerOn = true;
-    MoodSound::engine().moodTimer.MoodTimeCount = 40;
+    mood.play.fadeDnMoodOK = false;
+    mood.moodTimer.MoodTimerOn = true;
+    mood.moodTimer.MoodTimeCount = 40;
     playing(0);
-    MoodSound::engine().fadeChangeMood(7, true);
-    ASSERT_TRUE(MoodSound::engine().moodTimer.MoodTimerSaved);
+    mood.fadeChangeMood(7, true);
+    ASSERT_TRUE(mood.moodTimer.MoodTimerSaved);
     EXPECT_TRUE(host.counting);
 
-    MoodSound::engine().selectMood(1, 1);
+    mood.selectMood(1, 1);
     EXPECT_EQ(Mood::Num, 8);
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerSaved);
+    EXPECT_TRUE(mood.moodTimer.MoodTimerOn);
+    EXPECT_FALSE(mood.moodTimer.MoodTimerSaved);
     EXPECT_FALSE(host.counting);
-    EXPECT_FALSE(MoodSound::engine().moodTimer.TODeventOn);
+    EXPECT_FALSE(mood.moodTimer.TODeventOn);
 }
 
 TEST_F(MoodTimerLogic, SettingTheTimerOffDuringARowForgetsItAndTheRowsMoodStartsAgain)
 {
-    MoodSound::engine().play.fadeDnMoodOK = false;
-    MoodSound::engine().moodTimer.MoodTimerOn = true;
+    mood.play.fadeDnMoodOK = false;
+    mood.moodTimer.MoodTimerOn = true;
     host.minPlayTime = 2;
     playing(0);
-    MoodSound::engine().fadeChangeMood(7, true);
-    MoodSound::engine().moodTimer.MoodTimeCount = 0;
-    MoodSound::engine().SetMoodTimer(); // the sheet closed with the timer off
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerSaved);
+    mood.fadeChangeMood(7, true);
+    mood.moodTimer.MoodTimeCount = 0;
+    mood.SetMoodTimer(); // the sheet closed with the timer off
+    EXPECT_FALSE(mood.moodTimer.MoodTimerSaved);
     for (int tick = 0; tick < 3; ++tick)
-        MoodSound::engine().DoOneSecUpdate();
+        mood.DoOneSecUpdate();
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_EQ(host.changes[1].mood, 7);
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_FALSE(mood.moodTimer.MoodTimerOn);
     EXPECT_FALSE(host.counting);
 }
 
 TEST_F(MoodTimerLogic, AScheduleRowWhilePausedChangesAtOnceInsteadOfWaitingForAFade)
 {
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().moodTimer.MoodTimerOn = true;
+    mood.play.PlayIt = false;
+    mood.moodTimer.MoodTimerOn = true;
     playing(0);
-    MoodSound::engine().fadeChangeMood(7, true);
+    mood.fadeChangeMood(7, true);
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 7);
-    EXPECT_FALSE(MoodSound::engine().play.fadeDnMood);
+    EXPECT_FALSE(mood.play.fadeDnMood);
     EXPECT_TRUE(host.counting) << "its minimum play time counts once play resumes";
 
-    MoodSound::engine().play.PlayIt = true;
-    MoodSound::engine().fadeChangeMood(3, true);
-    EXPECT_TRUE(MoodSound::engine().play.fadeDnMood) << "while playing it fades down first";
+    mood.play.PlayIt = true;
+    mood.fadeChangeMood(3, true);
+    EXPECT_TRUE(mood.play.fadeDnMood) << "while playing it fades down first";
     EXPECT_EQ(host.changes.size(), 1u);
 }
 
 TEST_F(MoodTimerLogic, AMoodDeletedWhileARowPlayedFallsBackToThePlayingMood)
 {
-    MoodSound::engine().play.fadeDnMoodOK = false;
-    MoodSound::engine().moodTimer.MoodTimerSaved = true;
-    MoodSound::engine().moodTimer.savedMoodNum = Mood::NumMoods + 3;
+    mood.play.fadeDnMoodOK = false;
+    mood.moodTimer.MoodTimerSaved = true;
+    mood.moodTimer.savedMoodNum = Mood::NumMoods + 3;
     playing(6);
-    MoodSound::engine().fadeChangeMood(-1, false);
+    mood.fadeChangeMood(-1, false);
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 6);
-    MoodSound::engine().fadeChangeMood(Mood::NumMoods, true);
+    mood.fadeChangeMood(Mood::NumMoods, true);
     EXPECT_EQ(host.changes.back().mood, 6);
 }
 
@@ -506,13 +509,13 @@ TEST_F(MoodTimerLogic, TheNextMoodLine)
     };
     for (const auto& c : cases) {
         playing(0);
-        MoodSound::engine().moodTimer.MoodTimerOn = c.timerOn;
-        MoodSound::engine().moodTimer.MoodChangeMode = c.mode;
-        MoodSound::engine().moodTimer.MoodTimeCount = c.count;
+        mood.moodTimer.MoodTimerOn = c.timerOn;
+        mood.moodTimer.MoodChangeMode = c.mode;
+        mood.moodTimer.MoodTimeCount = c.count;
         host.scheduled = c.schedule;
         host.scheduleStart = QDateTime(ten.date(), c.scheduleAt);
         host.scheduleMood = 5;
-        EXPECT_EQ(MoodSound::engine().getNextMoodUp(), c.expected) << c.what;
+        EXPECT_EQ(mood.getNextMoodUp(), c.expected) << c.what;
     }
 }
 
@@ -520,44 +523,44 @@ TEST_F(MoodTimerLogic, TheDisplaysOfTheMoodTimerAndThePlayState)
 {
     Mood::Set(0, PlayTime) = 240;
     playing(0);
-    MoodSound::engine().moodTimer.MoodTimerOn = true;
-    MoodSound::engine().moodTimer.MoodChangeMode = 0;
-    MoodSound::engine().UpdateMoodTimer();
+    mood.moodTimer.MoodTimerOn = true;
+    mood.moodTimer.MoodChangeMode = 0;
+    mood.UpdateMoodTimer();
     EXPECT_TRUE(host.timerShownOn);
     EXPECT_EQ(host.barTotal, 240);
     EXPECT_TRUE(host.shuffleShown);
 
     setTheme1({}); // an empty moods list switches the timer off
-    MoodSound::engine().moodTimer.MoodChangeMode = 1;
-    MoodSound::engine().UpdateMoodTimer();
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
+    mood.moodTimer.MoodChangeMode = 1;
+    mood.UpdateMoodTimer();
+    EXPECT_FALSE(mood.moodTimer.MoodTimerOn);
     EXPECT_FALSE(host.timerShownOn);
     EXPECT_FALSE(host.shuffleShown);
 
     for (bool play : { true, false }) {
-        MoodSound::engine().play.PlayIt = play;
-        MoodSound::engine().UpdatePlayIt();
+        mood.play.PlayIt = play;
+        mood.UpdatePlayIt();
         EXPECT_EQ(host.playingShown, play ? 1 : 0);
     }
 }
 
 TEST_F(MoodTimerLogic, ShuffleStartsTheTimerInRandomOrderOrStopsItInListOrder)
 {
-    MoodSound::engine().moodTimer.MoodChangeMode = 1;
-    MoodSound::engine().UpdateMoodTimer();
-    MoodSound::engine().ShuffleMood();
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 0);
+    mood.moodTimer.MoodChangeMode = 1;
+    mood.UpdateMoodTimer();
+    mood.ShuffleMood();
+    EXPECT_TRUE(mood.moodTimer.MoodTimerOn);
+    EXPECT_EQ(mood.moodTimer.MoodChangeMode, 0);
     EXPECT_TRUE(host.shuffleShown);
-    MoodSound::engine().ShuffleMood();
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1);
+    mood.ShuffleMood();
+    EXPECT_FALSE(mood.moodTimer.MoodTimerOn);
+    EXPECT_EQ(mood.moodTimer.MoodChangeMode, 1);
 
     // Timer off in random order: Shuffle shows checked, so it stays off.
-    MoodSound::engine().moodTimer.MoodChangeMode = 0;
-    MoodSound::engine().UpdateMoodTimer();
-    MoodSound::engine().ShuffleMood();
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1);
+    mood.moodTimer.MoodChangeMode = 0;
+    mood.UpdateMoodTimer();
+    mood.ShuffleMood();
+    EXPECT_FALSE(mood.moodTimer.MoodTimerOn);
+    EXPECT_EQ(mood.moodTimer.MoodChangeMode, 1);
     EXPECT_TRUE(host.changes.empty());
 }

@@ -22,8 +22,11 @@ using EngineTest::Rig;
 
 namespace {
 
-class NoteScheduler : public ::testing::Test {
+class NoteSchedulerTest : public ::testing::Test {
 protected:
+    // The engine under test, fresh for each test.
+    MoodEngine mood;
+
     void SetUp() override { EngineTest::resetState(reported); }
     void TearDown() override
     {
@@ -50,7 +53,7 @@ bool isNoteOff(const MidiCapture::ChannelEvent& e)
 
 } // namespace
 
-TEST_F(NoteScheduler, SlotsAreDealtToTheInstrumentsInOrderByTheirMaximumNotes)
+TEST_F(NoteSchedulerTest, SlotsAreDealtToTheInstrumentsInOrderByTheirMaximumNotes)
 {
     constexpr int X = MoodSound::kNoInstrument;
     const struct {
@@ -64,13 +67,13 @@ TEST_F(NoteScheduler, SlotsAreDealtToTheInstrumentsInOrderByTheirMaximumNotes)
     };
     for (const auto& c : cases) {
         setColumns(4, MaxNotes, c.maxNotes);
-        MoodSound::SetInstValues(4);
-        EXPECT_EQ(MoodSound::engine().notes.theInst, c.owners)
+        mood.scheduler.SetInstValues(4);
+        EXPECT_EQ(mood.notes.theInst, c.owners)
             << c.maxNotes[0] << "," << c.maxNotes[1] << "," << c.maxNotes[2];
     }
 }
 
-TEST_F(NoteScheduler, TimingFollowsTheTempoAndTheTimeVariation)
+TEST_F(NoteSchedulerTest, TimingFollowsTheTempoAndTheTimeVariation)
 {
     const struct {
         double tempo, pause, note, variation, maxNotes;
@@ -86,17 +89,17 @@ TEST_F(NoteScheduler, TimingFollowsTheTempoAndTheTimeVariation)
         setColumns(2, NoteTime, { c.note, c.note, c.note });
         setColumns(2, TimingVariation, { c.variation, 0, 0 });
         setColumns(2, MaxNotes, { c.maxNotes, 1, 1 });
-        MoodSound::UpdatePauseSustain(2);
+        mood.scheduler.UpdatePauseSustain(2);
         EXPECT_EQ(NoteTiming::PauseMean[0], c.pauseMean) << "tempo " << c.tempo;
         EXPECT_EQ(NoteTiming::PauseSigma[0], c.pauseSigma) << "tempo " << c.tempo;
         EXPECT_EQ(NoteTiming::SustainMean[0], c.sustainMean) << "tempo " << c.tempo;
         EXPECT_EQ(NoteTiming::SustainSigma[0], c.sustainSigma) << "tempo " << c.tempo;
         EXPECT_EQ(NoteTiming::PauseSigma[1], 0);
-        EXPECT_EQ(MoodSound::engine().notes.MaxNotes[0], c.expectedMaxNotes) << "tempo " << c.tempo;
+        EXPECT_EQ(mood.notes.MaxNotes[0], c.expectedMaxNotes) << "tempo " << c.tempo;
     }
 }
 
-TEST_F(NoteScheduler, VelocitiesWithoutVariationAreAlways64)
+TEST_F(NoteSchedulerTest, VelocitiesWithoutVariationAreAlways64)
 {
     bool varied = false;
     for (int k = 0; k < 200; ++k) {
@@ -142,7 +145,7 @@ TEST(NoteSchedulerRender, ABuiltInMoodPlaysAudiblyWithinEachInstrumentsPolyphony
         peakCount = std::max(peakCount, notes.size());
     }
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_LE(most[i], static_cast<size_t>(MoodSound::engine().notes.MaxNotes[i])) << "instrument " << i;
+        EXPECT_LE(most[i], static_cast<size_t>(rig.moodEngine.notes.MaxNotes[i])) << "instrument " << i;
         EXPECT_GT(started[i], 0) << "instrument " << i;
     }
     EXPECT_GT(*std::max_element(most.begin(), most.end()), 1u) << "notes overlap somewhere";
@@ -155,9 +158,9 @@ TEST(NoteSchedulerRender, PausingEndsEveryNoteAndStopsEverySlot)
     rig.play(0);
     rig.render(12);
 
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().UpdatePlayIt();
-    MoodSound::engine().PauseResumePlay();
+    rig.moodEngine.play.PlayIt = false;
+    rig.moodEngine.UpdatePlayIt();
+    rig.moodEngine.PauseResumePlay();
     const auto pausedAt = static_cast<std::int64_t>(rig.timers.now() * 1000);
     rig.render(20);
 
@@ -212,7 +215,7 @@ TEST(NoteSchedulerRender, ZeroLengthPatternNotesStillLetTimeMove)
     const auto starts = std::count_if(
         rig.events().begin(), rig.events().end(), [](const auto& e) { return e.part == 0 && isNoteOn(e); });
     EXPECT_GT(starts, 0);
-    EXPECT_LE(starts, MoodSound::engine().notes.MaxNotes[0] * 2000 / (2 * MoodSound::kMinSlotMs));
+    EXPECT_LE(starts, rig.moodEngine.notes.MaxNotes[0] * 2000 / (2 * MoodSound::kMinSlotMs));
     EXPECT_TRUE(rig.reported.isEmpty());
 }
 
@@ -270,7 +273,7 @@ TEST(NoteSchedulerRender, EveryNoteMovesTheChimesAndPaintsItsBlockWhileTheyAreOn
         ASSERT_EQ(watcher.shown.size(), velocities.size());
         for (size_t k = 0; k < watcher.shown.size(); ++k) {
             const auto [inst, slot] = watcher.shown[k];
-            EXPECT_EQ(MoodSound::engine().notes.theInst[static_cast<size_t>(slot)], inst);
+            EXPECT_EQ(rig.moodEngine.notes.theInst[static_cast<size_t>(slot)], inst);
             const NoteColour c = watcher.colours[k];
             EXPECT_GE(std::max({ c.red, c.green, c.blue }), 190) << "bright: value is at least 0.75";
         }

@@ -45,14 +45,15 @@ protected:
         ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reports << message; });
         player.setEngine(&engine);
+        player.setMoodEngine(&mood);
         player.setClock([this] { return clock; });
         MoodSound::setHost(&host);
     }
     void TearDown() override
     {
-        MoodSound::engine().recording.MIDIrecOn = false;
+        mood.recording.MIDIrecOn = false;
         MoodSound::setHost(nullptr);
-        MoodSound::setNotePlayer(nullptr);
+        mood.setNotePlayer(nullptr);
         ErrorReporter::resetForTests();
     }
 
@@ -77,7 +78,7 @@ protected:
     void startCapture()
     {
         player.MIDIbeginCapture();
-        MoodSound::engine().recording.MIDIrecOn = true;
+        mood.recording.MIDIrecOn = true;
         clock += 0.01;
     }
     // Events captured since the capture's channel setup.
@@ -101,6 +102,8 @@ protected:
         return to > from ? std::sqrt(sum / double(to - from)) : 0;
     }
 
+    // The engine whose recording switch the player reads.
+    MoodEngine mood;
     // Declared before the player, so it outlives the player's uninstall.
     AudioEngine engine;
     QTNotePlayer player;
@@ -344,10 +347,10 @@ TEST_F(QTNotePlayerTest, EndingACaptureEndsTheSoundingSlots)
 TEST_F(QTNotePlayerTest, PianoVoiceSetsPanAndVolumeBeforeItsNote)
 {
     ASSERT_EQ(load(), 0);
-    MoodSound::setNotePlayer(&player);
+    mood.setNotePlayer(&player);
     startCapture();
     player.MIDIWriteData(3, MidiCapture::NoteOn, 60, 100); // the key went down
-    MoodSound::PianoPlayerNote(60, 0);
+    mood.PianoPlayerNote(60, 0);
     const auto events = fed();
     ASSERT_EQ(events.size(), 4u);
     expectEvent(events[1], 3, 176, 10, 64, "pan");
@@ -459,14 +462,14 @@ TEST_F(QTNotePlayerTest, ABankLoadedAtItsFirstNeedSoundsAsOneLoadedThen)
 TEST_F(QTNotePlayerTest, SetMasterVolEndsAFadeUpAndMovesAFadeDown)
 {
     ASSERT_EQ(load(), 0);
-    MoodSound::setNotePlayer(&player);
-    MoodSound::engine().play.MasterVolSet = 70;
-    MoodSound::engine().play.fadeUpMood = true;
-    MoodSound::engine().play.fadeDnMood = true;
-    MoodSound::engine().play.fadeMoodVol = 20;
-    MoodSound::engine().SetMasterVol();
-    EXPECT_FALSE(MoodSound::engine().play.fadeUpMood);
-    EXPECT_EQ(MoodSound::engine().play.fadeMoodVol, 70);
+    mood.setNotePlayer(&player);
+    mood.play.MasterVolSet = 70;
+    mood.play.fadeUpMood = true;
+    mood.play.fadeDnMood = true;
+    mood.play.fadeMoodVol = 20;
+    mood.SetMasterVol();
+    EXPECT_FALSE(mood.play.fadeUpMood);
+    EXPECT_EQ(mood.play.fadeMoodVol, 70);
     EXPECT_EQ(player.GetMasterVolume(), 70);
 }
 

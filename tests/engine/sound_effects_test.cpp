@@ -26,7 +26,7 @@ protected:
 
 TEST_F(SoundEffects, PhasesAdvanceByKind)
 {
-    ASSERT_DOUBLE_EQ(MoodSound::engine().sweeps.dPhase, 0.2 * 6.283185307);
+    ASSERT_DOUBLE_EQ(rig.moodEngine.sweeps.dPhase, 0.2 * 6.283185307);
     const struct {
         int type;
         double period, phase, expected;
@@ -37,11 +37,11 @@ TEST_F(SoundEffects, PhasesAdvanceByKind)
         { 2, 0, 1.5, 0 }, { 7, 10, 1.5, 1.5 }, // no such kind: the phase stays
     };
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(MoodSound::engine().UpdatePhase(c.type, c.period, c.phase), c.expected)
+        EXPECT_DOUBLE_EQ(rig.moodEngine.UpdatePhase(c.type, c.period, c.phase), c.expected)
             << c.type << " " << c.period << " " << c.phase;
 
     for (int step = 0; step < 50; ++step) {
-        const double phase = MoodSound::engine().UpdatePhase(1, 4, 0.5);
+        const double phase = rig.moodEngine.UpdatePhase(1, 4, 0.5);
         EXPECT_LE(std::fabs(phase - 0.5), 6.283185307 / 4);
     }
 }
@@ -51,7 +51,7 @@ TEST_F(SoundEffects, RandomWalkStopsAtTheEndsAndNeverWraps)
     double phase = kPi - 0.001;
     int atTheEnd = 0;
     for (int step = 0; step < 200; ++step) {
-        const double next = MoodSound::engine().UpdatePhase(2, 60, phase);
+        const double next = rig.moodEngine.UpdatePhase(2, 60, phase);
         ASSERT_LE(std::fabs(next), kPi);
         ASSERT_LT(std::fabs(next - phase), 1.5) << "wrapped from " << phase << " to " << next;
         atTheEnd += next == kPi;
@@ -73,27 +73,27 @@ TEST_F(SoundEffects, SwellStartsAtItsLowPointAfterAMoodLoads)
         Mood::Set(0, RelativeVolume) = 80;
         Mood::Set(0, VolumeSwellAmount) = 40;
         Mood::Set(0, VolumeSwellPeriod) = c.period;
-        MoodSound::engine().SetMood(0);
-        MoodSound::engine().DoSoundEffects();
+        rig.moodEngine.SetMood(0);
+        rig.moodEngine.DoSoundEffects();
         EXPECT_EQ(rig.player().theInstVol[0], static_cast<int>(c.firstTick * 1.27)) << c.period;
-        MoodSound::engine().DoSoundEffects();
+        rig.moodEngine.DoSoundEffects();
         EXPECT_EQ(rig.player().theInstVol[0], static_cast<int>(c.secondTick * 1.27)) << c.period;
     }
 }
 
 TEST_F(SoundEffects, FadeUpReachesTheOverallVolumeOnTheLastTick)
 {
-    MoodSound::engine().play.fadeUpMoodOK = true;
-    MoodSound::engine().play.fadeUpMoodVolTime = 5;
-    MoodSound::engine().play.MasterVolSet = 50;
+    rig.moodEngine.play.fadeUpMoodOK = true;
+    rig.moodEngine.play.fadeUpMoodVolTime = 5;
+    rig.moodEngine.play.MasterVolSet = 50;
     rig.play(0);
     ASSERT_EQ(rig.player().GetMasterVolume(), 0);
 
     std::vector<int> levels;
     for (int tick = 1; tick <= 25; ++tick) {
-        MoodSound::engine().DoSoundEffects();
+        rig.moodEngine.DoSoundEffects();
         levels.push_back(rig.player().GetMasterVolume());
-        EXPECT_EQ(MoodSound::engine().play.fadeUpMood, tick < 25) << tick;
+        EXPECT_EQ(rig.moodEngine.play.fadeUpMood, tick < 25) << tick;
     }
     EXPECT_EQ(std::vector<int>(levels.begin(), levels.begin() + 5), (std::vector<int> { 2, 4, 6, 8, 10 }));
     EXPECT_EQ(levels[23], 48);
@@ -107,23 +107,23 @@ TEST_F(SoundEffects, InstrumentPansSetTheSweepsOffsets)
     Mood::Set(0, Pan + 1) = 127;
     Mood::Set(0, Pan + 2) = 200;
     Mood::Set(0, InstrumentMotionEnable) = 1;
-    MoodSound::engine().SetMoodPanPhase(0);
+    rig.moodEngine.SetMoodPanPhase(0);
 
     const double phases[] = { -kPi / 2, kPi / 2, kPi / 2 };
     const int pans[] = { 0, 127, 127 };
     for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(MoodSound::engine().sweeps.MoodPanPhase[static_cast<size_t>(i)], phases[i], 1e-12) << i;
+        EXPECT_NEAR(rig.moodEngine.sweeps.MoodPanPhase[static_cast<size_t>(i)], phases[i], 1e-12) << i;
         EXPECT_EQ(rig.player().GetPan(i), pans[i]) << i;
     }
-    EXPECT_TRUE(MoodSound::engine().sweeps.MoveMoodSounds);
+    EXPECT_TRUE(rig.moodEngine.sweeps.MoveMoodSounds);
 
     // At running phase 0 every instrument sits at its own pan.
-    MoodSound::engine().sweeps.MoodPanDelta = 0;
+    rig.moodEngine.sweeps.MoodPanDelta = 0;
     Mood::Set(0, InstrumentMotionPeriod) = 10;
-    MoodSound::engine().DoSoundEffects();
+    rig.moodEngine.DoSoundEffects();
     EXPECT_EQ(rig.player().GetPan(0), 0);
     EXPECT_EQ(rig.player().GetPan(1), 127);
-    EXPECT_DOUBLE_EQ(MoodSound::engine().sweeps.MoodPanDelta, kSteadyStep10s);
+    EXPECT_DOUBLE_EQ(rig.moodEngine.sweeps.MoodPanDelta, kSteadyStep10s);
 }
 
 } // namespace

@@ -24,12 +24,15 @@ namespace F = SoundfileFixtures;
 
 class SoundfileInspectionTest : public ::testing::Test {
 protected:
+    // The engine under test, fresh for each test.
+    MoodEngine mood;
+
     void SetUp() override
     {
         Mood::resetModuleState();
         Globals::resetModuleState();
         MoodSound::resetModuleState();
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(m_dir.path());
+        mood.soundfiles.GlimWaverSoundfilesPath = QFileInfo(m_dir.path());
     }
     void TearDown() override { MoodSound::resetModuleState(); }
 
@@ -41,11 +44,9 @@ protected:
     std::vector<QStringList> table() const
     {
         std::vector<QStringList> rows;
-        for (int i = 0; i < MoodSound::engine().soundfiles.SoundFolderData.rows(); ++i)
-            rows.push_back({ MoodSound::engine().soundfiles.SoundFolderData(i, 0),
-                MoodSound::engine().soundfiles.SoundFolderData(i, 1),
-                MoodSound::engine().soundfiles.SoundFolderData(i, 2),
-                MoodSound::engine().soundfiles.SoundFolderData(i, 3) });
+        for (int i = 0; i < mood.soundfiles.SoundFolderData.rows(); ++i)
+            rows.push_back({ mood.soundfiles.SoundFolderData(i, 0), mood.soundfiles.SoundFolderData(i, 1),
+                mood.soundfiles.SoundFolderData(i, 2), mood.soundfiles.SoundFolderData(i, 3) });
         return rows;
     }
 
@@ -74,7 +75,7 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     ASSERT_TRUE(F::write(path("chimes.aifc"), SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, 2, 22050, F::texture));
     ASSERT_TRUE(F::writeBytes(path("Creek.flac"), "fLaC but nothing more"));
     ScriptedAsker asker;
-    MoodSound::ScanSoundfilesFolder();
+    mood.soundfileFolder.ScanSoundfilesFolder();
     const std::vector<Question>& shown = asker.questions;
 
     const std::vector<QStringList> expected = {
@@ -84,11 +85,11 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     };
     EXPECT_EQ(table(), expected);
     EXPECT_EQ(Mood::NumSoundfolderFiles, 3);
-    ASSERT_EQ(MoodSound::engine().soundfiles.Soundfile.size(), 3u);
-    EXPECT_EQ(MoodSound::engine().soundfiles.Soundfile[2].fileName(), "rain on a TIN roof.wav");
+    ASSERT_EQ(mood.soundfiles.Soundfile.size(), 3u);
+    EXPECT_EQ(mood.soundfiles.Soundfile[2].fileName(), "rain on a TIN roof.wav");
     // Named in the folder's order; the 8-bit file opens and is simply not
     // a soundfile here, the text file never claimed to be one.
-    const QStringList refusals = MoodSound::SoundfileFormatRefusals();
+    const QStringList refusals = mood.soundfileFolder.SoundfileFormatRefusals();
     ASSERT_EQ(refusals.size(), 3);
     EXPECT_EQ(refusals[0].toStdString(), "\"Broken.aiff\" can't be played: it does not open as a sound.");
     EXPECT_EQ(refusals[1].toStdString(), "\"Creek.flac\" can't be played: it does not open as a sound.");
@@ -96,22 +97,22 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     ASSERT_EQ(shown.size(), 1u) << "one message for the scan";
     EXPECT_EQ(shown[0].explanation, refusals.join(u'\n'));
 
-    EXPECT_EQ(MoodSound::FindSoundfolderRow("RAIN ON A TIN ROOF.WAV"), 2);
-    EXPECT_EQ(MoodSound::FindSoundfolderRow("Bells.aif", 1), -1);
-    EXPECT_EQ(MoodSound::FindSoundfolderRow("../Bells.aif"), -1);
+    EXPECT_EQ(mood.soundfileFolder.FindSoundfolderRow("RAIN ON A TIN ROOF.WAV"), 2);
+    EXPECT_EQ(mood.soundfileFolder.FindSoundfolderRow("Bells.aif", 1), -1);
+    EXPECT_EQ(mood.soundfileFolder.FindSoundfolderRow("../Bells.aif"), -1);
 }
 
 TEST_F(SoundfileInspectionTest, AnEmptyOrMissingFolderGivesNoRows)
 {
     ASSERT_TRUE(wav16("old.wav", 44100, 2, 4410));
-    MoodSound::ScanSoundfilesFolder();
+    mood.soundfileFolder.ScanSoundfilesFolder();
     ASSERT_EQ(Mood::NumSoundfolderFiles, 1);
     for (const QString& folder : { QTemporaryDir().path(), m_dir.filePath("nowhere") }) {
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder);
-        MoodSound::ScanSoundfilesFolder();
+        mood.soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder);
+        mood.soundfileFolder.ScanSoundfilesFolder();
         EXPECT_EQ(Mood::NumSoundfolderFiles, 0);
-        EXPECT_EQ(MoodSound::engine().soundfiles.SoundFolderData.rows(), 0);
-        EXPECT_TRUE(MoodSound::engine().soundfiles.Soundfile.empty());
+        EXPECT_EQ(mood.soundfiles.SoundFolderData.rows(), 0);
+        EXPECT_TRUE(mood.soundfiles.Soundfile.empty());
     }
 }
 
@@ -126,9 +127,9 @@ TEST_F(SoundfileInspectionTest, TheSizeLimitIsExactAtItsBoundary)
     };
     for (const Case c :
         { Case { 0, true }, Case { size, true }, Case { size - 1, false }, Case { size + 1, true } }) {
-        MoodSound::engine().soundfiles.SoundfileMaxSize = static_cast<int>(c.limit);
-        EXPECT_EQ(MoodSound::IsSoundfileAndSizeOK(file), c.accepted) << c.limit;
-        MoodSound::ScanSoundfilesFolder();
+        mood.soundfiles.SoundfileMaxSize = static_cast<int>(c.limit);
+        EXPECT_EQ(mood.soundfileFolder.IsSoundfileAndSizeOK(file), c.accepted) << c.limit;
+        mood.soundfileFolder.ScanSoundfilesFolder();
         EXPECT_EQ(Mood::NumSoundfolderFiles, c.accepted ? 1 : 0) << c.limit;
     }
 }
@@ -160,12 +161,12 @@ TEST_F(SoundfileInspectionTest, EveryFileNamedAsASoundMustOpen)
         { "missing.wav", false },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MoodSound::IsSoundfileAndSizeOK(QFileInfo(path(c.name))), c.accepted) << c.name;
+        EXPECT_EQ(mood.soundfileFolder.IsSoundfileAndSizeOK(QFileInfo(path(c.name))), c.accepted) << c.name;
 
-    MoodSound::ScanSoundfilesFolder();
+    mood.soundfileFolder.ScanSoundfilesFolder();
     QStringList names;
     for (int i = 0; i < Mood::NumSoundfolderFiles; ++i)
-        names << MoodSound::engine().soundfiles.SoundFolderData(i, 0);
+        names << mood.soundfiles.SoundFolderData(i, 0);
     EXPECT_EQ(names, QStringList({ "Real.flac", "Real.mpg", "Wav" })) << "the broken .aiff opens as nothing";
 }
 
@@ -196,7 +197,7 @@ TEST_F(SoundfileInspectionTest, TheScanNeverOpensWhatIsNotARegularFile)
         if (fd >= 0)
             ::close(fd);
     });
-    MoodSound::ScanSoundfilesFolder();
+    mood.soundfileFolder.ScanSoundfilesFolder();
     {
         const std::lock_guard<std::mutex> lock(mutex);
         finished = true;
@@ -205,7 +206,7 @@ TEST_F(SoundfileInspectionTest, TheScanNeverOpensWhatIsNotARegularFile)
     rescuer.join();
     EXPECT_FALSE(rescued) << "the scan blocked on the FIFO";
     EXPECT_EQ(Mood::NumSoundfolderFiles, 1);
-    EXPECT_FALSE(MoodSound::IsSoundfileAndSizeOK(QFileInfo(fifo)));
+    EXPECT_FALSE(mood.soundfileFolder.IsSoundfileAndSizeOK(QFileInfo(fifo)));
 }
 
 } // namespace

@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(tone("Tone B.wav", 440));
         ASSERT_TRUE(tone("Tone C.wav", 550));
         SoundSwitches::RandomStartVolume = false;
-        MoodSound::engine().play.MasterVolSet = 100;
+        rig.moodEngine.play.MasterVolSet = 100;
         Mood::Set(0, SoundfilesVolume) = 100;
         Mood::Set(0, PlaySoundfiles) = 1;
         Mood::Set(0, PlayInstruments) = 0;
@@ -73,16 +73,19 @@ protected:
     // Scans the folder, gives mood 0 the list and plays it.
     void play(const QStringList& entries)
     {
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
-        MoodSound::GetSoundfiles();
+        rig.moodEngine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
+        rig.moodEngine.playback.GetSoundfiles();
         Mood::SoundFileList[0] = list(entries);
         rig.play(0);
     }
-    int volume(int k) const { return MoodSound::SoundObject.at(static_cast<size_t>(k))->Volume(); }
+    int volume(int k) const
+    {
+        return rig.moodEngine.playback.SoundObject.at(static_cast<size_t>(k))->Volume();
+    }
     std::vector<bool> available(int n) const
     {
-        return { MoodSound::engine().soundfiles.Available.begin(),
-            MoodSound::engine().soundfiles.Available.begin() + n };
+        return { rig.moodEngine.soundfiles.Available.begin(),
+            rig.moodEngine.soundfiles.Available.begin() + n };
     }
 
     // The folder outlives the engine that plays its files.
@@ -98,18 +101,18 @@ TEST_F(SoundfilePlayback, EntriesMatchFolderFilesByNameAndMissingOnesAreSkipped)
     third[2] = 33;
     play({ entry("tone a.WAV", first), entry("Gone.wav", kContinuous), entry("Tone C.wav", third) });
 
-    ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 2);
+    ASSERT_EQ(rig.moodEngine.soundfiles.NumSoundfiles, 2);
     EXPECT_EQ(available(4), (std::vector<bool> { true, false, true, false }));
-    EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(0, 2), 11);
-    EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(1, 2), 33);
-    EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying());
+    EXPECT_EQ(rig.moodEngine.soundfiles.SoundfileData(0, 2), 11);
+    EXPECT_EQ(rig.moodEngine.soundfiles.SoundfileData(1, 2), 33);
+    EXPECT_TRUE(rig.moodEngine.playback.SoundObject[0]->IsPlaying());
 
     // The next mood's list replaces every sound and flag of the last one.
     Mood::SoundFileList[1] = Mood::kNoSoundfileList;
     Mood::Set(1, PlaySoundfiles) = 1;
-    MoodSound::engine().SetMood(1);
-    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
-    EXPECT_TRUE(MoodSound::SoundObject.empty());
+    rig.moodEngine.SetMood(1);
+    EXPECT_EQ(rig.moodEngine.soundfiles.NumSoundfiles, 0);
+    EXPECT_TRUE(rig.moodEngine.playback.SoundObject.empty());
     EXPECT_EQ(available(4), (std::vector<bool>(4, false)));
 }
 
@@ -120,9 +123,9 @@ TEST_F(SoundfilePlayback, AtMostThirtyTwoSoundsOpenAndOneFileMayServeMany)
         entries << entry("Tone A.wav", kContinuous);
     play(entries);
 
-    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 32);
-    EXPECT_EQ(MoodSound::SoundObject.size(), 32u);
-    EXPECT_NE(MoodSound::SoundObject[0].get(), MoodSound::SoundObject[1].get());
+    EXPECT_EQ(rig.moodEngine.soundfiles.NumSoundfiles, 32);
+    EXPECT_EQ(rig.moodEngine.playback.SoundObject.size(), 32u);
+    EXPECT_NE(rig.moodEngine.playback.SoundObject[0].get(), rig.moodEngine.playback.SoundObject[1].get());
 }
 
 TEST_F(SoundfilePlayback, BrokenAndVanishedFilesAreSkippedWithoutAMessage)
@@ -137,10 +140,10 @@ TEST_F(SoundfilePlayback, BrokenAndVanishedFilesAreSkippedWithoutAMessage)
     source.close();
     ASSERT_TRUE(QFile::remove(whole));
 
-    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
-    MoodSound::GetSoundfiles();
+    rig.moodEngine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
+    rig.moodEngine.playback.GetSoundfiles();
     // Gone between the scan and the mood load: the table still lists it.
-    ASSERT_GE(MoodSound::FindSoundfolderRow("Tone B.wav"), 0);
+    ASSERT_GE(rig.moodEngine.soundfileFolder.FindSoundfolderRow("Tone B.wav"), 0);
     ASSERT_TRUE(QFile::remove(dir.filePath("Tone B.wav")));
 
     Mood::SoundFileList[0] = list({ entry("Garbage.aiff", kContinuous), entry("Tone B.wav", kContinuous),
@@ -152,19 +155,19 @@ TEST_F(SoundfilePlayback, BrokenAndVanishedFilesAreSkippedWithoutAMessage)
     EXPECT_FALSE(flags[0]);
     EXPECT_FALSE(flags[1]);
     EXPECT_TRUE(flags[3]);
-    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, flags[2] ? 2 : 1);
+    EXPECT_EQ(rig.moodEngine.soundfiles.NumSoundfiles, flags[2] ? 2 : 1);
     EXPECT_GT(rig.rms(1, 2), 0.05);
 }
 
 TEST_F(SoundfilePlayback, NoFileListAndEmptyFolderGiveNoSounds)
 {
     play({ Mood::kNoSoundfileList });
-    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
+    EXPECT_EQ(rig.moodEngine.soundfiles.NumSoundfiles, 0);
 
-    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.filePath("missing folder"));
+    rig.moodEngine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.filePath("missing folder"));
     Mood::SoundFileList[0] = list({ entry("Tone A.wav", kContinuous) });
-    MoodSound::GetSoundfiles();
-    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
+    rig.moodEngine.playback.GetSoundfiles();
+    EXPECT_EQ(rig.moodEngine.soundfiles.NumSoundfiles, 0);
 }
 
 TEST_F(SoundfilePlayback, VolumeIsOverallTimesSoundfileVolumeTimesSetting)
@@ -180,11 +183,11 @@ TEST_F(SoundfilePlayback, VolumeIsOverallTimesSoundfileVolumeTimesSetting)
         { 100, 100, 49, 49 },
     };
     for (const auto& c : cases) {
-        MoodSound::engine().play.SoundfileVol = c.soundfileVolume;
-        MoodSound::engine().soundfiles.SoundfileData(0, 2) = c.setting;
-        MoodSound::SetSoundfileVolume(0, c.overall);
+        rig.moodEngine.play.SoundfileVol = c.soundfileVolume;
+        rig.moodEngine.soundfiles.SoundfileData(0, 2) = c.setting;
+        rig.moodEngine.playback.SetSoundfileVolume(0, c.overall);
         EXPECT_EQ(volume(0), c.expected) << c.overall << "/" << c.soundfileVolume << "/" << c.setting;
-        EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileGoalVol[0], c.expected);
+        EXPECT_EQ(rig.moodEngine.soundfiles.SoundfileGoalVol[0], c.expected);
     }
 }
 
@@ -201,12 +204,12 @@ TEST_F(SoundfilePlayback, PanCodesGiveFullLeftCentreAndFullRight)
 
     const int pans[] = { -100, 0, 100 };
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(k, 3), pans[k]);
-        EXPECT_EQ(MoodSound::SoundObject[static_cast<size_t>(k)]->Pan(), pans[k]);
+        EXPECT_EQ(rig.moodEngine.soundfiles.SoundfileData(k, 3), pans[k]);
+        EXPECT_EQ(rig.moodEngine.playback.SoundObject[static_cast<size_t>(k)]->Pan(), pans[k]);
         EXPECT_DOUBLE_EQ(
-            MoodSound::engine().sweeps.SoundfilePanPhase[static_cast<size_t>(k)], std::asin(pans[k] / 100.0));
+            rig.moodEngine.sweeps.SoundfilePanPhase[static_cast<size_t>(k)], std::asin(pans[k] / 100.0));
     }
-    EXPECT_TRUE(MoodSound::engine().sweeps.MoveSoundfileSounds);
+    EXPECT_TRUE(rig.moodEngine.sweeps.MoveSoundfileSounds);
 }
 
 TEST_F(SoundfilePlayback, PanSweepMovesSoundfilesTogetherFromTheirOwnPans)
@@ -219,20 +222,20 @@ TEST_F(SoundfilePlayback, PanSweepMovesSoundfilesTogetherFromTheirOwnPans)
     Settings right = kContinuous;
     right[3] = 100;
     play({ entry("Tone A.wav", left), entry("Tone B.wav", right) });
-    MoodSound::engine().sweeps.SoundfilePanDelta = 0;
+    rig.moodEngine.sweeps.SoundfilePanDelta = 0;
 
-    MoodSound::engine().DoSoundEffects();
-    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -100);
-    EXPECT_EQ(MoodSound::SoundObject[1]->Pan(), 100);
-    MoodSound::engine().DoSoundEffects();
+    rig.moodEngine.DoSoundEffects();
+    EXPECT_EQ(rig.moodEngine.playback.SoundObject[0]->Pan(), -100);
+    EXPECT_EQ(rig.moodEngine.playback.SoundObject[1]->Pan(), 100);
+    rig.moodEngine.DoSoundEffects();
     // Both move by the same phase step of 2 pi x 0.2 s / 10 s.
-    EXPECT_EQ(MoodSound::SoundObject[0]->Pan(), -99);
-    EXPECT_EQ(MoodSound::SoundObject[1]->Pan(), 99);
+    EXPECT_EQ(rig.moodEngine.playback.SoundObject[0]->Pan(), -99);
+    EXPECT_EQ(rig.moodEngine.playback.SoundObject[1]->Pan(), 99);
 
     // The sweep needs the mood's soundfiles on.
     Mood::Set(0, PlaySoundfiles) = 0;
-    MoodSound::SetSoundfilePanDelta();
-    EXPECT_FALSE(MoodSound::engine().sweeps.MoveSoundfileSounds);
+    rig.moodEngine.playback.SetSoundfilePanDelta();
+    EXPECT_FALSE(rig.moodEngine.sweeps.MoveSoundfileSounds);
 }
 
 // Fade time 10 s and goal 40: the play period runs out, the volume falls by
@@ -246,10 +249,10 @@ TEST_F(SoundfilePlayback, IntermittentSoundfileFadesOutPausesAndFadesIn)
     std::vector<int> volumes;
     std::vector<bool> playing;
     for (int tick = 0; tick < 44; ++tick) {
-        MoodSound::DoSoundfileFade();
+        rig.moodEngine.playback.DoSoundfileFade();
         volumes.push_back(volume(0));
-        playing.push_back(MoodSound::engine().soundfiles.SoundfilePlaying[0]);
-        EXPECT_TRUE(MoodSound::SoundObject[0]->IsPlaying()) << "a pause is silence, not a stop";
+        playing.push_back(rig.moodEngine.soundfiles.SoundfilePlaying[0]);
+        EXPECT_TRUE(rig.moodEngine.playback.SoundObject[0]->IsPlaying()) << "a pause is silence, not a stop";
     }
 
     std::vector<int> expected = { 40, 40 };
@@ -272,9 +275,9 @@ TEST_F(SoundfilePlayback, MinimumAboveMaximumStillDrawsBetweenThem)
     std::set<double> pauses;
     std::set<double> plays;
     for (int draw = 0; draw < 60; ++draw) {
-        MoodSound::StartSoundfilePlaying(0);
-        pauses.insert(MoodSound::engine().soundfiles.SoundfilePauseTimeLeft[0]);
-        plays.insert(MoodSound::engine().soundfiles.SoundfilePlayTimeLeft[0]);
+        rig.moodEngine.playback.StartSoundfilePlaying(0);
+        pauses.insert(rig.moodEngine.soundfiles.SoundfilePauseTimeLeft[0]);
+        plays.insert(rig.moodEngine.soundfiles.SoundfilePlayTimeLeft[0]);
     }
     EXPECT_GE(*pauses.begin(), 4);
     EXPECT_LE(*pauses.rbegin(), 20);

@@ -24,6 +24,9 @@ const QString kTestFont = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
 
 class SynthesizersTest : public ::testing::Test {
 protected:
+    // The engine under test, fresh for each test.
+    MoodEngine mood;
+
     void SetUp() override
     {
         Mood::resetModuleState();
@@ -49,11 +52,11 @@ protected:
         Mood::Num = 0;
 
         player.setEngine(&engine);
-        MoodSound::setNotePlayer(&player);
+        mood.setNotePlayer(&player);
     }
     void TearDown() override
     {
-        MoodSound::setNotePlayer(nullptr);
+        mood.setNotePlayer(nullptr);
         Synthesizers::restoreDefaultFolders();
         MoodSound::resetSynthState();
         ErrorReporter::resetForTests();
@@ -96,7 +99,7 @@ QByteArray corruptBank()
 
 TEST_F(SynthesizersTest, DeviceZeroFallsBackToTheBuiltInSynthesizer)
 {
-    MoodSound::LoadSynth(0);
+    mood.LoadSynth(0);
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(MoodSound::synthNum, 1);
     EXPECT_EQ(MoodSound::synthName, QStringLiteral("FluidSynth GM (TimGM6mb)"));
@@ -119,7 +122,7 @@ TEST_F(SynthesizersTest, BanksAreDevicesInFileNameOrderAndAnUnloadableOneFallsBa
         int loaded;
     } cases[] = { { 3, 3 }, { 2, 1 }, { 9, 1 }, { -4, 1 }, { 1, 1 } };
     for (const auto& c : cases) {
-        MoodSound::LoadSynth(c.asked);
+        mood.LoadSynth(c.asked);
         EXPECT_EQ(MoodSound::synthNum, c.loaded) << "asked for " << c.asked;
         EXPECT_EQ(MoodSound::NumSynths, 3);
         expectConsistentList();
@@ -131,14 +134,14 @@ TEST_F(SynthesizersTest, BanksAreDevicesInFileNameOrderAndAnUnloadableOneFallsBa
 
 TEST_F(SynthesizersTest, ReloadingTheSameDeviceReusesItsBankAndAnotherReplacesIt)
 {
-    MoodSound::LoadSynth(1);
+    mood.LoadSynth(1);
     const int id = engine.bankId();
     ASSERT_GT(id, 0);
-    MoodSound::LoadSynth(1);
+    mood.LoadSynth(1);
     EXPECT_EQ(engine.bankId(), id);
 
     ASSERT_TRUE(QFile::link(kTestFont, banks() + "/other.sf2"));
-    MoodSound::LoadSynth(2);
+    mood.LoadSynth(2);
     EXPECT_EQ(MoodSound::synthNum, 2);
     EXPECT_EQ(QString::fromStdString(engine.bankPath()), banks() + "/other.sf2");
     EXPECT_TRUE(reported.isEmpty());
@@ -147,7 +150,7 @@ TEST_F(SynthesizersTest, ReloadingTheSameDeviceReusesItsBankAndAnotherReplacesIt
 TEST_F(SynthesizersTest, WithoutAnySoundFontTheProgramReportsThatTheSynthCannotLoad)
 {
     Synthesizers::setSoundFontFolders({});
-    MoodSound::LoadSynth(1);
+    mood.LoadSynth(1);
     EXPECT_EQ(reported, QStringList { QStringLiteral("We can't load the MIDI synth") });
     EXPECT_EQ(MoodSound::NumSynths, 0) << "nothing after the failed load runs";
 }
@@ -163,12 +166,12 @@ TEST_F(SynthesizersTest, ABuiltInFontThatFailsAtItsFirstNeedIsReportedAsOneThatF
     ASSERT_TRUE(QDir().mkpath(damaged));
     ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(kTestFont, damaged + "/TimGM6mb.sf2"));
     Synthesizers::setSoundFontFolders({ damaged });
-    MoodSound::LoadSynth(1);
+    mood.LoadSynth(1);
     EXPECT_TRUE(reported.isEmpty()) << "its preset headers read well";
     ASSERT_TRUE(player.isInstalled());
     player.PlayNote(0, 60, 100); // the bank's first need
     engine.finishBankLoad();
-    Synthesizers::BankLoadEnded(player);
+    Synthesizers::BankLoadEnded(mood, player);
     EXPECT_EQ(reported, QStringList { QStringLiteral("We can't load the MIDI synth") });
     EXPECT_FALSE(player.isInstalled());
     EXPECT_FALSE(engine.bankResident());
@@ -181,12 +184,12 @@ TEST_F(SynthesizersTest, ABankThatFailsAtItsFirstNeedGivesWayToTheBuiltInSynthes
 {
     engine.deferBankLoads({});
     ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(kTestFont, banks() + "/damaged.sf2"));
-    MoodSound::LoadSynth(2);
+    mood.LoadSynth(2);
     ASSERT_EQ(MoodSound::synthNum, 2) << "its preset headers read well";
     EXPECT_TRUE(Synthesizers::DeviceUsable(2));
     player.PlayNote(0, 60, 100);
     engine.finishBankLoad();
-    Synthesizers::BankLoadEnded(player);
+    Synthesizers::BankLoadEnded(mood, player);
     EXPECT_TRUE(reported.isEmpty());
     EXPECT_EQ(MoodSound::synthNum, 1);
     expectConsistentList();
@@ -197,7 +200,7 @@ TEST_F(SynthesizersTest, ABankThatFailsAtItsFirstNeedGivesWayToTheBuiltInSynthes
     EXPECT_FALSE(engine.bankResident());
     player.PlayNote(0, 60, 100);
     engine.finishBankLoad();
-    Synthesizers::BankLoadEnded(player);
+    Synthesizers::BankLoadEnded(mood, player);
     EXPECT_TRUE(engine.bankResident());
     EXPECT_TRUE(reported.isEmpty());
     player.PlayNote(0, 60, 0);

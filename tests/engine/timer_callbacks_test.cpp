@@ -88,23 +88,24 @@ protected:
         Mood::InitInstNames();
         MoodSound::resetModuleState();
         MoodSound::setHost(&fadeHost);
-        MoodSound::setNotePlayer(&player);
+        mood.setNotePlayer(&player);
         CarbonTimer::setTimerService(&timers);
         CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         events = CarbonTimer::allTimerEvents.get();
+        engineWork = mood.registerTimerWork();
         // The effects tick's work shows in a long fade-down.
-        MoodSound::engine().play.PlayIt = false;
-        MoodSound::engine().play.fadeDnMood = true;
-        MoodSound::engine().play.fadeDnMoodVolTime = 1000;
-        MoodSound::engine().play.fadeTime = 1000;
-        MoodSound::engine().play.fadeMoodVol = 50;
+        mood.play.PlayIt = false;
+        mood.play.fadeDnMood = true;
+        mood.play.fadeDnMoodVolTime = 1000;
+        mood.play.fadeTime = 1000;
+        mood.play.fadeMoodVol = 50;
         PendingSaves::SavePrefs = true;
     }
     void TearDown() override
     {
         CarbonTimer::releaseTimers();
         CarbonTimer::setTimerService(nullptr);
-        MoodSound::setNotePlayer(nullptr);
+        mood.setNotePlayer(nullptr);
         MoodSound::setHost(nullptr);
         ErrorReporter::resetForTests();
     }
@@ -129,16 +130,19 @@ protected:
     int worked(const Callback& c)
     {
         if (std::string(c.name) == "effects")
-            return static_cast<int>(std::lround((1000 - MoodSound::engine().play.fadeTime) / 0.2));
+            return static_cast<int>(std::lround((1000 - mood.play.fadeTime) / 0.2));
         return host.count[c.name];
     }
     void resetCounts()
     {
         host.count.clear();
-        MoodSound::engine().play.fadeTime = 1000;
+        mood.play.fadeTime = 1000;
     }
 
     QStringList reported;
+    MoodEngine mood;
+    // The engine's own work on the ticks, as the sound engine registers it.
+    std::vector<CarbonTimer::TickRegistration> engineWork;
     SleepFadeHost fadeHost;
     TickWork host;
     QTNotePlayer player;
@@ -253,19 +257,52 @@ TEST_F(TimerCallbacks, TheTimersDriveTheirCallbacks)
     EXPECT_EQ(host.count["restart"], 0) << "once a minute";
 }
 
+TEST_F(TimerCallbacks, TheMoodTimersCountComesFirstOnTheOneSecondTickWhoeverRegisteredFirst)
+{
+    std::vector<std::string> order;
+    auto other = CarbonTimer::onTick(CarbonTimer::Tick::OneSecond, [&] { order.push_back("other"); });
+    auto count = CarbonTimer::onTick(CarbonTimer::Tick::MoodTimer, [&] { order.push_back("count"); });
+    events->DoOneSecUpdate();
+    EXPECT_EQ(order, (std::vector<std::string> { "count", "other" }));
+    EXPECT_EQ(host.count["oneSec"], 1);
+}
+
+TEST_F(TimerCallbacks, ANoteSlotsFiringReachesTheRegisteredWorkWithItsSlotWhileRegistered)
+{
+    engineWork.clear(); // the engine's own note work off
+    std::vector<int> slots;
+    {
+        auto work = CarbonTimer::onNoteSlot([&](int slot) { slots.push_back(slot); });
+        events->noteTimeOver(3);
+        events->noteTimeOver(15);
+    }
+    events->noteTimeOver(4);
+    EXPECT_EQ(slots, (std::vector<int> { 3, 15 }));
+    EXPECT_TRUE(reported.isEmpty());
+}
+
+TEST_F(TimerCallbacks, TheEnginesWorkStopsWithItsRegistrations)
+{
+    events->DoSoundEffects();
+    EXPECT_DOUBLE_EQ(mood.play.fadeTime, 1000 - 0.2) << "registered: the fade moves";
+    engineWork.clear();
+    events->DoSoundEffects();
+    EXPECT_DOUBLE_EQ(mood.play.fadeTime, 1000 - 0.2) << "taken off: nothing moves";
+}
+
 TEST(TimerCallbacksPlaying, NotesGoOnPlayingWhileAFileIsSaved)
 {
     EngineTest::Rig rig;
     rig.capture();
     rig.play(0);
     PendingSaves::saveInProgress = true;
-    MoodSound::engine().play.fadeUpMood = true; // the effects tick would end it
-    MoodSound::engine().play.fadeTime = 0;
+    rig.moodEngine.play.fadeUpMood = true; // the effects tick would end it
+    rig.moodEngine.play.fadeTime = 0;
     rig.render(10);
     const auto notes = std::count_if(rig.events().begin(), rig.events().end(),
         [](const MidiCapture::ChannelEvent& e) { return e.status == MidiCapture::NoteOn; });
     EXPECT_GT(notes, 5);
-    EXPECT_TRUE(MoodSound::engine().play.fadeUpMood) << "the effects tick rests";
-    EXPECT_DOUBLE_EQ(MoodSound::engine().play.fadeTime, 0);
+    EXPECT_TRUE(rig.moodEngine.play.fadeUpMood) << "the effects tick rests";
+    EXPECT_DOUBLE_EQ(rig.moodEngine.play.fadeTime, 0);
     EXPECT_TRUE(rig.reported.isEmpty());
 }

@@ -803,7 +803,7 @@ TEST_F(MoodImportTest, ACopyCancelledMidwayLeavesNothing)
     SoundfileIntake::Batch batch;
     batch.items = { source };
     batch.destination = soundfiles;
-    batch.sizeLimit = MoodSound::ImportSizeLimit();
+    batch.sizeLimit = MoodSound::engine().soundfileFolder.ImportSizeLimit();
     // The walk asks once, the file loop once, then every piece: the third
     // piece is not written.
     const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [&] { return ++asked > 4; });
@@ -823,7 +823,7 @@ TEST_F(MoodImportTest, ANameStartingWithAColonLandsInTheSoundfilesFolder)
     SoundfileIntake::Batch batch;
     batch.items = { source };
     batch.destination = soundfiles;
-    batch.sizeLimit = MoodSound::ImportSizeLimit();
+    batch.sizeLimit = MoodSound::engine().soundfileFolder.ImportSizeLimit();
     const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [] { return false; });
     EXPECT_TRUE(outcome.soundfilesTaken);
     EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral(":Rain.wav") });

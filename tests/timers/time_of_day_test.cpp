@@ -33,7 +33,7 @@ public:
         QDateTime at;
         int mood;
     };
-    void ChangeMood(int mood) override
+    void ChangeMood(MoodEngine&, int mood) override
     {
         changes.push_back({ Clock::now(), mood });
         Mood::Num = mood;
@@ -62,7 +62,7 @@ protected:
         EngineTest::resetState(reported);
         now = QDateTime(QDate(2026, 1, 10), QTime(11, 59, 0));
         Clock::setSource([this] { return now; });
-        MoodSound::setNotePlayer(&player);
+        MoodSound::engine().setNotePlayer(&player);
         MoodSound::setHost(&host);
         MoodSound::engine().play.fadeDnMoodOK = false;
         MoodSound::engine().play.fadeDnMoodVolTime = 5;
@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         MoodSound::setHost(nullptr);
-        MoodSound::setNotePlayer(nullptr);
+        MoodSound::engine().setNotePlayer(nullptr);
         Clock::setSource({});
         ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();

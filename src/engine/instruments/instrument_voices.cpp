@@ -14,60 +14,42 @@ namespace {
 
 constexpr int kPianoChannel = 3;
 
-QTNotePlayer* installedPlayer = nullptr;
-
-QTNotePlayer& player()
-{
-    return notePlayer();
-}
-
 } // namespace
+} // namespace MoodSound
 
-QTNotePlayer& notePlayer()
+using namespace MoodSound;
+
+QTNotePlayer& MoodEngine::notePlayer() const
 {
-    if (installedPlayer == nullptr)
+    if (m_player == nullptr)
         throw NilObjectException(QStringLiteral("no note player"));
-    return *installedPlayer;
+    return *m_player;
 }
 
-bool hasNotePlayer()
+void MoodEngine::SetInstNum(int i, int n)
 {
-    return installedPlayer != nullptr;
+    notePlayer().SetInstrumentNumber(i, n);
 }
 
-void setNotePlayer(QTNotePlayer* player)
+void MoodEngine::PianoPlayerInstrument(int n)
 {
-    installedPlayer = player;
+    ErrorReporter::Guarded([this, n] { notePlayer().SetInstrumentNumber(kPianoChannel, n); });
 }
 
-void SetInstNum(int i, int n)
+void MoodEngine::PianoPlayerNote(int pitch, int velocity)
 {
-    player().SetInstrumentNumber(i, n);
-}
-
-void PianoPlayerInstrument(int n)
-{
-    ErrorReporter::Guarded([n] { player().SetInstrumentNumber(kPianoChannel, n); });
-}
-
-void PianoPlayerNote(int pitch, int velocity)
-{
-    ErrorReporter::Guarded([=] {
-        QTNotePlayer& p = player();
+    ErrorReporter::Guarded([=, this] {
+        QTNotePlayer& p = notePlayer();
         p.SetPan(kPianoChannel, 64);
         p.SetChannelVolume(kPianoChannel, 100, 100);
         p.PlayNote(kPianoChannel, pitch, velocity);
     });
 }
 
-void PianoPlayerReady()
+void MoodEngine::PianoPlayerReady()
 {
-    ErrorReporter::Guarded([] { player().SelectWaitingProgram(kPianoChannel); });
+    ErrorReporter::Guarded([this] { notePlayer().SelectWaitingProgram(kPianoChannel); });
 }
-
-} // namespace MoodSound
-
-using namespace MoodSound;
 
 void MoodEngine::SetInstrumentVolume(int i)
 {
@@ -87,7 +69,7 @@ void MoodEngine::SetMasterVol()
     play.fadeUpMood = false;
     if (play.fadeDnMood)
         play.fadeMoodVol = play.MasterVolSet;
-    SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
+    playback.SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
     // A fade-down under way goes on from the same place on its curve at the
     // new volume, rather than back to full level until its next tick.
     if (play.fadeDnMood && play.fadeDnMoodVolTime > 0)

@@ -72,195 +72,6 @@ NoteColour fromHsv(double h, double s, double v)
 
 } // namespace
 
-void noteTimeOver(int slot)
-{
-    ErrorReporter::Guarded([slot] {
-        QTNotePlayer& player = notePlayer();
-        bool& used = player.NotesUsed.at(static_cast<size_t>(slot));
-        if (used) {
-            used = false;
-            StopNote(slot);
-        } else if (engine().play.PlayIt && column(PlayInstruments) != 0) {
-            used = true;
-            StartNote(slot);
-        }
-    });
-}
-
-void StartNote(int slot)
-{
-    ErrorReporter::Guarded([slot] {
-        QTNotePlayer& player = notePlayer();
-        const int inst = engine().notes.theInst.at(static_cast<size_t>(slot));
-        if (inst >= kNoInstrument)
-            return;
-        const int s = truncated(Limit(column(Scale), 0, MoodTables::NumScales - 1));
-        const int n = Mood::ScaleNotes(s, 0);
-        if (n < 1)
-            return;
-
-        // The key wanders only between phrases: when no note of any instrument sounds.
-        if (SoundSwitches::RandomKeyChange
-            && engine().notes.NoteCount[0] + engine().notes.NoteCount[1] + engine().notes.NoteCount[2] < 1) {
-            Mood::ScaleKeyOffset = std::abs(
-                truncated(GlobalMethods::rGaussian(Mood::ScaleKeyOffset, Mood::ScaleKeySigma)) % 12);
-            host().KeyChanged();
-        }
-
-        const int pitch = Mood::SelectNote(inst, s, n);
-        const int length = Mood::SelectSustain(inst);
-        if (pitch >= 0) {
-            const int velocity = NoteVelocity(engine().notes.VolumeSigma.at(static_cast<size_t>(inst)));
-            if (NoteWindows::ShowChimes || NoteWindows::ShowColors) {
-                NoteEvent note = NoteEvent::begun(inst, slot, velocity);
-                note.chime = NoteWindows::ShowChimes;
-                note.colours = NoteWindows::ShowColors;
-                if (note.colours)
-                    note.colour = NoteColourOf(inst, pitch, length, velocity);
-                host().NoteChanged(note);
-            }
-            player.NoteInst(slot, 0) = pitch;
-            player.NoteInst(slot, 1) = inst;
-            player.PlayNote(inst, pitch, velocity);
-            int& count = engine().notes.NoteCount.at(static_cast<size_t>(inst));
-            count = std::min(count + 1, engine().notes.MaxNotes.at(static_cast<size_t>(inst)));
-        }
-        // A rest (pitch -1) keeps the slot silent for an ordinary note length.
-        armSlot(slot, length);
-    });
-}
-
-void StopNote(int slot)
-{
-    ErrorReporter::Guarded([slot] {
-        QTNotePlayer& player = notePlayer();
-        // After a rest this repeats the slot's last note off, which is harmless.
-        player.PlayNote(player.NoteInst(slot, 1), player.NoteInst(slot, 0), 0);
-        timerSet(CarbonTimer::theNoteTimer).Stop(slot);
-        if (NoteWindows::ShowColors)
-            host().NoteChanged(NoteEvent::ended(player.NoteInst(slot, 1), slot));
-
-        const int inst = engine().notes.theInst.at(static_cast<size_t>(slot));
-        if (inst >= kNoInstrument)
-            return;
-        const auto i = static_cast<size_t>(inst);
-        engine().notes.NoteCount.at(i) = std::max(0, engine().notes.NoteCount.at(i) - 1);
-        if (engine().notes.NoteCount.at(i) < engine().notes.TotalNotes.at(i)) {
-            if (engine().notes.TotalNotes.at(i) > 1) {
-                armSlot(slot, Mood::SelectPause(inst));
-                engine().notes.TotalNotes.at(i) -= 1;
-            } else {
-                engine().notes.TotalNotes.at(i) = engine().notes.MaxNotes.at(i);
-                StartMoreNotes(inst);
-            }
-        }
-    });
-}
-
-void StartMoreNotes(int i)
-{
-    ErrorReporter::Guarded([i] {
-        QTNotePlayer& player = notePlayer();
-        for (int slot = 0; slot < kNoteSlots; ++slot) {
-            if (!player.NotesUsed.at(static_cast<size_t>(slot))
-                && engine().notes.theInst.at(static_cast<size_t>(slot)) == i)
-                armSlot(slot, Mood::SelectPause(i));
-        }
-    });
-}
-
-void SetInstValues(int m)
-{
-    ErrorReporter::Guarded([m] {
-        engine().notes.allNotes = 0;
-        int next = 0;
-        for (int i = 0; i < kInstruments; ++i) {
-            // A negative count can only come from a damaged file; it deals no slot.
-            const int wanted = std::max(0, rounded(Mood::Set(m, ::MaxNotes + i)));
-            engine().notes.allNotes = static_cast<int>(
-                std::min<long long>(static_cast<long long>(engine().notes.allNotes) + wanted, kNoteSlots));
-            for (int slot = next; slot < engine().notes.allNotes; ++slot)
-                engine().notes.theInst.at(static_cast<size_t>(slot)) = i;
-            next = engine().notes.allNotes;
-        }
-        for (int slot = engine().notes.allNotes; slot < kNoteSlots; ++slot)
-            engine().notes.theInst.at(static_cast<size_t>(slot)) = kNoInstrument;
-        UpdatePauseSustain(m);
-    });
-}
-
-void UpdatePauseSustain(int m)
-{
-    ErrorReporter::Guarded([m] {
-        // Tempo 0 doubles every mean, 5 keeps it, 10 halves it.
-        const int t = truncated(Limit(Mood::Set(m, Tempo), 0, 10));
-        const double factor = std::exp2(1 - t / 5.0);
-        std::array<MoodDensity::Voice, kInstruments> voices;
-        for (int i = 0; i < kInstruments; ++i) {
-            const auto k = static_cast<size_t>(i);
-            MoodSound::engine().notes.MaxNotes.at(k)
-                = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
-            const long long v = truncated(Limit(Mood::Set(m, TimingVariation + i), 0, 100));
-            NoteTiming::PauseMean.at(k) = truncated(factor * Mood::Set(m, PauseTime + i));
-            NoteTiming::PauseSigma.at(k) = static_cast<int>(v * NoteTiming::PauseMean.at(k) / 300);
-            NoteTiming::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
-            NoteTiming::SustainSigma.at(k) = static_cast<int>(v * NoteTiming::SustainMean.at(k) / 300);
-            engine().notes.VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
-            voices.at(k) = { MoodSound::engine().notes.MaxNotes.at(k),
-                static_cast<double>(NoteTiming::SustainMean.at(k)),
-                static_cast<double>(NoteTiming::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i), -1,
-                static_cast<double>(engine().notes.VolumeSigma.at(k)) };
-        }
-        // A mood that keeps many notes sounding plays its instruments
-        // softer, one that plays few louder: see MoodDensity. Without a
-        // note player yet there is nothing to set; a mood's start reads its
-        // settings again.
-        if (hasNotePlayer()) {
-            QTNotePlayer& player = notePlayer();
-            for (int i = 0; i < kInstruments; ++i) {
-                MoodDensity::Voice& voice = voices.at(static_cast<size_t>(i));
-                voice.countedMs = player.countedMs(rounded(Mood::Set(m, Instrument + i)), voice.noteMs);
-            }
-            player.setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
-        }
-        host().noteSlotsChanged();
-    });
-}
-
-void StartInstrumentSound()
-{
-    ErrorReporter::Guarded([] {
-        SetInstValues(Mood::Num);
-        CarbonTimer::Chorus();
-    });
-}
-
-void StopInstrumentSound()
-{
-    notePlayer().AllNotesOff();
-}
-
-void UpdateInstrumentSound()
-{
-    ErrorReporter::Guarded([] {
-        // Exactly 1: other values let pausing slots play on but start nothing.
-        if (column(PlayInstruments) == 1)
-            StartInstrumentSound();
-        else
-            StopInstrumentSound();
-    });
-}
-
-void KillInstruments()
-{
-    ErrorReporter::Guarded([] {
-        CarbonTimer::stopAllNoteTimers();
-        QTNotePlayer& player = notePlayer();
-        player.AllNotesOff();
-        player.NotesUsed.fill(false);
-    });
-}
-
 int NoteVelocity(int sigma)
 {
     return truncated(Limit(GlobalMethods::rGaussian(64, sigma * 64 / 100.0), 0, 127));
@@ -282,16 +93,203 @@ NoteColour NoteColourOf(int inst, int pitch, int lengthMs, int velocity)
 
 } // namespace MoodSound
 
-namespace CarbonTimer {
+using namespace MoodSound;
 
-void Chorus()
+void NoteScheduler::noteTimeOver(int slot)
 {
-    ErrorReporter::Guarded([] {
-        using namespace MoodSound;
-        engine().notes.TotalNotes.fill(1);
-        engine().notes.NoteCount.fill(0);
-        QTNotePlayer& player = notePlayer();
-        eventTimerClass& notes = timerSet(theNoteTimer);
+    ErrorReporter::Guarded([this, slot] {
+        QTNotePlayer& player = m_engine.notePlayer();
+        bool& used = player.NotesUsed.at(static_cast<size_t>(slot));
+        if (used) {
+            used = false;
+            StopNote(slot);
+        } else if (m_engine.play.PlayIt && column(PlayInstruments) != 0) {
+            used = true;
+            StartNote(slot);
+        }
+    });
+}
+
+void NoteScheduler::StartNote(int slot)
+{
+    ErrorReporter::Guarded([this, slot] {
+        QTNotePlayer& player = m_engine.notePlayer();
+        const int inst = m_engine.notes.theInst.at(static_cast<size_t>(slot));
+        if (inst >= kNoInstrument)
+            return;
+        const int s = truncated(Limit(column(Scale), 0, MoodTables::NumScales - 1));
+        const int n = Mood::ScaleNotes(s, 0);
+        if (n < 1)
+            return;
+
+        // The key wanders only between phrases: when no note of any instrument sounds.
+        if (SoundSwitches::RandomKeyChange
+            && m_engine.notes.NoteCount[0] + m_engine.notes.NoteCount[1] + m_engine.notes.NoteCount[2] < 1) {
+            Mood::ScaleKeyOffset = std::abs(
+                truncated(GlobalMethods::rGaussian(Mood::ScaleKeyOffset, Mood::ScaleKeySigma)) % 12);
+            host().KeyChanged();
+        }
+
+        const int pitch = Mood::SelectNote(inst, s, n);
+        const int length = Mood::SelectSustain(inst);
+        if (pitch >= 0) {
+            const int velocity = NoteVelocity(m_engine.notes.VolumeSigma.at(static_cast<size_t>(inst)));
+            if (NoteWindows::ShowChimes || NoteWindows::ShowColors) {
+                NoteEvent note = NoteEvent::begun(inst, slot, velocity);
+                note.chime = NoteWindows::ShowChimes;
+                note.colours = NoteWindows::ShowColors;
+                if (note.colours)
+                    note.colour = NoteColourOf(inst, pitch, length, velocity);
+                host().NoteChanged(note);
+            }
+            player.NoteInst(slot, 0) = pitch;
+            player.NoteInst(slot, 1) = inst;
+            player.PlayNote(inst, pitch, velocity);
+            int& count = m_engine.notes.NoteCount.at(static_cast<size_t>(inst));
+            count = std::min(count + 1, m_engine.notes.MaxNotes.at(static_cast<size_t>(inst)));
+        }
+        // A rest (pitch -1) keeps the slot silent for an ordinary note length.
+        armSlot(slot, length);
+    });
+}
+
+void NoteScheduler::StopNote(int slot)
+{
+    ErrorReporter::Guarded([this, slot] {
+        QTNotePlayer& player = m_engine.notePlayer();
+        // After a rest this repeats the slot's last note off, which is harmless.
+        player.PlayNote(player.NoteInst(slot, 1), player.NoteInst(slot, 0), 0);
+        timerSet(CarbonTimer::theNoteTimer).Stop(slot);
+        if (NoteWindows::ShowColors)
+            host().NoteChanged(NoteEvent::ended(player.NoteInst(slot, 1), slot));
+
+        const int inst = m_engine.notes.theInst.at(static_cast<size_t>(slot));
+        if (inst >= kNoInstrument)
+            return;
+        const auto i = static_cast<size_t>(inst);
+        m_engine.notes.NoteCount.at(i) = std::max(0, m_engine.notes.NoteCount.at(i) - 1);
+        if (m_engine.notes.NoteCount.at(i) < m_engine.notes.TotalNotes.at(i)) {
+            if (m_engine.notes.TotalNotes.at(i) > 1) {
+                armSlot(slot, Mood::SelectPause(inst));
+                m_engine.notes.TotalNotes.at(i) -= 1;
+            } else {
+                m_engine.notes.TotalNotes.at(i) = m_engine.notes.MaxNotes.at(i);
+                StartMoreNotes(inst);
+            }
+        }
+    });
+}
+
+void NoteScheduler::StartMoreNotes(int i)
+{
+    ErrorReporter::Guarded([this, i] {
+        QTNotePlayer& player = m_engine.notePlayer();
+        for (int slot = 0; slot < kNoteSlots; ++slot) {
+            if (!player.NotesUsed.at(static_cast<size_t>(slot))
+                && m_engine.notes.theInst.at(static_cast<size_t>(slot)) == i)
+                armSlot(slot, Mood::SelectPause(i));
+        }
+    });
+}
+
+void NoteScheduler::SetInstValues(int m)
+{
+    ErrorReporter::Guarded([this, m] {
+        m_engine.notes.allNotes = 0;
+        int next = 0;
+        for (int i = 0; i < kInstruments; ++i) {
+            // A negative count can only come from a damaged file; it deals no slot.
+            const int wanted = std::max(0, rounded(Mood::Set(m, ::MaxNotes + i)));
+            m_engine.notes.allNotes = static_cast<int>(
+                std::min<long long>(static_cast<long long>(m_engine.notes.allNotes) + wanted, kNoteSlots));
+            for (int slot = next; slot < m_engine.notes.allNotes; ++slot)
+                m_engine.notes.theInst.at(static_cast<size_t>(slot)) = i;
+            next = m_engine.notes.allNotes;
+        }
+        for (int slot = m_engine.notes.allNotes; slot < kNoteSlots; ++slot)
+            m_engine.notes.theInst.at(static_cast<size_t>(slot)) = kNoInstrument;
+        UpdatePauseSustain(m);
+    });
+}
+
+void NoteScheduler::UpdatePauseSustain(int m)
+{
+    ErrorReporter::Guarded([this, m] {
+        // Tempo 0 doubles every mean, 5 keeps it, 10 halves it.
+        const int t = truncated(Limit(Mood::Set(m, Tempo), 0, 10));
+        const double factor = std::exp2(1 - t / 5.0);
+        std::array<MoodDensity::Voice, kInstruments> voices;
+        for (int i = 0; i < kInstruments; ++i) {
+            const auto k = static_cast<size_t>(i);
+            m_engine.notes.MaxNotes.at(k) = truncated(Limit(rounded(Mood::Set(m, ::MaxNotes + i)), 1, 16));
+            const long long v = truncated(Limit(Mood::Set(m, TimingVariation + i), 0, 100));
+            NoteTiming::PauseMean.at(k) = truncated(factor * Mood::Set(m, PauseTime + i));
+            NoteTiming::PauseSigma.at(k) = static_cast<int>(v * NoteTiming::PauseMean.at(k) / 300);
+            NoteTiming::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
+            NoteTiming::SustainSigma.at(k) = static_cast<int>(v * NoteTiming::SustainMean.at(k) / 300);
+            m_engine.notes.VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
+            voices.at(k)
+                = { m_engine.notes.MaxNotes.at(k), static_cast<double>(NoteTiming::SustainMean.at(k)),
+                      static_cast<double>(NoteTiming::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i), -1,
+                      static_cast<double>(m_engine.notes.VolumeSigma.at(k)) };
+        }
+        // A mood that keeps many notes sounding plays its instruments
+        // softer, one that plays few louder: see MoodDensity. Without a
+        // note player yet there is nothing to set; a mood's start reads its
+        // settings again.
+        if (m_engine.hasNotePlayer()) {
+            QTNotePlayer& player = m_engine.notePlayer();
+            for (int i = 0; i < kInstruments; ++i) {
+                MoodDensity::Voice& voice = voices.at(static_cast<size_t>(i));
+                voice.countedMs = player.countedMs(rounded(Mood::Set(m, Instrument + i)), voice.noteMs);
+            }
+            player.setMoodGain(std::pow(10.0, MoodDensity::gainDb(voices) / 20));
+        }
+        host().noteSlotsChanged();
+    });
+}
+
+void NoteScheduler::StartInstrumentSound()
+{
+    ErrorReporter::Guarded([this] {
+        SetInstValues(Mood::Num);
+        Chorus();
+    });
+}
+
+void NoteScheduler::StopInstrumentSound()
+{
+    m_engine.notePlayer().AllNotesOff();
+}
+
+void NoteScheduler::UpdateInstrumentSound()
+{
+    ErrorReporter::Guarded([this] {
+        // Exactly 1: other values let pausing slots play on but start nothing.
+        if (column(PlayInstruments) == 1)
+            StartInstrumentSound();
+        else
+            StopInstrumentSound();
+    });
+}
+
+void NoteScheduler::KillInstruments()
+{
+    ErrorReporter::Guarded([this] {
+        stopAllNoteTimers();
+        QTNotePlayer& player = m_engine.notePlayer();
+        player.AllNotesOff();
+        player.NotesUsed.fill(false);
+    });
+}
+
+void NoteScheduler::Chorus()
+{
+    ErrorReporter::Guarded([this] {
+        m_engine.notes.TotalNotes.fill(1);
+        m_engine.notes.NoteCount.fill(0);
+        QTNotePlayer& player = m_engine.notePlayer();
+        eventTimerClass& notes = timerSet(CarbonTimer::theNoteTimer);
         // Marked as sounding, every slot's first firing takes the end-of-note
         // path: the instruments start with pauses.
         for (int slot = 0; slot < kNoteSlots; ++slot) {
@@ -301,13 +299,11 @@ void Chorus()
     });
 }
 
-void stopAllNoteTimers()
+void NoteScheduler::stopAllNoteTimers()
 {
-    ErrorReporter::Guarded([] {
-        eventTimerClass& notes = timerSet(theNoteTimer);
-        for (int slot = 0; slot < MoodSound::kNoteSlots; ++slot)
+    ErrorReporter::Guarded([this] {
+        eventTimerClass& notes = timerSet(CarbonTimer::theNoteTimer);
+        for (int slot = 0; slot < kNoteSlots; ++slot)
             notes.Stop(slot);
     });
 }
-
-} // namespace CarbonTimer

@@ -134,7 +134,7 @@ double QTNotePlayer::countedMs(int program, double noteMs) const
 
 bool QTNotePlayer::capturing() const
 {
-    return MoodSound::engine().recording.MIDIrecOn && m_capture.isOpen();
+    return m_mood != nullptr && m_mood->recording.MIDIrecOn && m_capture.isOpen();
 }
 
 void QTNotePlayer::checkChannel(int channel, int count) const

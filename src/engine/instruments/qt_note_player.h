@@ -12,6 +12,7 @@
 #include <memory>
 
 class AudioEngine;
+class MoodEngine;
 struct SynthCommand;
 
 // The note player: the one object through which the engine makes instrument
@@ -62,6 +63,10 @@ public:
     // The engine the commands go to; nullptr (the start) plays nothing.
     void setEngine(AudioEngine* engine) { m_engine = engine; }
     AudioEngine* engine() const { return m_engine; }
+    // The mood engine whose MIDI recording switch (MIDIrecOn) says whether
+    // what is sent is captured; the sound engine sets its own. nullptr (the
+    // start) captures nothing.
+    void setMoodEngine(const MoodEngine* engine) { m_mood = engine; }
     // Where capture times come from: the timer service's now() in the
     // program and in offline renders. The default is a steady clock.
     void setClock(Clock clock);
@@ -243,7 +248,7 @@ public:
     const MidiCapture& MIDIcapture() const { return m_capture; }
     // Starts an in-memory capture now, writing the credit line (when given)
     // as a notice on every track, then the channels' state (MIDIfileUpdate).
-    // The caller then sets MoodSound::MIDIrecOn.
+    // The caller then sets the mood engine's MIDIrecOn.
     void MIDIbeginCapture(const QString& credit = {});
     // Ends the capture with a note off for every sounding note slot and
     // gives the Standard MIDI File.
@@ -336,6 +341,7 @@ private:
     void postFade(double gain, int frames);
 
     AudioEngine* m_engine = nullptr;
+    const MoodEngine* m_mood = nullptr;
     Clock m_clock;
     int noteAllocator = 0;
     std::array<std::int32_t, kChannels> theNoteChannel {};

@@ -198,7 +198,7 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
     });
 }
 
-void BankLoadEnded(QTNotePlayer& player)
+void BankLoadEnded(MoodEngine& mood, QTNotePlayer& player)
 {
     ErrorReporter::Guarded([&] {
         AudioEngine* engine = player.engine();
@@ -213,44 +213,13 @@ void BankLoadEnded(QTNotePlayer& player)
         }
         if (registered.isEmpty() || registered.first().path != failed)
             failedBanks.insert(failed);
-        MoodSound::LoadSynth(MoodSound::synthNum);
+        mood.LoadSynth(MoodSound::synthNum);
     });
 }
 
 } // namespace Synthesizers
 
 namespace MoodSound {
-
-void LoadSynth(int n)
-{
-    ErrorReporter::Guarded([n] {
-        std::vector<int> programs;
-        for (int i = 0; i < 3; ++i)
-            programs.push_back(GlobalMethods::truncated(Mood::Set(Mood::Num, i)));
-        programs.push_back(1); // the piano keyboard's channel
-        // The keyboard's piano (5.6 MB of samples in FluidR3_GM) is read
-        // when the keyboard opens or first plays, not by every session; the
-        // mood's instruments while its instruments are off, at their first note.
-        const size_t moodProgramsNow = Mood::cellInt(Mood::Num, PlayInstruments) != 0 ? 3 : 0;
-
-        QTNotePlayer& player = MoodSound::notePlayer();
-        if (!Synthesizers::LoadSoundBank(player, n, programs, moodProgramsNow)
-            && !Synthesizers::LoadSoundBank(player, 1, programs, moodProgramsNow))
-            throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
-
-        GetSynthNames();
-        synthNum = player.synthNum;
-        synthName = player.synthName;
-        engine().SetMoodPanPhase(Mood::Num);
-        engine().SetInstrumentsVolumes();
-        engine().SetMasterVol();
-    });
-}
-
-void LoadDefaultSynth()
-{
-    LoadSynth(1);
-}
 
 void GetSynthNames()
 {
@@ -272,3 +241,34 @@ void resetSynthState()
 }
 
 } // namespace MoodSound
+
+void MoodEngine::LoadSynth(int n)
+{
+    ErrorReporter::Guarded([this, n] {
+        std::vector<int> programs;
+        for (int i = 0; i < 3; ++i)
+            programs.push_back(GlobalMethods::truncated(Mood::Set(Mood::Num, i)));
+        programs.push_back(1); // the piano keyboard's channel
+        // The keyboard's piano (5.6 MB of samples in FluidR3_GM) is read
+        // when the keyboard opens or first plays, not by every session; the
+        // mood's instruments while its instruments are off, at their first note.
+        const size_t moodProgramsNow = Mood::cellInt(Mood::Num, PlayInstruments) != 0 ? 3 : 0;
+
+        QTNotePlayer& player = notePlayer();
+        if (!Synthesizers::LoadSoundBank(player, n, programs, moodProgramsNow)
+            && !Synthesizers::LoadSoundBank(player, 1, programs, moodProgramsNow))
+            throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
+
+        MoodSound::GetSynthNames();
+        MoodSound::synthNum = player.synthNum;
+        MoodSound::synthName = player.synthName;
+        SetMoodPanPhase(Mood::Num);
+        SetInstrumentsVolumes();
+        SetMasterVol();
+    });
+}
+
+void MoodEngine::LoadDefaultSynth()
+{
+    LoadSynth(1);
+}

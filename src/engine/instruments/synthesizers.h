@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class MoodEngine;
 class QTNotePlayer;
 
 // The synthesizers the instruments can play through, and loading one.
@@ -72,11 +73,11 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
 // has ended: on the main thread, the bank is taken in and the player's
 // calibration starts. A bank that did not load is handled as one that fails
 // to load at once: a bank of the banks folder is not tried again in this run,
-// and the synthesizer is loaded anew (MoodSound::LoadSynth), so the built-in
+// and the synthesizer is loaded anew (MoodEngine::LoadSynth), so the built-in
 // one takes a failed bank's place; when the built-in one is what failed,
 // MIDIsynthError goes to the error handler. player is the installed note
 // player. Failures go to the error handler.
-void BankLoadEnded(QTNotePlayer& player);
+void BankLoadEnded(MoodEngine& mood, QTNotePlayer& player);
 
 // The device list of the last load. With index 0 the number of devices, with
 // any other index 0; name is set to device index's name in every case (empty
@@ -99,16 +100,8 @@ inline QString synthName = QStringLiteral("QuickTime Music Synthesizer");
 inline QStringList synthNames;
 inline int NumSynths = 0;
 
-// Loads synthesizer n with the playing mood's three programs (and 1, the
-// piano, on channel 3); when it cannot be loaded, synthesizer 1 takes its
-// place in memory. Then lists the devices, takes the loaded number and name,
-// and gives the new channels the mood's pans, the instrument volumes and the
-// overall volume. When synthesizer 1 does not load either, MIDIsynthError
-// goes to the error handler ("We can't load the MIDI synth"). Blocks while a
-// bank file loads. Failures go to the error handler.
-void LoadSynth(int n);
-// LoadSynth(1).
-void LoadDefaultSynth();
+// LoadSynth and LoadDefaultSynth, which load a synthesizer into an engine's
+// note player, are MoodEngine's (engine/mood_sound.h).
 // Rebuilds synthNames and NumSynths from the note player's device list.
 // Failures go to the error handler.
 void GetSynthNames();

@@ -1,5 +1,7 @@
 #include "engine/soundfiles/soundfile_inspection.h"
 
+#include "engine/mood_sound.h"
+
 #include "model/soundfile_groups.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
@@ -60,8 +62,6 @@ bool opensAsSound(const QString& path)
 
 constexpr int kCautionOK = myMsg::CautionIcon << 4; // an OK box with the caution icon
 
-QStringList g_refusals;
-
 // A file the scan takes by its name that then does not open as a sound: the
 // user put it there to be played, so it is named rather than left out unseen.
 QString cannotOpen(const QFileInfo& item)
@@ -121,9 +121,13 @@ bool IsSoundfileName(const QString& fileName)
         || acceptedExtensions().contains(GetFileExtension(fileName));
 }
 
-qint64 ImportSizeLimit()
+} // namespace MoodSound
+
+using namespace MoodSound;
+
+qint64 SoundfileFolder::ImportSizeLimit() const
 {
-    return engine().soundfiles.SoundfileMaxSize > 0 ? engine().soundfiles.SoundfileMaxSize
+    return m_engine.soundfiles.SoundfileMaxSize > 0 ? m_engine.soundfiles.SoundfileMaxSize
                                                     : kLargestImportedSoundfile;
 }
 
@@ -131,84 +135,79 @@ namespace {
 
 // A regular file (or a link to one) within the size limit, named as a sound;
 // not opened. Opening a FIFO or a device to look at it could wait for ever.
-bool candidateByNameAndSize(const QFileInfo& item)
+bool candidateByNameAndSize(const QFileInfo& item, qint64 maxSize)
 {
     if (!item.isFile())
         return false;
     // The size is the data alone: files here have no resource fork.
-    if (engine().soundfiles.SoundfileMaxSize != 0 && item.size() > engine().soundfiles.SoundfileMaxSize)
+    if (maxSize != 0 && item.size() > maxSize)
         return false;
     return IsSoundfileName(item.fileName());
 }
 
 } // namespace
 
-bool IsSoundfileAndSizeOK(const QFileInfo& file)
+bool SoundfileFolder::IsSoundfileAndSizeOK(const QFileInfo& file) const
 {
     return ErrorReporter::Guarded([&] {
         QFileInfo item(file);
         item.refresh();
         // Taken only when it opens as a sound: a name is only a claim.
-        return candidateByNameAndSize(item) && opensAsSound(item.absoluteFilePath());
+        return candidateByNameAndSize(item, m_engine.soundfiles.SoundfileMaxSize)
+            && opensAsSound(item.absoluteFilePath());
     });
 }
 
-void ScanSoundfilesFolder()
+void SoundfileFolder::ScanSoundfilesFolder()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         MoviePlus inspector;
-        g_refusals.clear();
-        engine().soundfiles.Soundfile.clear();
+        m_refusals.clear();
+        m_engine.soundfiles.Soundfile.clear();
         QFileInfoList items;
-        const QString folder = engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
-        if (!engine().soundfiles.GlimWaverSoundfilesPath.filePath().isEmpty() && QFileInfo(folder).isDir())
+        const QString folder = m_engine.soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
+        if (!m_engine.soundfiles.GlimWaverSoundfilesPath.filePath().isEmpty() && QFileInfo(folder).isDir())
             items = QDir(folder).entryInfoList(
                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                 QDir::Name | QDir::IgnoreCase);
-        engine().soundfiles.SoundFolderData.redim(static_cast<int>(items.size()), 4);
+        m_engine.soundfiles.SoundFolderData.redim(static_cast<int>(items.size()), 4);
         int i = 0;
         for (const QFileInfo& item : items) {
             // Opened once, by the inspector below.
-            if (!candidateByNameAndSize(item))
+            if (!candidateByNameAndSize(item, m_engine.soundfiles.SoundfileMaxSize))
                 continue;
             if (!inspector.OpenMovie(item.absoluteFilePath())) {
                 // A format we cannot decode says so; any other file named as
                 // a sound that does not open is named too.
                 const QString refusal = SoundfileFormatRefusal(item.absoluteFilePath());
-                g_refusals.append(refusal.isEmpty() ? cannotOpen(item) : refusal);
+                m_refusals.append(refusal.isEmpty() ? cannotOpen(item) : refusal);
                 continue;
             }
             inspector.GetInfo();
             if (inspector.numBits < 16)
                 continue;
-            engine().soundfiles.Soundfile.push_back(item);
-            engine().soundfiles.SoundFolderData(i, 0) = Mood::TitleCase(item.fileName());
-            engine().soundfiles.SoundFolderData(i, 1)
+            m_engine.soundfiles.Soundfile.push_back(item);
+            m_engine.soundfiles.SoundFolderData(i, 0) = Mood::TitleCase(item.fileName());
+            m_engine.soundfiles.SoundFolderData(i, 1)
                 = GlobalMethods::Format(inspector.Duration(), QStringLiteral("###.0"));
-            engine().soundfiles.SoundFolderData(i, 2) = inspector.sndFormat;
-            engine().soundfiles.SoundFolderData(i, 3) = QString::number(inspector.numBits);
+            m_engine.soundfiles.SoundFolderData(i, 2) = inspector.sndFormat;
+            m_engine.soundfiles.SoundFolderData(i, 3) = QString::number(inspector.numBits);
             ++i;
         }
         Mood::NumSoundfolderFiles = i;
-        engine().soundfiles.SoundFolderData.redim(i, 4);
+        m_engine.soundfiles.SoundFolderData.redim(i, 4);
         // One message for the whole scan, however many files it names.
-        if (!g_refusals.isEmpty())
-            Ask::Box(QStringLiteral("Some soundfiles can't be played"), g_refusals.join(u'\n'), {}, kCautionOK);
+        if (!m_refusals.isEmpty())
+            Ask::Box(
+                QStringLiteral("Some soundfiles can't be played"), m_refusals.join(u'\n'), {}, kCautionOK);
     });
 }
 
-QStringList SoundfileFormatRefusals()
+int SoundfileFolder::FindSoundfolderRow(const QString& name, int from) const
 {
-    return g_refusals;
-}
-
-int FindSoundfolderRow(const QString& name, int from)
-{
-    const int rows = std::min(Mood::NumSoundfolderFiles, engine().soundfiles.SoundFolderData.rows());
+    const int rows = std::min(Mood::NumSoundfolderFiles, m_engine.soundfiles.SoundFolderData.rows());
     for (int j = std::max(from, 0); j < rows; ++j)
-        if (engine().soundfiles.SoundFolderData(j, 0).compare(name, Qt::CaseInsensitive) == 0)
+        if (m_engine.soundfiles.SoundFolderData(j, 0).compare(name, Qt::CaseInsensitive) == 0)
             return j;
     return -1;
 }
-
-} // namespace MoodSound

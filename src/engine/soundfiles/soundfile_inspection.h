@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/mood_sound.h"
 #include "engine/soundfiles/soundfile_decoder.h"
 
 #include <QFileInfo>
@@ -38,18 +37,14 @@ private:
     bool m_open = false;
 };
 
+class MoodEngine;
+
 // Soundfile inspection and the soundfiles folder table (module MoodSound).
 // The table itself (Soundfile, SoundFolderData, NumSoundfolderFiles) and the
 // folder and size limit (GlimWaverSoundfilesPath, SoundfileMaxSize) are
 // declared with the engine's state.
 // Main thread only.
 namespace MoodSound {
-
-// True when file is a soundfile the folder may hold: not a folder, within
-// SoundfileMaxSize bytes (0: no limit; a file of exactly the limit passes),
-// of an accepted type name or extension, and opening as a sound (a name
-// alone is never trusted). Failures go to the error handler and give false.
-bool IsSoundfileAndSizeOK(const QFileInfo& file);
 
 // True when a file of this name is offered as a sound: an accepted type
 // name or extension. Says nothing of what the file holds. Any thread.
@@ -59,31 +54,54 @@ bool IsSoundfileName(const QString& fileName);
 // limit is set: 1 GiB, about 100 minutes of CD-quality stereo, far beyond
 // any loop a mood plays, and far below what would fill a disk by surprise.
 inline constexpr qint64 kLargestImportedSoundfile = 1LL << 30;
-// The size limit of a drop: SoundfileMaxSize, or kLargestImportedSoundfile
-// when that is 0.
-qint64 ImportSizeLimit();
-
-// Rebuilds the soundfiles folder table from GlimWaverSoundfilesPath: every
-// accepted file that opens, has a sound and 16 or more bits per sample, in
-// the folder's name order, as (title-cased name, seconds as "###.0", "Mono"
-// or "Stereo", bits). Subfolders are never entered. Does not rebuild the
-// playing mood's sounds: GetSoundfiles is this followed by SetupSoundFiles.
-// Failures go to the error handler.
-void ScanSoundfilesFolder();
-
-// Why each file the last scan left out although its name offers a sound was
-// left out (a format that cannot be decoded: MP4, M4A, AAC, MOV; or a file
-// that does not open as a sound), one message per file. A scan that leaves
-// any out shows them all in one message box.
-QStringList SoundfileFormatRefusals();
-
-// The first row at or after `from` of the folder table whose name equals
-// name, ignoring case; -1 when there is none. A name from a mood is only ever
-// matched here, never joined into a path.
-int FindSoundfolderRow(const QString& name, int from = 0);
 
 // The file type name that the program's file-type table gives a file name's
 // extension ("audio/aiff" for ".aif"); empty when the table has none.
 QString SoundfileTypeName(const QString& fileName);
 
 } // namespace MoodSound
+
+// One engine's soundfiles folder (MoodEngine::folder): the scan that fills
+// the engine's folder table, the lookups in it and the size limit it keeps.
+class SoundfileFolder {
+public:
+    explicit SoundfileFolder(MoodEngine& engine)
+        : m_engine(engine)
+    {
+    }
+    SoundfileFolder(const SoundfileFolder&) = delete;
+    SoundfileFolder& operator=(const SoundfileFolder&) = delete;
+
+    // True when file is a soundfile the folder may hold: not a folder, within
+    // SoundfileMaxSize bytes (0: no limit; a file of exactly the limit passes),
+    // of an accepted type name or extension, and opening as a sound (a name
+    // alone is never trusted). Failures go to the error handler and give false.
+    bool IsSoundfileAndSizeOK(const QFileInfo& file) const;
+
+    // The size limit of a drop: SoundfileMaxSize, or kLargestImportedSoundfile
+    // when that is 0.
+    qint64 ImportSizeLimit() const;
+
+    // Rebuilds the soundfiles folder table from GlimWaverSoundfilesPath: every
+    // accepted file that opens, has a sound and 16 or more bits per sample, in
+    // the folder's name order, as (title-cased name, seconds as "###.0", "Mono"
+    // or "Stereo", bits). Subfolders are never entered. Does not rebuild the
+    // playing mood's sounds: GetSoundfiles is this followed by SetupSoundFiles.
+    // Failures go to the error handler.
+    void ScanSoundfilesFolder();
+
+    // Why each file the last scan left out although its name offers a sound was
+    // left out (a format that cannot be decoded: MP4, M4A, AAC, MOV; or a file
+    // that does not open as a sound), one message per file. A scan that leaves
+    // any out shows them all in one message box.
+    QStringList SoundfileFormatRefusals() const { return m_refusals; }
+
+    // The first row at or after `from` of the folder table whose name equals
+    // name, ignoring case; -1 when there is none. A name from a mood is only ever
+    // matched here, never joined into a path.
+    int FindSoundfolderRow(const QString& name, int from = 0) const;
+
+private:
+    MoodEngine& m_engine;
+    QStringList m_refusals;
+};

@@ -8,8 +8,6 @@
 
 namespace {
 
-SoundfileVoices* g_voices = nullptr;
-
 void warnIfDropped(bool posted)
 {
     if (!posted)
@@ -124,8 +122,6 @@ SoundfileVoices::SoundfileVoices(SoundfileMixer& mixer, Mode mode)
 
 SoundfileVoices::~SoundfileVoices()
 {
-    if (g_voices == this)
-        g_voices = nullptr;
     for (Slot& slot : m_slots)
         if (slot.used)
             retire(std::move(slot.held));
@@ -307,24 +303,3 @@ std::unique_ptr<SoundfileSound> SoundfileVoices::open(const QString& path, QStri
     s.held = std::move(held);
     return std::unique_ptr<SoundfileSound>(new SoundfileSound(*this, slot, format.seconds(), streamed));
 }
-
-namespace MoodSound {
-
-void setSoundfileVoices(SoundfileVoices* voices)
-{
-    g_voices = voices;
-}
-
-SoundfileVoices* soundfileVoices()
-{
-    return g_voices;
-}
-
-std::unique_ptr<SoundfileSound> OpenAsSound(const QFileInfo& file)
-{
-    if (!g_voices || !file.exists() || file.isDir())
-        return nullptr;
-    return g_voices->open(file);
-}
-
-} // namespace MoodSound

@@ -184,18 +184,3 @@ private:
     std::vector<std::shared_ptr<SoundfileBuffer>> m_kept;
     SoundfileDecoder m_decoder;
 };
-
-namespace MoodSound {
-
-// The soundfile voices the program plays through, installed by whoever
-// makes the engine (the application, a test); nullptr, the start, opens
-// nothing. Main thread only.
-void setSoundfileVoices(SoundfileVoices* voices);
-SoundfileVoices* soundfileVoices();
-
-// The framework's "open as sound": file as a sound of the installed voices,
-// or nullptr (no voices, not a playable soundfile, or no free voice).
-// Main thread only.
-std::unique_ptr<SoundfileSound> OpenAsSound(const QFileInfo& file);
-
-} // namespace MoodSound

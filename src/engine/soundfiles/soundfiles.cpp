@@ -47,48 +47,9 @@ size_t at(int k)
     return static_cast<size_t>(k);
 }
 
-int setting(int k, int index)
-{
-    return engine().soundfiles.SoundfileData(k, index);
-}
-
-bool intermittent(int k)
-{
-    return setting(k, Mode) == 1;
-}
-
-// The opened soundfiles: NumSoundfiles, never more than there are sounds.
-int openedCount()
-{
-    return std::clamp(engine().soundfiles.NumSoundfiles, 0, static_cast<int>(SoundObject.size()));
-}
-
-bool opened(int k)
-{
-    return k >= 0 && k < openedCount() && SoundObject[at(k)] != nullptr;
-}
-
-SoundfileSound& sound(int k)
-{
-    if (!opened(k))
-        throw OutOfBoundsException(QStringLiteral("soundfile %1 has no sound").arg(k));
-    return *SoundObject[at(k)];
-}
-
 double playingMoodColumn(int column)
 {
     return Mood::Set(Mood::Num, column);
-}
-
-// The seconds a pause or play period lasts, between a minimum and a maximum
-// setting. A mood file may hold a minimum above its maximum (the editor never
-// writes one): the period is then drawn between the two all the same, rather
-// than always taking the minimum.
-double drawSeconds(int k, int minSetting, int maxSetting)
-{
-    const int a = setting(k, minSetting);
-    const int b = setting(k, maxSetting);
-    return Random::shared().InRange(std::min(a, b), std::max(a, b));
 }
 
 double fadeTickSeconds()
@@ -97,38 +58,87 @@ double fadeTickSeconds()
 }
 
 } // namespace
+} // namespace MoodSound
 
-void GetSoundfiles()
+using namespace MoodSound;
+
+std::unique_ptr<SoundfileSound> MoodEngine::OpenAsSound(const QFileInfo& file) const
 {
-    ErrorReporter::Guarded([] {
-        ScanSoundfilesFolder();
+    if (!m_voices || !file.exists() || file.isDir())
+        return nullptr;
+    return m_voices->open(file);
+}
+
+int SoundfilePlayback::setting(int k, int index) const
+{
+    return m_engine.soundfiles.SoundfileData(k, index);
+}
+
+bool SoundfilePlayback::intermittent(int k) const
+{
+    return setting(k, Mode) == 1;
+}
+
+// The opened soundfiles: NumSoundfiles, never more than there are sounds.
+int SoundfilePlayback::openedCount() const
+{
+    return std::clamp(m_engine.soundfiles.NumSoundfiles, 0, static_cast<int>(SoundObject.size()));
+}
+
+bool SoundfilePlayback::opened(int k) const
+{
+    return k >= 0 && k < openedCount() && SoundObject[at(k)] != nullptr;
+}
+
+SoundfileSound& SoundfilePlayback::sound(int k)
+{
+    if (!opened(k))
+        throw OutOfBoundsException(QStringLiteral("soundfile %1 has no sound").arg(k));
+    return *SoundObject[at(k)];
+}
+
+// The seconds a pause or play period lasts, between a minimum and a maximum
+// setting. A mood file may hold a minimum above its maximum (the editor never
+// writes one): the period is then drawn between the two all the same, rather
+// than always taking the minimum.
+double SoundfilePlayback::drawSeconds(int k, int minSetting, int maxSetting) const
+{
+    const int a = setting(k, minSetting);
+    const int b = setting(k, maxSetting);
+    return Random::shared().InRange(std::min(a, b), std::max(a, b));
+}
+
+void SoundfilePlayback::GetSoundfiles()
+{
+    ErrorReporter::Guarded([this] {
+        m_engine.soundfileFolder.ScanSoundfilesFolder();
         SetupSoundFiles();
     });
 }
 
-void GetSoundfileData(const QString& entry, int k)
+void SoundfilePlayback::GetSoundfileData(const QString& entry, int k)
 {
     ErrorReporter::Guarded([&] {
         const Mood::SoundfileEntry decoded = Mood::SoundfileEntry::parse(entry);
         for (int i = 0; i < kSoundfileSettings; ++i)
-            engine().soundfiles.SoundfileData(k, i) = decoded.settings.at(at(i));
+            m_engine.soundfiles.SoundfileData(k, i) = decoded.settings.at(at(i));
     });
 }
 
-void ReleaseSoundfileSounds()
+void SoundfilePlayback::ReleaseSoundfileSounds()
 {
     for (auto it = SoundObject.rbegin(); it != SoundObject.rend(); ++it)
         it->reset();
     SoundObject.clear();
-    engine().soundfiles.NumSoundfiles = 0;
-    engine().soundfiles.Available.assign(kMaxSoundfiles, false);
+    m_engine.soundfiles.NumSoundfiles = 0;
+    m_engine.soundfiles.Available.assign(kMaxSoundfiles, false);
 }
 
-void SetupSoundfileSounds(int m)
+void SoundfilePlayback::SetupSoundfileSounds(int m)
 {
-    ErrorReporter::Guarded([m] {
+    ErrorReporter::Guarded([this, m] {
         // A file the mood shares with the sounds closed here is not decoded again.
-        const SoundfileVoices::KeepDecoded keep(soundfileVoices());
+        const SoundfileVoices::KeepDecoded keep(m_engine.soundfileVoices());
         for (int k = static_cast<int>(SoundObject.size()) - 1; k >= 0; --k) {
             if (opened(k))
                 StopSoundfilePlaying(k);
@@ -145,54 +155,55 @@ void SetupSoundfileSounds(int m)
             const QString& entry = entries.at(e);
             const QString name = entry.mid(kSoundfileSettings);
             std::unique_ptr<SoundfileSound> opening;
-            for (int j = FindSoundfolderRow(name); j >= 0 && !opening; j = FindSoundfolderRow(name, j + 1)) {
-                if (j >= static_cast<int>(engine().soundfiles.Soundfile.size()))
+            for (int j = m_engine.soundfileFolder.FindSoundfolderRow(name); j >= 0 && !opening;
+                 j = m_engine.soundfileFolder.FindSoundfolderRow(name, j + 1)) {
+                if (j >= static_cast<int>(m_engine.soundfiles.Soundfile.size()))
                     break;
                 // The row may be older than the file: it could have gone since the scan.
-                QFileInfo file = engine().soundfiles.Soundfile.at(at(j));
+                QFileInfo file = m_engine.soundfiles.Soundfile.at(at(j));
                 file.refresh();
                 if (file.exists())
-                    opening = OpenAsSound(file);
+                    opening = m_engine.OpenAsSound(file);
             }
             if (!opening)
                 continue;
             SoundObject.push_back(std::move(opening));
-            GetSoundfileData(entry, engine().soundfiles.NumSoundfiles);
-            engine().soundfiles.Available.at(at(e)) = true;
-            ++engine().soundfiles.NumSoundfiles;
+            GetSoundfileData(entry, m_engine.soundfiles.NumSoundfiles);
+            m_engine.soundfiles.Available.at(at(e)) = true;
+            ++m_engine.soundfiles.NumSoundfiles;
         }
-        for (int k = 0; k < engine().soundfiles.NumSoundfiles; ++k) {
+        for (int k = 0; k < m_engine.soundfiles.NumSoundfiles; ++k) {
             sound(k).SetVolume(0);
-            engine().soundfiles.SoundfileGoalVol.at(at(k)) = 0;
-            engine().soundfiles.SoundfileFadeTime.at(at(k)) = 0;
+            m_engine.soundfiles.SoundfileGoalVol.at(at(k)) = 0;
+            m_engine.soundfiles.SoundfileFadeTime.at(at(k)) = 0;
         }
     });
 }
 
-void SetupSoundFiles()
+void SoundfilePlayback::SetupSoundFiles()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         SetupSoundfileSounds(Mood::Num);
         UpdateSoundfileSound();
         host().SoundfilesChanged(Mood::Num);
     });
 }
 
-void UpdateSoundfileSound()
+void SoundfilePlayback::UpdateSoundfileSound()
 {
     ErrorReporter::Guarded(
-        [] { PlaySoundfileSounds(playingMoodColumn(PlaySoundfiles) == 1 && !Soundfiles::startingUp); });
+        [this] { PlaySoundfileSounds(playingMoodColumn(PlaySoundfiles) == 1 && !Soundfiles::startingUp); });
 }
 
-void PlaySoundfileSounds(bool play)
+void SoundfilePlayback::PlaySoundfileSounds(bool play)
 {
-    ErrorReporter::Guarded([play] {
-        if (play && engine().play.PlayIt) {
+    ErrorReporter::Guarded([this, play] {
+        if (play && m_engine.play.PlayIt) {
             SetSoundfilePan();
             SetSoundfilesPlaying();
             SetSoundfileVolumes(
                 SoundSwitches::RandomStartVolume ? SoundfileStart::RandomPlace : SoundfileStart::Full,
-                engine().play.fadeUpMood ? 0 : engine().play.MasterVolSet);
+                m_engine.play.fadeUpMood ? 0 : m_engine.play.MasterVolSet);
             return;
         }
         for (int k = 0; k < openedCount(); ++k) {
@@ -204,54 +215,50 @@ void PlaySoundfileSounds(bool play)
     });
 }
 
-void SetSoundfilesPlaying()
+void SoundfilePlayback::SetSoundfilesPlaying()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         for (int k = 0; k < openedCount(); ++k)
             StartSoundfilePlaying(k);
     });
 }
 
-void StartSoundfilePlaying(int k)
+void SoundfilePlayback::StartSoundfilePlaying(int k)
 {
-    ErrorReporter::Guarded([k] {
+    ErrorReporter::Guarded([this, k] {
         if (!opened(k))
             return;
-        engine().soundfiles.SoundfilePauseTimeLeft.at(at(k)) = drawSeconds(k, MinPause, MaxPause);
-        engine().soundfiles.SoundfilePlayTimeLeft.at(at(k)) = drawSeconds(k, MinPlay, MaxPlay);
+        m_engine.soundfiles.SoundfilePauseTimeLeft.at(at(k)) = drawSeconds(k, MinPause, MaxPause);
+        m_engine.soundfiles.SoundfilePlayTimeLeft.at(at(k)) = drawSeconds(k, MinPlay, MaxPlay);
         if (!sound(k).IsPlaying())
             sound(k).PlayLooping();
-        engine().soundfiles.SoundfilePlaying.at(at(k)) = true;
+        m_engine.soundfiles.SoundfilePlaying.at(at(k)) = true;
     });
 }
 
-void StopSoundfilePlaying(int k)
+void SoundfilePlayback::StopSoundfilePlaying(int k)
 {
-    ErrorReporter::Guarded([k] {
+    ErrorReporter::Guarded([this, k] {
         if (!opened(k))
             return;
         sound(k).Stop();
-        engine().soundfiles.SoundfilePlaying.at(at(k)) = false;
+        m_engine.soundfiles.SoundfilePlaying.at(at(k)) = false;
     });
 }
 
-namespace {
-
 // Soundfile k's goal at overall volume `volume`; 0 when its setting is muted.
-int soundfileGoal(int k, int volume)
+int SoundfilePlayback::soundfileGoal(int k, int volume) const
 {
     // The product is whole before it is scaled, as the volumes are.
     const double factor
-        = static_cast<double>(volume * engine().play.SoundfileVol) / (engine().play.SFvolNormalize * 100);
+        = static_cast<double>(volume * m_engine.play.SoundfileVol) / (m_engine.play.SFvolNormalize * 100);
     const int s = setting(k, Volume);
     return s >= kMutedVolume ? 0 : truncated(GlobalMethods::Limit(factor * s, 0, 100));
 }
 
-} // namespace
-
-void SetSoundfileVolume(int k, int volume)
+void SoundfilePlayback::SetSoundfileVolume(int k, int volume)
 {
-    ErrorReporter::Guarded([k, volume] {
+    ErrorReporter::Guarded([this, k, volume] {
         if (!opened(k))
             return;
         const int goal = soundfileGoal(k, volume);
@@ -261,18 +268,18 @@ void SetSoundfileVolume(int k, int volume)
         } else if (intermittent(k)) {
             // A fade under way goes on from a place shifted by the change of goal.
             level = truncated(GlobalMethods::Limit(
-                goal - engine().soundfiles.SoundfileGoalVol.at(at(k)) + sound(k).Volume(), 0, 100));
+                goal - m_engine.soundfiles.SoundfileGoalVol.at(at(k)) + sound(k).Volume(), 0, 100));
         } else {
-            engine().soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
+            m_engine.soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
         }
         sound(k).SetVolume(level);
-        engine().soundfiles.SoundfileGoalVol.at(at(k)) = goal;
+        m_engine.soundfiles.SoundfileGoalVol.at(at(k)) = goal;
     });
 }
 
-void SetSoundfileVolumes(SoundfileStart start, int volume)
+void SoundfilePlayback::SetSoundfileVolumes(SoundfileStart start, int volume)
 {
-    ErrorReporter::Guarded([start, volume] {
+    ErrorReporter::Guarded([this, start, volume] {
         for (int k = 0; k < openedCount(); ++k) {
             if (!opened(k))
                 continue;
@@ -281,68 +288,68 @@ void SetSoundfileVolumes(SoundfileStart start, int volume)
                 sound(k).SetVolume(0);
             } else if (!intermittent(k)) {
                 sound(k).SetVolume(goal);
-                engine().soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
+                m_engine.soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
             } else if (start == SoundfileStart::RandomPlace) {
                 // Half fade in from silence, half start somewhere in a fade-out.
                 const double period = fadeTickSeconds();
                 const double delta = period * (1 - 2 * Random::shared().InRange(0, 1));
-                engine().soundfiles.SoundfileFadeDeltaTime.at(at(k)) = delta;
-                engine().soundfiles.SoundfileFadeTime.at(at(k))
+                m_engine.soundfiles.SoundfileFadeDeltaTime.at(at(k)) = delta;
+                m_engine.soundfiles.SoundfileFadeTime.at(at(k))
                     = delta < 0 ? setting(k, FadeSeconds) * Random::shared().Number() : 0;
             } else if (start == SoundfileStart::Full) {
                 sound(k).SetVolume(goal);
-                engine().soundfiles.SoundfilePlaying.at(at(k)) = true;
-                engine().soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
-                engine().soundfiles.SoundfilePauseTimeLeft.at(at(k)) = 0;
+                m_engine.soundfiles.SoundfilePlaying.at(at(k)) = true;
+                m_engine.soundfiles.SoundfileFadeDeltaTime.at(at(k)) = 0;
+                m_engine.soundfiles.SoundfilePauseTimeLeft.at(at(k)) = 0;
             }
-            engine().soundfiles.SoundfileGoalVol.at(at(k)) = goal;
+            m_engine.soundfiles.SoundfileGoalVol.at(at(k)) = goal;
         }
     });
 }
 
-void SetSoundfileVolumeNormal(int k)
+void SoundfilePlayback::SetSoundfileVolumeNormal(int k)
 {
-    ErrorReporter::Guarded([k] {
+    ErrorReporter::Guarded([this, k] {
         if (!opened(k))
             return;
         const int mode = setting(k, Mode);
-        engine().soundfiles.SoundfileData(k, Mode) = 0;
-        SetSoundfileVolume(k, engine().play.MasterVolSet);
-        engine().soundfiles.SoundfileData(k, Mode) = mode;
+        m_engine.soundfiles.SoundfileData(k, Mode) = 0;
+        SetSoundfileVolume(k, m_engine.play.MasterVolSet);
+        m_engine.soundfiles.SoundfileData(k, Mode) = mode;
     });
 }
 
-void SetSoundfilePan()
+void SoundfilePlayback::SetSoundfilePan()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         SetSoundfilePanDelta();
         for (int k = 0; k < openedCount(); ++k)
             SetSoundfilePanPhase(k);
     });
 }
 
-void SetSoundfilePanDelta()
+void SoundfilePlayback::SetSoundfilePanDelta()
 {
-    ErrorReporter::Guarded([] {
-        engine().sweeps.MoveSoundfileSounds = playingMoodColumn(SoundfileMotionEnable) == 1
+    ErrorReporter::Guarded([this] {
+        m_engine.sweeps.MoveSoundfileSounds = playingMoodColumn(SoundfileMotionEnable) == 1
             && playingMoodColumn(PlaySoundfiles) == 1 && openedCount() > 0;
     });
 }
 
-void SetSoundfilePanPhase(int k)
+void SoundfilePlayback::SetSoundfilePanPhase(int k)
 {
-    ErrorReporter::Guarded([k] {
+    ErrorReporter::Guarded([this, k] {
         if (!opened(k))
             return;
         const int pan = truncated(GlobalMethods::Limit(setting(k, PanSetting), -100, 100));
         sound(k).SetPan(pan);
-        engine().sweeps.SoundfilePanPhase.at(at(k)) = std::asin(pan / 100.0);
+        m_engine.sweeps.SoundfilePanPhase.at(at(k)) = std::asin(pan / 100.0);
     });
 }
 
-void DoSoundfileFade()
+void SoundfilePlayback::DoSoundfileFade()
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([this] {
         if (!(playingMoodColumn(PlaySoundfiles) > 0))
             return;
         const double period = fadeTickSeconds();
@@ -351,60 +358,62 @@ void DoSoundfileFade()
                 continue;
             const size_t i = at(k);
             // Play periods and pauses count only outside fades.
-            if (engine().soundfiles.SoundfilePlaying.at(i)
-                && engine().soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
-                engine().soundfiles.SoundfilePlayTimeLeft.at(i) -= period;
-                if (engine().soundfiles.SoundfilePlayTimeLeft.at(i) < 0) {
-                    engine().soundfiles.SoundfileFadeTime.at(i) = setting(k, FadeSeconds);
-                    engine().soundfiles.SoundfileFadeDeltaTime.at(i) = -period;
-                    engine().soundfiles.SoundfilePlayTimeLeft.at(i) = drawSeconds(k, MinPlay, MaxPlay);
+            if (m_engine.soundfiles.SoundfilePlaying.at(i)
+                && m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
+                m_engine.soundfiles.SoundfilePlayTimeLeft.at(i) -= period;
+                if (m_engine.soundfiles.SoundfilePlayTimeLeft.at(i) < 0) {
+                    m_engine.soundfiles.SoundfileFadeTime.at(i) = setting(k, FadeSeconds);
+                    m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) = -period;
+                    m_engine.soundfiles.SoundfilePlayTimeLeft.at(i) = drawSeconds(k, MinPlay, MaxPlay);
                 }
             }
-            if (!engine().soundfiles.SoundfilePlaying.at(i)
-                && engine().soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
-                engine().soundfiles.SoundfilePauseTimeLeft.at(i) -= period;
-                if (engine().soundfiles.SoundfilePauseTimeLeft.at(i) < 0) {
-                    engine().soundfiles.SoundfileFadeTime.at(i) = 0;
-                    engine().soundfiles.SoundfileFadeDeltaTime.at(i) = period;
-                    engine().soundfiles.SoundfilePauseTimeLeft.at(i) = drawSeconds(k, MinPause, MaxPause);
-                    engine().soundfiles.SoundfilePlaying.at(i) = true;
+            if (!m_engine.soundfiles.SoundfilePlaying.at(i)
+                && m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
+                m_engine.soundfiles.SoundfilePauseTimeLeft.at(i) -= period;
+                if (m_engine.soundfiles.SoundfilePauseTimeLeft.at(i) < 0) {
+                    m_engine.soundfiles.SoundfileFadeTime.at(i) = 0;
+                    m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) = period;
+                    m_engine.soundfiles.SoundfilePauseTimeLeft.at(i) = drawSeconds(k, MinPause, MaxPause);
+                    m_engine.soundfiles.SoundfilePlaying.at(i) = true;
                 }
             }
 
-            const double delta = engine().soundfiles.SoundfileFadeDeltaTime.at(i);
-            const int goal = engine().soundfiles.SoundfileGoalVol.at(i);
+            const double delta = m_engine.soundfiles.SoundfileFadeDeltaTime.at(i);
+            const int goal = m_engine.soundfiles.SoundfileGoalVol.at(i);
             if (delta == 0) {
-                if (engine().soundfiles.SoundfilePlaying.at(i))
+                if (m_engine.soundfiles.SoundfilePlaying.at(i))
                     sound(k).SetVolume(goal);
                 continue;
             }
-            engine().soundfiles.SoundfileFadeTime.at(i)
-                = std::max(0.0, engine().soundfiles.SoundfileFadeTime.at(i) + delta);
+            m_engine.soundfiles.SoundfileFadeTime.at(i)
+                = std::max(0.0, m_engine.soundfiles.SoundfileFadeTime.at(i) + delta);
             // A fade time of 0 switches in a single tick.
             const double fadeSeconds = std::max(0.1, static_cast<double>(setting(k, FadeSeconds)));
             const auto levelAt = [&](double at) {
                 return truncated(GlobalMethods::Limit(goal * at / fadeSeconds, 0, std::max(goal, 0)));
             };
-            const int level = levelAt(engine().soundfiles.SoundfileFadeTime.at(i));
+            const int level = levelAt(m_engine.soundfiles.SoundfileFadeTime.at(i));
             if (delta > 0 && level == goal) {
-                engine().soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
+                m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
             } else if (delta < 0 && level == 0) {
                 // The pause begins: the sound loops on, silent.
-                engine().soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
-                engine().soundfiles.SoundfilePlaying.at(i) = false;
+                m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
+                m_engine.soundfiles.SoundfilePlaying.at(i) = false;
             }
-            if (engine().soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
+            if (m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
                 sound(k).SetVolume(level);
             } else {
                 // The fade goes on: the sound glides over the tick to the
                 // level the next tick will set, instead of stepping to it.
                 // Along the fade's curve in decibels, not the volume units.
-                const double next = std::max(0.0, engine().soundfiles.SoundfileFadeTime.at(i) + delta);
+                const double next = std::max(0.0, m_engine.soundfiles.SoundfileFadeTime.at(i) + delta);
                 sound(k).GlideVolume(level, goal * FadeGain(std::min(next / fadeSeconds, 1.0)), period);
             }
         }
     });
 }
+
+namespace MoodSound {
 
 QString BuiltinSoundfilesFolder()
 {

@@ -2,11 +2,6 @@
 
 #include "services/global_methods.h"
 #include "engine/engine_host.h"
-#include "engine/instruments/note_scheduler.h"
-#include "engine/mood_sound.h"
-#include "engine/sound_effects.h"
-#include "engine/soundfiles/soundfiles.h"
-#include "engine/timing/mood_timer.h"
 #include "engine/timing/timer_service.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
@@ -87,10 +82,13 @@ void Remove(int timerRef)
 
 namespace {
 
+// The note slots' work, apart from the ticks'.
+constexpr int kNoteSlotWork = -1;
+
 struct TickWork {
     int id;
-    Tick tick;
-    std::function<void()> work;
+    int tick; // a Tick, or kNoteSlotWork
+    std::function<void(int index)> work;
 };
 
 // Every registration, in registration order.
@@ -112,22 +110,46 @@ void TickRegistration::reset()
     m_id = 0;
 }
 
-TickRegistration onTick(Tick tick, std::function<void()> work)
+namespace {
+
+TickRegistration registerWork(int tick, std::function<void(int index)> work)
 {
     const int id = ++lastTickId;
     tickWork().push_back({ id, tick, std::move(work) });
     return TickRegistration(id);
 }
 
-void runTick(Tick tick)
+void runWork(int tick, int index)
 {
     // A copy: the work may register or take off work, its own included.
-    std::vector<std::function<void()>> due;
+    std::vector<std::function<void(int)>> due;
     for (const TickWork& w : tickWork())
         if (w.tick == tick)
             due.push_back(w.work);
     for (const auto& work : due)
-        work();
+        work(index);
+}
+
+} // namespace
+
+TickRegistration onTick(Tick tick, std::function<void()> work)
+{
+    return registerWork(static_cast<int>(tick), [work = std::move(work)](int) { work(); });
+}
+
+TickRegistration onNoteSlot(std::function<void(int slot)> work)
+{
+    return registerWork(kNoteSlotWork, std::move(work));
+}
+
+void runTick(Tick tick)
+{
+    runWork(static_cast<int>(tick), 0);
+}
+
+void runNoteSlot(int slot)
+{
+    runWork(kNoteSlotWork, slot);
 }
 
 eventTimerClass& timerSet(const std::unique_ptr<eventTimerClass>& set)
@@ -272,21 +294,22 @@ template <class Work> void theTimerEvents::guarded(bool& alreadyHere, bool skip,
 
 void theTimerEvents::DoOneSecUpdate()
 {
-    guarded(m_oneSecHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(),
-        [] {
-            MoodSound::engine().DoOneSecUpdate();
-            CarbonTimer::runTick(CarbonTimer::Tick::OneSecond);
-        });
+    guarded(m_oneSecHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(), [] {
+        CarbonTimer::runTick(CarbonTimer::Tick::MoodTimer);
+        CarbonTimer::runTick(CarbonTimer::Tick::OneSecond);
+    });
 }
 
 void theTimerEvents::DoSoundfileFade()
 {
-    guarded(m_soundfileFadeHere, PendingSaves::saveInProgress, [] { MoodSound::DoSoundfileFade(); });
+    guarded(m_soundfileFadeHere, PendingSaves::saveInProgress,
+        [] { CarbonTimer::runTick(CarbonTimer::Tick::SoundfileFade); });
 }
 
 void theTimerEvents::DoSoundEffects()
 {
-    guarded(m_soundEffectsHere, PendingSaves::saveInProgress, [] { MoodSound::engine().DoSoundEffects(); });
+    guarded(m_soundEffectsHere, PendingSaves::saveInProgress,
+        [] { CarbonTimer::runTick(CarbonTimer::Tick::SoundEffects); });
 }
 
 void theTimerEvents::DoRestartCheck()
@@ -337,7 +360,7 @@ void theTimerEvents::DoTimeOfDayEvents()
 
 void theTimerEvents::noteTimeOver(int slot)
 {
-    ErrorReporter::Guarded([slot] { MoodSound::noteTimeOver(slot); });
+    ErrorReporter::Guarded([slot] { CarbonTimer::runNoteSlot(slot); });
 }
 
 void theTimerEvents::InitTimers()

@@ -54,7 +54,10 @@ void Remove(int timerRef);
 // in registration order, under the tick's guard (see theTimerEvents), and
 // does nothing else when nothing is registered.
 enum class Tick {
+    MoodTimer, // every second, first: the mood timer's count
     OneSecond, // every second, after the mood timer's count
+    SoundEffects, // every 0.2 s while sound plays: the effects and the mood fades
+    SoundfileFade, // every 0.5 s while sound plays: the soundfiles' fades
     SleepWake, // every second: the sleep and wake events' check
     TimeOfDay, // every second: the play schedule's check
     RecordSign, // every second: the recording's elapsed time and sign
@@ -96,9 +99,15 @@ private:
 // Registers work on a tick. The registrations outlive the timer sets: they
 // may be made before the engine starts and stay across a restart.
 [[nodiscard]] TickRegistration onTick(Tick tick, std::function<void()> work);
+// Registers the work a note slot's timer runs when it fires; it receives the
+// slot. Stays registered while the registration lives.
+[[nodiscard]] TickRegistration onNoteSlot(std::function<void(int slot)> work);
 // Runs the work registered on a tick, in registration order; work registered
 // or taken off meanwhile counts from the next run. Failures go to the caller.
 void runTick(Tick tick);
+// Runs the work registered for the note slots with the slot that fired, as
+// runTick does. Failures go to the caller.
+void runNoteSlot(int slot);
 
 // The engine's and the program's timer sets, created by
 // theTimerEvents::InitTimers in this order. The windows' own timers (chimes,
@@ -191,7 +200,8 @@ private:
 //
 // Each callback but noteTimeOver decides whether its tick may work and runs
 // the work registered on it (CarbonTimer::onTick); the one-second tick runs
-// the mood timer's count first, the effects and fade ticks only the engine's. A tick that arrives while the same callback is still
+// the mood timer's count first; noteTimeOver runs the note slots' work
+// (CarbonTimer::onNoteSlot). A tick that arrives while the same callback is still
 // running (a wait inside the work lets timers fire) does nothing; so does
 // every tick but the note slots' and the autosave's while a file is being
 // saved (PendingSaves::saveInProgress), and the one-second, schedule and autosave
@@ -216,7 +226,8 @@ public:
     // and writes; a NilObjectException from it restarts the save delay. It does not
     // look at saveInProgress: the save stops this timer while it writes.
     virtual void DoCheckSave();
-    // A note slot's timer fired: hands the slot to the note scheduler.
+    // A note slot's timer fired: hands the slot to the work registered for
+    // the note slots (the note scheduler's).
     virtual void noteTimeOver(int slot);
     virtual void DoSleepWakeEvents();
     virtual void DoTimeOfDayEvents();

@@ -115,7 +115,7 @@ void MoodEngine::fadeChangeMood(int n, bool schedule)
                 restoreMoodTimer();
             else if (moodTimer.MoodTimerSaved)
                 host().SetScheduleCounting(true);
-            host().ChangeMood(n);
+            host().ChangeMood(*this, n);
         }
     });
     moodTimer.byTimer = false;
@@ -330,7 +330,7 @@ void MoodEngine::DoMoodFade()
                                                        : static_cast<double>(play.MasterVolSet);
         };
         const int level = truncated(placeAt(play.fadeTime));
-        SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
+        playback.SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
         notePlayer().FadeMasterVolume(
             level, play.MasterVolSet, gainOf(placeAt(play.fadeTime + period)), period);
         if (level >= play.MasterVolSet)
@@ -345,9 +345,9 @@ void MoodEngine::DoMoodFade()
         const int level = truncated(placeAt(play.fadeTime));
         notePlayer().FadeMasterVolume(level, play.MasterVolSet,
             gainOf(placeAt(std::max(0.0, play.fadeTime - period))), period);
-        SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
+        playback.SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
         if (level <= 0) {
-            host().ChangeMood(play.theNextMood);
+            host().ChangeMood(*this, play.theNextMood);
             if (!moodTimer.TODeventOn)
                 restoreMoodTimer();
             else if (moodTimer.MoodTimerSaved)

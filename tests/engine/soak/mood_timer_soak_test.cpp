@@ -23,10 +23,10 @@ namespace {
 // Records when each mood became current.
 class ChangeRecorder : public EngineHost {
 public:
-    void ChangeMood(int mood) override
+    void ChangeMood(MoodEngine& engine, int mood) override
     {
         changes.emplace_back(timers->now(), mood);
-        EngineHost::ChangeMood(mood);
+        EngineHost::ChangeMood(engine, mood);
     }
 
     VirtualTimerService* timers = nullptr;
@@ -103,9 +103,9 @@ TEST(MoodTimerSoak, ADayOfTenSecondMoodsKeepsTimeLeavesNoNoteSoundingAndDoesNotG
     MoodSound::setHost(&host);
     for (int m = 0; m < Mood::NumMoods; ++m)
         Mood::Set(m, PlayTime) = kPlayTime;
-    MoodSound::engine().moodTimer.MoodTimerOn = true;
-    MoodSound::engine().moodTimer.MoodChangeMode = 1;
-    MoodSound::engine().play.fadeDnMoodOK = false; // changes on the second ticks, so their times are exact
+    rig.moodEngine.moodTimer.MoodTimerOn = true;
+    rig.moodEngine.moodTimer.MoodChangeMode = 1;
+    rig.moodEngine.play.fadeDnMoodOK = false; // changes on the second ticks, so their times are exact
     Mood::ThemeNum = 0;
     Mood::currentMoodRow = 0;
     host.changes.reserve(kHours * 3600 / kCycle + 1);

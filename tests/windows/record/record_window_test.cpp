@@ -260,6 +260,8 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
             [](RecordWindow& w) { ASSERT_TRUE(w.lengthControl()->setAccessibleValue(QStringLiteral("00/00:05:00"))); },
             [] { return RecordingControl::recordLength(); } },
     };
+    // The length the last case left in its rig's engine.
+    int recordLength = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.undoText);
         WindowRig rig;
@@ -277,9 +279,9 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
         EXPECT_EQ(c.value(), before);
         rig.window.EditRedoAction();
         EXPECT_EQ(c.value(), after);
+        recordLength = MoodSound::engine().recording.RecordLength;
     }
-    EXPECT_EQ(MoodSound::engine().recording.RecordLength, 300)
-        << "the duration typed, not the clock time it ends at";
+    EXPECT_EQ(recordLength, 300) << "the duration typed, not the clock time it ends at";
 }
 
 } // namespace
