@@ -52,11 +52,12 @@ void ImportFile(benchmark::State& state)
     file.open(QIODevice::WriteOnly);
     file.write(contents);
     file.close();
+    MoodEngine engine;
     for (auto _ : state) {
         state.PauseTiming();
         setUpTable(Mood::NumBuiltinMoods);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(MoodImport::AddAMoodFile(path));
+        benchmark::DoNotOptimize(MoodImport::AddAMoodFile(engine, path));
     }
     if (Mood::NumMoods != Mood::NumBuiltinMoods + kMoods)
         state.SkipWithError("the moods were not appended");
@@ -65,6 +66,7 @@ void ImportFile(benchmark::State& state)
 void ParseAndMerge(benchmark::State& state)
 {
     const QByteArray contents = thousandMoodFile();
+    MoodEngine engine;
     for (auto _ : state) {
         state.PauseTiming();
         setUpTable(Mood::NumBuiltinMoods);

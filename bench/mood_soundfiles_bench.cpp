@@ -75,21 +75,22 @@ void BM_RenderMood(benchmark::State& state)
         Mood::InitMoods(Mood::NumBuiltinMoods);
         Mood::InitInstNames();
         MoodSound::resetModuleState();
+        MoodEngine engine;
         SoundSwitches::RandomStartVolume = true;
-        MoodSound::engine().play.MasterVolSet = 80;
+        engine.play.MasterVolSet = 80;
         Mood::Set(kMood, PlaySoundfiles) = withSoundfiles ? 1 : 0;
         Mood::Set(kMood, SoundfilesVolume) = 80;
         Mood::Set(kMood, SoundfileMotionEnable) = 1;
         Mood::Set(kMood, SoundfileMotionType) = 0;
         Mood::Set(kMood, SoundfileMotionPeriod) = 20;
         Mood::SoundFileList[kMood] = withSoundfiles ? thirtyTwoSoundfiles() : Mood::kNoSoundfileList;
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath
+        engine.soundfiles.GlimWaverSoundfilesPath
             = QFileInfo(withSoundfiles ? folder : QString());
 
         VirtualTimerService timers;
-        SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+        SoundEngine sound(engine, timers, SoundfileVoices::Mode::Offline);
         sound.play(kMood);
-        opened = MoodSound::engine().soundfiles.NumSoundfiles;
+        opened = engine.soundfiles.NumSoundfiles;
         decodedMegabytes = static_cast<double>(sound.soundfileVoices().decodedBytes()) / (1024.0 * 1024.0);
         const double rendering = processCpuSeconds();
         setupSeconds += rendering - start;

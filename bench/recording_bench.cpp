@@ -57,7 +57,8 @@ Run renderMood(int filetype, int rateRow)
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();
     VirtualTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+    MoodEngine engine;
+    SoundEngine sound(engine, timers, SoundfileVoices::Mode::Offline);
     sound.play(kMood);
     OfflineRenderer renderer(sound.audio(), timers);
     DigitalRecorder recorder(sound.audio().captureTap(), AudioEngine::kSampleRate);

@@ -61,7 +61,8 @@ void renderMood(const QString& midiPath)
 {
     setUpModel();
     VirtualTimerService timers;
-    SoundEngine sound(timers, SoundfileVoices::Mode::Offline);
+    MoodEngine engine;
+    SoundEngine sound(engine, timers, SoundfileVoices::Mode::Offline);
     if (!midiPath.isEmpty())
         sound.captureNotes();
     sound.play(kMood);

@@ -66,7 +66,8 @@ BENCHMARK(CopyTenThousand)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void RescanTenThousand(benchmark::State& state)
 {
-    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(droppedFolder());
+    MoodEngine engine;
+    engine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(droppedFolder());
     for (auto _ : state) {
         MoodSound::ScanSoundfilesFolder();
         if (Mood::NumSoundfolderFiles != kFiles)

@@ -1,10 +1,12 @@
 #include "core/glimwaver_core.h"
 
 #include "model/mood_library.h"
+#include "state/prefs_file.h"
 #include "services/globals.h"
 
 GlimWaverCore::GlimWaverCore()
 {
+    PrefsFile::setEngine(&m_engine);
     MoodSound::setHost(&m_engineHost);
     m_stateHooks.setPlayer(&m_player);
     StateHooks::install(&m_stateHooks);
@@ -21,6 +23,7 @@ GlimWaverCore::~GlimWaverCore()
         StateHooks::install(nullptr);
     if (&MoodSound::host() == &m_engineHost)
         MoodSound::setHost(nullptr);
+    PrefsFile::forgetEngine(&m_engine);
 }
 
 void GlimWaverCore::engineStarted()

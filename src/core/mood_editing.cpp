@@ -46,8 +46,9 @@ bool validInstrument(int i) { return i >= 0 && i < 3; }
 
 } // namespace
 
-MoodEditing::MoodEditing(MoodStore& moods, QObject* parent)
+MoodEditing::MoodEditing(MoodEngine& engine, MoodStore& moods, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
     , m_moods(moods)
 {
     // The error report names the editor's page while it is open.
@@ -122,19 +123,19 @@ QStringList MoodEditing::instrumentNames() { return Mood::InstrumentName; }
 void MoodEditing::applyInstrumentVolume(int mood, int i)
 {
     if (isPlaying(mood) && validInstrument(i) && MoodSound::hasNotePlayer())
-        MoodSound::engine().SetInstrumentVolume(i);
+        m_engine.SetInstrumentVolume(i);
 }
 
 void MoodEditing::applyVolumeVariation(int mood, int i, double v)
 {
     if (isPlaying(mood) && validInstrument(i))
-        MoodSound::engine().notes.VolumeSigma[size_t(i)] = limitedWhole(v, 0, 100);
+        m_engine.notes.VolumeSigma[size_t(i)] = limitedWhole(v, 0, 100);
 }
 
 void MoodEditing::applyPans(int mood)
 {
     if (isPlaying(mood) && MoodSound::hasNotePlayer())
-        MoodSound::engine().SetMoodPanPhase(mood);
+        m_engine.SetMoodPanPhase(mood);
 }
 
 void MoodEditing::applyPauseSustain(int mood)
@@ -171,12 +172,12 @@ int MoodEditing::setMaxNotes(int mood, int i, int v)
     setValue(mood, kMaxNotesColumn + i, counts[size_t(i)]);
 
     if (isPlaying(mood)) {
-        const int before = MoodSound::engine().notes.allNotes;
+        const int before = m_engine.notes.allNotes;
         MoodSound::SetInstValues(mood);
-        const int after = MoodSound::engine().notes.allNotes;
+        const int after = m_engine.notes.allNotes;
         for (int k = 0; k < 3; ++k) {
-            MoodSound::engine().notes.TotalNotes[size_t(k)] = 1;
-            MoodSound::engine().notes.NoteCount[size_t(k)] = 0;
+            m_engine.notes.TotalNotes[size_t(k)] = 1;
+            m_engine.notes.NoteCount[size_t(k)] = 0;
         }
         // The slots the change added, and the last one of the count before,
         // start their note cycle at once.
@@ -268,7 +269,7 @@ void MoodEditing::restartNoteSelection(int mood)
 
 bool MoodEditing::soundfilesChangeAll() const
 {
-    return MoodSound::engine().soundfiles.SoundfileChgAll;
+    return m_engine.soundfiles.SoundfileChgAll;
 }
 
 void MoodEditing::applyKey(int mood)
@@ -361,7 +362,7 @@ void MoodEditing::setScaleNoteCount(int scale, int count)
         return;
     Mood::ScaleNotes(scale, 0) = std::clamp(count, 0, std::min(kMaxScaleNotes, Mood::ScaleNotes.cols() - 1));
     scaleNotesMoved(scale, *this);
-    if (MoodSound::engine().play.PlayIt && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer)
+    if (m_engine.play.PlayIt && MoodSound::hasNotePlayer() && CarbonTimer::theNoteTimer)
         MoodSound::StartInstrumentSound();
     Q_EMIT scaleNotesChanged(scale);
 }

@@ -9,6 +9,8 @@
 #include "engine/volume_control.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
+#include "services/pending_saves.h"
 #include "state/player_values.h"
 
 #include <algorithm>
@@ -36,23 +38,24 @@ int levelColumn(int slider)
 
 } // namespace
 
-PlayerState::PlayerState(EngineEvents& engine, PlayerValues& values, QObject* parent)
+PlayerState::PlayerState(MoodEngine& engine, EngineEvents& events, PlayerValues& values, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
     , m_values(values)
 {
-    connect(&engine, &EngineEvents::playStateChanged, this, &PlayerState::playingChanged);
-    connect(&engine, &EngineEvents::levelChanged, this, &PlayerState::levelChanged);
-    connect(&engine, &EngineEvents::moodTimerChanged, this,
+    connect(&events, &EngineEvents::playStateChanged, this, &PlayerState::playingChanged);
+    connect(&events, &EngineEvents::levelChanged, this, &PlayerState::levelChanged);
+    connect(&events, &EngineEvents::moodTimerChanged, this,
         [this] { Q_EMIT moodTimerChanged(moodTimerOn(), shuffle()); });
-    connect(&engine, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
-    connect(&engine, &EngineEvents::nextMoodChanged, this, &PlayerState::nextMoodChanged);
-    connect(&engine, &EngineEvents::sleepWakeChanged, this, &PlayerState::sleepWakeChanged);
-    connect(&engine, &EngineEvents::recordingFollowsPlay, this, &PlayerState::recordingFollowsPlay);
+    connect(&events, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
+    connect(&events, &EngineEvents::nextMoodChanged, this, &PlayerState::nextMoodChanged);
+    connect(&events, &EngineEvents::sleepWakeChanged, this, &PlayerState::sleepWakeChanged);
+    connect(&events, &EngineEvents::recordingFollowsPlay, this, &PlayerState::recordingFollowsPlay);
 }
 
 bool PlayerState::playing() const
 {
-    return MoodSound::engine().play.PlayIt;
+    return m_engine.play.PlayIt;
 }
 
 int PlayerState::stored(int slider) const
@@ -77,31 +80,31 @@ void PlayerState::applyOverall()
 
 bool PlayerState::moodTimerOn() const
 {
-    return MoodSound::engine().moodTimer.MoodTimerOn;
+    return m_engine.moodTimer.MoodTimerOn;
 }
 
 bool PlayerState::shuffle() const
 {
-    return MoodSound::engine().moodTimer.ShuffleChecked;
+    return m_engine.moodTimer.ShuffleChecked;
 }
 
 QString PlayerState::nextMoodText() const
 {
-    return MoodSound::engine().getNextMoodUp();
+    return m_engine.getNextMoodUp();
 }
 
 PlayChange PlayerState::setPlaying(bool play)
 {
-    const PlayChange change { MoodSound::engine().play.PlayIt, play };
-    MoodSound::engine().play.PlayIt = play;
-    MoodSound::engine().UpdatePlayIt();
-    MoodSound::engine().PauseResumePlay();
+    const PlayChange change { m_engine.play.PlayIt, play };
+    m_engine.play.PlayIt = play;
+    m_engine.UpdatePlayIt();
+    m_engine.PauseResumePlay();
     return change;
 }
 
 PlayChange PlayerState::togglePause()
 {
-    return setPlaying(!MoodSound::engine().play.PlayIt);
+    return setPlaying(!m_engine.play.PlayIt);
 }
 
 VolumeChange PlayerState::record(int slider) const
@@ -175,13 +178,13 @@ void PlayerState::setVolumesChangeAll(bool all)
 
 void PlayerState::toggleMoodTimer()
 {
-    MoodSound::engine().SetMoodTimer(!MoodSound::engine().moodTimer.MoodTimerOn);
+    m_engine.SetMoodTimer(!m_engine.moodTimer.MoodTimerOn);
 }
 
 void PlayerState::setupMoodTimer(QObject* window)
 {
     Q_EMIT moodTimerSheetRequested(window);
-    MoodSound::engine().SetMoodTimer();
+    m_engine.SetMoodTimer();
 }
 
 void PlayerState::toggleVolumesWindow(bool menuToggle)
@@ -215,12 +218,12 @@ void PlayerState::setVolumesWindowPlace(int left, int top)
 
 int PlayerState::moodChangeMode() const
 {
-    return MoodSound::engine().moodTimer.MoodChangeMode;
+    return m_engine.moodTimer.MoodChangeMode;
 }
 
 int PlayerState::moodTimeCount() const
 {
-    return MoodSound::engine().moodTimer.MoodTimeCount;
+    return m_engine.moodTimer.MoodTimeCount;
 }
 
 bool PlayerState::scheduleCounting() const
@@ -230,12 +233,12 @@ bool PlayerState::scheduleCounting() const
 
 int PlayerState::moodTimerTotal() const
 {
-    return MoodSound::engine().moodTimer.MoodTimerTotal;
+    return m_engine.moodTimer.MoodTimerTotal;
 }
 
 void PlayerState::toggleShuffle()
 {
-    MoodSound::engine().ShuffleMood();
+    m_engine.ShuffleMood();
 }
 
 VolumeChange PlayerState::stepLevel(int slider, int steps)
@@ -274,7 +277,7 @@ bool PlayerState::soundfilesOn() const
 
 bool PlayerState::toggleInstruments()
 {
-    if (!MoodSound::engine().play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
+    if (!m_engine.play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
     Mood::Set(Mood::Num, PlayInstruments) = instrumentsOn() ? 0 : 1;
     MoodSound::UpdateInstrumentSound();
@@ -283,7 +286,7 @@ bool PlayerState::toggleInstruments()
 
 bool PlayerState::toggleSoundfiles()
 {
-    if (!MoodSound::engine().play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
+    if (!m_engine.play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
     Mood::Set(Mood::Num, PlaySoundfiles) = soundfilesOn() ? 0 : 1;
     MoodSound::UpdateSoundfileSound();
@@ -292,7 +295,18 @@ bool PlayerState::toggleSoundfiles()
 
 void PlayerState::setMoodTimerOn(bool on)
 {
-    MoodSound::engine().SetMoodTimer(on);
+    m_engine.SetMoodTimer(on);
+}
+
+void PlayerState::setMoodTimerSettings(bool on, int mode, bool changeAll)
+{
+    MoodFileExtras::TimerChangeAllMoods = changeAll;
+    m_engine.moodTimer.MoodChangeMode = mode >= 0 && mode <= 2 ? mode : 0;
+    m_engine.moodTimer.MoodTimerOn = on;
+    if (PendingSaves::AutoSaveFiles) {
+        PendingSaves::SaveMoods = true;
+        PendingSaves::SavePrefs = true;
+    }
 }
 
 PlayChange PlayerState::undo(const PlayChange& change)

@@ -8,53 +8,54 @@
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "engine/soundfiles/soundfiles.h"
 
-SoundSettings::SoundSettings(LibraryEvents& library, QObject* parent)
+SoundSettings::SoundSettings(MoodEngine& engine, LibraryEvents& library, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
     , m_library(library)
 {
 }
 
 int SoundSettings::fadeUpTime() const
 {
-    return MoodSound::engine().play.fadeUpMoodVolTime;
+    return m_engine.play.fadeUpMoodVolTime;
 }
 
 void SoundSettings::setFadeUpTime(int seconds)
 {
-    MoodSound::engine().play.fadeUpMoodVolTime = seconds;
-    MoodSound::engine().play.fadeUpMoodOK = seconds > 0;
+    m_engine.play.fadeUpMoodVolTime = seconds;
+    m_engine.play.fadeUpMoodOK = seconds > 0;
 }
 
 int SoundSettings::fadeDownTime() const
 {
-    return MoodSound::engine().play.fadeDnMoodVolTime;
+    return m_engine.play.fadeDnMoodVolTime;
 }
 
 void SoundSettings::setFadeDownTime(int seconds)
 {
-    MoodSound::engine().play.fadeDnMoodVolTime = seconds;
-    MoodSound::engine().play.fadeDnMoodOK = seconds > 0;
+    m_engine.play.fadeDnMoodVolTime = seconds;
+    m_engine.play.fadeDnMoodOK = seconds > 0;
     Q_EMIT fadeDownTimeChanged(seconds);
 }
 
 bool SoundSettings::fadeUpOn() const
 {
-    return MoodSound::engine().play.fadeUpMoodOK;
+    return m_engine.play.fadeUpMoodOK;
 }
 
 bool SoundSettings::fadeDownOn() const
 {
-    return MoodSound::engine().play.fadeDnMoodOK;
+    return m_engine.play.fadeDnMoodOK;
 }
 
 int SoundSettings::soundfileMaxSize() const
 {
-    return MoodSound::engine().soundfiles.SoundfileMaxSize;
+    return m_engine.soundfiles.SoundfileMaxSize;
 }
 
 void SoundSettings::setSoundfileMaxSize(int bytes)
 {
-    MoodSound::engine().soundfiles.SoundfileMaxSize = bytes;
+    m_engine.soundfiles.SoundfileMaxSize = bytes;
 }
 
 void SoundSettings::rescanSoundfiles()

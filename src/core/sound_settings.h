@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class LibraryEvents;
+class MoodEngine;
 
 // The sound engine's user settings that the preferences window edits: the
 // mood fade times with their switches, the soundfile size limit with its
@@ -13,7 +14,7 @@ class LibraryEvents;
 class SoundSettings : public QObject {
     Q_OBJECT
 public:
-    explicit SoundSettings(LibraryEvents& library, QObject* parent = nullptr);
+    SoundSettings(MoodEngine& engine, LibraryEvents& library, QObject* parent = nullptr);
 
     // Seconds; a time of 0 switches that fade off, any other on.
     int fadeUpTime() const;
@@ -53,5 +54,6 @@ Q_SIGNALS:
     void soundfilesRescanned();
 
 private:
+    MoodEngine& m_engine;
     LibraryEvents& m_library;
 };

@@ -12,8 +12,8 @@ EngineFileSettings CoreStateHooks::engineFileSettings()
     EngineFileSettings s;
     s.synthNum = MoodSound::synthNum;
     s.synthName = MoodSound::synthName;
-    s.soundFolderPath = MoodSound::engine().soundfiles.SoundFolderPath;
-    s.soundfileChgAll = MoodSound::engine().soundfiles.SoundfileChgAll;
+    s.soundFolderPath = m_engine.soundfiles.SoundFolderPath;
+    s.soundfileChgAll = m_engine.soundfiles.SoundfileChgAll;
     s.volumesChangeAll = m_player != nullptr && m_player->volumesChangeAll();
     return s;
 }
@@ -22,8 +22,8 @@ void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
 {
     MoodSound::synthNum = settings.synthNum;
     MoodSound::synthName = settings.synthName;
-    MoodSound::engine().soundfiles.SoundFolderPath = settings.soundFolderPath;
-    MoodSound::engine().soundfiles.SoundfileChgAll = settings.soundfileChgAll;
+    m_engine.soundfiles.SoundFolderPath = settings.soundFolderPath;
+    m_engine.soundfiles.SoundfileChgAll = settings.soundfileChgAll;
     if (m_player != nullptr)
         m_player->setVolumesChangeAll(settings.volumesChangeAll);
 }
@@ -44,5 +44,5 @@ void CoreStateHooks::LoadSynth(int n)
 void CoreStateHooks::SetMood(int m)
 {
     if (MoodSound::hasNotePlayer())
-        MoodSound::engine().SetMood(m);
+        m_engine.SetMood(m);
 }

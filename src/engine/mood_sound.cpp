@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using CarbonTimer::timerSet;
 using GlobalMethods::truncated;
@@ -46,24 +48,65 @@ int levelInUse(int stored)
 
 } // namespace
 
+namespace {
+
+// The engines alive, oldest first; the spare, when there is one, stays first.
+// Never destroyed: an engine of static duration may go after it.
+std::vector<MoodEngine*>& liveEngines()
+{
+    static auto* engines = new std::vector<MoodEngine*>();
+    return *engines;
+}
+
+// The engine engine() gives while no other lives.
+std::optional<MoodEngine>& spareEngine()
+{
+    static std::optional<MoodEngine> spare;
+    return spare;
+}
+
+void makeSpareEngine()
+{
+    std::vector<MoodEngine*>& live = liveEngines();
+    std::optional<MoodEngine>& spare = spareEngine();
+    spare.emplace();
+    live.erase(std::find(live.begin(), live.end(), &*spare));
+    live.insert(live.begin(), &*spare);
+}
+
+} // namespace
+
 MoodEngine& engine()
 {
-    // Made on first use, so that it is there for whatever reaches it first
-    // (the preferences are read before the sound engine starts).
-    static MoodEngine kept;
-    return kept;
+    if (liveEngines().empty())
+        makeSpareEngine();
+    return *liveEngines().back();
 }
 
 void resetModuleState()
 {
-    engine() = MoodEngine {};
+    if (spareEngine().has_value()) {
+        spareEngine().reset();
+        makeSpareEngine();
+    }
     Mood::ScaleKeyOffset = 0;
     resetSynthState();
-    engine().recording.RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    engine().recording.RecordDirectory = QFileInfo(engine().recording.RecordFilePath);
 }
 
 } // namespace MoodSound
+
+MoodEngine::MoodEngine()
+{
+    recording.RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    recording.RecordDirectory = QFileInfo(recording.RecordFilePath);
+    MoodSound::liveEngines().push_back(this);
+}
+
+MoodEngine::~MoodEngine()
+{
+    std::vector<MoodEngine*>& live = MoodSound::liveEngines();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
 
 // The mood as a whole. The voices, soundfiles, mood timer and effects that
 // these call are still MoodSound's free functions.

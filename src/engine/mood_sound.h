@@ -16,7 +16,7 @@
 // The sound engine's state (module MoodSound), held by one MoodEngine: play
 // state, volumes, mood fades, mood timer, note slots, effect and pan phases,
 // the playing mood's soundfiles and recording switches. Every property starts
-// at its first-run value; resetModuleState() puts them all back. The per-mood
+// at its first-run value. The per-mood
 // arrays live with the mood table (Mood:: in model/mood.h), ScaleKeyOffset with note
 // choice (model/mood_sound_notes.h), the synthesizer's with its loader
 // (synthesizers.h).
@@ -141,11 +141,20 @@ struct RecordingSwitches {
 } // namespace MoodSound
 
 // The engine that plays moods: one object holding every group of the engine's
-// state and the operations on the mood as a whole. The program keeps one for its whole life
-// (MoodSound::engine()), made before the preferences are read, which restore some of its values, and put back
-// to its first-run values by MoodSound::resetModuleState().
+// state and the operations on the mood as a whole. The program's core owns one
+// for the program's whole life, made before the preferences are read, which
+// restore some of its values, and hands it to whatever needs it; a test that
+// wants a fresh engine makes its own. A new one holds the first-run values.
+// Not copied or moved: its users hold references to it.
 class MoodEngine {
 public:
+    MoodEngine();
+    ~MoodEngine();
+    MoodEngine(const MoodEngine&) = delete;
+    MoodEngine& operator=(const MoodEngine&) = delete;
+    MoodEngine(MoodEngine&&) = delete;
+    MoodEngine& operator=(MoodEngine&&) = delete;
+
     // The engine's start-up, once, after the timer registry exists and before the
     // first SetMood: sizes the soundfile tables, sets dPhase from the effects
     // timer's period and scans the soundfiles folder. Failures go to the error handler.
@@ -298,16 +307,18 @@ public:
 
 namespace MoodSound {
 
-// The program's mood engine. A stop-gap while the voices, soundfiles, mood
-// timer and effects are still free functions here that reach the engine
-// through it: callers are to take a MoodEngine& from its owner instead.
+// The mood engine made last of those alive, or, while none is, a spare one
+// made for the purpose. A stop-gap while the voices, soundfiles, mood timer
+// and effects are still free functions here that reach the engine through
+// it: callers take a MoodEngine& from its owner instead.
 MoodEngine& engine();
 
 // --- Operations ----------------------------------------------------------------
 
-// Every property back to its first-run value, the note-choice offset and the
-// synthesizer's included; the per-mood arrays stay with the mood table.
-// Start-up stage 1 and tests call it.
+// The module state beside the engine object back to its first-run values:
+// the note-choice offset and the synthesizer's (and a spare engine that
+// engine() made). An engine that has an owner keeps its values: a test that
+// wants a fresh one makes its own. Start-up stage 1 and tests call it.
 void resetModuleState();
 
 } // namespace MoodSound

@@ -9,15 +9,16 @@
 
 #include <memory>
 
-SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMode)
-    : m_timers(timers)
-    , m_voices(m_audio.soundfileMixer(), soundfileMode)
+SoundEngine::SoundEngine(MoodEngine& engine, TimerService& timers, SoundfileVoices::Mode mode)
+    : m_engine(engine)
+    , m_timers(timers)
+    , m_voices(m_audio.soundfileMixer(), mode)
 {
     m_player.setEngine(&m_audio);
-    m_player.calibrateInBackground = soundfileMode == SoundfileVoices::Mode::Live;
+    m_player.calibrateInBackground = mode == SoundfileVoices::Mode::Live;
     // The live program reads its SoundFont when an instrument first needs it,
     // off the main thread; an offline render reads it at once, so it repeats.
-    if (soundfileMode == SoundfileVoices::Mode::Live)
+    if (mode == SoundfileVoices::Mode::Live)
         m_audio.deferBankLoads([this] {
             QMetaObject::invokeMethod(
                 &m_mainThread,
@@ -36,7 +37,7 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
     // start them: the start of play does.
     const bool wasStartingUp = Soundfiles::startingUp;
     Soundfiles::startingUp = true;
-    MoodSound::engine().Init();
+    m_engine.Init();
     Soundfiles::startingUp = wasStartingUp;
     Mood::setLibraryHooks(&m_libraryHooks);
 }
@@ -44,7 +45,7 @@ SoundEngine::SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMo
 SoundEngine::~SoundEngine()
 {
     CarbonTimer::stopAllTimers();
-    MoodSound::engine().recording.MIDIrecOn = false;
+    m_engine.recording.MIDIrecOn = false;
     // The sounds belong to the voices, which go before the audio engine.
     MoodSound::ReleaseSoundfileSounds();
     if (MoodSound::soundfileVoices() == &m_voices)

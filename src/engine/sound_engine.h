@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+class MoodEngine;
 class TimerService;
 
 // The sound engine assembled in the program's start-up order: the audio
@@ -24,7 +25,7 @@ class TimerService;
 // Main thread only.
 class SoundEngine {
 public:
-    SoundEngine(TimerService& timers, SoundfileVoices::Mode soundfileMode);
+    SoundEngine(MoodEngine& engine, TimerService& timers, SoundfileVoices::Mode mode);
     ~SoundEngine();
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;
@@ -37,11 +38,14 @@ public:
     // Captures every note from now on (the MIDI recording's events).
     void captureNotes();
 
+    // The mood engine it plays, its owner's.
+    MoodEngine& mood() { return m_engine; }
     AudioEngine& audio() { return m_audio; }
     QTNotePlayer& player() { return m_player; }
     SoundfileVoices& soundfileVoices() { return m_voices; }
 
 private:
+    MoodEngine& m_engine;
     TimerService& m_timers;
     // Receives, on the main thread, the end of a bank load on the engine's
     // loader thread. Made before the audio engine, so it goes after it: the

@@ -65,8 +65,9 @@ protected:
     int storedInstrumentLevel(int mood) const { return static_cast<int>(Mood::Set(mood, InstrumentsVolume)); }
 
     ScriptedAsker asker;
-    Rig rig;
+    Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
 };
 
 } // namespace
@@ -89,20 +90,20 @@ TEST_F(CoreOnTheEngine, TwoWindowsFollowChangesMadeThroughTheCoreAndTheirUndo)
     }
     EXPECT_EQ(Mood::Num, 5);
     EXPECT_EQ(storedInstrumentLevel(5), 30);
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(core.engine().play.PlayIt);
 
     // Undo in reverse order, each by its inverse command.
     core.player().undo(pause);
     for (const Window* w : { &first, &second })
         EXPECT_TRUE(w->shownPlaying);
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(core.engine().play.PlayIt);
     EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
 
     core.player().undo(volume);
     const int moodFiveLevel = storedInstrumentLevel(5);
     for (const Window* w : { &first, &second })
         EXPECT_EQ(w->shownInstrumentLevel, moodFiveLevel);
-    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, moodFiveLevel);
+    EXPECT_EQ(core.engine().play.InstrumentVol, moodFiveLevel);
 
     core.moods().undo(mood);
     for (const Window* w : { &first, &second }) {
@@ -117,14 +118,14 @@ TEST_F(CoreOnTheEngine, ChangesMadeBelowTheCoreAreAnnouncedToo)
 {
     Window w(core);
     // A mood timer or the schedule changes the mood in the engine itself.
-    MoodSound::engine().SetMood(3);
+    core.engine().SetMood(3);
     EXPECT_EQ(w.shownMood, Mood::Name.at(3));
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().UpdatePlayIt();
+    core.engine().play.PlayIt = false;
+    core.engine().UpdatePlayIt();
     EXPECT_FALSE(w.shownPlaying);
     // A mood's start puts its own levels in force.
     Mood::Set(4, InstrumentsVolume) = 50;
-    MoodSound::engine().SetMood(4);
+    core.engine().SetMood(4);
     EXPECT_EQ(w.shownInstrumentLevel, 50);
 }
 
@@ -245,11 +246,11 @@ TEST_F(CoreOnTheEngine, TheOverallMuteKeepsTheLevelAndUnmuteGivesItBack)
         { 0, 138, { true, false }, 37, 37 },
     };
     for (const auto& c : cases) {
-        MoodSound::engine().play.MasterVolSet = c.set;
+        core.engine().play.MasterVolSet = c.set;
         keptPlayerValues().overallLevel = c.save;
         for (bool mute : c.calls)
             core.player().setMuted(0, mute);
-        EXPECT_EQ(MoodSound::engine().play.MasterVolSet, c.expectedSet)
+        EXPECT_EQ(core.engine().play.MasterVolSet, c.expectedSet)
             << c.set << "/" << c.save << " after " << c.calls.size();
         EXPECT_EQ(keptPlayerValues().overallLevel, c.expectedSave)
             << c.set << "/" << c.save << " after " << c.calls.size();
@@ -301,9 +302,9 @@ TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
     int sheets = 0;
     std::vector<bool> timerShown;
     QObject context;
-    QObject::connect(&core.player(), &PlayerState::moodTimerSheetRequested, &context, [&sheets](QObject*) {
+    QObject::connect(&core.player(), &PlayerState::moodTimerSheetRequested, &context, [this, &sheets](QObject*) {
         ++sheets;
-        MoodSound::engine().moodTimer.MoodTimerOn = true; // what the sheet set
+        core.engine().moodTimer.MoodTimerOn = true; // what the sheet set
     });
     QObject::connect(&core.player(), &PlayerState::moodTimerChanged, &context,
         [&timerShown](bool on, bool) { timerShown.push_back(on); });
@@ -362,13 +363,13 @@ TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
         EXPECT_EQ(core.player().muted(c.slider), c.startMuted);
         if (c.slider == 0) {
             EXPECT_EQ(keptPlayerValues().overallLevel, masterBefore);
-            EXPECT_EQ(MoodSound::engine().play.MasterVolSet, c.startMuted ? 0 : masterBefore);
+            EXPECT_EQ(core.engine().play.MasterVolSet, c.startMuted ? 0 : masterBefore);
         } else {
             for (int m = 0; m < Mood::Set.rows(); ++m)
                 EXPECT_EQ(Mood::Set(m, column), before[static_cast<size_t>(m)]) << "mood " << m;
         }
         if (c.slider == 1) {
-            EXPECT_EQ(MoodSound::engine().play.InstrumentVol, c.startMuted ? 0 : shownBefore);
+            EXPECT_EQ(core.engine().play.InstrumentVol, c.startMuted ? 0 : shownBefore);
         }
         if (c.startMuted)
             core.player().setMuted(c.slider, false);
@@ -432,7 +433,7 @@ TEST(CoreHooks, AScheduleChangeIsOneSignal)
     int next = 0;
     QObject::connect(&core.moods(), &MoodStore::scheduleChanged, [&schedule] { ++schedule; });
     QObject::connect(&core.player(), &PlayerState::nextMoodChanged, [&next] { ++next; });
-    PlaySchedule().setTimerOn(false, false);
+    core.schedule().setTimerOn(false, false);
     EXPECT_EQ(schedule, 1);
     EXPECT_EQ(next, 0);
 }
