@@ -2,6 +2,7 @@
 // read from disk, checked and merged (MoodImport::AddAMoodFile), as a drop or
 // "Add Mood File(s)..." does it, and the check and merge alone in memory.
 
+#include "engine/mood_sound.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
@@ -66,7 +67,6 @@ void ImportFile(benchmark::State& state)
 void ParseAndMerge(benchmark::State& state)
 {
     const QByteArray contents = thousandMoodFile();
-    MoodEngine engine;
     for (auto _ : state) {
         state.PauseTiming();
         setUpTable(Mood::NumBuiltinMoods);

@@ -9,6 +9,7 @@
 // spinning beside it, and counts the frames dropped (goal: none).
 
 #include "engine/audio/audio_engine.h"
+#include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"

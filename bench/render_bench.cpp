@@ -5,6 +5,7 @@
 // the ratio of the two.
 
 #include "engine/instruments/synthesizers.h"
+#include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
