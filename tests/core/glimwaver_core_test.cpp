@@ -460,6 +460,31 @@ TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
     EXPECT_EQ(labels, QStringList { QStringLiteral("Saved") });
 }
 
+// The core's objects work on the engine the core owns, even while another
+// engine lives beside it (a test's, say): each command lands in the core's.
+TEST(CoreEngine, TheCoresCommandsChangeItsOwnEngineOnly)
+{
+    GlimWaverCore core;
+    const MoodEngine other;
+    core.soundSettings().setFadeUpTime(7);
+    core.soundSettings().setFadeDownTime(0);
+    core.soundSettings().setSoundfileMaxSize(4096);
+    core.player().setMoodTimerSettings(true, 5, false);
+    const MoodEngine& engine = core.engine();
+    EXPECT_EQ(engine.play.fadeUpMoodVolTime, 7);
+    EXPECT_TRUE(engine.play.fadeUpMoodOK);
+    EXPECT_FALSE(engine.play.fadeDnMoodOK);
+    EXPECT_EQ(engine.soundfiles.SoundfileMaxSize, 4096);
+    EXPECT_TRUE(engine.moodTimer.MoodTimerOn);
+    EXPECT_EQ(engine.moodTimer.MoodChangeMode, 0) << "an order outside 0..2 counts as shuffled";
+    EXPECT_TRUE(core.player().moodTimerOn());
+    EXPECT_EQ(core.soundSettings().fadeUpTime(), 7);
+    const MoodEngine firstRun;
+    EXPECT_EQ(other.play, firstRun.play);
+    EXPECT_EQ(other.moodTimer, firstRun.moodTimer);
+    EXPECT_EQ(other.soundfiles.SoundfileMaxSize, 0);
+}
+
 TEST(CoreHooks, TheCoreInstallsItsHooksWhileItLives)
 {
     {

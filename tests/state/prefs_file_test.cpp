@@ -111,6 +111,32 @@ TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
     EXPECT_EQ(PrefsFileLayout::Write(engine()), first);
 }
 
+// The file's engine lines are the engine given: written from it and read
+// into it, another engine keeping its own values.
+TEST_F(PrefsFileTest, TheEngineGivenIsTheOneWrittenAndRead)
+{
+    prepareForRead(2);
+    MoodEngine written;
+    written.play.InstrumentVol = 33;
+    written.play.fadeDnMoodVolTime = 9;
+    written.moodTimer.MoodChangeMode = 2;
+    written.recording.RecordFileName = QStringLiteral("Evening");
+    const QByteArray file = PrefsFileLayout::Write(written);
+    EXPECT_NE(file, PrefsFileLayout::Write(engine()));
+
+    MoodEngine readInto;
+    TextFileValues::TextLines stream(file);
+    stream.take();
+    ASSERT_TRUE(PrefsFileLayout::ReadCurrent(stream, readInto).complete);
+    EXPECT_EQ(readInto.play.InstrumentVol, 33);
+    EXPECT_EQ(readInto.play.fadeDnMoodVolTime, 9);
+    EXPECT_EQ(readInto.moodTimer.MoodChangeMode, 2);
+    EXPECT_EQ(readInto.recording.RecordFileName, QStringLiteral("Evening"));
+    const MoodEngine firstRun;
+    EXPECT_EQ(engine().play, firstRun.play) << "the fixture's engine is not touched";
+    EXPECT_EQ(engine().moodTimer, firstRun.moodTimer);
+}
+
 TEST_F(PrefsFileTest, FirstRunWriteBeginsWithTheKnownLines)
 {
     PrefsFile::GetPrefs();
