@@ -84,8 +84,7 @@ void BM_RenderMood(benchmark::State& state)
         Mood::Set(kMood, SoundfileMotionType) = 0;
         Mood::Set(kMood, SoundfileMotionPeriod) = 20;
         Mood::SoundFileList[kMood] = withSoundfiles ? thirtyTwoSoundfiles() : Mood::kNoSoundfileList;
-        engine.soundfiles.GlimWaverSoundfilesPath
-            = QFileInfo(withSoundfiles ? folder : QString());
+        engine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(withSoundfiles ? folder : QString());
 
         VirtualTimerService timers;
         SoundEngine sound(engine, timers, SoundfileVoices::Mode::Offline);

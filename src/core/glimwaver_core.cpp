@@ -1,8 +1,8 @@
 #include "core/glimwaver_core.h"
 
 #include "model/mood_library.h"
-#include "state/prefs_file.h"
 #include "services/globals.h"
+#include "state/prefs_file.h"
 
 GlimWaverCore::GlimWaverCore()
 {

@@ -231,8 +231,8 @@ bool SoundfileEditing::toggle(int mood, int row, Mode mode)
         if (m_engine.soundfiles.NumSoundfiles != m_selected)
             rebuildPlayingSounds(mood);
         for (int e = 0; e < kMaxEntries && e < int(m_engine.soundfiles.Available.size()); ++e)
-            m_engine.soundfiles.Available[size_t(e)] = m_object[size_t(e)] >= 0
-                && m_object[size_t(e)] < m_engine.soundfiles.NumSoundfiles;
+            m_engine.soundfiles.Available[size_t(e)]
+                = m_object[size_t(e)] >= 0 && m_object[size_t(e)] < m_engine.soundfiles.NumSoundfiles;
     }
     if (changeAll()) {
         copyToAllMoods(mood);
@@ -267,8 +267,7 @@ void SoundfileEditing::dropSound(int h)
     dropElement(m_engine.soundfiles.SoundfileFadeTime, h);
     dropElement(m_engine.soundfiles.SoundfileFadeDeltaTime, h);
     dropElement(m_engine.sweeps.SoundfilePanPhase, h);
-    m_engine.soundfiles.NumSoundfiles
-        = std::max(0, m_engine.soundfiles.NumSoundfiles - 1);
+    m_engine.soundfiles.NumSoundfiles = std::max(0, m_engine.soundfiles.NumSoundfiles - 1);
 }
 
 bool SoundfileEditing::appendSound(int row, const QString& entry)
@@ -294,8 +293,7 @@ bool SoundfileEditing::appendSound(int row, const QString& entry)
 
 void SoundfileEditing::startLive(int i, const Settings& settings)
 {
-    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles
-        || i >= m_engine.soundfiles.SoundfileData.rows())
+    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles || i >= m_engine.soundfiles.SoundfileData.rows())
         return;
     for (int k = 0; k < kSettings; ++k)
         m_engine.soundfiles.SoundfileData(i, k) = settings.at(size_t(k));
@@ -312,8 +310,8 @@ void SoundfileEditing::startLive(int i, const Settings& settings)
 
 void SoundfileEditing::applyLive(int i, int index, int value)
 {
-    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles
-        || i >= m_engine.soundfiles.SoundfileData.rows() || index < 0 || index >= kSettings)
+    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles || i >= m_engine.soundfiles.SoundfileData.rows()
+        || index < 0 || index >= kSettings)
         return;
     m_engine.soundfiles.SoundfileData(i, index) = value;
     if (index == 2 || index == 7)
@@ -470,8 +468,7 @@ QStringList SoundfileEditing::deleteRows(int mood, std::vector<int> rows)
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const QString folder
-        = QFileInfo(m_engine.soundfiles.GlimWaverSoundfilesPath.absoluteFilePath())
-              .canonicalFilePath();
+        = QFileInfo(m_engine.soundfiles.GlimWaverSoundfilesPath.absoluteFilePath()).canonicalFilePath();
     map(mood);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int row = *it;

@@ -37,8 +37,10 @@ TimedPlay::TimedPlay(MoodEngine& engine, CoreEngineHost& host, StateEvents& stat
     });
     QObject::connect(&library, &LibraryEvents::moodsResetStarted, &library, [] { ScheduleTable::initSchedule(); });
 
-    m_sleepWakeTick = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [&engine] { sleepWake::DoEventUpdate(engine); });
-    m_scheduleTick = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [&engine] { TimeOfDay::DoEventUpdate(engine); });
+    m_sleepWakeTick
+        = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [&engine] { sleepWake::DoEventUpdate(engine); });
+    m_scheduleTick
+        = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [&engine] { TimeOfDay::DoEventUpdate(engine); });
 }
 
 void TimedPlay::followFadeDownTime(SoundSettings& settings)

@@ -40,9 +40,11 @@ struct AddedFiles {
 // nothing beeps; an empty list does nothing. done(added) last, when given.
 // A batch given while one is under way waits its turn. The soundfiles
 // folder, the rescan and the restart are engine's.
-void AddToFiles(MoodEngine& engine, const QStringList& paths, std::function<void(const AddedFiles&)> done = {});
+void AddToFiles(
+    MoodEngine& engine, const QStringList& paths, std::function<void(const AddedFiles&)> done = {});
 // A drop: its local files in order, each other item as no file.
-void DroppedFiles(MoodEngine& engine, const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done = {});
+void DroppedFiles(
+    MoodEngine& engine, const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done = {});
 // True while a batch is under way or waiting.
 bool AddingFiles();
 // Stops the batch under way (a copy in hand leaves nothing behind), drops

@@ -644,8 +644,6 @@ MergeResult Merge(const ImportFile& file)
     return merger.result;
 }
 
-
-
 bool AddAMoodFile(MoodEngine& engine, const QString& path)
 {
     return ErrorReporter::Guarded([&] {

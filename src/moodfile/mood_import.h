@@ -102,8 +102,6 @@ struct MergeResult {
 // patterns, soundfile lists and the schedule. Saves nothing, shows nothing.
 MergeResult Merge(const ImportFile& file);
 
-
-
 // Imports the mood file at path into the table (MoodImport), setting the
 // engine's soundfiles.resetMoodPlaying when the playing mood must start again. A
 // missing file gives the message "File not found..."; a file that cannot be

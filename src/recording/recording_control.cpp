@@ -89,7 +89,7 @@ void RecordingControl::RecordSelectFile()
         dialog.initialFolder = m_engine.recording.RecordDirectory.absoluteFilePath();
         dialog.suggestedName = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFileName);
         dialog.filter = m_engine.recording.theRecordMethod == 0 ? QStringLiteral("audio/midi")
-                                                                           : QStringLiteral("audio/all");
+                                                                : QStringLiteral("audio/all");
         const std::optional<QString> chosen = m_view->chooseSaveFile(dialog);
         if (!chosen || chosen->isEmpty())
             return;
@@ -347,7 +347,10 @@ bool RecordingControl::running() const
     return (m_engine.recording.AudioRecOn || m_engine.recording.MIDIrecOn)
         && !m_engine.recording.RecordPaused;
 }
-bool RecordingControl::targetChosen() const { return hasTarget(m_engine); }
+bool RecordingControl::targetChosen() const
+{
+    return hasTarget(m_engine);
+}
 int RecordingControl::method() const
 {
     return m_engine.recording.theRecordMethod;

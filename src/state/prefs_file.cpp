@@ -172,8 +172,9 @@ ReadPrefs readPrefsFile(const QString& path, MoodEngine& engine)
     if (version != 1 && version != 2)
         return { Outcome::Damaged, QStringLiteral("is of version %1, which this version cannot read").arg(version) };
     try {
-        const PrefsFileLayout::ReadResult result
-            = version == 1 ? PrefsFileLayout::ReadOld(stream, engine) : PrefsFileLayout::ReadCurrent(stream, engine);
+        const PrefsFileLayout::ReadResult result = version == 1
+            ? PrefsFileLayout::ReadOld(stream, engine)
+            : PrefsFileLayout::ReadCurrent(stream, engine);
         if (result.outOfStep)
             qWarning("The preferences file %s is out of step at %s; the rest keeps its values",
                 qPrintable(path), qPrintable(result.stoppedAt));

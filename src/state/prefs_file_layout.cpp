@@ -122,15 +122,17 @@ using P = const Pos&;
         what, [](W, P) { return double(var); }, [](R, double v, P) { (var) = v; })
 // A line that holds one of the engine's values (member names the value in the
 // engine the file is read into or written from).
-#define GW_ENGINE_INT(member, what)                                                                                \
-    Lines::Integer(                                                                                                  \
-        what, [](W w, P) { return double(w.engine.member); }, [](R r, double v, P) { r.engine.member = ToInt32(v); })
-#define GW_ENGINE_BOOL(member, what)                                                                               \
-    Lines::Switch(                                                                                                   \
-        what, [](W w, P) { return double(w.engine.member); }, [](R r, double v, P) { r.engine.member = v != 0; })
-#define GW_ENGINE_TEXT(member, what)                                                                               \
-    Lines::Text(                                                                                                     \
-        what, [](W w, P) { return QString(w.engine.member); },                                                      \
+#define GW_ENGINE_INT(member, what)                                                                          \
+    Lines::Integer(                                                                                          \
+        what, [](W w, P) { return double(w.engine.member); },                                                \
+        [](R r, double v, P) { r.engine.member = ToInt32(v); })
+#define GW_ENGINE_BOOL(member, what)                                                                         \
+    Lines::Switch(                                                                                           \
+        what, [](W w, P) { return double(w.engine.member); },                                                \
+        [](R r, double v, P) { r.engine.member = v != 0; })
+#define GW_ENGINE_TEXT(member, what)                                                                         \
+    Lines::Text(                                                                                             \
+        what, [](W w, P) { return QString(w.engine.member); },                                               \
         [](R r, QStringView line, P) { r.engine.member = line.toString(); })
 #define GW_TEXT_VAR(var, what)                                                                                      \
     Lines::Text(                                                                                                     \
@@ -598,13 +600,11 @@ std::vector<Line> Layout::groups11to20()
                 if (r.engine.recording.RecordFilePath.isEmpty())
                     r.engine.recording.RecordFilePath
                         = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-                r.engine.recording.RecordDirectory
-                    = QFileInfo(r.engine.recording.RecordFilePath);
+                r.engine.recording.RecordDirectory = QFileInfo(r.engine.recording.RecordFilePath);
             }),
         GW_ENGINE_TEXT(recording.RecordFileName, "recording name"),
         Unsigned(
-            "recording length",
-            [](W w, P) { return double(std::max(w.engine.recording.RecordLength, 0)); },
+            "recording length", [](W w, P) { return double(std::max(w.engine.recording.RecordLength, 0)); },
             [](R r, double v, P) { r.engine.recording.RecordLength = std::max(ToInt32(v), 0); }),
         GW_INT_VAR(ColorWindowSettings::ColorWindowHeight, "note colours height"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowWidth, "note colours width"),
@@ -721,9 +721,7 @@ std::vector<Line> Layout::groups21to31()
         Marker(24),
         Integer(
             "undo limit", [](W, P) { return double(UndoSettings::theUndoLimit); },
-            [](R, double v, P) {
-                UndoSettings::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
-            }),
+            [](R, double v, P) { UndoSettings::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100)); }),
         GW_INT_VAR(PictureWindowSettings::SceneListWindowWidth, "picture list width"),
         Constant("retired", "0"),
         Constant("retired", "0"),
@@ -739,8 +737,7 @@ std::vector<Line> Layout::groups21to31()
             [](R r, double v, P) {
                 PlayerValues& player = keptPlayerValues();
                 player.overallLevel = ToInt32(v);
-                r.engine.play.MasterVolSet
-                    = player.overallMuted() ? 0 : volumeInUse(player.overallLevel);
+                r.engine.play.MasterVolSet = player.overallMuted() ? 0 : volumeInUse(player.overallLevel);
             }),
 
         Marker(27),
@@ -803,8 +800,7 @@ const std::vector<Line>& Layout::oldLayout()
         Integer("playing mood", nullptr,
             [](R, double v, P) { Mood::Num = std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)); }),
         GW_INT_VAR(Pictures::PicNum, "current picture"),
-        Integer("old mood play time", nullptr,
-            [](R r, double, P) { r.engine.moodTimer.MoodTimeCount = 0; }),
+        Integer("old mood play time", nullptr, [](R r, double, P) { r.engine.moodTimer.MoodTimeCount = 0; }),
         GW_ENGINE_INT(moodTimer.MoodChangeMode, "mood change mode"),
         GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text("variant", nullptr, [](R r, QStringView line, P) { r.longVariant = LeadingNumber(line) >= 0; }),
@@ -873,8 +869,7 @@ Writer makeWriter(MoodEngine& engine)
     if (engine.recording.RecordDirectory.filePath().isEmpty())
         engine.recording.RecordDirectory
             = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    engine.recording.RecordFilePath
-        = engine.recording.RecordDirectory.absoluteFilePath();
+    engine.recording.RecordFilePath = engine.recording.RecordDirectory.absoluteFilePath();
     return w;
 }
 

@@ -302,10 +302,11 @@ TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
     int sheets = 0;
     std::vector<bool> timerShown;
     QObject context;
-    QObject::connect(&core.player(), &PlayerState::moodTimerSheetRequested, &context, [this, &sheets](QObject*) {
-        ++sheets;
-        core.engine().moodTimer.MoodTimerOn = true; // what the sheet set
-    });
+    QObject::connect(
+        &core.player(), &PlayerState::moodTimerSheetRequested, &context, [this, &sheets](QObject*) {
+            ++sheets;
+            core.engine().moodTimer.MoodTimerOn = true; // what the sheet set
+        });
     QObject::connect(&core.player(), &PlayerState::moodTimerChanged, &context,
         [&timerShown](bool on, bool) { timerShown.push_back(on); });
     core.player().setupMoodTimer(nullptr);

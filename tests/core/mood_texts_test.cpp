@@ -104,8 +104,7 @@ TEST_F(MoodTextsTest, DisplayLeavesOutSoundfilesThatWereNotFound)
 {
     const QString list = entry(QStringLiteral("Rain.aiff")) + GlobalMethods::FileSeparator + entry(QStringLiteral("Gone.aiff"));
     Mood::NumSoundfolderFiles = 1;
-    std::fill(engine.soundfiles.Available.begin(),
-        engine.soundfiles.Available.end(), false);
+    std::fill(engine.soundfiles.Available.begin(), engine.soundfiles.Available.end(), false);
     engine.soundfiles.Available[0] = true;
     EXPECT_EQ(MoodTexts::FormatSoundfiles(engine, list, false), QStringLiteral("Rain"));
     EXPECT_EQ(MoodTexts::FormatSoundfiles(engine, list, true), QStringLiteral("Rain, Gone"));

@@ -229,7 +229,8 @@ protected:
     MoodFileCommands::AddedFiles addAndWait(const QStringList& paths)
     {
         std::optional<MoodFileCommands::AddedFiles> added;
-        MoodFileCommands::AddToFiles(engine, paths, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+        MoodFileCommands::AddToFiles(
+            engine, paths, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
         while (!added && MoodFileCommands::AddingFiles())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return added.value_or(MoodFileCommands::AddedFiles {});
@@ -237,7 +238,8 @@ protected:
     MoodFileCommands::AddedFiles dropAndWait(const QList<QUrl>& urls)
     {
         std::optional<MoodFileCommands::AddedFiles> added;
-        MoodFileCommands::DroppedFiles(engine, urls, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+        MoodFileCommands::DroppedFiles(
+            engine, urls, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
         while (!added && MoodFileCommands::AddingFiles())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return added.value_or(MoodFileCommands::AddedFiles {});
@@ -292,8 +294,7 @@ TEST_F(MoodImportTest, NewMoodsAreAppendedToAllMoodsEvenTwoOfOneName)
     ASSERT_EQ(all.size(), 39U);
     EXPECT_EQ(all[37], 38) << "the file's own order first";
     EXPECT_EQ(all[38], 37);
-    EXPECT_FALSE(engine.soundfiles.resetMoodPlaying)
-        << "only appended: play goes on undisturbed";
+    EXPECT_FALSE(engine.soundfiles.resetMoodPlaying) << "only appended: play goes on undisturbed";
     EXPECT_EQ(Mood::SaveSoundFileList.size(), 39);
 }
 
@@ -756,7 +757,8 @@ TEST_F(MoodImportTest, ABatchRunsOffTheMainThreadWithProgressAndOneRescan)
     for (int i = 0; i < 40; ++i)
         wav(QStringLiteral("Many/Sound %1.wav").arg(i), 10);
     std::optional<MoodFileCommands::AddedFiles> added;
-    MoodFileCommands::AddToFiles(engine, { folder }, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+    MoodFileCommands::AddToFiles(
+        engine, { folder }, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
     EXPECT_FALSE(added) << "the call returned before the batch ended";
     EXPECT_TRUE(MoodFileCommands::AddingFiles());
     while (!added)
@@ -780,7 +782,8 @@ TEST_F(MoodImportTest, AStoppedBatchLeavesNothingHalfDone)
     file.moods = { { QStringLiteral("Harbour") } };
     const QString moods = writeFile(QStringLiteral("A.glwv"), file.text());
     bool finished = false;
-    MoodFileCommands::AddToFiles(engine, { long1, moods }, [&](const MoodFileCommands::AddedFiles&) { finished = true; });
+    MoodFileCommands::AddToFiles(
+        engine, { long1, moods }, [&](const MoodFileCommands::AddedFiles&) { finished = true; });
     MoodFileCommands::StopAddingFiles();
     QCoreApplication::processEvents();
     EXPECT_FALSE(finished);

@@ -26,7 +26,8 @@ struct FadeRun {
         Clock::setSource([this] { return kStart.addMSecs(static_cast<qint64>(rig.timers.now() * 1000)); });
         KeptSettings::resetModuleState();
         sleepWake::resetModuleState();
-        tickWork = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [this] { sleepWake::DoEventUpdate(rig.mood()); });
+        tickWork = CarbonTimer::onTick(
+            CarbonTimer::Tick::SleepWake, [this] { sleepWake::DoEventUpdate(rig.mood()); });
         rig.mood().play.MasterVolSet = 80;
         keptPlayerValues().overallLevel = 80;
         sleepWake::TotalFadeTime = 20;

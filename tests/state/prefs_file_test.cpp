@@ -211,10 +211,8 @@ TEST_F(PrefsFileTest, ValueRules)
             [] { EXPECT_EQ(SleepWakeSettings::TotalFadeTime, 0); } },
         { "a sleep fade time above 120", set(31, 5, "600"),
             [] { EXPECT_EQ(SleepWakeSettings::TotalFadeTime, 120); } },
-        { "undo limit above 100", set(25, 1, "250"),
-            [] { EXPECT_EQ(UndoSettings::theUndoLimit, 100); } },
-        { "undo limit below 0", set(25, 1, "-5"),
-            [] { EXPECT_EQ(UndoSettings::theUndoLimit, 0); } },
+        { "undo limit above 100", set(25, 1, "250"), [] { EXPECT_EQ(UndoSettings::theUndoLimit, 100); } },
+        { "undo limit below 0", set(25, 1, "-5"), [] { EXPECT_EQ(UndoSettings::theUndoLimit, 0); } },
         { "stored volume muted", set(27, 1, "150"),
             [this] {
                 EXPECT_EQ(keptPlayerValues().overallLevel, 150);

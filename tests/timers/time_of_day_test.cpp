@@ -238,8 +238,7 @@ TEST_F(ScheduleTest, ARowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTi
         tickUntil(now.addSecs(26));
         ASSERT_GE(host.changes.size(), 1u);
         EXPECT_EQ(host.changes[0].mood, 9);
-        EXPECT_EQ(engine.moodTimer.MoodTimerOn, c.minPlay == 0)
-            << "suspended while the row holds it";
+        EXPECT_EQ(engine.moodTimer.MoodTimerOn, c.minPlay == 0) << "suspended while the row holds it";
         EXPECT_EQ(TimeOfDay::doTODcount, c.minPlay > 0);
         int held = 0;
         while (Mood::Num == 9 && held < 100) {

@@ -74,8 +74,8 @@ TEST_F(PlayerUndoTest, AnEntryUndoesAndRedoesTheCommandItWraps)
     for (int round = 0; round < 2; ++round) {
         window.EditUndoAction();
         EXPECT_EQ(column(InstrumentsVolume), before);
-        EXPECT_EQ(core.engine().play.InstrumentVol,
-            static_cast<int>(before.at(static_cast<size_t>(Mood::Num))));
+        EXPECT_EQ(
+            core.engine().play.InstrumentVol, static_cast<int>(before.at(static_cast<size_t>(Mood::Num))));
         EXPECT_EQ(window.uMgr()->redoMenuText(), "Redo Instrument Volume Slider");
         window.EditRedoAction();
         EXPECT_EQ(column(InstrumentsVolume), after);

@@ -257,7 +257,9 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
         { "Undo Timer On Checkbox", [](RecordWindow& w) { w.timerCheck()->click(); },
             [](const RecordingControl& r) { return int(r.timerEnabled()); } },
         { "Undo Record Time Change",
-            [](RecordWindow& w) { ASSERT_TRUE(w.lengthControl()->setAccessibleValue(QStringLiteral("00/00:05:00"))); },
+            [](RecordWindow& w) {
+                ASSERT_TRUE(w.lengthControl()->setAccessibleValue(QStringLiteral("00/00:05:00")));
+            },
             [](const RecordingControl& r) { return r.recordLength(); } },
     };
     int lastLength = -1; // the length the last case (the typed time) left
@@ -280,8 +282,7 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
         EXPECT_EQ(c.value(rig.control), after);
         lastLength = rig.engine.mood().recording.RecordLength;
     }
-    EXPECT_EQ(lastLength, 300)
-        << "the duration typed, not the clock time it ends at";
+    EXPECT_EQ(lastLength, 300) << "the duration typed, not the clock time it ends at";
 }
 
 } // namespace
