@@ -22,12 +22,12 @@
 // menus, the tray and undo read, follow and change. It owns the program's one
 // mood engine, made before anything else (the preferences, read later,
 // restore some of its values), and hands a reference to each object above
-// the engine that plays on it; windows never see it. Construction installs the
-// engine host, the state hooks and the model hooks, and gives the preferences
-// file the engine; engineStarted() installs
-// the library commands' hooks over the engine's own, engineStopping() puts
-// the model's default back before the engine goes. Destruction uninstalls
-// whatever is still installed. One at a time. Main thread only.
+// the engine that plays on it; windows never see it. Construction installs
+// the engine host, the state hooks and the model hooks, and gives the
+// preferences file the engine; engineStarted() installs the library
+// commands' hooks over the engine's own, engineStopping() puts the model's
+// default back before the engine goes. Destruction uninstalls whatever is
+// still installed. One at a time. Main thread only.
 class GlimWaverCore {
 public:
     GlimWaverCore();

@@ -46,10 +46,6 @@ int levelInUse(int stored)
     return stored >= 101 ? 0 : stored;
 }
 
-} // namespace
-
-namespace {
-
 // The engines alive, oldest first; the spare, when there is one, stays first.
 // Never destroyed: an engine of static duration may go after it.
 std::vector<MoodEngine*>& liveEngines()

@@ -16,10 +16,9 @@
 // The sound engine's state (module MoodSound), held by one MoodEngine: play
 // state, volumes, mood fades, mood timer, note slots, effect and pan phases,
 // the playing mood's soundfiles and recording switches. Every property starts
-// at its first-run value. The per-mood
-// arrays live with the mood table (Mood:: in model/mood.h), ScaleKeyOffset with note
-// choice (model/mood_sound_notes.h), the synthesizer's with its loader
-// (synthesizers.h).
+// at its first-run value. The per-mood arrays live with the mood table (Mood::
+// in model/mood.h), ScaleKeyOffset with note choice (model/mood_sound_notes.h),
+// the synthesizer's with its loader (synthesizers.h).
 // Main thread only.
 namespace MoodSound {
 
