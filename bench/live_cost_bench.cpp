@@ -145,10 +145,10 @@ struct Account {
     EmptyAccount account;
 };
 
-void playMoodZero()
+void playMoodZero(GlimWaverProgram& program)
 {
     if (Mood::Num != 0)
-        MoodSound::host().ChangeMood(MoodSound::engine(), 0);
+        MoodSound::host().ChangeMood(program.core().engine(), 0);
 }
 
 // The offline render of mood 0 after the settling seconds, as fast as it
@@ -166,7 +166,7 @@ void renderMoodZero(benchmark::State& state, int round, bool paced)
             state.SkipWithError("the program did not start");
             return;
         }
-        playMoodZero();
+        playMoodZero(program);
         OfflineRenderer renderer(program.engine()->audio(), timers);
         renderer.renderUntil(kSettleSeconds, {});
         const double cpu = processCpuSeconds();
@@ -222,7 +222,7 @@ void BM_LiveMood0(benchmark::State& state, int round)
             state.SkipWithError("the program did not start");
             return;
         }
-        playMoodZero();
+        playMoodZero(program);
         const bool pulse = state.range(0) == Pulse;
         std::unique_ptr<LiveOutput> output;
         if (pulse)

@@ -2,6 +2,7 @@
 // read from disk, checked and merged (MoodImport::AddAMoodFile), as a drop or
 // "Add Mood File(s)..." does it, and the check and merge alone in memory.
 
+#include "engine/mood_sound.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
@@ -52,11 +53,12 @@ void ImportFile(benchmark::State& state)
     file.open(QIODevice::WriteOnly);
     file.write(contents);
     file.close();
+    MoodEngine engine;
     for (auto _ : state) {
         state.PauseTiming();
         setUpTable(Mood::NumBuiltinMoods);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(MoodImport::AddAMoodFile(path));
+        benchmark::DoNotOptimize(MoodImport::AddAMoodFile(engine, path));
     }
     if (Mood::NumMoods != Mood::NumBuiltinMoods + kMoods)
         state.SkipWithError("the moods were not appended");

@@ -42,9 +42,9 @@ void BM_KeyPressToNoteOn(benchmark::State& state)
     Synthesizers::setSoundFontFile(QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2"));
     Synthesizers::setBanksFolder(banks.path());
     VirtualTimerService timers;
-    SoundEngine sound(MoodSound::engine(), timers, SoundfileVoices::Mode::Offline);
-    OfflineRenderer renderer(sound.audio(), timers);
     GlimWaverCore core;
+    SoundEngine sound(core.engine(), timers, SoundfileVoices::Mode::Offline);
+    OfflineRenderer renderer(sound.audio(), timers);
     core.engineStarted();
     sound.play(0);
     core.player().setPlaying(false); // only the keyboard sounds

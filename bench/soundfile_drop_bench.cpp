@@ -66,9 +66,10 @@ BENCHMARK(CopyTenThousand)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void RescanTenThousand(benchmark::State& state)
 {
-    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(droppedFolder());
+    MoodEngine engine;
+    engine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(droppedFolder());
     for (auto _ : state) {
-        MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
+        engine.soundfileFolder.ScanSoundfilesFolder();
         if (Mood::NumSoundfolderFiles != kFiles)
             state.SkipWithError("the scan missed files");
     }

@@ -56,7 +56,8 @@ void BM_ScanAndFillTwoThousandSoundfiles(benchmark::State& state)
             return;
         }
     }
-    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder.path());
+    GlimWaverCore core;
+    core.engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder.path());
     // Every mood lists a few of the files, so the ticks and settings have work.
     for (int m = 0; m < Mood::NumMoods; ++m) {
         QStringList entries;
@@ -66,14 +67,13 @@ void BM_ScanAndFillTwoThousandSoundfiles(benchmark::State& state)
                            .arg((m * 53 + k * 241) % kFiles, 4, 10, QLatin1Char('0'));
         Mood::SoundFileList[m] = entries.join(QChar(14));
     }
-    GlimWaverCore core;
     EditMoodsWindow editor(core);
     editor.highlightedMood = [] { return 0; };
     editor.Startup();
     editor.ChangePanels(2);
     QApplication::processEvents();
     for (auto _ : state) {
-        MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
+        core.engine().soundfileFolder.ScanSoundfilesFolder();
         editor.SetupSoundfilesListbox();
         editor.SaveSoundfileSettings();
         editor.SetupSoundfilesList();

@@ -151,7 +151,7 @@ void BM_SwitchingTwoLargeFontsWhilePlaying(benchmark::State& state)
         for (int i = 0; i < kSwitches && switched; ++i) {
             // Devices 2 and 3 are the two fonts of the banks folder.
             const int synth = 2 + i % 2;
-            MoodSound::engine().LoadSynth(synth);
+            program.core().engine().LoadSynth(synth);
             switched = MoodSound::synthNum == synth;
             now += 3;
             renderer.renderUntil(now, [](const float*, int) { });

@@ -48,9 +48,9 @@ public:
 // The fades' volume steps and play switches, counted instead of played.
 class CountingSound : public sleepWake::FadeSound {
 public:
-    void applyOverallVolume() override { ++steps; }
-    void showPlayState() override { }
-    void startOrStopSound() override { }
+    void applyOverallVolume(MoodEngine&) override { ++steps; }
+    void showPlayState(MoodEngine&) override { }
+    void startOrStopSound(MoodEngine&) override { }
     long long steps = 0;
 };
 
@@ -60,11 +60,12 @@ void runDay(benchmark::State& state, bool busy)
     Mood::SetupNotes();
     Mood::InitMoods(Mood::NumBuiltinMoods);
     Mood::InitInstNames();
+    MoodEngine engine;
     QTNotePlayer player;
-    MoodSound::engine().setNotePlayer(&player);
+    engine.setNotePlayer(&player);
     CountingHost host;
     MoodSound::setHost(&host);
-    MoodSound::engine().play.fadeDnMoodOK = false;
+    engine.play.fadeDnMoodOK = false;
     CountingSound sound;
     sleepWake::setSound(&sound);
 
@@ -97,15 +98,15 @@ void runDay(benchmark::State& state, bool busy)
             ScheduleTable::schedule(r, 3) = 0.0;
         }
         ScheduleTable::timerOn = true;
-        TimeOfDay::init();
+        TimeOfDay::init(engine);
         host.changes = 0;
-        MoodSound::engine().play.PlayIt = true;
-        MoodSound::engine().play.MasterVolSet = 80;
+        engine.play.PlayIt = true;
+        engine.play.MasterVolSet = 80;
         state.ResumeTiming();
 
         for (reading = 0; reading < seconds.size(); ++reading) {
-            TimeOfDay::DoEventUpdate();
-            sleepWake::DoEventUpdate();
+            TimeOfDay::DoEventUpdate(engine);
+            sleepWake::DoEventUpdate(engine);
         }
         benchmark::DoNotOptimize(host.changes);
     }
@@ -114,7 +115,7 @@ void runDay(benchmark::State& state, bool busy)
     state.counters["fade_steps_per_day"] = static_cast<double>(sound.steps) / state.iterations();
     sleepWake::setSound(nullptr);
     MoodSound::setHost(nullptr);
-    MoodSound::engine().setNotePlayer(nullptr);
+    engine.setNotePlayer(nullptr);
     Clock::setSource({});
 }
 

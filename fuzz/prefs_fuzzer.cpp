@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -75,11 +76,11 @@ PrefsFileLayout::ReadResult read(const QByteArray& contents)
     TextFileValues::TextLines lines(contents);
     const int version = TextFileValues::ReadInteger(lines.take());
     if (version != 1)
-        return PrefsFileLayout::ReadCurrent(lines);
-    const PrefsFileLayout::ReadResult result = PrefsFileLayout::ReadOld(lines);
+        return PrefsFileLayout::ReadCurrent(lines, engine());
+    const PrefsFileLayout::ReadResult result = PrefsFileLayout::ReadOld(lines, engine());
     // The version-1 layout takes the mood change mode without the remainder
     // by 3 that the version-2 reader applies.
-    MoodSound::engine().moodTimer.MoodChangeMode %= 3;
+    engine().moodTimer.MoodChangeMode %= 3;
     return result;
 }
 
@@ -130,12 +131,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkState();
     // The playing mood is written but not read back (a version-1 file sets it).
     Mood::Num = 0;
-    const QByteArray first = PrefsFileLayout::Write();
+    const QByteArray first = PrefsFileLayout::Write(engine());
 
     reset();
     const PrefsFileLayout::ReadResult again = read(first);
     check(again.complete && !again.outOfStep, "a written file does not read whole");
     checkState();
-    check(PrefsFileLayout::Write() == first, "write, read, write changed the file");
+    check(PrefsFileLayout::Write(engine()) == first, "write, read, write changed the file");
     return 0;
 }

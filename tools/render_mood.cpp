@@ -71,19 +71,20 @@ int main(int argc, char** argv)
     // (or installation) when they are there.
     const QString soundfiles
         = options->soundfiles.isEmpty() ? MoodSound::BuiltinSoundfilesFolder() : options->soundfiles;
-    MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
+    MoodEngine engine;
+    engine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
     if (soundfiles.isEmpty())
         std::printf("Soundfiles: none (no built-in soundfiles folder found; name one with --soundfiles)\n");
     else
         std::printf("Soundfiles: %s\n", qPrintable(QFileInfo(soundfiles).absoluteFilePath()));
 
     VirtualTimerService timers;
-    SoundEngine sound(MoodSound::engine(), timers, SoundfileVoices::Mode::Offline);
+    SoundEngine sound(engine, timers, SoundfileVoices::Mode::Offline);
     if (!options->midi.isEmpty())
         sound.captureNotes();
     sound.play(options->mood);
     if (!soundfiles.isEmpty())
-        std::printf("The mood opened %d of its soundfiles.\n", MoodSound::engine().soundfiles.NumSoundfiles);
+        std::printf("The mood opened %d of its soundfiles.\n", engine.soundfiles.NumSoundfiles);
 
     bool written = true;
     OfflineRenderer renderer(sound.audio(), timers);
@@ -95,7 +96,7 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("writing %1 failed").arg(options->out));
 
     if (!options->midi.isEmpty()) {
-        MoodSound::engine().recording.MIDIrecOn = false;
+        engine.recording.MIDIrecOn = false;
         sound.player().MIDIendCapture();
         if (!sound.player().MIDIcapture().writeFile(options->midi))
             return fail(QStringLiteral("cannot write %1").arg(options->midi));

@@ -295,10 +295,11 @@ int main(int argc, char** argv)
         { [&colours] { return static_cast<QWidget*>(colours.get()); },
             [&colours, &program] {
                 if (!colours)
-                    colours = std::make_unique<ColorWindow>(program.core().engineEvents(), [] {
-                        return std::array<int, 3> { MoodSound::engine().notes.MaxNotes[0],
-                            MoodSound::engine().notes.MaxNotes[1], MoodSound::engine().notes.MaxNotes[2] };
-                    });
+                    colours = std::make_unique<ColorWindow>(
+                        program.core().engineEvents(), [&engine = program.core().engine()] {
+                            return std::array<int, 3> { engine.notes.MaxNotes[0], engine.notes.MaxNotes[1],
+                                engine.notes.MaxNotes[2] };
+                        });
                 colours->StartUp();
             },
             {} });
@@ -421,16 +422,16 @@ int main(int argc, char** argv)
     // lost output is said once and tried again until it is back, the music
     // going on silently.
     bool announced = false;
-    const auto announce = [&announced](bool audible) {
+    const auto announce = [&announced, &engine = program.core().engine()](bool audible) {
         if (announced)
             return;
         announced = true;
         std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu "
                     "or press Ctrl+C to stop.\n",
             qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
-            audible ? "" : " (silently)", MoodSound::engine().soundfiles.NumSoundfiles,
+            audible ? "" : " (silently)", engine.soundfiles.NumSoundfiles,
             Mood::NumSoundfolderFiles > 0
-                ? qPrintable(MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath())
+                ? qPrintable(engine.soundfiles.GlimWaverSoundfilesPath.absoluteFilePath())
                 : "nowhere (the soundfiles folder is empty)");
         std::fflush(stdout);
         // What start-up read and let go (the moods, the SoundFont's file

@@ -98,25 +98,25 @@ int GlimWaverProgram::load()
     WinSchemes::StartUp();
     // Before the loading sequence, so that a failure while loading reports
     // the mood table as loaded so far rather than empty lines.
-    MoodSound::InstallErrorReporting(MoodSound::engine());
+    MoodSound::InstallErrorReporting(m_core.engine());
     MainWindowSettings::InstallStateReport();
-    if (!Initialize::Play()) {
+    if (!Initialize::Play(m_core.engine())) {
         Quitting::ShutDown = true;
         return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
     }
     // The current scheme's colours are the working colours again, whether
     // the preferences set it or the first run did.
     WinSchemes::setCurrent();
-    m_engine = std::make_unique<SoundEngine>(MoodSound::engine(), m_timers, m_mode);
+    m_engine = std::make_unique<SoundEngine>(m_core.engine(), m_timers, m_mode);
     m_windowTimers = std::make_unique<WindowTimers>();
     m_recorder = std::make_unique<DigitalRecorder>(m_engine->audio().captureTap(), AudioEngine::kSampleRate);
-    m_recording = std::make_unique<RecordingControl>(m_engine->player(), *m_recorder);
+    m_recording = std::make_unique<RecordingControl>(m_core.engine(), m_engine->player(), *m_recorder);
     QObject::connect(&m_core.player(), &PlayerState::recordingFollowsPlay, &m_core.player(), [this] {
         if (m_recording)
             m_recording->ToggleRecord();
     });
     ErrorReporter::setTimerStopper([this] {
-        CarbonTimer::stopAllTimers(MoodSound::engine());
+        CarbonTimer::stopAllTimers(m_core.engine());
         if (m_windowTimers)
             m_windowTimers->stopTimers();
     });
@@ -129,7 +129,7 @@ int GlimWaverProgram::play()
 {
     if (!m_engine)
         return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
-    Initialize::StartPlay();
+    Initialize::StartPlay(m_core.engine());
     if (App::SoundsStarted)
         m_windowTimers->startTimers();
     return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : 0;
@@ -146,9 +146,10 @@ int GlimWaverProgram::quit()
     if (m_engine) {
         // A mood timer a schedule row had taken over is stored as the user
         // set it, and fades still pending are dropped, before anything is written.
-        ErrorReporter::Guarded([] { MoodSound::engine().restoreMoodTimer(); });
-        MoodSound::engine().play.fadeUpMood = false;
-        MoodSound::engine().play.fadeDnMood = false;
+        MoodEngine& engine = m_core.engine();
+        ErrorReporter::Guarded([&engine] { engine.restoreMoodTimer(); });
+        engine.play.fadeUpMood = false;
+        engine.play.fadeDnMood = false;
     }
     // A recording still running at the quit is finished, not lost.
     if (m_recording)
@@ -178,7 +179,7 @@ int GlimWaverProgram::quit()
         }
     }
     if (m_engine) {
-        CarbonTimer::stopAllTimers(MoodSound::engine());
+        CarbonTimer::stopAllTimers(m_core.engine());
         m_windowTimers->stopTimers();
     }
     return m_quitStatus;

@@ -89,28 +89,28 @@ void SetupGlimWaverSupportFolder()
     });
 }
 
-void SetupSoundfilesFolder()
+void SetupSoundfilesFolder(MoodEngine& engine)
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([&engine] {
         QDir().mkpath(ProgramFolders::GlimWaverSupportPath);
         const QString folder = child(ProgramFolders::GlimWaverSupportPath, kSoundfilesFolderName);
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder);
+        engine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(folder);
         if (QFileInfo(folder).isDir())
             return;
         QDir().mkpath(folder);
-        QString earlier = MoodSound::engine().soundfiles.SoundFolderPath;
+        QString earlier = engine.soundfiles.SoundFolderPath;
         if (earlier.isEmpty() || !QFileInfo(earlier).isDir()) {
             earlier = MoodSound::BuiltinSoundfilesFolder();
-            MoodSound::engine().soundfiles.SoundFolderPath = earlier;
+            engine.soundfiles.SoundFolderPath = earlier;
         }
         // No earlier folder at all leaves the new one empty, without a message.
         if (!earlier.isEmpty() && QFileInfo(earlier).isDir())
             copyItems(earlier, folder);
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.refresh();
+        engine.soundfiles.GlimWaverSoundfilesPath.refresh();
     });
 }
 
-bool Play()
+bool Play(MoodEngine& engine)
 {
     bool playable = false;
     ErrorReporter::Guarded([&] {
@@ -130,7 +130,7 @@ bool Play()
         MoodsFile::GetMoodsNameAndFile();
         if (ErrorReporter::QuitOnError())
             return;
-        SetupSoundfilesFolder();
+        SetupSoundfilesFolder(engine);
         // The synthesizer takes the place of the Mac versions' QuickTime
         // check: without a General MIDI SoundFont nothing can play.
         if (Synthesizers::GeneralMidiSoundFont().isEmpty()) {
@@ -146,10 +146,10 @@ bool Play()
 
 namespace Initialize {
 
-void StartPlay()
+void StartPlay(MoodEngine& engine)
 {
-    ErrorReporter::Guarded([] {
-        MoodSound::engine().UpdatePlayIt();
+    ErrorReporter::Guarded([&engine] {
+        engine.UpdatePlayIt();
         if (ProgramFolders::FirstTimeRun) {
             PrefsFile::SavePrefsFile();
             MoodsFile::SaveMoodsFile();
@@ -158,14 +158,14 @@ void StartPlay()
         const auto userMood = std::find(Mood::UserMoodNums.begin(), Mood::UserMoodNums.end(), Mood::Num + 1);
         Mood::UserMoodIndex
             = userMood == Mood::UserMoodNums.end() ? -1 : static_cast<int>(userMood - Mood::UserMoodNums.begin());
-        MoodSound::engine().UpdateMoodTimer();
+        engine.UpdateMoodTimer();
         const auto userScene = std::find(Pictures::UserSceneNums.begin(), Pictures::UserSceneNums.end(), Pictures::PicNum);
         Pictures::UserSceneIndex
             = userScene == Pictures::UserSceneNums.end() ? -1 : static_cast<int>(userScene - Pictures::UserSceneNums.begin());
-        MoodSound::engine().LoadSynth(MoodSound::synthNum);
+        engine.LoadSynth(MoodSound::synthNum);
         if (Quitting::ShutDown)
             return;
-        MoodSound::engine().SetMood(Mood::Num);
+        engine.SetMood(Mood::Num);
         App::SoundsStarted = true;
         CarbonTimer::startTimers();
     });

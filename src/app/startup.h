@@ -4,6 +4,8 @@
 
 // The program's start: the loading sequence before the sound engine starts,
 // and the start of play after. Main thread only.
+class MoodEngine;
+
 namespace Initialize {
 
 // The data folder's name in the user's data folder, and its two folders.
@@ -23,20 +25,21 @@ inline const QString kNoSynthExplanation = QStringLiteral(
 // reset was confirmed), the mood file, the soundfiles folder, then the
 // synthesizer check. False when the program cannot play and must quit: no
 // General MIDI SoundFont (after a plain message), or a failure, which went
-// to the error handler. What was created or read before stays.
-bool Play();
+// to the error handler. What was created or read before stays. The engine's
+// values come from the preferences and the mood file.
+bool Play(MoodEngine& engine);
 
 // GlimWaverSupportPath ("GlimWaver" in the user's data folder) and its
 // "Scenes" folder, created when missing, the picture count, and the picture
 // data file's place. Failures go to the error handler.
 void SetupGlimWaverSupportFolder();
 
-// MoodSound::GlimWaverSoundfilesPath: "Soundfiles" in the data folder. Only
+// The engine's GlimWaverSoundfilesPath: "Soundfiles" in the data folder. Only
 // when it has to be created, it is filled from the earlier soundfile folder
-// (MoodSound::SoundFolderPath, else the built-in soundfiles installed with
+// (the engine's SoundFolderPath, else the built-in soundfiles installed with
 // the program, which then becomes the earlier folder); a file that cannot be
 // copied is passed over silently. Failures go to the error handler.
-void SetupSoundfilesFolder();
+void SetupSoundfilesFolder(MoodEngine& engine);
 
 } // namespace Initialize
 
@@ -46,5 +49,5 @@ namespace Initialize {
 // both files, finds the play-list positions, loads the synthesizer and,
 // unless the program is already quitting, plays the current mood and starts
 // the timers. Failures go to the error handler.
-void StartPlay();
+void StartPlay(MoodEngine& engine);
 } // namespace Initialize

@@ -2,9 +2,11 @@
 
 #include "model/mood_library.h"
 #include "services/globals.h"
+#include "state/prefs_file.h"
 
 GlimWaverCore::GlimWaverCore()
 {
+    PrefsFile::setEngine(&m_engine);
     MoodSound::setHost(&m_engineHost);
     m_stateHooks.setPlayer(&m_player);
     StateHooks::install(&m_stateHooks);
@@ -21,6 +23,7 @@ GlimWaverCore::~GlimWaverCore()
         StateHooks::install(nullptr);
     if (&MoodSound::host() == &m_engineHost)
         MoodSound::setHost(nullptr);
+    PrefsFile::forgetEngine(&m_engine);
 }
 
 void GlimWaverCore::engineStarted()

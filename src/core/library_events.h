@@ -65,8 +65,8 @@ private:
 // part as EngineLibraryHooks does it, the rest announced. Main thread only.
 class CoreLibraryHooks final : public EngineLibraryHooks {
 public:
-    explicit CoreLibraryHooks(LibraryEvents& events)
-        : EngineLibraryHooks(MoodSound::engine())
+    CoreLibraryHooks(MoodEngine& engine, LibraryEvents& events)
+        : EngineLibraryHooks(engine)
         , m_events(events)
     {
     }

@@ -46,8 +46,9 @@ bool validInstrument(int i) { return i >= 0 && i < 3; }
 
 } // namespace
 
-MoodEditing::MoodEditing(MoodStore& moods, QObject* parent)
+MoodEditing::MoodEditing(MoodEngine& engine, MoodStore& moods, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
     , m_moods(moods)
 {
     // The error report names the editor's page while it is open.
@@ -107,8 +108,8 @@ void MoodEditing::setProgram(int mood, int i, int program)
         return;
     const int p = std::clamp(program, 1, 128);
     setValue(mood, kProgramColumn + i, p);
-    if (isPlaying(mood) && MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().SetInstNum(i, p);
+    if (isPlaying(mood) && m_engine.hasNotePlayer())
+        m_engine.SetInstNum(i, p);
     Q_EMIT programChanged(mood, i);
     Q_EMIT m_moods.moodChanged(mood);
     if (isPlaying(mood))
@@ -121,26 +122,26 @@ QStringList MoodEditing::instrumentNames() { return Mood::InstrumentName; }
 
 void MoodEditing::applyInstrumentVolume(int mood, int i)
 {
-    if (isPlaying(mood) && validInstrument(i) && MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().SetInstrumentVolume(i);
+    if (isPlaying(mood) && validInstrument(i) && m_engine.hasNotePlayer())
+        m_engine.SetInstrumentVolume(i);
 }
 
 void MoodEditing::applyVolumeVariation(int mood, int i, double v)
 {
     if (isPlaying(mood) && validInstrument(i))
-        MoodSound::engine().notes.VolumeSigma[size_t(i)] = limitedWhole(v, 0, 100);
+        m_engine.notes.VolumeSigma[size_t(i)] = limitedWhole(v, 0, 100);
 }
 
 void MoodEditing::applyPans(int mood)
 {
-    if (isPlaying(mood) && MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().SetMoodPanPhase(mood);
+    if (isPlaying(mood) && m_engine.hasNotePlayer())
+        m_engine.SetMoodPanPhase(mood);
 }
 
 void MoodEditing::applyPauseSustain(int mood)
 {
     if (isPlaying(mood))
-        MoodSound::engine().scheduler.UpdatePauseSustain(mood);
+        m_engine.scheduler.UpdatePauseSustain(mood);
 }
 
 int MoodEditing::setMaxNotes(int mood, int i, int v)
@@ -171,18 +172,18 @@ int MoodEditing::setMaxNotes(int mood, int i, int v)
     setValue(mood, kMaxNotesColumn + i, counts[size_t(i)]);
 
     if (isPlaying(mood)) {
-        const int before = MoodSound::engine().notes.allNotes;
-        MoodSound::engine().scheduler.SetInstValues(mood);
-        const int after = MoodSound::engine().notes.allNotes;
+        const int before = m_engine.notes.allNotes;
+        m_engine.scheduler.SetInstValues(mood);
+        const int after = m_engine.notes.allNotes;
         for (int k = 0; k < 3; ++k) {
-            MoodSound::engine().notes.TotalNotes[size_t(k)] = 1;
-            MoodSound::engine().notes.NoteCount[size_t(k)] = 0;
+            m_engine.notes.TotalNotes[size_t(k)] = 1;
+            m_engine.notes.NoteCount[size_t(k)] = 0;
         }
         // The slots the change added, and the last one of the count before,
         // start their note cycle at once.
-        if (after >= before && MoodSound::engine().hasNotePlayer() && CarbonTimer::theNoteTimer) {
+        if (after >= before && m_engine.hasNotePlayer() && CarbonTimer::theNoteTimer) {
             for (int slot = std::max(before - 1, 0); slot < std::min(after, kNoteSlots); ++slot) {
-                MoodSound::engine().notePlayer().NotesUsed[size_t(slot)] = true;
+                m_engine.notePlayer().NotesUsed[size_t(slot)] = true;
                 CarbonTimer::theNoteTimer->Start(slot, 0);
             }
         }
@@ -268,7 +269,7 @@ void MoodEditing::restartNoteSelection(int mood)
 
 bool MoodEditing::soundfilesChangeAll() const
 {
-    return MoodSound::engine().soundfiles.SoundfileChgAll;
+    return m_engine.soundfiles.SoundfileChgAll;
 }
 
 void MoodEditing::applyKey(int mood)
@@ -361,8 +362,8 @@ void MoodEditing::setScaleNoteCount(int scale, int count)
         return;
     Mood::ScaleNotes(scale, 0) = std::clamp(count, 0, std::min(kMaxScaleNotes, Mood::ScaleNotes.cols() - 1));
     scaleNotesMoved(scale, *this);
-    if (MoodSound::engine().play.PlayIt && MoodSound::engine().hasNotePlayer() && CarbonTimer::theNoteTimer)
-        MoodSound::engine().scheduler.StartInstrumentSound();
+    if (m_engine.play.PlayIt && m_engine.hasNotePlayer() && CarbonTimer::theNoteTimer)
+        m_engine.scheduler.StartInstrumentSound();
     Q_EMIT scaleNotesChanged(scale);
 }
 

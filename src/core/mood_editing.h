@@ -8,6 +8,7 @@
 
 class QWidget;
 
+class MoodEngine;
 class MoodStore;
 
 // What the mood editor reads and changes of a mood's parameter row, and the
@@ -20,7 +21,7 @@ class MoodStore;
 class MoodEditing : public QObject {
     Q_OBJECT
 public:
-    explicit MoodEditing(MoodStore& moods, QObject* parent = nullptr);
+    MoodEditing(MoodEngine& engine, MoodStore& moods, QObject* parent = nullptr);
     ~MoodEditing() override;
 
     // Columns of the row, 0..80.
@@ -180,6 +181,7 @@ private:
     // from old index to newOfOld[old]; values outside the table stay.
     void renumber(int first, int count, const std::vector<int>& newOfOld);
 
+    MoodEngine& m_engine;
     MoodStore& m_moods;
     bool m_editorOpen = false; // set up by the editor and not closed since
 };

@@ -17,17 +17,18 @@
 
 #include <algorithm>
 
-MoodStore::MoodStore(EngineEvents& engine, QObject* parent)
+MoodStore::MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
 {
-    connect(&engine, &EngineEvents::MoodStarted, this, &MoodStore::currentMoodChanged);
-    connect(&engine, &EngineEvents::KeyChanged, this, &MoodStore::nowPlayingChanged);
-    connect(&engine, &EngineEvents::SoundfilesChanged, this, [this](int mood) {
+    connect(&events, &EngineEvents::MoodStarted, this, &MoodStore::currentMoodChanged);
+    connect(&events, &EngineEvents::KeyChanged, this, &MoodStore::nowPlayingChanged);
+    connect(&events, &EngineEvents::SoundfilesChanged, this, [this](int mood) {
         Q_EMIT moodChanged(mood);
         if (mood == Mood::Num)
             Q_EMIT nowPlayingChanged();
     });
-    connect(&engine, &EngineEvents::scheduleChanged, this, &MoodStore::scheduleChanged);
+    connect(&events, &EngineEvents::scheduleChanged, this, &MoodStore::scheduleChanged);
 }
 
 int MoodStore::count() const
@@ -55,13 +56,13 @@ MoodChange MoodStore::setCurrentMood(int mood)
     if (mood < 0 || mood >= Mood::NumMoods)
         return {};
     const MoodChange change { Mood::Num, mood };
-    MoodSound::engine().ChangeMood(mood);
+    m_engine.ChangeMood(mood);
     return change;
 }
 
 void MoodStore::stepMood(int step, int mode)
 {
-    MoodSound::engine().selectMood(step, mode);
+    m_engine.selectMood(step, mode);
 }
 
 void MoodStore::announceAdded(int countBefore)
@@ -171,7 +172,7 @@ void MoodStore::showTheme(int theme)
 MoodChange MoodStore::stepMood(int step)
 {
     const int before = Mood::Num;
-    MoodSound::engine().selectMood(step, 1);
+    m_engine.selectMood(step, 1);
     if (Mood::Num == before)
         return {};
     return { before, Mood::Num };
@@ -206,12 +207,12 @@ int MoodStore::markedCount() const
 
 std::array<QString, 3> MoodStore::nowPlayingLine1(const MoodTexts::SleepWakeTimes& times) const
 {
-    return MoodTexts::InfoLine1(times);
+    return MoodTexts::InfoLine1(m_engine, times);
 }
 
 std::array<QString, 3> MoodStore::nowPlayingLine2(const MoodTexts::SleepWakeTimes& times) const
 {
-    return MoodTexts::InfoLine2(times);
+    return MoodTexts::InfoLine2(m_engine, times);
 }
 
 QString MoodStore::instrumentsText(int mood) const
@@ -221,7 +222,7 @@ QString MoodStore::instrumentsText(int mood) const
 
 QString MoodStore::soundfilesText(int mood) const
 {
-    return mood >= 0 && mood < count() ? MoodTexts::FormatSoundfiles(soundfileList(mood), true) : QString();
+    return mood >= 0 && mood < count() ? MoodTexts::FormatSoundfiles(soundfileList(mood)) : QString();
 }
 
 QStringList MoodStore::scheduleColumn(const QDateTime& now) const
@@ -241,7 +242,7 @@ void MoodStore::openMoodFile(QWidget* window)
 
 void MoodStore::addMoodFiles(QWidget* window)
 {
-    MoodFileCommands::AddMoodFiles(window);
+    MoodFileCommands::AddMoodFiles(m_engine, window);
 }
 
 void MoodStore::saveAllMoods(QWidget* window)
@@ -292,8 +293,8 @@ void MoodStore::setPlayTime(int mood, int seconds)
     Mood::Set(mood, PlayTime) = std::clamp(seconds, 0, 7200);
     // The bar shows the playing mood's own time, whichever mood was edited;
     // a schedule row holding the timer keeps its own minimum.
-    if (!MoodSound::engine().moodTimer.MoodTimerSaved && Mood::Num >= 0 && Mood::Num < Mood::Set.rows())
-        MoodSound::engine().moodTimer.MoodTimerTotal = static_cast<int>(Mood::Set(Mood::Num, PlayTime));
+    if (!m_engine.moodTimer.MoodTimerSaved && Mood::Num >= 0 && Mood::Num < Mood::Set.rows())
+        m_engine.moodTimer.MoodTimerTotal = static_cast<int>(Mood::Set(Mood::Num, PlayTime));
     Q_EMIT playTimeChanged(mood);
     Q_EMIT moodChanged(mood);
 }
@@ -485,7 +486,12 @@ void MoodStore::saveMoodFile()
 
 void MoodStore::importDroppedFiles(const QList<QUrl>& files)
 {
-    MoodFileCommands::DroppedFiles(files);
+    MoodFileCommands::DroppedFiles(m_engine, files);
+}
+
+void MoodStore::importFiles(const QStringList& paths)
+{
+    MoodFileCommands::AddToFiles(m_engine, paths);
 }
 
 void MoodStore::switchMoodFile(const QString& path)
@@ -628,8 +634,8 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
 
     // The numbers the engine keeps for later follow their moods; one that
     // named a deleted mood takes the mood that plays on.
-    MoodSound::engine().play.theNextMood = renumbered(MoodSound::engine().play.theNextMood);
-    MoodSound::engine().moodTimer.savedMoodNum = renumbered(MoodSound::engine().moodTimer.savedMoodNum);
+    m_engine.play.theNextMood = renumbered(m_engine.play.theNextMood);
+    m_engine.moodTimer.savedMoodNum = renumbered(m_engine.moodTimer.savedMoodNum);
     TimeOfDay::todMoodNum2Play = renumbered(TimeOfDay::todMoodNum2Play);
     // A surviving playing mood keeps playing under its new number; a
     // deleted one's successor is loaded below. Either way the number is
@@ -644,7 +650,7 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
 
     Q_EMIT moodsDeleted(doomed, countBefore);
     if (playingDeleted)
-        MoodSound::engine().ChangeMood(nowPlaying);
+        m_engine.ChangeMood(nowPlaying);
     MoodsFile::SaveMoodsFile();
     Q_EMIT timerMarksChanged();
     Q_EMIT scheduleChanged();

@@ -12,6 +12,7 @@
 #include <vector>
 
 class EngineEvents;
+class MoodEngine;
 class QWidget;
 
 // What a command on the mood table changed, enough to take it back.
@@ -30,7 +31,7 @@ struct MoodChange {
 class MoodStore : public QObject {
     Q_OBJECT
 public:
-    MoodStore(EngineEvents& engine, QObject* parent = nullptr);
+    MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent = nullptr);
 
     int count() const;
     QString name(int mood) const; // empty outside the table
@@ -178,6 +179,8 @@ public:
     // Dropped files: soundfiles are copied into the soundfiles folder and
     // mood files merged, as one batch (moodfile/mood_file_commands.h).
     void importDroppedFiles(const QList<QUrl>& files);
+    // Chosen files or folders, taken in the same way.
+    void importFiles(const QStringList& paths);
     // Makes the mood file at path the current one (a file that is no mood
     // file only beeps).
     void switchMoodFile(const QString& path);
@@ -248,4 +251,6 @@ Q_SIGNALS:
 
 private:
     void announceAdded(int countBefore);
+
+    MoodEngine& m_engine;
 };

@@ -57,7 +57,10 @@ QString getInstrumentNameString(int mood)
     return text;
 }
 
-QString FormatSoundfiles(const QString& list, bool all)
+namespace {
+
+// The entries of list for display; with available, only those it marks.
+QString formatSoundfileEntries(const QString& list, const std::vector<bool>* available)
 {
     if (list == Mood::kNoSoundfileList)
         return QStringLiteral("(no soundfiles selected)");
@@ -65,7 +68,7 @@ QString FormatSoundfiles(const QString& list, bool all)
     const int n = std::min(static_cast<int>(entries.size()), kMaxListedSoundfiles);
     QStringList names;
     for (int i = 0; i < n; ++i) {
-        if (!all && !MoodSound::engine().soundfiles.Available.at(static_cast<size_t>(i)))
+        if (available != nullptr && !available->at(static_cast<size_t>(i)))
             continue;
         names << GlobalMethods::NoFileExtension(entries.at(i).mid(kSettingCharacters), true);
     }
@@ -75,9 +78,16 @@ QString FormatSoundfiles(const QString& list, bool all)
                                           : QStringLiteral("Soundfiles Folder Empty");
 }
 
+} // namespace
+
+QString FormatSoundfiles(const MoodEngine& engine, const QString& list, bool all)
+{
+    return formatSoundfileEntries(list, all ? nullptr : &engine.soundfiles.Available);
+}
+
 QString FormatSoundfiles(const QString& list)
 {
-    return FormatSoundfiles(list, true);
+    return formatSoundfileEntries(list, nullptr);
 }
 
 std::array<QString, 2> SleepWakeTexts(const SleepWakeTimes& times)
@@ -87,23 +97,23 @@ std::array<QString, 2> SleepWakeTexts(const SleepWakeTimes& times)
     return { sleepWake::sleepText(times.sleepOn, times.sleepAt), sleepWake::wakeText(times.wakeOn, times.wakeAt) };
 }
 
-std::array<QString, 3> InfoLine1(const SleepWakeTimes& times)
+std::array<QString, 3> InfoLine1(const MoodEngine& engine, const SleepWakeTimes& times)
 {
     std::array<QString, 3> line;
     ErrorReporter::Guarded([&] {
         line[0] = MoodAndKeyText();
-        line[1] = MoodSound::engine().GetCurrentInstList();
+        line[1] = engine.GetCurrentInstList();
         line[2] = SleepWakeTexts(times)[0];
     });
     return line;
 }
 
-std::array<QString, 3> InfoLine2(const SleepWakeTimes& times)
+std::array<QString, 3> InfoLine2(MoodEngine& engine, const SleepWakeTimes& times)
 {
     std::array<QString, 3> line;
     ErrorReporter::Guarded([&] {
-        line[0] = MoodSound::engine().getNextMoodUp();
-        line[1] = FormatSoundfiles(Mood::SoundFileList.at(Mood::Num), false);
+        line[0] = engine.getNextMoodUp();
+        line[1] = FormatSoundfiles(engine, Mood::SoundFileList.at(Mood::Num), false);
         line[2] = SleepWakeTexts(times)[1];
     });
     return line;

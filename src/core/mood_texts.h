@@ -6,6 +6,8 @@
 
 #include <array>
 
+class MoodEngine;
+
 // The texts of the now-playing display and of the moods list's status
 // columns, built from the mood model and the engine's soundfile state without
 // a window. MoodStore gives them to the windows. Main thread only.
@@ -22,10 +24,10 @@ QString getInstrumentNameString(int mood);
 // The soundfile names of a list for display, without their 12 setting
 // characters and their extensions, joined by ", "; at most the first 32
 // entries. With all off only the entries the engine found and opened
-// (MoodSound::Available). Nothing to show: "(no soundfiles selected)", or
-// "Soundfiles Folder Empty" while the soundfiles folder holds no files.
-// A failure goes to the error handler ("").
-QString FormatSoundfiles(const QString& list, bool all);
+// (the engine's soundfiles.Available). Nothing to show: "(no soundfiles
+// selected)", or "Soundfiles Folder Empty" while the soundfiles folder holds
+// no files. A failure goes to the error handler ("").
+QString FormatSoundfiles(const MoodEngine& engine, const QString& list, bool all);
 // All entries, found or not. Failures go to the caller.
 QString FormatSoundfiles(const QString& list);
 
@@ -44,8 +46,8 @@ std::array<QString, 2> SleepWakeTexts(const SleepWakeTimes& times);
 // The three entries of each information line: mood and key, instruments,
 // sleep; next mood, soundfiles playing, wake. Entry 0 is never empty.
 // Failures go to the error handler.
-std::array<QString, 3> InfoLine1(const SleepWakeTimes& times = {});
-std::array<QString, 3> InfoLine2(const SleepWakeTimes& times = {});
+std::array<QString, 3> InfoLine1(const MoodEngine& engine, const SleepWakeTimes& times = {});
+std::array<QString, 3> InfoLine2(MoodEngine& engine, const SleepWakeTimes& times = {});
 
 // Every entry shows for this many seconds before its line moves on.
 inline constexpr int kInfoEntrySeconds = 5;

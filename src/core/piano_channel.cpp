@@ -9,8 +9,9 @@
 
 #include <algorithm>
 
-PianoChannel::PianoChannel(QObject* parent)
+PianoChannel::PianoChannel(MoodEngine& engine, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
 {
 }
 
@@ -18,23 +19,23 @@ void PianoChannel::playNote(int note, int velocity)
 {
     velocity = std::clamp(velocity, 0, 127);
     // Before the engine starts and after it stops there is nothing to play.
-    if (!MoodSound::engine().hasNotePlayer())
+    if (!m_engine.hasNotePlayer())
         return;
-    MoodSound::engine().PianoPlayerNote(note, velocity);
+    m_engine.PianoPlayerNote(note, velocity);
     Q_EMIT notePlayed(note, velocity);
 }
 
 void PianoChannel::setInstrument(int program)
 {
     m_program = std::clamp(program, 1, 128);
-    if (MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().PianoPlayerInstrument(m_program);
+    if (m_engine.hasNotePlayer())
+        m_engine.PianoPlayerInstrument(m_program);
 }
 
 void PianoChannel::prepare()
 {
-    if (MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().PianoPlayerReady();
+    if (m_engine.hasNotePlayer())
+        m_engine.PianoPlayerReady();
 }
 
 PianoChannel::Settings PianoChannel::settings()

@@ -3,13 +3,15 @@
 #include <QObject>
 #include <QStringList>
 
+class MoodEngine;
+
 // The piano keyboard's own channel of the synthesizer (channel 3, beside the
 // playing mood's three instruments): the one way the keyboard window plays
 // its notes and chooses its instrument. Main thread only.
 class PianoChannel : public QObject {
     Q_OBJECT
 public:
-    explicit PianoChannel(QObject* parent = nullptr);
+    explicit PianoChannel(MoodEngine& engine, QObject* parent = nullptr);
 
     // Starts note (limited to 0..127 by the engine) at velocity 1..127, or
     // with velocity 0 ends it. Failures go to the error handler.
@@ -48,5 +50,6 @@ Q_SIGNALS:
     void notePlayed(int note, int velocity);
 
 private:
+    MoodEngine& m_engine;
     int m_program = 1;
 };

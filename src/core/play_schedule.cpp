@@ -148,8 +148,8 @@ void PlaySchedule::setTimerOn(bool on, bool byUser)
         on = false;
     ScheduleTable::timerOn = on;
     TimeOfDay::myTimeOfDayTimer.On = on;
-    if (byUser && !on && MoodSound::engine().moodTimer.MoodTimerSaved)
-        MoodSound::engine().fadeChangeMood(-1, false);
+    if (byUser && !on && m_engine.moodTimer.MoodTimerSaved)
+        m_engine.fadeChangeMood(-1, false);
     MoodSound::host().scheduleChanged();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 class EventTimer;
+class MoodEngine;
 
 // One row of the play schedule as the schedule window edits it.
 struct ScheduleRow {
@@ -21,9 +22,13 @@ struct ScheduleRow {
 // commands that change them. Every change of the rows brings the table into
 // firing order, re-aims the event at the first row, writes the mood file at
 // once and is announced by MoodStore::scheduleChanged. Holds no state of its
-// own. Main thread only.
+// own beyond the engine it plays on (the core's). Main thread only.
 class PlaySchedule {
 public:
+    explicit PlaySchedule(MoodEngine& engine)
+        : m_engine(engine)
+    {
+    }
 
     int rowCount() const;
     // Row r (0 fires first); a row with mood -1 outside the table.
@@ -66,4 +71,6 @@ public:
 
 private:
     void changed();
+
+    MoodEngine& m_engine;
 };

@@ -9,6 +9,8 @@
 #include "engine/volume_control.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_tables.h"
+#include "services/pending_saves.h"
 #include "state/player_values.h"
 
 #include <algorithm>
@@ -36,28 +38,29 @@ int levelColumn(int slider)
 
 } // namespace
 
-PlayerState::PlayerState(EngineEvents& engine, PlayerValues& values, QObject* parent)
+PlayerState::PlayerState(MoodEngine& engine, EngineEvents& events, PlayerValues& values, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
     , m_values(values)
 {
-    connect(&engine, &EngineEvents::playStateChanged, this, &PlayerState::playingChanged);
-    connect(&engine, &EngineEvents::levelChanged, this, &PlayerState::levelChanged);
-    connect(&engine, &EngineEvents::moodTimerChanged, this,
+    connect(&events, &EngineEvents::playStateChanged, this, &PlayerState::playingChanged);
+    connect(&events, &EngineEvents::levelChanged, this, &PlayerState::levelChanged);
+    connect(&events, &EngineEvents::moodTimerChanged, this,
         [this] { Q_EMIT moodTimerChanged(moodTimerOn(), shuffle()); });
-    connect(&engine, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
-    connect(&engine, &EngineEvents::nextMoodChanged, this, &PlayerState::nextMoodChanged);
-    connect(&engine, &EngineEvents::sleepWakeChanged, this, &PlayerState::sleepWakeChanged);
-    connect(&engine, &EngineEvents::recordingFollowsPlay, this, &PlayerState::recordingFollowsPlay);
+    connect(&events, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
+    connect(&events, &EngineEvents::nextMoodChanged, this, &PlayerState::nextMoodChanged);
+    connect(&events, &EngineEvents::sleepWakeChanged, this, &PlayerState::sleepWakeChanged);
+    connect(&events, &EngineEvents::recordingFollowsPlay, this, &PlayerState::recordingFollowsPlay);
 }
 
 bool PlayerState::playing() const
 {
-    return MoodSound::engine().play.PlayIt;
+    return m_engine.play.PlayIt;
 }
 
 int PlayerState::stored(int slider) const
 {
-    return slider == 0 ? m_values.overallLevel : MoodSound::engine().levels.GetSetting(slider);
+    return slider == 0 ? m_values.overallLevel : m_engine.levels.GetSetting(slider);
 }
 
 int PlayerState::level(int slider) const
@@ -72,36 +75,36 @@ bool PlayerState::muted(int slider) const
 
 void PlayerState::applyOverall()
 {
-    MoodSound::engine().levels.SetOverall(m_values.overallInUse());
+    m_engine.levels.SetOverall(m_values.overallInUse());
 }
 
 bool PlayerState::moodTimerOn() const
 {
-    return MoodSound::engine().moodTimer.MoodTimerOn;
+    return m_engine.moodTimer.MoodTimerOn;
 }
 
 bool PlayerState::shuffle() const
 {
-    return MoodSound::engine().moodTimer.ShuffleChecked;
+    return m_engine.moodTimer.ShuffleChecked;
 }
 
 QString PlayerState::nextMoodText() const
 {
-    return MoodSound::engine().getNextMoodUp();
+    return m_engine.getNextMoodUp();
 }
 
 PlayChange PlayerState::setPlaying(bool play)
 {
-    const PlayChange change { MoodSound::engine().play.PlayIt, play };
-    MoodSound::engine().play.PlayIt = play;
-    MoodSound::engine().UpdatePlayIt();
-    MoodSound::engine().PauseResumePlay();
+    const PlayChange change { m_engine.play.PlayIt, play };
+    m_engine.play.PlayIt = play;
+    m_engine.UpdatePlayIt();
+    m_engine.PauseResumePlay();
     return change;
 }
 
 PlayChange PlayerState::togglePause()
 {
-    return setPlaying(!MoodSound::engine().play.PlayIt);
+    return setPlaying(!m_engine.play.PlayIt);
 }
 
 VolumeChange PlayerState::record(int slider) const
@@ -141,7 +144,7 @@ VolumeChange PlayerState::setLevel(int slider, int level)
         m_values.overallLevel = level;
         applyOverall();
     } else {
-        MoodSound::engine().levels.SetVolume(slider, level, m_values.changeAll);
+        m_engine.levels.SetVolume(slider, level, m_values.changeAll);
     }
     Q_EMIT levelChanged(slider);
     return change;
@@ -156,7 +159,7 @@ VolumeChange PlayerState::setMuted(int slider, bool mute)
         m_values.overallLevel = WithSound(m_values.overallLevel, !mute);
         applyOverall();
     } else {
-        MoodSound::engine().levels.MuteToggle(slider, !mute, m_values.changeAll);
+        m_engine.levels.MuteToggle(slider, !mute, m_values.changeAll);
     }
     Q_EMIT levelChanged(slider);
     return change;
@@ -175,13 +178,13 @@ void PlayerState::setVolumesChangeAll(bool all)
 
 void PlayerState::toggleMoodTimer()
 {
-    MoodSound::engine().SetMoodTimer(!MoodSound::engine().moodTimer.MoodTimerOn);
+    m_engine.SetMoodTimer(!m_engine.moodTimer.MoodTimerOn);
 }
 
 void PlayerState::setupMoodTimer(QObject* window)
 {
     Q_EMIT moodTimerSheetRequested(window);
-    MoodSound::engine().SetMoodTimer();
+    m_engine.SetMoodTimer();
 }
 
 void PlayerState::toggleVolumesWindow(bool menuToggle)
@@ -215,12 +218,12 @@ void PlayerState::setVolumesWindowPlace(int left, int top)
 
 int PlayerState::moodChangeMode() const
 {
-    return MoodSound::engine().moodTimer.MoodChangeMode;
+    return m_engine.moodTimer.MoodChangeMode;
 }
 
 int PlayerState::moodTimeCount() const
 {
-    return MoodSound::engine().moodTimer.MoodTimeCount;
+    return m_engine.moodTimer.MoodTimeCount;
 }
 
 bool PlayerState::scheduleCounting() const
@@ -230,12 +233,12 @@ bool PlayerState::scheduleCounting() const
 
 int PlayerState::moodTimerTotal() const
 {
-    return MoodSound::engine().moodTimer.MoodTimerTotal;
+    return m_engine.moodTimer.MoodTimerTotal;
 }
 
 void PlayerState::toggleShuffle()
 {
-    MoodSound::engine().ShuffleMood();
+    m_engine.ShuffleMood();
 }
 
 VolumeChange PlayerState::stepLevel(int slider, int steps)
@@ -245,13 +248,13 @@ VolumeChange PlayerState::stepLevel(int slider, int steps)
     VolumeChange change = record(slider);
     // From the level playing now (0 while muted), to a multiple of 10; halves
     // round away from zero: 45 one step up gives 60. Only the playing mood.
-    const double moved = std::round(MoodSound::engine().levels.LevelInUse(slider) / 10.0 + steps) * 10;
+    const double moved = std::round(m_engine.levels.LevelInUse(slider) / 10.0 + steps) * 10;
     const int level = std::clamp(static_cast<int>(moved), 0, 100);
     if (slider == 0) {
         m_values.overallLevel = level;
         applyOverall();
     } else {
-        MoodSound::engine().levels.SetVolume(slider, level, false);
+        m_engine.levels.SetVolume(slider, level, false);
     }
     Q_EMIT levelChanged(slider);
     return change;
@@ -274,25 +277,36 @@ bool PlayerState::soundfilesOn() const
 
 bool PlayerState::toggleInstruments()
 {
-    if (!MoodSound::engine().play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
+    if (!m_engine.play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
     Mood::Set(Mood::Num, PlayInstruments) = instrumentsOn() ? 0 : 1;
-    MoodSound::engine().scheduler.UpdateInstrumentSound();
+    m_engine.scheduler.UpdateInstrumentSound();
     return true;
 }
 
 bool PlayerState::toggleSoundfiles()
 {
-    if (!MoodSound::engine().play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
+    if (!m_engine.play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
     Mood::Set(Mood::Num, PlaySoundfiles) = soundfilesOn() ? 0 : 1;
-    MoodSound::engine().playback.UpdateSoundfileSound();
+    m_engine.playback.UpdateSoundfileSound();
     return true;
 }
 
 void PlayerState::setMoodTimerOn(bool on)
 {
-    MoodSound::engine().SetMoodTimer(on);
+    m_engine.SetMoodTimer(on);
+}
+
+void PlayerState::setMoodTimerSettings(bool on, int mode, bool changeAll)
+{
+    MoodFileExtras::TimerChangeAllMoods = changeAll;
+    m_engine.moodTimer.MoodChangeMode = mode >= 0 && mode <= 2 ? mode : 0;
+    m_engine.moodTimer.MoodTimerOn = on;
+    if (PendingSaves::AutoSaveFiles) {
+        PendingSaves::SaveMoods = true;
+        PendingSaves::SavePrefs = true;
+    }
 }
 
 PlayChange PlayerState::undo(const PlayChange& change)
@@ -326,9 +340,9 @@ VolumeChange PlayerState::undo(const VolumeChange& change)
     if (slider == 0)
         applyOverall();
     else if (slider == 3)
-        MoodSound::engine().scheduler.UpdatePauseSustain(Mood::Num);
+        m_engine.scheduler.UpdatePauseSustain(Mood::Num);
     else
-        MoodSound::engine().levels.SetVolume(slider, -1, false); // the restored level, muted or not
+        m_engine.levels.SetVolume(slider, -1, false); // the restored level, muted or not
     Q_EMIT levelChanged(slider);
     return inverse;
 }

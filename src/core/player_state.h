@@ -7,6 +7,7 @@
 #include <vector>
 
 class EngineEvents;
+class MoodEngine;
 struct PlayerValues;
 
 // What a play or pause command changed.
@@ -43,7 +44,7 @@ class PlayerState : public QObject {
     Q_OBJECT
 public:
     // values: the player's own values (the program's are keptPlayerValues()).
-    PlayerState(EngineEvents& engine, PlayerValues& values, QObject* parent = nullptr);
+    PlayerState(MoodEngine& engine, EngineEvents& events, PlayerValues& values, QObject* parent = nullptr);
 
     bool playing() const;
     // The level slider 0..3 shows, 0..100 (a muted level shows what it keeps).
@@ -112,6 +113,12 @@ public:
     bool toggleSoundfiles();
     // Switches the mood timer on or off and applies it.
     void setMoodTimerOn(bool on);
+    // What the mood timer's sheet hands back: the switch, the order (0
+    // shuffled, 1 in order, 2 marked only; anything else counts as shuffled)
+    // and whether a new length is for every mood. Put in force by the end of
+    // setupMoodTimer; marks both files for the deferred save, since the play
+    // times the sheet writes belong to the mood file.
+    void setMoodTimerSettings(bool on, int mode, bool changeAll);
     // The volumes window's switch between the playing mood and every mood.
     void setVolumesChangeAll(bool all);
 
@@ -155,5 +162,6 @@ private:
     VolumeChange record(int slider) const;
     VolumeChange record(int slider, bool everyMood, int mood) const;
 
+    MoodEngine& m_engine;
     PlayerValues& m_values;
 };

@@ -1,6 +1,7 @@
 #include "core/sound_settings.h"
 
 #include "core/library_events.h"
+#include "core/synth_banks.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/synthesizers.h"
 #include "engine/mood_sound.h"
@@ -8,63 +9,64 @@
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "engine/soundfiles/soundfiles.h"
 
-SoundSettings::SoundSettings(LibraryEvents& library, QObject* parent)
+SoundSettings::SoundSettings(MoodEngine& engine, LibraryEvents& library, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
     , m_library(library)
 {
 }
 
 int SoundSettings::fadeUpTime() const
 {
-    return MoodSound::engine().play.fadeUpMoodVolTime;
+    return m_engine.play.fadeUpMoodVolTime;
 }
 
 void SoundSettings::setFadeUpTime(int seconds)
 {
-    MoodSound::engine().play.fadeUpMoodVolTime = seconds;
-    MoodSound::engine().play.fadeUpMoodOK = seconds > 0;
+    m_engine.play.fadeUpMoodVolTime = seconds;
+    m_engine.play.fadeUpMoodOK = seconds > 0;
 }
 
 int SoundSettings::fadeDownTime() const
 {
-    return MoodSound::engine().play.fadeDnMoodVolTime;
+    return m_engine.play.fadeDnMoodVolTime;
 }
 
 void SoundSettings::setFadeDownTime(int seconds)
 {
-    MoodSound::engine().play.fadeDnMoodVolTime = seconds;
-    MoodSound::engine().play.fadeDnMoodOK = seconds > 0;
+    m_engine.play.fadeDnMoodVolTime = seconds;
+    m_engine.play.fadeDnMoodOK = seconds > 0;
     Q_EMIT fadeDownTimeChanged(seconds);
 }
 
 bool SoundSettings::fadeUpOn() const
 {
-    return MoodSound::engine().play.fadeUpMoodOK;
+    return m_engine.play.fadeUpMoodOK;
 }
 
 bool SoundSettings::fadeDownOn() const
 {
-    return MoodSound::engine().play.fadeDnMoodOK;
+    return m_engine.play.fadeDnMoodOK;
 }
 
 int SoundSettings::soundfileMaxSize() const
 {
-    return MoodSound::engine().soundfiles.SoundfileMaxSize;
+    return m_engine.soundfiles.SoundfileMaxSize;
 }
 
 void SoundSettings::setSoundfileMaxSize(int bytes)
 {
-    MoodSound::engine().soundfiles.SoundfileMaxSize = bytes;
+    m_engine.soundfiles.SoundfileMaxSize = bytes;
 }
 
 void SoundSettings::rescanSoundfiles()
 {
     // The playing mood's sounds belong to the engine's voices, which exist
     // only while it runs; before that the folder table alone is rebuilt.
-    if (MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().playback.GetSoundfiles();
+    if (m_engine.hasNotePlayer())
+        m_engine.playback.GetSoundfiles();
     else
-        MoodSound::engine().soundfileFolder.ScanSoundfilesFolder();
+        m_engine.soundfileFolder.ScanSoundfilesFolder();
     Q_EMIT soundfilesRescanned();
     Q_EMIT m_library.moodFileChanged();
 }
@@ -90,10 +92,15 @@ int SoundSettings::synthNum() const
     return MoodSound::synthNum;
 }
 
+int SoundSettings::reloadSynthBanks()
+{
+    return SynthBanks::reload(m_engine);
+}
+
 int SoundSettings::loadSynth(int n)
 {
-    if (MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().LoadSynth(n);
+    if (m_engine.hasNotePlayer())
+        m_engine.LoadSynth(n);
     return MoodSound::synthNum;
 }
 

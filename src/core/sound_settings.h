@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class LibraryEvents;
+class MoodEngine;
 
 // The sound engine's user settings that the preferences window edits: the
 // mood fade times with their switches, the soundfile size limit with its
@@ -13,7 +14,7 @@ class LibraryEvents;
 class SoundSettings : public QObject {
     Q_OBJECT
 public:
-    explicit SoundSettings(LibraryEvents& library, QObject* parent = nullptr);
+    SoundSettings(MoodEngine& engine, LibraryEvents& library, QObject* parent = nullptr);
 
     // Seconds; a time of 0 switches that fade off, any other on.
     int fadeUpTime() const;
@@ -44,6 +45,10 @@ public:
     // that does not load gives synthesizer 1 its place); the number in use
     // afterwards, which may differ from n.
     int loadSynth(int n);
+    // After the banks folder changed: the devices read again and the bank in
+    // use found again by its file (synthesizer 1 when it is gone), loaded
+    // while the engine runs. The number in use afterwards.
+    int reloadSynthBanks();
     // The folder of the user's bank files (it may not exist).
     QString banksFolder() const;
 
@@ -53,5 +58,6 @@ Q_SIGNALS:
     void soundfilesRescanned();
 
 private:
+    MoodEngine& m_engine;
     LibraryEvents& m_library;
 };

@@ -64,8 +64,9 @@ void dropElement(V& v, int h)
 
 } // namespace
 
-SoundfileEditing::SoundfileEditing(MoodStore& moods, QObject* parent)
+SoundfileEditing::SoundfileEditing(MoodEngine& engine, MoodStore& moods, QObject* parent)
     : QObject(parent)
+    , m_engine(engine)
     , m_moods(moods)
 {
     m_row.fill(kNoRow);
@@ -74,22 +75,22 @@ SoundfileEditing::SoundfileEditing(MoodStore& moods, QObject* parent)
 
 int SoundfileEditing::rowCount() const
 {
-    return std::min({ Mood::NumSoundfolderFiles, MoodSound::engine().soundfiles.SoundFolderData.rows(),
-        int(MoodSound::engine().soundfiles.Soundfile.size()) });
+    return std::min({ Mood::NumSoundfolderFiles, m_engine.soundfiles.SoundFolderData.rows(),
+        int(m_engine.soundfiles.Soundfile.size()) });
 }
 
 QString SoundfileEditing::rowText(int row, int column) const
 {
-    if (row < 0 || row >= rowCount() || !MoodSound::engine().soundfiles.SoundFolderData.contains(row, column))
+    if (row < 0 || row >= rowCount() || !m_engine.soundfiles.SoundFolderData.contains(row, column))
         return {};
-    return MoodSound::engine().soundfiles.SoundFolderData(row, column);
+    return m_engine.soundfiles.SoundFolderData(row, column);
 }
 
 bool SoundfileEditing::rowFileExists(int row) const
 {
     if (row < 0 || row >= rowCount())
         return false;
-    QFileInfo file = MoodSound::engine().soundfiles.Soundfile.at(size_t(row));
+    QFileInfo file = m_engine.soundfiles.Soundfile.at(size_t(row));
     file.refresh();
     return file.exists();
 }
@@ -103,12 +104,12 @@ int SoundfileEditing::entryCount(int mood) const { return readCount(fields(list(
 
 bool SoundfileEditing::changeAll() const
 {
-    return MoodSound::engine().soundfiles.SoundfileChgAll;
+    return m_engine.soundfiles.SoundfileChgAll;
 }
 
 void SoundfileEditing::setChangeAll(bool all)
 {
-    MoodSound::engine().soundfiles.SoundfileChgAll = all;
+    m_engine.soundfiles.SoundfileChgAll = all;
 }
 
 bool SoundfileEditing::isPlaying(int mood) const { return mood >= 0 && mood < Mood::NumMoods && mood == Mood::Num; }
@@ -154,7 +155,7 @@ void SoundfileEditing::map(int mood)
     if (rowCount() == 0)
         return;
     for (int e = 0; e < m_entries; ++e) {
-        const int r = MoodSound::engine().soundfileFolder.FindSoundfolderRow(entryName(f.at(e)));
+        const int r = m_engine.soundfileFolder.FindSoundfolderRow(entryName(f.at(e)));
         if (r < 0 || r >= rowCount())
             continue;
         m_row[size_t(e)] = r;
@@ -227,11 +228,11 @@ bool SoundfileEditing::toggle(int mood, int row, Mode mode)
         if (!added.isEmpty())
             appendSound(row, added);
         // A file that would not open leaves the numbering to the engine's own set-up.
-        if (MoodSound::engine().soundfiles.NumSoundfiles != m_selected)
+        if (m_engine.soundfiles.NumSoundfiles != m_selected)
             rebuildPlayingSounds(mood);
-        for (int e = 0; e < kMaxEntries && e < int(MoodSound::engine().soundfiles.Available.size()); ++e)
-            MoodSound::engine().soundfiles.Available[size_t(e)] = m_object[size_t(e)] >= 0
-                && m_object[size_t(e)] < MoodSound::engine().soundfiles.NumSoundfiles;
+        for (int e = 0; e < kMaxEntries && e < int(m_engine.soundfiles.Available.size()); ++e)
+            m_engine.soundfiles.Available[size_t(e)]
+                = m_object[size_t(e)] >= 0 && m_object[size_t(e)] < m_engine.soundfiles.NumSoundfiles;
     }
     if (changeAll()) {
         copyToAllMoods(mood);
@@ -243,83 +244,81 @@ bool SoundfileEditing::toggle(int mood, int row, Mode mode)
 
 void SoundfileEditing::rebuildPlayingSounds(int mood)
 {
-    MoodSound::engine().playback.SetupSoundfileSounds(mood);
-    MoodSound::engine().playback.PlaySoundfileSounds(Mood::Set(mood, PlaySoundfiles) == 1);
+    m_engine.playback.SetupSoundfileSounds(mood);
+    m_engine.playback.PlaySoundfileSounds(Mood::Set(mood, PlaySoundfiles) == 1);
 }
 
 void SoundfileEditing::dropSound(int h)
 {
-    auto& sounds = MoodSound::engine().playback.SoundObject;
+    auto& sounds = m_engine.playback.SoundObject;
     if (h < 0 || h >= int(sounds.size()))
         return;
-    MoodSound::engine().playback.StopSoundfilePlaying(h);
+    m_engine.playback.StopSoundfilePlaying(h);
     sounds[size_t(h)].reset();
     sounds.erase(sounds.begin() + h);
-    auto& data = MoodSound::engine().soundfiles.SoundfileData;
+    auto& data = m_engine.soundfiles.SoundfileData;
     for (int k = h; k + 1 < data.rows(); ++k)
         for (int i = 0; i < data.cols(); ++i)
             data(k, i) = data(k + 1, i);
-    dropElement(MoodSound::engine().soundfiles.SoundfilePlaying, h);
-    dropElement(MoodSound::engine().soundfiles.SoundfilePauseTimeLeft, h);
-    dropElement(MoodSound::engine().soundfiles.SoundfilePlayTimeLeft, h);
-    dropElement(MoodSound::engine().soundfiles.SoundfileGoalVol, h);
-    dropElement(MoodSound::engine().soundfiles.SoundfileFadeTime, h);
-    dropElement(MoodSound::engine().soundfiles.SoundfileFadeDeltaTime, h);
-    dropElement(MoodSound::engine().sweeps.SoundfilePanPhase, h);
-    MoodSound::engine().soundfiles.NumSoundfiles
-        = std::max(0, MoodSound::engine().soundfiles.NumSoundfiles - 1);
+    dropElement(m_engine.soundfiles.SoundfilePlaying, h);
+    dropElement(m_engine.soundfiles.SoundfilePauseTimeLeft, h);
+    dropElement(m_engine.soundfiles.SoundfilePlayTimeLeft, h);
+    dropElement(m_engine.soundfiles.SoundfileGoalVol, h);
+    dropElement(m_engine.soundfiles.SoundfileFadeTime, h);
+    dropElement(m_engine.soundfiles.SoundfileFadeDeltaTime, h);
+    dropElement(m_engine.sweeps.SoundfilePanPhase, h);
+    m_engine.soundfiles.NumSoundfiles = std::max(0, m_engine.soundfiles.NumSoundfiles - 1);
 }
 
 bool SoundfileEditing::appendSound(int row, const QString& entry)
 {
-    const int k = MoodSound::engine().soundfiles.NumSoundfiles;
-    if (row < 0 || row >= rowCount() || k != int(MoodSound::engine().playback.SoundObject.size())
+    const int k = m_engine.soundfiles.NumSoundfiles;
+    if (row < 0 || row >= rowCount() || k != int(m_engine.playback.SoundObject.size())
         || k >= kMaxEntries)
         return false;
-    QFileInfo file = MoodSound::engine().soundfiles.Soundfile.at(size_t(row));
+    QFileInfo file = m_engine.soundfiles.Soundfile.at(size_t(row));
     file.refresh();
     if (!file.exists())
         return false;
-    std::unique_ptr<SoundfileSound> sound = MoodSound::engine().OpenAsSound(file);
+    std::unique_ptr<SoundfileSound> sound = m_engine.OpenAsSound(file);
     if (!sound)
         return false;
     sound->SetVolume(0);
-    MoodSound::engine().playback.SoundObject.push_back(std::move(sound));
-    MoodSound::engine().playback.GetSoundfileData(entry, k);
-    MoodSound::engine().soundfiles.SoundfileGoalVol.at(size_t(k)) = 0;
-    MoodSound::engine().soundfiles.SoundfileFadeTime.at(size_t(k)) = 0;
-    ++MoodSound::engine().soundfiles.NumSoundfiles;
+    m_engine.playback.SoundObject.push_back(std::move(sound));
+    m_engine.playback.GetSoundfileData(entry, k);
+    m_engine.soundfiles.SoundfileGoalVol.at(size_t(k)) = 0;
+    m_engine.soundfiles.SoundfileFadeTime.at(size_t(k)) = 0;
+    ++m_engine.soundfiles.NumSoundfiles;
     return true;
 }
 
 void SoundfileEditing::startLive(int i, const Settings& settings)
 {
-    if (i < 0 || i >= MoodSound::engine().soundfiles.NumSoundfiles
-        || i >= MoodSound::engine().soundfiles.SoundfileData.rows())
+    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles || i >= m_engine.soundfiles.SoundfileData.rows())
         return;
     for (int k = 0; k < kSettings; ++k)
-        MoodSound::engine().soundfiles.SoundfileData(i, k) = settings.at(size_t(k));
-    if (Mood::Set(Mood::Num, PlaySoundfiles) == 1 && MoodSound::engine().play.PlayIt) {
-        MoodSound::engine().playback.SetSoundfilePanDelta();
-        MoodSound::engine().playback.SetSoundfilePanPhase(i);
-        MoodSound::engine().playback.SetSoundfileVolumeNormal(i);
-        MoodSound::engine().playback.StartSoundfilePlaying(i);
+        m_engine.soundfiles.SoundfileData(i, k) = settings.at(size_t(k));
+    if (Mood::Set(Mood::Num, PlaySoundfiles) == 1 && m_engine.play.PlayIt) {
+        m_engine.playback.SetSoundfilePanDelta();
+        m_engine.playback.SetSoundfilePanPhase(i);
+        m_engine.playback.SetSoundfileVolumeNormal(i);
+        m_engine.playback.StartSoundfilePlaying(i);
     } else {
-        MoodSound::engine().playback.StopSoundfilePlaying(i);
+        m_engine.playback.StopSoundfilePlaying(i);
     }
     Q_EMIT m_moods.nowPlayingChanged();
 }
 
 void SoundfileEditing::applyLive(int i, int index, int value)
 {
-    if (i < 0 || i >= MoodSound::engine().soundfiles.NumSoundfiles
-        || i >= MoodSound::engine().soundfiles.SoundfileData.rows() || index < 0 || index >= kSettings)
+    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles || i >= m_engine.soundfiles.SoundfileData.rows()
+        || index < 0 || index >= kSettings)
         return;
-    MoodSound::engine().soundfiles.SoundfileData(i, index) = value;
+    m_engine.soundfiles.SoundfileData(i, index) = value;
     if (index == 2 || index == 7)
-        MoodSound::engine().playback.SetSoundfileVolume(i, MoodSound::engine().play.MasterVolSet);
+        m_engine.playback.SetSoundfileVolume(i, m_engine.play.MasterVolSet);
     else if (index == 3)
-        MoodSound::engine().playback.SetSoundfilePanPhase(i);
+        m_engine.playback.SetSoundfilePanPhase(i);
 }
 
 // ---- Settings ------------------------------------------------------------------
@@ -438,9 +437,9 @@ void SoundfileEditing::removeMissing(int mood)
     for (int e = 0; e < readCount(f); ++e) {
         const QString name = entryName(f.at(e));
         bool present = false;
-        for (int j = MoodSound::engine().soundfileFolder.FindSoundfolderRow(name);
+        for (int j = m_engine.soundfileFolder.FindSoundfolderRow(name);
              j >= 0 && j < rowCount() && !present;
-             j = MoodSound::engine().soundfileFolder.FindSoundfolderRow(name, j + 1))
+             j = m_engine.soundfileFolder.FindSoundfolderRow(name, j + 1))
             present = rowFileExists(j);
         if (!present)
             removeSoundfileRefs(name);
@@ -458,8 +457,8 @@ void SoundfileEditing::clear(int mood)
         if (m == mood || changeAll())
             setList(m, Mood::kNoSoundfileList);
     if (isPlaying(mood) || changeAll()) {
-        MoodSound::engine().playback.SetupSoundfileSounds(Mood::Num);
-        MoodSound::engine().playback.PlaySoundfileSounds(false);
+        m_engine.playback.SetupSoundfileSounds(Mood::Num);
+        m_engine.playback.PlaySoundfileSounds(false);
     }
     map(mood);
     MoodsFile::SaveMoodsFile();
@@ -471,14 +470,13 @@ QStringList SoundfileEditing::deleteRows(int mood, std::vector<int> rows)
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     const QString folder
-        = QFileInfo(MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath())
-              .canonicalFilePath();
+        = QFileInfo(m_engine.soundfiles.GlimWaverSoundfilesPath.absoluteFilePath()).canonicalFilePath();
     map(mood);
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         const int row = *it;
         if (row < 0 || row >= rowCount())
             continue;
-        QFileInfo file = MoodSound::engine().soundfiles.Soundfile.at(size_t(row));
+        QFileInfo file = m_engine.soundfiles.Soundfile.at(size_t(row));
         file.refresh();
         if (!file.exists() && !file.isSymLink())
             continue;
@@ -502,7 +500,7 @@ QStringList SoundfileEditing::deleteRows(int mood, std::vector<int> rows)
 
 void SoundfileEditing::rescan()
 {
-    MoodSound::engine().playback.GetSoundfiles();
+    m_engine.playback.GetSoundfiles();
 }
 
 void SoundfileEditing::setMotion(int mood, int column, double value)
@@ -513,5 +511,5 @@ void SoundfileEditing::setMotion(int mood, int column, double value)
         if (m == mood || changeAll())
             Mood::Set(m, column) = value;
     if (column == SoundfileMotionEnable && live(mood))
-        MoodSound::engine().playback.SetSoundfilePan();
+        m_engine.playback.SetSoundfilePan();
 }

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+class MoodEngine;
 class MoodStore;
 
 // What the mood editor's soundfile page reads and changes: the soundfiles
@@ -29,7 +30,7 @@ public:
     using Settings = std::array<int, kSettings>;
     enum class Mode { Toggle, Add, Remove };
 
-    explicit SoundfileEditing(MoodStore& moods, QObject* parent = nullptr);
+    SoundfileEditing(MoodEngine& engine, MoodStore& moods, QObject* parent = nullptr);
 
     // ---- The soundfiles folder's rows (the last scan).
     int rowCount() const;
@@ -126,6 +127,7 @@ private:
     bool appendSound(int row, const QString& entry);
     void rebuildPlayingSounds(int mood);
 
+    MoodEngine& m_engine;
     MoodStore& m_moods;
     int m_mood = -1;
     int m_entries = 0;

@@ -12,8 +12,8 @@ EngineFileSettings CoreStateHooks::engineFileSettings()
     EngineFileSettings s;
     s.synthNum = MoodSound::synthNum;
     s.synthName = MoodSound::synthName;
-    s.soundFolderPath = MoodSound::engine().soundfiles.SoundFolderPath;
-    s.soundfileChgAll = MoodSound::engine().soundfiles.SoundfileChgAll;
+    s.soundFolderPath = m_engine.soundfiles.SoundFolderPath;
+    s.soundfileChgAll = m_engine.soundfiles.SoundfileChgAll;
     s.volumesChangeAll = m_player != nullptr && m_player->volumesChangeAll();
     return s;
 }
@@ -22,8 +22,8 @@ void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
 {
     MoodSound::synthNum = settings.synthNum;
     MoodSound::synthName = settings.synthName;
-    MoodSound::engine().soundfiles.SoundFolderPath = settings.soundFolderPath;
-    MoodSound::engine().soundfiles.SoundfileChgAll = settings.soundfileChgAll;
+    m_engine.soundfiles.SoundFolderPath = settings.soundFolderPath;
+    m_engine.soundfiles.SoundfileChgAll = settings.soundfileChgAll;
     if (m_player != nullptr)
         m_player->setVolumesChangeAll(settings.volumesChangeAll);
 }
@@ -31,18 +31,18 @@ void CoreStateHooks::setEngineFileSettings(const EngineFileSettings& settings)
 // The engine runs while its note player exists.
 void CoreStateHooks::MuteMasterVol(bool mute)
 {
-    if (MoodSound::engine().hasNotePlayer() && m_player != nullptr)
+    if (m_engine.hasNotePlayer() && m_player != nullptr)
         m_player->setMuted(0, mute);
 }
 
 void CoreStateHooks::LoadSynth(int n)
 {
-    if (MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().LoadSynth(n);
+    if (m_engine.hasNotePlayer())
+        m_engine.LoadSynth(n);
 }
 
 void CoreStateHooks::SetMood(int m)
 {
-    if (MoodSound::engine().hasNotePlayer())
-        MoodSound::engine().SetMood(m);
+    if (m_engine.hasNotePlayer())
+        m_engine.SetMood(m);
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class MoodEngine;
 class PlayerState;
 
 // The program state's and the mood file's calls up into the windows and the
@@ -41,6 +42,11 @@ Q_SIGNALS:
 // player. Everything else is announced by events(). Main thread only.
 class CoreStateHooks final : public StateHooks {
 public:
+    explicit CoreStateHooks(MoodEngine& engine)
+        : m_engine(engine)
+    {
+    }
+
     StateEvents& events() { return m_events; }
     // The player whose values the files restore (the core's).
     void setPlayer(PlayerState* player) { m_player = player; }
@@ -61,6 +67,7 @@ public:
     void SaveSceneData() override { Q_EMIT m_events.sceneDataChanged(); }
 
 private:
+    MoodEngine& m_engine;
     StateEvents m_events;
     PlayerState* m_player = nullptr;
 };

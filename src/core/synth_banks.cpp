@@ -27,7 +27,7 @@ QList<bool> usable()
     return all;
 }
 
-int reload()
+int reload(MoodEngine& engine)
 {
     // By file, not by number: a bank added or deleted before the one in use
     // moves its number.
@@ -39,8 +39,8 @@ int reload()
     for (int i = 0; i < now.size() && !path.isEmpty(); ++i)
         if (now.at(i).path == path)
             n = i + 1;
-    if (MoodSound::engine().hasNotePlayer()) {
-        MoodSound::engine().LoadSynth(n);
+    if (engine.hasNotePlayer()) {
+        engine.LoadSynth(n);
     } else {
         // Without the engine nothing loads: the list shows the folder.
         Synthesizers::setRegisteredDevices(now);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class LibraryEvents;
+class MoodEngine;
 
 // The user's synthesizer banks as files, for the Synths page: which file
 // each synthesizer plays, which can be used, adding and deleting bank files
@@ -22,7 +23,7 @@ QList<bool> usable();
 // After the banks folder changed: the devices read again and the bank in
 // use found again by its file (synthesizer 1 when it is gone), loaded while
 // the engine runs. The number in use afterwards.
-int reload();
+int reload(MoodEngine& engine);
 
 // A bank file copied into the banks folder (made when missing). Refused
 // unless the file is there, carries a bank extension (SF2, SF3, DLS, any

@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& library)
+TimedPlay::TimedPlay(MoodEngine& engine, CoreEngineHost& host, StateEvents& state, LibraryEvents& library)
     : m_host(host)
 {
     TimeOfDay::resetTimingState();
@@ -30,15 +30,17 @@ TimedPlay::TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& li
     QObject::connect(&host.events(), &EngineEvents::SetScheduleCounting, &host.events(),
         [](bool counting) { TimeOfDay::doTODcount = counting; });
 
-    QObject::connect(&state, &StateEvents::scheduleRowsRead, &state, [] { TimeOfDay::init(); });
+    QObject::connect(&state, &StateEvents::scheduleRowsRead, &state, [&engine] { TimeOfDay::init(engine); });
     QObject::connect(&state, &StateEvents::scheduleSwitchedOff, &state, [&host] {
         TimeOfDay::myTimeOfDayTimer.On = false;
         host.scheduleChanged();
     });
     QObject::connect(&library, &LibraryEvents::moodsResetStarted, &library, [] { ScheduleTable::initSchedule(); });
 
-    m_sleepWakeTick = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
-    m_scheduleTick = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [] { TimeOfDay::DoEventUpdate(); });
+    m_sleepWakeTick
+        = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [&engine] { sleepWake::DoEventUpdate(engine); });
+    m_scheduleTick
+        = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [&engine] { TimeOfDay::DoEventUpdate(engine); });
 }
 
 void TimedPlay::followFadeDownTime(SoundSettings& settings)

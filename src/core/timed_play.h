@@ -10,6 +10,7 @@
 class CoreEngineHost;
 class EventTimer;
 class LibraryEvents;
+class MoodEngine;
 class SoundSettings;
 class StateEvents;
 
@@ -25,7 +26,7 @@ class TimedPlay : public QObject {
     Q_OBJECT
 
 public:
-    TimedPlay(CoreEngineHost& host, StateEvents& state, LibraryEvents& library);
+    TimedPlay(MoodEngine& engine, CoreEngineHost& host, StateEvents& state, LibraryEvents& library);
     ~TimedPlay() override;
     TimedPlay(const TimedPlay&) = delete;
     TimedPlay& operator=(const TimedPlay&) = delete;

@@ -1,9 +1,7 @@
 #include "core/timer_requests.h"
 
-#include "engine/mood_sound.h"
 #include "model/mood_tables.h"
 #include "services/globals.h"
-#include "services/pending_saves.h"
 #include "state/pictures.h"
 
 namespace {
@@ -39,17 +37,6 @@ bool TimerRequests::moodTimerChangeAll()
 bool TimerRequests::sceneTimerChangeAll()
 {
     return Pictures::TimerChangeAllScenes;
-}
-
-void TimerRequests::setMoodTimerSettings(bool on, int mode, bool changeAll)
-{
-    MoodFileExtras::TimerChangeAllMoods = changeAll;
-    MoodSound::engine().moodTimer.MoodChangeMode = order(mode);
-    MoodSound::engine().moodTimer.MoodTimerOn = on;
-    if (PendingSaves::AutoSaveFiles) {
-        PendingSaves::SaveMoods = true;
-        PendingSaves::SavePrefs = true;
-    }
 }
 
 void TimerRequests::setSceneTimerSettings(bool on, int mode, bool changeAll)

@@ -23,13 +23,10 @@ public:
     // mood (picture).
     static bool moodTimerChangeAll();
     static bool sceneTimerChangeAll();
-    // What a timer sheet's Done hands back: the switch, the order (0
-    // shuffled, 1 in order, 2 marked only; anything else counts as
-    // shuffled) and the change-all flag. The mood timer's are put in force
-    // by setupMoodTimer's end, the picture timer's by SceneState. The mood
-    // timer's mark both files for the deferred save: the play times the
-    // sheet writes belong to the mood file.
-    static void setMoodTimerSettings(bool on, int mode, bool changeAll);
+    // What the picture timer's sheet's Done hands back: the switch, the
+    // order (0 shuffled, 1 in order, 2 marked only; anything else counts as
+    // shuffled) and the change-all flag, put in force by SceneState. The
+    // mood timer's go to PlayerState::setMoodTimerSettings.
     static void setSceneTimerSettings(bool on, int mode, bool changeAll);
 
 Q_SIGNALS:

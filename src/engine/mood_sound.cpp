@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 using CarbonTimer::timerSet;
 using GlobalMethods::truncated;
@@ -44,46 +46,10 @@ int levelInUse(int stored)
     return stored >= 101 ? 0 : stored;
 }
 
-// The engines alive, in the order made.
-std::vector<MoodEngine*>& liveEngines()
-{
-    static std::vector<MoodEngine*> live;
-    return live;
-}
-
-// The default engine, once made.
-MoodEngine* defaultEngine = nullptr;
-
-// Every group of `e` at its first-run values.
-void firstRunValues(MoodEngine& e)
-{
-    e.play = {};
-    e.moodTimer = {};
-    e.notes = {};
-    e.sweeps = {};
-    e.soundfiles = {};
-    e.recording = {};
-    e.recording.RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    e.recording.RecordDirectory = QFileInfo(e.recording.RecordFilePath);
-}
-
 } // namespace
-
-MoodEngine& engine()
-{
-    if (!liveEngines().empty())
-        return *liveEngines().back();
-    // Made on first need, so that it is there for whatever reaches it first
-    // (the preferences are read before the sound engine starts).
-    static MoodEngine kept;
-    defaultEngine = &kept;
-    return kept;
-}
 
 void resetModuleState()
 {
-    if (defaultEngine != nullptr)
-        firstRunValues(*defaultEngine);
     Mood::ScaleKeyOffset = 0;
     resetSynthState();
 }
@@ -95,16 +61,11 @@ using namespace MoodSound;
 
 MoodEngine::MoodEngine()
 {
-    firstRunValues(*this);
-    liveEngines().push_back(this);
+    recording.RecordFilePath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    recording.RecordDirectory = QFileInfo(recording.RecordFilePath);
 }
 
-MoodEngine::~MoodEngine()
-{
-    std::erase(liveEngines(), this);
-    if (defaultEngine == this)
-        defaultEngine = nullptr;
-}
+MoodEngine::~MoodEngine() = default;
 
 std::vector<CarbonTimer::TickRegistration> MoodEngine::registerTimerWork()
 {

@@ -153,9 +153,11 @@ struct RecordingSwitches {
 // The engine that plays moods: one object holding every group of the engine's
 // state, its soundfile playback, soundfiles folder, note scheduler and level
 // commands, the note player and soundfile voices it plays through, and the
-// operations on the mood as a whole. The program keeps one for its whole life,
-// made before the preferences are read, which restore some of its values.
-// Not copied or moved: its parts hold it by reference.
+// operations on the mood as a whole. The program's core owns one for the
+// program's whole life, made before the preferences are read, which restore
+// some of its values, and hands it to whatever needs it; a test that wants a
+// fresh engine makes its own. Not copied or moved: its parts and users hold
+// references to it.
 class MoodEngine {
 public:
     // Every group at its first-run values; the recording folder is the
@@ -380,18 +382,12 @@ private:
 
 namespace MoodSound {
 
-// The mood engine most recently made and still alive; without one, a default
-// engine made at first need. A stop-gap for callers above the engine that do
-// not yet take a MoodEngine& from its owner.
-MoodEngine& engine();
-
 // --- Operations ----------------------------------------------------------------
 
-// The module state outside the engine object back to its first-run value (the
-// note-choice offset and the synthesizer's), and the default engine's groups
-// too when it was made; the per-mood arrays stay with the mood table. A test
-// that wants a fresh engine of its own makes one. Start-up stage 1 and tests
-// call it.
+// The module state beside the engine object back to its first-run values:
+// the note-choice offset and the synthesizer's; the per-mood arrays stay with
+// the mood table. An engine keeps its values: a test that wants a fresh one
+// makes its own. Start-up stage 1 and tests call it.
 void resetModuleState();
 
 } // namespace MoodSound

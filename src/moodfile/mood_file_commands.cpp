@@ -71,6 +71,7 @@ namespace MoodFileCommands {
 namespace {
 
 struct PendingBatch {
+    MoodEngine* engine = nullptr;
     QStringList paths;
     std::function<void(const AddedFiles&)> done;
 };
@@ -116,14 +117,14 @@ void postToMainThread(quint64 batch, std::function<void()> step)
 }
 
 // What follows the disk work, on the main thread, once per batch.
-AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
+AddedFiles finishBatch(MoodEngine& engine, const SoundfileIntake::Outcome& outcome)
 {
     AddedFiles added;
     ErrorReporter::Guarded([&] {
-        MoodSound::engine().soundfiles.resetMoodPlaying = false;
+        engine.soundfiles.resetMoodPlaying = false;
         added.soundfiles = outcome.soundfilesTaken;
         for (const QString& moodFile : outcome.moodFiles)
-            if (MoodImport::AddAMoodFile(moodFile))
+            if (MoodImport::AddAMoodFile(engine, moodFile))
                 added.moodFiles = true;
         if (!outcome.failedCopies.isEmpty()) {
             Ask::Box(QStringLiteral("Some soundfiles could not be copied into the Soundfiles folder:"),
@@ -134,7 +135,7 @@ AddedFiles finishBatch(const SoundfileIntake::Outcome& outcome)
         if (added.moodFiles) {
             std::fill(Mood::CurrentSoundfileRow.begin(), Mood::CurrentSoundfileRow.end(), -1);
             StateHooks::installed().moodTableReplaced();
-            if (MoodSound::engine().soundfiles.resetMoodPlaying)
+            if (engine.soundfiles.resetMoodPlaying)
                 StateHooks::installed().SetMood(Mood::Num);
             StateHooks::installed().RestartSchedule();
             Mood::hooks().themesChanged(Mood::ThemeNum);
@@ -156,13 +157,14 @@ void startNextBatch()
     state.waiting.pop_front();
     SoundfileIntake::Batch batch;
     batch.items = pending.paths;
-    batch.destination = MoodSound::engine().soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
-    batch.sizeLimit = MoodSound::engine().soundfileFolder.ImportSizeLimit();
+    MoodEngine* engine = pending.engine;
+    batch.destination = engine->soundfiles.GlimWaverSoundfilesPath.absoluteFilePath();
+    batch.sizeLimit = engine->soundfileFolder.ImportSizeLimit();
     state.running = true;
     state.cancel = false;
     const quint64 number = ++state.batchNumber;
     auto done = std::make_shared<std::function<void(const AddedFiles&)>>(std::move(pending.done));
-    state.worker = std::thread([batch, number, done] {
+    state.worker = std::thread([batch, number, done, engine] {
         const auto progress = [number](int handled, int total) {
             postToMainThread(number, [handled, total] {
                 StateHooks::installed().SetInfoLabel(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
@@ -170,12 +172,12 @@ void startNextBatch()
         };
         const SoundfileIntake::Outcome outcome
             = SoundfileIntake::Run(batch, progress, [] { return intake().cancel.load(); });
-        postToMainThread(number, [outcome, done] {
+        postToMainThread(number, [outcome, done, engine] {
             Intake& now = intake();
             if (now.worker.joinable())
                 now.worker.join();
             now.running = false;
-            const AddedFiles added = finishBatch(outcome);
+            const AddedFiles added = finishBatch(*engine, outcome);
             if (*done)
                 (*done)(added);
             startNextBatch();
@@ -185,17 +187,17 @@ void startNextBatch()
 
 } // namespace
 
-void AddToFiles(const QStringList& paths, std::function<void(const AddedFiles&)> done)
+void AddToFiles(MoodEngine& engine, const QStringList& paths, std::function<void(const AddedFiles&)> done)
 {
     ErrorReporter::Guarded([&] {
         if (paths.isEmpty())
             return;
-        intake().waiting.push_back({ paths, std::move(done) });
+        intake().waiting.push_back({ &engine, paths, std::move(done) });
         startNextBatch();
     });
 }
 
-void DroppedFiles(const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done)
+void DroppedFiles(MoodEngine& engine, const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done)
 {
     QStringList paths;
     for (const QUrl& url : urls)
@@ -203,7 +205,7 @@ void DroppedFiles(const QList<QUrl>& urls, std::function<void(const AddedFiles&)
     // A drop that carries no file at all does nothing, without a beep.
     if (std::all_of(paths.cbegin(), paths.cend(), [](const QString& p) { return p.isEmpty(); }))
         return;
-    AddToFiles(paths, std::move(done));
+    AddToFiles(engine, paths, std::move(done));
 }
 
 bool AddingFiles()
@@ -327,14 +329,14 @@ void OpenMoodFile(const void* window)
     });
 }
 
-void AddMoodFiles(const void* window)
+void AddMoodFiles(MoodEngine& engine, const void* window)
 {
     ErrorReporter::Guarded([&] {
         FileRequest request = moodFileRequest(FileRequest::Kind::OpenSeveral, QStringLiteral("Add Mood File(s)"),
             QStringLiteral("Select the file(s) to Add"), window);
         request.actionCaption = QStringLiteral("Add");
         request.cancelCaption = QStringLiteral("Cancel");
-        MoodFileCommands::AddToFiles(Choose::files(request));
+        MoodFileCommands::AddToFiles(engine, Choose::files(request));
     });
 }
 

@@ -14,6 +14,8 @@
 // asking interface; `window` is the front window's opaque handle (null for
 // none), on which dialogs and messages are shown as sheets.
 // Main thread only; every operation hands a failure to the error handler.
+class MoodEngine;
+
 namespace MoodFileCommands {
 
 // What one batch of AddToFiles took in.
@@ -36,10 +38,13 @@ struct AddedFiles {
 // restart the playing mood when the merge asked for it, restart the
 // schedule, refill the themes list and save the mood file. A batch that took
 // nothing beeps; an empty list does nothing. done(added) last, when given.
-// A batch given while one is under way waits its turn.
-void AddToFiles(const QStringList& paths, std::function<void(const AddedFiles&)> done = {});
+// A batch given while one is under way waits its turn. The soundfiles
+// folder, the rescan and the restart are engine's.
+void AddToFiles(
+    MoodEngine& engine, const QStringList& paths, std::function<void(const AddedFiles&)> done = {});
 // A drop: its local files in order, each other item as no file.
-void DroppedFiles(const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done = {});
+void DroppedFiles(
+    MoodEngine& engine, const QList<QUrl>& urls, std::function<void(const AddedFiles&)> done = {});
 // True while a batch is under way or waiting.
 bool AddingFiles();
 // Stops the batch under way (a copy in hand leaves nothing behind), drops
@@ -66,6 +71,6 @@ void SaveNewMoodFile(const void* window);
 // "Open Mood File...": a chosen mood file becomes current (Switch2MoodFile).
 void OpenMoodFile(const void* window);
 // "Add Mood File(s)...": the chosen files are added as one batch (AddToFiles).
-void AddMoodFiles(const void* window);
+void AddMoodFiles(MoodEngine& engine, const void* window);
 
 } // namespace MoodFileCommands

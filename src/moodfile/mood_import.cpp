@@ -644,9 +644,7 @@ MergeResult Merge(const ImportFile& file)
     return merger.result;
 }
 
-
-
-bool AddAMoodFile(const QString& path)
+bool AddAMoodFile(MoodEngine& engine, const QString& path)
 {
     return ErrorReporter::Guarded([&] {
         const QFileInfo info(path);
@@ -669,7 +667,7 @@ bool AddAMoodFile(const QString& path)
             return refuse(QStringLiteral("it is damaged (%1)").arg(parsed.error));
         const MoodImport::MergeResult merged = MoodImport::Merge(*parsed.file);
         if (merged.restartPlayingMood)
-            MoodSound::engine().soundfiles.resetMoodPlaying = true;
+            engine.soundfiles.resetMoodPlaying = true;
         if (merged.limitedValues > 0) {
             Ask::Box(QStringLiteral("Some values in the mood file \"%1\" were out of range.").arg(info.fileName()),
                 QStringLiteral("%1: %2 brought within its range; the moods were added.")

@@ -20,6 +20,8 @@
 // The file is read whole and checked before anything is merged, so a damaged
 // or hostile file (references outside its own lists, counts beyond its lines,
 // a scale of more than 37 notes) changes nothing. Main thread only.
+class MoodEngine;
+
 namespace MoodImport {
 
 // One mood file as the import needs it: what it read of every block, and
@@ -100,14 +102,12 @@ struct MergeResult {
 // patterns, soundfile lists and the schedule. Saves nothing, shows nothing.
 MergeResult Merge(const ImportFile& file);
 
-
-
-// Imports the mood file at path into the table (MoodImport), setting
-// MoodSound::resetMoodPlaying when the playing mood must start again. A
+// Imports the mood file at path into the table (MoodImport), setting the
+// engine's soundfiles.resetMoodPlaying when the playing mood must start again. A
 // missing file gives the message "File not found..."; a file that cannot be
 // read or is refused gives a message naming it, and nothing changes. Values
 // out of range are brought within it as the reader does, with one message
 // naming the file. True when the file was merged. Failures go to the error handler (false).
-bool AddAMoodFile(const QString& path);
+bool AddAMoodFile(MoodEngine& engine, const QString& path);
 
 } // namespace MoodImport

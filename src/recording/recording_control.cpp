@@ -22,9 +22,9 @@ using ErrorReporter::Guarded;
 
 namespace {
 
-bool hasTarget()
+bool hasTarget(const MoodEngine& engine)
 {
-    return !MoodSound::engine().recording.RecordFolder.filePath().isEmpty();
+    return !engine.recording.RecordFolder.filePath().isEmpty();
 }
 
 double steadyMicroseconds()
@@ -44,8 +44,9 @@ bool writeable(const QFileInfo& item)
 
 } // namespace
 
-RecordingControl::RecordingControl(QTNotePlayer& player, DigitalRecorder& recorder)
-    : m_player(player)
+RecordingControl::RecordingControl(MoodEngine& engine, QTNotePlayer& player, DigitalRecorder& recorder)
+    : m_engine(engine)
+    , m_player(player)
     , m_recorder(recorder)
     , m_clock(steadyMicroseconds)
 {
@@ -85,24 +86,24 @@ void RecordingControl::RecordSelectFile()
         RecordingView::SaveDialog dialog;
         dialog.prompt = QStringLiteral("Enter Filename for Recording");
         dialog.title = QStringLiteral("Save Audio File");
-        dialog.initialFolder = MoodSound::engine().recording.RecordDirectory.absoluteFilePath();
-        dialog.suggestedName = MovieRecord::GetFilenameWithExt(MoodSound::engine().recording.RecordFileName);
-        dialog.filter = MoodSound::engine().recording.theRecordMethod == 0 ? QStringLiteral("audio/midi")
-                                                                           : QStringLiteral("audio/all");
+        dialog.initialFolder = m_engine.recording.RecordDirectory.absoluteFilePath();
+        dialog.suggestedName = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFileName);
+        dialog.filter = m_engine.recording.theRecordMethod == 0 ? QStringLiteral("audio/midi")
+                                                                : QStringLiteral("audio/all");
         const std::optional<QString> chosen = m_view->chooseSaveFile(dialog);
         if (!chosen || chosen->isEmpty())
             return;
         const QFileInfo item(*chosen);
         if (writeable(item)) {
-            MoodSound::engine().recording.RecordFolder = QFileInfo(item.absoluteFilePath());
-            MoodSound::engine().recording.RecordElapsedTime = 0;
+            m_engine.recording.RecordFolder = QFileInfo(item.absoluteFilePath());
+            m_engine.recording.RecordElapsedTime = 0;
         } else {
             m_view->beep();
             sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
                 u'\'' + GlobalMethods::DisplayPath(item.absolutePath()) + u'\'', QStringLiteral("Oops!"));
         }
-        MoodSound::engine().recording.RecordDirectory = QFileInfo(item.absolutePath());
-        MoodSound::engine().recording.RecordFileName = item.fileName();
+        m_engine.recording.RecordDirectory = QFileInfo(item.absolutePath());
+        m_engine.recording.RecordFileName = item.fileName();
     });
 }
 
@@ -138,31 +139,31 @@ void RecordingControl::closeMidi()
 void RecordingControl::StartRecording()
 {
     Guarded([&] {
-        if (!hasTarget() || MoodSound::engine().recording.RecOn || MoodSound::engine().recording.RecordPaused)
+        if (!hasTarget(m_engine) || m_engine.recording.RecOn || m_engine.recording.RecordPaused)
             return;
-        const QString path = MoodSound::engine().recording.RecordFolder.absoluteFilePath();
-        if (MoodSound::engine().recording.theRecordMethod == 0) {
+        const QString path = m_engine.recording.RecordFolder.absoluteFilePath();
+        if (m_engine.recording.theRecordMethod == 0) {
             // Created under the name shown, with the method's extension.
-            MoodSound::engine().recording.MIDIrecOn = openMidi(MovieRecord::GetFilenameWithExt(path, 0));
-            if (MoodSound::engine().recording.MIDIrecOn)
+            m_engine.recording.MIDIrecOn = openMidi(MovieRecord::GetFilenameWithExt(path, 0));
+            if (m_engine.recording.MIDIrecOn)
                 m_player.MIDIbeginCapture(creditLine());
-        } else if (MoodSound::engine().recording.theRecordMethod == 1) {
-            MoodSound::engine().recording.AudioRecOn = m_recorder.Record(path);
-            if (MoodSound::engine().recording.AudioRecOn && m_view)
+        } else if (m_engine.recording.theRecordMethod == 1) {
+            m_engine.recording.AudioRecOn = m_recorder.Record(path);
+            if (m_engine.recording.AudioRecOn && m_view)
                 m_view->setFormatEnabled(false);
         }
-        if (MoodSound::engine().recording.MIDIrecOn || MoodSound::engine().recording.AudioRecOn) {
-            MoodSound::engine().recording.RecOn = true;
-            MoodSound::engine().recording.RecordLastTime = static_cast<std::uint64_t>(now());
-            MoodSound::engine().recording.RecordPaused = false;
-            if (SoundSwitches::GlimWaverPausesRecording && !MoodSound::engine().play.PlayIt)
+        if (m_engine.recording.MIDIrecOn || m_engine.recording.AudioRecOn) {
+            m_engine.recording.RecOn = true;
+            m_engine.recording.RecordLastTime = static_cast<std::uint64_t>(now());
+            m_engine.recording.RecordPaused = false;
+            if (SoundSwitches::GlimWaverPausesRecording && !m_engine.play.PlayIt)
                 ToggleRecord();
             if (m_view)
                 m_view->setMethodEnabled(false, false);
         } else {
             if (m_view)
                 m_view->beep();
-            sheet(QStringLiteral("Can't open file"), MoodSound::engine().recording.RecordFolder.fileName(),
+            sheet(QStringLiteral("Can't open file"), m_engine.recording.RecordFolder.fileName(),
                 QStringLiteral("grumble"));
         }
     });
@@ -171,28 +172,28 @@ void RecordingControl::StartRecording()
 void RecordingControl::ToggleRecord()
 {
     Guarded([&] {
-        if (!MoodSound::engine().recording.RecOn && !MoodSound::engine().recording.RecordPaused)
+        if (!m_engine.recording.RecOn && !m_engine.recording.RecordPaused)
             return;
-        if (MoodSound::engine().recording.RecordPaused) {
-            MoodSound::engine().recording.RecordPaused = false;
-            MoodSound::engine().recording.RecordLastTime = static_cast<std::uint64_t>(now());
-            if (MoodSound::engine().recording.theRecordMethod == 0) {
+        if (m_engine.recording.RecordPaused) {
+            m_engine.recording.RecordPaused = false;
+            m_engine.recording.RecordLastTime = static_cast<std::uint64_t>(now());
+            if (m_engine.recording.theRecordMethod == 0) {
                 m_player.MIDIRestart();
-                MoodSound::engine().recording.MIDIrecOn = true;
+                m_engine.recording.MIDIrecOn = true;
             } else {
                 m_recorder.Pause(false);
-                MoodSound::engine().recording.AudioRecOn = true;
+                m_engine.recording.AudioRecOn = true;
             }
-            MoodSound::engine().recording.RecOn = true;
+            m_engine.recording.RecOn = true;
         } else {
-            MoodSound::engine().recording.RecordPaused = true;
-            if (MoodSound::engine().recording.theRecordMethod == 0)
+            m_engine.recording.RecordPaused = true;
+            if (m_engine.recording.theRecordMethod == 0)
                 m_player.MIDIpause();
             else
                 m_recorder.Pause(true);
-            MoodSound::engine().recording.RecOn = false;
-            MoodSound::engine().recording.MIDIrecOn = false;
-            MoodSound::engine().recording.AudioRecOn = false;
+            m_engine.recording.RecOn = false;
+            m_engine.recording.MIDIrecOn = false;
+            m_engine.recording.AudioRecOn = false;
         }
         if (m_view)
             m_view->recordingChanged();
@@ -202,7 +203,7 @@ void RecordingControl::ToggleRecord()
 void RecordingControl::StopRecording()
 {
     Guarded([&] {
-        if (!hasTarget())
+        if (!hasTarget(m_engine))
             return;
         if (m_midiOpen)
             closeMidi();
@@ -220,48 +221,48 @@ void RecordingControl::StopRecording()
         }
         if (m_view)
             m_view->setMethodEnabled(true, m_recorder.EnableSound());
-        MoodSound::engine().recording.RecOn = false;
-        MoodSound::engine().recording.MIDIrecOn = false;
-        MoodSound::engine().recording.AudioRecOn = false;
-        MoodSound::engine().recording.RecordFolder = QFileInfo();
-        MoodSound::engine().recording.RecordPaused = false;
+        m_engine.recording.RecOn = false;
+        m_engine.recording.MIDIrecOn = false;
+        m_engine.recording.AudioRecOn = false;
+        m_engine.recording.RecordFolder = QFileInfo();
+        m_engine.recording.RecordPaused = false;
     });
 }
 
 std::uint64_t RecordingControl::RecordTime()
 {
     return Guarded([&]() -> std::uint64_t {
-        if (MoodSound::engine().recording.RecOn) {
-            MoodSound::engine().recording.RecordElapsedTime
-                = static_cast<std::uint64_t>(double(MoodSound::engine().recording.RecordElapsedTime) + now()
-                    - double(MoodSound::engine().recording.RecordLastTime));
-            MoodSound::engine().recording.RecordLastTime = static_cast<std::uint64_t>(now());
+        if (m_engine.recording.RecOn) {
+            m_engine.recording.RecordElapsedTime
+                = static_cast<std::uint64_t>(double(m_engine.recording.RecordElapsedTime) + now()
+                    - double(m_engine.recording.RecordLastTime));
+            m_engine.recording.RecordLastTime = static_cast<std::uint64_t>(now());
         }
-        return MoodSound::engine().recording.RecordElapsedTime / 1000000;
+        return m_engine.recording.RecordElapsedTime / 1000000;
     });
 }
 
 void RecordingControl::RecordFileNameUpdate()
 {
     Guarded([&] {
-        if (!hasTarget())
+        if (!hasTarget(m_engine))
             return;
         const QString display
-            = MovieRecord::GetFilenameWithExt(MoodSound::engine().recording.RecordFolder.absoluteFilePath());
+            = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFolder.absoluteFilePath());
         if (m_view) {
             m_view->showTarget(display);
             m_view->showMessage(QStringLiteral("Record File: '") + display + u'\'');
         }
-        MoodSound::engine().recording.RecordFileName
-            = MovieRecord::GetFilenameWithExt(MoodSound::engine().recording.RecordFileName);
+        m_engine.recording.RecordFileName
+            = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFileName);
     });
 }
 
 void RecordingControl::recordCommand()
 {
-    if (MoodSound::engine().recording.RecOn || MoodSound::engine().recording.RecordPaused)
+    if (m_engine.recording.RecOn || m_engine.recording.RecordPaused)
         ToggleRecord();
-    else if (hasTarget())
+    else if (hasTarget(m_engine))
         StartRecording();
     else if (m_view)
         m_view->beep();
@@ -271,9 +272,9 @@ void RecordingControl::recordCommand()
 
 void RecordingControl::stopCommand()
 {
-    if (MoodSound::engine().recording.RecOn || MoodSound::engine().recording.RecordPaused) {
+    if (m_engine.recording.RecOn || m_engine.recording.RecordPaused) {
         const QString target
-            = MovieRecord::GetFilenameWithExt(MoodSound::engine().recording.RecordFolder.absoluteFilePath());
+            = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFolder.absoluteFilePath());
         m_lastStop.reset();
         StopRecording();
         QString message;
@@ -296,8 +297,8 @@ void RecordingControl::stopCommand()
             m_view->showMessage(message);
         if (writePreferences)
             writePreferences();
-    } else if (hasTarget())
-        MoodSound::engine().recording.RecordFolder = QFileInfo();
+    } else if (hasTarget(m_engine))
+        m_engine.recording.RecordFolder = QFileInfo();
     else if (m_view)
         m_view->beep();
     if (m_view)
@@ -306,7 +307,7 @@ void RecordingControl::stopCommand()
 
 void RecordingControl::chooseFileCommand()
 {
-    if (MoodSound::engine().recording.RecOn || MoodSound::engine().recording.RecordPaused) {
+    if (m_engine.recording.RecOn || m_engine.recording.RecordPaused) {
         if (m_view)
             m_view->beep();
         return;
@@ -333,55 +334,58 @@ void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
         QStringLiteral("(less than 100 MB left)"), QStringLiteral("grumble"));
 }
 
-bool RecordingControl::recording()
+bool RecordingControl::recording() const
 {
-    return MoodSound::engine().recording.RecOn;
+    return m_engine.recording.RecOn;
 }
-bool RecordingControl::paused()
+bool RecordingControl::paused() const
 {
-    return MoodSound::engine().recording.RecordPaused;
+    return m_engine.recording.RecordPaused;
 }
-bool RecordingControl::running()
+bool RecordingControl::running() const
 {
-    return (MoodSound::engine().recording.AudioRecOn || MoodSound::engine().recording.MIDIrecOn)
-        && !MoodSound::engine().recording.RecordPaused;
+    return (m_engine.recording.AudioRecOn || m_engine.recording.MIDIrecOn)
+        && !m_engine.recording.RecordPaused;
 }
-bool RecordingControl::targetChosen() { return hasTarget(); }
-int RecordingControl::method()
+bool RecordingControl::targetChosen() const
 {
-    return MoodSound::engine().recording.theRecordMethod;
+    return hasTarget(m_engine);
+}
+int RecordingControl::method() const
+{
+    return m_engine.recording.theRecordMethod;
 }
 void RecordingControl::setMethod(int method)
 {
-    MoodSound::engine().recording.theRecordMethod = method;
+    m_engine.recording.theRecordMethod = method;
 }
-bool RecordingControl::timerEnabled()
+bool RecordingControl::timerEnabled() const
 {
-    return MoodSound::engine().recording.RecordTimerEnabled;
+    return m_engine.recording.RecordTimerEnabled;
 }
 void RecordingControl::setTimerEnabled(bool on)
 {
-    MoodSound::engine().recording.RecordTimerEnabled = on;
+    m_engine.recording.RecordTimerEnabled = on;
 }
-int RecordingControl::recordLength()
+int RecordingControl::recordLength() const
 {
-    return MoodSound::engine().recording.RecordLength;
+    return m_engine.recording.RecordLength;
 }
 void RecordingControl::setRecordLength(int seconds)
 {
-    MoodSound::engine().recording.RecordLength = std::max(seconds, 0);
+    m_engine.recording.RecordLength = std::max(seconds, 0);
 }
-std::uint64_t RecordingControl::elapsedSeconds()
+std::uint64_t RecordingControl::elapsedSeconds() const
 {
-    return MoodSound::engine().recording.RecordElapsedTime / 1000000;
+    return m_engine.recording.RecordElapsedTime / 1000000;
 }
 void RecordingControl::setSignOn(bool on)
 {
-    MoodSound::engine().recording.RecordSignOn = on;
+    m_engine.recording.RecordSignOn = on;
 }
 
 bool RecordingControl::flipSign()
 {
-    MoodSound::engine().recording.RecordSignOn = !MoodSound::engine().recording.RecordSignOn;
-    return MoodSound::engine().recording.RecordSignOn;
+    m_engine.recording.RecordSignOn = !m_engine.recording.RecordSignOn;
+    return m_engine.recording.RecordSignOn;
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class MoodEngine;
 class QTNotePlayer;
 
 // What recording control needs of the recording window. The window
@@ -46,14 +47,14 @@ public:
 // pausing, resuming and stopping a recording by method 0 (the note player's
 // MIDI capture, written as a Standard MIDI File) or 1 (the DigitalRecorder),
 // counting the recorded time, and the recording window's commands on top.
-// The state lives in MoodSound's recording switches (RecOn, RecordPaused,
+// The state lives in the engine's recording switches (RecOn, RecordPaused,
 // MIDIrecOn, AudioRecOn, RecordFolder, ...).
 // Main thread only.
 class RecordingControl {
 public:
     using Microseconds = std::function<double()>;
 
-    RecordingControl(QTNotePlayer& player, DigitalRecorder& recorder);
+    RecordingControl(MoodEngine& engine, QTNotePlayer& player, DigitalRecorder& recorder);
     ~RecordingControl();
     RecordingControl(const RecordingControl&) = delete;
     RecordingControl& operator=(const RecordingControl&) = delete;
@@ -84,22 +85,22 @@ public:
     void chooseFileCommand();
 
     // The recording state and settings as the window reads and sets them.
-    static bool recording();
-    static bool paused();
+    bool recording() const;
+    bool paused() const;
     // A recording (audio or MIDI) has started and is not paused.
-    static bool running();
-    static bool targetChosen();
-    static int method();
-    static void setMethod(int method);
-    static bool timerEnabled();
-    static void setTimerEnabled(bool on);
-    static int recordLength();
-    static void setRecordLength(int seconds);
+    bool running() const;
+    bool targetChosen() const;
+    int method() const;
+    void setMethod(int method);
+    bool timerEnabled() const;
+    void setTimerEnabled(bool on);
+    int recordLength() const;
+    void setRecordLength(int seconds);
     // The count as it stands, in whole seconds, without advancing it.
-    static std::uint64_t elapsedSeconds();
+    std::uint64_t elapsedSeconds() const;
     // The blink phase of the window's sign: set, or flipped and returned.
-    static void setSignOn(bool on);
-    static bool flipSign();
+    void setSignOn(bool on);
+    bool flipSign();
     // The digital format's choices.
     RecordingChoices& choices() { return m_choices; }
 
@@ -121,6 +122,7 @@ private:
     void lowDiskStop(DigitalRecorder::StopReason reason);
     void sheet(const QString& message, const QString& explanation, const QString& button);
 
+    MoodEngine& m_engine;
     QTNotePlayer& m_player;
     DigitalRecorder& m_recorder;
     RecordingView* m_view = nullptr;

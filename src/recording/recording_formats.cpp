@@ -233,9 +233,9 @@ QString GetFilenameWithExt(const QString& name, int method)
     return base + u'.' + extension;
 }
 
-QString GetFilenameWithExt(const QString& name)
+QString GetFilenameWithExt(const MoodEngine& engine, const QString& name)
 {
-    return GetFilenameWithExt(name, MoodSound::engine().recording.theRecordMethod);
+    return GetFilenameWithExt(name, engine.recording.theRecordMethod);
 }
 
 } // namespace MovieRecord

@@ -9,6 +9,8 @@
 // extension of its method and file type. The chosen rows themselves are
 // RecordingSettings's indices, kept by the preferences file.
 // Main thread only.
+class MoodEngine;
+
 namespace MovieRecord {
 
 inline constexpr int kCompressorRows = 12;
@@ -69,8 +71,9 @@ void clampIndices();
 
 // The naming rule: name (a file name or a whole path) without the last
 // extension of its file name, plus ".mid" for recording method 0, or the
-// chosen file type's extension for method 1; "" for any other method.
-QString GetFilenameWithExt(const QString& name);
+// chosen file type's extension for method 1; "" for any other method. The
+// first form takes the engine's chosen recording method.
+QString GetFilenameWithExt(const MoodEngine& engine, const QString& name);
 QString GetFilenameWithExt(const QString& name, int method);
 
 } // namespace MovieRecord

@@ -31,9 +31,9 @@ FadeSound*& soundInUse()
 
 FadeSound& sound()
 {
-    static FadeSound engine;
+    static FadeSound commands;
     FadeSound* s = soundInUse();
-    return s ? *s : engine;
+    return s ? *s : commands;
 }
 
 // The fade's volume at its present place, truncated toward zero. A fade time
@@ -48,11 +48,11 @@ int volumeNow()
 
 // Puts setVolNext in use as the overall volume. The user's stored level
 // (the player's overall level) is left alone, so whatever is saved meanwhile keeps it.
-void setVol()
+void setVol(MoodEngine& engine)
 {
-    MoodSound::engine().play.MasterVolSet = state.setVolNext;
-    sound().applyOverallVolume();
-    state.lastVol = MoodSound::engine().play.MasterVolSet;
+    engine.play.MasterVolSet = state.setVolNext;
+    sound().applyOverallVolume(engine);
+    state.lastVol = engine.play.MasterVolSet;
 }
 
 // The running fade ends. The event of that fade is handled; the other one,
@@ -64,34 +64,34 @@ void endFade()
     MoodSound::host().sleepWakeChanged();
 }
 
-void beginVolumeChange()
+void beginVolumeChange(MoodEngine& engine)
 {
-    const bool fadeUpWas = MoodSound::engine().play.fadeUpMoodOK;
-    state.startVol = MoodSound::engine().play.MasterVolSet;
+    const bool fadeUpWas = engine.play.fadeUpMoodOK;
+    state.startVol = engine.play.MasterVolSet;
     state.TimeStep = kStepSeconds;
     if (state.wakeUp) {
         mySleepTimer.eventHappened = false;
         if (computer().isSetToWake())
             computer().doCancelWake();
-        if (MoodSound::engine().play.PlayIt) {
+        if (engine.play.PlayIt) {
             endFade();
         } else {
             // Play starts at volume 0, without the mood's own fade-up.
-            MoodSound::engine().play.fadeUpMoodOK = false;
+            engine.play.fadeUpMoodOK = false;
             state.FadeTime = 0;
-            MoodSound::engine().play.PlayIt = true;
-            sound().showPlayState();
+            engine.play.PlayIt = true;
+            sound().showPlayState(engine);
             state.setVolNext = 0;
-            setVol();
-            sound().startOrStopSound();
-            MoodSound::engine().play.fadeUpMoodOK = fadeUpWas;
+            setVol(engine);
+            sound().startOrStopSound(engine);
+            engine.play.fadeUpMoodOK = fadeUpWas;
             state.Fade = true;
         }
         state.inProgress = false;
     } else {
         myWakeTimer.eventHappened = false;
         state.inProgress = true;
-        if (MoodSound::engine().play.PlayIt) {
+        if (engine.play.PlayIt) {
             if (computer().allowSleepWake())
                 computer().doSetWake(false);
             state.TimeStep = -state.TimeStep;
@@ -102,13 +102,13 @@ void beginVolumeChange()
             endFade();
         }
     }
-    state.lastVol = MoodSound::engine().play.MasterVolSet;
-    state.setVolNext = MoodSound::engine().play.MasterVolSet;
+    state.lastVol = engine.play.MasterVolSet;
+    state.setVolNext = engine.play.MasterVolSet;
 }
 
-void continueVolumeChange()
+void continueVolumeChange(MoodEngine& engine)
 {
-    if (state.lastVol != MoodSound::engine().play.MasterVolSet) {
+    if (state.lastVol != engine.play.MasterVolSet) {
         // The overall volume was moved: the fade is off, the moved volume
         // stays and play is left as it is.
         resetSleepWake();
@@ -124,14 +124,14 @@ void continueVolumeChange()
             endFade();
             computer().setWakeAndPutToSleep(true);
         }
-        setVol();
+        setVol(engine);
     } else if (state.setVolNext > 0) {
-        setVol();
+        setVol(engine);
     } else {
         endFade();
-        MoodSound::engine().play.PlayIt = false;
-        sound().showPlayState();
-        sound().startOrStopSound();
+        engine.play.PlayIt = false;
+        sound().showPlayState(engine);
+        sound().startOrStopSound(engine);
         state.restorePending = true;
     }
 }
@@ -139,29 +139,29 @@ void continueVolumeChange()
 // A second after the sleep fade stopped play: the volume goes back to its
 // level from before the fade, ready for the next start, and the computer
 // may sleep. A wake that came due meanwhile keeps it awake.
-void finishSleep()
+void finishSleep(MoodEngine& engine)
 {
     state.restorePending = false;
     state.setVolNext = GlobalMethods::truncated(state.startVol);
-    setVol();
+    setVol(engine);
     computer().setWakeAndPutToSleep(myWakeTimer.eventHappened);
 }
 
 } // namespace
 
-void FadeSound::applyOverallVolume()
+void FadeSound::applyOverallVolume(MoodEngine& engine)
 {
-    MoodSound::engine().SetMasterVol();
+    engine.SetMasterVol();
 }
 
-void FadeSound::showPlayState()
+void FadeSound::showPlayState(MoodEngine& engine)
 {
-    MoodSound::engine().UpdatePlayIt();
+    engine.UpdatePlayIt();
 }
 
-void FadeSound::startOrStopSound()
+void FadeSound::startOrStopSound(MoodEngine& engine)
 {
-    MoodSound::engine().PauseResumePlay();
+    engine.PauseResumePlay();
 }
 
 void setSound(FadeSound* s)
@@ -174,11 +174,11 @@ int fadeSeconds()
     return std::clamp(TotalFadeTime, 0, SleepWakeSettings::kMaxFadeTime);
 }
 
-void DoEventUpdate()
+void DoEventUpdate(MoodEngine& engine)
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([&engine] {
         if (state.restorePending)
-            finishSleep();
+            finishSleep(engine);
         if (timerWindowOpen) {
             if (windowClockTick)
                 windowClockTick();
@@ -195,21 +195,21 @@ void DoEventUpdate()
         // An event that comes due while the other one's fade runs waits for
         // it to end, rather than stepping the same fade a second time.
         if (mySleepTimer.eventHappened && !(state.Fade && state.wakeUp))
-            fadeVolume(false);
+            fadeVolume(engine, false);
         if (myWakeTimer.eventHappened && !(state.Fade && !state.wakeUp) && !state.restorePending)
-            fadeVolume(true);
+            fadeVolume(engine, true);
     });
 }
 
-void fadeVolume(bool wakeUp)
+void fadeVolume(MoodEngine& engine, bool wakeUp)
 {
-    ErrorReporter::Guarded([wakeUp] {
+    ErrorReporter::Guarded([&engine, wakeUp] {
         state.wakeUp = wakeUp;
         if (state.Fade) {
-            continueVolumeChange();
+            continueVolumeChange(engine);
         } else {
             MoodSound::host().sleepWakeChanged();
-            beginVolumeChange();
+            beginVolumeChange(engine);
         }
     });
 }

@@ -29,6 +29,8 @@
 // Operations marked "failures go to the error handler" hand any failure to
 // ErrorReporter::HandleError and return; the others pass them on.
 // Main thread only.
+class MoodEngine;
+
 namespace sleepWake {
 
 // The two events and the settings the preferences file keeps live with the
@@ -62,17 +64,18 @@ inline bool& timerWindowOpen = state.timerWindowOpen;
 inline bool& Fade = state.Fade;
 inline bool& inProgress = state.inProgress;
 
-// What the fades do to the sound: the engine's commands by default; tests
-// install a recorder to follow the levels second by second.
+// What the fades do to the sound of the engine they fade: the engine's
+// commands by default; tests install a recorder to follow the levels second
+// by second.
 class FadeSound {
 public:
     virtual ~FadeSound() = default;
-    // Puts MoodSound::MasterVolSet in force (MoodSound::SetMasterVol).
-    virtual void applyOverallVolume();
-    // Shows MoodSound::PlayIt (MoodSound::UpdatePlayIt).
-    virtual void showPlayState();
-    // Starts or stops the sound as MoodSound::PlayIt says (MoodSound::PauseResumePlay).
-    virtual void startOrStopSound();
+    // Puts the engine's play.MasterVolSet in force (SetMasterVol).
+    virtual void applyOverallVolume(MoodEngine& engine);
+    // Shows the engine's play.PlayIt (UpdatePlayIt).
+    virtual void showPlayState(MoodEngine& engine);
+    // Starts or stops the sound as the engine's play.PlayIt says (PauseResumePlay).
+    virtual void startOrStopSound(MoodEngine& engine);
 };
 // nullptr puts back the engine's commands.
 void setSound(FadeSound* sound);
@@ -81,11 +84,11 @@ void setSound(FadeSound* sound);
 // window's clock display), when set.
 inline std::function<void()> windowClockTick;
 
-// The check, once a second. Failures go to the error handler.
-void DoEventUpdate();
+// The check, once a second, fading engine's volume. Failures go to the error handler.
+void DoEventUpdate(MoodEngine& engine);
 // One step of the sleep event (false) or the wake event (true): starts its
 // fade, or moves the running fade on. Failures go to the error handler.
-void fadeVolume(bool wakeUp);
+void fadeVolume(MoodEngine& engine, bool wakeUp);
 // Re-arms both events at the fade time (initialize): past repeating events
 // move to their next occurrence, an occurrence inside the fade time is
 // passed over, and a repeating wake moves on until it lies after the sleep.

@@ -25,6 +25,13 @@ using namespace TextFileValues;
 
 constexpr int kMaxSetAside = 1000;
 
+// The engine setEngine gave, or none.
+MoodEngine*& boundEngine()
+{
+    static MoodEngine* engine = nullptr;
+    return engine;
+}
+
 QString prefsFolderFile(const QString& name)
 {
     return ProgramFolders::GlimWaverPrefsPath + QLatin1Char('/') + name;
@@ -140,7 +147,7 @@ struct ReadPrefs {
 // Reads one preferences file by its version line. A file of a version this
 // program does not read (an older or a newer program's) is damaged like any
 // other: set aside once, and the start goes on.
-ReadPrefs readPrefsFile(const QString& path)
+ReadPrefs readPrefsFile(const QString& path, MoodEngine& engine)
 {
     PendingSaves::AutoSaveFiles = true;
     // A file far beyond any real size is damaged or not ours: it is set aside
@@ -165,8 +172,9 @@ ReadPrefs readPrefsFile(const QString& path)
     if (version != 1 && version != 2)
         return { Outcome::Damaged, QStringLiteral("is of version %1, which this version cannot read").arg(version) };
     try {
-        const PrefsFileLayout::ReadResult result
-            = version == 1 ? PrefsFileLayout::ReadOld(stream) : PrefsFileLayout::ReadCurrent(stream);
+        const PrefsFileLayout::ReadResult result = version == 1
+            ? PrefsFileLayout::ReadOld(stream, engine)
+            : PrefsFileLayout::ReadCurrent(stream, engine);
         if (result.outOfStep)
             qWarning("The preferences file %s is out of step at %s; the rest keeps its values",
                 qPrintable(path), qPrintable(result.stoppedAt));
@@ -185,9 +193,25 @@ QString PrefsFilePath()
     return prefsFolderFile(kPrefsFileName);
 }
 
+void setEngine(MoodEngine* engine)
+{
+    boundEngine() = engine;
+}
+
+void forgetEngine(const MoodEngine* engine)
+{
+    if (boundEngine() == engine)
+        boundEngine() = nullptr;
+}
+
 void GetPrefs()
 {
     ErrorReporter::Guarded([] {
+        MoodEngine* engine = boundEngine();
+        if (engine == nullptr) {
+            qWarning("The preferences are not read: no sound engine holds them.");
+            return;
+        }
         QDir().mkpath(ProgramFolders::GlimWaverPrefsPath);
         QString path = findPrefsFile();
 
@@ -201,7 +225,7 @@ void GetPrefs()
         }
 
         while (!path.isEmpty()) {
-            const ReadPrefs read = readPrefsFile(path);
+            const ReadPrefs read = readPrefsFile(path, *engine);
             if (read.outcome == Outcome::Read)
                 break;
             if (read.outcome == Outcome::NotPermitted) {
@@ -230,14 +254,14 @@ void GetPrefs()
     });
 }
 
-void GetCurrentPrefs(TextLines& stream)
+void GetCurrentPrefs(TextLines& stream, MoodEngine& engine)
 {
-    ErrorReporter::Guarded([&] { PrefsFileLayout::ReadCurrent(stream); });
+    ErrorReporter::Guarded([&] { PrefsFileLayout::ReadCurrent(stream, engine); });
 }
 
-void GetOldPrefs(TextLines& stream)
+void GetOldPrefs(TextLines& stream, MoodEngine& engine)
 {
-    ErrorReporter::Guarded([&] { PrefsFileLayout::ReadOld(stream); });
+    ErrorReporter::Guarded([&] { PrefsFileLayout::ReadOld(stream, engine); });
 }
 
 namespace {
@@ -250,12 +274,18 @@ FileSave::Steps prefsSaveSteps()
     steps.changed = &PendingSaves::SavePrefs;
     steps.path = [] { return PrefsFilePath(); };
     steps.take = []() -> std::optional<FileSave::Snapshot> {
+        MoodEngine* engine = boundEngine();
+        if (engine == nullptr) {
+            PendingSaves::SavePrefs = true;
+            qWarning("The preferences are not written: no sound engine holds them.");
+            return std::nullopt;
+        }
         if (!QDir().mkpath(ProgramFolders::GlimWaverPrefsPath)) {
             PendingSaves::SavePrefs = true;
             SafeFiles::TellOfFailedSave(PrefsFilePath(), QStringLiteral("Its folder cannot be made."));
             return std::nullopt;
         }
-        return FileSave::Snapshot { PrefsFilePath(), PrefsFileLayout::Write() };
+        return FileSave::Snapshot { PrefsFilePath(), PrefsFileLayout::Write(*engine) };
     };
     steps.written = [] {
         if (!ErrorReporter::QuitOnError())

@@ -12,6 +12,8 @@
 // "GlimWaver Prefs2"; a file named "GlimWaver Prefs" is the older name, read
 // when the current one is absent and never written. The layout is
 // PrefsFileLayout's. Main thread only (the queued write aside).
+class MoodEngine;
+
 namespace PrefsFile {
 
 inline const QString kPrefsFileName = QStringLiteral("GlimWaver Prefs2");
@@ -22,6 +24,13 @@ inline const QString kSetAsideSuffix = QStringLiteral(".damaged");
 
 // "GlimWaver Prefs2" in the preferences folder.
 QString PrefsFilePath();
+
+// The engine whose values the file holds (the volumes, the mood timer, the
+// fades, the recording's): the core's, which sets it while it lives. While
+// none is set nothing is read, and a save writes nothing and fails.
+void setEngine(MoodEngine* engine);
+// Sets none when engine is the one set.
+void forgetEngine(const MoodEngine* engine);
 
 // The start-up read. Creates the preferences folder; while no picture files
 // were found, takes in the "scene..." files older versions left in it and
@@ -46,10 +55,10 @@ QString PrefsFilePath();
 void GetPrefs();
 
 // Reads the version-2 groups from stream (after its version line) into the
-// program state. A failure goes to the error handler.
-void GetCurrentPrefs(TextFileValues::TextLines& stream);
+// program state and engine. A failure goes to the error handler.
+void GetCurrentPrefs(TextFileValues::TextLines& stream, MoodEngine& engine);
 // The same for the version-1 layout.
-void GetOldPrefs(TextFileValues::TextLines& stream);
+void GetOldPrefs(TextFileValues::TextLines& stream, MoodEngine& engine);
 
 // Replaces "GlimWaver Prefs2" with the current state (through a temporary
 // file and a rename, so a crash or a full disk keeps the old file whole),

@@ -42,6 +42,11 @@ using Pos = LinePos;
 // What the writer writes from, prepared once so that every count it writes
 // matches the lines that follow it, whatever the state holds.
 struct Writer {
+    explicit Writer(MoodEngine& e)
+        : engine(e)
+    {
+    }
+    MoodEngine& engine;
     int userMoods = 0;
     int userScenes = 0;
     int titles = 0;
@@ -53,11 +58,13 @@ struct Writer {
 
 // The reader's cursor and the counts it has read so far.
 struct Reader {
-    explicit Reader(TextLines& source)
+    Reader(TextLines& source, MoodEngine& e)
         : lines(source)
+        , engine(e)
     {
     }
     TextLines& lines;
+    MoodEngine& engine;
     bool stop = false;
     ReadResult result;
 
@@ -113,6 +120,20 @@ using P = const Pos&;
 #define GW_DOUBLE_VAR(var, what)                                                                                    \
     Lines::Number(                                                                                                   \
         what, [](W, P) { return double(var); }, [](R, double v, P) { (var) = v; })
+// A line that holds one of the engine's values (member names the value in the
+// engine the file is read into or written from).
+#define GW_ENGINE_INT(member, what)                                                                          \
+    Lines::Integer(                                                                                          \
+        what, [](W w, P) { return double(w.engine.member); },                                                \
+        [](R r, double v, P) { r.engine.member = ToInt32(v); })
+#define GW_ENGINE_BOOL(member, what)                                                                         \
+    Lines::Switch(                                                                                           \
+        what, [](W w, P) { return double(w.engine.member); },                                                \
+        [](R r, double v, P) { r.engine.member = v != 0; })
+#define GW_ENGINE_TEXT(member, what)                                                                         \
+    Lines::Text(                                                                                             \
+        what, [](W w, P) { return QString(w.engine.member); },                                               \
+        [](R r, QStringView line, P) { r.engine.member = line.toString(); })
 #define GW_TEXT_VAR(var, what)                                                                                      \
     Lines::Text(                                                                                                     \
         what, [](W, P) { return QString(var); }, [](R, QStringView line, P) { (var) = line.toString(); })
@@ -247,13 +268,13 @@ std::vector<Line> Layout::group0()
         GW_INT_VAR(Pictures::PicNum, "current picture"),
         Integer(
             "old mood play time", [](W, P) { return double(MoodFileExtras::MoodTimeOld); },
-            [](R, double v, P) {
+            [](R r, double v, P) {
                 MoodFileExtras::MoodTimeOld = ToInt32(v);
-                MoodSound::engine().moodTimer.MoodTimeCount = 0;
+                r.engine.moodTimer.MoodTimeCount = 0;
             }),
         Integer(
-            "mood change mode", [](W, P) { return double(MoodSound::engine().moodTimer.MoodChangeMode); },
-            [](R, double v, P) { MoodSound::engine().moodTimer.MoodChangeMode = ToInt32(v) % 3; }),
+            "mood change mode", [](W w, P) { return double(w.engine.moodTimer.MoodChangeMode); },
+            [](R r, double v, P) { r.engine.moodTimer.MoodChangeMode = ToInt32(v) % 3; }),
         GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text(
             "window background", [](W, P) { return colourLine(0); },
@@ -277,10 +298,10 @@ std::vector<Line> Layout::group0()
                 if (MoodFileName::MoodsFileName.isEmpty())
                     MoodFileName::MoodsFileName = ReadReference(line);
             }),
-        GW_INT_VAR(MoodSound::engine().play.InstrumentVol, "instrument volume"),
+        GW_ENGINE_INT(play.InstrumentVol, "instrument volume"),
         Reserved("reserved"),
         Reserved("reserved"),
-        GW_BOOL_VAR(MoodSound::engine().moodTimer.MoodTimerOn, "mood timer on"),
+        GW_ENGINE_BOOL(moodTimer.MoodTimerOn, "mood timer on"),
         Integer(
             "mood-timer count", [](W w, P) { return double(w.userMoods); },
             [](R r, double v, P) { r.userMoods = ToInt32(v); }),
@@ -407,7 +428,7 @@ std::vector<Line> Layout::group1()
         Constant("retired", "5"),
         GW_BOOL_VAR(WindowHelpers::SearchAllHelp, "search all help"),
         Constant("retired", "SearchText"),
-        GW_BOOL_VAR(MoodSound::engine().play.PlayIt, "playing"),
+        GW_ENGINE_BOOL(play.PlayIt, "playing"),
         Integer(
             "minimised window count", [](W, P) { return double(MainWindowSettings::WindowMinimized.size()); },
             [](R r, double v, P) { r.minimised = ToInt32(v); }),
@@ -460,7 +481,7 @@ std::vector<Line> Layout::groups2to10()
                 Pictures::UserSceneNums.assign(size_t(count), 0);
             }),
         GW_INT_VAR(PictureWindowSettings::SceneWindowWidth, "picture window width"),
-        GW_INT_VAR(MoodSound::engine().soundfiles.SoundfileMaxSize, "soundfile size limit"),
+        GW_ENGINE_INT(soundfiles.SoundfileMaxSize, "soundfile size limit"),
 
         Marker(2),
         Number(
@@ -506,10 +527,10 @@ std::vector<Line> Layout::groups2to10()
         // within 0..100: a larger one from a damaged file would play far too
         // loud and, stored, would read back as muted.
         Number(
-            "overall volume", [](W, P) { return MoodSound::engine().play.MasterVolSet / 100.0; },
-            [](R, double v, P) {
-                MoodSound::engine().play.MasterVolSet = volumeInUse(ToInt32(std::round(v * 100)));
-                keptPlayerValues().overallLevel = MoodSound::engine().play.MasterVolSet;
+            "overall volume", [](W w, P) { return w.engine.play.MasterVolSet / 100.0; },
+            [](R r, double v, P) {
+                r.engine.play.MasterVolSet = volumeInUse(ToInt32(std::round(v * 100)));
+                keptPlayerValues().overallLevel = r.engine.play.MasterVolSet;
             }),
 
         Marker(6),
@@ -573,20 +594,18 @@ std::vector<Line> Layout::groups11to20()
         GW_BOOL_VAR(SoundSwitches::GlimWaverPausesRecording, "pausing pauses recording"),
         // A reference that gives no folder leaves recordings in the Documents folder.
         Reference(
-            "recording folder", [](W, P) { return MoodSound::engine().recording.RecordFilePath; },
-            [](R, QStringView line, P) {
-                MoodSound::engine().recording.RecordFilePath = ReadReference(line);
-                if (MoodSound::engine().recording.RecordFilePath.isEmpty())
-                    MoodSound::engine().recording.RecordFilePath
+            "recording folder", [](W w, P) { return w.engine.recording.RecordFilePath; },
+            [](R r, QStringView line, P) {
+                r.engine.recording.RecordFilePath = ReadReference(line);
+                if (r.engine.recording.RecordFilePath.isEmpty())
+                    r.engine.recording.RecordFilePath
                         = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-                MoodSound::engine().recording.RecordDirectory
-                    = QFileInfo(MoodSound::engine().recording.RecordFilePath);
+                r.engine.recording.RecordDirectory = QFileInfo(r.engine.recording.RecordFilePath);
             }),
-        GW_TEXT_VAR(MoodSound::engine().recording.RecordFileName, "recording name"),
+        GW_ENGINE_TEXT(recording.RecordFileName, "recording name"),
         Unsigned(
-            "recording length",
-            [](W, P) { return double(std::max(MoodSound::engine().recording.RecordLength, 0)); },
-            [](R, double v, P) { MoodSound::engine().recording.RecordLength = std::max(ToInt32(v), 0); }),
+            "recording length", [](W w, P) { return double(std::max(w.engine.recording.RecordLength, 0)); },
+            [](R r, double v, P) { r.engine.recording.RecordLength = std::max(ToInt32(v), 0); }),
         GW_INT_VAR(ColorWindowSettings::ColorWindowHeight, "note colours height"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowWidth, "note colours width"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowTop, "note colours top"),
@@ -627,10 +646,10 @@ std::vector<Line> Layout::groups11to20()
         Marker(14), Reserved("reserved"), Reserved("reserved"), Reserved("reserved"),
         Constant("retired", "1"),
         Integer(
-            "fade-up time", [](W, P) { return double(MoodSound::engine().play.fadeUpMoodVolTime); },
-            [](R, double v, P) {
-                MoodSound::engine().play.fadeUpMoodVolTime = ToInt32(v);
-                MoodSound::engine().play.fadeUpMoodOK = MoodSound::engine().play.fadeUpMoodVolTime > 0;
+            "fade-up time", [](W w, P) { return double(w.engine.play.fadeUpMoodVolTime); },
+            [](R r, double v, P) {
+                r.engine.play.fadeUpMoodVolTime = ToInt32(v);
+                r.engine.play.fadeUpMoodOK = r.engine.play.fadeUpMoodVolTime > 0;
             }),
         GW_INT_VAR(MainWindowSettings::MoodsListSortColumn, "sort column"),
         GW_INT_VAR(MainWindowSettings::MoodsListSortDirection, "sort direction"),
@@ -638,10 +657,10 @@ std::vector<Line> Layout::groups11to20()
 
         Marker(15), Constant("retired", "1"),
         Integer(
-            "fade-down time", [](W, P) { return double(MoodSound::engine().play.fadeDnMoodVolTime); },
-            [](R, double v, P) {
-                MoodSound::engine().play.fadeDnMoodVolTime = ToInt32(v);
-                MoodSound::engine().play.fadeDnMoodOK = MoodSound::engine().play.fadeDnMoodVolTime > 0;
+            "fade-down time", [](W w, P) { return double(w.engine.play.fadeDnMoodVolTime); },
+            [](R r, double v, P) {
+                r.engine.play.fadeDnMoodVolTime = ToInt32(v);
+                r.engine.play.fadeDnMoodOK = r.engine.play.fadeDnMoodVolTime > 0;
             }),
 
         Marker(16),
@@ -692,19 +711,17 @@ std::vector<Line> Layout::groups21to31()
 
         Marker(23),
         GW_BOOL_VAR(PendingSaves::AutoSaveFiles, "automatic saving"),
-        GW_INT_VAR(MoodSound::engine().recording.theRecordMethod, "recording method"),
+        GW_ENGINE_INT(recording.theRecordMethod, "recording method"),
         GW_INT_VAR(RecordingSettings::AudioBitsizeIndex, "sample size"),
         GW_INT_VAR(RecordingSettings::AudioCompressorIndex, "compressor"),
         GW_INT_VAR(RecordingSettings::AudioSampleRateIndex, "sample rate"),
         GW_INT_VAR(RecordingSettings::AudioFiletypeIndex, "file type"),
-        GW_BOOL_VAR(MoodSound::engine().recording.RecordTimerEnabled, "recording timer"),
+        GW_ENGINE_BOOL(recording.RecordTimerEnabled, "recording timer"),
 
         Marker(24),
         Integer(
             "undo limit", [](W, P) { return double(UndoSettings::theUndoLimit); },
-            [](R, double v, P) {
-                UndoSettings::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100));
-            }),
+            [](R, double v, P) { UndoSettings::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100)); }),
         GW_INT_VAR(PictureWindowSettings::SceneListWindowWidth, "picture list width"),
         Constant("retired", "0"),
         Constant("retired", "0"),
@@ -717,11 +734,10 @@ std::vector<Line> Layout::groups21to31()
         Marker(26),
         Integer(
             "stored overall volume", [](W, P) { return double(keptPlayerValues().overallLevel); },
-            [](R, double v, P) {
+            [](R r, double v, P) {
                 PlayerValues& player = keptPlayerValues();
                 player.overallLevel = ToInt32(v);
-                MoodSound::engine().play.MasterVolSet
-                    = player.overallMuted() ? 0 : volumeInUse(player.overallLevel);
+                r.engine.play.MasterVolSet = player.overallMuted() ? 0 : volumeInUse(player.overallLevel);
             }),
 
         Marker(27),
@@ -784,9 +800,8 @@ const std::vector<Line>& Layout::oldLayout()
         Integer("playing mood", nullptr,
             [](R, double v, P) { Mood::Num = std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)); }),
         GW_INT_VAR(Pictures::PicNum, "current picture"),
-        Integer("old mood play time", nullptr,
-            [](R, double, P) { MoodSound::engine().moodTimer.MoodTimeCount = 0; }),
-        GW_INT_VAR(MoodSound::engine().moodTimer.MoodChangeMode, "mood change mode"),
+        Integer("old mood play time", nullptr, [](R r, double, P) { r.engine.moodTimer.MoodTimeCount = 0; }),
+        GW_ENGINE_INT(moodTimer.MoodChangeMode, "mood change mode"),
         GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text("variant", nullptr, [](R r, QStringView line, P) { r.longVariant = LeadingNumber(line) >= 0; }),
         When("long variant", [](CR r) { return r.longVariant; },
@@ -812,18 +827,18 @@ const std::vector<Line>& Layout::oldLayout()
                 Reserved("ignored") },
             nullptr, [](CR) { return 5LL; }),
         Integer("instrument volume", nullptr,
-            [](R, double v, P) {
-                MoodSound::engine().play.InstrumentVol = ToInt32(v);
+            [](R r, double v, P) {
+                r.engine.play.InstrumentVol = ToInt32(v);
                 if (Mood::Set.contains(Mood::Num, InstrumentsVolume)) {
                     Mood::Set(Mood::Num, InstrumentsVolume) = ToInt32(v);
-                    MoodSound::engine().levels.ReportLevel(1);
+                    r.engine.levels.ReportLevel(1);
                 }
             }),
         Reserved("reserved"),
         Reserved("reserved"),
         When("mood timer", notEnded,
             {
-                GW_BOOL_VAR(MoodSound::engine().moodTimer.MoodTimerOn, "mood timer on"),
+                GW_ENGINE_BOOL(moodTimer.MoodTimerOn, "mood timer on"),
                 Integer("mood-timer count", nullptr, [](R r, double v, P) { r.userMoods = ToInt32(v); }),
                 Repeat(
                     "mood-timer list", nullptr, [](CR r, P) { return (long long)r.userMoods; },
@@ -833,9 +848,9 @@ const std::vector<Line>& Layout::oldLayout()
     return lines;
 }
 
-Writer makeWriter()
+Writer makeWriter(MoodEngine& engine)
 {
-    Writer w;
+    Writer w(engine);
     w.userMoods = std::clamp(Mood::NumUserMoods, 0, static_cast<int>(Mood::UserMoodNums.size()));
     w.userScenes = std::clamp(Pictures::NumUserScenes, 0, static_cast<int>(Pictures::UserSceneNums.size()));
 
@@ -851,17 +866,16 @@ Writer makeWriter()
         MoodTables::NumScales, 0, std::min(static_cast<int>(Mood::ScaleName.size()), Mood::ScaleNotes.rows()));
     w.sceneTimes = std::max(Pictures::SceneCount, 0);
 
-    if (MoodSound::engine().recording.RecordDirectory.filePath().isEmpty())
-        MoodSound::engine().recording.RecordDirectory
+    if (engine.recording.RecordDirectory.filePath().isEmpty())
+        engine.recording.RecordDirectory
             = QFileInfo(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-    MoodSound::engine().recording.RecordFilePath
-        = MoodSound::engine().recording.RecordDirectory.absoluteFilePath();
+    engine.recording.RecordFilePath = engine.recording.RecordDirectory.absoluteFilePath();
     return w;
 }
 
-ReadResult read(const std::vector<Line>& layout, TextLines& lines)
+ReadResult read(const std::vector<Line>& layout, TextLines& lines, MoodEngine& engine)
 {
-    Reader r(lines);
+    Reader r(lines, engine);
     Lines::readLines(layout, r);
     if (!r.stop) {
         r.result.groupsRead = kGroups;
@@ -876,25 +890,28 @@ ReadResult read(const std::vector<Line>& layout, TextLines& lines)
 #undef GW_BOOL_VAR
 #undef GW_DOUBLE_VAR
 #undef GW_TEXT_VAR
+#undef GW_ENGINE_INT
+#undef GW_ENGINE_BOOL
+#undef GW_ENGINE_TEXT
 
 } // namespace
 
-QByteArray Write()
+QByteArray Write(MoodEngine& engine)
 {
-    const Writer w = makeWriter();
+    const Writer w = makeWriter(engine);
     QString out = kVersionText + QLatin1Char('\n');
     Lines::writeLines(Layout::currentLayout(), w, out);
     return out.toUtf8();
 }
 
-ReadResult ReadCurrent(TextLines& lines)
+ReadResult ReadCurrent(TextLines& lines, MoodEngine& engine)
 {
-    return read(Layout::currentLayout(), lines);
+    return read(Layout::currentLayout(), lines, engine);
 }
 
-ReadResult ReadOld(TextLines& lines)
+ReadResult ReadOld(TextLines& lines, MoodEngine& engine)
 {
-    ReadResult result = read(Layout::oldLayout(), lines);
+    ReadResult result = read(Layout::oldLayout(), lines, engine);
     result.groupsRead = result.complete ? 1 : 0;
     return result;
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+class MoodEngine;
+
 // The preferences file's layout: one table of lines drives both the writer
 // and the reader, so the two cannot drift apart. The file holds one value per
 // line in a fixed order, without names: a version line, then 32 groups G0 to
@@ -28,19 +30,22 @@ struct ReadResult {
     QString stoppedAt; // where reading stopped early, for the log
 };
 
-// The whole file, version line first, as UTF-8 lines ended by "\n". Before
-// writing it refreshes MoodSound::RecordFilePath from RecordDirectory.
-// The administrator name and password lines are always empty.
-QByteArray Write();
+// The whole file, version line first, as UTF-8 lines ended by "\n", with
+// engine's values (the instruments' and overall volumes, the mood timer, the
+// fades, the recording's). Before writing it refreshes the engine's
+// RecordFilePath from RecordDirectory. The administrator name and password
+// lines are always empty.
+QByteArray Write(MoodEngine& engine);
 
 // Reads G0 to G31 from lines that stand after the version line, storing each
-// value at once as its line says; everything not reached keeps its value.
+// value at once as its line says (the engine's into engine); everything not
+// reached keeps its value.
 // Counts are bounded by the lines left, so no value of the file makes the
 // read allocate or loop beyond the file's own size.
-ReadResult ReadCurrent(TextFileValues::TextLines& lines);
+ReadResult ReadCurrent(TextFileValues::TextLines& lines, MoodEngine& engine);
 
 // Reads the version-1 layout (short or long variant) from lines that stand
 // after the version line.
-ReadResult ReadOld(TextFileValues::TextLines& lines);
+ReadResult ReadOld(TextFileValues::TextLines& lines, MoodEngine& engine);
 
 } // namespace PrefsFileLayout

@@ -152,9 +152,9 @@ double nowSeconds()
     return TextFileValues::TotalSeconds(Clock::now());
 }
 
-void DoEventUpdate()
+void DoEventUpdate(MoodEngine& engine)
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([&engine] {
         if (timerWindowOpen) {
             if (windowClockTick)
                 windowClockTick();
@@ -175,16 +175,16 @@ void DoEventUpdate()
         }
         if (myTimeOfDayTimer.eventHappened) {
             // A mood fade under way is abandoned: the row's change takes over.
-            MoodSound::engine().play.fadeUpMood = false;
-            MoodSound::engine().play.fadeDnMood = false;
-            handleEvents();
+            engine.play.fadeUpMood = false;
+            engine.play.fadeDnMood = false;
+            handleEvents(engine);
         }
     });
 }
 
-void handleEvents()
+void handleEvents(MoodEngine& engine)
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([&engine] {
         if (MoodSound::host().ShuttingDown())
             return;
         myTimeOfDayTimer.On = false;
@@ -195,7 +195,7 @@ void handleEvents()
             const double interval = cell(0, kRepeat);
             setCell(0, kStart, repeats(interval) ? nextStart(start, interval, nowSeconds()) : -1);
             minPlayTime = cell(0, kMinPlay);
-            MoodSound::engine().fadeChangeMood(todMoodNum2Play, true);
+            engine.fadeChangeMood(todMoodNum2Play, true);
         }
         setNextEvent(false);
         myTimeOfDayTimer.On = timerOn;
@@ -317,9 +317,9 @@ Array2D<QVariant>& bubbleSort(Array2D<QVariant>& table, int keyColumn, int tieCo
     return table;
 }
 
-void init()
+void init(const MoodEngine& engine)
 {
-    ErrorReporter::Guarded([] {
+    ErrorReporter::Guarded([&engine] {
         const double now = nowSeconds();
         if (schedule.cols() < kScheduleColumns)
             schedule.redim(schedule.rows(), kScheduleColumns);
@@ -332,7 +332,7 @@ void init()
             schedule(row, kStart) = -1.0;
         }
         minPlayTime = 0;
-        myTimeOfDayTimer.earlyStartInterval = MoodSound::engine().play.fadeDnMoodVolTime;
+        myTimeOfDayTimer.earlyStartInterval = engine.play.fadeDnMoodVolTime;
         setNextEvent(true);
         myTimeOfDayTimer.On = timerOn;
     });

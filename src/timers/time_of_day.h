@@ -9,6 +9,8 @@
 #include <functional>
 #include <limits>
 
+class MoodEngine;
+
 // The play schedule's timing (module TimeOfDay; the table itself lives with
 // the mood file: ScheduleTable, state/time_of_day_table.h). One wall-clock event,
 // myTimeOfDayTimer, stays aimed at row 0, the next row to fire. A check once
@@ -62,10 +64,10 @@ inline constexpr double kGapSeconds = 10;
 
 // The check, once a second from the schedule's tick (which skips while a
 // file is saved or a sleep event holds the program). Failures go to the
-// error handler.
-void DoEventUpdate();
-// Fires row 0. Failures go to the error handler.
-void handleEvents();
+// error handler. A row that fires changes the mood on engine.
+void DoEventUpdate(MoodEngine& engine);
+// Fires row 0 on engine. Failures go to the error handler.
+void handleEvents(MoodEngine& engine);
 // Brings the table up to date (updateSchedule) and aims the event at row 0,
 // no earlier than minPlayTime after now; an empty table switches the
 // schedule off. Failures go to the error handler.
@@ -83,8 +85,9 @@ Array2D<QVariant>& bubbleSort(Array2D<QVariant>& table, int keyColumn, int tieCo
 // row that names no mood or holds a cell that is not a number is dropped
 // with a logged line; a missing start becomes now, a missing repeat or
 // minimum play time 0), then aims the event with the fade-down time as its
-// early start and switches it as the schedule is. Failures go to the error handler.
-void init();
+// early start (engine's) and switches it as the schedule is. Failures go to
+// the error handler.
+void init(const MoodEngine& engine);
 // Mood was deleted: its rows are spent and the rows of later moods move down
 // one. The caller re-aims (setNextEvent(false)) after all its deletions.
 void forgetMood(int mood);

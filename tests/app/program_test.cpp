@@ -384,11 +384,11 @@ TEST_F(HeldSyncTest, TwoSavesInARowLandInOrder)
     SafeFiles::setSyncCall(held.call());
     PendingSaves::SaveMoods = false;
     PendingSaves::SavePrefs = true;
-    const QByteArray first = PrefsFileLayout::Write();
+    const QByteArray first = PrefsFileLayout::Write(program->core().engine());
     autosaveNow();
     ASSERT_TRUE(held.waitEntered());
     MainWindowSettings::WindowWidth += 1;
-    const QByteArray last = PrefsFileLayout::Write();
+    const QByteArray last = PrefsFileLayout::Write(program->core().engine());
     ASSERT_NE(first, last);
     PendingSaves::SavePrefs = true;
     autosaveNow(); // queued behind the held one

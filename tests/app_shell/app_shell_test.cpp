@@ -287,16 +287,16 @@ TEST_F(AppShellTest, QuitAsksEveryWindowAndWritesBothFiles)
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(editor.isVisible());
 
-    MoodSound::engine().moodTimer.MoodTimerOn = false;
-    MoodSound::engine().moodTimer.MoodTimerSaved = true;
-    MoodSound::engine().moodTimer.savedMoodTimeCount = 42;
+    program->core().engine().moodTimer.MoodTimerOn = false;
+    program->core().engine().moodTimer.MoodTimerSaved = true;
+    program->core().engine().moodTimer.savedMoodTimeCount = 42;
     QFile::remove(PrefsFile::PrefsFilePath());
     QFile::remove(MoodsFile::DefaultMoodFilePath());
     EXPECT_EQ(shell->EventClose(), 0);
     EXPECT_TRUE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 42);
+    EXPECT_TRUE(program->core().engine().moodTimer.MoodTimerOn);
+    EXPECT_EQ(program->core().engine().moodTimer.MoodTimeCount, 42);
 }
 
 // On virtual time: the restart check every 60 s reloads the synthesizer at

@@ -45,8 +45,9 @@ TEST(VolumeTexts, LabelsAndHelpTagsNameTheSliderAndItsReach)
 // from here, whoever changes the play state or the sliders' reach.
 TEST(PlayTexts, AMenuFollowingThePlayerShowsTheTextsOfItsState)
 {
-    EngineTest::Rig rig;
+    EngineTest::Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
     core.engineStarted();
     rig.play(0);
     QString pauseItem;
@@ -61,8 +62,8 @@ TEST(PlayTexts, AMenuFollowingThePlayerShowsTheTextsOfItsState)
     EXPECT_EQ(pauseItem, QStringLiteral("Play"));
     player.undo(pause);
     EXPECT_EQ(pauseItem, QStringLiteral("Pause"));
-    MoodSound::engine().play.PlayIt = false; // a pause made below the core, as by a sleep
-    MoodSound::engine().UpdatePlayIt();
+    core.engine().play.PlayIt = false; // a pause made below the core, as by a sleep
+    core.engine().UpdatePlayIt();
     EXPECT_EQ(pauseItem, QStringLiteral("Play"));
 
     player.setVolumesChangeAll(true);

@@ -66,8 +66,9 @@ protected:
     int storedInstrumentLevel(int mood) const { return static_cast<int>(Mood::Set(mood, InstrumentsVolume)); }
 
     ScriptedAsker asker;
-    Rig rig;
+    Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
 };
 
 } // namespace
@@ -90,20 +91,20 @@ TEST_F(CoreOnTheEngine, TwoWindowsFollowChangesMadeThroughTheCoreAndTheirUndo)
     }
     EXPECT_EQ(Mood::Num, 5);
     EXPECT_EQ(storedInstrumentLevel(5), 30);
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(core.engine().play.PlayIt);
 
     // Undo in reverse order, each by its inverse command.
     core.player().undo(pause);
     for (const Window* w : { &first, &second })
         EXPECT_TRUE(w->shownPlaying);
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(core.engine().play.PlayIt);
     EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
 
     core.player().undo(volume);
     const int moodFiveLevel = storedInstrumentLevel(5);
     for (const Window* w : { &first, &second })
         EXPECT_EQ(w->shownInstrumentLevel, moodFiveLevel);
-    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, moodFiveLevel);
+    EXPECT_EQ(core.engine().play.InstrumentVol, moodFiveLevel);
 
     core.moods().undo(mood);
     for (const Window* w : { &first, &second }) {
@@ -118,14 +119,14 @@ TEST_F(CoreOnTheEngine, ChangesMadeBelowTheCoreAreAnnouncedToo)
 {
     Window w(core);
     // A mood timer or the schedule changes the mood in the engine itself.
-    MoodSound::engine().SetMood(3);
+    core.engine().SetMood(3);
     EXPECT_EQ(w.shownMood, Mood::Name.at(3));
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().UpdatePlayIt();
+    core.engine().play.PlayIt = false;
+    core.engine().UpdatePlayIt();
     EXPECT_FALSE(w.shownPlaying);
     // A mood's start puts its own levels in force.
     Mood::Set(4, InstrumentsVolume) = 50;
-    MoodSound::engine().SetMood(4);
+    core.engine().SetMood(4);
     EXPECT_EQ(w.shownInstrumentLevel, 50);
 }
 
@@ -143,7 +144,7 @@ TEST_F(CoreOnTheEngine, EachLevelCommandIsAnnouncedOnce)
     const VolumeChange mute = core.player().toggleOverallMute();
     core.player().undo(mute);
     EXPECT_EQ(announced, (std::vector<int> { 0, 3, 2, 1, 0, 0 }));
-    EXPECT_EQ(MoodSound::engine().notePlayer().GetMasterVolume(), 30);
+    EXPECT_EQ(core.engine().notePlayer().GetMasterVolume(), 30);
     EXPECT_TRUE(rig.reported.isEmpty());
 }
 
@@ -202,12 +203,12 @@ TEST_F(CoreOnTheEngine, AVolumeStepMovesByTensAndSnapsToThem)
     for (const auto& c : cases) {
         player.setLevel(c.slider, c.value);
         player.stepLevel(c.slider, c.steps);
-        EXPECT_EQ(MoodSound::engine().levels.LevelInUse(c.slider), c.expected)
+        EXPECT_EQ(core.engine().levels.LevelInUse(c.slider), c.expected)
             << c.value << " slider " << c.slider << " steps " << c.steps;
         EXPECT_EQ(player.level(c.slider), c.expected);
     }
     EXPECT_EQ(keptPlayerValues().overallLevel, 0);
-    EXPECT_EQ(MoodSound::engine().notePlayer().GetMasterVolume(), 0) << "the overall volume is applied";
+    EXPECT_EQ(core.engine().notePlayer().GetMasterVolume(), 0) << "the overall volume is applied";
     EXPECT_EQ(Mood::Set(Mood::Num, InstrumentsVolume), 50);
     EXPECT_EQ(Mood::Set(Mood::Num, SoundfilesVolume), 40);
     EXPECT_TRUE(rig.reported.isEmpty());
@@ -246,15 +247,15 @@ TEST_F(CoreOnTheEngine, TheOverallMuteKeepsTheLevelAndUnmuteGivesItBack)
         { 0, 138, { true, false }, 37, 37 },
     };
     for (const auto& c : cases) {
-        MoodSound::engine().play.MasterVolSet = c.set;
+        core.engine().play.MasterVolSet = c.set;
         keptPlayerValues().overallLevel = c.save;
         for (bool mute : c.calls)
             core.player().setMuted(0, mute);
-        EXPECT_EQ(MoodSound::engine().play.MasterVolSet, c.expectedSet)
+        EXPECT_EQ(core.engine().play.MasterVolSet, c.expectedSet)
             << c.set << "/" << c.save << " after " << c.calls.size();
         EXPECT_EQ(keptPlayerValues().overallLevel, c.expectedSave)
             << c.set << "/" << c.save << " after " << c.calls.size();
-        EXPECT_EQ(MoodSound::engine().notePlayer().GetMasterVolume(), c.expectedSet);
+        EXPECT_EQ(core.engine().notePlayer().GetMasterVolume(), c.expectedSet);
     }
 }
 
@@ -302,10 +303,11 @@ TEST_F(CoreOnTheEngine, SettingUpTheMoodTimerAsksForItsSheetThenApplies)
     int sheets = 0;
     std::vector<bool> timerShown;
     QObject context;
-    QObject::connect(&core.player(), &PlayerState::moodTimerSheetRequested, &context, [&sheets](QObject*) {
-        ++sheets;
-        MoodSound::engine().moodTimer.MoodTimerOn = true; // what the sheet set
-    });
+    QObject::connect(
+        &core.player(), &PlayerState::moodTimerSheetRequested, &context, [this, &sheets](QObject*) {
+            ++sheets;
+            core.engine().moodTimer.MoodTimerOn = true; // what the sheet set
+        });
     QObject::connect(&core.player(), &PlayerState::moodTimerChanged, &context,
         [&timerShown](bool on, bool) { timerShown.push_back(on); });
     core.player().setupMoodTimer(nullptr);
@@ -344,7 +346,7 @@ TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
         for (int m = 0; m < Mood::Set.rows(); ++m)
             Mood::Set(m, column) = c.slider == 3 ? 3.5 + m % 4 : 20 + m;
         keptPlayerValues().overallLevel = 45;
-        MoodSound::engine().levels.ReportLevels();
+        core.engine().levels.ReportLevels();
         if (c.startMuted)
             core.player().setMuted(c.slider, true);
         const int masterBefore = keptPlayerValues().overallLevel;
@@ -363,13 +365,13 @@ TEST_F(CoreOnTheEngine, UndoRestoresTheLevelsAndMutesAVolumeCommandOverwrote)
         EXPECT_EQ(core.player().muted(c.slider), c.startMuted);
         if (c.slider == 0) {
             EXPECT_EQ(keptPlayerValues().overallLevel, masterBefore);
-            EXPECT_EQ(MoodSound::engine().play.MasterVolSet, c.startMuted ? 0 : masterBefore);
+            EXPECT_EQ(core.engine().play.MasterVolSet, c.startMuted ? 0 : masterBefore);
         } else {
             for (int m = 0; m < Mood::Set.rows(); ++m)
                 EXPECT_EQ(Mood::Set(m, column), before[static_cast<size_t>(m)]) << "mood " << m;
         }
         if (c.slider == 1) {
-            EXPECT_EQ(MoodSound::engine().play.InstrumentVol, c.startMuted ? 0 : shownBefore);
+            EXPECT_EQ(core.engine().play.InstrumentVol, c.startMuted ? 0 : shownBefore);
         }
         if (c.startMuted)
             core.player().setMuted(c.slider, false);
@@ -433,7 +435,7 @@ TEST(CoreHooks, AScheduleChangeIsOneSignal)
     int next = 0;
     QObject::connect(&core.moods(), &MoodStore::scheduleChanged, [&schedule] { ++schedule; });
     QObject::connect(&core.player(), &PlayerState::nextMoodChanged, [&next] { ++next; });
-    PlaySchedule().setTimerOn(false, false);
+    core.schedule().setTimerOn(false, false);
     EXPECT_EQ(schedule, 1);
     EXPECT_EQ(next, 0);
 }
@@ -458,6 +460,31 @@ TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
         &core.stateEvents(), &StateEvents::statusTextChanged, [&labels](const QString& t) { labels << t; });
     StateHooks::installed().SetInfoLabel(QStringLiteral("Saved"));
     EXPECT_EQ(labels, QStringList { QStringLiteral("Saved") });
+}
+
+// The core's objects work on the engine the core owns, even while another
+// engine lives beside it (a test's, say): each command lands in the core's.
+TEST(CoreEngine, TheCoresCommandsChangeItsOwnEngineOnly)
+{
+    GlimWaverCore core;
+    const MoodEngine other;
+    core.soundSettings().setFadeUpTime(7);
+    core.soundSettings().setFadeDownTime(0);
+    core.soundSettings().setSoundfileMaxSize(4096);
+    core.player().setMoodTimerSettings(true, 5, false);
+    const MoodEngine& engine = core.engine();
+    EXPECT_EQ(engine.play.fadeUpMoodVolTime, 7);
+    EXPECT_TRUE(engine.play.fadeUpMoodOK);
+    EXPECT_FALSE(engine.play.fadeDnMoodOK);
+    EXPECT_EQ(engine.soundfiles.SoundfileMaxSize, 4096);
+    EXPECT_TRUE(engine.moodTimer.MoodTimerOn);
+    EXPECT_EQ(engine.moodTimer.MoodChangeMode, 0) << "an order outside 0..2 counts as shuffled";
+    EXPECT_TRUE(core.player().moodTimerOn());
+    EXPECT_EQ(core.soundSettings().fadeUpTime(), 7);
+    const MoodEngine firstRun;
+    EXPECT_EQ(other.play, firstRun.play);
+    EXPECT_EQ(other.moodTimer, firstRun.moodTimer);
+    EXPECT_EQ(other.soundfiles.SoundfileMaxSize, 0);
 }
 
 TEST(CoreHooks, TheCoreInstallsItsHooksWhileItLives)

@@ -42,6 +42,7 @@ protected:
     }
     static QString entry(const QString& name) { return QStringLiteral("001000100050") + name; }
     QStringList reported;
+    MoodEngine engine;
 };
 
 TEST_F(MoodTextsTest, MoodNameWithKeyWrapsAroundTheOctave)
@@ -58,7 +59,7 @@ TEST_F(MoodTextsTest, MoodNameWithKeyWrapsAroundTheOctave)
         Mood::Set(Mood::Num, 12) = c.key;
         Mood::ScaleKeyOffset = c.offset;
         EXPECT_EQ(MoodTexts::MoodAndKeyText(), QString::fromLatin1(c.text)) << c.key << "+" << c.offset;
-        EXPECT_EQ(MoodTexts::InfoLine1()[0], QString::fromLatin1(c.text));
+        EXPECT_EQ(MoodTexts::InfoLine1(engine)[0], QString::fromLatin1(c.text));
     }
 }
 
@@ -103,17 +104,16 @@ TEST_F(MoodTextsTest, DisplayLeavesOutSoundfilesThatWereNotFound)
 {
     const QString list = entry(QStringLiteral("Rain.aiff")) + GlobalMethods::FileSeparator + entry(QStringLiteral("Gone.aiff"));
     Mood::NumSoundfolderFiles = 1;
-    std::fill(MoodSound::engine().soundfiles.Available.begin(),
-        MoodSound::engine().soundfiles.Available.end(), false);
-    MoodSound::engine().soundfiles.Available[0] = true;
-    EXPECT_EQ(MoodTexts::FormatSoundfiles(list, false), QStringLiteral("Rain"));
-    EXPECT_EQ(MoodTexts::FormatSoundfiles(list, true), QStringLiteral("Rain, Gone"));
-    MoodSound::engine().soundfiles.Available[0] = false;
-    EXPECT_EQ(MoodTexts::FormatSoundfiles(list, false), QStringLiteral("(no soundfiles selected)"));
+    std::fill(engine.soundfiles.Available.begin(), engine.soundfiles.Available.end(), false);
+    engine.soundfiles.Available[0] = true;
+    EXPECT_EQ(MoodTexts::FormatSoundfiles(engine, list, false), QStringLiteral("Rain"));
+    EXPECT_EQ(MoodTexts::FormatSoundfiles(engine, list, true), QStringLiteral("Rain, Gone"));
+    engine.soundfiles.Available[0] = false;
+    EXPECT_EQ(MoodTexts::FormatSoundfiles(engine, list, false), QStringLiteral("(no soundfiles selected)"));
 
     Mood::SoundFileList[Mood::Num] = list;
-    MoodSound::engine().soundfiles.Available[0] = true;
-    EXPECT_EQ(MoodTexts::InfoLine2()[1], QStringLiteral("Rain"));
+    engine.soundfiles.Available[0] = true;
+    EXPECT_EQ(MoodTexts::InfoLine2(engine)[1], QStringLiteral("Rain"));
 }
 
 TEST_F(MoodTextsTest, SleepAndWakeEntries)
@@ -132,12 +132,12 @@ TEST_F(MoodTextsTest, SleepAndWakeEntries)
     };
     for (const Case& c : cases) {
         const MoodTexts::SleepWakeTimes times { c.sleep, evening, c.wake, morning };
-        EXPECT_EQ(MoodTexts::InfoLine1(times)[2], QString::fromLatin1(c.line1));
-        EXPECT_EQ(MoodTexts::InfoLine2(times)[2], QString::fromLatin1(c.line2));
+        EXPECT_EQ(MoodTexts::InfoLine1(engine, times)[2], QString::fromLatin1(c.line1));
+        EXPECT_EQ(MoodTexts::InfoLine2(engine, times)[2], QString::fromLatin1(c.line2));
     }
     // First-run values: both off, both entries skipped; entry 0 always has text.
-    EXPECT_TRUE(MoodTexts::InfoLine1()[2].isEmpty());
-    EXPECT_FALSE(MoodTexts::InfoLine2()[0].isEmpty());
+    EXPECT_TRUE(MoodTexts::InfoLine1(engine)[2].isEmpty());
+    EXPECT_FALSE(MoodTexts::InfoLine2(engine)[0].isEmpty());
 }
 
 TEST_F(MoodTextsTest, ScheduleColumnShowsEachMoodsEarliestStart)

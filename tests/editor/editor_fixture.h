@@ -58,8 +58,9 @@ protected:
     }
 
     ScriptedAsker asker { [](const Question&) { return 1; } };
-    EngineTest::Rig rig;
+    EngineTest::Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
     std::unique_ptr<EditMoodsWindow> window;
 };
 

@@ -56,21 +56,21 @@ TEST_F(SharedPage, TheMotionLampSwitchesTheSweepAndDimsItsSliders)
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionEnable), 0);
     EXPECT_FALSE(w.MoodSweepModeSuperSlider->isEnabled());
     EXPECT_FALSE(w.InstMotionLabel[0]->isEnabled());
-    EXPECT_FALSE(MoodSound::engine().sweeps.MoveMoodSounds);
+    EXPECT_FALSE(core.engine().sweeps.MoveMoodSounds);
 
     w.ChangePanels(1);
     QTest::mouseClick(w.MoodsSweepButton, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionEnable), 1);
     EXPECT_TRUE(w.MoodSweepTimeSuperSlider->isEnabled());
     EXPECT_TRUE(w.InstMotionTimeLabel[2]->isEnabled());
-    EXPECT_TRUE(MoodSound::engine().sweeps.MoveMoodSounds);
+    EXPECT_TRUE(core.engine().sweeps.MoveMoodSounds);
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument Motion Enable Button");
     turnTo(w.MoodSweepTimeSuperSlider, 30, [&] { return w.MoodSweepTimeSuperSlider->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionPeriod), 30);
     w.EditUndoAction();
     w.EditUndoAction();
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionEnable), 0);
-    EXPECT_FALSE(MoodSound::engine().sweeps.MoveMoodSounds);
+    EXPECT_FALSE(core.engine().sweeps.MoveMoodSounds);
 }
 
 TEST_F(SharedPage, ADoubleClickedScaleBecomesTheMoodsScale)

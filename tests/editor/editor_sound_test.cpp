@@ -170,7 +170,7 @@ TEST_F(EditorSound, PanAndVolumeVariationReachTheEngine)
 
     turnTo(w.VolVarKnob[0], 77, [&] { return w.VolVarKnob[0]->Value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::VolumeVariation), 77);
-    EXPECT_EQ(MoodSound::engine().notes.VolumeSigma[0], 77);
+    EXPECT_EQ(core.engine().notes.VolumeSigma[0], 77);
 }
 
 TEST_F(EditorSound, NoteLengthsPausesAndTimingVariationSetTheEnginesMeans)
@@ -286,15 +286,15 @@ TEST_F(EditorSound, RaisingMaxNotesOnThePlayingMoodStartsTheAddedSlots)
         Mood::Set(0, MoodColumn::MaxNotes + i) = 4;
     EditMoodsWindow& w = playAndOpen();
     rig.render(0.5);
-    ASSERT_EQ(MoodSound::engine().notes.allNotes, 12);
+    ASSERT_EQ(core.engine().notes.allNotes, 12);
     turnTo(w.MaxNotesSuperSlider[1], 6, [&] { return w.MaxNotesSuperSlider[1]->value(); });
-    EXPECT_EQ(MoodSound::engine().notes.allNotes, 14);
-    EXPECT_EQ(MoodSound::engine().notes.MaxNotes[1], 6);
+    EXPECT_EQ(core.engine().notes.allNotes, 14);
+    EXPECT_EQ(core.engine().notes.MaxNotes[1], 6);
     EXPECT_TRUE(synth().NotesUsed[13]);
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument #2 : Number of Notes (max) Slider");
     w.EditUndoAction();
     EXPECT_EQ(Mood::Set(0, MoodColumn::MaxNotes + 1), 4);
-    EXPECT_EQ(MoodSound::engine().notes.allNotes, 12);
+    EXPECT_EQ(core.engine().notes.allNotes, 12);
 }
 
 TEST_F(EditorSound, OctaveAndRangeMoveTheNotesPlayed)

@@ -35,7 +35,7 @@ protected:
     {
         Fixture::SetUp();
         SoundSwitches::RandomStartVolume = false;
-        MoodSound::engine().play.MasterVolSet = 100;
+        core.engine().play.MasterVolSet = 100;
         keptPlayerValues().overallLevel = 100;
         for (int m = 0; m < Mood::NumMoods; ++m)
             Mood::SoundFileList[m] = Mood::kNoSoundfileList;
@@ -43,12 +43,12 @@ protected:
         Mood::Set(0, PlaySoundfiles) = 1;
         Mood::Set(0, PlayInstruments) = 0;
         Mood::Set(0, SoundfileMotionEnable) = 0;
-        MoodSound::engine().soundfiles.SoundfileChgAll = false;
+        core.engine().soundfiles.SoundfileChgAll = false;
     }
     void TearDown() override
     {
         Fixture::TearDown();
-        MoodSound::engine().soundfiles.SoundfileChgAll = false;
+        core.engine().soundfiles.SoundfileChgAll = false;
     }
 
     bool tone(const QString& name, int channels = 2, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16,
@@ -58,8 +58,8 @@ protected:
     }
     void scan()
     {
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
-        MoodSound::engine().playback.GetSoundfiles();
+        core.engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
+        core.engine().playback.GetSoundfiles();
     }
     // A user's tick (or untick) of row's box.
     void tick(EditMoodsWindow& w, int row) { w.SoundFileListbox->userToggleCheck(row, 0); }
@@ -125,34 +125,34 @@ TEST_F(SoundfilePage, TickingOnThePlayingMoodStartsTheSoundAndUntickingStopsIt)
     scan();
     play(0);
     EditMoodsWindow& w = open(0);
-    ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
+    ASSERT_EQ(core.engine().soundfiles.NumSoundfiles, 0);
 
     tick(w, 1);
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone B.wav"));
-    ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 1);
-    EXPECT_TRUE(MoodSound::engine().playback.SoundObject[0]->IsPlaying());
+    ASSERT_EQ(core.engine().soundfiles.NumSoundfiles, 1);
+    EXPECT_TRUE(core.engine().playback.SoundObject[0]->IsPlaying());
     EXPECT_EQ(w.SoundfileInfoCanvas->Text(), "Settings for \"Tone B\"");
     rig.render(0.5);
     EXPECT_GT(rig.rms(0.1, 0.5), 0.01);
 
     tick(w, 0);
     EXPECT_EQ(Mood::SoundFileList[0], joined({ entry("Tone B.wav"), entry("Tone A.wav") }));
-    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 2);
+    EXPECT_EQ(core.engine().soundfiles.NumSoundfiles, 2);
 
     tick(w, 1);
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
-    ASSERT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 1);
-    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Volume(), 50);
+    ASSERT_EQ(core.engine().soundfiles.NumSoundfiles, 1);
+    EXPECT_EQ(core.engine().playback.SoundObject[0]->Volume(), 50);
     tick(w, 0);
     EXPECT_EQ(Mood::SoundFileList[0], Mood::kNoSoundfileList);
-    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 0);
+    EXPECT_EQ(core.engine().soundfiles.NumSoundfiles, 0);
     rig.render(1.0);
     EXPECT_LT(rig.rms(0.8, 1.0), 1e-4);
 
     // Undo ticks the last file again, and its sound comes back.
     ASSERT_TRUE(w.EditUndoAction());
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
-    EXPECT_EQ(MoodSound::engine().soundfiles.NumSoundfiles, 1);
+    EXPECT_EQ(core.engine().soundfiles.NumSoundfiles, 1);
     EXPECT_TRUE(w.SoundFileListbox->CellCheck(0, 0));
 }
 
@@ -208,23 +208,23 @@ TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
     w.SoundfileMuteButton->setValue(false);
     Q_EMIT w.SoundfileMuteButton->Action();
     EXPECT_EQ(stored()[2], 141);
-    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Volume(), 0);
+    EXPECT_EQ(core.engine().playback.SoundObject[0]->Volume(), 0);
     EXPECT_FALSE(w.SoundfileVolKnob->isEnabled());
     w.SoundfileMuteButton->userClicked = true;
     w.SoundfileMuteButton->setValue(true);
     Q_EMIT w.SoundfileMuteButton->Action();
     EXPECT_EQ(stored()[2], 40);
-    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Volume(), 40);
+    EXPECT_EQ(core.engine().playback.SoundObject[0]->Volume(), 40);
     EXPECT_EQ(w.SoundfileVolKnob->Value(), 40);
 
     // Turning the knob on the playing mood changes the sound at once.
     EditorTest::turnTo(w.SoundfileVolKnob, 70, [&] { return w.SoundfileVolKnob->Value(); });
     EXPECT_EQ(stored()[2], 70);
-    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Volume(), 70);
+    EXPECT_EQ(core.engine().playback.SoundObject[0]->Volume(), 70);
     // The pan knob moves the sound.
     EditorTest::turnTo(w.SoundfilePanKnob, -50, [&] { return w.SoundfilePanKnob->Value(); });
     EXPECT_EQ(stored()[3], -50);
-    EXPECT_EQ(MoodSound::engine().playback.SoundObject[0]->Pan(), -50);
+    EXPECT_EQ(core.engine().playback.SoundObject[0]->Pan(), -50);
 
     // The pan is kept halved: 37 reads back as 36.
     s[3] = 37;
@@ -240,7 +240,7 @@ TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
     EXPECT_EQ(w.SoundfileMinPauseSuperSlider->value(), 60);
     EXPECT_TRUE(w.SoundfileMinPauseSuperSlider->model().knobAlert);
     EXPECT_EQ(stored()[0], 60);
-    EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileData(0, 0), 60);
+    EXPECT_EQ(core.engine().soundfiles.SoundfileData(0, 0), 60);
 }
 
 TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
@@ -300,7 +300,7 @@ TEST_F(SoundfilePage, ClearingAndRemovingMissingReferences)
     EXPECT_FALSE(w.SoundFileListbox->CellCheck(0, 0));
 
     // With the all-moods switch on, every mood is cleared.
-    MoodSound::engine().soundfiles.SoundfileChgAll = true;
+    core.engine().soundfiles.SoundfileChgAll = true;
     w.NoFileButton_Action();
     EXPECT_EQ(asker.questions.back().message,
         "Are You Sure you want to stop using ALL the checked soundfiles for all Moods?");

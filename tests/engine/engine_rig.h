@@ -55,6 +55,10 @@ inline void resetState(QStringList& reported)
     Mood::InitInstNames();
 }
 
+// A rig made without its sound engine, for a test whose core owns the mood
+// engine: SoundOn, made right after the core, starts it on the core's engine.
+struct WithoutSound { };
+
 // Start-up in the program's order: note player, timer registry, engine
 // start, synthesizer, mood. Nothing has rendered yet; render() moves time.
 // Failure reports collect in `reported`; a test that expects one checks and
@@ -62,6 +66,12 @@ inline void resetState(QStringList& reported)
 class Rig {
 public:
     explicit Rig(double seed = 7)
+        : Rig(WithoutSound {}, seed)
+    {
+        start(moodEngine);
+    }
+    // The program state reset as for a rig, the sound engine not yet made.
+    explicit Rig(WithoutSound, double seed = 7)
     {
         resetState(reported);
         Random::shared().Seed(seed);
@@ -69,8 +79,17 @@ public:
         // The small font whether or not FluidR3_GM is installed.
         Synthesizers::setSoundFontFile(QString::fromLatin1(kSoundFontFolder) + QStringLiteral("/TimGM6mb.sf2"));
         Synthesizers::setBanksFolder(banks.path());
-        sound = std::make_unique<SoundEngine>(moodEngine, timers, SoundfileVoices::Mode::Offline);
+    }
+    // The sound engine on engine, and the renderer; stop() takes them away.
+    void start(MoodEngine& engine)
+    {
+        sound = std::make_unique<SoundEngine>(engine, timers, SoundfileVoices::Mode::Offline);
         renderer = std::make_unique<OfflineRenderer>(sound->audio(), timers);
+    }
+    void stop()
+    {
+        renderer.reset();
+        sound.reset();
     }
     ~Rig()
     {
@@ -122,16 +141,35 @@ public:
 
     AudioEngine& engine() { return sound->audio(); }
     QTNotePlayer& player() const { return sound->player(); }
+    // The mood engine the sound engine plays.
+    MoodEngine& mood() const { return sound->mood(); }
 
     QStringList reported;
-    // The rig's own engine, fresh for each rig; MoodSound::engine() gives it
-    // while the rig lives.
+    // The rig's own engine, fresh for each rig (a rig on a core's engine
+    // leaves it unused).
     MoodEngine moodEngine;
     QTemporaryDir banks;
     VirtualTimerService timers;
     std::unique_ptr<SoundEngine> sound;
     std::unique_ptr<OfflineRenderer> renderer;
     std::vector<float> samples;
+};
+
+// The rig's sound engine on a core's mood engine while it lives: made right
+// after the core, so that the sound engine goes before the core's engine.
+class SoundOn {
+public:
+    SoundOn(Rig& rig, MoodEngine& engine)
+        : m_rig(rig)
+    {
+        rig.start(engine);
+    }
+    ~SoundOn() { m_rig.stop(); }
+    SoundOn(const SoundOn&) = delete;
+    SoundOn& operator=(const SoundOn&) = delete;
+
+private:
+    Rig& m_rig;
 };
 
 } // namespace EngineTest

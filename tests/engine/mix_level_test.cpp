@@ -41,14 +41,14 @@ void writeSilentSoundfiles(const QString& folder)
 }
 
 std::vector<std::vector<double>> renderMood(
-    int mood, const QString& soundfiles, double seconds, const std::function<void()>& setUp = {})
+    int mood, const QString& soundfiles, double seconds, const std::function<void(MoodEngine&)>& setUp = {})
 {
     Rig rig;
     Synthesizers::setSoundFontFile(QString::fromLatin1(kFont));
     rig.moodEngine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
     rig.moodEngine.playback.GetSoundfiles();
     if (setUp)
-        setUp();
+        setUp(rig.moodEngine);
     rig.play(mood);
     rig.render(seconds);
     return { SoundMeasures::channel(rig.samples, 2, 0), SoundMeasures::channel(rig.samples, 2, 1) };
@@ -140,7 +140,7 @@ TEST(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
         // The soundfiles start at their levels rather than somewhere in a
         // fade, so a few seconds show the layers as they usually stand.
         const auto alone = [mood](int muted) {
-            return [mood, muted] {
+            return [mood, muted](MoodEngine&) {
                 SoundSwitches::RandomStartVolume = false;
                 Mood::Set(mood, muted) += VolumeControl::kMuted;
             };
@@ -168,9 +168,9 @@ TEST(MixLevel, AFadeUpRisesFromSilenceToFullLevelWithoutSteps)
     constexpr int kMood = 12;
     constexpr double kSeconds = 7, kWindow = 0.05;
     const auto plain = renderMood(kMood, files, kSeconds);
-    const auto faded = renderMood(kMood, files, kSeconds, [] {
-        MoodSound::engine().play.fadeUpMoodOK = true;
-        MoodSound::engine().play.fadeUpMoodVolTime = 5;
+    const auto faded = renderMood(kMood, files, kSeconds, [](MoodEngine& engine) {
+        engine.play.fadeUpMoodOK = true;
+        engine.play.fadeUpMoodVolTime = 5;
     });
     ASSERT_EQ(plain[0].size(), faded[0].size());
     const auto levels = [&](const std::vector<std::vector<double>>& x) {

@@ -41,15 +41,20 @@ protected:
 
 class DisplayRecorder : public EngineHost {
 public:
+    explicit DisplayRecorder(const MoodEngine& shown)
+        : engine(shown)
+    {
+    }
     // The count started again, with the total it runs to.
     void moodTimeCounted() override
     {
         ++barRefreshes;
-        totals.push_back(MoodSound::engine().moodTimer.MoodTimerTotal);
+        totals.push_back(engine.moodTimer.MoodTimerTotal);
     }
     double ScheduleMinPlayTime() const override { return 300.7; }
     void recordingFollowsPlay() override { ++recordToggles; }
 
+    const MoodEngine& engine;
     int barRefreshes = 0;
     std::vector<int> totals;
     int recordToggles = 0;
@@ -82,22 +87,6 @@ TEST_F(MoodSoundState, ThePlayAndMoodTimerGroupsResetToTheirFirstRunValues)
     EXPECT_EQ(mood.moodTimer, MoodSound::MoodTimerState {});
 }
 
-// Callers that hold no engine reach the one most recently made that is still
-// alive, and the earlier one again once it has gone.
-TEST_F(MoodSoundState, TheNewestLiveEngineIsTheOneReachedWithoutAReference)
-{
-    EXPECT_EQ(&MoodSound::engine(), &mood);
-    {
-        MoodEngine newer;
-        EXPECT_EQ(&MoodSound::engine(), &newer);
-        {
-            MoodEngine newest;
-            EXPECT_EQ(&MoodSound::engine(), &newest);
-        }
-        EXPECT_EQ(&MoodSound::engine(), &newer);
-    }
-    EXPECT_EQ(&MoodSound::engine(), &mood);
-}
 
 TEST_F(MoodSoundState, TextsForTheStatusDisplays)
 {
@@ -128,7 +117,7 @@ TEST(MoodSoundSetMood, TheMoodTimerCountRestartsWhileTheTimerRunsOrIsHeldByASche
     };
     for (const auto& c : cases) {
         Rig rig;
-        DisplayRecorder display;
+        DisplayRecorder display(rig.moodEngine);
         MoodSound::setHost(&display);
         Mood::Set(5, PlayTime) = 240;
         rig.moodEngine.moodTimer.MoodTimerOn = c.timerOn;
@@ -263,7 +252,7 @@ TEST(MoodSoundPlay, PauseAndResumeFollowARecording)
     };
     for (const auto& c : cases) {
         Rig rig;
-        DisplayRecorder display;
+        DisplayRecorder display(rig.moodEngine);
         MoodSound::setHost(&display);
         rig.play(0);
         display.recordToggles = 0;

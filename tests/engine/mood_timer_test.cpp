@@ -32,11 +32,11 @@ public:
 
     // With makeCurrent off, a change is only recorded and the mood number
     // set, so the logic runs without a sound engine.
-    void ChangeMood(MoodEngine& engine, int mood) override
+    void ChangeMood(MoodEngine& changing, int mood) override
     {
         changes.push_back({ timers ? timers->now() : 0, mood });
         if (makeCurrent) {
-            EngineHost::ChangeMood(engine, mood);
+            EngineHost::ChangeMood(changing, mood);
         } else {
             Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
             Mood::Num = mood;
@@ -56,17 +56,19 @@ public:
     void nextMoodChanged() override
     {
         ++nextLineRefreshes;
-        countShown = MoodSound::engine().moodTimer.MoodTimeCount;
+        countShown = engine->moodTimer.MoodTimeCount;
     }
     void moodTimeCounted() override { ++barRefreshes; }
     void moodTimerChanged() override
     {
-        timerShownOn = MoodSound::engine().moodTimer.MoodTimerOn;
-        shuffleShown = MoodSound::engine().moodTimer.ShuffleChecked;
-        barTotal = MoodSound::engine().moodTimer.MoodTimerTotal;
+        timerShownOn = engine->moodTimer.MoodTimerOn;
+        shuffleShown = engine->moodTimer.ShuffleChecked;
+        barTotal = engine->moodTimer.MoodTimerTotal;
     }
     void playStateChanged(bool playing) override { playingShown = playing ? 1 : 0; }
 
+    // The engine whose state the displays show.
+    const MoodEngine* engine = nullptr;
     VirtualTimerService* timers = nullptr;
     bool makeCurrent = true;
     std::vector<Change> changes;
@@ -96,6 +98,7 @@ protected:
         EngineTest::resetState(reported);
         mood.setNotePlayer(&player);
         host.makeCurrent = false;
+        host.engine = &mood;
         MoodSound::setHost(&host);
         mood.moodTimer.ShuffleChecked = false;
         Mood::currentMoodRow = 0;
@@ -141,6 +144,7 @@ protected:
     void SetUp() override
     {
         host.timers = &rig.timers;
+        host.engine = &rig.moodEngine;
         MoodSound::setHost(&host);
         rig.moodEngine.moodTimer.MoodTimerOn = true;
         rig.moodEngine.moodTimer.MoodChangeMode = 1;

@@ -176,16 +176,18 @@ public:
 
 class MoodImportTest : public MoodFileTest {
 protected:
+    MoodEngine engine;
+
     void SetUp() override
     {
         MoodFileTest::SetUp();
-        MoodSound::engine().soundfiles.resetMoodPlaying = false;
+        engine.soundfiles.resetMoodPlaying = false;
         Mood::setLibraryHooks(&library);
         Choose::setChooser(&chooser);
         soundfiles = dir.filePath(QStringLiteral("Soundfiles"));
         QDir().mkpath(soundfiles);
-        MoodSound::engine().soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
-        MoodSound::engine().soundfiles.SoundfileMaxSize = 0;
+        engine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
+        engine.soundfiles.SoundfileMaxSize = 0;
     }
     void TearDown() override
     {
@@ -195,15 +197,15 @@ protected:
         MoodImportTest::resetEngineState();
         MoodFileTest::TearDown();
     }
-    static void resetEngineState()
+    void resetEngineState()
     {
-        MoodSound::engine().soundfiles.resetMoodPlaying = false;
-        MoodSound::engine().soundfiles.SoundfileMaxSize = 0;
+        engine.soundfiles.resetMoodPlaying = false;
+        engine.soundfiles.SoundfileMaxSize = 0;
     }
 
     bool import(const MoodFileText& file, const QString& name = QStringLiteral("Import.glwv"))
     {
-        return MoodImport::AddAMoodFile(writeFile(name, file.text()));
+        return MoodImport::AddAMoodFile(engine, writeFile(name, file.text()));
     }
 
     static std::vector<int> theme(int t)
@@ -224,18 +226,20 @@ protected:
 
     // A batch runs on its own thread; the test waits on the event loop for
     // its end, as the program goes on meanwhile.
-    static MoodFileCommands::AddedFiles addAndWait(const QStringList& paths)
+    MoodFileCommands::AddedFiles addAndWait(const QStringList& paths)
     {
         std::optional<MoodFileCommands::AddedFiles> added;
-        MoodFileCommands::AddToFiles(paths, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+        MoodFileCommands::AddToFiles(
+            engine, paths, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
         while (!added && MoodFileCommands::AddingFiles())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return added.value_or(MoodFileCommands::AddedFiles {});
     }
-    static MoodFileCommands::AddedFiles dropAndWait(const QList<QUrl>& urls)
+    MoodFileCommands::AddedFiles dropAndWait(const QList<QUrl>& urls)
     {
         std::optional<MoodFileCommands::AddedFiles> added;
-        MoodFileCommands::DroppedFiles(urls, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+        MoodFileCommands::DroppedFiles(
+            engine, urls, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
         while (!added && MoodFileCommands::AddingFiles())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         return added.value_or(MoodFileCommands::AddedFiles {});
@@ -269,7 +273,7 @@ TEST_F(MoodImportTest, MatchingNamesTakeTheFilesValuesAndKeepTheProgramsSpelling
     EXPECT_EQ(Mood::Set(18, RelativeVolume), 5.5) << "channel volumes are read as numbers";
     EXPECT_EQ(Mood::Set(28, MusicalKey), 2);
     EXPECT_EQ(theme(0), allMoodsBefore);
-    EXPECT_TRUE(MoodSound::engine().soundfiles.resetMoodPlaying);
+    EXPECT_TRUE(engine.soundfiles.resetMoodPlaying);
 }
 
 TEST_F(MoodImportTest, NewMoodsAreAppendedToAllMoodsEvenTwoOfOneName)
@@ -290,8 +294,7 @@ TEST_F(MoodImportTest, NewMoodsAreAppendedToAllMoodsEvenTwoOfOneName)
     ASSERT_EQ(all.size(), 39U);
     EXPECT_EQ(all[37], 38) << "the file's own order first";
     EXPECT_EQ(all[38], 37);
-    EXPECT_FALSE(MoodSound::engine().soundfiles.resetMoodPlaying)
-        << "only appended: play goes on undisturbed";
+    EXPECT_FALSE(engine.soundfiles.resetMoodPlaying) << "only appended: play goes on undisturbed";
     EXPECT_EQ(Mood::SaveSoundFileList.size(), 39);
 }
 
@@ -433,7 +436,7 @@ TEST_F(MoodImportTest, WithoutTheMethodBlockTheLegacyColumnsAreRebuiltAndPlayRes
     EXPECT_EQ(Mood::Set(37, TimingVariation + 2), 9);
     EXPECT_EQ(Mood::Set(37, MaxNotes), 3);
     EXPECT_EQ(Mood::Set(18, TimingVariation), 9) << "an overwritten mood takes the file's shared columns as well";
-    EXPECT_TRUE(MoodSound::engine().soundfiles.resetMoodPlaying);
+    EXPECT_TRUE(engine.soundfiles.resetMoodPlaying);
 }
 
 TEST_F(MoodImportTest, PlayTimesInMinutesBecomeSecondsForEveryMoodOfTheFile)
@@ -598,7 +601,7 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
         const int scales = MoodTables::NumScales;
         const double key = Mood::Set(18, MusicalKey);
         messages.clear();
-        EXPECT_FALSE(MoodImport::AddAMoodFile(writeFile(QStringLiteral("Bad Moods.glwv"), text)));
+        EXPECT_FALSE(MoodImport::AddAMoodFile(engine, writeFile(QStringLiteral("Bad Moods.glwv"), text)));
         EXPECT_EQ(Mood::NumMoods, 37);
         EXPECT_EQ(Mood::Set(18, MusicalKey), key);
         EXPECT_EQ(MoodTables::NumScales, scales);
@@ -610,7 +613,7 @@ TEST_F(MoodImportTest, MalformedFilesAreRefusedBeforeAnythingIsMerged)
 
 TEST_F(MoodImportTest, AMissingFileSaysSo)
 {
-    EXPECT_FALSE(MoodImport::AddAMoodFile(dir.filePath(QStringLiteral("Gone.glwv"))));
+    EXPECT_FALSE(MoodImport::AddAMoodFile(engine, dir.filePath(QStringLiteral("Gone.glwv"))));
     EXPECT_EQ(messages, QStringList { QStringLiteral("File not found...|") });
 }
 
@@ -676,7 +679,7 @@ TEST_F(MoodImportTest, TwoMoodFilesMergeInOrderAndTheLaterWins)
 
 TEST_F(MoodImportTest, ABatchThatTakesNothingBeeps)
 {
-    MoodSound::engine().soundfiles.SoundfileMaxSize = 100;
+    engine.soundfiles.SoundfileMaxSize = 100;
     const QString big = wav(QStringLiteral("Big.wav"), 1000);
     const QString text = writeFile(QStringLiteral("notes.txt"), "hello");
     MoodFileText bad;
@@ -737,7 +740,7 @@ TEST_F(MoodImportTest, AHugeSoundfileIsRefusedWithoutBeingReadOrCopied)
         ASSERT_TRUE(f.resize(2LL * 1024 * 1024 * 1024)); // sparse: no disk space used
     }
     const QString brook = wav(QStringLiteral("Brook.wav"));
-    ASSERT_EQ(MoodSound::engine().soundfiles.SoundfileMaxSize, 0);
+    ASSERT_EQ(engine.soundfiles.SoundfileMaxSize, 0);
     const MoodFileCommands::AddedFiles added = addAndWait({ huge, brook });
     EXPECT_TRUE(added.soundfiles);
     EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral("Brook.wav") });
@@ -754,7 +757,8 @@ TEST_F(MoodImportTest, ABatchRunsOffTheMainThreadWithProgressAndOneRescan)
     for (int i = 0; i < 40; ++i)
         wav(QStringLiteral("Many/Sound %1.wav").arg(i), 10);
     std::optional<MoodFileCommands::AddedFiles> added;
-    MoodFileCommands::AddToFiles({ folder }, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
+    MoodFileCommands::AddToFiles(
+        engine, { folder }, [&](const MoodFileCommands::AddedFiles& a) { added = a; });
     EXPECT_FALSE(added) << "the call returned before the batch ended";
     EXPECT_TRUE(MoodFileCommands::AddingFiles());
     while (!added)
@@ -778,7 +782,8 @@ TEST_F(MoodImportTest, AStoppedBatchLeavesNothingHalfDone)
     file.moods = { { QStringLiteral("Harbour") } };
     const QString moods = writeFile(QStringLiteral("A.glwv"), file.text());
     bool finished = false;
-    MoodFileCommands::AddToFiles({ long1, moods }, [&](const MoodFileCommands::AddedFiles&) { finished = true; });
+    MoodFileCommands::AddToFiles(
+        engine, { long1, moods }, [&](const MoodFileCommands::AddedFiles&) { finished = true; });
     MoodFileCommands::StopAddingFiles();
     QCoreApplication::processEvents();
     EXPECT_FALSE(finished);
@@ -803,7 +808,7 @@ TEST_F(MoodImportTest, ACopyCancelledMidwayLeavesNothing)
     SoundfileIntake::Batch batch;
     batch.items = { source };
     batch.destination = soundfiles;
-    batch.sizeLimit = MoodSound::engine().soundfileFolder.ImportSizeLimit();
+    batch.sizeLimit = engine.soundfileFolder.ImportSizeLimit();
     // The walk asks once, the file loop once, then every piece: the third
     // piece is not written.
     const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [&] { return ++asked > 4; });
@@ -823,7 +828,7 @@ TEST_F(MoodImportTest, ANameStartingWithAColonLandsInTheSoundfilesFolder)
     SoundfileIntake::Batch batch;
     batch.items = { source };
     batch.destination = soundfiles;
-    batch.sizeLimit = MoodSound::engine().soundfileFolder.ImportSizeLimit();
+    batch.sizeLimit = engine.soundfileFolder.ImportSizeLimit();
     const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [] { return false; });
     EXPECT_TRUE(outcome.soundfilesTaken);
     EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral(":Rain.wav") });
@@ -870,8 +875,8 @@ TEST_F(MoodImportTest, OutOfRangeValuesAreBroughtWithinRangeWithOneMessage)
 TEST_F(MoodImportTest, NothingChosenOrDroppedDoesNothing)
 {
     chooser.answer = {};
-    MoodFileCommands::AddMoodFiles(nullptr);
-    MoodFileCommands::DroppedFiles({ QUrl(QStringLiteral("https://example.org/a.wav")) });
+    MoodFileCommands::AddMoodFiles(engine, nullptr);
+    MoodFileCommands::DroppedFiles(engine, { QUrl(QStringLiteral("https://example.org/a.wav")) });
     EXPECT_EQ(modelHooks.beeps, 0);
     ASSERT_EQ(chooser.requests.size(), 1U);
     const FileRequest& r = chooser.requests[0];

@@ -75,28 +75,28 @@ struct ControlRig : Rig {
     }
     void setPlaying(bool playing)
     {
-        MoodSound::engine().play.PlayIt = playing;
-        MoodSound::engine().PauseResumePlay();
+        engine.mood().play.PlayIt = playing;
+        engine.mood().PauseResumePlay();
     }
 
     ScriptedAsker asker;
     FakeView view;
     Host host;
-    RecordingControl control { engine.player(), recorder };
+    RecordingControl control { engine.mood(), engine.player(), recorder };
 };
 
 enum class State { NoTarget, Ready, Recording, Paused };
 
-State stateNow()
+State stateNow(const MoodEngine& engine)
 {
-    const bool target = !MoodSound::engine().recording.RecordFolder.filePath().isEmpty();
-    const bool method = MoodSound::engine().recording.MIDIrecOn || MoodSound::engine().recording.AudioRecOn;
-    if (MoodSound::engine().recording.RecOn) {
-        EXPECT_TRUE(target && method && !MoodSound::engine().recording.RecordPaused);
+    const bool target = !engine.recording.RecordFolder.filePath().isEmpty();
+    const bool method = engine.recording.MIDIrecOn || engine.recording.AudioRecOn;
+    if (engine.recording.RecOn) {
+        EXPECT_TRUE(target && method && !engine.recording.RecordPaused);
         return State::Recording;
     }
     EXPECT_FALSE(method);
-    if (MoodSound::engine().recording.RecordPaused) {
+    if (engine.recording.RecordPaused) {
         EXPECT_TRUE(target);
         return State::Paused;
     }
@@ -108,48 +108,48 @@ TEST(RecordingControlTest, TheStateTableHoldsForBothMethods)
     for (int method : { 0, 1 }) {
         SCOPED_TRACE(method);
         ControlRig rig;
-        MoodSound::engine().recording.theRecordMethod = method;
+        rig.engine.mood().recording.theRecordMethod = method;
         SoundSwitches::GlimWaverPausesRecording = true;
-        EXPECT_EQ(stateNow(), State::NoTarget);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::NoTarget);
         rig.control.recordCommand();
         EXPECT_EQ(rig.view.beeps, 1) << "no target: the record command beeps";
 
         rig.choose(QStringLiteral("Night.aiff"));
-        EXPECT_EQ(stateNow(), State::Ready);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Ready);
         const QString shown = rig.path(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav"));
         EXPECT_EQ(rig.view.target, shown);
         EXPECT_EQ(rig.view.message, QStringLiteral("Record File: '") + shown + u'\'');
 
         rig.control.recordCommand();
-        EXPECT_EQ(stateNow(), State::Recording);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Recording);
         EXPECT_FALSE(rig.view.midiEnabled || rig.view.digitalEnabled);
         EXPECT_EQ(rig.view.formatEnabled, method == 0);
         rig.renderTo(1.0);
         rig.control.RecordTime(); // the window's tick; the count moves only here
         rig.control.recordCommand();
-        EXPECT_EQ(stateNow(), State::Paused);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Paused);
         rig.renderTo(2.0);
         rig.control.recordCommand();
-        EXPECT_EQ(stateNow(), State::Recording);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Recording);
         rig.renderTo(3.0);
         EXPECT_EQ(rig.control.RecordTime(), 2u) << "paused time is not counted";
 
         // Pausing playback pauses the recording, and resuming resumes it.
         rig.setPlaying(false);
-        EXPECT_EQ(stateNow(), State::Paused);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Paused);
         rig.setPlaying(true);
-        EXPECT_EQ(stateNow(), State::Recording);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Recording);
         // A recording paused by hand resumes with playback.
         rig.control.recordCommand();
         rig.setPlaying(false);
-        EXPECT_EQ(stateNow(), State::Paused) << "pausing playback leaves it paused";
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Paused) << "pausing playback leaves it paused";
         rig.setPlaying(true);
-        EXPECT_EQ(stateNow(), State::Recording);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Recording);
         rig.renderTo(4.0);
         rig.control.RecordTime();
 
         rig.control.stopCommand();
-        EXPECT_EQ(stateNow(), State::NoTarget);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::NoTarget);
         EXPECT_EQ(rig.view.message, QStringLiteral("File Recorded: '") + shown + u'\'');
         EXPECT_TRUE(rig.view.midiEnabled && rig.view.digitalEnabled && rig.view.formatEnabled);
         EXPECT_TRUE(QFileInfo(shown).size() > 0);
@@ -168,26 +168,26 @@ TEST(RecordingControlTest, StartingWhilePlaybackIsPausedGivesAPausedRecording)
     rig.choose(QStringLiteral("Night.mid"));
     rig.setPlaying(false);
     rig.control.recordCommand();
-    EXPECT_EQ(stateNow(), State::Paused);
+    EXPECT_EQ(stateNow(rig.engine.mood()), State::Paused);
     rig.renderTo(2.0);
     EXPECT_EQ(rig.control.RecordTime(), 0u);
     rig.setPlaying(true);
-    EXPECT_EQ(stateNow(), State::Recording);
+    EXPECT_EQ(stateNow(rig.engine.mood()), State::Recording);
 
     // With the setting off, playback and recording pause apart.
     SoundSwitches::GlimWaverPausesRecording = false;
     rig.setPlaying(false);
-    EXPECT_EQ(stateNow(), State::Recording);
+    EXPECT_EQ(stateNow(rig.engine.mood()), State::Recording);
     rig.control.stopCommand();
 }
 
 TEST(RecordingControlTest, ChoosingATargetFollowsTheDialog)
 {
     ControlRig rig;
-    MoodSound::engine().recording.theRecordMethod = 1;
+    rig.engine.mood().recording.theRecordMethod = 1;
     chooseFormat(7, 0, 1, 5);
-    MoodSound::engine().recording.RecordFileName = QStringLiteral("GlimWaver Audio.mid");
-    MoodSound::engine().recording.RecordDirectory = QFileInfo(rig.dir.path());
+    rig.engine.mood().recording.RecordFileName = QStringLiteral("GlimWaver Audio.mid");
+    rig.engine.mood().recording.RecordDirectory = QFileInfo(rig.dir.path());
     rig.view.choice.reset(); // cancelled
     rig.control.chooseFileCommand();
     ASSERT_EQ(rig.view.dialogs.size(), 1u);
@@ -196,7 +196,7 @@ TEST(RecordingControlTest, ChoosingATargetFollowsTheDialog)
     EXPECT_EQ(d.title, "Save Audio File");
     EXPECT_EQ(d.suggestedName, "GlimWaver Audio.flac");
     EXPECT_EQ(d.filter, "audio/all");
-    EXPECT_EQ(stateNow(), State::NoTarget);
+    EXPECT_EQ(stateNow(rig.engine.mood()), State::NoTarget);
 
     // A write-protected folder: the sheet, the old target stays, and the
     // next dialog opens there.
@@ -214,9 +214,9 @@ TEST(RecordingControlTest, ChoosingATargetFollowsTheDialog)
     EXPECT_EQ(rig.asker.questions[0].style, 48);
     EXPECT_EQ(rig.view.beeps, 1);
     EXPECT_EQ(
-        MoodSound::engine().recording.RecordFolder.absoluteFilePath(), rig.path(QStringLiteral("Dawn.flac")));
-    EXPECT_EQ(MoodSound::engine().recording.RecordDirectory.absoluteFilePath(), locked);
-    EXPECT_EQ(MoodSound::engine().recording.RecordFileName, "Dusk.flac");
+        rig.engine.mood().recording.RecordFolder.absoluteFilePath(), rig.path(QStringLiteral("Dawn.flac")));
+    EXPECT_EQ(rig.engine.mood().recording.RecordDirectory.absoluteFilePath(), locked);
+    EXPECT_EQ(rig.engine.mood().recording.RecordFileName, "Dusk.flac");
 
     // During a recording the choose command only beeps.
     rig.control.recordCommand();
@@ -231,12 +231,12 @@ TEST(RecordingControlTest, ATargetThatCannotBeCreatedGivesTheSheetAndStaysReady)
 {
     for (int method : { 0, 1 }) {
         ControlRig rig;
-        MoodSound::engine().recording.theRecordMethod = method;
+        rig.engine.mood().recording.theRecordMethod = method;
         rig.choose(QStringLiteral("Night"));
         // The folder becomes a folder of the target's name before the start.
         ASSERT_TRUE(QDir(rig.dir.path()).mkdir(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav")));
         rig.control.recordCommand();
-        EXPECT_EQ(stateNow(), State::Ready);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::Ready);
         ASSERT_EQ(rig.asker.questions.size(), 1u);
         EXPECT_EQ(rig.asker.questions[0].message, "Can't open file");
         EXPECT_EQ(rig.asker.questions[0].explanation, "Night");
@@ -250,7 +250,7 @@ TEST(RecordingControlTest, AWriteErrorAtTheStopIsNoFileRecorded)
     for (int method : { 0, 1 }) {
         SCOPED_TRACE(method);
         ControlRig rig;
-        MoodSound::engine().recording.theRecordMethod = method;
+        rig.engine.mood().recording.theRecordMethod = method;
         rig.choose(QStringLiteral("Night"));
         const QString target = rig.path(method == 0 ? QStringLiteral("Night.mid") : QStringLiteral("Night.wav"));
         rig.control.recordCommand();
@@ -263,21 +263,21 @@ TEST(RecordingControlTest, AWriteErrorAtTheStopIsNoFileRecorded)
         ASSERT_EQ(rig.asker.questions.size(), 1u);
         EXPECT_TRUE(rig.asker.questions[0].message.startsWith(QStringLiteral("The recording could not be written")));
         EXPECT_FALSE(QFileInfo::exists(target));
-        EXPECT_EQ(stateNow(), State::NoTarget);
+        EXPECT_EQ(stateNow(rig.engine.mood()), State::NoTarget);
     }
 }
 
 TEST(RecordingControlTest, LowDiskSpaceStopsThroughTheStopCommandThenSaysWhy)
 {
     ControlRig rig;
-    MoodSound::engine().recording.theRecordMethod = 1;
+    rig.engine.mood().recording.theRecordMethod = 1;
     rig.choose(QStringLiteral("Night.wav"));
     rig.control.recordCommand();
     rig.renderTo(1.0);
     GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(5); });
     rig.recorder.Idle();
     GlobalMethods::setFreeSpaceQuery({});
-    EXPECT_EQ(stateNow(), State::NoTarget);
+    EXPECT_EQ(stateNow(rig.engine.mood()), State::NoTarget);
     EXPECT_EQ(rig.view.message, QStringLiteral("File Recorded: '") + rig.path(QStringLiteral("Night.wav")) + u'\'');
     ASSERT_EQ(rig.asker.questions.size(), 1u);
     EXPECT_TRUE(rig.asker.questions[0].message.startsWith(

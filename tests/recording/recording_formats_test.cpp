@@ -71,8 +71,9 @@ TEST_F(RecordingFormats, NamingRuleGivesTheMethodsAndFileTypesExtension)
             << c.name << " method " << c.method << " type " << c.filetype;
     }
     // Without a method given, the chosen one counts.
-    MoodSound::engine().recording.theRecordMethod = 0;
-    EXPECT_EQ(MovieRecord::GetFilenameWithExt(QStringLiteral("Night.wav")), "Night.mid");
+    MoodEngine engine;
+    engine.recording.theRecordMethod = 0;
+    EXPECT_EQ(MovieRecord::GetFilenameWithExt(engine, QStringLiteral("Night.wav")), "Night.mid");
     // A stored row beyond the table names the capture's own type.
     RecordingSettings::AudioFiletypeIndex = 42;
     EXPECT_EQ(MovieRecord::GetFilenameWithExt(QStringLiteral("Night"), 1), "Night.wav");

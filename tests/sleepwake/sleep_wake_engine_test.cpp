@@ -26,8 +26,9 @@ struct FadeRun {
         Clock::setSource([this] { return kStart.addMSecs(static_cast<qint64>(rig.timers.now() * 1000)); });
         KeptSettings::resetModuleState();
         sleepWake::resetModuleState();
-        tickWork = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [] { sleepWake::DoEventUpdate(); });
-        MoodSound::engine().play.MasterVolSet = 80;
+        tickWork = CarbonTimer::onTick(
+            CarbonTimer::Tick::SleepWake, [this] { sleepWake::DoEventUpdate(rig.mood()); });
+        rig.mood().play.MasterVolSet = 80;
         keptPlayerValues().overallLevel = 80;
         sleepWake::TotalFadeTime = 20;
         if (sleepAt30) {
@@ -83,27 +84,27 @@ TEST(SleepWakeEngine, TheSleepFadeLowersWhatIsHeardStepByStepThenStopsAndPutsThe
         const double ratio = faded.rig.rms(second + 0.05, second + 0.95) / EngineTest::Rig::rmsOf(plainSamples, second + 0.05, second + 0.95);
         EXPECT_NEAR(ratio, level / 80.0, 0.04) << "step " << k;
     }
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt == false) << "play stopped at the 20th step";
+    EXPECT_TRUE(faded.rig.mood().play.PlayIt == false) << "play stopped at the 20th step";
     EXPECT_LT(faded.rig.rms(31.5, 32), 1e-4);
     faded.renderTo(33);
     EXPECT_EQ(faded.rig.player().GetMasterVolume(), 80) << "the volume is back for the next start";
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(faded.rig.mood().play.PlayIt);
 }
 
 TEST(SleepWakeEngine, TheWakeFadeStartsPlayAtSilenceAndRaisesItToTheEarlierLevel)
 {
     FadeRun run(false);
     run.renderTo(2);
-    MoodSound::engine().play.PlayIt = false;
-    MoodSound::engine().UpdatePlayIt();
-    MoodSound::engine().PauseResumePlay();
+    run.rig.mood().play.PlayIt = false;
+    run.rig.mood().UpdatePlayIt();
+    run.rig.mood().PauseResumePlay();
     // Once: a daily wake would move on past the (daily, off) sleep event.
     sleepWake::myWakeTimer.EventTime = kStart.addSecs(30);
     sleepWake::myWakeTimer.EventInterval = 0;
     sleepWake::myWakeTimer.On = true;
     sleepWake::resetSleepWake();
     run.renderTo(32);
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(run.rig.mood().play.PlayIt);
     EXPECT_LT(run.rig.rms(5, 11), 1e-4) << "silent before the wake";
     for (int k = 0; k < 20; ++k)
         EXPECT_EQ(run.heardLevels.at(static_cast<size_t>(11 + k - 1)), 80 * k / 20) << "step " << k;

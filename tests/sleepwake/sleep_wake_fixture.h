@@ -24,9 +24,9 @@ namespace SleepWakeTest {
 // The overall volume each time it is put in force, and play starts and stops.
 class RecordedSound : public sleepWake::FadeSound {
 public:
-    void applyOverallVolume() override { levels.push_back(MoodSound::engine().play.MasterVolSet); }
-    void showPlayState() override { }
-    void startOrStopSound() override { (MoodSound::engine().play.PlayIt ? starts : stops) += 1; }
+    void applyOverallVolume(MoodEngine& engine) override { levels.push_back(engine.play.MasterVolSet); }
+    void showPlayState(MoodEngine&) override { }
+    void startOrStopSound(MoodEngine& engine) override { (engine.play.PlayIt ? starts : stops) += 1; }
 
     std::vector<int> levels;
     int starts = 0;
@@ -72,8 +72,8 @@ protected:
         sleepWake::setSound(&sound);
         sleepWakeComputer::install(&computer);
         MoodSound::setHost(&host);
-        MoodSound::engine().play.PlayIt = true;
-        MoodSound::engine().play.MasterVolSet = 80;
+        engine.play.PlayIt = true;
+        engine.play.MasterVolSet = 80;
         keptPlayerValues().overallLevel = 80;
     }
     void TearDown() override
@@ -102,7 +102,7 @@ protected:
     void tick()
     {
         now = now.addSecs(1);
-        sleepWake::DoEventUpdate();
+        sleepWake::DoEventUpdate(engine);
     }
     // Checks until the clock reads `until` (inclusive).
     void tickUntil(const QDateTime& until)
@@ -113,6 +113,7 @@ protected:
 
     QDateTime now;
     QStringList reported;
+    MoodEngine engine;
     RecordedSound sound;
     RecordedComputer computer;
     RecordedHost host;

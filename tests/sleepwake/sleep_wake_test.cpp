@@ -47,8 +47,8 @@ TEST_F(SleepWakeFixture, TheFadesStepOncePerSecondByTheWorkedValues)
                                         << c.fadeTime << " s");
         sleepWake::resetModuleState();
         sound.levels.clear();
-        MoodSound::engine().play.PlayIt = !c.wake;
-        MoodSound::engine().play.MasterVolSet = c.volume;
+        engine.play.PlayIt = !c.wake;
+        engine.play.MasterVolSet = c.volume;
         keptPlayerValues().overallLevel = c.volume;
         sleepWake::TotalFadeTime = c.fadeTime;
         EventTimer& timer = c.wake ? sleepWake::myWakeTimer : sleepWake::mySleepTimer;
@@ -70,12 +70,12 @@ TEST_F(SleepWakeFixture, TheFadesStepOncePerSecondByTheWorkedValues)
         ASSERT_GE(sound.levels.size(), c.first.size());
         EXPECT_EQ(std::vector<int>(sound.levels.begin(), sound.levels.begin() + std::ssize(c.first)), c.first);
         if (c.wake) {
-            EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+            EXPECT_TRUE(engine.play.PlayIt);
             EXPECT_FALSE(sleepWake::inProgress);
             for (int k = 1; c.volume == 80 && c.fadeTime == 60 && k <= 60; ++k)
                 EXPECT_EQ(sound.levels.at(static_cast<size_t>(k)), levelAt(c.volume, k, 60)) << "step " << k;
         } else {
-            EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+            EXPECT_FALSE(engine.play.PlayIt);
             EXPECT_TRUE(sleepWake::inProgress);
             for (int k = 1; c.fadeTime == 60 && k < c.steps - 1 && k < std::ssize(sound.levels); ++k)
                 EXPECT_EQ(sound.levels.at(static_cast<size_t>(k - 1)), levelAt(c.volume, 60 - k, 60)) << "step " << k;
@@ -83,7 +83,7 @@ TEST_F(SleepWakeFixture, TheFadesStepOncePerSecondByTheWorkedValues)
         // Both end at the level the fade began from, the user's level untouched.
         ASSERT_FALSE(sound.levels.empty());
         EXPECT_EQ(sound.levels.back(), c.volume);
-        EXPECT_EQ(MoodSound::engine().play.MasterVolSet, c.volume);
+        EXPECT_EQ(engine.play.MasterVolSet, c.volume);
         EXPECT_EQ(keptPlayerValues().overallLevel, c.volume);
     }
 }
@@ -94,7 +94,7 @@ TEST_F(SleepWakeFixture, TheUsersStoredVolumeStaysWhileTheFadeMovesWhatIsHeard)
     sleepWake::resetSleepWake();
     tickUntil(today(20, 59, 31));
     ASSERT_TRUE(sleepWake::Fade);
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 40) << "step 30";
+    EXPECT_EQ(engine.play.MasterVolSet, 40) << "step 30";
     // What a save or a quit now writes is the user's level.
     EXPECT_EQ(keptPlayerValues().overallLevel, 80);
 }
@@ -124,14 +124,14 @@ TEST_F(SleepWakeFixture, ANightOfSleepAndWakeAcrossTheClockChangeKeepsTheWallClo
     EXPECT_EQ(sleepWake::myWakeTimer.EventTime, QDateTime(QDate(2026, 3, 29), QTime(7, 0)));
 
     tickUntil(QDateTime(QDate(2026, 3, 28), QTime(23, 0, 2)));
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt) << "asleep at 11 PM";
+    EXPECT_FALSE(engine.play.PlayIt) << "asleep at 11 PM";
     EXPECT_EQ(sound.levels.back(), 80);
     EXPECT_EQ(sleepWake::mySleepTimer.EventTime, QDateTime(QDate(2026, 3, 29), QTime(23, 0)));
 
     tickUntil(QDateTime(QDate(2026, 3, 29), QTime(6, 59, 0)));
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(engine.play.PlayIt);
     tick();
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt) << "the wake fade starts at 6:59:01 on the wall clock";
+    EXPECT_TRUE(engine.play.PlayIt) << "the wake fade starts at 6:59:01 on the wall clock";
     EXPECT_EQ(sound.levels.back(), 0);
     tickUntil(QDateTime(QDate(2026, 3, 29), QTime(7, 0, 1)));
     EXPECT_FALSE(sleepWake::Fade);
@@ -150,7 +150,7 @@ TEST_F(SleepWakeFixture, AfterTheWallClockJumpsEachEventFiresOnceAndTheFadeDoesN
     EXPECT_EQ(before, 53);
     // The computer slept three days; the check after it resumed.
     now = now.addSecs(3 * 86400 + 3600);
-    sleepWake::DoEventUpdate();
+    sleepWake::DoEventUpdate(engine);
     EXPECT_EQ(sound.levels.back(), 52) << "one step on, not a jump";
     EXPECT_EQ(sleepWake::mySleepTimer.EventTime, today(21, 0).addDays(1)) << "the next evening's, once";
     const size_t count = sound.levels.size();
@@ -202,11 +202,11 @@ TEST_F(SleepWakeFixture, MovingTheVolumeCancelsTheFadeAndKeepsTheMovedVolume)
     sleepWake::resetSleepWake();
     tickUntil(today(20, 59, 11));
     ASSERT_TRUE(sleepWake::Fade);
-    MoodSound::engine().play.MasterVolSet = 65; // the user's slider
+    engine.play.MasterVolSet = 65; // the user's slider
     tick();
     EXPECT_FALSE(sleepWake::Fade);
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 65);
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_EQ(engine.play.MasterVolSet, 65);
+    EXPECT_TRUE(engine.play.PlayIt);
     EXPECT_TRUE(sleepWake::inProgress) << "held until the next wake";
     EXPECT_EQ(computer.calls, (QStringList { "doSetWake", "setWakeAndPutToSleep(wake)" }));
     EXPECT_EQ(sleepWake::mySleepTimer.EventTime, today(21, 0).addDays(1)) << "re-armed";
@@ -220,7 +220,7 @@ TEST_F(SleepWakeFixture, EventsThatFindNothingToFadeEndAtOnce)
     // Sleep while paused: no fade, no stop, no computer sleep, but the
     // program is held until the next wake.
     computer.allowed = true;
-    MoodSound::engine().play.PlayIt = false;
+    engine.play.PlayIt = false;
     setEvent(sleepWake::mySleepTimer, today(20, 0, 30), 0);
     sleepWake::resetSleepWake();
     tickUntil(today(20, 0, 59));
@@ -230,7 +230,7 @@ TEST_F(SleepWakeFixture, EventsThatFindNothingToFadeEndAtOnce)
     EXPECT_TRUE(computer.calls.isEmpty());
 
     // Wake while playing: no fade; the scheduled wake-up goes and the hold ends.
-    MoodSound::engine().play.PlayIt = true;
+    engine.play.PlayIt = true;
     computer.setToWake = true;
     setEvent(sleepWake::myWakeTimer, today(20, 2, 0), 0);
     sleepWake::resetSleepWake();
@@ -255,10 +255,10 @@ TEST_F(SleepWakeFixture, AWakeDueDuringTheSleepFadeWaitsForItAndThenFadesIn)
     // One step a second still: 80 × 5/10.
     EXPECT_EQ(sound.levels.back(), 40);
     tickUntil(today(20, 0, 21));
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt) << "the sleep fade ended";
+    EXPECT_FALSE(engine.play.PlayIt) << "the sleep fade ended";
     tick();
     // The volume is back, the computer stays awake, and the wake fade starts.
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(engine.play.PlayIt);
     EXPECT_TRUE(sleepWake::Fade);
     EXPECT_TRUE(computer.calls.contains("setWakeAndPutToSleep(wake)"));
     EXPECT_FALSE(computer.calls.contains("setWakeAndPutToSleep(sleep)"));
@@ -277,7 +277,7 @@ TEST_F(SleepWakeFixture, AtTheEndOfTheSleepFadeTheComputerSleepsAfterTheVolumeIs
     tickUntil(today(20, 0, 6));
     EXPECT_EQ(computer.calls, (QStringList { "doSetWake" }));
     tickUntil(today(20, 0, 11));
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(engine.play.PlayIt);
     EXPECT_EQ(computer.calls.size(), 1) << "not before the volume is back";
     tick();
     EXPECT_EQ(sound.levels.back(), 80);

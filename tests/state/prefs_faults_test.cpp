@@ -142,4 +142,27 @@ TEST_F(PrefsFaultsTest, AFileKeptUnwrittenIsNeverWrittenOver)
     EXPECT_NE(bytes(path), original);
 }
 
+// Without an engine to take the engine's values from, a save writes nothing
+// and says it failed, so the change stays marked for a later save; a read
+// leaves every value as it was.
+TEST_F(PrefsFaultsTest, WithoutAnEngineNothingIsWrittenOrRead)
+{
+    const QByteArray original = bytes(fixture("complete_v2.txt"));
+    const QString path = writePrefs(PrefsFile::kPrefsFileName, original);
+    const int modeBefore = engine().moodTimer.MoodChangeMode;
+    PrefsFile::forgetEngine(&engine());
+    PendingSaves::SavePrefs = true;
+    EXPECT_FALSE(PrefsFile::SavePrefsFile());
+    EXPECT_TRUE(PendingSaves::SavePrefs);
+    EXPECT_EQ(bytes(path), original);
+    PrefsFile::GetPrefs();
+    EXPECT_EQ(engine().moodTimer.MoodChangeMode, modeBefore);
+    EXPECT_FALSE(hooks.log.contains("picture data written"));
+
+    PrefsFile::setEngine(&engine());
+    EXPECT_TRUE(PrefsFile::SavePrefsFile());
+    EXPECT_FALSE(PendingSaves::SavePrefs);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 } // namespace

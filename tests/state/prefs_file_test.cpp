@@ -43,7 +43,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
 
     // A value from each kind of line and run.
     EXPECT_EQ(Pictures::PicNum, 2);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 2);
+    EXPECT_EQ(engine().moodTimer.MoodChangeMode, 2);
     EXPECT_EQ(WinSchemes::CurrentColors[0], QColor(0xFF, 0x80, 0x00));
     EXPECT_EQ(MoodFileName::MoodsFileName, "/home/user/My Moods.glwv");
     EXPECT_EQ(Mood::UserMoodNums, (std::vector<int> { 5, 12 }));
@@ -56,17 +56,17 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     EXPECT_EQ(MainWindowSettings::WindowMinimized, (std::array<bool, 6> { true, false, false, false, true, false }));
     EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 3, 1 }));
     EXPECT_EQ(Pictures::SceneTime, (std::vector<int> { 3, 45, 90, 120 }));
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 29);
+    EXPECT_EQ(engine().play.MasterVolSet, 29);
     EXPECT_EQ(Appearance::WindowTransparency, 0.85);
     EXPECT_EQ(ChimeWindowSettings::ChimeScale, (std::array<double, 2> { 0.6, 0.75 }));
     EXPECT_EQ(SleepWakeSettings::mySleepTimer.EventTime, QDateTime(QDate(2024, 3, 5), QTime(22, 30)));
     EXPECT_EQ(SleepWakeSettings::myWakeTimer.EventInterval, 43200);
-    EXPECT_EQ(MoodSound::engine().recording.RecordDirectory.filePath(), "/home/user/Recordings");
-    EXPECT_EQ(MoodSound::engine().recording.RecordFileName, "Evening Take");
+    EXPECT_EQ(engine().recording.RecordDirectory.filePath(), "/home/user/Recordings");
+    EXPECT_EQ(engine().recording.RecordFileName, "Evening Take");
     EXPECT_EQ(WinSchemes::Colors.rows(), 2);
     EXPECT_EQ(WinSchemes::Colors(1, 0).toString(), "sunset");
-    EXPECT_TRUE(MoodSound::engine().play.fadeUpMoodOK);
-    EXPECT_FALSE(MoodSound::engine().play.fadeDnMoodOK);
+    EXPECT_TRUE(engine().play.fadeUpMoodOK);
+    EXPECT_FALSE(engine().play.fadeDnMoodOK);
     EXPECT_EQ(WinSchemes::globalFontSize, 12);
     EXPECT_EQ(ScheduleSettings::defaultRepeatTime, 3600);
     EXPECT_EQ(EditorWindowSettings::EditScrollVert, 120);
@@ -93,22 +93,48 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
 TEST_F(PrefsFileTest, MutedVolumeAndOddTextsSurviveWriteReadWrite)
 {
     prepareForRead(2);
-    MoodSound::engine().play.MasterVolSet = 0;
+    engine().play.MasterVolSet = 0;
     keptPlayerValues().overallLevel = 150;
     Pictures::SceneTitle = { "2", QString::fromUtf8("Ünder the Bridge"), "-MoreData-" };
     MoodFileName::MoodsFileName = QString::fromUtf8("/home/zoë/Moods");
     MainWindowSettings::GlimWaverTop = -40;
     WinSchemes::Colors(3, 0) = QStringLiteral("two\nlines");
-    const QByteArray first = PrefsFileLayout::Write();
+    const QByteArray first = PrefsFileLayout::Write(engine());
 
     SetUp();
     prepareForRead(2);
     ASSERT_TRUE(read(linesOf(first)).complete);
     EXPECT_EQ(keptPlayerValues().overallLevel, 150);
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 0);
+    EXPECT_EQ(engine().play.MasterVolSet, 0);
     EXPECT_EQ(Pictures::SceneTitle.at(2), "-MoreData-");
     EXPECT_EQ(WinSchemes::Colors(3, 0).toString(), "two lines");
-    EXPECT_EQ(PrefsFileLayout::Write(), first);
+    EXPECT_EQ(PrefsFileLayout::Write(engine()), first);
+}
+
+// The file's engine lines are the engine given: written from it and read
+// into it, another engine keeping its own values.
+TEST_F(PrefsFileTest, TheEngineGivenIsTheOneWrittenAndRead)
+{
+    prepareForRead(2);
+    MoodEngine written;
+    written.play.InstrumentVol = 33;
+    written.play.fadeDnMoodVolTime = 9;
+    written.moodTimer.MoodChangeMode = 2;
+    written.recording.RecordFileName = QStringLiteral("Evening");
+    const QByteArray file = PrefsFileLayout::Write(written);
+    EXPECT_NE(file, PrefsFileLayout::Write(engine()));
+
+    MoodEngine readInto;
+    TextFileValues::TextLines stream(file);
+    stream.take();
+    ASSERT_TRUE(PrefsFileLayout::ReadCurrent(stream, readInto).complete);
+    EXPECT_EQ(readInto.play.InstrumentVol, 33);
+    EXPECT_EQ(readInto.play.fadeDnMoodVolTime, 9);
+    EXPECT_EQ(readInto.moodTimer.MoodChangeMode, 2);
+    EXPECT_EQ(readInto.recording.RecordFileName, QStringLiteral("Evening"));
+    const MoodEngine firstRun;
+    EXPECT_EQ(engine().play, firstRun.play) << "the fixture's engine is not touched";
+    EXPECT_EQ(engine().moodTimer, firstRun.moodTimer);
 }
 
 TEST_F(PrefsFileTest, FirstRunWriteBeginsWithTheKnownLines)
@@ -151,9 +177,9 @@ TEST_F(PrefsFileTest, ValueRules)
 
     const Case cases[] = {
         { "change mode keeps its sign", set(0, 4, "-4"),
-            [] { EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, -1); } },
+            [this] { EXPECT_EQ(engine().moodTimer.MoodChangeMode, -1); } },
         { "change mode is taken modulo 3", set(0, 4, "7"),
-            [] { EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 1); } },
+            [this] { EXPECT_EQ(engine().moodTimer.MoodChangeMode, 1); } },
         { "background 1 picks scheme 0", both(set(0, 6, "1"), endAfter(0)),
             [] {
                 EXPECT_EQ(WinSchemes::Current, 0);
@@ -164,40 +190,38 @@ TEST_F(PrefsFileTest, ValueRules)
             [] { EXPECT_EQ(MoodFileName::MoodsFileName, "/opened.glwv"); },
             [] { MoodFileName::MoodsFileName = "/opened.glwv"; } },
         { "volume over 100 to the nearest", both(set(6, 1, "0.57"), endAfter(6)),
-            [] {
-                EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 57);
+            [this] {
+                EXPECT_EQ(engine().play.MasterVolSet, 57);
                 EXPECT_EQ(keptPlayerValues().overallLevel, 57);
             } },
         { "a volume in use above 100 is limited", both(set(6, 1, "140"), endAfter(6)),
-            [] {
-                EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 100);
+            [this] {
+                EXPECT_EQ(engine().play.MasterVolSet, 100);
                 EXPECT_EQ(keptPlayerValues().overallLevel, 100);
             } },
         { "opacity below 0.1", set(8, 4, "0.05"), [] { EXPECT_EQ(Appearance::WindowTransparency, 0.1); } },
         { "opacity above 1", set(8, 4, "1.5"), [] { EXPECT_EQ(Appearance::WindowTransparency, 1.0); } },
-        { "fade up off", set(15, 5, "0"), [] { EXPECT_FALSE(MoodSound::engine().play.fadeUpMoodOK); } },
+        { "fade up off", set(15, 5, "0"), [this] { EXPECT_FALSE(engine().play.fadeUpMoodOK); } },
         { "fade down on", set(16, 2, "3"),
-            [] {
-                EXPECT_TRUE(MoodSound::engine().play.fadeDnMoodOK);
-                EXPECT_EQ(MoodSound::engine().play.fadeDnMoodVolTime, 3);
+            [this] {
+                EXPECT_TRUE(engine().play.fadeDnMoodOK);
+                EXPECT_EQ(engine().play.fadeDnMoodVolTime, 3);
             } },
         { "a sleep fade time below 0", set(31, 5, "-5"),
             [] { EXPECT_EQ(SleepWakeSettings::TotalFadeTime, 0); } },
         { "a sleep fade time above 120", set(31, 5, "600"),
             [] { EXPECT_EQ(SleepWakeSettings::TotalFadeTime, 120); } },
-        { "undo limit above 100", set(25, 1, "250"),
-            [] { EXPECT_EQ(UndoSettings::theUndoLimit, 100); } },
-        { "undo limit below 0", set(25, 1, "-5"),
-            [] { EXPECT_EQ(UndoSettings::theUndoLimit, 0); } },
+        { "undo limit above 100", set(25, 1, "250"), [] { EXPECT_EQ(UndoSettings::theUndoLimit, 100); } },
+        { "undo limit below 0", set(25, 1, "-5"), [] { EXPECT_EQ(UndoSettings::theUndoLimit, 0); } },
         { "stored volume muted", set(27, 1, "150"),
-            [] {
+            [this] {
                 EXPECT_EQ(keptPlayerValues().overallLevel, 150);
-                EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 0);
+                EXPECT_EQ(engine().play.MasterVolSet, 0);
             } },
         { "stored volume 101 is muted", set(27, 1, "101"),
-            [] { EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 0); } },
+            [this] { EXPECT_EQ(engine().play.MasterVolSet, 0); } },
         { "stored volume 100 is heard", set(27, 1, "100"),
-            [] { EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 100); } },
+            [this] { EXPECT_EQ(engine().play.MasterVolSet, 100); } },
         { "true is not a switch", set(13, 1, "true"),
             [] { EXPECT_FALSE(EditorWindowSettings::ShowEditMoodsWindow); } },
         { "01 is not a switch", set(0, 5, "01"), [] { EXPECT_FALSE(NoteWindows::ShowColors); } },
@@ -383,23 +407,23 @@ TEST_F(PrefsFileTest, CountsBeyondTheFileStopTheRead)
 
 TEST_F(PrefsFileTest, VersionOneFiles)
 {
-    MoodSound::engine().moodTimer.MoodTimeCount = 55;
+    engine().moodTimer.MoodTimeCount = 55;
     writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_long.txt")));
     PrefsFile::GetPrefs();
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_EQ(Mood::Num, 4);
     EXPECT_EQ(Pictures::PicNum, 2);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimeCount, 0);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 4);
+    EXPECT_EQ(engine().moodTimer.MoodTimeCount, 0);
+    EXPECT_EQ(engine().moodTimer.MoodChangeMode, 4);
     EXPECT_TRUE(NoteWindows::ShowColors);
     EXPECT_FALSE(MainWindowSettings::WindowDrag);
     EXPECT_TRUE(MainWindowSettings::WindowSmall);
     EXPECT_EQ(MainWindowSettings::GlimWaverTop, 100);
     EXPECT_EQ(MainWindowSettings::GlimWaverLeft, 200);
     EXPECT_EQ(Mood::NumMoods, 37); // the mood file owns the count
-    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 66);
+    EXPECT_EQ(engine().play.InstrumentVol, 66);
     EXPECT_EQ(Mood::Set(4, InstrumentsVolume), 66);
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_TRUE(engine().moodTimer.MoodTimerOn);
     EXPECT_EQ(Mood::UserMoodNums, (std::vector<int> { 2, 7 })); // 40 names no mood
     EXPECT_EQ(Mood::NumUserMoods, 2);
 
@@ -410,8 +434,8 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     EXPECT_TRUE(MainWindowSettings::WindowDrag);
     EXPECT_EQ(MainWindowSettings::GlimWaverTop, 80);
     EXPECT_EQ(MainWindowSettings::GlimWaverLeft, 90);
-    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 40);
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_EQ(engine().play.InstrumentVol, 40);
+    EXPECT_FALSE(engine().moodTimer.MoodTimerOn);
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -511,7 +535,7 @@ TEST_F(PrefsFileTest, CredentialsAreNeverKept)
     ASSERT_TRUE(read(lines).complete);
     EXPECT_TRUE(ComputerSleepSettings::allowSleepWake);
 
-    const QStringList written = linesOf(PrefsFileLayout::Write());
+    const QStringList written = linesOf(PrefsFileLayout::Write(engine()));
     EXPECT_EQ(written.mid(lineOf(written, 31, 1), 3), (QStringList { "", "", "1" }));
     const QByteArray all = joined(written);
     EXPECT_FALSE(all.contains("YWRtaW5OYW1l"));

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 // What the preferences and scheme code asked of the windows and the platform.
 class PrefsRecordingHooks : public StateHooks {
 public:
@@ -56,6 +58,10 @@ protected:
         MainWindowSettings::resetModuleState();
         Mood::resetModuleState();
         MoodSound::resetModuleState();
+        // A fresh engine at every SetUp, which some tests call again midway.
+        m_engine.reset();
+        m_engine.emplace();
+        PrefsFile::setEngine(&*m_engine);
         keptPlayerValues() = {};
         ScheduleTable::resetModuleState();
         KeptSettings::resetModuleState();
@@ -86,12 +92,16 @@ protected:
 
     void TearDown() override
     {
+        PrefsFile::forgetEngine(&*m_engine);
         StateHooks::install(nullptr);
         Mood::setHooks(nullptr);
         ErrorReporter::resetForTests();
         Clock::setSource({});
         QDir(ProgramFolders::GlimWaverPrefsPath).removeRecursively();
     }
+
+    // The engine whose values the preferences file holds.
+    MoodEngine& engine() { return *m_engine; }
 
     static QString fixture(const QString& name) { return besideTestProgram(GW_STATE_FIXTURES) + QLatin1Char('/') + name; }
 
@@ -150,7 +160,7 @@ protected:
     {
         TextFileValues::TextLines stream(joined(lines));
         stream.take();
-        return PrefsFileLayout::ReadCurrent(stream);
+        return PrefsFileLayout::ReadCurrent(stream, engine());
     }
 
     QString writePrefs(const QString& name, const QByteArray& contents)
@@ -170,4 +180,7 @@ protected:
     QStringList errors;
     std::vector<int> quits;
     QTemporaryDir dir;
+
+private:
+    std::optional<MoodEngine> m_engine;
 };

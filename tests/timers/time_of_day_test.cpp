@@ -29,6 +29,10 @@ namespace {
 // reach the main window, and plays the counting flag's part.
 class ScheduleHost : public EngineHost {
 public:
+    explicit ScheduleHost(MoodEngine& engine)
+        : m_engine(engine)
+    {
+    }
     struct Change {
         QDateTime at;
         int mood;
@@ -38,8 +42,8 @@ public:
         changes.push_back({ Clock::now(), mood });
         Mood::Num = mood;
         // As a mood's start does: the count starts again for the new mood.
-        if (MoodSound::engine().moodTimer.MoodTimerOn || MoodSound::engine().moodTimer.MoodTimerSaved)
-            MoodSound::engine().moodTimer.MoodTimeCount = 0;
+        if (m_engine.moodTimer.MoodTimerOn || m_engine.moodTimer.MoodTimerSaved)
+            m_engine.moodTimer.MoodTimeCount = 0;
     }
     bool ScheduleCounting() const override { return TimeOfDay::doTODcount; }
     void SetScheduleCounting(bool counting) override { TimeOfDay::doTODcount = counting; }
@@ -50,6 +54,9 @@ public:
     std::vector<Change> changes;
     bool shuttingDown = false;
     int scheduleRefreshes = 0;
+
+private:
+    MoodEngine& m_engine;
 };
 
 // The schedule's check second by second on a wall clock the test moves,
@@ -62,10 +69,10 @@ protected:
         EngineTest::resetState(reported);
         now = QDateTime(QDate(2026, 1, 10), QTime(11, 59, 0));
         Clock::setSource([this] { return now; });
-        MoodSound::engine().setNotePlayer(&player);
+        engine.setNotePlayer(&player);
         MoodSound::setHost(&host);
-        MoodSound::engine().play.fadeDnMoodOK = false;
-        MoodSound::engine().play.fadeDnMoodVolTime = 5;
+        engine.play.fadeDnMoodOK = false;
+        engine.play.fadeDnMoodVolTime = 5;
         ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
         sleepWake::resetModuleState();
@@ -74,7 +81,7 @@ protected:
     void TearDown() override
     {
         MoodSound::setHost(nullptr);
-        MoodSound::engine().setNotePlayer(nullptr);
+        engine.setNotePlayer(nullptr);
         Clock::setSource({});
         ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
@@ -100,17 +107,17 @@ protected:
             TextFileValues::NumberText(repeat), TextFileValues::NumberText(minPlay) });
     }
     // The schedule switched on and started as after reading a mood file.
-    static void start()
+    void start()
     {
         ScheduleTable::timerOn = true;
-        TimeOfDay::init();
+        TimeOfDay::init(engine);
     }
     // One second on: the schedule's check, then the engine's one-second tick.
     void tick()
     {
         now = now.addSecs(1);
-        TimeOfDay::DoEventUpdate();
-        MoodSound::engine().DoOneSecUpdate();
+        TimeOfDay::DoEventUpdate(engine);
+        engine.DoOneSecUpdate();
     }
     void tickUntil(const QDateTime& until)
     {
@@ -121,8 +128,9 @@ protected:
 
     QDateTime now;
     QStringList reported;
+    MoodEngine engine;
     QTNotePlayer player;
-    ScheduleHost host;
+    ScheduleHost host { engine };
 };
 
 } // namespace
@@ -144,7 +152,7 @@ TEST_F(ScheduleTest, ARowFiresAtTheFirstCheckWithLessThanTheFadeDownTimeLeft)
         TimeOfDay::resetTimingState();
         host.changes.clear();
         now = at(11, 58);
-        MoodSound::engine().play.fadeDnMoodVolTime = c.fadeDown;
+        engine.play.fadeDnMoodVolTime = c.fadeDown;
         addRow(7, at(12, 0));
         start();
         tickUntil(QDateTime(now.date(), c.quiet));
@@ -223,15 +231,14 @@ TEST_F(ScheduleTest, ARowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTi
         TimeOfDay::resetTimingState();
         host.changes.clear();
         Mood::Num = 0;
-        MoodSound::engine().moodTimer.MoodTimerOn = true;
-        MoodSound::engine().moodTimer.MoodTimeCount = 100;
+        engine.moodTimer.MoodTimerOn = true;
+        engine.moodTimer.MoodTimeCount = 100;
         addRow(9, now.addSecs(30), 0, c.minPlay);
         start();
         tickUntil(now.addSecs(26));
         ASSERT_GE(host.changes.size(), 1u);
         EXPECT_EQ(host.changes[0].mood, 9);
-        EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimerOn, c.minPlay == 0)
-            << "suspended while the row holds it";
+        EXPECT_EQ(engine.moodTimer.MoodTimerOn, c.minPlay == 0) << "suspended while the row holds it";
         EXPECT_EQ(TimeOfDay::doTODcount, c.minPlay > 0);
         int held = 0;
         while (Mood::Num == 9 && held < 100) {
@@ -241,7 +248,7 @@ TEST_F(ScheduleTest, ARowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTi
         EXPECT_EQ(held, c.secondsHeld);
         ASSERT_EQ(host.changes.size(), 2u);
         EXPECT_EQ(Mood::Num, 0) << "back to the mood the row took over from";
-        EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+        EXPECT_TRUE(engine.moodTimer.MoodTimerOn);
         EXPECT_FALSE(TimeOfDay::doTODcount);
     }
 }
@@ -283,7 +290,7 @@ TEST_F(ScheduleTest, AfterTheComputerSleptTheRowsThatCameDueFireOnceAsOne)
     tick();
     // The computer sleeps from 11:59:01 to 17:10.
     now = at(17, 10);
-    TimeOfDay::DoEventUpdate();
+    TimeOfDay::DoEventUpdate(engine);
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 2);
     for (int k = 0; k < 600; ++k)
@@ -309,7 +316,7 @@ TEST_F(ScheduleTest, ARepeatingRowLateByManyIntervalsFiresOnceAndMovesPastNow)
     // only when checks keep coming; here the one check sees it late.
     TimeOfDay::timing.lastCheck = std::numeric_limits<double>::quiet_NaN();
     now = at(12, 10, 30);
-    TimeOfDay::DoEventUpdate();
+    TimeOfDay::DoEventUpdate(engine);
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_EQ(startOf(0), seconds(at(12, 11)));
     tick();
@@ -396,8 +403,16 @@ TEST_F(ScheduleTest, RowsAndTheSwitchSurviveARestartThroughTheMoodFile)
     ProgramFolders::GlimWaverPrefsPath = dir.path();
     // The mood file's read starts the schedule again, as the program's hooks do.
     class Restart : public StateHooks {
-        void RestartSchedule() override { TimeOfDay::init(); }
-    } hooks;
+    public:
+        explicit Restart(MoodEngine& engine)
+            : m_engine(engine)
+        {
+        }
+        void RestartSchedule() override { TimeOfDay::init(m_engine); }
+
+    private:
+        MoodEngine& m_engine;
+    } hooks { engine };
     StateHooks::install(&hooks);
     addRow(3, at(13, 0), 86400, 120);
     addRow(4, at(18, 30, 15), 0, 0);

@@ -48,8 +48,9 @@ protected:
     }
 
     ScriptedAsker asker { [](const Question&) { return 1; } };
-    Rig rig;
+    Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
 };
 
 // Undo takes back what the command changed (every mood's own level, not the
@@ -73,12 +74,12 @@ TEST_F(PlayerUndoTest, AnEntryUndoesAndRedoesTheCommandItWraps)
     for (int round = 0; round < 2; ++round) {
         window.EditUndoAction();
         EXPECT_EQ(column(InstrumentsVolume), before);
-        EXPECT_EQ(MoodSound::engine().play.InstrumentVol,
-            static_cast<int>(before.at(static_cast<size_t>(Mood::Num))));
+        EXPECT_EQ(
+            core.engine().play.InstrumentVol, static_cast<int>(before.at(static_cast<size_t>(Mood::Num))));
         EXPECT_EQ(window.uMgr()->redoMenuText(), "Redo Instrument Volume Slider");
         window.EditRedoAction();
         EXPECT_EQ(column(InstrumentsVolume), after);
-        EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 80);
+        EXPECT_EQ(core.engine().play.InstrumentVol, 80);
         EXPECT_EQ(window.uMgr()->undoMenuText(), "Undo Instrument Volume Slider");
     }
     player.setVolumesChangeAll(false);

@@ -41,8 +41,9 @@ public:
 TEST(SliderBoundToTheSound, TheLevelFollowsTheSliderAndUndoBringsItBack)
 {
     ScriptedAsker asker([](const Question&) { return 1; });
-    Rig rig;
+    Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
     core.engineStarted();
     rig.play(0);
     core.player().setLevel(0, 90);

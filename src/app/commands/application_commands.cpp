@@ -399,7 +399,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.miniControllerVisible = visible(ProgramWindow::MiniController);
     s.muted = player.muted(0);
     s.volumesVisible = player.volumesWindowVisible && player.volumesWindowVisible();
-    s.recording = RecordingControl::running();
+    s.recording = m_program.recording() != nullptr && m_program.recording()->running();
     s.showScene = PictureWindowSettings::ShowScene;
     s.showSceneList = PictureWindowSettings::ShowSceneListWindow;
     s.moodTimerOn = player.moodTimerOn();

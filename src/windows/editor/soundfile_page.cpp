@@ -10,7 +10,6 @@
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "model/mood_column.h"
-#include "moodfile/mood_file_commands.h"
 #include "services/appearance.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
@@ -413,8 +412,8 @@ void EditMoodsWindow::wireSoundfilePage()
     };
     list->events.DragEnter = [](DragItem& drag, Qt::DropAction) { return drag.hasFiles(); };
     list->events.DragOver = [](int, int, DragItem& drag, Qt::DropAction) { return drag.hasFiles(); };
-    list->events.DropObject = [](DragItem& drag, Qt::DropAction) {
-        ErrorReporter::Guarded([&] { MoodFileCommands::DroppedFiles(drag.files()); });
+    list->events.DropObject = [this](DragItem& drag, Qt::DropAction) {
+        ErrorReporter::Guarded([&] { m_core.moods().importDroppedFiles(drag.files()); });
     };
     list->events.ConstructContextualMenu = [this](QMenu& menu, int, int) {
         menu.addAction(QStringLiteral("Help"));
@@ -818,7 +817,7 @@ void EditMoodsWindow::AddSoundfiles()
         request.window = this;
         const QStringList chosen = Choose::files(request);
         if (!chosen.isEmpty())
-            MoodFileCommands::AddToFiles(chosen);
+            m_core.moods().importFiles(chosen);
     });
 }
 
@@ -832,7 +831,7 @@ void EditMoodsWindow::AddSoundfileFolder()
             folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select a folder to copy soundfiles from"));
         }
         // A cancelled dialog hands on one empty item, which takes nothing and beeps.
-        MoodFileCommands::AddToFiles(QStringList { folder });
+        m_core.moods().importFiles(QStringList { folder });
     });
 }
 

@@ -566,7 +566,7 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
         else if (item == QLatin1String("open synth folder"))
             ShowSynthsFolder();
         else if (item == QLatin1String("refresh synth list")) {
-            SynthBanks::reload();
+            m_core.soundSettings().reloadSynthBanks();
             SetupSynthListbox();
             SynthListbox->setFocus();
         }
@@ -574,7 +574,7 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     };
     connect(ShowSynthsFolderButton, &ButtonCanvas::Action, this, [this] { ShowSynthsFolder(); });
     connect(RefreshSynthListButton, &ButtonCanvas::Action, this, [this] {
-        SynthBanks::reload();
+        m_core.soundSettings().reloadSynthBanks();
         SetupSynthListbox();
         setFocus();
     });

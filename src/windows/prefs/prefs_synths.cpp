@@ -98,7 +98,7 @@ void PrefsWindow::AddSynth(const QStringList& files)
                 break;
             }
         }
-        SynthBanks::reload();
+        m_core.soundSettings().reloadSynthBanks();
         SetupSynthListbox();
         setFocus();
     });
@@ -138,7 +138,7 @@ void PrefsWindow::DeleteSynth(const QList<int>& rows)
                 myMsg::Sheet(QStringLiteral("Can't delete file: ") + synthNameOfRow(row), QStringLiteral("(in use?)"),
                     QStringLiteral("Oops"), 48, this);
         }
-        SynthBanks::reload();
+        m_core.soundSettings().reloadSynthBanks();
         SetupSynthListbox();
         SynthBanks::saveMoods(m_core.libraryEvents());
     });

@@ -249,7 +249,7 @@ void RecordWindow::buildForm()
     connect(m_timerCheck, &UndoableCheckBox::Modified, this,
         [this](const UndoableActionPtr& action) { recordOption(action, m_timerCheck->text()); });
     connect(m_timerCheck, &UndoableCheckBox::Action, this, [this] {
-        RecordingControl::setTimerEnabled(m_timerCheck->isChecked());
+        m_control.setTimerEnabled(m_timerCheck->isChecked());
         timerChanged();
         if (!m_settingUp && writePreferences)
             writePreferences();
@@ -266,7 +266,7 @@ void RecordWindow::buildForm()
     // The length is the duration the control holds, not the clock time it
     // would end at.
     connect(m_length, &TimeControl::updateTime, this, [this](double, double secondsLeft) {
-        RecordingControl::setRecordLength(static_cast<int>(std::max(0.0, secondsLeft)));
+        m_control.setRecordLength(static_cast<int>(std::max(0.0, secondsLeft)));
         if (!m_settingUp && writePreferences)
             writePreferences();
     });
@@ -296,12 +296,12 @@ void RecordWindow::SetControls()
     m_recorder.Initialize();
     MovieRecord::clampIndices();
     if (!m_recorder.EnableSound()) {
-        RecordingControl::setMethod(0);
+        m_control.setMethod(0);
         m_errorMessage->setText(m_recorder.ErrorMsg());
         m_errorMessage->show();
         m_optionsGroup->hide();
     } else {
-        RecordingControl::setMethod(std::clamp(RecordingControl::method(), 0, 1));
+        m_control.setMethod(std::clamp(m_control.method(), 0, 1));
         m_errorMessage->hide();
         m_optionsGroup->show();
         m_rateList->SetValueNoUndo(m_control.choices().sampleRate());
@@ -309,17 +309,17 @@ void RecordWindow::SetControls()
         compressorChosen(m_control.choices().compressor());
         m_optionsGroup->initButtons(m_bits[m_bits[0]->isChecked() ? 0 : 1]);
     }
-    UndoableRadioButton* method = m_method[static_cast<size_t>(RecordingControl::method())];
+    UndoableRadioButton* method = m_method[static_cast<size_t>(m_control.method())];
     method->setChecked(true);
     m_methodGroup->initButtons(method);
-    applyMethod(RecordingControl::method());
+    applyMethod(m_control.method());
     m_progressLabel->setEnabled(false);
     m_progress->setEnabled(false);
     m_abort->setEnabled(false);
     m_elapsed->digitColor = QColor(0, 0, 255);
-    m_elapsed->setValue(static_cast<int>(RecordingControl::elapsedSeconds()));
-    m_timerCheck->setChecked(RecordingControl::timerEnabled());
-    const int length = std::clamp(RecordingControl::recordLength(), 0, 2678400);
+    m_elapsed->setValue(static_cast<int>(m_control.elapsedSeconds()));
+    m_timerCheck->setChecked(m_control.timerEnabled());
+    const int length = std::clamp(m_control.recordLength(), 0, 2678400);
     m_length->setSecondsLeft(length);
     m_length->setEventTime();
     m_length->initUndo(length);
@@ -333,9 +333,9 @@ void RecordWindow::SetControls()
 
 void RecordWindow::applyMethod(int method)
 {
-    RecordingControl::setMethod(method);
+    m_control.setMethod(method);
     const bool digital = method == 1;
-    const bool idle = !RecordingControl::recording() && !RecordingControl::paused();
+    const bool idle = !m_control.recording() && !m_control.paused();
     m_optionsGroup->setEnabled(digital);
     m_notes->setVisible(digital);
     if (idle)
@@ -463,11 +463,11 @@ void RecordWindow::UpdateRecordDisplay()
 {
     const std::uint64_t seconds = m_control.RecordTime();
     m_elapsed->setValue(static_cast<int>(seconds));
-    if (!RecordingControl::recording())
+    if (!m_control.recording())
         return;
-    setSign(RecordingControl::flipSign() ? QStringLiteral("Recording") : QStringLiteral(" "));
-    if (RecordingControl::timerEnabled() && RecordingControl::recordLength() > 0
-        && seconds >= static_cast<std::uint64_t>(RecordingControl::recordLength()))
+    setSign(m_control.flipSign() ? QStringLiteral("Recording") : QStringLiteral(" "));
+    if (m_control.timerEnabled() && m_control.recordLength() > 0
+        && seconds >= static_cast<std::uint64_t>(m_control.recordLength()))
         stopRecording();
 }
 
@@ -485,19 +485,19 @@ QString RecordWindow::signText() const
 
 void RecordWindow::updateState()
 {
-    const bool target = RecordingControl::targetChosen();
-    if (RecordingControl::recording()) {
+    const bool target = m_control.targetChosen();
+    if (m_control.recording()) {
         m_recordAction->setText(QStringLiteral("Pause"));
         m_recordAction->setChecked(true);
         m_recordAction->setEnabled(true);
         m_fileAction->setEnabled(false);
         m_stopAction->setEnabled(true);
         if (!m_tick.isActive()) {
-            RecordingControl::setSignOn(true);
+            m_control.setSignOn(true);
             setSign(QStringLiteral("Recording"));
             m_tick.start();
         }
-    } else if (RecordingControl::paused()) {
+    } else if (m_control.paused()) {
         m_recordAction->setText(QStringLiteral("Resume"));
         m_recordAction->setChecked(false);
         m_recordAction->setEnabled(true);
@@ -572,7 +572,7 @@ void RecordWindow::recordingChanged()
 
 bool RecordWindow::CancelClose(bool appQuitting)
 {
-    if (appQuitting || (!RecordingControl::recording() && !RecordingControl::paused() && !m_recorder.IsConverting()))
+    if (appQuitting || (!m_control.recording() && !m_control.paused() && !m_recorder.IsConverting()))
         return false;
     const QString middle = m_recorder.IsConverting() ? QStringLiteral("Your recording will not finish converting")
                                                      : QStringLiteral("Your recording will end");

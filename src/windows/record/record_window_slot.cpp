@@ -43,7 +43,8 @@ void RecordWindowSlot::audioRecording()
     }
     window->raise();
     window->activateWindow();
-    if (RecordingControl::recording() || RecordingControl::paused()) {
+    const RecordingControl* control = m_recording ? m_recording().control : nullptr;
+    if (control != nullptr && (control->recording() || control->paused())) {
         window->ToggleRecord();
         return;
     }

@@ -57,6 +57,7 @@ QString startText(double start, double now)
 TimeOfDayWindow::TimeOfDayWindow(GlimWaverCore& core, QWidget* parent)
     : UndoWindow(0, parent)
     , m_core(core)
+    , m_schedule(core.schedule())
 {
     setObjectName(QStringLiteral("TimeOfDayWindow"));
     setWindowFlags(Qt::Sheet | Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);

@@ -114,7 +114,7 @@ private:
     int selectedRow() const;
 
     GlimWaverCore& m_core;
-    PlaySchedule m_schedule;
+    PlaySchedule& m_schedule;
     std::vector<Placed> m_placed;
     bool m_closing = false;
 };

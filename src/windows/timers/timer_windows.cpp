@@ -74,7 +74,7 @@ void TimerWindows::showMoodTimer(QWidget* parent)
         if (!done)
             return;
         const TimerSheetValues& v = *done;
-        TimerRequests::setMoodTimerSettings(v.TimerOn, v.changeMode, v.ChangeAll);
+        player.setMoodTimerSettings(v.TimerOn, v.changeMode, v.ChangeAll);
         if (v.ChangeAll) {
             for (int m = 0; m < moods.count(); ++m)
                 moods.setPlayTime(m, v.TimerSetting);

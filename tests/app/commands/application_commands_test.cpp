@@ -64,11 +64,11 @@ TEST_F(ApplicationCommandsTest, MuteTwiceRestoresTheVolume)
     player.setLevel(0, 70);
     choose("ControlsMute");
     EXPECT_TRUE(player.muted(0));
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 0);
+    EXPECT_EQ(program->core().engine().play.MasterVolSet, 0);
     EXPECT_TRUE(item("ControlsMute")->isChecked());
     choose("ControlsMute");
     EXPECT_FALSE(player.muted(0));
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 70);
+    EXPECT_EQ(program->core().engine().play.MasterVolSet, 70);
     EXPECT_FALSE(item("ControlsMute")->isChecked());
 }
 
@@ -80,7 +80,7 @@ TEST_F(ApplicationCommandsTest, NextMoodOnTheLastMoodPlaysTheFirst)
     ASSERT_GT(rows, 1);
     const int first = Mood::ThemeRef(Mood::ThemeNum, 1);
     const int last = Mood::ThemeRef(Mood::ThemeNum, rows);
-    MoodSound::engine().moodTimer.MoodChangeMode = 0; // random order: not what Next Mood follows
+    program->core().engine().moodTimer.MoodChangeMode = 0; // random order: not what Next Mood follows
     MoodStore& moods = program->core().moods();
     QSignalSpy changed(&moods, &MoodStore::currentMoodChanged);
 
@@ -97,13 +97,13 @@ TEST_F(ApplicationCommandsTest, NextMoodOnTheLastMoodPlaysTheFirst)
 // while paused, and so does the tray's.
 TEST_F(ApplicationCommandsTest, PauseFollowsThePlayStateInMenuAndTray)
 {
-    ASSERT_TRUE(MoodSound::engine().play.PlayIt);
+    ASSERT_TRUE(program->core().engine().play.PlayIt);
     choose("ControlsPause");
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(program->core().engine().play.PlayIt);
     EXPECT_EQ(item("ControlsPause")->text(), "Play");
     EXPECT_EQ(menus->trayMenu().menu().Text(DockMenu::kPauseItem), "Play");
     choose("ControlsPause");
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(program->core().engine().play.PlayIt);
     EXPECT_EQ(item("ControlsPause")->text(), "Pause");
     EXPECT_EQ(menus->trayMenu().menu().Text(DockMenu::kPauseItem), "Pause");
 }
@@ -149,15 +149,15 @@ TEST_F(ApplicationCommandsTest, ShuffleAndMoodTimerTicksFollowTheTimer)
     EXPECT_TRUE(item("ControlsShuffle")->isCheckable());
     EXPECT_FALSE(item("ControlsShuffle")->isChecked());
     choose("ControlsShuffle");
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodChangeMode, 0);
+    EXPECT_TRUE(program->core().engine().moodTimer.MoodTimerOn);
+    EXPECT_EQ(program->core().engine().moodTimer.MoodChangeMode, 0);
     EXPECT_TRUE(item("TimersMoodTimerOn")->isChecked());
     EXPECT_TRUE(menus->trayMenu().menu().Checked(DockMenu::kShuffleItem));
     choose("ControlsShuffle");
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_FALSE(program->core().engine().moodTimer.MoodTimerOn);
     EXPECT_FALSE(menus->trayMenu().menu().Checked(DockMenu::kShuffleItem));
     choose("TimersMoodTimerOn");
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_TRUE(program->core().engine().moodTimer.MoodTimerOn);
     EXPECT_TRUE(item("TimersMoodTimerOn")->isChecked());
 }
 

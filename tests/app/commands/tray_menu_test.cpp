@@ -59,14 +59,14 @@ TEST_F(TrayMenuTest, PauseMirrorsTheControlsMenu)
 {
     DockMenu& tray = menus->trayMenu();
     chooseTray(tray, DockMenu::kPauseItem);
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(program->core().engine().play.PlayIt);
     EXPECT_EQ(tray.menu().Text(DockMenu::kPauseItem), "Play");
     EXPECT_EQ(item("ControlsPause")->text(), "Play");
     choose("ControlsPause");
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(program->core().engine().play.PlayIt);
     EXPECT_EQ(tray.menu().Text(DockMenu::kPauseItem), "Pause");
     chooseTray(tray, DockMenu::kPauseItem);
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(program->core().engine().play.PlayIt);
 }
 
 // Next Mood on the theme's last mood plays its first; Previous wraps back;
@@ -85,11 +85,11 @@ TEST_F(TrayMenuTest, MoodItemsAndShuffle)
     EXPECT_EQ(moods.currentMood(), last);
 
     chooseTray(tray, DockMenu::kShuffleItem);
-    EXPECT_TRUE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_TRUE(program->core().engine().moodTimer.MoodTimerOn);
     EXPECT_TRUE(tray.menu().Checked(DockMenu::kShuffleItem));
     EXPECT_TRUE(item("ControlsShuffle")->isChecked());
     chooseTray(tray, DockMenu::kShuffleItem);
-    EXPECT_FALSE(MoodSound::engine().moodTimer.MoodTimerOn);
+    EXPECT_FALSE(program->core().engine().moodTimer.MoodTimerOn);
     EXPECT_FALSE(tray.menu().Checked(DockMenu::kShuffleItem));
     EXPECT_FALSE(item("ControlsShuffle")->isChecked());
 }

@@ -63,14 +63,14 @@ TEST_F(TypingGuardTest, KeysInTheSearchFieldAreNotCommands)
         QApplication::processEvents();
         EXPECT_EQ(field->text(), c.text);
         EXPECT_EQ(field->cursorPosition(), c.caret);
-        EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+        EXPECT_TRUE(program->core().engine().play.PlayIt);
         EXPECT_EQ(moods.currentMood(), mood);
     }
     // Without the field's focus the same keys are commands again.
     window.setFocus();
     QApplication::processEvents();
     QTest::keyClick(&window, Qt::Key_Space);
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(program->core().engine().play.PlayIt);
     QTest::keyClick(&window, Qt::Key_Right, Qt::ControlModifier);
     EXPECT_NE(moods.currentMood(), mood);
 }

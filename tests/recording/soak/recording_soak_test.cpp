@@ -34,11 +34,11 @@ void recordTenMinutes(int method, int filetype, const QString& name, const QStri
     Rig rig;
     ScriptedAsker asker;
     NoWindow view;
-    RecordingControl control(rig.engine.player(), rig.recorder);
+    RecordingControl control(rig.engine.mood(), rig.engine.player(), rig.recorder);
     control.setView(&view);
     control.setClock([&] { return rig.engine.timers.now() * 1e6; });
     rig.engine.player().setClock([&] { return rig.engine.timers.now(); });
-    MoodSound::engine().recording.theRecordMethod = method;
+    rig.engine.mood().recording.theRecordMethod = method;
     chooseFormat(filetype, 0, 1, 5);
     view.choice = rig.path(name);
     control.chooseFileCommand();

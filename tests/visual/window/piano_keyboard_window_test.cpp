@@ -64,8 +64,9 @@ protected:
     }
 
     ScriptedAsker asker;
-    Rig rig;
+    Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
     PianoKeyboardWindow window { core };
     double m_time = 4.0;
 };

@@ -150,16 +150,16 @@ TEST_F(MainWindowTest, ResizingFollowsTheAnchorsAndTheLayoutPass)
 // text, and undoing it brings the sound back to where it was.
 TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
 {
-    ASSERT_TRUE(MoodSound::engine().play.PlayIt);
+    ASSERT_TRUE(program->core().engine().play.PlayIt);
     QTest::mouseClick(window->PausedMoodButtonCanvas, Qt::LeftButton);
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(program->core().engine().play.PlayIt);
     EXPECT_EQ(undo().undoMenuText(), "Undo Pause Mood Button");
     EXPECT_EQ(window->PausedMoodButtonCanvas->btnType, 1); // the play triangle
     undo().Undo();
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(program->core().engine().play.PlayIt);
     EXPECT_EQ(window->PausedMoodButtonCanvas->btnType, 0);
     undo().Redo();
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(program->core().engine().play.PlayIt);
     undo().Undo();
 
     // Next and previous walk the shown theme's list, wrapping; undoing a step goes back.
@@ -195,14 +195,14 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     window->stepPicture = {};
 
     // The mood timer.
-    const bool timerBefore = MoodSound::engine().moodTimer.MoodTimerOn;
+    const bool timerBefore = program->core().engine().moodTimer.MoodTimerOn;
     QTest::mouseClick(window->MoodTimerOnButtonCanvas, Qt::LeftButton);
-    EXPECT_NE(MoodSound::engine().moodTimer.MoodTimerOn, timerBefore);
+    EXPECT_NE(program->core().engine().moodTimer.MoodTimerOn, timerBefore);
     EXPECT_EQ(undo().undoMenuText(), "Undo Start/Stop Timer Button");
     EXPECT_EQ(
-        window->MoodTimerOnButtonCanvas->btnType, MoodSound::engine().moodTimer.MoodTimerOn ? 100 : 101);
+        window->MoodTimerOnButtonCanvas->btnType, program->core().engine().moodTimer.MoodTimerOn ? 100 : 101);
     undo().Undo();
-    EXPECT_EQ(MoodSound::engine().moodTimer.MoodTimerOn, timerBefore);
+    EXPECT_EQ(program->core().engine().moodTimer.MoodTimerOn, timerBefore);
 
     // Mute: the overall volume goes silent and the slider is disabled; undo brings it back.
     PlayerState& player = program->core().player();
@@ -355,7 +355,7 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
     ScheduleTable::schedule(0, 2) = QStringLiteral("0");
     ScheduleTable::schedule(0, 3) = QStringLiteral("0");
     ScheduleTable::timerOn = true;
-    TimeOfDay::init();
+    TimeOfDay::init(program->core().engine());
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
     EXPECT_EQ(window->MoodPlayTimeButton->Text, "1:07 PM");
     EXPECT_EQ(window->MoodsListbox->Cell(0, 3), "01/1:07:00 PM");

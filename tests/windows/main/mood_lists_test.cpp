@@ -180,7 +180,7 @@ TEST_F(MoodListsTest, ADoubleClickPlaysTheRowsMoodOnTheEngine)
     EXPECT_EQ(moods().currentMood(), mood);
     EXPECT_EQ(moods().currentRow(), row);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(MoodSound::engine().notePlayer().InstrumentNumber(i), int(Mood::Set(mood, Instrument + i)))
+        EXPECT_EQ(program->core().engine().notePlayer().InstrumentNumber(i), int(Mood::Set(mood, Instrument + i)))
             << i;
     EXPECT_EQ(undo().index(), entries + 1);
     EXPECT_EQ(undo().undoMenuText(), "Undo Mood Selection");
@@ -188,7 +188,7 @@ TEST_F(MoodListsTest, ADoubleClickPlaysTheRowsMoodOnTheEngine)
     // Undo plays the mood that was playing, from its row.
     undo().Undo();
     EXPECT_EQ(moods().currentMood(), playing);
-    EXPECT_EQ(MoodSound::engine().notePlayer().InstrumentNumber(0), int(Mood::Set(playing, Instrument)));
+    EXPECT_EQ(program->core().engine().notePlayer().InstrumentNumber(0), int(Mood::Set(playing, Instrument)));
 
     // Return plays too; Alt with the double-click asks for the editor and plays nothing.
     moodsList().setListIndex(row);

@@ -136,30 +136,30 @@ TEST_F(MainWindowMenusTest, TheScheduleCommandsAskForTheScheduleWindow)
 // and Ctrl+Shift+Z on the keyboard.
 TEST_F(MainWindowMenusTest, UndoAndRedoWorkFromTheMenuAndTheKeyboard)
 {
-    ASSERT_TRUE(MoodSound::engine().play.PlayIt);
+    ASSERT_TRUE(program->core().engine().play.PlayIt);
     EXPECT_FALSE(item("EditUndo")->isEnabled());
     QTest::mouseClick(window->PausedMoodButtonCanvas, Qt::LeftButton);
-    ASSERT_FALSE(MoodSound::engine().play.PlayIt);
+    ASSERT_FALSE(program->core().engine().play.PlayIt);
     QApplication::processEvents();
     menus->dispatcher().refresh();
     EXPECT_EQ(item("EditUndo")->text(), "Undo Pause Mood Button");
     EXPECT_FALSE(item("EditRedo")->isEnabled());
     choose("EditUndo");
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(program->core().engine().play.PlayIt);
     menus->dispatcher().refresh();
     EXPECT_FALSE(item("EditUndo")->isEnabled());
     EXPECT_TRUE(item("EditRedo")->isEnabled());
     choose("EditRedo");
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(program->core().engine().play.PlayIt);
 
     // The keys, with the moods list in front as a user has it.
     window->MoodsListbox->setFocus();
     QTest::keyClick(window->MoodsListbox, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(program->core().engine().play.PlayIt);
     QTest::keyClick(window->MoodsListbox, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_FALSE(MoodSound::engine().play.PlayIt);
+    EXPECT_FALSE(program->core().engine().play.PlayIt);
     QTest::keyClick(window->MoodsListbox, Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt);
+    EXPECT_TRUE(program->core().engine().play.PlayIt);
 }
 
 // The close box hides the window; a click on the tray icon brings it back,

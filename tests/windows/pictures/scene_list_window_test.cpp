@@ -64,7 +64,7 @@ protected:
         PictureWindowSettings::settings = {};
         Mood::Name = { QStringLiteral("Rain Forest") };
         Mood::Num = 0;
-        MoodSound::engine().play.PlayIt = true;
+        m_core.engine().play.PlayIt = true;
         ProgramFolders::SceneFolderPath = m_dir.path();
         myMsg::setPresenter([this](const myMsg::Request& r) {
             m_asked.push_back(r);
@@ -114,8 +114,8 @@ protected:
         if (!m_list) {
             m_importer = std::make_unique<AddPicWindow>(m_scenes, m_core);
             // No engine here: the play state is the flag alone.
-            m_importer->isPlaying = [] { return MoodSound::engine().play.PlayIt; };
-            m_importer->setPlaying = [](bool play) { MoodSound::engine().play.PlayIt = play; };
+            m_importer->isPlaying = [this] { return m_core.engine().play.PlayIt; };
+            m_importer->setPlaying = [this](bool play) { m_core.engine().play.PlayIt = play; };
             m_list = std::make_unique<SceneListWindow>(m_scenes, *m_importer);
         }
         return *m_list;
@@ -431,12 +431,12 @@ TEST_F(SceneListWindowTest, TheProgressWindowPausesTheSoundAboveTenAndListsTheDa
     makePictures({}, 0);
     list();
     AddPicWindow& w = *m_importer;
-    ASSERT_TRUE(MoodSound::engine().play.PlayIt);
+    ASSERT_TRUE(m_core.engine().play.PlayIt);
     bool pausedDuring = false;
     QString headlineDuring;
     QObject::connect(&w.run(), &PictureImport::pictureStored, &w, [&](int n) {
         if (n == 6) {
-            pausedDuring = !MoodSound::engine().play.PlayIt;
+            pausedDuring = !m_core.engine().play.PlayIt;
             headlineDuring = w.Headline->text();
             screenshot(w, "add-picture-window.png");
         }
@@ -449,7 +449,7 @@ TEST_F(SceneListWindowTest, TheProgressWindowPausesTheSoundAboveTenAndListsTheDa
     EXPECT_TRUE(pausedDuring);
     EXPECT_EQ(headlineDuring, QStringLiteral("Adding Pictures (Sound Muted)"));
     EXPECT_EQ(w.Headline->text(), QStringLiteral("Done Adding Pictures"));
-    EXPECT_TRUE(MoodSound::engine().play.PlayIt) << "the play state comes back";
+    EXPECT_TRUE(m_core.engine().play.PlayIt) << "the play state comes back";
     EXPECT_EQ(w.Total2Add->text(), QStringLiteral("of 12 Pictures Added"));
     EXPECT_EQ(w.NumPicsAdded->text(), QStringLiteral("12"));
     EXPECT_EQ(w.AddPicProgressbar->value(), 100);
@@ -477,7 +477,7 @@ TEST_F(SceneListWindowTest, TenPicturesKeepTheSoundAndCloseByThemselves)
     AddPicWindow& w = *m_importer;
     bool everPaused = false;
     QObject::connect(
-        &w.run(), &PictureImport::pictureStored, &w, [&] { everPaused |= !MoodSound::engine().play.PlayIt; });
+        &w.run(), &PictureImport::pictureStored, &w, [&] { everPaused |= !m_core.engine().play.PlayIt; });
     QSignalSpy finished(&w, &AddPicWindow::runFinished);
     ASSERT_TRUE(w.AddPictures({ outside.path() }, nullptr));
     ASSERT_TRUE(finished.wait(30000));

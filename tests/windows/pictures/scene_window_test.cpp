@@ -40,7 +40,7 @@ protected:
         MainWindowSettings::resetModuleState();
         Mood::Name = { QStringLiteral("Rain Forest") };
         Mood::Num = 0;
-        MoodSound::engine().play.PlayIt = true;
+        m_core.engine().play.PlayIt = true;
         ProgramFolders::SceneFolderPath = m_dir.path();
     }
     void TearDown() override
@@ -127,7 +127,7 @@ TEST_F(SceneWindowTest, TickerNamesThePictureAndTheMood)
 
     m_scenes.SelectSequentialScene(+1);
     EXPECT_EQ(window().pictureLine(), "Now Showing: \"\"");
-    MoodSound::engine().play.PlayIt = false;
+    m_core.engine().play.PlayIt = false;
     EXPECT_EQ(window().moodLine(), "Now Paused: \"Rain Forest\"");
 }
 

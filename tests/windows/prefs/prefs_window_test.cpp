@@ -277,9 +277,9 @@ TEST_F(PrefsWindowTest, LoadingWritesEverySliderBackRoundedAndLimited)
 
 TEST_F(PrefsWindowTest, LoadingSwitchesTheFadesByTheirTimesAndLimitsTheUndoList)
 {
-    MoodSound::engine().play.fadeUpMoodOK = false;
+    m_core.engine().play.fadeUpMoodOK = false;
     m_core.soundSettings().setFadeUpTime(4);
-    MoodSound::engine().play.fadeUpMoodOK = false;
+    m_core.engine().play.fadeUpMoodOK = false;
     m_core.soundSettings().setFadeDownTime(0);
     UndoTools::theUndoLimit = 55;
     UndoSettings::theUndoLimit = 55;
@@ -450,7 +450,7 @@ TEST_F(PrefsWindowTest, SoundfileLimitActsOnlyWhenUpdateIsPressed)
     EXPECT_FALSE(window().UpdateSoundfilesButton->IsEnabled());
     window().SoundfileMaxSizeSuperSlider->setValue(0);
     EXPECT_EQ(window().SoundfileMaxSizeSuperSlider->model().Label, "Maximum Soundfile Size (No size limit)");
-    EXPECT_EQ(MoodSound::engine().soundfiles.SoundfileMaxSize, 0);
+    EXPECT_EQ(m_core.engine().soundfiles.SoundfileMaxSize, 0);
     EXPECT_TRUE(window().UpdateSoundfilesButton->IsEnabled());
     EXPECT_EQ(saves.count(), 0);
     window().UpdateSoundfilesButton->click();

@@ -96,8 +96,9 @@ protected:
     }
 
     ScriptedAsker asker;
-    Rig rig;
+    Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
     std::unique_ptr<QuickWindows> quick;
 };
 
@@ -143,16 +144,16 @@ TEST_F(QuickWindowsTest, EverySliderChangesTheSoundAtOnce)
         const int other = Mood::Num == 0 ? 1 : 0;
 
         userSets(w.VolumeSuperSlider[0], 63);
-        EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 63);
+        EXPECT_EQ(core.engine().play.MasterVolSet, 63);
         EXPECT_EQ(keptPlayerValues().overallLevel, 63);
 
         userSets(w.VolumeSuperSlider[1], 72);
-        EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 72);
+        EXPECT_EQ(core.engine().play.InstrumentVol, 72);
         EXPECT_EQ(Mood::Set(Mood::Num, InstrumentsVolume), 72);
         EXPECT_EQ(Mood::Set(other, InstrumentsVolume), all ? 72 : 30 + other);
 
         userSets(w.VolumeSuperSlider[2], 41);
-        EXPECT_EQ(MoodSound::engine().play.SoundfileVol, 41);
+        EXPECT_EQ(core.engine().play.SoundfileVol, 41);
         EXPECT_EQ(Mood::Set(other, SoundfilesVolume), all ? 41 : 30 + other);
         EXPECT_EQ(w.speakerLevel(2), 1);
     }
@@ -217,7 +218,7 @@ TEST_F(QuickWindowsTest, MutingWithChangeAllKeepsEveryMoodsOwnLevel)
 
     QTest::mouseClick(w.VolumeMuteButton[1], Qt::LeftButton);
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Volume mute/un-mute Button");
-    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 0);
+    EXPECT_EQ(core.engine().play.InstrumentVol, 0);
     for (int m = 0; m < Mood::Set.rows(); ++m)
         EXPECT_EQ(Mood::Set(m, InstrumentsVolume), own[size_t(m)] + VolumeControl::kMuted) << m;
     // The muted slider rests at the kept level; its speaker shows no waves.
@@ -228,12 +229,12 @@ TEST_F(QuickWindowsTest, MutingWithChangeAllKeepsEveryMoodsOwnLevel)
 
     QTest::mouseClick(w.VolumeMuteButton[1], Qt::LeftButton);
     EXPECT_EQ(column(InstrumentsVolume), own);
-    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 70);
+    EXPECT_EQ(core.engine().play.InstrumentVol, 70);
     EXPECT_TRUE(w.VolumeSuperSlider[1]->isEnabled());
 
     // Undo takes the unmute back.
     w.EditUndoAction();
-    EXPECT_EQ(MoodSound::engine().play.InstrumentVol, 0);
+    EXPECT_EQ(core.engine().play.InstrumentVol, 0);
 }
 
 TEST_F(QuickWindowsTest, SpeakerWavesFollowTheLevel)
@@ -257,7 +258,7 @@ TEST_F(QuickWindowsTest, OverallMuteIsSharedWithTheOtherWindows)
     EXPECT_FALSE(w.VolumeSuperSlider[0]->isEnabled());
     QTest::mouseClick(w.VolumeMuteButton[0], Qt::LeftButton);
     EXPECT_FALSE(core.player().muted(0));
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, core.player().level(0));
+    EXPECT_EQ(core.engine().play.MasterVolSet, core.player().level(0));
 }
 
 TEST_F(QuickWindowsTest, TheCloseBoxForgetsTheWindowButQuittingKeepsIt)
@@ -336,7 +337,7 @@ TEST_F(QuickWindowsTest, MiniControllerSliderUnmutes)
     EXPECT_EQ(w.MasterSuperSlider->value(), 0);
     userSets(w.MasterSuperSlider, 40);
     EXPECT_FALSE(core.player().muted(0));
-    EXPECT_EQ(MoodSound::engine().play.MasterVolSet, 40);
+    EXPECT_EQ(core.engine().play.MasterVolSet, 40);
     EXPECT_TRUE(v.VolumeMuteButton[0]->Value());
     EXPECT_TRUE(v.VolumeSuperSlider[0]->isEnabled());
     EXPECT_EQ(v.VolumeSuperSlider[0]->value(), 40);

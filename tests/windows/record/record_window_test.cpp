@@ -50,7 +50,7 @@ struct WindowRig : Rig {
     }
 
     ScriptedAsker asker;
-    RecordingControl control { engine.player(), recorder };
+    RecordingControl control { engine.mood(), engine.player(), recorder };
     RecordWindow window { control, recorder };
     std::optional<QString> choice;
     std::vector<RecordingView::SaveDialog> dialogs;
@@ -162,15 +162,15 @@ TEST(RecordWindowTest, TheRecordingTimerStopsAtItsLength)
 {
     WindowRig rig;
     rig.window.timerCheck()->click();
-    EXPECT_TRUE(MoodSound::engine().recording.RecordTimerEnabled);
-    MoodSound::engine().recording.RecordLength = 3;
+    EXPECT_TRUE(rig.engine.mood().recording.RecordTimerEnabled);
+    rig.engine.mood().recording.RecordLength = 3;
     rig.choice = rig.path(QStringLiteral("Night.mid"));
     rig.window.fileAction()->trigger();
     rig.window.recordAction()->trigger();
     rig.playFor(2);
-    EXPECT_TRUE(MoodSound::engine().recording.RecOn);
+    EXPECT_TRUE(rig.engine.mood().recording.RecOn);
     rig.playFor(1);
-    EXPECT_FALSE(MoodSound::engine().recording.RecOn);
+    EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
 }
 
@@ -188,11 +188,11 @@ TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
     EXPECT_EQ(rig.asker.questions[0].explanation, "This can NOT be undone!");
     EXPECT_EQ(rig.asker.questions[0].defaultCaption, "Close Window");
     EXPECT_TRUE(rig.window.isVisible());
-    EXPECT_TRUE(MoodSound::engine().recording.RecOn);
+    EXPECT_TRUE(rig.engine.mood().recording.RecOn);
     rig.asker.answerWith([](const Question&) { return 1; });
     rig.window.close();
     EXPECT_FALSE(rig.window.isVisible());
-    EXPECT_FALSE(MoodSound::engine().recording.RecOn);
+    EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_FALSE(RecordWindowSettings::ShowRecordWindow);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
 }
@@ -241,47 +241,48 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
     struct Case {
         const char* undoText;
         std::function<void(RecordWindow&)> change;
-        std::function<int()> value; // the setting the change moves
+        std::function<int(const RecordingControl&)> value; // the setting the change moves
     };
     const Case cases[] = {
         { "Undo Recording Method Radio Button", [](RecordWindow& w) { w.methodButton(0)->click(); },
-            [] { return RecordingControl::method(); } },
+            [](const RecordingControl& r) { return r.method(); } },
         { "Undo Bit Size Radio Button", [](RecordWindow& w) { w.bitSizeButton(0)->click(); },
-            [] { return RecordingSettings::AudioBitsizeIndex; } },
+            [](const RecordingControl&) { return RecordingSettings::AudioBitsizeIndex; } },
         { "Undo Sample Rate Selection", [](RecordWindow& w) { w.sampleRateList()->setMenuValue(0); },
-            [] { return RecordingSettings::AudioSampleRateIndex; } },
+            [](const RecordingControl&) { return RecordingSettings::AudioSampleRateIndex; } },
         { "Undo Compression Type Selection", [](RecordWindow& w) { w.compressorList()->setMenuValue(1); },
-            [] { return RecordingSettings::AudioCompressorIndex; } },
+            [](const RecordingControl&) { return RecordingSettings::AudioCompressorIndex; } },
         { "Undo Audio File Type Selection", [](RecordWindow& w) { w.fileTypeList()->setMenuValue(1); },
-            [] { return RecordingSettings::AudioFiletypeIndex; } },
+            [](const RecordingControl&) { return RecordingSettings::AudioFiletypeIndex; } },
         { "Undo Timer On Checkbox", [](RecordWindow& w) { w.timerCheck()->click(); },
-            [] { return int(RecordingControl::timerEnabled()); } },
+            [](const RecordingControl& r) { return int(r.timerEnabled()); } },
         { "Undo Record Time Change",
-            [](RecordWindow& w) { ASSERT_TRUE(w.lengthControl()->setAccessibleValue(QStringLiteral("00/00:05:00"))); },
-            [] { return RecordingControl::recordLength(); } },
+            [](RecordWindow& w) {
+                ASSERT_TRUE(w.lengthControl()->setAccessibleValue(QStringLiteral("00/00:05:00")));
+            },
+            [](const RecordingControl& r) { return r.recordLength(); } },
     };
-    // The length the last case left in its rig's engine.
-    int recordLength = 0;
+    int lastLength = -1; // the length the last case (the typed time) left
     for (const Case& c : cases) {
         SCOPED_TRACE(c.undoText);
         WindowRig rig;
-        MoodSound::engine().recording.theRecordMethod = 1;
-        MoodSound::engine().recording.RecordTimerEnabled = false;
-        MoodSound::engine().recording.RecordLength = 0;
+        rig.engine.mood().recording.theRecordMethod = 1;
+        rig.engine.mood().recording.RecordTimerEnabled = false;
+        rig.engine.mood().recording.RecordLength = 0;
         rig.window.SetControls();
         EXPECT_EQ(rig.window.uMgr()->undoMenuText(), "Can't Undo") << "setting the window up records nothing";
-        const int before = c.value();
+        const int before = c.value(rig.control);
         c.change(rig.window);
-        EXPECT_NE(c.value(), before);
+        EXPECT_NE(c.value(rig.control), before);
         EXPECT_EQ(rig.window.uMgr()->undoMenuText(), c.undoText);
-        const int after = c.value();
+        const int after = c.value(rig.control);
         rig.window.EditUndoAction();
-        EXPECT_EQ(c.value(), before);
+        EXPECT_EQ(c.value(rig.control), before);
         rig.window.EditRedoAction();
-        EXPECT_EQ(c.value(), after);
-        recordLength = MoodSound::engine().recording.RecordLength;
+        EXPECT_EQ(c.value(rig.control), after);
+        lastLength = rig.engine.mood().recording.RecordLength;
     }
-    EXPECT_EQ(recordLength, 300) << "the duration typed, not the clock time it ends at";
+    EXPECT_EQ(lastLength, 300) << "the duration typed, not the clock time it ends at";
 }
 
 } // namespace

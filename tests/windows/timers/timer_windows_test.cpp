@@ -161,10 +161,11 @@ protected:
     QDateTime now { QDate(2026, 1, 10), QTime(11, 0, 0) };
     QTemporaryDir dir;
     ScriptedAsker asker;
-    Rig rig;
+    Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
     SceneState scenes { Random::shared() };
-    PlaySchedule schedule;
+    PlaySchedule& schedule = core.schedule();
     std::unique_ptr<TimerWindows> windows;
     int shown = 0;
 };
@@ -487,7 +488,7 @@ TEST_F(TimerWindowsTest, NothingFiresWhileTheWindowIsOpenAndCancelRevertsTheSett
 
     // Past its start, the row stays while the window is open.
     now = at(11, 1);
-    TimeOfDay::DoEventUpdate();
+    TimeOfDay::DoEventUpdate(core.engine());
     EXPECT_EQ(schedule.rowCount(), 1);
 
     w.EventTimerOnOffButton[0]->click();
