@@ -239,7 +239,8 @@ void AppShell::DoRestartCheck()
     ErrorReporter::Guarded([this] {
         // Whole seconds, so a restart due at this very second waits one more tick.
         const qint64 now = Clock::now().toSecsSinceEpoch();
-        if (m_program.core().soundSettings().dailyRestart() && m_nextRestart.isValid() && m_nextRestart.toSecsSinceEpoch() < now)
+        if (m_program.core().soundSettings().dailyRestart() && m_nextRestart.isValid()
+            && m_nextRestart.toSecsSinceEpoch() < now)
             RestartMoodSound();
     });
 }

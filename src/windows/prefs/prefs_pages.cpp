@@ -665,7 +665,8 @@ void PrefsWindow::connectSliders()
     const SoundSettings& sound = m_core.soundSettings();
     connect(&sound, &SoundSettings::pausesRecordingChanged, PauseMIDIcheck, &UndoableCheckBox::setChecked);
     connect(&sound, &SoundSettings::dailyRestartChanged, RestartCheck, &UndoableCheckBox::setChecked);
-    connect(&sound, &SoundSettings::randomStartVolumeChanged, RandomStartVolumeCheck, &UndoableCheckBox::setChecked);
+    connect(&sound, &SoundSettings::randomStartVolumeChanged, RandomStartVolumeCheck,
+        &UndoableCheckBox::setChecked);
 }
 
 // ---- Loading --------------------------------------------------------------------------------

@@ -386,7 +386,8 @@ void TimeOfDayWindow::updateControls()
         // The highlighted row's start and repeat, its time left counted from
         // the time the panel shows.
         const ScheduleRow shown = schedule.row(row);
-        timed.setScheduleTime(TextFileValues::FromTotalSeconds(shown.start), shown.start - tControls->NowTime());
+        timed.setScheduleTime(
+            TextFileValues::FromTotalSeconds(shown.start), shown.start - tControls->NowTime());
         timed.setScheduleRepeat(shown.repeat);
         minMoodPlayTimeSlider->SetValueNoUndo(GlobalMethods::truncated(shown.minPlay));
     } else {
