@@ -56,11 +56,6 @@ bool PlaySchedule::timerOn() const
     return ScheduleTable::timerOn;
 }
 
-EventTimer& PlaySchedule::eventTimer()
-{
-    return TimeOfDay::myTimeOfDayTimer;
-}
-
 double PlaySchedule::now() const
 {
     return TimeOfDay::nowSeconds();

@@ -17,7 +17,7 @@ struct ScheduleRow {
 };
 
 // The play schedule as its window sees it: the rows in firing order, the
-// schedule's switch, the event the window's start-time panel edits in place,
+// schedule's switch (its event's time and repeat are the core's TimedPlay's),
 // the values new rows start with and the window's kept size, and the
 // commands that change them. Every change of the rows brings the table into
 // firing order, re-aims the event at the first row, writes the mood file at
@@ -34,9 +34,6 @@ public:
     // Row r (0 fires first); a row with mood -1 outside the table.
     ScheduleRow row(int r) const;
     bool timerOn() const;
-    // The schedule's own event: the window's start-time and repeat panels
-    // write its event time and interval directly.
-    EventTimer& eventTimer();
     // The present time on the rows' scale.
     double now() const;
 

@@ -108,3 +108,49 @@ QString SoundSettings::banksFolder() const
 {
     return Synthesizers::banksFolder();
 }
+
+namespace {
+
+// Sets a switch; returns whether it changed.
+bool flip(bool& value, bool on)
+{
+    if (value == on)
+        return false;
+    value = on;
+    return true;
+}
+
+} // namespace
+
+bool SoundSettings::pausesRecording() const
+{
+    return SoundSwitches::GlimWaverPausesRecording;
+}
+
+void SoundSettings::setPausesRecording(bool on)
+{
+    if (flip(SoundSwitches::GlimWaverPausesRecording, on))
+        Q_EMIT pausesRecordingChanged(on);
+}
+
+bool SoundSettings::dailyRestart() const
+{
+    return SoundSwitches::RestartEnabled;
+}
+
+void SoundSettings::setDailyRestart(bool on)
+{
+    if (flip(SoundSwitches::RestartEnabled, on))
+        Q_EMIT dailyRestartChanged(on);
+}
+
+bool SoundSettings::randomStartVolume() const
+{
+    return SoundSwitches::RandomStartVolume;
+}
+
+void SoundSettings::setRandomStartVolume(bool on)
+{
+    if (flip(SoundSwitches::RandomStartVolume, on))
+        Q_EMIT randomStartVolumeChanged(on);
+}

@@ -8,9 +8,9 @@ class MoodEngine;
 
 // The sound engine's user settings that the preferences window edits: the
 // mood fade times with their switches, the soundfile size limit with its
-// rescan, and the logarithmic volume switch. Each setter writes the engine's
-// value and says so by a signal; the engine reads the values when it next
-// needs them. Main thread only.
+// rescan, the logarithmic volume switch and the engine's other switches.
+// Each setter writes the engine's value and says so by a signal; the engine
+// reads the values when it next needs them. Main thread only.
 class SoundSettings : public QObject {
     Q_OBJECT
 public:
@@ -37,6 +37,17 @@ public:
     bool logVolume() const;
     void setLogVolume(bool on);
 
+    // The engine's switches the preferences window shows: pausing play also
+    // pauses a recording; the synthesizer restarts after every 24 hours of
+    // play; a mood's soundfiles start at random volumes. Each setter announces
+    // only a real change.
+    bool pausesRecording() const;
+    void setPausesRecording(bool on);
+    bool dailyRestart() const;
+    void setDailyRestart(bool on);
+    bool randomStartVolume() const;
+    void setRandomStartVolume(bool on);
+
     // The synthesizers: element k of synthNames is synthesizer k + 1; the
     // one in use by number (1-based).
     QStringList synthNames() const;
@@ -55,6 +66,9 @@ public:
 Q_SIGNALS:
     void fadeDownTimeChanged(int seconds);
     void logVolumeChanged(bool on);
+    void pausesRecordingChanged(bool on);
+    void dailyRestartChanged(bool on);
+    void randomStartVolumeChanged(bool on);
     void soundfilesRescanned();
 
 private:

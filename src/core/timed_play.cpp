@@ -165,6 +165,23 @@ void TimedPlay::setDefaultRepeatTime(double seconds)
     Q_EMIT defaultRepeatTimeChanged(seconds);
 }
 
+const EventTimer& TimedPlay::scheduleEvent() const
+{
+    return TimeOfDay::myTimeOfDayTimer;
+}
+
+void TimedPlay::setScheduleTime(const QDateTime& at, double secondsLeft)
+{
+    if (aimEvent(TimeOfDay::myTimeOfDayTimer, at, secondsLeft))
+        Q_EMIT scheduleEventChanged();
+}
+
+void TimedPlay::setScheduleRepeat(double seconds)
+{
+    if (repeatEvent(TimeOfDay::myTimeOfDayTimer, limitedSeconds(seconds)))
+        Q_EMIT scheduleEventChanged();
+}
+
 void TimedPlay::setSleepOn(bool on)
 {
     if (switchEvents(sleepWake::mySleepTimer, sleepWake::myWakeTimer, on))

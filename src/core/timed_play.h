@@ -66,6 +66,17 @@ public:
     // announced by defaultRepeatTimeChanged.
     double defaultRepeatTime() const;
     void setDefaultRepeatTime(double seconds);
+
+    // The play schedule's event as it stands (start, time left, repeat): what
+    // the schedule window's start and repeat panels show and edit as copies.
+    const EventTimer& scheduleEvent() const;
+    // Aims the schedule's event at `at`, secondsLeft limited to
+    // 0..kMaxEventSeconds; an invalid time changes nothing. Gives it the
+    // repeat interval seconds, limited to 0..kMaxEventSeconds (0 is none).
+    // Neither switches the schedule. A real change is announced by
+    // scheduleEventChanged.
+    void setScheduleTime(const QDateTime& at, double secondsLeft);
+    void setScheduleRepeat(double seconds);
     // Switch the sleep or the wake event on (an event that is off starts
     // afresh) or off; while the two are linked the other one follows. A real
     // change is announced by sleepWakeEventsChanged.
@@ -101,6 +112,8 @@ Q_SIGNALS:
     void sleepWakeLinkedChanged(bool linked);
     void computerSleepAllowedChanged(bool on);
     void defaultRepeatTimeChanged(double seconds);
+    // The schedule event's time or repeat interval changed.
+    void scheduleEventChanged();
 
 private:
     CoreEngineHost& m_host;

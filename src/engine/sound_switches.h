@@ -12,7 +12,6 @@ struct Switches {
     bool RandomStartVolume = true;
     bool RestartEnabled = true; // daily synthesizer restart
     bool GlimWaverPausesRecording = true; // pausing play also pauses a recording
-    bool RecordWindowOpened = false;
 };
 inline Switches switches;
 inline bool& RandomKeyChange = switches.RandomKeyChange;
@@ -20,7 +19,6 @@ inline bool& UseLogVol = switches.UseLogVol;
 inline bool& RandomStartVolume = switches.RandomStartVolume;
 inline bool& RestartEnabled = switches.RestartEnabled;
 inline bool& GlimWaverPausesRecording = switches.GlimWaverPausesRecording;
-inline bool& RecordWindowOpened = switches.RecordWindowOpened;
 } // namespace SoundSwitches
 
 // The windows that show the notes as they play: the engine passes its notes

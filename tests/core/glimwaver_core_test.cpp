@@ -1,10 +1,12 @@
 #include "core/glimwaver_core.h"
 
 #include "core/play_schedule.h"
+#include "core/sound_settings.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
+#include "engine/sound_switches.h"
 #include "engine/volume_control.h"
 #include "engine_rig.h"
 #include "model/mood.h"
@@ -740,6 +742,63 @@ TEST(CoreTimedPlay, TheRepeatIntervalsAreLimitedAndAnnouncedOnlyWhenTheyChange)
     KeptSettings::resetModuleState();
 }
 
+// The schedule's event takes its time and repeat interval from the core's
+// commands only within limits, an invalid time not at all; only a real
+// change is announced, and neither command switches the schedule.
+TEST(CoreTimedPlay, TheSchedulesEventIsLimitedKeptAndAnnouncedOnlyWhenItChanges)
+{
+    GlimWaverCore core;
+    TimeOfDay::resetTimingState();
+    TimedPlay& timed = core.timedPlay();
+    timed.setScheduleRepeat(0);
+    int announced = 0;
+    QObject::connect(&timed, &TimedPlay::scheduleEventChanged, [&announced] { ++announced; });
+    const QDateTime noon(QDate(2026, 6, 10), QTime(12, 0));
+    const QDateTime later = noon.addDays(2);
+    struct Case {
+        QDateTime at; // an invalid time asks for the repeat interval instead
+        double seconds;
+        QDateTime keptAt;
+        double keptLeft;
+        double keptRepeat;
+        bool heard;
+    };
+    const double most = TimedPlay::kMaxEventSeconds;
+    const Case cases[] = {
+        { noon, 3600, noon, 3600, 0, true },
+        { noon, 3600, noon, 3600, 0, false },
+        { later, 99e6, later, most, 0, true },
+        { later, -5, later, 0, 0, true },
+        { later, std::nan(""), later, 0, 0, false },
+        { QDateTime(), 86400, later, 0, 86400, true },
+        { QDateTime(), 86400, later, 0, 86400, false },
+        { QDateTime(), 4e7, later, 0, most, true },
+        { QDateTime(), -1, later, 0, 0, true },
+        { QDateTime(), std::nan(""), later, 0, 0, false },
+    };
+    for (const Case& c : cases) {
+        const int row = int(&c - cases);
+        announced = 0;
+        if (c.at.isValid())
+            timed.setScheduleTime(c.at, c.seconds);
+        else
+            timed.setScheduleRepeat(c.seconds);
+        const EventTimer& event = timed.scheduleEvent();
+        EXPECT_EQ(&event, &TimeOfDay::myTimeOfDayTimer) << row;
+        EXPECT_EQ(event.EventTime, c.keptAt) << row;
+        EXPECT_EQ(event.TimeLeft, c.keptLeft) << row;
+        EXPECT_EQ(event.EventInterval, c.keptRepeat) << row;
+        EXPECT_EQ(event.RecurringEvent, c.keptRepeat > 0) << row;
+        EXPECT_FALSE(event.On) << row;
+        EXPECT_EQ(announced, c.heard ? 1 : 0) << row;
+    }
+    // An invalid time leaves the event where it was.
+    timed.setScheduleTime(QDateTime(), 60);
+    EXPECT_EQ(timed.scheduleEvent().EventTime, later);
+    EXPECT_EQ(announced, 0);
+    TimeOfDay::resetTimingState();
+}
+
 // The display modes are 0 or 1 whatever the sheet asks.
 TEST(CoreTimedPlay, TheSheetsDisplayModesAreLimited)
 {
@@ -768,6 +827,7 @@ TEST(CoreOptions, EverySwitchKeepsItsValueAndAnnouncesOnlyAChange)
     };
     ProgramOptions& o = core.options();
     TimedPlay& t = core.timedPlay();
+    SoundSettings& s = core.soundSettings();
     const Case cases[] = {
         { "update check", [&o] { return o.checkForNewVersion(); },
             [] { return UpdateCheckSettings::checkForNewVersion; },
@@ -789,6 +849,16 @@ TEST(CoreOptions, EverySwitchKeepsItsValueAndAnnouncesOnlyAChange)
             [] { return ComputerSleepSettings::allowSleepWake; },
             [&t](bool on) { t.setComputerSleepAllowed(on); },
             [&t](auto f) { return QObject::connect(&t, &TimedPlay::computerSleepAllowedChanged, f); } },
+        { "pausing pauses recording", [&s] { return s.pausesRecording(); },
+            [] { return SoundSwitches::GlimWaverPausesRecording; },
+            [&s](bool on) { s.setPausesRecording(on); },
+            [&s](auto f) { return QObject::connect(&s, &SoundSettings::pausesRecordingChanged, f); } },
+        { "daily restart", [&s] { return s.dailyRestart(); }, [] { return SoundSwitches::RestartEnabled; },
+            [&s](bool on) { s.setDailyRestart(on); },
+            [&s](auto f) { return QObject::connect(&s, &SoundSettings::dailyRestartChanged, f); } },
+        { "random start volume", [&s] { return s.randomStartVolume(); },
+            [] { return SoundSwitches::RandomStartVolume; }, [&s](bool on) { s.setRandomStartVolume(on); },
+            [&s](auto f) { return QObject::connect(&s, &SoundSettings::randomStartVolumeChanged, f); } },
     };
     for (const Case& c : cases) {
         KeptSettings::resetModuleState();

@@ -4,7 +4,6 @@
 #include "engine/instruments/synthesizers.h"
 #include "core/glimwaver_core.h"
 #include "core/sound_settings.h"
-#include "engine/sound_switches.h"
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "services/clock.h"
@@ -240,7 +239,8 @@ void AppShell::DoRestartCheck()
     ErrorReporter::Guarded([this] {
         // Whole seconds, so a restart due at this very second waits one more tick.
         const qint64 now = Clock::now().toSecsSinceEpoch();
-        if (SoundSwitches::RestartEnabled && m_nextRestart.isValid() && m_nextRestart.toSecsSinceEpoch() < now)
+        if (m_program.core().soundSettings().dailyRestart() && m_nextRestart.isValid()
+            && m_nextRestart.toSecsSinceEpoch() < now)
             RestartMoodSound();
     });
 }

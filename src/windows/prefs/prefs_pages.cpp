@@ -7,7 +7,6 @@
 #include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
 #include "core/synth_banks.h"
-#include "engine/sound_switches.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
@@ -216,8 +215,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
     PauseMIDIcheck = addCheck(page,
         { "PauseMIDIcheck", 10, 70, 190, 30, "Pause audio recording if GlimWaver is paused",
             "If you're recording, have the recording pause when GlimWaver is paused", "Pause MIDI" },
-        [] { return SoundSwitches::GlimWaverPausesRecording; },
-        userOnly([](bool on) { SoundSwitches::GlimWaverPausesRecording = on; }));
+        [this] { return m_core.soundSettings().pausesRecording(); },
+        userOnly([this](bool on) { m_core.soundSettings().setPausesRecording(on); }));
     AskCheck = addCheck(page,
         { "AskCheck", 10, 105, 190, 30, "Ask before adding, deleting, or resetting",
             "Prompt before any action is taken", "Ask First" },
@@ -239,8 +238,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
             "Enable a MIDI sound restart every 24 hours of continuous play to keep GlimWaver from falling silent "
             "due to a QuickTime bug",
             "Reset Sound" },
-        [] { return SoundSwitches::RestartEnabled; },
-        userOnly([](bool on) { SoundSwitches::RestartEnabled = on; }));
+        [this] { return m_core.soundSettings().dailyRestart(); },
+        userOnly([this](bool on) { m_core.soundSettings().setDailyRestart(on); }));
 
     m_undoLabel = PrefsForms::label(page, QRect(210, 10, 110, 20), QStringLiteral("# of Undo levels:"), 12, Qt::AlignRight);
     m_undoLabel->setObjectName(QStringLiteral("Label1"));
@@ -404,10 +403,10 @@ void PrefsWindow::buildMiscPage(QWidget* page)
             "Let GlimWaver choose a random starting volume for each soundfile when a Mood starts, if \"Play & "
             "Pause\" is checked for that soundfile on the Soundfiles page of the Edit window",
             "Random Start Vol" },
-        [] { return SoundSwitches::RandomStartVolume; },
-        [](UndoableCheckBox* box) {
+        [this] { return m_core.soundSettings().randomStartVolume(); },
+        [this](UndoableCheckBox* box) {
             if (box->userChecked)
-                SoundSwitches::RandomStartVolume = box->isChecked();
+                m_core.soundSettings().setRandomStartVolume(box->isChecked());
         });
 
     UpdateSoundfilesButton = PrefsForms::button(page, "UpdateSoundfilesButton", QRect(10, 150, 75, 50),
@@ -662,6 +661,11 @@ void PrefsWindow::connectSliders()
     connect(&m_core.options(), &ProgramOptions::zoomToFullScreenChanged, ZoomNormalCheckbox,
         &UndoableCheckBox::setChecked);
     connect(&m_core.options(), &ProgramOptions::dimListsBehindChanged, useDeactivateColorCheck,
+        &UndoableCheckBox::setChecked);
+    const SoundSettings& sound = m_core.soundSettings();
+    connect(&sound, &SoundSettings::pausesRecordingChanged, PauseMIDIcheck, &UndoableCheckBox::setChecked);
+    connect(&sound, &SoundSettings::dailyRestartChanged, RestartCheck, &UndoableCheckBox::setChecked);
+    connect(&sound, &SoundSettings::randomStartVolumeChanged, RandomStartVolumeCheck,
         &UndoableCheckBox::setChecked);
 }
 

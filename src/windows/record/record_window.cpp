@@ -2,7 +2,6 @@
 
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/list_button.h"
-#include "engine/sound_switches.h"
 #include "recording/digital_recorder.h"
 #include "recording/recording_formats.h"
 #include "services/asker.h"
@@ -283,7 +282,6 @@ void RecordWindow::buildForm()
 void RecordWindow::Startup()
 {
     move(RecordWindowSettings::RecordWindowLeft, RecordWindowSettings::RecordWindowTop);
-    SoundSwitches::RecordWindowOpened = true;
     SetControls();
     show();
     raise();

@@ -159,19 +159,23 @@ void TimeOfDayWindow::createControls()
     tControls->setToolTip(QStringLiteral("The Mood start time"));
     tControls->setAccessibleName(QStringLiteral("The Mood start time"));
     connect(tControls, &TimerControls::eventStatus, this, [this] { updateHeading(); });
+    // The panels edit a copy of the schedule's event and hand every time and
+    // interval they set to the core, whose announcement loads the copy again.
+    TimedPlay& timed = m_core.timedPlay();
+    connect(tControls, &TimerControls::eventTimeChanged, &timed, &TimedPlay::setScheduleTime);
+    connect(&timed, &TimedPlay::scheduleEventChanged, this, &TimeOfDayWindow::loadEvent);
+    // The schedule re-aims its event at its first row whenever the rows or
+    // the switch change.
+    connect(&m_core.moods(), &MoodStore::scheduleChanged, this, &TimeOfDayWindow::loadEvent);
 
     rtControl = new RepeatTimeControl(this);
     rtControl->setObjectName(QStringLiteral("rtControl"));
     place(rtControl, { 265, 210, 190, 80 }, R | B);
     rtControl->setToolTip(QStringLiteral("How often to repeat the Mood"));
     rtControl->setAccessibleName(QStringLiteral("How often to repeat the Mood"));
-    connect(rtControl, &RepeatTimeControl::updateTime, this, [this](double, double repeat) {
-        EventTimer& timer = m_schedule.eventTimer();
-        timer.EventInterval = repeat;
-        timer.RecurringEvent = repeat > 0;
-    });
-    connect(rtControl, &RepeatTimeControl::intervalEntered, &m_core.timedPlay(),
-        &TimedPlay::setDefaultRepeatTime);
+    connect(rtControl, &RepeatTimeControl::updateTime, &timed,
+        [&timed](double, double repeat) { timed.setScheduleRepeat(repeat); });
+    connect(rtControl, &RepeatTimeControl::intervalEntered, &timed, &TimedPlay::setDefaultRepeatTime);
 
     MinPlayGroupBox = new QGroupBox(this);
     MinPlayGroupBox->setObjectName(QStringLiteral("MinPlayGroupBox"));
@@ -303,7 +307,7 @@ void TimeOfDayWindow::resizeEvent(QResizeEvent* event)
 void TimeOfDayWindow::startUp(int highlightedMood)
 {
     PlaySchedule& schedule = m_schedule;
-    tControls->setMyTimer(&schedule.eventTimer());
+    loadEvent();
     const QSize stored = schedule.windowSize();
     resize(std::clamp(stored.width(), kWidth, 32000), std::clamp(stored.height(), kHeight, 32000));
 
@@ -376,20 +380,34 @@ void TimeOfDayWindow::eventListChange()
 
 void TimeOfDayWindow::updateControls()
 {
-    PlaySchedule& schedule = m_schedule;
-    EventTimer& timer = schedule.eventTimer();
+    const PlaySchedule& schedule = m_schedule;
+    TimedPlay& timed = m_core.timedPlay();
     const int row = selectedRow();
     if (row >= 0) {
-        schedule.loadRow(row, tControls->NowTime());
-        minMoodPlayTimeSlider->SetValueNoUndo(GlobalMethods::truncated(schedule.row(row).minPlay));
+        // The highlighted row's start and repeat, its time left counted from
+        // the time the panel shows.
+        const ScheduleRow shown = schedule.row(row);
+        timed.setScheduleTime(
+            TextFileValues::FromTotalSeconds(shown.start), shown.start - tControls->NowTime());
+        timed.setScheduleRepeat(shown.repeat);
+        minMoodPlayTimeSlider->SetValueNoUndo(GlobalMethods::truncated(shown.minPlay));
     } else {
         minMoodPlayTimeSlider->SetValueNoUndo(GlobalMethods::truncated(schedule.defaultMinPlayTime()));
-        timer.EventInterval = m_core.timedPlay().defaultRepeatTime();
+        timed.setScheduleRepeat(timed.defaultRepeatTime());
     }
     setupMoodSelectBox();
-    rtControl->repeatControl()->setSecondsLeft(timer.EventInterval);
+    loadEvent();
+    rtControl->repeatControl()->setSecondsLeft(timed.scheduleEvent().EventInterval);
     rtControl->repeatControl()->setEventTime();
     tControls->setTime();
+}
+
+void TimeOfDayWindow::loadEvent()
+{
+    // The fields keep what they show (the user may be typing in one); the
+    // heading follows through the panel's status.
+    tControls->loadTimer(m_core.timedPlay().scheduleEvent());
+    tControls->DisplayEventStatus();
 }
 
 void TimeOfDayWindow::setupMoodSelectBox()
@@ -428,10 +446,10 @@ void TimeOfDayWindow::setSched(bool update)
 {
     getMood();
     PlaySchedule& schedule = m_schedule;
-    EventTimer& timer = schedule.eventTimer();
     // What is typed counts, also before its field was left.
     (tControls->timeMode == 1 ? tControls->et() : tControls->tod())->updateEvent();
     rtControl->repeatControl()->updateEvent();
+    const EventTimer& timer = m_core.timedPlay().scheduleEvent();
     const ScheduleRow row { myMoodNum, TextFileValues::TotalSeconds(timer.EventTime), timer.EventInterval,
         minMoodPlayTime };
     bool changed = false;
@@ -589,6 +607,5 @@ void TimeOfDayWindow::onClose()
     PlaySchedule& schedule = m_schedule;
     schedule.setWindowSize(size());
     schedule.setWindowOpen(false);
-    tControls->setMyTimer(nullptr);
     Q_EMIT closed();
 }

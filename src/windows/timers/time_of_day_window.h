@@ -41,7 +41,7 @@ public:
     TimeOfDayWindow(GlimWaverCore& core, QWidget* parent);
     ~TimeOfDayWindow() override;
 
-    // Binds the start-time panel to the schedule's event, fills the window
+    // Loads the start-time panel with the schedule's event, fills the window
     // and shows it over its parent; nothing fires until it closes.
     // highlightedMood: the mood highlighted in the main window's list, -1
     // for none (the playing mood is chosen then).
@@ -108,6 +108,8 @@ private:
     void createControls();
     void place(QWidget* widget, QRect designPlace, int locks);
     void setupMoodSelectBox();
+    // The panel's copy of the schedule's event, as the core holds it.
+    void loadEvent();
     void eventListChange();
     void onOffAction(int index);
     void moveFocus(int to);

@@ -380,7 +380,7 @@ TEST_F(PrefsWindowTest, EveryCheckBoxWritesItsSettingAndIsUndoneByName)
 }
 
 // The core's switches changed elsewhere (another window, the computer's
-// permission check) show on their boxes without becoming undo entries here.
+// permission check, the engine's switches' owner) show on their boxes without becoming undo entries here.
 TEST_F(PrefsWindowTest, TheCoresSwitchesShowHereWhenChangedElsewhere)
 {
     struct Case {
@@ -392,6 +392,9 @@ TEST_F(PrefsWindowTest, TheCoresSwitchesShowHereWhenChangedElsewhere)
         { "ZoomNormalCheckbox", [this](bool on) { m_core.options().setZoomToFullScreen(on); } },
         { "useDeactivateColorCheck", [this](bool on) { m_core.options().setDimListsBehind(on); } },
         { "sleepWakeComputerCheck", [this](bool on) { m_core.timedPlay().setComputerSleepAllowed(on); } },
+        { "PauseMIDIcheck", [this](bool on) { m_core.soundSettings().setPausesRecording(on); } },
+        { "RestartCheck", [this](bool on) { m_core.soundSettings().setDailyRestart(on); } },
+        { "RandomStartVolumeCheck", [this](bool on) { m_core.soundSettings().setRandomStartVolume(on); } },
     };
     open();
     screenshot("prefs-general.png");

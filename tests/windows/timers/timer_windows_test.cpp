@@ -505,7 +505,64 @@ TEST_F(TimerWindowsTest, NothingFiresWhileTheWindowIsOpenAndCancelRevertsTheSett
     EXPECT_TRUE(schedule.timerOn());
     EXPECT_EQ(schedule.rowCount(), 2);
     // Closed: the event is aimed at the first row again, which is past and fires.
-    EXPECT_EQ(schedule.eventTimer().EventTime, at(11, 0, 30));
+    EXPECT_EQ(core.timedPlay().scheduleEvent().EventTime, at(11, 0, 30));
+}
+
+// The start and repeat panels edit a copy of the schedule's event: every
+// time and interval the user sets reaches the live event through the core's
+// commands (and their undo too), a row is made from what the core holds, and
+// what the core is given or the schedule re-aims shows in the window.
+TEST_F(TimerWindowsTest, ThePanelsSetTheScheduleEventThroughTheCoreAndFollowIt)
+{
+    TimedPlay& timed = core.timedPlay();
+    timed.setDefaultRepeatTime(0);
+    TimeOfDayWindow& w = openSchedule();
+    const EventTimer& live = timed.scheduleEvent();
+    ASSERT_NE(w.tControls->myTimer(), &live) << "the panel edits a copy";
+    QSignalSpy changes(&timed, &TimedPlay::scheduleEventChanged);
+
+    // The user steps the clock field's hour on.
+    QTest::keyClick(w.tControls->tod()->time(1), Qt::Key_Up);
+    EXPECT_EQ(live.EventTime, now.addSecs(3600));
+    EXPECT_EQ(live.TimeLeft, 3600);
+    EXPECT_EQ(w.tControls->myTimer()->EventTime, live.EventTime);
+    EXPECT_EQ(changes.count(), 1);
+
+    // And the repeat interval.
+    UndoableTimeControl* repeat = w.rtControl->repeatControl();
+    QTest::keyClick(repeat->time(1), Qt::Key_Up);
+    const double entered = repeat->secondsLeft();
+    EXPECT_GT(entered, 0);
+    EXPECT_EQ(live.EventInterval, entered);
+    EXPECT_TRUE(live.RecurringEvent);
+    EXPECT_EQ(changes.count(), 2);
+
+    // Undo goes back through the commands as well.
+    w.uMgr()->Undo();
+    EXPECT_EQ(live.EventInterval, 0);
+    EXPECT_EQ(changes.count(), 3);
+
+    // What the core is given is what the panel holds and what + adds.
+    timed.setScheduleTime(at(15, 30), 4.5 * 3600);
+    EXPECT_EQ(w.tControls->myTimer()->EventTime, at(15, 30));
+    w.tControls->setTime();
+    w.MoodSelectBox->setCurrentIndex(2);
+    w.setSched(false);
+    ASSERT_EQ(schedule.rowCount(), 1);
+    EXPECT_EQ(schedule.row(0).start, TextFileValues::TotalSeconds(at(15, 30)));
+
+    // Highlighting a row aims the event at it through the core.
+    w.eventList->setListIndex(-1);
+    timed.setScheduleTime(at(20, 0), 9 * 3600);
+    changes.clear();
+    w.eventList->setListIndex(0);
+    EXPECT_EQ(live.EventTime, at(15, 30));
+    EXPECT_EQ(live.TimeLeft, 4.5 * 3600);
+    EXPECT_EQ(w.tControls->myTimer()->EventTime, at(15, 30));
+    EXPECT_EQ(w.tControls->tod()->totalSeconds(), TextFileValues::TotalSeconds(at(15, 30)));
+    EXPECT_GE(changes.count(), 1);
+    w.done();
+    timed.setDefaultRepeatTime(0);
 }
 
 TEST_F(TimerWindowsTest, RowsThatNameNoMoodAreRefused)
