@@ -92,10 +92,11 @@ TEST(PianoKeyboardOnTheLiveEngine, OpeningTheKeyboardStartsTheBankLoadForItsFirs
 {
     ScriptedAsker asker;
     asker.answerWith([](const Question&) { return 1; });
-    Rig rig;
+    Rig rig { EngineTest::WithoutSound {} };
+    GlimWaverCore core;
+    EngineTest::SoundOn soundOn { rig, core.engine() };
     rig.engine().deferBankLoads({});
     Mood::Set(0, PlayInstruments) = 0;
-    GlimWaverCore core;
     core.engineStarted();
     rig.play(0);
     rig.render(1.0);
