@@ -50,8 +50,17 @@ struct Library {
 };
 Library library;
 
+// The engine whose values the file restores, made afresh for each reading.
+std::optional<MoodEngine> fuzzEngine;
+
+MoodEngine& engine()
+{
+    return *fuzzEngine;
+}
+
 void reset()
 {
+    fuzzEngine.emplace();
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
     MoodSound::resetModuleState();

@@ -301,7 +301,7 @@ void NoteScheduler::Chorus()
 
 void NoteScheduler::stopAllNoteTimers()
 {
-    ErrorReporter::Guarded([this] {
+    ErrorReporter::Guarded([] {
         eventTimerClass& notes = timerSet(CarbonTimer::theNoteTimer);
         for (int slot = 0; slot < kNoteSlots; ++slot)
             notes.Stop(slot);
