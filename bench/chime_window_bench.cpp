@@ -2,6 +2,9 @@
 // collisions and the repaint) costs this much; at ten frames a second the
 // window adds 10 × that per second while shown. Hidden, a tick is skipped.
 #include "core/engine_events.h"
+#include "core/library_events.h"
+#include "core/sound_settings.h"
+#include "engine/mood_sound.h"
 #include "services/globals.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
@@ -19,7 +22,10 @@ void BM_ChimeFrame(benchmark::State& state)
     ChimeWindowSettings::ChimeArrangement = static_cast<int>(state.range(0));
     ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
     EngineEvents engine;
-    ChimeWindow window(engine, nullptr);
+    MoodEngine sound;
+    LibraryEvents library;
+    SoundSettings settings(sound, library);
+    ChimeWindow window(engine, settings, nullptr);
     window.Startup();
     const bool shown = state.range(1) != 0;
     if (!shown)

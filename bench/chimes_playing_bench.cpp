@@ -47,14 +47,15 @@ void BM_ChimesShownAndHidden(benchmark::State& state)
             return;
         }
         ChimeWindowSettings::ChimeScale = { 1.0, 1.0 };
-        ChimeWindow chimes(program.core().engineEvents(), program.windowTimers());
+        ChimeWindow chimes(
+            program.core().engineEvents(), program.core().soundSettings(), program.windowTimers());
         settleProgram();
         double cpu[2] = { 0, 0 };
         double wall[2] = { 0, 0 };
         for (int round = 0; round < 12; ++round) {
             const int shown = (round + 1) / 2 % 2;
             if (shown && !chimes.isVisible()) {
-                NoteWindows::ShowChimes = true;
+                program.core().soundSettings().setChimesShown(true);
                 chimes.Startup();
             } else if (!shown && chimes.isVisible()) {
                 chimes.ShutDown();

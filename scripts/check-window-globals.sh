@@ -18,7 +18,7 @@ pattern='\b(Globals|MoodSound|VolumeControl|Mood)::'
 # undo modules themselves.
 settingsFolders=(src/windows src/app/commands src/app/shell src/app/info_windows src/visual src/controls
     src/timectl src/app/update)
-settingsPattern='\b(SleepWakeSettings|ComputerSleepSettings|RecordingSettings|UndoSettings|PictureListSettings|WindowZoomSettings|ScheduleSettings|UpdateCheckSettings|ListColourSettings|SoundSwitches|sleepWake|sleepWakeComputer)::'
+settingsPattern='\b(SleepWakeSettings|ComputerSleepSettings|RecordingSettings|UndoSettings|PictureListSettings|WindowZoomSettings|ScheduleSettings|UpdateCheckSettings|ListColourSettings|SoundSwitches|NoteWindows|sleepWake|sleepWakeComputer)::'
 
 cd "$root"
 status=0

@@ -278,7 +278,8 @@ int main(int argc, char** argv)
         { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
             [&chimes, &program, &chimeArrangementChosen] {
                 if (!chimes) {
-                    chimes = std::make_unique<ChimeWindow>(program.core().engineEvents(), program.windowTimers());
+                    chimes = std::make_unique<ChimeWindow>(program.core().engineEvents(),
+                        program.core().soundSettings(), program.windowTimers());
                     QObject::connect(chimes.get(), &ChimeWindow::arrangementChosen, chimes.get(),
                         [&chimeArrangementChosen](int arrangement) {
                             if (chimeArrangementChosen)
@@ -295,8 +296,8 @@ int main(int argc, char** argv)
         { [&colours] { return static_cast<QWidget*>(colours.get()); },
             [&colours, &program] {
                 if (!colours)
-                    colours = std::make_unique<ColorWindow>(
-                        program.core().engineEvents(), [&engine = program.core().engine()] {
+                    colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
+                        program.core().soundSettings(), [&engine = program.core().engine()] {
                             return std::array<int, 3> { engine.notes.MaxNotes[0], engine.notes.MaxNotes[1],
                                 engine.notes.MaxNotes[2] };
                         });

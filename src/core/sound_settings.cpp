@@ -154,3 +154,25 @@ void SoundSettings::setRandomStartVolume(bool on)
     if (flip(SoundSwitches::RandomStartVolume, on))
         Q_EMIT randomStartVolumeChanged(on);
 }
+
+bool SoundSettings::chimesShown() const
+{
+    return NoteWindows::ShowChimes;
+}
+
+void SoundSettings::setChimesShown(bool on)
+{
+    if (flip(NoteWindows::ShowChimes, on))
+        Q_EMIT chimesShownChanged(on);
+}
+
+bool SoundSettings::coloursShown() const
+{
+    return NoteWindows::ShowColors;
+}
+
+void SoundSettings::setColoursShown(bool on)
+{
+    if (flip(NoteWindows::ShowColors, on))
+        Q_EMIT coloursShownChanged(on);
+}

@@ -48,6 +48,15 @@ public:
     bool randomStartVolume() const;
     void setRandomStartVolume(bool on);
 
+    // The chimes and the note colours windows' switches: the engine passes
+    // its notes on only while one is on. Setting one does not show or close
+    // its window (the window toggles follow the switch); each setter
+    // announces only a real change.
+    bool chimesShown() const;
+    void setChimesShown(bool on);
+    bool coloursShown() const;
+    void setColoursShown(bool on);
+
     // The synthesizers: element k of synthNames is synthesizer k + 1; the
     // one in use by number (1-based).
     QStringList synthNames() const;
@@ -69,6 +78,8 @@ Q_SIGNALS:
     void pausesRecordingChanged(bool on);
     void dailyRestartChanged(bool on);
     void randomStartVolumeChanged(bool on);
+    void chimesShownChanged(bool on);
+    void coloursShownChanged(bool on);
     void soundfilesRescanned();
 
 private:

@@ -3,7 +3,7 @@
 #include "controls/drawn/shader.h"
 #include "controls/window_timers.h"
 #include "core/engine_events.h"
-#include "engine/sound_switches.h"
+#include "core/sound_settings.h"
 #include "engine/timing/carbon_timer.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
@@ -177,8 +177,9 @@ double sane(double scale)
 
 } // namespace
 
-ChimeWindow::ChimeWindow(EngineEvents& engine, WindowTimers* timers, QWidget* parent)
+ChimeWindow::ChimeWindow(EngineEvents& engine, SoundSettings& sound, WindowTimers* timers, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+    , m_sound(sound)
     , m_timers(timers)
 {
     setWindowTitle(QStringLiteral("Chimes"));
@@ -354,8 +355,8 @@ void ChimeWindow::closeEvent(QCloseEvent* event)
     stopTimer();
     // A closed window starts from rest when it is shown again.
     m_motion = ChimeMotion {};
-    if (!Quitting::ShutDown && NoteWindows::ShowChimes) {
-        NoteWindows::ShowChimes = false;
+    if (!Quitting::ShutDown && m_sound.chimesShown()) {
+        m_sound.setChimesShown(false);
         // The tray's check mark follows once the close is over.
         QTimer::singleShot(0, [] { WindowToggles::UpdateShowChimes(); });
     }

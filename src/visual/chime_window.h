@@ -10,17 +10,19 @@
 #include <array>
 
 class EngineEvents;
+class SoundSettings;
 class WindowTimers;
 
 // The chimes window "Chimes": six tubes hanging from a top piece, in a row or
 // in a circle, that swing when the playing mood's instruments start notes.
 // Pushes come from the engine's note starts (main thread) and add force; the
 // window's timer (ten ticks a second, running only while the window is
-// shown) steps the motion and repaints. Main thread only.
+// shown) steps the motion and repaints. Closing it by hand switches the
+// chimes off through the core's sound settings. Main thread only.
 class ChimeWindow : public QWidget {
     Q_OBJECT
 public:
-    ChimeWindow(EngineEvents& engine, WindowTimers* timers, QWidget* parent = nullptr);
+    ChimeWindow(EngineEvents& engine, SoundSettings& sound, WindowTimers* timers, QWidget* parent = nullptr);
     ~ChimeWindow() override;
 
     // Sizes the window from the saved scales, starts the animation and shows it.
@@ -60,6 +62,7 @@ private:
     void stopTimer();
     void collide();
 
+    SoundSettings& m_sound;
     WindowTimers* m_timers;
     ChimeMotion m_motion;
     ChimeLayout m_layout;

@@ -1,7 +1,7 @@
 #include "visual/color_window.h"
 
 #include "core/engine_events.h"
-#include "engine/sound_switches.h"
+#include "core/sound_settings.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
 #include "services/desktop/window_placement.h"
@@ -20,8 +20,10 @@
 
 #include <algorithm>
 
-ColorWindow::ColorWindow(EngineEvents& engine, std::function<std::array<int, 3>()> maxNotes, QWidget* parent)
+ColorWindow::ColorWindow(
+    EngineEvents& engine, SoundSettings& sound, std::function<std::array<int, 3>()> maxNotes, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint)
+    , m_sound(sound)
     , m_maxNotes(std::move(maxNotes))
 {
     setWindowTitle(QStringLiteral("Mood Colors"));
@@ -132,8 +134,8 @@ void ColorWindow::moveEvent(QMoveEvent*)
 
 void ColorWindow::closeEvent(QCloseEvent* event)
 {
-    if (!Quitting::ShutDown && NoteWindows::ShowColors) {
-        NoteWindows::ShowColors = false;
+    if (!Quitting::ShutDown && m_sound.coloursShown()) {
+        m_sound.setColoursShown(false);
         QTimer::singleShot(0, [] { WindowToggles::UpdateShowColors(); });
     }
     event->accept();

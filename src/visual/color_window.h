@@ -10,16 +10,19 @@
 #include <functional>
 
 class EngineEvents;
+class SoundSettings;
 
 // The mood colours window "Mood Colors": a block per sounding note of the
 // playing mood's three instruments, one column each, one row per note slot.
 // Each row is an image the engine's note starts and ends paint into; the
-// window shows them. Main thread only.
+// window shows them. Closing it by hand switches the colours off through the
+// core's sound settings. Main thread only.
 class ColorWindow : public QWidget {
     Q_OBJECT
 public:
     // maxNotes gives the note-slot counts of the three instruments.
-    ColorWindow(EngineEvents& engine, std::function<std::array<int, 3>()> maxNotes, QWidget* parent = nullptr);
+    ColorWindow(EngineEvents& engine, SoundSettings& sound, std::function<std::array<int, 3>()> maxNotes,
+        QWidget* parent = nullptr);
 
     void StartUp();
     void UpdateSize();
@@ -43,6 +46,7 @@ protected:
 private:
     QImage* rowFor(int instrument, int slot);
 
+    SoundSettings& m_sound;
     std::function<std::array<int, 3>()> m_maxNotes;
     std::array<int, 3> m_counts {};
     std::array<QImage, 16> m_row;

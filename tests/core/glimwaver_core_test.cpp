@@ -859,6 +859,12 @@ TEST(CoreOptions, EverySwitchKeepsItsValueAndAnnouncesOnlyAChange)
         { "random start volume", [&s] { return s.randomStartVolume(); },
             [] { return SoundSwitches::RandomStartVolume; }, [&s](bool on) { s.setRandomStartVolume(on); },
             [&s](auto f) { return QObject::connect(&s, &SoundSettings::randomStartVolumeChanged, f); } },
+        { "chimes shown", [&s] { return s.chimesShown(); }, [] { return NoteWindows::ShowChimes; },
+            [&s](bool on) { s.setChimesShown(on); },
+            [&s](auto f) { return QObject::connect(&s, &SoundSettings::chimesShownChanged, f); } },
+        { "colours shown", [&s] { return s.coloursShown(); }, [] { return NoteWindows::ShowColors; },
+            [&s](bool on) { s.setColoursShown(on); },
+            [&s](auto f) { return QObject::connect(&s, &SoundSettings::coloursShownChanged, f); } },
     };
     for (const Case& c : cases) {
         KeptSettings::resetModuleState();

@@ -1,4 +1,3 @@
-#include "engine/sound_switches.h"
 #include "platform/menus/dock_menu.h"
 
 #include "platform/menus/menu_command_handler.h"
@@ -33,8 +32,8 @@ protected:
         commands.UpdateShowScene = [this](bool toggle) {
             log << QStringLiteral("scene %1 %2").arg(PictureWindowSettings::ShowScene).arg(toggle);
         };
-        commands.UpdateShowChimes = [this] { log << QStringLiteral("chimes %1").arg(NoteWindows::ShowChimes); };
-        commands.UpdateShowColors = [this] { log << QStringLiteral("colors %1").arg(NoteWindows::ShowColors); };
+        commands.ToggleChimes = [this] { log << "chimes"; };
+        commands.ToggleColors = [this] { log << "colors"; };
         commands.UpdateRecordWindow
             = [this] { log << QStringLiteral("record %1").arg(RecordWindowSettings::ShowRecordWindow); };
         handler.setCommands(commands);
@@ -96,8 +95,8 @@ TEST_F(DockMenuTest, ChoosingItemsRunsTheirCommands)
         { 7, "small 1" },
         { 7, "small 0" },
         { 9, "scene 1 1" },
-        { 10, "chimes 1" },
-        { 11, "colors 1" },
+        { 10, "chimes" },
+        { 11, "colors" },
         { 12, "record 1" },
         { 12, "record 0" },
     };

@@ -1,6 +1,8 @@
 #include "controls/window_timers.h"
 #include "core/engine_events.h"
-#include "engine/sound_switches.h"
+#include "core/library_events.h"
+#include "core/sound_settings.h"
+#include "engine/mood_sound.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/timing/timer_service.h"
 #include "services/error_reporter.h"
@@ -18,11 +20,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
+
+// The core's owner of the note windows' switches, on an engine of its own.
+struct SoundOwner {
+    MoodEngine engine;
+    LibraryEvents library;
+    SoundSettings settings { engine, library };
+};
 
 // A begun note as the engine sends it while the chimes, or the colours, are on.
 NoteEvent chimeNote(int velocity)
@@ -51,7 +61,7 @@ protected:
         MainWindowSettings::resetModuleState();
         CarbonTimer::setTimerService(&clock);
         timers = std::make_unique<WindowTimers>();
-        window = std::make_unique<ChimeWindow>(engine, timers.get());
+        window = std::make_unique<ChimeWindow>(engine, sound.settings, timers.get());
     }
     void TearDown() override
     {
@@ -70,6 +80,7 @@ protected:
 
     VirtualTimerService clock;
     EngineEvents engine;
+    SoundOwner sound;
     std::unique_ptr<WindowTimers> timers;
     std::unique_ptr<ChimeWindow> window;
     double now = 0;
@@ -113,13 +124,16 @@ TEST_F(ChimeWindowTest, ShowsAtItsScalesAndFollowsTheNotesWhileShown)
 
 TEST_F(ChimeWindowTest, ResizingSetsTheScalesAndClosingClearsTheSwitch)
 {
-    NoteWindows::ShowChimes = true;
+    sound.settings.setChimesShown(true);
+    QSignalSpy told(&sound.settings, &SoundSettings::chimesShownChanged);
     window->Startup();
     window->resize(285, 252);
     EXPECT_DOUBLE_EQ(ChimeWindowSettings::ChimeScale[0], 1.5);
     EXPECT_DOUBLE_EQ(ChimeWindowSettings::ChimeScale[1], 0.8);
     window->close();
-    EXPECT_FALSE(NoteWindows::ShowChimes);
+    EXPECT_FALSE(sound.settings.chimesShown());
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_FALSE(told.at(0).at(0).toBool());
     EXPECT_FALSE(window->timerRunning());
     window->Startup();
     EXPECT_EQ(window->size(), QSize(285, 252));
@@ -242,7 +256,8 @@ TEST(ColorWindowTest, LaysOutRowsAndPaintsBlocks)
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
     EngineEvents engine;
-    ColorWindow window(engine, [] { return std::array<int, 3> { 4, 2, 3 }; });
+    SoundOwner sound;
+    ColorWindow window(engine, sound.settings, [] { return std::array<int, 3> { 4, 2, 3 }; });
     ColorWindowSettings::ColorWindowCanvasHeight = 20;
     ColorWindowSettings::ColorWindowWidth = 200;
     window.StartUp();
@@ -275,9 +290,30 @@ TEST(ColorWindowTest, NoMoodLaysOutNothingAndIgnoresNotes)
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
     EngineEvents engine;
-    ColorWindow window(engine, [] { return std::array<int, 3> {}; });
+    SoundOwner sound;
+    ColorWindow window(engine, sound.settings, [] { return std::array<int, 3> {}; });
     window.StartUp();
     EXPECT_EQ(window.rows(), 0);
     Q_EMIT engine.NoteChanged(colourNote(0, 0, NoteColour { 255, 255, 0 }));
     Q_EMIT engine.NoteChanged(NoteEvent::ended(2, 15));
+}
+
+TEST(ColorWindowTest, ClosingByHandSwitchesTheColoursOffThroughTheCore)
+{
+    Globals::resetModuleState();
+    MainWindowSettings::resetModuleState();
+    EngineEvents engine;
+    SoundOwner sound;
+    ColorWindow window(engine, sound.settings, [] { return std::array<int, 3> { 4, 2, 3 }; });
+    sound.settings.setColoursShown(true);
+    QSignalSpy told(&sound.settings, &SoundSettings::coloursShownChanged);
+    window.StartUp();
+    window.close();
+    EXPECT_FALSE(sound.settings.coloursShown());
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_FALSE(told.at(0).at(0).toBool());
+    // A second close of a switched-off window tells nobody.
+    window.StartUp();
+    window.close();
+    EXPECT_EQ(told.count(), 1);
 }

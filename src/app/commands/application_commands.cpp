@@ -5,7 +5,7 @@
 #include "app/shell/app_shell.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
-#include "engine/sound_switches.h"
+#include "core/sound_settings.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
 #include "pictures/scene_state.h"
@@ -449,10 +449,12 @@ void ApplicationCommands::SelectMood(int step, int mode)
 
 void ApplicationCommands::ToggleChimes()
 {
-    flipByVisibility(NoteWindows::ShowChimes, ProgramWindow::Chimes, &WindowToggles::UpdateShowChimes);
+    m_program.core().soundSettings().setChimesShown(!visible(ProgramWindow::Chimes));
+    WindowToggles::UpdateShowChimes();
 }
 
 void ApplicationCommands::ToggleColors()
 {
-    flipByVisibility(NoteWindows::ShowColors, ProgramWindow::Colors, &WindowToggles::UpdateShowColors);
+    m_program.core().soundSettings().setColoursShown(!visible(ProgramWindow::Colors));
+    WindowToggles::UpdateShowColors();
 }

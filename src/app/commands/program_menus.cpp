@@ -3,7 +3,8 @@
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "controls/play_texts.h"
-#include "engine/sound_switches.h"
+#include "core/glimwaver_core.h"
+#include "core/sound_settings.h"
 #include "platform/menus/carbon_events.h"
 #include "platform/window_toggles.h"
 #include "services/globals.h"
@@ -19,6 +20,7 @@ ProgramMenus::ProgramMenus(
     : QObject(parent)
     , m_shell(shell)
     , m_player(program.core().player())
+    , m_sound(program.core().soundSettings())
     , m_application(shell, program,
           [this, hooks]() mutable {
               if (!hooks.mouseInMenu)
@@ -43,8 +45,14 @@ ProgramMenus::ProgramMenus(
             main->MenuAction(QStringLiteral("WindowZoom"), -1);
     };
     tray.UpdateShowScene = [](bool bringToFront) { UpdateShowScene(bringToFront); };
-    tray.UpdateShowChimes = [] { WindowToggles::UpdateShowChimes(); };
-    tray.UpdateShowColors = [] { WindowToggles::UpdateShowColors(); };
+    tray.ToggleChimes = [this] {
+        m_sound.setChimesShown(!m_sound.chimesShown());
+        WindowToggles::UpdateShowChimes();
+    };
+    tray.ToggleColors = [this] {
+        m_sound.setColoursShown(!m_sound.coloursShown());
+        WindowToggles::UpdateShowColors();
+    };
     tray.UpdateRecordWindow = [] { WindowToggles::UpdateRecordWindow(); };
     m_trayHandler.setCommands(std::move(tray));
     CarbonEvents::AddAhandler(&m_trayHandler);
@@ -139,8 +147,8 @@ void ProgramMenus::UpdateTray()
     m_tray.SetCheck(DockMenu::kShuffleItem, player.shuffle());
     SharedActionStates(m_shell.actions()).setChecked(QStringLiteral("ControlsShuffle"), player.shuffle());
     m_tray.SetCheck(DockMenu::kPictureItem, PictureWindowSettings::ShowScene);
-    m_tray.SetCheck(DockMenu::kChimesItem, NoteWindows::ShowChimes);
-    m_tray.SetCheck(DockMenu::kColorsItem, NoteWindows::ShowColors);
+    m_tray.SetCheck(DockMenu::kChimesItem, m_sound.chimesShown());
+    m_tray.SetCheck(DockMenu::kColorsItem, m_sound.coloursShown());
     m_tray.SetCheck(DockMenu::kRecordItem, RecordWindowSettings::ShowRecordWindow);
     constexpr int kZoomItem = 7;
     menu.SetEnabled(kZoomItem, m_updateWindowSmall || mainWindowTarget() != nullptr);

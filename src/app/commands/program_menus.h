@@ -13,6 +13,7 @@
 class AppShell;
 class GlimWaverProgram;
 class PlayerState;
+class SoundSettings;
 class QIcon;
 
 // The program's menus put together: the application's commands, the
@@ -59,6 +60,7 @@ private:
 
     AppShell& m_shell;
     PlayerState& m_player;
+    SoundSettings& m_sound;
     ApplicationCommands m_application;
     MenuDispatcher m_dispatcher;
     DockMenu m_tray;

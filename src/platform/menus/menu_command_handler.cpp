@@ -1,6 +1,5 @@
 #include "platform/menus/menu_command_handler.h"
 
-#include "engine/sound_switches.h"
 #include "platform/menus/mac_menu.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -88,11 +87,9 @@ bool ApplicationMenuHandler::Action(const QString& command, MacMenu&, int)
             PictureWindowSettings::ShowScene = !PictureWindowSettings::ShowScene;
             call(m_commands.UpdateShowScene, true);
         } else if (command == QLatin1String("swch")) {
-            NoteWindows::ShowChimes = !NoteWindows::ShowChimes;
-            call(m_commands.UpdateShowChimes);
+            call(m_commands.ToggleChimes);
         } else if (command == QLatin1String("swcs")) {
-            NoteWindows::ShowColors = !NoteWindows::ShowColors;
-            call(m_commands.UpdateShowColors);
+            call(m_commands.ToggleColors);
         } else if (command == QLatin1String("swmd")) {
             RecordWindowSettings::ShowRecordWindow = !RecordWindowSettings::ShowRecordWindow;
             call(m_commands.UpdateRecordWindow);

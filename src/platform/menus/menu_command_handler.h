@@ -60,8 +60,10 @@ struct DockMenuCommands {
     std::function<void(int step, int mode)> selectMood;
     std::function<void()> UpdateWindowSmall;
     std::function<void(bool toggle)> UpdateShowScene;
-    std::function<void()> UpdateShowChimes;
-    std::function<void()> UpdateShowColors;
+    // Switch the chimes or the note colours window the other way (its switch
+    // has an owner above this layer) and let the window follow.
+    std::function<void()> ToggleChimes;
+    std::function<void()> ToggleColors;
     std::function<void()> UpdateRecordWindow;
 };
 

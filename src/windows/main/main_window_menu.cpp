@@ -12,6 +12,7 @@
 #include "state/window_settings.h"
 #include "undo/controls/notifying_edit_field.h"
 #include "undo/controls/search_field.h"
+#include "windows/main_commands/main_toolbar_commands.h"
 #include "windows/main_commands/main_window_commands.h"
 
 #include <QApplication>
@@ -71,6 +72,7 @@ void GlimWaver::installMenuCommands()
     hooks.newMood = [this] { m_core.moods().newMood(m_frame); };
     hooks.createMood = [this] { m_core.moods().createMood(); };
     m_commands = std::make_unique<MainWindowCommands>(*m_frame, hooks);
+    MainToolbarCommands::installNoteWindowCommands(m_commands->toolbar(), m_core.soundSettings());
     // The toolbar's Vol&Tempo button is the window's own button, usable once
     // the volumes window answers the player.
     m_commands->toolbar().setCommand(QStringLiteral("mixer"),

@@ -1,6 +1,6 @@
 #include "windows/main_commands/main_toolbar_commands.h"
 
-#include "engine/sound_switches.h"
+#include "core/sound_settings.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
 #include "state/window_helpers.h"
@@ -59,19 +59,19 @@ MainWindowToolbar::Command toggleRecordWindow()
         slotExists(ProgramWindow::RecordWindow) };
 }
 
-MainWindowToolbar::Command toggleChimes()
+MainWindowToolbar::Command toggleChimes(SoundSettings& sound)
 {
-    return { [] {
-                NoteWindows::ShowChimes = !NoteWindows::ShowChimes;
+    return { [&sound] {
+                sound.setChimesShown(!sound.chimesShown());
                 WindowToggles::UpdateShowChimes();
             },
         slotExists(ProgramWindow::Chimes) };
 }
 
-MainWindowToolbar::Command toggleColors()
+MainWindowToolbar::Command toggleColors(SoundSettings& sound)
 {
-    return { [] {
-                NoteWindows::ShowColors = !NoteWindows::ShowColors;
+    return { [&sound] {
+                sound.setColoursShown(!sound.coloursShown());
                 WindowToggles::UpdateShowColors();
             },
         slotExists(ProgramWindow::Colors) };
@@ -91,11 +91,15 @@ void installProgramCommands(MainWindowToolbar& toolbar)
 {
     toolbar.setCommand(QStringLiteral("prefs"), togglePreferences());
     toolbar.setCommand(QStringLiteral("scene"), togglePictures());
-    toolbar.setCommand(QStringLiteral("chimes"), toggleChimes());
     toolbar.setCommand(QStringLiteral("record"), toggleRecordWindow());
-    toolbar.setCommand(QStringLiteral("colors"), toggleColors());
     toolbar.setCommand(QStringLiteral("edit"), toggleMoodEditor());
     toolbar.setCommand(QStringLiteral("help"), help());
+}
+
+void installNoteWindowCommands(MainWindowToolbar& toolbar, SoundSettings& sound)
+{
+    toolbar.setCommand(QStringLiteral("chimes"), toggleChimes(sound));
+    toolbar.setCommand(QStringLiteral("colors"), toggleColors(sound));
 }
 
 } // namespace MainToolbarCommands

@@ -3,6 +3,8 @@
 #include "platform/window_toggles.h"
 #include "windows/main_commands/main_toolbar.h"
 
+class SoundSettings;
+
 // The toolbar buttons' work that does not belong to the main window itself:
 // opening and closing the program's other windows through their slots, and
 // help. Each command is available only while its window has a slot.
@@ -15,15 +17,18 @@ MainWindowToolbar::Command togglePreferences();
 MainWindowToolbar::Command togglePictures();
 // Opens a closed recording window and closes an open one.
 MainWindowToolbar::Command toggleRecordWindow();
-// Inverts the window's switch, then lets the window follow it.
-MainWindowToolbar::Command toggleChimes();
-MainWindowToolbar::Command toggleColors();
+// Inverts the window's switch through the core, then lets the window follow it.
+MainWindowToolbar::Command toggleChimes(SoundSettings& sound);
+MainWindowToolbar::Command toggleColors(SoundSettings& sound);
 // Opens or closes the mood editor without requiring it to be in front.
 MainWindowToolbar::Command toggleMoodEditor();
 // Help where it was last opened.
 MainWindowToolbar::Command help();
 
-// Sets every command above on its key.
+// Sets every command above on its key, but the chimes and colours.
 void installProgramCommands(MainWindowToolbar& toolbar);
+// Sets the chimes and colours commands, which switch through the core's
+// sound settings.
+void installNoteWindowCommands(MainWindowToolbar& toolbar, SoundSettings& sound);
 
 } // namespace MainToolbarCommands

@@ -2,7 +2,7 @@
 
 #include "app/commands/application_commands.h"
 #include "core/library_events.h"
-#include "engine/sound_switches.h"
+#include "core/sound_settings.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood_column.h"
 #include "model/mood_lists.h"
@@ -368,14 +368,19 @@ TEST_F(ApplicationCommandsTest, CommandsWithoutTheirWindowAreDisabled)
         WindowToggles::ProgramWindow::Chimes, { [&chimes] { return &chimes; }, [&chimes] { chimes.show(); }, {} });
     menus->dispatcher().refresh();
     EXPECT_TRUE(item("WindowShowChimes")->isEnabled());
+    // The item switches through the core's command, which tells its followers.
+    QSignalSpy told(&program->core().soundSettings(), &SoundSettings::chimesShownChanged);
     choose("WindowShowChimes");
     EXPECT_TRUE(chimes.isVisible());
-    EXPECT_TRUE(NoteWindows::ShowChimes);
+    EXPECT_TRUE(program->core().soundSettings().chimesShown());
     EXPECT_TRUE(item("WindowShowChimes")->isChecked());
     EXPECT_TRUE(menus->trayMenu().menu().Checked(DockMenu::kChimesItem));
     choose("WindowShowChimes");
     EXPECT_FALSE(chimes.isVisible());
-    EXPECT_FALSE(NoteWindows::ShowChimes);
+    EXPECT_FALSE(program->core().soundSettings().chimesShown());
+    ASSERT_EQ(told.count(), 2);
+    EXPECT_TRUE(told.at(0).at(0).toBool());
+    EXPECT_FALSE(told.at(1).at(0).toBool());
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes, {});
 
     // The volumes window tells the player whether it shows.

@@ -1,5 +1,6 @@
 #include "program_fixture.h"
 
+#include "core/sound_settings.h"
 #include "model/mood_lists.h"
 #include "platform/window_toggles.h"
 #include "state/window_settings.h"
@@ -8,6 +9,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -143,8 +145,13 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
     WindowToggles::setWindowSlot(
         WindowToggles::ProgramWindow::Colors, { [&] { return &colors; }, [&] { colors.show(); }, {} });
     menus->UpdateTray();
+    // The entries switch through the core's commands, which tell their followers.
+    SoundSettings& sound = program->core().soundSettings();
+    QSignalSpy chimesTold(&sound, &SoundSettings::chimesShownChanged);
+    QSignalSpy coloursTold(&sound, &SoundSettings::coloursShownChanged);
     chooseTray(tray, DockMenu::kChimesItem);
     EXPECT_TRUE(chimes.isVisible());
+    EXPECT_TRUE(sound.chimesShown());
     EXPECT_TRUE(menu.Checked(DockMenu::kChimesItem));
     chooseTray(tray, DockMenu::kColorsItem);
     EXPECT_TRUE(colors.isVisible());
@@ -152,6 +159,10 @@ TEST_F(TrayMenuTest, WindowEntriesFollowTheirSwitches)
     chooseTray(tray, DockMenu::kChimesItem);
     EXPECT_FALSE(chimes.isVisible());
     EXPECT_FALSE(menu.Checked(DockMenu::kChimesItem));
+    EXPECT_FALSE(sound.chimesShown());
+    EXPECT_TRUE(sound.coloursShown());
+    EXPECT_EQ(chimesTold.count(), 2);
+    EXPECT_EQ(coloursTold.count(), 1);
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes, {});
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors, {});
 }

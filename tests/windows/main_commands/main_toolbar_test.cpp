@@ -1,4 +1,5 @@
-#include "engine/sound_switches.h"
+#include "core/glimwaver_core.h"
+#include "core/sound_settings.h"
 #include "platform/toolbar/hi_toolbar_module.h"
 #include "platform/toolbar/toolbar_arrangement.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
@@ -15,6 +16,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -248,29 +252,41 @@ TEST_F(MainToolbarTest, PrefsOpensThePreferencesWindowThenClosesIt)
     EXPECT_EQ(start.beeps, 1);
 }
 
-TEST_F(MainToolbarTest, ChimesAndColorsSwitchTheirWindowOnAndOff)
+TEST_F(MainToolbarTest, ChimesAndColorsSwitchTheirWindowOnAndOffThroughTheCore)
 {
+    GlimWaverCore core;
+    SoundSettings& sound = core.soundSettings();
     const struct {
         const char* key;
         WindowToggles::ProgramWindow which;
-        bool& shown;
+        std::function<bool()> shown;
+        void (SoundSettings::*changed)(bool);
     } cases[] = {
-        { "chimes", WindowToggles::ProgramWindow::Chimes, NoteWindows::ShowChimes },
-        { "colors", WindowToggles::ProgramWindow::Colors, NoteWindows::ShowColors },
+        { "chimes", WindowToggles::ProgramWindow::Chimes, [&sound] { return sound.chimesShown(); },
+            &SoundSettings::chimesShownChanged },
+        { "colors", WindowToggles::ProgramWindow::Colors, [&sound] { return sound.coloursShown(); },
+            &SoundSettings::coloursShownChanged },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
         QWidget target;
         WindowToggles::setWindowSlot(c.which, { [&] { return &target; }, [&] { target.show(); }, {} });
-        c.shown = false;
+        ASSERT_FALSE(c.shown());
+        std::vector<bool> announced;
+        const QMetaObject::Connection heard
+            = QObject::connect(&sound, c.changed, [&announced](bool on) { announced.push_back(on); });
         Start start(false);
         MainToolbarCommands::installProgramCommands(start.toolbar);
+        MainToolbarCommands::installNoteWindowCommands(start.toolbar, sound);
         start.toolbar.ChangeToolbarItem(kPrefix + c.key);
-        EXPECT_TRUE(c.shown);
+        EXPECT_TRUE(c.shown());
         EXPECT_TRUE(target.isVisible());
         start.toolbar.ChangeToolbarItem(kPrefix + c.key);
-        EXPECT_FALSE(c.shown);
+        EXPECT_FALSE(c.shown());
         EXPECT_FALSE(target.isVisible());
+        // Each press went through the core's command, which told its followers.
+        EXPECT_EQ(announced, (std::vector<bool> { true, false }));
+        QObject::disconnect(heard);
         WindowToggles::setWindowSlot(c.which, {});
     }
 }
