@@ -13,7 +13,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -206,9 +209,11 @@ TEST_F(PulseOutputWithServer, AServerKilledAndRestartedIsReconnectedAndPlaysOn)
     output.start();
     ASSERT_TRUE(pumpUntil(10000, [&] { return output.live() != nullptr; }));
     ASSERT_NE(dynamic_cast<PulseOutput*>(output.live()), nullptr);
+    EXPECT_FALSE(output.polling()) << "the stream tells of its loss: the main thread sleeps while it plays";
 
     server.stop();
     ASSERT_TRUE(pumpUntil(20000, [&] { return output.live() == nullptr; })) << "the loss is noticed";
+    EXPECT_TRUE(output.polling()) << "retries are timed";
     EXPECT_EQ(engine.liveLead(), 0);
     const long long silentFrom = engine.framesRendered();
     ASSERT_TRUE(pumpUntil(20000, [&] { return engine.framesRendered() > silentFrom; }))
@@ -257,4 +262,106 @@ TEST(SoundOutput, RetriesUntilAnOutputAnswersAndSaysTheSilenceOnce)
     output.stop();
     EXPECT_EQ(output.live(), nullptr);
     EXPECT_EQ(engine.liveLead(), 0) << "stopped, the engine is offline again";
+}
+
+namespace {
+
+// An output that plays nothing and is lost when the test says so, on a
+// thread of its own, as a sound server's stream is; it tells of the loss
+// when asked to (tellsOfLoss), else it waits to be polled.
+class LosableOutput final : public LiveOutput {
+public:
+    LosableOutput(AudioEngine& engine, bool tellsOfLoss)
+        : LiveOutput(engine)
+        , m_tells(tellsOfLoss)
+    {
+    }
+    ~LosableOutput() override { close(); }
+    bool connect(int blockFrames) override
+    {
+        m_blockFrames = blockFrames;
+        m_open = true;
+        return true;
+    }
+    void close() override
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        m_open = false;
+        stopRendering();
+    }
+    bool isOpen() const override { return m_open; }
+    bool checkLost() override
+    {
+        if (!m_open || !m_lost.load())
+            return false;
+        m_error = "gone";
+        close();
+        return true;
+    }
+    bool setLostNotice(std::function<void()> notice) override
+    {
+        if (!m_tells)
+            return false;
+        m_notice = std::move(notice);
+        return true;
+    }
+    // Loses the output on another thread, which tells of it when it can.
+    void lose()
+    {
+        m_thread = std::thread([this] {
+            m_lost.store(true);
+            if (m_notice)
+                m_notice();
+        });
+    }
+
+private:
+    std::function<void(const std::function<void()>&)> exclusiveRunner() override
+    {
+        return [](const std::function<void()>& work) { work(); };
+    }
+    bool m_tells;
+    bool m_open = false;
+    std::atomic<bool> m_lost { false };
+    std::function<void()> m_notice;
+    std::thread m_thread;
+};
+
+} // namespace
+
+// An output that tells of its own loss is not polled while it plays; one
+// that cannot tell is looked at on the keeper's timer. Either way the loss
+// is said once and the keeper tries again.
+TEST(SoundOutput, AnOutputThatTellsOfItsLossIsNotPolledAndItsLossIsSaid)
+{
+    for (const bool tells : { true, false }) {
+        SCOPED_TRACE(tells ? "tells of its loss" : "polled");
+        AudioEngine engine;
+        Told told;
+        LosableOutput* made = nullptr;
+        int tries = 0;
+        SoundOutput output(engine, told.reports(), [&](AudioEngine& e, std::string&) -> std::unique_ptr<LiveOutput> {
+            ++tries;
+            auto out = std::make_unique<LosableOutput>(e, tells);
+            out->connect(LiveOutput::kBlockFrames);
+            made = out.get();
+            return out;
+        });
+        output.start();
+        ASSERT_TRUE(pumpUntil(10000, [&] { return output.live() != nullptr; }));
+        EXPECT_EQ(output.polling(), !tells);
+        ASSERT_EQ(output.live(), made);
+
+        made->lose();
+        ASSERT_TRUE(pumpUntil(10000, [&] { return output.live() == nullptr; })) << "the loss is noticed";
+        EXPECT_EQ(told.said, (std::vector<std::string> { "sounding", "lost" }));
+        EXPECT_EQ(engine.liveLead(), 0) << "the engine runs offline again";
+        EXPECT_TRUE(output.polling()) << "the retry is timed";
+        ASSERT_TRUE(pumpUntil(10000, [&] { return output.live() != nullptr; })) << "tried again";
+        EXPECT_EQ(tries, 2);
+        EXPECT_EQ(told.said, (std::vector<std::string> { "sounding", "lost", "back" }));
+        output.stop();
+        EXPECT_FALSE(output.polling());
+    }
 }

@@ -55,6 +55,11 @@ public:
     // caller carries on without it. Cheap; call it from a timer that runs
     // anyway.
     virtual bool checkLost() = 0;
+    // Asks to be told when the output is lost, so that nobody has to poll
+    // checkLost(): notice runs once, on the output's own thread, when the
+    // loss happens (call checkLost() on the main thread then). False when
+    // this output cannot tell (poll checkLost() instead). Main thread only.
+    virtual bool setLostNotice(std::function<void()> /*notice*/) { return false; }
 
     const std::string& error() const { return m_error; }
     // Frames per block that the device gave us.

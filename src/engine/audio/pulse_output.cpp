@@ -196,11 +196,32 @@ long long PulseOutput::latencyMicroseconds()
     return known ? (negative != 0 ? 0 : static_cast<long long>(latency)) : -1;
 }
 
+bool PulseOutput::setLostNotice(std::function<void()> notice)
+{
+    if (m_loop == nullptr) {
+        m_lostNotice = std::move(notice);
+        return true;
+    }
+    pa_threaded_mainloop_lock(m_loop);
+    m_lostNotice = std::move(notice);
+    // A loss before the notice was set is told now, so none goes unsaid.
+    if (m_lost.load(std::memory_order_acquire) && m_lostNotice)
+        m_lostNotice();
+    pa_threaded_mainloop_unlock(m_loop);
+    return true;
+}
+
+void PulseOutput::markLost()
+{
+    if (!m_lost.exchange(true, std::memory_order_acq_rel) && m_lostNotice)
+        m_lostNotice();
+}
+
 void PulseOutput::onContextState(pa_context* context, void* self)
 {
     auto* output = static_cast<PulseOutput*>(self);
     if (contextFailed(context))
-        output->m_lost.store(true, std::memory_order_release);
+        output->markLost();
     pa_threaded_mainloop_signal(output->m_loop, 0);
 }
 
@@ -208,7 +229,7 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self)
 {
     auto* output = static_cast<PulseOutput*>(self);
     if (streamFailed(stream))
-        output->m_lost.store(true, std::memory_order_release);
+        output->markLost();
     pa_threaded_mainloop_signal(output->m_loop, 0);
 }
 

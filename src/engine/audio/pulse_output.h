@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 
 // libpulse's handle types, declared as its own headers declare them, so that
 // the output's users do not compile against libpulse.
@@ -33,6 +34,8 @@ public:
     void close() override;
     bool isOpen() const override { return m_stream != nullptr; }
     bool checkLost() override;
+    // The server's stream and connection say when they fail.
+    bool setLostNotice(std::function<void()> notice) override;
 
     // The stream's latency as the server reports it now (what is queued in
     // front of the listener), in microseconds; -1 when unknown.
@@ -42,6 +45,8 @@ private:
     std::function<void(const std::function<void()>&)> exclusiveRunner() override;
     bool fail(const char* what);
     bool waitUntilReady(bool (*ready)(PulseOutput&), bool (*failed)(PulseOutput&));
+    // The loop's thread, under its lock: the stream or the connection failed.
+    void markLost();
     static void onContextState(pa_context* context, void* self);
     static void onStreamState(pa_stream* stream, void* self);
     static void onWrite(pa_stream* stream, std::size_t bytes, void* self);
@@ -51,4 +56,5 @@ private:
     pa_stream* m_stream = nullptr;
     bool m_timedOut = false; // under the loop's lock
     std::atomic<bool> m_lost { false };
+    std::function<void()> m_lostNotice; // under the loop's lock
 };

@@ -22,8 +22,9 @@ namespace {
 // How often the main thread looks for a finished connect, a lost output and
 // a retry that is due.
 constexpr int kTickMs = 100;
-// While the live output plays there is only a loss to look for: the main
-// thread is woken less often (a loss is said at most half a second late; the
+// While the live output plays there is only a loss to look for. An output
+// that tells of its loss itself leaves the main thread asleep; another is
+// looked at less often (a loss is said at most half a second late; the
 // output has gone silent by itself already).
 constexpr int kLiveTickMs = 500;
 // How long stop() lets a connect under way finish, so that a quick one is
@@ -123,7 +124,7 @@ void SoundOutput::tick()
     if (m_live != nullptr && m_live->checkLost()) {
         const std::string reason = m_live->error();
         m_live.reset();
-        m_timer.setInterval(kTickMs);
+        m_timer.start(kTickMs);
         m_silent.start();
         m_silenceSaid = true;
         if (m_reports.lost)
@@ -145,7 +146,15 @@ void SoundOutput::attemptEnded(std::unique_ptr<LiveOutput> output, const std::st
         m_silent.stop();
         output->start();
         m_live = std::move(output);
-        m_timer.setInterval(kLiveTickMs);
+        // The notice comes on the output's thread; the loss is handled here,
+        // on the main thread's next turn. The timer goes with this object,
+        // and so does a notice still on its way.
+        if (m_live->setLostNotice([timer = &m_timer, this] {
+                QMetaObject::invokeMethod(timer, [this] { tick(); }, Qt::QueuedConnection);
+            }))
+            m_timer.stop();
+        else
+            m_timer.setInterval(kLiveTickMs);
         m_retryMs = kFirstRetryMs;
         const bool again = m_silenceSaid;
         m_silenceSaid = false;

@@ -55,6 +55,9 @@ public:
     LiveOutput* live() const { return m_live.get(); }
     // A connect is under way on its thread.
     bool connecting() const { return m_attempt != nullptr; }
+    // The main thread looks in on a timer: while connecting, waiting to
+    // retry, or playing to an output that cannot tell of its own loss.
+    bool polling() const { return m_timer.isActive(); }
 
 private:
     struct Attempt;

@@ -9,9 +9,18 @@ struct LiveTimerService::Entry {
     QTimer timer;
     Callback callback;
     int intervalMs = 0;
+    // While it repeats on the beat: the beat of its next firing; else -1.
+    long long beatDue = -1;
 };
 
-LiveTimerService::LiveTimerService() { m_clock.start(); }
+LiveTimerService::LiveTimerService()
+    : m_beat(std::make_unique<QTimer>())
+{
+    m_clock.start();
+    m_beat->setTimerType(Qt::PreciseTimer);
+    m_beat->setSingleShot(true);
+    QObject::connect(m_beat.get(), &QTimer::timeout, m_beat.get(), [this] { onBeat(); });
+}
 
 LiveTimerService::~LiveTimerService() = default;
 
@@ -24,9 +33,13 @@ int LiveTimerService::install(Callback callback, double intervalSeconds)
     entry->timer.setTimerType(Qt::PreciseTimer);
     entry->timer.setSingleShot(true);
     Entry* raw = entry.get();
-    QObject::connect(&raw->timer, &QTimer::timeout, &raw->timer, [raw] {
-        // After the first firing a repeating timer keeps its installed interval.
-        if (raw->intervalMs > 0 && raw->timer.isSingleShot()) {
+    QObject::connect(&raw->timer, &QTimer::timeout, &raw->timer, [this, raw] {
+        // After the first firing a repeating timer keeps its installed
+        // interval: on the beat when the interval is whole beats.
+        if (raw->intervalMs > 0 && raw->intervalMs % kBeatMs == 0) {
+            raw->beatDue = (m_clock.elapsed() + raw->intervalMs + kBeatMs / 2) / kBeatMs;
+            scheduleBeat();
+        } else if (raw->intervalMs > 0 && raw->timer.isSingleShot()) {
             raw->timer.setSingleShot(false);
             raw->timer.start(raw->intervalMs);
         }
@@ -43,18 +56,69 @@ void LiveTimerService::setNextFire(int id, double seconds)
         return;
     Entry& e = *it->second;
     e.timer.stop();
+    const bool onBeat = e.beatDue >= 0;
+    e.beatDue = -1;
+    if (onBeat)
+        scheduleBeat();
     if (seconds < 0)
         return;
     e.timer.setSingleShot(true);
     e.timer.start(static_cast<int>(std::lround(seconds * 1000)));
 }
 
-void LiveTimerService::remove(int id) { m_timers.erase(id); }
+void LiveTimerService::remove(int id)
+{
+    const auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    const bool onBeat = it->second->beatDue >= 0;
+    m_timers.erase(it);
+    if (onBeat)
+        scheduleBeat();
+}
 
 bool LiveTimerService::isArmed(int id) const
 {
     auto it = m_timers.find(id);
-    return it != m_timers.end() && it->second->timer.isActive();
+    return it != m_timers.end() && (it->second->timer.isActive() || it->second->beatDue >= 0);
+}
+
+long long LiveTimerService::beatNow() const { return m_clock.elapsed() / kBeatMs; }
+
+void LiveTimerService::scheduleBeat()
+{
+    long long first = -1;
+    for (const auto& [id, entry] : m_timers)
+        if (entry->beatDue >= 0 && (first < 0 || entry->beatDue < first))
+            first = entry->beatDue;
+    if (first < 0) {
+        m_beat->stop();
+        return;
+    }
+    m_beat->start(static_cast<int>(std::max<long long>(0, first * kBeatMs - m_clock.elapsed())));
+}
+
+void LiveTimerService::onBeat()
+{
+    const long long beat = beatNow();
+    std::vector<int> due;
+    for (const auto& [id, entry] : m_timers)
+        if (entry->beatDue >= 0 && entry->beatDue <= beat)
+            due.push_back(id);
+    for (const int id : due) {
+        // An earlier callback may have removed, stopped or re-armed it.
+        const auto it = m_timers.find(id);
+        if (it == m_timers.end() || it->second->beatDue < 0 || it->second->beatDue > beat)
+            continue;
+        Entry& e = *it->second;
+        // Beats missed while the loop was busy are skipped, not made up.
+        const long long step = e.intervalMs / kBeatMs;
+        e.beatDue += step;
+        if (e.beatDue <= beat)
+            e.beatDue = beat + step;
+        e.callback();
+    }
+    scheduleBeat();
 }
 
 double LiveTimerService::now() const

@@ -39,8 +39,15 @@ public:
 // 5 % late, which a listener hears in note lengths. Time is the monotonic
 // clock's, as QTimer's is: setting the system clock moves no note. (Timers
 // for a time of day keep the wall clock; they are not made here.)
+// A timer fires first exactly when it was set to. A repeating timer whose
+// interval is a whole number of beats (kBeatMs) then repeats on the
+// service's beat, its first repeat moved to the nearest beat (at most half
+// a beat), so that the program's periodic timers fire together in one
+// wake-up of the main thread instead of each in its own.
 class LiveTimerService final : public QObject, public TimerService {
 public:
+    static constexpr int kBeatMs = 100;
+
     LiveTimerService();
     ~LiveTimerService() override;
 
@@ -52,9 +59,16 @@ public:
 
 private:
     struct Entry;
+    // The beat the clock is on now (rounded down).
+    long long beatNow() const;
+    // Arms the beat timer for the earliest beat a timer is due on.
+    void scheduleBeat();
+    // Runs the timers due on this beat, in the order they were installed.
+    void onBeat();
     std::map<int, std::unique_ptr<Entry>> m_timers;
     int m_nextId = 1;
     QElapsedTimer m_clock;
+    std::unique_ptr<QTimer> m_beat;
 };
 
 // Time that moves only through advanceTo(). Firings run in time order, those
