@@ -16,6 +16,9 @@ packages=(
   # tests use TimGM6mb and do not need it).
   fluid-soundfont-gm
   pulseaudio
+  # The live-cost benchmark turns the first start's question down with a key
+  # press sent to the program's window.
+  xdotool
   # The computer's sleep and wake-up: pkexec runs our wake-alarm helper under
   # polkit; the tests drive a stand-in logind on a private bus.
   pkexec polkitd python3-dbusmock dbus-daemon
