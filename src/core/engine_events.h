@@ -35,6 +35,9 @@ Q_SIGNALS:
     void sleepWakeChanged();
     void recordingFollowsPlay();
 
+    // SoundSettings turns it into its signal.
+    void synthLoadFailed(int synth);
+
     void SetScheduleCounting(bool counting);
     // MoodStore turns it into its signal.
     void scheduleChanged();
@@ -73,6 +76,7 @@ public:
     void nextMoodChanged() override { Q_EMIT m_events.nextMoodChanged(); }
     void sleepWakeChanged() override { Q_EMIT m_events.sleepWakeChanged(); }
     void recordingFollowsPlay() override { Q_EMIT m_events.recordingFollowsPlay(); }
+    void synthLoadFailed(int synth) override { Q_EMIT m_events.synthLoadFailed(synth); }
 
     bool ShuttingDown() const override { return shuttingDown ? shuttingDown() : EngineHost::ShuttingDown(); }
 

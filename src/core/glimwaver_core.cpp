@@ -12,6 +12,7 @@ GlimWaverCore::GlimWaverCore()
     StateHooks::install(&m_stateHooks);
     Mood::setHooks(&m_modelHooks);
     m_timedPlay.followFadeDownTime(m_soundSettings);
+    m_soundSettings.followEngine(m_engineHost.events());
 }
 
 GlimWaverCore::~GlimWaverCore()

@@ -1,5 +1,6 @@
 #include "core/sound_settings.h"
 
+#include "core/engine_events.h"
 #include "core/library_events.h"
 #include "core/synth_banks.h"
 #include "engine/instruments/instrument_voices.h"
@@ -14,6 +15,11 @@ SoundSettings::SoundSettings(MoodEngine& engine, LibraryEvents& library, QObject
     , m_engine(engine)
     , m_library(library)
 {
+}
+
+void SoundSettings::followEngine(EngineEvents& events)
+{
+    connect(&events, &EngineEvents::synthLoadFailed, this, &SoundSettings::synthLoadFailed);
 }
 
 int SoundSettings::fadeUpTime() const

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QStringList>
 
+class EngineEvents;
 class LibraryEvents;
 class MoodEngine;
 
@@ -15,6 +16,8 @@ class SoundSettings : public QObject {
     Q_OBJECT
 public:
     SoundSettings(MoodEngine& engine, LibraryEvents& library, QObject* parent = nullptr);
+    // Announces the engine's synthesizer events from now on (synthLoadFailed).
+    void followEngine(EngineEvents& events);
 
     // Seconds; a time of 0 switches that fade off, any other on.
     int fadeUpTime() const;
@@ -63,7 +66,10 @@ public:
     int synthNum() const;
     // Loads synthesizer n for the playing mood while the engine runs (a bank
     // that does not load gives synthesizer 1 its place); the number in use
-    // afterwards, which may differ from n.
+    // afterwards, which may differ from n. While a bank is in, the new
+    // SoundFont is read off the main thread and the old one plays until it
+    // is in: the call returns n then, and a file that turns out not to load
+    // is told by synthLoadFailed.
     int loadSynth(int n);
     // After the banks folder changed: the devices read again and the bank in
     // use found again by its file (synthesizer 1 when it is gone), loaded
@@ -81,6 +87,9 @@ Q_SIGNALS:
     void chimesShownChanged(bool on);
     void coloursShownChanged(bool on);
     void soundfilesRescanned();
+    // Synthesizer n, which loadSynth (or the engine's start) took, did not
+    // load after all: synthNum() gives the one that plays in its place.
+    void synthLoadFailed(int n);
 
 private:
     MoodEngine& m_engine;

@@ -106,6 +106,13 @@ public:
     // The mood timer's (or a schedule row's) count moved on or started again.
     virtual void moodTimeCounted() { }
 
+    // --- Synthesizers --------------------------------------------------------
+    // Synthesizer `synth` (1-based), chosen earlier and loading on the
+    // loader thread since, did not load: the engine has put another in its
+    // place (MoodSound::synthNum), and whoever offered the choice tells the
+    // user.
+    virtual void synthLoadFailed(int synth) { (void)synth; }
+
     // --- Application ---------------------------------------------------------
     // The application is shutting down.
     virtual bool ShuttingDown() const { return false; }

@@ -291,8 +291,21 @@ bool AudioEngine::postAt(const SynthCommand& command, long long frame)
     // A preset whose samples do not load is not selected: the render would
     // try to read them itself. A missing preset costs the render no file
     // access and fails there, as a program change to it always has.
-    if (command.kind == SynthCommand::Kind::ProgramSelect && pinPreset(command.a) == Pin::Failed)
-        return false;
+    if (command.kind == SynthCommand::Kind::ProgramSelect) {
+        const Pin pin = pinPreset(command.a);
+        if (pin == Pin::Failed)
+            return false;
+        // While a new bank loads, the old one plays only the programs it has
+        // loaded: a program change is the channel's state, which the new
+        // bank starts from. Sent to the old bank, the render would read its
+        // samples.
+        if (m_replaced) {
+            remember(command);
+            if (command.channel >= 0 && command.channel < kMirroredChannels)
+                m_programsKept.set(static_cast<size_t>(command.channel));
+            return true;
+        }
+    }
     SynthCommand stamped = command;
     stamped.frame = std::max(frame, m_lastStamp);
     if (!m_commands.push(stamped))
@@ -320,7 +333,9 @@ bool AudioEngine::pushOwedSwap()
 
 void AudioEngine::remember(const SynthCommand& c)
 {
-    if (m_deferred != Deferred::None)
+    // A bank that replaces a playing one starts as a bank loaded at once at
+    // that point would: the notes the old bank is sounding end with it.
+    if (m_deferred != Deferred::None && !m_replaced)
         keepWaitingNote(c);
     // The bus gain belongs to the engine, not to a synthesizer: a new bank
     // plays on at the gain the bus has.
@@ -771,16 +786,27 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
             pinPreset(program);
         return m_bankId;
     }
+    // Back to the bank that plays on while another loads: that load is dropped.
+    if (m_replaced && path == m_replaced->path) {
+        keepReplacedBank();
+        for (int program : programs)
+            pinPreset(program);
+        return m_bankId;
+    }
     std::bitset<128> presets;
     const bool failedBefore = std::find(m_failedLoads.begin(), m_failedLoads.end(), path) != m_failedLoads.end();
-    if (m_deferLoads && !m_newest.synth && !failedBefore && readSoundFontPrograms(path, presets)) {
+    if (m_deferLoads && !failedBefore && readSoundFontPrograms(path, presets)) {
         dropDeferredBank();
+        // A bank in the render plays on until this one is in.
+        const bool replacing = m_newest.synth != nullptr && m_newest.fontId >= 0;
+        if (replacing)
+            m_replaced = Replaced { m_bankId, m_bankPath, m_presets };
         m_deferred = Deferred::Waiting;
         m_presets = presets;
         m_pinWhenLoaded = programs;
         m_bankId = ++m_loads;
         m_bankPath = path;
-        if (!programs.empty())
+        if (replacing || !programs.empty())
             startBankLoad();
         return m_bankId;
     }
@@ -832,18 +858,26 @@ bool AudioEngine::adoptLoadedBank()
     m_pinWhenLoaded.clear();
     if (next.fontId < 0 || !roomForSynth()) {
         freeSynth(next);
-        // FluidSynth has said why. No bank is loaded now: the caller hears
-        // of it and chooses another, and this file, asked for again, loads
-        // at once and fails there as any bank that does not load.
+        // FluidSynth has said why. The caller hears of it and chooses what
+        // plays, and this file, asked for again, loads at once and fails
+        // there as any bank that does not load.
         m_failedLoad = m_bankPath;
         if (std::find(m_failedLoads.begin(), m_failedLoads.end(), m_bankPath) == m_failedLoads.end())
             m_failedLoads.push_back(m_bankPath);
+        // A bank that played on meanwhile stays, with the programs chosen since.
+        if (m_replaced) {
+            keepReplacedBank();
+            return false;
+        }
+        // Else no bank is loaded now.
         m_bankId = -1;
         m_bankPath.clear();
         m_presets.reset();
         forgetWaitingNotes();
         return false;
     }
+    m_replaced.reset();
+    m_programsKept.reset();
     queueSynth(next, m_loadedPresets, programs);
     return true;
 }
@@ -871,6 +905,28 @@ void AudioEngine::dropDeferredBank()
     m_loadDone.store(false, std::memory_order_relaxed);
     m_deferred = Deferred::None;
     m_pinWhenLoaded.clear();
+    // The bank playing on is the one commands reach again; the caller loads
+    // the next, which starts from the channels' state.
+    if (m_replaced) {
+        m_bankId = m_replaced->id;
+        m_bankPath = m_replaced->path;
+        m_presets = m_replaced->presets;
+        m_replaced.reset();
+        m_programsKept.reset();
+    }
+}
+
+void AudioEngine::keepReplacedBank()
+{
+    dropDeferredBank();
+    // The program changes kept while the other bank loaded reach this one
+    // now, as any program change does.
+    const std::bitset<kMirroredChannels> kept = std::exchange(m_programsKept, {});
+    for (int channel = 0; channel < kMirroredChannels; ++channel) {
+        const int program = m_channels[static_cast<size_t>(channel)].program;
+        if (kept.test(static_cast<size_t>(channel)) && program >= 0)
+            post(SynthCommand { SynthCommand::Kind::ProgramSelect, static_cast<std::int8_t>(channel), program, 0, 0 });
+    }
 }
 
 bool AudioEngine::bankResident() const

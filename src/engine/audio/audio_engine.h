@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,7 +89,8 @@ public:
     // not load, and then the old bank stays.
     // Main thread only; blocks while the bank's presets are read (samples
     // load on demand), never holds the live output. After deferBankLoads, a
-    // first SoundFont is only chosen here and loads at its first need.
+    // SoundFont is only chosen here: a first one loads at its first need,
+    // one that replaces a bank loads on the loader thread at once.
     int loadBank(const std::string& path, const std::vector<int>& programs = {});
     int bankId() const { return m_bankId; }
     // The live program: from now on a SoundFont chosen while no bank is in a
@@ -102,7 +104,14 @@ public:
     // taken in starts then, on its channel's program; one already ended is
     // not played late. `loaded` runs on that thread when the load ends: it
     // must get adoptLoadedBank() called on the main thread (a post does it
-    // too). loadBank takes the bank's programs from the file's preset
+    // too). A SoundFont chosen while a bank is in loads on that thread at
+    // once, and the bank in plays on until the new one is taken in: its
+    // notes and controllers reach the old bank, while a program change is
+    // only the channel's state (the old bank would read its samples in the
+    // render), which the new bank starts from, as a bank loaded at once at
+    // that point would. A load that fails leaves the old bank, with the
+    // program changes kept meanwhile, and asking for the old bank's file
+    // again drops the load. loadBank takes the bank's programs from the file's preset
     // headers meanwhile, so hasPreset answers at once; a DLS bank, whose
     // presets need the whole file, loads at once as before, and so does a
     // file whose load has failed once. Offline renders never call this:
@@ -111,10 +120,11 @@ public:
     // Takes in a bank whose load has ended, as loadBank takes a bank in
     // (the channels' state, their programs' samples, swapped in at this
     // point of the command stream). True when one was taken in now. A bank
-    // that did not load is dropped: no bank is loaded then (bankId() is -1)
-    // and takeFailedLoad() gives its path. Main thread only.
+    // that did not load is dropped: the bank it was to replace stays, else
+    // no bank is loaded (bankId() is -1), and takeFailedLoad() gives its
+    // path. Main thread only.
     bool adoptLoadedBank();
-    // The path of a bank whose load at its first need failed since the last
+    // The path of a bank whose load on the loader thread failed since the last
     // call, given once; empty when none did. The caller chooses what plays
     // instead. Main thread only.
     std::string takeFailedLoad();
@@ -238,6 +248,8 @@ private:
     void startBankLoad();
     // Forgets a bank waiting for its first need; a load under way is waited for and dropped.
     void dropDeferredBank();
+    // Drops a load that was to replace the playing bank, which stays.
+    void keepReplacedBank();
 
     Synth m_live; // the render's
     fluid_synth_t* m_synth = nullptr; // m_live.synth, the one render() pulls
@@ -278,6 +290,16 @@ private:
     std::function<void()> m_bankLoaded;
     Deferred m_deferred = Deferred::None;
     std::vector<int> m_pinWhenLoaded; // the programs loadBank asked for
+    // While a bank loads to replace the one the render plays: the playing
+    // bank's id, path and programs, which come back if the load fails, and
+    // the channels whose program changed meanwhile (kept as their state).
+    struct Replaced {
+        int id = -1;
+        std::string path;
+        std::bitset<128> presets;
+    };
+    std::optional<Replaced> m_replaced;
+    std::bitset<kMirroredChannels> m_programsKept;
     std::thread m_loader;
     // Written by the loader before it sets m_loadDone, read here after.
     Synth m_loadedSynth;

@@ -2,6 +2,7 @@
 
 #include "services/global_methods.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/engine_host.h"
 #include "engine/instruments/bank_files.h"
 #include "engine/instruments/bank_names.h"
 #include "engine/instruments/instrument_voices.h"
@@ -213,7 +214,11 @@ void BankLoadEnded(MoodEngine& mood, QTNotePlayer& player)
         }
         if (registered.isEmpty() || registered.first().path != failed)
             failedBanks.insert(failed);
-        mood.LoadSynth(MoodSound::synthNum);
+        // The number the failed bank was chosen by, before the fallback
+        // takes its place.
+        const int chosen = MoodSound::synthNum;
+        mood.LoadSynth(chosen);
+        MoodSound::host().synthLoadFailed(chosen);
     });
 }
 

@@ -765,12 +765,29 @@ void PrefsWindow::UpdateSynthListbox(int row)
         m_synthUsable = SynthBanks::usable();
         if (loaded != row + 1)
             tellUnusableSynth(row);
-        // The mark shows the synthesizer that plays: a bank that did not load
-        // leaves the mark where the sound is.
-        for (int r = 0; r < SynthListbox->RowCount(); ++r)
-            SynthListbox->setCell(r, 0, r == loaded - 1 ? kInUseMark : QStringLiteral(" "));
-        SynthListbox->viewport()->update();
+        markSynthInUse(loaded);
     });
+}
+
+void PrefsWindow::synthLoadFailed(int n)
+{
+    ErrorReporter::Guarded([this, n] {
+        if (SynthListbox == nullptr || SynthListbox->RowCount() == 0)
+            return;
+        m_synthUsable = SynthBanks::usable();
+        markSynthInUse(m_core.soundSettings().synthNum());
+        if (isVisible())
+            tellUnusableSynth(n - 1);
+    });
+}
+
+void PrefsWindow::markSynthInUse(int inUse)
+{
+    // The mark shows the synthesizer that plays: a bank that did not load
+    // leaves the mark where the sound is.
+    for (int r = 0; r < SynthListbox->RowCount(); ++r)
+        SynthListbox->setCell(r, 0, r == inUse - 1 ? kInUseMark : QStringLiteral(" "));
+    SynthListbox->viewport()->update();
 }
 
 void PrefsWindow::ShowSynthsFolder()

@@ -141,6 +141,7 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
     buildSleepWakePage(PagePanel1->widget(4));
     connectSliders();
     connectSchemeEditor();
+    connect(&m_core.soundSettings(), &SoundSettings::synthLoadFailed, this, &PrefsWindow::synthLoadFailed);
     connect(PagePanel1, &QStackedWidget::currentChanged, this, [this](int shown) {
         PrefsWindowSettings::PrefsTabNum = shown;
         ChangePanels(shown);

@@ -79,6 +79,9 @@ public:
     // the one that actually loaded.
     void SetupSynthListbox();
     void UpdateSynthListbox(int row);
+    // A synthesizer chosen earlier did not load after all: while the window
+    // is open it says so, and the list marks the one that plays instead.
+    void synthLoadFailed(int n);
     // Opens the banks folder when it exists; otherwise a beep and "Folder not found...".
     void ShowSynthsFolder();
     // Bank files: asked for with "Add Synth File" (every file offered),
@@ -244,6 +247,7 @@ private:
     void schemeFile(int index);
     void dropSchemeUndos();
     void tellUnusableSynth(int row);
+    void markSynthInUse(int inUse);
     QString synthNameOfRow(int row) const;
 
     GlimWaverCore& m_core;
