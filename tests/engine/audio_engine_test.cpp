@@ -20,6 +20,7 @@
 #include <cmath>
 #include <future>
 #include <mutex>
+#include <thread>
 #include <vector>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -344,6 +345,119 @@ TEST(AudioEngine, ABankThatFailsAtItsFirstNeedLeavesNoBankAndIsNotDeferredAgain)
     engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
     const std::vector<float> out = renderBlocks(engine, 8);
     EXPECT_GT(rms(out, 0, out.size()), 1e-3);
+}
+
+// In the live program a bank switch reads the new SoundFont on the loader
+// thread: loadBank returns at once and the old bank plays on, with the
+// controllers sent meanwhile; a program change meanwhile is kept for the new
+// bank. Once in, the new bank sounds sample for sample as one loaded at once
+// at the point where it was taken in. (A post that finds the load done takes
+// the bank in there: the bank loaded at once follows the same point.)
+TEST(AudioEngine, ABankSwitchLoadsOffTheMainThreadAndSoundsAsABankLoadedAtTheSwap)
+{
+    BankCopy other;
+    constexpr int kOrgan = 19;
+    constexpr int kStrings = 40;
+    AudioEngine live;
+    AudioEngine atOnce;
+    std::promise<std::thread::id> loader;
+    ASSERT_GT(live.loadBank(kTestBank), 0);
+    live.deferBankLoads([&] { loader.set_value(std::this_thread::get_id()); });
+    ASSERT_GT(atOnce.loadBank(kTestBank), 0);
+    for (AudioEngine* engine : { &live, &atOnce }) {
+        setUpChannel(*engine, 0, kOrgan);
+        engine->post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    }
+    EXPECT_EQ(renderBlocks(live, 4), renderBlocks(atOnce, 4));
+
+    const int oldId = live.bankId();
+    const int id = live.loadBank(other.path());
+    EXPECT_GT(id, oldId);
+    EXPECT_FALSE(live.bankResident()) << "the call returns before the bank is in";
+    EXPECT_TRUE(live.hasPreset(kStrings));
+    bool swapped = false;
+    const auto followSwap = [&] {
+        if (!swapped && live.bankResident()) {
+            ASSERT_GT(atOnce.loadBank(other.path()), 0);
+            swapped = true;
+        }
+    };
+    const SynthCommand pan = command(SynthCommand::Kind::ControlChange, 0, 10, 100);
+    const SynthCommand strings = command(SynthCommand::Kind::ProgramSelect, 0, kStrings);
+    live.post(pan);
+    followSwap();
+    atOnce.post(pan);
+    live.post(strings);
+    followSwap();
+    if (swapped)
+        atOnce.post(strings);
+    const std::vector<float> meanwhile = renderBlocks(live, 4);
+    EXPECT_EQ(meanwhile, renderBlocks(atOnce, 4));
+    if (!swapped) {
+        EXPECT_GT(rms(meanwhile, 0, meanwhile.size()), 1e-3) << "the old bank plays on";
+    }
+
+    live.finishBankLoad();
+    if (!swapped) {
+        ASSERT_GT(atOnce.loadBank(other.path()), 0);
+        atOnce.post(strings);
+    }
+    ASSERT_TRUE(live.bankResident());
+    EXPECT_EQ(live.bankId(), id);
+    EXPECT_EQ(live.bankPath(), other.path());
+    auto loadedOn = loader.get_future();
+    ASSERT_EQ(loadedOn.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_NE(loadedOn.get(), std::this_thread::get_id()) << "read on the loader thread";
+    for (AudioEngine* engine : { &live, &atOnce })
+        engine->post(command(SynthCommand::Kind::NoteOn, 0, 64, 100));
+    const std::vector<float> after = renderBlocks(live, 16);
+    EXPECT_GT(rms(after, 0, after.size()), 1e-3);
+    EXPECT_EQ(after, renderBlocks(atOnce, 16));
+}
+
+// A switch to a bank that fails on the loader thread is told once and
+// leaves the old bank playing, with the program chosen meanwhile; asking
+// for the old bank's file while another loads drops that load.
+TEST(AudioEngine, ABankSwitchThatFailsLeavesTheOldBankPlaying)
+{
+    QTemporaryDir dir;
+    const QString damaged = dir.filePath(QStringLiteral("damaged.sf2"));
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(QString::fromLatin1(kTestBank), damaged));
+    BankCopy other;
+    constexpr int kStrings = 40;
+    AudioEngine live;
+    AudioEngine kept;
+    const int id = live.loadBank(kTestBank);
+    ASSERT_GT(id, 0);
+    live.deferBankLoads({});
+    ASSERT_GT(kept.loadBank(kTestBank), 0);
+    for (AudioEngine* engine : { &live, &kept }) {
+        setUpChannel(*engine, 0, 0);
+        engine->post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    }
+    EXPECT_EQ(renderBlocks(live, 4), renderBlocks(kept, 4));
+
+    EXPECT_GT(live.loadBank(damaged.toStdString()), id);
+    live.post(command(SynthCommand::Kind::ProgramSelect, 0, kStrings));
+    live.finishBankLoad();
+    kept.post(command(SynthCommand::Kind::ProgramSelect, 0, kStrings));
+    EXPECT_EQ(live.takeFailedLoad(), damaged.toStdString());
+    EXPECT_EQ(live.takeFailedLoad(), "") << "told once";
+    EXPECT_TRUE(live.bankResident());
+    EXPECT_EQ(live.bankId(), id);
+    EXPECT_EQ(live.bankPath(), kTestBank);
+    EXPECT_EQ(live.loadBank(damaged.toStdString()), -1) << "asked for again, it fails at once";
+    EXPECT_EQ(live.bankId(), id);
+
+    EXPECT_GT(live.loadBank(other.path()), id);
+    EXPECT_EQ(live.loadBank(kTestBank), id) << "back to the bank that plays";
+    EXPECT_TRUE(live.bankResident());
+    EXPECT_EQ(live.takeFailedLoad(), "");
+    for (AudioEngine* engine : { &live, &kept })
+        engine->post(command(SynthCommand::Kind::NoteOn, 0, 64, 100));
+    const std::vector<float> after = renderBlocks(live, 16);
+    EXPECT_GT(rms(after, 0, after.size()), 1e-3);
+    EXPECT_EQ(after, renderBlocks(kept, 16));
 }
 
 TEST(AudioEngine, EachBankLoadGetsANewIdAndItsOwnPresets)

@@ -918,10 +918,10 @@ void AudioEngine::dropDeferredBank()
 
 void AudioEngine::keepReplacedBank()
 {
-    dropDeferredBank();
     // The program changes kept while the other bank loaded reach this one
     // now, as any program change does.
     const std::bitset<kMirroredChannels> kept = std::exchange(m_programsKept, {});
+    dropDeferredBank();
     for (int channel = 0; channel < kMirroredChannels; ++channel) {
         const int program = m_channels[static_cast<size_t>(channel)].program;
         if (kept.test(static_cast<size_t>(channel)) && program >= 0)
