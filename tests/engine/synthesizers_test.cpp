@@ -1,6 +1,7 @@
 #include "engine/instruments/synthesizers.h"
 
 #include "engine/audio/audio_engine.h"
+#include "engine/engine_host.h"
 #include "engine/instruments/bank_files.h"
 #include "engine/instruments/bank_names.h"
 #include "engine/instruments/instrument_voices.h"
@@ -204,4 +205,54 @@ TEST_F(SynthesizersTest, ABankThatFailsAtItsFirstNeedGivesWayToTheBuiltInSynthes
     EXPECT_TRUE(engine.bankResident());
     EXPECT_TRUE(reported.isEmpty());
     player.PlayNote(0, 60, 0);
+}
+
+// In the live program another synthesizer chosen while a bank plays loads on
+// the loader thread (AudioEngine's tests show that the call returns before
+// the load): the choice is taken at once. A bank that then fails gives way to
+// the built-in synthesizer, whose bank played on, and the host hears which
+// one failed.
+TEST_F(SynthesizersTest, ASwitchWhileABankPlaysLoadsInTheBackgroundAndAFailureIsTold)
+{
+    struct Host : EngineHost {
+        QList<int> failed;
+        void synthLoadFailed(int synth) override { failed.append(synth); }
+    } host;
+    MoodSound::setHost(&host);
+    mood.LoadSynth(1);
+    ASSERT_TRUE(engine.bankResident());
+    engine.deferBankLoads({});
+    ASSERT_TRUE(QFile::link(kTestFont, banks() + "/good.sf2"));
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(kTestFont, banks() + "/~damaged.sf2"));
+
+    struct Case {
+        int synth;
+        bool loads;
+    };
+    for (const Case& c : { Case { 2, true }, Case { 3, false } }) {
+        SCOPED_TRACE(c.synth);
+        const int playing = engine.bankId();
+        mood.LoadSynth(c.synth);
+        EXPECT_EQ(MoodSound::synthNum, c.synth) << "chosen at once";
+        engine.finishBankLoad();
+        Synthesizers::BankLoadEnded(mood, player);
+        EXPECT_TRUE(engine.bankResident());
+        EXPECT_TRUE(reported.isEmpty());
+        expectConsistentList();
+        if (c.loads) {
+            EXPECT_TRUE(host.failed.isEmpty());
+            EXPECT_EQ(QString::fromStdString(engine.bankPath()), banks() + "/good.sf2");
+            // Back to the built-in synthesizer before the next case.
+            mood.LoadSynth(1);
+            engine.finishBankLoad();
+            Synthesizers::BankLoadEnded(mood, player);
+        } else {
+            EXPECT_EQ(host.failed, QList<int> { c.synth });
+            EXPECT_EQ(MoodSound::synthNum, 1);
+            EXPECT_FALSE(Synthesizers::DeviceUsable(c.synth));
+            EXPECT_EQ(QString::fromStdString(engine.bankPath()), fonts() + "/TimGM6mb.sf2");
+            EXPECT_EQ(engine.bankId(), playing) << "the built-in bank played on";
+        }
+    }
+    MoodSound::setHost(nullptr);
 }

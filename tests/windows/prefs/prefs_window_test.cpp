@@ -522,6 +522,38 @@ TEST_F(PrefsWindowTest, SynthListMarksTheSynthesizerThatPlays)
     MoodSound::resetSynthState();
 }
 
+// A synthesizer whose bank loads in the background may fail after the list
+// marked it: the engine's event reaches the open window through the core,
+// which says the synth can't be loaded and marks the one that plays instead.
+TEST_F(PrefsWindowTest, ASynthThatFailsLaterIsToldAndTheListMarksTheOneThatPlays)
+{
+    MoodSound::synthNames = { QStringLiteral("FluidSynth GM (TimGM6mb)"), QStringLiteral("Late Bank") };
+    MoodSound::NumSynths = 2;
+    MoodSound::synthNum = 2;
+    PrefsWindowSettings::PrefsTabNum = 3;
+    open();
+    ListboxPlus* list = window().SynthListbox;
+    ASSERT_EQ(list->RowCount(), 2);
+    ASSERT_EQ(list->Cell(1, 0), QStringLiteral(" \u2794"));
+
+    // What the engine does when the bank fails: the built-in one takes its place.
+    MoodSound::synthNum = 1;
+    QSignalSpy told(&m_core.soundSettings(), &SoundSettings::synthLoadFailed);
+    m_core.engineHost().synthLoadFailed(2);
+    EXPECT_EQ(told.count(), 1);
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(sheets[0].startsWith("Can't load the synth \"Late Bank\"")) << sheets[0].toStdString();
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral(" \u2794"));
+    EXPECT_EQ(list->Cell(1, 0), " ");
+
+    // A closed window says nothing.
+    sheets.clear();
+    window().close();
+    m_core.engineHost().synthLoadFailed(2);
+    EXPECT_TRUE(sheets.isEmpty());
+    MoodSound::resetSynthState();
+}
+
 TEST_F(PrefsWindowTest, OpenFolderOpensOnlyAnExistingFolder)
 {
     QTemporaryDir dir;
