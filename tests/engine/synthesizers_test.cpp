@@ -254,5 +254,18 @@ TEST_F(SynthesizersTest, ASwitchWhileABankPlaysLoadsInTheBackgroundAndAFailureIs
             EXPECT_EQ(engine.bankId(), playing) << "the built-in bank played on";
         }
     }
+
+    // A failure told after another synthesizer was chosen leaves that choice.
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(kTestFont, banks() + "/~damaged2.sf2"));
+    mood.LoadSynth(4);
+    engine.finishBankLoad();
+    mood.LoadSynth(2);
+    engine.finishBankLoad();
+    Synthesizers::BankLoadEnded(mood, player);
+    EXPECT_EQ(host.failed, (QList<int> { 3, 4 }));
+    EXPECT_EQ(MoodSound::synthNum, 2);
+    EXPECT_FALSE(Synthesizers::DeviceUsable(4));
+    EXPECT_EQ(QString::fromStdString(engine.bankPath()), banks() + "/good.sf2");
+    EXPECT_TRUE(engine.bankResident());
     MoodSound::setHost(nullptr);
 }

@@ -214,10 +214,16 @@ void BankLoadEnded(MoodEngine& mood, QTNotePlayer& player)
         }
         if (registered.isEmpty() || registered.first().path != failed)
             failedBanks.insert(failed);
-        // The number the failed bank was chosen by, before the fallback
-        // takes its place.
-        const int chosen = MoodSound::synthNum;
-        mood.LoadSynth(chosen);
+        // The device whose bank failed. Another chosen since (its load
+        // under way or done) stays; else the fallback takes its place.
+        int chosen = MoodSound::synthNum;
+        for (int n = 1; n <= registered.size(); ++n)
+            if (registered.at(n - 1).path == failed) {
+                chosen = n;
+                break;
+            }
+        if (chosen == MoodSound::synthNum)
+            mood.LoadSynth(chosen);
         MoodSound::host().synthLoadFailed(chosen);
     });
 }
