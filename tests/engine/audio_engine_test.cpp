@@ -85,6 +85,16 @@ void setUpChannel(AudioEngine& engine, int channel, int program)
     engine.post(gain);
 }
 
+// A note begun now on both engines sounds, sample for sample the same.
+void expectANoteSoundsAlike(AudioEngine& played, AudioEngine& expected)
+{
+    for (AudioEngine* engine : { &played, &expected })
+        engine->post(command(SynthCommand::Kind::NoteOn, 0, 64, 100));
+    const std::vector<float> out = renderBlocks(played, 16);
+    EXPECT_GT(rms(out, 0, out.size()), 1e-3);
+    EXPECT_EQ(out, renderBlocks(expected, 16));
+}
+
 } // namespace
 
 TEST(AudioEngine, ACommandPostedFromATimerSoundsFromItsFrame)
@@ -408,11 +418,7 @@ TEST(AudioEngine, ABankSwitchLoadsOffTheMainThreadAndSoundsAsABankLoadedAtTheSwa
     auto loadedOn = loader.get_future();
     ASSERT_EQ(loadedOn.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_NE(loadedOn.get(), std::this_thread::get_id()) << "read on the loader thread";
-    for (AudioEngine* engine : { &live, &atOnce })
-        engine->post(command(SynthCommand::Kind::NoteOn, 0, 64, 100));
-    const std::vector<float> after = renderBlocks(live, 16);
-    EXPECT_GT(rms(after, 0, after.size()), 1e-3);
-    EXPECT_EQ(after, renderBlocks(atOnce, 16));
+    expectANoteSoundsAlike(live, atOnce);
 }
 
 // A switch to a bank that fails on the loader thread is told once and
@@ -453,11 +459,7 @@ TEST(AudioEngine, ABankSwitchThatFailsLeavesTheOldBankPlaying)
     EXPECT_EQ(live.loadBank(kTestBank), id) << "back to the bank that plays";
     EXPECT_TRUE(live.bankResident());
     EXPECT_EQ(live.takeFailedLoad(), "");
-    for (AudioEngine* engine : { &live, &kept })
-        engine->post(command(SynthCommand::Kind::NoteOn, 0, 64, 100));
-    const std::vector<float> after = renderBlocks(live, 16);
-    EXPECT_GT(rms(after, 0, after.size()), 1e-3);
-    EXPECT_EQ(after, renderBlocks(kept, 16));
+    expectANoteSoundsAlike(live, kept);
 }
 
 TEST(AudioEngine, EachBankLoadGetsANewIdAndItsOwnPresets)
