@@ -1,19 +1,7 @@
 #include "core/program_options.h"
 
+#include "core/kept_value.h"
 #include "state/kept_settings.h"
-
-namespace {
-
-// Stores value in kept and says whether it changed.
-bool keep(bool& kept, bool value)
-{
-    if (kept == value)
-        return false;
-    kept = value;
-    return true;
-}
-
-} // namespace
 
 bool ProgramOptions::checkForNewVersion() const
 {
@@ -22,7 +10,7 @@ bool ProgramOptions::checkForNewVersion() const
 
 void ProgramOptions::setCheckForNewVersion(bool on)
 {
-    if (keep(UpdateCheckSettings::checkForNewVersion, on))
+    if (keepValue(UpdateCheckSettings::checkForNewVersion, on))
         Q_EMIT checkForNewVersionChanged(on);
 }
 
@@ -33,7 +21,7 @@ bool ProgramOptions::skipVersionCheck() const
 
 void ProgramOptions::setSkipVersionCheck(bool on)
 {
-    if (keep(UpdateCheckSettings::SkipVersionCheck, on))
+    if (keepValue(UpdateCheckSettings::SkipVersionCheck, on))
         Q_EMIT skipVersionCheckChanged(on);
 }
 
@@ -44,7 +32,7 @@ bool ProgramOptions::zoomToFullScreen() const
 
 void ProgramOptions::setZoomToFullScreen(bool on)
 {
-    if (keep(WindowZoomSettings::GWwindowZoomNormal, on))
+    if (keepValue(WindowZoomSettings::GWwindowZoomNormal, on))
         Q_EMIT zoomToFullScreenChanged(on);
 }
 
@@ -55,6 +43,6 @@ bool ProgramOptions::dimListsBehind() const
 
 void ProgramOptions::setDimListsBehind(bool on)
 {
-    if (keep(ListColourSettings::allowDeactivateColor, on))
+    if (keepValue(ListColourSettings::allowDeactivateColor, on))
         Q_EMIT dimListsBehindChanged(on);
 }

@@ -1,6 +1,7 @@
 #include "core/sound_settings.h"
 
 #include "core/engine_events.h"
+#include "core/kept_value.h"
 #include "core/library_events.h"
 #include "core/synth_banks.h"
 #include "engine/instruments/instrument_voices.h"
@@ -115,19 +116,6 @@ QString SoundSettings::banksFolder() const
     return Synthesizers::banksFolder();
 }
 
-namespace {
-
-// Sets a switch; returns whether it changed.
-bool flip(bool& value, bool on)
-{
-    if (value == on)
-        return false;
-    value = on;
-    return true;
-}
-
-} // namespace
-
 bool SoundSettings::pausesRecording() const
 {
     return SoundSwitches::GlimWaverPausesRecording;
@@ -135,7 +123,7 @@ bool SoundSettings::pausesRecording() const
 
 void SoundSettings::setPausesRecording(bool on)
 {
-    if (flip(SoundSwitches::GlimWaverPausesRecording, on))
+    if (keepValue(SoundSwitches::GlimWaverPausesRecording, on))
         Q_EMIT pausesRecordingChanged(on);
 }
 
@@ -146,7 +134,7 @@ bool SoundSettings::dailyRestart() const
 
 void SoundSettings::setDailyRestart(bool on)
 {
-    if (flip(SoundSwitches::RestartEnabled, on))
+    if (keepValue(SoundSwitches::RestartEnabled, on))
         Q_EMIT dailyRestartChanged(on);
 }
 
@@ -157,7 +145,7 @@ bool SoundSettings::randomStartVolume() const
 
 void SoundSettings::setRandomStartVolume(bool on)
 {
-    if (flip(SoundSwitches::RandomStartVolume, on))
+    if (keepValue(SoundSwitches::RandomStartVolume, on))
         Q_EMIT randomStartVolumeChanged(on);
 }
 
@@ -168,7 +156,7 @@ bool SoundSettings::chimesShown() const
 
 void SoundSettings::setChimesShown(bool on)
 {
-    if (flip(NoteWindows::ShowChimes, on))
+    if (keepValue(NoteWindows::ShowChimes, on))
         Q_EMIT chimesShownChanged(on);
 }
 
@@ -179,6 +167,6 @@ bool SoundSettings::coloursShown() const
 
 void SoundSettings::setColoursShown(bool on)
 {
-    if (flip(NoteWindows::ShowColors, on))
+    if (keepValue(NoteWindows::ShowColors, on))
         Q_EMIT coloursShownChanged(on);
 }
