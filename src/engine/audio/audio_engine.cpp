@@ -206,10 +206,14 @@ AudioEngine::AudioEngine()
 
 AudioEngine::~AudioEngine()
 {
-    // A load under way ends first; what it made was never queued.
-    if (m_loader.joinable())
-        m_loader.join();
-    freeSynth(m_loadedSynth);
+    // Loads under way end first; what they made was never queued.
+    if (m_load)
+        m_endingLoads.push_back(std::move(m_load));
+    for (const std::unique_ptr<BankLoad>& load : m_endingLoads) {
+        if (load->thread.joinable())
+            load->thread.join();
+        freeSynth(load->synth);
+    }
     // The render has stopped: every queue is this thread's now.
     Synth synth;
     while (m_incoming.pop(synth))
@@ -282,7 +286,9 @@ bool AudioEngine::post(const SynthCommand& command)
 bool AudioEngine::postAt(const SynthCommand& command, long long frame)
 {
     freeRetiredSynths();
-    if (m_deferred == Deferred::Loading && m_loadDone.load(std::memory_order_acquire))
+    if (!m_endingLoads.empty())
+        reapEndedLoads();
+    if (m_deferred == Deferred::Loading && m_load->done.load(std::memory_order_acquire))
         adoptLoadedBank();
     if (command.kind == SynthCommand::Kind::SwapSynth)
         return false;
@@ -797,10 +803,13 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
     const bool failedBefore = std::find(m_failedLoads.begin(), m_failedLoads.end(), path) != m_failedLoads.end();
     if (m_deferLoads && !failedBefore && readSoundFontPrograms(path, presets)) {
         dropDeferredBank();
-        // A bank in the render plays on until this one is in.
+        // A bank in the render plays on until this one is in. The program
+        // changes kept for a load this one supersedes are kept for it.
         const bool replacing = m_newest.synth != nullptr && m_newest.fontId >= 0;
         if (replacing)
             m_replaced = Replaced { m_bankId, m_bankPath, m_presets };
+        else
+            m_programsKept.reset();
         m_deferred = Deferred::Waiting;
         m_presets = presets;
         m_pinWhenLoaded = programs;
@@ -818,6 +827,7 @@ int AudioEngine::loadBank(const std::string& path, const std::vector<int>& progr
         return -1;
     }
     dropDeferredBank();
+    m_programsKept.reset(); // in the channels' state, which the bank starts from
     queueSynth(next, presets, programs);
     m_bankId = ++m_loads;
     m_bankPath = path;
@@ -832,28 +842,63 @@ void AudioEngine::deferBankLoads(std::function<void()> loaded)
 
 void AudioEngine::startBankLoad()
 {
-    if (m_deferred != Deferred::Waiting)
+    if (m_deferred != Deferred::Waiting && m_deferred != Deferred::Queued)
         return;
+    // Superseded loads cannot be stopped: while enough of them still read,
+    // this one starts when one has read (reapEndedLoads), so choices made
+    // in a quick run never read every font at once.
+    if (supersededLoadsReading() + 1 > kMaxLoadsReading) {
+        m_deferred = Deferred::Queued;
+        return;
+    }
     m_deferred = Deferred::Loading;
-    m_loadDone.store(false, std::memory_order_relaxed);
-    m_loader = std::thread([this, path = m_bankPath, loaded = m_bankLoaded] {
-        m_loadedSynth = loadSynth(path, m_loadedPresets);
-        m_loadDone.store(true, std::memory_order_release);
+    auto load = std::make_unique<BankLoad>();
+    load->path = m_bankPath;
+    BankLoad* job = load.get();
+    // The job outlives its thread: it is joined before the job is freed.
+    job->thread = std::thread([job, loaded = m_bankLoaded] {
+        job->synth = loadSynth(job->path, job->presets);
+        job->done.store(true, std::memory_order_release);
         if (loaded)
             loaded();
+        job->ended.store(true, std::memory_order_release);
     });
+    m_load = std::move(load);
+}
+
+int AudioEngine::supersededLoadsReading() const
+{
+    return static_cast<int>(std::count_if(m_endingLoads.begin(), m_endingLoads.end(),
+        [](const std::unique_ptr<BankLoad>& load) { return !load->done.load(std::memory_order_acquire); }));
+}
+
+void AudioEngine::reapEndedLoads()
+{
+    for (auto it = m_endingLoads.begin(); it != m_endingLoads.end();) {
+        BankLoad& load = **it;
+        if (!load.ended.load(std::memory_order_acquire)) {
+            ++it;
+            continue;
+        }
+        if (load.thread.joinable())
+            load.thread.join();
+        freeSynth(load.synth);
+        it = m_endingLoads.erase(it);
+    }
+    if (m_deferred == Deferred::Queued)
+        startBankLoad();
 }
 
 bool AudioEngine::adoptLoadedBank()
 {
-    if (m_deferred != Deferred::Loading || !m_loadDone.load(std::memory_order_acquire))
+    reapEndedLoads();
+    if (m_deferred != Deferred::Loading || !m_load->done.load(std::memory_order_acquire))
         return false;
-    if (m_loader.joinable())
-        m_loader.join();
     m_deferred = Deferred::None;
-    m_loadDone.store(false, std::memory_order_relaxed);
-    const Synth next = m_loadedSynth;
-    m_loadedSynth = Synth {};
+    // Its thread may still be telling of the end: it is joined once it has.
+    const Synth next = std::exchange(m_load->synth, Synth {});
+    const std::bitset<128> presets = m_load->presets;
+    m_endingLoads.push_back(std::move(m_load));
     const std::vector<int> programs = std::move(m_pinWhenLoaded);
     m_pinWhenLoaded.clear();
     if (next.fontId < 0 || !roomForSynth()) {
@@ -878,7 +923,7 @@ bool AudioEngine::adoptLoadedBank()
     }
     m_replaced.reset();
     m_programsKept.reset();
-    queueSynth(next, m_loadedPresets, programs);
+    queueSynth(next, presets, programs);
     return true;
 }
 
@@ -889,30 +934,35 @@ std::string AudioEngine::takeFailedLoad()
 
 void AudioEngine::finishBankLoad()
 {
+    if (m_deferred == Deferred::Queued) {
+        for (const std::unique_ptr<BankLoad>& load : m_endingLoads)
+            if (load->thread.joinable())
+                load->thread.join();
+        reapEndedLoads();
+    }
     if (m_deferred != Deferred::Loading)
         return;
     // The loader marks its load done before it ends.
-    m_loader.join();
+    m_load->thread.join();
     adoptLoadedBank();
 }
 
 void AudioEngine::dropDeferredBank()
 {
-    if (m_loader.joinable())
-        m_loader.join();
-    freeSynth(m_loadedSynth);
-    m_loadedSynth = Synth {};
-    m_loadDone.store(false, std::memory_order_relaxed);
+    // Never waited for: the main thread must not stop for a file it no
+    // longer wants. The load reads on and is freed when it has ended.
+    if (m_load)
+        m_endingLoads.push_back(std::move(m_load));
     m_deferred = Deferred::None;
     m_pinWhenLoaded.clear();
     // The bank playing on is the one commands reach again; the caller loads
-    // the next, which starts from the channels' state.
+    // the next, which starts from the channels' state. The program changes
+    // kept meanwhile stay kept (m_programsKept) until the caller says.
     if (m_replaced) {
         m_bankId = m_replaced->id;
         m_bankPath = m_replaced->path;
         m_presets = m_replaced->presets;
         m_replaced.reset();
-        m_programsKept.reset();
     }
 }
 

@@ -12,6 +12,7 @@
 #include <bitset>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -111,7 +112,12 @@ public:
     // render), which the new bank starts from, as a bank loaded at once at
     // that point would. A load that fails leaves the old bank, with the
     // program changes kept meanwhile, and asking for the old bank's file
-    // again drops the load. loadBank takes the bank's programs from the file's preset
+    // again drops the load. A choice made while a load is under way never
+    // waits for it: the load it supersedes reads on, what it made is freed
+    // when it ends (`loaded` runs for it too) and it is never told as a
+    // failure; the latest choice is taken in as if it alone had been made.
+    // While two loads read, the next one starts when one of them has read.
+    // loadBank takes the bank's programs from the file's preset
     // headers meanwhile, so hasPreset answers at once; a DLS bank, whose
     // presets need the whole file, loads at once as before, and so does a
     // file whose load has failed once. Offline renders never call this:
@@ -128,8 +134,9 @@ public:
     // call, given once; empty when none did. The caller chooses what plays
     // instead. Main thread only.
     std::string takeFailedLoad();
-    // Waits for a load started at a first need, then takes the bank in;
-    // nothing when none is loading. Tests and benchmarks. Main thread only.
+    // Waits for a load started at a first need (and for the superseded
+    // loads one queued behind), then takes the bank in; nothing when none
+    // is needed yet. Tests and benchmarks. Main thread only.
     void finishBankLoad();
     // The chosen bank is in a synthesizer: not waiting for its first need
     // and not loading. Main thread only.
@@ -246,8 +253,13 @@ private:
     // Makes next the synthesizer commands reach from now on and queues it for the render.
     void queueSynth(const Synth& next, const std::bitset<128>& presets, const std::vector<int>& programs);
     void startBankLoad();
-    // Forgets a bank waiting for its first need; a load under way is waited for and dropped.
+    // Forgets a bank waiting for its first need; a load under way is never
+    // waited for: it reads on, and what it made is freed when it ends.
     void dropDeferredBank();
+    // Joins the loader threads that have ended and frees the banks of the
+    // loads superseded meanwhile; starts a queued load when it may now.
+    void reapEndedLoads();
+    int supersededLoadsReading() const;
     // Drops a load that was to replace the playing bank, which stays.
     void keepReplacedBank();
 
@@ -285,7 +297,8 @@ private:
     std::array<ChannelState, kMirroredChannels> m_channels {};
     unsigned long long m_posted = 0;
     // A bank chosen while loads wait for their first need (deferBankLoads).
-    enum class Deferred { None, Waiting, Loading };
+    // Queued: needed, and waiting for superseded loads to stop reading.
+    enum class Deferred { None, Waiting, Queued, Loading };
     bool m_deferLoads = false;
     std::function<void()> m_bankLoaded;
     Deferred m_deferred = Deferred::None;
@@ -300,11 +313,25 @@ private:
     };
     std::optional<Replaced> m_replaced;
     std::bitset<kMirroredChannels> m_programsKept;
-    std::thread m_loader;
-    // Written by the loader before it sets m_loadDone, read here after.
-    Synth m_loadedSynth;
-    std::bitset<128> m_loadedPresets;
-    std::atomic<bool> m_loadDone { false };
+    // One bank read on a loader thread. The loader writes synth and presets
+    // before it sets done, and sets ended as its thread returns, so joining
+    // it then never waits.
+    struct BankLoad {
+        std::string path;
+        Synth synth;
+        std::bitset<128> presets;
+        std::atomic<bool> done { false };
+        std::atomic<bool> ended { false };
+        std::thread thread;
+    };
+    std::unique_ptr<BankLoad> m_load; // while Loading: the chosen bank's load
+    // Loads whose threads are still to be joined: ones a later choice
+    // superseded (a FluidSynth load cannot be stopped; its bank is freed
+    // when it ends) and ones already taken in.
+    std::vector<std::unique_ptr<BankLoad>> m_endingLoads;
+    // At most this many loads read at once: a quick run of choices reads
+    // the last one, not every one between.
+    static constexpr int kMaxLoadsReading = 2;
     // Files whose load at a first need failed: loaded at once from then on.
     std::vector<std::string> m_failedLoads;
     std::string m_failedLoad; // for takeFailedLoad
