@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <future>
@@ -460,6 +461,92 @@ TEST(AudioEngine, ABankSwitchThatFailsLeavesTheOldBankPlaying)
     EXPECT_TRUE(live.bankResident());
     EXPECT_EQ(live.takeFailedLoad(), "");
     expectANoteSoundsAlike(live, kept);
+}
+
+// A choice made while a load is under way never waits for that load, even
+// one held up (here as it tells of its end, as a slow read would hold it; a
+// choice that waited would wait out the five seconds): the superseded load
+// reads on and is dropped, a superseded load that fails is never told, and
+// the latest choice sounds sample for sample as a bank loaded at once at its
+// swap (or, when it fails, the bank in plays on with the program chosen
+// meanwhile, even one chosen while a superseded load read).
+TEST(AudioEngine, AChoiceMadeWhileALoadIsUnderWayNeverWaitsAndTheLatestOnePlays)
+{
+    QTemporaryDir dir;
+    const std::string damaged = dir.filePath(QStringLiteral("damaged.sf2")).toStdString();
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(QString::fromLatin1(kTestBank), QString::fromStdString(damaged)));
+    BankCopy second;
+    BankCopy third;
+    const std::string first = kTestBank;
+    constexpr int kStrings = 40;
+    struct Case {
+        const char* what;
+        std::vector<std::string> choices;
+        size_t programChangeAfter; // the choice after which the program changes
+        std::string plays; // empty: the bank in before the last choice plays on
+    };
+    const Case cases[] = {
+        { "another bank", { second.path(), third.path() }, 1, third.path() },
+        { "back to the bank that plays", { second.path(), first }, 1, first },
+        { "after a choice that fails", { damaged, second.path() }, 1, second.path() },
+        { "a latest choice that fails", { second.path(), damaged }, 0, {} },
+        { "a quick run", { second.path(), third.path(), damaged, first, second.path(), third.path() }, 5,
+            third.path() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        std::atomic<int> heldUp { 0 };
+        {
+            AudioEngine live;
+            AudioEngine atOnce;
+            ASSERT_GT(live.loadBank(first), 0);
+            live.deferBankLoads([&] {
+                if (released.wait_for(std::chrono::seconds(5)) != std::future_status::ready)
+                    ++heldUp;
+            });
+            ASSERT_GT(atOnce.loadBank(first), 0);
+            for (AudioEngine* engine : { &live, &atOnce }) {
+                setUpChannel(*engine, 0, 0);
+                engine->post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+            }
+            EXPECT_EQ(renderBlocks(live, 2), renderBlocks(atOnce, 2));
+
+            // A post takes in a load that has ended; the other engine loads
+            // that bank at once at the same point.
+            const auto follow = [&] {
+                if (live.bankResident() && live.bankPath() != atOnce.bankPath()) {
+                    ASSERT_GT(atOnce.loadBank(live.bankPath()), 0);
+                }
+            };
+            const auto postBoth = [&](const SynthCommand& posted) {
+                live.post(posted);
+                follow();
+                atOnce.post(posted);
+            };
+            std::string before = first;
+            for (size_t i = 0; i < c.choices.size(); ++i) {
+                before = atOnce.bankPath();
+                EXPECT_GT(live.loadBank(c.choices[i]), 0) << i;
+                if (i == c.programChangeAfter) {
+                    postBoth(command(SynthCommand::Kind::ProgramSelect, 0, kStrings));
+                    postBoth(command(SynthCommand::Kind::ControlChange, 0, 10, 100));
+                }
+            }
+            release.set_value();
+            live.finishBankLoad();
+            follow();
+            const std::string plays = c.plays.empty() ? before : c.plays;
+            EXPECT_TRUE(live.bankResident());
+            EXPECT_EQ(live.bankPath(), plays);
+            EXPECT_EQ(atOnce.bankPath(), plays);
+            EXPECT_EQ(live.takeFailedLoad(), c.plays.empty() ? damaged : std::string());
+            EXPECT_EQ(renderBlocks(live, 4), renderBlocks(atOnce, 4));
+            expectANoteSoundsAlike(live, atOnce);
+        }
+        EXPECT_EQ(heldUp.load(), 0) << "a choice waited for the load it superseded";
+    }
 }
 
 TEST(AudioEngine, EachBankLoadGetsANewIdAndItsOwnPresets)
