@@ -348,7 +348,9 @@ public:
     // place in memory. Then lists the devices, takes the loaded number and name,
     // and gives the new channels the mood's pans, the instrument volumes and the
     // overall volume. When synthesizer 1 does not load either, MIDIsynthError
-    // goes to the error handler ("We can't load the MIDI synth"). Blocks while a
+    // goes to the error handler ("We can't load the MIDI synth"), after a
+    // bank still in the engine (one that played on while the built-in font
+    // failed to load) is taken up again as the synthesizer in use. Blocks while a
     // bank file loads. Failures go to the error handler.
     void LoadSynth(int n);
     // LoadSynth(1).

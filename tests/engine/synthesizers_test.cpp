@@ -269,3 +269,55 @@ TEST_F(SynthesizersTest, ASwitchWhileABankPlaysLoadsInTheBackgroundAndAFailureIs
     EXPECT_TRUE(engine.bankResident());
     MoodSound::setHost(nullptr);
 }
+
+// When the built-in font itself fails on a switch away from a bank, the bank
+// plays on and stays the synthesizer in use: the program names its device,
+// the mood's channels play it, and the program says it can't load the MIDI
+// synth. So too when the built-in one, known to fail by then, is chosen
+// again and fails at once.
+TEST_F(SynthesizersTest, ABuiltInFontThatFailsOnASwitchLeavesTheBankThatPlaysInUse)
+{
+    struct Host : EngineHost {
+        QList<int> failed;
+        void synthLoadFailed(int synth) override { failed.append(synth); }
+    } host;
+    MoodSound::setHost(&host);
+    const QString damaged = dir.filePath(QStringLiteral("damaged"));
+    ASSERT_TRUE(QDir().mkpath(damaged));
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(kTestFont, damaged + "/TimGM6mb.sf2"));
+    Synthesizers::setSoundFontFolders({ damaged });
+    ASSERT_TRUE(QFile::link(kTestFont, banks() + "/good.sf2"));
+    mood.LoadSynth(2);
+    ASSERT_EQ(MoodSound::synthNum, 2);
+    const int bank = engine.bankId();
+    engine.deferBankLoads({});
+
+    struct Case {
+        const char* what;
+        bool inBackground;
+    };
+    for (const Case& c : { Case { "read in the background", true }, Case { "known to fail, read at once", false } }) {
+        SCOPED_TRACE(c.what);
+        reported.clear();
+        host.failed.clear();
+        mood.LoadSynth(1);
+        if (c.inBackground) {
+            EXPECT_EQ(MoodSound::synthNum, 1) << "chosen at once";
+            engine.finishBankLoad();
+            Synthesizers::BankLoadEnded(mood, player);
+            EXPECT_EQ(host.failed, QList<int> { 1 });
+        }
+        EXPECT_EQ(reported, QStringList { QStringLiteral("We can't load the MIDI synth") });
+        EXPECT_EQ(MoodSound::synthNum, 2);
+        expectConsistentList();
+        EXPECT_EQ(engine.bankId(), bank);
+        EXPECT_TRUE(engine.bankResident());
+        ASSERT_TRUE(player.isInstalled());
+        player.PlayNote(0, 60, 100);
+        std::vector<float> block(2 * 1024);
+        engine.render(block.data(), 1024);
+        EXPECT_GT(engine.activeVoices(), 0) << "the mood's channels play the bank";
+        player.PlayNote(0, 60, 0);
+    }
+    MoodSound::setHost(nullptr);
+}

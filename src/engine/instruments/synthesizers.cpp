@@ -126,6 +126,18 @@ bool DeviceUsable(int n)
     return BankFiles::Check(path) == BankFiles::Content::Bank && !failedBanks.contains(path);
 }
 
+int DeviceOfBankInUse(const QTNotePlayer& player)
+{
+    const AudioEngine* engine = player.engine();
+    if (engine == nullptr || engine->bankId() <= 0 || engine->bankPath().empty())
+        return 0;
+    const QString path = QString::fromStdString(engine->bankPath());
+    for (int n = 1; n <= registered.size(); ++n)
+        if (registered.at(n - 1).path == path)
+            return n;
+    return 0;
+}
+
 void forgetFailedBanks()
 {
     failedBanks.clear();
@@ -266,9 +278,18 @@ void MoodEngine::LoadSynth(int n)
         const size_t moodProgramsNow = Mood::cellInt(Mood::Num, PlayInstruments) != 0 ? 3 : 0;
 
         QTNotePlayer& player = notePlayer();
+        bool neitherLoads = false;
         if (!Synthesizers::LoadSoundBank(player, n, programs, moodProgramsNow)
-            && !Synthesizers::LoadSoundBank(player, 1, programs, moodProgramsNow))
-            throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
+            && !Synthesizers::LoadSoundBank(player, 1, programs, moodProgramsNow)) {
+            // A bank the engine kept playing (the built-in font failed on a
+            // switch away from it) plays on under its own device: the tries
+            // above closed its channels, and the device in use must be the
+            // one that sounds.
+            const int playing = Synthesizers::DeviceOfBankInUse(player);
+            if (playing <= 1 || !Synthesizers::LoadSoundBank(player, playing, programs, moodProgramsNow))
+                throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
+            neitherLoads = true;
+        }
 
         MoodSound::GetSynthNames();
         MoodSound::synthNum = player.synthNum;
@@ -276,6 +297,8 @@ void MoodEngine::LoadSynth(int n)
         SetMoodPanPhase(Mood::Num);
         SetInstrumentsVolumes();
         SetMasterVol();
+        if (neitherLoads)
+            throw MIDIsynthError(QStringLiteral("neither synthesizer %1 nor the built-in one loads").arg(n));
     });
 }
 

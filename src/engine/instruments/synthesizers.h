@@ -75,9 +75,14 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
 // to load at once: a bank of the banks folder is not tried again in this run,
 // and the synthesizer is loaded anew (MoodEngine::LoadSynth), so the built-in
 // one takes a failed bank's place; when the built-in one is what failed,
-// MIDIsynthError goes to the error handler. player is the installed note
+// MIDIsynthError goes to the error handler, and a bank that played on
+// meanwhile plays on as the synthesizer in use. player is the installed note
 // player. Failures go to the error handler.
 void BankLoadEnded(MoodEngine& mood, QTNotePlayer& player);
+
+// The device whose bank the player's engine holds (the one that plays, or
+// is being read to play) by its file in the last load's list; 0 when none.
+int DeviceOfBankInUse(const QTNotePlayer& player);
 
 // The device list of the last load. With index 0 the number of devices, with
 // any other index 0; name is set to device index's name in every case (empty
