@@ -4,7 +4,9 @@
 #include "app/shell/menu_bars.h"
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/instruments/bank_files.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/instruments/synthesizers.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
@@ -15,7 +17,9 @@
 #include "platform/colorpanel/color_panel.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/window_toggles.h"
+#include "model/mood.h"
 #include "services/appearance.h"
+#include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "services/pending_saves.h"
@@ -713,6 +717,57 @@ TEST_F(PrefsWindowTest, DeletingRemovesEachRowsOwnFileAndKeepsTheBankInUse)
     window().setFocus();
     window().AddRemoveSynthButton->PushRemove();
     EXPECT_EQ(sheets.size(), 1) << "only the one question from the list";
+}
+
+// The built-in font, damaged past its preset headers, fails on the loader
+// thread after the list chose it over the bank that plays: the bank plays on,
+// the program says it can't load the MIDI synth, the open window says which
+// synth failed, and the list marks the bank, the synth that plays.
+TEST_F(PrefsWindowTest, ABuiltInSynthThatFailsOnASwitchLeavesTheMarkOnTheBankThatPlays)
+{
+    BankFolder folder;
+    const QString fonts = folder.dir.filePath(QStringLiteral("fonts"));
+    ASSERT_TRUE(QDir().mkpath(fonts));
+    const QString font = QStringLiteral("/usr/share/sounds/sf2/TimGM6mb.sf2");
+    ASSERT_TRUE(SoundFontWriter::writeDamagedCopy(font, fonts + QStringLiteral("/TimGM6mb.sf2")));
+    Synthesizers::setSoundFontFolders({ fonts });
+    ASSERT_TRUE(QDir().mkpath(folder.banks()));
+    ASSERT_TRUE(QFile::link(font, folder.banks() + QStringLiteral("/good.sf2")));
+    QStringList errors;
+    ErrorReporter::setPresenter([&errors](const QString&, const QString& message) { errors << message; });
+    Mood::Set.redim(1, 81);
+    for (int i = 0; i < 3; ++i)
+        Mood::Set(0, i) = 15 + i;
+    Mood::Num = 0;
+    AudioEngine audio;
+    QTNotePlayer player;
+    player.setEngine(&audio);
+    m_core.engine().setNotePlayer(&player);
+    ASSERT_EQ(m_core.soundSettings().loadSynth(2), 2);
+    audio.deferBankLoads({});
+    PrefsWindowSettings::PrefsTabNum = 3;
+    open();
+    ListboxPlus* list = window().SynthListbox;
+    ASSERT_EQ(list->RowCount(), 2);
+    EXPECT_EQ(list->Cell(1, 0), QStringLiteral(" \u2794"));
+
+    window().UpdateSynthListbox(0);
+    EXPECT_EQ(list->Cell(0, 0), QStringLiteral(" \u2794")) << "chosen while its font loads";
+    EXPECT_TRUE(sheets.isEmpty());
+    audio.finishBankLoad();
+    Synthesizers::BankLoadEnded(m_core.engine(), player);
+    EXPECT_EQ(errors, QStringList { QStringLiteral("We can't load the MIDI synth") });
+    ASSERT_EQ(sheets.size(), 1);
+    EXPECT_TRUE(sheets[0].startsWith("Can't load the synth \"FluidSynth GM (TimGM6mb)\"")) << sheets[0].toStdString();
+    EXPECT_EQ(m_core.soundSettings().synthNum(), 2);
+    EXPECT_EQ(list->Cell(1, 0), QStringLiteral(" \u2794"));
+    EXPECT_EQ(list->Cell(0, 0), " ");
+    EXPECT_EQ(QString::fromStdString(audio.bankPath()), folder.banks() + QStringLiteral("/good.sf2"));
+
+    m_core.engine().setNotePlayer(nullptr);
+    ErrorReporter::resetForTests();
+    MoodSound::resetSynthState();
+    Mood::resetModuleState();
 }
 
 // Edit > Clear chosen from the menu bar goes down the program's command chain
