@@ -96,6 +96,12 @@ QByteArray corruptBank()
     return b + QByteArray(64, '\x7f');
 }
 
+// Records which synthesizers the engine says failed after they were chosen.
+struct FailureHost : EngineHost {
+    QList<int> failed;
+    void synthLoadFailed(int synth) override { failed.append(synth); }
+};
+
 } // namespace
 
 TEST_F(SynthesizersTest, DeviceZeroFallsBackToTheBuiltInSynthesizer)
@@ -214,10 +220,7 @@ TEST_F(SynthesizersTest, ABankThatFailsAtItsFirstNeedGivesWayToTheBuiltInSynthes
 // one failed.
 TEST_F(SynthesizersTest, ASwitchWhileABankPlaysLoadsInTheBackgroundAndAFailureIsTold)
 {
-    struct Host : EngineHost {
-        QList<int> failed;
-        void synthLoadFailed(int synth) override { failed.append(synth); }
-    } host;
+    FailureHost host;
     MoodSound::setHost(&host);
     mood.LoadSynth(1);
     ASSERT_TRUE(engine.bankResident());
@@ -277,10 +280,7 @@ TEST_F(SynthesizersTest, ASwitchWhileABankPlaysLoadsInTheBackgroundAndAFailureIs
 // again and fails at once.
 TEST_F(SynthesizersTest, ABuiltInFontThatFailsOnASwitchLeavesTheBankThatPlaysInUse)
 {
-    struct Host : EngineHost {
-        QList<int> failed;
-        void synthLoadFailed(int synth) override { failed.append(synth); }
-    } host;
+    FailureHost host;
     MoodSound::setHost(&host);
     const QString damaged = dir.filePath(QStringLiteral("damaged"));
     ASSERT_TRUE(QDir().mkpath(damaged));
