@@ -12,10 +12,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -506,4 +516,55 @@ TEST(QTNotePlayerCodes, FourCharacterCodes)
         EXPECT_EQ(QTNotePlayer::LongToOSType(QTNotePlayer::OSTypeToLong(text)), text) << code;
     }
     EXPECT_EQ(QTNotePlayer::StrEndian(QStringLiteral("abc")), QStringLiteral("cba"));
+}
+
+// A switch of font replaces the calibration while its worker may still be
+// measuring: the old one is stopped, never waited for. Here the worker reads
+// a font from a pipe that stays open and empty until the switch has
+// returned (or a guard gives up after five seconds: a switch that waited).
+TEST(QTNotePlayerCalibration, AFontSwitchNeverWaitsForTheCalibrationItReplaces)
+{
+    QTemporaryDir dir;
+    const QByteArray pipe = dir.filePath(QStringLiteral("held.sf2")).toLocal8Bit();
+    ASSERT_EQ(mkfifo(pipe.constData(), 0600), 0);
+    // A writer while the worker reads: its read waits for bytes that never come.
+    const int writer = open(pipe.constData(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    std::atomic<bool> switched { false };
+    std::atomic<bool> heldUp { false };
+    std::atomic<bool> done { false };
+    std::thread guard([&] {
+        for (int i = 0; i < 500 && !switched; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        heldUp = !switched;
+        close(writer);
+        // A worker that opens the pipe only now finds a writer that writes
+        // nothing, so every read of it ends.
+        while (!done) {
+            const int late = open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (late >= 0)
+                close(late);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    // How many open files of this process are the pipe: 2 once the worker reads it.
+    const auto openedPipes = [&] {
+        int count = 0;
+        std::error_code error;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd", error))
+            count += std::filesystem::read_symlink(fd.path(), error) == std::filesystem::path(pipe.constData());
+        return count;
+    };
+    {
+        QTNotePlayer player; // without an engine a calibration measures at once
+        player.calibrateFor(QString::fromLocal8Bit(pipe), true);
+        for (int i = 0; i < 500 && openedPipes() < 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(openedPipes(), 2) << "the worker reads the pipe";
+        player.calibrateFor(QString::fromLatin1(kTestBank), false);
+        switched = true;
+    }
+    done = true;
+    guard.join();
+    EXPECT_FALSE(heldUp) << "the switch waited for the calibration it replaced";
 }

@@ -207,7 +207,10 @@ void ProgramLoudness::measureInBackground()
     if (m_mode != Mode::Background || m_started || m_complete)
         return;
     m_started = true;
-    m_worker = std::thread([this] { runWorker(); });
+    m_worker = std::thread([this] {
+        runWorker();
+        m_workerEnded.store(true, std::memory_order_release);
+    });
 }
 
 ProgramLoudness::~ProgramLoudness()

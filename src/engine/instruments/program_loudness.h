@@ -65,6 +65,12 @@ public:
     // Background: starts measuring what the cache lacks, when it has not
     // started yet. Main thread.
     void measureInBackground();
+    // Background: the worker stops after the program it is measuring (its
+    // figures are not kept); never waits for it. Main thread.
+    void stop() { m_stop = true; }
+    // No worker is running (none started, or it has returned), so the
+    // destructor will not wait. Main thread.
+    bool idle() const { return !m_started || m_workerEnded.load(std::memory_order_acquire); }
 
     // Background: true once every program is measured (for tests and the
     // benchmark). Blocks until then when wait is true.
@@ -111,5 +117,6 @@ private:
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_complete { false };
     bool m_started = false;
+    std::atomic<bool> m_workerEnded { false };
     std::thread m_worker;
 };

@@ -92,12 +92,13 @@ bool QTNotePlayer::isInstalled() const
 void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
 {
     if (fontPath.isEmpty()) {
-        m_loudness.reset();
+        dropCalibration();
         return;
     }
     const std::string path = fontPath.toStdString();
     if (m_loudness && m_loudness->fontPath() == path)
         return;
+    dropCalibration();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/GlimWaver/Calibration");
     // Measuring loads the font once for each program: not while the
@@ -106,6 +107,17 @@ void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
     m_loudness = std::make_shared<ProgramLoudness>(path,
         inBackground ? ProgramLoudness::Mode::Background : ProgramLoudness::Mode::OnDemand, folder.toStdString(),
         measureNow);
+}
+
+void QTNotePlayer::dropCalibration()
+{
+    std::erase_if(m_stoppingLoudness, [](const std::shared_ptr<ProgramLoudness>& old) { return old->idle(); });
+    if (!m_loudness)
+        return;
+    m_loudness->stop();
+    if (!m_loudness->idle())
+        m_stoppingLoudness.push_back(std::move(m_loudness));
+    m_loudness.reset();
 }
 
 void QTNotePlayer::bankLoaded()

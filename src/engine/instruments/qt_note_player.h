@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class AudioEngine;
 class MoodEngine;
@@ -74,7 +75,8 @@ public:
     bool isInstalled() const;
     // Calibrates the channels for the SoundFont or bank at fontPath (see
     // ProgramLoudness): measured in the background when inBackground, else
-    // on demand on this thread; the same font keeps its figures. Each
+    // on demand on this thread; the same font keeps its figures. One it
+    // replaces while measuring is stopped, never waited for. Each
     // channel's volume is then scaled by its program's gain and
     // kCalibratedChannelScale. An empty path drops the calibration.
     void calibrateFor(const QString& fontPath, bool inBackground);
@@ -351,5 +353,9 @@ private:
     int m_masterLevel = 100;
     MidiCapture m_capture;
     std::shared_ptr<ProgramLoudness> m_loudness;
+    // Calibrations replaced while their worker still measured: asked to
+    // stop and freed once it has, so a switch of font never waits for one.
+    std::vector<std::shared_ptr<ProgramLoudness>> m_stoppingLoudness;
+    void dropCalibration();
     double m_moodGain = 1;
 };
