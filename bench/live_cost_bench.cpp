@@ -79,6 +79,8 @@
 namespace {
 
 constexpr double kSettleSeconds = 3;
+// The most a null sink renders ahead with no client asking for less, and some.
+constexpr qint64 kSinkAheadMs = 2500;
 const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
 // CPU seconds of each round's runs.
@@ -285,6 +287,18 @@ struct Start {
 };
 
 // Records the null sink's monitor while it lives.
+//
+// A null sink that no client asks for a short latency renders two seconds
+// ahead, and a stream that joins it is rewound into that only as far as its
+// own, short latency reaches: it is heard when those seconds have run out,
+// up to two seconds after it began to play, however soon the program sent
+// its first sample. That delay is the null sink's, not the program's (a
+// card's sink rewinds what it has queued), and depends on when the stream
+// before ended: a second start, right after the first program quit, waited
+// nearly the whole two seconds for it. The recording asks for 10 ms, which
+// keeps the sink rendering in 10 ms steps as a card plays; the seconds the
+// sink had rendered before it came are let run out here, so a start is heard
+// when the server has its first samples.
 class SinkMonitor {
 public:
     SinkMonitor()
@@ -293,6 +307,12 @@ public:
             QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
             QStringLiteral("--latency-msec=10"), QStringLiteral("--raw") });
         m_parec.waitForStarted(5000);
+        QElapsedTimer clock;
+        clock.start();
+        while (running() && clock.elapsed() < kSinkAheadMs) {
+            m_parec.waitForReadyRead(100);
+            m_parec.readAllStandardOutput();
+        }
     }
     ~SinkMonitor()
     {
