@@ -21,7 +21,8 @@
 // the program to "is playing" and to its first audible sample, on a first
 // start and on the second start that follows it (first_audible_s,
 // second_audible_s; read from the null sink's monitor through parec, about
-// 10 ms late), and its resident memory once each start has settled
+// 10 ms late, once the seconds the sink had rendered ahead have run out:
+// see SinkMonitor), and its resident memory once each start has settled
 // (resident_MB after the first start's loudness measuring, second_resident_MB
 // with the figures read from the cache; targets: 75 MB for mood 0 with
 // FluidR3_GM, 55 MB for three loops). It runs twice: on mood 0, and on a mood
