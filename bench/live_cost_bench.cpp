@@ -21,7 +21,8 @@
 // the program to "is playing" and to its first audible sample, on a first
 // start and on the second start that follows it (first_audible_s,
 // second_audible_s; read from the null sink's monitor through parec, about
-// 10 ms late), and its resident memory once each start has settled
+// 10 ms late, once the seconds the sink had rendered ahead have run out:
+// see SinkMonitor), and its resident memory once each start has settled
 // (resident_MB after the first start's loudness measuring, second_resident_MB
 // with the figures read from the cache; targets: 75 MB for mood 0 with
 // FluidR3_GM, 55 MB for three loops). It runs twice: on mood 0, and on a mood
@@ -79,6 +80,8 @@
 namespace {
 
 constexpr double kSettleSeconds = 3;
+// The most a null sink renders ahead with no client asking for less, and some.
+constexpr qint64 kSinkAheadMs = 2500;
 const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
 // CPU seconds of each round's runs.
@@ -285,6 +288,18 @@ struct Start {
 };
 
 // Records the null sink's monitor while it lives.
+//
+// A null sink that no client asks for a short latency renders two seconds
+// ahead, and a stream that joins it is rewound into that only as far as its
+// own, short latency reaches: it is heard when those seconds have run out,
+// up to two seconds after it began to play, however soon the program sent
+// its first sample. That delay is the null sink's, not the program's (a
+// card's sink rewinds what it has queued), and depends on when the stream
+// before ended: a second start, right after the first program quit, waited
+// nearly the whole two seconds for it. The recording asks for 10 ms, which
+// keeps the sink rendering in 10 ms steps as a card plays; the seconds the
+// sink had rendered before it came are let run out here, so a start is heard
+// when the server has its first samples.
 class SinkMonitor {
 public:
     SinkMonitor()
@@ -293,6 +308,12 @@ public:
             QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"), QStringLiteral("--channels=2"),
             QStringLiteral("--latency-msec=10"), QStringLiteral("--raw") });
         m_parec.waitForStarted(5000);
+        QElapsedTimer clock;
+        clock.start();
+        while (running() && clock.elapsed() < kSinkAheadMs) {
+            m_parec.waitForReadyRead(100);
+            m_parec.readAllStandardOutput();
+        }
     }
     ~SinkMonitor()
     {

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -144,6 +145,26 @@ TEST_F(PulseOutputWithServer, PlaysInWholeBlocksAndNoticesTheServerGoingOnce)
     EXPECT_EQ(engine.framesRendered(), frames) << "the render stopped with the stream";
 }
 
+// Until start() the stream holds nothing: no silence queued while connecting
+// stands before the engine's first sample. start() answers the request the
+// stream has waited with at once, with the engine's frames, instead of when
+// the server asks again; with the server stopped, it could not ask.
+TEST_F(PulseOutputWithServer, StartFillsTheWaitingStreamWithTheEnginesFramesAtOnce)
+{
+    PulseOutput output(engine);
+    ASSERT_TRUE(output.connect()) << output.error();
+    server.freeze();
+    EXPECT_EQ(engine.framesRendered(), 0) << "the engine is left alone until start()";
+    output.start();
+    EXPECT_TRUE(within(5000, [&] { return engine.framesRendered() >= output.blockFrames(); }))
+        << "the waiting stream is filled without the server asking";
+    server.thaw();
+    const long long frames = engine.framesRendered();
+    EXPECT_TRUE(within(20000, [&] { return engine.framesRendered() >= frames + output.blockFrames(); }))
+        << "the server pulls on";
+    EXPECT_FALSE(output.checkLost());
+}
+
 TEST_F(PulseOutputWithServer, TheBestOutputIsTheServersUnlessSdlsDriverIsChosen)
 {
     {
@@ -262,6 +283,30 @@ TEST(SoundOutput, RetriesUntilAnOutputAnswersAndSaysTheSilenceOnce)
     output.stop();
     EXPECT_EQ(output.live(), nullptr);
     EXPECT_EQ(engine.liveLead(), 0) << "stopped, the engine is offline again";
+}
+
+// A connect under way is not polled: its thread tells the main thread when
+// it ends, and the output takes over on the main thread's next turn. The
+// keeper's timer sleeps meanwhile (only the silent output's runs), so a
+// takeover that waited for it would never come.
+TEST(SoundOutput, AConnectThatEndsIsTakenUpWithoutPolling)
+{
+    AudioEngine engine;
+    Told told;
+    std::atomic<bool> answer { false };
+    SoundOutput output(engine, told.reports(), [&answer](AudioEngine& e, std::string& error) {
+        while (!answer.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return connectLiveOutput(e, error);
+    });
+    output.start();
+    EXPECT_TRUE(output.connecting());
+    EXPECT_FALSE(output.polling()) << "nothing is looked for while the connect runs";
+    answer.store(true);
+    ASSERT_TRUE(pumpUntil(10000, [&] { return output.live() != nullptr; })) << "the connect's end is taken up";
+    EXPECT_EQ(told.said, std::vector<std::string> { "sounding" });
+    EXPECT_TRUE(output.live()->isRendering());
+    output.stop();
 }
 
 namespace {

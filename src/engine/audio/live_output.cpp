@@ -37,6 +37,7 @@ void LiveOutput::start()
     // Release: whatever the main thread did to the engine before (the silent
     // output's last render included) is seen by the callback's first render.
     m_rendering.store(true, std::memory_order_release);
+    renderingStarted();
 }
 
 bool LiveOutput::open(int blockFrames)

@@ -13,10 +13,10 @@ class AudioEngine;
 //
 // Opening comes in two steps, so that a sound server that does not answer
 // never holds up the main thread: connect() reaches the device and starts
-// its stream, which plays silence and leaves the engine alone (any thread
-// may do that part and wait for the device); start() then hands the engine
-// to the stream on the main thread. open() does both in turn. All the rest
-// is main thread only.
+// its stream, which plays silence or waits with nothing queued, and leaves
+// the engine alone (any thread may do that part and wait for the device);
+// start() then hands the engine to the stream on the main thread. open()
+// does both in turn. All the rest is main thread only.
 class LiveOutput {
 public:
     // Frames the output asks for at a time: about 93 ms at 44.1 kHz. The
@@ -33,14 +33,15 @@ public:
     LiveOutput& operator=(const LiveOutput&) = delete;
 
     // Starts the stream with blocks of blockFrames (the device may give
-    // another size), rendering silence until start(). False, with the reason
+    // another size), silent until start(). False, with the reason
     // in error(), when there is no usable device. Any one thread at a time;
     // blocks until the device answers or gives up, and touches nothing of
     // the engine.
     virtual bool connect(int blockFrames = kBlockFrames) = 0;
     // From the next block on, the stream plays the engine's render, with
-    // live timing and the callback's lock given to the engine. Main thread
-    // only; never blocks.
+    // live timing and the callback's lock given to the engine (a stream that
+    // holds nothing yet is given the engine's first frames at once, on its
+    // own thread). Main thread only; never blocks.
     void start();
     // connect() and start(). Main thread only; blocks as connect() does.
     bool open(int blockFrames = kBlockFrames);
@@ -75,6 +76,10 @@ protected:
     // How to hold the callback while the engine's work runs; see
     // AudioEngine::setExclusiveRunner.
     virtual std::function<void(const std::function<void()>&)> exclusiveRunner() = 0;
+    // Called by start() once the engine is handed over: an output whose
+    // stream waits with nothing queued has it filled here. Main thread;
+    // never blocks.
+    virtual void renderingStarted() {}
 
     AudioEngine& m_engine;
     std::string m_error;

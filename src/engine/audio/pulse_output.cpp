@@ -233,11 +233,35 @@ void PulseOutput::onStreamState(pa_stream* stream, void* self)
     pa_threaded_mainloop_signal(output->m_loop, 0);
 }
 
+// The stream waits for its first sound (the server starts playing once it
+// has enough): what it asked for while connecting is given now, from the
+// loop's thread, rather than when the server asks again a block later.
+void PulseOutput::renderingStarted()
+{
+    pa_threaded_mainloop_lock(m_loop);
+    pa_mainloop_api_once(
+        pa_threaded_mainloop_get_api(m_loop),
+        [](pa_mainloop_api*, void* self) {
+            // Under the loop's lock; a stream closed meanwhile is gone.
+            auto* output = static_cast<PulseOutput*>(self);
+            if (output->m_stream == nullptr)
+                return;
+            const std::size_t bytes = pa_stream_writable_size(output->m_stream);
+            if (bytes != std::size_t(-1))
+                onWrite(output->m_stream, bytes, output);
+        },
+        this);
+    pa_threaded_mainloop_unlock(m_loop);
+}
+
 // The loop's thread, with the loop's lock held: render each block straight
-// into the server's buffer.
+// into the server's buffer. Before start() nothing is written: the server's
+// request waits, and renderingStarted() answers it with the engine's frames.
 void PulseOutput::onWrite(pa_stream* stream, std::size_t bytes, void* self)
 {
     auto* output = static_cast<PulseOutput*>(self);
+    if (!output->isRendering())
+        return;
     while (bytes >= kFrameBytes) {
         void* data = nullptr;
         std::size_t size = bytes;

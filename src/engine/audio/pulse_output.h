@@ -16,6 +16,8 @@ typedef struct pa_stream pa_stream;
 // PipeWire's server for it). The stream asks for one whole block at a time,
 // so the audio thread wakes about twice per block, not every 20 ms as SDL's
 // stream does; the render writes straight into the server's shared memory.
+// Until start() the stream holds nothing, so the first sample the listener
+// hears is the engine's, not a queue of silence written while connecting.
 // It never starts a server.
 class PulseOutput final : public LiveOutput {
 public:
@@ -43,6 +45,7 @@ public:
 
 private:
     std::function<void(const std::function<void()>&)> exclusiveRunner() override;
+    void renderingStarted() override;
     bool fail(const char* what);
     bool waitUntilReady(bool (*ready)(PulseOutput&), bool (*failed)(PulseOutput&));
     // The loop's thread, under its lock: the stream or the connection failed.

@@ -7,8 +7,10 @@
 #include <system_error>
 #include <thread>
 
-// One connect on its own thread. The main thread collects the outcome on its
-// timer; once it has walked away (abandoned), the thread closes what it got.
+// One connect on its own thread. The thread hands the outcome to the main
+// thread's next turn as soon as it has one, so the sound starts without
+// waiting for a timer; once the main thread has walked away (abandoned),
+// the thread closes what it got.
 struct SoundOutput::Attempt {
     std::mutex mutex;
     std::condition_variable ended;
@@ -19,8 +21,8 @@ struct SoundOutput::Attempt {
 };
 
 namespace {
-// How often the main thread looks for a finished connect, a lost output and
-// a retry that is due.
+// How often the main thread looks for a lost output and a retry that is due.
+// A connect under way is not looked for: it says when it ends.
 constexpr int kTickMs = 100;
 // While the live output plays there is only a loss to look for. An output
 // that tells of its loss itself leaves the main thread asleep; another is
@@ -53,7 +55,6 @@ void SoundOutput::start()
     m_retryMs = kFirstRetryMs;
     m_retryDueMs = -1;
     m_silent.start();
-    m_timer.start(kTickMs);
     beginAttempt();
 }
 
@@ -81,11 +82,17 @@ void SoundOutput::stop()
 
 void SoundOutput::beginAttempt()
 {
+    // Nothing to look for until the connect ends (no output plays now).
+    m_timer.stop();
     auto attempt = std::make_shared<Attempt>();
     try {
         // The thread holds the engine only by reference and never starts the
-        // output, so it may outlive this object and the engine.
-        std::thread([attempt, connector = m_connector, &engine = m_engine] {
+        // output, so it may outlive this object and the engine. It reaches
+        // this object only while the attempt is not abandoned, under the
+        // attempt's lock, which stop() takes before anything goes; a tick
+        // posted then and delivered after the timer has gone is dropped
+        // with it.
+        std::thread([attempt, connector = m_connector, &engine = m_engine, timer = &m_timer, this] {
             std::string error;
             std::unique_ptr<LiveOutput> output = connector(engine, error);
             endConnectingThread();
@@ -96,6 +103,7 @@ void SoundOutput::beginAttempt()
             attempt->error = std::move(error);
             attempt->done = true;
             attempt->ended.notify_all();
+            QMetaObject::invokeMethod(timer, [this] { tick(); }, Qt::QueuedConnection);
         }).detach();
     } catch (const std::system_error& e) {
         attemptEnded(nullptr, std::string("no thread to connect on: ") + e.what());
@@ -144,6 +152,13 @@ void SoundOutput::attemptEnded(std::unique_ptr<LiveOutput> output, const std::st
         // The silent output's last render is done before the callback's
         // first one: start() publishes the engine to the audio thread.
         m_silent.stop();
+        // Said before the live output's first block, which may be rendered
+        // at once: what the engine has rendered by then is the silent
+        // output's, and the next frame is the first that can be heard.
+        const bool again = m_silenceSaid;
+        m_silenceSaid = false;
+        if (m_reports.sounding)
+            m_reports.sounding(again);
         output->start();
         m_live = std::move(output);
         // The notice comes on the output's thread; the loss is handled here,
@@ -154,12 +169,8 @@ void SoundOutput::attemptEnded(std::unique_ptr<LiveOutput> output, const std::st
             }))
             m_timer.stop();
         else
-            m_timer.setInterval(kLiveTickMs);
+            m_timer.start(kLiveTickMs);
         m_retryMs = kFirstRetryMs;
-        const bool again = m_silenceSaid;
-        m_silenceSaid = false;
-        if (m_reports.sounding)
-            m_reports.sounding(again);
         return;
     }
     if (!m_silenceSaid) {
@@ -172,6 +183,7 @@ void SoundOutput::attemptEnded(std::unique_ptr<LiveOutput> output, const std::st
 
 void SoundOutput::scheduleRetry()
 {
+    m_timer.start(kTickMs);
     m_sinceFailure.start();
     m_retryDueMs = m_retryMs;
     m_retryMs = std::min(2 * m_retryMs, kMaxRetryMs);

@@ -28,7 +28,9 @@ public:
     using Connector = std::function<std::unique_ptr<LiveOutput>(AudioEngine&, std::string& error)>;
     // What the user is told. Each is called on the main thread.
     struct Reports {
-        // The live output took over; `again` after a silence that was said.
+        // The live output takes over; `again` after a silence that was said.
+        // Called just before its first block is rendered: the frames the
+        // engine has rendered so far are the silent output's.
         std::function<void(bool again)> sounding;
         // The first try found no output (said once, not at every retry).
         std::function<void(const std::string& reason)> noOutput;
@@ -55,8 +57,9 @@ public:
     LiveOutput* live() const { return m_live.get(); }
     // A connect is under way on its thread.
     bool connecting() const { return m_attempt != nullptr; }
-    // The main thread looks in on a timer: while connecting, waiting to
-    // retry, or playing to an output that cannot tell of its own loss.
+    // The main thread looks in on a timer: while waiting to retry, or
+    // playing to an output that cannot tell of its own loss. A connect
+    // under way tells the main thread when it ends.
     bool polling() const { return m_timer.isActive(); }
 
 private:
