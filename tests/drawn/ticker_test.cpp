@@ -7,6 +7,9 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -301,6 +304,100 @@ TEST_F(TickerWidgetTest, EveryStepShowsWhatThePlainDrawingShows)
         EXPECT_GT(scrolled, 10);
         EXPECT_GT(rolled, 2);
         EXPECT_GT(centred, 0);
+    }
+    EXPECT_EQ(reported, 0);
+}
+
+// Records the areas a widget paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// The first and last row in which two images differ; -1, -1 when equal.
+std::pair<int, int> differingRows(const QImage& a, const QImage& b)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+TEST_F(TickerWidgetTest, AShownTickerRepaintsOnlyTheRowsAStepChanges)
+{
+    // Each repaint of a shown window costs a paint and a round trip to the
+    // display: a step that changes no pixel paints nothing, one that does
+    // paints the rows it changed, and the screen always shows what drawing
+    // the step from scratch shows. A single line that fits only rests.
+    struct Case {
+        QStringList lines;
+        int stillSteps; // at least this many steps change nothing
+    };
+    const Case cases[] = {
+        { { QStringLiteral("Rain Forest (key of C), Piano, Strings, Flute and Wind"), QStringLiteral("Play In Order"),
+              QStringLiteral("Next: Night Sky") },
+            3 },
+        { { QStringLiteral("Play In Order") }, 150 },
+    };
+    ticker->setColor(QColor(0x28, 0x48, 0x70));
+    PaintRecorder recorder(ticker);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    const QFont font = PixelFont(look.fontSize, false);
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        return panel->screen()
+            ->grabWindow(panel->winId(), ticker->x(), ticker->y(), ticker->width(), ticker->height())
+            .toImage();
+    };
+    for (const Case& c : cases) {
+        ticker->setText(c.lines);
+        ticker->setTime(std::vector<double>(static_cast<size_t>(c.lines.size()), 0.1));
+        QImage before = shown();
+        int still = 0, rolled = 0, partly = 0;
+        for (int step = 0; step < 150; ++step) {
+            recorder.painted = QRegion();
+            ticker->Update();
+            const QImage after = shown();
+            const TickerMachine& m = ticker->machine();
+            rolled += m.Y1 != m.Ly ? 1 : 0;
+            QImage drawn(after.size(), after.format());
+            QPainter g(&drawn);
+            TickerLines lines;
+            paintTicker(g, m, lines, ticker->backgroundPic(), font, QFontMetrics(font).ascent(), ticker->textColor());
+            g.end();
+            ASSERT_EQ(after, drawn) << "step " << step;
+            const auto [first, last] = differingRows(before, after);
+            if (first < 0) {
+                EXPECT_TRUE(recorder.painted.isEmpty()) << "step " << step;
+                ++still;
+            } else {
+                const QRect rows = recorder.painted.boundingRect();
+                EXPECT_EQ(rows, QRect(0, first, ticker->width(), last - first + 1))
+                    << "step " << step << ", rows " << first << " to " << last << " changed";
+                partly += rows.height() < ticker->height() ? 1 : 0;
+            }
+            before = after;
+        }
+        EXPECT_GE(still, c.stillSteps) << c.lines.join('|').toStdString();
+        if (c.lines.size() > 1) {
+            EXPECT_GT(rolled, 5);
+            EXPECT_GT(partly, 0);
+        }
     }
     EXPECT_EQ(reported, 0);
 }
