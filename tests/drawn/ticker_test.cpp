@@ -402,6 +402,49 @@ TEST_F(TickerWidgetTest, AShownTickerRepaintsOnlyTheRowsAStepChanges)
     EXPECT_EQ(reported, 0);
 }
 
+TEST_F(TickerWidgetTest, KeptFramesEqualTheDrawingAndStayWithinTheirBound)
+{
+    // Many lines, each rolling in: the kept roll steps stay bounded, and a
+    // kept step, met again when the lines come round, is still the drawing.
+    const QFont font = PixelFont(look.fontSize, false);
+    const int ascent = QFontMetrics(font).ascent();
+    const QFontMetrics metrics(font);
+    TickerSurface s;
+    s.width = 152;
+    s.height = 14;
+    s.textHeight = metrics.height();
+    s.ascent = ascent;
+    s.textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("Line %1").arg(i);
+    ticker->setColor(QColor(0x28, 0x48, 0x70));
+    const QImage& background = ticker->backgroundPic();
+    TickerMachine m;
+    TickerLines lines;
+    TickerFrames frames;
+    int kept = 0;
+    for (const QStringList& list : { many, QStringList { QStringLiteral("One"), QStringLiteral("Two") } }) {
+        m.setText(list, s);
+        for (int step = 0; step < 1500; ++step) {
+            m.Update(s);
+            const TickerFrameKey key
+                = tickerFrameKey(m, background, font, ascent, ticker->textColor(), QSize(152, 14), background.format());
+            const QImage frame = frames.frame(key, m, lines, background, font, ascent, ticker->textColor());
+            ASSERT_FALSE(frame.isNull()) << "step " << step;
+            QImage drawn(frame.size(), frame.format());
+            QPainter g(&drawn);
+            TickerLines fresh;
+            paintTicker(g, m, fresh, background, font, ascent, ticker->textColor());
+            g.end();
+            ASSERT_EQ(frame, drawn) << "step " << step;
+            ASSERT_LE(frames.keptBytes(), 256 * 1024);
+            kept = std::max<int>(kept, static_cast<int>(frames.keptBytes()));
+        }
+    }
+    EXPECT_GT(kept, 128 * 1024); // the bound is reached, and holds
+}
+
 TEST_F(TickerWidgetTest, TicksStepTheMachineWithoutWaiting)
 {
     ticker->setText({ QStringLiteral("one"), QStringLiteral("two") });

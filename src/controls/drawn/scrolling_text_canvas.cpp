@@ -233,10 +233,10 @@ void paintTicker(QPainter& g, const TickerMachine& m, TickerLines& lines, const 
 
 namespace {
 
-// Bytes of kept strips and of kept roll steps a ticker holds at most: a
-// roll's steps for each of a few lines of the default ticker.
-constexpr qint64 kKeptStripBytes = 512 * 1024;
-constexpr qint64 kKeptRollBytes = 512 * 1024;
+// Bytes of kept strips and of kept roll steps a ticker holds at most: the
+// rolls of three lines on the default 152 x 14 ticker take 24 steps of 8.5 KB.
+constexpr qint64 kKeptStripBytes = 256 * 1024;
+constexpr qint64 kKeptRollBytes = 256 * 1024;
 
 bool copyEqualsDrawing(QImage::Format format)
 {

@@ -158,7 +158,7 @@ public:
     // when no frame stands for drawing it.
     QImage frame(const TickerFrameKey& key, const TickerMachine& machine, TickerLines& lines,
         const QImage& background, const QFont& font, int ascent, const QColor& textColour);
-    // Bytes of the kept roll steps.
+    // Bytes of the kept roll steps: at most 256 KB, the oldest let go first.
     qint64 keptBytes() const { return m_keptBytes; }
 
 private:
