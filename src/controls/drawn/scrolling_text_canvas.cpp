@@ -292,20 +292,6 @@ const QImage* TickerStrip::stripFor(QSize area, QImage::Format format, const Tic
     return &m_strips.front().image;
 }
 
-bool TickerStrip::paint(QPainter& g, const TickerMachine& m, TickerLines& lines, const QImage& background,
-    const QFont& font, int ascent, const QColor& textColour)
-{
-    const QSize area = DrawingArea(&g);
-    if (g.device()->devicePixelRatio() != 1.0)
-        return false;
-    int from = 0;
-    const QImage* strip = stripFor(area, surfaceFormat(g), m, lines, background, font, ascent, textColour, from);
-    if (strip == nullptr)
-        return false;
-    g.drawImage(QPoint(0, 0), *strip, QRect(from, 0, area.width(), area.height()));
-    return true;
-}
-
 QImage TickerStrip::frame(QImage::Format format, const TickerMachine& m, TickerLines& lines,
     const QImage& background, const QFont& font, int ascent, const QColor& textColour)
 {

@@ -99,14 +99,12 @@ void paintTicker(QPainter& g, const TickerMachine& machine, TickerLines& lines, 
 // The last few lines' strips are kept, as the lines come round again.
 class TickerStrip {
 public:
-    // Paints what the ticker shows from the strip, making the strip first
-    // when the line, the font, the colours or the background changed. False,
-    // painting nothing, while a line rolls, without an opaque background
-    // covering the ticker or on a scaled or unusual surface: paintTicker then.
-    bool paint(QPainter& g, const TickerMachine& machine, TickerLines& lines, const QImage& background,
-        const QFont& font, int ascent, const QColor& textColour);
-    // What paint would paint, as an image of format the ticker's size; null
-    // where paint would paint nothing.
+    // What the ticker shows, as an image of format as large as background,
+    // copied from the strip, which is made first when the line, the font,
+    // the colours or the background changed. Null while a line rolls, without
+    // an opaque background or for a format other than RGB32 and
+    // ARGB32_Premultiplied (where a copy would not equal the drawing):
+    // paintTicker then.
     QImage frame(QImage::Format format, const TickerMachine& machine, TickerLines& lines,
         const QImage& background, const QFont& font, int ascent, const QColor& textColour);
 
