@@ -1,12 +1,15 @@
 // Painting cost of the drawn controls: one button's repaint (its face is
 // rebuilt on every paint), a panel of 20 buttons, and the information ticker
-// with its marquee panel, stepped and repainted as the marquee timer does.
+// with its marquee panel, stepped and repainted as the marquee timer does;
+// and the main window's two information lines in a shown window, a tick's
+// steps and the repaint they ask for (no display server: offscreen).
 #include "controls/drawn/button_canvas.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -75,6 +78,52 @@ void BM_TickerStepAndPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TickerStepAndPaint)->Unit(benchmark::kMicrosecond);
+
+// Counts the paint events of the widgets it watches.
+class PaintCount : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    long paints = 0;
+};
+
+void BM_ShownInformationLinesTick(benchmark::State& state)
+{
+    // Laid out and filled as the main window's: a line that scrolls and a
+    // short one that rolls in over it, and a line that fits alone.
+    QWidget window;
+    window.resize(400, 60);
+    auto* marquee = new MarqueeCanvas(&window);
+    marquee->setGeometry(225, 8, 160, 47);
+    marquee->setColor(QColor(0xd0, 0xd8, 0xc0));
+    ScrollingTextCanvas* lines[2];
+    for (int i = 0; i < 2; ++i) {
+        lines[i] = new ScrollingTextCanvas(&window);
+        lines[i]->setGeometry(229, 11 + 14 * i, 152, 14);
+        lines[i]->Bold = false;
+        lines[i]->setColor(QColor(0xd0, 0xd8, 0xc0));
+    }
+    lines[0]->setText({ QStringLiteral("Bells at Evening (key of D#)"),
+        QStringLiteral("Tubular bells, Tubular bells, Tubular bells, Celesta") });
+    lines[1]->setText({ QStringLiteral("Soundfiles Folder Empty") });
+    PaintCount count;
+    for (ScrollingTextCanvas* line : lines)
+        line->installEventFilter(&count);
+    window.show();
+    QCoreApplication::processEvents();
+    count.paints = 0;
+    for (auto _ : state) {
+        for (ScrollingTextCanvas* line : lines)
+            line->Update();
+        QCoreApplication::processEvents();
+    }
+    state.counters["paint_events_per_tick"]
+        = benchmark::Counter(static_cast<double>(count.paints), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ShownInformationLinesTick)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -16,7 +16,9 @@
 // hidden for the process's CPU and for the main thread's alone (the window's
 // own work: layout, paint, flush; the render thread's noise left out). The
 // counters are the medians, and the pairs' range is printed. Target: the
-// shown window adds at most 0.2 % of one core.
+// shown window adds at most 0.2 % of one core. Also counted while shown, per
+// second: the window's repaints (each a paint and a flush to the display
+// server, with its round trip) and the widgets' paint events.
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "engine/audio/sdl_output.h"
@@ -98,6 +100,22 @@ BENCHMARK(BM_PlayingProgramCpu)
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 
+// Counts, for the whole program, repaints of windows (their update
+// requests) and paint events of widgets.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::UpdateRequest && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+            ++repaints;
+        else if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    long repaints = 0;
+    long paints = 0;
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -135,6 +153,10 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
         // Per pair, shown minus hidden, in percent of one core.
         std::vector<double> process, mainThread;
         double wallTotal = 0;
+        PaintCounter counter;
+        qApp->installEventFilter(&counter);
+        long shownRepaints = 0, shownPaints = 0;
+        double shownWall = 0;
         for (int pair = 0; pair < pairs; ++pair) {
             double cpu[2] = { 0, 0 }, own[2] = { 0, 0 }, wall[2] = { 0, 0 };
             for (int half = 0; half < 2; ++half) {
@@ -145,11 +167,17 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
                     window.hide();
                 // The change itself (a first paint, a resize) is left out.
                 runEventsFor(1000);
+                const long repaints0 = counter.repaints, paints0 = counter.paints;
                 const double cpu0 = processCpuSeconds(), own0 = threadCpuSeconds(), wall0 = wallSeconds();
                 runEventsFor(seconds * 1000);
                 cpu[shown] = processCpuSeconds() - cpu0;
                 own[shown] = threadCpuSeconds() - own0;
                 wall[shown] = wallSeconds() - wall0;
+                if (shown) {
+                    shownRepaints += counter.repaints - repaints0;
+                    shownPaints += counter.paints - paints0;
+                    shownWall += wall[shown];
+                }
             }
             process.push_back(100 * (cpu[1] / wall[1] - cpu[0] / wall[0]));
             mainThread.push_back(100 * (own[1] / wall[1] - own[0] / wall[0]));
@@ -160,12 +188,17 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
         state.SetIterationTime(wallTotal);
         state.counters["shown_adds_percent"] = median(process);
         state.counters["shown_adds_percent_main_thread"] = median(mainThread);
+        state.counters["shown_repaints_per_second"] = shownRepaints / shownWall;
+        state.counters["shown_paint_events_per_second"] = shownPaints / shownWall;
+        qApp->removeEventFilter(&counter);
         std::fprintf(stderr, "  shown minus hidden over %d pairs: process median %.3f (%.3f to %.3f), "
                              "main thread median %.3f (%.3f to %.3f) %% of one core\n",
             pairs, median(process), *std::min_element(process.begin(), process.end()),
             *std::max_element(process.begin(), process.end()), median(mainThread),
             *std::min_element(mainThread.begin(), mainThread.end()),
             *std::max_element(mainThread.begin(), mainThread.end()));
+        std::fprintf(stderr, "  while shown: %.1f window repaints and %.1f paint events a second\n",
+            shownRepaints / shownWall, shownPaints / shownWall);
         output.close();
         window.hide();
         shell.EventClose();

@@ -7,6 +7,9 @@
 #include <QAccessible>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -303,6 +306,143 @@ TEST_F(TickerWidgetTest, EveryStepShowsWhatThePlainDrawingShows)
         EXPECT_GT(centred, 0);
     }
     EXPECT_EQ(reported, 0);
+}
+
+// Records the areas a widget paints.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget* w) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// The first and last row in which two images differ; -1, -1 when equal.
+std::pair<int, int> differingRows(const QImage& a, const QImage& b)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                first = first < 0 ? y : first;
+                last = y;
+                break;
+            }
+        }
+    }
+    return { first, last };
+}
+
+TEST_F(TickerWidgetTest, AShownTickerRepaintsOnlyTheRowsAStepChanges)
+{
+    // Each repaint of a shown window costs a paint and a round trip to the
+    // display: a step that changes no pixel paints nothing, one that does
+    // paints the rows it changed, and the screen always shows what drawing
+    // the step from scratch shows. A single line that fits only rests.
+    struct Case {
+        QStringList lines;
+        int stillSteps; // at least this many steps change nothing
+    };
+    const Case cases[] = {
+        { { QStringLiteral("Rain Forest (key of C), Piano, Strings, Flute and Wind"), QStringLiteral("Play In Order"),
+              QStringLiteral("Next: Night Sky") },
+            3 },
+        { { QStringLiteral("Play In Order") }, 150 },
+    };
+    ticker->setColor(QColor(0x28, 0x48, 0x70));
+    PaintRecorder recorder(ticker);
+    panel->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+    const QFont font = PixelFont(look.fontSize, false);
+    auto shown = [&] {
+        QCoreApplication::processEvents();
+        return panel->screen()
+            ->grabWindow(panel->winId(), ticker->x(), ticker->y(), ticker->width(), ticker->height())
+            .toImage();
+    };
+    for (const Case& c : cases) {
+        ticker->setText(c.lines);
+        ticker->setTime(std::vector<double>(static_cast<size_t>(c.lines.size()), 0.1));
+        QImage before = shown();
+        int still = 0, rolled = 0, partly = 0;
+        for (int step = 0; step < 150; ++step) {
+            recorder.painted = QRegion();
+            ticker->Update();
+            const QImage after = shown();
+            const TickerMachine& m = ticker->machine();
+            rolled += m.Y1 != m.Ly ? 1 : 0;
+            QImage drawn(after.size(), after.format());
+            QPainter g(&drawn);
+            TickerLines lines;
+            paintTicker(g, m, lines, ticker->backgroundPic(), font, QFontMetrics(font).ascent(), ticker->textColor());
+            g.end();
+            ASSERT_EQ(after, drawn) << "step " << step;
+            const auto [first, last] = differingRows(before, after);
+            if (first < 0) {
+                EXPECT_TRUE(recorder.painted.isEmpty()) << "step " << step;
+                ++still;
+            } else {
+                const QRect rows = recorder.painted.boundingRect();
+                EXPECT_EQ(rows, QRect(0, first, ticker->width(), last - first + 1))
+                    << "step " << step << ", rows " << first << " to " << last << " changed";
+                partly += rows.height() < ticker->height() ? 1 : 0;
+            }
+            before = after;
+        }
+        EXPECT_GE(still, c.stillSteps) << c.lines.join('|').toStdString();
+        if (c.lines.size() > 1) {
+            EXPECT_GT(rolled, 5);
+            EXPECT_GT(partly, 0);
+        }
+    }
+    EXPECT_EQ(reported, 0);
+}
+
+TEST_F(TickerWidgetTest, KeptFramesEqualTheDrawingAndStayWithinTheirBound)
+{
+    // Many lines, each rolling in: the kept roll steps stay bounded, and a
+    // kept step, met again when the lines come round, is still the drawing.
+    const QFont font = PixelFont(look.fontSize, false);
+    const int ascent = QFontMetrics(font).ascent();
+    const QFontMetrics metrics(font);
+    TickerSurface s;
+    s.width = 152;
+    s.height = 14;
+    s.textHeight = metrics.height();
+    s.ascent = ascent;
+    s.textWidth = [metrics](const QString& text) { return metrics.horizontalAdvance(text); };
+    QStringList many;
+    for (int i = 0; i < 40; ++i)
+        many << QStringLiteral("Line %1").arg(i);
+    ticker->setColor(QColor(0x28, 0x48, 0x70));
+    const QImage& background = ticker->backgroundPic();
+    TickerMachine m;
+    TickerLines lines;
+    TickerFrames frames;
+    int kept = 0;
+    for (const QStringList& list : { many, QStringList { QStringLiteral("One"), QStringLiteral("Two") } }) {
+        m.setText(list, s);
+        for (int step = 0; step < 1500; ++step) {
+            m.Update(s);
+            const TickerFrameKey key
+                = tickerFrameKey(m, background, font, ascent, ticker->textColor(), QSize(152, 14), background.format());
+            const QImage frame = frames.frame(key, m, lines, background, font, ascent, ticker->textColor());
+            ASSERT_FALSE(frame.isNull()) << "step " << step;
+            QImage drawn(frame.size(), frame.format());
+            QPainter g(&drawn);
+            TickerLines fresh;
+            paintTicker(g, m, fresh, background, font, ascent, ticker->textColor());
+            g.end();
+            ASSERT_EQ(frame, drawn) << "step " << step;
+            ASSERT_LE(frames.keptBytes(), 256 * 1024);
+            kept = std::max<int>(kept, static_cast<int>(frames.keptBytes()));
+        }
+    }
+    EXPECT_GT(kept, 128 * 1024); // the bound is reached, and holds
 }
 
 TEST_F(TickerWidgetTest, TicksStepTheMachineWithoutWaiting)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -230,43 +231,147 @@ void paintTicker(QPainter& g, const TickerMachine& m, TickerLines& lines, const 
         g.drawStaticText(QPoint(x2, m.Y2 - ascent), lines.next(m, font));
 }
 
-bool TickerStrip::paint(QPainter& g, const TickerMachine& m, TickerLines& lines, const QImage& background,
-    const QFont& font, int ascent, const QColor& textColour)
+namespace {
+
+// Bytes of kept strips and of kept roll steps a ticker holds at most: the
+// rolls of three lines on the default 152 x 14 ticker take 24 steps of 8.5 KB.
+constexpr qint64 kKeptStripBytes = 256 * 1024;
+constexpr qint64 kKeptRollBytes = 256 * 1024;
+
+bool copyEqualsDrawing(QImage::Format format)
 {
-    const QSize area = DrawingArea(&g);
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
+
+const QImage* TickerStrip::stripFor(QSize area, QImage::Format format, const TickerMachine& m, TickerLines& lines,
+    const QImage& background, const QFont& font, int ascent, const QColor& textColour, int& from)
+{
     // Opaque pixels of 32 bits, unscaled: there a copy of the strip equals
     // the drawing it replaces, the glyphs blended onto the same colours.
-    const QImage::Format format = surfaceFormat(g);
     if (m.textString1.isEmpty() || m.Y1 != m.Ly || area.isEmpty() || background.size() != area
-        || background.hasAlphaChannel() || g.device()->devicePixelRatio() != 1.0
-        || (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied))
-        return false;
+        || background.hasAlphaChannel() || !copyEqualsDrawing(format))
+        return nullptr;
     const int width = area.width();
     const qint64 stripWidth = qint64(m.textLength1) + 2 * qint64(width);
     // The strip's column of the ticker's left edge.
-    const qint64 from = qint64(width) - lineLeft(m, width);
-    if (stripWidth > 32767 || from < 0 || from + width > stripWidth)
-        return false;
+    const qint64 left = qint64(width) - lineLeft(m, width);
+    if (stripWidth > 32767 || left < 0 || left + width > stripWidth)
+        return nullptr;
+    from = static_cast<int>(left);
     const int top = m.Y1 - ascent;
-    if (m_strip.width() != stripWidth || m_strip.height() != area.height() || m_strip.format() != format
-        || m_text != m.textString1 || m_font != font || m_colour != textColour
-        || m_background != background.cacheKey() || m_top != top) {
-        m_strip = QImage(static_cast<int>(stripWidth), area.height(), format);
-        QPainter s(&m_strip);
-        for (int x = 0; x < stripWidth; x += width)
-            s.drawImage(QPoint(x, 0), background);
-        s.setFont(font);
-        s.setPen(textColour);
-        s.drawStaticText(QPoint(width, top), lines.current(m, font));
-        s.end();
-        m_text = m.textString1;
-        m_font = font;
-        m_colour = textColour;
-        m_background = background.cacheKey();
-        m_top = top;
+    const qint64 key = background.cacheKey();
+    for (auto it = m_strips.begin(); it != m_strips.end(); ++it) {
+        if (it->image.width() == stripWidth && it->image.height() == area.height() && it->image.format() == format
+            && it->text == m.textString1 && it->font == font && it->colour == textColour && it->background == key
+            && it->top == top) {
+            std::rotate(m_strips.begin(), it, it + 1);
+            return &m_strips.front().image;
+        }
     }
-    g.drawImage(QPoint(0, 0), m_strip, QRect(static_cast<int>(from), 0, width, area.height()));
-    return true;
+    Strip strip { QImage(static_cast<int>(stripWidth), area.height(), format), m.textString1, font, textColour, key,
+        top };
+    QPainter s(&strip.image);
+    for (int x = 0; x < stripWidth; x += width)
+        s.drawImage(QPoint(x, 0), background);
+    s.setFont(font);
+    s.setPen(textColour);
+    s.drawStaticText(QPoint(width, top), lines.current(m, font));
+    s.end();
+    m_strips.insert(m_strips.begin(), std::move(strip));
+    // The latest stays, however wide; older ones while they fit.
+    qint64 bytes = 0;
+    for (auto it = m_strips.begin(); it != m_strips.end(); ++it) {
+        bytes += it->image.sizeInBytes();
+        if (it != m_strips.begin() && bytes > kKeptStripBytes) {
+            m_strips.erase(it, m_strips.end());
+            break;
+        }
+    }
+    return &m_strips.front().image;
+}
+
+QImage TickerStrip::frame(QImage::Format format, const TickerMachine& m, TickerLines& lines,
+    const QImage& background, const QFont& font, int ascent, const QColor& textColour)
+{
+    int from = 0;
+    const QImage* strip = stripFor(background.size(), format, m, lines, background, font, ascent, textColour, from);
+    if (strip == nullptr)
+        return {};
+    return strip->copy(from, 0, background.width(), background.height());
+}
+
+TickerFrameKey tickerFrameKey(const TickerMachine& m, const QImage& background, const QFont& font, int ascent,
+    const QColor& textColour, QSize size, QImage::Format format)
+{
+    // What paintTicker draws, and where.
+    TickerFrameKey key;
+    if (!m.textString1.isEmpty()) {
+        key.current = m.textString1;
+        key.currentLeft = lineLeft(m, size.width());
+        key.currentTop = m.Y1 - ascent;
+    }
+    if (m.Y1 != m.Ly && !m.textString2.isEmpty()) {
+        key.next = m.textString2;
+        key.nextLeft = std::max(0, (size.width() - m.textLength2) / 2);
+        key.nextTop = m.Y2 - ascent;
+    }
+    key.background = background.cacheKey();
+    key.font = font;
+    key.colour = textColour;
+    key.size = size;
+    key.format = format;
+    return key;
+}
+
+QImage TickerFrames::frame(const TickerFrameKey& key, const TickerMachine& m, TickerLines& lines,
+    const QImage& background, const QFont& font, int ascent, const QColor& textColour)
+{
+    if (key == m_lastKey && !m_last.isNull())
+        return m_last;
+    if (key.size.isEmpty() || background.size() != key.size || background.hasAlphaChannel()
+        || !copyEqualsDrawing(key.format))
+        return {};
+    QImage image;
+    if (key.next.isEmpty() && key.currentTop == m.Ly - ascent) {
+        image = m_strip.frame(key.format, m, lines, background, font, ascent, textColour);
+    } else {
+        const auto kept = std::find_if(m_rolls.begin(), m_rolls.end(), [&](const Kept& k) { return k.key == key; });
+        if (kept != m_rolls.end()) {
+            image = kept->image;
+        } else {
+            image = QImage(key.size, key.format);
+            QPainter g(&image);
+            paintTicker(g, m, lines, background, font, ascent, textColour);
+            g.end();
+            m_rolls.push_back({ key, image });
+            m_keptBytes += image.sizeInBytes();
+            while (m_keptBytes > kKeptRollBytes && !m_rolls.empty()) {
+                m_keptBytes -= m_rolls.front().image.sizeInBytes();
+                m_rolls.erase(m_rolls.begin());
+            }
+        }
+    }
+    m_lastKey = key;
+    m_last = image;
+    return image;
+}
+
+QRect changedRows(const QImage& before, const QImage& after)
+{
+    if (before.size() != after.size() || before.format() != after.format())
+        return after.rect();
+    const auto bytes = static_cast<size_t>((qint64(after.width()) * after.depth() + 7) / 8);
+    int first = -1, last = -1;
+    for (int y = 0; y < after.height(); ++y) {
+        if (std::memcmp(before.constScanLine(y), after.constScanLine(y), bytes) != 0) {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    }
+    return first < 0 ? QRect() : QRect(0, first, after.width(), last - first + 1);
 }
 
 QImage makeTickerBackground(const QColor& colour, int width, int height, int parentHeight, int deltaHeight)
@@ -398,8 +503,39 @@ void ScrollingTextCanvas::Update()
 {
     ErrorReporter::Guarded([&] {
         if (m_machine.Update(surface()))
-            update();
+            repaintChanged();
     });
+}
+
+TickerFrameKey ScrollingTextCanvas::frameKey(QImage::Format format) const
+{
+    return tickerFrameKey(m_machine, m_backgroundPic, textFont(), surface().ascent, m_textColor, size(), format);
+}
+
+void ScrollingTextCanvas::repaintChanged()
+{
+    if (m_shownFrame.isNull()) {
+        update();
+        return;
+    }
+    // Compared on the surface the last paint painted on.
+    const TickerFrameKey key = frameKey(m_shownKey.format);
+    if (key == m_shownKey)
+        return;
+    const QImage next
+        = m_frames.frame(key, m_machine, m_lines, m_backgroundPic, textFont(), surface().ascent, m_textColor);
+    if (next.isNull()) {
+        m_shownFrame = QImage();
+        update();
+        return;
+    }
+    // Steps asked for before a paint add up: the rows each changed, all
+    // painted with the latest frame.
+    const QRect rows = changedRows(m_shownFrame, next);
+    m_shownKey = key;
+    m_shownFrame = next;
+    if (!rows.isEmpty())
+        update(rows);
 }
 
 void ScrollingTextCanvas::MakeBackground()
@@ -427,8 +563,16 @@ void ScrollingTextCanvas::paintEvent(QPaintEvent*)
         QPainter g(this);
         const QFont& font = textFont();
         const int ascent = surface().ascent;
-        if (!m_strip.paint(g, m_machine, m_lines, m_backgroundPic, font, ascent, m_textColor))
+        const QImage::Format format
+            = g.device()->devicePixelRatio() == 1.0 ? surfaceFormat(g) : QImage::Format_Invalid;
+        const TickerFrameKey key = frameKey(format);
+        const QImage frame = m_frames.frame(key, m_machine, m_lines, m_backgroundPic, font, ascent, m_textColor);
+        if (!frame.isNull())
+            g.drawImage(QPoint(0, 0), frame);
+        else
             paintTicker(g, m_machine, m_lines, m_backgroundPic, font, ascent, m_textColor);
+        m_shownKey = key;
+        m_shownFrame = frame;
     });
 }
 

@@ -96,23 +96,85 @@ void paintTicker(QPainter& g, const TickerMachine& machine, TickerLines& lines, 
 // ticker's width of background on either side, so that a scroll step copies
 // pixels instead of drawing glyphs. The background's rows are single colours
 // (the panel's shading), so the strip shows exactly what paintTicker paints.
+// The last few lines' strips are kept, as the lines come round again.
 class TickerStrip {
 public:
-    // Paints what the ticker shows from the strip, making the strip first
-    // when the line, the font, the colours or the background changed. False,
-    // painting nothing, while a line rolls, without an opaque background
-    // covering the ticker or on a scaled or unusual surface: paintTicker then.
-    bool paint(QPainter& g, const TickerMachine& machine, TickerLines& lines, const QImage& background,
-        const QFont& font, int ascent, const QColor& textColour);
+    // What the ticker shows, as an image of format as large as background,
+    // copied from the strip, which is made first when the line, the font,
+    // the colours or the background changed. Null while a line rolls, without
+    // an opaque background or for a format other than RGB32 and
+    // ARGB32_Premultiplied (where a copy would not equal the drawing):
+    // paintTicker then.
+    QImage frame(QImage::Format format, const TickerMachine& machine, TickerLines& lines,
+        const QImage& background, const QFont& font, int ascent, const QColor& textColour);
 
 private:
-    QImage m_strip;
-    QString m_text;
-    QFont m_font;
-    QColor m_colour;
-    qint64 m_background = 0;
-    int m_top = 0;
+    struct Strip {
+        QImage image;
+        QString text;
+        QFont font;
+        QColor colour;
+        qint64 background = 0;
+        int top = 0;
+    };
+    // The strip of the current line and the column of the ticker's left
+    // edge in it; null when no strip stands for drawing.
+    const QImage* stripFor(QSize area, QImage::Format format, const TickerMachine& machine, TickerLines& lines,
+        const QImage& background, const QFont& font, int ascent, const QColor& textColour, int& from);
+    std::vector<Strip> m_strips; // the latest first
 };
+
+// Everything one frame of the ticker shows: the lines drawn, where, and the
+// look they are drawn in, on a surface of format (Invalid: not an image's,
+// or scaled). Equal keys paint equal pixels.
+struct TickerFrameKey {
+    QString current;
+    QString next; // empty unless a line rolls in
+    int currentLeft = 0;
+    int currentTop = 0;
+    int nextLeft = 0;
+    int nextTop = 0;
+    qint64 background = 0;
+    QFont font;
+    QColor colour;
+    QSize size;
+    QImage::Format format = QImage::Format_Invalid;
+    friend bool operator==(const TickerFrameKey&, const TickerFrameKey&) = default;
+};
+TickerFrameKey tickerFrameKey(const TickerMachine& machine, const QImage& background, const QFont& font,
+    int ascent, const QColor& textColour, QSize size, QImage::Format format);
+
+// The ticker's frames drawn ahead as images of the surface's pixel format,
+// which a paint copies: a resting or scrolling line's from its strip, a
+// roll's steps drawn once and kept, since the lines come round again and
+// roll alike each time. A frame stands for drawing only where a copy equals
+// it: opaque 32-bit pixels, unscaled, an opaque background covering the
+// ticker (TickerStrip's conditions); elsewhere there is none. Main thread only.
+class TickerFrames {
+public:
+    // The frame key describes (made from machine and the look passed); null
+    // when no frame stands for drawing it.
+    QImage frame(const TickerFrameKey& key, const TickerMachine& machine, TickerLines& lines,
+        const QImage& background, const QFont& font, int ascent, const QColor& textColour);
+    // Bytes of the kept roll steps: at most 256 KB, the oldest let go first.
+    qint64 keptBytes() const { return m_keptBytes; }
+
+private:
+    struct Kept {
+        TickerFrameKey key;
+        QImage image;
+    };
+    TickerStrip m_strip;
+    std::vector<Kept> m_rolls; // the oldest first
+    qint64 m_keptBytes = 0;
+    TickerFrameKey m_lastKey;
+    QImage m_last;
+};
+
+// The rows in which two frames of one size and format differ, as a band as
+// wide as the frames; empty when they are equal.
+QRect changedRows(const QImage& before, const QImage& after);
+
 // The ticker's background, width x height: the panel's shading (a gradient
 // as high as the panel, parentHeight) from deltaHeight rows down (the
 // ticker's top within its panel), so it continues the panel behind the
@@ -127,7 +189,10 @@ void paintMarquee(QPainter& g, const QColor& colour);
 // It does not move by itself: the marquee timer calls Update() once a tick.
 // Once coloured it paints every pixel itself (its background is the panel's
 // shading), so the panel is never repainted under it; it shapes a line once
-// and holds a background only as large as itself. Main thread only.
+// and holds a background only as large as itself. A step repaints only the
+// rows whose pixels it changed, and none when it changed none: each repaint
+// of a shown window costs a paint and a round trip to the display server.
+// Main thread only.
 class ScrollingTextCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -164,6 +229,9 @@ private:
     // asks for it at every step.
     const QFont& textFont() const;
     void MakeBackground();
+    TickerFrameKey frameKey(QImage::Format format) const;
+    // After a step: repaints the rows whose pixels the step changed.
+    void repaintChanged();
 
     const DrawnLook* m_look = nullptr;
     TickerMachine m_machine;
@@ -174,7 +242,12 @@ private:
     int m_backgroundParentHeight = -1;
     int m_backgroundTop = -1;
     TickerLines m_lines;
-    TickerStrip m_strip;
+    TickerFrames m_frames;
+    // What the ticker shows once the repaints asked for are done: the frame
+    // last painted or asked for, and its key (null frame: not known, a step
+    // repaints the whole ticker).
+    TickerFrameKey m_shownKey;
+    QImage m_shownFrame;
     mutable QFont m_font;
     mutable int m_fontSize = -1;
     mutable bool m_fontBold = false;
