@@ -7,8 +7,11 @@
 // audio in real time without a sound card: started here unless PULSE_SERVER
 // names one already (Debian package "pulseaudio"). Both runs start the whole
 // program in an empty user account with the installed SoundFont (FluidR3_GM
-// when present) and the built-in soundfiles, and skip the first seconds, so
-// start-up work is left out of both. The live run is made through the
+// when present) and the built-in soundfiles, and measure the same stretch of
+// the mood: from kStretchStartSeconds after it starts playing, so start-up
+// work is left out of both, and both play the same part of the mood (its
+// first twenty seconds, with fewer notes sounding, cost the offline render
+// about an eighth less than the minutes after them). The live run is made through the
 // program's own output with 4096-frame blocks (the program's) and 2048, and
 // through SDL's output with 4096; each prints where its CPU went and how
 // often each thread woke, and reports its resident memory while playing
@@ -79,6 +82,13 @@
 namespace {
 
 constexpr double kSettleSeconds = 3;
+// Where every run's measured stretch of mood 0 starts, in seconds after the
+// mood starts playing: past a first start's loudness measuring, so the
+// programs run as processes reach it too (they report where they started,
+// stretch_start_s, which is later when their settling took longer). The
+// offline render has the bench's seed; the program takes its own, which the
+// stretch's cost depends on far less than on where in the mood it lies.
+constexpr double kStretchStartSeconds = 25;
 const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
 // CPU seconds of each round's runs.
@@ -168,20 +178,20 @@ void renderMoodZero(benchmark::State& state, int round, bool paced)
         }
         playMoodZero(program);
         OfflineRenderer renderer(program.engine()->audio(), timers);
-        renderer.renderUntil(kSettleSeconds, {});
+        renderer.renderUntil(kStretchStartSeconds, {});
         const double cpu = processCpuSeconds();
         if (paced) {
             QElapsedTimer clock;
             clock.start();
             const double block = double(LiveOutput::kBlockFrames) / AudioEngine::kSampleRate;
             for (double done = block; done <= g_seconds; done += block) {
-                renderer.renderUntil(kSettleSeconds + done, {});
+                renderer.renderUntil(kStretchStartSeconds + done, {});
                 const qint64 wait = static_cast<qint64>(done * 1000) - clock.elapsed();
                 if (wait > 0)
                     QThread::msleep(static_cast<unsigned long>(wait));
             }
         } else {
-            renderer.renderUntil(kSettleSeconds + g_seconds, {});
+            renderer.renderUntil(kStretchStartSeconds + g_seconds, {});
         }
         const double used = processCpuSeconds() - cpu;
         if (paced)
@@ -240,6 +250,17 @@ void BM_LiveMood0(benchmark::State& state, int round)
             QTimer::singleShot(ms, &loop, &QEventLoop::quit);
             loop.exec();
         });
+        // The engine has rendered the mood since it started, silently until
+        // the output opened: its frames say where in the mood it is.
+        const auto soundSeconds = [&program] {
+            return double(program.engine()->audio().framesRendered()) / AudioEngine::kSampleRate;
+        };
+        while (soundSeconds() < kStretchStartSeconds) {
+            QTimer::singleShot(static_cast<int>(std::min(1000.0, (kStretchStartSeconds - soundSeconds()) * 1000) + 1),
+                &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        state.counters["stretch_start_s"] = soundSeconds();
         const long long frames = program.engine()->audio().framesRendered();
         const auto threadsBefore = threadUse();
         const double cpu = processCpuSeconds();
@@ -282,6 +303,7 @@ void BM_LiveMood0(benchmark::State& state, int round)
 struct Start {
     double playing = -1;
     double audible = -1;
+    double playingAt = -1; // wallSeconds() when it said "is playing"
 };
 
 // Records the null sink's monitor while it lives.
@@ -342,8 +364,10 @@ Start startProgram(QProcess& process, const QString& home)
         }
         process.waitForReadyRead(5);
         out += process.readAllStandardOutput();
-        if (start.playing < 0 && out.contains("is playing"))
+        if (start.playing < 0 && out.contains("is playing")) {
             start.playing = double(clock.elapsed()) / 1000;
+            start.playingAt = wallSeconds();
+        }
         if (monitor.running() && monitor.heard())
             start.audible = double(clock.elapsed()) / 1000;
     }
@@ -437,6 +461,12 @@ void BM_ProgramShown(benchmark::State& state, int round)
             return;
         }
         settleProcess(process.processId());
+        // The same stretch of the mood as the offline render's, or as near
+        // after it as the settling allows.
+        const double sincePlaying = wallSeconds() - first.playingAt;
+        if (sincePlaying < kStretchStartSeconds)
+            QThread::msleep(static_cast<unsigned long>((kStretchStartSeconds - sincePlaying) * 1000));
+        state.counters["stretch_start_s"] = std::max(sincePlaying, kStretchStartSeconds);
         const double cpu = otherProcessCpuSeconds(process.processId());
         QThread::msleep(static_cast<unsigned long>(g_seconds * 1000));
         const double liveCpu = otherProcessCpuSeconds(process.processId()) - cpu;
