@@ -8,11 +8,11 @@
 // names one already (Debian package "pulseaudio"). Both runs start the whole
 // program in an empty user account with the installed SoundFont (FluidR3_GM
 // when present) and the built-in soundfiles, and measure the same stretch of
-// the mood: from kStretchStartSeconds after it starts playing, so start-up
+// the mood: from g_stretchStart seconds after it starts playing, so start-up
 // work is left out of both, and both play the same part of the mood (its
-// first twenty seconds, with fewer notes sounding, cost the offline render
-// about an eighth less than the minutes after them). The live run is made through the
-// program's own output with 4096-frame blocks (the program's) and 2048, and
+// twenty seconds from the third cost the offline render about a fifth less
+// than the minute after them). The live run is made through the program's
+// own output with 4096-frame blocks (the program's) and 2048, and
 // through SDL's output with 4096; each prints where its CPU went and how
 // often each thread woke, and reports its resident memory while playing
 // (resident_MB; target: at most 110 MB with FluidR3_GM), the stream's latency
@@ -31,6 +31,7 @@
 // of three built-in soundfiles looping with the instruments off, which the
 // program itself writes into the new account's mood file first.
 // GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
+// GLIMWAVER_BENCH_START where it starts (25 s after the mood starts),
 // GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1).
 
 #include "app/program.h"
@@ -88,7 +89,8 @@ constexpr double kSettleSeconds = 3;
 // stretch_start_s, which is later when their settling took longer). The
 // offline render has the bench's seed; the program takes its own, which the
 // stretch's cost depends on far less than on where in the mood it lies.
-constexpr double kStretchStartSeconds = 25;
+// GLIMWAVER_BENCH_START sets it.
+double g_stretchStart = 25;
 const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
 // CPU seconds of each round's runs.
@@ -178,20 +180,20 @@ void renderMoodZero(benchmark::State& state, int round, bool paced)
         }
         playMoodZero(program);
         OfflineRenderer renderer(program.engine()->audio(), timers);
-        renderer.renderUntil(kStretchStartSeconds, {});
+        renderer.renderUntil(g_stretchStart, {});
         const double cpu = processCpuSeconds();
         if (paced) {
             QElapsedTimer clock;
             clock.start();
             const double block = double(LiveOutput::kBlockFrames) / AudioEngine::kSampleRate;
             for (double done = block; done <= g_seconds; done += block) {
-                renderer.renderUntil(kStretchStartSeconds + done, {});
+                renderer.renderUntil(g_stretchStart + done, {});
                 const qint64 wait = static_cast<qint64>(done * 1000) - clock.elapsed();
                 if (wait > 0)
                     QThread::msleep(static_cast<unsigned long>(wait));
             }
         } else {
-            renderer.renderUntil(kStretchStartSeconds + g_seconds, {});
+            renderer.renderUntil(g_stretchStart + g_seconds, {});
         }
         const double used = processCpuSeconds() - cpu;
         if (paced)
@@ -255,8 +257,8 @@ void BM_LiveMood0(benchmark::State& state, int round)
         const auto soundSeconds = [&program] {
             return double(program.engine()->audio().framesRendered()) / AudioEngine::kSampleRate;
         };
-        while (soundSeconds() < kStretchStartSeconds) {
-            QTimer::singleShot(static_cast<int>(std::min(1000.0, (kStretchStartSeconds - soundSeconds()) * 1000) + 1),
+        while (soundSeconds() < g_stretchStart) {
+            QTimer::singleShot(static_cast<int>(std::min(1000.0, (g_stretchStart - soundSeconds()) * 1000) + 1),
                 &loop, &QEventLoop::quit);
             loop.exec();
         }
@@ -464,9 +466,9 @@ void BM_ProgramShown(benchmark::State& state, int round)
         // The same stretch of the mood as the offline render's, or as near
         // after it as the settling allows.
         const double sincePlaying = wallSeconds() - first.playingAt;
-        if (sincePlaying < kStretchStartSeconds)
-            QThread::msleep(static_cast<unsigned long>((kStretchStartSeconds - sincePlaying) * 1000));
-        state.counters["stretch_start_s"] = std::max(sincePlaying, kStretchStartSeconds);
+        if (sincePlaying < g_stretchStart)
+            QThread::msleep(static_cast<unsigned long>((g_stretchStart - sincePlaying) * 1000));
+        state.counters["stretch_start_s"] = std::max(sincePlaying, g_stretchStart);
         const double cpu = otherProcessCpuSeconds(process.processId());
         QThread::msleep(static_cast<unsigned long>(g_seconds * 1000));
         const double liveCpu = otherProcessCpuSeconds(process.processId()) - cpu;
@@ -534,6 +536,8 @@ int main(int argc, char** argv)
     ErrorReporter::setQuitHandler([](int) { });
     if (const QByteArray seconds = qgetenv("GLIMWAVER_BENCH_SECONDS"); !seconds.isEmpty())
         g_seconds = seconds.toDouble();
+    if (const QByteArray start = qgetenv("GLIMWAVER_BENCH_START"); !start.isEmpty())
+        g_stretchStart = std::max(0.0, start.toDouble());
     PrivateSoundServer server;
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         if (!server.start()) {
