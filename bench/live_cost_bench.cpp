@@ -7,9 +7,12 @@
 // audio in real time without a sound card: started here unless PULSE_SERVER
 // names one already (Debian package "pulseaudio"). Both runs start the whole
 // program in an empty user account with the installed SoundFont (FluidR3_GM
-// when present) and the built-in soundfiles, and skip the first seconds, so
-// start-up work is left out of both. The live run is made through the
-// program's own output with 4096-frame blocks (the program's) and 2048, and
+// when present) and the built-in soundfiles, and measure the same stretch of
+// the mood: from g_stretchStart seconds after it starts playing, so start-up
+// work is left out of both, and both play the same part of the mood (its
+// twenty seconds from the third cost the offline render about a fifth less
+// than the minute after them). The live run is made through the program's
+// own output with 4096-frame blocks (the program's) and 2048, and
 // through SDL's output with 4096; each prints where its CPU went and how
 // often each thread woke, and reports its resident memory while playing
 // (resident_MB; target: at most 110 MB with FluidR3_GM), the stream's latency
@@ -29,6 +32,7 @@
 // of three built-in soundfiles looping with the instruments off, which the
 // program itself writes into the new account's mood file first.
 // GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
+// GLIMWAVER_BENCH_START where it starts (25 s after the mood starts),
 // GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1).
 
 #include "app/program.h"
@@ -82,6 +86,14 @@ namespace {
 constexpr double kSettleSeconds = 3;
 // The most a null sink renders ahead with no client asking for less, and some.
 constexpr qint64 kSinkAheadMs = 2500;
+// Where every run's measured stretch of mood 0 starts, in seconds after the
+// mood starts playing: past a first start's loudness measuring, so the
+// programs run as processes reach it too (they report where they started,
+// stretch_start_s, which is later when their settling took longer). The
+// offline render has the bench's seed; the program takes its own, which the
+// stretch's cost depends on far less than on where in the mood it lies.
+// GLIMWAVER_BENCH_START sets it.
+double g_stretchStart = 25;
 const char* const kLargeFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 double g_seconds = 30;
 // CPU seconds of each round's runs.
@@ -171,20 +183,20 @@ void renderMoodZero(benchmark::State& state, int round, bool paced)
         }
         playMoodZero(program);
         OfflineRenderer renderer(program.engine()->audio(), timers);
-        renderer.renderUntil(kSettleSeconds, {});
+        renderer.renderUntil(g_stretchStart, {});
         const double cpu = processCpuSeconds();
         if (paced) {
             QElapsedTimer clock;
             clock.start();
             const double block = double(LiveOutput::kBlockFrames) / AudioEngine::kSampleRate;
             for (double done = block; done <= g_seconds; done += block) {
-                renderer.renderUntil(kSettleSeconds + done, {});
+                renderer.renderUntil(g_stretchStart + done, {});
                 const qint64 wait = static_cast<qint64>(done * 1000) - clock.elapsed();
                 if (wait > 0)
                     QThread::msleep(static_cast<unsigned long>(wait));
             }
         } else {
-            renderer.renderUntil(kSettleSeconds + g_seconds, {});
+            renderer.renderUntil(g_stretchStart + g_seconds, {});
         }
         const double used = processCpuSeconds() - cpu;
         if (paced)
@@ -243,6 +255,17 @@ void BM_LiveMood0(benchmark::State& state, int round)
             QTimer::singleShot(ms, &loop, &QEventLoop::quit);
             loop.exec();
         });
+        // The engine has rendered the mood since it started, silently until
+        // the output opened: its frames say where in the mood it is.
+        const auto soundSeconds = [&program] {
+            return double(program.engine()->audio().framesRendered()) / AudioEngine::kSampleRate;
+        };
+        while (soundSeconds() < g_stretchStart) {
+            QTimer::singleShot(static_cast<int>(std::min(1000.0, (g_stretchStart - soundSeconds()) * 1000) + 1),
+                &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        state.counters["stretch_start_s"] = soundSeconds();
         const long long frames = program.engine()->audio().framesRendered();
         const auto threadsBefore = threadUse();
         const double cpu = processCpuSeconds();
@@ -285,6 +308,7 @@ void BM_LiveMood0(benchmark::State& state, int round)
 struct Start {
     double playing = -1;
     double audible = -1;
+    double playingAt = -1; // wallSeconds() when it said "is playing"
 };
 
 // Records the null sink's monitor while it lives.
@@ -363,8 +387,10 @@ Start startProgram(QProcess& process, const QString& home)
         }
         process.waitForReadyRead(5);
         out += process.readAllStandardOutput();
-        if (start.playing < 0 && out.contains("is playing"))
+        if (start.playing < 0 && out.contains("is playing")) {
             start.playing = double(clock.elapsed()) / 1000;
+            start.playingAt = wallSeconds();
+        }
         if (monitor.running() && monitor.heard())
             start.audible = double(clock.elapsed()) / 1000;
     }
@@ -458,6 +484,12 @@ void BM_ProgramShown(benchmark::State& state, int round)
             return;
         }
         settleProcess(process.processId());
+        // The same stretch of the mood as the offline render's, or as near
+        // after it as the settling allows.
+        const double sincePlaying = wallSeconds() - first.playingAt;
+        if (sincePlaying < g_stretchStart)
+            QThread::msleep(static_cast<unsigned long>((g_stretchStart - sincePlaying) * 1000));
+        state.counters["stretch_start_s"] = std::max(sincePlaying, g_stretchStart);
         const double cpu = otherProcessCpuSeconds(process.processId());
         QThread::msleep(static_cast<unsigned long>(g_seconds * 1000));
         const double liveCpu = otherProcessCpuSeconds(process.processId()) - cpu;
@@ -525,6 +557,8 @@ int main(int argc, char** argv)
     ErrorReporter::setQuitHandler([](int) { });
     if (const QByteArray seconds = qgetenv("GLIMWAVER_BENCH_SECONDS"); !seconds.isEmpty())
         g_seconds = seconds.toDouble();
+    if (const QByteArray start = qgetenv("GLIMWAVER_BENCH_START"); !start.isEmpty())
+        g_stretchStart = std::max(0.0, start.toDouble());
     PrivateSoundServer server;
     if (qEnvironmentVariableIsEmpty("PULSE_SERVER")) {
         if (!server.start()) {
