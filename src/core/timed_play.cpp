@@ -1,6 +1,7 @@
 #include "core/timed_play.h"
 
 #include "core/engine_events.h"
+#include "core/kept_value.h"
 #include "core/library_events.h"
 #include "core/sound_settings.h"
 #include "core/state_events.h"
@@ -60,10 +61,8 @@ void TimedPlay::setSleepFadeTime(int seconds)
     seconds = std::clamp(seconds, 0, SleepWakeSettings::kMaxFadeTime);
     sleepWake::mySleepTimer.earlyStartInterval = seconds;
     sleepWake::myWakeTimer.earlyStartInterval = seconds;
-    if (seconds == SleepWakeSettings::TotalFadeTime)
-        return;
-    SleepWakeSettings::TotalFadeTime = seconds;
-    Q_EMIT sleepFadeTimeChanged(seconds);
+    if (keepValue(SleepWakeSettings::TotalFadeTime, seconds))
+        Q_EMIT sleepFadeTimeChanged(seconds);
 }
 
 const EventTimer& TimedPlay::sleepEvent() const
@@ -159,10 +158,8 @@ double TimedPlay::defaultRepeatTime() const
 void TimedPlay::setDefaultRepeatTime(double seconds)
 {
     seconds = limitedSeconds(seconds);
-    if (seconds == ScheduleSettings::defaultRepeatTime)
-        return;
-    ScheduleSettings::defaultRepeatTime = seconds;
-    Q_EMIT defaultRepeatTimeChanged(seconds);
+    if (keepValue(ScheduleSettings::defaultRepeatTime, seconds))
+        Q_EMIT defaultRepeatTimeChanged(seconds);
 }
 
 const EventTimer& TimedPlay::scheduleEvent() const
@@ -216,10 +213,8 @@ bool TimedPlay::computerSleepAllowed() const
 
 void TimedPlay::setComputerSleepAllowed(bool on)
 {
-    if (ComputerSleepSettings::allowSleepWake == on)
-        return;
-    ComputerSleepSettings::allowSleepWake = on;
-    Q_EMIT computerSleepAllowedChanged(on);
+    if (keepValue(ComputerSleepSettings::allowSleepWake, on))
+        Q_EMIT computerSleepAllowedChanged(on);
 }
 
 int TimedPlay::sleepTimeDisplayMode() const
