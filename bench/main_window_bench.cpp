@@ -18,9 +18,12 @@
 // counters are the medians, and the pairs' range is printed. Target: the
 // shown window adds at most 0.2 % of one core. Also counted while shown, per
 // second: the window's repaints (each a paint and a flush to the display
-// server, with its round trip) and the widgets' paint events.
+// server, with its round trip), the widgets' paint events and, apart from
+// them, the tickers' puts straight into their X windows (a request written
+// to the server, no repaint, no reply waited for).
 #include "app/program.h"
 #include "app/shell/app_shell.h"
+#include "controls/drawn/scrolling_text_canvas.h"
 #include "engine/audio/sdl_output.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_engine.h"
@@ -116,6 +119,15 @@ public:
     long paints = 0;
 };
 
+// The puts the window's tickers made straight into their X windows.
+long straightPuts(const QWidget& window)
+{
+    long puts = 0;
+    for (const ScrollingTextCanvas* ticker : window.findChildren<ScrollingTextCanvas*>())
+        puts += ticker->straightPuts();
+    return puts;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -155,7 +167,7 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
         double wallTotal = 0;
         PaintCounter counter;
         qApp->installEventFilter(&counter);
-        long shownRepaints = 0, shownPaints = 0;
+        long shownRepaints = 0, shownPaints = 0, shownPuts = 0;
         double shownWall = 0;
         for (int pair = 0; pair < pairs; ++pair) {
             double cpu[2] = { 0, 0 }, own[2] = { 0, 0 }, wall[2] = { 0, 0 };
@@ -167,7 +179,7 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
                     window.hide();
                 // The change itself (a first paint, a resize) is left out.
                 runEventsFor(1000);
-                const long repaints0 = counter.repaints, paints0 = counter.paints;
+                const long repaints0 = counter.repaints, paints0 = counter.paints, puts0 = straightPuts(window);
                 const double cpu0 = processCpuSeconds(), own0 = threadCpuSeconds(), wall0 = wallSeconds();
                 runEventsFor(seconds * 1000);
                 cpu[shown] = processCpuSeconds() - cpu0;
@@ -176,6 +188,7 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
                 if (shown) {
                     shownRepaints += counter.repaints - repaints0;
                     shownPaints += counter.paints - paints0;
+                    shownPuts += straightPuts(window) - puts0;
                     shownWall += wall[shown];
                 }
             }
@@ -190,6 +203,7 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
         state.counters["shown_adds_percent_main_thread"] = median(mainThread);
         state.counters["shown_repaints_per_second"] = shownRepaints / shownWall;
         state.counters["shown_paint_events_per_second"] = shownPaints / shownWall;
+        state.counters["shown_straight_puts_per_second"] = shownPuts / shownWall;
         qApp->removeEventFilter(&counter);
         std::fprintf(stderr, "  shown minus hidden over %d pairs: process median %.3f (%.3f to %.3f), "
                              "main thread median %.3f (%.3f to %.3f) %% of one core\n",
@@ -197,8 +211,10 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
             *std::max_element(process.begin(), process.end()), median(mainThread),
             *std::min_element(mainThread.begin(), mainThread.end()),
             *std::max_element(mainThread.begin(), mainThread.end()));
-        std::fprintf(stderr, "  while shown: %.1f window repaints and %.1f paint events a second\n",
-            shownRepaints / shownWall, shownPaints / shownWall);
+        std::fprintf(stderr,
+            "  while shown: %.1f window repaints and %.1f paint events a second; apart from them %.1f ticker "
+            "puts straight into their X windows a second\n",
+            shownRepaints / shownWall, shownPaints / shownWall, shownPuts / shownWall);
         output.close();
         window.hide();
         shell.EventClose();

@@ -411,6 +411,12 @@ ScrollingTextCanvas::ScrollingTextCanvas(QWidget* parent, const DrawnLook* look)
     , m_look(look)
 {
     installDrawnAccessibility();
+    // A window of its own, which the X server clips and exposes, for the
+    // frames put straight into it; the panel and the window stay Qt's.
+    if (X11WindowPixels::available()) {
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setAttribute(Qt::WA_NativeWindow);
+    }
 }
 
 void ScrollingTextCanvas::setLook(const DrawnLook* look)
@@ -514,6 +520,12 @@ TickerFrameKey ScrollingTextCanvas::frameKey(QImage::Format format) const
 
 void ScrollingTextCanvas::repaintChanged()
 {
+    if (m_straight && m_window.window() == internalWinId()) {
+        putChanged();
+        return;
+    }
+    if (m_straight && !followStraight())
+        return;
     if (m_shownFrame.isNull()) {
         update();
         return;
@@ -538,6 +550,73 @@ void ScrollingTextCanvas::repaintChanged()
         update(rows);
 }
 
+bool ScrollingTextCanvas::followStraight()
+{
+    // The frames are RGB32 images of the ticker's pixels over an opaque
+    // background; elsewhere (scaled, see-through, another visual) Qt paints.
+    const bool straight = testAttribute(Qt::WA_NativeWindow) && internalWinId() != 0
+        && devicePixelRatioF() == 1.0 && m_hasColour && !m_backgroundPic.isNull()
+        && m_backgroundPic.size() == size() && !m_backgroundPic.hasAlphaChannel() && m_window.bind(internalWinId());
+    if (straight != m_straight) {
+        m_straight = straight;
+        setAttribute(Qt::WA_PaintOnScreen, straight);
+        // What the window shows is not known until the next paint.
+        m_shownKey = {};
+        m_shownFrame = QImage();
+        update();
+    }
+    return m_straight;
+}
+
+void ScrollingTextCanvas::putChanged()
+{
+    if (!isVisible()) {
+        // An unmapped window keeps nothing: showing it again exposes it.
+        m_shownFrame = QImage();
+        return;
+    }
+    const TickerFrameKey key = frameKey(QImage::Format_RGB32);
+    if (key == m_shownKey && !m_shownFrame.isNull())
+        return;
+    const QImage next
+        = m_frames.frame(key, m_machine, m_lines, m_backgroundPic, textFont(), surface().ascent, m_textColor);
+    if (next.isNull()) {
+        // Not drawn ahead (no line, a line too wide to keep): a paint
+        // draws it and puts it whole.
+        m_shownFrame = QImage();
+        update();
+        return;
+    }
+    const QRect rows = m_shownFrame.isNull() ? next.rect() : changedRows(m_shownFrame, next);
+    m_shownKey = key;
+    m_shownFrame = next;
+    if (!rows.isEmpty() && m_window.put(next, rows))
+        ++m_straightPuts;
+}
+
+void ScrollingTextCanvas::putWhole()
+{
+    const QFont& font = textFont();
+    const int ascent = surface().ascent;
+    const TickerFrameKey key = frameKey(QImage::Format_RGB32);
+    QImage frame = m_frames.frame(key, m_machine, m_lines, m_backgroundPic, font, ascent, m_textColor);
+    if (frame.isNull()) {
+        // The background covers the ticker: every pixel is painted.
+        frame = QImage(size(), QImage::Format_RGB32);
+        QPainter g(&frame);
+        paintTicker(g, m_machine, m_lines, m_backgroundPic, font, ascent, m_textColor);
+    }
+    m_shownKey = key;
+    m_shownFrame = frame;
+    if (m_window.put(frame, frame.rect()))
+        ++m_straightPuts;
+}
+
+QPaintEngine* ScrollingTextCanvas::paintEngine() const
+{
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
 void ScrollingTextCanvas::MakeBackground()
 {
     // Without a panel the ticker shades its own height.
@@ -560,6 +639,15 @@ void ScrollingTextCanvas::paintEvent(QPaintEvent*)
             && (m_backgroundPic.size() != size()
                 || (panel != nullptr && (panel->height() != m_backgroundParentHeight || y() != m_backgroundTop))))
             MakeBackground();
+        // Painted on the screen, not into an image of Qt's (a grab's, the
+        // window's backing store): the frame goes straight to the window.
+        if (testAttribute(Qt::WA_PaintOnScreen) && redirected(nullptr) == nullptr && sharedPainter() == nullptr) {
+            // Else Qt paints it again, through its backing store.
+            if (followStraight())
+                putWhole();
+            return;
+        }
+        followStraight();
         QPainter g(this);
         const QFont& font = textFont();
         const int ascent = surface().ascent;
@@ -571,8 +659,11 @@ void ScrollingTextCanvas::paintEvent(QPaintEvent*)
             g.drawImage(QPoint(0, 0), frame);
         else
             paintTicker(g, m_machine, m_lines, m_backgroundPic, font, ascent, m_textColor);
-        m_shownKey = key;
-        m_shownFrame = frame;
+        // Drawing straight, what the window shows is what was put there.
+        if (!m_straight) {
+            m_shownKey = key;
+            m_shownFrame = frame;
+        }
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/drawn/x11_window_pixels.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -192,6 +194,11 @@ void paintMarquee(QPainter& g, const QColor& colour);
 // and holds a background only as large as itself. A step repaints only the
 // rows whose pixels it changed, and none when it changed none: each repaint
 // of a shown window costs a paint and a round trip to the display server.
+// On an X server, when its frames are drawn ahead (an opaque background, one
+// device pixel a pixel, a window whose pixels are RGB32's), it draws on a
+// native X window of its own: a step puts the changed rows straight into it
+// and an exposure puts the whole frame, neither through Qt's repaint and
+// backing store nor waiting for the server; a grab still paints through Qt.
 // Main thread only.
 class ScrollingTextCanvas : public QWidget {
     Q_OBJECT
@@ -218,6 +225,13 @@ public:
     QColor textColor() const { return m_textColor; }
     const QImage& backgroundPic() const { return m_backgroundPic; }
     void setLook(const DrawnLook* look);
+    // Frames go straight into the ticker's X window.
+    bool drawsStraight() const { return m_straight; }
+    // Puts into the X window so far, a step's or an exposure's.
+    long straightPuts() const { return m_straightPuts; }
+
+    // Nothing paints on the ticker's window while it draws straight.
+    QPaintEngine* paintEngine() const override;
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -232,6 +246,13 @@ private:
     TickerFrameKey frameKey(QImage::Format format) const;
     // After a step: repaints the rows whose pixels the step changed.
     void repaintChanged();
+    // Whether the ticker can draw straight now; switches Qt's painting of it
+    // off or on to match, asking for a paint when it switches.
+    bool followStraight();
+    // A step drawing straight: puts the rows whose pixels it changed.
+    void putChanged();
+    // Puts the whole current frame (an exposure's, a paint's).
+    void putWhole();
 
     const DrawnLook* m_look = nullptr;
     TickerMachine m_machine;
@@ -248,6 +269,9 @@ private:
     // repaints the whole ticker).
     TickerFrameKey m_shownKey;
     QImage m_shownFrame;
+    X11WindowPixels m_window;
+    bool m_straight = false;
+    long m_straightPuts = 0;
     mutable QFont m_font;
     mutable int m_fontSize = -1;
     mutable bool m_fontBold = false;

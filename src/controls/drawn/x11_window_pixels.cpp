@@ -1,0 +1,155 @@
+#include "controls/drawn/x11_window_pixels.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QSysInfo>
+
+#if defined(GLIMWAVER_HAVE_XCB) && QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+// The connection Qt's xcb platform draws through; none elsewhere or once
+// the application is gone.
+xcb_connection_t* qtXcbConnection()
+{
+    if (qGuiApp == nullptr || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+// The depth of visual when a QImage of Format_RGB32 is its pixel layout;
+// 0 otherwise.
+quint8 rgb32DepthOf(const xcb_setup_t* setup, xcb_visualid_t visual)
+{
+    const quint8 ourOrder = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? XCB_IMAGE_ORDER_LSB_FIRST
+                                                                          : XCB_IMAGE_ORDER_MSB_FIRST;
+    if (setup->image_byte_order != ourOrder)
+        return 0;
+    quint8 depth = 0;
+    for (auto screen = xcb_setup_roots_iterator(setup); screen.rem != 0 && depth == 0; xcb_screen_next(&screen)) {
+        for (auto d = xcb_screen_allowed_depths_iterator(screen.data); d.rem != 0 && depth == 0;
+             xcb_depth_next(&d)) {
+            for (auto v = xcb_depth_visuals_iterator(d.data); v.rem != 0; xcb_visualtype_next(&v)) {
+                const xcb_visualtype_t& type = *v.data;
+                if (type.visual_id != visual)
+                    continue;
+                if (type._class == XCB_VISUAL_CLASS_TRUE_COLOR && type.red_mask == 0xff0000u
+                    && type.green_mask == 0xff00u && type.blue_mask == 0xffu
+                    && (d.data->depth == 24 || d.data->depth == 32))
+                    depth = d.data->depth;
+                break;
+            }
+        }
+    }
+    if (depth == 0)
+        return 0;
+    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem != 0; xcb_format_next(&f))
+        if (f.data->depth == depth)
+            return f.data->bits_per_pixel == 32 && f.data->scanline_pad <= 32 ? depth : 0;
+    return 0;
+}
+
+} // namespace
+
+X11WindowPixels::~X11WindowPixels()
+{
+    release();
+}
+
+bool X11WindowPixels::available()
+{
+    return qtXcbConnection() != nullptr;
+}
+
+bool X11WindowPixels::bind(quintptr window)
+{
+    if (window == m_window && window != 0)
+        return bound();
+    release();
+    xcb_connection_t* c = qtXcbConnection();
+    if (c == nullptr || window == 0)
+        return false;
+    m_window = window;
+    const auto id = static_cast<xcb_window_t>(window);
+    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, id), nullptr), &std::free);
+    if (!attributes)
+        return false;
+    m_depth = rgb32DepthOf(xcb_get_setup(c), attributes->visual);
+    if (m_depth == 0)
+        return false;
+    // No exposure events for what a put cannot draw: the window's own
+    // exposures repaint it.
+    const quint32 values[] = { 0 };
+    const xcb_gcontext_t gc = xcb_generate_id(c);
+    xcb_create_gc(c, gc, id, XCB_GC_GRAPHICS_EXPOSURES, values);
+    m_gc = gc;
+    return true;
+}
+
+void X11WindowPixels::release()
+{
+    if (m_gc != 0) {
+        // Without the application its connection is closed, and the
+        // server freed the context with it.
+        if (xcb_connection_t* c = qtXcbConnection())
+            xcb_free_gc(c, m_gc);
+    }
+    m_gc = 0;
+    m_window = 0;
+    m_depth = 0;
+}
+
+bool X11WindowPixels::put(const QImage& image, const QRect& rows)
+{
+    xcb_connection_t* c = bound() ? qtXcbConnection() : nullptr;
+    if (c == nullptr || image.format() != QImage::Format_RGB32 || image.width() > 0xffff)
+        return false;
+    const int top = std::max(rows.top(), 0);
+    const int bottom = std::min(rows.bottom(), image.height() - 1);
+    if (rows.isEmpty() || image.isNull() || top > bottom)
+        return false;
+    const auto bytesPerLine = static_cast<quint32>(image.bytesPerLine());
+    // The setup's limit is in 4-byte units; a put's header takes 24 bytes.
+    const quint32 limit = quint32(xcb_get_setup(c)->maximum_request_length) * 4;
+    const int band = static_cast<int>(std::max<quint32>(1, (limit - 24) / bytesPerLine));
+    for (int y = top; y <= bottom; y += band) {
+        const int height = std::min(band, bottom - y + 1);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(m_window), m_gc,
+            static_cast<quint16>(image.width()), static_cast<quint16>(height), 0, static_cast<qint16>(y), 0,
+            m_depth, bytesPerLine * static_cast<quint32>(height), image.constScanLine(y));
+    }
+    xcb_flush(c);
+    return true;
+}
+
+#else
+
+X11WindowPixels::~X11WindowPixels() = default;
+
+bool X11WindowPixels::available()
+{
+    return false;
+}
+
+bool X11WindowPixels::bind(quintptr)
+{
+    return false;
+}
+
+void X11WindowPixels::release()
+{
+}
+
+bool X11WindowPixels::put(const QImage&, const QRect&)
+{
+    return false;
+}
+
+#endif

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QRect>
+#include <QtGlobal>
+
+class QImage;
+
+// Puts pixels straight into one X window through the X connection Qt's xcb
+// platform opened, without Qt's repaint pass or backing store and without
+// waiting for the server: a put is a request written to the socket, never
+// answered. Only for a window whose pixels are laid out as a QImage of
+// Format_RGB32 on this machine (a 24 or 32-bit TrueColor visual of 8-bit
+// red, green, blue masks, 32 bits a pixel, the server's byte order ours);
+// bind() finds that out. Built without xcb, or on another platform, nothing
+// binds. Main thread only.
+class X11WindowPixels {
+public:
+    X11WindowPixels() = default;
+    ~X11WindowPixels();
+    X11WindowPixels(const X11WindowPixels&) = delete;
+    X11WindowPixels& operator=(const X11WindowPixels&) = delete;
+
+    // The program draws on an X server this class can put to.
+    static bool available();
+
+    // Binds to window (an X window id, 0 for none): asks the server once for
+    // its visual (a round trip) and makes its graphics context. True when
+    // puts can go to it; the same window again answers without asking.
+    bool bind(quintptr window);
+    // Lets the window go (its graphics context freed).
+    void release();
+    quintptr window() const { return m_window; }
+    bool bound() const { return m_gc != 0; }
+
+    // Puts the rows of image that rows covers (clipped to the image) at the
+    // same place of the window, and sends them. image is Format_RGB32; rows
+    // are split into requests the server takes. False when not bound or
+    // nothing is put.
+    bool put(const QImage& image, const QRect& rows);
+
+private:
+    quintptr m_window = 0;
+    quint32 m_gc = 0;
+    quint8 m_depth = 0;
+};
