@@ -487,6 +487,8 @@ void ScrollingTextCanvas::setColor(const QColor& colour)
         m_hasColour = true;
         m_textColor = look().textOn(myBackColor);
         MakeBackground();
+        // Before the paint: a see-through colour is painted through Qt.
+        followStraight();
         update();
         m_machine.doUpdate = wasOn;
     });
@@ -520,12 +522,11 @@ TickerFrameKey ScrollingTextCanvas::frameKey(QImage::Format format) const
 
 void ScrollingTextCanvas::repaintChanged()
 {
-    if (m_straight && m_window.window() == internalWinId()) {
+    // Another window (Qt made it again) is bound first.
+    if (m_straight && (m_window.window() == internalWinId() || followStraight())) {
         putChanged();
         return;
     }
-    if (m_straight && !followStraight())
-        return;
     if (m_shownFrame.isNull()) {
         update();
         return;
@@ -632,6 +633,10 @@ void ScrollingTextCanvas::MakeBackground()
 void ScrollingTextCanvas::paintEvent(QPaintEvent*)
 {
     ErrorReporter::Guarded([&] {
+        // Painted on the screen, not into an image of Qt's (a grab's, the
+        // window's backing store): the frame goes straight to the window.
+        const bool onScreen
+            = testAttribute(Qt::WA_PaintOnScreen) && redirected(nullptr) == nullptr && sharedPainter() == nullptr;
         // The panel or the ticker may have been laid out after the colour
         // was set.
         const QWidget* panel = parentWidget();
@@ -639,9 +644,7 @@ void ScrollingTextCanvas::paintEvent(QPaintEvent*)
             && (m_backgroundPic.size() != size()
                 || (panel != nullptr && (panel->height() != m_backgroundParentHeight || y() != m_backgroundTop))))
             MakeBackground();
-        // Painted on the screen, not into an image of Qt's (a grab's, the
-        // window's backing store): the frame goes straight to the window.
-        if (testAttribute(Qt::WA_PaintOnScreen) && redirected(nullptr) == nullptr && sharedPainter() == nullptr) {
+        if (onScreen) {
             // Else Qt paints it again, through its backing store.
             if (followStraight())
                 putWhole();
