@@ -523,32 +523,40 @@ TickerFrameKey ScrollingTextCanvas::frameKey(QImage::Format format) const
 void ScrollingTextCanvas::repaintChanged()
 {
     // Another window (Qt made it again) is bound first.
-    if (m_straight && (m_window.window() == internalWinId() || followStraight())) {
-        putChanged();
+    const bool straight = m_straight && (m_window.window() == internalWinId() || followStraight());
+    if (straight && !isVisible()) {
+        // An unmapped window keeps nothing: showing it again exposes it.
+        m_shownFrame = QImage();
         return;
     }
-    if (m_shownFrame.isNull()) {
+    if (m_shownFrame.isNull() && !straight) {
         update();
         return;
     }
-    // Compared on the surface the last paint painted on.
-    const TickerFrameKey key = frameKey(m_shownKey.format);
-    if (key == m_shownKey)
+    // Compared on the surface the last paint painted on, or the window's.
+    const TickerFrameKey key = frameKey(straight ? QImage::Format_RGB32 : m_shownKey.format);
+    if (key == m_shownKey && !m_shownFrame.isNull())
         return;
     const QImage next
         = m_frames.frame(key, m_machine, m_lines, m_backgroundPic, textFont(), surface().ascent, m_textColor);
     if (next.isNull()) {
+        // Not drawn ahead (no line, a line too wide to keep): a paint draws it.
         m_shownFrame = QImage();
         update();
         return;
     }
     // Steps asked for before a paint add up: the rows each changed, all
-    // painted with the latest frame.
-    const QRect rows = changedRows(m_shownFrame, next);
+    // painted with the latest frame; straight, with nothing known shown,
+    // the whole frame.
+    const QRect rows = m_shownFrame.isNull() ? next.rect() : changedRows(m_shownFrame, next);
     m_shownKey = key;
     m_shownFrame = next;
-    if (!rows.isEmpty())
+    if (rows.isEmpty())
+        return;
+    if (!straight)
         update(rows);
+    else if (m_window.put(next, rows))
+        ++m_straightPuts;
 }
 
 bool ScrollingTextCanvas::followStraight()
@@ -567,32 +575,6 @@ bool ScrollingTextCanvas::followStraight()
         update();
     }
     return m_straight;
-}
-
-void ScrollingTextCanvas::putChanged()
-{
-    if (!isVisible()) {
-        // An unmapped window keeps nothing: showing it again exposes it.
-        m_shownFrame = QImage();
-        return;
-    }
-    const TickerFrameKey key = frameKey(QImage::Format_RGB32);
-    if (key == m_shownKey && !m_shownFrame.isNull())
-        return;
-    const QImage next
-        = m_frames.frame(key, m_machine, m_lines, m_backgroundPic, textFont(), surface().ascent, m_textColor);
-    if (next.isNull()) {
-        // Not drawn ahead (no line, a line too wide to keep): a paint
-        // draws it and puts it whole.
-        m_shownFrame = QImage();
-        update();
-        return;
-    }
-    const QRect rows = m_shownFrame.isNull() ? next.rect() : changedRows(m_shownFrame, next);
-    m_shownKey = key;
-    m_shownFrame = next;
-    if (!rows.isEmpty() && m_window.put(next, rows))
-        ++m_straightPuts;
 }
 
 void ScrollingTextCanvas::putWhole()

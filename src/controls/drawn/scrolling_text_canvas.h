@@ -244,13 +244,12 @@ private:
     const QFont& textFont() const;
     void MakeBackground();
     TickerFrameKey frameKey(QImage::Format format) const;
-    // After a step: repaints the rows whose pixels the step changed.
+    // After a step: repaints the rows whose pixels the step changed, or
+    // drawing straight, puts them.
     void repaintChanged();
     // Whether the ticker can draw straight now; switches Qt's painting of it
     // off or on to match, asking for a paint when it switches.
     bool followStraight();
-    // A step drawing straight: puts the rows whose pixels it changed.
-    void putChanged();
     // Puts the whole current frame (an exposure's, a paint's).
     void putWhole();
 
