@@ -5,10 +5,10 @@
 
 #include <cstdio>
 
-// Window placement on a real X server: CTest starts this suite under
-// xvfb-run (a virtual X server of 1600 by 1200 pixels), so the windows are
-// real xcb windows whose pixels can be read back from the server. Without a
-// display the suite is skipped (status 77).
+// Window placement and the ticker's own X window on a real X server: CTest
+// starts this suite under xvfb-run (a virtual X server of 1600 by 1200
+// pixels), so the windows are real xcb windows whose pixels can be read back
+// from the server. Without a display the suite is skipped (status 77).
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY")) {
