@@ -68,10 +68,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == drawn(); }, 3000));
     }
 
-    // What the X server shows in the ticker's window.
-    QImage shown() const
+    // What the X server shows in the ticker's window, asked through the
+    // program's own connection (which sends what it holds first).
+    QImage shown() const { return shownTo(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection()); }
+
+    // The same, asked through connection c.
+    QImage shownTo(xcb_connection_t* c) const
     {
-        xcb_connection_t* c = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
         const auto id = static_cast<xcb_window_t>(ticker->winId());
         xcb_get_image_reply_t* reply = xcb_get_image_reply(c,
             xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, static_cast<quint16>(ticker->width()),
@@ -151,6 +154,26 @@ TEST_F(X11TickerTest, EveryStepIsPutStraightIntoTheWindowAsTheOffscreenDrawing)
         QCoreApplication::processEvents();
         EXPECT_EQ(count.paints, 0) << c.what << ": the steps went through a paint";
     }
+}
+
+TEST_F(X11TickerTest, AStepReachesTheServerOnceTheEventLoopGoesOn)
+{
+    // Another client reads the window back, so nothing waited for on the
+    // program's own connection sends the step: the event loop has to.
+    showTicker();
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> other(xcb_connect(nullptr, nullptr),
+        &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(other.get()), 0);
+    ticker->setText({ QStringLiteral("Rain Forest (key of C), Piano, Strings, Flute and Wind") });
+    ticker->setTime({ 0.1 });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == drawn(); }, 3000));
+    const long puts = ticker->straightPuts();
+    for (int step = 0; step < 30; ++step) {
+        ticker->Update();
+        const QImage expected = drawn();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shownTo(other.get()) == expected; }, 3000)) << "step " << step;
+    }
+    EXPECT_GT(ticker->straightPuts() - puts, 10);
 }
 
 TEST_F(X11TickerTest, AnExposureOrARepaintShowsTheCurrentFrame)

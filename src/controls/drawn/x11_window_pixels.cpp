@@ -1,8 +1,11 @@
 #include "controls/drawn/x11_window_pixels.h"
 
+#include <QAbstractEventDispatcher>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QSysInfo>
+#include <QThread>
 
 #if defined(GLIMWAVER_HAVE_XCB) && QT_CONFIG(xcb)
 #include <xcb/xcb.h>
@@ -53,6 +56,35 @@ quint8 rgb32DepthOf(const xcb_setup_t* setup, xcb_visualid_t visual)
         if (f.data->depth == depth)
             return f.data->bits_per_pixel == 32 && f.data->scanline_pad <= 32 ? depth : 0;
     return 0;
+}
+
+// Sends what the puts of one pass of the event loop queued, in one write,
+// as the pass ends: the information lines step on the same beat, and each
+// write wakes the X server. The dispatcher says when a pass ends, waiting or
+// not (aboutToBlock before it sleeps, awake after a pass); without one the
+// puts go out at once.
+void sendAtTheEndOfThePass(xcb_connection_t* c)
+{
+    static bool queued = false;
+    static QPointer<QAbstractEventDispatcher> hooked;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QThread::currentThread());
+    if (dispatcher == nullptr) {
+        xcb_flush(c);
+        return;
+    }
+    if (hooked != dispatcher) {
+        hooked = dispatcher;
+        const auto send = [] {
+            if (!queued)
+                return;
+            queued = false;
+            if (xcb_connection_t* connection = qtXcbConnection())
+                xcb_flush(connection);
+        };
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, dispatcher, send);
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, dispatcher, send);
+    }
+    queued = true;
 }
 
 } // namespace
@@ -125,7 +157,7 @@ bool X11WindowPixels::put(const QImage& image, const QRect& rows)
             static_cast<quint16>(image.width()), static_cast<quint16>(height), 0, static_cast<qint16>(y), 0,
             m_depth, bytesPerLine * static_cast<quint32>(height), image.constScanLine(y));
     }
-    xcb_flush(c);
+    sendAtTheEndOfThePass(c);
     return true;
 }
 

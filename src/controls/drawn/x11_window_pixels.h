@@ -33,8 +33,10 @@ public:
     bool bound() const { return m_gc != 0; }
 
     // Puts the rows of image that rows covers (clipped to the image) at the
-    // same place of the window, and sends them. image is Format_RGB32; rows
-    // are split into requests the server takes. False when not bound or
+    // same place of the window. They are sent when the event loop's pass
+    // ends, together with the pass's other puts (a reply waited for on the
+    // connection sends them first). image is Format_RGB32; rows are split
+    // into requests the server takes. False when not bound or
     // nothing is put.
     bool put(const QImage& image, const QRect& rows);
 
