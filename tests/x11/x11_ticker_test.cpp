@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #ifdef GLIMWAVER_HAVE_XCB
 #include <xcb/xcb.h>
@@ -138,12 +139,15 @@ TEST_F(X11TickerTest, EveryStepIsPutStraightIntoTheWindowAsTheOffscreenDrawing)
         ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == drawn(); }, 3000)) << c.what;
         const PaintCount count(ticker);
         const long puts = ticker->straightPuts();
-        int scrolled = 0, rolled = 0;
+        const long kept = ticker->keptStrips();
+        int scrolled = 0, rolled = 0, lines = 0;
+        QString line = ticker->machine().textString1;
         for (int step = 0; step < 300; ++step) {
             ticker->Update();
             const TickerMachine& m = ticker->machine();
             scrolled += m.X1 < 0 ? 1 : 0;
             rolled += m.Y1 != m.Ly ? 1 : 0;
+            lines += std::exchange(line, m.textString1) != m.textString1 ? 1 : 0;
             // No event is handled between the step and the read-back: the
             // window shows the step at once.
             ASSERT_EQ(shown(), drawn()) << c.what << ", step " << step;
@@ -151,6 +155,9 @@ TEST_F(X11TickerTest, EveryStepIsPutStraightIntoTheWindowAsTheOffscreenDrawing)
         EXPECT_GT(scrolled, 20) << c.what;
         EXPECT_EQ(rolled > 0, c.lines.size() > 1) << c.what;
         EXPECT_GT(ticker->straightPuts() - puts, 40) << c.what;
+        // A line's strip goes to the server once; its steps are copies.
+        EXPECT_GE(ticker->keptStrips() - kept, 1) << c.what;
+        EXPECT_LE(ticker->keptStrips() - kept, lines + 1) << c.what;
         QCoreApplication::processEvents();
         EXPECT_EQ(count.paints, 0) << c.what << ": the steps went through a paint";
     }

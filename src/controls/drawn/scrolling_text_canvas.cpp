@@ -245,11 +245,12 @@ bool copyEqualsDrawing(QImage::Format format)
 
 } // namespace
 
-const QImage* TickerStrip::stripFor(QSize area, QImage::Format format, const TickerMachine& m, TickerLines& lines,
+const QImage* TickerStrip::strip(QImage::Format format, const TickerMachine& m, TickerLines& lines,
     const QImage& background, const QFont& font, int ascent, const QColor& textColour, int& from)
 {
     // Opaque pixels of 32 bits, unscaled: there a copy of the strip equals
     // the drawing it replaces, the glyphs blended onto the same colours.
+    const QSize area = background.size();
     if (m.textString1.isEmpty() || m.Y1 != m.Ly || area.isEmpty() || background.size() != area
         || background.hasAlphaChannel() || !copyEqualsDrawing(format))
         return nullptr;
@@ -296,10 +297,10 @@ QImage TickerStrip::frame(QImage::Format format, const TickerMachine& m, TickerL
     const QImage& background, const QFont& font, int ascent, const QColor& textColour)
 {
     int from = 0;
-    const QImage* strip = stripFor(background.size(), format, m, lines, background, font, ascent, textColour, from);
-    if (strip == nullptr)
+    const QImage* image = strip(format, m, lines, background, font, ascent, textColour, from);
+    if (image == nullptr)
         return {};
-    return strip->copy(from, 0, background.width(), background.height());
+    return image->copy(from, 0, background.width(), background.height());
 }
 
 TickerFrameKey tickerFrameKey(const TickerMachine& m, const QImage& background, const QFont& font, int ascent,
@@ -325,6 +326,24 @@ TickerFrameKey tickerFrameKey(const TickerMachine& m, const QImage& background, 
     return key;
 }
 
+namespace {
+
+// key is a resting or scrolling line's frame, copied from its strip.
+bool isStripFrame(const TickerFrameKey& key, const TickerMachine& m, int ascent)
+{
+    return key.next.isEmpty() && key.currentTop == m.Ly - ascent;
+}
+
+} // namespace
+
+const QImage* TickerFrames::strip(const TickerFrameKey& key, const TickerMachine& m, TickerLines& lines,
+    const QImage& background, const QFont& font, int ascent, const QColor& textColour, int& from)
+{
+    if (key.size.isEmpty() || background.size() != key.size || !isStripFrame(key, m, ascent))
+        return nullptr;
+    return m_strip.strip(key.format, m, lines, background, font, ascent, textColour, from);
+}
+
 QImage TickerFrames::frame(const TickerFrameKey& key, const TickerMachine& m, TickerLines& lines,
     const QImage& background, const QFont& font, int ascent, const QColor& textColour)
 {
@@ -334,7 +353,7 @@ QImage TickerFrames::frame(const TickerFrameKey& key, const TickerMachine& m, Ti
         || !copyEqualsDrawing(key.format))
         return {};
     QImage image;
-    if (key.next.isEmpty() && key.currentTop == m.Ly - ascent) {
+    if (isStripFrame(key, m, ascent)) {
         image = m_strip.frame(key.format, m, lines, background, font, ascent, textColour);
     } else {
         const auto kept = std::find_if(m_rolls.begin(), m_rolls.end(), [&](const Kept& k) { return k.key == key; });
@@ -527,6 +546,7 @@ void ScrollingTextCanvas::repaintChanged()
     if (straight && !isVisible()) {
         // An unmapped window keeps nothing: showing it again exposes it.
         m_shownFrame = QImage();
+        m_shownFromStrip = false;
         return;
     }
     if (m_shownFrame.isNull() && !straight) {
@@ -535,8 +555,11 @@ void ScrollingTextCanvas::repaintChanged()
     }
     // Compared on the surface the last paint painted on, or the window's.
     const TickerFrameKey key = frameKey(straight ? QImage::Format_RGB32 : m_shownKey.format);
-    if (key == m_shownKey && !m_shownFrame.isNull())
+    if (key == m_shownKey && (!m_shownFrame.isNull() || m_shownFromStrip))
         return;
+    if (straight && showFromStrip(key))
+        return;
+    m_shownFromStrip = false;
     const QImage next
         = m_frames.frame(key, m_machine, m_lines, m_backgroundPic, textFont(), surface().ascent, m_textColor);
     if (next.isNull()) {
@@ -559,6 +582,29 @@ void ScrollingTextCanvas::repaintChanged()
         ++m_straightPuts;
 }
 
+bool ScrollingTextCanvas::showFromStrip(const TickerFrameKey& key)
+{
+    // A scroll step changes every row the line covers: a copy on the server
+    // spares making the frame, comparing it and sending its rows.
+    int from = 0;
+    const QImage* strip
+        = m_frames.strip(key, m_machine, m_lines, m_backgroundPic, textFont(), surface().ascent, m_textColor, from);
+    if (strip == nullptr)
+        return false;
+    if (!m_window.keeps(*strip)) {
+        if (!m_window.keep(*strip))
+            return false;
+        ++m_keptStrips;
+    }
+    if (!m_window.showKept(QRect(QPoint(from, 0), key.size)))
+        return false;
+    m_shownKey = key;
+    m_shownFrame = QImage();
+    m_shownFromStrip = true;
+    ++m_straightPuts;
+    return true;
+}
+
 bool ScrollingTextCanvas::followStraight()
 {
     // The frames are RGB32 images of the ticker's pixels over an opaque
@@ -572,6 +618,7 @@ bool ScrollingTextCanvas::followStraight()
         // What the window shows is not known until the next paint.
         m_shownKey = {};
         m_shownFrame = QImage();
+        m_shownFromStrip = false;
         update();
     }
     return m_straight;
@@ -591,6 +638,7 @@ void ScrollingTextCanvas::putWhole()
     }
     m_shownKey = key;
     m_shownFrame = frame;
+    m_shownFromStrip = false;
     if (m_window.put(frame, frame.rect()))
         ++m_straightPuts;
 }
@@ -648,6 +696,7 @@ void ScrollingTextCanvas::paintEvent(QPaintEvent*)
         if (!m_straight) {
             m_shownKey = key;
             m_shownFrame = frame;
+            m_shownFromStrip = false;
         }
     });
 }

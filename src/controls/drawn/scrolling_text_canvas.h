@@ -109,6 +109,11 @@ public:
     // paintTicker then.
     QImage frame(QImage::Format format, const TickerMachine& machine, TickerLines& lines,
         const QImage& background, const QFont& font, int ascent, const QColor& textColour);
+    // The strip that frame copies from, and the column of the ticker's left
+    // edge in it (the frame is the strip's columns from there, as wide as
+    // background); null where frame is.
+    const QImage* strip(QImage::Format format, const TickerMachine& machine, TickerLines& lines,
+        const QImage& background, const QFont& font, int ascent, const QColor& textColour, int& from);
 
 private:
     struct Strip {
@@ -119,10 +124,6 @@ private:
         qint64 background = 0;
         int top = 0;
     };
-    // The strip of the current line and the column of the ticker's left
-    // edge in it; null when no strip stands for drawing.
-    const QImage* stripFor(QSize area, QImage::Format format, const TickerMachine& machine, TickerLines& lines,
-        const QImage& background, const QFont& font, int ascent, const QColor& textColour, int& from);
     std::vector<Strip> m_strips; // the latest first
 };
 
@@ -158,6 +159,11 @@ public:
     // when no frame stands for drawing it.
     QImage frame(const TickerFrameKey& key, const TickerMachine& machine, TickerLines& lines,
         const QImage& background, const QFont& font, int ascent, const QColor& textColour);
+    // The strip a resting or scrolling line's frame (key) is copied from, and
+    // the column of the ticker's left edge in it; null for a roll's frame or
+    // where frame() is null.
+    const QImage* strip(const TickerFrameKey& key, const TickerMachine& machine, TickerLines& lines,
+        const QImage& background, const QFont& font, int ascent, const QColor& textColour, int& from);
     // Bytes of the kept roll steps: at most 256 KB, the oldest let go first.
     qint64 keptBytes() const { return m_keptBytes; }
 
@@ -196,10 +202,11 @@ void paintMarquee(QPainter& g, const QColor& colour);
 // of a shown window costs a paint and a round trip to the display server.
 // On an X server, when its frames are drawn ahead (an opaque background, one
 // device pixel a pixel, a window whose pixels are RGB32's), it draws on a
-// native X window of its own: a step puts the changed rows straight into it
-// and an exposure puts the whole frame, neither through Qt's repaint and
-// backing store nor waiting for the server; a grab still paints through Qt.
-// Main thread only.
+// native X window of its own: the current line's strip is kept on the
+// server, so that a resting or scrolling step is a copy from it, a roll's
+// step puts the changed rows, and an exposure puts the whole frame, neither
+// through Qt's repaint and backing store nor waiting for the server; a grab
+// still paints through Qt. Main thread only.
 class ScrollingTextCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -227,8 +234,11 @@ public:
     void setLook(const DrawnLook* look);
     // Frames go straight into the ticker's X window.
     bool drawsStraight() const { return m_straight; }
-    // Puts into the X window so far, a step's or an exposure's.
+    // Puts into the X window and copies from the kept strip so far, a step's
+    // or an exposure's.
     long straightPuts() const { return m_straightPuts; }
+    // Strips sent to the X server to be kept there so far.
+    long keptStrips() const { return m_keptStrips; }
 
     // Nothing paints on the ticker's window while it draws straight.
     QPaintEngine* paintEngine() const override;
@@ -245,8 +255,12 @@ private:
     void MakeBackground();
     TickerFrameKey frameKey(QImage::Format format) const;
     // After a step: repaints the rows whose pixels the step changed, or
-    // drawing straight, puts them.
+    // drawing straight, puts them or copies the frame from the kept strip.
     void repaintChanged();
+    // Drawing straight, shows the frame of key by a copy from its strip kept
+    // on the server (sending the strip first when another is kept); false
+    // when key's frame is not a strip's.
+    bool showFromStrip(const TickerFrameKey& key);
     // Whether the ticker can draw straight now; switches Qt's painting of it
     // off or on to match, asking for a paint when it switches.
     bool followStraight();
@@ -265,12 +279,15 @@ private:
     TickerFrames m_frames;
     // What the ticker shows once the repaints asked for are done: the frame
     // last painted or asked for, and its key (null frame: not known, a step
-    // repaints the whole ticker).
+    // repaints the whole ticker, unless copied from the kept strip).
     TickerFrameKey m_shownKey;
     QImage m_shownFrame;
+    // The window shows m_shownKey's frame, copied from the kept strip.
+    bool m_shownFromStrip = false;
     X11WindowPixels m_window;
     bool m_straight = false;
     long m_straightPuts = 0;
+    long m_keptStrips = 0;
     mutable QFont m_font;
     mutable int m_fontSize = -1;
     mutable bool m_fontBold = false;

@@ -127,6 +127,7 @@ bool X11WindowPixels::bind(quintptr window)
 
 void X11WindowPixels::release()
 {
+    dropKept();
     if (m_gc != 0) {
         // Without the application its connection is closed, and the
         // server freed the context with it.
@@ -138,6 +139,27 @@ void X11WindowPixels::release()
     m_depth = 0;
 }
 
+namespace {
+
+// Puts the rows top to bottom of image at the same place of drawable, in
+// bands the server takes (its request limit is in 4-byte units; a put's
+// header takes 24 bytes).
+void putRows(xcb_connection_t* c, xcb_drawable_t drawable, xcb_gcontext_t gc, quint8 depth, const QImage& image,
+    int top, int bottom)
+{
+    const auto bytesPerLine = static_cast<quint32>(image.bytesPerLine());
+    const quint32 limit = quint32(xcb_get_setup(c)->maximum_request_length) * 4;
+    const int band = static_cast<int>(std::max<quint32>(1, (limit - 24) / bytesPerLine));
+    for (int y = top; y <= bottom; y += band) {
+        const int height = std::min(band, bottom - y + 1);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<quint16>(image.width()),
+            static_cast<quint16>(height), 0, static_cast<qint16>(y), 0, depth,
+            bytesPerLine * static_cast<quint32>(height), image.constScanLine(y));
+    }
+}
+
+} // namespace
+
 bool X11WindowPixels::put(const QImage& image, const QRect& rows)
 {
     xcb_connection_t* c = bound() ? qtXcbConnection() : nullptr;
@@ -147,18 +169,56 @@ bool X11WindowPixels::put(const QImage& image, const QRect& rows)
     const int bottom = std::min(rows.bottom(), image.height() - 1);
     if (rows.isEmpty() || image.isNull() || top > bottom)
         return false;
-    const auto bytesPerLine = static_cast<quint32>(image.bytesPerLine());
-    // The setup's limit is in 4-byte units; a put's header takes 24 bytes.
-    const quint32 limit = quint32(xcb_get_setup(c)->maximum_request_length) * 4;
-    const int band = static_cast<int>(std::max<quint32>(1, (limit - 24) / bytesPerLine));
-    for (int y = top; y <= bottom; y += band) {
-        const int height = std::min(band, bottom - y + 1);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(m_window), m_gc,
-            static_cast<quint16>(image.width()), static_cast<quint16>(height), 0, static_cast<qint16>(y), 0,
-            m_depth, bytesPerLine * static_cast<quint32>(height), image.constScanLine(y));
-    }
+    putRows(c, static_cast<xcb_drawable_t>(m_window), m_gc, m_depth, image, top, bottom);
     sendAtTheEndOfThePass(c);
     return true;
+}
+
+bool X11WindowPixels::keep(const QImage& image)
+{
+    dropKept();
+    xcb_connection_t* c = bound() ? qtXcbConnection() : nullptr;
+    // A pixmap's sides are 16-bit; a put's offsets too.
+    if (c == nullptr || image.format() != QImage::Format_RGB32 || image.isNull() || image.width() > 0x7fff
+        || image.height() > 0x7fff)
+        return false;
+    const xcb_pixmap_t pixmap = xcb_generate_id(c);
+    xcb_create_pixmap(c, m_depth, pixmap, static_cast<xcb_drawable_t>(m_window), static_cast<quint16>(image.width()),
+        static_cast<quint16>(image.height()));
+    putRows(c, pixmap, m_gc, m_depth, image, 0, image.height() - 1);
+    sendAtTheEndOfThePass(c);
+    m_pixmap = pixmap;
+    m_keptSize = image.size();
+    m_keptImage = image.cacheKey();
+    return true;
+}
+
+bool X11WindowPixels::keeps(const QImage& image) const
+{
+    return m_pixmap != 0 && image.cacheKey() == m_keptImage && image.size() == m_keptSize;
+}
+
+bool X11WindowPixels::showKept(const QRect& source)
+{
+    xcb_connection_t* c = m_pixmap != 0 ? qtXcbConnection() : nullptr;
+    if (c == nullptr || source.isEmpty() || !QRect(QPoint(0, 0), m_keptSize).contains(source))
+        return false;
+    xcb_copy_area(c, m_pixmap, static_cast<xcb_drawable_t>(m_window), m_gc, static_cast<qint16>(source.x()),
+        static_cast<qint16>(source.y()), 0, 0, static_cast<quint16>(source.width()),
+        static_cast<quint16>(source.height()));
+    sendAtTheEndOfThePass(c);
+    return true;
+}
+
+void X11WindowPixels::dropKept()
+{
+    if (m_pixmap != 0) {
+        if (xcb_connection_t* c = qtXcbConnection())
+            xcb_free_pixmap(c, m_pixmap);
+    }
+    m_pixmap = 0;
+    m_keptSize = QSize();
+    m_keptImage = 0;
 }
 
 #else
@@ -182,6 +242,25 @@ void X11WindowPixels::release()
 bool X11WindowPixels::put(const QImage&, const QRect&)
 {
     return false;
+}
+
+bool X11WindowPixels::keep(const QImage&)
+{
+    return false;
+}
+
+bool X11WindowPixels::keeps(const QImage&) const
+{
+    return false;
+}
+
+bool X11WindowPixels::showKept(const QRect&)
+{
+    return false;
+}
+
+void X11WindowPixels::dropKept()
+{
 }
 
 #endif

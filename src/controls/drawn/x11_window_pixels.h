@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QSize>
 #include <QtGlobal>
 
 class QImage;
@@ -40,8 +41,26 @@ public:
     // nothing is put.
     bool put(const QImage& image, const QRect& rows);
 
+    // Keeps image on the server, in a pixmap of the window's depth, in place
+    // of the one kept before: copies from it then cost a request of a few
+    // bytes instead of the pixels. Sent as puts are. False when not bound,
+    // image is not Format_RGB32 or is too large for a pixmap.
+    bool keep(const QImage& image);
+    // image (the same data, unchanged since) is the one kept.
+    bool keeps(const QImage& image) const;
+    // Copies source, a rectangle of the kept image, to the window's top left
+    // corner; sent as puts are. False when nothing is kept or source does
+    // not lie within it.
+    bool showKept(const QRect& source);
+
 private:
+    // Frees the kept pixmap.
+    void dropKept();
+
     quintptr m_window = 0;
     quint32 m_gc = 0;
     quint8 m_depth = 0;
+    quint32 m_pixmap = 0;
+    QSize m_keptSize;
+    qint64 m_keptImage = 0; // its cacheKey
 };
