@@ -251,8 +251,8 @@ const QImage* TickerStrip::strip(QImage::Format format, const TickerMachine& m, 
     // Opaque pixels of 32 bits, unscaled: there a copy of the strip equals
     // the drawing it replaces, the glyphs blended onto the same colours.
     const QSize area = background.size();
-    if (m.textString1.isEmpty() || m.Y1 != m.Ly || area.isEmpty() || background.size() != area
-        || background.hasAlphaChannel() || !copyEqualsDrawing(format))
+    if (m.textString1.isEmpty() || m.Y1 != m.Ly || area.isEmpty() || background.hasAlphaChannel()
+        || !copyEqualsDrawing(format))
         return nullptr;
     const int width = area.width();
     const qint64 stripWidth = qint64(m.textLength1) + 2 * qint64(width);
