@@ -155,7 +155,8 @@ TEST_F(X11TickerTest, EveryStepIsPutStraightIntoTheWindowAsTheOffscreenDrawing)
         EXPECT_GT(scrolled, 20) << c.what;
         EXPECT_EQ(rolled > 0, c.lines.size() > 1) << c.what;
         EXPECT_GT(ticker->straightPuts() - puts, 40) << c.what;
-        // A line's strip goes to the server once; its steps are copies.
+        // A line's strip goes to the server once each time the line comes
+        // up; its steps are copies.
         EXPECT_GE(ticker->keptStrips() - kept, 1) << c.what;
         EXPECT_LE(ticker->keptStrips() - kept, lines + 1) << c.what;
         QCoreApplication::processEvents();
