@@ -87,6 +87,23 @@ void sendAtTheEndOfThePass(xcb_connection_t* c)
     queued = true;
 }
 
+// Puts the rows top to bottom of image at the same place of drawable, in
+// bands the server takes (its request limit is in 4-byte units; a put's
+// header takes 24 bytes).
+void putRows(xcb_connection_t* c, xcb_drawable_t drawable, xcb_gcontext_t gc, quint8 depth, const QImage& image,
+    int top, int bottom)
+{
+    const auto bytesPerLine = static_cast<quint32>(image.bytesPerLine());
+    const quint32 limit = quint32(xcb_get_setup(c)->maximum_request_length) * 4;
+    const int band = static_cast<int>(std::max<quint32>(1, (limit - 24) / bytesPerLine));
+    for (int y = top; y <= bottom; y += band) {
+        const int height = std::min(band, bottom - y + 1);
+        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<quint16>(image.width()),
+            static_cast<quint16>(height), 0, static_cast<qint16>(y), 0, depth,
+            bytesPerLine * static_cast<quint32>(height), image.constScanLine(y));
+    }
+}
+
 } // namespace
 
 X11WindowPixels::~X11WindowPixels()
@@ -138,27 +155,6 @@ void X11WindowPixels::release()
     m_window = 0;
     m_depth = 0;
 }
-
-namespace {
-
-// Puts the rows top to bottom of image at the same place of drawable, in
-// bands the server takes (its request limit is in 4-byte units; a put's
-// header takes 24 bytes).
-void putRows(xcb_connection_t* c, xcb_drawable_t drawable, xcb_gcontext_t gc, quint8 depth, const QImage& image,
-    int top, int bottom)
-{
-    const auto bytesPerLine = static_cast<quint32>(image.bytesPerLine());
-    const quint32 limit = quint32(xcb_get_setup(c)->maximum_request_length) * 4;
-    const int band = static_cast<int>(std::max<quint32>(1, (limit - 24) / bytesPerLine));
-    for (int y = top; y <= bottom; y += band) {
-        const int height = std::min(band, bottom - y + 1);
-        xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, gc, static_cast<quint16>(image.width()),
-            static_cast<quint16>(height), 0, static_cast<qint16>(y), 0, depth,
-            bytesPerLine * static_cast<quint32>(height), image.constScanLine(y));
-    }
-}
-
-} // namespace
 
 bool X11WindowPixels::put(const QImage& image, const QRect& rows)
 {
