@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 
@@ -50,10 +51,26 @@ DockMenu::~DockMenu() = default;
 
 bool DockMenu::ShowInTray(const QIcon& icon)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return false;
-    makeTrayIcon(icon)->show();
-    return true;
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        makeTrayIcon(icon)->show();
+        return true;
+    }
+    if (m_trayRetry == nullptr) {
+        m_trayRetry = new QTimer(this);
+        m_trayRetry->setInterval(kTrayRetryMs);
+        connect(m_trayRetry, &QTimer::timeout, this, [this, icon] {
+            if (QSystemTrayIcon::isSystemTrayAvailable()) {
+                m_trayRetry->stop();
+                makeTrayIcon(icon)->show();
+                Q_EMIT TrayShown();
+            } else if (++m_trayTries >= kTrayRetries) {
+                m_trayRetry->stop();
+            }
+        });
+    }
+    m_trayTries = 0;
+    m_trayRetry->start();
+    return false;
 }
 
 QSystemTrayIcon* DockMenu::makeTrayIcon(const QIcon& icon)

@@ -8,6 +8,7 @@
 
 class QIcon;
 class QSystemTrayIcon;
+class QTimer;
 
 // The tray menu: twelve items in a fixed order, each carrying its command
 // code. Choosing an item sends its command to the application object as a
@@ -32,8 +33,13 @@ public:
     MacMenu& menu() { return m_menu; }
 
     // Puts the menu on a tray icon when the desktop has a tray; answers
-    // whether it did. Without a tray the menu exists all the same.
+    // whether it did. Without a tray the menu exists all the same, and the
+    // tray is looked for again every kTrayRetryMs for kTrayRetries times (a
+    // program started with the session may come before the desktop's tray):
+    // TrayShown says when it appears.
     bool ShowInTray(const QIcon& icon);
+    static constexpr int kTrayRetryMs = 2000;
+    static constexpr int kTrayRetries = 150;
     // The tray icon carrying this menu, made once and not yet shown; clicks
     // on it raise Activated. ShowInTray makes it when there is a tray.
     QSystemTrayIcon* makeTrayIcon(const QIcon& icon);
@@ -46,8 +52,12 @@ public:
 Q_SIGNALS:
     // The tray icon itself was clicked or double-clicked (not its menu).
     void Activated();
+    // The tray appeared after ShowInTray found none, and the icon is on it.
+    void TrayShown();
 
 private:
     MacMenu m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
+    QTimer* m_trayRetry = nullptr;
+    int m_trayTries = 0;
 };
