@@ -242,11 +242,13 @@ protected:
     }
     // Keys as the user presses them in the window, after a click that gives
     // it the keyboard: near its top-left corner, where no control takes the
-    // click (on the main window, the empty right end of the bottom bar).
+    // click (on the main window, the empty blue between the theme list's
+    // and the mood list's buttons on the bottom bar, clear of the windows
+    // that open beside and below it).
     void press(const ShownWindow& over, const QString& keys)
     {
         const bool main = over.place.height() > 300 && over.title.startsWith(QLatin1String("GlimWaver"));
-        const QPoint at = main ? over.place.bottomRight() - QPoint(8, 8) : over.place.topLeft() + QPoint(5, 5);
+        const QPoint at = main ? over.place.bottomLeft() + QPoint(120, -15) : over.place.topLeft() + QPoint(5, 5);
         xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
             QStringLiteral("click"), QStringLiteral("1") });
         QThread::msleep(300);

@@ -23,6 +23,7 @@ namespace GlobalMethods {
 namespace {
 
 ScreenListSource g_screens;
+bool g_placeOnShow = true;
 
 // The slide: a few frames between the start and the target, each shown for
 // a moment through Wait (which keeps the event loop running, as a redraw wait does).
@@ -197,16 +198,27 @@ protected:
     {
         // Only shows the program asks for: restoring a minimised window is
         // the window system's (spontaneous) show and keeps its place.
-        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()) {
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType() && g_placeOnShow) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (isPlacedWindow(widget))
+            if (isPlacedWindow(widget)) {
                 placeOnOpen(widget);
+                // A window that sizes itself as it shows (a message box does)
+                // is placed again for the size it takes, until the show is over.
+                m_opening = widget;
+                QTimer::singleShot(0, this, [this] { m_opening = nullptr; });
+            }
+        } else if (event->type() == QEvent::Resize && watched == m_opening.data()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (isSheet(widget))
+                centreOver(widget, widget->parentWidget()->window()->frameGeometry());
+            keepWhollyOnScreen(widget);
         }
         return false;
     }
 
 private:
     bool m_pending = false;
+    QPointer<QWidget> m_opening;
 };
 
 } // namespace
@@ -357,6 +369,11 @@ void installOpenPlacement()
     static QPointer<OpenPlacement> placement;
     if (placement.isNull() && QCoreApplication::instance() != nullptr)
         placement = new OpenPlacement(QCoreApplication::instance());
+}
+
+void setPlaceOnShow(bool on)
+{
+    g_placeOnShow = on;
 }
 
 void keepWindowsOnScreens()

@@ -90,6 +90,9 @@ void placeOnOpen(QWidget* window);
 // window is kept wholly on a screen when screens come, go or change their
 // available area. Installed once, on the application object.
 void installOpenPlacement();
+// Tests of what happens to a window dragged anywhere show it there: off,
+// windows keep the place they are shown at.
+void setPlaceOnShow(bool on);
 // Keeps every shown window wholly on a screen (what a screen change does).
 void keepWindowsOnScreens();
 
