@@ -90,6 +90,7 @@ void RecordingControl::RecordSelectFile()
         dialog.suggestedName = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFileName);
         dialog.filter = m_engine.recording.theRecordMethod == 0 ? QStringLiteral("audio/midi")
                                                                 : QStringLiteral("audio/all");
+        dialog.nameFilters = MovieRecord::SaveDialogFilters(m_engine.recording.theRecordMethod);
         const std::optional<QString> chosen = m_view->chooseSaveFile(dialog);
         if (!chosen || chosen->isEmpty())
             return;

@@ -4,6 +4,7 @@
 #include "recording/recording_choices.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ public:
         QString initialFolder;
         QString suggestedName;
         QString filter; // "audio/midi" or "audio/all", the file-type table's names
+        // What the dialog offers: the recording's own type first, then every file.
+        QStringList nameFilters;
     };
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<QString> chooseSaveFile(const SaveDialog& dialog) = 0;

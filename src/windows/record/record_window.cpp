@@ -521,6 +521,7 @@ std::optional<QString> RecordWindow::chooseSaveFile(const SaveDialog& dialog)
     QFileDialog d(this, dialog.title, dialog.initialFolder);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    d.setNameFilters(dialog.nameFilters);
     d.selectFile(dialog.suggestedName);
     d.setOption(QFileDialog::DontConfirmOverwrite, false);
     d.setWindowModality(Qt::WindowModal);
