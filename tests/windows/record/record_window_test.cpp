@@ -210,6 +210,9 @@ TEST(RecordWindowTest, TheRecordingTimerStopsAtItsLength)
     rig.playFor(1);
     EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
+    EXPECT_EQ(rig.window.messageText(), "File Recorded: '" + rig.path(QStringLiteral("Night.mid")) + u'\'')
+        << "as the stop command says";
+    EXPECT_EQ(rig.window.signText(), "Stopped");
 }
 
 TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
@@ -233,6 +236,7 @@ TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
     EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_FALSE(RecordWindowSettings::ShowRecordWindow);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
+    EXPECT_EQ(rig.window.messageText(), "File Recorded: '" + rig.path(QStringLiteral("Night.mid")) + u'\'');
 }
 
 TEST(RecordWindowTest, BadInputGivesThePartsMessages)
