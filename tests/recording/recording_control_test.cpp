@@ -332,6 +332,12 @@ struct MidiFile {
         }
         complete = complete && at == bytes.size();
     }
+    // The file at path; no tracks when it cannot be read.
+    static MidiFile read(const QString& path)
+    {
+        QFile file(path);
+        return MidiFile(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
     struct Event {
         long long tick;
         quint8 status;
@@ -355,9 +361,7 @@ TEST(RecordingControlTest, AMidiRecordingIsAStandardMidiFileWithoutTheGapOfAPaus
     rig.renderTo(15.0);
     rig.control.stopCommand();
 
-    QFile file(rig.path(QStringLiteral("Night.mid")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const MidiFile midi(file.readAll());
+    const MidiFile midi = MidiFile::read(rig.path(QStringLiteral("Night.mid")));
     EXPECT_EQ(midi.header, QByteArray::fromHex("4d546864000000060001000301f4"));
     ASSERT_EQ(midi.tracks.size(), 3u);
     EXPECT_TRUE(midi.complete);
@@ -410,9 +414,7 @@ TEST(RecordingControlTest, AMidiRecordingHoldsEachChannelsStateAtItsStartAndAtEa
     rig.renderTo(7.0);
     rig.control.stopCommand();
 
-    QFile file(rig.path(QStringLiteral("Night.mid")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const MidiFile midi(file.readAll());
+    const MidiFile midi = MidiFile::read(rig.path(QStringLiteral("Night.mid")));
     ASSERT_TRUE(midi.complete);
     ASSERT_EQ(midi.tracks.size(), 3u);
     for (const Moment& moment : moments) {
