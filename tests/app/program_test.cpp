@@ -478,7 +478,8 @@ TEST_F(ProgramTest, ARecordingTheQuitEndsIsToldWhenItCannotBeWritten)
     ASSERT_TRUE(folder.remove()); // the disk it was going to has gone
     messages.clear();
     program->quit();
-    EXPECT_TRUE(messages.contains(QStringLiteral("The recording could not be written to\n'") + target + u'\''))
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("The recording could not be written to\n'") + target + u'\''))
         << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(program->recording()->recording());
 }

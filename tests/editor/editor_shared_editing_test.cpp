@@ -214,7 +214,8 @@ TEST_F(SharedEditing, AnInvalidNoteTypedInTheCellIsReportedOnce)
     asker.questions.clear();
     scales->ActiveCell()->setText(QStringLiteral("Db, E"));
     QTest::keyClick(scales->ActiveCell(), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scales->ActiveCell() == nullptr && !scales->editingCell; }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return scales->ActiveCell() == nullptr && !scales->editingCell; }, 20000));
     ASSERT_EQ(asker.questions.size(), 1u);
     EXPECT_EQ(asker.questions[0].message, "Invalid entry");
     EXPECT_EQ(scales->Cell(0, 2), "E");

@@ -431,7 +431,8 @@ TEST(RecordingControlTest, AMidiRecordingHoldsEachChannelsStateAtItsStartAndAtEa
                 ++firstNote;
             auto at = [&](quint8 status, const QByteArray& data) {
                 for (size_t i = first; i < firstNote; ++i)
-                    if (track[i].tick == moment.tick && track[i].status == status && track[i].data.startsWith(data))
+                    if (track[i].tick == moment.tick && track[i].status == status
+                        && track[i].data.startsWith(data))
                         return true;
                 return false;
             };

@@ -205,7 +205,8 @@ void QTNotePlayer::resetControllers(int channel)
 void QTNotePlayer::captureControl(int channel, int number, int value)
 {
     if (channel >= 0 && channel < kVoices && number >= 0 && number < kControllers)
-        m_capturedState[static_cast<size_t>(channel)][static_cast<size_t>(number)] = std::clamp(value, 0, 127);
+        m_capturedState[static_cast<size_t>(channel)][static_cast<size_t>(number)]
+            = std::clamp(value, 0, 127);
     if (capturing())
         MIDIWriteData(channel, MidiCapture::ControlChange, number, value);
 }
@@ -729,7 +730,8 @@ void QTNotePlayer::MIDIfileUpdate()
             const auto& state = m_capturedState[static_cast<size_t>(part)];
             for (int number = 0; number < kControllers; ++number)
                 if (number != 7 && number != 10 && state[static_cast<size_t>(number)] >= 0)
-                    MIDIWriteData(part, MidiCapture::ControlChange, number, state[static_cast<size_t>(number)]);
+                    MIDIWriteData(
+                        part, MidiCapture::ControlChange, number, state[static_cast<size_t>(number)]);
             if (state[kBendSlot] >= 0)
                 MIDIWriteData(part, MidiCapture::PitchBend, 0, state[kBendSlot]);
         }

@@ -191,7 +191,8 @@ TEST(RecordWindowTest, TheSaveDialogOffersTheRecordingsFileTypeFirst)
                 offered = dialog.nameFilters();
                 selected = dialog.selectedNameFilter();
             });
-        EXPECT_EQ(offered.join(QStringLiteral(" | ")).toStdString(), std::string(c.first) + " | All Files (*)");
+        EXPECT_EQ(
+            offered.join(QStringLiteral(" | ")).toStdString(), std::string(c.first) + " | All Files (*)");
         EXPECT_EQ(selected.toStdString(), c.first);
     }
 }
