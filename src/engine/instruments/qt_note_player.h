@@ -360,7 +360,8 @@ private:
     Array2D<std::int32_t> m_controllers { kChannels, kControllers };
     // Channels 0..3's captured state: the MIDI value each captured
     // controller was last given, the pitch bend's data byte in the last
-    // slot; -1 for none since the channel was reset.
+    // slot; -1 for a controller not given since the channel was reset (a
+    // reset leaves no modulation and the bend centred).
     static constexpr int kBendSlot = kControllers;
     std::array<std::array<int, kControllers + 1>, kVoices> m_capturedState {};
     int m_masterLevel = 100;
