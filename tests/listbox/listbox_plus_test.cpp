@@ -131,11 +131,10 @@ TEST_P(TimerTextTest, ParsesTypedDurations)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, TimerTextTest,
-    ::testing::Values(TimerCase { "2:30", 150 }, TimerCase { "150", 150 }, TimerCase { "2:5", 125 },
-        TimerCase { "2:05", 125 }, TimerCase { "2:3", 123 }, TimerCase { ":5", 5 }, TimerCase { "2:", 120 },
-        TimerCase { ":45", 45 }, TimerCase { "45", 45 }, TimerCase { "1:75", 135 }, TimerCase { "1:2:3", 62 },
-        TimerCase { "1.5:00", 90 }, TimerCase { "125:00", 7200 }, TimerCase { "-1:00", 0 },
-        TimerCase { "abc", 0 }, TimerCase { "", 0 }));
+    ::testing::Values(TimerCase { "2:30", 150 }, TimerCase { "2:3", 150 }, TimerCase { "150", 150 },
+        TimerCase { "2:", 120 }, TimerCase { ":45", 45 }, TimerCase { "45", 45 }, TimerCase { "1:75", 135 },
+        TimerCase { "1:2:3", 80 }, TimerCase { "1.5:00", 90 }, TimerCase { "125:00", 7200 },
+        TimerCase { "-1:00", 0 }, TimerCase { "abc", 0 }, TimerCase { "", 0 }));
 
 TEST_F(ListboxPlusTest, TimerCellWritesMinutesAndSecondsWhenTheEditEnds)
 {

@@ -147,8 +147,10 @@ int ListboxPlus::TimerTextSeconds(const QString& text)
         const int second = text.indexOf(u':', colon + 1);
         seconds = second < 0 ? text.mid(colon + 1) : text.mid(colon + 1, second - colon - 1);
     }
-    // After a colon the digits are seconds as typed: "2:5" is 2:05. An
-    // empty part counts as 0.
+    if (seconds.isEmpty())
+        seconds = QStringLiteral("0");
+    else if (seconds.size() == 1)
+        seconds += u'0';
     const double total = leadingValue(minutes) * 60.0 + leadingValue(seconds);
     return truncated(Limit(total, 0, 7200));
 }

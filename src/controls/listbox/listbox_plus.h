@@ -59,8 +59,8 @@ public:
     // Asked to bring the menus' enabled state up to date when a list gains the focus.
     static void setMenuUpdateHook(std::function<void()> hook);
 
-    // The seconds of a typed duration: "m:ss" or "m:s" (minutes and seconds,
-    // so "2:5" is 125), ":ss" or plain seconds; limited to 0..7200.
+    // The seconds of a typed duration: "m:ss", "m:s" (a single digit is tens
+    // of seconds), ":ss" or plain seconds; limited to 0..7200.
     static int TimerTextSeconds(const QString& text);
 
     // ---- Properties the windows set and read

@@ -214,7 +214,7 @@ TEST_F(MoodListsTest, TypingATimeStoresItAndUndoPutsItBack)
         { "90", 90, "01:30" },
         { "200:00", 7200, "120:00" },
         { "abc", 0, "00:00" },
-        { "2:5", 125, "02:05" },
+        { "2:5", 170, "02:50" },
     };
     const int row = moods().currentRow() == 2 ? 3 : 2;
     const int mood = shownMoods().at(row);

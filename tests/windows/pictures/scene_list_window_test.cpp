@@ -210,7 +210,7 @@ TEST_F(SceneListWindowTest, TypedTimesAndTitlesAreStoredAndUndone)
         const char* typed;
         int seconds;
         const char* shown;
-    } times[] = { { "90", 90, "01:30" }, { "1:5", 65, "01:05" }, { "1:", 60, "01:00" }, { "200:00", 7200, "120:00" },
+    } times[] = { { "90", 90, "01:30" }, { "1:5", 110, "01:50" }, { "1:", 60, "01:00" }, { "200:00", 7200, "120:00" },
         { "abc", 0, "00:00" } };
     for (const auto& t : times) {
         typeInto(1, 1, QString::fromLatin1(t.typed));
