@@ -221,6 +221,31 @@ TEST_F(X11PlacementTest, AWindowWithoutAPlaceOpensOverTheFrontWindow)
     EXPECT_EQ(w.geometry().center(), front->geometry().center());
 }
 
+TEST_F(X11PlacementTest, ACompanionOpensBesideItsWindowWhereThereIsRoom)
+{
+    setScreenListSource([] { return oneScreen(QSize(1280, 800)); });
+    struct Case {
+        const char* what;
+        QRect companion;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        { "room on the right", QRect(630, 100, 280, 200), QPoint(920, 100) },
+        { "none on the right", QRect(900, 100, 280, 200), QPoint(610, 100) },
+        { "none on either side", QRect(100, 100, 1000, 200), QPoint(1000, 100) },
+    };
+    for (const Case& c : cases) {
+        QWidget* companion = window(c.companion);
+        QWidget list;
+        list.resize(280, 155);
+        placeBeside(&list, companion);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        EXPECT_EQ(list.geometry().topLeft(), c.expected) << c.what;
+        companion->hide();
+    }
+}
+
 TEST_F(X11PlacementTest, ASmallerScreenBringsTheShownWindowsBack)
 {
     QWidget* w = window(QRect(300, 200, 400, 300));

@@ -125,8 +125,6 @@ void ProgramMenus::setUpdateWindowSmall(std::function<void()> update)
 
 bool ProgramMenus::ShowTray(const QIcon& icon)
 {
-    // A tray that comes later carries the icon from then on.
-    connect(&m_tray, &DockMenu::TrayShown, &m_shell, [this] { m_shell.setTrayPresent(true); });
     const bool shown = m_tray.ShowInTray(icon);
     m_shell.setTrayPresent(shown);
     return shown;

@@ -4,10 +4,10 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 namespace {
 
@@ -51,26 +51,11 @@ DockMenu::~DockMenu() = default;
 
 bool DockMenu::ShowInTray(const QIcon& icon)
 {
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    // Qt's X11 tray icon follows the tray's selection owner by itself.
+    if (tray || QGuiApplication::platformName() == QLatin1String("xcb"))
         makeTrayIcon(icon)->show();
-        return true;
-    }
-    if (m_trayRetry == nullptr) {
-        m_trayRetry = new QTimer(this);
-        m_trayRetry->setInterval(kTrayRetryMs);
-        connect(m_trayRetry, &QTimer::timeout, this, [this, icon] {
-            if (QSystemTrayIcon::isSystemTrayAvailable()) {
-                m_trayRetry->stop();
-                makeTrayIcon(icon)->show();
-                Q_EMIT TrayShown();
-            } else if (++m_trayTries >= kTrayRetries) {
-                m_trayRetry->stop();
-            }
-        });
-    }
-    m_trayTries = 0;
-    m_trayRetry->start();
-    return false;
+    return tray;
 }
 
 QSystemTrayIcon* DockMenu::makeTrayIcon(const QIcon& icon)

@@ -8,7 +8,6 @@
 
 class QIcon;
 class QSystemTrayIcon;
-class QTimer;
 
 // The tray menu: twelve items in a fixed order, each carrying its command
 // code. Choosing an item sends its command to the application object as a
@@ -33,15 +32,13 @@ public:
     MacMenu& menu() { return m_menu; }
 
     // Puts the menu on a tray icon when the desktop has a tray; answers
-    // whether it did. Without a tray the menu exists all the same, and the
-    // tray is looked for again every kTrayRetryMs for kTrayRetries times (a
-    // program started with the session may come before the desktop's tray):
-    // TrayShown says when it appears.
+    // whether it did. Without a tray the menu exists all the same; on X11
+    // the icon is shown all the same, and Qt docks it when a tray takes the
+    // tray selection later (a program started with the session may come
+    // before the desktop's panel).
     bool ShowInTray(const QIcon& icon);
-    static constexpr int kTrayRetryMs = 2000;
-    static constexpr int kTrayRetries = 150;
     // The tray icon carrying this menu, made once and not yet shown; clicks
-    // on it raise Activated. ShowInTray makes it when there is a tray.
+    // on it raise Activated. ShowInTray makes it (where it shows it).
     QSystemTrayIcon* makeTrayIcon(const QIcon& icon);
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
 
@@ -52,12 +49,8 @@ public:
 Q_SIGNALS:
     // The tray icon itself was clicked or double-clicked (not its menu).
     void Activated();
-    // The tray appeared after ShowInTray found none, and the icon is on it.
-    void TrayShown();
 
 private:
     MacMenu m_menu;
     std::unique_ptr<QSystemTrayIcon> m_tray;
-    QTimer* m_trayRetry = nullptr;
-    int m_trayTries = 0;
 };

@@ -364,6 +364,25 @@ void placeOnOpen(QWidget* window)
     });
 }
 
+void placeBeside(QWidget* window, QWidget* companion)
+{
+    ErrorReporter::Guarded([&] {
+        requireWindow(window);
+        if (!placesWindows() || companion == nullptr || !companion->isVisible())
+            return;
+        const QRect beside = companion->frameGeometry();
+        const QMargins m = frameMargins(window);
+        const QRect frame = window->geometry().marginsAdded(m);
+        const ScreenArea s = Screen(screenNumber(companion));
+        const QRect area = s.available.isValid() ? s.available : s.full;
+        int left = beside.right() + 1 + kBesideGap;
+        if (left + frame.width() > area.left() + area.width() && beside.left() - kBesideGap - frame.width() >= area.left())
+            left = beside.left() - kBesideGap - frame.width();
+        setContentTopLeft(window, beside.top() + m.top(), left + m.left());
+        keepWhollyOnScreen(window);
+    });
+}
+
 void installOpenPlacement()
 {
     static QPointer<OpenPlacement> placement;

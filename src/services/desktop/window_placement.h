@@ -86,6 +86,14 @@ void keepWhollyOnScreen(QWidget* window);
 // Failures go to the error handler.
 void placeOnOpen(QWidget* window);
 
+// Places a window that opens beside another one (a companion list beside
+// its window): outer frames kBesideGap apart with their tops level, to the
+// right of the companion, or to its left where the right side of its screen
+// has no room; then wholly on the screen. Nothing happens while the
+// companion is hidden. Failures go to the error handler.
+inline constexpr int kBesideGap = 10;
+void placeBeside(QWidget* window, QWidget* companion);
+
 // Every window the program shows is placed by placeOnOpen, and every shown
 // window is kept wholly on a screen when screens come, go or change their
 // available area. Installed once, on the application object.
