@@ -138,6 +138,19 @@ public:
     {
         return waitFor([&titleStart](const ShownWindow& w) { return w.title.startsWith(titleStart); }, ms);
     }
+    // Whether the window is no longer shown, waited for.
+    bool gone(xcb_window_t window, int ms = kWindowMs) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            const std::vector<ShownWindow> shown = windows();
+            if (std::none_of(shown.begin(), shown.end(), [window](const ShownWindow& w) { return w.id == window; }))
+                return true;
+            QThread::msleep(100);
+        } while (waited.elapsed() < ms);
+        return false;
+    }
     // How many X windows lie inside the window, itself not counted.
     int descendants(xcb_window_t window) const
     {
@@ -151,6 +164,23 @@ public:
             count += descendants(children[i]);
         return count;
     }
+    // The pixels the screen shows in the rectangle, read from the root
+    // window as a screen magnifier or a remote desktop reads them.
+    std::vector<uint32_t> shown(const QRect& r) const
+    {
+        std::vector<uint32_t> pixels;
+        Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), int16_t(r.x()), int16_t(r.y()),
+                uint16_t(r.width()), uint16_t(r.height()), ~0U),
+            nullptr));
+        if (!image)
+            return pixels;
+        const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
+        pixels.assign(data, data + xcb_get_image_data_length(image.get()) / 4);
+        for (uint32_t& p : pixels)
+            p &= 0xFFFFFF;
+        return pixels;
+    }
     // The opacity the window asks the compositor for (1 when it asks none).
     double opacity(xcb_window_t window) const
     {
@@ -160,6 +190,21 @@ public:
         if (!value || xcb_get_property_value_length(value.get()) != 4)
             return 1.0;
         return *static_cast<const uint32_t*>(xcb_get_property_value(value.get())) / double(0xFFFFFFFFU);
+    }
+
+    // Whether the window has the keyboard, waited for.
+    bool focused(xcb_window_t window, int ms) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            Reply<xcb_get_input_focus_reply_t> focus(
+                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            if (focus && focus->focus == window)
+                return true;
+            QThread::msleep(50);
+        } while (waited.elapsed() < ms);
+        return false;
     }
 
     // The test takes a manager selection of the screen (a compositing
@@ -403,23 +448,27 @@ protected:
             << "\n"
             << state();
     }
-    // A click that gives the window the keyboard, then the keys: near its
-    // top-left corner, where no control takes the click (on the main window,
-    // the empty blue between the theme list's and the mood list's buttons on
-    // the bottom bar, clear of the windows that open beside and below it).
+    // A click that gives the window the keyboard, then the keys once it has
+    // it (without a window manager the program takes the keyboard itself as
+    // it handles the click: keys sent sooner go elsewhere). The click lands
+    // near the window's top-left corner, where no control takes it (on the
+    // main window, the empty blue between the theme list's and the mood
+    // list's buttons on the bottom bar, clear of the windows that open beside
+    // and below it).
     void press(const ShownWindow& over, const QString& keys)
     {
         const QPoint at = over.id == main.id ? over.place.bottomLeft() + QPoint(120, -15)
                                              : over.place.topLeft() + QPoint(5, 5);
         click(at);
+        EXPECT_TRUE(server->focused(over.id, kWindowMs))
+            << over.title.toStdString() << " did not take the keyboard for " << keys.toStdString() << "\n"
+            << state();
         xdotool({ QStringLiteral("key"), keys });
-        QThread::msleep(300);
     }
     void click(QPoint at)
     {
         xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
             QStringLiteral("1") });
-        QThread::msleep(300);
     }
     void xdotool(const QStringList& arguments)
     {
@@ -506,8 +555,9 @@ protected:
 };
 
 // The status label's place in the main window's content (the bottom bar),
-// below the menu bar.
+// below the menu bar, and the content's height.
 const QRect kStatusLabel(280, 324, 110, 24);
+constexpr int kMainContentHeight = 350;
 
 TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
 {
@@ -519,8 +569,14 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
 
     // Only the ticker has an X window of its own in the main window (Qt's
     // own wrapper and the menu bar's aside): a control beside a native
-    // window shows black where it does not paint.
+    // window shows black where it does not paint, as the status label
+    // ("File: ...") on the bottom bar did.
     EXPECT_LE(server->descendants(main.id), 3);
+    const int menuBar = main.place.height() - kMainContentHeight;
+    const std::vector<uint32_t> label = server->shown(kStatusLabel.translated(main.place.topLeft() + QPoint(0, menuBar)));
+    ASSERT_FALSE(label.empty());
+    EXPECT_NE(std::count(label.begin(), label.end(), label.front()), std::ptrdiff_t(label.size()))
+        << "the status label is one colour: " << std::hex << label.front();
 
     // A tray that starts after the program gets its icon.
     server->takeSelection("_NET_SYSTEM_TRAY_S0");
@@ -539,6 +595,7 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
         ASSERT_TRUE(sheet) << s.title << " did not open\n" << state();
         expectCentredOver(*sheet, main, screen);
         press(*sheet, QStringLiteral("Escape"));
+        ASSERT_TRUE(server->gone(sheet->id)) << s.title << " did not close\n" << state();
     }
     // The sleep and wake timers' sheet, and from it the permission window
     // of the computer's sleep and wake (445 by 220, on the middle of the
@@ -559,8 +616,11 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     ASSERT_TRUE(refused) << "no answer to the permission check\n" << state();
     expectCentredOver(*refused, *permission, screen);
     press(*refused, QStringLiteral("Return"));
+    ASSERT_TRUE(server->gone(refused->id)) << "the answer did not close\n" << state();
     press(*permission, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(permission->id)) << "the permission window did not close\n" << state();
     press(*timers, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(timers->id)) << "the sleep and wake timers did not close\n" << state();
 
     // Every window opens wholly on the screen, and none piled in the corner.
     for (const auto& [keys, title] : { std::pair { "ctrl+8", "Volumes & Tempo" }, { "ctrl+2", "Edit" },
@@ -600,13 +660,16 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
 
     ASSERT_TRUE(quit());
 
-    // The next start, on a smaller screen: the main window and the windows
+    // The next start, on a smaller screen with a tray (where a main window
+    // hidden at the quit would stay hidden): the main window and the windows
     // open at the quit come back (the recording window by design does not),
     // wholly on it.
     const QRect small(0, 0, 1024, 768);
     ASSERT_TRUE(newServer(small.size()));
+    server->takeSelection("_NET_SYSTEM_TRAY_S0");
     start();
     ASSERT_TRUE(playing());
+    EXPECT_TRUE(server->dockRequested(kWindowMs)) << "no tray icon at the start";
     for (const char* title :
         { "Volumes & Tempo", "Edit", "Piano Keyboard", "Mini Control Window", "Chimes", "Picture Window" })
         EXPECT_TRUE(server->waitFor(QString::fromLatin1(title))) << title << " did not come back\n" << state();
