@@ -121,13 +121,39 @@ void KnobModel::release(int x, int y)
 
 void KnobModel::wheel(int x, int y, int dx, int dy)
 {
+    const int direction = dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
+    step(x, y, dx, dy, direction * Appearance::mouseWheelSign);
+}
+
+void KnobModel::step(int x, int y, int dx, int dy, int steps)
+{
     if (enabled) {
-        const int direction = dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
         userChanged = true;
-        Value = Limit(Value + direction * Appearance::mouseWheelSign * valueScaleFactor, MinScaled, MaxScaled);
+        Value = Limit(Value + steps * valueScaleFactor, MinScaled, MaxScaled);
         Update();
         onMouseWheel(x, y, dx, dy);
     }
+}
+
+void KnobModel::stepBy(int steps)
+{
+    // A notch of the vertical wheel that turns the knob up the scale.
+    const int dy = steps * Appearance::mouseWheelSign > 0 ? 1 : -1;
+    step(knobXoffset, knobYoffset, 0, dy, steps);
+}
+
+void KnobModel::setByUser(double v)
+{
+    if (!enabled)
+        return;
+    userChanged = true;
+    onMouseDown(knobXoffset, knobYoffset);
+    knobAngle = convert2Angle(Limit(v, MinScaled, MaxScaled));
+    Value = convert2Value(knobAngle);
+    redraw();
+    onValueChanged();
+    userChanged = false;
+    onMouseUp(knobXoffset, knobYoffset);
 }
 
 void KnobModel::enter()

@@ -95,8 +95,18 @@ public:
     void wheel(int x, int y, int dx, int dy);
     void enter();
     void exit();
+    // The screen reader's gestures, on the mouse's code. stepBy is a wheel
+    // notch of that many steps up the scale (whatever way round the user's
+    // wheel turns). setByUser turns the knob to v as a press, drag and
+    // release there do: MouseDown, the value as the turn gives it (limited,
+    // and snapped with AdjValueDisplay), ValueChanged, MouseUp. A disabled
+    // knob takes neither.
+    void stepBy(int steps);
+    void setByUser(double v);
 
 protected:
+    void step(int x, int y, int dx, int dy, int steps);
+
     virtual void onValueChanged() { }
     virtual void onMouseDown(int x, int y)
     {
