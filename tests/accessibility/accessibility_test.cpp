@@ -21,17 +21,37 @@
 #include "windows/quick/vols_window.h"
 #include "windows/sleepwake/sleep_wake_timer_window.h"
 #include "windows/timers/time_of_day_window.h"
+#include "controls/drawn/button_canvas.h"
+#include "controls/sliders/super_slider.h"
+#include "controls/widgets/led_display.h"
+#include "platform/toolbar/selectable_toolbar_item.h"
+#include "timectl/time_edit_field.h"
+#include "timectl/timer_controls.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_slider.h"
+#include "windows/timers/timer_sheet.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QPointer>
+#include <QHeaderView>
+#include <QLabel>
 #include <QStackedWidget>
+#include <QToolBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
 #include <set>
+
+// Test failures show texts as texts.
+void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -299,6 +319,7 @@ class EveryAction : public ::testing::TestWithParam<WindowRow> { };
 TEST_P(EveryAction, DoesWhatAClickDoes)
 {
     const WindowRow& row = GetParam();
+    const ScreenReader reader;
     // After a difference the walk starts again, the acts up to it done by the
     // mouse, so that every later element is reached as the mouse reaches it.
     const Walk mouse = walk(row, false, 0);
@@ -315,6 +336,7 @@ TEST_P(EveryAction, DoesWhatAClickDoes)
                       << qPrintable(difference(mouse.steps.value(first), access.steps.value(first)));
         from = int(first) + 1;
     }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << row.name << ": " << qPrintable(reader.warnings().join(u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, EveryAction, ::testing::ValuesIn(windows()),
@@ -323,6 +345,189 @@ INSTANTIATE_TEST_SUITE_P(Windows, EveryAction, ::testing::ValuesIn(windows()),
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         return name.toStdString();
     });
+
+// What one element says, and what it should say.
+struct Heard {
+    QWidget* element = nullptr;
+    QString name;
+    QString value; // null: not checked
+};
+
+QAccessibleInterface* accessibleOf(QWidget* w)
+{
+    return w != nullptr ? QAccessible::queryAccessibleInterface(w) : nullptr;
+}
+
+// The first widget below top whose accessible name starts with `name`.
+template <class Widget = QWidget>
+Widget* named(QWidget* top, const QString& name)
+{
+    for (Widget* w : top->findChildren<Widget*>()) {
+        QAccessibleInterface* iface = accessibleOf(w);
+        if (iface != nullptr && iface->text(QAccessible::Name).startsWith(name))
+            return w;
+    }
+    return nullptr;
+}
+
+// Acts on an element as a screen reader does and lets the act run.
+void act(QWidget* w, const QString& action)
+{
+    byAccessibility({ w, action });
+    settle();
+}
+
+struct TextRow {
+    const char* what;
+    std::function<Heard(ProgramRig&)> heard;
+};
+
+void PrintTo(const TextRow& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+const std::vector<TextRow>& texts()
+{
+    static const std::vector<TextRow> rows {
+        { "a slider's caption carrying its setting",
+            [](ProgramRig& rig) -> Heard {
+                rig.preferences->startUp();
+                auto* slider = rig.preferences->existing()->findChild<SuperSlider*>(QStringLiteral("SaveDelaySuperSlider"));
+                act(slider, QAccessibleActionInterface::increaseAction());
+                return { slider, QStringLiteral("Save Changes Delay (70 sec)"), QStringLiteral("70sec") };
+            } },
+        { "the mood timer's time on its slider",
+            [](ProgramRig& rig) -> Heard {
+                TimerSheetSetup setup;
+                setup.lengthCaption = QStringLiteral("Play Length (minutes)");
+                setup.seconds = 300;
+                auto* sheet = rig.make<TimerSheet>(setup, rig.window.get());
+                sheet->show();
+                return { sheet->EventTimeSuperSlide, QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), {} };
+            } },
+        { "the recording message panel",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::RecordWindow);
+                RecordWindow* w = rig.recordWindow->window();
+                w->fileAction()->trigger();
+                settle();
+                const QString message = QStringLiteral("Record File: '") + QDir::home().filePath(QStringLiteral("Night.mid")) + u'\'';
+                return { named(w, QStringLiteral("Recording message")), QStringLiteral("Recording message: ") + message, {} };
+            } },
+        { "a finished recording's message",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::RecordWindow);
+                RecordWindow* w = rig.recordWindow->window();
+                w->fileAction()->trigger();
+                w->recordAction()->trigger();
+                w->stopAction()->trigger();
+                settle();
+                EXPECT_TRUE(w->messageText().startsWith(QStringLiteral("File Recorded"))) << qPrintable(w->messageText());
+                return { named(w, QStringLiteral("Recording message")), QStringLiteral("Recording message: ") + w->messageText(), {} };
+            } },
+        { "the recording clock's digits",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::RecordWindow);
+                HMS_LED_Display* clock = rig.recordWindow->window()->elapsedTime();
+                EXPECT_EQ(accessibleOf(clock)->childCount(), 0) << "the digits are the clock's value, not elements";
+                return { clock, QStringLiteral("Elapsed Recording Time"), QStringLiteral("00:00:00") };
+            } },
+        { "the recording state sign",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::RecordWindow);
+                return { named(rig.recordWindow->window(), QStringLiteral("Recording state")),
+                    QStringLiteral("Recording state: Stopped"), {} };
+            } },
+        { "the AM/PM button's caption",
+            [](ProgramRig& rig) -> Heard {
+                SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
+                return { named<ListButton>(sheet, QStringLiteral("AM or PM")), QStringLiteral("AM or PM: PM"),
+                    QStringLiteral("PM") };
+            } },
+        { "a time field's digits with their unit",
+            [](ProgramRig& rig) -> Heard {
+                SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
+                return { named<TimeEditField>(sheet->sleepTimeControl, QStringLiteral("Hours")), QStringLiteral("Hours"),
+                    QStringLiteral("08 hours") };
+            } },
+        { "the clock's current hour",
+            [](ProgramRig& rig) -> Heard {
+                SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
+                return { named<QLabel>(sheet->sleepTimeControl, QStringLiteral("Now, hours")),
+                    QStringLiteral("Now, hours: 08"), {} };
+            } },
+        { "an editor pop-up menu's chosen item",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::MoodEditor);
+                ListButton* method = rig.editor->TimingSelectMethodButton[0];
+                return { method, QStringLiteral("Instrument 1 Timing Method: ") + method->Caption(), method->Caption() };
+            } },
+        { "a pattern button's caption",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::MoodEditor);
+                rig.editor->ChangePanels(1);
+                ButtonCanvas* pattern = rig.editor->SelectInstPatternButton[0];
+                EXPECT_TRUE(pattern->TextLabel.startsWith(QStringLiteral("#1: "))) << qPrintable(pattern->TextLabel);
+                return { pattern, QStringLiteral("Instrument 1 uses the highlighted pattern: ") + pattern->TextLabel, {} };
+            } },
+        { "Play/Pause after the sleep timer stopped play",
+            [](ProgramRig& rig) -> Heard {
+                // As the sleep event ends its fade: play off, shown, stopped.
+                MoodEngine& engine = rig.program->core().engine();
+                engine.play.PlayIt = false;
+                engine.UpdatePlayIt();
+                engine.PauseResumePlay();
+                settle();
+                EXPECT_FALSE(rig.program->core().player().playing());
+                return { rig.window->PausedMoodButtonCanvas, QStringLiteral("Play"), QString(QLatin1String("")) };
+            } },
+        { "Play/Pause while playing",
+            [](ProgramRig& rig) -> Heard {
+                return { rig.window->PausedMoodButtonCanvas, QStringLiteral("Pause"), QString(QLatin1String("")) };
+            } },
+        { "the shown page's tab",
+            [](ProgramRig& rig) -> Heard {
+                rig.preferences->startUp();
+                PrefsWindow* prefs = rig.preferences->existing();
+                auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
+                EXPECT_EQ(accessibleOf(toolbar)->role(), QAccessible::PageTabList);
+                QWidget* windowsTab = toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1));
+                act(windowsTab, QAccessibleActionInterface::pressAction());
+                EXPECT_EQ(prefs->page(), 1);
+                for (int i = 0; i < 5; ++i) {
+                    QAccessibleInterface* tab = accessibleOf(toolbar->widgetForAction(prefs->PrefsToolbarItem.at(size_t(i))));
+                    EXPECT_EQ(tab->role(), QAccessible::PageTab) << i;
+                    EXPECT_EQ(tab->state().selected, i == 1) << i;
+                    EXPECT_EQ(tab->state().checked, i == 1) << i;
+                }
+                return { windowsTab, QStringLiteral("Windows"), {} };
+            } },
+    };
+    return rows;
+}
+
+class EveryText : public ::testing::TestWithParam<TextRow> { };
+
+// What a sighted user reads is what the screen reader says: each caption is
+// the element's name (or its value), and a change of it is announced.
+TEST_P(EveryText, IsHeard)
+{
+    const ScreenReader reader;
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    const Heard heard = GetParam().heard(rig);
+    QAccessibleInterface* iface = accessibleOf(heard.element);
+    ASSERT_NE(iface, nullptr) << GetParam().what;
+    EXPECT_EQ(iface->text(QAccessible::Name), heard.name);
+    if (!heard.value.isNull()) {
+        EXPECT_EQ(iface->text(QAccessible::Value), heard.value);
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, EveryText, ::testing::ValuesIn(texts()),
+    [](const ::testing::TestParamInfo<TextRow>& row) { return std::to_string(row.index); });
 
 // GW_A11Y_DUMP=1: every window's tree, for reading.
 TEST(AccessibilityDump, EveryWindow)

@@ -290,6 +290,60 @@ ModalCloser::~ModalCloser()
     delete m_filter;
 }
 
+namespace {
+
+QStringList g_warnings;
+QStringList g_namesChanged;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepAccessibilityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("QAccessible")))
+        g_warnings << message;
+    if (g_previousHandler != nullptr)
+        g_previousHandler(type, context, message);
+}
+
+void readEvent(QAccessibleEvent* event)
+{
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (iface == nullptr || !iface->isValid())
+        return;
+    const QString name = iface->text(QAccessible::Name);
+    iface->text(QAccessible::Value);
+    iface->state();
+    if (event->type() == QAccessible::NameChanged)
+        g_namesChanged << name;
+}
+
+} // namespace
+
+ScreenReader::ScreenReader()
+{
+    g_warnings.clear();
+    g_namesChanged.clear();
+    g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
+    QAccessible::installUpdateHandler(readEvent);
+    QAccessible::setActive(true);
+}
+
+ScreenReader::~ScreenReader()
+{
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+    qInstallMessageHandler(g_previousHandler);
+}
+
+QStringList ScreenReader::warnings() const
+{
+    return g_warnings;
+}
+
+int ScreenReader::nameChangesTo(const QString& name) const
+{
+    return int(g_namesChanged.count(name));
+}
+
 QString difference(const QString& expected, const QString& actual)
 {
     const QStringList a = expected.split(QLatin1Char('\n'));

@@ -62,6 +62,23 @@ private:
     Filter* m_filter;
 };
 
+// While alive, accessibility is on as under a screen reader: every event
+// the program sends is read as AT-SPI reads it (the element it names, its
+// name, value and state), and every message Qt's accessibility prints is
+// kept.
+class ScreenReader {
+public:
+    ScreenReader();
+    ~ScreenReader();
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // The warnings printed so far that name Qt's accessibility classes.
+    QStringList warnings() const;
+    // The name changes announced so far for an element with this name.
+    int nameChangesTo(const QString& name) const;
+};
+
 // The lines where two texts differ, for a failure message.
 QString difference(const QString& expected, const QString& actual);
 
