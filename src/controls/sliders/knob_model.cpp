@@ -35,10 +35,14 @@ double KnobModel::convert2Value(double angle) const
 {
     if (knobRangeRads == 0.0)
         return MinScaled;
-    double v = (angle * (Max - Min) / knobRangeRads + Min) * valueScaleFactor;
-    v = Limit(v, MinScaled, MaxScaled);
+    const double v = (angle * (Max - Min) / knobRangeRads + Min) * valueScaleFactor;
+    return snapped(Limit(v, MinScaled, MaxScaled));
+}
+
+double KnobModel::snapped(double v) const
+{
     if (AdjValueDisplay && displayMult != 0.0)
-        v = displayMult * std::round(v / displayMult);
+        return displayMult * std::round(v / displayMult);
     return v;
 }
 
@@ -148,8 +152,8 @@ void KnobModel::setByUser(double v)
         return;
     userChanged = true;
     onMouseDown(knobXoffset, knobYoffset);
-    knobAngle = convert2Angle(Limit(v, MinScaled, MaxScaled));
-    Value = convert2Value(knobAngle);
+    Value = snapped(Limit(v, MinScaled, MaxScaled));
+    knobAngle = convert2Angle(Value);
     redraw();
     onValueChanged();
     userChanged = false;

@@ -272,10 +272,11 @@ bool RotaryKnob::setAccessibleNumber(double value)
 
 QStringList RotaryKnob::accessibleActions() const
 {
-    return { QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction() };
+    return ControlAccessibility::stepActions();
 }
 
 void RotaryKnob::doAccessibleAction(const QString& name)
 {
-    model().stepBy(name == QAccessibleActionInterface::increaseAction() ? 1 : -1);
+    if (const int steps = ControlAccessibility::stepOf(name))
+        model().stepBy(steps);
 }

@@ -319,10 +319,11 @@ bool SuperSlider::setAccessibleNumber(double value)
 
 QStringList SuperSlider::accessibleActions() const
 {
-    return { QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction() };
+    return ControlAccessibility::stepActions();
 }
 
 void SuperSlider::doAccessibleAction(const QString& name)
 {
-    model().stepBy(name == QAccessibleActionInterface::increaseAction() ? 1 : -1);
+    if (const int steps = ControlAccessibility::stepOf(name))
+        model().stepBy(steps);
 }

@@ -424,6 +424,18 @@ QString heardName(const QString& given, const QString& shown, const QString& hel
     return name + QStringLiteral(": ") + caption;
 }
 
+QStringList stepActions()
+{
+    return { QAccessibleActionInterface::increaseAction(), QAccessibleActionInterface::decreaseAction() };
+}
+
+int stepOf(const QString& action)
+{
+    if (action == QAccessibleActionInterface::increaseAction())
+        return 1;
+    return action == QAccessibleActionInterface::decreaseAction() ? -1 : 0;
+}
+
 void actLater(QWidget* widget, std::function<void()> act)
 {
     QPointer<QWidget> target(widget);

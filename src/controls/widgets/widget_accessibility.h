@@ -93,6 +93,11 @@ QString heardName(const QString& given, const QString& shown, const QString& hel
 // Whether the text has a letter or a digit.
 bool hasWords(const QString& text);
 
+// The increase and decrease actions of a value control (a slider, a knob),
+// and the steps each stands for: +1, -1, 0 for another name.
+QStringList stepActions();
+int stepOf(const QString& action);
+
 // Does act for the widget once the accessibility call has returned (see
 // above); nothing when the widget is gone by then or disabled.
 void actLater(QWidget* widget, std::function<void()> act);
