@@ -307,8 +307,8 @@ int main(int argc, char** argv)
             makeChimes });
     const auto makeColours = [&colours, &program] {
         if (!colours)
-            colours = std::make_unique<ColorWindow>(program.core().engineEvents(), program.core().soundSettings(),
-                [&engine = program.core().engine()] {
+            colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
+                program.core().soundSettings(), [&engine = program.core().engine()] {
                     return std::array<int, 3> { engine.notes.MaxNotes[0], engine.notes.MaxNotes[1],
                         engine.notes.MaxNotes[2] };
                 });

@@ -57,7 +57,8 @@ void shutDown(ProgramWindow which)
 // shown before it is placed opens where the window system puts it.
 void placeAt(ProgramWindow which, int top, int left)
 {
-    if (const WindowSlot* slot = slotOf(which); slot != nullptr && slot->make && programWindow(which) == nullptr)
+    if (const WindowSlot* slot = slotOf(which);
+        slot != nullptr && slot->make && programWindow(which) == nullptr)
         slot->make();
     if (QWidget* w = programWindow(which))
         w->setGeometry(QRect(QPoint(left, top), w->size()));

@@ -191,8 +191,8 @@ TEST_F(X11PlacementTest, EveryWindowOpensWhollyOnItsScreenAtEverySize)
             w.show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
             EXPECT_TRUE(available.contains(w.geometry()))
-                << kind.what << " at " << size.width() << "x" << size.height() << ": " << w.geometry().x() << ","
-                << w.geometry().y() << " " << w.width() << "x" << w.height();
+                << kind.what << " at " << size.width() << "x" << size.height() << ": " << w.geometry().x()
+                << "," << w.geometry().y() << " " << w.width() << "x" << w.height();
         }
     }
 }

@@ -66,12 +66,10 @@ std::string table(const std::vector<ShownWindow>& windows)
     return text;
 }
 
-template <typename T>
-struct FreeReply {
+template <typename T> struct FreeReply {
     void operator()(T* reply) const { free(reply); }
 };
-template <typename T>
-using Reply = std::unique_ptr<T, FreeReply<T>>;
+template <typename T> using Reply = std::unique_ptr<T, FreeReply<T>>;
 
 // Xvfb on a display of its own, with a connection of the test's.
 class PrivateServer {
@@ -111,7 +109,8 @@ public:
         for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
             Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
                 m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE || attributes->override_redirect)
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+                || attributes->override_redirect)
                 continue;
             Reply<xcb_get_geometry_reply_t> geometry(
                 xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
@@ -122,7 +121,8 @@ public:
         return list;
     }
     // The first shown window that `match` takes, waited for.
-    std::optional<ShownWindow> waitFor(const std::function<bool(const ShownWindow&)>& match, int ms = kWindowMs) const
+    std::optional<ShownWindow> waitFor(
+        const std::function<bool(const ShownWindow&)>& match, int ms = kWindowMs) const
     {
         QElapsedTimer waited;
         waited.start();
@@ -145,7 +145,8 @@ public:
         waited.start();
         do {
             const std::vector<ShownWindow> shown = windows();
-            if (std::none_of(shown.begin(), shown.end(), [window](const ShownWindow& w) { return w.id == window; }))
+            if (std::none_of(
+                    shown.begin(), shown.end(), [window](const ShownWindow& w) { return w.id == window; }))
                 return true;
             QThread::msleep(100);
         } while (waited.elapsed() < ms);
@@ -185,7 +186,8 @@ public:
     double opacity(xcb_window_t window) const
     {
         Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(m_connection,
-            xcb_get_property(m_connection, 0, window, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 0, 1),
+            xcb_get_property(
+                m_connection, 0, window, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 0, 1),
             nullptr));
         if (!value || xcb_get_property_value_length(value.get()) != 4)
             return 1.0;
@@ -227,7 +229,8 @@ public:
         manager.data.data32[0] = XCB_CURRENT_TIME;
         manager.data.data32[1] = selection;
         manager.data.data32[2] = owner;
-        xcb_send_event(m_connection, 0, root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
+        xcb_send_event(m_connection, 0, root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&manager));
         xcb_flush(m_connection);
         m_watching.push_back(owner);
     }
@@ -313,8 +316,8 @@ private:
     xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
     xcb_atom_t atom(const QByteArray& name) const
     {
-        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr));
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     }
     // The title as a desktop shows it: _NET_WM_NAME, else WM_NAME.
@@ -363,7 +366,8 @@ protected:
     static bool lacks(const char* tool)
     {
         return QProcess::execute(QStringLiteral("sh"),
-                   { QStringLiteral("-c"), QStringLiteral("command -v %1 >/dev/null").arg(QLatin1String(tool)) })
+                   { QStringLiteral("-c"),
+                       QStringLiteral("command -v %1 >/dev/null").arg(QLatin1String(tool)) })
             != 0;
     }
 
@@ -397,9 +401,12 @@ protected:
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath("cache"));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath("runtime"));
         env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
-        env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.filePath("no-sound-server"));
-        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
-        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
+        env.insert(
+            QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.filePath("no-sound-server"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + home.filePath("no-bus"));
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + home.filePath("no-bus"));
         program = std::make_unique<QProcess>();
         program->setProcessEnvironment(env);
         program->setProcessChannelMode(QProcess::MergedChannels);
@@ -424,7 +431,8 @@ protected:
     ::testing::AssertionResult playing()
     {
         if (!program->waitForStarted(kWindowMs))
-            return ::testing::AssertionFailure() << "the program did not start: " << program->errorString().toStdString();
+            return ::testing::AssertionFailure()
+                << "the program did not start: " << program->errorString().toStdString();
         QElapsedTimer waited;
         waited.start();
         std::vector<xcb_window_t> answered;
@@ -441,12 +449,11 @@ protected:
                 }
             }
         }
-        return ::testing::AssertionFailure()
-            << (program->state() == QProcess::Running ? "the program did not say it plays within "
-                        + std::to_string(kStartMs / 1000) + " s"
-                                                      : "the program ended before it played")
-            << "\n"
-            << state();
+        return ::testing::AssertionFailure() << (program->state() == QProcess::Running
+                       ? "the program did not say it plays within " + std::to_string(kStartMs / 1000) + " s"
+                       : "the program ended before it played")
+                                             << "\n"
+                                             << state();
     }
     // A click that gives the window the keyboard, then the keys once it has
     // it (without a window manager the program takes the keyboard itself as
@@ -467,8 +474,8 @@ protected:
     }
     void click(QPoint at)
     {
-        xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-            QStringLiteral("1") });
+        xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1") });
     }
     void xdotool(const QStringList& arguments)
     {
@@ -486,12 +493,13 @@ protected:
     {
         press(main, QStringLiteral("ctrl+q"));
         if (!program->waitForFinished(kQuitMs))
-            return ::testing::AssertionFailure() << "the program did not end within " << kQuitMs / 1000
-                                                 << " s of File > Quit\n"
-                                                 << state();
+            return ::testing::AssertionFailure()
+                << "the program did not end within " << kQuitMs / 1000 << " s of File > Quit\n"
+                << state();
         if (program->exitStatus() != QProcess::NormalExit || program->exitCode() != 0)
-            return ::testing::AssertionFailure() << "the program ended with status " << program->exitCode() << "\n"
-                                                 << state();
+            return ::testing::AssertionFailure()
+                << "the program ended with status " << program->exitCode() << "\n"
+                << state();
         return ::testing::AssertionSuccess();
     }
     void stop()
@@ -518,25 +526,29 @@ protected:
     }
     // A window opened by its keys over `from`, waited for: the first shown
     // window that was not there before and that `match` takes.
-    std::optional<ShownWindow> open(const ShownWindow& from, const QString& keys,
-        const std::function<bool(const ShownWindow&)>& match)
+    std::optional<ShownWindow> open(
+        const ShownWindow& from, const QString& keys, const std::function<bool(const ShownWindow&)>& match)
     {
         const std::vector<ShownWindow> before = server->windows();
         press(from, keys);
         return server->waitFor([&](const ShownWindow& w) {
-            return match(w) && std::none_of(before.begin(), before.end(), [&w](const ShownWindow& b) { return b.id == w.id; });
+            return match(w) && std::none_of(before.begin(), before.end(), [&w](const ShownWindow& b) {
+                return b.id == w.id;
+            });
         });
     }
     std::optional<ShownWindow> open(const ShownWindow& from, const QString& keys, const QString& titleStart)
     {
-        return open(from, keys, [&titleStart](const ShownWindow& w) { return w.title.startsWith(titleStart); });
+        return open(
+            from, keys, [&titleStart](const ShownWindow& w) { return w.title.startsWith(titleStart); });
     }
     void expectAllOn(const QRect& screen)
     {
         const std::vector<ShownWindow> shown = server->windows();
         for (const ShownWindow& w : shown)
-            EXPECT_TRUE(screen.contains(w.place)) << w.title.toStdString() << " is not wholly on the screen:\n"
-                                                  << table(shown);
+            EXPECT_TRUE(screen.contains(w.place))
+                << w.title.toStdString() << " is not wholly on the screen:\n"
+                << table(shown);
     }
     // A sheet opens centred over its window, horizontally.
     void expectCentredOver(const ShownWindow& sheet, const ShownWindow& over, const QRect& screen)
@@ -573,7 +585,8 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     // ("File: ...") on the bottom bar did.
     EXPECT_LE(server->descendants(main.id), 3);
     const int menuBar = main.place.height() - kMainContentHeight;
-    const std::vector<uint32_t> label = server->shown(kStatusLabel.translated(main.place.topLeft() + QPoint(0, menuBar)));
+    const std::vector<uint32_t> label
+        = server->shown(kStatusLabel.translated(main.place.topLeft() + QPoint(0, menuBar)));
     ASSERT_FALSE(label.empty());
     EXPECT_NE(std::count(label.begin(), label.end(), label.front()), std::ptrdiff_t(label.size()))
         << "the status label is one colour: " << std::hex << label.front();
@@ -591,7 +604,8 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     for (const Sheet& s : { Sheet { "ctrl+alt+plus", "Create a Mood" },
              Sheet { "ctrl+plus", "GlimWaver" }, // "Do You Want to Make a NEW Mood based on ..."
              Sheet { "super+plus", "Copy Moods to Theme" } }) {
-        const std::optional<ShownWindow> sheet = open(main, QString::fromLatin1(s.keys), QString::fromLatin1(s.title));
+        const std::optional<ShownWindow> sheet
+            = open(main, QString::fromLatin1(s.keys), QString::fromLatin1(s.title));
         ASSERT_TRUE(sheet) << s.title << " did not open\n" << state();
         expectCentredOver(*sheet, main, screen);
         press(*sheet, QStringLiteral("Escape"));
@@ -609,10 +623,12 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
         = server->waitFor([](const ShownWindow& w) { return w.place.size() == QSize(445, 220); });
     ASSERT_TRUE(permission) << "the permission window did not open\n" << state();
     EXPECT_TRUE(screen.contains(permission->place));
-    EXPECT_LE((permission->place.center() - screen.center()).manhattanLength(), 3) << table(server->windows());
-    const std::optional<ShownWindow> refused = open(*permission, QStringLiteral("Return"), [&](const ShownWindow& w) {
-        return w.id != permission->id && w.id != timers->id && w.id != main.id;
-    });
+    EXPECT_LE((permission->place.center() - screen.center()).manhattanLength(), 3)
+        << table(server->windows());
+    const std::optional<ShownWindow> refused
+        = open(*permission, QStringLiteral("Return"), [&](const ShownWindow& w) {
+              return w.id != permission->id && w.id != timers->id && w.id != main.id;
+          });
     ASSERT_TRUE(refused) << "no answer to the permission check\n" << state();
     expectCentredOver(*refused, *permission, screen);
     press(*refused, QStringLiteral("Return"));
@@ -623,12 +639,15 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     ASSERT_TRUE(server->gone(timers->id)) << "the sleep and wake timers did not close\n" << state();
 
     // Every window opens wholly on the screen, and none piled in the corner.
-    for (const auto& [keys, title] : { std::pair { "ctrl+8", "Volumes & Tempo" }, { "ctrl+2", "Edit" },
-             { "ctrl+7", "Piano Keyboard" }, { "ctrl+6", "Audio Record" }, { "ctrl+9", "Mini Control Window" },
-             { "ctrl+4", "Chimes" }, { "ctrl+5", "Mood Colors" }, { "ctrl+b", "Picture Window" } }) {
-        const std::optional<ShownWindow> w = open(main, QString::fromLatin1(keys), QString::fromLatin1(title));
+    for (const auto& [keys, title] :
+        { std::pair { "ctrl+8", "Volumes & Tempo" }, { "ctrl+2", "Edit" }, { "ctrl+7", "Piano Keyboard" },
+            { "ctrl+6", "Audio Record" }, { "ctrl+9", "Mini Control Window" }, { "ctrl+4", "Chimes" },
+            { "ctrl+5", "Mood Colors" }, { "ctrl+b", "Picture Window" } }) {
+        const std::optional<ShownWindow> w
+            = open(main, QString::fromLatin1(keys), QString::fromLatin1(title));
         ASSERT_TRUE(w) << title << " did not open\n" << state();
-        EXPECT_TRUE(screen.contains(w->place)) << title << " is not wholly on the screen\n" << table(server->windows());
+        EXPECT_TRUE(screen.contains(w->place)) << title << " is not wholly on the screen\n"
+                                               << table(server->windows());
         EXPECT_NE(w->place.topLeft(), QPoint(0, 0)) << title << " opened in the corner";
     }
     // The picture list opens beside the picture window, not over it.
@@ -650,11 +669,12 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     xdotool({ QStringLiteral("mousemove"), QStringLiteral("0"), QString::number(screen.height() - 1) });
     EXPECT_EQ(server->opacity(mini->id), 1.0) << "translucent without a compositor";
     server->takeSelection("_NET_WM_CM_S0");
-    EXPECT_TRUE(server->waitFor([&](const ShownWindow& w) { return w.id == mini->id && server->opacity(w.id) < 0.9; },
-        kCompositorMs))
+    EXPECT_TRUE(server->waitFor(
+        [&](const ShownWindow& w) { return w.id == mini->id && server->opacity(w.id) < 0.9; }, kCompositorMs))
         << "not translucent under a compositor";
     server->dropSelections();
-    EXPECT_TRUE(server->waitFor([&](const ShownWindow& w) { return w.id == mini->id && server->opacity(w.id) == 1.0; },
+    EXPECT_TRUE(server->waitFor(
+        [&](const ShownWindow& w) { return w.id == mini->id && server->opacity(w.id) == 1.0; },
         kCompositorMs))
         << "still translucent after the compositor stopped";
 
@@ -672,7 +692,8 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     EXPECT_TRUE(server->dockRequested(kWindowMs)) << "no tray icon at the start";
     for (const char* title :
         { "Volumes & Tempo", "Edit", "Piano Keyboard", "Mini Control Window", "Chimes", "Picture Window" })
-        EXPECT_TRUE(server->waitFor(QString::fromLatin1(title))) << title << " did not come back\n" << state();
+        EXPECT_TRUE(server->waitFor(QString::fromLatin1(title))) << title << " did not come back\n"
+                                                                 << state();
     ASSERT_TRUE(findMain());
     expectAllOn(small);
     EXPECT_TRUE(quit());

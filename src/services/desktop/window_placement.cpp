@@ -92,7 +92,8 @@ bool isPlacedWindow(const QWidget* widget)
 
 bool hasOwnFrame(const QWidget* window)
 {
-    return !window->windowFlags().testFlag(Qt::FramelessWindowHint) && window->windowType() != Qt::SplashScreen;
+    return !window->windowFlags().testFlag(Qt::FramelessWindowHint)
+        && window->windowType() != Qt::SplashScreen;
 }
 
 QMargins measuredFrame(const QWidget* window)
@@ -142,7 +143,8 @@ void centreOver(QWidget* window, const QRect& over)
 {
     const QMargins m = frameMargins(window);
     const QRect frame = window->geometry().marginsAdded(m);
-    const QPoint topLeft(over.left() + (over.width() - frame.width()) / 2, over.top() + (over.height() - frame.height()) / 2);
+    const QPoint topLeft(
+        over.left() + (over.width() - frame.width()) / 2, over.top() + (over.height() - frame.height()) / 2);
     setContentTopLeft(window, topLeft.y() + m.top(), topLeft.x() + m.left());
 }
 
@@ -198,7 +200,8 @@ protected:
     {
         // Only shows the program asks for: restoring a minimised window is
         // the window system's (spontaneous) show and keeps its place.
-        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType() && g_placeOnShow) {
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
+            && g_placeOnShow) {
             auto* widget = static_cast<QWidget*>(watched);
             if (isPlacedWindow(widget)) {
                 placeOnOpen(widget);
@@ -336,9 +339,10 @@ void keepWhollyOnScreen(QWidget* window)
         const QMargins m = frameMargins(window);
         QRect content = window->geometry();
         // Smaller where it cannot fit, never below its minimum size.
-        content.setWidth(std::min(content.width(), std::max(window->minimumWidth(), area.width() - m.left() - m.right())));
-        content.setHeight(
-            std::min(content.height(), std::max(window->minimumHeight(), area.height() - m.top() - m.bottom())));
+        content.setWidth(
+            std::min(content.width(), std::max(window->minimumWidth(), area.width() - m.left() - m.right())));
+        content.setHeight(std::min(
+            content.height(), std::max(window->minimumHeight(), area.height() - m.top() - m.bottom())));
         const QRect frame = content.marginsAdded(m);
         const int left = within(frame.left(), frame.width(), area.left(), area.width());
         const int top = within(frame.top(), frame.height(), area.top(), area.height());
@@ -376,7 +380,8 @@ void placeBeside(QWidget* window, QWidget* companion)
         const ScreenArea s = Screen(screenNumber(companion));
         const QRect area = s.available.isValid() ? s.available : s.full;
         int left = beside.right() + 1 + kBesideGap;
-        if (left + frame.width() > area.left() + area.width() && beside.left() - kBesideGap - frame.width() >= area.left())
+        if (left + frame.width() > area.left() + area.width()
+            && beside.left() - kBesideGap - frame.width() >= area.left())
             left = beside.left() - kBesideGap - frame.width();
         setContentTopLeft(window, beside.top() + m.top(), left + m.left());
         keepWhollyOnScreen(window);
