@@ -69,15 +69,15 @@ TEST_F(EditorSound, ChoosingAGroupChangesTheProgramAtOnceAndUndoTakesItBack)
     EditMoodsWindow& w = playAndOpen();
     QSignalSpy rowCells(&core.moods(), &MoodStore::moodChanged);
     QSignalSpy nowPlaying(&core.moods(), &MoodStore::nowPlayingChanged);
-    w.InstGroupButton[0]->setMenuValue(3);
+    w.instrumentPage->InstGroupButton[0]->setMenuValue(3);
     rig.render(0.3);
     const QString name = Mood::InstrumentName.at(24);
     EXPECT_EQ(Mood::Set(0, MoodColumn::Instrument), 25);
     EXPECT_EQ(lastProgram(0), 25);
-    EXPECT_EQ(w.InstSelectButton[0]->MenuValue(), 24);
-    EXPECT_EQ(w.InstGroupButton[0]->MenuValue(), 3);
-    EXPECT_EQ(w.InstLabel[0]->Text(), "#1: " + name);
-    EXPECT_EQ(w.SelectInstPatternButton[0]->TextLabel, "#1: " + name);
+    EXPECT_EQ(w.instrumentPage->InstSelectButton[0]->MenuValue(), 24);
+    EXPECT_EQ(w.instrumentPage->InstGroupButton[0]->MenuValue(), 3);
+    EXPECT_EQ(w.instrumentPage->InstLabel[0]->Text(), "#1: " + name);
+    EXPECT_EQ(w.sharedPage->SelectInstPatternButton[0]->TextLabel, "#1: " + name);
     EXPECT_TRUE(core.moods().instrumentsText(0).startsWith(name));
     EXPECT_GE(rowCells.count(), 1);
     EXPECT_GE(nowPlaying.count(), 1);
@@ -88,8 +88,8 @@ TEST_F(EditorSound, ChoosingAGroupChangesTheProgramAtOnceAndUndoTakesItBack)
     rig.render(0.6);
     EXPECT_EQ(Mood::Set(0, MoodColumn::Instrument), 1);
     EXPECT_EQ(lastProgram(0), 1);
-    EXPECT_EQ(w.InstSelectButton[0]->MenuValue(), 0);
-    EXPECT_EQ(w.InstGroupButton[0]->MenuValue(), 0);
+    EXPECT_EQ(w.instrumentPage->InstSelectButton[0]->MenuValue(), 0);
+    EXPECT_EQ(w.instrumentPage->InstGroupButton[0]->MenuValue(), 0);
 }
 
 TEST_F(EditorSound, TheArrowsWrapAndAMoodThatDoesNotPlayOnlyStoresThePick)
@@ -98,22 +98,22 @@ TEST_F(EditorSound, TheArrowsWrapAndAMoodThatDoesNotPlayOnlyStoresThePick)
     Mood::Set(0, MoodColumn::Instrument + 2) = 121;
     Mood::Set(4, MoodColumn::Instrument) = 9;
     EditMoodsWindow& w = playAndOpen();
-    w.BackInstButtonCanvas[1]->click();
+    w.instrumentPage->BackInstButtonCanvas[1]->click();
     EXPECT_EQ(Mood::Set(0, MoodColumn::Instrument + 1), 128);
-    w.ForwardInstGroupButtonCanvas[2]->click();
+    w.instrumentPage->ForwardInstGroupButtonCanvas[2]->click();
     EXPECT_EQ(Mood::Set(0, MoodColumn::Instrument + 2), 1);
     rig.render(0.3);
     EXPECT_EQ(lastProgram(1), 128);
     EXPECT_EQ(lastProgram(2), 1);
     // The group of the instrument itself keeps it, and still is an entry.
     const int entries = int(w.uMgr()->actions().size());
-    w.InstGroupButton[2]->setMenuValue(0);
+    w.instrumentPage->InstGroupButton[2]->setMenuValue(0);
     EXPECT_EQ(Mood::Set(0, MoodColumn::Instrument + 2), 1);
     EXPECT_EQ(int(w.uMgr()->actions().size()), entries + 1);
 
     w.InitMoodControls(4);
     const int programBefore = lastProgram(0);
-    w.InstGroupButton[0]->setMenuValue(5);
+    w.instrumentPage->InstGroupButton[0]->setMenuValue(5);
     rig.render(0.6);
     EXPECT_EQ(Mood::Set(4, MoodColumn::Instrument), 41);
     EXPECT_EQ(lastProgram(0), programBefore);
@@ -125,17 +125,17 @@ TEST_F(EditorSound, RelVolChangesTheChannelVolumeAndUndoRestoresSoundAndKnob)
     EditMoodsWindow& w = playAndOpen();
     rig.render(0.5);
     const int loud = synth().GetChannelVolume(1);
-    turnTo(w.InstVolKnob[1], 30, [&] { return w.InstVolKnob[1]->Value(); });
+    turnTo(w.instrumentPage->InstVolKnob[1], 30, [&] { return w.instrumentPage->InstVolKnob[1]->Value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::RelativeVolume + 1), 30);
     EXPECT_LT(synth().GetChannelVolume(1), loud);
     rig.render(1.0);
     EXPECT_LT(synth().GetChannelVolume(1), loud);
-    EXPECT_EQ(w.InstVolKnob[1]->Caption(), "60%");
+    EXPECT_EQ(w.instrumentPage->InstVolKnob[1]->Caption(), "60%");
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument #2 : Rel Vol Knob");
 
     w.EditUndoAction();
     EXPECT_EQ(Mood::Set(0, MoodColumn::RelativeVolume + 1), 90);
-    EXPECT_EQ(w.InstVolKnob[1]->Value(), 90);
+    EXPECT_EQ(w.instrumentPage->InstVolKnob[1]->Value(), 90);
     EXPECT_EQ(synth().GetChannelVolume(1), loud);
 }
 
@@ -145,17 +145,17 @@ TEST_F(EditorSound, MuteSilencesWithinATickAndUnmuteBringsTheVolumeBack)
     EditMoodsWindow& w = playAndOpen();
     rig.render(0.5);
     ASSERT_GT(synth().GetChannelVolume(1), 0);
-    QTest::mouseClick(w.InstMuteButton[1], Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(w.instrumentPage->InstMuteButton[1], Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Mood::Set(0, MoodColumn::RelativeVolume + 1), -70);
-    EXPECT_FALSE(w.InstVolKnob[1]->isEnabled());
+    EXPECT_FALSE(w.instrumentPage->InstVolKnob[1]->isEnabled());
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument #2 : Mute Button");
     rig.render(0.7);
     EXPECT_EQ(synth().GetChannelVolume(1), 0);
 
     w.EditUndoAction();
     EXPECT_EQ(Mood::Set(0, MoodColumn::RelativeVolume + 1), 70);
-    EXPECT_TRUE(w.InstVolKnob[1]->isEnabled());
-    EXPECT_TRUE(w.InstMuteButton[1]->Value());
+    EXPECT_TRUE(w.instrumentPage->InstVolKnob[1]->isEnabled());
+    EXPECT_TRUE(w.instrumentPage->InstMuteButton[1]->Value());
     rig.render(0.9);
     EXPECT_GT(synth().GetChannelVolume(1), 0);
 }
@@ -163,12 +163,12 @@ TEST_F(EditorSound, MuteSilencesWithinATickAndUnmuteBringsTheVolumeBack)
 TEST_F(EditorSound, PanAndVolumeVariationReachTheEngine)
 {
     EditMoodsWindow& w = playAndOpen();
-    turnTo(w.InstPanKnob[2], 10, [&] { return w.InstPanKnob[2]->Value(); });
+    turnTo(w.instrumentPage->InstPanKnob[2], 10, [&] { return w.instrumentPage->InstPanKnob[2]->Value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::Pan + 2), 10);
     EXPECT_EQ(synth().GetPan(2), 10);
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument #3 : Pan Knob");
 
-    turnTo(w.VolVarKnob[0], 77, [&] { return w.VolVarKnob[0]->Value(); });
+    turnTo(w.instrumentPage->VolVarKnob[0], 77, [&] { return w.instrumentPage->VolVarKnob[0]->Value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::VolumeVariation), 77);
     EXPECT_EQ(core.engine().notes.VolumeSigma[0], 77);
 }
@@ -180,34 +180,36 @@ TEST_F(EditorSound, NoteLengthsPausesAndTimingVariationSetTheEnginesMeans)
     Mood::Set(0, MoodColumn::NoteMultiplier) = 0;
     Mood::Set(0, MoodColumn::TimingVariation) = 0;
     EditMoodsWindow& w = playAndOpen();
-    ASSERT_EQ(w.NoteTimeSuperSlider[0]->value(), 40);
-    ASSERT_EQ(w.NotePlay[0]->Caption(), "x1");
+    ASSERT_EQ(w.instrumentPage->NoteTimeSuperSlider[0]->value(), 40);
+    ASSERT_EQ(w.instrumentPage->NotePlay[0]->Caption(), "x1");
     const int sustainBefore = NoteTiming::SustainMean[0];
     ASSERT_GT(sustainBefore, 0);
 
-    w.NotePlay[0]->setMenuValue(6); // x1/4
+    w.instrumentPage->NotePlay[0]->setMenuValue(6); // x1/4
     EXPECT_EQ(Mood::Set(0, MoodColumn::NoteMultiplier), -2);
     EXPECT_EQ(Mood::Set(0, MoodColumn::NoteTime), 1000);
-    EXPECT_EQ(w.NotePlayText[0]->text(), "= 1 sec/note");
+    EXPECT_EQ(w.instrumentPage->NotePlayText[0]->text(), "= 1 sec/note");
     EXPECT_EQ(NoteTiming::SustainMean[0], sustainBefore / 4);
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument #1 : Note Multiplier Selection");
 
-    w.NotePause[0]->setMenuValue(0); // x0
-    EXPECT_EQ(w.NotePauseText[0]->text(), "= 0 sec/rest");
+    w.instrumentPage->NotePause[0]->setMenuValue(0); // x0
+    EXPECT_EQ(w.instrumentPage->NotePauseText[0]->text(), "= 0 sec/rest");
 
     // Halving the whole note halves the note; the menus keep their rows.
-    turnTo(w.NoteTimeSuperSlider[0], 20, [&] { return w.NoteTimeSuperSlider[0]->value(); });
+    turnTo(w.instrumentPage->NoteTimeSuperSlider[0], 20,
+        [&] { return w.instrumentPage->NoteTimeSuperSlider[0]->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::NoteTime), 500);
-    EXPECT_EQ(w.NotePlayText[0]->text(), "= .5 sec/note");
-    EXPECT_EQ(w.NotePlay[0]->MenuValue(), 6);
+    EXPECT_EQ(w.instrumentPage->NotePlayText[0]->text(), "= .5 sec/note");
+    EXPECT_EQ(w.instrumentPage->NotePlay[0]->MenuValue(), 6);
     EXPECT_EQ(NoteTiming::SustainMean[0], sustainBefore / 8);
 
     ASSERT_EQ(NoteTiming::SustainSigma[0], 0);
-    turnTo(w.TimeVarSuperSlider[0], 60, [&] { return w.TimeVarSuperSlider[0]->value(); });
+    turnTo(w.instrumentPage->TimeVarSuperSlider[0], 60,
+        [&] { return w.instrumentPage->TimeVarSuperSlider[0]->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::TimingVariation), 60);
     EXPECT_GT(NoteTiming::SustainSigma[0], 0);
 
-    w.TimingSelectMethodButton[0]->setMenuValue(3);
+    w.instrumentPage->TimingSelectMethodButton[0]->setMenuValue(3);
     EXPECT_EQ(Mood::Set(0, MoodColumn::TimingMethod), 3);
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument #1 : Timing Method Selection");
 }
@@ -217,12 +219,12 @@ TEST_F(EditorSound, BpmRebuildsTheWholeNoteSlidersAndUndoReturnsToSeconds)
     EditMoodsWindow& w = playAndOpen();
     ASSERT_FALSE(core.editing().useBPM());
     const double note = Mood::Set(0, MoodColumn::NoteTime);
-    QTest::mouseClick(w.UseBPMbutton[0], Qt::LeftButton, {}, QPoint(20, 7));
+    QTest::mouseClick(w.instrumentPage->UseBPMbutton[0], Qt::LeftButton, {}, QPoint(20, 7));
     EXPECT_TRUE(core.editing().useBPM());
-    EXPECT_TRUE(w.UseBPMbutton[0]->Value());
-    EXPECT_FALSE(w.UseBPMbutton[1]->Value());
-    EXPECT_TRUE(w.isBPM);
-    for (UndoableSuperSlider* s : w.NoteTimeSuperSlider) {
+    EXPECT_TRUE(w.instrumentPage->UseBPMbutton[0]->Value());
+    EXPECT_FALSE(w.instrumentPage->UseBPMbutton[1]->Value());
+    EXPECT_TRUE(w.instrumentPage->isBPM);
+    for (UndoableSuperSlider* s : w.instrumentPage->NoteTimeSuperSlider) {
         EXPECT_EQ(s->model().Minimum, 1);
         EXPECT_EQ(s->model().Maximum, 120);
         EXPECT_EQ(s->model().DigitSpacing, 30);
@@ -234,16 +236,16 @@ TEST_F(EditorSound, BpmRebuildsTheWholeNoteSlidersAndUndoReturnsToSeconds)
 
     w.EditUndoAction();
     EXPECT_FALSE(core.editing().useBPM());
-    EXPECT_FALSE(w.UseBPMbutton[0]->Value());
-    EXPECT_TRUE(w.UseBPMbutton[1]->Value());
-    EXPECT_EQ(w.NoteTimeSuperSlider[0]->model().Label, "Time (sec / whole note)");
-    EXPECT_EQ(w.NoteTimeSuperSlider[0]->model().Maximum, 100);
+    EXPECT_FALSE(w.instrumentPage->UseBPMbutton[0]->Value());
+    EXPECT_TRUE(w.instrumentPage->UseBPMbutton[1]->Value());
+    EXPECT_EQ(w.instrumentPage->NoteTimeSuperSlider[0]->model().Label, "Time (sec / whole note)");
+    EXPECT_EQ(w.instrumentPage->NoteTimeSuperSlider[0]->model().Maximum, 100);
     EXPECT_NEAR(Mood::Set(0, MoodColumn::NoteTime), note, note * 0.1);
 
     w.EditRedoAction();
     EXPECT_TRUE(core.editing().useBPM());
     // Pressing the button that is on keeps the unit.
-    QTest::mouseClick(w.UseBPMbutton[0], Qt::LeftButton, {}, QPoint(20, 7));
+    QTest::mouseClick(w.instrumentPage->UseBPMbutton[0], Qt::LeftButton, {}, QPoint(20, 7));
     EXPECT_TRUE(core.editing().useBPM());
     w.EditUndoAction();
     EXPECT_TRUE(core.editing().useBPM());
@@ -267,7 +269,7 @@ TEST_F(EditorSound, TheMovedMaxNotesSliderGivesBackTheExcess)
         for (int i = 0; i < 3; ++i)
             Mood::Set(4, MoodColumn::MaxNotes + i) = c.counts[i];
         EditMoodsWindow& w = open(4);
-        UndoableSuperSlider* s = w.MaxNotesSuperSlider[size_t(c.moved)];
+        UndoableSuperSlider* s = w.instrumentPage->MaxNotesSuperSlider[size_t(c.moved)];
         turnTo(s, c.target, [&] { return s->value(); });
         EXPECT_EQ(s->value(), c.stored);
         EXPECT_EQ(Mood::Set(4, MoodColumn::MaxNotes + c.moved), c.stored);
@@ -287,7 +289,8 @@ TEST_F(EditorSound, RaisingMaxNotesOnThePlayingMoodStartsTheAddedSlots)
     EditMoodsWindow& w = playAndOpen();
     rig.render(0.5);
     ASSERT_EQ(core.engine().notes.allNotes, 12);
-    turnTo(w.MaxNotesSuperSlider[1], 6, [&] { return w.MaxNotesSuperSlider[1]->value(); });
+    turnTo(w.instrumentPage->MaxNotesSuperSlider[1], 6,
+        [&] { return w.instrumentPage->MaxNotesSuperSlider[1]->value(); });
     EXPECT_EQ(core.engine().notes.allNotes, 14);
     EXPECT_EQ(core.engine().notes.MaxNotes[1], 6);
     EXPECT_TRUE(synth().NotesUsed[13]);
@@ -300,8 +303,10 @@ TEST_F(EditorSound, RaisingMaxNotesOnThePlayingMoodStartsTheAddedSlots)
 TEST_F(EditorSound, OctaveAndRangeMoveTheNotesPlayed)
 {
     EditMoodsWindow& w = playAndOpen();
-    turnTo(w.OctaveRangeSuperSlider[0], 1, [&] { return w.OctaveRangeSuperSlider[0]->value(); });
-    turnTo(w.OctaveSuperSlider[0], 7, [&] { return w.OctaveSuperSlider[0]->value(); });
+    turnTo(w.instrumentPage->OctaveRangeSuperSlider[0], 1,
+        [&] { return w.instrumentPage->OctaveRangeSuperSlider[0]->value(); });
+    turnTo(w.instrumentPage->OctaveSuperSlider[0], 7,
+        [&] { return w.instrumentPage->OctaveSuperSlider[0]->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::BaseOctave), 7);
     EXPECT_EQ(Mood::Set(0, MoodColumn::OctaveRange), 1);
     rig.render(20);
@@ -309,7 +314,8 @@ TEST_F(EditorSound, OctaveAndRangeMoveTheNotesPlayed)
     ASSERT_FALSE(high.empty());
     EXPECT_GE(*std::min_element(high.begin(), high.end()), 84);
 
-    turnTo(w.OctaveSuperSlider[0], 1, [&] { return w.OctaveSuperSlider[0]->value(); });
+    turnTo(w.instrumentPage->OctaveSuperSlider[0], 1,
+        [&] { return w.instrumentPage->OctaveSuperSlider[0]->value(); });
     rig.render(40);
     const auto low = pitchesAfter(0, 20.5);
     ASSERT_FALSE(low.empty());
@@ -319,12 +325,18 @@ TEST_F(EditorSound, OctaveAndRangeMoveTheNotesPlayed)
 TEST_F(EditorSound, ModulationPitchBendAndSwellMoveOnTheEffectsTick)
 {
     EditMoodsWindow& w = playAndOpen();
-    turnTo(w.ModDepthSuperSlider[0], 100, [&] { return w.ModDepthSuperSlider[0]->value(); });
-    turnTo(w.ModPeriodSuperSlider[0], 2, [&] { return w.ModPeriodSuperSlider[0]->value(); });
-    turnTo(w.PitchBendAmountSuperSlider[1], 12, [&] { return w.PitchBendAmountSuperSlider[1]->value(); });
-    turnTo(w.PitchBendPeriodSuperSlider[1], 2, [&] { return w.PitchBendPeriodSuperSlider[1]->value(); });
-    turnTo(w.VolSwellAmountSuperSlider[2], 100, [&] { return w.VolSwellAmountSuperSlider[2]->value(); });
-    turnTo(w.VolSwellPeriodSuperSlider[2], 2, [&] { return w.VolSwellPeriodSuperSlider[2]->value(); });
+    turnTo(w.instrumentPage->ModDepthSuperSlider[0], 100,
+        [&] { return w.instrumentPage->ModDepthSuperSlider[0]->value(); });
+    turnTo(w.instrumentPage->ModPeriodSuperSlider[0], 2,
+        [&] { return w.instrumentPage->ModPeriodSuperSlider[0]->value(); });
+    turnTo(w.instrumentPage->PitchBendAmountSuperSlider[1], 12,
+        [&] { return w.instrumentPage->PitchBendAmountSuperSlider[1]->value(); });
+    turnTo(w.instrumentPage->PitchBendPeriodSuperSlider[1], 2,
+        [&] { return w.instrumentPage->PitchBendPeriodSuperSlider[1]->value(); });
+    turnTo(w.instrumentPage->VolSwellAmountSuperSlider[2], 100,
+        [&] { return w.instrumentPage->VolSwellAmountSuperSlider[2]->value(); });
+    turnTo(w.instrumentPage->VolSwellPeriodSuperSlider[2], 2,
+        [&] { return w.instrumentPage->VolSwellPeriodSuperSlider[2]->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::ModulationDepth), 100);
     EXPECT_EQ(Mood::Set(0, MoodColumn::PitchBendAmount + 1), 12);
     EXPECT_EQ(Mood::Set(0, MoodColumn::VolumeSwellPeriod + 2), 2);
@@ -344,7 +356,8 @@ TEST_F(EditorSound, ModulationPitchBendAndSwellMoveOnTheEffectsTick)
     EXPECT_LT(quietest, loudest / 2);
 
     // A period of 0 holds the effect still.
-    turnTo(w.ModPeriodSuperSlider[0], 0, [&] { return w.ModPeriodSuperSlider[0]->value(); });
+    turnTo(w.instrumentPage->ModPeriodSuperSlider[0], 0,
+        [&] { return w.instrumentPage->ModPeriodSuperSlider[0]->value(); });
     rig.render(3.4);
     EXPECT_EQ(synth().GetModulation(0), 0);
 }
