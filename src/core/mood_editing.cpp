@@ -78,6 +78,34 @@ void MoodEditing::setValue(int mood, int column, double v)
     Mood::Set(mood, column) = v;
 }
 
+MoodCellChange MoodEditing::undo(const MoodCellChange& change)
+{
+    const int m = change.mood;
+    const int c = change.column;
+    if (!hasMood(m) || c < 0 || c >= kColumns)
+        return change;
+    const MoodCellChange back { m, c, value(m, c) };
+    setValue(m, c, change.before);
+    const double v = change.before;
+    // The instruments' columns come in threes (column + instrument).
+    auto in = [c](int first) { return c >= first && c < first + 3; };
+    if (in(MoodColumn::RelativeVolume))
+        applyInstrumentVolume(m, c - MoodColumn::RelativeVolume);
+    else if (in(MoodColumn::VolumeVariation))
+        applyVolumeVariation(m, c - MoodColumn::VolumeVariation, v);
+    else if (in(MoodColumn::Pan) || c == MoodColumn::InstrumentMotionEnable)
+        applyPans(m);
+    else if (in(MoodColumn::TimingVariation))
+        applyPauseSustain(m);
+    else if (c == MoodColumn::MusicalKey)
+        applyKey(m);
+    else if (c == MoodColumn::KeyChangeAmount)
+        applyKeyStep(m, limitedWhole(v, 0, 6));
+    // The other cells are read at the next note or tick.
+    Q_EMIT cellChanged(m, c);
+    return back;
+}
+
 int MoodEditing::whole(int mood, int column) const { return GlobalMethods::truncated(value(mood, column)); }
 
 int MoodEditing::wholeLimited(int mood, int column, int low, int high) const

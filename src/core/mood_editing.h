@@ -11,6 +11,14 @@ class QWidget;
 class MoodEngine;
 class MoodStore;
 
+// One cell of a mood's row as a control changed it: the editor's undo entry
+// keeps it and takes it back with MoodEditing::undo.
+struct MoodCellChange {
+    int mood = -1;
+    int column = -1;
+    double before = 0; // the value the cell had before the change
+};
+
 // What the mood editor reads and changes of a mood's parameter row, and the
 // sound engine calls its controls make while the edited mood is the playing
 // one. Every write goes to the mood's row as given (no scaling); a value
@@ -41,6 +49,11 @@ public:
     // highlight, and code that changes moods behind it sets it up again).
     bool editorOpen() const;
     void setEditorOpen(bool open);
+
+    // Puts change.before back into its mood's cell and, while that mood
+    // plays, applies it to the sound as the control that changed it does;
+    // then cellChanged. Answers the change that takes this one back.
+    MoodCellChange undo(const MoodCellChange& change);
 
     // ---- Instruments (i = 0..2).
     // Instrument i's program of mood, 1..128.
@@ -169,6 +182,8 @@ public:
     void setScaleNoteCount(int scale, int count);
 
 Q_SIGNALS:
+    // A cell of mood's row was put back by undo.
+    void cellChanged(int mood, int column);
     // Instrument i of mood got another program.
     void programChanged(int mood, int i);
     // The editor was set up or closed.

@@ -363,3 +363,36 @@ TEST_F(EditorSound, ModulationPitchBendAndSwellMoveOnTheEffectsTick)
 }
 
 } // namespace
+
+namespace {
+
+// Undo takes a change back in the mood it was made in, even when the editor
+// has followed the highlight to another mood since; redo makes it again.
+TEST_F(EditorSound, UndoAfterFollowingAnotherMoodChangesTheMoodTheChangeWasMadeIn)
+{
+    Mood::Set(0, MoodColumn::RelativeVolume + 1) = 90;
+    Mood::Set(1, MoodColumn::RelativeVolume + 1) = 50;
+    Mood::Set(0, MoodColumn::KeyChangeAmount) = 2;
+    Mood::Set(1, MoodColumn::KeyChangeAmount) = 4;
+    EditMoodsWindow& w = playAndOpen();
+    turnTo(w.instrumentPage->InstVolKnob[1], 30, [&] { return w.instrumentPage->InstVolKnob[1]->Value(); });
+    turnTo(w.sharedPage->KeyChangeAmountSuperSlider, 5,
+        [&] { return w.sharedPage->KeyChangeAmountSuperSlider->value(); });
+    w.InitMoodControls(1);
+
+    EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Key Change Amount Slider");
+    ASSERT_TRUE(w.EditUndoAction());
+    ASSERT_TRUE(w.EditUndoAction());
+    EXPECT_EQ(Mood::Set(0, MoodColumn::RelativeVolume + 1), 90);
+    EXPECT_EQ(Mood::Set(0, MoodColumn::KeyChangeAmount), 2);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::RelativeVolume + 1), 50);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::KeyChangeAmount), 4);
+    EXPECT_EQ(w.instrumentPage->InstVolKnob[1]->Value(), 50) << "the shown mood's knob is left alone";
+
+    EXPECT_EQ(w.uMgr()->redoMenuText(), "Redo Instrument #2 : Rel Vol Knob");
+    ASSERT_TRUE(w.EditRedoAction());
+    EXPECT_EQ(Mood::Set(0, MoodColumn::RelativeVolume + 1), 30);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::RelativeVolume + 1), 50);
+}
+
+} // namespace

@@ -12,9 +12,11 @@
 #include "services/global_methods.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
+#include "undo/undo_stack.h"
 #include "windows/editor/editor_design.h"
 #include "windows/editor/editor_form.h"
 #include "windows/editor/instrument_page.h"
+#include "windows/editor/mood_cell_undo.h"
 #include "windows/editor/shared_page.h"
 #include "windows/editor/soundfile_page.h"
 
@@ -89,6 +91,12 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     WindowRecolouring::SetBackColor(this, QColor(0xF1, 0xF1, 0xF1));
 
     buildFrame();
+    m_cellUndo = new MoodCellUndo(
+        m_edit,
+        [this](int instrument, const UndoableActionPtr& action, const QString& what) {
+            uMgr()->MakeUndo(instrument, action, what);
+        },
+        [this](UndoProvider* control) { showPageOf(control); }, this);
     instrumentPage = new InstrumentPage(*this, core, PagePanel1->widget(0));
     sharedPage = new SharedPage(*this, core, PagePanel1->widget(1));
     soundfilePage = new SoundfilePage(*this, core, PagePanel1->widget(2));

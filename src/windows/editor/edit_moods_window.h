@@ -12,6 +12,7 @@
 
 class GlimWaverCore;
 class InstrumentPage;
+class MoodCellUndo;
 class MoodEditing;
 class QMenuBar;
 class QScrollBar;
@@ -92,6 +93,10 @@ public:
     QScrollBar* ScrollBarVert = nullptr;
     QScrollBar* ScrollBarHoriz = nullptr;
 
+    // Makes and replays the undo entries of the cells the pages' knobs and
+    // sliders change.
+    MoodCellUndo* cellUndo() const { return m_cellUndo; }
+
     // The pages, made with the window.
     InstrumentPage* instrumentPage = nullptr;
     SharedPage* sharedPage = nullptr;
@@ -118,6 +123,7 @@ private:
 
     GlimWaverCore& m_core;
     MoodEditing& m_edit;
+    MoodCellUndo* m_cellUndo = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_content = nullptr;
     std::map<std::pair<QString, int>, QWidget*> m_controls;

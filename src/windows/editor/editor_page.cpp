@@ -1,8 +1,11 @@
 #include "windows/editor/editor_page.h"
 
 #include "core/glimwaver_core.h"
+#include "core/mood_editing.h"
 #include "undo/undo_stack.h"
+#include "undo/widgets/undoable_slider.h"
 #include "windows/editor/edit_moods_window.h"
+#include "windows/editor/mood_cell_undo.h"
 
 EditorPage::EditorPage(EditMoodsWindow& window, GlimWaverCore& core, QWidget* page)
     : QObject(&window)
@@ -11,6 +14,11 @@ EditorPage::EditorPage(EditMoodsWindow& window, GlimWaverCore& core, QWidget* pa
     , m_edit(core.editing())
     , m_page(page)
 {
+    connect(&m_edit, &MoodEditing::cellChanged, this, [this](int changed, int column) {
+        const auto it = m_cells.find(column);
+        if (changed == mood() && it != m_cells.end())
+            it->second(changed);
+    });
 }
 
 int EditorPage::mood() const
@@ -27,4 +35,32 @@ void EditorPage::showHelp(int anchor) const
 {
     if (m_window.showHelp)
         m_window.showHelp(anchor);
+}
+
+void EditorPage::recordCell(
+    const UndoableActionPtr& action, UndoProvider* control, int instrument, int column, const QString& what)
+{
+    const auto* change = dynamic_cast<const ChangeAction*>(action.get());
+    if (change == nullptr)
+        return;
+    m_window.cellUndo()->report(
+        action, control, { mood(), column, change->oldContents.toDouble() }, instrument, what);
+}
+
+void EditorPage::bindCell(UndoableRotaryKnob* knob, int instrument, int column, std::function<QString()> what)
+{
+    connect(knob, &UndoableRotaryKnob::Modified, this,
+        [=, this](const UndoableActionPtr& a) { recordCell(a, knob, instrument, column, what()); });
+    m_cells[column] = [this, knob, column](int m) { knob->SetValueNoUndo(m_edit.whole(m, column)); };
+}
+
+void EditorPage::bindCell(
+    UndoableSuperSlider* slider, int instrument, int column, std::function<QString()> what)
+{
+    connect(slider, &UndoableSuperSlider::Modified, this,
+        [=, this](const UndoableActionPtr& a) { recordCell(a, slider, instrument, column, what()); });
+    m_cells[column] = [this, slider, column](int m) {
+        slider->SetStartValue(m_edit.whole(m, column));
+        slider->update();
+    };
 }

@@ -5,10 +5,15 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+#include <map>
+
 class EditMoodsWindow;
 class GlimWaverCore;
 class MoodEditing;
 class QWidget;
+class UndoableRotaryKnob;
+class UndoableSuperSlider;
 namespace EditorForm {
 struct Control;
 }
@@ -32,9 +37,22 @@ protected:
     void recordUndo(int instrument, const UndoableActionPtr& action, const QString& what);
     // Opens the mood-editing help at an anchor, when the program set it.
     void showHelp(int anchor) const;
+    // Binds a knob or slider that shows one cell of the edited mood's row:
+    // each change it reports becomes an undo entry (named what() then) that
+    // the core takes back in the mood it was made in, and the control shows
+    // the cell again when undo puts it back in the edited mood.
+    void bindCell(UndoableRotaryKnob* knob, int instrument, int column, std::function<QString()> what);
+    void bindCell(UndoableSuperSlider* slider, int instrument, int column, std::function<QString()> what);
 
     EditMoodsWindow& m_window;
     GlimWaverCore& m_core;
     MoodEditing& m_edit;
     QWidget* m_page;
+
+private:
+    void recordCell(const UndoableActionPtr& action, UndoProvider* control, int instrument, int column,
+        const QString& what);
+
+    // How each bound cell's control shows the cell again, by column.
+    std::map<int, std::function<void(int mood)>> m_cells;
 };

@@ -509,9 +509,10 @@ void InstrumentPage::wire()
             if (InstPanKnob[k]->userChanged())
                 m_edit.applyPans(mood());
         });
-        for (UndoableRotaryKnob* knob : { InstVolKnob[k], VolVarKnob[k], InstPanKnob[k] })
-            connect(knob, &UndoableRotaryKnob::Modified, this,
-                [this, i, knob](const UndoableActionPtr& a) { recordUndo(i, a, knob->model().Label); });
+        const std::pair<UndoableRotaryKnob*, int> knobs[] = { { InstVolKnob[k], RelativeVolume },
+            { VolVarKnob[k], VolumeVariation }, { InstPanKnob[k], Pan } };
+        for (const auto& [knob, base] : knobs)
+            bindCell(knob, i, base + i, [knob = knob] { return knob->model().Label; });
         connect(InstMuteButton[k], &UndoableButtonCanvas::Modified, this,
             [this, i](const UndoableActionPtr& a) { recordUndo(i, a, QStringLiteral("Mute")); });
 
@@ -574,9 +575,15 @@ void InstrumentPage::wire()
                 });
             });
         }
-        for (UndoableSuperSlider* s : sliders(k))
+        // The whole-note value and the note count change more than their
+        // cell: the controls replay those changes themselves.
+        for (UndoableSuperSlider* s : { NoteTimeSuperSlider[k], MaxNotesSuperSlider[k] })
             connect(s, &UndoableSuperSlider::Modified, this,
                 [this, i, s](const UndoableActionPtr& a) { recordUndo(i, a, s->model().Label); });
+        bindCell(TimeVarSuperSlider[k], i, TimingVariation + i,
+            [s = TimeVarSuperSlider[k]] { return s->model().Label; });
+        for (const auto& [slider, base] : stored)
+            bindCell(slider, i, base + i, [s = slider] { return s->model().Label; });
         // The base octave shows its ordinal: 0th, 1st, 2nd, 3rd, 4th ... 9th.
         UndoableSuperSlider* octave = OctaveSuperSlider[k];
         connect(octave, &SuperSlider::Paint, this, [octave](QPainter*) {

@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -312,17 +313,16 @@ void SharedPage::wire()
     connect(MoodSweepTimeSuperSlider, &SuperSlider::ValueChanged, this, [this] {
         m_edit.setValue(mood(), MoodColumn::InstrumentMotionPeriod, MoodSweepTimeSuperSlider->value());
     });
-    const std::pair<UndoProvider*, QString> records[] = {
-        { KeySuperSlider, QStringLiteral("Musical Key (base)") },
-        { KeyChangeAmountSuperSlider, QStringLiteral("Key Change Amount") },
-        { MoodSweepModeSuperSlider, QStringLiteral("Instrument Motion Type") },
-        { MoodSweepTimeSuperSlider, QStringLiteral("Instrument Motion Period") },
+    const std::tuple<UndoableSuperSlider*, int, QString> records[] = {
+        { KeySuperSlider, MoodColumn::MusicalKey, QStringLiteral("Musical Key (base)") },
+        { KeyChangeAmountSuperSlider, MoodColumn::KeyChangeAmount, QStringLiteral("Key Change Amount") },
+        { MoodSweepModeSuperSlider, MoodColumn::InstrumentMotionType,
+            QStringLiteral("Instrument Motion Type") },
+        { MoodSweepTimeSuperSlider, MoodColumn::InstrumentMotionPeriod,
+            QStringLiteral("Instrument Motion Period") },
     };
-    for (const auto& [provider, what] : records) {
-        auto* slider = static_cast<UndoableSuperSlider*>(provider);
-        connect(slider, &UndoableSuperSlider::Modified, this,
-            [this, what = what](const UndoableActionPtr& a) { recordUndo(-1, a, what); });
-    }
+    for (const auto& [slider, column, what] : records)
+        bindCell(slider, -1, column, [what = what] { return what; });
     connect(MoodsSweepButton, &UndoableButtonCanvas::Modified, this, [this](const UndoableActionPtr& a) {
         recordUndo(-1, a, QStringLiteral("Instrument Motion Enable"));
     });
