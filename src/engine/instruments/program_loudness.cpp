@@ -104,7 +104,10 @@ std::array<Biquad, 2> kWeighting(double rate)
 // time.
 class ProgramLoudness::Measurer {
 public:
-    explicit Measurer(const std::string& fontPath)
+    // abandon, when given, ends a measurement as soon as it is set: its
+    // figures are then not measured.
+    explicit Measurer(const std::string& fontPath, const std::atomic<bool>* abandon = nullptr)
+        : m_abandon(abandon)
     {
         // The holder plays nothing: no effects, few voices.
         m_settings = settings(false);
@@ -148,6 +151,8 @@ public:
             return silent();
         ProgramLoudness::Figures figures = silent();
         const double energy = phrase.play(0, total, held, figures.share.data());
+        if (abandoned())
+            return unmeasured();
         const double lufs = -0.691 + 10 * std::log10(std::max(energy / total, 1e-30));
         if (!(lufs > -90))
             return silent();
@@ -171,7 +176,7 @@ public:
                 10 * std::log10(std::max(there, 1e-30) / reference), -ProgramLoudness::kMaxRegisterDb,
                 ProgramLoudness::kMaxRegisterDb);
         }
-        return figures;
+        return abandoned() ? unmeasured() : figures;
     }
 
 private:
@@ -197,6 +202,8 @@ private:
         return s;
     }
 
+    bool abandoned() const { return m_abandon && m_abandon->load(std::memory_order_relaxed); }
+
     static void leaveEveryPreset(fluid_synth_t* synth)
     {
         for (int channel = 0; channel < fluid_synth_count_midi_channels(synth); ++channel)
@@ -207,7 +214,8 @@ private:
     // channel 0, given back when it goes.
     struct Player {
         Player(const Measurer& measurer, int program)
-            : font(measurer.m_font)
+            : owner(measurer)
+            , font(measurer.m_font)
         {
             // Settings of its own: a synthesizer hooks itself to them.
             settings = Measurer::settings(true);
@@ -238,7 +246,7 @@ private:
         Player(const Player&) = delete;
         Player& operator=(const Player&) = delete;
 
-        // The chord moved by `shift` semitones, let go at frame `release`:
+        // The chord moved by `shift` semitones, let go at frame releaseAt:
         // the K-weighted energy of `frames` of it, both channels summed, and
         // each kShareStep's running total into marks when given.
         double play(int shift, int frames, int releaseAt, double* marks)
@@ -252,7 +260,7 @@ private:
             auto weighting = kWeighting(kRate);
             auto weightingRight = weighting;
             double energy = 0;
-            for (int done = 0; done < frames; done += kBlock) {
+            for (int done = 0; done < frames && !owner.abandoned(); done += kBlock) {
                 if (done == releaseAt)
                     for (const int key : keys)
                         fluid_synth_noteoff(synth, 0, key);
@@ -286,12 +294,14 @@ private:
             synth = nullptr;
         }
 
+        const Measurer& owner;
         fluid_sfont_t* font;
         fluid_settings_t* settings = nullptr;
         fluid_synth_t* synth = nullptr;
         bool added = false;
     };
 
+    const std::atomic<bool>* m_abandon;
     fluid_settings_t* m_settings = nullptr;
     fluid_synth_t* m_holder = nullptr;
     fluid_sfont_t* m_font = nullptr;
@@ -496,9 +506,13 @@ void ProgramLoudness::runWorker()
             m_complete = true;
             break;
         }
+        // A quit ends the measurement under way at once: the worker runs
+        // at idle priority and could otherwise keep the quit waiting.
         if (!measurer)
-            measurer.emplace(m_fontPath);
+            measurer.emplace(m_fontPath, &m_stop);
         const Figures figures = measurer->measure(program);
+        if (m_stop)
+            break;
         {
             std::lock_guard lock(m_mutex);
             m_table.programs[static_cast<size_t>(program)] = figures;

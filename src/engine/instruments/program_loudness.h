@@ -96,8 +96,9 @@ public:
     // Background: starts measuring what the cache lacks, when it has not
     // started yet. Main thread.
     void measureInBackground();
-    // Background: the worker stops after the program it is measuring (the
-    // figures it has kept stay kept); never waits for it. Any thread.
+    // Background: the worker stops within a few hundred samples, leaving
+    // the program it was measuring unmeasured (the figures it has kept stay
+    // kept); never waits for it. Any thread.
     void stop();
     // No worker is running (none started, or it has returned), so the
     // destructor will not wait. Main thread.
