@@ -11,12 +11,15 @@ class QWidget;
 class MoodEngine;
 class MoodStore;
 
-// One cell of a mood's row as a control changed it: the editor's undo entry
-// keeps it and takes it back with MoodEditing::undo.
+// The cells of a mood's row a control changed, with their values before:
+// the editor's undo entry keeps it and takes it back with MoodEditing::undo.
 struct MoodCellChange {
+    struct Cell {
+        int column = -1;
+        double before = 0; // the value the cell had before the change
+    };
     int mood = -1;
-    int column = -1;
-    double before = 0; // the value the cell had before the change
+    std::vector<Cell> cells;
 };
 
 // What the mood editor reads and changes of a mood's parameter row, and the
@@ -50,9 +53,12 @@ public:
     bool editorOpen() const;
     void setEditorOpen(bool open);
 
-    // Puts change.before back into its mood's cell and, while that mood
-    // plays, applies it to the sound as the control that changed it does;
-    // then cellChanged. Answers the change that takes this one back.
+    // The record of mood's columns as they are now, taken before a change.
+    MoodCellChange cells(int mood, const std::vector<int>& columns) const;
+    // Puts every cell's value before back into its mood and, while that mood
+    // plays, applies them to the sound as the controls that changed them
+    // do; then cellChanged for each. Answers the change that takes this one
+    // back. Cells outside the table are left out.
     MoodCellChange undo(const MoodCellChange& change);
 
     // ---- Instruments (i = 0..2).

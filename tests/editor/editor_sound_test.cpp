@@ -19,6 +19,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 using EditorTest::Fixture;
 using EditorTest::turnTo;
@@ -393,6 +395,101 @@ TEST_F(EditorSound, UndoAfterFollowingAnotherMoodChangesTheMoodTheChangeWasMadeI
     ASSERT_TRUE(w.EditRedoAction());
     EXPECT_EQ(Mood::Set(0, MoodColumn::RelativeVolume + 1), 30);
     EXPECT_EQ(Mood::Set(1, MoodColumn::RelativeVolume + 1), 50);
+}
+
+} // namespace
+
+namespace {
+
+using Row = std::vector<double>;
+
+Row rowOf(int mood)
+{
+    Row row;
+    for (int c = 0; c < kMoodColumns; ++c)
+        row.push_back(Mood::Set(mood, c));
+    return row;
+}
+
+// Each kind of control whose change writes cells of the edited mood: its
+// undo and redo reach the mood the change was made in, after the editor
+// followed the highlight to another mood, and leave the shown mood alone.
+TEST_F(EditorSound, EveryKindOfControlUndoesInTheMoodItChanged)
+{
+    struct Case {
+        const char* entry; // the Edit menu's text for the change
+        std::function<void(EditMoodsWindow&)> change;
+    };
+    const Case cases[] = {
+        { "Instrument #1 : Instrument Selection",
+            [](EditMoodsWindow& w) { w.instrumentPage->InstSelectButton[0]->setMenuValue(40); } },
+        { "Instrument #2 : Mute Button",
+            [](EditMoodsWindow& w) { w.instrumentPage->InstMuteButton[1]->click(); } },
+        { "Instrument #1 : Note Multiplier Selection",
+            [](EditMoodsWindow& w) { w.instrumentPage->NotePlay[0]->setMenuValue(6); } },
+        { "Instrument #3 : Note Rest Multiplier Selection",
+            [](EditMoodsWindow& w) { w.instrumentPage->NotePause[2]->setMenuValue(0); } },
+        { "Instrument #1 : Timing Method Selection",
+            [](EditMoodsWindow& w) { w.instrumentPage->TimingSelectMethodButton[0]->setMenuValue(3); } },
+        { "Instrument #2 : Note Method Selection",
+            [](EditMoodsWindow& w) { w.instrumentPage->NoteSelectMethodButton[1]->setMenuValue(2); } },
+        { "Instrument #1 : Note Pattern Selection",
+            [](EditMoodsWindow& w) { w.instrumentPage->notePatternSelectButton[0]->setMenuValue(2); } },
+        { "Instrument #1 : Time (sec / whole note) Slider",
+            [](EditMoodsWindow& w) {
+                turnTo(w.instrumentPage->NoteTimeSuperSlider[0], 35,
+                    [&] { return w.instrumentPage->NoteTimeSuperSlider[0]->value(); });
+            } },
+        { "Instrument #2 : Number of Notes (max) Slider",
+            [](EditMoodsWindow& w) {
+                turnTo(w.instrumentPage->MaxNotesSuperSlider[1], 12,
+                    [&] { return w.instrumentPage->MaxNotesSuperSlider[1]->value(); });
+            } },
+        { "Instrument Motion Enable Button",
+            [](EditMoodsWindow& w) { w.sharedPage->MoodsSweepButton->click(); } },
+        { "Select Inst Pattern Button",
+            [](EditMoodsWindow& w) {
+                w.sharedPage->NotePatternListbox->setListIndex(3);
+                w.sharedPage->SelectInstPatternButton[0]->click();
+            } },
+    };
+    // Two moods that differ in every cell the controls change.
+    for (int i = 0; i < 3; ++i) {
+        Mood::Set(0, MoodColumn::Instrument + i) = 1 + i;
+        Mood::Set(1, MoodColumn::Instrument + i) = 20 + i;
+        Mood::Set(0, MoodColumn::RelativeVolume + i) = 80;
+        Mood::Set(1, MoodColumn::RelativeVolume + i) = 40;
+        Mood::Set(0, MoodColumn::MaxNotes + i) = 2;
+        Mood::Set(1, MoodColumn::MaxNotes + i) = 3;
+        Mood::Set(0, MoodColumn::NoteMethod + i) = 0;
+        Mood::Set(1, MoodColumn::NoteMethod + i) = 1;
+        Mood::Set(0, MoodColumn::NotePattern + i) = 0;
+        Mood::Set(1, MoodColumn::NotePattern + i) = 1;
+        Mood::Set(0, MoodColumn::TimingMethod + i) = 0;
+        Mood::Set(1, MoodColumn::TimingMethod + i) = 1;
+    }
+    Mood::Set(0, MoodColumn::InstrumentMotionEnable) = 0;
+    Mood::Set(1, MoodColumn::InstrumentMotionEnable) = 1;
+    EditMoodsWindow& w = playAndOpen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        w.InitMoodControls(0);
+        const Row before = rowOf(0);
+        c.change(w);
+        const Row after = rowOf(0);
+        ASSERT_NE(before, after);
+        EXPECT_EQ(w.uMgr()->undoMenuText().toStdString(), std::string("Undo ") + c.entry);
+        w.InitMoodControls(1);
+        const Row shown = rowOf(1);
+
+        ASSERT_TRUE(w.EditUndoAction());
+        EXPECT_EQ(rowOf(0), before);
+        EXPECT_EQ(rowOf(1), shown);
+        EXPECT_EQ(w.uMgr()->redoMenuText().toStdString(), std::string("Redo ") + c.entry);
+        ASSERT_TRUE(w.EditRedoAction());
+        EXPECT_EQ(rowOf(0), after);
+        EXPECT_EQ(rowOf(1), shown);
+    }
 }
 
 } // namespace

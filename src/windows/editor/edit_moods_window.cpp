@@ -538,8 +538,13 @@ void EditMoodsWindow::buildForm()
 void EditMoodsWindow::InitMoodControls(int m)
 {
     EditMoodNum = m;
-    if (m == currentMood)
-        return;
+    if (m != currentMood)
+        reloadControls();
+}
+
+void EditMoodsWindow::reloadControls()
+{
+    const int m = EditMoodNum;
     ErrorReporter::Guarded([&] {
         if (!m_edit.hasMood(m))
             return;

@@ -48,6 +48,9 @@ public:
     // Makes mood the edited mood and, unless it is loaded already, loads
     // every control from it without an undo entry.
     void InitMoodControls(int mood);
+    // Loads every control from the edited mood again without an undo entry
+    // (after undo put back cells of it).
+    void reloadControls();
     // While the editor is open, makes the highlighted mood (see
     // highlightedMood) the edited one; the program calls it on every change
     // of the main list's highlight. True when the edited mood is that mood.

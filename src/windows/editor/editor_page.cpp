@@ -15,8 +15,10 @@ EditorPage::EditorPage(EditMoodsWindow& window, GlimWaverCore& core, QWidget* pa
     , m_page(page)
 {
     connect(&m_edit, &MoodEditing::cellChanged, this, [this](int changed, int column) {
-        const auto it = m_cells.find(column);
-        if (changed == mood() && it != m_cells.end())
+        if (changed != mood())
+            return;
+        const auto [first, last] = m_cells.equal_range(column);
+        for (auto it = first; it != last; ++it)
             it->second(changed);
     });
 }
@@ -37,30 +39,28 @@ void EditorPage::showHelp(int anchor) const
         m_window.showHelp(anchor);
 }
 
-void EditorPage::recordCell(
-    const UndoableActionPtr& action, UndoProvider* control, int instrument, int column, const QString& what)
+void EditorPage::reloadShown()
 {
-    const auto* change = dynamic_cast<const ChangeAction*>(action.get());
-    if (change == nullptr)
-        return;
-    m_window.cellUndo()->report(
-        action, control, { mood(), column, change->oldContents.toDouble() }, instrument, what);
+    m_window.reloadControls();
+}
+
+void EditorPage::recordCells(const UndoableActionPtr& action, UndoProvider* control, int instrument,
+    const std::vector<int>& columns, const QString& what)
+{
+    m_window.cellUndo()->report(action, control, m_edit.cells(mood(), columns), instrument, what);
 }
 
 void EditorPage::bindCell(UndoableRotaryKnob* knob, int instrument, int column, std::function<QString()> what)
 {
-    connect(knob, &UndoableRotaryKnob::Modified, this,
-        [=, this](const UndoableActionPtr& a) { recordCell(a, knob, instrument, column, what()); });
-    m_cells[column] = [this, knob, column](int m) { knob->SetValueNoUndo(m_edit.whole(m, column)); };
+    bindCells(knob, instrument, { column }, std::move(what),
+        [this, knob, column](int m) { knob->SetValueNoUndo(m_edit.whole(m, column)); });
 }
 
 void EditorPage::bindCell(
     UndoableSuperSlider* slider, int instrument, int column, std::function<QString()> what)
 {
-    connect(slider, &UndoableSuperSlider::Modified, this,
-        [=, this](const UndoableActionPtr& a) { recordCell(a, slider, instrument, column, what()); });
-    m_cells[column] = [this, slider, column](int m) {
+    bindCells(slider, instrument, { column }, std::move(what), [this, slider, column](int m) {
         slider->SetStartValue(m_edit.whole(m, column));
         slider->update();
-    };
+    });
 }

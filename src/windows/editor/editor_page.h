@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class EditMoodsWindow;
 class GlimWaverCore;
@@ -37,10 +38,32 @@ protected:
     void recordUndo(int instrument, const UndoableActionPtr& action, const QString& what);
     // Opens the mood-editing help at an anchor, when the program set it.
     void showHelp(int anchor) const;
-    // Binds a knob or slider that shows one cell of the edited mood's row:
-    // each change it reports becomes an undo entry (named what() then) that
-    // the core takes back in the mood it was made in, and the control shows
-    // the cell again when undo puts it back in the edited mood.
+    // Binds a control whose changes write the given columns of the edited
+    // mood's row: each change it reports (before it is written) becomes an
+    // undo entry named what() then, holding the columns' values before,
+    // which the core takes back in the mood it was made in; show(mood) runs
+    // when undo puts a cell back in the edited mood, so the page shows it.
+    template <class Control>
+    void bindCells(Control* control, int instrument, std::vector<int> columns, std::function<QString()> what,
+        std::function<void(int mood)> show)
+    {
+        connect(control, &Control::Modified, this,
+            [=, this](const UndoableActionPtr& a) { recordCells(a, control, instrument, columns, what()); });
+        for (const int c : columns)
+            m_cells.emplace(c, show);
+    }
+    // ... whose cells the window shows again by loading the edited mood.
+    template <class Control>
+    void bindCells(Control* control, int instrument, std::vector<int> columns, std::function<QString()> what)
+    {
+        bindCells(control, instrument, std::move(columns), std::move(what), [this](int) { reloadShown(); });
+    }
+    template <class Control>
+    void bindCells(Control* control, int instrument, std::vector<int> columns, const QString& what)
+    {
+        bindCells(control, instrument, std::move(columns), std::function<QString()>([what] { return what; }));
+    }
+    // A knob or slider that shows one cell.
     void bindCell(UndoableRotaryKnob* knob, int instrument, int column, std::function<QString()> what);
     void bindCell(UndoableSuperSlider* slider, int instrument, int column, std::function<QString()> what);
 
@@ -50,9 +73,10 @@ protected:
     QWidget* m_page;
 
 private:
-    void recordCell(const UndoableActionPtr& action, UndoProvider* control, int instrument, int column,
-        const QString& what);
+    void reloadShown();
+    void recordCells(const UndoableActionPtr& action, UndoProvider* control, int instrument,
+        const std::vector<int>& columns, const QString& what);
 
-    // How each bound cell's control shows the cell again, by column.
-    std::map<int, std::function<void(int mood)>> m_cells;
+    // How the bound controls show a cell again, by column.
+    std::multimap<int, std::function<void(int mood)>> m_cells;
 };

@@ -27,6 +27,7 @@
 #include <cmath>
 #include <map>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -469,8 +470,7 @@ void InstrumentPage::wire()
             ErrorReporter::Guarded(
                 [&] { UpdateInstSelectButton(i, InstSelectButton[size_t(i)]->MenuValue()); });
         });
-        connect(InstSelectButton[k], &UndoableListButton::Modified, this,
-            [this, i](const UndoableActionPtr& a) { recordUndo(i, a, QStringLiteral("Instrument")); });
+        bindCells(InstSelectButton[k], i, { Instrument + i }, QStringLiteral("Instrument"));
         auto step = [](ListButton* menu, int direction) {
             const int m = menu->MenuValue();
             const int c = menu->ListCount();
@@ -513,8 +513,7 @@ void InstrumentPage::wire()
             { VolVarKnob[k], VolumeVariation }, { InstPanKnob[k], Pan } };
         for (const auto& [knob, base] : knobs)
             bindCell(knob, i, base + i, [knob = knob] { return knob->model().Label; });
-        connect(InstMuteButton[k], &UndoableButtonCanvas::Modified, this,
-            [this, i](const UndoableActionPtr& a) { recordUndo(i, a, QStringLiteral("Mute")); });
+        bindCells(InstMuteButton[k], i, { RelativeVolume + i }, QStringLiteral("Mute"));
 
         // Note lengths and timing.
         connect(NoteTimeSuperSlider[k], &SuperSlider::ValueChanged, this,
@@ -522,19 +521,15 @@ void InstrumentPage::wire()
         connect(NotePlay[k], &ListButton::Action, this,
             [this, i] { ErrorReporter::Guarded([&] { NotePlay_Action(i); }); });
         connect(NotePause[k], &ListButton::Action, this, [this, i] { NotePause_Action(i); });
-        connect(NotePlay[k], &UndoableListButton::Modified, this,
-            [this, i](const UndoableActionPtr& a) { recordUndo(i, a, QStringLiteral("Note Multiplier")); });
-        connect(NotePause[k], &UndoableListButton::Modified, this, [this, i](const UndoableActionPtr& a) {
-            recordUndo(i, a, QStringLiteral("Note Rest Multiplier"));
-        });
+        bindCells(NotePlay[k], i, { NoteMultiplier + i, NoteTime + i }, QStringLiteral("Note Multiplier"));
+        bindCells(NotePause[k], i, { PauseTime + i }, QStringLiteral("Note Rest Multiplier"));
         connect(TimingSelectMethodButton[k], &ListButton::Action, this, [this, i, k] {
             ErrorReporter::Guarded([&] {
                 m_edit.setValue(
                     mood(), TimingMethod + i, std::max(0, TimingSelectMethodButton[k]->MenuValue()));
             });
         });
-        connect(TimingSelectMethodButton[k], &UndoableListButton::Modified, this,
-            [this, i](const UndoableActionPtr& a) { recordUndo(i, a, QStringLiteral("Timing Method")); });
+        bindCells(TimingSelectMethodButton[k], i, { TimingMethod + i }, QStringLiteral("Timing Method"));
         connect(TimeVarSuperSlider[k], &SuperSlider::ValueChanged, this, [this, i, k] {
             ErrorReporter::Guarded([&] {
                 if (!TimeVarSuperSlider[k]->userChanged())
@@ -549,16 +544,14 @@ void InstrumentPage::wire()
         // Note choice.
         connect(NoteSelectMethodButton[k], &ListButton::Action, this,
             [this, i] { ErrorReporter::Guarded([&] { NoteSelectMethodButton_Action(i); }); });
-        connect(NoteSelectMethodButton[k], &UndoableListButton::Modified, this,
-            [this, i](const UndoableActionPtr& a) { recordUndo(i, a, QStringLiteral("Note Method")); });
+        bindCells(NoteSelectMethodButton[k], i, { NoteMethod + i }, QStringLiteral("Note Method"));
         connect(notePatternSelectButton[k], &ListButton::Action, this, [this, i, k] {
             const int row = notePatternSelectButton[k]->MenuValue();
             if (row >= 0)
                 m_edit.setValue(
                     mood(), NotePattern + i, std::min(row, notePatternSelectButton[k]->ListCount() - 1));
         });
-        connect(notePatternSelectButton[k], &UndoableListButton::Modified, this,
-            [this, i](const UndoableActionPtr& a) { recordUndo(i, a, QStringLiteral("Note Pattern")); });
+        bindCells(notePatternSelectButton[k], i, { NotePattern + i }, QStringLiteral("Note Pattern"));
 
         // Octaves and effects: stored on the user's changes (a load sets
         // them without an event); the engine reads them at every note or tick.
@@ -575,11 +568,13 @@ void InstrumentPage::wire()
                 });
             });
         }
-        // The whole-note value and the note count change more than their
-        // cell: the controls replay those changes themselves.
-        for (UndoableSuperSlider* s : { NoteTimeSuperSlider[k], MaxNotesSuperSlider[k] })
-            connect(s, &UndoableSuperSlider::Modified, this,
-                [this, i, s](const UndoableActionPtr& a) { recordUndo(i, a, s->model().Label); });
+        // The whole-note value sets the note and rest lengths; a note count
+        // may take notes from the other instruments.
+        const std::pair<UndoableSuperSlider*, std::vector<int>> lengths[]
+            = { { NoteTimeSuperSlider[k], { NoteTime + i, PauseTime + i } },
+                  { MaxNotesSuperSlider[k], { MaxNotes, MaxNotes + 1, MaxNotes + 2 } } };
+        for (const auto& [s, columns] : lengths)
+            bindCells(s, i, columns, std::function<QString()>([s = s] { return s->model().Label; }));
         bindCell(TimeVarSuperSlider[k], i, TimingVariation + i,
             [s = TimeVarSuperSlider[k]] { return s->model().Label; });
         for (const auto& [slider, base] : stored)

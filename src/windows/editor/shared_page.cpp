@@ -323,9 +323,8 @@ void SharedPage::wire()
     };
     for (const auto& [slider, column, what] : records)
         bindCell(slider, -1, column, [what = what] { return what; });
-    connect(MoodsSweepButton, &UndoableButtonCanvas::Modified, this, [this](const UndoableActionPtr& a) {
-        recordUndo(-1, a, QStringLiteral("Instrument Motion Enable"));
-    });
+    bindCells(MoodsSweepButton, -1, { MoodColumn::InstrumentMotionEnable },
+        QStringLiteral("Instrument Motion Enable"));
 
     // The scales list: a double-click, Return or Enter makes the highlighted
     // scale the edited mood's scale.

@@ -261,8 +261,8 @@ void SharedPage::wireEditing()
             ErrorReporter::Guarded([&] { SetNotePatternButton(i, NotePatternListbox->ListIndex()); });
             NotePatternListbox->setFocus(Qt::OtherFocusReason);
         });
-        connect(b, &UndoableButtonCanvas::Modified, this,
-            [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Select Inst Pattern")); });
+        bindCells(b, -1, { MoodColumn::NoteMethod + i, MoodColumn::NotePattern + i },
+            QStringLiteral("Select Inst Pattern"));
     }
 
     // The pattern menus' help names the pattern shown, or how to enable them.
