@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include <functional>
+#include <vector>
 
 using namespace ListboxTypes;
 
@@ -155,6 +156,61 @@ TEST_F(ListboxAccessibilityTest, CellActionsDoWhatTheirClicksDo)
         EXPECT_EQ(log[1].join(u'\n').toStdString(), log[0].join(u'\n').toStdString());
         EXPECT_EQ(state[1].toStdString(), state[0].toStdString());
     }
+}
+
+// A screen reader choosing a row, or letting one go, is the click that
+// does it: a plain click in a single-choice list, a Ctrl-click where many
+// rows can be chosen. The owner hears the same and the same rows end chosen.
+TEST_F(ListboxAccessibilityTest, ChoosingRowsIsClickingThem)
+{
+    struct Case {
+        const char* name;
+        bool many;
+        std::vector<int> chosenBefore;
+        int row;
+        bool on;
+    };
+    const Case cases[] = {
+        { "one list: choose a row", false, { 1 }, 3, true },
+        { "many list: add a row", true, { 1 }, 3, true },
+        { "many list: let a row go", true, { 1, 3 }, 1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList log[2];
+        QString chosen[2];
+        for (int way = 0; way < 2; ++way) {
+            ListboxPlus& l = make(5, 2);
+            if (c.many)
+                l.setSelectionType(Listbox::SelectionMultiple);
+            for (const int r : c.chosenBefore)
+                l.setSelected(r, true);
+            l.events.MouseDown = [&, way](int, int) {
+                log[way] << QStringLiteral("down");
+                return false;
+            };
+            l.events.Change = [&, way] { log[way] << QStringLiteral("change %1").arg(list->ListIndex()); };
+            if (way == 0) {
+                click(cellPoint(c.row, 0, 0), Qt::LeftButton, c.many ? Qt::ControlModifier : Qt::NoModifier);
+            } else {
+                QAccessibleTableInterface* table
+                    = QAccessible::queryAccessibleInterface(&l)->tableInterface();
+                EXPECT_TRUE(c.on ? table->selectRow(c.row) : table->unselectRow(c.row));
+                EXPECT_TRUE(log[way].isEmpty()) << "acted on only after the screen reader's call returned";
+                QApplication::processEvents();
+            }
+            for (int r = 0; r < l.RowCount(); ++r)
+                chosen[way] += l.Selected(r) ? u'x' : u'.';
+            l.clickTimer()->StopTiming();
+        }
+        EXPECT_FALSE(log[0].isEmpty());
+        EXPECT_EQ(log[1].join(u'\n').toStdString(), log[0].join(u'\n').toStdString());
+        EXPECT_EQ(chosen[1].toStdString(), chosen[0].toStdString());
+    }
+    ListboxPlus& l = make(3, 1);
+    l.setSelected(1, true);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(&l)->tableInterface()->unselectRow(1))
+        << "a single-choice list lets a row go only for another";
 }
 
 // Edit opens the editor two clicks open, without their wait; it is offered

@@ -1124,15 +1124,15 @@ int Listbox::cellTextStart(int row, int column) const
     return 0;
 }
 
-void Listbox::clickCell(int row, int column, int x)
+void Listbox::clickCell(int row, int column, int x, Qt::KeyboardModifiers keys)
 {
     const QModelIndex index = indexOf(row, column);
     if (!index.isValid())
         return;
     scrollTo(index);
     const QRect cell = visualRect(index);
-    ControlAccessibility::click(
-        viewport(), QPoint(cell.left() + std::clamp(x, 0, std::max(0, cell.width() - 1)), cell.center().y()));
+    ControlAccessibility::click(viewport(),
+        QPoint(cell.left() + std::clamp(x, 0, std::max(0, cell.width() - 1)), cell.center().y()), keys);
 }
 
 bool Listbox::accessibleEditable(int, int) const
@@ -1152,6 +1152,17 @@ QStringList Listbox::accessibleCellActions(int row, int column) const
     if (accessibleEditable(row, column))
         names << ControlAccessibility::editCellAction();
     return names;
+}
+
+void Listbox::setAccessibleRowSelected(int row, bool on)
+{
+    if (row < 0 || row >= RowCount() || ColumnCount() == 0 || Selected(row) == on)
+        return;
+    const bool many = selectionMode() != QAbstractItemView::SingleSelection;
+    // A single-choice list lets a row go only for another.
+    if (!on && !many)
+        return;
+    clickCell(row, 0, cellTextStart(row, 0), many ? Qt::ControlModifier : Qt::NoModifier);
 }
 
 void Listbox::doAccessibleCellAction(int row, int column, const QString& name)

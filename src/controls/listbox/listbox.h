@@ -36,7 +36,8 @@ class ListboxDelegate;
 // Screen readers read the list as a table of all its rows and act on a cell
 // as the mouse does (AccessibleCells): Press clicks the start of its text,
 // picking its row; Toggle clicks a check box; Edit, where the list lets the
-// user edit the cell, opens its editor.
+// user edit the cell, opens its editor; choosing a row is a click on it,
+// Ctrl-click in a list of many chosen rows.
 //
 // Main thread only.
 class Listbox : public QTreeView, public AccessibleCells {
@@ -208,6 +209,7 @@ public:
     // ---- Screen readers (AccessibleCells)
     QStringList accessibleCellActions(int row, int column) const override;
     void doAccessibleCellAction(int row, int column, const QString& name) override;
+    void setAccessibleRowSelected(int row, bool on) override;
 
 Q_SIGNALS:
     // For layers that record what the user does (undo): an edit that ended
@@ -255,8 +257,9 @@ protected:
     // check box of a check-box cell, after the row picture in column 0.
     int cellTextStart(int row, int column) const;
     // Clicks the cell with the mouse's left button, x pixels into it, at
-    // its middle height; the list first scrolls it into view.
-    void clickCell(int row, int column, int x);
+    // its middle height, with the given keys held; the list first scrolls
+    // it into view.
+    void clickCell(int row, int column, int x, Qt::KeyboardModifiers keys = Qt::NoModifier);
     // Whether a screen reader's Edit can open the cell's editor, and opening
     // it as the user's clicks would. The base list opens an editor only at
     // its owner's asking (EditCellAt): never.

@@ -475,34 +475,11 @@ public:
     }
 
     // Rows are chosen as the list's own selection chooses them: one alone
-    // in a single-choice list, added to the others otherwise.
-    bool selectRow(int row) override
-    {
-        QItemSelectionModel* selection = view()->selectionModel();
-        if (selection == nullptr || row < 0 || row >= tableRows(view())
-            || view()->selectionMode() == QAbstractItemView::NoSelection)
-            return false;
-        const QModelIndex index
-            = view()->model()->index(row, shownModelColumn(view(), 0), view()->rootIndex());
-        if (view()->selectionMode() == QAbstractItemView::SingleSelection)
-            selection->setCurrentIndex(
-                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        else
-            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        return true;
-    }
-    bool unselectRow(int row) override
-    {
-        QItemSelectionModel* selection = view()->selectionModel();
-        const QAbstractItemView::SelectionMode mode = view()->selectionMode();
-        if (selection == nullptr || row < 0 || row >= tableRows(view())
-            || mode == QAbstractItemView::NoSelection || mode == QAbstractItemView::SingleSelection)
-            return false;
-        const QModelIndex index
-            = view()->model()->index(row, shownModelColumn(view(), 0), view()->rootIndex());
-        selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
-        return true;
-    }
+    // in a single-choice list, added to the others otherwise. A list of the
+    // program's own (AccessibleCells) chooses them as the mouse does, once
+    // the call has returned, and only while it can be clicked.
+    bool selectRow(int row) override { return choose(row, true); }
+    bool unselectRow(int row) override { return choose(row, false); }
     // The lists choose rows, never columns.
     bool selectColumn(int) override { return false; }
     bool unselectColumn(int) override { return false; }
@@ -514,6 +491,36 @@ public:
     }
 
 private:
+    bool choose(int row, bool on)
+    {
+        QAbstractItemView* list = view();
+        QItemSelectionModel* selection = list->selectionModel();
+        const QAbstractItemView::SelectionMode mode = list->selectionMode();
+        if (selection == nullptr || row < 0 || row >= tableRows(list)
+            || mode == QAbstractItemView::NoSelection || (!on && mode == QAbstractItemView::SingleSelection))
+            return false;
+        if (dynamic_cast<AccessibleCells*>(list) != nullptr) {
+            if (!list->isEnabled() || !list->isVisible())
+                return false;
+            const QPointer<QAbstractItemView> held(list);
+            actLater(list, [held, row, on] {
+                if (auto* owner = dynamic_cast<AccessibleCells*>(held.data());
+                    owner != nullptr && held->isEnabled())
+                    owner->setAccessibleRowSelected(row, on);
+            });
+            return true;
+        }
+        const QModelIndex index = list->model()->index(row, shownModelColumn(list, 0), list->rootIndex());
+        if (!on)
+            selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        else if (mode == QAbstractItemView::SingleSelection)
+            selection->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return true;
+    }
+
     int headingCount() const { return shownHeading(view()) != nullptr ? tableColumns(view()) : 0; }
 
     // The cell of a model index the table shows, null for another.

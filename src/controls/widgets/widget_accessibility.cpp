@@ -435,19 +435,17 @@ QString editCellAction()
     return QStringLiteral("Edit");
 }
 
-void click(QWidget* target, const QPoint& at)
+void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys)
 {
     const QPointer<QWidget> held(target);
     const QPointF local(at);
     const QPointF global(target->mapToGlobal(at));
-    QMouseEvent press(
-        QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, keys);
     QCoreApplication::sendEvent(target, &press);
     // The press may have closed the target's window.
     if (held.isNull())
         return;
-    QMouseEvent release(
-        QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, keys);
     QCoreApplication::sendEvent(target, &release);
 }
 

@@ -89,6 +89,11 @@ public:
     // has returned, and only while the view is enabled; an unknown name or a
     // cell gone by then does nothing.
     virtual void doAccessibleCellAction(int row, int column, const QString& name) = 0;
+    // Chooses the row (on) or lets it go (off) as the mouse does: a click,
+    // with Ctrl held where the list keeps the other chosen rows. Called as
+    // the actions are; a row already so, or one the list cannot let go,
+    // is left as it is.
+    virtual void setAccessibleRowSelected(int row, bool on) = 0;
 };
 
 namespace ControlAccessibility {
@@ -97,8 +102,9 @@ namespace ControlAccessibility {
 QString editCellAction();
 
 // A left click as the mouse gives it: a press and a release at `at` in the
-// target's own coordinates, through the target's event handlers.
-void click(QWidget* target, const QPoint& at);
+// target's own coordinates, through the target's event handlers, with the
+// given keys held.
+void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys = Qt::NoModifier);
 
 // The name heard for a control that draws `shown` and that its window named
 // `given`, whose help text is `help`:
