@@ -49,7 +49,8 @@ bool writePrivately(const QString& path, const QByteArray& bytes)
     if (fd < 0)
         return false;
     const bool written = writeAll(fd, bytes) && ::fdatasync(fd) == 0;
-    if (::close(fd) != 0 || !written || ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
+    if (::close(fd) != 0 || !written
+        || ::rename(pattern.constData(), QFile::encodeName(path).constData()) != 0) {
         ::unlink(pattern.constData());
         return false;
     }
@@ -65,8 +66,9 @@ bool isOurLeftover(const QString& temp, const QString& target)
     const QFileInfo info(temp);
     if (!name.match(info.fileName()).hasMatch() || info.absolutePath() != QFileInfo(target).absolutePath())
         return false;
-    struct stat st {};
-    return ::lstat(QFile::encodeName(temp).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid();
+    struct stat st { };
+    return ::lstat(QFile::encodeName(temp).constData(), &st) == 0 && S_ISREG(st.st_mode)
+        && st.st_uid == ::geteuid();
 }
 
 // The frames libsndfile reads from the file, or -1 when it does not open.
@@ -100,11 +102,13 @@ void completeFlacLength(const QString& path, long long frames)
     if (::pread(fd, head.data(), head.size(), 0) == static_cast<ssize_t>(head.size()) && head[0] == 'f'
         && head[1] == 'L' && head[2] == 'a' && head[3] == 'C' && (head[4] & 0x7F) == 0 && head[7] == 34) {
         const unsigned long long total = (static_cast<unsigned long long>(head[21] & 0x0F) << 32)
-            | (static_cast<unsigned long long>(head[22]) << 24) | (static_cast<unsigned long long>(head[23]) << 16)
+            | (static_cast<unsigned long long>(head[22]) << 24)
+            | (static_cast<unsigned long long>(head[23]) << 16)
             | (static_cast<unsigned long long>(head[24]) << 8) | head[25];
         if (total == 0 && frames > 0 && frames < (1LL << 36)) {
             const auto n = static_cast<unsigned long long>(frames);
-            std::array<unsigned char, 5> field { static_cast<unsigned char>((head[21] & 0xF0) | ((n >> 32) & 0x0F)),
+            std::array<unsigned char, 5> field { static_cast<unsigned char>(
+                                                     (head[21] & 0xF0) | ((n >> 32) & 0x0F)),
                 static_cast<unsigned char>(n >> 24), static_cast<unsigned char>(n >> 16),
                 static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n) };
             if (::pwrite(fd, field.data(), field.size(), 21) == static_cast<ssize_t>(field.size()))
@@ -132,7 +136,8 @@ bool note(const QString& tempPath, const QString& target)
         + TextFileValues::ReferenceText(QFileInfo(target).absoluteFilePath()) + u'\n';
     if (writePrivately(path, text.toUtf8()))
         return true;
-    std::fprintf(stderr, "GlimWaver: the recording to %s cannot be noted in %s; a crash would not be recovered.\n",
+    std::fprintf(stderr,
+        "GlimWaver: the recording to %s cannot be noted in %s; a crash would not be recovered.\n",
         qPrintable(target), qPrintable(path));
     return false;
 }

@@ -339,14 +339,19 @@ TEST_F(PrefsFileTest, ValuesOutOfRangeAreBroughtWithinItWithOneMessageNamingTheF
         lines[lineOf(lines, c.group, c.line)] = QString::fromLatin1(c.hostile);
     const QString path = writePrefs(PrefsFile::kPrefsFileName, joined(lines));
 
+    // The start-up read, with the warnings it writes to the log.
     static QStringList warnings;
-    warnings.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg)
-            warnings << text;
-    });
-    PrefsFile::GetPrefs();
-    qInstallMessageHandler(previous);
+    const auto getPrefs = [] {
+        warnings.clear();
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                  if (type == QtWarningMsg)
+                      warnings << text;
+              });
+        PrefsFile::GetPrefs();
+        qInstallMessageHandler(previous);
+    };
+    getPrefs();
 
     const QStringList written = linesOf(PrefsFileLayout::Write(engine()));
     for (const Case& c : cases)
@@ -364,13 +369,7 @@ TEST_F(PrefsFileTest, ValuesOutOfRangeAreBroughtWithinItWithOneMessageNamingTheF
 
     // The file as this program writes it reads without a word.
     writePrefs(PrefsFile::kPrefsFileName, PrefsFileLayout::Write(engine()));
-    warnings.clear();
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
-        if (type == QtWarningMsg)
-            warnings << text;
-    });
-    PrefsFile::GetPrefs();
-    qInstallMessageHandler(previous);
+    getPrefs();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
