@@ -877,7 +877,7 @@ const std::vector<Line>& Layout::oldLayout()
             nullptr, [](CR) { return 5LL; }),
         Integer("instrument volume", nullptr,
             [](R r, double v, P) {
-                r.engine.play.InstrumentVol = ToInt32(v);
+                r.engine.play.InstrumentVol = inRange(r, ToInt32(v), 0, 100);
                 if (Mood::Set.contains(Mood::Num, InstrumentsVolume)) {
                     Mood::Set(Mood::Num, InstrumentsVolume) = ToInt32(v);
                     r.engine.levels.ReportLevel(1);
