@@ -77,6 +77,10 @@ void clampIndices();
 // first form takes the engine's chosen recording method.
 QString GetFilenameWithExt(const MoodEngine& engine, const QString& name);
 QString GetFilenameWithExt(const QString& name, int method);
+// The save dialog's name filters for a recording by the method: the files
+// the recording will be ("MIDI Files (*.mid)", "WAVE Files (*.wav)", ...)
+// first, then "All Files (*)".
+QStringList SaveDialogFilters(int method);
 
 // A path beside target that no file holds yet, marked: "Night (incomplete).wav",
 // then "Night (incomplete 2).wav" and so on.
