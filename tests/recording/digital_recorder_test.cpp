@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -134,6 +135,9 @@ struct KillCase {
     double lostSeconds; // what the encoder may still hold when the kill comes
     bool sized; // the container counts its data in its header
 };
+
+// Named by its label in gtest's lines, not dumped as bytes.
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.label; }
 
 class KilledRecording : public ::testing::TestWithParam<KillCase> { };
 
