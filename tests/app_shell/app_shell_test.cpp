@@ -20,6 +20,7 @@
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "services/quitting.h"
+#include "services/system_info.h"
 #include "state/prefs_file.h"
 #include "state/program_folders.h"
 #include "state/time_of_day_table.h"
@@ -184,6 +185,32 @@ TEST_F(AppShellTest, AFileGivenAtLaunchBecomesTheMoodFile)
     });
     ASSERT_EQ(shell->OpenDoc(night), 0);
     EXPECT_EQ(MoodFileName::MoodsFileName, dusk);
+}
+
+// Stage 1 turns on the system's toolbar look where the system's version
+// allows it (always on Linux), and leaves it off when the version is unknown.
+TEST_F(AppShellTest, StageOneTurnsOnTheToolbarLook)
+{
+    struct Case {
+        const char* name;
+        std::optional<std::int64_t> version;
+        bool on;
+    };
+    const Case cases[] = {
+        { "this system", GlobalMethods::Gestalt(QStringLiteral("sysv")), true },
+        { "version unknown", std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalMethods::setGestaltSource([&c](const QString& selector) {
+            return selector == QLatin1String("sysv") ? c.version : std::nullopt;
+        });
+        GlobalMethods::IsOSok = !c.on;
+        launch();
+        EXPECT_EQ(GlobalMethods::IsOSok, c.on);
+        end();
+    }
+    GlobalMethods::setGestaltSource({});
 }
 
 // A text field's focus reaches the menu enabling at once.

@@ -10,6 +10,7 @@
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
 #include "services/quitting.h"
+#include "services/system_info.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
 
@@ -65,6 +66,7 @@ void AppShell::EventOpen(bool resetKeyDown, QSize mainScreen)
 {
     m_resetKeyDown = resetKeyDown;
     ErrorReporter::Guarded([&] {
+        GlobalMethods::IsOSok = GlobalMethods::IsTigerOS() || GlobalMethods::IsLeopardPlusOS();
         if (mainScreen.isValid())
             MainWindowSettings::SetFirstRunPlaces(mainScreen.width(), mainScreen.height());
         MoodFileName::MoodsFileName.clear();

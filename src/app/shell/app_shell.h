@@ -27,8 +27,11 @@ inline const QString ArrowPointer = QStringLiteral(" \u2794");
 // and the once-a-day synthesizer restart, around the program below it, and
 // the shared menu actions of every document window.
 //
-// Stage 1 (EventOpen) notes whether the reset key is held and gives the
-// window places their first-run values for the main screen. Stage 2
+// Stage 1 (EventOpen) notes whether the reset key is held, turns on the
+// system's look for toolbars (GlobalMethods::IsOSok: page toolbars then show
+// the shown page's item checked rather than in capitals) before any window
+// exists, and gives the window places their first-run values for the main
+// screen. Stage 2
 // (StartUp) runs once, from the first OpenDoc or from NewDoc: the reset
 // question, the loading sequence and the sound engine, the start of play,
 // and the main window. Later OpenDoc calls only switch the mood file.

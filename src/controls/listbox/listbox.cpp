@@ -89,20 +89,6 @@ QString keyText(const QKeyEvent* event)
     }
 }
 
-// Where a cell's text begins: after the check box in a check-box cell, after
-// the row picture in column 0.
-int textStart(const Listbox& list, int row, int column)
-{
-    if (list.effectiveType(row, column) == TypeCheckbox)
-        return kCheckBoxTextStart;
-    if (column == 0) {
-        const QImage pic = list.RowPicture(row);
-        if (!pic.isNull())
-            return static_cast<int>(pic.width() * 1.75);
-    }
-    return 0;
-}
-
 } // namespace
 
 // Paints every cell through the list and opens the list's line editor.
@@ -142,7 +128,7 @@ public:
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QRect r = option.rect;
-        r.setLeft(r.left() + textStart(*m_list, index.row(), index.column()));
+        r.setLeft(r.left() + m_list->cellTextStart(index.row(), index.column()));
         editor->setGeometry(r);
     }
 
@@ -166,6 +152,7 @@ Listbox::Listbox(QWidget* parent)
     , m_delegate(new ListboxDelegate(this))
     , m_rowHeight(std::max(1, WinSchemes::ListboxRowHeight))
 {
+    ControlAccessibility::install();
     setModel(m_model);
     setItemDelegate(m_delegate);
     setRootIsDecorated(false);
@@ -686,7 +673,7 @@ void Listbox::paintCell(QPainter& painter, const QRect& rect, const QModelIndex&
     } else if (column == 0 && !m_model->row(row).picture.isNull()) {
         const QImage& pic = m_model->row(row).picture;
         painter.drawImage(QPoint(static_cast<int>(pic.width() * 0.375), (rect.height() - pic.height()) / 2), pic);
-        x = textStart(*this, row, column);
+        x = cellTextStart(row, column);
     }
     QFont cellFont = font();
     if (c.bold)
@@ -1121,6 +1108,73 @@ void Listbox::open()
         return;
     m_opened = true;
     onOpen();
+}
+
+// ---- Screen readers -------------------------------------------------------------
+
+int Listbox::cellTextStart(int row, int column) const
+{
+    if (effectiveType(row, column) == TypeCheckbox)
+        return kCheckBoxTextStart;
+    if (column == 0) {
+        const QImage pic = RowPicture(row);
+        if (!pic.isNull())
+            return static_cast<int>(pic.width() * 1.75);
+    }
+    return 0;
+}
+
+void Listbox::clickCell(int row, int column, int x, Qt::KeyboardModifiers keys)
+{
+    const QModelIndex index = indexOf(row, column);
+    if (!index.isValid())
+        return;
+    scrollTo(index);
+    const QRect cell = visualRect(index);
+    ControlAccessibility::click(viewport(),
+        QPoint(cell.left() + std::clamp(x, 0, std::max(0, cell.width() - 1)), cell.center().y()), keys);
+}
+
+bool Listbox::accessibleEditable(int, int) const
+{
+    return false;
+}
+
+void Listbox::accessibleEdit(int, int) { }
+
+QStringList Listbox::accessibleCellActions(int row, int column) const
+{
+    if (!m_model->contains(row, column))
+        return {};
+    QStringList names { QAccessibleActionInterface::pressAction() };
+    if (effectiveType(row, column) == TypeCheckbox)
+        names << QAccessibleActionInterface::toggleAction();
+    if (accessibleEditable(row, column))
+        names << ControlAccessibility::editCellAction();
+    return names;
+}
+
+void Listbox::setAccessibleRowSelected(int row, bool on)
+{
+    if (row < 0 || row >= RowCount() || ColumnCount() == 0 || Selected(row) == on)
+        return;
+    const bool many = selectionMode() != QAbstractItemView::SingleSelection;
+    // A single-choice list lets a row go only for another.
+    if (!on && !many)
+        return;
+    clickCell(row, 0, cellTextStart(row, 0), many ? Qt::ControlModifier : Qt::NoModifier);
+}
+
+void Listbox::doAccessibleCellAction(int row, int column, const QString& name)
+{
+    if (!accessibleCellActions(row, column).contains(name))
+        return;
+    if (name == QAccessibleActionInterface::pressAction())
+        clickCell(row, column, cellTextStart(row, column));
+    else if (name == QAccessibleActionInterface::toggleAction())
+        clickCell(row, column, kCheckBoxLeft + kCheckBoxSize / 2);
+    else
+        accessibleEdit(row, column);
 }
 
 // ---- The base events: to the owner ----------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "controls/listbox/drag_image.h"
 #include "controls/listbox/listbox_model.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QLineEdit>
 #include <QPersistentModelIndex>
@@ -32,8 +33,14 @@ class ListboxDelegate;
 // columns count from 0; a row or column outside the list is ignored by every
 // setter and answers a neutral value from every getter.
 //
+// Screen readers read the list as a table of all its rows and act on a cell
+// as the mouse does (AccessibleCells): Press clicks the start of its text,
+// picking its row; Toggle clicks a check box; Edit, where the list lets the
+// user edit the cell, opens its editor; choosing a row is a click on it,
+// Ctrl-click in a list of many chosen rows.
+//
 // Main thread only.
-class Listbox : public QTreeView {
+class Listbox : public QTreeView, public AccessibleCells {
     Q_OBJECT
 public:
     // The MIME type of the rows a list drags; its data is the dragged row
@@ -199,6 +206,11 @@ public:
     // (the list also calls it on its first show).
     void open();
 
+    // ---- Screen readers (AccessibleCells)
+    QStringList accessibleCellActions(int row, int column) const override;
+    void doAccessibleCellAction(int row, int column, const QString& name) override;
+    void setAccessibleRowSelected(int row, bool on) override;
+
 Q_SIGNALS:
     // For layers that record what the user does (undo): an edit that ended
     // with a changed text, a check box the user toggled, rows the user moved.
@@ -241,6 +253,18 @@ protected:
     Qt::KeyboardModifiers heldModifiers() const { return m_heldModifiers; }
     // True when the mouse-down being handled is a contextual (menu) click.
     bool IsContextualClick() const { return m_contextualClick; }
+    // Where a cell's text begins, in pixels from the cell's left: after the
+    // check box of a check-box cell, after the row picture in column 0.
+    int cellTextStart(int row, int column) const;
+    // Clicks the cell with the mouse's left button, x pixels into it, at
+    // its middle height, with the given keys held; the list first scrolls
+    // it into view.
+    void clickCell(int row, int column, int x, Qt::KeyboardModifiers keys = Qt::NoModifier);
+    // Whether a screen reader's Edit can open the cell's editor, and opening
+    // it as the user's clicks would. The base list opens an editor only at
+    // its owner's asking (EditCellAt): never.
+    virtual bool accessibleEditable(int row, int column) const;
+    virtual void accessibleEdit(int row, int column);
     // Starts a drag of the selected rows from row, as a mouse drag does.
     void startRowDrag(int row);
     // Moves the given rows (ascending) to newPosition, counted in the rows'

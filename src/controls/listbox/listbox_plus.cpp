@@ -199,6 +199,23 @@ void ListboxPlus::ClickEdit(int row, int column)
     });
 }
 
+bool ListboxPlus::accessibleEditable(int row, int column) const
+{
+    // As onCellClick picks the cell (CellCol) and EditCell opens it.
+    const bool editColumn = (firstEditCol <= column && column <= lastEditCol) || column == CellCol;
+    return editColumn && CellType(row, column) != TypeNormal && effectiveType(row, column) != TypeNormal;
+}
+
+void ListboxPlus::accessibleEdit(int row, int column)
+{
+    // The first click, at the start of the text, picks the row and makes the
+    // cell the edit candidate; the second click's timer would then call
+    // ClickEdit. The click may change the list (its owner hears it).
+    clickCell(row, column, cellTextStart(row, column));
+    if (ListIndex() == row && accessibleEditable(row, column))
+        ClickEdit(row, column);
+}
+
 void ListboxPlus::EditCell()
 {
     const int row = ListIndex();

@@ -160,6 +160,11 @@ protected:
     bool onDragReorderRows(int newPosition, int parentRow) override;
     bool onContextualMenuAction(QAction* chosen) override;
 
+    // A screen reader's Edit opens the cell that two clicks would open,
+    // without the wait between them: the cell the delayed edit may pick.
+    bool accessibleEditable(int row, int column) const override;
+    void accessibleEdit(int row, int column) override;
+
     ClickEditTimer* myClickTimer = nullptr;
 
 private:

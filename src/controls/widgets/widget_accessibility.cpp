@@ -1,10 +1,14 @@
 #include "controls/widgets/widget_accessibility.h"
 
+#include "controls/widgets/item_view_accessibility.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTextDocumentFragment>
@@ -379,6 +383,8 @@ QAccessibleInterface* factory(const QString& /*className*/, QObject* object)
         return nullptr;
     if (auto* drawn = dynamic_cast<AccessibleWidgetInfo*>(widget))
         return new WidgetAccessibleInterface(widget, drawn);
+    if (QAccessibleInterface* list = itemViewInterface(widget))
+        return list;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         // A tool button with a menu of its own (the toolbar's overflow
         // button) keeps Qt's interface, which shows the menu.
@@ -422,6 +428,25 @@ QString heardName(const QString& given, const QString& shown, const QString& hel
             return name;
     }
     return name + QStringLiteral(": ") + caption;
+}
+
+QString editCellAction()
+{
+    return QStringLiteral("Edit");
+}
+
+void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys)
+{
+    const QPointer<QWidget> held(target);
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, keys);
+    QCoreApplication::sendEvent(target, &press);
+    // The press may have closed the target's window.
+    if (held.isNull())
+        return;
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, keys);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 QStringList stepActions()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -75,7 +76,35 @@ public:
     virtual bool pageShown() const = 0;
 };
 
+// A list control whose cells a screen reader acts on as the mouse does. The
+// layer reads an item view that inherits this as a table of all its rows
+// (see item_view_accessibility.h) and gives each cell these actions.
+class AccessibleCells {
+public:
+    virtual ~AccessibleCells() = default;
+    // The cell's action names (QAccessibleActionInterface's standard names
+    // or editCellAction()); the first is its default.
+    virtual QStringList accessibleCellActions(int row, int column) const = 0;
+    // Does one, as the mouse does it. Called after the accessibility call
+    // has returned, and only while the view is enabled; an unknown name or a
+    // cell gone by then does nothing.
+    virtual void doAccessibleCellAction(int row, int column, const QString& name) = 0;
+    // Chooses the row (on) or lets it go (off) as the mouse does: a click,
+    // with Ctrl held where the list keeps the other chosen rows. Called as
+    // the actions are; a row already so, or one the list cannot let go,
+    // is left as it is.
+    virtual void setAccessibleRowSelected(int row, bool on) = 0;
+};
+
 namespace ControlAccessibility {
+
+// The action that opens a list cell's in-place editor.
+QString editCellAction();
+
+// A left click as the mouse gives it: a press and a release at `at` in the
+// target's own coordinates, through the target's event handlers, with the
+// given keys held.
+void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys = Qt::NoModifier);
 
 // The name heard for a control that draws `shown` and that its window named
 // `given`, whose help text is `help`:
@@ -116,7 +145,8 @@ void acted();
 void announceChanges(QWidget* widget);
 
 // Registers the layer once: the interfaces of the drawn controls (above), of
-// Qt's buttons, labels and page toolbars. Called by each drawn control when
+// Qt's buttons, labels and page toolbars, and of the lists (AccessibleCells
+// and the file dialog's folder lists). Called by each drawn control when
 // made and by the program at start, before any window is read.
 void install();
 

@@ -1,0 +1,607 @@
+#include "controls/widgets/item_view_accessibility.h"
+
+#include "controls/widgets/widget_accessibility.h"
+
+#include <QAbstractItemView>
+#include <QAccessibleWidget>
+#include <QComboBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QListView>
+#include <QPair>
+#include <QPersistentModelIndex>
+#include <QPointer>
+#include <QTreeView>
+#include <QWindow>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace ControlAccessibility {
+
+namespace {
+
+// The model column shown in the table's column `column`: a list view shows
+// one, its model column.
+int shownModelColumn(const QAbstractItemView* view, int column)
+{
+    if (const auto* list = qobject_cast<const QListView*>(view))
+        return list->modelColumn();
+    return column;
+}
+
+// The table's column of a model column, -1 for one the view does not show.
+int tableColumnOf(const QAbstractItemView* view, int modelColumn)
+{
+    if (const auto* list = qobject_cast<const QListView*>(view))
+        return modelColumn == list->modelColumn() ? 0 : -1;
+    return modelColumn;
+}
+
+// The heading whose sections come first among the children; none while it
+// is hidden.
+QHeaderView* shownHeading(const QAbstractItemView* view)
+{
+    const auto* tree = qobject_cast<const QTreeView*>(view);
+    return tree != nullptr && !tree->header()->isHidden() ? tree->header() : nullptr;
+}
+
+int tableRows(const QAbstractItemView* view)
+{
+    const QAbstractItemModel* model = view->model();
+    return model != nullptr ? model->rowCount(view->rootIndex()) : 0;
+}
+
+int tableColumns(const QAbstractItemView* view)
+{
+    const QAbstractItemModel* model = view->model();
+    if (model == nullptr)
+        return 0;
+    const int columns = model->columnCount(view->rootIndex());
+    return qobject_cast<const QListView*>(view) != nullptr ? std::min(columns, 1) : columns;
+}
+
+// A list view, or a view of one column under no heading, reads as a list.
+bool readAsList(const QAbstractItemView* view)
+{
+    return qobject_cast<const QListView*>(view) != nullptr
+        || (tableColumns(view) == 1 && shownHeading(view) == nullptr);
+}
+
+// A combo box's pop-up list sits in a frame of Qt's own; it is read as the
+// combo box's child, as Qt reads it.
+QWidget* popupOwner(const QAbstractItemView* view)
+{
+    QWidget* frame = view->parentWidget();
+    if (frame == nullptr || !frame->inherits("QComboBoxPrivateContainer"))
+        return nullptr;
+    return qobject_cast<QComboBox*>(frame->parentWidget());
+}
+
+// ---- What a cell and a heading section share: a part of the view, no
+// object of its own and no children, its parent the view's interface.
+
+class ViewPart : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    explicit ViewPart(QAbstractItemView* view)
+        : m_view(view)
+    {
+    }
+
+    const QAbstractItemView* view() const { return m_view.data(); }
+
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return m_view.isNull() ? nullptr : m_view->window()->windowHandle(); }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_view.isNull() ? nullptr : QAccessible::queryAccessibleInterface(m_view);
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    void setText(QAccessible::Text, const QString&) override { }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+protected:
+    QPointer<QAbstractItemView> m_view;
+};
+
+// ---- One cell
+
+class ItemCell final : public ViewPart, public QAccessibleTableCellInterface {
+public:
+    ItemCell(QAbstractItemView* view, const QModelIndex& index, int column)
+        : ViewPart(view)
+        , m_index(index)
+        , m_column(column)
+    {
+    }
+
+    bool isValid() const override { return !m_view.isNull() && m_index.isValid(); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        switch (t) {
+        case QAccessible::Name: {
+            const QString own = m_index.data(Qt::AccessibleTextRole).toString();
+            return own.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : own;
+        }
+        case QAccessible::Description:
+            return m_index.data(Qt::AccessibleDescriptionRole).toString();
+        default:
+            return {};
+        }
+    }
+
+    QRect rect() const override
+    {
+        if (!isValid() || !m_view->isVisible())
+            return {};
+        const QRect r = m_view->visualRect(m_index);
+        return { m_view->viewport()->mapToGlobal(r.topLeft()), r.size() };
+    }
+
+    QAccessible::Role role() const override
+    {
+        return !m_view.isNull() && readAsList(m_view) ? QAccessible::ListItem : QAccessible::Cell;
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        const Qt::ItemFlags flags = m_index.flags();
+        s.disabled = !m_view->isEnabled() || !(flags & Qt::ItemIsEnabled);
+        if (flags & Qt::ItemIsSelectable) {
+            s.selectable = true;
+            s.focusable = true;
+            s.multiSelectable = m_view->selectionMode() == QAbstractItemView::MultiSelection;
+            s.extSelectable = m_view->selectionMode() == QAbstractItemView::ExtendedSelection;
+        }
+        s.selected = isSelected();
+        s.focused = m_view->hasFocus() && m_view->currentIndex() == m_index;
+        if (const QVariant check = m_index.data(Qt::CheckStateRole); check.isValid()) {
+            s.checkable = true;
+            s.checked = check.toInt() == Qt::Checked;
+        }
+        s.editable = actionNames().contains(editCellAction());
+        s.invisible = !m_view->isVisible();
+        s.offscreen = !m_view->visualRect(m_index).intersects(m_view->viewport()->rect());
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return nullptr;
+    }
+
+    bool isSelected() const override
+    {
+        return isValid() && m_view->selectionModel() != nullptr
+            && m_view->selectionModel()->isSelected(m_index);
+    }
+    QList<QAccessibleInterface*> columnHeaderCells() const override
+    {
+        QAccessibleInterface* table = parent();
+        if (!isValid() || shownHeading(m_view) == nullptr || table == nullptr)
+            return {};
+        if (QAccessibleInterface* heading = table->child(m_column))
+            return { heading };
+        return {};
+    }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return m_column; }
+    int rowIndex() const override { return m_index.row(); }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+    QStringList actionNames() const override
+    {
+        // The mouse reaches only a list that shows.
+        if (!isValid() || !m_view->isEnabled() || !m_view->isVisible())
+            return {};
+        if (const auto* owner = dynamic_cast<const AccessibleCells*>(m_view.data()))
+            return owner->accessibleCellActions(m_index.row(), m_column);
+        return { pressAction() };
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (!actionNames().contains(name))
+            return;
+        // The act may rebuild the list: it works from the row as it is then.
+        const QPointer<QAbstractItemView> view = m_view;
+        const QPersistentModelIndex index = m_index;
+        const int column = m_column;
+        actLater(m_view, [view, index, column, name] {
+            if (view.isNull() || !index.isValid())
+                return;
+            if (auto* owner = dynamic_cast<AccessibleCells*>(view.data())) {
+                owner->doAccessibleCellAction(index.row(), column, name);
+                return;
+            }
+            view->scrollTo(index);
+            click(view->viewport(), view->visualRect(index).center());
+        });
+    }
+
+private:
+    QPersistentModelIndex m_index;
+    int m_column;
+};
+
+// ---- One section of the heading
+
+class HeadingCell final : public ViewPart {
+public:
+    HeadingCell(QAbstractItemView* view, int column)
+        : ViewPart(view)
+        , m_column(column)
+    {
+    }
+
+    int column() const { return m_column; }
+
+    bool isValid() const override
+    {
+        return !m_view.isNull() && shownHeading(m_view) != nullptr && m_column < tableColumns(m_view);
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t != QAccessible::Name || !isValid())
+            return {};
+        return m_view->model()->headerData(shownModelColumn(m_view, m_column), Qt::Horizontal).toString();
+    }
+
+    QRect rect() const override
+    {
+        QHeaderView* heading = isValid() ? shownHeading(m_view) : nullptr;
+        if (heading == nullptr || !heading->isVisible())
+            return {};
+        const QPoint at
+            = heading->viewport()->mapToGlobal(QPoint(heading->sectionViewportPosition(m_column), 0));
+        return { at, QSize(heading->sectionSize(m_column), heading->height()) };
+    }
+
+    QAccessible::Role role() const override { return QAccessible::ColumnHeader; }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invalid = !isValid();
+        s.invisible = m_view.isNull() || !m_view->isVisible();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+
+    // A heading that sorts on a click sorts on Press.
+    QStringList actionNames() const override
+    {
+        const QHeaderView* heading = isValid() ? shownHeading(m_view) : nullptr;
+        if (heading == nullptr || !heading->sectionsClickable() || !m_view->isEnabled()
+            || !m_view->isVisible())
+            return {};
+        return { pressAction() };
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (!actionNames().contains(name))
+            return;
+        const QPointer<QAbstractItemView> view = m_view;
+        const int column = m_column;
+        actLater(m_view, [view, column] {
+            QHeaderView* heading = shownHeading(view);
+            if (heading == nullptr || column >= heading->count())
+                return;
+            const int middle = heading->sectionViewportPosition(column) + heading->sectionSize(column) / 2;
+            click(heading->viewport(), QPoint(middle, heading->height() / 2));
+        });
+    }
+
+private:
+    int m_column;
+};
+
+// ---- The list
+
+class ItemTable final : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit ItemTable(QAbstractItemView* view)
+        : QAccessibleWidget(view, QAccessible::Table)
+    {
+    }
+
+    ~ItemTable() override { forget(); }
+
+    QAbstractItemView* view() const { return static_cast<QAbstractItemView*>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        return readAsList(view()) ? QAccessible::List : QAccessible::Table;
+    }
+
+    QAccessibleInterface* parent() const override
+    {
+        if (QWidget* combo = popupOwner(view()))
+            return QAccessible::queryAccessibleInterface(combo);
+        return QAccessibleWidget::parent();
+    }
+
+    int childCount() const override
+    {
+        follow();
+        return headingCount() + tableRows(view()) * tableColumns(view());
+    }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        follow();
+        const int columns = tableColumns(view());
+        if (index < 0 || columns == 0)
+            return nullptr;
+        if (index < headingCount())
+            return made(-1, index);
+        index -= headingCount();
+        return cellAt(index / columns, index % columns);
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child == nullptr)
+            return -1;
+        if (const auto* heading = dynamic_cast<const HeadingCell*>(child))
+            return heading->view() == view() && heading->isValid() ? heading->column() : -1;
+        const auto* cell = dynamic_cast<const ItemCell*>(child);
+        if (cell == nullptr || cell->view() != view() || !cell->isValid())
+            return -1;
+        return headingCount() + cell->rowIndex() * tableColumns(view()) + cell->columnIndex();
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const QPoint global(x, y);
+        if (QHeaderView* heading = shownHeading(view())) {
+            const QPoint at = heading->viewport()->mapFromGlobal(global);
+            if (heading->viewport()->rect().contains(at)) {
+                const int section = heading->logicalIndexAt(at);
+                return section >= 0 ? made(-1, section) : nullptr;
+            }
+        }
+        const QPoint at = view()->viewport()->mapFromGlobal(global);
+        return view()->viewport()->rect().contains(at) ? cellOf(view()->indexAt(at)) : nullptr;
+    }
+
+    QAccessibleInterface* focusChild() const override { return cellOf(view()->currentIndex()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    // ---- The table
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+
+    QAccessibleInterface* cellAt(int row, int column) const override
+    {
+        follow();
+        if (row < 0 || column < 0 || row >= tableRows(view()) || column >= tableColumns(view()))
+            return nullptr;
+        return made(row, column);
+    }
+
+    int selectedCellCount() const override { return int(selectedCells().size()); }
+    QList<QAccessibleInterface*> selectedCells() const override
+    {
+        QList<QAccessibleInterface*> cells;
+        if (view()->selectionModel() == nullptr)
+            return cells;
+        for (const QModelIndex& index : view()->selectionModel()->selectedIndexes()) {
+            if (QAccessibleInterface* cell = cellOf(index))
+                cells.append(cell);
+        }
+        return cells;
+    }
+
+    QString columnDescription(int column) const override
+    {
+        const QAbstractItemModel* model = view()->model();
+        return model != nullptr
+            ? model->headerData(shownModelColumn(view(), column), Qt::Horizontal).toString()
+            : QString();
+    }
+    QString rowDescription(int row) const override
+    {
+        const QAbstractItemModel* model = view()->model();
+        return model != nullptr ? model->headerData(row, Qt::Vertical).toString() : QString();
+    }
+
+    int columnCount() const override { return tableColumns(view()); }
+    int rowCount() const override { return tableRows(view()); }
+
+    int selectedColumnCount() const override { return int(selectedColumns().size()); }
+    QList<int> selectedColumns() const override
+    {
+        QList<int> columns;
+        for (int c = 0; c < tableColumns(view()); ++c) {
+            if (isColumnSelected(c))
+                columns.append(c);
+        }
+        return columns;
+    }
+    int selectedRowCount() const override { return int(selectedRows().size()); }
+    QList<int> selectedRows() const override
+    {
+        QList<int> rows;
+        for (int r = 0; r < tableRows(view()); ++r) {
+            if (isRowSelected(r))
+                rows.append(r);
+        }
+        return rows;
+    }
+    bool isColumnSelected(int column) const override
+    {
+        const QItemSelectionModel* selection = view()->selectionModel();
+        return selection != nullptr && column >= 0 && column < tableColumns(view())
+            && selection->isColumnSelected(shownModelColumn(view(), column), view()->rootIndex());
+    }
+    bool isRowSelected(int row) const override
+    {
+        const QItemSelectionModel* selection = view()->selectionModel();
+        return selection != nullptr && row >= 0 && row < tableRows(view())
+            && selection->isRowSelected(row, view()->rootIndex());
+    }
+
+    // Rows are chosen as the list's own selection chooses them: one alone
+    // in a single-choice list, added to the others otherwise. A list of the
+    // program's own (AccessibleCells) chooses them as the mouse does, once
+    // the call has returned, and only while it can be clicked.
+    bool selectRow(int row) override { return choose(row, true); }
+    bool unselectRow(int row) override { return choose(row, false); }
+    // The lists choose rows, never columns.
+    bool selectColumn(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+
+    void modelChange(QAccessibleTableModelChangeEvent* event) override
+    {
+        if (event->modelChangeType() != QAccessibleTableModelChangeEvent::DataChanged)
+            forget();
+    }
+
+private:
+    bool choose(int row, bool on)
+    {
+        QAbstractItemView* list = view();
+        QItemSelectionModel* selection = list->selectionModel();
+        const QAbstractItemView::SelectionMode mode = list->selectionMode();
+        if (selection == nullptr || row < 0 || row >= tableRows(list)
+            || mode == QAbstractItemView::NoSelection || (!on && mode == QAbstractItemView::SingleSelection))
+            return false;
+        if (dynamic_cast<AccessibleCells*>(list) != nullptr) {
+            if (!list->isEnabled() || !list->isVisible())
+                return false;
+            const QPointer<QAbstractItemView> held(list);
+            actLater(list, [held, row, on] {
+                if (auto* owner = dynamic_cast<AccessibleCells*>(held.data());
+                    owner != nullptr && held->isEnabled())
+                    owner->setAccessibleRowSelected(row, on);
+            });
+            return true;
+        }
+        const QModelIndex index = list->model()->index(row, shownModelColumn(list, 0), list->rootIndex());
+        if (!on)
+            selection->select(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        else if (mode == QAbstractItemView::SingleSelection)
+            selection->setCurrentIndex(
+                index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        else
+            selection->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        return true;
+    }
+
+    int headingCount() const { return shownHeading(view()) != nullptr ? tableColumns(view()) : 0; }
+
+    // The cell of a model index the table shows, null for another.
+    QAccessibleInterface* cellOf(const QModelIndex& index) const
+    {
+        if (!index.isValid() || index.model() != view()->model() || index.parent() != view()->rootIndex())
+            return nullptr;
+        const int column = tableColumnOf(view(), index.column());
+        return column < 0 ? nullptr : cellAt(index.row(), column);
+    }
+
+    // The interface of a cell (row -1: of the heading), made once and kept
+    // until the rows change.
+    QAccessibleInterface* made(int row, int column) const
+    {
+        const QPair<int, int> key(row, column);
+        if (const auto it = m_made.constFind(key); it != m_made.constEnd()) {
+            if (QAccessibleInterface* known = QAccessible::accessibleInterface(*it))
+                return known;
+            m_made.erase(it);
+        }
+        QAccessibleInterface* cell = nullptr;
+        if (row < 0)
+            cell = new HeadingCell(view(), column);
+        else
+            cell = new ItemCell(view(),
+                view()->model()->index(row, shownModelColumn(view(), column), view()->rootIndex()), column);
+        m_made.insert(key, QAccessible::registerAccessibleInterface(cell));
+        return cell;
+    }
+
+    // Cells are made for one arrangement of rows: a change of the model, of
+    // its rows or columns, or of the root index the view shows them from
+    // drops them all.
+    void follow() const
+    {
+        QAbstractItemModel* model = view()->model();
+        if (model == m_model && view()->rootIndex() == m_root)
+            return;
+        forget();
+        m_model = model;
+        m_root = view()->rootIndex();
+        m_watch = std::make_unique<QObject>();
+        if (model == nullptr)
+            return;
+        QObject* watch = m_watch.get();
+        const auto drop = [this] { forget(); };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, watch, drop);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, watch, drop);
+        QObject::connect(model, &QAbstractItemModel::rowsMoved, watch, drop);
+        QObject::connect(model, &QAbstractItemModel::columnsInserted, watch, drop);
+        QObject::connect(model, &QAbstractItemModel::columnsRemoved, watch, drop);
+        QObject::connect(model, &QAbstractItemModel::columnsMoved, watch, drop);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, watch, drop);
+        QObject::connect(model, &QAbstractItemModel::modelReset, watch, drop);
+    }
+
+    void forget() const
+    {
+        const QHash<QPair<int, int>, QAccessible::Id> made = std::exchange(m_made, {});
+        for (const QAccessible::Id id : made)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    mutable QHash<QPair<int, int>, QAccessible::Id> m_made;
+    mutable QPointer<QAbstractItemModel> m_model;
+    mutable QPersistentModelIndex m_root;
+    // Holds the connections to the model; they end with the interface.
+    mutable std::unique_ptr<QObject> m_watch;
+};
+
+} // namespace
+
+QAccessibleInterface* itemViewInterface(QWidget* widget)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(widget);
+    if (view == nullptr)
+        return nullptr;
+    if (dynamic_cast<AccessibleCells*>(view) == nullptr && qobject_cast<QListView*>(view) == nullptr)
+        return nullptr;
+    return new ItemTable(view);
+}
+
+} // namespace ControlAccessibility

@@ -1,0 +1,31 @@
+#pragma once
+
+class QAccessibleInterface;
+class QWidget;
+
+namespace ControlAccessibility {
+
+// The accessibility layer's reading of a list (see widget_accessibility.h):
+// the view is a table (a list when it shows one column and no heading) whose
+// children are its heading's cells, when the heading shows, then its cells
+// row by row. Every row below the view's root index is counted, from the
+// model itself, so the count never runs ahead of the cells it can give nor
+// behind the rows the list holds, and a change of rows drops the cells made
+// before it.
+//
+// Qt's own reading does neither in Qt 6.4: a list view counts the model's
+// top rows but takes the cells from below its root index (the file dialog
+// shows a folder that way, so an empty folder fills standard error with
+// "QAccessibleTable::child: Invalid index" and a full one shows one row), a
+// child asked for by an index counted before the rows changed (a screen
+// reader walking a pop-up list that was just refilled) prints the same, and
+// a tree view counts the rows of its last layout until the next one.
+//
+// Made for item views that inherit AccessibleCells, whose cells take that
+// class's actions, and for every list view (a combo box's pop-up list, read
+// as the combo box's child; the file dialog's lists), whose cells are
+// pressed by a click at their middle; null for any other widget. Cells offer
+// actions only while their view shows, as the mouse reaches only those.
+QAccessibleInterface* itemViewInterface(QWidget* widget);
+
+} // namespace ControlAccessibility
