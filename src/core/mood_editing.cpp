@@ -80,7 +80,7 @@ void MoodEditing::setValue(int mood, int column, double v)
 
 MoodCellChange MoodEditing::cells(int mood, const std::vector<int>& columns) const
 {
-    MoodCellChange record { mood, {} };
+    MoodCellChange record { mood, {}, {} };
     for (const int c : columns)
         if (c >= 0 && c < kColumns)
             record.cells.push_back({ c, value(mood, c) });
@@ -92,7 +92,7 @@ MoodCellChange MoodEditing::undo(const MoodCellChange& change)
     const int m = change.mood;
     if (!hasMood(m))
         return change;
-    MoodCellChange back { m, {} };
+    MoodCellChange back { m, {}, {} };
     for (const MoodCellChange::Cell& cell : change.cells) {
         if (cell.column < 0 || cell.column >= kColumns)
             continue;

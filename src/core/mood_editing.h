@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -20,6 +21,9 @@ struct MoodCellChange {
     };
     int mood = -1;
     std::vector<Cell> cells;
+    // The soundfile lists the change wrote, each with its mood: the mood's
+    // own, or every mood's while the soundfile page changes them all.
+    std::vector<std::pair<int, QString>> soundfileLists;
 };
 
 // What the mood editor reads and changes of a mood's parameter row, and the

@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <string>
+
 using EditorTest::Fixture;
 
 namespace {
@@ -308,6 +311,64 @@ TEST_F(SoundfilePage, ClearingAndRemovingMissingReferences)
     EXPECT_EQ(asker.questions.back().message,
         "Are You Sure you want to stop using ALL the checked soundfiles for all Moods?");
     EXPECT_EQ(Mood::SoundFileList[1], Mood::kNoSoundfileList);
+}
+
+} // namespace
+
+namespace {
+
+// Each control that writes the edited mood's soundfile list: its undo and
+// redo reach the mood the change was made in, after the editor followed the
+// highlight to another mood, and leave the shown mood's list alone.
+TEST_F(SoundfilePage, EveryListChangeUndoesInTheMoodItChanged)
+{
+    struct Case {
+        const char* entry; // the Edit menu's text for the change
+        std::function<void(EditMoodsWindow&)> change;
+    };
+    const auto turn = [](auto* control, double target) {
+        EditorTest::turnTo(control, target, [control] { return double(control->Value()); });
+    };
+    const Case cases[] = {
+        { "Soundfile Checkbox", [this](EditMoodsWindow& w) { tick(w, 1); } },
+        { "Rel Vol Knob", [&](EditMoodsWindow& w) { turn(w.soundfilePage->SoundfileVolKnob, 30); } },
+        { "Pan Knob", [&](EditMoodsWindow& w) { turn(w.soundfilePage->SoundfilePanKnob, -40); } },
+        { "Min Pause Slider",
+            [&](EditMoodsWindow& w) {
+                auto* s = w.soundfilePage->SoundfileMinPauseSuperSlider;
+                EditorTest::turnTo(s, 2, [s] { return s->value(); });
+            } },
+        { "Mute Button", [](EditMoodsWindow& w) { w.soundfilePage->SoundfileMuteButton->click(); } },
+        { "Soundfile Fade Enable Button",
+            [](EditMoodsWindow& w) { w.soundfilePage->SoundfileFadeButton->click(); } },
+    };
+    ASSERT_TRUE(tone("Tone A.wav"));
+    ASSERT_TRUE(tone("Tone B.wav"));
+    scan();
+    Mood::SoundFileList[1] = joined({ entry("Tone B.wav"), entry("Tone A.wav") });
+    play(0);
+    EditMoodsWindow& w = open(0);
+    tick(w, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        w.InitMoodControls(0);
+        w.soundfilePage->SoundFileListbox->setListIndex(0);
+        const QString before = Mood::SoundFileList[0];
+        c.change(w);
+        const QString after = Mood::SoundFileList[0];
+        ASSERT_NE(before, after);
+        EXPECT_EQ(w.uMgr()->undoMenuText().toStdString(), std::string("Undo ") + c.entry);
+        w.InitMoodControls(1);
+        const QString shown = Mood::SoundFileList[1];
+
+        ASSERT_TRUE(w.EditUndoAction());
+        EXPECT_EQ(Mood::SoundFileList[0], before);
+        EXPECT_EQ(Mood::SoundFileList[1], shown);
+        EXPECT_EQ(w.uMgr()->redoMenuText().toStdString(), std::string("Redo ") + c.entry);
+        ASSERT_TRUE(w.EditRedoAction());
+        EXPECT_EQ(Mood::SoundFileList[0], after);
+        EXPECT_EQ(Mood::SoundFileList[1], shown);
+    }
 }
 
 } // namespace

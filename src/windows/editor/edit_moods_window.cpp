@@ -92,11 +92,16 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
 
     buildFrame();
     m_cellUndo = new MoodCellUndo(
-        m_edit,
+        m_edit, core.soundfileEditing(),
         [this](int instrument, const UndoableActionPtr& action, const QString& what) {
             uMgr()->MakeUndo(instrument, action, what);
         },
-        [this](UndoProvider* control) { showPageOf(control); }, this);
+        [this](UndoProvider* control) { showPageOf(control); },
+        [this](int mood) {
+            if (mood == EditMoodNum)
+                reloadControls();
+        },
+        this);
     instrumentPage = new InstrumentPage(*this, core, PagePanel1->widget(0));
     sharedPage = new SharedPage(*this, core, PagePanel1->widget(1));
     soundfilePage = new SoundfilePage(*this, core, PagePanel1->widget(2));

@@ -2,6 +2,7 @@
 
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
+#include "core/soundfile_editing.h"
 #include "undo/undo_stack.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/editor/edit_moods_window.h"
@@ -42,6 +43,12 @@ void EditorPage::showHelp(int anchor) const
 void EditorPage::reloadShown()
 {
     m_window.reloadControls();
+}
+
+void EditorPage::recordSoundfiles(const UndoableActionPtr& action, UndoProvider* control, const QString& what)
+{
+    MoodCellChange change { mood(), {}, m_core.soundfileEditing().lists(mood()) };
+    m_window.cellUndo()->report(action, control, change, -1, what);
 }
 
 void EditorPage::recordCells(const UndoableActionPtr& action, UndoProvider* control, int instrument,

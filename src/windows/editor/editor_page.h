@@ -63,6 +63,20 @@ protected:
     {
         bindCells(control, instrument, std::move(columns), std::function<QString()>([what] { return what; }));
     }
+    // Binds a control whose changes write the edited mood's soundfile list
+    // (every mood's with the soundfile page's all-moods switch on): each
+    // change it reports becomes an undo entry named what(), holding the
+    // lists before, which the core puts back into their moods. With takes,
+    // only the changes it takes.
+    template <class Control>
+    void bindSoundfiles(Control* control, std::function<QString()> what,
+        std::function<bool(const UndoableActionPtr&)> takes = {})
+    {
+        connect(control, &Control::Modified, this, [=, this](const UndoableActionPtr& a) {
+            if (!takes || takes(a))
+                recordSoundfiles(a, control, what());
+        });
+    }
     // A knob or slider that shows one cell.
     void bindCell(UndoableRotaryKnob* knob, int instrument, int column, std::function<QString()> what);
     void bindCell(UndoableSuperSlider* slider, int instrument, int column, std::function<QString()> what);
@@ -74,6 +88,7 @@ protected:
 
 private:
     void reloadShown();
+    void recordSoundfiles(const UndoableActionPtr& action, UndoProvider* control, const QString& what);
     void recordCells(const UndoableActionPtr& action, UndoProvider* control, int instrument,
         const std::vector<int>& columns, const QString& what);
 

@@ -22,7 +22,11 @@ void MoodCellUndo::Undo(const UndoableActionPtr& action)
         if (m_showPage)
             m_showPage(cell->control);
     }
-    const MoodCellChange back = m_edit.undo(cell->change);
+    MoodCellChange back = m_edit.undo(cell->change);
+    back.soundfileLists = m_soundfiles.restoreLists(cell->change.soundfileLists);
+    if (m_reloadMood)
+        for (const auto& list : back.soundfileLists)
+            m_reloadMood(list.first);
     // The way back: the value the cell had before this undo.
     auto entry = std::make_shared<MoodCellAction>(this, back, cell->instrument, cell->what, cell->kind);
     entry->control = cell->control;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mood_editing.h"
+#include "core/soundfile_editing.h"
 #include "undo/undoable_action.h"
 
 #include <QObject>
@@ -36,22 +37,26 @@ public:
     QPointer<QObject> controlObject;
 };
 
-// Makes the entries for the cells the editor's knobs and sliders change and
-// replays them through the core: undo puts the value before back with
-// MoodEditing::undo, and the controls showing the cell follow its
-// cellChanged. Each new entry (a change, or the way back from a replay) goes
+// Makes the entries for the cells and soundfile lists the editor's controls
+// change and replays them through the core: undo puts the values before back
+// with MoodEditing::undo and SoundfileEditing::restoreLists; the controls
+// showing a cell follow its cellChanged, and reloadMood(mood) runs for each
+// mood whose soundfile list was put back. Each new entry (a change, or the way back from a replay) goes
 // to record, which puts it on the window's undo stack. Main thread only.
 class MoodCellUndo final : public QObject, public UndoProvider {
 public:
     using Record = std::function<void(int instrument, const UndoableActionPtr& action, const QString& what)>;
 
     // showPage brings the page of a change's control forward before its undo.
-    MoodCellUndo(MoodEditing& edit, Record record, std::function<void(UndoProvider* control)> showPage,
+    MoodCellUndo(MoodEditing& edit, SoundfileEditing& soundfiles, Record record,
+        std::function<void(UndoProvider* control)> showPage, std::function<void(int mood)> reloadMood,
         QObject* parent)
         : QObject(parent)
         , m_edit(edit)
+        , m_soundfiles(soundfiles)
         , m_record(std::move(record))
         , m_showPage(std::move(showPage))
+        , m_reloadMood(std::move(reloadMood))
     {
     }
 
@@ -70,8 +75,10 @@ public:
 
 private:
     MoodEditing& m_edit;
+    SoundfileEditing& m_soundfiles;
     Record m_record;
     std::function<void(UndoProvider* control)> m_showPage;
+    std::function<void(int mood)> m_reloadMood;
     UndoProvider* m_control = nullptr;
     QPointer<QObject> m_controlObject;
 };

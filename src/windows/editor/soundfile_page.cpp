@@ -451,8 +451,13 @@ void SoundfilePage::wire()
         });
         return true;
     };
-    connect(list, &UndoableListboxPlus::Modified, this,
-        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Soundfile")); });
+    // A tick writes the list; the other entries (the highlight, keys) do not.
+    connect(list, &UndoableListboxPlus::Modified, this, [this](const UndoableActionPtr& a) {
+        if (a->menuText != QLatin1String("Checkbox"))
+            recordUndo(-1, a, QStringLiteral("Soundfile"));
+    });
+    bindSoundfiles(list, [] { return QStringLiteral("Soundfile"); },
+        [](const UndoableActionPtr& a) { return a->menuText == QLatin1String("Checkbox"); });
 
     // The list's buttons.
     connect(AddSoundfilesButtonCanvas, &ButtonCanvas::Action, this, [this] { AddSoundfiles(); });
@@ -555,29 +560,31 @@ void SoundfilePage::wire()
         });
     });
 
-    const std::pair<UndoableSuperSlider*, const char*> sliderUndo[] = {
+    // The highlighted soundfile's settings are stored in its entry of the
+    // list; the sound motion's in the mood's row (every mood's with the
+    // all-moods switch on), which their controls replay themselves.
+    const std::pair<UndoableSuperSlider*, const char*> settingSliders[] = {
         { SoundfileMinPauseSuperSlider, "Min Pause" },
         { SoundfileMaxPauseSuperSlider, "Max Pause" },
         { SoundfileMinPlaySuperSlider, "Min Play" },
         { SoundfileMaxPlaySuperSlider, "Max Play" },
         { SoundfileFadeTimeSuperSlider, "(sec)" },
+    };
+    for (const auto& [s, what] : settingSliders)
+        bindSoundfiles(s, [what = QString::fromLatin1(what)] { return what; });
+    for (UndoableRotaryKnob* k : { SoundfileVolKnob, SoundfilePanKnob })
+        bindSoundfiles(k, [k] { return k->model().Label; });
+    bindSoundfiles(SoundfileFadeButton, [] { return QStringLiteral("Soundfile Fade Enable"); });
+    bindSoundfiles(SoundfileMuteButton, [] { return QStringLiteral("Mute"); });
+    const std::pair<UndoableSuperSlider*, const char*> motionSliders[] = {
         { SoundfileSweepModeSuperSlider, "Soundfile Motion Type" },
         { SoundfileSweepTimeSuperSlider, "Soundfile Motion Period" },
     };
-    for (const auto& [s, what] : sliderUndo)
+    for (const auto& [s, what] : motionSliders)
         connect(s, &UndoableSuperSlider::Modified, this,
             [this, what = QString::fromLatin1(what)](const UndoableActionPtr& a) { recordUndo(-1, a, what); });
-    for (UndoableRotaryKnob* k : { SoundfileVolKnob, SoundfilePanKnob })
-        connect(k, &UndoableRotaryKnob::Modified, this,
-            [this, k](const UndoableActionPtr& a) { recordUndo(-1, a, k->model().Label); });
-    const std::pair<UndoableButtonCanvas*, const char*> buttonUndo[] = {
-        { SoundfileFadeButton, "Soundfile Fade Enable" },
-        { SoundfileMuteButton, "Mute" },
-        { SoundfileSweepButton, "Soundfile Motion Enable" },
-    };
-    for (const auto& [b, what] : buttonUndo)
-        connect(b, &UndoableButtonCanvas::Modified, this,
-            [this, what = QString::fromLatin1(what)](const UndoableActionPtr& a) { recordUndo(-1, a, what); });
+    connect(SoundfileSweepButton, &UndoableButtonCanvas::Modified, this,
+        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Soundfile Motion Enable")); });
 
     // The all-moods switch: a pair of radio buttons.
     for (int k = 0; k < 2; ++k) {
