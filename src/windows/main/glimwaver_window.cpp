@@ -511,6 +511,11 @@ void GlimWaver::CreateControls()
         g.drawImage(QPoint(5, std::max(0, (rowHeight - pic.height()) / 2)), pic);
         return true;
     };
+    MoodsListbox->events.CellDrawnText = [this](int row, int column) {
+        if (column != 0 || row != m_core.moods().currentRow())
+            return QString();
+        return m_core.player().playing() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    };
     if (QItemSelectionModel* selection = MoodsListbox->selectionModel())
         connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
             // The library commands start from the highlighted row.
