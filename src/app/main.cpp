@@ -31,6 +31,7 @@
 #include "windows/main/glimwaver_window.h"
 #include "windows/main_commands/main_window_commands.h"
 #include "windows/pictures/scene_list_window.h"
+#include "windows/pictures/scene_window.h"
 #include "windows/pictures/scene_window_slot.h"
 #include "windows/prefs/prefs_window.h"
 #include "windows/timers/timer_windows.h"
@@ -331,6 +332,16 @@ int main(int argc, char** argv)
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
     pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
+    // The picture window has no menu bar of its own: the shared items whose
+    // keys act on it are given to it, and its Set Picture Timer button
+    // follows its item.
+    pictures.prepare = [&shell](SceneWindow& w) {
+        QList<QAction*> items;
+        for (const char* name : { "TimersSceneTimer", "SceneAddScenes" })
+            if (QAction* item = shell.actions().item(QString::fromLatin1(name)))
+                items.append(item);
+        w.takeMenuItems(items);
+    };
     // The recording window, made when first shown over the program's recording.
     RecordWindowSlot recordWindow([&program] {
         return RecordWindowSlot::Recording { program.recording(), program.recorder() };
