@@ -4,6 +4,7 @@
 
 #include "core/glimwaver_core.h"
 #include "state/pictures.h"
+#include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "state/program_folders.h"
 #include "visual/chime_window.h"
@@ -62,6 +63,9 @@ protected:
             [this] { return RecordWindowSlot::Recording { program->recording(), program->recorder() }; });
         preferences = std::make_unique<PrefsWindowSlot>(core);
         timerWindows = std::make_unique<TimerWindows>(core, program->scenes());
+        // The program makes its main window before it reads the preferences,
+        // whose list font size then reaches the window's lists.
+        WindowRecolouring::UpdateFontSize();
         main->SetUp();
         bringToFront(main.get());
     }
