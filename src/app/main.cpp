@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/single_instance.h"
+#include "controls/drawn/text_fit.h"
 #include "controls/listbox/listbox_plus.h"
 #include "core/engine_events.h"
 #include "engine/mood_sound.h"
@@ -184,6 +185,8 @@ int main(int argc, char** argv)
     if (!noDisplay)
         Choose::setChooser(&fileChooser);
     WindowRecolouring::FollowApplicationState();
+    // The forms' texts fit their controls at this desktop's font.
+    TextFit::FitEveryControl();
     // The main window hides instead of closing; the program runs until Quit.
     app.setQuitOnLastWindowClosed(false);
 

@@ -2,6 +2,7 @@
 
 #include "app/commands/program_fixture.h"
 
+#include "controls/drawn/text_fit.h"
 #include "core/glimwaver_core.h"
 #include "state/pictures.h"
 #include "platform/window_recolouring.h"
@@ -38,6 +39,8 @@ protected:
     void SetUp() override
     {
         ProgramFixture::SetUp();
+        // As the program does: the forms' texts fit their controls.
+        TextFit::FitEveryControl();
         // Two pictures, so the picture timer has something to show.
         ProgramFolders::SceneFolderPath = sceneFolder.path();
         Pictures::SceneCount = 2;
