@@ -132,6 +132,17 @@ protected:
 
 } // namespace
 
+QFont FittingFont(QFont font, const QString& text, int width)
+{
+    for (int pixels = pixelsOf(font); pixels > kSmallestPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(text) <= width)
+            return font;
+    }
+    font.setPixelSize(std::min(pixelsOf(font), kSmallestPixels));
+    return font;
+}
+
 bool FitLabel(QLabel* label)
 {
     if (label == nullptr || !placedByForm(label) || qobject_cast<LabelPlus*>(label) != nullptr)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QString>
+
 class QAbstractButton;
 class QLabel;
 class QWidget;
@@ -17,6 +20,11 @@ class QWidget;
 namespace TextFit {
 
 inline constexpr int kSmallestPixels = 7;
+
+// For text a control draws itself: the font at the largest pixel size,
+// from its own down to kSmallestPixels, at which text is no wider than
+// width; kSmallestPixels when none is.
+QFont FittingFont(QFont font, const QString& text, int width);
 
 // Fits one control now; true when its text fits (at kSmallestPixels at the
 // least, a text can still be too large: it is then shown at that size).
