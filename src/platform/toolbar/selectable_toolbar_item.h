@@ -5,7 +5,7 @@
 // An item of a page toolbar that shows which page is on show. Selected, it
 // shows checked (its caption unchanged); where the selected look is not
 // available (GlobalMethods::IsOSok off) its caption shows in capitals
-// instead. Main thread only.
+// instead, and unselected again exactly as it was. Main thread only.
 class SelectableToolbarItem : public QAction {
     Q_OBJECT
 
@@ -28,7 +28,5 @@ private:
     void Event_Action();
 
     bool m_isSelected = false;
+    QString m_caption;
 };
-
-// Each word's first letter in capitals, the rest in small letters.
-QString titleCase(const QString& text);
