@@ -4,7 +4,6 @@
 #include "windows/main_commands/main_window_commands.h"
 
 #include <QAction>
-#include <QTimer>
 
 #include <functional>
 #include <vector>
@@ -54,21 +53,8 @@ TEST_F(FrontWindowEnablingTest, ApplicationWideCommandsStayOnWhicheverWindowIsIn
     check("chimes", chimesWindow());
     // The mood timer's sheet waits for its answer: it is looked at meanwhile.
     bringToFront(main.get());
-    bool sheetSeen = false;
-    QTimer look;
-    look.setInterval(20);
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        QWidget* sheet = QApplication::activeWindow();
-        if (sheet == nullptr || sheet == main.get())
-            return;
-        look.stop();
-        sheetSeen = true;
-        check("mood timer sheet", sheet);
-        sheet->close();
-    });
-    look.start();
-    choose("TimersMoodTimer");
-    EXPECT_TRUE(sheetSeen);
+    EXPECT_TRUE(whileSheetIsOpen([this] { choose("TimersMoodTimer"); },
+        [&](QWidget* sheet) { check("mood timer sheet", sheet); }));
 }
 
 // The Edit items of the main window's lists act on the focused list: with

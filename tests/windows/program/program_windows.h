@@ -26,7 +26,9 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 
 // The running program with its windows put together as the program puts
@@ -103,6 +105,27 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QApplication::processEvents();
         menus->dispatcher().refresh();
+    }
+
+    // A sheet waits for its answer in a loop of its own: opened by open,
+    // it is handed to look meanwhile and then closed. False when none came.
+    bool whileSheetIsOpen(const std::function<void()>& open, const std::function<void(QWidget* sheet)>& look)
+    {
+        bool seen = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* sheet = QApplication::activeWindow();
+            if (sheet == nullptr || sheet == main.get())
+                return;
+            poll.stop();
+            seen = true;
+            look(sheet);
+            sheet->close();
+        });
+        poll.start();
+        open();
+        return seen;
     }
 
     SceneWindow* pictureWindow()

@@ -13,7 +13,6 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTimer>
 
 #include <functional>
 
@@ -79,28 +78,6 @@ protected:
         const QStringList found = overflows(window);
         EXPECT_TRUE(found.isEmpty()) << name << ":\n" << qPrintable(found.join(QLatin1Char('\n')));
     }
-
-    // A window that waits for its answer (a timer sheet) is looked at
-    // meanwhile and then closed.
-    void expectFitsWhileOpen(const char* name, const std::function<void()>& open)
-    {
-        bool seen = false;
-        QTimer look;
-        look.setInterval(20);
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            QWidget* sheet = QApplication::activeWindow();
-            if (sheet == nullptr || sheet == main.get())
-                return;
-            look.stop();
-            seen = true;
-            const QStringList found = overflows(sheet);
-            EXPECT_TRUE(found.isEmpty()) << name << ":\n" << qPrintable(found.join(QLatin1Char('\n')));
-            sheet->close();
-        });
-        look.start();
-        open();
-        EXPECT_TRUE(seen) << name;
-    }
 };
 
 TEST_F(TextFitTest, EveryWindowsTextsFitTheirControls)
@@ -137,8 +114,14 @@ TEST_F(TextFitTest, EveryWindowsTextsFitTheirControls)
     expectFits("mood play schedule", &schedule);
 
     bringToFront(main.get());
-    expectFitsWhileOpen("mood timer", [this] { choose("TimersMoodTimer"); });
-    expectFitsWhileOpen("picture timer", [this] { choose("TimersSceneTimer"); });
+    // The timer sheets wait for their answers: they are looked at meanwhile.
+    for (const char* command : { "TimersMoodTimer", "TimersSceneTimer" }) {
+        SCOPED_TRACE(command);
+        EXPECT_TRUE(whileSheetIsOpen([&] { choose(command); }, [](QWidget* sheet) {
+            const QStringList found = overflows(sheet);
+            EXPECT_TRUE(found.isEmpty()) << qPrintable(found.join(QLatin1Char('\n')));
+        }));
+    }
 }
 
 } // namespace
