@@ -6,6 +6,7 @@ SelectableToolbarItem::SelectableToolbarItem(const QString& caption, QObject* pa
     : QAction(caption, parent)
     , m_caption(caption)
 {
+    ControlAccessibility::install();
     setCheckable(true);
     connect(this, &QAction::triggered, this, &SelectableToolbarItem::Event_Action);
 }
