@@ -198,6 +198,11 @@ int main(int argc, char** argv)
 
     LiveTimerService timers;
     GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+    // The list font size, set at start-up, read from the preferences or
+    // chosen in the preferences window, reaches the lists and information
+    // lines of the windows there are.
+    QObject::connect(&program.core().stateEvents(), &StateEvents::fontSizeChanged, &app,
+        [] { WindowRecolouring::UpdateFontSize(); });
     AppShell shell(program);
     const QScreen* screen = QGuiApplication::primaryScreen();
     shell.EventOpen(resetKeyDown, screen != nullptr ? screen->geometry().size() : QSize());
