@@ -11,6 +11,10 @@ struct State {
     bool AutoSaveFiles = true; // changes are saved without asking
     bool SavePrefs = false;
     bool SaveMoods = false;
+    // The picture data file is written after every preferences save; this
+    // holds while its last write failed, so that a quit tells of it as of
+    // the other two files.
+    bool SceneDataUnsaved = false;
     bool saveInProgress = false;
     int SaveDelayCount = 0;
     int SaveDelayTime = 60;
@@ -19,6 +23,7 @@ inline State state;
 inline bool& AutoSaveFiles = state.AutoSaveFiles;
 inline bool& SavePrefs = state.SavePrefs;
 inline bool& SaveMoods = state.SaveMoods;
+inline bool& SceneDataUnsaved = state.SceneDataUnsaved;
 inline bool& saveInProgress = state.saveInProgress;
 inline int& SaveDelayCount = state.SaveDelayCount;
 inline int& SaveDelayTime = state.SaveDelayTime;
