@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/single_instance.h"
+#include "controls/drawn/text_fit.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/widget_accessibility.h"
 #include "core/engine_events.h"
@@ -32,6 +33,7 @@
 #include "windows/main/glimwaver_window.h"
 #include "windows/main_commands/main_window_commands.h"
 #include "windows/pictures/scene_list_window.h"
+#include "windows/pictures/scene_window.h"
 #include "windows/pictures/scene_window_slot.h"
 #include "windows/prefs/prefs_window.h"
 #include "windows/timers/timer_windows.h"
@@ -192,6 +194,8 @@ int main(int argc, char** argv)
     if (!noDisplay)
         Choose::setChooser(&fileChooser);
     WindowRecolouring::FollowApplicationState();
+    // The forms' texts fit their controls at this desktop's font.
+    TextFit::FitEveryControl();
     // The main window hides instead of closing; the program runs until Quit.
     app.setQuitOnLastWindowClosed(false);
 
@@ -199,6 +203,11 @@ int main(int argc, char** argv)
 
     LiveTimerService timers;
     GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+    // The list font size, set at start-up, read from the preferences or
+    // chosen in the preferences window, reaches the lists and information
+    // lines of the windows there are.
+    QObject::connect(&program.core().stateEvents(), &StateEvents::fontSizeChanged, &app,
+        [] { WindowRecolouring::UpdateFontSize(); });
     AppShell shell(program);
     const QScreen* screen = QGuiApplication::primaryScreen();
     shell.EventOpen(resetKeyDown, screen != nullptr ? screen->geometry().size() : QSize());
@@ -347,6 +356,16 @@ int main(int argc, char** argv)
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
     pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
+    // The picture window has no menu bar of its own: the shared items whose
+    // keys act on it are given to it, and its Set Picture Timer button
+    // follows its item.
+    pictures.prepare = [&shell](SceneWindow& w) {
+        QList<QAction*> items;
+        for (const char* name : { "TimersSceneTimer", "SceneAddScenes" })
+            if (QAction* item = shell.actions().item(QString::fromLatin1(name)))
+                items.append(item);
+        w.takeMenuItems(items);
+    };
     // The recording window, made when first shown over the program's recording.
     RecordWindowSlot recordWindow([&program] {
         return RecordWindowSlot::Recording { program.recording(), program.recorder() };

@@ -1,5 +1,6 @@
 #include "app/shell/app_shell.h"
 
+#include "app/deferred_saving.h"
 #include "app/program.h"
 #include "engine/instruments/synthesizers.h"
 #include "core/glimwaver_core.h"
@@ -13,6 +14,7 @@
 #include "services/system_info.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
+#include "undo/widgets/undo_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -41,6 +43,8 @@ AppShell::AppShell(GlimWaverProgram& program, QObject* parent)
     , m_program(program)
 {
     m_restartTick = CarbonTimer::onTick(CarbonTimer::Tick::RestartCheck, [this] { DoRestartCheck(); });
+    // A save that leaves nothing to write takes every window's modified mark.
+    DeferredSaving::setAfterReset([] { UndoTools::ResetDirtyWindows(); });
     connect(&m_program.core().moods(), &MoodStore::alert, this, [] { QApplication::beep(); });
 
     // Quit is the framework's own command; "GlimWaver" shows the main window.
@@ -55,7 +59,10 @@ AppShell::AppShell(GlimWaverProgram& program, QObject* parent)
     RefreshMenus();
 }
 
-AppShell::~AppShell() = default;
+AppShell::~AppShell()
+{
+    DeferredSaving::setAfterReset({});
+}
 
 bool AppShell::ResetKeyHeld()
 {

@@ -267,8 +267,11 @@ void UndoWindow::Undo(const UndoableActionPtr& action)
 
 void UndoWindow::setModifiedMark(bool modified)
 {
+    // The title's mark says that closing the window would ask about unsaved
+    // changes; a window that never asks (its settings are the program's,
+    // saved with the preferences) has nothing of its own to mark.
     if (isWindow())
-        GlobalMethods::SetWindowModified(this, modified);
+        GlobalMethods::SetWindowModified(this, modified && !skipPrompt);
 }
 
 void UndoWindow::showPageOf(UndoProvider* sender)

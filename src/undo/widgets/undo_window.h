@@ -69,7 +69,8 @@ public:
     void Undo(const UndoableActionPtr& action) override;
     void EndCurrentAction() override { }
 
-    // UndoHost.
+    // UndoHost. The title's mark shows unsaved changes, on a window that
+    // asks about them when it closes (never with skipPrompt).
     void setModifiedMark(bool modified) override;
     void showPageOf(UndoProvider* sender) override;
 

@@ -794,23 +794,28 @@ void EditMoodsWindow::buildForm()
             if (f == QLatin1String("NoteTimeSuperSlider")) {
                 designSlider(s, QStringLiteral("timing (sec)"), 0, 100, 1);
                 digits(s, 0, 10, c.index == 0 ? 10 : 2, c.index == 0 ? 2 : 1);
+                s->model().showValue = true;
                 NoteTimeSuperSlider[i] = s;
             } else if (f == QLatin1String("TimeVarSuperSlider")) {
                 designSlider(s, QStringLiteral("Timing Variation"), 0, 10, 5);
                 digits(s, 0, 100, 20, 10);
+                s->model().showValue = true;
                 s->model().units = QStringLiteral("%");
                 TimeVarSuperSlider[i] = s;
             } else if (f == QLatin1String("MaxNotesSuperSlider")) {
                 designSlider(s, c.index == 0 ? QStringLiteral("Max Notes") : QStringLiteral("Max # of Notes"), 1, 16, 1);
                 digits(s, 1, 16, 2, 1);
+                s->model().showValue = true;
                 MaxNotesSuperSlider[i] = s;
             } else if (f == QLatin1String("OctaveSuperSlider")) {
                 designSlider(s, QStringLiteral("Base Octave"), 0, 9, 1);
                 digits(s, 0, 9, 2, 1);
+                s->model().showValue = true;
                 OctaveSuperSlider[i] = s;
             } else if (f == QLatin1String("OctaveRangeSuperSlider")) {
                 designSlider(s, QStringLiteral("Octave Range"), 1, 8, 1);
                 digits(s, 1, 8, 2, 1);
+                s->model().showValue = true;
                 OctaveRangeSuperSlider[i] = s;
             } else if (f == QLatin1String("VolSwellAmountSuperSlider")) {
                 designSlider(s, QStringLiteral("volume dim"), 0, 10, 5);

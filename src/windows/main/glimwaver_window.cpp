@@ -5,6 +5,7 @@
 #include "controls/drawn/button_style.h"
 #include "controls/drawn/divider_canvas.h"
 #include "controls/drawn/label_plus.h"
+#include "controls/drawn/menu_item_button.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/play_texts.h"
 #include "controls/sliders/slider_presets.h"
@@ -725,14 +726,7 @@ void GlimWaver::followMenuItems()
             button->setIsEnabled(false);
             continue;
         }
-        auto follow = [button, item] {
-            if (button->isEnabled() != item->isEnabled()) {
-                button->setIsEnabled(item->isEnabled());
-                button->update();
-            }
-        };
-        connect(item, &QAction::changed, button, follow);
-        follow();
+        FollowMenuItem(button, item);
     }
     updateListButtons();
 }

@@ -561,6 +561,11 @@ bool SceneListWindow::HasMenuHandler(const QString& name) const
         || name == QLatin1String("TimersSceneTimer");
 }
 
+bool SceneListWindow::AnswersFromBehind(const QString& name) const
+{
+    return name == QLatin1String("SceneAddScenes") || name == QLatin1String("TimersSceneTimer");
+}
+
 bool SceneListWindow::CancelClose(bool appQuitting)
 {
     (void)appQuitting;

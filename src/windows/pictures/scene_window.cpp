@@ -2,6 +2,7 @@
 
 #include "controls/drawn/button_canvas.h"
 #include "controls/drawn/drawn_look.h"
+#include "controls/drawn/menu_item_button.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/window_timers.h"
@@ -14,6 +15,7 @@
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -430,6 +432,20 @@ bool SceneWindow::HasMenuHandler(const QString& name) const
 {
     return name == QLatin1String("EditClear") || (name == QLatin1String("SceneAddScenes") && importer != nullptr)
         || name == QLatin1String("TimersSceneTimer");
+}
+
+void SceneWindow::takeMenuItems(const QList<QAction*>& items)
+{
+    for (QAction* item : items) {
+        addAction(item);
+        if (item->objectName() == QLatin1String("TimersSceneTimer"))
+            FollowMenuItem(SceneTimerSetButtonCanvas, item);
+    }
+}
+
+bool SceneWindow::AnswersFromBehind(const QString& name) const
+{
+    return name == QLatin1String("SceneAddScenes") || name == QLatin1String("TimersSceneTimer");
 }
 
 void SceneWindow::mouseDoubleClickEvent(QMouseEvent* event)

@@ -4,6 +4,7 @@
 #include "undo/widgets/undo_window.h"
 
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class UndoableButtonCanvas;
 class GlimWaverCore;
 class MarqueeCanvas;
 class ProgressbarCanvas;
+class QAction;
 class QMenu;
 class SceneState;
 class ScrollingTextCanvas;
@@ -71,12 +73,17 @@ public:
     // Deletes the current picture, after asking (the Delete command).
     void Clear();
 
-    // MenuCommandTarget: Delete and Add Picture File(s) (the undo window's
-    // own pass keeps its name).
+    // MenuCommandTarget: Delete, Add Picture File(s) and Picture Timer (the
+    // undo window's own pass keeps its name). The last two stay on while
+    // another window is in front.
     using UndoWindow::EnableMenuItems;
     bool MenuAction(const QString& name, int index) override;
     void EnableMenuItems(MenuItemStates& items) override;
     bool HasMenuHandler(const QString& name) const override;
+    bool AnswersFromBehind(const QString& name) const override;
+    // The shared menu items whose keys act on this window. The Set Picture
+    // Timer button follows "TimersSceneTimer": greyed exactly while it is.
+    void takeMenuItems(const QList<QAction*>& items);
 
     QWidget* SceneCanvas = nullptr;
     MarqueeCanvas* Marquee = nullptr;

@@ -75,6 +75,8 @@ void SceneWindowSlot::startUp()
         m_window->importer = &importer();
         m_window->toggleList = [this] { toggleList(); };
         m_window->focusList = [this] { bringForward(m_list.get()); };
+        if (prepare)
+            prepare(*m_window);
     }
     m_window->StartUp();
 }

@@ -44,6 +44,8 @@ public:
     void setHelp(std::function<void()> help);
     // What the list's Help item opens.
     void setListHelp(std::function<void()> help);
+    // Given to every new picture window before it is first shown.
+    std::function<void(SceneWindow&)> prepare;
 
 private:
     SceneState& m_scenes;

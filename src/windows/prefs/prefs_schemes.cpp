@@ -115,7 +115,6 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
     QFont checkFont = AllowColorSchemeEditingCheck->font();
     checkFont.setPixelSize(12);
     AllowColorSchemeEditingCheck->setFont(checkFont);
-    wrapCaption(AllowColorSchemeEditingCheck);
 
     EditSchemeNameButton = PrefsForms::button(page, "EditSchemeNameButton", QRect(20, 180, 70, 20),
         QStringLiteral("Edit Name"), 12, QStringLiteral("Edit/change the name of the selected Scheme"));
