@@ -42,19 +42,32 @@ void MoodEngine::BeginSound()
         }
         play.fadeUpMood = play.fadeUpMoodOK;
         play.fadeDnMood = false;
+        // Over a silent mix (the program's start, a fade-down's end) the
+        // fade starts at once, and the soundfiles come in under it: the
+        // sound rises from the moment play starts. Over sound still ringing
+        // (a pause a moment ago) the fade first comes down over a few ms,
+        // and the soundfiles wait for its first tick, so nothing bursts.
+        play.fadeUpOverSilence = play.fadeUpMood && player.MixSilent();
         timerSet(CarbonTimer::theFadeTimer).Start();
         timerSet(CarbonTimer::theSoundEffectsTimer).Start();
         scheduler.UpdateInstrumentSound();
         playback.UpdateSoundfileSound();
-        // A fade-up starts where its curve has the level it starts from.
-        if (play.fadeUpMood)
-            player.FadeMasterVolume(play.fadeMoodVol, play.MasterVolSet,
-                play.MasterVolSet > 0
-                    ? FadeGain(play.fadeMoodVol / static_cast<double>(play.MasterVolSet))
-                    : 0.0,
-                0);
-        else
+        if (play.fadeUpMood) {
+            // A fade-up starts where its curve has the level it starts
+            // from and moves on at once towards the first tick's place, as
+            // each tick moves towards the next one's (DoMoodFade).
+            const double period = timerSet(CarbonTimer::theSoundEffectsTimer).Period;
+            const auto gainOf = [this](double place) {
+                return play.MasterVolSet > 0 ? FadeGain(place / play.MasterVolSet) : 0.0;
+            };
+            const double firstTick = play.fadeUpMoodVolTime > 0
+                ? play.fadeMoodVol + (play.MasterVolSet - play.fadeMoodVol) * period / play.fadeUpMoodVolTime
+                : static_cast<double>(play.MasterVolSet);
+            player.StartFadeUp(
+                play.fadeMoodVol, play.MasterVolSet, gainOf(play.fadeMoodVol), gainOf(firstTick), period);
+        } else {
             player.SetMasterVolume(play.fadeMoodVol);
+        }
     });
 }
 
