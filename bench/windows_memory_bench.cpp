@@ -53,16 +53,20 @@ namespace {
 
 constexpr int kPictures = 5;
 
-double residentMegabytes()
+// A field of /proc/self/status in megabytes.
+double statusMegabytes(const char* field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return -1;
 }
+
+double residentMegabytes() { return statusMegabytes("VmRSS"); }
 
 int envSeconds(const char* name, int fallback)
 {
@@ -71,16 +75,17 @@ int envSeconds(const char* name, int fallback)
     return ok && seconds > 0 ? seconds : fallback;
 }
 
-// Runs the event loop for ms milliseconds, sampling the resident memory
-// every 100 ms; gives the most seen.
+// Runs the event loop for ms milliseconds; gives the most resident memory
+// meanwhile (the kernel's peak, set back to the present first, so nothing
+// is read on the way).
 double runAndWatch(int ms)
 {
-    double most = residentMegabytes();
-    for (int done = 0; done < ms; done += 100) {
-        runEventsFor(100);
-        most = std::max(most, residentMegabytes());
-    }
-    return most;
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+    clear.close();
+    runEventsFor(ms);
+    return statusMegabytes("VmHWM");
 }
 
 void BM_WindowsGiveBack(benchmark::State& state)
