@@ -42,11 +42,12 @@ void MoodEngine::BeginSound()
         }
         play.fadeUpMood = play.fadeUpMoodOK;
         play.fadeDnMood = false;
-        // Over a silent mix (the program's start, a fade-down's end) the
-        // fade starts at once, and the soundfiles come in under it: the
-        // sound rises from the moment play starts. Over sound still ringing
-        // (a pause a moment ago) the fade first comes down over a few ms,
-        // and the soundfiles wait for its first tick, so nothing bursts.
+        // Over a silent mix (the program's start, a resume once the last
+        // notes have died away) the fade starts at once, and the soundfiles
+        // come in under it: the sound rises from the moment play starts.
+        // Over sound still ringing (a pause a moment ago, a mood change's
+        // last notes) the fade first comes down over a few ms, and the
+        // soundfiles wait for its first tick, so nothing bursts.
         play.fadeUpOverSilence = play.fadeUpMood && player.MixSilent();
         timerSet(CarbonTimer::theFadeTimer).Start();
         timerSet(CarbonTimer::theSoundEffectsTimer).Start();
