@@ -395,7 +395,10 @@ Start startProgram(QProcess& process, const QString& home)
     // times include the wait for it; a second start is not asked.
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     qint64 askedAt = 0;
-    while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning && start.audible < 0) {
+    // Until both are seen: the first sample may be heard before the line is
+    // printed, which waits for the program's event loop.
+    while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning
+        && (start.audible < 0 || start.playing < 0)) {
         if (start.playing < 0 && !xdotool.isEmpty() && clock.elapsed() - askedAt >= 1000) {
             askedAt = clock.elapsed();
             QProcess::execute(xdotool, { QStringLiteral("key"), QStringLiteral("Escape") });
@@ -406,7 +409,7 @@ Start startProgram(QProcess& process, const QString& home)
             start.playing = double(clock.elapsed()) / 1000;
             start.playingAt = wallSeconds();
         }
-        if (monitor.running() && monitor.heard())
+        if (start.audible < 0 && monitor.running() && monitor.heard())
             start.audible = double(clock.elapsed()) / 1000;
     }
     return start;
