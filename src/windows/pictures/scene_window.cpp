@@ -274,7 +274,7 @@ void SceneWindow::DisplayPict(int n)
 {
     if (n >= 1 && n <= m_scenes.sceneCount()) {
         m_picturePath = m_scenes.picturePath(n);
-        m_reader.read(m_picturePath, shownAs());
+        readPicture();
     } else {
         m_reader.cancel();
         m_picturePath.clear();
@@ -299,13 +299,20 @@ void SceneWindow::showPicture(const QImage& picture, QSize own)
     SceneCanvas->update();
 }
 
+void SceneWindow::readPicture()
+{
+    m_readFor = shownAs();
+    m_reader.read(m_picturePath, m_readFor);
+}
+
 void SceneWindow::readAgainIfResized()
 {
+    // Against the size it was read for, not the size it came out at (a
+    // decoder may give another), so a picture is never read again and again.
     if (m_spare || m_picturePath.isEmpty() || m_reader.reading() || !isVisible())
         return;
-    const PictureReader::Shown shown = shownAs();
-    if (PictureReader::readSize(m_pictureSize, shown) != m_scenePic.size())
-        m_reader.read(m_picturePath, shown);
+    if (PictureReader::readSize(m_pictureSize, shownAs()) != PictureReader::readSize(m_pictureSize, m_readFor))
+        readPicture();
 }
 
 void SceneWindow::AdjPic()

@@ -120,6 +120,8 @@ private:
     void UpdateSceneTimer();
     QSize readLimit() const;
     PictureReader::Shown shownAs() const;
+    // Asks for the picture at m_picturePath as the window shows it now.
+    void readPicture();
     // Takes the picture read (null: the spare picture) and fits it.
     void showPicture(const QImage& picture, QSize own);
     // Reads the picture on show again when the window shows it at another size.
@@ -132,6 +134,7 @@ private:
     QImage m_scenePic;
     QSize m_pictureSize; // the picture's own size, for its proportions
     QString m_picturePath; // the file of the picture on show or asked for
+    PictureReader::Shown m_readFor; // how it was to be shown when last asked for
     bool m_spare = true;
     bool m_quitting = false;
     bool m_isMaximized = false;
