@@ -101,6 +101,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Never cancels; notes whether a quit closes the window.
+    bool CancelClose(bool appQuitting) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -137,6 +139,7 @@ private:
     PictureReader::Shown m_readFor; // how it was to be shown when last asked for
     bool m_spare = true;
     bool m_quitting = false;
+    bool m_closedByQuit = false; // the close under way is a quit's
     bool m_isMaximized = false;
     bool m_fitting = false;
     QPoint m_mouseStart;
