@@ -156,19 +156,6 @@ void printThreadUse(const std::map<std::string, ThreadUse>& before, const std::m
     }
 }
 
-// A field of /proc/<pid>/status in megabytes; this process's without a pid.
-double statusMegabytes(const char* field, qint64 pid = 0)
-{
-    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& entry : status.readAll().split('\n'))
-        if (entry.startsWith(prefix))
-            return entry.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
 // The program started in an empty account, as a first start does, with
 // the large font when it is installed.
 struct Account {

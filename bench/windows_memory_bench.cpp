@@ -53,19 +53,6 @@ namespace {
 
 constexpr int kPictures = 5;
 
-// A field of /proc/self/status in megabytes.
-double statusMegabytes(const char* field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
-}
-
 double residentMegabytes() { return statusMegabytes("VmRSS"); }
 
 int envSeconds(const char* name, int fallback)
