@@ -13,6 +13,7 @@
 #include "services/globals.h"
 
 #include <algorithm>
+#include <cmath>
 
 using CarbonTimer::timerSet;
 using namespace MoodSound;
@@ -64,8 +65,14 @@ void MoodEngine::BeginSound()
             const double firstTick = play.fadeUpMoodVolTime > 0
                 ? play.fadeMoodVol + (play.MasterVolSet - play.fadeMoodVol) * period / play.fadeUpMoodVolTime
                 : static_cast<double>(play.MasterVolSet);
-            player.StartFadeUp(
-                play.fadeMoodVol, play.MasterVolSet, gainOf(play.fadeMoodVol), gainOf(firstTick), period);
+            // Over silence it starts at the curve's foot rather than at
+            // silence itself, so that its first glide, too, rises in even
+            // steps of decibels instead of leaping up from nothing.
+            const double foot = std::pow(10.0, -kFadeRangeDb / 20);
+            const double from = play.fadeUpOverSilence && play.MasterVolSet > 0
+                ? std::max(gainOf(play.fadeMoodVol), foot)
+                : gainOf(play.fadeMoodVol);
+            player.StartFadeUp(play.fadeMoodVol, play.MasterVolSet, from, gainOf(firstTick), period);
         } else {
             player.SetMasterVolume(play.fadeMoodVol);
         }

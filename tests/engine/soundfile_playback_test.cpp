@@ -316,8 +316,8 @@ TEST_F(SoundfilePlayback, AFadeUpOverSilenceIsHeardFromItsFirstFramesOnItsCurve)
     rig.moodEngine.play.fadeUpMoodVolTime = 5;
     // Quiet enough that the limiter leaves the full level alone.
     Settings continuous = kContinuous;
-    continuous[2] = 10;
-    play({ entry("Tone A.wav", continuous), entry("Tone B.wav", { 10, 10, 10, 0, 30, 30, 5, 1 }) });
+    continuous[2] = 3;
+    play({ entry("Tone A.wav", continuous), entry("Tone B.wav", { 10, 10, 3, 0, 30, 30, 5, 1 }) });
     rig.render(6.0);
     const auto peak = [this](double from, double to) {
         float most = 0;
