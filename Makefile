@@ -168,11 +168,17 @@ $(SANITIZER_DIR)/build.ninja:
 
 # Every suite but the soak runs, the sound checks (see above) and the grep of
 # window files, which the plain stage runs. Leak checking: see lsan.supp.
+# intercept_tls_get_addr=0: the JPEG decoder (libjpeg, loaded with Qt's image
+# plugin) keeps a 16-byte thread-local block on the heap in each thread that
+# decodes; one that lands 16 bytes into a page is taken by the leak checker
+# for an old glibc's block header, and its scan at exit crashes (a known
+# fault of the sanitizer runtime; whether it hits depends on the heap's
+# layout). No block of ours lives only in a library's thread-local storage.
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
 	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) -DGLIMWAVER_BUILD_BENCH=ON -DGLIMWAVER_TEST_SHARDS=ON $(LAUNCHER) >/dev/null
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
 	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE '$(PLAIN_LABELS)'

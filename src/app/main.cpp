@@ -22,6 +22,7 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
+#include "services/heap_trim.h"
 #include "services/quitting.h"
 #include "services/random.h"
 #include "state/prefs_file.h"
@@ -62,7 +63,6 @@
 #include <ctime>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -419,35 +419,6 @@ int main(int argc, char** argv)
     });
     QObject::connect(&instance, &SingleInstance::Reopen, &shell, &AppShell::Reopen);
 
-    // The first file starts the program with it; the others switch to them in turn.
-    const QString first = files.isEmpty() ? QString() : files.takeFirst();
-    if (const int status = first.isEmpty() ? shell.NewDoc() : shell.OpenDoc(first); status != 0)
-        return status;
-    for (const QString& file : files)
-        shell.OpenDoc(file);
-    // A chimes window open at the last quit opens again.
-    WindowToggles::UpdateShowChimes();
-    // So does the piano keyboard.
-    if (KeyboardSettings::ShowKeyboard)
-        WindowToggles::startUpWindow(WindowToggles::ProgramWindow::PianoKeyboard);
-    // So does the recording window.
-    if (RecordWindowSettings::ShowRecordWindow)
-        WindowToggles::UpdateRecordWindow();
-    // So does the mood editor, minimised when it was.
-    if (EditorWindowSettings::ShowEditMoodsWindow) {
-        WindowToggles::EditMoods(false);
-        if (editor && MainWindowSettings::WindowMinimized[4])
-            editor->showMinimized();
-    }
-    SoundEngine& sound = *program.engine();
-    // A picture window open at the last quit opens again.
-    if (program.scenes().showWindow())
-        pictures.startUp();
-    // So do the volumes window and the mini controller.
-    quick.reopen();
-    // With the option on from the last run, permission is checked again.
-    computer.startUp();
-
     // The sound starts silent and the live output takes over when it
     // answers, so a sound server that hangs never freezes the window. The
     // start is said once the first try has an answer (see firstSample); a
@@ -469,8 +440,9 @@ int main(int argc, char** argv)
         // What start-up read and let go (the moods, the SoundFont's file
         // tables, the pictures) stays in the heap's free lists until given
         // back; once the sound runs, nothing that big comes again soon.
-        QTimer::singleShot(kTrimAfterStartMs, [] { malloc_trim(0); });
+        HeapTrim::after(kTrimAfterStartMs);
     };
+    const auto framesRendered = [&program] { return program.engine()->audio().framesRendered(); };
     // "is playing" is said when the live output's first rendered sample has
     // gone to the sound server, not when the output opens: until then
     // nothing can be heard. The silent output has stopped by then, so the
@@ -478,19 +450,19 @@ int main(int argc, char** argv)
     QTimer firstSample;
     firstSample.setInterval(5);
     long long framesBeforeLive = 0;
-    QObject::connect(&firstSample, &QTimer::timeout, &app, [&firstSample, &sound, &framesBeforeLive, &announce] {
-        if (sound.audio().framesRendered() <= framesBeforeLive)
+    QObject::connect(&firstSample, &QTimer::timeout, &app, [&firstSample, &framesRendered, &framesBeforeLive, &announce] {
+        if (framesRendered() <= framesBeforeLive)
             return;
         firstSample.stop();
         announce(true);
     });
     SoundOutput::Reports reports;
-    reports.sounding = [&announced, &firstSample, &framesBeforeLive, &sound](bool again) {
+    reports.sounding = [&announced, &firstSample, &framesBeforeLive, &framesRendered](bool again) {
         if (again)
             std::fprintf(stderr, "GlimWaver: the sound is back.\n");
         if (announced || firstSample.isActive())
             return;
-        framesBeforeLive = sound.audio().framesRendered();
+        framesBeforeLive = framesRendered();
         firstSample.start();
     };
     reports.noOutput = [&announce, &firstSample](const std::string& reason) {
@@ -501,8 +473,53 @@ int main(int argc, char** argv)
     reports.lost = [](const std::string& reason) {
         std::fprintf(stderr, "GlimWaver: %s; playing silently.\n", reason.c_str());
     };
-    SoundOutput output(sound.audio(), std::move(reports));
-    output.start();
+    // The sound server is reached while start-up goes on, from the moment
+    // the engine exists; the output takes the engine only once play has
+    // started, and before the windows show, so the mood's first frames are
+    // the first heard, as soon as can be.
+    std::unique_ptr<SoundOutput> output;
+    const auto makeOutput = [&output, &program, &reports] {
+        if (output == nullptr && program.engine() != nullptr)
+            output = std::make_unique<SoundOutput>(program.engine()->audio(), reports);
+        return output.get();
+    };
+    QObject::connect(&shell, &AppShell::StartUpWindowDone, &app, [&makeOutput] {
+        if (SoundOutput* made = makeOutput())
+            made->connectEarly();
+    });
+    QObject::connect(&shell, &AppShell::SoundStarting, &app, [&makeOutput] {
+        if (SoundOutput* made = makeOutput())
+            made->start();
+    });
+
+    // The first file starts the program with it; the others switch to them in turn.
+    const QString first = files.isEmpty() ? QString() : files.takeFirst();
+    if (const int status = first.isEmpty() ? shell.NewDoc() : shell.OpenDoc(first); status != 0)
+        return status;
+    for (const QString& file : files)
+        shell.OpenDoc(file);
+    makeOutput()->start();
+    // A chimes window open at the last quit opens again.
+    WindowToggles::UpdateShowChimes();
+    // So does the piano keyboard.
+    if (KeyboardSettings::ShowKeyboard)
+        WindowToggles::startUpWindow(WindowToggles::ProgramWindow::PianoKeyboard);
+    // So does the recording window.
+    if (RecordWindowSettings::ShowRecordWindow)
+        WindowToggles::UpdateRecordWindow();
+    // So does the mood editor, minimised when it was.
+    if (EditorWindowSettings::ShowEditMoodsWindow) {
+        WindowToggles::EditMoods(false);
+        if (editor && MainWindowSettings::WindowMinimized[4])
+            editor->showMinimized();
+    }
+    // A picture window open at the last quit opens again.
+    if (program.scenes().showWindow())
+        pictures.startUp();
+    // So do the volumes window and the mini controller.
+    quick.reopen();
+    // With the option on from the last run, permission is checked again.
+    computer.startUp();
 
     // Ctrl+C and termination requests quit as the File menu's Quit does.
     // A request made during start-up is already in the pipe. Without a pipe
@@ -533,6 +550,6 @@ int main(int argc, char** argv)
     const int quitStatus = shell.EventClose();
     if (quitStatus == 0)
         updates->InstallAtQuit();
-    output.stop();
+    output->stop();
     return status != 0 ? status : quitStatus;
 }

@@ -139,6 +139,7 @@ int AppShell::StartUp()
     if (status != 0)
         return status;
     m_playing = true;
+    Q_EMIT SoundStarting();
     // The start of play shows the main window unless it was hidden at the
     // last quit. Without a tray icon a hidden window and no other window
     // would leave no menu to bring it back: then it shows all the same.
