@@ -42,7 +42,7 @@ run: setup
 
 # `make test` compiles each file of ours once, with the sanitizers, and keeps
 # a plain build only for what the sanitized build cannot measure. Why, from
-# measurements (December 2026, 8 cores, g++ 12; figures in the README):
+# measurements (December 2026, 8 cores, g++ 12; figures in docs/building.md):
 # - The whole suite runs once, in the AddressSanitizer/UBSan build, with
 #   warnings as errors; the program and the benchmark programs are built there
 #   too (the benchmarks are compiled, not run: their figures come from a plain
