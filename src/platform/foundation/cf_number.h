@@ -37,6 +37,7 @@ private:
     void CreateNumberOfType(double value, int type);
 };
 
+// A truth value over a bool.
 class CFBoolean : public CFObject {
 public:
     explicit CFBoolean(bool value);
