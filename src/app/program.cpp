@@ -36,7 +36,6 @@
 #include <cstdio>
 
 namespace {
-constexpr int kMessageCautionOk = 48; // OK button, caution icon
 } // namespace
 
 GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode soundfileMode)
@@ -175,7 +174,7 @@ int GlimWaverProgram::quit()
             myMsg::Box(QStringLiteral("GlimWaver quits without saving all its changes."),
                 QStringLiteral("These files could not be written and keep what they held before: \"%1\".")
                     .arg(unsaved.join(QStringLiteral("\", \""))),
-                QStringLiteral("OK"), kMessageCautionOk, true);
+                QStringLiteral("OK"), myMsg::kCautionOk, true);
         }
     }
     if (m_engine) {

@@ -184,8 +184,9 @@ bool DiskSpaceLowStop()
     QString volumeName = volume.displayName();
     if (volumeName.isEmpty())
         volumeName = volume.rootPath();
-    myMsg::Box(QStringLiteral("Adding pictures was stopped due to low disk space on volume\n\"%1\"").arg(volumeName),
-        QStringLiteral("(less than %1 MB left)").arg(100), QStringLiteral("grumble"), 48);
+    myMsg::Box(
+        QStringLiteral("Adding pictures was stopped due to low disk space on volume\n\"%1\"").arg(volumeName),
+        QStringLiteral("(less than %1 MB left)").arg(100), QStringLiteral("grumble"), myMsg::kCautionOk);
     return true;
 }
 

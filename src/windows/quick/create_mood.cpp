@@ -167,8 +167,8 @@ void CreateMood::MakeAMood()
 {
     if (myMoodName.isEmpty()) {
         QApplication::beep();
-        myMsg::Sheet(QStringLiteral("Please provide a name for this Mood"), QString(), QStringLiteral("Oops!"), 48,
-            this);
+        myMsg::Sheet(QStringLiteral("Please provide a name for this Mood"), QString(),
+            QStringLiteral("Oops!"), myMsg::kCautionOk, this);
         return;
     }
     m_created = m_core.moods().addGeneratedMood(

@@ -574,8 +574,10 @@ bool RecordWindow::CancelClose(bool appQuitting)
         return false;
     const QString middle = m_recorder.IsConverting() ? QStringLiteral("Your recording will not finish converting")
                                                      : QStringLiteral("Your recording will end");
-    const int answer = Ask::Sheet(QStringLiteral("Are you sure?\n") + middle + QStringLiteral(" (but will be saved)"),
-        QStringLiteral("This can NOT be undone!"), QStringLiteral("Close Window"), 33, this, true);
+    const int answer
+        = Ask::Sheet(QStringLiteral("Are you sure?\n") + middle + QStringLiteral(" (but will be saved)"),
+            QStringLiteral("This can NOT be undone!"), QStringLiteral("Close Window"), Ask::kAskQuestion,
+            this, true);
     if (answer != 1)
         return true;
     m_control.stopCommand();
