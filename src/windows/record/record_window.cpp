@@ -596,17 +596,8 @@ void RecordWindow::onClose()
 
 void RecordWindow::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        ToggleRecord();
-        return;
-    case Qt::Key_Escape:
-        close();
-        return;
-    default:
-        UndoWindow::keyPressEvent(event);
-    }
+    answerDialogKeys(
+        event, [this] { ToggleRecord(); }, [this] { close(); });
 }
 
 void RecordWindow::contextMenuEvent(QContextMenuEvent* event)
