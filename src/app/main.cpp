@@ -6,6 +6,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/single_instance.h"
 #include "controls/listbox/listbox_plus.h"
+#include "controls/widgets/widget_accessibility.h"
 #include "core/engine_events.h"
 #include "engine/mood_sound.h"
 #include "engine/output/sound_output.h"
@@ -159,6 +160,9 @@ int main(int argc, char** argv)
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool noDisplay = platform == "offscreen" || platform == "minimal";
     GlimWaverApplication app(argc, argv);
+    // Before any window is read: Qt's own buttons and labels are then heard
+    // and pressed as the program's controls are.
+    ControlAccessibility::install();
     QCoreApplication::setApplicationName(QStringLiteral("GlimWaver"));
     QCoreApplication::setApplicationVersion(QStringLiteral("4.9.9.6"));
     // Read before anything slow, while the key is surely still held.

@@ -150,9 +150,10 @@ int GlimWaverProgram::quit()
         engine.play.fadeUpMood = false;
         engine.play.fadeDnMood = false;
     }
-    // A recording still running at the quit is finished, not lost.
+    // A recording still running at the quit is finished, not lost, and a
+    // failure to write it is told, as at any other end of a recording.
     if (m_recording)
-        m_recording->StopRecording();
+        m_recording->finishRecording();
     if (!ErrorReporter::QuitOnError()) {
         try {
             DeferredSaving::ForceSave();

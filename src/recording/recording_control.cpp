@@ -90,6 +90,7 @@ void RecordingControl::RecordSelectFile()
         dialog.suggestedName = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFileName);
         dialog.filter = m_engine.recording.theRecordMethod == 0 ? QStringLiteral("audio/midi")
                                                                 : QStringLiteral("audio/all");
+        dialog.nameFilters = MovieRecord::SaveDialogFilters(m_engine.recording.theRecordMethod);
         const std::optional<QString> chosen = m_view->chooseSaveFile(dialog);
         if (!chosen || chosen->isEmpty())
             return;
@@ -270,34 +271,44 @@ void RecordingControl::recordCommand()
         m_view->recordingChanged();
 }
 
+bool RecordingControl::finishRecording()
+{
+    if (!m_engine.recording.RecOn && !m_engine.recording.RecordPaused)
+        return false;
+    const QString target
+        = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFolder.absoluteFilePath());
+    m_lastStop.reset();
+    StopRecording();
+    QString message;
+    if (m_lastStop && m_lastStop->recorded) {
+        message = QStringLiteral("File Recorded: '") + m_lastStop->path + u'\'';
+        if (m_lastStop->framesDropped > 0)
+            message += QStringLiteral(" (%1 s of sound were lost: the disk was too slow)")
+                           .arg(double(m_lastStop->framesDropped) / AudioEngine::kSampleRate, 0, 'f', 2);
+    } else {
+        const QString kept = m_lastStop ? m_lastStop->path : QString();
+        const QString reason = m_lastStop ? m_lastStop->error : QString();
+        message = QStringLiteral("Recording Failed: '") + target + u'\'';
+        sheet(QStringLiteral("The recording could not be written to") + u'\n' + u'\'' + target + u'\'',
+            (reason.isEmpty() ? QString() : u'(' + reason + QStringLiteral(") "))
+                + (kept.isEmpty() ? QStringLiteral("Nothing was kept.")
+                                  : QStringLiteral("What was recorded is kept in '") + kept + u'\''),
+            QStringLiteral("grumble"));
+    }
+    if (m_view)
+        m_view->showMessage(message);
+    if (writePreferences)
+        writePreferences();
+    if (m_view)
+        m_view->recordingChanged();
+    return true;
+}
+
 void RecordingControl::stopCommand()
 {
-    if (m_engine.recording.RecOn || m_engine.recording.RecordPaused) {
-        const QString target
-            = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFolder.absoluteFilePath());
-        m_lastStop.reset();
-        StopRecording();
-        QString message;
-        if (m_lastStop && m_lastStop->recorded) {
-            message = QStringLiteral("File Recorded: '") + m_lastStop->path + u'\'';
-            if (m_lastStop->framesDropped > 0)
-                message += QStringLiteral(" (%1 s of sound were lost: the disk was too slow)")
-                               .arg(double(m_lastStop->framesDropped) / AudioEngine::kSampleRate, 0, 'f', 2);
-        } else {
-            const QString kept = m_lastStop ? m_lastStop->path : QString();
-            const QString reason = m_lastStop ? m_lastStop->error : QString();
-            message = QStringLiteral("Recording Failed: '") + target + u'\'';
-            sheet(QStringLiteral("The recording could not be written to") + u'\n' + u'\'' + target + u'\'',
-                (reason.isEmpty() ? QString() : u'(' + reason + QStringLiteral(") "))
-                    + (kept.isEmpty() ? QStringLiteral("Nothing was kept.")
-                                      : QStringLiteral("What was recorded is kept in '") + kept + u'\''),
-                QStringLiteral("grumble"));
-        }
-        if (m_view)
-            m_view->showMessage(message);
-        if (writePreferences)
-            writePreferences();
-    } else if (hasTarget(m_engine))
+    if (finishRecording())
+        return;
+    if (hasTarget(m_engine))
         m_engine.recording.RecordFolder = QFileInfo();
     else if (m_view)
         m_view->beep();
@@ -321,7 +332,7 @@ void RecordingControl::chooseFileCommand()
 void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
 {
     const QString folder = QFileInfo(m_recorder.target()).absolutePath();
-    stopCommand();
+    finishRecording();
     if (reason == DigitalRecorder::StopReason::SizeLimit) {
         sheet(QStringLiteral("Recording was stopped: the file is as long as its type can hold"),
             QStringLiteral("(about 4 GB; FLAC, Ogg Vorbis and MP3 files have no such limit)"), QStringLiteral("grumble"));

@@ -4,6 +4,7 @@
 #include "recording/recording_choices.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,8 @@ public:
         QString initialFolder;
         QString suggestedName;
         QString filter; // "audio/midi" or "audio/all", the file-type table's names
+        // What the dialog offers: the recording's own type first, then every file.
+        QStringList nameFilters;
     };
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<QString> chooseSaveFile(const SaveDialog& dialog) = 0;
@@ -78,9 +81,16 @@ public:
     // Record: pauses or resumes a recording, else starts one when a target
     // is chosen, else beeps.
     void recordCommand();
-    // Stop: ends a recording and says how it went, else forgets a chosen
+    // Stop: ends a recording (finishRecording), else forgets a chosen
     // target, else beeps.
     void stopCommand();
+    // Ends a running or paused recording and says how it went: the message
+    // line "File Recorded: '<file>'", or "Recording Failed: '<file>'" with a
+    // sheet saying why, and the preferences written. Every way a recording
+    // ends comes here: the stop command, the recording timer, closing the
+    // recording window, low disk space and the quit. False, with nothing
+    // done, when no recording runs or is paused.
+    bool finishRecording();
     // Choose file: beeps during a recording, else the save dialog.
     void chooseFileCommand();
 

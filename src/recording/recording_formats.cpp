@@ -45,26 +45,35 @@ struct Filetype {
     const char* code;
     const char* label;
     const char* ext;
+    const char* kind; // the save dialog's "<kind> Files"
     int container; // 0: no writer here
     int codec; // a codec of the container's own, or 0 when the compressor decides
 };
 
 constexpr std::array<Filetype, kFiletypeRows> kFiletypes { {
-    { "", "No Conversion", "wav", SF_FORMAT_WAV, 0 },
-    { "AIFF", "AIFF Lossless", "aiff", SF_FORMAT_AIFF, 0 },
-    { "mpg4", "MP4", "mp4", 0, 0 },
-    { "M4V ", "M4V", "m4v", 0, 0 },
-    { "ULAW", "Sun Audio", "snd", SF_FORMAT_AU, 0 },
-    { "VfW ", "AVI", "avi", 0, 0 },
-    { "WAVE", "WAVE Audio File", "wav", SF_FORMAT_WAV, 0 },
-    { "FLAC", "FLAC", "flac", SF_FORMAT_FLAC, 0 },
-    { "OggS", "Ogg Vorbis", "ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS },
-    { "MPG3", "MP3", "mp3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III },
+    { "", "No Conversion", "wav", "WAVE", SF_FORMAT_WAV, 0 },
+    { "AIFF", "AIFF Lossless", "aiff", "AIFF", SF_FORMAT_AIFF, 0 },
+    { "mpg4", "MP4", "mp4", "MP4", 0, 0 },
+    { "M4V ", "M4V", "m4v", "M4V", 0, 0 },
+    { "ULAW", "Sun Audio", "snd", "Sun Audio", SF_FORMAT_AU, 0 },
+    { "VfW ", "AVI", "avi", "AVI", 0, 0 },
+    { "WAVE", "WAVE Audio File", "wav", "WAVE", SF_FORMAT_WAV, 0 },
+    { "FLAC", "FLAC", "flac", "FLAC", SF_FORMAT_FLAC, 0 },
+    { "OggS", "Ogg Vorbis", "ogg", "Ogg Vorbis", SF_FORMAT_OGG, SF_FORMAT_VORBIS },
+    { "MPG3", "MP3", "mp3", "MP3", SF_FORMAT_MPEG, SF_FORMAT_MPEG_LAYER_III },
 } };
 
 bool inRange(int row, int rows)
 {
     return row >= 0 && row < rows;
+}
+
+// The file type a name is given: the chosen row, or the first for a row a
+// damaged preferences file left out of the table.
+const Filetype& namingFiletype()
+{
+    const int chosen = RecordingSettings::AudioFiletypeIndex;
+    return kFiletypes[static_cast<size_t>(inRange(chosen, kFiletypeRows) ? chosen : 0)];
 }
 
 bool checks(int format, int sampleRate)
@@ -219,11 +228,9 @@ QString GetFilenameWithExt(const QString& name, int method)
     QString extension;
     if (method == 0)
         extension = QStringLiteral("mid");
-    else if (method == 1) {
-        const int chosen = RecordingSettings::AudioFiletypeIndex;
-        const int row = inRange(chosen, kFiletypeRows) ? chosen : 0;
-        extension = QString::fromLatin1(kFiletypes[static_cast<size_t>(row)].ext);
-    } else
+    else if (method == 1)
+        extension = QString::fromLatin1(namingFiletype().ext);
+    else
         return {};
     // Only the file name loses its extension: a dot in a folder's name
     // is not one.
@@ -236,6 +243,17 @@ QString GetFilenameWithExt(const QString& name, int method)
 QString GetFilenameWithExt(const MoodEngine& engine, const QString& name)
 {
     return GetFilenameWithExt(name, engine.recording.theRecordMethod);
+}
+
+QStringList SaveDialogFilters(int method)
+{
+    QStringList filters;
+    if (method == 0)
+        filters << QStringLiteral("MIDI Files (*.mid)");
+    else if (method == 1)
+        filters << QString::fromLatin1(namingFiletype().kind) + QStringLiteral(" Files (*.")
+                + QString::fromLatin1(namingFiletype().ext) + u')';
+    return filters << QStringLiteral("All Files (*)");
 }
 
 } // namespace MovieRecord

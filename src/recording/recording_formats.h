@@ -75,5 +75,9 @@ void clampIndices();
 // first form takes the engine's chosen recording method.
 QString GetFilenameWithExt(const MoodEngine& engine, const QString& name);
 QString GetFilenameWithExt(const QString& name, int method);
+// The save dialog's name filters for a recording by the method: the files
+// the recording will be ("MIDI Files (*.mid)", "WAVE Files (*.wav)", ...)
+// first, then "All Files (*)".
+QStringList SaveDialogFilters(int method);
 
 } // namespace MovieRecord

@@ -2,6 +2,7 @@
 
 #include "timectl/time_control.h"
 #include "timectl/time_edit_field.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -14,6 +15,7 @@ public:
         : QAccessibleWidget(c, QAccessible::SpinBox)
     {
         addControllingSignal(QStringLiteral("updateTime(double,double)"));
+        ControlAccessibility::announceChanges(c);
     }
 
     void* interface_cast(QAccessible::InterfaceType t) override
@@ -38,8 +40,8 @@ public:
 
     void setText(QAccessible::Text t, const QString& text) override
     {
-        if (t == QAccessible::Value && widget()->isEnabled())
-            control()->setAccessibleValue(text);
+        if (t == QAccessible::Value && widget()->isEnabled() && control()->setAccessibleValue(text))
+            ControlAccessibility::acted();
     }
 
     // The value as seconds from now: the duration, or the time left until
@@ -50,8 +52,10 @@ public:
     QVariant minimumStepSize() const override { return 1; }
     void setCurrentValue(const QVariant& v) override
     {
-        if (widget()->isEnabled())
-            control()->setSecondsFromNow(v.toDouble());
+        if (!widget()->isEnabled())
+            return;
+        control()->setSecondsFromNow(v.toDouble());
+        ControlAccessibility::acted();
     }
 
 private:
@@ -63,6 +67,7 @@ public:
     explicit AccessibleTimeField(TimeEditField* f)
         : QAccessibleWidget(f, QAccessible::SpinBox)
     {
+        ControlAccessibility::announceChanges(f);
     }
 
     void* interface_cast(QAccessible::InterfaceType t) override
@@ -72,10 +77,13 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
+    // The digits with their unit, as the field's name gives it ("08 hours").
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value)
-            return field()->text();
+        if (t == QAccessible::Value) {
+            const QString unit = widget()->accessibleName().toLower();
+            return unit.isEmpty() ? field()->text() : field()->text() + QLatin1Char(' ') + unit;
+        }
         return QAccessibleWidget::text(t);
     }
 
@@ -89,6 +97,7 @@ public:
             return;
         field()->setText(twoDigitText(v.toInt()));
         Q_EMIT field()->Update();
+        ControlAccessibility::acted();
     }
 
 private:
@@ -111,6 +120,7 @@ namespace TimeAccessibility {
 void install()
 {
     static const bool installed = [] {
+        ControlAccessibility::install();
         QAccessible::installFactory(factory);
         return true;
     }();

@@ -16,6 +16,7 @@
 #include "model/note_selection.h"
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
+#include "recording/recording_control.h"
 #include "fresh_program.h"
 #include "scripted_asker.h"
 #include "services/background_writer.h"
@@ -459,6 +460,28 @@ TEST_F(ProgramTest, NoCountingWhileAutomaticSavingIsOffOrAfterAFatalFailure)
     stop();
     EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
+}
+
+// A recording the quit ends is finished as every other end of a recording
+// finishes it, and a file that cannot be written is told.
+TEST_F(ProgramTest, ARecordingTheQuitEndsIsToldWhenItCannotBeWritten)
+{
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(program->play(), 0);
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("Night.mid"));
+    program->core().engine().recording.theRecordMethod = 0;
+    program->core().engine().recording.RecordFolder = QFileInfo(target);
+    program->recording()->recordCommand();
+    ASSERT_TRUE(program->recording()->recording());
+    renderUntil(2);
+    ASSERT_TRUE(folder.remove()); // the disk it was going to has gone
+    messages.clear();
+    program->quit();
+    EXPECT_TRUE(
+        messages.contains(QStringLiteral("The recording could not be written to\n'") + target + u'\''))
+        << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(program->recording()->recording());
 }
 
 TEST_F(ProgramTest, QuitWritesBothFiles)

@@ -1,6 +1,7 @@
 #include "controls/drawn/button_canvas.h"
 #include "fake_look.h"
 
+#include <QCoreApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QEnterEvent>
@@ -220,6 +221,9 @@ TEST_F(ButtonCanvasTest, AccessibilityTellsRoleNameStateAndPresses)
     QSignalSpy actions(button, &ButtonCanvas::Action);
     ASSERT_NE(face->actionInterface(), nullptr);
     face->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The press is done once the accessibility call has returned.
+    EXPECT_EQ(actions.count(), 0);
+    QCoreApplication::processEvents();
     EXPECT_EQ(actions.count(), 1);
     EXPECT_TRUE(face->state().checked);
     EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("on"));

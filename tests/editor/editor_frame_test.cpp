@@ -354,16 +354,18 @@ TEST_F(EditorFrame, ControlsReadToScreenReadersWithNameValueAndRole)
     struct Case {
         QWidget* control;
         QAccessible::Role role;
-        const char* name;
+        QString name;
     };
+    // A pop-up button is heard with the entry it shows.
     const Case cases[] = {
-        { w.InstVolKnob[1], QAccessible::Dial, "Instrument 2 Rel Vol" },
-        { w.OctaveSuperSlider[0], QAccessible::Slider, "Instrument 1 Base Octave" },
-        { w.InstSelectButton[2], QAccessible::ComboBox, "Instrument 3 Instrument" },
-        { w.NotePlay[0], QAccessible::ComboBox, "Instrument 1 Note Multiplier" },
+        { w.InstVolKnob[1], QAccessible::Dial, QStringLiteral("Instrument 2 Rel Vol") },
+        { w.OctaveSuperSlider[0], QAccessible::Slider, QStringLiteral("Instrument 1 Base Octave") },
+        { w.InstSelectButton[2], QAccessible::ComboBox,
+            QStringLiteral("Instrument 3 Instrument: ") + w.InstSelectButton[2]->Caption() },
+        { w.NotePlay[0], QAccessible::ComboBox, QStringLiteral("Instrument 1 Note Multiplier: ") + w.NotePlay[0]->Caption() },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.name.toStdString());
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(c.control);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), c.name);

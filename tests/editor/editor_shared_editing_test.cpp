@@ -11,8 +11,13 @@
 #include "undo/widgets/undoable_button_canvas.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
 
 using EditorTest::Fixture;
 
@@ -175,6 +180,46 @@ TEST_F(SharedEditing, TypedNotesAreParsedAndInvalidOnesReported)
     w.ScalesListbox->setCell(0, 1, QStringLiteral("My Scale"));
     w.ScalesListbox->events.CellAction(0, 1);
     EXPECT_EQ(Mood::ScaleName.value(0), "My Scale");
+}
+
+// The "Invalid entry" box takes the focus from the cell's editor while the
+// typed notes are being stored; that must not end the edit a second time.
+TEST_F(SharedEditing, AnInvalidNoteTypedInTheCellIsReportedOnce)
+{
+    Mood::InitScales();
+    EditMoodsWindow& w = open(0);
+    w.ChangePanels(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    // Each question as the program shows it: a box over the editor that
+    // takes the focus and is answered once it has it.
+    asker.answerWith([&w](const Question& q) {
+        QMessageBox box(QMessageBox::Warning, q.message, q.explanation, QMessageBox::Ok, &w);
+        box.setWindowModality(Qt::WindowModal);
+        QTimer answer;
+        int waited = 0;
+        QObject::connect(&answer, &QTimer::timeout, &box, [&box, &waited] {
+            if (QApplication::activeWindow() == &box || ++waited > 2000)
+                box.accept();
+        });
+        answer.start(10);
+        box.exec();
+        return 0;
+    });
+    ListboxPlus* scales = w.ScalesListbox;
+    scales->CellCol = 2;
+    scales->setListIndex(0);
+    scales->EditCell();
+    ASSERT_NE(scales->ActiveCell(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scales->ActiveCell()->hasFocus(); }, 20000));
+    asker.questions.clear();
+    scales->ActiveCell()->setText(QStringLiteral("Db, E"));
+    QTest::keyClick(scales->ActiveCell(), Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return scales->ActiveCell() == nullptr && !scales->editingCell; }, 20000));
+    ASSERT_EQ(asker.questions.size(), 1u);
+    EXPECT_EQ(asker.questions[0].message, "Invalid entry");
+    EXPECT_EQ(scales->Cell(0, 2), "E");
+    EXPECT_EQ(Mood::ScaleNotes(0, 0), 1);
 }
 
 TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)

@@ -131,7 +131,7 @@ TEST(MidiCapture, AFileParsesBackWithMillisecondTicks)
 {
     MidiCapture capture;
     capture.start(10.0);
-    capture.metaEvent(3, 4, "Inst #4: Acoustic Grand Piano");
+    capture.metaEvent(3, 4, "Inst #4: Acoustic Grand Piano", 10.0);
     capture.channelEvent(3, MidiCapture::ProgramChange, 1, 0, 10.0);
     capture.channelEvent(0, MidiCapture::NoteOn, 60, 100, 10.2);
     capture.channelEvent(1, MidiCapture::ControlChange, 10, 127, 10.5);
@@ -279,7 +279,7 @@ TEST(MidiCapture, NothingIsWrittenOutsideACaptureAndStartBeginsAfresh)
 {
     MidiCapture capture;
     capture.channelEvent(0, MidiCapture::NoteOn, 60, 100, 1.0);
-    capture.metaEvent(0, 4, "x");
+    capture.metaEvent(0, 4, "x", 1.0);
     EXPECT_TRUE(capture.events().empty());
     capture.start(1.0);
     capture.channelEvent(0, MidiCapture::NoteOn, 60, 100, 2.0);

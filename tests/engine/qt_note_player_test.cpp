@@ -14,6 +14,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -88,6 +89,7 @@ protected:
     void startCapture()
     {
         player.MIDIbeginCapture();
+        setupEvents = player.MIDIcapture().events().size();
         mood.recording.MIDIrecOn = true;
         clock += 0.01;
     }
@@ -95,8 +97,9 @@ protected:
     std::vector<Event> fed() const
     {
         const auto& all = player.MIDIcapture().events();
-        return std::vector<Event>(all.begin() + 12, all.end());
+        return std::vector<Event>(all.begin() + std::ptrdiff_t(setupEvents), all.end());
     }
+    size_t setupEvents = 0;
 
     std::vector<float> render(double seconds)
     {
@@ -326,12 +329,15 @@ TEST_F(QTNotePlayerTest, InstrumentChangesAreCapturedWithTheProgramsOwnNames)
     player.SetChannelVolume(0, 100, 100);
     player.SetPan(0, 20);
     startCapture();
+    // Each channel's setup begins with its program, volume and pan.
     const auto& setup = player.MIDIcapture().events();
-    ASSERT_EQ(setup.size(), 12u);
+    ASSERT_GE(setup.size(), 12u);
     expectEvent(setup[0], 0, 192, 14, 0, "program");
     expectEvent(setup[1], 0, 176, 7, 127, "volume");
     expectEvent(setup[2], 0, 176, 10, 20, "pan");
-    expectEvent(setup[9], 3, 192, 0, 0, "piano program");
+    const auto piano = std::find_if(setup.begin(), setup.end(), [](const Event& e) { return e.part == 3; });
+    ASSERT_NE(piano, setup.end());
+    expectEvent(*piano, 3, 192, 0, 0, "piano program");
     player.SetInstrumentNumber(3, 5);
     expectEvent(player.MIDIcapture().events().back(), 3, 192, 4, 0, "change");
     const QByteArray file = player.MIDIendCapture();

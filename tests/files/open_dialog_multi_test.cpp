@@ -1,6 +1,7 @@
 #include "platform/files/dialog_file_chooser.h"
 #include "platform/files/open_dialog_multi.h"
 
+#include "modal_file_dialog.h"
 #include "scripted_asker.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -24,21 +24,8 @@ namespace {
 // Runs drive on the dialog once show has put it up, from inside its own event loop.
 QStringList driveWhileShown(const std::function<QStringList()>& show, std::function<void(QFileDialog&)> drive)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [drive, poll] {
-        auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (open == nullptr) {
-            QTimer::singleShot(10, *poll);
-            return;
-        }
-        drive(*open);
-        // A failed expectation inside drive must not leave the test waiting.
-        if (open->isVisible())
-            open->reject();
-    };
-    QTimer::singleShot(0, *poll);
-    const QStringList chosen = show();
-    *poll = nullptr;
+    QStringList chosen;
+    whileFileDialogShows([&] { chosen = show(); }, std::move(drive));
     return chosen;
 }
 

@@ -3,13 +3,16 @@
 #include "../file_faults.h"
 #include "../scripted_asker.h"
 #include "engine/engine_host.h"
+#include "engine/instruments/qt_note_player.h"
 #include "engine/play_control.h"
 #include "engine/sound_switches.h"
+#include "model/mood.h"
 #include "recording/recording_control.h"
 #include "services/file_helpers.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <vector>
 
@@ -329,6 +332,12 @@ struct MidiFile {
         }
         complete = complete && at == bytes.size();
     }
+    // The file at path; no tracks when it cannot be read.
+    static MidiFile read(const QString& path)
+    {
+        QFile file(path);
+        return MidiFile(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
     struct Event {
         long long tick;
         quint8 status;
@@ -352,9 +361,7 @@ TEST(RecordingControlTest, AMidiRecordingIsAStandardMidiFileWithoutTheGapOfAPaus
     rig.renderTo(15.0);
     rig.control.stopCommand();
 
-    QFile file(rig.path(QStringLiteral("Night.mid")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const MidiFile midi(file.readAll());
+    const MidiFile midi = MidiFile::read(rig.path(QStringLiteral("Night.mid")));
     EXPECT_EQ(midi.header, QByteArray::fromHex("4d546864000000060001000301f4"));
     ASSERT_EQ(midi.tracks.size(), 3u);
     EXPECT_TRUE(midi.complete);
@@ -379,3 +386,71 @@ TEST(RecordingControlTest, AMidiRecordingIsAStandardMidiFileWithoutTheGapOfAPaus
 }
 
 } // namespace
+
+// A MIDI recording holds, where it starts and where it goes on after each
+// pause, every channel's program and controllers as they are at that moment
+// and before any note, so that any player plays it with the instruments the
+// program played, whatever changed while the recording was paused.
+TEST(RecordingControlTest, AMidiRecordingHoldsEachChannelsStateAtItsStartAndAtEachResume)
+{
+    ControlRig rig;
+    QTNotePlayer& player = rig.engine.player();
+    rig.choose(QStringLiteral("Night.mid"));
+    rig.renderTo(1.0);
+    struct Moment {
+        long long tick;
+        std::array<int, QTNotePlayer::kVoices> programs;
+    };
+    std::vector<Moment> moments;
+    moments.push_back({ 0, player.theInstruments });
+    rig.control.recordCommand();
+    rig.renderTo(3.0);
+    rig.control.recordCommand(); // paused after two seconds
+    player.SetInstrumentNumber(1, 41);
+    player.SetReverb(2, 50);
+    rig.renderTo(5.0);
+    moments.push_back({ 2000, player.theInstruments });
+    rig.control.recordCommand();
+    rig.renderTo(7.0);
+    rig.control.stopCommand();
+
+    const MidiFile midi = MidiFile::read(rig.path(QStringLiteral("Night.mid")));
+    ASSERT_TRUE(midi.complete);
+    ASSERT_EQ(midi.tracks.size(), 3u);
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.tick);
+        for (int part = 0; part < QTNotePlayer::kVoices; ++part) {
+            SCOPED_TRACE(part);
+            const auto& track = midi.tracks[size_t(part % 3)];
+            // Where the moment's events begin, and its first note on any channel.
+            size_t first = 0;
+            while (first < track.size() && track[first].tick < moment.tick)
+                ++first;
+            size_t firstNote = first;
+            while (firstNote < track.size() && (track[firstNote].status & 0xF0) != 0x90)
+                ++firstNote;
+            auto at = [&](quint8 status, const QByteArray& data) {
+                for (size_t i = first; i < firstNote; ++i)
+                    if (track[i].tick == moment.tick && track[i].status == status
+                        && track[i].data.startsWith(data))
+                        return true;
+                return false;
+            };
+            const int program = moment.programs[size_t(part)];
+            const QByteArray name = QStringLiteral("Inst #%1: %2")
+                                        .arg(part + 1)
+                                        .arg(Mood::InstrumentName.value(program - 1))
+                                        .toUtf8();
+            EXPECT_TRUE(at(0xFF, QByteArray("\x04", 1) + char(name.size()) + name)) << name.constData();
+            EXPECT_TRUE(at(quint8(0xC0 + part), QByteArray(1, char(program - 1)))) << "the program";
+            EXPECT_TRUE(at(quint8(0xB0 + part), QByteArray("\x07", 1))) << "the volume";
+            EXPECT_TRUE(at(quint8(0xB0 + part), QByteArray("\x0A", 1))) << "the pan";
+        }
+    }
+    EXPECT_EQ(moments[1].programs[1], 41);
+    // The reverb set while paused, at the resume.
+    bool reverb = false;
+    for (const auto& e : midi.tracks[2])
+        reverb = reverb || (e.tick == 2000 && e.status == 0xB2 && e.data == QByteArray("\x5B\x3F", 2));
+    EXPECT_TRUE(reverb);
+}

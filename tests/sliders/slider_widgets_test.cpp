@@ -4,6 +4,7 @@
 
 #include "services/globals.h"
 
+#include <QCoreApplication>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QLabel>
@@ -169,6 +170,7 @@ TEST(SuperSliderWidget, AccessibleSlider)
     EXPECT_EQ(s.value(), 60);
     EXPECT_TRUE(wasUser);
     a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    QCoreApplication::processEvents();
     EXPECT_EQ(s.value(), 61);
     s.setEnabled(false);
     EXPECT_TRUE(a->state().disabled);
@@ -235,6 +237,7 @@ TEST(RotaryKnobWidget, AccessibleDial)
     a->valueInterface()->setCurrentValue(80.0);
     EXPECT_DOUBLE_EQ(k.Value(), 80);
     a->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(k.Value(), 79.5);
     k.model().Label.clear();
     EXPECT_EQ(a->text(QAccessible::Name), "Knob");

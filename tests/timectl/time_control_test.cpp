@@ -199,7 +199,7 @@ TEST_F(ControlTest, ScreenReadersReadAndSetTheWholeValue)
     ASSERT_NE(hours, nullptr);
     EXPECT_EQ(hours->role(), QAccessible::SpinBox);
     EXPECT_EQ(hours->text(QAccessible::Name), "Hours");
-    EXPECT_EQ(hours->text(QAccessible::Value), "01");
+    EXPECT_EQ(hours->text(QAccessible::Value), "01 hours");
     hours->valueInterface()->setCurrentValue(2);
     EXPECT_EQ(shown(control), "00/02:30:00");
 }

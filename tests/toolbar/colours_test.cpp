@@ -3,6 +3,7 @@
 #include "services/appearance.h"
 #include "services/globals.h"
 
+#include <QCoreApplication>
 #include <QAccessible>
 #include <QColorDialog>
 #include <QSignalSpy>
@@ -170,6 +171,7 @@ TEST_F(SwatchTest, AccessibleAsAPressableButtonWithItsColour)
     QAccessibleActionInterface* actions = face->actionInterface();
     ASSERT_NE(actions, nullptr);
     actions->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(swatches[0]->IsSelected());
     EXPECT_TRUE(face->state().checked);
 }

@@ -8,6 +8,7 @@
 #include "services/globals.h"
 #include "state/win_schemes.h"
 
+#include <QCoreApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QPainter>
@@ -288,6 +289,7 @@ TEST(AddRemoveButtons, AccessibleActionsFollowTheHalves)
     ASSERT_NE(iface->actionInterface(), nullptr);
     EXPECT_TRUE(iface->actionInterface()->actionNames().contains(QStringLiteral("Add")));
     iface->actionInterface()->doAction(QStringLiteral("Add"));
+    QCoreApplication::processEvents();
     EXPECT_EQ(add.count(), 1);
     pair.setAddEnabled(false);
     EXPECT_FALSE(iface->actionInterface()->actionNames().contains(QStringLiteral("Add")));

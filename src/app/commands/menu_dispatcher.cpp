@@ -1,6 +1,7 @@
 #include "app/commands/menu_dispatcher.h"
 
 #include "app/shell/menu_bars.h"
+#include "controls/widgets/widget_accessibility.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 
@@ -31,10 +32,13 @@ MenuDispatcher::MenuDispatcher(
         if (QClipboard* clipboard = QGuiApplication::clipboard())
             connect(clipboard, &QClipboard::dataChanged, this, &MenuDispatcher::scheduleRefresh);
     }
+    // A screen reader's press or value set is the user's act as a click is.
+    ControlAccessibility::setAfterAct([this] { scheduleRefresh(); });
 }
 
 MenuDispatcher::~MenuDispatcher()
 {
+    ControlAccessibility::setAfterAct({});
     m_actions.setRouter({});
 }
 

@@ -4,13 +4,22 @@
 #include "controls/drawn/button_canvas.h"
 #include "controls/drawn/divider_canvas.h"
 #include "controls/drawn/scrolling_text_canvas.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 
 namespace {
 
-// What a textless button shows, by symbol code.
+using ControlAccessibility::heardName;
+
+// The symbol code a face draws (its type without the colour hundreds).
+int symbolOf(const ButtonCanvas* b)
+{
+    return b->btnType % 100;
+}
+
+// What a textless face shows, by symbol code.
 QString symbolName(int code)
 {
     switch (code) {
@@ -33,11 +42,18 @@ QString symbolName(int code)
     }
 }
 
+// A face that shows what pressing does next (play or pause) says it in words.
+bool playStateFace(int code)
+{
+    return code == 0 || code == 1;
+}
+
 class AccessibleButtonCanvas final : public QAccessibleWidget {
 public:
     explicit AccessibleButtonCanvas(QWidget* w)
         : QAccessibleWidget(w, QAccessible::Button)
     {
+        ControlAccessibility::announceChanges(w);
     }
 
     ButtonCanvas* button() const { return static_cast<ButtonCanvas*>(widget()); }
@@ -46,18 +62,17 @@ public:
     {
         const ButtonCanvas* b = button();
         switch (t) {
-        case QAccessible::Name:
-            if (!b->accessibleName().isEmpty())
-                return b->accessibleName();
-            // A two-line button (the status buttons) is heard with both lines.
-            if (!b->TextLabel.isEmpty())
-                return b->Text.isEmpty() ? b->TextLabel : b->TextLabel + QStringLiteral(", ") + b->Text;
-            if (!b->toolTip().isEmpty())
-                return b->toolTip();
-            if (!b->Text.isEmpty())
-                return b->Text;
-            return symbolName(b->btnType % 100);
+        case QAccessible::Name: {
+            QString name = heardName(givenName(), shownWords(), b->toolTip());
+            if (name.isEmpty())
+                name = b->toolTip();
+            if (name.isEmpty())
+                name = b->Text;
+            return name.isEmpty() ? symbolName(symbolOf(b)) : name;
+        }
         case QAccessible::Value:
+            if (namedByFace())
+                return {};
             if (const std::optional<bool> checked = b->accessibleChecked())
                 return *checked ? QStringLiteral("on") : QStringLiteral("off");
             if (b->ButtonType == 0)
@@ -74,6 +89,8 @@ public:
         const ButtonCanvas* b = button();
         s.pressed = b->isPressed();
         s.disabled = !b->IsEnabled() || !b->isEnabled();
+        if (namedByFace())
+            return s;
         if (const std::optional<bool> checked = b->accessibleChecked()) {
             s.checkable = true;
             s.checked = *checked;
@@ -94,9 +111,42 @@ public:
 
     void doAction(const QString& name) override
     {
-        if (name == pressAction() || name == toggleAction())
-            button()->click();
+        if (name == pressAction() || name == toggleAction()) {
+            ButtonCanvas* b = button();
+            ControlAccessibility::actLater(b, [b] { b->click(); });
+        }
     }
+
+private:
+    // The window's name for the button; a name that only named a play-state
+    // face ("Pause") gives way to the face shown now.
+    QString givenName() const
+    {
+        const QString given = button()->accessibleName();
+        if (playStateFace(symbolOf(button()))
+            && (given.compare(symbolName(0), Qt::CaseInsensitive) == 0
+                || given.compare(symbolName(1), Qt::CaseInsensitive) == 0))
+            return {};
+        return given;
+    }
+
+    // The words the face draws: its two text lines (a two-line button, like
+    // the status buttons, is heard with both), or a play-state face's word.
+    QString shownWords() const
+    {
+        const ButtonCanvas* b = button();
+        const int code = symbolOf(b);
+        if (code == 5) {
+            if (b->TextLabel.isEmpty())
+                return b->Text;
+            return b->Text.isEmpty() ? b->TextLabel : b->TextLabel + QStringLiteral(", ") + b->Text;
+        }
+        return playStateFace(code) ? symbolName(code) : QString();
+    }
+
+    // A play-state face with no other name says its state in its name
+    // ("Play" while paused), so it is no toggle besides.
+    bool namedByFace() const { return playStateFace(symbolOf(button())) && givenName().isEmpty(); }
 };
 
 class AccessibleTicker final : public QAccessibleWidget {
@@ -104,6 +154,7 @@ public:
     explicit AccessibleTicker(QWidget* w)
         : QAccessibleWidget(w, QAccessible::StaticText)
     {
+        ControlAccessibility::announceChanges(w);
     }
 
     QString text(QAccessible::Text t) const override
@@ -150,13 +201,14 @@ public:
     explicit AccessiblePanel(QWidget* w, QAccessible::Role role)
         : QAccessibleWidget(w, role)
     {
+        ControlAccessibility::announceChanges(w);
     }
 
     QString text(QAccessible::Text t) const override
     {
         if (auto* panel = qobject_cast<backgroundcanvas*>(widget())) {
-            if (t == QAccessible::Name && panel->accessibleName().isEmpty())
-                return panel->Label;
+            if (t == QAccessible::Name)
+                return heardName(panel->accessibleName(), panel->Label, panel->toolTip());
             if (t == QAccessible::Value)
                 return panel->Text;
         }
@@ -198,5 +250,6 @@ void installDrawnAccessibility()
     if (installed)
         return;
     installed = true;
+    ControlAccessibility::install();
     QAccessible::installFactory(drawnFactory);
 }

@@ -888,7 +888,16 @@ void Listbox::commitData(QWidget* editor)
     if (after != before)
         Q_EMIT cellTextEdited(row, column, before, after);
     // The owner still sees the open editor while it handles the edit's end.
+    // Its handling may put up a box that takes the focus from the editor:
+    // the delegate would take that focus loss for the end of an edit and
+    // end this one again, with a second box, from inside the first. As
+    // while Qt stores the text, the delegate sees none of the editor's
+    // events until the owner is done.
+    const QPointer<QWidget> held(editor);
+    editor->removeEventFilter(m_delegate);
     onCellAction(row, column);
+    if (held)
+        held->installEventFilter(m_delegate);
 }
 
 void Listbox::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -35,10 +35,14 @@ double KnobModel::convert2Value(double angle) const
 {
     if (knobRangeRads == 0.0)
         return MinScaled;
-    double v = (angle * (Max - Min) / knobRangeRads + Min) * valueScaleFactor;
-    v = Limit(v, MinScaled, MaxScaled);
+    const double v = (angle * (Max - Min) / knobRangeRads + Min) * valueScaleFactor;
+    return snapped(Limit(v, MinScaled, MaxScaled));
+}
+
+double KnobModel::snapped(double v) const
+{
     if (AdjValueDisplay && displayMult != 0.0)
-        v = displayMult * std::round(v / displayMult);
+        return displayMult * std::round(v / displayMult);
     return v;
 }
 
@@ -121,13 +125,39 @@ void KnobModel::release(int x, int y)
 
 void KnobModel::wheel(int x, int y, int dx, int dy)
 {
+    const int direction = dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
+    step(x, y, dx, dy, direction * Appearance::mouseWheelSign);
+}
+
+void KnobModel::step(int x, int y, int dx, int dy, int steps)
+{
     if (enabled) {
-        const int direction = dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
         userChanged = true;
-        Value = Limit(Value + direction * Appearance::mouseWheelSign * valueScaleFactor, MinScaled, MaxScaled);
+        Value = Limit(Value + steps * valueScaleFactor, MinScaled, MaxScaled);
         Update();
         onMouseWheel(x, y, dx, dy);
     }
+}
+
+void KnobModel::stepBy(int steps)
+{
+    // A notch of the vertical wheel that turns the knob up the scale.
+    const int dy = steps * Appearance::mouseWheelSign > 0 ? 1 : -1;
+    step(knobXoffset, knobYoffset, 0, dy, steps);
+}
+
+void KnobModel::setByUser(double v)
+{
+    if (!enabled)
+        return;
+    userChanged = true;
+    onMouseDown(knobXoffset, knobYoffset);
+    Value = snapped(Limit(v, MinScaled, MaxScaled));
+    knobAngle = convert2Angle(Value);
+    redraw();
+    onValueChanged();
+    userChanged = false;
+    onMouseUp(knobXoffset, knobYoffset);
 }
 
 void KnobModel::enter()

@@ -72,6 +72,8 @@ public:
     double xyToCursorAngle(int x, int y) const;
     double convert2Value(double angle) const;
     double convert2Angle(double v) const;
+    // v on the caption's steps when AdjValueDisplay is on (as a drag ends).
+    double snapped(double v) const;
 
     // The program's way to set the knob: capped at MaxScaled (no lower
     // limit), ends userChanged, raises nothing.
@@ -95,8 +97,18 @@ public:
     void wheel(int x, int y, int dx, int dy);
     void enter();
     void exit();
+    // The screen reader's gestures, on the mouse's code. stepBy is a wheel
+    // notch of that many steps up the scale (whatever way round the user's
+    // wheel turns). setByUser turns the knob to v as a press, drag and
+    // release there do: MouseDown, the value (limited, and snapped with
+    // AdjValueDisplay), ValueChanged, MouseUp. A disabled
+    // knob takes neither.
+    void stepBy(int steps);
+    void setByUser(double v);
 
 protected:
+    void step(int x, int y, int dx, int dy, int steps);
+
     virtual void onValueChanged() { }
     virtual void onMouseDown(int x, int y)
     {

@@ -1,7 +1,6 @@
 #include "controls/sliders/rotary_knob.h"
 
 #include "controls/sliders/control_drawing.h"
-#include "controls/sliders/slider_accessible.h"
 #include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -40,7 +39,7 @@ RotaryKnob::RotaryKnob(QWidget* parent)
     : QWidget(parent)
     , m_model(std::make_unique<Hooks>(*this))
 {
-    SliderAccessible::install();
+    ControlAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -254,4 +253,30 @@ void RotaryKnob::paintEvent(QPaintEvent*)
         const QString caption = m.caption();
         p.drawText(truncated(m.knobXoffset - fm.horizontalAdvance(caption) / 2.0 + 2), height(), caption);
     });
+}
+
+bool RotaryKnob::accessibleRange(double& value, double& minimum, double& maximum) const
+{
+    const KnobModel& m = model();
+    value = m.Value;
+    minimum = m.MinScaled;
+    maximum = m.MaxScaled;
+    return true;
+}
+
+bool RotaryKnob::setAccessibleNumber(double value)
+{
+    model().setByUser(value);
+    return true;
+}
+
+QStringList RotaryKnob::accessibleActions() const
+{
+    return ControlAccessibility::stepActions();
+}
+
+void RotaryKnob::doAccessibleAction(const QString& name)
+{
+    if (const int steps = ControlAccessibility::stepOf(name))
+        model().stepBy(steps);
 }

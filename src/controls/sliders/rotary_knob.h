@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/sliders/knob_model.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QColor>
 #include <QImage>
@@ -18,7 +19,7 @@ class QPainter;
 // first show does it), which derives the angles and shapes and leaves the
 // value unset (KnobModel::kNoValue) until the owner's Opened handler sets it.
 // Events reach owners as signals over direct connections. Main thread only.
-class RotaryKnob : public QWidget {
+class RotaryKnob : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 
 public:
@@ -50,6 +51,19 @@ public:
     QSize sizeHint() const override { return { 60, 66 }; }
 
     static QColor ControlKnobGrey() { return QColor(64, 64, 64); }
+
+    // What a screen reader hears and does, as for the slider: the label, the
+    // caption below the knob, the value with its range; setting it turns the
+    // knob there, increase and decrease are wheel notches.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Dial; }
+    QString accessibleText() const override { return QStringLiteral("Knob"); }
+    QString accessibleCaption() const override { return model().Label; }
+    QString accessibleValue() const override { return Caption(); }
+    bool accessibleRange(double& value, double& minimum, double& maximum) const override;
+    double accessibleStep() const override { return model().valueScaleFactor; }
+    bool setAccessibleNumber(double value) override;
+    QStringList accessibleActions() const override;
+    void doAccessibleAction(const QString& name) override;
 
 Q_SIGNALS:
     void ValueChanged();

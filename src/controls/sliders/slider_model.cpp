@@ -24,12 +24,17 @@ void SliderModel::setValueProperty(int v)
 void SliderModel::SetValue(int v)
 {
     prevValue = v;
+    mValue = limited(v);
+    redraw();
+}
+
+int SliderModel::limited(int v) const
+{
     const double scale = valueScaleFactor != 0.0 ? valueScaleFactor : 1.0;
     const double stepped = scale * rounded(v / scale);
     const double low = Minimum * scale + valueOffset;
     const double high = Maximum * scale + valueOffset;
-    mValue = truncated(GlobalMethods::Limit(truncated(stepped), low, high));
-    redraw();
+    return truncated(GlobalMethods::Limit(truncated(stepped), low, high));
 }
 
 void SliderModel::Update()
@@ -265,16 +270,53 @@ void SliderModel::release(int x, int y)
 
 void SliderModel::wheel(int x, int y, int dx, int dy, bool shift)
 {
+    int steps = shift ? 10 : 1;
+    steps *= dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
+    step(x, y, steps * Appearance::mouseWheelSign);
+}
+
+void SliderModel::step(int x, int y, int steps)
+{
     if (mEnabled) {
         userChanged = true;
         ThumbPressed = true;
-        int steps = shift ? 10 : 1;
-        steps *= dx != 0 ? (dx > 0 ? 1 : -1) : (dy > 0 ? 1 : (dy < 0 ? -1 : 0));
-        mValue = truncated(mValue + steps * Appearance::mouseWheelSign * valueScaleFactor);
+        mValue = truncated(mValue + steps * valueScaleFactor);
         SetValue(mValue);
         Update();
     }
     onMouseUp(x, y);
+}
+
+QPoint SliderModel::thumbAt(int v)
+{
+    const int along = GetCoordsFromValue(v);
+    return IsHorizontal ? QPoint(along, height / 2) : QPoint(width / 2, along);
+}
+
+void SliderModel::stepBy(int steps)
+{
+    if (!mEnabled)
+        return;
+    const QPoint at = thumbAt(mValue);
+    step(at.x(), at.y(), steps);
+}
+
+void SliderModel::setByUser(int v)
+{
+    if (!mEnabled)
+        return;
+    const QPoint at = thumbAt(limited(v));
+    userChanged = true;
+    startValue = mValue;
+    onMouseDown(at.x(), at.y());
+    mValue = limited(v);
+    if (mValue != prevValue) {
+        prevValue = mValue;
+        onValueChanged();
+    }
+    userChanged = false;
+    redraw();
+    onMouseUp(at.x(), at.y());
 }
 
 void SliderModel::enter()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QString>
 
 #include <climits>
@@ -140,6 +141,13 @@ public:
     void wheel(int x, int y, int dx, int dy, bool shift);
     void enter();
     void exit();
+    // The screen reader's gestures, on the mouse's code. stepBy is a wheel
+    // notch of that many steps up the scale (whatever way round the user's
+    // wheel turns), at the thumb. setByUser is a click on the track where v
+    // lies: a gesture of its own (MouseDown), the value rounded and limited,
+    // ValueChanged if it changed, MouseUp. A disabled slider takes neither.
+    void stepBy(int steps);
+    void setByUser(int v);
 
     int prevValue = INT_MIN; // smallest Int32: the first live change is always reported
     int startValue = 0;
@@ -170,6 +178,12 @@ protected:
     int mValue = 0;
 
 private:
+    // The value v stands for on the slider: rounded to the scale and limited.
+    int limited(int v) const;
+    void step(int x, int y, int steps);
+    // Where the thumb of value v sits, for the gestures that do not come
+    // from the mouse.
+    QPoint thumbAt(int v);
     int trackLength() const { return IsHorizontal ? trackWidth : trackHeight; }
     bool rangeUsable() const { return Maximum > Minimum && valueScaleFactor != 0.0; }
 

@@ -1,7 +1,6 @@
 #include "controls/sliders/super_slider.h"
 
 #include "controls/sliders/control_drawing.h"
-#include "controls/sliders/slider_accessible.h"
 #include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -15,6 +14,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QWheelEvent>
+
+#include <cmath>
 
 using GlobalMethods::truncated;
 
@@ -42,7 +43,7 @@ SuperSlider::SuperSlider(QWidget* parent)
     : QWidget(parent)
     , m_model(std::make_unique<Hooks>(*this))
 {
-    SliderAccessible::install();
+    ControlAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover, false);
     m_thumb = ControlDrawing::thumbPicture(devicePixelRatioF());
@@ -293,4 +294,36 @@ void SuperSlider::paintEvent(QPaintEvent*)
             p.drawText(x, m.SliderBottom - n - 2, boxText);
         }
     });
+}
+
+QString SuperSlider::accessibleCaption() const
+{
+    const SliderModel& m = model();
+    return m.HasLabel ? m.Label : QString();
+}
+
+bool SuperSlider::accessibleRange(double& value, double& minimum, double& maximum) const
+{
+    const SliderModel& m = model();
+    value = m.value();
+    minimum = int(m.Minimum * m.valueScaleFactor + m.valueOffset);
+    maximum = int(m.Maximum * m.valueScaleFactor + m.valueOffset);
+    return true;
+}
+
+bool SuperSlider::setAccessibleNumber(double value)
+{
+    model().setByUser(int(std::lround(value)));
+    return true;
+}
+
+QStringList SuperSlider::accessibleActions() const
+{
+    return ControlAccessibility::stepActions();
+}
+
+void SuperSlider::doAccessibleAction(const QString& name)
+{
+    if (const int steps = ControlAccessibility::stepOf(name))
+        model().stepBy(steps);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/sliders/slider_model.h"
+#include "controls/widgets/widget_accessibility.h"
 
 #include <QColor>
 #include <QPixmap>
@@ -17,7 +18,7 @@ class QPainter;
 // call TrackSetup() after changing them once the slider has a size, and hear
 // its events as signals over direct connections (they read userChanged()
 // inside the slot). Main thread only.
-class SuperSlider : public QWidget {
+class SuperSlider : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 
 public:
@@ -48,6 +49,19 @@ public:
     const QPixmap& thumbPicture() const { return m_thumb; }
 
     QSize sizeHint() const override { return { 200, 34 }; }
+
+    // What a screen reader hears and does: the drawn caption, the value box's
+    // text, the value with its range; setting it is a click on the track
+    // there, increase and decrease are wheel notches.
+    QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
+    QString accessibleText() const override { return QStringLiteral("Slider"); }
+    QString accessibleCaption() const override;
+    QString accessibleValue() const override { return model().valueBoxText(); }
+    bool accessibleRange(double& value, double& minimum, double& maximum) const override;
+    double accessibleStep() const override { return model().valueScaleFactor; }
+    bool setAccessibleNumber(double value) override;
+    QStringList accessibleActions() const override;
+    void doAccessibleAction(const QString& name) override;
 
 Q_SIGNALS:
     void ValueChanged();

@@ -3,8 +3,6 @@
 #include "services/appearance.h"
 #include "services/globals.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
@@ -24,53 +22,6 @@ QSet<colorSelectCanvas*>& liveSwatches()
 {
     static QSet<colorSelectCanvas*> swatches;
     return swatches;
-}
-
-class SwatchAccessible : public QAccessibleWidget {
-public:
-    explicit SwatchAccessible(colorSelectCanvas* swatch)
-        : QAccessibleWidget(swatch, QAccessible::Button)
-    {
-        addControllingSignal(QStringLiteral("Action()"));
-    }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name) {
-            const QString name = widget()->accessibleName();
-            return name.isEmpty() ? QStringLiteral("Colour swatch") : name;
-        }
-        if (t == QAccessible::Value)
-            return swatch()->myColor.name();
-        return QAccessibleWidget::text(t);
-    }
-
-    QAccessible::State state() const override
-    {
-        QAccessible::State s = QAccessibleWidget::state();
-        s.checkable = true;
-        s.checked = swatch()->IsSelected();
-        s.disabled = !swatch()->IsEnabled();
-        return s;
-    }
-
-    QStringList actionNames() const override { return { pressAction() }; }
-
-    void doAction(const QString& action) override
-    {
-        if (action == pressAction() && swatch()->IsEnabled())
-            swatch()->Click(swatch()->rect().center());
-    }
-
-private:
-    colorSelectCanvas* swatch() const { return static_cast<colorSelectCanvas*>(widget()); }
-};
-
-QAccessibleInterface* swatchFactory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String("colorSelectCanvas") && object != nullptr && object->isWidgetType())
-        return new SwatchAccessible(static_cast<colorSelectCanvas*>(object));
-    return nullptr;
 }
 
 } // namespace
@@ -101,7 +52,7 @@ QImage renderColorSwatch(QSize size, qreal dpr, const QColor& color, bool enable
 colorSelectCanvas::colorSelectCanvas(QWidget* parent)
     : QWidget(parent)
 {
-    installAccessibleFactory();
+    ControlAccessibility::install();
     liveSwatches().insert(this);
 }
 
@@ -110,13 +61,22 @@ colorSelectCanvas::~colorSelectCanvas()
     liveSwatches().remove(this);
 }
 
-void colorSelectCanvas::installAccessibleFactory()
+void colorSelectCanvas::addAccessibleState(QAccessible::State& state) const
 {
-    static bool installed = false;
-    if (!installed) {
-        QAccessible::installFactory(swatchFactory);
-        installed = true;
-    }
+    state.checkable = true;
+    state.checked = IsSelected();
+    state.disabled = state.disabled || !IsEnabled();
+}
+
+QStringList colorSelectCanvas::accessibleActions() const
+{
+    return { QAccessibleActionInterface::pressAction() };
+}
+
+void colorSelectCanvas::doAccessibleAction(const QString& name)
+{
+    if (name == QAccessibleActionInterface::pressAction() && IsEnabled())
+        Click(rect().center());
 }
 
 void colorSelectCanvas::SetIsEnabled(bool enabled)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "controls/widgets/widget_accessibility.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -10,8 +12,10 @@
 QImage renderColorSwatch(QSize size, qreal dpr, const QColor& color, bool enabled, bool selected);
 
 // A small clickable colour field. The swatch clicked last among all swatches
-// of the program shows the thicker frame. Main thread only.
-class colorSelectCanvas : public QWidget {
+// of the program shows the thicker frame. Screen readers hear it as a
+// button holding its colour, checked while it is the one clicked last, and
+// press it as a click does. Main thread only.
+class colorSelectCanvas : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 
 public:
@@ -30,8 +34,12 @@ public:
     // What a mouse-down does, also for assistive technology's press.
     void Click(QPoint at);
 
-    // Installs the accessible interface of swatches; called by the constructor.
-    static void installAccessibleFactory();
+    QAccessible::Role accessibleRole() const override { return QAccessible::Button; }
+    QString accessibleText() const override { return QStringLiteral("Colour swatch"); }
+    QString accessibleValue() const override { return myColor.name(); }
+    void addAccessibleState(QAccessible::State& state) const override;
+    QStringList accessibleActions() const override;
+    void doAccessibleAction(const QString& name) override;
 
 Q_SIGNALS:
     // Before each paint, so that the owner can set myColor for it.

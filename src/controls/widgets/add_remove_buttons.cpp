@@ -43,7 +43,7 @@ QPixmap drawHalf(bool add, int look)
 AddRemoveButtons::AddRemoveButtons(QWidget* parent)
     : QWidget(parent)
 {
-    installWidgetAccessibility();
+    ControlAccessibility::install();
     setFixedSize(45, 22);
 }
 

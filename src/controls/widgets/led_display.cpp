@@ -96,7 +96,7 @@ private:
 HMS_LED_Display::HMS_LED_Display(QWidget* parent)
     : QWidget(parent)
 {
-    installWidgetAccessibility();
+    ControlAccessibility::install();
     resize(175, 40);
     // Left edge of the digits counted from the right, then the colons.
     constexpr std::array<int, 6> digitLeft { 150, 125, 90, 65, 30, 5 };

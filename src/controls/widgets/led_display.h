@@ -56,6 +56,7 @@ public:
     QAccessible::Role accessibleRole() const override { return QAccessible::Clock; }
     QString accessibleText() const override { return QStringLiteral("Elapsed time"); }
     QString accessibleValue() const override { return shownText(); }
+    bool accessibleReadWhole() const override { return true; }
 
 private:
     void displayDigitPair(int pair, int n);

@@ -32,7 +32,7 @@ ListButton::ListButton(QWidget* parent)
     : QWidget(parent)
     , theList(new QMenu(this))
 {
-    installWidgetAccessibility();
+    ControlAccessibility::install();
     setFocusPolicy(Qt::StrongFocus);
 }
 
@@ -270,11 +270,7 @@ QStringList ListButton::accessibleActions() const
 
 void ListButton::doAccessibleAction(const QString&)
 {
-    // Queued: a pop-up menu must not run inside the accessibility call.
-    QTimer::singleShot(0, this, [this] {
-        if (isEnabled())
-            clicked();
-    });
+    clicked();
 }
 
 PopupMenuUser::PopupMenuUser(QWidget* parent)
@@ -288,6 +284,12 @@ void PopupMenuUser::indexChanged()
     changed();
     Q_EMIT Change();
     userClicked = false;
+}
+
+void PopupMenuUser::showPopup()
+{
+    userClicked = true;
+    QComboBox::showPopup();
 }
 
 void PopupMenuUser::hidePopup()

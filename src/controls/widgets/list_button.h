@@ -70,7 +70,14 @@ public:
     {
         return HasMenu ? QAccessible::ButtonMenu : QAccessible::Button;
     }
-    QString accessibleText() const override { return mCaption; }
+    QString accessibleText() const override
+    {
+        return HasMenu ? QStringLiteral("Pop-up menu") : QStringLiteral("Button");
+    }
+    // The caption is the chosen entry: it is heard after the window's name
+    // for the button ("AM or PM: PM").
+    QString accessibleCaption() const override { return mCaption; }
+    bool accessibleCaptionIsChoice() const override { return HasMenu; }
     QString accessibleValue() const override { return List(mMenuvalue); }
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;
@@ -114,6 +121,10 @@ public:
 
     bool userClicked = false;
 
+    // The pop-up opens only at the user's asking (a press, a key, or a
+    // screen reader's "show menu", which comes here): a choice made in it
+    // is the user's.
+    void showPopup() override;
     void hidePopup() override;
 
 Q_SIGNALS:

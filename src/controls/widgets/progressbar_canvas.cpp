@@ -27,7 +27,7 @@ double towardMiddle(double x)
 ProgressbarCanvas::ProgressbarCanvas(QWidget* parent)
     : QWidget(parent)
 {
-    installWidgetAccessibility();
+    ControlAccessibility::install();
 }
 
 void ProgressbarCanvas::setTotalTime(int seconds)
@@ -156,9 +156,9 @@ void ProgressbarCanvas::mouseDoubleClickEvent(QMouseEvent* event)
     QWidget::mouseDoubleClickEvent(event);
 }
 
-QString ProgressbarCanvas::accessibleText() const
+QString ProgressbarCanvas::accessibleCaption() const
 {
-    return mModeName.isEmpty() ? QStringLiteral("Progress") : mModeName;
+    return mModeName;
 }
 
 QString ProgressbarCanvas::accessibleValue() const

@@ -55,7 +55,9 @@ public:
     int fillWidth(int width, int elapsed) const;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::ProgressBar; }
-    QString accessibleText() const override;
+    QString accessibleText() const override { return QStringLiteral("Progress"); }
+    // The play mode it draws ("Play In Order").
+    QString accessibleCaption() const override;
     QString accessibleValue() const override;
     bool accessibleRange(double& value, double& minimum, double& maximum) const override;
 

@@ -39,7 +39,7 @@ void shadeRows(QPainter& g, const QRect& rect, const QColor& c, double amount, i
 TextCanvas::TextCanvas(QWidget* parent)
     : QWidget(parent)
 {
-    installWidgetAccessibility();
+    ControlAccessibility::install();
 }
 
 void TextCanvas::setText(const QString& text)

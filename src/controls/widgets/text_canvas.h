@@ -37,7 +37,8 @@ public:
     QFont textFont() const;
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
-    QString accessibleText() const override { return mText; }
+    QString accessibleText() const override { return QStringLiteral("Text"); }
+    QString accessibleCaption() const override { return mText; }
 
 Q_SIGNALS:
     // After the box is drawn, so that the owner draws on top.

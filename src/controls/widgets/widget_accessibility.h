@@ -4,33 +4,120 @@
 #include <QString>
 #include <QStringList>
 
-// What a custom-painted control tells the accessibility layer, so that screen
-// readers and black-box UI tests can read and press it as they do Qt's own
-// controls. A drawn widget inherits this beside QWidget; the factory that
-// installWidgetAccessibility() registers builds the interface for any widget
-// that does. Main thread only.
+#include <functional>
+
+class QWidget;
+
+// The program's accessibility layer: what screen readers (AT-SPI, Orca) and
+// UI tests read of the controls and what they can do with them. Two rules
+// hold for every control it covers:
+// - What a control draws is what is heard: its drawn caption is in its name
+//   (see heardName), its drawn value in its value, its help text in its
+//   description, and each follows the control as it changes (a screen
+//   reader is told of a changed name, value or state).
+// - An action does what a click (or, for a value, a wheel notch) does, by
+//   the same code: the command, its undo entry and the model's change. It is
+//   done once the accessibility call has returned, as a click comes from the
+//   event loop, so an action that opens a modal window does not hold the
+//   screen reader's call until that window closes.
+// Main thread only.
+
+// What a custom-painted control tells the accessibility layer. A drawn
+// widget inherits this beside QWidget; the layer builds the interface for
+// any widget that does.
 class AccessibleWidgetInfo {
 public:
     virtual ~AccessibleWidgetInfo() = default;
 
     virtual QAccessible::Role accessibleRole() const = 0;
-    // The name when the widget has no accessibleName of its own (a textless
-    // control still needs one).
+    // The name for a control that neither draws a caption nor was named by
+    // its window (a textless control still needs one).
     virtual QString accessibleText() const = 0;
+    // The words the control draws as its caption (a slider's label, a pop-up
+    // button's chosen entry); none: it draws none.
+    virtual QString accessibleCaption() const { return {}; }
+    // True when the caption is the entry chosen from a list (a pop-up
+    // button): it is then always heard after the window's name for the
+    // control, as "AM or PM: PM".
+    virtual bool accessibleCaptionIsChoice() const { return false; }
     virtual QString accessibleValue() const { return {}; }
-    // A control with a numeric value (a progress bar) gives it here and
-    // answers true; screen readers then read it as a value with its range.
+    // A control with a numeric value gives it here and answers true; screen
+    // readers then read it as a value with its range.
     virtual bool accessibleRange(double& /*value*/, double& /*minimum*/, double& /*maximum*/) const
     {
         return false;
     }
+    virtual double accessibleStep() const { return 1; }
+    // A value set by a screen reader, as the user's own change (the same
+    // gesture the mouse makes); false for a value that only follows the program.
+    virtual bool setAccessibleNumber(double /*value*/) { return false; }
+    // True for a control read whole: its child widgets (a clock's digits)
+    // are parts of its value, not elements of their own.
+    virtual bool accessibleReadWhole() const { return false; }
     // Added to the widget's own state (focus, disabled, invisible).
     virtual void addAccessibleState(QAccessible::State& /*state*/) const { }
     // Action names (QAccessibleActionInterface's standard names or our own)
-    // and how each is done; an unknown name does nothing.
+    // and how each is done; an unknown name does nothing. The layer calls
+    // doAccessibleAction after the accessibility call has returned, and only
+    // while the widget is enabled.
     virtual QStringList accessibleActions() const { return {}; }
     virtual void doAccessibleAction(const QString& /*name*/) { }
 };
 
-// Registers the factory once; every drawn widget calls it in its constructor.
-void installWidgetAccessibility();
+// A toolbar action that stands for one page of its window: its button is
+// heard as a page tab, selected (and checked) while its page shows, and its
+// toolbar as a page tab list.
+class AccessiblePageAction {
+public:
+    virtual ~AccessiblePageAction() = default;
+    // The page's name, as the caption reads when the page is not shown.
+    virtual QString pageName() const = 0;
+    virtual bool pageShown() const = 0;
+};
+
+namespace ControlAccessibility {
+
+// The name heard for a control that draws `shown` and that its window named
+// `given`, whose help text is `help`:
+// - a name that only repeats the help text is no name (the help text is the
+//   description);
+// - a caption made of signs alone ("+", "-") draws no words;
+// - with one of the two, that one; with both, the caption when it holds the
+//   given name ("Save Changes Delay (60 sec)" for "save changes delay"), the
+//   given name when it holds the caption or the caption is a shortened form
+//   of it ("Instrument 3 Rel Vol" for "Rel Vol"), else both, the given name
+//   first ("Play Length (minutes): 05:00 (mm:ss)").
+// A caption that is a choice (see AccessibleWidgetInfo) is always heard
+// after a different given name.
+QString heardName(const QString& given, const QString& shown, const QString& help, bool shownIsChoice = false);
+// Whether the text has a letter or a digit.
+bool hasWords(const QString& text);
+
+// The increase and decrease actions of a value control (a slider, a knob),
+// and the steps each stands for: +1, -1, 0 for another name.
+QStringList stepActions();
+int stepOf(const QString& action);
+
+// Does act for the widget once the accessibility call has returned (see
+// above); nothing when the widget is gone by then or disabled.
+void actLater(QWidget* widget, std::function<void()> act);
+
+// Called after each act the layer does for a screen reader (an action, a
+// value set), as the program sees input events after a click: its menus
+// bring their items up to date then. Empty: nothing.
+void setAfterAct(std::function<void()> hook);
+// Runs that hook; the layer's interfaces elsewhere call it after their acts.
+void acted();
+
+// While a screen reader listens, the widget's heard name, value and states
+// are compared after each of its paints and every change is announced (a
+// drawn control changes what it shows by painting it). Called by each
+// interface of the layer when it is made.
+void announceChanges(QWidget* widget);
+
+// Registers the layer once: the interfaces of the drawn controls (above), of
+// Qt's buttons, labels and page toolbars. Called by each drawn control when
+// made and by the program at start, before any window is read.
+void install();
+
+} // namespace ControlAccessibility

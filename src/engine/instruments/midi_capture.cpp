@@ -72,6 +72,15 @@ void MidiCapture::resume(double nowSeconds)
         return;
     m_startMs += std::max<std::int64_t>(0, toMs(nowSeconds) - m_pausedAtMs);
     m_pausedAtMs = -1;
+    for (Channel& channel : m_channels) {
+        channel.program = -1;
+        channel.programMs = -1;
+    }
+}
+
+std::int64_t MidiCapture::msAt(double nowSeconds) const
+{
+    return toMs(nowSeconds) - m_startMs;
 }
 
 void MidiCapture::appendDelta(int track, std::int64_t ms)
@@ -99,7 +108,7 @@ void MidiCapture::channelEvent(int part, int status, int data1, int data2, doubl
     if (!twoBytes && status != ProgramChange)
         return;
     const int track = trackOf(part);
-    const std::int64_t ms = toMs(nowSeconds) - m_startMs;
+    const std::int64_t ms = msAt(nowSeconds);
     Channel& channel = m_channels[static_cast<size_t>(midiChannelOf(part) & 15)];
     if (status == NoteOff || (status == NoteOn && dataByte(data2) == 0)) {
         // A note the capture never saw start (it began before the capture,
@@ -148,12 +157,13 @@ void MidiCapture::channelEvent(int part, int status, int data1, int data2, doubl
     m_events.push_back(event);
 }
 
-void MidiCapture::metaEvent(int part, int type, const QByteArray& text)
+void MidiCapture::metaEvent(int part, int type, const QByteArray& text, double nowSeconds)
 {
     if (!m_open)
         return;
-    QByteArray& out = m_tracks[trackOf(part)];
-    out.append('\0');
+    const int track = trackOf(part);
+    appendDelta(track, msAt(nowSeconds));
+    QByteArray& out = m_tracks[track];
     out.append(char(0xFF));
     out.append(char(dataByte(type)));
     // A length below 128 is one byte; a longer text keeps its whole length.

@@ -45,7 +45,10 @@ public:
     // Ends the capture; its events stay readable until the next start().
     void stop() { m_open = false; }
     // A pause and the resume after it: the time between them is taken out
-    // of the time line, so the paused time leaves no gap in the file.
+    // of the time line, so the paused time leaves no gap in the file. What
+    // the channels were given while paused is not in the file, so after a
+    // resume (as after the start) each channel's next program change is
+    // written even when it repeats the channel's program.
     void pause(double nowSeconds);
     void resume(double nowSeconds);
     bool isOpen() const { return m_open; }
@@ -60,9 +63,9 @@ public:
     // program, and one at the same moment as the channel's last program
     // change, with no note between, replaces it.
     void channelEvent(int part, int status, int data1, int data2, double nowSeconds);
-    // Appends a meta event (type 0..127) to the part's track with delta 0,
-    // so it stands at the time of the track's last event.
-    void metaEvent(int part, int type, const QByteArray& text);
+    // Appends a meta event (type 0..127) to the part's track at nowSeconds,
+    // so it stands with the channel events written at the same moment.
+    void metaEvent(int part, int type, const QByteArray& text, double nowSeconds);
 
     // The whole file: header chunk, then the three track chunks, each closed
     // with an end-of-track event. The capture itself is left as it is.
@@ -82,6 +85,8 @@ public:
 
 private:
     void appendDelta(int track, std::int64_t ms);
+    // Milliseconds since the start on the capture's time line.
+    std::int64_t msAt(double nowSeconds) const;
 
     bool m_open = false;
     std::int64_t m_startMs = 0;

@@ -193,6 +193,30 @@ void QTNotePlayer::resetControllers(int channel)
     m_controllers(channel, 8) = kCentrePan;
     m_controllers(channel, 10) = kCentrePan;
     m_controllers(channel, 11) = 127 * 256;
+    if (channel < kVoices) {
+        // What a reset channel plays with: no modulation, the bend centred.
+        auto& state = m_capturedState[static_cast<size_t>(channel)];
+        state.fill(-1);
+        state[1] = 0;
+        state[kBendSlot] = 64;
+    }
+}
+
+void QTNotePlayer::captureControl(int channel, int number, int value)
+{
+    if (channel >= 0 && channel < kVoices && number >= 0 && number < kControllers)
+        m_capturedState[static_cast<size_t>(channel)][static_cast<size_t>(number)]
+            = std::clamp(value, 0, 127);
+    if (capturing())
+        MIDIWriteData(channel, MidiCapture::ControlChange, number, value);
+}
+
+void QTNotePlayer::captureBend(int channel, int value)
+{
+    if (channel >= 0 && channel < kVoices)
+        m_capturedState[static_cast<size_t>(channel)][kBendSlot] = std::clamp(value, 0, 127);
+    if (capturing())
+        MIDIWriteData(channel, MidiCapture::PitchBend, 0, value);
 }
 
 // --- Installing and removing -------------------------------------------------
@@ -363,8 +387,7 @@ void QTNotePlayer::SetModulation(int channel, int value)
     Guarded([&] {
         const int level = Int(value * 1.27);
         SetController(channel, 1, Int(value * 325.12), 1, level);
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::ControlChange, 1, level);
+        captureControl(channel, 1, level);
     });
 }
 
@@ -372,8 +395,7 @@ void QTNotePlayer::SetBreath(int channel, int value)
 {
     Guarded([&] {
         SetController(channel, 2, Int(value * 256.0), 2, value);
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::ControlChange, 2, value);
+        captureControl(channel, 2, value);
     });
 }
 
@@ -399,8 +421,7 @@ void QTNotePlayer::SetPan(int channel, int value)
     Guarded([&] {
         const int p = std::clamp(value, 0, 127);
         SetController(channel, 10, 256 + 2 * p, 10, p);
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::ControlChange, 10, p);
+        captureControl(channel, 10, p);
     });
 }
 
@@ -419,8 +440,7 @@ void QTNotePlayer::SetPitchBend(int channel, int value)
             post(channel,
                 command(SynthCommand::Kind::PitchBend, static_cast<int>(std::clamp(bend, 0L, 16383L))));
         }
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::PitchBend, 0, Int(value * 5.29167 + 64));
+        captureBend(channel, Int(value * 5.29167 + 64));
     });
 }
 
@@ -429,8 +449,7 @@ void QTNotePlayer::SetSustain(int channel, bool on)
     Guarded([&] {
         const int value = on ? 127 : 0;
         SetController(channel, 64, value, 64, value);
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::ControlChange, 64, value);
+        captureControl(channel, 64, value);
     });
 }
 
@@ -439,8 +458,7 @@ void QTNotePlayer::setLevelController(int channel, int number, int value)
     Guarded([&] {
         const int level = Int(value * 1.27);
         SetController(channel, number, level, number, level);
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::ControlChange, number, level);
+        captureControl(channel, number, level);
     });
 }
 
@@ -469,8 +487,7 @@ void QTNotePlayer::SetReverb(int channel, int value)
     Guarded([&] {
         const int level = Int(value * 1.27);
         SetController(channel, 91, Int(value * 1.27 * 512), 91, level);
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::ControlChange, 91, level);
+        captureControl(channel, 91, level);
     });
 }
 
@@ -486,8 +503,7 @@ void QTNotePlayer::SetTremulo(int channel, int value)
         // The allocator took -128..126 here; a MIDI data byte cannot.
         const int level = midiValue(depth);
         SetController(channel, 92, depth, 92, level);
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::ControlChange, 92, level);
+        captureControl(channel, 92, level);
     });
 }
 
@@ -510,8 +526,7 @@ void QTNotePlayer::SetChannelVolume(int channel, int volume, int instrumentsVolu
         checkChannel(channel, kVoices);
         const int v = std::max(volume, 0);
         theInstVol[channel] = Int(v * 1.27);
-        if (capturing())
-            MIDIWriteData(channel, MidiCapture::ControlChange, 7, theInstVol[channel]);
+        captureControl(channel, 7, theInstVol[channel]);
         const std::uint32_t level = channelLevel(v, instrumentsVolume);
         // What sounds is the level scaled by the channel's calibration; what
         // is kept and captured is the level itself.
@@ -699,7 +714,7 @@ void QTNotePlayer::MIDIWriteData(int channel, int status, int data1, int data2)
 
 void QTNotePlayer::MIDImetaEvent(int channel, int type, const QString& text)
 {
-    m_capture.metaEvent(channel, type, text.toUtf8());
+    m_capture.metaEvent(channel, type, text.toUtf8(), now());
 }
 
 void QTNotePlayer::MIDIfileUpdate()
@@ -712,6 +727,13 @@ void QTNotePlayer::MIDIfileUpdate()
             MIDIWriteData(part, MidiCapture::ProgramChange, program, 0);
             MIDIWriteData(part, MidiCapture::ControlChange, 7, theInstVol[part]);
             MIDIWriteData(part, MidiCapture::ControlChange, 10, GetPan(part));
+            const auto& state = m_capturedState[static_cast<size_t>(part)];
+            for (int number = 0; number < kControllers; ++number)
+                if (number != 7 && number != 10 && state[static_cast<size_t>(number)] >= 0)
+                    MIDIWriteData(
+                        part, MidiCapture::ControlChange, number, state[static_cast<size_t>(number)]);
+            if (state[kBendSlot] >= 0)
+                MIDIWriteData(part, MidiCapture::PitchBend, 0, state[kBendSlot]);
         }
     });
 }

@@ -268,8 +268,11 @@ public:
     void MIDIWriteData(int channel, int status, int data1, int data2);
     // A meta event of `type` with text on the channel's track.
     void MIDImetaEvent(int channel, int type, const QString& text);
-    // For channels 0..3: the instrument's name, its program, CC7 from
-    // theInstVol and CC10 from GetPan.
+    // For channels 0..3, at the clock's time: the instrument's name, its
+    // program, CC7 from theInstVol, CC10 from GetPan, then every other
+    // captured controller and the pitch bend as last set (also while no
+    // recording ran), so a recording's start and each resume hold each
+    // channel's whole state before any note.
     void MIDIfileUpdate();
 
     // --- Helpers for four-character codes -------------------------------------
@@ -338,6 +341,11 @@ private:
     std::int32_t controller(int channel, int number) const;
     // Sends and captures Int(level × 1.27) on one controller.
     void setLevelController(int channel, int number, int value);
+    // Keeps a captured control change (or the pitch bend's data byte) as
+    // the channel's state for MIDIfileUpdate, and captures it while a
+    // recording runs.
+    void captureControl(int channel, int number, int value);
+    void captureBend(int channel, int value);
     double now() const;
     bool capturing() const;
     // Keeps level as the overall volume and sends the instruments' gain for
@@ -353,6 +361,12 @@ private:
     // Per channel, the program (1..128) its first note selects; 0 for none.
     std::array<int, kChannels> m_programOnFirstNote {};
     Array2D<std::int32_t> m_controllers { kChannels, kControllers };
+    // Channels 0..3's captured state: the MIDI value each captured
+    // controller was last given, the pitch bend's data byte in the last
+    // slot; -1 for a controller not given since the channel was reset (a
+    // reset leaves no modulation and the bend centred).
+    static constexpr int kBendSlot = kControllers;
+    std::array<std::array<int, kControllers + 1>, kVoices> m_capturedState {};
     int m_masterLevel = 100;
     MidiCapture m_capture;
     std::shared_ptr<ProgramLoudness> m_loudness;

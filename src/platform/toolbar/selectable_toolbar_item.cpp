@@ -4,7 +4,9 @@
 
 SelectableToolbarItem::SelectableToolbarItem(const QString& caption, QObject* parent)
     : QAction(caption, parent)
+    , m_caption(caption)
 {
+    ControlAccessibility::install();
     setCheckable(true);
     connect(this, &QAction::triggered, this, &SelectableToolbarItem::Event_Action);
 }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "controls/widgets/widget_accessibility.h"
+
 #include <QAction>
 
 // An item of a page toolbar that shows which page is on show. Selected, it
 // shows checked (its caption unchanged); where the selected look is not
 // available (GlobalMethods::IsOSok off) its caption shows in capitals
-// instead. Main thread only.
-class SelectableToolbarItem : public QAction {
+// instead. Screen readers hear its button as a page tab, selected while
+// its page shows, named by the caption as given. Main thread only.
+class SelectableToolbarItem : public QAction, public AccessiblePageAction {
     Q_OBJECT
 
 public:
@@ -19,6 +22,9 @@ public:
     void SetUnselected();
     bool IsSelected() const { return m_isSelected; }
 
+    QString pageName() const override { return m_caption; }
+    bool pageShown() const override { return m_isSelected; }
+
 Q_SIGNALS:
     // After every click, once the selection is updated. Owners connect to
     // this, not to triggered.
@@ -27,6 +33,7 @@ Q_SIGNALS:
 private:
     void Event_Action();
 
+    QString m_caption;
     bool m_isSelected = false;
 };
 

@@ -101,7 +101,7 @@ SearchFieldCanvas::SearchFieldCanvas(QWidget* parent)
     : QWidget(parent)
     , theList(new QMenu(this))
 {
-    installWidgetAccessibility();
+    ControlAccessibility::install();
     setFocusPolicy(Qt::ClickFocus);
     setFixedHeight(kFieldHeight + 2 * kRingMargin);
     // The entry field is the form's: made here, as the window's form would.
@@ -485,9 +485,7 @@ void SearchFieldCanvas::mousePressEvent(QMouseEvent* e)
 {
     const QPoint p = toField(e->position().toPoint());
     if (IsLeftCapClick(p.x(), p.y())) {
-        const int chosen = SelectMenuItem();
-        if (chosen >= 0)
-            setListIndex(chosen);
+        leftCapClicked();
         e->accept();
         return;
     }
@@ -522,6 +520,18 @@ void SearchFieldCanvas::mouseReleaseEvent(QMouseEvent*)
     if (!ClearButtonPressed)
         return;
     ClearButtonPressed = false;
+    clearClicked();
+}
+
+void SearchFieldCanvas::leftCapClicked()
+{
+    const int chosen = SelectMenuItem();
+    if (chosen >= 0)
+        setListIndex(chosen);
+}
+
+void SearchFieldCanvas::clearClicked()
+{
     ErrorReporter::Guarded([&] { HandleClearButtonAction(); });
     update();
 }
@@ -581,17 +591,10 @@ QStringList SearchFieldCanvas::accessibleActions() const
 
 void SearchFieldCanvas::doAccessibleAction(const QString& name)
 {
-    if (name == QLatin1String("Clear") && pHasSearchText) {
-        HandleClearButtonAction();
-        update();
-    } else if (name == QAccessibleActionInterface::showMenuAction()) {
-        QTimer::singleShot(0, this, [this] {
-            hasFocus = true;
-            const int chosen = SelectMenuItem();
-            if (chosen >= 0)
-                setListIndex(chosen);
-        });
-    }
+    if (name == QLatin1String("Clear") && pHasSearchText)
+        clearClicked();
+    else if (name == QAccessibleActionInterface::showMenuAction())
+        leftCapClicked();
 }
 
 MoodEditField::MoodEditField(QWidget* parent)

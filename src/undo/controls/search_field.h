@@ -134,6 +134,10 @@ private:
     void ResizeTextField();
     int SelectMenuItem();
     void HandleClearButtonAction();
+    // A click on the magnifier (the recent searches' menu) and on the clear
+    // button, from the mouse or the accessibility layer.
+    void leftCapClicked();
+    void clearClicked();
     QAction* entry(int index) const;
     // x, y in field coordinates.
     QPoint toField(const QPoint& widgetPoint) const;

@@ -78,7 +78,7 @@ void paint(QPainter& g, Kind kind, const QRect& rect, bool pressed)
 SpeakerCanvas::SpeakerCanvas(QWidget* parent)
     : QWidget(parent)
 {
-    installWidgetAccessibility();
+    ControlAccessibility::install();
 }
 
 void SpeakerCanvas::paintEvent(QPaintEvent*)

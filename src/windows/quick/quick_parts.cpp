@@ -34,7 +34,7 @@ void addEditKeys(UndoWindow* window)
 PaintCanvas::PaintCanvas(QWidget* parent)
     : QWidget(parent)
 {
-    installWidgetAccessibility();
+    ControlAccessibility::install();
 }
 
 void PaintCanvas::paintEvent(QPaintEvent*)

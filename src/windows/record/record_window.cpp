@@ -465,8 +465,10 @@ void RecordWindow::UpdateRecordDisplay()
         return;
     setSign(m_control.flipSign() ? QStringLiteral("Recording") : QStringLiteral(" "));
     if (m_control.timerEnabled() && m_control.recordLength() > 0
-        && seconds >= static_cast<std::uint64_t>(m_control.recordLength()))
-        stopRecording();
+        && seconds >= static_cast<std::uint64_t>(m_control.recordLength())) {
+        m_control.finishRecording();
+        updateState();
+    }
 }
 
 void RecordWindow::setSign(const QString& text)
@@ -521,6 +523,7 @@ std::optional<QString> RecordWindow::chooseSaveFile(const SaveDialog& dialog)
     QFileDialog d(this, dialog.title, dialog.initialFolder);
     d.setAcceptMode(QFileDialog::AcceptSave);
     d.setLabelText(QFileDialog::Accept, QStringLiteral("Save"));
+    d.setNameFilters(dialog.nameFilters);
     d.selectFile(dialog.suggestedName);
     d.setOption(QFileDialog::DontConfirmOverwrite, false);
     d.setWindowModality(Qt::WindowModal);
@@ -580,7 +583,7 @@ bool RecordWindow::CancelClose(bool appQuitting)
             this, true);
     if (answer != 1)
         return true;
-    m_control.stopCommand();
+    m_control.finishRecording();
     return false;
 }
 

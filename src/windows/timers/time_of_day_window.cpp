@@ -78,6 +78,9 @@ TimeOfDayWindow::~TimeOfDayWindow()
     // A window destroyed without closing never holds the schedule.
     if (!m_closing && m_schedule.windowOpen())
         m_schedule.setWindowOpen(false);
+    // The base class takes the focus from the pop-up menu after this
+    // window's part is gone: its LostFocus must not reach getMood() then.
+    MoodSelectBox->disconnect(this);
 }
 
 void TimeOfDayWindow::place(QWidget* widget, QRect designPlace, int locks)

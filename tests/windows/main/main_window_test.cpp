@@ -661,22 +661,31 @@ TEST_F(MainWindowTest, ScreenReadersHearWhatIsShownAndPlaying)
     for (const auto& n : names)
         EXPECT_EQ(access(n.control)->text(QAccessible::Name), n.name) << n.name;
 
-    // Each toggle reads as on exactly while paused, running or muted.
+    // The pause button says what its face shows; the toggles read as on
+    // exactly while running or muted, the timer's face after its name.
     PlayerState& player = program->core().player();
+    QAccessibleInterface* pause = access(window->PausedMoodButtonCanvas);
+    for (int click = 0; click < 2; ++click) {
+        EXPECT_EQ(pause->text(QAccessible::Name), player.playing() ? "Pause" : "Play");
+        EXPECT_FALSE(pause->state().checkable);
+        QTest::mouseClick(window->PausedMoodButtonCanvas, Qt::LeftButton);
+    }
     const struct {
         QWidget* button;
-        const char* name;
+        std::function<QString()> name;
         std::function<bool()> on;
     } toggles[] = {
-        { window->PausedMoodButtonCanvas, "Pause", [&player] { return !player.playing(); } },
-        { window->MoodTimerOnButtonCanvas, "Mood Timer", [&player] { return player.moodTimerOn(); } },
-        { window->VolumeMuteButton, "Mute Overall Volume", [&player] { return player.muted(0); } },
+        { window->MoodTimerOnButtonCanvas,
+            [&player] { return player.moodTimerOn() ? QStringLiteral("Mood Timer: Pause") : QStringLiteral("Mood Timer: Play"); },
+            [&player] { return player.moodTimerOn(); } },
+        { window->VolumeMuteButton, [] { return QStringLiteral("Mute Overall Volume"); },
+            [&player] { return player.muted(0); } },
     };
     for (const auto& t : toggles) {
-        SCOPED_TRACE(t.name);
         QAccessibleInterface* a = access(t.button);
-        EXPECT_EQ(a->text(QAccessible::Name), t.name);
+        SCOPED_TRACE(a->text(QAccessible::Name).toStdString());
         for (int click = 0; click < 2; ++click) {
+            EXPECT_EQ(a->text(QAccessible::Name), t.name());
             EXPECT_TRUE(a->state().checkable);
             EXPECT_EQ(bool(a->state().checked), t.on());
             QTest::mouseClick(t.button, Qt::LeftButton);

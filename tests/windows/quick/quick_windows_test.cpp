@@ -142,19 +142,22 @@ TEST_F(QuickWindowsTest, EverySliderChangesTheSoundAtOnce)
         for (int m = 0; m < Mood::Set.rows(); ++m)
             Mood::Set(m, InstrumentsVolume) = Mood::Set(m, SoundfilesVolume) = 30 + m;
         const int other = Mood::Num == 0 ? 1 : 0;
+        // Each round moves the sliders on: setting a slider to the value it
+        // shows is no change, as a click on its thumb is none.
+        const int on = all ? -1 : 0;
 
-        userSets(w.VolumeSuperSlider[0], 63);
-        EXPECT_EQ(core.engine().play.MasterVolSet, 63);
-        EXPECT_EQ(keptPlayerValues().overallLevel, 63);
+        userSets(w.VolumeSuperSlider[0], 63 + on);
+        EXPECT_EQ(core.engine().play.MasterVolSet, 63 + on);
+        EXPECT_EQ(keptPlayerValues().overallLevel, 63 + on);
 
-        userSets(w.VolumeSuperSlider[1], 72);
-        EXPECT_EQ(core.engine().play.InstrumentVol, 72);
-        EXPECT_EQ(Mood::Set(Mood::Num, InstrumentsVolume), 72);
-        EXPECT_EQ(Mood::Set(other, InstrumentsVolume), all ? 72 : 30 + other);
+        userSets(w.VolumeSuperSlider[1], 72 + on);
+        EXPECT_EQ(core.engine().play.InstrumentVol, 72 + on);
+        EXPECT_EQ(Mood::Set(Mood::Num, InstrumentsVolume), 72 + on);
+        EXPECT_EQ(Mood::Set(other, InstrumentsVolume), all ? 72 + on : 30 + other);
 
-        userSets(w.VolumeSuperSlider[2], 41);
-        EXPECT_EQ(core.engine().play.SoundfileVol, 41);
-        EXPECT_EQ(Mood::Set(other, SoundfilesVolume), all ? 41 : 30 + other);
+        userSets(w.VolumeSuperSlider[2], 41 + on);
+        EXPECT_EQ(core.engine().play.SoundfileVol, 41 + on);
+        EXPECT_EQ(Mood::Set(other, SoundfilesVolume), all ? 41 + on : 30 + other);
         EXPECT_EQ(w.speakerLevel(2), 1);
     }
 }
@@ -196,6 +199,8 @@ TEST_F(QuickWindowsTest, TempoKeepsTenthsOnlyForThePlayingMood)
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument Tempo Slider");
 
     QTest::mouseClick(w.ChangeAllButton, Qt::LeftButton);
+    // Away and back: 55 where the slider stands already would be no change.
+    userSets(tempo, 60);
     userSets(tempo, 55);
     EXPECT_EQ(column(Tempo), std::vector<double>(size_t(Mood::Set.rows()), 5.0));
     EXPECT_EQ(tempo->value(), 50);

@@ -1,3 +1,4 @@
+#include "../../modal_file_dialog.h"
 #include "../../recording/recording_rig.h"
 #include "../../scripted_asker.h"
 #include "controls/widgets/led_display.h"
@@ -158,6 +159,44 @@ TEST(RecordWindowTest, TheStateTableHoldsOnTheRealWindowForBothMethods)
     }
 }
 
+// The save dialog offers the files the recording will be first (by the
+// method, and for digital audio by the file type), and every file after.
+TEST(RecordWindowTest, TheSaveDialogOffersTheRecordingsFileTypeFirst)
+{
+    struct Case {
+        int method;
+        int filetype;
+        const char* first;
+    };
+    const Case cases[] = {
+        { 0, 7, "MIDI Files (*.mid)" },
+        { 1, 0, "WAVE Files (*.wav)" }, // "No Conversion" keeps the capture's WAV
+        { 1, 1, "AIFF Files (*.aiff)" },
+        { 1, 4, "Sun Audio Files (*.snd)" },
+        { 1, 6, "WAVE Files (*.wav)" },
+        { 1, 7, "FLAC Files (*.flac)" },
+        { 1, 8, "Ogg Vorbis Files (*.ogg)" },
+        { 1, 9, "MP3 Files (*.mp3)" },
+    };
+    WindowRig rig;
+    rig.window.saveDialog = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        chooseFormat(c.filetype, 0, 1, 5);
+        rig.window.methodButton(c.method)->click();
+        QStringList offered;
+        QString selected;
+        whileFileDialogShows([&] { rig.window.fileAction()->trigger(); },
+            [&](QFileDialog& dialog) {
+                offered = dialog.nameFilters();
+                selected = dialog.selectedNameFilter();
+            });
+        EXPECT_EQ(
+            offered.join(QStringLiteral(" | ")).toStdString(), std::string(c.first) + " | All Files (*)");
+        EXPECT_EQ(selected.toStdString(), c.first);
+    }
+}
+
 TEST(RecordWindowTest, TheRecordingTimerStopsAtItsLength)
 {
     WindowRig rig;
@@ -172,6 +211,9 @@ TEST(RecordWindowTest, TheRecordingTimerStopsAtItsLength)
     rig.playFor(1);
     EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
+    EXPECT_EQ(rig.window.messageText(), "File Recorded: '" + rig.path(QStringLiteral("Night.mid")) + u'\'')
+        << "as the stop command says";
+    EXPECT_EQ(rig.window.signText(), "Stopped");
 }
 
 TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
@@ -195,6 +237,7 @@ TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
     EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_FALSE(RecordWindowSettings::ShowRecordWindow);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
+    EXPECT_EQ(rig.window.messageText(), "File Recorded: '" + rig.path(QStringLiteral("Night.mid")) + u'\'');
 }
 
 TEST(RecordWindowTest, BadInputGivesThePartsMessages)

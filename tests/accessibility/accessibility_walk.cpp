@@ -1,0 +1,362 @@
+#include "accessibility_walk.h"
+
+#include "controls/sliders/rotary_knob.h"
+#include "controls/sliders/super_slider.h"
+#include "controls/widgets/add_remove_buttons.h"
+#include "services/appearance.h"
+#include "undo/controls/search_field.h"
+#include "undo/widgets/undo_window.h"
+#include "undo/undo_stack.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace AccessibilityWalk {
+
+namespace {
+
+QString step(const QObject* object)
+{
+    if (!object->objectName().isEmpty())
+        return object->objectName();
+    const QObject* parent = object->parent();
+    int count = 0;
+    if (parent != nullptr) {
+        for (const QObject* sibling : parent->children()) {
+            if (sibling == object)
+                break;
+            if (sibling->objectName().isEmpty()
+                && qstrcmp(sibling->metaObject()->className(), object->metaObject()->className()) == 0)
+                ++count;
+        }
+    }
+    return QString::fromLatin1(object->metaObject()->className()) + QLatin1Char('#') + QString::number(count);
+}
+
+QString states(QAccessible::State s)
+{
+    QStringList names;
+    if (s.disabled)
+        names << QStringLiteral("disabled");
+    if (s.invisible)
+        names << QStringLiteral("invisible");
+    if (s.checkable)
+        names << QStringLiteral("checkable");
+    if (s.checked)
+        names << QStringLiteral("checked");
+    if (s.pressed)
+        names << QStringLiteral("pressed");
+    if (s.selected)
+        names << QStringLiteral("selected");
+    if (s.expanded)
+        names << QStringLiteral("expanded");
+    return names.join(QLatin1Char(','));
+}
+
+void addTree(QAccessibleInterface* iface, int depth, QStringList& lines)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    static const QMetaEnum roles = QMetaEnum::fromType<QAccessible::Role>();
+    QString line = QString(depth * 2, QLatin1Char(' ')) + QString::fromLatin1(roles.valueToKey(iface->role()))
+        + QStringLiteral(" \"") + iface->text(QAccessible::Name) + QLatin1Char('"');
+    if (const QString value = iface->text(QAccessible::Value); !value.isEmpty())
+        line += QStringLiteral(" = \"") + value + QLatin1Char('"');
+    if (const QString description = iface->text(QAccessible::Description); !description.isEmpty())
+        line += QStringLiteral(" (") + description + QLatin1Char(')');
+    if (QAccessibleValueInterface* value = iface->valueInterface())
+        line += QStringLiteral(" value ") + value->currentValue().toString();
+    if (const QString s = states(iface->state()); !s.isEmpty())
+        line += QStringLiteral(" [") + s + QLatin1Char(']');
+    lines << line;
+    const int count = iface->childCount();
+    for (int i = 0; i < count; ++i)
+        addTree(iface->child(i), depth + 1, lines);
+}
+
+// A user's action of the element, when it has one: its first.
+QString userAction(QAccessibleInterface* iface)
+{
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    if (actions == nullptr)
+        return {};
+    const QStringList names = actions->actionNames();
+    for (const QString& name : names) {
+        if (name == QAccessibleActionInterface::setFocusAction())
+            continue;
+        return name;
+    }
+    return {};
+}
+
+void addActionable(QAccessibleInterface* iface, std::vector<Actionable>& out)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    auto* widget = qobject_cast<QWidget*>(iface->object());
+    if (widget == nullptr)
+        return; // a list's cells and a menu bar's items are not walked
+    if (!widget->isVisible())
+        return;
+    const QString action = userAction(iface);
+    if (!action.isEmpty() && widget->isEnabled())
+        out.push_back({ widget, action });
+    const int count = iface->childCount();
+    for (int i = 0; i < count; ++i)
+        addActionable(iface->child(i), out);
+}
+
+// Where a click does what the action does.
+QPoint clickPoint(const Actionable& element)
+{
+    QWidget* w = element.widget;
+    if (qobject_cast<QCheckBox*>(w) != nullptr || qobject_cast<QRadioButton*>(w) != nullptr)
+        return { 8, w->height() / 2 };
+    if (qobject_cast<AddRemoveButtons*>(w) != nullptr)
+        return { element.action == QLatin1String("Remove") ? 34 : 11, w->height() / 2 };
+    if (qobject_cast<SearchFieldCanvas*>(w) != nullptr)
+        return { 12, w->height() / 2 };
+    return w->rect().center();
+}
+
+void wheel(QWidget* w, bool up)
+{
+    // The program's own controls turn the wheel's way round with the user's
+    // setting; Qt's step up with the wheel turned away from the user.
+    const bool own = qobject_cast<SuperSlider*>(w) != nullptr || qobject_cast<RotaryKnob*>(w) != nullptr;
+    int delta = up ? 120 : -120;
+    if (own)
+        delta = -delta * Appearance::mouseWheelSign;
+    const QPoint at = w->rect().center();
+    QWheelEvent event(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+        Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &event);
+}
+
+} // namespace
+
+QString pathOf(const QWidget* widget, const QWidget* top)
+{
+    QStringList steps;
+    for (const QObject* o = widget; o != nullptr && o != top; o = o->parent())
+        steps.prepend(step(o));
+    return steps.join(QLatin1Char('/'));
+}
+
+QWidget* find(QWidget* top, const QString& path)
+{
+    QObject* at = top;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        QObject* next = nullptr;
+        for (QObject* child : at->children()) {
+            if (step(child) == part) {
+                next = child;
+                break;
+            }
+        }
+        if (next == nullptr)
+            return nullptr;
+        at = next;
+    }
+    return qobject_cast<QWidget*>(at);
+}
+
+QString tree(QAccessibleInterface* iface)
+{
+    QStringList lines;
+    addTree(iface, 0, lines);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString shownWindows()
+{
+    QList<QWidget*> windows;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible())
+            windows << w;
+    }
+    std::sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+        return std::pair(a->windowTitle(), QString::fromLatin1(a->metaObject()->className()))
+            < std::pair(b->windowTitle(), QString::fromLatin1(b->metaObject()->className()));
+    });
+    QStringList lines;
+    for (QWidget* w : windows) {
+        lines << QStringLiteral("window %1 \"%2\"%3")
+                     .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle(),
+                         w->isWindowModified() ? QStringLiteral(" modified") : QString());
+        if (auto* undo = dynamic_cast<UndoWindow*>(w); undo != nullptr && undo->uMgr() != nullptr)
+            lines << QStringLiteral("undo \"%1\" redo \"%2\"")
+                         .arg(undo->uMgr()->undoMenuText(), undo->uMgr()->redoMenuText());
+        lines << tree(QAccessible::queryAccessibleInterface(w));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::vector<Actionable> actionable(QWidget* top)
+{
+    std::vector<Actionable> out;
+    addActionable(QAccessible::queryAccessibleInterface(top), out);
+    return out;
+}
+
+void byMouse(const Actionable& element)
+{
+    if (element.action == QAccessibleActionInterface::increaseAction())
+        wheel(element.widget, true);
+    else if (element.action == QAccessibleActionInterface::decreaseAction())
+        wheel(element.widget, false);
+    else
+        QTest::mouseClick(element.widget, Qt::LeftButton, {}, clickPoint(element));
+}
+
+void byAccessibility(const Actionable& element)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(element.widget);
+    if (iface != nullptr && iface->actionInterface() != nullptr)
+        iface->actionInterface()->doAction(element.action);
+}
+
+void settle()
+{
+    for (int round = 0; round < 4; ++round) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+}
+
+class ModalCloser::Filter : public QObject {
+public:
+    Filter(QStringList& log, std::vector<QWidget*> keep)
+        : m_log(log)
+        , m_keep(std::move(keep))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show || !watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!w->isWindow() || std::find(m_keep.begin(), m_keep.end(), w) != m_keep.end())
+            return false;
+        const bool popup = w->windowType() == Qt::Popup || qobject_cast<QMenu*>(w) != nullptr;
+        if (!popup && !w->isModal())
+            return false;
+        m_log << QStringLiteral("shown %1 \"%2\"")
+                     .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+        QPointer<QWidget> shown(w);
+        QTimer::singleShot(0, w, [shown] {
+            if (shown.isNull())
+                return;
+            if (auto* dialog = qobject_cast<QDialog*>(shown.data()))
+                dialog->reject();
+            else if (auto* combo = qobject_cast<QComboBox*>(shown->parentWidget()))
+                combo->hidePopup(); // as Escape closes a pop-up list
+            else
+                shown->close();
+        });
+        return false;
+    }
+
+private:
+    QStringList& m_log;
+    std::vector<QWidget*> m_keep;
+};
+
+ModalCloser::ModalCloser(QStringList& log, std::vector<QWidget*> keep)
+    : m_filter(new Filter(log, std::move(keep)))
+{
+    qApp->installEventFilter(m_filter);
+}
+
+ModalCloser::~ModalCloser()
+{
+    qApp->removeEventFilter(m_filter);
+    delete m_filter;
+}
+
+namespace {
+
+QStringList g_warnings;
+QStringList g_namesChanged;
+QtMessageHandler g_previousHandler = nullptr;
+
+void keepAccessibilityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.contains(QLatin1String("QAccessible")))
+        g_warnings << message;
+    if (g_previousHandler != nullptr)
+        g_previousHandler(type, context, message);
+}
+
+void readEvent(QAccessibleEvent* event)
+{
+    QAccessibleInterface* iface = event->accessibleInterface();
+    if (iface == nullptr || !iface->isValid())
+        return;
+    const QString name = iface->text(QAccessible::Name);
+    iface->text(QAccessible::Value);
+    iface->state();
+    if (event->type() == QAccessible::NameChanged)
+        g_namesChanged << name;
+}
+
+} // namespace
+
+ScreenReader::ScreenReader()
+{
+    g_warnings.clear();
+    g_namesChanged.clear();
+    g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
+    QAccessible::installUpdateHandler(readEvent);
+    QAccessible::setActive(true);
+}
+
+ScreenReader::~ScreenReader()
+{
+    QAccessible::setActive(false);
+    QAccessible::installUpdateHandler(nullptr);
+    qInstallMessageHandler(g_previousHandler);
+}
+
+QStringList ScreenReader::warnings() const
+{
+    return g_warnings;
+}
+
+int ScreenReader::nameChangesTo(const QString& name) const
+{
+    return int(g_namesChanged.count(name));
+}
+
+QString difference(const QString& expected, const QString& actual)
+{
+    const QStringList a = expected.split(QLatin1Char('\n'));
+    const QStringList b = actual.split(QLatin1Char('\n'));
+    QStringList out;
+    const qsizetype n = std::max(a.size(), b.size());
+    for (qsizetype i = 0; i < n && out.size() < 12; ++i) {
+        const QString left = a.value(i);
+        const QString right = b.value(i);
+        if (left != right)
+            out << QStringLiteral("  line %1\n    click: %2\n    access: %3").arg(i).arg(left, right);
+    }
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace AccessibilityWalk

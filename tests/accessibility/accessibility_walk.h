@@ -1,0 +1,85 @@
+#pragma once
+
+// Walking a window as a screen reader does: its accessibility tree as text,
+// the elements that can be acted on, and each act done twice, as the mouse
+// does it and as the accessibility layer does it.
+
+#include <QAccessible>
+#include <QPoint>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+class QWidget;
+
+namespace AccessibilityWalk {
+
+// The widget's place below top: object names (or class and count among
+// its like siblings) from top down, so a second build of the same window
+// finds the same widget.
+QString pathOf(const QWidget* widget, const QWidget* top);
+QWidget* find(QWidget* top, const QString& path);
+
+// One line per element below the interface, indented by depth: role, name,
+// value, description and the states a user hears (focus left out: the mouse
+// gives it where the accessibility layer does not).
+QString tree(QAccessibleInterface* iface);
+// Every shown window: title, modified mark and the tree.
+QString shownWindows();
+
+// The widgets below top, visible and enabled, whose interface offers an
+// action a user takes (press, toggle, increase, decrease, show menu), in
+// the tree's order, with that default action.
+struct Actionable {
+    QWidget* widget = nullptr;
+    QString action;
+};
+std::vector<Actionable> actionable(QWidget* top);
+
+// The same act by the mouse (a click where the action's part is drawn, or a
+// wheel notch for increase and decrease) and by the accessibility layer.
+void byMouse(const Actionable& element);
+void byAccessibility(const Actionable& element);
+
+// Handles what is pending: posted events and zero-time timers, several
+// rounds so that work queued by work is done too.
+void settle();
+
+// While alive, every window that opens modally (a dialog, a menu, a pop-up
+// list) is noted in the log and closed at once, so that an act that opens
+// one comes back; windows in `keep` stay.
+class ModalCloser {
+public:
+    ModalCloser(QStringList& log, std::vector<QWidget*> keep);
+    ~ModalCloser();
+    ModalCloser(const ModalCloser&) = delete;
+    ModalCloser& operator=(const ModalCloser&) = delete;
+
+private:
+    class Filter;
+    Filter* m_filter;
+};
+
+// While alive, accessibility is on as under a screen reader: every event
+// the program sends is read as AT-SPI reads it (the element it names, its
+// name, value and state), and every message Qt's accessibility prints is
+// kept.
+class ScreenReader {
+public:
+    ScreenReader();
+    ~ScreenReader();
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // The warnings printed so far that name Qt's accessibility classes.
+    QStringList warnings() const;
+    // The name changes announced so far for an element with this name.
+    int nameChangesTo(const QString& name) const;
+};
+
+// The lines where two texts differ, for a failure message.
+QString difference(const QString& expected, const QString& actual);
+
+} // namespace AccessibilityWalk
