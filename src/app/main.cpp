@@ -159,6 +159,11 @@ int main(int argc, char** argv)
     GlobalMethods::ChooseWindowSystem();
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     const bool noDisplay = platform == "offscreen" || platform == "minimal";
+    // The ticker draws into an X window of its own; without this Qt would give
+    // every control beside it (and their parents) a native window too, and a
+    // control that paints only part of itself over a window of its own shows
+    // black where no compositor runs.
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
     GlimWaverApplication app(argc, argv);
     // Before any window is read: Qt's own buttons and labels are then heard
     // and pressed as the program's controls are.
@@ -278,36 +283,43 @@ int main(int argc, char** argv)
     std::unique_ptr<ColorWindow> colours;
     // The preferences window shows an arrangement the chimes' menu chose (set below).
     std::function<void(int)> chimeArrangementChosen;
+    const auto makeChimes = [&chimes, &program, &chimeArrangementChosen] {
+        if (chimes)
+            return;
+        chimes = std::make_unique<ChimeWindow>(
+            program.core().engineEvents(), program.core().soundSettings(), program.windowTimers());
+        QObject::connect(chimes.get(), &ChimeWindow::arrangementChosen, chimes.get(),
+            [&chimeArrangementChosen](int arrangement) {
+                if (chimeArrangementChosen)
+                    chimeArrangementChosen(arrangement);
+            });
+    };
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes,
         { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
-            [&chimes, &program, &chimeArrangementChosen] {
-                if (!chimes) {
-                    chimes = std::make_unique<ChimeWindow>(program.core().engineEvents(),
-                        program.core().soundSettings(), program.windowTimers());
-                    QObject::connect(chimes.get(), &ChimeWindow::arrangementChosen, chimes.get(),
-                        [&chimeArrangementChosen](int arrangement) {
-                            if (chimeArrangementChosen)
-                                chimeArrangementChosen(arrangement);
-                        });
-                }
+            [&chimes, makeChimes] {
+                makeChimes();
                 chimes->Startup();
             },
             [&chimes] {
                 if (chimes)
                     chimes->ShutDown();
-            } });
+            },
+            makeChimes });
+    const auto makeColours = [&colours, &program] {
+        if (!colours)
+            colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
+                program.core().soundSettings(), [&engine = program.core().engine()] {
+                    return std::array<int, 3> { engine.notes.MaxNotes[0], engine.notes.MaxNotes[1],
+                        engine.notes.MaxNotes[2] };
+                });
+    };
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors,
         { [&colours] { return static_cast<QWidget*>(colours.get()); },
-            [&colours, &program] {
-                if (!colours)
-                    colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
-                        program.core().soundSettings(), [&engine = program.core().engine()] {
-                            return std::array<int, 3> { engine.notes.MaxNotes[0], engine.notes.MaxNotes[1],
-                                engine.notes.MaxNotes[2] };
-                        });
+            [&colours, makeColours] {
+                makeColours();
                 colours->StartUp();
             },
-            {} });
+            {}, makeColours });
     QObject::connect(&program.core().engineEvents(), &EngineEvents::noteSlotsChanged, &app,
         [] { WindowToggles::UpdateShowColors(); });
 

@@ -53,8 +53,13 @@ void shutDown(ProgramWindow which)
         w->close();
 }
 
+// Places the window at its kept place, made first if need be: a window
+// shown before it is placed opens where the window system puts it.
 void placeAt(ProgramWindow which, int top, int left)
 {
+    if (const WindowSlot* slot = slotOf(which);
+        slot != nullptr && slot->make && programWindow(which) == nullptr)
+        slot->make();
     if (QWidget* w = programWindow(which))
         w->setGeometry(QRect(QPoint(left, top), w->size()));
 }

@@ -28,6 +28,9 @@ struct WindowSlot {
     std::function<QWidget*()> window; // the window while it exists, else nullptr
     std::function<void()> startUp; // sizes, places, shows and starts it
     std::function<void()> shutDown; // stops and closes it; none: the window is closed
+    // Makes the window, hidden, when it does not exist yet, so that it can be
+    // placed before it first shows; none: only startUp makes it.
+    std::function<void()> make = {};
 };
 void setWindowSlot(ProgramWindow which, WindowSlot slot);
 // nullptr when the window has no slot or does not exist.

@@ -1,6 +1,7 @@
 #include "state/window_settings.h"
 
 #include "services/state_report.h"
+#include "state/player_values.h"
 
 #include <QStringList>
 
@@ -30,6 +31,8 @@ void SetFirstRunPlaces(int screenWidth, int screenHeight)
     ColorWindowSettings::ColorWindowLeft = beside;
     ChimeWindowSettings::ChimeWindowTop = top;
     ChimeWindowSettings::ChimeWindowLeft = beside;
+    keptPlayerValues().volumesWindowTop = top;
+    keptPlayerValues().volumesWindowLeft = beside;
     KeyboardSettings::KeyboardTop = top + WindowHeight + 10;
     KeyboardSettings::KeyboardLeft = GlimWaverLeft;
 }

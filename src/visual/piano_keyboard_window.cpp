@@ -1,6 +1,7 @@
 #include "visual/piano_keyboard_window.h"
 
 #include "core/glimwaver_core.h"
+#include "services/quitting.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
@@ -674,7 +675,9 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
     // The frame's place, as move() takes it.
     s.top = y();
     s.left = x();
-    const bool byUser = !QGuiApplication::closingDown();
+    // Quit closes the windows before the application goes down: the
+    // keyboard open at a quit opens again at the next start.
+    const bool byUser = !Quitting::ShutDown && !QGuiApplication::closingDown();
     if (byUser)
         s.shown = false;
     PianoChannel::setSettings(s);

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -57,8 +58,12 @@ protected:
         palette.setColor(QPalette::Window, kPaint);
         w->setPalette(palette);
         w->setAutoFillBackground(true);
+        // Shown where the test wants it, as if dragged there: a window
+        // would otherwise open wholly on its screen.
         w->setGeometry(content);
+        setPlaceOnShow(false);
         w->show();
+        setPlaceOnShow(true);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         windows.push_back(std::move(w));
         return windows.back().get();
@@ -153,6 +158,102 @@ TEST_F(X11PlacementTest, ResetCentresOnTheMainScreen)
     // Centred in (0, 30, 800, 1140) from 500 by 400, then 250 by 150.
     EXPECT_EQ(w->geometry(), QRect(150, 400, 250, 150));
     EXPECT_TRUE(showsOnlyAt({ { 155, 405 }, { 395, 545 } }, { { 1100, 800 } }));
+}
+
+// One screen of the given size with a 30-pixel panel on top.
+QList<ScreenArea> oneScreen(QSize size)
+{
+    return { { QRect(QPoint(0, 0), size), QRect(0, 30, size.width(), size.height() - 30) } };
+}
+
+TEST_F(X11PlacementTest, EveryWindowOpensWhollyOnItsScreenAtEverySize)
+{
+    struct Kind {
+        const char* what;
+        QRect asked;
+        QSize minimum;
+    };
+    const Kind kinds[] = {
+        { "beside a window, over the right edge", QRect(955, 225, 505, 600), QSize(160, 135) },
+        { "over the bottom edge", QRect(300, 700, 400, 300), QSize() },
+        { "under the panel", QRect(200, 0, 400, 300), QSize() },
+        { "taller than the screen", QRect(100, 100, 500, 2000), QSize(200, 200) },
+        { "wholly off to the left", QRect(-3000, 100, 300, 200), QSize() },
+    };
+    for (const QSize size : { QSize(1280, 800), QSize(1024, 768) }) {
+        setScreenListSource([size] { return oneScreen(size); });
+        const QRect available = oneScreen(size).first().available;
+        for (const Kind& kind : kinds) {
+            QWidget w;
+            if (kind.minimum.isValid())
+                w.setMinimumSize(kind.minimum);
+            w.setGeometry(kind.asked);
+            w.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+            EXPECT_TRUE(available.contains(w.geometry()))
+                << kind.what << " at " << size.width() << "x" << size.height() << ": " << w.geometry().x()
+                << "," << w.geometry().y() << " " << w.width() << "x" << w.height();
+        }
+    }
+}
+
+TEST_F(X11PlacementTest, ASheetOpensCentredOverItsWindow)
+{
+    QWidget* parent = window(QRect(50, 200, 610, 369));
+    for (const QSize sheetSize : { QSize(340, 100), QSize(530, 300) }) {
+        QWidget sheet(parent, Qt::Window);
+        sheet.setWindowModality(Qt::WindowModal);
+        sheet.resize(sheetSize);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        EXPECT_LE(std::abs(sheet.geometry().center().x() - parent->geometry().center().x()), 1);
+        EXPECT_LE(std::abs(sheet.geometry().center().y() - parent->geometry().center().y()), 1);
+    }
+}
+
+TEST_F(X11PlacementTest, AWindowWithoutAPlaceOpensOverTheFrontWindow)
+{
+    QWidget* front = window(QRect(200, 300, 600, 400));
+    QWidget w;
+    w.resize(280, 155);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    EXPECT_EQ(w.geometry().center(), front->geometry().center());
+}
+
+TEST_F(X11PlacementTest, ACompanionOpensBesideItsWindowWhereThereIsRoom)
+{
+    setScreenListSource([] { return oneScreen(QSize(1280, 800)); });
+    struct Case {
+        const char* what;
+        QRect companion;
+        QPoint expected;
+    };
+    const Case cases[] = {
+        { "room on the right", QRect(630, 100, 280, 200), QPoint(920, 100) },
+        { "none on the right", QRect(900, 100, 280, 200), QPoint(610, 100) },
+        { "none on either side", QRect(100, 100, 1000, 200), QPoint(1000, 100) },
+    };
+    for (const Case& c : cases) {
+        QWidget* companion = window(c.companion);
+        QWidget list;
+        list.resize(280, 155);
+        placeBeside(&list, companion);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        EXPECT_EQ(list.geometry().topLeft(), c.expected) << c.what;
+        companion->hide();
+    }
+}
+
+TEST_F(X11PlacementTest, ASmallerScreenBringsTheShownWindowsBack)
+{
+    QWidget* w = window(QRect(300, 200, 400, 300));
+    w->setGeometry(QRect(1100, 700, 400, 300));
+    setScreenListSource([] { return oneScreen(QSize(1024, 768)); });
+    keepWindowsOnScreens();
+    EXPECT_EQ(w->geometry(), QRect(624, 468, 400, 300));
+    EXPECT_TRUE(showsOnlyAt({ { 630, 475 }, { 1020, 765 } }, { { 1300, 900 } }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/info_windows/startup_message_window.h"
 
 #include "app/info_windows/logo_canvas.h"
+#include "services/desktop/window_stacking.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -57,7 +58,7 @@ QPoint InitMsgWindow::CentredOn(const QSize& screen, const QSize& window)
 
 void InitMsgWindow::openAndShow()
 {
-    setWindowOpacity(0.75);
+    GlobalMethods::SetWindowAlpha(this, 0.75);
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen != nullptr)
         move(screen->geometry().topLeft() + CentredOn(screen->geometry().size(), size()));

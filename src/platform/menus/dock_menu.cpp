@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -50,10 +51,11 @@ DockMenu::~DockMenu() = default;
 
 bool DockMenu::ShowInTray(const QIcon& icon)
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable())
-        return false;
-    makeTrayIcon(icon)->show();
-    return true;
+    const bool tray = QSystemTrayIcon::isSystemTrayAvailable();
+    // Qt's X11 tray icon follows the tray's selection owner by itself.
+    if (tray || QGuiApplication::platformName() == QLatin1String("xcb"))
+        makeTrayIcon(icon)->show();
+    return tray;
 }
 
 QSystemTrayIcon* DockMenu::makeTrayIcon(const QIcon& icon)

@@ -33,10 +33,13 @@ public:
     MacMenu& menu() { return m_menu; }
 
     // Puts the menu on a tray icon when the desktop has a tray; answers
-    // whether it did. Without a tray the menu exists all the same.
+    // whether it did. Without a tray the menu exists all the same; on X11
+    // the icon is shown all the same, and Qt docks it when a tray takes the
+    // tray selection later (a program started with the session may come
+    // before the desktop's panel).
     bool ShowInTray(const QIcon& icon);
     // The tray icon carrying this menu, made once and not yet shown; clicks
-    // on it raise Activated. ShowInTray makes it when there is a tray.
+    // on it raise Activated. ShowInTray makes it (where it shows it).
     QSystemTrayIcon* makeTrayIcon(const QIcon& icon);
     QSystemTrayIcon* trayIcon() const { return m_tray.get(); }
 

@@ -4,6 +4,7 @@
 #include "services/desktop/error_msg_window.h"
 #include "services/desktop/message_boxes.h"
 #include "services/desktop/ui_services.h"
+#include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/my_msg.h"
 #include "services/window_list.h"
@@ -17,6 +18,7 @@ void install(Display display)
     static DesktopAsker asker;
     Ask::setAsker(&asker);
     GlobalMethods::WindowRegistry::instance();
+    GlobalMethods::installOpenPlacement();
     GlobalMethods::setVisibleWindowsSource(GlobalMethods::VisibleWindowList);
     GlobalMethods::SetHelpTagsDisplayed(GlobalMethods::HelpTagsDisplayed());
     ErrorReporter::installDesktopErrorReporting();

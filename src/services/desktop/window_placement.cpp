@@ -9,9 +9,12 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QShowEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -20,6 +23,7 @@ namespace GlobalMethods {
 namespace {
 
 ScreenListSource g_screens;
+bool g_placeOnShow = true;
 
 // The slide: a few frames between the start and the target, each shown for
 // a moment through Wait (which keeps the event loop running, as a redraw wait does).
@@ -70,6 +74,155 @@ void slideTo(QWidget* window, const QRect& target)
     if (!guard.isNull())
         window->setGeometry(target);
 }
+
+// The offscreen and minimal platforms have no screen a window could be off.
+bool placesWindows()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+bool isPlacedWindow(const QWidget* widget)
+{
+    if (widget == nullptr || !widget->isWindow())
+        return false;
+    const Qt::WindowType type = widget->windowType();
+    return type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop;
+}
+
+bool hasOwnFrame(const QWidget* window)
+{
+    return !window->windowFlags().testFlag(Qt::FramelessWindowHint)
+        && window->windowType() != Qt::SplashScreen;
+}
+
+QMargins measuredFrame(const QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect content = window->geometry();
+    return { content.left() - frame.left(), content.top() - frame.top(), frame.right() - content.right(),
+        frame.bottom() - content.bottom() };
+}
+
+// The title bar and borders the window manager adds. X11 tells them only
+// once a window is mapped; before that, another shown window's frame is the
+// best guess (none without a window manager).
+QMargins frameMargins(const QWidget* window)
+{
+    if (!hasOwnFrame(window))
+        return {};
+    const QMargins own = measuredFrame(window);
+    if (!own.isNull() || window->isVisible())
+        return own;
+    for (QWidget* other : WindowRegistry::instance().windows()) {
+        if (other != window && other->isVisible() && isPlacedWindow(other) && hasOwnFrame(other)) {
+            const QMargins m = measuredFrame(other);
+            if (!m.isNull())
+                return m;
+        }
+    }
+    return {};
+}
+
+// One axis: the frame from `start`, `length` long, within [low, low + room).
+int within(int start, int length, int low, int room)
+{
+    if (length >= room)
+        return low;
+    return std::clamp(start, low, low + room - length);
+}
+
+bool isSheet(const QWidget* window)
+{
+    return window->parentWidget() != nullptr
+        && (window->windowModality() == Qt::WindowModal || WindowRegistry::frame(window) == SheetFrame);
+}
+
+// The content placed with its frame centred over `over`'s frame.
+void centreOver(QWidget* window, const QRect& over)
+{
+    const QMargins m = frameMargins(window);
+    const QRect frame = window->geometry().marginsAdded(m);
+    const QPoint topLeft(
+        over.left() + (over.width() - frame.width()) / 2, over.top() + (over.height() - frame.height()) / 2);
+    setContentTopLeft(window, topLeft.y() + m.top(), topLeft.x() + m.left());
+}
+
+// What a window with no place of its own belongs over.
+QRect defaultArea(QWidget* window)
+{
+    if (QWidget* parent = window->parentWidget(); parent != nullptr && parent->window()->isVisible())
+        return parent->window()->frameGeometry();
+    QWidget* front = FrontWindow();
+    if (front != nullptr && front != window && front->isVisible())
+        return front->frameGeometry();
+    return Screen(0).available;
+}
+
+bool isPlaceable(const QWidget* window)
+{
+    return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+}
+
+// Places each window as the program shows it, and keeps the shown ones on
+// the screens when these change.
+class OpenPlacement : public QObject {
+public:
+    explicit OpenPlacement(QObject* parent)
+        : QObject(parent)
+    {
+        parent->installEventFilter(this);
+        const auto screensChanged = [this] {
+            if (!m_pending) {
+                m_pending = true;
+                QTimer::singleShot(0, this, [this] {
+                    m_pending = false;
+                    keepWindowsOnScreens();
+                });
+            }
+        };
+        const auto watch = [this, screensChanged](QScreen* screen) {
+            connect(screen, &QScreen::geometryChanged, this, screensChanged);
+            connect(screen, &QScreen::availableGeometryChanged, this, screensChanged);
+        };
+        for (QScreen* screen : QGuiApplication::screens())
+            watch(screen);
+        connect(qApp, &QGuiApplication::screenAdded, this, [watch, screensChanged](QScreen* screen) {
+            watch(screen);
+            screensChanged();
+        });
+        connect(qApp, &QGuiApplication::screenRemoved, this, screensChanged);
+        connect(qApp, &QGuiApplication::primaryScreenChanged, this, screensChanged);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Only shows the program asks for: restoring a minimised window is
+        // the window system's (spontaneous) show and keeps its place.
+        if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
+            && g_placeOnShow) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (isPlacedWindow(widget)) {
+                placeOnOpen(widget);
+                // A window that sizes itself as it shows (a message box does)
+                // is placed again for the size it takes, until the show is over.
+                m_opening = widget;
+                QTimer::singleShot(0, this, [this] { m_opening = nullptr; });
+            }
+        } else if (event->type() == QEvent::Resize && watched == m_opening.data()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (isSheet(widget))
+                centreOver(widget, widget->parentWidget()->window()->frameGeometry());
+            keepWhollyOnScreen(widget);
+        }
+        return false;
+    }
+
+private:
+    bool m_pending = false;
+    QPointer<QWidget> m_opening;
+};
 
 } // namespace
 
@@ -170,6 +323,90 @@ void limitPosition(QWidget* window)
         const int top = truncated(
             Limit(moved.top(), s.available.top() - half, s.available.top() + s.available.height() - half));
         setContentTopLeft(window, top, moved.left());
+    });
+}
+
+void keepWhollyOnScreen(QWidget* window)
+{
+    ErrorReporter::Guarded([&] {
+        requireWindow(window);
+        if (!placesWindows() || !isPlaceable(window))
+            return;
+        const ScreenArea s = Screen(screenNumber(window));
+        const QRect area = s.available.isValid() ? s.available : s.full;
+        if (!area.isValid())
+            return;
+        const QMargins m = frameMargins(window);
+        QRect content = window->geometry();
+        // Smaller where it cannot fit, never below its minimum size.
+        content.setWidth(
+            std::min(content.width(), std::max(window->minimumWidth(), area.width() - m.left() - m.right())));
+        content.setHeight(std::min(
+            content.height(), std::max(window->minimumHeight(), area.height() - m.top() - m.bottom())));
+        const QRect frame = content.marginsAdded(m);
+        const int left = within(frame.left(), frame.width(), area.left(), area.width());
+        const int top = within(frame.top(), frame.height(), area.top(), area.height());
+        content.moveTopLeft(QPoint(left + m.left(), top + m.top()));
+        if (content != window->geometry())
+            window->setGeometry(content);
+    });
+}
+
+void placeOnOpen(QWidget* window)
+{
+    ErrorReporter::Guarded([&] {
+        requireWindow(window);
+        if (!placesWindows() || !isPlaceable(window))
+            return;
+        if (isSheet(window)) {
+            centreOver(window, window->parentWidget()->window()->frameGeometry());
+        } else if (!window->testAttribute(Qt::WA_Moved) && qobject_cast<QDialog*>(window) == nullptr) {
+            // QDialog has centred a dialog over its parent already.
+            centreOver(window, defaultArea(window));
+        }
+        keepWhollyOnScreen(window);
+    });
+}
+
+void placeBeside(QWidget* window, QWidget* companion)
+{
+    ErrorReporter::Guarded([&] {
+        requireWindow(window);
+        if (!placesWindows() || companion == nullptr || !companion->isVisible())
+            return;
+        const QRect beside = companion->frameGeometry();
+        const QMargins m = frameMargins(window);
+        const QRect frame = window->geometry().marginsAdded(m);
+        const ScreenArea s = Screen(screenNumber(companion));
+        const QRect area = s.available.isValid() ? s.available : s.full;
+        int left = beside.right() + 1 + kBesideGap;
+        if (left + frame.width() > area.left() + area.width()
+            && beside.left() - kBesideGap - frame.width() >= area.left())
+            left = beside.left() - kBesideGap - frame.width();
+        setContentTopLeft(window, beside.top() + m.top(), left + m.left());
+        keepWhollyOnScreen(window);
+    });
+}
+
+void installOpenPlacement()
+{
+    static QPointer<OpenPlacement> placement;
+    if (placement.isNull() && QCoreApplication::instance() != nullptr)
+        placement = new OpenPlacement(QCoreApplication::instance());
+}
+
+void setPlaceOnShow(bool on)
+{
+    g_placeOnShow = on;
+}
+
+void keepWindowsOnScreens()
+{
+    ErrorReporter::Guarded([] {
+        const QList<QWidget*> windows = WindowRegistry::instance().windows();
+        for (QWidget* window : windows)
+            if (window->isVisible() && isPlacedWindow(window))
+                keepWhollyOnScreen(window);
     });
 }
 

@@ -68,6 +68,42 @@ int screenNumber(QWidget* window);
 // stays where it is. Failures go to the error handler.
 void limitPosition(QWidget* window);
 
+// Keeps the window's outer frame wholly within the available area (panels
+// and docks left out) of the screen that shows most of it, or of the main
+// screen when it overlaps none: moved the shortest way, and made smaller,
+// down to its minimum size, when it does not fit. Whatever
+// Appearance::limitWindowPosition says: a window must be reachable when it
+// opens and when the screens change. Failures go to the error handler.
+void keepWhollyOnScreen(QWidget* window);
+
+// Where a window opens, applied when the program shows it (see
+// installOpenPlacement): a sheet (a window-modal window with a parent, or
+// one marked as a sheet with a parent) centred over the window it belongs
+// to; a window that has no place of its own (never moved, and not placed
+// by Qt's dialog code) centred over its parent, else over the front
+// window, else on the main screen; then every window kept wholly on its
+// screen. A window the program placed keeps that place when it fits.
+// Failures go to the error handler.
+void placeOnOpen(QWidget* window);
+
+// Places a window that opens beside another one (a companion list beside
+// its window): outer frames kBesideGap apart with their tops level, to the
+// right of the companion, or to its left where the right side of its screen
+// has no room; then wholly on the screen. Nothing happens while the
+// companion is hidden. Failures go to the error handler.
+inline constexpr int kBesideGap = 10;
+void placeBeside(QWidget* window, QWidget* companion);
+
+// Every window the program shows is placed by placeOnOpen, and every shown
+// window is kept wholly on a screen when screens come, go or change their
+// available area. Installed once, on the application object.
+void installOpenPlacement();
+// Tests of what happens to a window dragged anywhere show it there: off,
+// windows keep the place they are shown at.
+void setPlaceOnShow(bool on);
+// Keeps every shown window wholly on a screen (what a screen change does).
+void keepWindowsOnScreens();
+
 // Centres every visible document window on the main screen's available area
 // (from the size it has), then gives it its minimum size with that top-left
 // corner kept. Failures go to the error handler.

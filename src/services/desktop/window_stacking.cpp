@@ -1,5 +1,6 @@
 #include "services/desktop/window_stacking.h"
 
+#include "services/desktop/compositing.h"
 #include "services/desktop/require_window.h"
 #include "services/error_reporter.h"
 #include "services/event_wait.h"
@@ -182,7 +183,7 @@ void SetWindowModified(QWidget* window, bool modified)
 
 void SetWindowAlpha(QWidget* window, double alpha)
 {
-    requireWindow(window)->setWindowOpacity(Limit(alpha, 0.5, 1.0));
+    ApplyWindowOpacity(requireWindow(window), Limit(alpha, 0.5, 1.0));
 }
 
 void SetWindowAttributes(QWidget* window, int attributes, bool on)

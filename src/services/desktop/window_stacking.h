@@ -63,8 +63,9 @@ void MoveWindowBackwards(QWidget* window, QWidget* behind);
 // The unsaved-changes mark: an asterisk after the title. A title without the
 // "[*]" placeholder gets one at its end.
 void SetWindowModified(QWidget* window, bool modified);
-// The opacity limited to 0.5..1 (0.3 gives 0.5, 1.7 gives 1). Needs a
-// compositing window manager to show.
+// The opacity limited to 0.5..1 (0.3 gives 0.5, 1.7 gives 1), shown while a
+// compositing manager runs; without one the window is shown opaque (see
+// ApplyWindowOpacity in services/desktop/compositing.h).
 void SetWindowAlpha(QWidget* window, double alpha);
 // The old attribute bits with their Linux meaning: 16 resizable (off fixes
 // the current size, on gives back the earlier limits), 0x200000 no shadow

@@ -5,6 +5,7 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
+#include "services/quitting.h"
 #include "state/prefs_file.h"
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/save_prompt.h"
@@ -20,6 +21,16 @@
 namespace {
 
 QPointer<UndoWindow> g_front;
+
+// A quit under way is called off through the hook, else by clearing the
+// program's quit flag (the shell then stops quitting).
+void cancelQuit()
+{
+    if (const auto& cancel = UndoTools::hooks().cancelQuit)
+        cancel();
+    else
+        Quitting::ShutDown = false;
+}
 
 std::vector<UndoWindow*> openUndoWindows()
 {
@@ -68,8 +79,10 @@ void UndoWindow::showEvent(QShowEvent* event)
 void UndoWindow::closeEvent(QCloseEvent* event)
 {
     const bool cancelled = ErrorReporter::Guarded([&] {
+        // Without a hook of its own the program's quit flag answers, so a
+        // window closed by Quit is told so and keeps its reopen-at-start state.
         const auto& quitting = UndoTools::hooks().quitting;
-        if (CancelClose(quitting ? quitting() : false))
+        if (CancelClose(quitting ? quitting() : Quitting::ShutDown))
             return true;
         return PromptToSaveChanges();
     });
@@ -140,8 +153,7 @@ bool UndoWindow::PromptToSaveChanges()
                 return false;
             // Nothing written means nothing may be thrown away: the window
             // stays open and changed, and a quit under way is called off.
-            if (const auto& cancel = UndoTools::hooks().cancelQuit)
-                cancel();
+            cancelQuit();
             reportSaveFailure();
             return true;
         }
@@ -149,8 +161,7 @@ bool UndoWindow::PromptToSaveChanges()
             UnwindChanges();
             return false;
         }
-        if (const auto& cancel = UndoTools::hooks().cancelQuit)
-            cancel();
+        cancelQuit();
         return true;
     });
 }

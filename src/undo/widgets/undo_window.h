@@ -133,7 +133,8 @@ inline int& theUndoLimit = UndoSettings::theUndoLimit;
 // What the undo windows need of the program around them. The file writers
 // answer true when the file was written; by default they are the program's
 // preferences and mood-file writers. quitting/cancelQuit read and call off a
-// quit under way (the application shell sets them).
+// quit under way; left empty, the program's quit flag (Quitting::ShutDown)
+// is read and cleared.
 struct ProgramHooks {
     std::function<bool()> savePrefsFile;
     std::function<bool()> saveMoodsFile;

@@ -19,6 +19,7 @@
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
+#include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/graphics/graphic_utils.h"
@@ -653,7 +654,7 @@ void GlimWaver::SetUp()
 {
     ErrorReporter::Guarded([this] {
         m_settingUp = true;
-        setWindowOpacity(std::clamp(Appearance::WindowTransparency, 0.5, 1.0));
+        GlobalMethods::SetWindowAlpha(this, Appearance::WindowTransparency);
         MoodThemeDivider->controlLength = MainWindowSettings::ThemeWidth;
         MoodThemeDivider->forceChange();
         WindowRecolouring::RefreshWindow(this);

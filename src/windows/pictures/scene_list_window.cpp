@@ -22,6 +22,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -267,6 +268,9 @@ void SceneListWindow::resizeEvent(QResizeEvent* event)
 void SceneListWindow::StartUp()
 {
     resize(m_scenes.listWindowSize().expandedTo(kListMinimum));
+    // An open list stays where it is, and a list opened again where it was.
+    if (!std::exchange(m_opened, true) && placeFirstOpen)
+        placeFirstOpen(this);
     GlobalMethods::SetWindowAlpha(this, m_scenes.windowOpacity());
     CloseOptionCheckbox->setChecked(m_scenes.closeOption());
     if (!m_scenes.showListWindow())

@@ -61,6 +61,11 @@ public:
     std::function<void()> help;
     // Gives the picture window the focus (Tab).
     std::function<void()> focusPictureWindow;
+    // Places the window, at its stored size, before it first shows (beside
+    // the picture window); none: it opens where windows without a place of
+    // their own open. The place is not stored: the list opens there again
+    // at the next start.
+    std::function<void(QWidget*)> placeFirstOpen;
 
     // MenuCommandTarget (the undo window's own pass keeps its name).
     using UndoWindow::EnableMenuItems;
@@ -97,4 +102,5 @@ private:
     bool m_ownChange = false; // a change of this window's own, which keeps its history
     QPoint m_mouseStart;
     bool m_dragging = false;
+    bool m_opened = false;
 };

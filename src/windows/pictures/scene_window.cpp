@@ -515,11 +515,19 @@ void SceneWindow::closeEvent(QCloseEvent* event)
     // The run ends after the file in hand.
     if (importer != nullptr && importer->running())
         importer->stopRun();
+    m_closedByQuit = false;
     UndoWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
-    if (!m_quitting)
+    // Closed by a quit, the window opens again at the next start.
+    if (!m_quitting && !m_closedByQuit)
         m_scenes.setShowWindow(false);
+}
+
+bool SceneWindow::CancelClose(bool appQuitting)
+{
+    m_closedByQuit = appQuitting;
+    return false;
 }
 
 void SceneWindow::moveEvent(QMoveEvent* event)

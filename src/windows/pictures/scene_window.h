@@ -92,6 +92,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Never cancels; notes whether a quit closes the window.
+    bool CancelClose(bool appQuitting) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
@@ -118,6 +120,7 @@ private:
     QSize m_pictureSize; // the picture's own size, for its proportions
     bool m_spare = true;
     bool m_quitting = false;
+    bool m_closedByQuit = false; // the close under way is a quit's
     bool m_isMaximized = false;
     bool m_fitting = false;
     QPoint m_mouseStart;

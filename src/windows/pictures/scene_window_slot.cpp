@@ -2,6 +2,7 @@
 
 #include "pictures/scene_state.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/window_placement.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_list_window.h"
 #include "windows/pictures/scene_window.h"
@@ -84,6 +85,8 @@ void SceneWindowSlot::startUpList()
         m_list = std::make_unique<SceneListWindow>(m_scenes, importer());
         m_list->help = m_listHelp;
         m_list->focusPictureWindow = [this] { bringForward(m_window.get()); };
+        // The list's companion: it opens beside the picture window, never over it.
+        m_list->placeFirstOpen = [this](QWidget* list) { GlobalMethods::placeBeside(list, m_window.get()); };
     }
     m_list->StartUp();
 }

@@ -11,6 +11,7 @@
 #include "services/appearance.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/quitting.h"
 #include "services/random.h"
 #include "state/pictures.h"
 #include "state/program_folders.h"
@@ -206,6 +207,13 @@ TEST_F(SceneWindowTest, EscapeClosesAndAQuitKeepsTheSwitch)
     EXPECT_FALSE(window().isVisible());
     EXPECT_FALSE(PictureWindowSettings::ShowScene);
     EXPECT_FALSE(m_scenes.windowVisible()) << "the picture timer stops counting";
+
+    // File > Quit closes the windows before the preferences are written.
+    window().StartUp();
+    Quitting::ShutDown = true;
+    window().close();
+    Quitting::ShutDown = false;
+    EXPECT_TRUE(PictureWindowSettings::ShowScene) << "closed by a quit";
 
     window().StartUp();
     window().setQuitting(true);
