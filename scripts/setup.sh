@@ -15,8 +15,9 @@ packages=(
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  # The SoundFont the program prefers; the benchmarks measure with it (the
-  # tests use TimGM6mb and do not need it).
+  # The SoundFont the program prefers: the level tests render with it as
+  # well as with TimGM6mb (they skip it where it is missing), and the
+  # benchmarks measure with it.
   fluid-soundfont-gm
   pulseaudio
   # The live-cost benchmark turns the first start's question down with a key

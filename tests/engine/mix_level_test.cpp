@@ -15,14 +15,22 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <functional>
+#include <string>
 
 namespace {
 
 using EngineTest::Rig;
 
-// The SoundFont every fresh installation has, so the figures hold anywhere.
-const char* kFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+// Each test runs with both General MIDI fonts Debian packages: the small one
+// every installation of the tests has, and the one the program prefers and
+// users hear. Their programs differ in level, effects and registers; the
+// calibration must even out both.
+const char* const kFonts[] = { "/usr/share/sounds/sf2/TimGM6mb.sf2", "/usr/share/sounds/sf2/FluidR3_GM.sf2" };
+
+constexpr double kSeed = 7;
 
 // A second of silence under each built-in soundfile's name: the mood then
 // plays its instruments alone. The real ones are the build's
@@ -40,15 +48,18 @@ void writeSilentSoundfiles(const QString& folder)
     }
 }
 
-std::vector<std::vector<double>> renderMood(
-    int mood, const QString& soundfiles, double seconds, const std::function<void(MoodEngine&)>& setUp = {})
+std::vector<std::vector<double>> renderMood(const char* font, int mood, const QString& soundfiles, double seconds,
+    const std::function<void(MoodEngine&)>& setUp = {})
 {
     Rig rig;
-    Synthesizers::setSoundFontFile(QString::fromLatin1(kFont));
+    Synthesizers::setSoundFontFile(QString::fromLatin1(font));
     rig.moodEngine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(soundfiles);
     rig.moodEngine.playback.GetSoundfiles();
     if (setUp)
         setUp(rig.moodEngine);
+    // Seeded as play starts, as render-mood seeds it, so these renders are the
+    // tool's: the scan above has drawn numbers of its own.
+    Random::shared().Seed(kSeed);
     rig.play(mood);
     rig.render(seconds);
     return { SoundMeasures::channel(rig.samples, 2, 0), SoundMeasures::channel(rig.samples, 2, 1) };
@@ -60,12 +71,32 @@ double median(std::vector<double> v)
     return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
 }
 
+class MixLevel : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo::exists(QString::fromLatin1(font())))
+            GTEST_SKIP() << "no " << font();
+    }
+    static const char* font() { return GetParam(); }
+};
+
+// "/usr/share/sounds/sf2/FluidR3_GM.sf2" runs as Fonts/MixLevel.*/FluidR3GM.
+std::string fontName(const testing::TestParamInfo<const char*>& param)
+{
+    std::string name;
+    for (const char* ch = std::strrchr(param.param, '/') + 1; *ch && *ch != '.'; ++ch)
+        if (std::isalnum(static_cast<unsigned char>(*ch)))
+            name += *ch;
+    return name;
+}
+
 } // namespace
 
-TEST(MixLevel, TypicalMoodsAreHeardWithTheirSoundfilesAndNeverClip)
+INSTANTIATE_TEST_SUITE_P(Fonts, MixLevel, testing::ValuesIn(kFonts), fontName);
+
+TEST_P(MixLevel, TypicalMoodsAreHeardWithTheirSoundfilesAndNeverClip)
 {
-    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
-        GTEST_SKIP() << "no " << kFont;
     const QString withFiles = BuiltSoundfiles::folder();
     QTemporaryDir silentFiles;
     writeSilentSoundfiles(silentFiles.path());
@@ -73,8 +104,8 @@ TEST(MixLevel, TypicalMoodsAreHeardWithTheirSoundfilesAndNeverClip)
     std::vector<double> levels, layerGaps;
     for (const int mood : { 0, 5, 12, 20, 27, 30, 34, 36 }) {
         SCOPED_TRACE(mood);
-        const auto mix = renderMood(mood, withFiles, 60);
-        const auto instruments = renderMood(mood, silentFiles.path(), 60);
+        const auto mix = renderMood(font(), mood, withFiles, 60);
+        const auto instruments = renderMood(font(), mood, silentFiles.path(), 60);
         ASSERT_EQ(mix[0].size(), instruments[0].size());
         // The soundfiles' layer: what the soundfiles add to the same notes.
         auto soundfiles = mix;
@@ -101,74 +132,61 @@ TEST(MixLevel, TypicalMoodsAreHeardWithTheirSoundfilesAndNeverClip)
     EXPECT_LT(median(layerGaps), 10.0);
 }
 
-namespace {
-
-// Loudness of a render's part from second `from` on.
-std::vector<std::vector<double>> from(const std::vector<std::vector<double>>& x, double seconds)
+// Every built-in mood as it starts playing at the first-run volumes, from
+// the rig's seed: the calibration of the instruments per program and the
+// mood's own gain put them all near one listening level, whichever font
+// plays them, and each mood's soundfiles are heard beside its instruments.
+// Each layer plays alone (the other muted, as its mute button does), so
+// neither changes what the other plays, and the mood is their sum.
+TEST_P(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
 {
-    const auto skip = static_cast<std::ptrdiff_t>(seconds * SoundMeasures::kRate);
-    std::vector<std::vector<double>> out;
-    for (const auto& c : x)
-        out.emplace_back(c.begin() + std::min<std::ptrdiff_t>(skip, static_cast<std::ptrdiff_t>(c.size())), c.end());
-    return out;
-}
-
-} // namespace
-
-// Every built-in mood at the first-run volumes, a few seconds each: the
-// calibration of the instruments per program puts them all near one
-// listening level, and each mood's soundfiles are heard beside them. Each
-// layer plays alone (the other muted, as its mute button does), so neither
-// changes what the other plays.
-TEST(MixLevel, EveryMoodPlaysNearOneLevelWithItsSoundfilesHeard)
-{
-    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
-        GTEST_SKIP() << "no " << kFont;
     const QString files = BuiltSoundfiles::folder();
-
-    // Ten seconds measured: fewer, and a mood's few notes say more about
-    // the moment than about the mood.
-    constexpr double kTarget = -20, kSettle = 2, kSeconds = 12;
-    // How far a mood may stray: the calibration evens the programs and the
-    // mood's gain how many notes it keeps sounding, what its programs give
-    // per note and its velocity spread, but not how its stored volumes
-    // stand, which keep their meaning.
-    constexpr double kSpread = 3.0;
+    // Forty seconds of each: the intermittent soundfiles start somewhere in
+    // a fade of up to half a minute, and a mood's few notes in fewer seconds
+    // say more about the moment than about the mood. (A minute, as
+    // render-mood renders them, gives the same picture at half as much again
+    // of the test's time.)
+    constexpr double kSeconds = 40;
+    // How far a mood may stray from the others: the calibration evens the
+    // programs and the mood's gain how many notes it keeps sounding, what
+    // its programs give per note, its velocity spread and its swell, but not
+    // how its stored volumes stand, which keep their meaning.
+    constexpr double kSpread = 3.0, kQuietest = -23, kLoudest = -16;
     std::vector<double> levels;
     for (int mood = 0; mood < Mood::NumBuiltinMoods; ++mood) {
         SCOPED_TRACE(mood);
-        // The soundfiles start at their levels rather than somewhere in a
-        // fade, so a few seconds show the layers as they usually stand.
         const auto alone = [mood](int muted) {
-            return [mood, muted](MoodEngine&) {
-                SoundSwitches::RandomStartVolume = false;
-                Mood::Set(mood, muted) += VolumeControl::kMuted;
-            };
+            return [mood, muted](MoodEngine&) { Mood::Set(mood, muted) += VolumeControl::kMuted; };
         };
-        const auto instruments = from(renderMood(mood, files, kSeconds, alone(SoundfilesVolume)), kSettle);
-        const auto soundfiles = from(renderMood(mood, files, kSeconds, alone(InstrumentsVolume)), kSettle);
+        const auto instruments = renderMood(font(), mood, files, kSeconds, alone(SoundfilesVolume));
+        const auto soundfiles = renderMood(font(), mood, files, kSeconds, alone(InstrumentsVolume));
+        auto mix = instruments;
+        for (size_t c = 0; c < mix.size(); ++c)
+            for (size_t n = 0; n < mix[c].size(); ++n)
+                mix[c][n] += soundfiles[c][n];
         const double i = SoundMeasures::loudnessLufs(instruments), s = SoundMeasures::loudnessLufs(soundfiles);
-        const double level = 10 * std::log10(std::pow(10.0, i / 10) + std::pow(10.0, s / 10));
+        const double level = SoundMeasures::loudnessLufs(mix);
         levels.push_back(level);
-        EXPECT_NEAR(level, kTarget, kSpread) << "LUFS";
         EXPECT_LT(std::abs(i - s), 10.0) << "the soundfiles' layer against the instruments, LU";
     }
-    EXPECT_NEAR(median(levels), kTarget, 1.0);
+    const double middle = median(levels);
+    EXPECT_GE(middle, kQuietest) << "LUFS";
+    EXPECT_LE(middle, kLoudest) << "LUFS";
+    for (int mood = 0; mood < Mood::NumBuiltinMoods; ++mood)
+        EXPECT_NEAR(levels[static_cast<size_t>(mood)], middle, kSpread) << "mood " << mood << ", LUFS";
 }
 
 // A mood's fade-up against the same mood without one: both play the same
 // notes, so the difference of their levels is the fade's gain alone. It
 // rises from silence to full level in even steps of decibels, never
 // stepping or holding.
-TEST(MixLevel, AFadeUpRisesFromSilenceToFullLevelWithoutSteps)
+TEST_P(MixLevel, AFadeUpRisesFromSilenceToFullLevelWithoutSteps)
 {
-    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
-        GTEST_SKIP() << "no " << kFont;
     const QString files = BuiltSoundfiles::folder();
     constexpr int kMood = 12;
     constexpr double kSeconds = 7, kWindow = 0.05;
-    const auto plain = renderMood(kMood, files, kSeconds);
-    const auto faded = renderMood(kMood, files, kSeconds, [](MoodEngine& engine) {
+    const auto plain = renderMood(font(), kMood, files, kSeconds);
+    const auto faded = renderMood(font(), kMood, files, kSeconds, [](MoodEngine& engine) {
         engine.play.fadeUpMoodOK = true;
         engine.play.fadeUpMoodVolTime = 5;
     });

@@ -82,6 +82,24 @@ TEST(MoodDensity, ANoteCountsWhatItsProgramSpendsAndSpreadVelocitiesCountMore)
         10 * std::log10(2.0368), 1e-9);
 }
 
+// A volume swell runs the channel evenly between (1 - depth) and its level:
+// the mood sounds that much softer on average, and its gain makes it up.
+TEST(MoodDensity, ASwellingInstrumentCountsTheMeanPowerItsSwellLeaves)
+{
+    struct Case {
+        double amount, power;
+    };
+    for (const Case c : { Case { 0, 1 }, Case { 50, 1 - 0.5 + 0.25 / 3 }, Case { 100, 1.0 / 3 }, Case { 180, 1.0 / 3 } }) {
+        Voice v { 3, 3000, 3000, 60 };
+        v.swellAmount = c.amount;
+        EXPECT_NEAR(MoodDensity::swellPower(v), c.power, 1e-12) << c.amount;
+    }
+    Voice steady { 3, 3000, 3000, 60 }, swelling = steady;
+    swelling.swellAmount = 50;
+    EXPECT_NEAR(MoodDensity::gainDb({ swelling, swelling, swelling }) - MoodDensity::gainDb({ steady, steady, steady }),
+        -10 * std::log10(MoodDensity::swellPower(swelling)), 1e-9);
+}
+
 namespace {
 
 // The instruments of a built-in mood alone, with its stored maximum notes

@@ -11,7 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -48,6 +56,45 @@ TEST(ProgramLoudness, ProgramsOfOneFontDifferAndTheirGainsBringThemTogether)
     EXPECT_EQ(loudness.gain(128), 1.0f);
 }
 
+// Fonts differ most in their highest and lowest samples: a program is
+// measured in registers two octaves apart as well, and the gain for an
+// instrument follows the register it plays in, between them in decibels.
+TEST(ProgramLoudness, TheGainFollowsTheRegisterAnInstrumentPlaysIn)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    ProgramLoudness loudness(kFont, ProgramLoudness::Mode::OnDemand, {});
+    // Goblins: nearly silent four octaves up in this font, so its figure
+    // there is held at the limit.
+    constexpr int kGoblins = 101;
+    const ProgramLoudness::Figures goblins = ProgramLoudness::measureFigures(kFont, kGoblins);
+    EXPECT_EQ(goblins.registerDb[1], 0.0) << "the phrase's own register";
+    EXPECT_EQ(goblins.registerDb[3], -ProgramLoudness::kMaxRegisterDb);
+    int differing = 0;
+    for (const int program : { 0, 14, 52, 88, kGoblins, 112 }) {
+        const ProgramLoudness::Figures f = ProgramLoudness::measureFigures(kFont, program);
+        const double middle = db(loudness.gain(program));
+        for (int r = 0; r < ProgramLoudness::kRegisters; ++r) {
+            const double key = ProgramLoudness::kPhraseCentreKey + ProgramLoudness::registerShift(r);
+            const double expected = std::clamp(ProgramLoudness::kReferenceLufs - f.lufs - f.registerDb[static_cast<size_t>(r)],
+                ProgramLoudness::kMinGainDb, ProgramLoudness::kMaxGainDb);
+            EXPECT_NEAR(db(loudness.gain(program, key)), expected, 1e-3) << program << " register " << r;
+            differing += std::abs(db(loudness.gain(program, key)) - middle) > 3;
+        }
+        // Half way between two registers, half way between their figures
+        // (unless the gain's limits hold it).
+        const double between = db(loudness.gain(program, ProgramLoudness::kPhraseCentreKey + 12));
+        const double high = db(loudness.gain(program, ProgramLoudness::kPhraseCentreKey + 24));
+        if (std::max({ std::abs(between), std::abs(middle), std::abs(high) }) < ProgramLoudness::kMaxGainDb - 0.1) {
+            EXPECT_NEAR(between, (middle + high) / 2, 1e-3) << program;
+        }
+        // Past the outermost registers, theirs.
+        EXPECT_EQ(loudness.gain(program, 200), loudness.gain(program, ProgramLoudness::kPhraseCentreKey + 48));
+        EXPECT_EQ(loudness.gain(program, -40), loudness.gain(program, ProgramLoudness::kPhraseCentreKey - 24));
+    }
+    EXPECT_GT(differing, 2) << "the registers of a font's programs are not all alike";
+}
+
 // The background measures every program and keeps the figures; on demand
 // gives the same ones, and the next start reads them instead of measuring.
 TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
@@ -64,6 +111,9 @@ TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
         // Made before the font is loaded for playing: nothing is measured until it is.
         ProgramLoudness first(kFont, ProgramLoudness::Mode::Background, folder, false);
         EXPECT_FALSE(first.complete(true));
+        // At once and at normal priority, so a loaded machine does not hold it up.
+        first.setQuietStart({});
+        first.setIdlePriority(false);
         first.measureInBackground();
         ASSERT_TRUE(first.complete(true));
         for (int p = 0; p < 128; ++p)
@@ -86,7 +136,7 @@ TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = kept.readAll().split('\n');
     kept.close();
-    QByteArray earlier = "GlimWaver program loudness 2\n", sharesOutOfOrder = lines.at(0) + '\n';
+    QByteArray earlier = "GlimWaver program loudness 3\n", sharesOutOfOrder = lines.at(0) + '\n';
     for (int p = 0; p < 128; ++p) {
         const QByteArray line = lines.at(p + 1);
         earlier += (line == "none" ? line : line.split(' ').at(0)) + '\n';
@@ -95,7 +145,7 @@ TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
             std::swap(fields[1], fields[2]);
         sharesOutOfOrder += fields.join(' ') + '\n';
     }
-    for (const QByteArray& text : { QByteArray("GlimWaver program loudness 3\nnot a number\n"), earlier, sharesOutOfOrder }) {
+    for (const QByteArray& text : { QByteArray("GlimWaver program loudness 4\nnot a number\n"), earlier, sharesOutOfOrder }) {
         QFile damaged(QString::fromStdString(file));
         ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
         damaged.write(text);
@@ -103,6 +153,79 @@ TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
         ProgramLoudness third(kFont, ProgramLoudness::Mode::Background, folder);
         EXPECT_FALSE(third.complete()) << text.left(60).toStdString();
     }
+}
+
+// Each program's figures are kept as soon as it is measured, the playing
+// ones first: a quit after two programs leaves those two in the cache, and
+// the next start measures only what is missing.
+TEST(ProgramLoudness, AQuitKeepsEveryProgramMeasuredAndTheNextStartGoesOnFromThere)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    QTemporaryDir cache;
+    const std::string folder = cache.path().toStdString();
+    const auto measuring = [&](ProgramLoudness& loudness, std::vector<int>& order, size_t quitAfter) {
+        loudness.setQuietStart({});
+        loudness.setIdlePriority(false);
+        loudness.setMeasuredHook([&loudness, &order, quitAfter](int program) {
+            if (program < 0)
+                return;
+            order.push_back(program);
+            if (order.size() == quitAfter)
+                loudness.stop();
+        });
+        loudness.measureInBackground();
+    };
+    std::vector<int> order;
+    {
+        ProgramLoudness first(kFont, ProgramLoudness::Mode::Background, folder, false);
+        first.measureFirst({ 100, 7, 100, 200 });
+        measuring(first, order, 2);
+        EXPECT_FALSE(first.complete(true));
+    }
+    EXPECT_EQ(order, (std::vector<int> { 100, 7 })) << "the playing programs first, once each";
+
+    ProgramLoudness second(kFont, ProgramLoudness::Mode::Background, folder, false);
+    EXPECT_FALSE(second.complete());
+    ProgramLoudness onDemand(kFont, ProgramLoudness::Mode::OnDemand, {});
+    for (const int program : { 7, 100 }) {
+        EXPECT_TRUE(second.measured(program)) << program;
+        EXPECT_EQ(second.gain(program), onDemand.gain(program)) << program;
+    }
+    EXPECT_FALSE(second.measured(0));
+    EXPECT_EQ(second.gain(0), 1.0f) << "not measured yet";
+    order.clear();
+    measuring(second, order, 2);
+    EXPECT_FALSE(second.complete(true));
+    EXPECT_EQ(order, (std::vector<int> { 0, 1 })) << "what the last start left, in program order";
+}
+
+// The worker waits out a quiet start before it measures anything, at idle
+// priority, and a quit during the wait does not wait for its end.
+TEST(ProgramLoudness, TheWorkerRunsAtIdlePriorityAndAQuitEndsItsQuietStart)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    QTemporaryDir cache;
+    std::promise<std::pair<int, int>> started;
+    std::atomic<int> measuredCount { 0 };
+    {
+        ProgramLoudness loudness(kFont, ProgramLoudness::Mode::Background, cache.path().toStdString(), false);
+        loudness.setQuietStart(std::chrono::hours(1));
+        loudness.setMeasuredHook([&](int program) {
+            if (program >= 0) {
+                ++measuredCount;
+                return;
+            }
+            started.set_value({ sched_getscheduler(0), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) });
+        });
+        loudness.measureInBackground();
+        const auto [policy, nice] = started.get_future().get();
+        EXPECT_TRUE(policy == SCHED_IDLE || nice == 19) << "policy " << policy << ", nice " << nice;
+        EXPECT_FALSE(loudness.measured(0));
+    }
+    EXPECT_EQ(measuredCount, 0);
+    EXPECT_TRUE(QDir(cache.path()).isEmpty()) << "nothing measured, nothing kept";
 }
 
 // How a program spends its energy over time: a held pad evenly, a kalimba

@@ -7,6 +7,7 @@
 #include "engine/sound_switches.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
+#include "model/mood_column.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
@@ -512,6 +513,34 @@ TEST_F(QTNotePlayerTest, UninstallClosesTheChannels)
     EXPECT_EQ(load({ 0, 200, 1, 1 }), 0) << "programs outside 1..128 still open";
 }
 
+// The calibration weighs a mood instrument's program where the playing mood
+// has it play: from its base octave up through its octave range, moved by
+// the mood's key. The keyboard's channel plays anywhere.
+TEST_F(QTNotePlayerTest, AChannelsRegisterIsTheMiddleOfThePlayingMoodsNotes)
+{
+    Mood::InitMoods(3);
+    Mood::Num = 1;
+    struct Case {
+        int base, range, key;
+        double centre;
+    };
+    const Case cases[] = {
+        { 4, 2, 0, 60 }, // C4 to B5
+        { 8, 1, 0, 102 }, // the top octave of the built-in moods
+        { 2, 3, 5, 47 },
+        { 12, 20, 0, 127 }, // a damaged row stays on the keyboard
+    };
+    for (const Case& c : cases) {
+        Mood::Set(1, BaseOctave + 2) = c.base;
+        Mood::Set(1, OctaveRange + 2) = c.range;
+        Mood::Set(1, MusicalKey) = c.key;
+        EXPECT_DOUBLE_EQ(QTNotePlayer::centreKey(2), c.centre) << c.base << " " << c.range << " " << c.key;
+    }
+    EXPECT_EQ(QTNotePlayer::centreKey(3), ProgramLoudness::kPhraseCentreKey);
+    Mood::Num = 7; // no such mood
+    EXPECT_EQ(QTNotePlayer::centreKey(0), ProgramLoudness::kPhraseCentreKey);
+}
+
 TEST(QTNotePlayerCodes, FourCharacterCodes)
 {
     EXPECT_EQ(QTNotePlayer::OSTypeToLong(QStringLiteral("abc")), -1);
@@ -563,6 +592,8 @@ TEST(QTNotePlayerCalibration, AFontSwitchNeverWaitsForTheCalibrationItReplaces)
     };
     {
         QTNotePlayer player; // without an engine a calibration measures at once
+        // At once and at normal priority, so a loaded machine does not hold it up.
+        player.calibrationWorker = { {}, false };
         player.calibrateFor(QString::fromLocal8Bit(pipe), true);
         for (int i = 0; i < 500 && openedPipes() < 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

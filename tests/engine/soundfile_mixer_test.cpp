@@ -1,4 +1,5 @@
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/master_limiter.h"
 #include "engine/soundfiles/soundfile_voices.h"
 #include "soundfile_fixtures.h"
 
@@ -21,8 +22,10 @@ constexpr int kRate = AudioEngine::kSampleRate;
 constexpr int kRamp = SoundfileMixer::kRampFrames;
 constexpr float kGain = SoundfileMixer::kVoiceGain;
 // The level of the constant test material: at a voice's full gain it stays under
-// the master limiter's knee, so the output is the gain itself.
-constexpr float kLevel = 0.125f;
+// the master limiter's knee, so the output is the gain itself. A power of two,
+// so the level at a gain is the gain's exact multiple.
+constexpr float kLevel = 1.0f / 32;
+static_assert(2 * kLevel * kGain < MasterLimiter::kKnee);
 
 // Renders frames through the engine in blocks of an awkward size, so nothing
 // relies on the block being the ramp's length.
@@ -64,7 +67,7 @@ TEST_F(SoundfileMixerTest, ALoopWrapsWithoutAClick)
         SCOPED_TRACE(c.rate);
         const QString path = fixture(QStringLiteral("sine%1.wav").arg(c.rate));
         ASSERT_TRUE(F::write(
-            path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.rate, 2, c.frames, F::sine(c.hz, c.rate, 0.8f)));
+            path, SF_FORMAT_WAV | SF_FORMAT_FLOAT, c.rate, 2, c.frames, F::sine(c.hz, c.rate, 2 * kLevel)));
         auto sound = m_voices.open(path);
         ASSERT_TRUE(sound);
         sound->PlayLooping();
@@ -74,7 +77,7 @@ TEST_F(SoundfileMixerTest, ALoopWrapsWithoutAClick)
         // A continuous sine of this frequency and level never moves further
         // than this between two frames; a click at the wrap would.
         const double hzOut = c.hz;
-        const float sineStep = static_cast<float>(0.8 * kGain * 2 * std::numbers::pi * hzOut / kRate);
+        const float sineStep = static_cast<float>(2 * kLevel * kGain * 2 * std::numbers::pi * hzOut / kRate);
         EXPECT_LE(largestStep(out, kRamp), sineStep * 1.01f);
         // And the second pass repeats the first, so nothing is dropped or doubled.
         for (long long i = loop + kRamp; i < 2 * loop; i += 7)

@@ -51,8 +51,13 @@ public:
     // A voice's gain at volume 100; the gain is linear in the volume, as an
     // instrument channel's is in its level. Calibrated so that a built-in
     // mood's soundfiles (the built-in files at -22 LUFS) sit within 10 LU of
-    // its calibrated instruments at the mood's own volumes.
-    static constexpr float kVoiceGain = 5.1f;
+    // its calibrated instruments at the mood's own volumes over its first
+    // minute, from where the moods' stored volumes put them (soundfiles
+    // 0.4 to 13 dB under the instruments, by the product of the layer's
+    // volume and each file's against the instruments' and each channel's)
+    // and their intermittent files' fades and pauses: the median mood's two
+    // layers about equally loud.
+    static constexpr float kVoiceGain = 12.0f;
     // Volume 100 in the commands' thousandths.
     static constexpr int kFullVolume = 100000;
     SoundfileMixer() = default;

@@ -20,6 +20,14 @@ double velocityPower(const Voice& voice)
     return 1 + 6 * s * s + 3 * s * s * s * s;
 }
 
+double swellPower(const Voice& voice)
+{
+    // E[(1 - d u)^2] for u even over 0..1: the swell's triangle spends as
+    // long at each level.
+    const double d = std::clamp(voice.swellAmount, 0.0, 100.0) / 100;
+    return 1 - d + d * d / 3;
+}
+
 double density(const std::array<Voice, 3>& voices)
 {
     double weighted = 0, weights = 0;
@@ -29,7 +37,7 @@ double density(const std::array<Voice, 3>& voices)
         const double note = std::max(v.noteMs, 1.0);
         const double w = v.volume * v.volume;
         const double counted = v.countedMs >= 0 ? v.countedMs : std::min(note, kCountedMs);
-        weighted += w * soundingNotes(v) * counted / note * velocityPower(v);
+        weighted += w * soundingNotes(v) * counted / note * velocityPower(v) * swellPower(v);
         weights += w;
     }
     return weights > 0 ? weighted / weights : 0;

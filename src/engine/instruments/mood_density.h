@@ -26,6 +26,10 @@
 // power: a mood with much velocity variation is louder on average than one
 // without, by up to 3 dB. Each note is weighed by that mean power.
 //
+// A volume swell moves the channel's level evenly between (1 - depth) and
+// all of it: at a depth of a half the instrument sounds 2.3 dB under its
+// level on average, a difference between moods as large as any other here.
+//
 // The gain follows from the mood's stored settings alone, so it never
 // moves while the mood plays and fights no volume the user sets: the
 // stored volumes weigh the instruments against each other but are not
@@ -44,15 +48,20 @@ struct Voice {
     // The stored velocity variation, 0..100: the velocities' spread around
     // 64 in hundredths of it.
     double velocityVariation = 0;
+    // The volume swell's stored amount, 0..100, while it moves (its period
+    // above 0); 0 without one.
+    double swellAmount = 0;
 };
 
 inline constexpr double kCountedMs = 1000 * ProgramLoudness::kCountedSeconds;
 // The density of a typical built-in mood (their median), which keeps its level.
-inline constexpr double kTypicalDensity = 1.7;
+inline constexpr double kTypicalDensity = 1.35;
 inline constexpr double kMaxGainDb = 6;
 
 // The mean power of the instrument's notes against notes all at velocity 64.
 double velocityPower(const Voice& voice);
+// The mean power the volume swell leaves of the channel's level.
+double swellPower(const Voice& voice);
 // Notes of one instrument sounding at once, on average.
 double soundingNotes(const Voice& voice);
 // The notes sounding, each weighed by what it is worth over its length

@@ -228,10 +228,12 @@ void NoteScheduler::UpdatePauseSustain(int m)
             NoteTiming::SustainMean.at(k) = truncated(factor * Mood::Set(m, NoteTime + i));
             NoteTiming::SustainSigma.at(k) = static_cast<int>(v * NoteTiming::SustainMean.at(k) / 300);
             m_engine.notes.VolumeSigma.at(k) = truncated(Limit(Mood::Set(m, VolumeVariation + i), 0, 100));
+            // The swell moves only while its period is not 0 (see UpdatePhase).
+            const double swell = Mood::Set(m, VolumeSwellPeriod + i) != 0 ? Mood::Set(m, VolumeSwellAmount + i) : 0;
             voices.at(k)
                 = { m_engine.notes.MaxNotes.at(k), static_cast<double>(NoteTiming::SustainMean.at(k)),
                       static_cast<double>(NoteTiming::PauseMean.at(k)), Mood::Set(m, RelativeVolume + i), -1,
-                      static_cast<double>(m_engine.notes.VolumeSigma.at(k)) };
+                      static_cast<double>(m_engine.notes.VolumeSigma.at(k)), swell };
         }
         // A mood that keeps many notes sounding plays its instruments
         // softer, one that plays few louder: see MoodDensity. Without a

@@ -4,6 +4,12 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +22,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -24,13 +31,18 @@ constexpr int kRate = 44100;
 constexpr double kUnmeasured = std::numeric_limits<double>::infinity();
 // The cache's first line; a change of the phrase, the meter or the figures
 // kept changes it, so old figures are measured anew, never misread.
-constexpr const char* kCacheHeader = "GlimWaver program loudness 3";
+constexpr const char* kCacheHeader = "GlimWaver program loudness 4";
+// A program's line when the font lacks it or it is silent, and when it is
+// not measured yet (a cache a quit left partial).
+constexpr const char* kSilentLine = "none";
+constexpr const char* kUnmeasuredLine = "-";
 
 ProgramLoudness::Figures unmeasured()
 {
     ProgramLoudness::Figures f;
     f.lufs = kUnmeasured;
     f.share.fill(0);
+    f.registerDb.fill(0);
     return f;
 }
 
@@ -39,6 +51,18 @@ ProgramLoudness::Figures silent()
     ProgramLoudness::Figures f = unmeasured();
     f.lufs = std::numeric_limits<double>::quiet_NaN();
     return f;
+}
+
+// The calling thread gets the processor only when nothing else wants it
+// (SCHED_IDLE); where that is refused, the lowest nice value for this thread
+// alone (Linux keeps a nice value per thread).
+void runAtIdlePriority()
+{
+#if defined(__linux__)
+    sched_param param {};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &param) != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 19);
+#endif
 }
 
 // One biquad in direct form I, doubles.
@@ -70,29 +94,40 @@ std::array<Biquad, 2> kWeighting(double rate)
     return { shelf, pass };
 }
 
-// A dry synthesizer with the font loaded, for measuring on one thread.
-class Measurer {
+} // namespace
+
+// The font loaded once, and for each chord a synthesizer of its own that
+// borrows it: FluidSynth keeps a trace of earlier notes in a synthesizer (a
+// hundredth of a dB, and the reverb's tail), so a program's figures must
+// never depend on what was measured before them, while reading the font
+// again for each program took four fifths of the measuring. One thread at a
+// time.
+class ProgramLoudness::Measurer {
 public:
-    explicit Measurer(const std::string& fontPath)
+    // abandon, when given, ends a measurement as soon as it is set: its
+    // figures are then not measured.
+    explicit Measurer(const std::string& fontPath, const std::atomic<bool>* abandon = nullptr)
+        : m_abandon(abandon)
     {
-        m_settings = new_fluid_settings();
+        // The holder plays nothing: no effects, few voices.
+        m_settings = settings(false);
         if (!m_settings)
             return;
-        fluid_settings_setnum(m_settings, "synth.sample-rate", kRate);
-        fluid_settings_setnum(m_settings, "synth.gain", 1.0);
-        fluid_settings_setint(m_settings, "synth.reverb.active", 0);
-        fluid_settings_setint(m_settings, "synth.chorus.active", 0);
-        fluid_settings_setint(m_settings, "synth.polyphony", 32);
-        // One preset's samples in memory at a time.
-        fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
-        m_synth = new_fluid_synth(m_settings);
-        if (m_synth)
-            m_font = fluid_synth_sfload(m_synth, fontPath.c_str(), 0);
+        m_holder = new_fluid_synth(m_settings);
+        if (!m_holder)
+            return;
+        const int id = fluid_synth_sfload(m_holder, fontPath.c_str(), 0);
+        if (id == FLUID_FAILED)
+            return;
+        m_font = fluid_synth_get_sfont_by_id(m_holder, id);
+        // The load gave every channel a preset, whose samples it read; none
+        // is played here.
+        leaveEveryPreset(m_holder);
     }
     ~Measurer()
     {
-        if (m_synth)
-            delete_fluid_synth(m_synth);
+        if (m_holder)
+            delete_fluid_synth(m_holder);
         if (m_settings)
             delete_fluid_settings(m_settings);
     }
@@ -101,64 +136,178 @@ public:
 
     ProgramLoudness::Figures measure(int program)
     {
-        if (!m_synth || m_font == FLUID_FAILED || program < 0 || program > 127)
+        if (!m_font || program < 0 || program > 127 || !fluid_sfont_get_preset(m_font, 0, program))
             return silent();
-        fluid_sfont_t* font = fluid_synth_get_sfont_by_id(m_synth, m_font);
-        if (!font || !fluid_sfont_get_preset(font, 0, program))
-            return silent();
-        if (fluid_synth_program_select(m_synth, 0, m_font, 0, program) != FLUID_OK)
-            return silent();
-        fluid_synth_cc(m_synth, 0, 7, 127);
-        fluid_synth_cc(m_synth, 0, 11, 127);
-        fluid_synth_cc(m_synth, 0, 10, 64);
         // The phrase: an open chord over two octaves, held three seconds as
         // a mood holds its notes, then half a second of its release. A pad
         // sounds on through it where a bell dies away, as they do in a mood.
-        constexpr int keys[] = { 48, 55, 60, 64, 67 };
-        for (const int key : keys)
-            fluid_synth_noteon(m_synth, 0, key, 90);
-        constexpr int block = 512, held = 258 * block, total = 301 * block;
+        constexpr int held = 258 * kBlock, total = 301 * kBlock;
         static_assert(total == static_cast<int>(ProgramLoudness::kPhraseSeconds * kRate));
-        constexpr int step = static_cast<int>(ProgramLoudness::kShareStep * kRate);
-        static_assert(ProgramLoudness::kShares * step <= total);
+        static_assert(ProgramLoudness::kPhraseCentreKey == (kChord[0] + kChord[std::size(kChord) - 1]) / 2.0);
+        static_assert(ProgramLoudness::kShares * kStep <= total);
         static_assert(ProgramLoudness::kShares * ProgramLoudness::kShareStep == ProgramLoudness::kCountedSeconds);
-        std::vector<float> left(block), right(block);
-        auto weighting = kWeighting(kRate);
-        auto weightingRight = weighting;
-        double energy = 0;
+        Player phrase(*this, program);
+        if (!phrase.synth)
+            return silent();
         ProgramLoudness::Figures figures = silent();
-        for (int done = 0; done < total; done += block) {
-            if (done == held)
-                for (const int key : keys)
-                    fluid_synth_noteoff(m_synth, 0, key);
-            const int n = std::min(block, total - done);
-            fluid_synth_write_float(m_synth, n, left.data(), 0, 1, right.data(), 0, 1);
-            for (int i = 0; i < n; ++i) {
-                const double l = weighting[1](weighting[0](left[static_cast<size_t>(i)]));
-                const double r = weightingRight[1](weightingRight[0](right[static_cast<size_t>(i)]));
-                energy += l * l + r * r;
-                const int frame = done + i + 1;
-                if (frame % step == 0 && frame / step <= ProgramLoudness::kShares)
-                    figures.share[static_cast<size_t>(frame / step - 1)] = energy;
-            }
-        }
-        fluid_synth_all_sounds_off(m_synth, 0);
-        // Leaves the preset, so its samples may go.
-        fluid_synth_unset_program(m_synth, 0);
+        const double energy = phrase.play(0, total, held, figures.share.data());
+        if (abandoned())
+            return unmeasured();
         const double lufs = -0.691 + 10 * std::log10(std::max(energy / total, 1e-30));
         if (!(lufs > -90))
             return silent();
         figures.lufs = lufs;
         for (double& share : figures.share)
             share /= energy;
-        return figures;
+        // The same chord octaves lower and higher, held for the phrase's
+        // first second alone: how much louder or softer the program sounds
+        // where a mood plays it, against that second here. Fonts differ
+        // most in their highest and lowest samples. The phrase's synthesizer
+        // keeps the program's samples loaded meanwhile.
+        constexpr int firstSecond = 4 * kStep;
+        const double reference = figures.share[3] * energy;
+        for (int r = 0; r < ProgramLoudness::kRegisters; ++r) {
+            const int shift = ProgramLoudness::registerShift(r);
+            if (shift == 0)
+                continue;
+            Player chord(*this, program);
+            const double there = chord.synth ? chord.play(shift, firstSecond, firstSecond, nullptr) : 0;
+            figures.registerDb[static_cast<size_t>(r)] = std::clamp(
+                10 * std::log10(std::max(there, 1e-30) / reference), -ProgramLoudness::kMaxRegisterDb,
+                ProgramLoudness::kMaxRegisterDb);
+        }
+        return abandoned() ? unmeasured() : figures;
     }
 
 private:
+    static constexpr int kBlock = 512;
+    static constexpr int kStep = static_cast<int>(ProgramLoudness::kShareStep * kRate);
+    static constexpr int kChord[] = { 48, 55, 60, 64, 67 };
+    static constexpr int kVelocity = 90;
+
+    // At the engine's rate, with FluidSynth's own reverb and chorus (their
+    // default settings, as the engine has them) when `effects`.
+    static fluid_settings_t* settings(bool effects)
+    {
+        fluid_settings_t* s = new_fluid_settings();
+        if (!s)
+            return nullptr;
+        fluid_settings_setnum(s, "synth.sample-rate", kRate);
+        fluid_settings_setnum(s, "synth.gain", 1.0);
+        fluid_settings_setint(s, "synth.reverb.active", effects ? 1 : 0);
+        fluid_settings_setint(s, "synth.chorus.active", effects ? 1 : 0);
+        fluid_settings_setint(s, "synth.polyphony", 32);
+        // A preset's samples in memory only while a channel has it.
+        fluid_settings_setint(s, "synth.dynamic-sample-loading", 1);
+        return s;
+    }
+
+    bool abandoned() const { return m_abandon && m_abandon->load(std::memory_order_relaxed); }
+
+    static void leaveEveryPreset(fluid_synth_t* synth)
+    {
+        for (int channel = 0; channel < fluid_synth_count_midi_channels(synth); ++channel)
+            fluid_synth_unset_program(synth, channel);
+    }
+
+    // A fresh synthesizer with the holder's font and the program on
+    // channel 0, given back when it goes.
+    struct Player {
+        Player(const Measurer& measurer, int program)
+            : owner(measurer)
+            , font(measurer.m_font)
+        {
+            // Settings of its own: a synthesizer hooks itself to them.
+            settings = Measurer::settings(true);
+            synth = settings ? new_fluid_synth(settings) : nullptr;
+            if (!synth)
+                return;
+            // A new synthesizer's reverb starts from whatever the heap held.
+            fluid_synth_system_reset(synth);
+            // Channels without a program stay so when the font comes, so
+            // adding it reads no samples but the measured program's.
+            leaveEveryPreset(synth);
+            const int id = fluid_synth_add_sfont(synth, font);
+            added = id != FLUID_FAILED;
+            if (!added || fluid_synth_program_select(synth, 0, id, 0, program) != FLUID_OK) {
+                release();
+                return;
+            }
+            fluid_synth_cc(synth, 0, 7, 127);
+            fluid_synth_cc(synth, 0, 11, 127);
+            fluid_synth_cc(synth, 0, 10, 64);
+        }
+        ~Player()
+        {
+            release();
+            if (settings)
+                delete_fluid_settings(settings);
+        }
+        Player(const Player&) = delete;
+        Player& operator=(const Player&) = delete;
+
+        // The chord moved by `shift` semitones, let go at frame releaseAt:
+        // the K-weighted energy of `frames` of it, both channels summed, and
+        // each kShareStep's running total into marks when given.
+        double play(int shift, int frames, int releaseAt, double* marks)
+        {
+            int keys[std::size(kChord)];
+            for (size_t k = 0; k < std::size(kChord); ++k) {
+                keys[k] = std::clamp(kChord[k] + shift, 0, 127);
+                fluid_synth_noteon(synth, 0, keys[k], kVelocity);
+            }
+            std::vector<float> left(kBlock), right(kBlock);
+            auto weighting = kWeighting(kRate);
+            auto weightingRight = weighting;
+            double energy = 0;
+            for (int done = 0; done < frames && !owner.abandoned(); done += kBlock) {
+                if (done == releaseAt)
+                    for (const int key : keys)
+                        fluid_synth_noteoff(synth, 0, key);
+                const int n = std::min(kBlock, frames - done);
+                fluid_synth_write_float(synth, n, left.data(), 0, 1, right.data(), 0, 1);
+                for (int i = 0; i < n; ++i) {
+                    const double l = weighting[1](weighting[0](left[static_cast<size_t>(i)]));
+                    const double r = weightingRight[1](weightingRight[0](right[static_cast<size_t>(i)]));
+                    energy += l * l + r * r;
+                    const int frame = done + i + 1;
+                    if (marks && frame % kStep == 0 && frame / kStep <= ProgramLoudness::kShares)
+                        marks[frame / kStep - 1] = energy;
+                }
+            }
+            fluid_synth_all_sounds_off(synth, 0);
+            return energy;
+        }
+
+        void release()
+        {
+            if (!synth)
+                return;
+            if (added) {
+                // The channel leaves its preset first, so its samples may go
+                // and the removal finds no channel to give another (FluidSynth
+                // warns of each it cannot); the font stays the holder's.
+                leaveEveryPreset(synth);
+                fluid_synth_remove_sfont(synth, font);
+            }
+            delete_fluid_synth(synth);
+            synth = nullptr;
+        }
+
+        const Measurer& owner;
+        fluid_sfont_t* font;
+        fluid_settings_t* settings = nullptr;
+        fluid_synth_t* synth = nullptr;
+        bool added = false;
+    };
+
+    const std::atomic<bool>* m_abandon;
     fluid_settings_t* m_settings = nullptr;
-    fluid_synth_t* m_synth = nullptr;
-    int m_font = FLUID_FAILED;
+    fluid_synth_t* m_holder = nullptr;
+    fluid_sfont_t* m_font = nullptr;
 };
+
+namespace {
 
 // On demand, the figures measured so far in this process, by cache file name.
 std::mutex g_memoMutex;
@@ -213,9 +362,20 @@ void ProgramLoudness::measureInBackground()
     });
 }
 
+void ProgramLoudness::stop()
+{
+    {
+        // Under the lock, so a worker about to wait for its quiet start
+        // cannot miss the wake-up.
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+}
+
 ProgramLoudness::~ProgramLoudness()
 {
-    m_stop = true;
+    stop();
     if (m_worker.joinable())
         m_worker.join();
 }
@@ -229,11 +389,17 @@ std::string ProgramLoudness::cacheFile(const std::string& folder, const std::str
     return folder.empty() ? name.toStdString() : QDir(QString::fromStdString(folder)).filePath(name).toStdString();
 }
 
-float ProgramLoudness::gainOf(double lufs)
+float ProgramLoudness::gainOf(const Figures& figures, double centreKey)
 {
-    if (!std::isfinite(lufs))
+    if (!std::isfinite(figures.lufs))
         return 1.0f;
-    const double db = std::clamp(kReferenceLufs - lufs, kMinGainDb, kMaxGainDb);
+    // Between the two registers around the key, in decibels; past the
+    // outermost ones, theirs.
+    const double at = std::clamp((centreKey - kPhraseCentreKey) / kRegisterStep + 1, 0.0, kRegisters - 1.0);
+    const int below = std::min(static_cast<int>(at), kRegisters - 2);
+    const double registerDb = figures.registerDb[static_cast<size_t>(below)]
+        + (at - below) * (figures.registerDb[static_cast<size_t>(below + 1)] - figures.registerDb[static_cast<size_t>(below)]);
+    const double db = std::clamp(kReferenceLufs - figures.lufs - registerDb, kMinGainDb, kMaxGainDb);
     return static_cast<float>(std::pow(10.0, db / 20));
 }
 
@@ -247,7 +413,9 @@ ProgramLoudness::Figures ProgramLoudness::figures(int program)
         return m_table.programs[at];
     }
     if (std::isinf(m_table.programs[at].lufs)) {
-        m_table.programs[at] = measureFigures(m_fontPath, program);
+        if (!m_measurer)
+            m_measurer = std::make_unique<Measurer>(m_fontPath);
+        m_table.programs[at] = m_measurer->measure(program);
         std::lock_guard lock(g_memoMutex);
         const auto [known, added] = memo().try_emplace(memoKey(m_fontPath));
         if (added)
@@ -257,9 +425,17 @@ ProgramLoudness::Figures ProgramLoudness::figures(int program)
     return m_table.programs[at];
 }
 
-float ProgramLoudness::gain(int program)
+float ProgramLoudness::gain(int program, double centreKey)
 {
-    return gainOf(figures(program).lufs);
+    return gainOf(figures(program), centreKey);
+}
+
+bool ProgramLoudness::measured(int program)
+{
+    if (program < 0 || program >= kPrograms)
+        return false;
+    std::lock_guard lock(m_mutex);
+    return !std::isinf(m_table.programs[static_cast<size_t>(program)].lufs);
 }
 
 double ProgramLoudness::countedSeconds(int program, double seconds)
@@ -288,31 +464,72 @@ ProgramLoudness::Figures ProgramLoudness::measureFigures(const std::string& font
     return measurer.measure(program);
 }
 
+void ProgramLoudness::measureFirst(const std::vector<int>& programs)
+{
+    std::lock_guard lock(m_mutex);
+    m_first.clear();
+    for (const int p : programs)
+        if (p >= 0 && p < kPrograms && std::find(m_first.begin(), m_first.end(), p) == m_first.end())
+            m_first.push_back(p);
+}
+
+int ProgramLoudness::nextToMeasure() const
+{
+    for (const int p : m_first)
+        if (std::isinf(m_table.programs[static_cast<size_t>(p)].lufs))
+            return p;
+    for (int p = 0; p < kPrograms; ++p)
+        if (std::isinf(m_table.programs[static_cast<size_t>(p)].lufs))
+            return p;
+    return -1;
+}
+
 void ProgramLoudness::runWorker()
 {
-    for (int p = 0; p < kPrograms && !m_stop; ++p) {
-        const auto at = static_cast<size_t>(p);
+    if (m_idlePriority)
+        runAtIdlePriority();
+    if (m_measuredHook)
+        m_measuredHook(-1);
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, m_quietStart, [this] { return m_stop.load(); }))
+            return;
+    }
+    std::optional<Measurer> measurer;
+    while (!m_stop) {
+        int program;
         {
             std::lock_guard lock(m_mutex);
-            if (!std::isinf(m_table.programs[at].lufs))
-                continue;
+            program = nextToMeasure();
         }
-        // A synthesizer of its own for each, as on demand: FluidSynth keeps
-        // a trace of earlier notes (a hundredth of a dB), and the figures
-        // must be the same either way.
-        const Figures figures = measureFigures(m_fontPath, p);
-        std::lock_guard lock(m_mutex);
-        m_table.programs[at] = figures;
+        if (program < 0) {
+            m_complete = true;
+            break;
+        }
+        // A quit ends the measurement under way at once: the worker runs
+        // at idle priority and could otherwise keep the quit waiting.
+        if (!measurer)
+            measurer.emplace(m_fontPath, &m_stop);
+        const Figures figures = measurer->measure(program);
+        if (m_stop)
+            break;
+        {
+            std::lock_guard lock(m_mutex);
+            m_table.programs[static_cast<size_t>(program)] = figures;
+        }
+        // Kept at once: a quit loses at most the program being measured.
+        save();
+        if (m_measuredHook)
+            m_measuredHook(program);
     }
-    if (m_stop)
+    if (!measurer)
         return;
-    save();
-    m_complete = true;
+    measurer.reset();
 #if defined(__GLIBC__)
-    // The font was loaded and dropped 128 times on this thread's own heap,
-    // which peaks near 20 MB; freed, those pages would still stay with the
-    // process for its lifetime. Handing them back leaves the program as small
-    // as on a start that reads the figures from the cache.
+    // The font was loaded on this thread's own heap, and each program's
+    // samples with it; freed, those pages would still stay with the process
+    // for its lifetime. Handing them back leaves the program as small as on
+    // a start that reads the figures from the cache.
     malloc_trim(0);
 #endif
 }
@@ -331,17 +548,22 @@ void ProgramLoudness::load()
     for (int p = 0; p < kPrograms; ++p) {
         const QByteArray line = lines.at(p + 1).trimmed();
         Figures& f = read.programs[static_cast<size_t>(p)];
-        if (line == "none") {
+        if (line == kSilentLine) {
             f = silent();
+            continue;
+        }
+        if (line == kUnmeasuredLine) {
+            f = unmeasured();
             continue;
         }
         // Hexadecimal floating point, the figures exactly as measured: the
         // loudness, then the shares, each at least the one before and at
-        // most the whole. Anything else is damage: measured anew.
+        // most the whole, then the registers'. Anything else is damage:
+        // measured anew.
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() != kShares + 1)
+        if (fields.size() != 1 + kShares + kRegisters)
             return;
-        std::array<double, kShares + 1> values {};
+        std::array<double, 1 + kShares + kRegisters> values {};
         for (size_t i = 0; i < values.size(); ++i) {
             const QByteArray& field = fields.at(static_cast<qsizetype>(i));
             char* end = nullptr;
@@ -359,6 +581,11 @@ void ProgramLoudness::load()
                 return;
             before = f.share[i];
         }
+        for (size_t r = 0; r < f.registerDb.size(); ++r) {
+            f.registerDb[r] = values[1 + kShares + r];
+            if (std::abs(f.registerDb[r]) > kMaxRegisterDb)
+                return;
+        }
     }
     m_table = read;
 }
@@ -371,8 +598,14 @@ void ProgramLoudness::save()
     {
         std::lock_guard lock(m_mutex);
         for (const Figures& f : m_table.programs) {
+            if (std::isinf(f.lufs)) {
+                text += kUnmeasuredLine;
+                text += '\n';
+                continue;
+            }
             if (std::isnan(f.lufs)) {
-                text += "none\n";
+                text += kSilentLine;
+                text += '\n';
                 continue;
             }
             char figure[64];
@@ -382,10 +615,16 @@ void ProgramLoudness::save()
                 std::snprintf(figure, sizeof figure, " %a", share);
                 text += figure;
             }
+            for (const double db : f.registerDb) {
+                std::snprintf(figure, sizeof figure, " %a", db);
+                text += figure;
+            }
             text += '\n';
         }
     }
-    // A cache that cannot be written costs the next start a measurement, nothing more.
+    // A cache that cannot be written costs the next start a measurement,
+    // nothing more. QSaveFile: the old cache stays whole until the new one
+    // is complete, so a quit or a crash mid-write never leaves half a file.
     QDir().mkpath(QFileInfo(QString::fromStdString(m_cacheFile)).absolutePath());
     QSaveFile file(QString::fromStdString(m_cacheFile));
     if (file.open(QIODevice::WriteOnly) && file.write(text) == text.size())

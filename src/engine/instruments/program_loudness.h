@@ -2,55 +2,70 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 // How loud each General MIDI program of a SoundFont is, so that a channel's
 // stored volume means the same loudness whichever instrument it plays: a pad
 // and a bell of one font differ by 20 dB and more at the same volume.
 //
 // Each program plays one fixed phrase (a chord held for three seconds and
-// released) on a synthesizer of its own, dry, and its loudness is measured as
-// ITU-R BS.1770 has it: K-weighted power summed over both channels. The gain
-// of a program brings that phrase to kReferenceLufs, within
+// released) on a synthesizer of its own with FluidSynth's reverb and chorus
+// on, as the engine plays it: a font's presets send to them as they please
+// (FluidR3_GM's leads and synth strings 10 to 17 dB above their dry sound),
+// and what a mood sounds is the sum. Its loudness is measured as ITU-R
+// BS.1770 has it: K-weighted power summed over both channels. The gain of a
+// program brings that phrase to kReferenceLufs, within
 // kMinGainDb..kMaxGainDb. The same render tells how the program spends its
 // energy over time: a pad evenly, a bell or a kalimba nearly all in its first
 // half second. A mood's loudness needs that (see countedSeconds). The figures
-// are kept in the data folder, under the font's file name and size, so the
-// next start measures nothing.
+// are kept in the data folder, under the font's file name and size, each as
+// soon as it is measured, so a start measures only what the last ones left.
 //
-// Two ways to measure. Background (the live program): a thread of its own
-// measures every program the cache lacks, and until a
-// program is measured its gain is 1; the channels take the measured gain at
-// their next volume update. On demand (offline renders and tests): a
-// program is measured on the calling thread the first time its gain is
-// asked for, so a render repeats itself exactly; the figures are kept for
-// the process's lifetime. Either way a program's figure is the same: the
+// Two ways to measure. Background (the live program): a thread of its own,
+// at idle priority, measures every program the cache lacks, the playing
+// ones first (measureFirst), after a quiet start in which it measures
+// nothing; until a program is measured its gain is 1, and the channels take
+// the measured gain at their next volume update. On demand (offline renders
+// and tests): a program is measured on the calling thread the first time its
+// gain is asked for, so a render repeats itself exactly; the figures are kept
+// for the process's lifetime. Either way a program's figure is the same: the
 // measurement depends on nothing but the font and the program.
 //
-// gain() is for one thread (the main thread); the worker is internal.
+// gain() and the setters are for one thread (the main thread); the worker
+// is internal.
 class ProgramLoudness {
 public:
     enum class Mode { Background, OnDemand };
-    // About the median program of the General MIDI fonts (TimGM6mb, FluidR3_GM),
-    // so most gains stay near 0 dB.
+    // About the median program of the General MIDI fonts (TimGM6mb,
+    // FluidR3_GM) with their effects, so most gains stay near 0 dB.
     static constexpr double kReferenceLufs = -14.0;
     static constexpr double kMinGainDb = -24.0;
     static constexpr double kMaxGainDb = 12.0;
+    // Background: how long after measureInBackground() the worker starts
+    // measuring, so the first seconds of play (the font read, the window
+    // shown, the first notes) have the processor to themselves.
+    static constexpr std::chrono::milliseconds kQuietStart { 10000 };
 
     // cacheFolder empty: nothing is read or kept on disk. Background with
     // measureNow false: nothing is measured until measureInBackground(), so
-    // a font the program has not loaded yet is not loaded 128 times for it.
+    // a font the program has not loaded yet is not loaded for it.
     ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow = true);
     ~ProgramLoudness();
     ProgramLoudness(const ProgramLoudness&) = delete;
     ProgramLoudness& operator=(const ProgramLoudness&) = delete;
 
     const std::string& fontPath() const { return m_fontPath; }
-    // The linear gain for 0-based program; 1 for one not (yet) measured,
-    // out of range or silent in this font.
-    float gain(int program);
+    // The linear gain for 0-based program played around MIDI key
+    // centreKey (the middle of the notes it plays); 1 for one not (yet)
+    // measured, out of range or silent in this font.
+    float gain(int program, double centreKey = kPhraseCentreKey);
     // How many seconds of the program's calibrated level a note of `seconds`
     // is worth: the phrase's energy up to the note's end (at most
     // kCountedSeconds), over the phrase's mean power. A held pad's note
@@ -61,32 +76,59 @@ public:
     // Past this a note adds mostly its start, whatever the program: a pad
     // has settled, a bell died away.
     static constexpr double kCountedSeconds = 3.0;
+    // The program (0-based) has its figures, measured or read (silent
+    // counts as measured). Never measures.
+    bool measured(int program);
 
+    // Background: the programs (0-based; others ignored) the worker measures
+    // before any other, in this order, replacing the ones given before: the
+    // playing mood's. Main thread.
+    void measureFirst(const std::vector<int>& programs);
+    // Background, before measureInBackground(): the quiet start
+    // (kQuietStart), and whether the worker runs at idle priority (true: it
+    // gets the processor only when nothing else wants it).
+    void setQuietStart(std::chrono::milliseconds quiet) { m_quietStart = quiet; }
+    void setIdlePriority(bool idle) { m_idlePriority = idle; }
+    // Background, before measureInBackground(): called on the worker's
+    // thread when it starts (program -1) and after each program it has
+    // measured and kept.
+    void setMeasuredHook(std::function<void(int program)> hook) { m_measuredHook = std::move(hook); }
     // Background: starts measuring what the cache lacks, when it has not
     // started yet. Main thread.
     void measureInBackground();
-    // Background: the worker stops after the program it is measuring (its
-    // figures are not kept); never waits for it. Main thread.
-    void stop() { m_stop = true; }
+    // Background: the worker stops within a few hundred samples, leaving
+    // the program it was measuring unmeasured (the figures it has kept stay
+    // kept); never waits for it. Any thread.
+    void stop();
     // No worker is running (none started, or it has returned), so the
     // destructor will not wait. Main thread.
     bool idle() const { return !m_started || m_workerEnded.load(std::memory_order_acquire); }
 
     // Background: true once every program is measured (for tests and the
-    // benchmark). Blocks until then when wait is true.
+    // benchmark). Blocks until the worker has returned when wait is true.
     bool complete(bool wait = false);
 
     // What one program's phrase shows: its loudness in LUFS (NaN when the
-    // font does not load, lacks the program or it is silent) and the share
-    // of its energy sounded by each kShareStep seconds, up to kCountedSeconds.
+    // font does not load, lacks the program or it is silent), the share of
+    // its energy sounded by each kShareStep seconds, up to kCountedSeconds,
+    // and how much louder (dB) its chord sounds in each of kRegisters
+    // registers: the phrase's chord moved by registerShift(r) semitones
+    // (register 1 is the phrase's own, 0 dB), within +-kMaxRegisterDb.
     static constexpr double kShareStep = 0.25;
     static constexpr int kShares = 12; // kCountedSeconds / kShareStep
+    static constexpr int kRegisters = 4;
+    static constexpr int kRegisterStep = 24;
+    static constexpr int registerShift(int r) { return kRegisterStep * (r - 1); }
+    static constexpr double kMaxRegisterDb = 12.0;
+    // The middle of the phrase's chord, C3 to G4.
+    static constexpr double kPhraseCentreKey = 57.5;
     struct Figures {
         double lufs;
         std::array<double, kShares> share;
+        std::array<double, kRegisters> registerDb;
     };
     // The figures for program (0-based) of the font. Any thread; loads the
-    // font on a synthesizer of its own each call.
+    // font each call.
     static Figures measureFigures(const std::string& fontPath, int program);
     // The loudness alone.
     static double measure(const std::string& fontPath, int program) { return measureFigures(fontPath, program).lufs; }
@@ -97,6 +139,7 @@ public:
     static std::string cacheFile(const std::string& folder, const std::string& fontPath);
 
 private:
+    class Measurer;
     static constexpr int kPrograms = 128;
     struct Table {
         // Per program; lufs NaN for silent or missing, +inf not measured yet.
@@ -107,13 +150,22 @@ private:
     void load();
     void save();
     void runWorker();
-    static float gainOf(double lufs);
+    // The next program for the worker, -1 when all are measured. Under m_mutex.
+    int nextToMeasure() const;
+    static float gainOf(const Figures& figures, double centreKey);
 
     std::string m_fontPath;
     Mode m_mode;
     std::string m_cacheFile;
-    std::mutex m_mutex; // m_table, between the worker and gain()
+    std::mutex m_mutex; // m_table, m_first and m_stop's wake-up, between the worker and the rest
+    std::condition_variable m_wake;
     Table m_table;
+    std::vector<int> m_first;
+    std::chrono::milliseconds m_quietStart = kQuietStart;
+    bool m_idlePriority = true;
+    std::function<void(int)> m_measuredHook;
+    // On demand: the font, loaded once for all the programs asked for.
+    std::unique_ptr<Measurer> m_measurer;
     std::atomic<bool> m_stop { false };
     std::atomic<bool> m_complete { false };
     bool m_started = false;

@@ -1,13 +1,12 @@
 #include "engine/instruments/qt_note_player.h"
 
-#include "engine/instruments/program_loudness.h"
-
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/synth_command.h"
 #include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_switches.h"
 #include "model/mood.h"
+#include "model/mood_column.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
@@ -101,12 +100,27 @@ void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
     dropCalibration();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/GlimWaver/Calibration");
-    // Measuring loads the font once for each program: not while the
-    // engine has not needed the font itself.
-    const bool measureNow = !m_engine || m_engine->bankResident();
     m_loudness = std::make_shared<ProgramLoudness>(path,
         inBackground ? ProgramLoudness::Mode::Background : ProgramLoudness::Mode::OnDemand, folder.toStdString(),
-        measureNow);
+        false);
+    m_loudness->setQuietStart(calibrationWorker.quietStart);
+    m_loudness->setIdlePriority(calibrationWorker.idlePriority);
+    measurePlayingFirst();
+    // Measuring loads the font: not while the engine has not needed the
+    // font itself.
+    if (!m_engine || m_engine->bankResident())
+        m_loudness->measureInBackground();
+}
+
+void QTNotePlayer::measurePlayingFirst()
+{
+    if (!m_loudness)
+        return;
+    std::vector<int> programs;
+    for (const int program : theInstruments)
+        if (program > 0)
+            programs.push_back(program - 1);
+    m_loudness->measureFirst(programs);
 }
 
 void QTNotePlayer::dropCalibration()
@@ -122,8 +136,10 @@ void QTNotePlayer::dropCalibration()
 
 void QTNotePlayer::bankLoaded()
 {
-    if (m_loudness && m_engine && m_engine->bankResident())
+    if (m_loudness && m_engine && m_engine->bankResident()) {
+        measurePlayingFirst();
         m_loudness->measureInBackground();
+    }
 }
 
 double QTNotePlayer::channelScale(int channel) const
@@ -133,7 +149,21 @@ double QTNotePlayer::channelScale(int channel) const
     const double mood = channel < kMoodChannels ? m_moodGain : 1.0;
     if (!m_loudness)
         return kCalibratedChannelScale * mood;
-    return kCalibratedChannelScale * mood * m_loudness->gain(theInstruments[static_cast<size_t>(channel)] - 1);
+    return kCalibratedChannelScale * mood
+        * m_loudness->gain(theInstruments[static_cast<size_t>(channel)] - 1, centreKey(channel));
+}
+
+double QTNotePlayer::centreKey(int channel)
+{
+    const int m = Mood::Num;
+    if (channel < 0 || channel >= kMoodChannels || m < 0 || m >= Mood::NumMoods)
+        return ProgramLoudness::kPhraseCentreKey;
+    // The notes lie from the base octave up through the octave range, moved
+    // by the mood's key (see Mood::SelectNote).
+    const double base = std::clamp(Mood::Set(m, BaseOctave + channel), 0.0, 10.0);
+    const double range = std::clamp(Mood::Set(m, OctaveRange + channel), 1.0, 8.0);
+    const double key = std::clamp(Mood::Set(m, MusicalKey), 0.0, 11.0);
+    return std::clamp(key + 12 * base + 6 * range, 0.0, 127.0);
 }
 
 double QTNotePlayer::countedMs(int program, double noteMs) const
@@ -345,6 +375,7 @@ void QTNotePlayer::SetInstrumentNumber(int channel, int instrument)
         checkChannel(channel, kVoices);
         const int program = std::clamp(instrument, 1, 128);
         theInstruments[channel] = program;
+        measurePlayingFirst();
         if (capturing()) {
             MIDImetaEvent(channel, 4,
                 QStringLiteral("Inst #%1: %2").arg(channel + 1).arg(Mood::InstrumentName.value(program - 1)));

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "engine/instruments/midi_capture.h"
+#include "engine/instruments/program_loudness.h"
 #include "services/array2d.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,7 +42,6 @@ struct SynthCommand;
 // entries) are failures: operations that catch failures hand them to the
 // error handler and return 0, false or an empty text.
 // Main thread only.
-class ProgramLoudness;
 
 class QTNotePlayer {
 public:
@@ -89,9 +90,21 @@ public:
     // How the bank loads calibrate: in the background for the live program,
     // on demand (the default) for offline renders, which must repeat.
     bool calibrateInBackground = false;
+    // How a calibration in the background runs (ProgramLoudness): how long
+    // it measures nothing after it starts, and whether at idle priority.
+    // Set before calibrateFor.
+    struct CalibrationWorker {
+        std::chrono::milliseconds quietStart = ProgramLoudness::kQuietStart;
+        bool idlePriority = true;
+    };
+    CalibrationWorker calibrationWorker;
     // The factor a channel's level is scaled by before it is sent: 1
     // without a calibration.
     double channelScale(int channel) const;
+    // The middle of the notes channel 0..3 plays (a MIDI key), which the
+    // calibration weighs its program's loudness at: the playing mood's
+    // register for its instruments, the calibration phrase's for the rest.
+    static double centreKey(int channel);
     // With a calibration, a channel's amplitude at a program's reference
     // loudness is a quarter of its level, leaving room for a quiet
     // program's gain (at most +12 dB) under CC7 127; the overall gain makes
@@ -232,8 +245,9 @@ public:
     void FadeMasterVolume(int level, int full, double gain, double seconds);
     // The instrument bus gain at overall volume 100. With every channel
     // scaled by kCalibratedChannelScale and its program's gain, this puts
-    // every built-in mood at overall volume 50 near -20 LUFS, its peaks
-    // under the master limiter's knee but for rare ones.
+    // the instruments of the built-in moods at overall volume 50 near
+    // -22 LUFS (with their soundfiles near -21), their peaks under the
+    // master limiter's knee but for rare ones.
     static constexpr float kMasterGain = 13.0f;
 
     int GetModulation(int channel);
@@ -374,5 +388,8 @@ private:
     // stop and freed once it has, so a switch of font never waits for one.
     std::vector<std::shared_ptr<ProgramLoudness>> m_stoppingLoudness;
     void dropCalibration();
+    // The calibration in the background measures the channels' programs
+    // (the playing mood's, then the keyboard's) before any other.
+    void measurePlayingFirst();
     double m_moodGain = 1;
 };
