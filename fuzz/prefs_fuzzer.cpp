@@ -84,13 +84,7 @@ PrefsFileLayout::ReadResult read(const QByteArray& contents)
 {
     TextFileValues::TextLines lines(contents);
     const int version = TextFileValues::ReadInteger(lines.take());
-    if (version != 1)
-        return PrefsFileLayout::ReadCurrent(lines, engine());
-    const PrefsFileLayout::ReadResult result = PrefsFileLayout::ReadOld(lines, engine());
-    // The version-1 layout takes the mood change mode without the remainder
-    // by 3 that the version-2 reader applies.
-    engine().moodTimer.MoodChangeMode %= 3;
-    return result;
+    return version == 1 ? PrefsFileLayout::ReadOld(lines, engine()) : PrefsFileLayout::ReadCurrent(lines, engine());
 }
 
 void checkState()
@@ -107,6 +101,22 @@ void checkState()
         check(Mood::ScaleNotes(s, 0) >= 0 && Mood::ScaleNotes(s, 0) <= Mood::kMaxScaleNotes, "scale notes");
     check(WinSchemes::Colors.rows() >= 1 && WinSchemes::Colors.cols() > WinSchemes::kLastColumn, "schemes");
     check(Mood::Num >= 0 && Mood::Num < Mood::NumMoods, "playing mood");
+    // Values with a range of their own are within it, whatever the file held.
+    const auto within = [](int value, int low, int high) { return value >= low && value <= high; };
+    check(within(engine().moodTimer.MoodChangeMode, 0, 2), "mood change mode");
+    check(within(EditorWindowSettings::EditPageNumber, 0, 2), "mood editor page");
+    check(within(PrefsWindowSettings::PrefsTabNum, 0, 4), "preferences page");
+    check(within(engine().recording.theRecordMethod, 0, 1), "recording method");
+    check(within(RecordingSettings::AudioBitsizeIndex, 0, RecordingSettings::kBitsizeRows - 1)
+            && within(RecordingSettings::AudioCompressorIndex, 0, RecordingSettings::kCompressorRows - 1)
+            && within(RecordingSettings::AudioSampleRateIndex, 0, RecordingSettings::kSampleRateRows - 1)
+            && within(RecordingSettings::AudioFiletypeIndex, 0, RecordingSettings::kFiletypeRows - 1),
+        "recording choices");
+    check(within(SleepWakeSettings::sleepTimeDisplayMode, 0, 1) && within(SleepWakeSettings::wakeTimeDisplayMode, 0, 1),
+        "panel modes");
+    for (const double interval : { SleepWakeSettings::mySleepTimer.EventInterval,
+             SleepWakeSettings::myWakeTimer.EventInterval, ScheduleSettings::defaultRepeatTime })
+        check(interval == 0 || (interval >= 1 && interval <= EventTimer::kLongestInterval), "repeat interval");
     WinSchemes::setCurrent();
     check(WinSchemes::Current >= 0 && WinSchemes::Current < WinSchemes::Colors.rows(), "current scheme");
 }

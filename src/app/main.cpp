@@ -371,10 +371,6 @@ int main(int argc, char** argv)
     SleepWakeWindows sleepWakeWindows(
         computer, program.core().timedPlay(), [] { MoodSound::host().sleepWakeChanged(); });
     preferences.prepare = [&computer](PrefsWindow& prefs) { prefs.wakeCheck = [&computer](bool on) { computer.wakeCheck(on); }; };
-    // The computer part keeps the option after asking for permission; the
-    // core announces it to every window that shows it.
-    QObject::connect(&computer, &ComputerSleepWake::optionChanged, &program.core().timedPlay(),
-        &TimedPlay::computerSleepAllowedChanged);
     window.commands().setHandler(QStringLiteral("TimersSleepWakeTimers"), [&sleepWakeWindows, &window](int) {
         sleepWakeWindows.openTimerSheet(&window);
         return true;

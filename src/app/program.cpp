@@ -15,6 +15,7 @@
 #include "pictures/scene_data.h"
 #include "recording/digital_recorder.h"
 #include "recording/recording_control.h"
+#include "recording/unfinished_recordings.h"
 #include "model/mood_library.h"
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
@@ -29,13 +30,28 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
 
 #include <cstdio>
+#include <vector>
 
 namespace {
+// A digital recording the last run could not finish (killed, or the
+// computer went off) is kept under a name of its own: said once, here.
+void tellOfRecoveredRecordings(const std::vector<UnfinishedRecordings::Recovered>& recovered)
+{
+    for (const UnfinishedRecordings::Recovered& r : recovered) {
+        const QString kept = QDir::toNativeSeparators(r.path);
+        std::fprintf(stderr, "GlimWaver: a recording to %s was cut short; what was recorded is in %s.\n",
+            qPrintable(QDir::toNativeSeparators(r.target)), qPrintable(kept));
+        myMsg::Box(QStringLiteral("A recording was cut short when GlimWaver last ended."),
+            QStringLiteral("What it had recorded is kept as \"%1\".").arg(kept), QStringLiteral("OK"),
+            myMsg::kCautionOk, true);
+    }
+}
 } // namespace
 
 GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode soundfileMode)
@@ -108,6 +124,7 @@ int GlimWaverProgram::load()
     WinSchemes::setCurrent();
     m_engine = std::make_unique<SoundEngine>(m_core.engine(), m_timers, m_mode);
     m_windowTimers = std::make_unique<WindowTimers>();
+    tellOfRecoveredRecordings(UnfinishedRecordings::recover());
     m_recorder = std::make_unique<DigitalRecorder>(m_engine->audio().captureTap(), AudioEngine::kSampleRate);
     m_recording = std::make_unique<RecordingControl>(m_core.engine(), m_engine->player(), *m_recorder);
     QObject::connect(&m_core.player(), &PlayerState::recordingFollowsPlay, &m_core.player(), [this] {
@@ -168,6 +185,8 @@ int GlimWaverProgram::quit()
             unsaved << QFileInfo(MoodFileName::MoodsFileName.isEmpty() ? MoodsFile::DefaultMoodFilePath()
                                                                    : MoodFileName::MoodsFileName)
                            .fileName();
+        if (PendingSaves::SceneDataUnsaved)
+            unsaved << QFileInfo(SceneSupport::SceneDataFile).fileName();
         if (!unsaved.isEmpty() && !ErrorReporter::QuitOnError()) {
             m_quitStatus = kSaveFailedStatus;
             std::fprintf(stderr, "GlimWaver quit without saving %s.\n",

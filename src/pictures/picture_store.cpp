@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageWriter>
-#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUuid>
 
@@ -180,12 +179,8 @@ bool DiskSpaceLowStop()
 {
     if (!GlobalMethods::DiskSpaceLow(folder()))
         return false;
-    const QStorageInfo volume(folder());
-    QString volumeName = volume.displayName();
-    if (volumeName.isEmpty())
-        volumeName = volume.rootPath();
-    myMsg::Box(
-        QStringLiteral("Adding pictures was stopped due to low disk space on volume\n\"%1\"").arg(volumeName),
+    myMsg::Box(QStringLiteral("Adding pictures was stopped due to low disk space on volume\n\"%1\"")
+                   .arg(GlobalMethods::GetVolumeName(folder())),
         QStringLiteral("(less than %1 MB left)").arg(100), QStringLiteral("grumble"), myMsg::kCautionOk);
     return true;
 }

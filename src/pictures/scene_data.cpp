@@ -1,10 +1,14 @@
 #include "pictures/scene_data.h"
 
 #include "model/mood_tables.h"
+#include "services/asker.h"
 #include "services/globals.h"
+#include "services/pending_saves.h"
 #include "services/safe_files.h"
 #include "state/pictures.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
@@ -65,6 +69,43 @@ void bringPicNumIntoStore()
     const int count = std::max(Pictures::SceneCount, 0);
     if (Pictures::PicNum < 0 || Pictures::PicNum > count)
         Pictures::PicNum = count >= 1 ? 1 : 0;
+}
+
+// The picture data and the preferences may name pictures the store does not
+// hold (the Scenes folder was moved away, emptied or made unreadable): such
+// entries are dropped, so nothing shows, plays or is saved for a picture
+// that is not there, and the user is told once. Titles, times and marks
+// beyond the pictures counted in the folder go; the current picture is
+// brought among them.
+void dropMissingPictures()
+{
+    const int count = std::max(Pictures::SceneCount, 0);
+    const int titles = std::max(int(Pictures::SceneTitle.size()) - 1, 0);
+    const int named = std::max(titles, leadingNumber(Pictures::SceneTitle.value(0).toUtf8()));
+    if (Pictures::SceneTitle.isEmpty())
+        Pictures::SceneTitle.append(QString());
+    if (titles > count)
+        Pictures::SceneTitle.resize(count + 1);
+    if (named > count || Pictures::SceneTitle[0].isEmpty())
+        Pictures::SceneTitle[0] = QString::number(count);
+    Pictures::SceneTime.resize(std::size_t(count) + 1, kDefaultDisplayTime);
+    Pictures::SceneTime[0] = count;
+    auto& marked = Pictures::UserSceneNums;
+    marked.erase(std::remove_if(marked.begin(), marked.end(), [count](int n) { return n < 1 || n > count; }),
+        marked.end());
+    Pictures::NumUserScenes = int(marked.size());
+    bringPicNumIntoStore();
+    if (named <= count)
+        return;
+    const int missing = named - count;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(SceneDataFile).absolutePath());
+    std::fprintf(stderr, "GlimWaver: %d picture(s) named in the picture data are not in %s; they were dropped.\n",
+        missing, qPrintable(folder));
+    Ask::Box(missing == 1 ? QStringLiteral("A picture GlimWaver showed is missing.")
+                          : QStringLiteral("%1 pictures GlimWaver showed are missing.").arg(missing),
+        QStringLiteral("The picture folder \"%1\" holds %2. The missing ones were taken off the picture list.")
+            .arg(folder, count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count)),
+        QStringLiteral("OK"), Ask::kCautionOk, true);
 }
 
 } // namespace
@@ -146,6 +187,7 @@ bool SaveSceneData()
     if (SceneDataFile.isEmpty())
         return false;
     const SafeFiles::WriteOutcome outcome = SafeFiles::WriteWholeFile(SceneDataFile, ComposeSceneData());
+    PendingSaves::SceneDataUnsaved = !outcome.written;
     if (!outcome.written) {
         SafeFiles::TellOfFailedSave(SceneDataFile, outcome.reason);
         return false;
@@ -161,13 +203,12 @@ void SetupSceneData()
         : SafeFiles::ReadWholeFile(SceneDataFile, kLargestDataFile);
     if (file.ok()) {
         ReadSceneData(file.contents);
-        return;
-    }
-    if (file.status != SafeFiles::ReadOutcome::Status::Missing)
+    } else if (file.status != SafeFiles::ReadOutcome::Status::Missing) {
         std::fprintf(stderr, "GlimWaver: the picture data file %s is not read: %s\n",
             qPrintable(SceneDataFile), qPrintable(file.reason));
+    }
     // The preferences' current picture stands, within the pictures there are.
-    bringPicNumIntoStore();
+    dropMissingPictures();
 }
 
 bool InSceneTimerList(int n, int& position)

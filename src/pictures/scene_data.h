@@ -34,8 +34,10 @@ void ReadSceneData(const QByteArray& contents);
 bool SaveSceneData();
 // Reads SceneSupport::SceneDataFile when it exists. A file that cannot be
 // read is passed over with a line on standard error; the preferences'
-// values stand, as when there is no file, with the current picture brought
-// into the pictures there are.
+// values stand, as when there is no file. Then the picture values hold the
+// pictures counted in the folder and no more: titles, times and marks of
+// pictures that are not there are dropped, with one message saying how
+// many, and the current picture is brought among those there are.
 void SetupSceneData();
 
 // Whether picture n is on the picture timer's play list; position is its

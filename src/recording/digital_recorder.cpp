@@ -2,6 +2,7 @@
 
 #include "engine/audio/capture_tap.h"
 #include "recording/recording_formats.h"
+#include "recording/unfinished_recordings.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 
@@ -24,6 +25,38 @@
 namespace {
 
 constexpr std::size_t kDrainFrames = 4096;
+// How often the writer makes sure what it wrote is on the disk.
+constexpr auto kSyncInterval = std::chrono::seconds(2);
+// MP3's compression level at a constant bitrate: 192 kbit/s at 44.1 kHz.
+constexpr double kMp3CompressionLevel = 0.4;
+
+// A recording cut short (the program killed, the computer off) stays
+// playable at any moment. WAV, AIFF (and AIFC) and Sun Audio count their
+// data in the header, which is rewritten after every block written. FLAC and
+// Ogg Vorbis need nothing: their streams are read to their end (FLAC's
+// header says "length unknown" until the close). MP3 is written at a
+// constant bitrate, whose length players take from the file's size: a
+// variable bitrate's length lives in a tag written only at the close, and
+// without it a player takes the first frame's rate for all of them.
+void keepReadableWhenCutShort(SNDFILE* file, int container)
+{
+    switch (container) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_AIFF:
+    case SF_FORMAT_AU:
+        sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+        break;
+    case SF_FORMAT_MPEG: {
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+        double level = kMp3CompressionLevel;
+        sf_command(file, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level);
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 // Bytes one stereo frame takes in the file (an upper bound for the
 // compressed sample formats).
@@ -51,22 +84,6 @@ long long bytesPerFrame(int format)
 QString systemError(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// A name in folder that no file holds yet: "Night (incomplete).wav", then
-// "Night (incomplete 2).wav" and so on.
-QString freeName(const QString& target, const QString& mark)
-{
-    const QFileInfo info(target);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
-    for (int n = 1;; ++n) {
-        const QString name = n == 1 ? QStringLiteral("%1 (%2)%3").arg(base, mark, suffix)
-                                    : QStringLiteral("%1 (%2 %3)%4").arg(base, mark).arg(n).arg(suffix);
-        const QString path = info.dir().filePath(name);
-        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            return path;
-    }
 }
 
 } // namespace
@@ -140,8 +157,9 @@ bool DigitalRecorder::Record(const QString& file)
         }
         // Floats beyond full scale are clipped, not wrapped.
         sf_command(sndfile, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-        // WAV, AIFF and Sun Audio count their data in 32 bits.
         const int container = format & SF_FORMAT_TYPEMASK;
+        keepReadableWhenCutShort(sndfile, container);
+        // WAV, AIFF and Sun Audio count their data in 32 bits.
         m_frameLimit = container == SF_FORMAT_WAV || container == SF_FORMAT_AIFF || container == SF_FORMAT_AU
             ? kSizeLimitBytes / bytesPerFrame(format)
             : 0;
@@ -159,6 +177,7 @@ bool DigitalRecorder::Record(const QString& file)
         m_session = session;
         m_target = target;
         m_tempPath = tempPath;
+        UnfinishedRecordings::note(tempPath, target);
         m_written = 0;
         m_writeFailed = false;
         m_writeError.clear();
@@ -179,10 +198,17 @@ void DigitalRecorder::Pause(bool paused)
 
 void DigitalRecorder::writerLoop()
 {
+    auto synced = std::chrono::steady_clock::now();
     std::unique_lock lock(m_mutex);
     while (!m_quit) {
         lock.unlock();
         drain(false);
+        // What a kill leaves is written already; what a power cut leaves is
+        // what reached the disk, so that is made sure of every few seconds.
+        if (const auto now = std::chrono::steady_clock::now(); now - synced >= kSyncInterval) {
+            ::fdatasync(m_session->fd);
+            synced = now;
+        }
         lock.lock();
         ++m_drains;
         m_drained.notify_all();
@@ -316,7 +342,7 @@ std::optional<DigitalRecorder::Outcome> DigitalRecorder::Stop()
     } else if (outcome.writeFailed) {
         // What was written before the failure is a whole file of its own;
         // it is kept, but never under the target's name.
-        outcome.path = freeName(m_target, QStringLiteral("incomplete"));
+        outcome.path = MovieRecord::freeNameBeside(m_target, QStringLiteral("incomplete"));
         if (std::rename(temp.constData(), QFile::encodeName(outcome.path).constData()) != 0)
             outcome.path = m_tempPath;
     } else if (std::rename(temp.constData(), QFile::encodeName(m_target).constData()) == 0) {
@@ -327,6 +353,7 @@ std::optional<DigitalRecorder::Outcome> DigitalRecorder::Stop()
         outcome.path = m_tempPath;
     }
 
+    UnfinishedRecordings::forget();
     m_active = false;
     m_converting = false;
     m_stopping = false;

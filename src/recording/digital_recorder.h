@@ -20,7 +20,10 @@ class CaptureTap;
 // (libsamplerate) and writes them in the chosen format (libsndfile) to a
 // temporary file of a unique name in the target's folder. Stop() closes that
 // file and renames it over the target, so the target is only ever replaced
-// by a complete new file. No output device is switched: only the program's
+// by a complete new file. Until then the temporary file is readable at any
+// moment, with what was written so far, and is synced to the disk every two
+// seconds; a recording cut short is taken in at the next start
+// (UnfinishedRecordings). No output device is switched: only the program's
 // own sound is recorded, and it stays audible.
 // Main thread only, except where a member says otherwise.
 class DigitalRecorder {

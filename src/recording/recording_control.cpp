@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QStorageInfo>
 
 #include <chrono>
 
@@ -341,7 +340,7 @@ void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
     if (reason != DigitalRecorder::StopReason::LowDisk)
         return;
     sheet(QStringLiteral("Recording was stopped due to low disk space on") + u'\n' + QStringLiteral("volume \"")
-            + QStorageInfo(folder).displayName() + u'"',
+            + GlobalMethods::GetVolumeName(folder) + u'"',
         QStringLiteral("(less than 100 MB left)"), QStringLiteral("grumble"));
 }
 

@@ -3,6 +3,7 @@
 #include "engine/mood_sound.h"
 #include "state/kept_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <sndfile.h>
@@ -238,6 +239,20 @@ QString GetFilenameWithExt(const QString& name, int method)
     const qsizetype dot = name.lastIndexOf(u'.');
     const QString base = dot > slash ? name.left(dot) : name;
     return base + u'.' + extension;
+}
+
+QString freeNameBeside(const QString& target, const QString& mark)
+{
+    const QFileInfo info(target);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : u'.' + info.suffix();
+    for (int n = 1;; ++n) {
+        const QString name = n == 1 ? QStringLiteral("%1 (%2)%3").arg(base, mark, suffix)
+                                    : QStringLiteral("%1 (%2 %3)%4").arg(base, mark).arg(n).arg(suffix);
+        const QString path = info.dir().filePath(name);
+        if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+            return path;
+    }
 }
 
 QString GetFilenameWithExt(const MoodEngine& engine, const QString& name)

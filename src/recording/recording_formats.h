@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/kept_settings.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +15,12 @@ class MoodEngine;
 
 namespace MovieRecord {
 
-inline constexpr int kCompressorRows = 12;
-inline constexpr int kSampleRateRows = 6;
+inline constexpr int kCompressorRows = RecordingSettings::kCompressorRows;
+inline constexpr int kSampleRateRows = RecordingSettings::kSampleRateRows;
 // Rows 0..6 are the old table (row 0 writes the capture as it is, a WAV
 // file); 7..9 are added here for the lossless and lossy types libsndfile
 // writes. MP4, M4V and AVI (rows 2, 3, 5) have no writer on this system.
-inline constexpr int kFiletypeRows = 10;
+inline constexpr int kFiletypeRows = RecordingSettings::kFiletypeRows;
 inline constexpr int kWaveFiletypeRow = 6;
 inline constexpr int kFirstRunCompressor = 0;
 inline constexpr int kFirstRunSampleRate = 5;
@@ -79,5 +81,9 @@ QString GetFilenameWithExt(const QString& name, int method);
 // the recording will be ("MIDI Files (*.mid)", "WAVE Files (*.wav)", ...)
 // first, then "All Files (*)".
 QStringList SaveDialogFilters(int method);
+
+// A path beside target that no file holds yet, marked: "Night (incomplete).wav",
+// then "Night (incomplete 2).wav" and so on.
+QString freeNameBeside(const QString& target, const QString& mark);
 
 } // namespace MovieRecord

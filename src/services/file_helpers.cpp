@@ -11,6 +11,7 @@
 #include <zip.h>
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,20 +40,25 @@ void requireItem(const QString& item)
 
 FreeSpaceQuery g_freeSpaceQuery;
 
-std::optional<std::uint64_t> systemFreeSpace(const QString& item)
+// The nearest item on item's path that exists: a file about to be created
+// has no volume yet; its folder has.
+QFileInfo existingPlace(const QString& item)
 {
-    // A file about to be created has no volume yet; its folder has.
     QFileInfo place(QDir::cleanPath(QFileInfo(item).absoluteFilePath()));
     while (!place.exists() && !place.isRoot())
         place = QFileInfo(place.absolutePath());
-    // The file system is asked about the path itself: QStorageInfo matches
-    // the mount table instead, which inside a chroot need not list the root
-    // and then reads as 0 free bytes.
-    std::error_code ec;
-    const fs::space_info space = fs::space(toPath(place.absoluteFilePath()), ec);
-    if (ec || space.available == static_cast<std::uintmax_t>(-1))
+    return place;
+}
+
+std::optional<std::uint64_t> systemFreeSpace(const QString& item)
+{
+    // The file system is asked about the path itself (statvfs): a lookup in
+    // the mount table (QStorageInfo) finds no volume inside a chroot or a
+    // container whose table does not list the root, and reads as 0 free bytes.
+    struct statvfs volume {};
+    if (::statvfs(QFile::encodeName(existingPlace(item).absoluteFilePath()).constData(), &volume) != 0)
         return std::nullopt;
-    return static_cast<std::uint64_t>(space.available);
+    return static_cast<std::uint64_t>(volume.f_bavail) * static_cast<std::uint64_t>(volume.f_frsize);
 }
 
 // ---- Import of dropped items.
@@ -309,10 +315,34 @@ QString GetVolume(const QString& item)
 {
     return ErrorReporter::Guarded([&] {
         requireItem(item);
-        QFileInfo place(QDir::cleanPath(QFileInfo(item).absoluteFilePath()));
-        while (!place.exists() && !place.isRoot())
-            place = QFileInfo(place.absolutePath());
-        return QStorageInfo(place.absoluteFilePath()).rootPath();
+        // The volume's root is the highest folder on the path that is still
+        // on the same device: found from the path itself, without the mount
+        // table, which a chroot or a container need not have.
+        QString place = existingPlace(item).absoluteFilePath();
+        struct stat here {};
+        if (::stat(QFile::encodeName(place).constData(), &here) != 0)
+            return QString();
+        while (place != QLatin1String("/")) {
+            const QString parent = QFileInfo(place).absolutePath();
+            struct stat above {};
+            if (::stat(QFile::encodeName(parent).constData(), &above) != 0 || above.st_dev != here.st_dev)
+                break;
+            place = parent;
+        }
+        return place;
+    });
+}
+
+QString GetVolumeName(const QString& item)
+{
+    return ErrorReporter::Guarded([&] {
+        const QString root = GetVolume(item);
+        if (root.isEmpty())
+            return QString();
+        const QStorageInfo volume(root);
+        if (volume.isValid() && volume.rootPath() == root && !volume.displayName().isEmpty())
+            return volume.displayName();
+        return root == QLatin1String("/") ? root : QFileInfo(root).fileName();
     });
 }
 

@@ -59,8 +59,9 @@ void copyFolderItems(const QString& source, const QString& destination, bool& so
 // deleted stays, with the folders on its path; the rest goes. Reports.
 void DeleteFolder(const QString& item);
 
-// Free bytes on the volume of item (or of its nearest existing folder); 0
-// when it cannot be read. Raises NilObjectException for no item.
+// Free bytes on the volume of item (or of its nearest existing folder), as
+// the file system gives them for that path (statvfs); 0 when it cannot be
+// read. Raises NilObjectException for no item.
 std::uint64_t GetFreeSpace(const QString& item);
 // How GetFreeSpace asks the system; tests replace it. An empty function puts
 // back the system's query. No value means the volume cannot be read.
@@ -69,8 +70,13 @@ void setFreeSpaceQuery(FreeSpaceQuery query);
 // True when fewer than 100,000,000 bytes (10^8, not 100 MiB) are free, or the
 // free space cannot be read. Reports.
 bool DiskSpaceLow(const QString& item);
-// The root folder of the volume that holds item. Reports.
+// The root folder of the volume that holds item (or its nearest existing
+// folder), found from the path itself, so also in a chroot or a container
+// without a mount table; empty when the path cannot be looked at. Reports.
 QString GetVolume(const QString& item);
+// The volume's name for the user: its label where the system knows one,
+// else its root folder's name ("/" for the root). Reports.
+QString GetVolumeName(const QString& item);
 // Where callers put a status they do not act on.
 inline void ckErr(int /*status*/) { }
 

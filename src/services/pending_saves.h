@@ -13,6 +13,10 @@ namespace PendingSaves {
     S(bool, AutoSaveFiles, true) /* changes are saved without asking */                                      \
     S(bool, SavePrefs, false)                                                                                \
     S(bool, SaveMoods, false)                                                                                \
+    /* The picture data file is written after every preferences save; this */                                \
+    /* holds while its last write failed, so that a quit tells of it as of */                                \
+    /* the other two files. */                                                                               \
+    S(bool, SceneDataUnsaved, false)                                                                         \
     S(bool, saveInProgress, false)                                                                           \
     S(int, SaveDelayCount, 0)                                                                                \
     S(int, SaveDelayTime, 60)

@@ -24,8 +24,13 @@ namespace ComputerSleepSettings {
 inline bool allowSleepWake = false; // the sleep event also suspends the computer and schedules its wake-up
 } // namespace ComputerSleepSettings
 
-// Digital recording's choices, indices into the recording window's lists.
+// Digital recording's choices, indices into the recording window's lists
+// (recording/recording_formats), which have these numbers of rows.
 namespace RecordingSettings {
+inline constexpr int kBitsizeRows = 2; // 8 and 16 bits
+inline constexpr int kCompressorRows = 12;
+inline constexpr int kSampleRateRows = 6;
+inline constexpr int kFiletypeRows = 10;
 inline int AudioBitsizeIndex = 1;
 inline int AudioCompressorIndex = 0;
 inline int AudioSampleRateIndex = 5;

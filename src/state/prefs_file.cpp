@@ -178,6 +178,9 @@ ReadPrefs readPrefsFile(const QString& path, MoodEngine& engine)
         if (result.outOfStep)
             qWarning("The preferences file %s is out of step at %s; the rest keeps its values",
                 qPrintable(path), qPrintable(result.stoppedAt));
+        if (result.limitedValues > 0)
+            qWarning("The preferences file %s held %d values out of range; they were brought within it",
+                qPrintable(path), result.limitedValues);
     } catch (...) {
         // The failure ends the program; set aside first, the next start is clean.
         setAside(path);

@@ -47,6 +47,10 @@ void forgetEngine(const MoodEngine* engine);
 // "GlimWaver Prefs2" while a set-aside file is there says so once, in a
 // message naming it; writing the file ends that.
 //
+// Values beyond their range (a damaged or hand-edited file) are brought
+// within it as they are read (PrefsFileLayout), with one line in the log
+// that names the file and says how many, as the mood file's reader does.
+//
 // A file this account may not read (no permission) is not damaged: one
 // message names it, says why and how to give the permission back, this start
 // runs on the original settings, and the file is kept as it is

@@ -9,7 +9,6 @@
 #include "model/scales.h"
 #include "services/appearance.h"
 #include "services/clock.h"
-#include "services/global_methods.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
 #include "services/pending_saves.h"
@@ -117,11 +116,6 @@ using P = const Pos&;
 #define GW_BOOL_VAR(var, what)                                                                                      \
     Lines::Switch(                                                                                                   \
         what, [](W, P) { return double(var); }, [](R, double v, P) { (var) = v != 0; })
-#define GW_DOUBLE_VAR(var, what)                                                                                    \
-    Lines::Number(                                                                                                   \
-        what, [](W, P) { return double(var); }, [](R, double v, P) { (var) = v; })
-// A line that holds one of the engine's values (member names the value in the
-// engine the file is read into or written from).
 #define GW_ENGINE_INT(member, what)                                                                          \
     Lines::Integer(                                                                                          \
         what, [](W w, P) { return double(w.engine.member); },                                                \
@@ -134,6 +128,14 @@ using P = const Pos&;
     Lines::Text(                                                                                             \
         what, [](W w, P) { return QString(w.engine.member); },                                               \
         [](R r, QStringView line, P) { r.engine.member = line.toString(); })
+// A line whose value has a range of its own: see inRange.
+#define GW_RANGED_INT(var, what, low, high)                                                                        \
+    Lines::Integer(                                                                                                  \
+        what, [](W, P) { return double(var); }, [](R r, double v, P) { (var) = inRange(r, ToInt32(v), low, high); })
+#define GW_ENGINE_RANGED_INT(member, what, low, high)                                                                \
+    Lines::Integer(                                                                                                  \
+        what, [](W w, P) { return double(w.engine.member); },                                                        \
+        [](R r, double v, P) { r.engine.member = inRange(r, ToInt32(v), low, high); })
 #define GW_TEXT_VAR(var, what)                                                                                      \
     Lines::Text(                                                                                                     \
         what, [](W, P) { return QString(var); }, [](R, QStringView line, P) { (var) = line.toString(); })
@@ -167,6 +169,38 @@ double eventSeconds(const EventTimer& timer)
 int volumeInUse(int volume)
 {
     return std::clamp(volume, 0, 100);
+}
+
+// A value a damaged or hand-edited file may hold beyond its range: brought
+// to the nearest end of it, and counted for the one message about the file.
+int inRange(R r, int value, int low, int high)
+{
+    const int kept = std::clamp(value, low, high);
+    if (kept != value)
+        ++r.result.limitedValues;
+    return kept;
+}
+
+double inRange(R r, double value, double low, double high)
+{
+    const double kept = std::clamp(value, low, high);
+    if (kept != value)
+        ++r.result.limitedValues;
+    return kept;
+}
+
+// A repeat interval: 0 (no repeat), or whole seconds up to the longest the
+// time controls take. Anything shorter than a second would move the event
+// on by next to nothing at every check.
+double repeatInterval(R r, double seconds)
+{
+    if (seconds == 0)
+        return 0;
+    if (seconds < 1) {
+        ++r.result.limitedValues;
+        return 0;
+    }
+    return inRange(r, seconds, 1.0, EventTimer::kLongestInterval);
 }
 
 // --- Marker actions -----------------------------------------------------------
@@ -269,12 +303,12 @@ std::vector<Line> Layout::group0()
         Integer(
             "old mood play time", [](W, P) { return double(MoodFileExtras::MoodTimeOld); },
             [](R r, double v, P) {
-                MoodFileExtras::MoodTimeOld = ToInt32(v);
+                MoodFileExtras::MoodTimeOld = inRange(r, ToInt32(v), 0, INT_MAX);
                 r.engine.moodTimer.MoodTimeCount = 0;
             }),
         Integer(
             "mood change mode", [](W w, P) { return double(w.engine.moodTimer.MoodChangeMode); },
-            [](R r, double v, P) { r.engine.moodTimer.MoodChangeMode = ToInt32(v) % 3; }),
+            [](R r, double v, P) { r.engine.moodTimer.MoodChangeMode = inRange(r, ToInt32(v) % 3, 0, 2); }),
         GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text(
             "window background", [](W, P) { return colourLine(0); },
@@ -290,7 +324,7 @@ std::vector<Line> Layout::group0()
         Reserved("reserved"),
         GW_INT_VAR(MainWindowSettings::GlimWaverTop, "main window top"),
         GW_INT_VAR(MainWindowSettings::GlimWaverLeft, "main window left"),
-        GW_INT_VAR(EditorWindowSettings::EditPageNumber, "mood editor page"),
+        GW_RANGED_INT(EditorWindowSettings::EditPageNumber, "mood editor page", 0, 2),
         // A mood file opened with the application has already set it.
         Reference(
             "mood file", [](W, P) { return MoodFileName::MoodsFileName; },
@@ -298,7 +332,7 @@ std::vector<Line> Layout::group0()
                 if (MoodFileName::MoodsFileName.isEmpty())
                     MoodFileName::MoodsFileName = ReadReference(line);
             }),
-        GW_ENGINE_INT(play.InstrumentVol, "instrument volume"),
+        GW_ENGINE_RANGED_INT(play.InstrumentVol, "instrument volume", 0, 100),
         Reserved("reserved"),
         Reserved("reserved"),
         GW_ENGINE_BOOL(moodTimer.MoodTimerOn, "mood timer on"),
@@ -341,7 +375,7 @@ std::vector<Line> Layout::group0()
                 GW_BOOL_VAR(NoteWindows::ShowChimes, "chimes shown"),
                 GW_INT_VAR(ChimeWindowSettings::ChimeWindowTop, "chimes window top"),
                 GW_INT_VAR(ChimeWindowSettings::ChimeWindowLeft, "chimes window left"),
-                GW_INT_VAR(ChimeWindowSettings::ChimeMotion, "chimes motion"),
+                GW_RANGED_INT(ChimeWindowSettings::ChimeMotion, "chimes motion", 1, 11),
                 Constant("retired", "0"),
                 Text(
                     "window background again", [](W, P) { return colourLine(0); }, nullptr),
@@ -413,7 +447,7 @@ std::vector<Line> Layout::group0()
 std::vector<Line> Layout::group1()
 {
     return {
-        GW_INT_VAR(PrefsWindowSettings::PrefsTabNum, "preferences page"),
+        GW_RANGED_INT(PrefsWindowSettings::PrefsTabNum, "preferences page", 0, 4),
         Constant("retired", "0"),
         Constant("help topic", "0", [](R, double v, P) { WindowHelpers::HelpTopicNum = ToInt32(v); }),
         Constant("help position", "0", [](R, double v, P) { WindowHelpers::HelpTextPos = ToInt32(v); }),
@@ -481,7 +515,8 @@ std::vector<Line> Layout::groups2to10()
                 Pictures::UserSceneNums.assign(size_t(count), 0);
             }),
         GW_INT_VAR(PictureWindowSettings::SceneWindowWidth, "picture window width"),
-        GW_ENGINE_INT(soundfiles.SoundfileMaxSize, "soundfile size limit"),
+        // 0 (no limit) to the preferences' largest, 50 steps of 100 KiB.
+        GW_ENGINE_RANGED_INT(soundfiles.SoundfileMaxSize, "soundfile size limit", 0, 5120000),
 
         Marker(2),
         Number(
@@ -489,7 +524,7 @@ std::vector<Line> Layout::groups2to10()
             [](R, double v, P) {
                 ChimeWindowSettings::ChimeScale = { v, v };
             }),
-        GW_INT_VAR(ChimeWindowSettings::ChimeArrangement, "chimes arrangement"),
+        GW_RANGED_INT(ChimeWindowSettings::ChimeArrangement, "chimes arrangement", 0, 1),
         Constant("retired", "1"),
 
         Marker(3, defaultColumnWidths),
@@ -505,7 +540,10 @@ std::vector<Line> Layout::groups2to10()
                     const size_t k = size_t(p.i) + 1;
                     return double(k < Pictures::SceneTime.size() ? Pictures::SceneTime[k] : 0);
                 },
-                [](R, double v, P p) { Pictures::SceneTime.at(size_t(p.i) + 1) = ToInt32(v); }) },
+                [](R r, double v, P p) {
+                    Pictures::SceneTime.at(size_t(p.i) + 1)
+                        = inRange(r, ToInt32(v), 0, static_cast<int>(EventTimer::kLongestInterval));
+                }) },
             [](R, int count, P) { Pictures::SceneTime.resize(size_t(count) + 1); }),
         Action("picture times and pictures", reconcilePictureTimes),
         GW_BOOL_VAR(MoodFileExtras::TimerChangeAllMoods, "mood timer changes all"),
@@ -529,7 +567,7 @@ std::vector<Line> Layout::groups2to10()
         Number(
             "overall volume", [](W w, P) { return w.engine.play.MasterVolSet / 100.0; },
             [](R r, double v, P) {
-                r.engine.play.MasterVolSet = volumeInUse(ToInt32(std::round(v * 100)));
+                r.engine.play.MasterVolSet = inRange(r, ToInt32(std::round(v * 100)), 0, 100);
                 keptPlayerValues().overallLevel = r.engine.play.MasterVolSet;
             }),
 
@@ -539,11 +577,11 @@ std::vector<Line> Layout::groups2to10()
 
         Marker(7),
         GW_INT_VAR(PictureWindowSettings::SceneWindowHeight, "picture window height"),
-        GW_INT_VAR(Pictures::SceneChangeMode, "picture order"),
+        GW_RANGED_INT(Pictures::SceneChangeMode, "picture order", 0, 2),
         GW_BOOL_VAR(Pictures::SceneTimerOn, "picture timer on"),
         Number(
             "window opacity", [](W, P) { return Appearance::WindowTransparency; },
-            [](R, double v, P) { Appearance::WindowTransparency = GlobalMethods::Limit(v, 0.1, 1); }),
+            [](R r, double v, P) { Appearance::WindowTransparency = inRange(r, v, 0.1, 1.0); }),
         GW_BOOL_VAR(Appearance::WindowShadow, "window shadow"),
         Text(
             "window background again", [](W, P) { return colourLine(0); }, nullptr),
@@ -574,7 +612,7 @@ std::vector<Line> Layout::groups11to20()
             [](R, double v, P) { sleepTimer().On = v != 0; }),
         Number(
             "sleep interval", [](W, P) { return sleepTimer().EventInterval; },
-            [](R, double v, P) { sleepTimer().EventInterval = v; }),
+            [](R r, double v, P) { sleepTimer().EventInterval = repeatInterval(r, v); }),
         Number(
             "wake time", [](W, P) { return eventSeconds(wakeTimer()); },
             [](R, double v, P) { wakeTimer().EventTime = FromTotalSeconds(v); }),
@@ -583,14 +621,14 @@ std::vector<Line> Layout::groups11to20()
             [](R, double v, P) { wakeTimer().On = v != 0; }),
         Number(
             "wake interval", [](W, P) { return wakeTimer().EventInterval; },
-            [](R, double v, P) { wakeTimer().EventInterval = v; }),
+            [](R r, double v, P) { wakeTimer().EventInterval = repeatInterval(r, v); }),
         Constant("retired", "0"), Constant("retired", "0"),
         GW_INT_VAR(RecordWindowSettings::RecordWindowTop, "recording window top"),
         GW_INT_VAR(RecordWindowSettings::RecordWindowLeft, "recording window left"),
         Constant("retired", "300"),
         GW_BOOL_VAR(RecordWindowSettings::ShowRecordWindow, "recording window shown"),
-        GW_INT_VAR(WindowHelpers::HelpTopicNum, "help topic"),
-        GW_INT_VAR(WindowHelpers::HelpTextPos, "help position"),
+        GW_RANGED_INT(WindowHelpers::HelpTopicNum, "help topic", 0, INT_MAX),
+        GW_RANGED_INT(WindowHelpers::HelpTextPos, "help position", 0, INT_MAX),
         GW_BOOL_VAR(SoundSwitches::GlimWaverPausesRecording, "pausing pauses recording"),
         // A reference that gives no folder leaves recordings in the Documents folder.
         Reference(
@@ -605,12 +643,15 @@ std::vector<Line> Layout::groups11to20()
         GW_ENGINE_TEXT(recording.RecordFileName, "recording name"),
         Unsigned(
             "recording length", [](W w, P) { return double(std::max(w.engine.recording.RecordLength, 0)); },
-            [](R r, double v, P) { r.engine.recording.RecordLength = std::max(ToInt32(v), 0); }),
+            [](R r, double v, P) {
+                r.engine.recording.RecordLength
+                    = inRange(r, ToInt32(v), 0, static_cast<int>(EventTimer::kLongestInterval));
+            }),
         GW_INT_VAR(ColorWindowSettings::ColorWindowHeight, "note colours height"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowWidth, "note colours width"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowTop, "note colours top"),
         GW_INT_VAR(ColorWindowSettings::ColorWindowLeft, "note colours left"),
-        GW_INT_VAR(PendingSaves::SaveDelayTime, "save delay"),
+        GW_RANGED_INT(PendingSaves::SaveDelayTime, "save delay", 10, 300),
 
         Marker(11), GW_BOOL_VAR(SoundSwitches::RandomStartVolume, "random start volume"),
 
@@ -651,8 +692,8 @@ std::vector<Line> Layout::groups11to20()
                 r.engine.play.fadeUpMoodVolTime = ToInt32(v);
                 r.engine.play.fadeUpMoodOK = r.engine.play.fadeUpMoodVolTime > 0;
             }),
-        GW_INT_VAR(MainWindowSettings::MoodsListSortColumn, "sort column"),
-        GW_INT_VAR(MainWindowSettings::MoodsListSortDirection, "sort direction"),
+        GW_RANGED_INT(MainWindowSettings::MoodsListSortColumn, "sort column", -1, 5),
+        GW_RANGED_INT(MainWindowSettings::MoodsListSortDirection, "sort direction", -1, 1),
         GW_BOOL_VAR(Appearance::limitWindowPosition, "windows kept on screen"),
 
         Marker(15), Constant("retired", "1"),
@@ -666,14 +707,14 @@ std::vector<Line> Layout::groups11to20()
         Marker(16),
         Integer(
             "list font size", [](W, P) { return double(WinSchemes::globalFontSize); },
-            [](R, double v, P) {
-                WinSchemes::globalFontSize = ToInt32(v);
+            [](R r, double v, P) {
+                WinSchemes::globalFontSize = inRange(r, ToInt32(v), 8, 14);
                 StateHooks::installed().fontSizeChanged();
             }),
         GW_BOOL_VAR(KeyboardSettings::ShowKeyboard, "keyboard shown"),
         GW_BOOL_VAR(KeyboardSettings::pianoAllInst, "keyboard lists all instruments"),
         GW_INT_VAR(KeyboardSettings::pianoInstNum, "keyboard instrument"),
-        GW_INT_VAR(KeyboardSettings::pianoKeyVel, "keyboard velocity"),
+        GW_RANGED_INT(KeyboardSettings::pianoKeyVel, "keyboard velocity", 0, 128),
         GW_BOOL_VAR(KeyboardSettings::pianoHoldNotes, "keyboard holds notes"),
         GW_BOOL_VAR(SoundSwitches::UseLogVol, "logarithmic volume"),
         GW_BOOL_VAR(Appearance::useTheFinger, "pointing-hand cursor"),
@@ -684,8 +725,14 @@ std::vector<Line> Layout::groups11to20()
         GW_BOOL_VAR(WindowZoomSettings::GWwindowZoomNormal, "zoom box zooms"),
         GW_INT_VAR(ScheduleSettings::TimerWindowWidth, "schedule window width"),
         GW_INT_VAR(ScheduleSettings::TimerWindowHeight, "schedule window height"),
-        GW_DOUBLE_VAR(ScheduleSettings::defaultMinPlayTime, "schedule minimum play time"),
-        GW_DOUBLE_VAR(ScheduleSettings::defaultRepeatTime, "schedule repeat interval"),
+        Number(
+            "schedule minimum play time", [](W, P) { return ScheduleSettings::defaultMinPlayTime; },
+            [](R r, double v, P) {
+                ScheduleSettings::defaultMinPlayTime = inRange(r, v, 0.0, EventTimer::kLongestInterval);
+            }),
+        Number(
+            "schedule repeat interval", [](W, P) { return ScheduleSettings::defaultRepeatTime; },
+            [](R r, double v, P) { ScheduleSettings::defaultRepeatTime = repeatInterval(r, v); }),
 
         Marker(19, builtinSchemes),
         // G20 has no lines.
@@ -706,22 +753,24 @@ std::vector<Line> Layout::groups21to31()
         GW_INT_VAR(EditorWindowSettings::EditScrollVert, "mood editor vertical scroll"),
 
         Marker(22),
-        GW_INT_VAR(KeyboardSettings::PianoKey, "keyboard transposition"),
-        GW_INT_VAR(KeyboardSettings::PianoOctave, "keyboard octave"),
+        GW_RANGED_INT(KeyboardSettings::PianoKey, "keyboard transposition", 0, 11),
+        GW_RANGED_INT(KeyboardSettings::PianoOctave, "keyboard octave", 0, 7),
 
         Marker(23),
         GW_BOOL_VAR(PendingSaves::AutoSaveFiles, "automatic saving"),
-        GW_ENGINE_INT(recording.theRecordMethod, "recording method"),
-        GW_INT_VAR(RecordingSettings::AudioBitsizeIndex, "sample size"),
-        GW_INT_VAR(RecordingSettings::AudioCompressorIndex, "compressor"),
-        GW_INT_VAR(RecordingSettings::AudioSampleRateIndex, "sample rate"),
-        GW_INT_VAR(RecordingSettings::AudioFiletypeIndex, "file type"),
+        // 0 a Standard MIDI file, 1 digital audio; then rows of the recording window's lists.
+        GW_ENGINE_RANGED_INT(recording.theRecordMethod, "recording method", 0, 1),
+        GW_RANGED_INT(RecordingSettings::AudioBitsizeIndex, "sample size", 0, RecordingSettings::kBitsizeRows - 1),
+        GW_RANGED_INT(RecordingSettings::AudioCompressorIndex, "compressor", 0, RecordingSettings::kCompressorRows - 1),
+        GW_RANGED_INT(
+            RecordingSettings::AudioSampleRateIndex, "sample rate", 0, RecordingSettings::kSampleRateRows - 1),
+        GW_RANGED_INT(RecordingSettings::AudioFiletypeIndex, "file type", 0, RecordingSettings::kFiletypeRows - 1),
         GW_ENGINE_BOOL(recording.RecordTimerEnabled, "recording timer"),
 
         Marker(24),
         Integer(
             "undo limit", [](W, P) { return double(UndoSettings::theUndoLimit); },
-            [](R, double v, P) { UndoSettings::theUndoLimit = ToInt32(GlobalMethods::Limit(v, 0, 100)); }),
+            [](R r, double v, P) { UndoSettings::theUndoLimit = inRange(r, ToInt32(v), 0, 100); }),
         GW_INT_VAR(PictureWindowSettings::SceneListWindowWidth, "picture list width"),
         Constant("retired", "0"),
         Constant("retired", "0"),
@@ -763,12 +812,12 @@ std::vector<Line> Layout::groups21to31()
         // file) would never let a wake fade reach its level.
         Lines::Integer(
             "sleep fade time", [](W, P) { return double(SleepWakeSettings::TotalFadeTime); },
-            [](R, double v, P) {
-                SleepWakeSettings::TotalFadeTime
-                    = std::clamp(ToInt32(v), 0, SleepWakeSettings::kMaxFadeTime);
+            [](R r, double v, P) {
+                SleepWakeSettings::TotalFadeTime = inRange(r, ToInt32(v), 0, SleepWakeSettings::kMaxFadeTime);
             }),
-        GW_INT_VAR(SleepWakeSettings::sleepTimeDisplayMode, "sleep panel mode"),
-        GW_INT_VAR(SleepWakeSettings::wakeTimeDisplayMode, "wake panel mode"),
+        // 0 "At:", 1 "In:".
+        GW_RANGED_INT(SleepWakeSettings::sleepTimeDisplayMode, "sleep panel mode", 0, 1),
+        GW_RANGED_INT(SleepWakeSettings::wakeTimeDisplayMode, "wake panel mode", 0, 1),
         Number(
             "seconds to sleep", [](W, P) { return sleepTimer().TimeLeft; },
             [](R, double v, P) { sleepTimer().TimeLeft = v; }),
@@ -801,7 +850,7 @@ const std::vector<Line>& Layout::oldLayout()
             [](R, double v, P) { Mood::Num = std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)); }),
         GW_INT_VAR(Pictures::PicNum, "current picture"),
         Integer("old mood play time", nullptr, [](R r, double, P) { r.engine.moodTimer.MoodTimeCount = 0; }),
-        GW_ENGINE_INT(moodTimer.MoodChangeMode, "mood change mode"),
+        GW_ENGINE_RANGED_INT(moodTimer.MoodChangeMode, "mood change mode", 0, 2),
         GW_BOOL_VAR(NoteWindows::ShowColors, "note colours shown"),
         Text("variant", nullptr, [](R r, QStringView line, P) { r.longVariant = LeadingNumber(line) >= 0; }),
         When("long variant", [](CR r) { return r.longVariant; },
@@ -828,7 +877,7 @@ const std::vector<Line>& Layout::oldLayout()
             nullptr, [](CR) { return 5LL; }),
         Integer("instrument volume", nullptr,
             [](R r, double v, P) {
-                r.engine.play.InstrumentVol = ToInt32(v);
+                r.engine.play.InstrumentVol = inRange(r, ToInt32(v), 0, 100);
                 if (Mood::Set.contains(Mood::Num, InstrumentsVolume)) {
                     Mood::Set(Mood::Num, InstrumentsVolume) = ToInt32(v);
                     r.engine.levels.ReportLevel(1);
@@ -888,11 +937,12 @@ ReadResult read(const std::vector<Line>& layout, TextLines& lines, MoodEngine& e
 
 #undef GW_INT_VAR
 #undef GW_BOOL_VAR
-#undef GW_DOUBLE_VAR
 #undef GW_TEXT_VAR
 #undef GW_ENGINE_INT
 #undef GW_ENGINE_BOOL
 #undef GW_ENGINE_TEXT
+#undef GW_RANGED_INT
+#undef GW_ENGINE_RANGED_INT
 
 } // namespace
 

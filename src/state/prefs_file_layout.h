@@ -28,6 +28,9 @@ struct ReadResult {
     // at a missing marker, before anything was sized from it.
     bool outOfStep = false;
     QString stoppedAt; // where reading stopped early, for the log
+    // Values out of their range (a damaged or hand-edited file) that were
+    // brought within it as they were read.
+    int limitedValues = 0;
 };
 
 // The whole file, version line first, as UTF-8 lines ended by "\n", with
@@ -39,7 +42,8 @@ QByteArray Write(MoodEngine& engine);
 
 // Reads G0 to G31 from lines that stand after the version line, storing each
 // value at once as its line says (the engine's into engine); everything not
-// reached keeps its value.
+// reached keeps its value. A value with a range of its own (a page, a mode,
+// a list row, an interval) is brought within it and counted.
 // Counts are bounded by the lines left, so no value of the file makes the
 // read allocate or loop beyond the file's own size.
 ReadResult ReadCurrent(TextFileValues::TextLines& lines, MoodEngine& engine);

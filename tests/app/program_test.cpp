@@ -17,6 +17,7 @@
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
 #include "recording/recording_control.h"
+#include "recording/unfinished_recordings.h"
 #include "fresh_program.h"
 #include "scripted_asker.h"
 #include "services/background_writer.h"
@@ -46,6 +47,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -460,6 +462,82 @@ TEST_F(ProgramTest, NoCountingWhileAutomaticSavingIsOffOrAfterAFatalFailure)
     stop();
     EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_FALSE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
+}
+
+// Three pictures, then the Scenes folder is moved away while the program
+// runs. The quit cannot write the picture data and fails as a failed save of
+// the other files does; the next start makes an empty Scenes folder, drops
+// the three pictures with one message, and writes no phantom entries there.
+TEST_F(ProgramTest, PicturesMovedAwayFailTheQuitAndAreDroppedOnceAtTheNextStart)
+{
+    const QString scenes = dataFolder() + QStringLiteral("/Scenes");
+    ASSERT_TRUE(QDir().mkpath(scenes));
+    for (int n = 1; n <= 3; ++n)
+        writeFile(scenes + QStringLiteral("/Scene%1").arg(n), "picture");
+    ASSERT_EQ(start(), 0);
+    ASSERT_EQ(Pictures::SceneCount, 3);
+    ASSERT_TRUE(QDir().rename(scenes, dataFolder() + QStringLiteral("/Scenes moved")));
+    messages.clear();
+    EXPECT_EQ(program->quit(), GlimWaverProgram::kSaveFailedStatus);
+    EXPECT_TRUE(messages.join(u'\n').contains(QStringLiteral("SceneData"))) << messages.join(u'\n').toStdString();
+
+    const auto missingMessages = [this] {
+        return messages.filter(QStringLiteral("missing")).size();
+    };
+    messages.clear();
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(Pictures::SceneCount, 0);
+    EXPECT_EQ(Pictures::SceneTitle, QStringList { QStringLiteral("0") });
+    EXPECT_EQ(missingMessages(), 1) << messages.join(u'\n').toStdString();
+    messages.clear();
+    EXPECT_EQ(program->quit(), 0) << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(readFile(scenes + QStringLiteral("/SceneData")).startsWith("0\n0\n0\n"))
+        << readFile(scenes + QStringLiteral("/SceneData")).toStdString();
+
+    ASSERT_EQ(start(), 0);
+    EXPECT_EQ(missingMessages(), 0) << "said once";
+}
+
+// A recording the last run could not finish (its note and its temporary
+// file are what a kill leaves): the start keeps it beside its target as
+// "<target name> (recovered).<ext>" and says so, once.
+TEST_F(ProgramTest, ARecordingCutShortIsKeptAndToldAtTheNextStart)
+{
+    const QDir music(QStandardPaths::writableLocation(QStandardPaths::MusicLocation));
+    ASSERT_TRUE(music.mkpath(QStringLiteral(".")));
+    // Half a second of a quiet tone, 16-bit stereo at 44.1 kHz, in a WAV file
+    // whose header counts it.
+    const int frames = 22050;
+    QByteArray wav("RIFF");
+    const auto le = [&wav](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wav += char((v >> (8 * i)) & 0xFF);
+    };
+    le(36 + frames * 4, 4);
+    wav += "WAVEfmt ";
+    for (const auto& [value, bytes] : { std::pair { 16u, 4 }, { 1u, 2 }, { 2u, 2 }, { 44100u, 4 }, { 44100u * 4, 4 }, { 4u, 2 }, { 16u, 2 } })
+        le(value, bytes);
+    wav += "data";
+    le(frames * 4, 4);
+    for (int i = 0; i < frames; ++i) {
+        const auto sample = static_cast<quint16>(static_cast<qint16>(3000 * std::sin(i * 0.06)));
+        le(sample, 2);
+        le(sample, 2);
+    }
+    const QString temp = music.filePath(QStringLiteral("tempRecord-k1LLed.tmp"));
+    writeFile(temp, wav);
+    ProgramFolders::GlimWaverSupportPath = dataFolder();
+    ASSERT_TRUE(UnfinishedRecordings::note(temp, music.filePath(QStringLiteral("Night.wav"))));
+
+    ASSERT_EQ(start(), 0);
+    const QString kept = music.filePath(QStringLiteral("Night (recovered).wav"));
+    EXPECT_EQ(readFile(kept), wav);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_EQ(messages.filter(QStringLiteral("cut short")).size(), 1) << messages.join(u'\n').toStdString();
+    messages.clear();
+    ASSERT_EQ(start(), 0);
+    EXPECT_TRUE(messages.filter(QStringLiteral("cut short")).isEmpty()) << "said once";
+    EXPECT_TRUE(QFileInfo::exists(kept));
 }
 
 // A recording the quit ends is finished as every other end of a recording

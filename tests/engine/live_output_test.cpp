@@ -220,6 +220,37 @@ TEST_F(PulseOutputWithServer, AFrozenServerNeverHoldsUpTheMainThreadAndSoundsOnc
         << "the server pulls the render";
 }
 
+// A server stopped before the program starts: the silence is said while the
+// connect still waits for it (not when the connect at last gives up), the
+// engine plays on silently, and the server takes over once it answers.
+TEST_F(PulseOutputWithServer, AFrozenServerIsSaidBeforeItAnswersAndTakesOverWhenItDoes)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
+    server.freeze();
+    Told told;
+    SoundOutput::Reports reports = told.reports();
+    SoundOutput* keeper = nullptr;
+    bool connectingWhenSaid = false;
+    reports.noOutput = [&](const std::string& reason) {
+        connectingWhenSaid = keeper != nullptr && keeper->connecting();
+        told.said.push_back("none");
+        EXPECT_FALSE(reason.empty());
+    };
+    SoundOutput output(engine, reports);
+    keeper = &output;
+    output.start();
+    ASSERT_TRUE(pumpUntil(60000, [&] { return !told.said.empty(); })) << "the silence is said";
+    EXPECT_EQ(told.said, std::vector<std::string> { "none" });
+    EXPECT_TRUE(connectingWhenSaid) << "said while the frozen server keeps the connect waiting";
+    EXPECT_EQ(output.live(), nullptr);
+    EXPECT_GT(engine.framesRendered(), 0) << "the engine plays on silently";
+
+    server.thaw();
+    ASSERT_TRUE(pumpUntil(60000, [&] { return output.live() != nullptr; })) << "the server takes over when it answers";
+    EXPECT_EQ(told.said, (std::vector<std::string> { "none", "back" }));
+    EXPECT_TRUE(output.live()->isRendering());
+}
+
 // A server killed and started again: the loss is said once, the engine goes
 // on silently meanwhile, and the keeper reconnects by itself.
 TEST_F(PulseOutputWithServer, AServerKilledAndRestartedIsReconnectedAndPlaysOn)

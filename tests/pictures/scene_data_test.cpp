@@ -1,5 +1,7 @@
 #include "pictures/scene_data.h"
 
+#include "scripted_asker.h"
+
 #include "model/mood_tables.h"
 #include "services/globals.h"
 #include "state/pictures.h"
@@ -166,6 +168,57 @@ TEST_F(SceneDataTest, NoOrUnreadableFileLeavesThePreferencesValues)
         ::chmod(QFile::encodeName(SceneSupport::SceneDataFile).constData(), 0);
         SceneSupport::SetupSceneData();
         EXPECT_EQ(Pictures::SceneTitle, QStringList({ "2", "P1", "P2" }));
+    }
+}
+
+// The pictures went (the folder moved away or emptied) while the data still
+// names them: after the start nothing names a picture the store does not
+// hold, the user is told once, and the next save writes no phantom entries.
+TEST_F(SceneDataTest, PicturesTheStoreDoesNotHoldAreDroppedAndToldOnce)
+{
+    ScriptedAsker asker;
+    setPictures(3);
+    Pictures::PicNum = 3;
+    Pictures::UserSceneNums = { 1, 3 };
+    Pictures::NumUserScenes = 2;
+    ASSERT_TRUE(SceneSupport::SaveSceneData());
+
+    struct Case {
+        const char* name;
+        int pictures; // counted in the folder at the start
+        QStringList titles;
+        std::vector<int> marked;
+        int picNum;
+    };
+    const Case cases[] = {
+        { "all gone", 0, { "0" }, {}, 0 },
+        { "one left", 1, { "1", "P1" }, { 1 }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        asker.questions.clear();
+        Pictures::SceneCount = c.pictures;
+        Pictures::UserSceneNums = { 1, 3 };
+        Pictures::NumUserScenes = 2;
+        SceneSupport::SetupSceneData();
+        EXPECT_EQ(Pictures::SceneTitle, c.titles);
+        EXPECT_EQ(Pictures::SceneTime.size(), std::size_t(c.pictures) + 1);
+        EXPECT_EQ(Pictures::UserSceneNums, c.marked);
+        EXPECT_EQ(Pictures::NumUserScenes, int(c.marked.size()));
+        EXPECT_EQ(Pictures::PicNum, c.picNum);
+        ASSERT_EQ(asker.questions.size(), 1u) << "said once";
+        EXPECT_TRUE(asker.questions[0].message.contains(QStringLiteral("missing")))
+            << asker.questions[0].message.toStdString();
+
+        // Saved and started again: nothing phantom is written, nothing more is said.
+        ASSERT_TRUE(SceneSupport::SaveSceneData());
+        Pictures::SceneTitle = { "0" };
+        SceneSupport::SetupSceneData();
+        EXPECT_EQ(Pictures::SceneTitle, c.titles);
+        EXPECT_EQ(asker.questions.size(), 1u);
+        setPictures(3);
+        Pictures::PicNum = 3;
+        ASSERT_TRUE(SceneSupport::SaveSceneData());
     }
 }
 

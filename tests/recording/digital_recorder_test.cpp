@@ -1,11 +1,23 @@
 #include "recording_rig.h"
 
 #include "../file_faults.h"
+#include "recording/unfinished_recordings.h"
 #include "services/file_helpers.h"
+#include "state/program_folders.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -110,6 +122,196 @@ INSTANTIATE_TEST_SUITE_P(Recording, EveryFormat,
         FormatCase { 8, 0, 1, 5, "Night.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS },
         FormatCase { 9, 0, 1, 5, "Night.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III },
         FormatCase { 9, 0, 1, 1, "Night.mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III }));
+
+// ---- A recording cut short -------------------------------------------------
+
+struct KillCase {
+    const char* label;
+    int filetype;
+    int compressor;
+    int rateRow;
+    const char* name; // the target
+    const char* recovered;
+    double lostSeconds; // what the encoder may still hold when the kill comes
+    bool sized; // the container counts its data in its header
+};
+
+// Named by its label in gtest's lines, not dumped as bytes.
+void PrintTo(const KillCase& c, std::ostream* out) { *out << c.label; }
+
+class KilledRecording : public ::testing::TestWithParam<KillCase> { };
+
+// The data a sized container's own header announces, against the bytes the
+// file holds: what a strict reader (sox, most players) goes by. -1 when the
+// file is none of the sized kinds.
+long long headerShortfall(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray head = file.read(12);
+    const long long size = file.size();
+    const auto be32 = [&head](int at) {
+        return (static_cast<quint32>(static_cast<quint8>(head[at])) << 24) | (static_cast<quint8>(head[at + 1]) << 16)
+            | (static_cast<quint8>(head[at + 2]) << 8) | static_cast<quint8>(head[at + 3]);
+    };
+    const auto le32 = [&head](int at) {
+        return (static_cast<quint32>(static_cast<quint8>(head[at + 3])) << 24) | (static_cast<quint8>(head[at + 2]) << 16)
+            | (static_cast<quint8>(head[at + 1]) << 8) | static_cast<quint8>(head[at]);
+    };
+    if (head.startsWith("RIFF"))
+        return size - 8 - le32(4);
+    if (head.startsWith("FORM"))
+        return size - 8 - be32(4);
+    if (head.startsWith(".snd"))
+        return size - be32(4) - be32(8);
+    return -1;
+}
+
+// A real recording, killed (SIGKILL) in the middle: what was written so far
+// reads back, with a header that says so; the next start keeps it as
+// "<target name> (recovered).<ext>" beside the target, once.
+TEST_P(KilledRecording, WhatWasWrittenPlaysAndIsKeptAtTheNextStart)
+{
+    const KillCase c = GetParam();
+    QTemporaryDir data;
+    QTemporaryDir folder;
+    ProgramFolders::GlimWaverSupportPath = data.path();
+    const QString target = folder.filePath(QString::fromLatin1(c.name));
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child records and tells how many frames it wrote; then it waits
+        // to be killed. It has no way back but the pipe.
+        ::close(channel[0]);
+        long long written = -1;
+        {
+            Rig rig;
+            ProgramFolders::GlimWaverSupportPath = data.path(); // the rig starts from first-run values
+            chooseFormat(c.filetype, c.compressor, 1, c.rateRow);
+            if (rig.recorder.Record(target)) {
+                rig.renderTo(3.0);
+                written = rig.recorder.framesWritten();
+            }
+            if (::write(channel[1], &written, sizeof written) != sizeof written)
+                ::_exit(2);
+            for (;;)
+                ::pause();
+        }
+    }
+    ::close(channel[1]);
+    long long written = -1;
+    const ssize_t got = ::read(channel[0], &written, sizeof written);
+    ::close(channel[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_EQ(got, ssize_t(sizeof written)) << "the child ended before it recorded";
+    ASSERT_GT(written, 0) << "the recording did not start";
+
+    const QStringList left = QDir(folder.path()).entryList({ QStringLiteral("tempRecord-*.tmp") }, QDir::Files);
+    ASSERT_EQ(left.size(), 1) << left.join(u' ').toStdString();
+    const QString temp = folder.filePath(left[0]);
+    EXPECT_EQ(QFileInfo(temp).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QFile::Permissions()) << "private to this account";
+    const double rate = MovieRecord::sampleRateOf(c.rateRow);
+    const ReadBack cut(temp);
+    ASSERT_TRUE(cut.opened);
+    EXPECT_NEAR(double(cut.frames), double(written), c.lostSeconds * rate + 1100) << "what was written before the kill";
+    EXPECT_GT(cut.rms, 0.001);
+    if (c.sized) {
+        EXPECT_EQ(cut.info.frames, cut.frames) << "the header gives the length";
+        EXPECT_EQ(headerShortfall(temp), 0) << "the container's size covers the file";
+    }
+
+    // The next start.
+    const std::vector<UnfinishedRecordings::Recovered> recovered = UnfinishedRecordings::recover();
+    ASSERT_EQ(recovered.size(), 1u);
+    EXPECT_EQ(recovered[0].path, folder.filePath(QString::fromLatin1(c.recovered)));
+    EXPECT_EQ(recovered[0].target, target);
+    EXPECT_FALSE(QFileInfo::exists(temp));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    const ReadBack kept(recovered[0].path);
+    ASSERT_TRUE(kept.opened);
+    EXPECT_EQ(kept.frames, cut.frames);
+    // The length is known (an MP3's from its size and bitrate: to a frame).
+    EXPECT_NEAR(double(kept.info.frames), double(kept.frames), c.sized ? 0 : 2 * 1152) << "the length is known";
+    EXPECT_TRUE(UnfinishedRecordings::recover().empty()) << "taken in once";
+    ProgramFolders::GlimWaverSupportPath.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Recording, KilledRecording,
+    ::testing::Values(KillCase { "Wav", 6, 0, 5, "Night.wav", "Night (recovered).wav", 0, true },
+        KillCase { "WavImaAdpcm", 6, 1, 2, "Night.wav", "Night (recovered).wav", 0, true },
+        KillCase { "Aiff", 1, 0, 5, "Night.aiff", "Night (recovered).aiff", 0, true },
+        KillCase { "AifcMuLaw", 1, 3, 3, "Night.aiff", "Night (recovered).aiff", 0, true },
+        KillCase { "AifcFloat", 1, 8, 5, "Night.aiff", "Night (recovered).aiff", 0, true },
+        KillCase { "SunAudio", 4, 0, 5, "Night.snd", "Night (recovered).snd", 0, true },
+        KillCase { "Flac", 7, 0, 5, "Night.flac", "Night (recovered).flac", 0.2, false },
+        KillCase { "OggVorbis", 8, 0, 5, "Night.ogg", "Night (recovered).ogg", 1.0, false },
+        KillCase { "Mp3", 9, 0, 5, "Night.mp3", "Night (recovered).mp3", 0.2, false }),
+    [](const ::testing::TestParamInfo<KillCase>& test) { return std::string(test.param.label); });
+
+// A note that names anything but the recorder's own leftover beside its
+// target moves nothing; a leftover without sound is removed, unannounced.
+TEST(UnfinishedRecordingsTest, OnlyTheRecordersOwnLeftoverIsTouched)
+{
+    QTemporaryDir data;
+    QTemporaryDir folder;
+    ProgramFolders::GlimWaverSupportPath = data.path();
+    const auto make = [&folder](const QString& name, const QByteArray& bytes) {
+        QFile f(folder.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QString target = folder.filePath(QStringLiteral("Night.wav"));
+    const QString notes = make(QStringLiteral("notes.txt"), "mine");
+    const QString empty = make(QStringLiteral("tempRecord-Ab12Cd.tmp"), QByteArray());
+    struct Case {
+        const char* name;
+        QString temp;
+        bool removed;
+    };
+    const Case cases[] = {
+        { "another file", notes, false },
+        { "a leftover in another folder", data.filePath(QStringLiteral("tempRecord-Ab12Cd.tmp")), false },
+        { "a leftover without sound", empty, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(UnfinishedRecordings::note(c.temp, target));
+        EXPECT_EQ(QFileInfo(UnfinishedRecordings::notePath()).permissions()
+                & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
+        EXPECT_TRUE(UnfinishedRecordings::recover().empty());
+        EXPECT_FALSE(QFileInfo::exists(UnfinishedRecordings::notePath()));
+        EXPECT_EQ(QFileInfo::exists(c.temp), !c.removed && c.temp != data.filePath(QStringLiteral("tempRecord-Ab12Cd.tmp")));
+    }
+    EXPECT_EQ(QFile(notes).size(), 4);
+    ProgramFolders::GlimWaverSupportPath.clear();
+}
+
+TEST(DigitalRecorderTest, ARecordingIsNotedWhileItRunsOnly)
+{
+    QTemporaryDir data;
+    {
+        Rig rig;
+        ProgramFolders::GlimWaverSupportPath = data.path();
+        EXPECT_FALSE(QFileInfo::exists(UnfinishedRecordings::notePath()));
+        ASSERT_TRUE(rig.recorder.Record(rig.path(QStringLiteral("Night.wav"))));
+        EXPECT_TRUE(QFileInfo::exists(UnfinishedRecordings::notePath()));
+        rig.renderTo(1.0);
+        ASSERT_TRUE(rig.recorder.Stop()->recorded);
+        EXPECT_FALSE(QFileInfo::exists(UnfinishedRecordings::notePath()));
+        EXPECT_TRUE(UnfinishedRecordings::recover().empty());
+        EXPECT_TRUE(rig.leftovers({ QStringLiteral("Night.wav") }).isEmpty());
+    }
+    ProgramFolders::GlimWaverSupportPath.clear();
+}
 
 TEST(DigitalRecorderTest, AnExistingTargetIsReplacedOnlyByTheCompleteNewFile)
 {

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,11 +12,16 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -289,6 +295,67 @@ TEST_F(FileHelpersTest, DiskSpaceLowBelowTenToTheEighthBytes)
     EXPECT_NEAR(static_cast<double>(GetFreeSpace(path("not yet/recording.aiff"))), expected, 64.0 * 1024 * 1024);
     EXPECT_FALSE(GetVolume(temp.path()).isEmpty());
     EXPECT_TRUE(reported.isEmpty());
+}
+
+// Inside a chroot or a container the mount table need not list the volume
+// that holds a path (the chroot's root is no mount point of its own). Here a
+// child in a mount namespace of its own sees a table that lists only another
+// place. Free space and the volume still come from the path itself.
+TEST_F(FileHelpersTest, FreeSpaceAndVolumeNeedNoMountTable)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a mount namespace of its own needs root";
+    const QByteArray folder = QFile::encodeName(temp.path());
+    const QString file = path("not yet/recording.aiff");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child: one thread, no way back but its status (77: no namespace here).
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0 || ::mkdir("/proc/self", 0755) != 0)
+            ::_exit(77);
+        const auto table = [](const char* name, const char* line) {
+            QFile f(QString::fromLatin1(name));
+            return f.open(QIODevice::WriteOnly) && f.write(line) > 0;
+        };
+        if (!table("/proc/self/mountinfo", "36 35 98:0 / /elsewhere rw - ext4 /dev/other rw\n")
+            || !table("/proc/self/mounts", "/dev/other /elsewhere ext4 rw 0 0\n"))
+            ::_exit(77);
+        if (QStorageInfo(temp.path()).isValid())
+            ::_exit(78); // the table still gives the volume: nothing is shown
+        struct statvfs fs {};
+        if (::statvfs(folder.constData(), &fs) != 0)
+            ::_exit(79);
+        const double expected = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
+        const double free = static_cast<double>(GetFreeSpace(file));
+        int broken = 0;
+        if (free <= 0 || std::abs(free - expected) > 64.0 * 1024 * 1024) {
+            std::fprintf(stderr, "free space %.0f, the file system says %.0f\n", free, expected);
+            broken |= 1;
+        }
+        if (DiskSpaceLow(file) != (expected < 1e8)) {
+            std::fprintf(stderr, "the low-space guard has no figure\n");
+            broken |= 2;
+        }
+        const QString volume = GetVolume(file);
+        if (volume.isEmpty() || !(temp.path() + u'/').startsWith(volume == u"/" ? volume : volume + u'/')) {
+            std::fprintf(stderr, "volume \"%s\" for %s\n", qPrintable(volume), folder.constData());
+            broken |= 4;
+        }
+        if (GetVolumeName(file).isEmpty()) {
+            std::fprintf(stderr, "no volume name\n");
+            broken |= 8;
+        }
+        std::fflush(nullptr);
+        ::_exit(broken);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77 || WEXITSTATUS(status) == 78)
+        GTEST_SKIP() << "no mount namespace to hide the mount table in here (" << WEXITSTATUS(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "see the child's lines above";
 }
 
 // ---- Unpacking ------------------------------------------------------------------

@@ -176,8 +176,8 @@ TEST_F(PrefsFileTest, ValueRules)
     const auto both = [](auto a, auto b) { return [=](QStringList& l) { a(l), b(l); }; };
 
     const Case cases[] = {
-        { "change mode keeps its sign", set(0, 4, "-4"),
-            [this] { EXPECT_EQ(engine().moodTimer.MoodChangeMode, -1); } },
+        { "a negative change mode is brought into range", set(0, 4, "-4"),
+            [this] { EXPECT_EQ(engine().moodTimer.MoodChangeMode, 0); } },
         { "change mode is taken modulo 3", set(0, 4, "7"),
             [this] { EXPECT_EQ(engine().moodTimer.MoodChangeMode, 1); } },
         { "background 1 picks scheme 0", both(set(0, 6, "1"), endAfter(0)),
@@ -307,6 +307,72 @@ TEST_F(PrefsFileTest, ValueRules)
     }
 }
 
+// Hostile lines, each a value beyond its range: brought within it as the
+// file is read, so the next write holds the value in range, with one message
+// that names the file.
+TEST_F(PrefsFileTest, ValuesOutOfRangeAreBroughtWithinItWithOneMessageNamingTheFile)
+{
+    struct Case {
+        const char* name;
+        int group;
+        int line;
+        const char* hostile;
+        const char* kept;
+    };
+    const Case cases[] = {
+        { "mood editor page", 0, 13, "99", "2" },
+        { "mood change mode", 0, 4, "-4", "0" },
+        { "preferences page", 1, 1, "99", "4" },
+        { "sleep interval", 11, 3, "-5", "0" },
+        { "wake interval", 11, 6, "1e-9", "0" },
+        { "recording method", 24, 2, "7", "1" },
+        { "sample size", 24, 3, "99", "1" },
+        { "compressor", 24, 4, "-1", "0" },
+        { "sample rate", 24, 5, "2147483647", "5" },
+        { "file type", 24, 6, "-2147483648", "0" },
+        { "sleep panel mode", 31, 6, "7", "1" },
+        { "wake panel mode", 31, 7, "-3", "0" },
+    };
+    prepareForRead(3);
+    QStringList lines = completeFile();
+    for (const Case& c : cases)
+        lines[lineOf(lines, c.group, c.line)] = QString::fromLatin1(c.hostile);
+    const QString path = writePrefs(PrefsFile::kPrefsFileName, joined(lines));
+
+    // The start-up read, with the warnings it writes to the log.
+    static QStringList warnings;
+    const auto getPrefs = [] {
+        warnings.clear();
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                  if (type == QtWarningMsg)
+                      warnings << text;
+              });
+        PrefsFile::GetPrefs();
+        qInstallMessageHandler(previous);
+    };
+    getPrefs();
+
+    const QStringList written = linesOf(PrefsFileLayout::Write(engine()));
+    for (const Case& c : cases)
+        EXPECT_EQ(written.at(lineOf(written, c.group, c.line)), QString::fromLatin1(c.kept)) << c.name;
+    EXPECT_EQ(EditorWindowSettings::EditPageNumber, 2);
+    EXPECT_EQ(engine().recording.theRecordMethod, 1);
+    EXPECT_EQ(RecordingSettings::AudioSampleRateIndex, 5);
+    EXPECT_EQ(SleepWakeSettings::mySleepTimer.EventInterval, 0);
+    EXPECT_EQ(SleepWakeSettings::myWakeTimer.EventInterval, 0);
+    EXPECT_EQ(SleepWakeSettings::wakeTimeDisplayMode, 0);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join(u'\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(path)) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("%1 values out of range").arg(std::size(cases))))
+        << warnings[0].toStdString();
+
+    // The file as this program writes it reads without a word.
+    writePrefs(PrefsFile::kPrefsFileName, PrefsFileLayout::Write(engine()));
+    getPrefs();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
 TEST_F(PrefsFileTest, MissingMarkerStopsWithItsAction)
 {
     for (int group = 0; group < 31; ++group) {
@@ -414,7 +480,7 @@ TEST_F(PrefsFileTest, VersionOneFiles)
     EXPECT_EQ(Mood::Num, 4);
     EXPECT_EQ(Pictures::PicNum, 2);
     EXPECT_EQ(engine().moodTimer.MoodTimeCount, 0);
-    EXPECT_EQ(engine().moodTimer.MoodChangeMode, 4);
+    EXPECT_EQ(engine().moodTimer.MoodChangeMode, 2); // 4 names no mode: brought into 0..2
     EXPECT_TRUE(NoteWindows::ShowColors);
     EXPECT_FALSE(MainWindowSettings::WindowDrag);
     EXPECT_TRUE(MainWindowSettings::WindowSmall);

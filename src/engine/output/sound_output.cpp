@@ -43,6 +43,12 @@ SoundOutput::SoundOutput(AudioEngine& engine, Reports reports, Connector connect
 {
     m_timer.setInterval(kTickMs);
     QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { tick(); });
+    m_deadline.setSingleShot(true);
+    m_deadline.setInterval(kSilenceSaidAfterMs);
+    QObject::connect(&m_deadline, &QTimer::timeout, &m_deadline, [this] {
+        if (m_attempt != nullptr)
+            sayTheSilence("the sound server has not answered");
+    });
 }
 
 SoundOutput::~SoundOutput() { stop(); }
@@ -61,6 +67,7 @@ void SoundOutput::start()
 void SoundOutput::stop()
 {
     m_timer.stop();
+    m_deadline.stop();
     if (m_attempt != nullptr) {
         std::unique_ptr<LiveOutput> unused;
         {
@@ -110,6 +117,9 @@ void SoundOutput::beginAttempt()
         return;
     }
     m_attempt = std::move(attempt);
+    // The connect goes on meanwhile, and its output takes over if it comes.
+    if (!m_silenceSaid)
+        m_deadline.start();
 }
 
 void SoundOutput::tick()
@@ -148,6 +158,7 @@ void SoundOutput::tick()
 
 void SoundOutput::attemptEnded(std::unique_ptr<LiveOutput> output, const std::string& error)
 {
+    m_deadline.stop();
     if (output != nullptr) {
         // The silent output's last render is done before the callback's
         // first one: start() publishes the engine to the audio thread.
@@ -173,12 +184,17 @@ void SoundOutput::attemptEnded(std::unique_ptr<LiveOutput> output, const std::st
         m_retryMs = kFirstRetryMs;
         return;
     }
-    if (!m_silenceSaid) {
-        m_silenceSaid = true;
-        if (m_reports.noOutput)
-            m_reports.noOutput(error);
-    }
+    sayTheSilence(error);
     scheduleRetry();
+}
+
+void SoundOutput::sayTheSilence(const std::string& reason)
+{
+    if (m_silenceSaid)
+        return;
+    m_silenceSaid = true;
+    if (m_reports.noOutput)
+        m_reports.noOutput(reason);
 }
 
 void SoundOutput::scheduleRetry()

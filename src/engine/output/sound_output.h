@@ -32,13 +32,19 @@ public:
         // Called just before its first block is rendered: the frames the
         // engine has rendered so far are the silent output's.
         std::function<void(bool again)> sounding;
-        // The first try found no output (said once, not at every retry).
+        // The first try found no output, or has had no answer within
+        // kSilenceSaidAfterMs (a sound server that is stopped but not gone
+        // keeps a connect waiting far longer). Said once, not at every retry;
+        // an output that answers later takes over and is said as `again`.
         std::function<void(const std::string& reason)> noOutput;
         // The live output was lost; the music goes on silently.
         std::function<void(const std::string& reason)> lost;
     };
 
     static constexpr int kFirstRetryMs = 500;
+    // How long the first connect may go without an answer before the
+    // silence is said.
+    static constexpr int kSilenceSaidAfterMs = 3000;
     static constexpr int kMaxRetryMs = 8000;
 
     explicit SoundOutput(AudioEngine& engine, Reports reports = {}, Connector connector = connectLiveOutput);
@@ -69,6 +75,7 @@ private:
     void beginAttempt();
     void attemptEnded(std::unique_ptr<LiveOutput> output, const std::string& error);
     void scheduleRetry();
+    void sayTheSilence(const std::string& reason);
 
     AudioEngine& m_engine;
     Reports m_reports;
@@ -77,6 +84,7 @@ private:
     std::unique_ptr<LiveOutput> m_live;
     std::shared_ptr<Attempt> m_attempt;
     QTimer m_timer;
+    QTimer m_deadline; // the first connect's, while it waits
     QElapsedTimer m_sinceFailure;
     int m_retryMs = kFirstRetryMs;
     int m_retryDueMs = -1; // since m_sinceFailure; -1: no retry waiting

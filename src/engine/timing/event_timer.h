@@ -52,6 +52,9 @@ private:
 // Main thread only.
 class EventTimer {
 public:
+    // The longest repeat interval the time controls take: 31 days.
+    static constexpr double kLongestInterval = 2678400;
+
     // Off, not expired, nothing happened. A new timer is a one-time event
     // although EventInterval is a day: RecurringEvent comes from the interval
     // only through initialize, or from the owner.
@@ -90,7 +93,7 @@ public:
     bool RecurringEvent = false; // repeats every EventInterval
     bool On = false; // the owner polls the event
     double TimeLeft = 0; // seconds from the last check (or initialize) to EventTime
-    double EventInterval = 86400; // repeat interval in seconds
+    double EventInterval = 86400; // repeat interval in seconds: 0 (none) or 1..kLongestInterval
     bool eventHappened = false;
     int earlyStartInterval = 0; // seconds before EventTime at which the event fires
 

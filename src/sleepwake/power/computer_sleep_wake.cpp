@@ -85,6 +85,14 @@ void ComputerSleepWake::setOption(bool on)
         Q_EMIT optionChanged(on);
 }
 
+void ComputerSleepWake::refuse()
+{
+    // Said even when the option was off already: a box ticked to ask for
+    // the option shows what is kept.
+    ComputerSleepSettings::allowSleepWake = false;
+    Q_EMIT optionChanged(false);
+}
+
 void ComputerSleepWake::errorMsg(const QString& message, int type)
 {
     if ((type == 0 || type == 2) && m_hooks.showMessage)
@@ -96,7 +104,7 @@ void ComputerSleepWake::errorMsg(const QString& message, int type)
 void ComputerSleepWake::cancelSleepWake(int type)
 {
     const QString word = type == 1 ? QStringLiteral("sleep") : QStringLiteral("set a wakeup for");
-    setOption(false);
+    refuse();
     if (type == 2)
         m_isSetToWake = false;
     errorMsg(QStringLiteral("Unable to %1 computer! Canceling computer wake and sleep.").arg(word), 2);
@@ -257,6 +265,8 @@ void ComputerSleepWake::checkPermission()
             if (check == m_checkNumber) {
                 if (answer.allowed)
                     setOption(true);
+                else
+                    refuse();
                 Q_EMIT permissionChecked(answer.allowed, answer.why);
             }
             jobEnded();
@@ -267,7 +277,7 @@ void ComputerSleepWake::checkPermission()
 void ComputerSleepWake::cancelPermissionCheck()
 {
     ++m_checkNumber;
-    setOption(false);
+    refuse();
 }
 
 void ComputerSleepWake::startUp()
@@ -278,7 +288,7 @@ void ComputerSleepWake::startUp()
         const PowerBackend::Permission answer = m_backend.checkPermission();
         post([this, answer] {
             if (!answer.allowed && allowSleepWake()) {
-                setOption(false);
+                refuse();
                 errorMsg(QStringLiteral("Computer sleep and wake is off: %1").arg(answer.why), 2);
             }
             jobEnded();

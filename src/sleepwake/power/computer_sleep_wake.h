@@ -92,14 +92,19 @@ public:
 Q_SIGNALS:
     void permissionWanted();
     void permissionChecked(bool allowed, const QString& why);
-    // The option was switched by this module (the boxes follow, as program
-    // changes).
+    // The option was switched by this module, or a request for it was
+    // refused (then with false even when it was off already, so that a box
+    // the user ticked to ask shows the kept value again). The boxes follow,
+    // as program changes.
     void optionChanged(bool on);
     // The last job ended.
     void idle();
 
 private:
     void setOption(bool on);
+    // The option off after any refusal (no permission, a cancelled check, a
+    // failed alarm or suspend), told as optionChanged(false) in every case.
+    void refuse();
     // Runs work on the worker, then done on the main thread.
     void enqueue(std::function<void()> work);
     // From the worker: fn on the main thread.

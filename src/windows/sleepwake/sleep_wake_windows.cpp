@@ -1,5 +1,6 @@
 #include "windows/sleepwake/sleep_wake_windows.h"
 
+#include "core/timed_play.h"
 #include "platform/window_toggles.h"
 #include "sleepwake/power/computer_sleep_wake.h"
 #include "windows/sleepwake/sleep_wake_msg_window.h"
@@ -7,8 +8,6 @@
 #include "windows/sleepwake/wake_permission_window.h"
 
 #include <QApplication>
-#include <QCheckBox>
-#include <QSignalBlocker>
 
 SleepWakeWindows::SleepWakeWindows(
     ComputerSleepWake& computer, TimedPlay& timedPlay, std::function<void()> statusChanged, QObject* parent)
@@ -28,7 +27,8 @@ SleepWakeWindows::SleepWakeWindows(
         if (WakePermissionWindow* window = WakePermissionWindow::existing())
             window->checked(allowed, why);
     });
-    connect(&computer, &ComputerSleepWake::optionChanged, this, &SleepWakeWindows::optionChanged);
+    // Every window that shows the option observes the core's announcement.
+    connect(&computer, &ComputerSleepWake::optionChanged, &timedPlay, &TimedPlay::computerSleepAllowedChanged);
 }
 
 SleepWakeWindows::~SleepWakeWindows()
@@ -52,17 +52,4 @@ SleepWakeTimerWindow* SleepWakeWindows::openTimerSheet(QWidget* parent)
     m_sheet = new SleepWakeTimerWindow(m_timedPlay, std::move(hooks), parent);
     m_sheet->startUp(parent);
     return m_sheet.data();
-}
-
-void SleepWakeWindows::optionChanged(bool on)
-{
-    if (m_sheet)
-        m_sheet->setComputerOption(on);
-    // The preferences window's box, when that window exists.
-    if (QWidget* prefs = WindowToggles::programWindow(WindowToggles::ProgramWindow::Preferences)) {
-        if (auto* box = prefs->findChild<QCheckBox*>(QStringLiteral("sleepWakeComputerCheck"))) {
-            const QSignalBlocker quiet(box);
-            box->setChecked(on);
-        }
-    }
 }

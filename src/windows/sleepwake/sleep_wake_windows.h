@@ -12,9 +12,11 @@ class TimedPlay;
 // The sleep and wake windows joined to the computer's sleep and wake-up:
 // opens the "Sleep Timer" sheet (the Timers menu, the main window's status
 // button and toolbar item), shows the module's messages in the message
-// window, opens the permission window when the option is ticked, and keeps
-// the option's check boxes (the sheet's and the preferences window's) in
-// step with the option as a program change. Main thread only.
+// window, and opens the permission window when the option is ticked. What the
+// computer part keeps of the option (allowed, refused, cancelled) is
+// announced by the core (TimedPlay::computerSleepAllowedChanged), which the
+// option's check boxes (the sheet's and the preferences window's) observe as
+// a program change. Main thread only.
 class SleepWakeWindows : public QObject {
     Q_OBJECT
 
@@ -30,8 +32,6 @@ public:
     SleepWakeTimerWindow* openTimerSheet(QWidget* parent);
 
 private:
-    void optionChanged(bool on);
-
     ComputerSleepWake& m_computer;
     TimedPlay& m_timedPlay;
     std::function<void()> m_statusChanged;

@@ -1,9 +1,13 @@
 #include "windows/sleepwake/sleep_wake_msg_window.h"
 #include "windows/sleepwake/sleep_wake_timer_window.h"
 #include "windows/sleepwake/wake_permission_window.h"
+#include "windows/sleepwake/sleep_wake_windows.h"
+
+#include "power/fake_power_backend.h"
 
 #include "core/glimwaver_core.h"
 #include "services/clock.h"
+#include "sleepwake/power/computer_sleep_wake.h"
 #include "sleepwake/sleep_wake.h"
 #include "state/kept_settings.h"
 #include "timectl/repeat_time_control.h"
@@ -342,6 +346,50 @@ TEST_F(SleepTimerWindowTest, CancelRunsTheOptionAgainWithItsEarlierValue)
     click(w.CancelButton);
     // Unticked, then given back: the option asks for permission again.
     EXPECT_EQ(wakeChecks, (std::vector<bool> { false, true }));
+}
+
+// The box ticked, the permission asked for and refused (or the asking given
+// up): the box shows the option as kept, off, whatever the reason.
+TEST_F(SleepTimerWindowTest, AfterARefusalTheBoxShowsTheKeptOption)
+{
+    struct Case {
+        const char* name;
+        const char* why; // empty: the user gives up before asking
+    };
+    const Case cases[] = {
+        { "no system bus", "The system message bus is not available, so the computer cannot be asked to sleep." },
+        { "no wake-up helper", "The wake-up helper /usr/local/libexec/glimwaver/glimwaver-wakealarm is not installed." },
+        { "polkit refuses", "You may not set the computer's wake alarm: the polkit rule for GlimWaver's helper is missing." },
+        { "cancelled", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePowerBackend backend;
+        backend.permission = { false, QString::fromLatin1(c.why) };
+        ComputerSleepWake computer(backend);
+        computer.setRetryDelay(0);
+        SleepWakeWindows windows(computer, core.timedPlay(), [] { });
+        SleepWakeTimerWindow* sheet = windows.openTimerSheet(&parent);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_FALSE(sheet->sleepWakeComputerCheck->isChecked());
+
+        click(sheet->sleepWakeComputerCheck);
+        QPointer<WakePermissionWindow> asking = WakePermissionWindow::existing();
+        ASSERT_TRUE(asking) << "the permission is asked for";
+        if (*c.why != '\0') {
+            asking->OKpushbutton()->click();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return computer.idleNow() && asking->failureSheet() != nullptr; }, 20000));
+            EXPECT_EQ(asking->failureSheet()->informativeText(), QString::fromLatin1(c.why));
+            EXPECT_FALSE(core.timedPlay().computerSleepAllowed());
+            EXPECT_FALSE(sheet->sleepWakeComputerCheck->isChecked()) << "the refusal shows at once";
+            asking->failureSheet()->buttons().first()->click();
+        }
+        asking->CancelPushbutton()->click();
+        EXPECT_FALSE(core.timedPlay().computerSleepAllowed());
+        EXPECT_FALSE(sheet->sleepWakeComputerCheck->isChecked());
+        EXPECT_TRUE(QTest::qWaitFor([&asking] { return asking.isNull(); }, 20000));
+        sheet->doneButton->click();
+    }
 }
 
 TEST(SleepWakeMsgWindow, ANewMessageReplacesTheTextAndTheWindowClosesByItself)
