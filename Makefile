@@ -19,7 +19,7 @@ LAUNCHER = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUN
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: all setup configure build run test test-plain test-sanitizers test-tsan fuzz-smoke clean
+.PHONY: all setup configure build run test test-plain test-sanitizers test-tsan fuzz-smoke screenshots clean
 
 all: build
 
@@ -42,7 +42,7 @@ run: setup
 
 # `make test` compiles each file of ours once, with the sanitizers, and keeps
 # a plain build only for what the sanitized build cannot measure. Why, from
-# measurements (December 2026, 8 cores, g++ 12; figures in the README):
+# measurements (December 2026, 8 cores, g++ 12; figures in docs/building.md):
 # - The whole suite runs once, in the AddressSanitizer/UBSan build, with
 #   warnings as errors; the program and the benchmark programs are built there
 #   too (the benchmarks are compiled, not run: their figures come from a plain
@@ -221,6 +221,14 @@ fuzz-smoke: $(FUZZ_DIR)/build.ninja
 			|| { tail -n 40 $(FUZZ_DIR)/$$target.log; exit 1; }; \
 		tail -n 1 $(FUZZ_DIR)/$$target.log; \
 	done
+
+# The user guide's window pictures: every window, opened as the program opens
+# it on a fresh account, offscreen, written into docs/images
+# (tests/shots/window_shots_test.cpp).
+screenshots: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target window_shots_tests
+	@mkdir -p docs/images
+	cd $(BUILD_DIR)/tests && GW_SCREENSHOT_DIR=$(CURDIR)/docs/images ./window_shots_tests
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZER_DIR) $(TSAN_BUILD_DIR) $(FUZZ_DIR)

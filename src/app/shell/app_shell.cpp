@@ -27,7 +27,6 @@
 namespace {
 
 constexpr qint64 kRestartInterval = 24 * 60 * 60; // seconds
-constexpr int kYesNoQuestion = 36; // Yes/No buttons, question icon
 constexpr int kAnswerYes = 6;
 
 } // namespace
@@ -113,8 +112,8 @@ int AppShell::NewDoc()
 void AppShell::offerReset()
 {
     QApplication::beep();
-    const int answer
-        = myMsg::Box(kResetQuestion, kResetExplanation, QStringLiteral("RESET"), kYesNoQuestion, false);
+    const int answer = myMsg::Box(
+        kResetQuestion, kResetExplanation, QStringLiteral("RESET"), myMsg::kYesNoQuestion, false);
     if (answer == kAnswerYes)
         ProgramFolders::ResetPrefs = true;
 }

@@ -19,7 +19,10 @@ class AudioEngine;
 class MoodEngine;
 
 // The note player: the one object through which the engine makes instrument
-// sound. It plays on the FluidSynth engine: channel index i is MIDI channel i
+// sound. The name is the old platform's music note allocator's; here it
+// stands on FluidSynth, a library in our process (no MIDI device, no sound
+// server of its own), driven through AudioEngine's command queue and
+// rendered by the audio thread. It plays on the FluidSynth engine: channel index i is MIDI channel i
 // (0..2 the playing mood's instruments, 3 the piano keyboard; only 0..3 are
 // ever opened, so the drum channel 9 is never used), and every note,
 // program and controller goes to the engine as a SynthCommand. While

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -176,6 +177,22 @@ void UndoWindow::reportSaveFailure()
     QMessageBox::warning(this, QStringLiteral("GlimWaver"),
         QStringLiteral("The changes in this window could not be saved. The window stays open, so that "
                        "nothing is lost."));
+}
+
+void UndoWindow::answerDialogKeys(
+    QKeyEvent* event, const std::function<void()>& chooseDefault, const std::function<void()>& cancel)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        chooseDefault();
+        return;
+    case Qt::Key_Escape:
+        cancel();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
 }
 
 bool UndoWindow::SaveChanges()

@@ -294,7 +294,7 @@ void EditMoodsWindow::AddScale()
             r = m_edit.scale(EditMoodNum);
         const QString question = QStringLiteral("Do You Want to ADD a Scale before the highlighted Scale \"")
             + m_edit.scaleName(r) + QStringLiteral("\" ?");
-        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), 65, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), Ask::kAskNote, this) != 1)
             return;
         SetupScalesListbox(m_edit.insertScale(r));
     });
@@ -308,12 +308,15 @@ void EditMoodsWindow::DeleteScale(const std::vector<int>& rows)
             return;
         }
         if (int(rows.size()) >= m_edit.scaleCount()) {
-            Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Scale!"), QStringLiteral("This can NOT be undone!"),
-                QStringLiteral("Oops!"), 48, this, true);
+            Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Scale!"),
+                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), Ask::kCautionOk, this,
+                true);
             return;
         }
         const QString question = deleteQuestion(rows, m_edit.scaleName(rows.front()), QStringLiteral("Scales"));
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
+                Ask::kAskCaution, this)
+            != 1)
             return;
         const int row = m_edit.deleteScales(rows);
         if (row >= 0)
@@ -331,7 +334,7 @@ void EditMoodsWindow::AddNotePattern()
         }
         const QString question = QStringLiteral("Do You Want to ADD a note pattern before the highlighted pattern \"")
             + MoodEditing::notePatternNames().value(h) + QStringLiteral("\" ?");
-        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), 65, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), Ask::kAskNote, this) != 1)
             return;
         const int row = m_edit.insertPattern(h);
         refreshPatterns(row);
@@ -347,12 +350,15 @@ void EditMoodsWindow::DeleteNotePattern(const std::vector<int>& rows)
         }
         if (int(rows.size()) >= m_edit.patternCount()) {
             Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Note Pattern!"),
-                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), 48, this, true);
+                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), Ask::kCautionOk, this,
+                true);
             return;
         }
         const QString question
             = deleteQuestion(rows, MoodEditing::notePatternNames().value(rows.front()), QStringLiteral("Note Patterns"));
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
+                Ask::kAskCaution, this)
+            != 1)
             return;
         const int row = m_edit.deletePatterns(rows);
         if (row >= 0)

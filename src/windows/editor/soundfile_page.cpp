@@ -856,7 +856,9 @@ void EditMoodsWindow::DeleteSoundfiles(const std::vector<int>& rows)
             ? QStringLiteral("Are you SURE you want to DELETE\n\"") + SoundFileListbox->Cell(rows.front(), 1)
                 + QStringLiteral("\" ?")
             : QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Soundfiles?").arg(rows.size());
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
+                Ask::kAskCaution, this)
+            != 1)
             return;
         const QStringList stayed = m_sf.deleteRows(EditMoodNum, rows);
         if (!stayed.isEmpty())
@@ -872,7 +874,9 @@ void EditMoodsWindow::RemoveMissingSoundfiles(int mood)
         const QString question
             = QStringLiteral("Are you SURE you want to REMOVE references, in all Moods, to soundfiles used in the Mood \"")
             + m_core.moods().name(mood) + QStringLiteral("\" that are missing from the Soundfiles folder?");
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Remove"), 305, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Remove"),
+                Ask::kAskCaution, this)
+            != 1)
             return;
         m_sf.removeMissing(mood);
         SetupSoundfilesData();
@@ -885,7 +889,9 @@ void EditMoodsWindow::NoFileButton_Action()
     ErrorReporter::Guarded([&] {
         const QString question = QStringLiteral("Are You Sure you want to stop using ALL the checked soundfiles for ")
             + (m_sf.changeAll() ? QStringLiteral("all Moods?") : QStringLiteral("this Mood?"));
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), NoFileButton->TextLabel, 305, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), NoFileButton->TextLabel,
+                Ask::kAskCaution, this)
+            != 1)
             return;
         m_sf.clear(EditMoodNum);
         for (int r = 0; r < SoundFileListbox->RowCount(); ++r)

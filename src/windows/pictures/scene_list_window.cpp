@@ -426,8 +426,10 @@ bool SceneListWindow::applyOrder(const std::vector<int>& order, int selectRow, b
     m_ownChange = false;
     if (!done) {
         SetupScenesListbox(ScenesListbox->ListIndex(), false);
-        myMsg::Sheet(QStringLiteral("The pictures could not be put in the new order; every picture is still in its place."),
-            error, QStringLiteral("OK"), 48, this);
+        myMsg::Sheet(
+            QStringLiteral(
+                "The pictures could not be put in the new order; every picture is still in its place."),
+            error, QStringLiteral("OK"), myMsg::kCautionOk, this);
         return false;
     }
     SetupScenesListbox(selectRow, keepSortMark);

@@ -770,5 +770,5 @@ void PrefsWindow::ShowSynthsFolder()
         return;
     }
     beep();
-    myMsg::Box(QStringLiteral("Folder not found..."), QString(), QString(), 0);
+    myMsg::Box(QStringLiteral("Folder not found..."), QString(), QString(), myMsg::kOk);
 }
