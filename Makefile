@@ -19,7 +19,7 @@ LAUNCHER = $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_CXX_COMPILER_LAUN
 export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= 1
 
-.PHONY: all setup configure build run test test-plain test-sanitizers test-tsan fuzz-smoke clean
+.PHONY: all setup configure build run test test-plain test-sanitizers test-tsan fuzz-smoke screenshots clean
 
 all: build
 
@@ -42,7 +42,7 @@ run: setup
 
 # `make test` compiles each file of ours once, with the sanitizers, and keeps
 # a plain build only for what the sanitized build cannot measure. Why, from
-# measurements (December 2026, 8 cores, g++ 12; figures in the README):
+# measurements (December 2026, 8 cores, g++ 12; figures in docs/building.md):
 # - The whole suite runs once, in the AddressSanitizer/UBSan build, with
 #   warnings as errors; the program and the benchmark programs are built there
 #   too (the benchmarks are compiled, not run: their figures come from a plain
@@ -168,11 +168,17 @@ $(SANITIZER_DIR)/build.ninja:
 
 # Every suite but the soak runs, the sound checks (see above) and the grep of
 # window files, which the plain stage runs. Leak checking: see lsan.supp.
+# intercept_tls_get_addr=0: the JPEG decoder (libjpeg, loaded with Qt's image
+# plugin) keeps a 16-byte thread-local block on the heap in each thread that
+# decodes; one that lands 16 bytes into a page is taken by the leak checker
+# for an old glibc's block header, and its scan at exit crashes (a known
+# fault of the sanitizer runtime; whether it hits depends on the heap's
+# layout). No block of ours lives only in a library's thread-local storage.
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
 	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) -DGLIMWAVER_BUILD_BENCH=ON -DGLIMWAVER_TEST_SHARDS=ON $(LAUNCHER) >/dev/null
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
 	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
 		UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) --timeout 900 -LE '$(PLAIN_LABELS)'
@@ -215,6 +221,14 @@ fuzz-smoke: $(FUZZ_DIR)/build.ninja
 			|| { tail -n 40 $(FUZZ_DIR)/$$target.log; exit 1; }; \
 		tail -n 1 $(FUZZ_DIR)/$$target.log; \
 	done
+
+# The user guide's window pictures: every window, opened as the program opens
+# it on a fresh account, offscreen, written into docs/images
+# (tests/shots/window_shots_test.cpp).
+screenshots: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target window_shots_tests
+	@mkdir -p docs/images
+	cd $(BUILD_DIR)/tests && GW_SCREENSHOT_DIR=$(CURDIR)/docs/images ./window_shots_tests
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZER_DIR) $(TSAN_BUILD_DIR) $(FUZZ_DIR)

@@ -3,7 +3,11 @@
 // The clocks and the stretch length of the benchmarks that measure the
 // playing program's CPU over wall time.
 
+#include <QByteArray>
 #include <QEventLoop>
+#include <QFile>
+#include <QList>
+#include <QString>
 #include <QTimer>
 #include <QtGlobal>
 
@@ -69,4 +73,18 @@ inline double threadCpuSeconds()
     timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// A field of /proc/<pid>/status in megabytes (VmRSS, VmHWM, RssAnon...);
+// this process's without a pid; -1 when it cannot be read.
+inline double statusMegabytes(const char* field, qint64 pid = 0)
+{
+    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    for (const QByteArray& entry : status.readAll().split('\n'))
+        if (entry.startsWith(prefix))
+            return entry.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return -1;
 }

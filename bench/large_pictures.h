@@ -1,5 +1,8 @@
 #pragma once
 
+#include "state/pictures.h"
+#include "state/program_folders.h"
+
 #include <QColor>
 #include <QImage>
 #include <QLinearGradient>
@@ -25,4 +28,20 @@ inline void WriteLargeJpegs(int count, const std::function<QString(int n)>& name
         g.end();
         image.save(name(n), "JPEG", 85);
     }
+}
+
+// The picture store holds the count pictures written in folder, each shown
+// for `seconds`, in order, the first one current.
+inline void UseLargePictures(const QString& folder, int count, int seconds)
+{
+    ProgramFolders::SceneFolderPath = folder;
+    Pictures::SceneCount = count;
+    Pictures::SceneTitle = { QString::number(count) };
+    Pictures::SceneTime = { count };
+    for (int n = 1; n <= count; ++n) {
+        Pictures::SceneTitle.append(QStringLiteral("Picture %1").arg(n));
+        Pictures::SceneTime.push_back(seconds);
+    }
+    Pictures::PicNum = 1;
+    Pictures::SceneChangeMode = 1;
 }

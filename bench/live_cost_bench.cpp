@@ -1,7 +1,8 @@
 // Live cost against sound cost, side by side in one run: the CPU the program
 // uses while it plays mood 0 in real time to a sound server, and the CPU its
 // offline renderer needs for the same length of the same mood. The figure to
-// read is live_over_offline (target: at most 1.5).
+// read is live_over_offline for the program with its window shown (target:
+// at most 1.3).
 //
 // The sound server is a private PulseAudio with a null sink, which consumes
 // audio in real time without a sound card: started here unless PULSE_SERVER
@@ -31,9 +32,14 @@
 // FluidR3_GM, 55 MB for three loops). It runs twice: on mood 0, and on a mood
 // of three built-in soundfiles looping with the instruments off, which the
 // program itself writes into the new account's mood file first.
+// The shown program's CPU is printed thread by thread as well.
+// BM_SecondStartsToFirstSound starts mood 0 again and again in one account
+// and sets each start's first audible sample beside FluidSynth's own load
+// of the font, made right after it (target: at most 1).
 // GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
 // GLIMWAVER_BENCH_START where it starts (25 s after the mood starts),
-// GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1).
+// GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1),
+// GLIMWAVER_BENCH_STARTS how many second starts are timed (8).
 
 #include "app/program.h"
 #include "engine/audio/audio_engine.h"
@@ -58,6 +64,7 @@
 #include "services/random.h"
 
 #include <benchmark/benchmark.h>
+#include <fluidsynth.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,13 +114,15 @@ struct ThreadUse {
     long long wakeUps = 0; // voluntary context switches: the thread slept and woke
 };
 
-// CPU seconds and wake-ups of each of this process's threads, by name, from /proc.
-std::map<std::string, ThreadUse> threadUse()
+// CPU seconds and wake-ups of each of a process's threads (this one's
+// without a pid), by name, from /proc.
+std::map<std::string, ThreadUse> threadUse(qint64 pid = 0)
 {
     std::map<std::string, ThreadUse> result;
     const long ticks = sysconf(_SC_CLK_TCK);
-    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+    const QString process = pid > 0 ? QStringLiteral("/proc/%1").arg(pid) : QStringLiteral("/proc/self");
+    for (const QString& task : QDir(process + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(process + QStringLiteral("/task/%1/stat").arg(task));
         if (!stat.open(QIODevice::ReadOnly))
             continue;
         const QByteArray line = stat.readAll();
@@ -124,7 +133,7 @@ std::map<std::string, ThreadUse> threadUse()
         const std::string name = line.mid(open + 1, close - open - 1).toStdString() + "#" + task.toStdString();
         ThreadUse& use = result[name];
         use.cpuSeconds = double(fields[11].toLongLong() + fields[12].toLongLong()) / double(ticks);
-        QFile status(QStringLiteral("/proc/self/task/%1/status").arg(task));
+        QFile status(process + QStringLiteral("/task/%1/status").arg(task));
         if (status.open(QIODevice::ReadOnly))
             for (const QByteArray& entry : status.readAll().split('\n'))
                 if (entry.startsWith("voluntary_ctxt_switches:"))
@@ -133,17 +142,18 @@ std::map<std::string, ThreadUse> threadUse()
     return result;
 }
 
-// A field of /proc/<pid>/status in megabytes; this process's without a pid.
-double statusMegabytes(const char* field, qint64 pid = 0)
+// Where the CPU went between two readings of threadUse, thread by thread,
+// and how often each woke, over g_seconds.
+void printThreadUse(const std::map<std::string, ThreadUse>& before, const std::map<std::string, ThreadUse>& after)
 {
-    QFile status(pid > 0 ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray& entry : status.readAll().split('\n'))
-        if (entry.startsWith(prefix))
-            return entry.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return -1;
+    for (const auto& [name, use] : after) {
+        const auto was = before.find(name);
+        const bool old = was != before.end();
+        const double used = use.cpuSeconds - (old ? was->second.cpuSeconds : 0);
+        const double wakeUps = double(use.wakeUps - (old ? was->second.wakeUps : 0)) / g_seconds;
+        if (used > 0 || wakeUps >= 1)
+            std::fprintf(stderr, "  thread %-24s %6.2f s CPU %8.1f wake-ups/s\n", name.c_str(), used, wakeUps);
+    }
 }
 
 // The program started in an empty account, as a first start does, with
@@ -281,15 +291,7 @@ void BM_LiveMood0(benchmark::State& state, int round)
             + std::to_string(output->blockFrames()) + "-frame blocks";
         state.SetLabel(label);
         g_liveCpu[round][label] = liveCpu;
-        // Where the live CPU went, thread by thread, and how often each woke.
-        for (const auto& [name, use] : threadUse()) {
-            const auto before = threadsBefore.find(name);
-            const bool old = before != threadsBefore.end();
-            const double used = use.cpuSeconds - (old ? before->second.cpuSeconds : 0);
-            const double wakeUps = double(use.wakeUps - (old ? before->second.wakeUps : 0)) / g_seconds;
-            if (used > 0 || wakeUps >= 1)
-                std::fprintf(stderr, "  thread %-24s %6.2f s CPU %8.1f wake-ups/s\n", name.c_str(), used, wakeUps);
-        }
+        printThreadUse(threadsBefore, threadUse());
         std::fprintf(stderr, "  bank %s\n", program.engine()->audio().bankPath().c_str());
         state.counters["resident_MB"] = statusMegabytes("VmRSS");
         state.counters["peak_resident_MB"] = statusMegabytes("VmHWM");
@@ -380,7 +382,10 @@ Start startProgram(QProcess& process, const QString& home)
     // times include the wait for it; a second start is not asked.
     const QString xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
     qint64 askedAt = 0;
-    while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning && start.audible < 0) {
+    // Until both are seen: the first sample may be heard before the line is
+    // printed, which waits for the program's event loop.
+    while (clock.elapsed() < 60000 && process.state() != QProcess::NotRunning
+        && (start.audible < 0 || start.playing < 0)) {
         if (start.playing < 0 && !xdotool.isEmpty() && clock.elapsed() - askedAt >= 1000) {
             askedAt = clock.elapsed();
             QProcess::execute(xdotool, { QStringLiteral("key"), QStringLiteral("Escape") });
@@ -391,7 +396,7 @@ Start startProgram(QProcess& process, const QString& home)
             start.playing = double(clock.elapsed()) / 1000;
             start.playingAt = wallSeconds();
         }
-        if (monitor.running() && monitor.heard())
+        if (start.audible < 0 && monitor.running() && monitor.heard())
             start.audible = double(clock.elapsed()) / 1000;
     }
     return start;
@@ -490,9 +495,11 @@ void BM_ProgramShown(benchmark::State& state, int round)
         if (sincePlaying < g_stretchStart)
             QThread::msleep(static_cast<unsigned long>((g_stretchStart - sincePlaying) * 1000));
         state.counters["stretch_start_s"] = std::max(sincePlaying, g_stretchStart);
+        const auto threadsBefore = threadUse(process.processId());
         const double cpu = otherProcessCpuSeconds(process.processId());
         QThread::msleep(static_cast<unsigned long>(g_seconds * 1000));
         const double liveCpu = otherProcessCpuSeconds(process.processId()) - cpu;
+        printThreadUse(threadsBefore, threadUse(process.processId()));
         state.counters["resident_MB"] = statusMegabytes("VmRSS", process.processId());
         state.counters["peak_resident_MB"] = statusMegabytes("VmHWM", process.processId());
         state.counters["anon_resident_MB"] = statusMegabytes("RssAnon", process.processId());
@@ -518,6 +525,87 @@ void BM_ProgramShown(benchmark::State& state, int round)
         state.counters["first_audible_s"] = first.audible;
         state.counters["second_playing_s"] = second.playing;
         state.counters["second_audible_s"] = second.audible;
+    }
+}
+
+// FluidSynth's own load of the font: a synthesizer made and the font
+// loaded, as `fluidsynth -i -n -q font.sf2` does before it plays; seconds,
+// -1 when it does not load.
+double fluidSynthLoadSeconds(const char* font)
+{
+    QElapsedTimer clock;
+    clock.start();
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    const int id = fluid_synth_sfload(synth, font, 1);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return id == FLUID_FAILED ? -1 : seconds;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : (values[(values.size() - 1) / 2] + values[values.size() / 2]) / 2;
+}
+
+// Mood 0's second start to its first audible sample, against FluidSynth's
+// own load of the same font, start by start: a first start in a new
+// account (its loudness measuring waited out), then GLIMWAVER_BENCH_STARTS
+// (8) later starts, each followed by FluidSynth loading the font in this
+// process, so that both see the same machine. Counters: the medians, and
+// second_audible_over_font_load (target: at most 1).
+void BM_SecondStartsToFirstSound(benchmark::State& state)
+{
+    const int starts = std::max(1, qEnvironmentVariableIntValue("GLIMWAVER_BENCH_STARTS") > 0
+                                       ? qEnvironmentVariableIntValue("GLIMWAVER_BENCH_STARTS")
+                                       : 8);
+    for (auto _ : state) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            state.SkipWithError("no display: run under xvfb-run");
+            return;
+        }
+        if (!QFileInfo::exists(QString::fromUtf8(kLargeFont))) {
+            state.SkipWithError("FluidR3_GM.sf2 is not installed (Debian package fluid-soundfont-gm)");
+            return;
+        }
+        Account account;
+        const QString home = account.account.path();
+        QProcess process;
+        if (startProgram(process, home).playing < 0) {
+            state.SkipWithError("the program did not play");
+            endProgram(process);
+            return;
+        }
+        settleProcess(process.processId());
+        endProgram(process);
+        std::vector<double> playing, audible, loads, ratios;
+        for (int i = 0; i < starts; ++i) {
+            const Start start = startProgram(process, home);
+            endProgram(process);
+            const double load = fluidSynthLoadSeconds(kLargeFont);
+            std::fprintf(stderr, "  start %d: \"is playing\" %.3f s, first audible %.3f s; FluidSynth's load %.3f s: %.2f x\n",
+                i + 1, start.playing, start.audible, load, load > 0 ? start.audible / load : -1.0);
+            if (start.audible < 0 || load <= 0)
+                continue;
+            playing.push_back(start.playing);
+            audible.push_back(start.audible);
+            loads.push_back(load);
+            ratios.push_back(start.audible / load);
+        }
+        if (ratios.empty()) {
+            state.SkipWithError("no start was heard");
+            return;
+        }
+        state.SetIterationTime(median(audible));
+        state.counters["second_playing_s"] = median(playing);
+        state.counters["second_audible_s"] = median(audible);
+        state.counters["font_load_s"] = median(loads);
+        state.counters["second_audible_over_font_load"] = median(ratios);
+        std::fprintf(stderr, "  first audible / FluidSynth's load over %zu starts: median %.2f, from %.2f to %.2f\n",
+            ratios.size(), median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+            *std::max_element(ratios.begin(), ratios.end()));
     }
 }
 
@@ -575,6 +663,10 @@ int main(int argc, char** argv)
     const int rounds = std::max(1, qEnvironmentVariableIntValue("GLIMWAVER_BENCH_ROUNDS"));
     for (int round = 0; round < rounds; ++round)
         registerRound(round);
+    benchmark::RegisterBenchmark("BM_SecondStartsToFirstSound", BM_SecondStartsToFirstSound)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
     benchmark::RunSpecifiedBenchmarks();
     std::map<std::string, std::vector<double>> ratios; // by output and block
     for (const auto& [round, byOutput] : g_liveCpu)

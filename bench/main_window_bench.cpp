@@ -34,6 +34,7 @@
 #include "cpu_stretch.h"
 #include "empty_account.h"
 #include "bench_main.h"
+#include "shown_program.h"
 
 #include <benchmark/benchmark.h>
 
@@ -139,20 +140,10 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
     const int seconds = stretchSeconds(10);
     const int pairs = std::max(1, qEnvironmentVariableIntValue("GW_BENCH_ROUNDS"));
     for (auto _ : state) {
-        EmptyAccount account;
-        LiveTimerService timers;
-        GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
-        AppShell shell(program);
-        shell.EventOpen(false, QSize(1280, 800));
-        GlimWaver window(program.core());
-        shell.actions().populate(window.menuBar());
-        shell.setMainWindow(&window);
-        QObject::connect(&shell, &AppShell::MainWindowWanted, &window, [&] {
-            if (program.windowTimers() != nullptr)
-                window.setWindowTimers(program.windowTimers());
-            window.SetUp();
-        });
-        if (shell.NewDoc() != 0) {
+        ShownProgram whole;
+        GlimWaverProgram& program = whole.program;
+        GlimWaver& window = whole.window;
+        if (whole.start() != 0) {
             state.SkipWithError("the program did not start");
             return;
         }
@@ -217,7 +208,7 @@ void BM_MainWindowShownAndHidden(benchmark::State& state)
             shownRepaints / shownWall, shownPaints / shownWall, shownPuts / shownWall);
         output.close();
         window.hide();
-        shell.EventClose();
+        whole.shell.EventClose();
     }
 }
 BENCHMARK(BM_MainWindowShownAndHidden)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);

@@ -1,18 +1,18 @@
 // Stepping the picture window through 20 pictures of 4000 × 3000 (JPEG), as
 // the forward button does: the time to read, fit and show the next picture,
-// and the program's resident memory afterwards, which stays flat because the
-// window holds one decoded picture (scaled to the screen on reading), two
-// while the next one is read.
+// the main thread's CPU for it (main_thread_ms: the picture is decoded on the
+// window's reading thread), and the program's resident memory afterwards,
+// which stays flat because the window holds one decoded picture (decoded at
+// the size it is shown at), two while the next one is read.
 
 #include "core/glimwaver_core.h"
 #include "pictures/scene_state.h"
 #include "services/globals.h"
 #include "services/random.h"
-#include "state/pictures.h"
-#include "state/program_folders.h"
 #include "state/window_settings.h"
 #include "windows/pictures/scene_window.h"
 
+#include "cpu_stretch.h"
 #include "large_pictures.h"
 
 #include <QApplication>
@@ -57,15 +57,7 @@ void BM_ShowNextLargePicture(benchmark::State& state)
 {
     Globals::resetModuleState();
     MainWindowSettings::resetModuleState();
-    ProgramFolders::SceneFolderPath = pictureFolder().path();
-    Pictures::SceneCount = kPictures;
-    Pictures::SceneTitle = { QString::number(kPictures) };
-    Pictures::SceneTime = { kPictures };
-    for (int n = 1; n <= kPictures; ++n) {
-        Pictures::SceneTitle.append(QStringLiteral("Picture %1").arg(n));
-        Pictures::SceneTime.push_back(60);
-    }
-    Pictures::PicNum = 1;
+    UseLargePictures(pictureFolder().path(), kPictures, 60);
     PictureWindowSettings::SceneWindowWidth = 1024;
     PictureWindowSettings::SceneWindowHeight = 768;
     GlimWaverCore core;
@@ -73,11 +65,17 @@ void BM_ShowNextLargePicture(benchmark::State& state)
     SceneWindow window(scenes, core, nullptr);
     window.StartUp();
     QApplication::processEvents();
+    double mainThread = 0;
     for (auto _ : state) {
+        const double cpu = threadCpuSeconds();
         scenes.SelectSequentialScene(+1);
+        while (window.readingPicture())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         // The picture is painted, as it would be on screen.
         window.repaint();
+        mainThread += threadCpuSeconds() - cpu;
     }
+    state.counters["main_thread_ms"] = 1000 * mainThread / double(state.iterations());
     state.counters["resident_MB"] = residentMegabytes();
     state.counters["picture_MB"] = double(window.scenePic().sizeInBytes()) / (1024 * 1024);
 }

@@ -8,9 +8,13 @@
 #include "services/pending_saves.h"
 #include "state/prefs_file.h"
 
+#include <utility>
+
 namespace DeferredSaving {
 
 namespace {
+
+std::function<void()> g_afterReset;
 
 // The dirty files, preferences first. After a fatal failure nothing may be
 // written: what is in memory may be what went wrong.
@@ -42,6 +46,15 @@ void queueDirtyFiles()
         MoodsFile::QueueMoodsFileSave(written);
 }
 
+// Nothing is left to write: the files are as the windows show them, so no
+// window is marked as changed any more.
+void resetSave()
+{
+    PendingSaves::ResetSave();
+    if (g_afterReset)
+        g_afterReset();
+}
+
 } // namespace
 
 void DoSave()
@@ -71,8 +84,13 @@ void DoSave()
         if (PendingSaves::SavePrefs || PendingSaves::SaveMoods)
             PendingSaves::SaveDelayCount = 0; // a save was refused: a full delay before the next try
         else
-            PendingSaves::ResetSave();
+            resetSave();
     });
+}
+
+void setAfterReset(std::function<void()> after)
+{
+    g_afterReset = std::move(after);
 }
 
 void ForceSave()
@@ -83,7 +101,7 @@ void ForceSave()
     PendingSaves::SaveMoods = true;
     writeDirtyFiles();
     if (!PendingSaves::SavePrefs && !PendingSaves::SaveMoods)
-        PendingSaves::ResetSave();
+        resetSave();
 }
 
 } // namespace DeferredSaving

@@ -2,6 +2,8 @@
 
 #include "services/pending_saves.h"
 
+#include <functional>
+
 // Writing the preferences file and the mood file after changes. A change
 // sets SavePrefs or SaveMoods; the autosave tick (every 10 seconds, only
 // while a flag is set, automatic saving is on and no sleep fade runs) counts
@@ -26,8 +28,14 @@ inline constexpr int kAutosaveTickSeconds = 10;
 void DoSave();
 
 // Waits for the saves already queued, then writes both files now, changed or
-// not, and resets the save state when both were written; a file that stayed locked keeps its flag for the autosave
-// tick. Failures go to the caller.
+// not, and resets the save state when both were written (setAfterReset
+// follows); a file that stayed locked keeps its flag for the autosave tick.
+// Failures go to the caller.
 void ForceSave();
+
+// What follows a save that left nothing to write, in DoSave and ForceSave:
+// the windows' modified marks go (the application shell clears every open
+// undo window's; none: nothing more).
+void setAfterReset(std::function<void()> after);
 
 } // namespace DeferredSaving

@@ -5,6 +5,7 @@
 #include "app/program.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/single_instance.h"
+#include "controls/drawn/text_fit.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/widget_accessibility.h"
 #include "core/engine_events.h"
@@ -21,6 +22,7 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
+#include "services/heap_trim.h"
 #include "services/quitting.h"
 #include "services/random.h"
 #include "sleepwake/power/computer_sleep_wake.h"
@@ -37,6 +39,7 @@
 #include "windows/main/glimwaver_window.h"
 #include "windows/main_commands/main_window_commands.h"
 #include "windows/pictures/scene_list_window.h"
+#include "windows/pictures/scene_window.h"
 #include "windows/pictures/scene_window_slot.h"
 #include "windows/prefs/prefs_window.h"
 #include "windows/prefs/prefs_window_slot.h"
@@ -63,7 +66,6 @@
 #include <ctime>
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -195,6 +197,8 @@ int main(int argc, char** argv)
     if (!noDisplay)
         Choose::setChooser(&fileChooser);
     WindowRecolouring::FollowApplicationState();
+    // The forms' texts fit their controls at this desktop's font.
+    TextFit::FitEveryControl();
     // The main window hides instead of closing; the program runs until Quit.
     app.setQuitOnLastWindowClosed(false);
 
@@ -202,6 +206,11 @@ int main(int argc, char** argv)
 
     LiveTimerService timers;
     GlimWaverProgram program(timers, SoundfileVoices::Mode::Live);
+    // The list font size, set at start-up, read from the preferences or
+    // chosen in the preferences window, reaches the lists and information
+    // lines of the windows there are.
+    QObject::connect(&program.core().stateEvents(), &StateEvents::fontSizeChanged, &app,
+        [] { WindowRecolouring::UpdateFontSize(); });
     AppShell shell(program);
     const QScreen* screen = QGuiApplication::primaryScreen();
     shell.EventOpen(resetKeyDown, screen != nullptr ? screen->geometry().size() : QSize());
@@ -353,6 +362,16 @@ int main(int argc, char** argv)
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
     pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
     pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
+    // The picture window has no menu bar of its own: the shared items whose
+    // keys act on it are given to it, and its Set Picture Timer button
+    // follows its item.
+    pictures.prepare = [&shell](SceneWindow& w) {
+        QList<QAction*> items;
+        for (const char* name : { "TimersSceneTimer", "SceneAddScenes" })
+            if (QAction* item = shell.actions().item(QString::fromLatin1(name)))
+                items.append(item);
+        w.takeMenuItems(items);
+    };
     // The recording window, made when first shown over the program's recording.
     RecordWindowSlot recordWindow([&program] {
         return RecordWindowSlot::Recording { program.recording(), program.recorder() };
@@ -406,35 +425,6 @@ int main(int argc, char** argv)
     });
     QObject::connect(&instance, &SingleInstance::Reopen, &shell, &AppShell::Reopen);
 
-    // The first file starts the program with it; the others switch to them in turn.
-    const QString first = files.isEmpty() ? QString() : files.takeFirst();
-    if (const int status = first.isEmpty() ? shell.NewDoc() : shell.OpenDoc(first); status != 0)
-        return status;
-    for (const QString& file : files)
-        shell.OpenDoc(file);
-    // A chimes window open at the last quit opens again.
-    WindowToggles::UpdateShowChimes();
-    // So does the piano keyboard.
-    if (KeyboardSettings::ShowKeyboard)
-        WindowToggles::startUpWindow(WindowToggles::ProgramWindow::PianoKeyboard);
-    // So does the recording window.
-    if (RecordWindowSettings::ShowRecordWindow)
-        WindowToggles::UpdateRecordWindow();
-    // So does the mood editor, minimised when it was.
-    if (EditorWindowSettings::ShowEditMoodsWindow) {
-        WindowToggles::EditMoods(false);
-        if (editor && MainWindowSettings::WindowMinimized[4])
-            editor->showMinimized();
-    }
-    SoundEngine& sound = *program.engine();
-    // A picture window open at the last quit opens again.
-    if (program.scenes().showWindow())
-        pictures.startUp();
-    // So do the volumes window and the mini controller.
-    quick.reopen();
-    // With the option on from the last run, permission is checked again.
-    computer.startUp();
-
     // The sound starts silent and the live output takes over when it
     // answers, so a sound server that hangs never freezes the window. The
     // start is said once the first try has an answer (see firstSample); a
@@ -456,8 +446,9 @@ int main(int argc, char** argv)
         // What start-up read and let go (the moods, the SoundFont's file
         // tables, the pictures) stays in the heap's free lists until given
         // back; once the sound runs, nothing that big comes again soon.
-        QTimer::singleShot(kTrimAfterStartMs, [] { malloc_trim(0); });
+        HeapTrim::after(kTrimAfterStartMs);
     };
+    const auto framesRendered = [&program] { return program.engine()->audio().framesRendered(); };
     // "is playing" is said when the live output's first rendered sample has
     // gone to the sound server, not when the output opens: until then
     // nothing can be heard. The silent output has stopped by then, so the
@@ -465,19 +456,19 @@ int main(int argc, char** argv)
     QTimer firstSample;
     firstSample.setInterval(5);
     long long framesBeforeLive = 0;
-    QObject::connect(&firstSample, &QTimer::timeout, &app, [&firstSample, &sound, &framesBeforeLive, &announce] {
-        if (sound.audio().framesRendered() <= framesBeforeLive)
+    QObject::connect(&firstSample, &QTimer::timeout, &app, [&firstSample, &framesRendered, &framesBeforeLive, &announce] {
+        if (framesRendered() <= framesBeforeLive)
             return;
         firstSample.stop();
         announce(true);
     });
     SoundOutput::Reports reports;
-    reports.sounding = [&announced, &firstSample, &framesBeforeLive, &sound](bool again) {
+    reports.sounding = [&announced, &firstSample, &framesBeforeLive, &framesRendered](bool again) {
         if (again)
             std::fprintf(stderr, "GlimWaver: the sound is back.\n");
         if (announced || firstSample.isActive())
             return;
-        framesBeforeLive = sound.audio().framesRendered();
+        framesBeforeLive = framesRendered();
         firstSample.start();
     };
     reports.noOutput = [&announce, &firstSample](const std::string& reason) {
@@ -488,8 +479,53 @@ int main(int argc, char** argv)
     reports.lost = [](const std::string& reason) {
         std::fprintf(stderr, "GlimWaver: %s; playing silently.\n", reason.c_str());
     };
-    SoundOutput output(sound.audio(), std::move(reports));
-    output.start();
+    // The sound server is reached while start-up goes on, from the moment
+    // the engine exists; the output takes the engine only once play has
+    // started, and before the windows show, so the mood's first frames are
+    // the first heard, as soon as can be.
+    std::unique_ptr<SoundOutput> output;
+    const auto makeOutput = [&output, &program, &reports] {
+        if (output == nullptr && program.engine() != nullptr)
+            output = std::make_unique<SoundOutput>(program.engine()->audio(), reports);
+        return output.get();
+    };
+    QObject::connect(&shell, &AppShell::StartUpWindowDone, &app, [&makeOutput] {
+        if (SoundOutput* made = makeOutput())
+            made->connectEarly();
+    });
+    QObject::connect(&shell, &AppShell::SoundStarting, &app, [&makeOutput] {
+        if (SoundOutput* made = makeOutput())
+            made->start();
+    });
+
+    // The first file starts the program with it; the others switch to them in turn.
+    const QString first = files.isEmpty() ? QString() : files.takeFirst();
+    if (const int status = first.isEmpty() ? shell.NewDoc() : shell.OpenDoc(first); status != 0)
+        return status;
+    for (const QString& file : files)
+        shell.OpenDoc(file);
+    makeOutput()->start();
+    // A chimes window open at the last quit opens again.
+    WindowToggles::UpdateShowChimes();
+    // So does the piano keyboard.
+    if (KeyboardSettings::ShowKeyboard)
+        WindowToggles::startUpWindow(WindowToggles::ProgramWindow::PianoKeyboard);
+    // So does the recording window.
+    if (RecordWindowSettings::ShowRecordWindow)
+        WindowToggles::UpdateRecordWindow();
+    // So does the mood editor, minimised when it was.
+    if (EditorWindowSettings::ShowEditMoodsWindow) {
+        WindowToggles::EditMoods(false);
+        if (editor && MainWindowSettings::WindowMinimized[4])
+            editor->showMinimized();
+    }
+    // A picture window open at the last quit opens again.
+    if (program.scenes().showWindow())
+        pictures.startUp();
+    // So do the volumes window and the mini controller.
+    quick.reopen();
+    // With the option on from the last run, permission is checked again.
+    computer.startUp();
 
     // Ctrl+C and termination requests quit as the File menu's Quit does.
     // A request made during start-up is already in the pipe. Without a pipe
@@ -520,6 +556,6 @@ int main(int argc, char** argv)
     const int quitStatus = shell.EventClose();
     if (quitStatus == 0)
         updates->InstallAtQuit();
-    output.stop();
+    output->stop();
     return status != 0 ? status : quitStatus;
 }

@@ -39,8 +39,6 @@
 #include <vector>
 
 namespace {
-constexpr int kMessageCautionOk = 48; // OK button, caution icon
-
 // A digital recording the last run could not finish (killed, or the
 // computer went off) is kept under a name of its own: said once, here.
 void tellOfRecoveredRecordings(const std::vector<UnfinishedRecordings::Recovered>& recovered)
@@ -51,7 +49,7 @@ void tellOfRecoveredRecordings(const std::vector<UnfinishedRecordings::Recovered
             qPrintable(QDir::toNativeSeparators(r.target)), qPrintable(kept));
         myMsg::Box(QStringLiteral("A recording was cut short when GlimWaver last ended."),
             QStringLiteral("What it had recorded is kept as \"%1\".").arg(kept), QStringLiteral("OK"),
-            kMessageCautionOk, true);
+            myMsg::kCautionOk, true);
     }
 }
 } // namespace
@@ -196,7 +194,7 @@ int GlimWaverProgram::quit()
             myMsg::Box(QStringLiteral("GlimWaver quits without saving all its changes."),
                 QStringLiteral("These files could not be written and keep what they held before: \"%1\".")
                     .arg(unsaved.join(QStringLiteral("\", \""))),
-                QStringLiteral("OK"), kMessageCautionOk, true);
+                QStringLiteral("OK"), myMsg::kCautionOk, true);
         }
     }
     if (m_engine) {

@@ -134,7 +134,7 @@ bool Play(MoodEngine& engine)
         // The synthesizer takes the place of the Mac versions' QuickTime
         // check: without a General MIDI SoundFont nothing can play.
         if (Synthesizers::GeneralMidiSoundFont().isEmpty()) {
-            myMsg::Box(kNoSynthMessage, kNoSynthExplanation, QStringLiteral("OK"), 0, true);
+            myMsg::Box(kNoSynthMessage, kNoSynthExplanation, QStringLiteral("OK"), myMsg::kOk, true);
             return;
         }
         playable = !ErrorReporter::QuitOnError();

@@ -57,6 +57,9 @@ struct PlayState {
     bool fadeDnMoodOK = true; // fade down before a mood change asked for by a timer
     int fadeDnMoodVolTime = 5; // seconds; also how early a schedule row starts
     bool fadeUpMood = false; // a fade-up runs
+    // The running fade-up began over a silent mix: the soundfiles came in
+    // under it at their levels at once, not at its first tick.
+    bool fadeUpOverSilence = false;
     bool fadeDnMood = false; // a fade-down runs
     int fadeMoodVol = 0; // overall volume the running fade starts from
     double fadeTime = 0; // seconds of fade done (up) or left (down)

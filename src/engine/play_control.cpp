@@ -13,6 +13,7 @@
 #include "services/globals.h"
 
 #include <algorithm>
+#include <cmath>
 
 using CarbonTimer::timerSet;
 using namespace MoodSound;
@@ -42,19 +43,39 @@ void MoodEngine::BeginSound()
         }
         play.fadeUpMood = play.fadeUpMoodOK;
         play.fadeDnMood = false;
+        // Over a silent mix (the program's start, a resume once the last
+        // notes have died away) the fade starts at once, and the soundfiles
+        // come in under it: the sound rises from the moment play starts.
+        // Over sound still ringing (a pause a moment ago, a mood change's
+        // last notes) the fade first comes down over a few ms, and the
+        // soundfiles wait for its first tick, so nothing bursts.
+        play.fadeUpOverSilence = play.fadeUpMood && player.MixSilent();
         timerSet(CarbonTimer::theFadeTimer).Start();
         timerSet(CarbonTimer::theSoundEffectsTimer).Start();
         scheduler.UpdateInstrumentSound();
         playback.UpdateSoundfileSound();
-        // A fade-up starts where its curve has the level it starts from.
-        if (play.fadeUpMood)
-            player.FadeMasterVolume(play.fadeMoodVol, play.MasterVolSet,
-                play.MasterVolSet > 0
-                    ? FadeGain(play.fadeMoodVol / static_cast<double>(play.MasterVolSet))
-                    : 0.0,
-                0);
-        else
+        if (play.fadeUpMood) {
+            // A fade-up starts where its curve has the level it starts
+            // from and moves on at once towards the first tick's place, as
+            // each tick moves towards the next one's (DoMoodFade).
+            const double period = timerSet(CarbonTimer::theSoundEffectsTimer).Period;
+            const auto gainOf = [this](double place) {
+                return play.MasterVolSet > 0 ? FadeGain(place / play.MasterVolSet) : 0.0;
+            };
+            const double firstTick = play.fadeUpMoodVolTime > 0
+                ? play.fadeMoodVol + (play.MasterVolSet - play.fadeMoodVol) * period / play.fadeUpMoodVolTime
+                : static_cast<double>(play.MasterVolSet);
+            // Over silence it starts at the curve's foot rather than at
+            // silence itself, so that its first glide, too, rises in even
+            // steps of decibels instead of leaping up from nothing.
+            const double foot = std::pow(10.0, -kFadeRangeDb / 20);
+            const double from = play.fadeUpOverSilence && play.MasterVolSet > 0
+                ? std::max(gainOf(play.fadeMoodVol), foot)
+                : gainOf(play.fadeMoodVol);
+            player.StartFadeUp(play.fadeMoodVol, play.MasterVolSet, from, gainOf(firstTick), period);
+        } else {
             player.SetMasterVolume(play.fadeMoodVol);
+        }
     });
 }
 

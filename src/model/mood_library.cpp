@@ -26,12 +26,6 @@ MoodLibraryHooks* currentLibraryHooks = &defaultLibraryHooks;
 // Built-in moods 28..36 came with later versions; older tables lack them.
 constexpr int kFirstLaterMood = 28;
 
-// Styles of the questions and answers: OK/Cancel or OK alone, with the
-// note or the caution icon.
-constexpr int kAskNote = 65;
-constexpr int kTellNote = 64;
-constexpr int kAskCaution = 305;
-
 // A mood index taken from the theme table, which a damaged file can fill
 // with anything.
 int checkedMood(int m)
@@ -94,7 +88,7 @@ void NewMood(QWidget* window)
         const int source = checkedMood(row >= 0 ? Mood::ThemeRef(Mood::ThemeNum, row + 1) : Num);
         const QString message = QStringLiteral("Do You Want to Make a NEW Mood based on the Mood \"")
             + Name.at(source) + QStringLiteral("\" ?");
-        if (Ask::Sheet(message, QStringLiteral(" "), QStringLiteral("New Mood"), kAskNote, window) != 1)
+        if (Ask::Sheet(message, QStringLiteral(" "), QStringLiteral("New Mood"), Ask::kAskNote, window) != 1)
             return;
         // Copies: AddaMood resizes the table these come from.
         std::vector<double> values(kMoodColumns);
@@ -121,7 +115,7 @@ void ResetAll(QWidget* window)
             QStringLiteral("Reset to Original Moods Only - Are you sure? (this can't be undone)"),
             QStringLiteral("This will switch to the default Mood file ('GlimWaver Moods') and restore the "
                            "original Moods, Scales, etc., while removing any others."),
-            QStringLiteral("Reset"), kAskCaution, window);
+            QStringLiteral("Reset"), Ask::kAskCaution, window);
         if (answer != 1)
             return;
         MoodLibraryHooks& h = libraryHooks();
@@ -260,7 +254,7 @@ void check4newMoodsSetup()
         MoodLibraryHooks& h = libraryHooks();
         if (Ask::Sheet(QStringLiteral("Check for new Moods ?"),
                 QStringLiteral("(that were added with more recent GlimWaver versions)"),
-                QStringLiteral("Check"), kAskNote, h.FrontWindow())
+                QStringLiteral("Check"), Ask::kAskNote, h.FrontWindow())
             != 1)
             return;
         const int n = check4newMoods();
@@ -270,10 +264,10 @@ void check4newMoodsSetup()
             return;
         if (n < 1)
             Ask::Sheet(QStringLiteral("No") + QStringLiteral(" New Moods Found"), QStringLiteral(" "),
-                QStringLiteral("Oh Well"), kTellNote, h.FrontWindow());
+                QStringLiteral("Oh Well"), Ask::kTellNote, h.FrontWindow());
         else
             Ask::Sheet(QString::number(n) + QStringLiteral(" New Moods Found"),
-                QStringLiteral("(and loaded)"), QStringLiteral("Excellent"), kTellNote, h.FrontWindow());
+                QStringLiteral("(and loaded)"), QStringLiteral("Excellent"), Ask::kTellNote, h.FrontWindow());
     });
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/array2d.h"
+#include "services/kept_values.h"
 
 #include <QStringList>
 
@@ -18,31 +19,21 @@ namespace Mood {
 // their mood rows in list order; the second dimension runs 0..Mood::NumMoods.
 // Then the moods marked for the mood timer, each stored as mood row + 1, and
 // the session copy of each mood's soundfile list, resized with the mood table.
-struct MoodLists {
-    Array2D<int> ThemeRef;
-    QStringList ThemeName;
-    int NumThemes = 0;
-    int ThemeNum = 0; // the theme shown in the main window; 0 is "All Moods"
-    std::vector<int> UserMoodNums;
-    int NumUserMoods = 0;
-    int UserMoodIndex = 0; // position of the playing mood in UserMoodNums, -1 when not marked
-    int currentMoodRow = -1;
-    // The highlighted row of the moods list (-1 for none): the list reports
-    // it through MoodStore, the library commands read it and move it.
-    int HighlightedRow = -1;
-    QStringList SaveSoundFileList;
-};
-inline MoodLists moodLists;
-inline Array2D<int>& ThemeRef = moodLists.ThemeRef;
-inline QStringList& ThemeName = moodLists.ThemeName;
-inline int& NumThemes = moodLists.NumThemes;
-inline int& ThemeNum = moodLists.ThemeNum;
-inline std::vector<int>& UserMoodNums = moodLists.UserMoodNums;
-inline int& NumUserMoods = moodLists.NumUserMoods;
-inline int& UserMoodIndex = moodLists.UserMoodIndex;
-inline int& currentMoodRow = moodLists.currentMoodRow;
-inline int& HighlightedRow = moodLists.HighlightedRow;
-inline QStringList& SaveSoundFileList = moodLists.SaveSoundFileList;
+#define GW_MOOD_LISTS(S)                                                                                     \
+    S(Array2D<int>, ThemeRef, {})                                                                            \
+    S(QStringList, ThemeName, {})                                                                            \
+    S(int, NumThemes, 0)                                                                                     \
+    S(int, ThemeNum, 0) /* the theme shown in the main window; 0 is "All Moods" */                           \
+    S(std::vector<int>, UserMoodNums, {})                                                                    \
+    S(int, NumUserMoods, 0)                                                                                  \
+    S(int, UserMoodIndex, 0) /* position of the playing mood in UserMoodNums, -1 when not marked */          \
+    S(int, currentMoodRow, -1)                                                                               \
+    /* The highlighted row of the moods list (-1 for none): the list reports */                              \
+    /* it through MoodStore, the library commands read it and move it. */                                    \
+    S(int, HighlightedRow, -1)                                                                               \
+    S(QStringList, SaveSoundFileList, {})
+GW_KEPT_VALUES(MoodLists, moodLists, GW_MOOD_LISTS)
+#undef GW_MOOD_LISTS
 
 // The mood's 0-based row in the theme's list; -1 when the theme is beyond the
 // table, its count exceeds the table's columns, or the mood is not in it.

@@ -61,7 +61,7 @@ void reportInvalidNote(const QString& entry, QWidget* window)
             + QStringLiteral(
                 " is not a valid note. It will not be included in this Scale.\nValid notes are: ")
             + ValidNotesText(),
-        QStringLiteral("Oops!"), 48, window);
+        QStringLiteral("Oops!"), Ask::kCautionOk, window);
 }
 
 } // namespace

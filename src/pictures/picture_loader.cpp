@@ -102,6 +102,13 @@ bool CanLoad(const QString& path)
 
 QImage Load(const QString& path, QSize fitInto, QSize* size)
 {
+    const bool fits = !fitInto.isValid() || fitInto.isEmpty();
+    return LoadScaled(
+        path, [fitInto, fits](QSize own) { return fits ? own : own.scaled(fitInto, Qt::KeepAspectRatio); }, size);
+}
+
+QImage LoadScaled(const QString& path, const std::function<QSize(QSize own)>& readSize, QSize* size)
+{
     if (size != nullptr)
         *size = {};
     QImageReader reader(path);
@@ -110,9 +117,10 @@ QImage Load(const QString& path, QSize fitInto, QSize* size)
         return {};
     if (size != nullptr)
         *size = own;
-    if (fitInto.isValid() && !fitInto.isEmpty()
-        && (own.width() > fitInto.width() || own.height() > fitInto.height()))
-        reader.setScaledSize(own.scaled(fitInto, Qt::KeepAspectRatio));
+    const QSize scaled = readSize(own);
+    if (scaled.isValid() && !scaled.isEmpty() && scaled.width() <= own.width() && scaled.height() <= own.height()
+        && scaled != own)
+        reader.setScaledSize(scaled);
     try {
         QImage image = reader.read();
         // A file cut short decodes partly; showing it half grey helps nobody.

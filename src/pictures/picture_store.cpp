@@ -181,7 +181,7 @@ bool DiskSpaceLowStop()
         return false;
     myMsg::Box(QStringLiteral("Adding pictures was stopped due to low disk space on volume\n\"%1\"")
                    .arg(GlobalMethods::GetVolumeName(folder())),
-        QStringLiteral("(less than %1 MB left)").arg(100), QStringLiteral("grumble"), 48);
+        QStringLiteral("(less than %1 MB left)").arg(100), QStringLiteral("grumble"), myMsg::kCautionOk);
     return true;
 }
 

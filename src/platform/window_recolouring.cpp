@@ -5,6 +5,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/graphics/graphic_utils.h"
 #include "state/kept_settings.h"
 #include "state/win_schemes.h"
 #include "state/window_colours.h"
@@ -14,10 +15,14 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMetaMethod>
 #include <QTableView>
+#include <QToolBar>
 #include <QTreeView>
 #include <QWidget>
+
+#include <initializer_list>
 
 namespace WindowRecolouring {
 namespace {
@@ -65,6 +70,31 @@ void setControlColour(QWidget* control, const QColor& colour)
     control->update();
 }
 
+// Text drawn on the window's background that the scheme gives no colour of
+// its own (check boxes, radio buttons, group boxes, the menu bar and the
+// toolbars) is black or white, whichever stands out on the background, so
+// it stays readable whatever background the user picks. Only the text roles
+// change; the disabled look stays the style's.
+void setFrameworkText(QWidget* window, const QColor& background)
+{
+    const QColor text = GraphicUtils::ReadableOn(background);
+    const auto apply = [&text](QWidget* widget, std::initializer_list<QPalette::ColorRole> roles) {
+        QPalette palette = widget->palette();
+        for (QPalette::ColorRole role : roles) {
+            palette.setColor(QPalette::Active, role, text);
+            palette.setColor(QPalette::Inactive, role, text);
+        }
+        widget->setPalette(palette);
+    };
+    apply(window, { QPalette::WindowText });
+    // Their items are drawn in the button text colour, straight on the
+    // window's background.
+    for (QWidget* bar : window->findChildren<QMenuBar*>())
+        apply(bar, { QPalette::WindowText, QPalette::ButtonText });
+    for (QWidget* bar : window->findChildren<QToolBar*>())
+        apply(bar, { QPalette::WindowText, QPalette::ButtonText });
+}
+
 void setTextSize(QWidget* control)
 {
     if (control == nullptr)
@@ -72,9 +102,14 @@ void setTextSize(QWidget* control)
     WinSchemes::ListboxRowHeight = WinSchemes::ListRowHeight(WinSchemes::globalFontSize);
     if (invoke(control, "updateTextSize(int)", "updateTextSize", Q_ARG(int, WinSchemes::globalFontSize)))
         return;
+    if (control->metaObject()->indexOfMethod("updateTextSize()") >= 0
+        && QMetaObject::invokeMethod(control, "updateTextSize", Qt::DirectConnection))
+        return;
+    // The lists' and information lines' sizes are pixels, as everywhere in
+    // the drawn controls: a point size would show them a third larger.
     QFont font = control->font();
     if (WinSchemes::globalFontSize > 0)
-        font.setPointSize(WinSchemes::globalFontSize);
+        font.setPixelSize(WinSchemes::globalFontSize);
     control->setFont(font);
     if (auto* table = qobject_cast<QTableView*>(control))
         table->verticalHeader()->setDefaultSectionSize(WinSchemes::ListboxRowHeight);
@@ -132,11 +167,13 @@ void RefreshWindow(QWidget* window, const QColor& background, const QColor& stat
                 UpdateSceneMarqueeColors(statusDisplay);
             } else if (window == programWindow(ProgramWindow::Main)) {
                 SetBackColor(window, background);
+                setFrameworkText(window, background);
                 UpdateGWmarqueeColors(statusDisplay);
                 if (QWidget* panel = child(window, "GWbottomCanvas"))
                     SetBackColor(panel, WinSchemes::matchBackColor(background));
             } else if (window != programWindow(ProgramWindow::Colors)) {
                 SetBackColor(window, background);
+                setFrameworkText(window, background);
             }
             SetLabelControlsColor(window);
         }

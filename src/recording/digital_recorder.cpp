@@ -117,8 +117,8 @@ void DigitalRecorder::Initialize()
         if (m_active)
             return;
         m_errorMsg.clear();
-        // The mix is ours: recording needs no device, only the tap's ring.
-        m_tap.prepare();
+        // The mix is ours: recording needs no device, only the tap's ring,
+        // which a recording's start makes and its stop frees.
         m_enableSound = true;
     });
 }
@@ -306,6 +306,9 @@ std::optional<DigitalRecorder::Outcome> DigitalRecorder::Stop()
     m_pollTimer.stop();
     m_tap.disarm();
     finishWriter();
+    // The writer has taken what the ring held: its megabyte goes until the
+    // next recording.
+    m_tap.release();
 
     Outcome outcome;
     outcome.framesWritten = m_written.load();

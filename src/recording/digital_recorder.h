@@ -67,7 +67,12 @@ public:
     // and renamed over the target. Without a recording (or while one is
     // already being finished) nothing happens and no outcome is given.
     std::optional<Outcome> Stop();
-    // The window closes during a recording: stops it, keeping the file.
+    // The window closes during a recording: stops it, keeping the file. The
+    // name is the old movie export's teardown's; here it stops the
+    // once-a-second poll (a QTimer) and, while digital recording is
+    // available, calls Stop(): for a running recording the writer thread
+    // writes the rest of the ring, libsndfile closes the file and it is
+    // renamed over the target.
     void CloseStuff();
 
     bool isActive() const { return m_active; }

@@ -6,8 +6,8 @@
 #include <QStringList>
 
 // The vocabulary of a digital recording: the compressor, sample-rate and
-// file-type tables the recording window lists, the libsndfile format each
-// choice writes, and the naming rule that gives a recording file the
+// file-type tables the recording window lists (the name is the old movie
+// export's), the libsndfile format each choice writes, and the naming rule that gives a recording file the
 // extension of its method and file type. The chosen rows themselves are
 // RecordingSettings's indices, kept by the preferences file.
 // Main thread only.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/my_msg.h"
+
 #include <QString>
 
 // Questions and messages for the user from the layers below the windows (the
@@ -39,9 +41,14 @@ public:
 
 namespace Ask {
 
-// The two message styles most callers need.
-inline constexpr int kOk = 0; // an OK button, no icon
-inline constexpr int kCautionOk = 48; // an OK button and the caution icon
+// The message styles, myMsg's by name.
+using myMsg::kAskCaution;
+using myMsg::kAskNote;
+using myMsg::kAskQuestion;
+using myMsg::kCautionOk;
+using myMsg::kOk;
+using myMsg::kTellNote;
+using myMsg::kYesNoQuestion;
 
 // nullptr puts the default back.
 void setAsker(Asker* asker);

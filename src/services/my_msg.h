@@ -43,6 +43,18 @@ int Sheet(const QString& message, const QString& explanation, const QString& def
 // Icon numbers of a decoded style.
 enum Icon { NoIcon = 0, StopIcon = 1, QuestionIcon = 2, CautionIcon = 3, NoteIcon = 4 };
 
+// The styles the program uses, by name.
+inline constexpr int kOk = 0; // an OK button, no icon
+inline constexpr int kCautionOk = CautionIcon << 4; // an OK button and the caution icon (48)
+inline constexpr int kYesNoQuestion = 4 | QuestionIcon << 4; // Yes and No, the question icon (36)
+inline constexpr int kTellNote = NoteIcon << 4; // an OK button and the note icon (64)
+inline constexpr int kAskNote = 1 | NoteIcon << 4; // OK and Cancel, the note icon (65)
+inline constexpr int kAskQuestion = 1 | QuestionIcon << 4; // OK and Cancel, the question icon (33)
+// OK and Cancel, the caution icon: the questions before a deletion or a
+// restore. Only the low byte counts (it reads as 49); the style keeps the
+// value the program always passed.
+inline constexpr int kAskCaution = 305;
+
 // Decodes a style: only its low byte counts (305 reads as 49). Gives the
 // button set (the low four bits) and fills the icon (numbers 5 to 15 give the
 // note icon) and the captions of the action, cancel and alternate buttons; an

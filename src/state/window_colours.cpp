@@ -41,6 +41,10 @@ QColor ColorText(const QColor& bg)
             QColor derived = bg;
             SetLuminance(derived, ContrastLuminance(Luminance(bg)));
             text = HSV(ContrastHue(Hue(bg)), derived.hsvSaturationF(), derived.valueF());
+            // The derivation gives dark text whatever the background, which
+            // dark backgrounds cannot show: the colour the scheme leaves to
+            // the background must be readable on it.
+            text = Readable(text, bg);
         }
         return getIfDeactivatedColor(text);
     });

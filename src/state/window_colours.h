@@ -23,7 +23,9 @@ QColor getIfDeactivatedColor(const QColor& colour);
 // colour CurrentColors[3] where it differs from bg by more than 0.15
 // (GraphicUtils::compareColors), else as "Auto"; "Auto" the opposite hue
 // with the saturation and value of bg set to the low luminance
-// ContrastLuminance(Y). Passed through getIfDeactivatedColor. Failures give black.
+// ContrastLuminance(Y), blended towards black or white where it would stand
+// out less than 4.5 to 1 (GraphicUtils::Readable). Passed through
+// getIfDeactivatedColor. Failures give black.
 QColor ColorText(const QColor& bg);
 // (Y + 64) mod 128: the luminance of derived text, always 0..127.
 int ContrastLuminance(int y);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/kept_values.h"
 #include "services/module_reset.h"
 
 #include <array>
@@ -14,48 +15,31 @@
 
 // --- The main window and its lists ------------------------------------------------------
 namespace MainWindowSettings {
-struct Settings {
-    int WindowWidth = 610; // normal mode
-    int WindowHeight = 350;
-    int GlimWaverTop = 0;
-    int GlimWaverLeft = 0;
-    int GlimWaverSmallTop = 0;
-    int GlimWaverSmallLeft = 0;
-    bool WindowSmall = false; // only the top panel shows
-    bool GlimWaverToolbarVisible = false;
-    int ThemeWidth = 157; // themes list, left of the divider
-    int MoodWidth = 453; // moods list; not kept in a file
-    bool GWwindowHidden = false; // hidden instead of closed
-    bool NoMainOpen = false; // reopening the application does not show the main window
-    bool QuitOnGWclose = false; // kept in the preferences file only
-    bool WindowDrag = true; // windows move when dragged by their background
-    int ColumnCount = 0; // 6 once the moods list has opened
-    std::vector<int> ColumnWidth; // per column; 0 stands for the designed width
-    int MoodsListSortColumn = -1; // -1: the theme's own order
-    int MoodsListSortDirection = 1; // 1 ascending, -1 descending, 0 the theme's order
-    // Minimised at the last quit: 0 main, 1 volumes, 2 picture, 3 unused, 4 mood editor, 5 recording.
-    std::array<bool, 6> WindowMinimized {};
-};
-inline Settings settings;
-inline int& WindowWidth = settings.WindowWidth;
-inline int& WindowHeight = settings.WindowHeight;
-inline int& GlimWaverTop = settings.GlimWaverTop;
-inline int& GlimWaverLeft = settings.GlimWaverLeft;
-inline int& GlimWaverSmallTop = settings.GlimWaverSmallTop;
-inline int& GlimWaverSmallLeft = settings.GlimWaverSmallLeft;
-inline bool& WindowSmall = settings.WindowSmall;
-inline bool& GlimWaverToolbarVisible = settings.GlimWaverToolbarVisible;
-inline int& ThemeWidth = settings.ThemeWidth;
-inline int& MoodWidth = settings.MoodWidth;
-inline bool& GWwindowHidden = settings.GWwindowHidden;
-inline bool& NoMainOpen = settings.NoMainOpen;
-inline bool& QuitOnGWclose = settings.QuitOnGWclose;
-inline bool& WindowDrag = settings.WindowDrag;
-inline int& ColumnCount = settings.ColumnCount;
-inline std::vector<int>& ColumnWidth = settings.ColumnWidth;
-inline int& MoodsListSortColumn = settings.MoodsListSortColumn;
-inline int& MoodsListSortDirection = settings.MoodsListSortDirection;
-inline std::array<bool, 6>& WindowMinimized = settings.WindowMinimized;
+// One flag for each window that remembers being minimised.
+using WindowFlags = std::array<bool, 6>;
+#define GW_MAIN_WINDOW_SETTINGS(S)                                                                           \
+    S(int, WindowWidth, 610) /* normal mode */                                                               \
+    S(int, WindowHeight, 350)                                                                                \
+    S(int, GlimWaverTop, 0)                                                                                  \
+    S(int, GlimWaverLeft, 0)                                                                                 \
+    S(int, GlimWaverSmallTop, 0)                                                                             \
+    S(int, GlimWaverSmallLeft, 0)                                                                            \
+    S(bool, WindowSmall, false) /* only the top panel shows */                                               \
+    S(bool, GlimWaverToolbarVisible, false)                                                                  \
+    S(int, ThemeWidth, 157) /* themes list, left of the divider */                                           \
+    S(int, MoodWidth, 453) /* moods list; not kept in a file */                                              \
+    S(bool, GWwindowHidden, false) /* hidden instead of closed */                                            \
+    S(bool, NoMainOpen, false) /* reopening the application does not show the main window */                 \
+    S(bool, QuitOnGWclose, false) /* kept in the preferences file only */                                    \
+    S(bool, WindowDrag, true) /* windows move when dragged by their background */                            \
+    S(int, ColumnCount, 0) /* 6 once the moods list has opened */                                            \
+    S(std::vector<int>, ColumnWidth, {}) /* per column; 0 stands for the designed width */                   \
+    S(int, MoodsListSortColumn, -1) /* -1: the theme's own order */                                          \
+    S(int, MoodsListSortDirection, 1) /* 1 ascending, -1 descending, 0 the theme's order */                  \
+    /* Minimised at the last quit: 0 main, 1 volumes, 2 picture, 3 unused, 4 mood editor, 5 recording. */    \
+    S(WindowFlags, WindowMinimized, {})
+GW_KEPT_VALUES(Settings, settings, GW_MAIN_WINDOW_SETTINGS)
+#undef GW_MAIN_WINDOW_SETTINGS
 
 // The first-run places of every window for a main screen of the given size:
 // the main window centred (halves truncated), the others at its top and 10
@@ -78,153 +62,106 @@ inline const bool kResetAdded = ModuleReset::add(&resetModuleState);
 
 // --- The picture window and the picture list --------------------------------------------
 namespace PictureWindowSettings {
-struct Settings {
-    int SceneWindowWidth = 280;
-    int SceneWindowHeight = 200;
-    int SceneWindowTop = 0;
-    int SceneWindowLeft = 0;
-    int SceneListWindowWidth = 280;
-    int SceneListWindowHeight = 200;
-    bool ShowScene = false;
-    bool ShowSceneListWindow = false;
-    bool AutoSizeSceneWindow = false;
-    bool PreserveAspectRatio = true;
-};
-inline Settings settings;
-inline int& SceneWindowWidth = settings.SceneWindowWidth;
-inline int& SceneWindowHeight = settings.SceneWindowHeight;
-inline int& SceneWindowTop = settings.SceneWindowTop;
-inline int& SceneWindowLeft = settings.SceneWindowLeft;
-inline int& SceneListWindowWidth = settings.SceneListWindowWidth;
-inline int& SceneListWindowHeight = settings.SceneListWindowHeight;
-inline bool& ShowScene = settings.ShowScene;
-inline bool& ShowSceneListWindow = settings.ShowSceneListWindow;
-inline bool& AutoSizeSceneWindow = settings.AutoSizeSceneWindow;
-inline bool& PreserveAspectRatio = settings.PreserveAspectRatio;
+#define GW_PICTURE_WINDOW_SETTINGS(S)                                                                        \
+    S(int, SceneWindowWidth, 280)                                                                            \
+    S(int, SceneWindowHeight, 200)                                                                           \
+    S(int, SceneWindowTop, 0)                                                                                \
+    S(int, SceneWindowLeft, 0)                                                                               \
+    S(int, SceneListWindowWidth, 280)                                                                        \
+    S(int, SceneListWindowHeight, 200)                                                                       \
+    S(bool, ShowScene, false)                                                                                \
+    S(bool, ShowSceneListWindow, false)                                                                      \
+    S(bool, AutoSizeSceneWindow, false)                                                                      \
+    S(bool, PreserveAspectRatio, true)
+GW_KEPT_VALUES(Settings, settings, GW_PICTURE_WINDOW_SETTINGS)
+#undef GW_PICTURE_WINDOW_SETTINGS
 } // namespace PictureWindowSettings
 
 // --- The mood editor ------------------------------------------------------------------
 namespace EditorWindowSettings {
-struct Settings {
-    int EditWindowTop = 0;
-    int EditWindowLeft = 0;
-    // 9999: the editor limits its size when it opens, so a first run opens it as large as allowed.
-    int EditWindowHeight = 9999;
-    int EditWindowWidth = 9999;
-    int EditScrollHoriz = 0;
-    int EditScrollVert = 0;
-    int EditPageNumber = 0; // 0..2
-    int ScalesHeight = 200;
-    bool ShowEditMoodsWindow = false; // open at the last quit
-};
-inline Settings settings;
-inline int& EditWindowTop = settings.EditWindowTop;
-inline int& EditWindowLeft = settings.EditWindowLeft;
-inline int& EditWindowHeight = settings.EditWindowHeight;
-inline int& EditWindowWidth = settings.EditWindowWidth;
-inline int& EditScrollHoriz = settings.EditScrollHoriz;
-inline int& EditScrollVert = settings.EditScrollVert;
-inline int& EditPageNumber = settings.EditPageNumber;
-inline int& ScalesHeight = settings.ScalesHeight;
-inline bool& ShowEditMoodsWindow = settings.ShowEditMoodsWindow;
+#define GW_EDITOR_WINDOW_SETTINGS(S)                                                                         \
+    S(int, EditWindowTop, 0)                                                                                 \
+    S(int, EditWindowLeft, 0)                                                                                \
+    /* 9999: the editor limits its size when it opens, so a first run opens it as large as allowed. */       \
+    S(int, EditWindowHeight, 9999)                                                                           \
+    S(int, EditWindowWidth, 9999)                                                                            \
+    S(int, EditScrollHoriz, 0)                                                                               \
+    S(int, EditScrollVert, 0)                                                                                \
+    S(int, EditPageNumber, 0) /* 0..2 */                                                                     \
+    S(int, ScalesHeight, 200)                                                                                \
+    S(bool, ShowEditMoodsWindow, false) /* open at the last quit */
+GW_KEPT_VALUES(Settings, settings, GW_EDITOR_WINDOW_SETTINGS)
+#undef GW_EDITOR_WINDOW_SETTINGS
 } // namespace EditorWindowSettings
 
 // --- The preferences window -----------------------------------------------------------
 namespace PrefsWindowSettings {
-struct Settings {
-    int PrefWindowTop = 0;
-    int PrefWindowLeft = 0;
-    int PrefsTabNum = 0;
-};
-inline Settings settings;
-inline int& PrefWindowTop = settings.PrefWindowTop;
-inline int& PrefWindowLeft = settings.PrefWindowLeft;
-inline int& PrefsTabNum = settings.PrefsTabNum;
+#define GW_PREFS_WINDOW_SETTINGS(S)                                                                          \
+    S(int, PrefWindowTop, 0)                                                                                 \
+    S(int, PrefWindowLeft, 0)                                                                                \
+    S(int, PrefsTabNum, 0)
+GW_KEPT_VALUES(Settings, settings, GW_PREFS_WINDOW_SETTINGS)
+#undef GW_PREFS_WINDOW_SETTINGS
 } // namespace PrefsWindowSettings
 
 // --- The mini controller ----------------------------------------------------------------
 namespace MiniControlSettings {
-struct Settings {
-    int MiniControlWindowTop = 0;
-    int MiniControlWindowLeft = 0;
-    bool ShowMiniControls = false;
-};
-inline Settings settings;
-inline int& MiniControlWindowTop = settings.MiniControlWindowTop;
-inline int& MiniControlWindowLeft = settings.MiniControlWindowLeft;
-inline bool& ShowMiniControls = settings.ShowMiniControls;
+#define GW_MINI_CONTROL_SETTINGS(S)                                                                          \
+    S(int, MiniControlWindowTop, 0)                                                                          \
+    S(int, MiniControlWindowLeft, 0)                                                                         \
+    S(bool, ShowMiniControls, false)
+GW_KEPT_VALUES(Settings, settings, GW_MINI_CONTROL_SETTINGS)
+#undef GW_MINI_CONTROL_SETTINGS
 } // namespace MiniControlSettings
 
 // --- The piano keyboard ------------------------------------------------------------------
 namespace KeyboardSettings {
-struct Settings {
-    int KeyboardTop = 0;
-    int KeyboardLeft = 0;
-    bool ShowKeyboard = false;
-    int PianoOctave = 5;
-    int PianoKey = 0;
-    int pianoInstNum = 0;
-    int pianoKeyVel = 64;
-    bool pianoHoldNotes = false;
-    bool pianoAllInst = false;
-};
-inline Settings settings;
-inline int& KeyboardTop = settings.KeyboardTop;
-inline int& KeyboardLeft = settings.KeyboardLeft;
-inline bool& ShowKeyboard = settings.ShowKeyboard;
-inline int& PianoOctave = settings.PianoOctave;
-inline int& PianoKey = settings.PianoKey;
-inline int& pianoInstNum = settings.pianoInstNum;
-inline int& pianoKeyVel = settings.pianoKeyVel;
-inline bool& pianoHoldNotes = settings.pianoHoldNotes;
-inline bool& pianoAllInst = settings.pianoAllInst;
+#define GW_KEYBOARD_SETTINGS(S)                                                                              \
+    S(int, KeyboardTop, 0)                                                                                   \
+    S(int, KeyboardLeft, 0)                                                                                  \
+    S(bool, ShowKeyboard, false)                                                                             \
+    S(int, PianoOctave, 5)                                                                                   \
+    S(int, PianoKey, 0)                                                                                      \
+    S(int, pianoInstNum, 0)                                                                                  \
+    S(int, pianoKeyVel, 64)                                                                                  \
+    S(bool, pianoHoldNotes, false)                                                                           \
+    S(bool, pianoAllInst, false)
+GW_KEPT_VALUES(Settings, settings, GW_KEYBOARD_SETTINGS)
+#undef GW_KEYBOARD_SETTINGS
 } // namespace KeyboardSettings
 
 // --- The recording window -----------------------------------------------------------------
 namespace RecordWindowSettings {
-struct Settings {
-    int RecordWindowTop = 0;
-    int RecordWindowLeft = 0;
-    bool ShowRecordWindow = false;
-};
-inline Settings settings;
-inline int& RecordWindowTop = settings.RecordWindowTop;
-inline int& RecordWindowLeft = settings.RecordWindowLeft;
-inline bool& ShowRecordWindow = settings.ShowRecordWindow;
+#define GW_RECORD_WINDOW_SETTINGS(S)                                                                         \
+    S(int, RecordWindowTop, 0)                                                                               \
+    S(int, RecordWindowLeft, 0)                                                                              \
+    S(bool, ShowRecordWindow, false)
+GW_KEPT_VALUES(Settings, settings, GW_RECORD_WINDOW_SETTINGS)
+#undef GW_RECORD_WINDOW_SETTINGS
 } // namespace RecordWindowSettings
 
 // --- The note colours window --------------------------------------------------------------
 namespace ColorWindowSettings {
-struct Settings {
-    int ColorWindowTop = 0;
-    int ColorWindowLeft = 0;
-    int ColorWindowWidth = 200;
-    int ColorWindowCanvasHeight = 20; // pixels per row of blocks
-    int ColorWindowHeight = 16; // kept in the preferences file only
-};
-inline Settings settings;
-inline int& ColorWindowTop = settings.ColorWindowTop;
-inline int& ColorWindowLeft = settings.ColorWindowLeft;
-inline int& ColorWindowWidth = settings.ColorWindowWidth;
-inline int& ColorWindowCanvasHeight = settings.ColorWindowCanvasHeight;
-inline int& ColorWindowHeight = settings.ColorWindowHeight;
+#define GW_COLOR_WINDOW_SETTINGS(S)                                                                          \
+    S(int, ColorWindowTop, 0)                                                                                \
+    S(int, ColorWindowLeft, 0)                                                                               \
+    S(int, ColorWindowWidth, 200)                                                                            \
+    S(int, ColorWindowCanvasHeight, 20) /* pixels per row of blocks */                                       \
+    S(int, ColorWindowHeight, 16) /* kept in the preferences file only */
+GW_KEPT_VALUES(Settings, settings, GW_COLOR_WINDOW_SETTINGS)
+#undef GW_COLOR_WINDOW_SETTINGS
 } // namespace ColorWindowSettings
 
 // --- The chimes window ---------------------------------------------------------------------
 namespace ChimeWindowSettings {
-struct Settings {
-    int ChimeWindowTop = 0;
-    int ChimeWindowLeft = 0;
-    std::array<double, 2> ChimeScale { 0.5, 0.7 }; // width and height ratios
-    int ChimeArrangement = 1;
-    int ChimeMotion = 5;
-    int ChimesFramerate = 0; // set by the chimes window from its timer
-};
-inline Settings settings;
-inline int& ChimeWindowTop = settings.ChimeWindowTop;
-inline int& ChimeWindowLeft = settings.ChimeWindowLeft;
-inline std::array<double, 2>& ChimeScale = settings.ChimeScale;
-inline int& ChimeArrangement = settings.ChimeArrangement;
-inline int& ChimeMotion = settings.ChimeMotion;
-inline int& ChimesFramerate = settings.ChimesFramerate;
+using Scales = std::array<double, 2>;
+#define GW_CHIME_WINDOW_SETTINGS(S)                                                                          \
+    S(int, ChimeWindowTop, 0)                                                                                \
+    S(int, ChimeWindowLeft, 0)                                                                               \
+    S(Scales, ChimeScale, { 0.5, 0.7 }) /* width and height ratios */                                        \
+    S(int, ChimeArrangement, 1)                                                                              \
+    S(int, ChimeMotion, 5)                                                                                   \
+    S(int, ChimesFramerate, 0) /* set by the chimes window from its timer */
+GW_KEPT_VALUES(Settings, settings, GW_CHIME_WINDOW_SETTINGS)
+#undef GW_CHIME_WINDOW_SETTINGS
 } // namespace ChimeWindowSettings

@@ -262,7 +262,9 @@ void PianoKeyboardWindow::buildForm()
         m.EndDigit = n == 0 ? 10 : s.maximum;
         m.TickSpacing = 1;
         m.DigitSpacing = s.digitSpacing;
-        m.TickDigits = s.digitSpacing > 0;
+        // Ticks from StartDigit to EndDigit for all three (11, 12 and 8);
+        // numbers only where DigitSpacing asks for them (the octaves).
+        m.TickDigits = true;
         m.DigitSize = 9;
         m.Label = QString::fromLatin1(s.caption);
         m.HasLabel = true;

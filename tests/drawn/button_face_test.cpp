@@ -3,6 +3,7 @@
 #include "controls/drawn/shader.h"
 #include "fake_look.h"
 #include "services/error_reporter.h"
+#include "services/graphics/graphic_utils.h"
 #include "services/graphics/text_fitting.h"
 
 #include <QFontMetrics>
@@ -153,6 +154,34 @@ TEST_F(ButtonFaceTest, DisabledFaceIsLightGreyWithGreyTextAndNoFigureOutline)
     // 20 pixels high: no outline (triangles at rows 6..14, left edge x = 6).
     const QImage low = draw(face, 24, 20);
     EXPECT_TRUE(closeTo(pixel(low, 5, 10), faceRow(look.colours[2], 0.45, 20, 10)));
+}
+
+// A disabled text button stays readable: whatever light grey the desktop
+// gives disabled text, the text stands out at least 4.5 to 1 from the
+// face's middle rows ("Update Highlighted Mood", "Clear All", the erase
+// key's single symbol at 19 pixels).
+TEST_F(ButtonFaceTest, DisabledTextStaysReadableOnTheGreyFace)
+{
+    look.disabled = QColor(0xEE, 0xEE, 0xEE);
+    const QColor grey(0xF0, 0xF0, 0xF0);
+    const struct {
+        const char* label;
+        int w, h, size;
+    } cases[] = { { "Update Highlighted Mood", 160, 20, 12 }, { "Clear All", 60, 20, 12 }, { "\u232B", 30, 20, 19 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ButtonFace face = symbolFace(105);
+        face.TextLabel = QString::fromUtf8(c.label);
+        face.TextLabelFontSize = c.size;
+        face.addShadow = false;
+        const QImage image = draw(face, c.w, c.h, { false, false, false });
+        const QColor middle = faceRow(grey, 0.45, c.h, c.h / 2);
+        double best = 1;
+        for (int y = c.h / 4; y < 3 * c.h / 4; ++y)
+            for (int x = 2; x < c.w - 2; ++x)
+                best = std::max(best, GraphicUtils::ContrastRatio(pixel(image, x, y), middle));
+        EXPECT_GE(best, GraphicUtils::kReadableContrast);
+    }
 }
 
 TEST_F(ButtonFaceTest, LitToggleIsDarkAtTheTopAndItsTextGlows)

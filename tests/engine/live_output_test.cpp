@@ -340,6 +340,40 @@ TEST(SoundOutput, AConnectThatEndsIsTakenUpWithoutPolling)
     output.stop();
 }
 
+// A connect begun while the program starts keeps what it got, silent and
+// without the engine, until play starts: then the output takes over at once,
+// so nothing of the engine was rendered before (the silent output never ran)
+// and the first frame rendered is the first heard.
+TEST(SoundOutput, AnEarlyConnectWaitsForTheStartThenTakesOverAtOnce)
+{
+    AudioEngine engine;
+    Told told;
+    std::atomic<int> tries { 0 };
+    SoundOutput output(engine, told.reports(), [&tries](AudioEngine& e, std::string& error) {
+        ++tries;
+        return connectLiveOutput(e, error);
+    });
+    output.connectEarly();
+    ASSERT_TRUE(within(10000, [&] { return tries.load() == 1; }));
+    // The connect's end reaches the main thread meanwhile.
+    within(200, [] {
+        QCoreApplication::processEvents();
+        return false;
+    });
+    EXPECT_EQ(output.live(), nullptr) << "kept until the start";
+    EXPECT_TRUE(told.said.empty());
+    EXPECT_EQ(engine.framesRendered(), 0) << "nothing renders before the start";
+    output.connectEarly();
+    EXPECT_EQ(tries.load(), 1) << "one connect";
+
+    output.start();
+    ASSERT_NE(output.live(), nullptr) << "taken over within start()";
+    EXPECT_TRUE(output.live()->isRendering());
+    EXPECT_EQ(told.said, std::vector<std::string> { "sounding" });
+    EXPECT_EQ(tries.load(), 1);
+    output.stop();
+}
+
 namespace {
 
 // An output that plays nothing and is lost when the test says so, on a

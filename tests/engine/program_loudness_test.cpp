@@ -309,3 +309,38 @@ TEST(BusStages, AGainRampMovesInEvenStepsOfDecibelsAndLinearlyFromSilence)
     EXPECT_NEAR(y[2 * 49], 0.25f, 1e-6);
     EXPECT_EQ(y[2 * 150], 0.5f);
 }
+
+// A fade-up glides on from its first step to the next without a stop; a
+// new aim drops what was planned, and a plan with nothing under way starts
+// at once.
+TEST(BusStages, AGainRampsPlannedMoveFollowsTheOneUnderWay)
+{
+    const auto gains = [](GainRamp& ramp, int frames) {
+        std::vector<float> x(2 * static_cast<size_t>(frames), 1.0f);
+        ramp.apply(x.data(), frames);
+        std::vector<float> left(static_cast<size_t>(frames));
+        for (int i = 0; i < frames; ++i)
+            left[static_cast<size_t>(i)] = x[2 * static_cast<size_t>(i)];
+        return left;
+    };
+    GainRamp up(0.0f);
+    up.aim(0.5f, 100);
+    up.then(1.0f, 100);
+    const std::vector<float> g = gains(up, 300);
+    EXPECT_EQ(g[99], 0.5f) << "the first move ends on its target";
+    EXPECT_GT(g[100], 0.5f) << "and the next follows in the next frame";
+    EXPECT_NEAR(db(g[149]), db(0.5f) / 2, 0.01) << "on the curve of decibels";
+    EXPECT_EQ(g[199], 1.0f);
+    EXPECT_EQ(g[299], 1.0f);
+
+    GainRamp dropped(0.0f);
+    dropped.aim(0.5f, 100);
+    dropped.then(1.0f, 100);
+    gains(dropped, 50);
+    dropped.aim(0.2f, 10);
+    EXPECT_EQ(gains(dropped, 200)[199], 0.2f) << "a new aim drops the plan";
+
+    GainRamp still(1.0f);
+    still.then(0.5f, 10);
+    EXPECT_EQ(gains(still, 20)[9], 0.5f) << "nothing under way: at once";
+}

@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -301,6 +302,54 @@ TEST_F(SoundfilePlayback, RenderedIntermittentSoundfileGoesSilentThenSoundsAgain
         heard += level > 0.05 ? 'X' : level < 1e-4 ? '.' : '?';
     }
     EXPECT_EQ(heard, "XXXXX.XXXXX.....XXXX");
+}
+
+// A fade-up that begins over a silent mix (the program's start) is heard
+// from its first frames, on its curve: the soundfiles, continuous and
+// intermittent, come in under the fade at once rather than at its first
+// tick. Begun over sound still ringing (a resume right after a pause), it
+// keeps them back until that tick, so nothing bursts while the fade comes
+// down from full level.
+TEST_F(SoundfilePlayback, AFadeUpOverSilenceIsHeardFromItsFirstFramesOnItsCurve)
+{
+    rig.moodEngine.play.fadeUpMoodOK = true;
+    rig.moodEngine.play.fadeUpMoodVolTime = 5;
+    // Quiet enough that the limiter leaves the full level alone.
+    Settings continuous = kContinuous;
+    continuous[2] = 3;
+    play({ entry("Tone A.wav", continuous), entry("Tone B.wav", { 10, 10, 3, 0, 30, 30, 5, 1 }) });
+    rig.render(6.0);
+    const auto peak = [this](double from, double to) {
+        float most = 0;
+        const auto first = static_cast<size_t>(from * AudioEngine::kSampleRate) * 2;
+        const auto last = std::min(rig.samples.size(), static_cast<size_t>(to * AudioEngine::kSampleRate) * 2);
+        for (size_t i = first; i < last; ++i)
+            most = std::max(most, std::abs(rig.samples[i]));
+        return double(most);
+    };
+    const double full = peak(5.5, 6.0);
+    ASSERT_GT(full, 0.1);
+    ASSERT_LT(full, 0.7);
+    // Before the first 0.2 s tick: sounding, never above the curve's place
+    // at that tick (-46 dB), nothing of full level in the first frames.
+    EXPECT_GT(peak(0.0, 0.19), 0.0) << "heard from the start";
+    EXPECT_LE(peak(0.0, 0.19), 1.01 * MoodSound::FadeGain(0.2 / 5) * full);
+    EXPECT_GT(peak(0.1, 0.19), peak(0.0, 0.09)) << "rising";
+    EXPECT_GT(volume(1), 0) << "the intermittent soundfile came in at once";
+
+    // Resumed while the tones still sound: held back until the first tick.
+    rig.moodEngine.play.PlayIt = false;
+    rig.moodEngine.PauseResumePlay();
+    rig.moodEngine.play.PlayIt = true;
+    rig.moodEngine.PauseResumePlay();
+    EXPECT_EQ(volume(0), 0);
+    EXPECT_EQ(volume(1), 0);
+    const size_t resumed = rig.samples.size();
+    rig.render(6.19);
+    float most = 0;
+    for (size_t i = resumed + 2 * AudioEngine::kGainRampFrames; i < rig.samples.size(); ++i)
+        most = std::max(most, std::abs(rig.samples[i]));
+    EXPECT_LT(most, 1e-4) << "no burst while the fade comes down";
 }
 
 } // namespace

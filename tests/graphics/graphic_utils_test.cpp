@@ -115,6 +115,33 @@ TEST_F(GraphicUtilsTest, ContrastColoursMoveTheValueAwayFromTheMiddle)
     EXPECT_TRUE(reported.isEmpty());
 }
 
+// WCAG 2 contrast: 21 for black on white, 1 for a colour on itself; the
+// readable form of a text colour keeps it when it is readable and otherwise
+// moves it towards black or white only as far as 4.5 to 1 needs.
+TEST_F(GraphicUtilsTest, ReadableTextReachesFourAndAHalfToOne)
+{
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_DOUBLE_EQ(ContrastRatio(QColor(0x979797), QColor(0x979797)), 1.0);
+    EXPECT_NEAR(ContrastRatio(QColor(0x767676), Qt::white), 4.54, 0.01);
+
+    EXPECT_EQ(ReadableOn(QColor(0, 0, 128)), QColor(Qt::white));
+    EXPECT_EQ(ReadableOn(QColor(0xF0, 0xF0, 0xF0)), QColor(Qt::black));
+    const struct {
+        QRgb text, background;
+    } cases[] = { { 0x000000, 0x000080 }, { 0x404060, 0x202020 }, { 0xC0C0C0, 0xFFFFFF }, { 0x808080, 0x7F7F7F } };
+    for (const auto& c : cases) {
+        const QColor readable = Readable(QColor(c.text), QColor(c.background));
+        EXPECT_GE(ContrastRatio(readable, QColor(c.background)), kReadableContrast) << std::hex << c.text;
+    }
+    // Already readable: unchanged. Too dark on dark: lighter, same hue.
+    EXPECT_EQ(Readable(Qt::black, Qt::white), QColor(Qt::black));
+    const QColor lighter = Readable(QColor(0x30, 0x30, 0x90), QColor(0x10, 0x10, 0x40));
+    EXPECT_GT(lighter.valueF(), QColor(0x30, 0x30, 0x90).valueF());
+    EXPECT_NEAR(lighter.hsvHueF(), QColor(0x30, 0x30, 0x90).hsvHueF(), 0.01);
+    EXPECT_TRUE(reported.isEmpty());
+}
+
 // ---- Pictures ---------------------------------------------------------------------
 
 // A small picture with different colours and mask values in every pixel.

@@ -98,6 +98,21 @@ TEST_F(ListboxAccessibilityTest, EveryRowIsCountedAndNamedThroughEveryChange)
     }
 }
 
+// A cell its owner draws itself (the playing mood's speaker) reads what is
+// drawn there, not the text beneath it; the other cells read their text.
+TEST_F(ListboxAccessibilityTest, ACellTheOwnerDrawsReadsWhatIsDrawn)
+{
+    ListboxPlus& l = make(2, 2, 300, 200, false);
+    l.events.CellTextPaint = [](QPainter&, int row, int column, int, int) { return row == 1 && column == 0; };
+    l.events.CellDrawnText
+        = [](int row, int column) { return row == 1 && column == 0 ? QStringLiteral("Playing") : QString(); };
+    const QStringList lines = walk(l).split(u'\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], l.Cell(0, 0));
+    EXPECT_EQ(lines[2], QStringLiteral("Playing"));
+    EXPECT_EQ(lines[3], l.Cell(1, 1));
+}
+
 // A cell's actions are the clicks that do them: the same events reach the
 // list's owner, in the same order, and leave the list the same.
 TEST_F(ListboxAccessibilityTest, CellActionsDoWhatTheirClicksDo)

@@ -219,7 +219,8 @@ TEST_F(WindowRecolouringTest, FontSizeReachesTheListsAndTheFirstColumn)
         EXPECT_EQ(moods->columnWidth(0), c.column);
         EXPECT_EQ(MainWindowSettings::ColumnWidth.at(0), c.column);
         EXPECT_EQ(ListboxRowHeight, c.row);
-        EXPECT_EQ(moods->font().pointSize(), c.size);
+        // Pixels, as the lists count their sizes: a point size would grow the text.
+        EXPECT_EQ(moods->font().pixelSize(), c.size);
         EXPECT_EQ(line1->sizes.last(), c.size);
     }
     EXPECT_TRUE(events->sizes.isEmpty()); // the closed schedule window is left closed

@@ -333,6 +333,24 @@ TEST(DigitalRecorderTest, AnExistingTargetIsReplacedOnlyByTheCompleteNewFile)
     EXPECT_GT(file.frames, 40000);
 }
 
+TEST(DigitalRecorderTest, TheTapsRingLivesOnlyWhileARecordingRuns)
+{
+    Rig rig;
+    const CaptureTap& tap = rig.engine.engine().captureTap();
+    EXPECT_FALSE(tap.prepared()) << "ready to record, nothing held";
+    for (const char* name : { "First.wav", "Second.wav" }) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(rig.recorder.Record(rig.path(QString::fromLatin1(name))));
+        EXPECT_TRUE(tap.prepared());
+        rig.renderTo(rig.engine.timers.now() - Rig::kWarmUp + 1.0);
+        const std::optional<DigitalRecorder::Outcome> outcome = rig.recorder.Stop();
+        ASSERT_TRUE(outcome && outcome->recorded);
+        EXPECT_EQ(outcome->framesDropped, 0);
+        EXPECT_FALSE(tap.prepared()) << "its megabyte is given back at the stop";
+        EXPECT_GT(ReadBack(outcome->path).frames, 40000);
+    }
+}
+
 TEST(DigitalRecorderTest, AStartThatCannotBeMadeChangesNothing)
 {
     Rig rig;

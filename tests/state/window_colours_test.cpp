@@ -67,6 +67,29 @@ TEST_F(WindowColoursTest, AutoTextTakesTheOppositeHue)
     }
 }
 
+// Where the scheme leaves the text to the background (mode "Auto", or a
+// user colour too close to it), the text reaches 4.5 to 1 on any background.
+TEST_F(WindowColoursTest, TextLeftToTheBackgroundIsReadableOnAny)
+{
+    CurrentColors[3] = QColor(Qt::black);
+    for (const bool user : { false, true }) {
+        mode(false, user);
+        for (int r = 0; r < 256; r += 51)
+            for (int g = 0; g < 256; g += 51)
+                for (int b = 0; b < 256; b += 51) {
+                    const QColor background(r, g, b);
+                    if (user && GraphicUtils::compareColors(CurrentColors[3], background) > 0.15)
+                        continue; // the scheme's own colour
+                    EXPECT_GE(GraphicUtils::ContrastRatio(ColorText(background), background),
+                        GraphicUtils::kReadableContrast)
+                        << qPrintable(background.name()) << " user " << user;
+                }
+    }
+    // Navy, the default scheme's black text too close to it: readable.
+    mode(false, true);
+    EXPECT_GE(GraphicUtils::ContrastRatio(ColorText(QColor(0, 0, 128)), QColor(0, 0, 128)), 4.5);
+}
+
 TEST_F(WindowColoursTest, DerivedTextLuminance)
 {
     const int in[] = { 0, 63, 64, 191, 192, 255 };

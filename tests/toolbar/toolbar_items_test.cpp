@@ -159,15 +159,26 @@ TEST(SelectableToolbarItem, SelectedShowsCheckedWithItsCaptionUnchanged)
     EXPECT_EQ(page.item->text(), "Individual Instrument Settings");
 }
 
+// Unselected again, an item shows its caption exactly as it was given
+// ("Sleep/Wake", not a recased "Sleep/wake").
 TEST(SelectableToolbarItem, WithoutTheSelectedLookTheCaptionShowsInCapitals)
 {
     OSok notOk(false);
-    PageToolbar page("Individual Instrument Settings");
-    page.item->SetSelected();
-    EXPECT_EQ(page.item->text(), "INDIVIDUAL INSTRUMENT SETTINGS");
-    EXPECT_TRUE(page.item->IsSelected());
-    page.item->SetUnselected();
-    EXPECT_EQ(page.item->text(), "Individual Instrument Settings");
+    const struct {
+        const char* caption;
+        const char* selected;
+    } cases[] = { { "Individual Instrument Settings", "INDIVIDUAL INSTRUMENT SETTINGS" },
+        { "Sleep/Wake", "SLEEP/WAKE" }, { "Misc", "MISC" } };
+    for (const auto& c : cases) {
+        PageToolbar page(QString::fromLatin1(c.caption));
+        page.item->SetSelected();
+        EXPECT_EQ(page.item->text(), c.selected);
+        EXPECT_TRUE(page.item->IsSelected());
+        page.item->SetUnselected();
+        EXPECT_EQ(page.item->text(), c.caption);
+        page.item->SetUnselected();
+        EXPECT_EQ(page.item->text(), c.caption);
+    }
 }
 
 TEST(SelectableToolbarItem, AClickSelectsBeforeActionOrFlipsWithToggle)

@@ -103,6 +103,37 @@ TEST(ProgressbarCanvas, OwnerDrawsThroughPaintAndLongModeIsShortened)
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("00:50 of 01:40"));
 }
 
+// The program's two bars show their play order whole: the mood timer's
+// (118 wide) while the timer runs, the picture timer's (68 wide) while it
+// does not; the text is drawn smaller rather than cut to "Play...rder".
+TEST(ProgressbarCanvas, ThePlayOrderShowsWholeOnTheProgramsBars)
+{
+    const struct {
+        const char* method;
+        int width;
+        bool timerOn;
+        int mode;
+    } cases[] = { { "Play", 118, true, 1 }, { "Play", 118, true, 0 }, { "Show", 68, false, 1 },
+        { "Show", 68, false, 0 } };
+    for (const auto& c : cases) {
+        ProgressbarCanvas bar;
+        bar.resize(c.width, 12);
+        bar.TimerOn = c.timerOn;
+        bar.setTotalTime(60);
+        bar.theMethod = QString::fromLatin1(c.method);
+        QObject::connect(&bar, &ProgressbarCanvas::Paint, &bar, [&](QPainter& g) {
+            if (c.timerOn)
+                bar.UpdateProgressbar(g, 10);
+            bar.DisplayMode(c.mode, 0);
+        });
+        bar.grab();
+        SCOPED_TRACE(qPrintable(bar.ModeName()));
+        EXPECT_EQ(bar.shownMode(), bar.ModeName());
+        const int margin = c.timerOn ? bar.timeStrPad() : 0;
+        EXPECT_GE(bar.TextLeft(), margin - 1);
+    }
+}
+
 // ---- Text box and link label -------------------------------------------------
 
 TEST(TextCanvas, LongTextIsShortenedInTheMiddleAndCentred)

@@ -584,12 +584,24 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     // window shows black where it does not paint, as the status label
     // ("File: ...") on the bottom bar did.
     EXPECT_LE(server->descendants(main.id), 3);
+    // The sound can be heard before the window has painted: the label is
+    // waited for.
     const int menuBar = main.place.height() - kMainContentHeight;
-    const std::vector<uint32_t> label
-        = server->shown(kStatusLabel.translated(main.place.topLeft() + QPoint(0, menuBar)));
-    ASSERT_FALSE(label.empty());
-    EXPECT_NE(std::count(label.begin(), label.end(), label.front()), std::ptrdiff_t(label.size()))
-        << "the status label is one colour: " << std::hex << label.front();
+    const QRect labelPlace = kStatusLabel.translated(main.place.topLeft() + QPoint(0, menuBar));
+    std::vector<uint32_t> label;
+    const auto oneColour = [&label] {
+        return std::count(label.begin(), label.end(), label.front()) == std::ptrdiff_t(label.size());
+    };
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        label = server->shown(labelPlace);
+        ASSERT_FALSE(label.empty());
+        if (!oneColour())
+            break;
+        QThread::msleep(100);
+    } while (waited.elapsed() < kWindowMs);
+    EXPECT_FALSE(oneColour()) << "the status label is one colour: " << std::hex << label.front();
 
     // A tray that starts after the program gets its icon.
     server->takeSelection("_NET_SYSTEM_TRAY_S0");

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <functional>
+
 MenuDispatcher::MenuDispatcher(
     MenuBars::SharedActions& actions, MenuCommandTarget& application, QObject* parent)
     : QObject(parent)
@@ -67,6 +69,90 @@ MenuCommandTarget* MenuDispatcher::windowTarget()
     return dynamic_cast<MenuCommandTarget*>(commandWindow());
 }
 
+std::vector<MenuCommandTarget*> MenuDispatcher::windowsBehind(const MenuCommandTarget* front)
+{
+    std::vector<MenuCommandTarget*> behind;
+    for (QWidget* window : GlobalMethods::WindowRegistry::instance().windows()) {
+        auto* target = dynamic_cast<MenuCommandTarget*>(window);
+        if (target != nullptr && target != front && window->isVisible())
+            behind.push_back(target);
+    }
+    return behind;
+}
+
+namespace {
+
+// Who carries an item out: the focused control or the front window when it
+// answers the item, else the first window behind that answers it from
+// behind; nullptr leaves it to the application.
+MenuCommandTarget* answerer(const QString& name, MenuCommandTarget* control, MenuCommandTarget* window,
+    const std::vector<MenuCommandTarget*>& behind)
+{
+    if (control != nullptr && control->HasMenuHandler(name))
+        return control;
+    if (window != nullptr && window->HasMenuHandler(name))
+        return window;
+    for (MenuCommandTarget* target : behind) {
+        if (target->AnswersFromBehind(name) && target->HasMenuHandler(name))
+            return target;
+    }
+    return nullptr;
+}
+
+// Which window behind has the say on an item's state: the first that takes
+// it from behind, unless the focused control or the front window answers it
+// (their own passes come later). Items the application carries out on a
+// window's content (its selection) count as well.
+MenuCommandTarget* speakerBehind(const QString& name, MenuCommandTarget* control, MenuCommandTarget* window,
+    const std::vector<MenuCommandTarget*>& behind)
+{
+    if ((control != nullptr && control->HasMenuHandler(name)) || (window != nullptr && window->HasMenuHandler(name)))
+        return nullptr;
+    for (MenuCommandTarget* target : behind) {
+        if (target->AnswersFromBehind(name))
+            return target;
+    }
+    return nullptr;
+}
+
+// A window's part of the pass, for the items it answers from behind only:
+// whatever it says of the others is the front window's business.
+class ItemsAnsweredBy : public MenuItemStates {
+public:
+    ItemsAnsweredBy(MenuItemStates& items, std::function<bool(const QString& name)> answered)
+        : m_items(items)
+        , m_answered(std::move(answered))
+    {
+    }
+
+    void setEnabled(const QString& name, bool enabled, int index) override
+    {
+        if (m_answered(name))
+            m_items.setEnabled(name, enabled, index);
+    }
+    void setChecked(const QString& name, bool checked, int index) override
+    {
+        if (m_answered(name))
+            m_items.setChecked(name, checked, index);
+    }
+    void setVisible(const QString& name, bool visible, int index) override
+    {
+        if (m_answered(name))
+            m_items.setVisible(name, visible, index);
+    }
+    void setText(const QString& name, const QString& text, int index) override
+    {
+        if (m_answered(name))
+            m_items.setText(name, text, index);
+    }
+
+private:
+    MenuItemStates& m_items;
+    std::function<bool(const QString& name)> m_answered;
+};
+
+} // namespace
+
 bool MenuDispatcher::dispatch(const QString& name, int index)
 {
     bool handled = false;
@@ -77,6 +163,14 @@ bool MenuDispatcher::dispatch(const QString& name, int index)
             handled = control->MenuAction(name, index);
         if (!handled && window != nullptr && window != control)
             handled = window->MenuAction(name, index);
+        if (!handled) {
+            for (MenuCommandTarget* behind : windowsBehind(window)) {
+                if (behind != control && behind->AnswersFromBehind(name) && behind->HasMenuHandler(name)) {
+                    handled = behind->MenuAction(name, index);
+                    break;
+                }
+            }
+        }
         if (!handled)
             handled = m_application.MenuAction(name, index);
     } catch (const std::exception& e) {
@@ -99,11 +193,18 @@ void MenuDispatcher::refresh()
         MenuCommandTarget* control = focusedTarget();
         if (control == window)
             control = nullptr;
-        m_actions.refreshEnabling([window, control](const QString& name) {
-            return (window != nullptr && window->HasMenuHandler(name))
-                || (control != nullptr && control->HasMenuHandler(name));
-        });
+        std::vector<MenuCommandTarget*> behind = windowsBehind(window);
+        std::erase(behind, control);
+        m_actions.refreshEnabling([&](const QString& name) { return answerer(name, control, window, behind) != nullptr; });
         m_application.EnableMenuItems(m_states);
+        // Back to front, so that a nearer window's word stands; each for
+        // the items that would reach it.
+        for (auto it = behind.rbegin(); it != behind.rend(); ++it) {
+            MenuCommandTarget* target = *it;
+            ItemsAnsweredBy answered(m_states,
+                [&, target](const QString& name) { return speakerBehind(name, control, window, behind) == target; });
+            target->EnableMenuItems(answered);
+        }
         if (window != nullptr)
             window->EnableMenuItems(m_states);
         if (control != nullptr)

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <vector>
+
 class QMenu;
 class QWidget;
 
@@ -19,10 +21,16 @@ class SharedActions;
 // triggers the shared action) is offered to the control with the keyboard
 // focus when it is a MenuCommandTarget (or its nearest ancestor below the
 // window that is one), then to the front window when it is one, then to the
-// application; the first that answers true has carried it out.
+// visible windows behind it that answer the item from behind
+// (MenuCommandTarget::AnswersFromBehind), front to back, then to the
+// application; the first that answers true has carried it out. So the
+// main window's and the picture windows' commands on the program as a whole
+// stay on while one of the program's small windows, a sheet or another
+// document window is in front.
 //
 // The enabling pass runs in the opposite order: the bars' automatic enabling
-// (SharedActions::refreshEnabling), then the application, then the front
+// (SharedActions::refreshEnabling), then the application, then each window
+// behind for the items it would be the one to answer, then the front
 // window, then the focused control, each later one free to change what an
 // earlier one set. Qt asks nobody before a menu opens or a shortcut matches,
 // so the pass runs when a bar's menu is about to open, when a key reaches
@@ -54,6 +62,8 @@ public:
     // below its window that answers commands), and the front window's.
     static MenuCommandTarget* focusedTarget();
     static MenuCommandTarget* windowTarget();
+    // The visible windows that answer commands, other than front, front to back.
+    static std::vector<MenuCommandTarget*> windowsBehind(const MenuCommandTarget* front);
     // The window commands go to: the active window when it is a document
     // window or a sheet, else the front-most visible one; nullptr for none.
     static QWidget* commandWindow();

@@ -80,6 +80,8 @@ ProgramMenus::ProgramMenus(
     connect(&program.scenes(), &SceneState::showWindowChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&program.scenes(), &SceneState::showListWindowChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     connect(&program.scenes(), &SceneState::timerChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
+    // Picture Timer... needs a picture.
+    connect(&program.scenes(), &SceneState::storeChanged, &m_dispatcher, &MenuDispatcher::scheduleRefresh);
     // The play state shows at once on the Pause items of the menus and the tray.
     connect(&core.player(), &PlayerState::playingChanged, this, &ProgramMenus::ShowPlayState);
     ShowPlayState(core.player().playing());

@@ -50,9 +50,10 @@ UpdateFlow::UpdateFlow(const UpdateServer& server, const QString& dataFolder, co
             m_downloadWindow->showReady();
     });
     connect(&m_download, &UpdateDownload::socketError, this, [](int code) {
-        Ask::Box(QStringLiteral("An error has occurred while downloading (error code: %1). Please contact Quenwood.")
+        Ask::Box(QStringLiteral(
+                     "An error has occurred while downloading (error code: %1). Please contact Quenwood.")
                      .arg(code),
-            QString(), QString(), 0, true);
+            QString(), QString(), Ask::kOk, true);
     });
     connect(&m_download, &UpdateDownload::failed, this, &UpdateFlow::abortDownload);
 }
@@ -71,7 +72,7 @@ void UpdateFlow::FirstTimeCheck(bool firstTimeRun)
     QApplication::beep();
     const int answer = Ask::Box(QStringLiteral("Check for a new version of GlimWaver at startup?\n"
                                                "(change selection in Preferences, General Page)"),
-        QString(), QString(), 36, true);
+        QString(), QString(), Ask::kYesNoQuestion, true);
     m_options.setCheckForNewVersion(answer == 6);
 }
 
@@ -204,7 +205,7 @@ void UpdateFlow::abortDownload(const QString& reason)
     m_aborting = true;
     m_download.cancel();
     QApplication::beep();
-    Ask::Box(reason + QStringLiteral("... You can try again later."), QString(), QString(), 0, true);
+    Ask::Box(reason + QStringLiteral("... You can try again later."), QString(), QString(), Ask::kOk, true);
     if (m_downloadWindow)
         m_downloadWindow->closeWindow();
     m_aborting = false;
@@ -224,8 +225,8 @@ bool UpdateFlow::InstallAtQuit()
         m_downloadWindow->closeWindow();
     if (executable.isEmpty()) {
         QApplication::beep();
-        Ask::Box(QStringLiteral("Can't install the new version... You can try again later."), QString(), QString(), 0,
-            true);
+        Ask::Box(QStringLiteral("Can't install the new version... You can try again later."), QString(),
+            QString(), Ask::kOk, true);
         return false;
     }
     return m_launcher && m_launcher(executable);

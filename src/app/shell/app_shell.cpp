@@ -1,5 +1,6 @@
 #include "app/shell/app_shell.h"
 
+#include "app/deferred_saving.h"
 #include "app/program.h"
 #include "engine/instruments/synthesizers.h"
 #include "core/glimwaver_core.h"
@@ -13,6 +14,7 @@
 #include "services/system_info.h"
 #include "state/program_folders.h"
 #include "state/window_settings.h"
+#include "undo/widgets/undo_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,7 +27,6 @@
 namespace {
 
 constexpr qint64 kRestartInterval = 24 * 60 * 60; // seconds
-constexpr int kYesNoQuestion = 36; // Yes/No buttons, question icon
 constexpr int kAnswerYes = 6;
 
 } // namespace
@@ -41,6 +42,8 @@ AppShell::AppShell(GlimWaverProgram& program, QObject* parent)
     , m_program(program)
 {
     m_restartTick = CarbonTimer::onTick(CarbonTimer::Tick::RestartCheck, [this] { DoRestartCheck(); });
+    // A save that leaves nothing to write takes every window's modified mark.
+    DeferredSaving::setAfterReset([] { UndoTools::ResetDirtyWindows(); });
     connect(&m_program.core().moods(), &MoodStore::alert, this, [] { QApplication::beep(); });
 
     // Quit is the framework's own command; "GlimWaver" shows the main window.
@@ -55,7 +58,10 @@ AppShell::AppShell(GlimWaverProgram& program, QObject* parent)
     RefreshMenus();
 }
 
-AppShell::~AppShell() = default;
+AppShell::~AppShell()
+{
+    DeferredSaving::setAfterReset({});
+}
 
 bool AppShell::ResetKeyHeld()
 {
@@ -106,8 +112,8 @@ int AppShell::NewDoc()
 void AppShell::offerReset()
 {
     QApplication::beep();
-    const int answer
-        = myMsg::Box(kResetQuestion, kResetExplanation, QStringLiteral("RESET"), kYesNoQuestion, false);
+    const int answer = myMsg::Box(
+        kResetQuestion, kResetExplanation, QStringLiteral("RESET"), myMsg::kYesNoQuestion, false);
     if (answer == kAnswerYes)
         ProgramFolders::ResetPrefs = true;
 }
@@ -132,6 +138,7 @@ int AppShell::StartUp()
     if (status != 0)
         return status;
     m_playing = true;
+    Q_EMIT SoundStarting();
     // The start of play shows the main window unless it was hidden at the
     // last quit. Without a tray icon a hidden window and no other window
     // would leave no menu to bring it back: then it shows all the same.

@@ -114,6 +114,9 @@ Q_SIGNALS:
     void StartUpWindowDone();
     // Just before play starts: first-run questions (the update check's).
     void FirstRunQuestions();
+    // Play has just started, before any window shows: the sound output
+    // takes the engine, so the mood's first frames are heard at once.
+    void SoundStarting();
     // Play has started: the automatic update check.
     void PlayStarted();
     // The main window is to be shown with all its settings applied.

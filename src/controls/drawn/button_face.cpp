@@ -33,6 +33,22 @@ int trunc(double value)
     return static_cast<int>(value);
 }
 
+// The disabled face's text: the style's disabled text colour where it can
+// be read on the face, else as much darker (or lighter) as it needs. The
+// face is a gradient; the text sits on its middle rows, a third to two
+// thirds down.
+QColor disabledInk(const QColor& preferred, double shade, int h)
+{
+    QColor ink = preferred;
+    for (const double row : { h / 3.0, 2.0 * h / 3.0 }) {
+        const double value = Shader::RowValue(kDisabledFace.valueF(), shade, h, 0, row);
+        const QColor face = GraphicUtils::HSV(
+            GraphicUtils::Hue(kDisabledFace), kDisabledFace.hsvSaturationF(), std::clamp(value, 0.0, 1.0));
+        ink = GraphicUtils::Readable(ink, face);
+    }
+    return ink;
+}
+
 QPainterPath shapePath(int shape, const QRectF& rect, int radius)
 {
     QPainterPath path;
@@ -347,7 +363,7 @@ ButtonFaceResult drawButtonFace(QImage& pic, QSize control, const ButtonFace& fa
                 ink = face.TextColor;
         } else {
             result.finalButtonColor = kDisabledFace;
-            ink = look.disabledText();
+            ink = disabledInk(look.disabledText(), shade, h);
             Shader::ShadeMe(&g, kDisabledFace, shade);
         }
 

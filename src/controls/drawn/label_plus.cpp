@@ -66,11 +66,52 @@ QString LabelPlus::updateMultiline(const QString& text)
     return metrics.elidedText(text, Qt::ElideMiddle, std::max(room, 0));
 }
 
-// ---- CheckBoxUser -----------------------------------------------------------------
+// ---- The user-aware buttons ------------------------------------------------------
+
+template <class Button>
+UserAwareButton<Button>::UserAwareButton(QWidget* parent, const DrawnLook* look)
+    : Button(parent)
+    , m_look(look)
+{
+}
+
+template <class Button> void UserAwareButton<Button>::mousePressEvent(QMouseEvent* e)
+{
+    userChecked = true;
+    const QPoint at = e->position().toPoint();
+    if (mouseDownHandler && mouseDownHandler(at.x(), at.y())) {
+        e->accept();
+        return;
+    }
+    Button::mousePressEvent(e);
+}
+
+template <class Button> void UserAwareButton<Button>::focusOutEvent(QFocusEvent* e)
+{
+    userChecked = false;
+    Button::focusOutEvent(e);
+    lostFocus();
+}
+
+template <class Button> void UserAwareButton<Button>::enterEvent(QEnterEvent* e)
+{
+    Button::enterEvent(e);
+    pointAt(this, lookOf(m_look));
+    mouseEntered();
+}
+
+template <class Button> void UserAwareButton<Button>::leaveEvent(QEvent* e)
+{
+    Button::leaveEvent(e);
+    this->setCursor(Qt::ArrowCursor);
+    mouseExited();
+}
+
+template class UserAwareButton<QCheckBox>;
+template class UserAwareButton<QRadioButton>;
 
 CheckBoxUser::CheckBoxUser(QWidget* parent, const DrawnLook* look)
-    : QCheckBox(parent)
-    , m_look(look)
+    : UserAwareButton(parent, look)
 {
     connect(this, &QCheckBox::toggled, this, [this] {
         Q_EMIT Action();
@@ -78,43 +119,8 @@ CheckBoxUser::CheckBoxUser(QWidget* parent, const DrawnLook* look)
     });
 }
 
-void CheckBoxUser::mousePressEvent(QMouseEvent* e)
-{
-    userChecked = true;
-    const QPoint at = e->position().toPoint();
-    if (mouseDownHandler && mouseDownHandler(at.x(), at.y())) {
-        e->accept();
-        return;
-    }
-    QCheckBox::mousePressEvent(e);
-}
-
-void CheckBoxUser::focusOutEvent(QFocusEvent* e)
-{
-    userChecked = false;
-    QCheckBox::focusOutEvent(e);
-    Q_EMIT LostFocus();
-}
-
-void CheckBoxUser::enterEvent(QEnterEvent* e)
-{
-    QCheckBox::enterEvent(e);
-    pointAt(this, lookOf(m_look));
-    Q_EMIT MouseEnter();
-}
-
-void CheckBoxUser::leaveEvent(QEvent* e)
-{
-    QCheckBox::leaveEvent(e);
-    setCursor(Qt::ArrowCursor);
-    Q_EMIT MouseExit();
-}
-
-// ---- RadioButtonUser --------------------------------------------------------------
-
 RadioButtonUser::RadioButtonUser(QWidget* parent, const DrawnLook* look)
-    : QRadioButton(parent)
-    , m_look(look)
+    : UserAwareButton(parent, look)
 {
     connect(this, &QRadioButton::toggled, this, [this](bool on) {
         if (!on)
@@ -122,36 +128,4 @@ RadioButtonUser::RadioButtonUser(QWidget* parent, const DrawnLook* look)
         Q_EMIT Action();
         userChecked = false;
     });
-}
-
-void RadioButtonUser::mousePressEvent(QMouseEvent* e)
-{
-    userChecked = true;
-    const QPoint at = e->position().toPoint();
-    if (mouseDownHandler && mouseDownHandler(at.x(), at.y())) {
-        e->accept();
-        return;
-    }
-    QRadioButton::mousePressEvent(e);
-}
-
-void RadioButtonUser::focusOutEvent(QFocusEvent* e)
-{
-    userChecked = false;
-    QRadioButton::focusOutEvent(e);
-    Q_EMIT LostFocus();
-}
-
-void RadioButtonUser::enterEvent(QEnterEvent* e)
-{
-    QRadioButton::enterEvent(e);
-    pointAt(this, lookOf(m_look));
-    Q_EMIT MouseEnter();
-}
-
-void RadioButtonUser::leaveEvent(QEvent* e)
-{
-    QRadioButton::leaveEvent(e);
-    setCursor(Qt::ArrowCursor);
-    Q_EMIT MouseExit();
 }

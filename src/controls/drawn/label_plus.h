@@ -38,26 +38,24 @@ private:
     QString mText;
 };
 
-// A check box that knows whether a change comes from the user's mouse
-// (CheckBoxUser): userChecked is set by a mouse press and cleared after the
-// next Action or when focus goes. Action follows every change of the value,
-// from the mouse or from code. Main thread only.
-class CheckBoxUser : public QCheckBox {
-    Q_OBJECT
+// What the user-aware check box and radio button share: userChecked is set
+// by a mouse press and cleared after the next Action or when focus goes; the
+// owner may claim a press; the pointing hand shows over the enabled button.
+// The subclass raises the events as its signals. Main thread only.
+template <class Button> class UserAwareButton : public Button {
 public:
-    explicit CheckBoxUser(QWidget* parent = nullptr, const DrawnLook* look = nullptr);
-
     bool userChecked = false;
     // Answers true to claim a press, which then does not change the value.
     std::function<bool(int x, int y)> mouseDownHandler;
 
-Q_SIGNALS:
-    void Action();
-    void LostFocus();
-    void MouseEnter();
-    void MouseExit();
-
 protected:
+    UserAwareButton(QWidget* parent, const DrawnLook* look);
+
+    // The subclass's LostFocus, MouseEnter and MouseExit.
+    virtual void lostFocus() = 0;
+    virtual void mouseEntered() = 0;
+    virtual void mouseExited() = 0;
+
     void mousePressEvent(QMouseEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
@@ -66,16 +64,35 @@ protected:
 private:
     const DrawnLook* m_look = nullptr;
 };
+extern template class UserAwareButton<QCheckBox>;
+extern template class UserAwareButton<QRadioButton>;
+
+// A check box that knows whether a change comes from the user's mouse
+// (CheckBoxUser). Action follows every change of the value, from the mouse
+// or from code.
+class CheckBoxUser : public UserAwareButton<QCheckBox> {
+    Q_OBJECT
+public:
+    explicit CheckBoxUser(QWidget* parent = nullptr, const DrawnLook* look = nullptr);
+
+Q_SIGNALS:
+    void Action();
+    void LostFocus();
+    void MouseEnter();
+    void MouseExit();
+
+protected:
+    void lostFocus() override { Q_EMIT LostFocus(); }
+    void mouseEntered() override { Q_EMIT MouseEnter(); }
+    void mouseExited() override { Q_EMIT MouseExit(); }
+};
 
 // The radio button counterpart (RadioButtonUser); Action follows the
 // button becoming selected.
-class RadioButtonUser : public QRadioButton {
+class RadioButtonUser : public UserAwareButton<QRadioButton> {
     Q_OBJECT
 public:
     explicit RadioButtonUser(QWidget* parent = nullptr, const DrawnLook* look = nullptr);
-
-    bool userChecked = false;
-    std::function<bool(int x, int y)> mouseDownHandler;
 
 Q_SIGNALS:
     void LostFocus();
@@ -84,11 +101,7 @@ Q_SIGNALS:
     void MouseExit();
 
 protected:
-    void mousePressEvent(QMouseEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-    void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
-
-private:
-    const DrawnLook* m_look = nullptr;
+    void lostFocus() override { Q_EMIT LostFocus(); }
+    void mouseEntered() override { Q_EMIT MouseEnter(); }
+    void mouseExited() override { Q_EMIT MouseExit(); }
 };

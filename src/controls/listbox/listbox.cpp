@@ -1184,6 +1184,13 @@ bool Listbox::onCellBackgroundPaint(QPainter& g, int row, int column)
     return events.CellBackgroundPaint ? events.CellBackgroundPaint(g, row, column) : false;
 }
 
+QString Listbox::accessibleCellText(int row, int column) const
+{
+    if (!events.CellDrawnText || !m_model->contains(row, column))
+        return {};
+    return events.CellDrawnText(row, column);
+}
+
 bool Listbox::onCellTextPaint(QPainter& g, int row, int column, int x, int y)
 {
     return events.CellTextPaint ? events.CellTextPaint(g, row, column, x, y) : false;

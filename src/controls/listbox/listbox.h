@@ -50,6 +50,9 @@ public:
     struct Events {
         std::function<bool(QPainter& g, int row, int column)> CellBackgroundPaint;
         std::function<bool(QPainter& g, int row, int column, int x, int y)> CellTextPaint;
+        // What CellTextPaint draws, in words, for screen readers; empty when
+        // the cell shows its own text.
+        std::function<QString(int row, int column)> CellDrawnText;
         std::function<void(int row, int column)> CellGotFocus;
         std::function<void(int row, int column)> CellLostFocus;
         std::function<bool(int row, int column, int x, int y)> CellClick;
@@ -210,6 +213,7 @@ public:
     QStringList accessibleCellActions(int row, int column) const override;
     void doAccessibleCellAction(int row, int column, const QString& name) override;
     void setAccessibleRowSelected(int row, bool on) override;
+    QString accessibleCellText(int row, int column) const override;
 
 Q_SIGNALS:
     // For layers that record what the user does (undo): an edit that ended

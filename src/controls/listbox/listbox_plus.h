@@ -88,7 +88,9 @@ public:
     void setRowInMiddle(int row);
     void refreshCell();
     void refreshAllCells();
-    void updateTextSize();
+    // The lists' font size (WinSchemes::globalFontSize, in pixels) and the
+    // row height that goes with it. Invokable: the recolouring reaches it by name.
+    Q_INVOKABLE void updateTextSize();
     void AdjustColumns();
     QVariant RowTag(int row) const;
     void setRowTag(int row, const QVariant& value);

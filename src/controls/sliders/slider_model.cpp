@@ -155,7 +155,9 @@ void SliderModel::TrackSetup()
 int SliderModel::digitTextX(int tickX, int textWidth) const
 {
     const int u = textWidth / 2;
-    return width < tickX + u ? tickX - (2 * u - 1) : tickX - u;
+    // A centred text that would reach the last column ends at its tick
+    // instead: a glyph drawn to the very edge loses its last pixels there.
+    return tickX - u + textWidth >= width ? tickX - (2 * u - 1) : tickX - u;
 }
 
 int SliderModel::tickStartY() const

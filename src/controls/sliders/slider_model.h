@@ -121,7 +121,7 @@ public:
     };
     std::vector<Tick> ticks();
     // Where a digit's text of textWidth pixels starts: centred on its tick,
-    // or ending at the tick when centring would run past the right edge.
+    // or ending at the tick when centring would reach the right edge.
     int digitTextX(int tickX, int textWidth) const;
     // The y where ticks start, and the digits' baseline.
     int tickStartY() const;

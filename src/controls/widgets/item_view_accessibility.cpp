@@ -127,6 +127,11 @@ public:
             return {};
         switch (t) {
         case QAccessible::Name: {
+            if (const auto* owner = dynamic_cast<const AccessibleCells*>(m_view.data())) {
+                const QString drawn = owner->accessibleCellText(m_index.row(), m_column);
+                if (!drawn.isEmpty())
+                    return drawn;
+            }
             const QString own = m_index.data(Qt::AccessibleTextRole).toString();
             return own.isEmpty() ? m_index.data(Qt::DisplayRole).toString() : own;
         }

@@ -1,5 +1,6 @@
 #include "controls/widgets/progressbar_canvas.h"
 
+#include "controls/drawn/text_fit.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -133,10 +134,14 @@ void ProgressbarCanvas::showMode(QPainter& g)
 {
     g.save();
     g.setPen(mTextColor);
-    g.setFont(textFont());
     const int margin = TimerOn ? mTimeStrPad : 0;
+    const int room = width() - 2 * margin;
+    // Smaller before shorter: the whole text at a smaller size where that
+    // fits, shortened in the middle only at the smallest.
+    g.setFont(TextFit::FittingFont(textFont(), mModeName, room));
     const QFontMetrics metrics(g.font());
-    const QString text = GlobalMethods::TruncMidToWidth(metrics, mModeName, width() - 2 * margin);
+    const QString text = GlobalMethods::TruncMidToWidth(metrics, mModeName, room);
+    mShownMode = text;
     mTextLeft = (width() - metrics.horizontalAdvance(text)) / 2;
     g.drawText(mTextLeft, textBottom(), text);
     g.restore();

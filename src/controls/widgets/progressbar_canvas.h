@@ -44,6 +44,10 @@ public:
     void DisplayMode(int mode, int count);
 
     QString ModeName() const { return mModeName; }
+    // The mode text as last drawn: ModeName whole, at a smaller size where
+    // the room asks for it (down to TextFit::kSmallestPixels), shortened in
+    // the middle only where not even that fits.
+    QString shownMode() const { return mShownMode; }
     int timeStrPad() const { return mTimeStrPad; }
     // Baseline of all texts: half the height plus 4 (10 on a 12-pixel bar).
     int textBottom() const { return height() / 2 + 4; }
@@ -79,6 +83,7 @@ private:
     QColor mBarColor { Qt::black };
     int mTextLeft = 0;
     QString mModeName;
+    QString mShownMode;
     int mTimeStrPad = 32;
     int mLastElapsed = 0;
     QPainter* mPainting = nullptr;

@@ -94,6 +94,9 @@ public:
     // the actions are; a row already so, or one the list cannot let go,
     // is left as it is.
     virtual void setAccessibleRowSelected(int row, bool on) = 0;
+    // What a cell the owner draws itself shows, in words; empty reads the
+    // cell's own text.
+    virtual QString accessibleCellText(int /*row*/, int /*column*/) const { return {}; }
 };
 
 namespace ControlAccessibility {

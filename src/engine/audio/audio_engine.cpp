@@ -345,7 +345,8 @@ void AudioEngine::remember(const SynthCommand& c)
         keepWaitingNote(c);
     // The bus gain belongs to the engine, not to a synthesizer: a new bank
     // plays on at the gain the bus has.
-    if (c.kind == SynthCommand::Kind::MasterGain || c.kind == SynthCommand::Kind::Fade)
+    if (c.kind == SynthCommand::Kind::MasterGain || c.kind == SynthCommand::Kind::Fade
+        || c.kind == SynthCommand::Kind::FadeOnward)
         return;
     if (c.channel < 0 || c.channel >= kMirroredChannels)
         return;
@@ -526,7 +527,7 @@ void AudioEngine::apply(const SynthCommand& c)
     // command will start.
     m_applied.store(m_applied.load(std::memory_order_relaxed) + 1, std::memory_order_release);
     if (!m_synth && c.kind != SynthCommand::Kind::SwapSynth && c.kind != SynthCommand::Kind::MasterGain
-        && c.kind != SynthCommand::Kind::Fade)
+        && c.kind != SynthCommand::Kind::Fade && c.kind != SynthCommand::Kind::FadeOnward)
         return;
     // A set value ends a glide of its controller and is where the next starts.
     const auto settle = [&](int controller, int value) {
@@ -591,6 +592,10 @@ void AudioEngine::apply(const SynthCommand& c)
         m_fade.aim(std::isfinite(c.gain) ? std::clamp(c.gain, 0.0f, 1.0f) : 0.0f,
             c.frames > 0 ? c.frames : kGainRampFrames);
         break;
+    case SynthCommand::Kind::FadeOnward:
+        m_fade.then(std::isfinite(c.gain) ? std::clamp(c.gain, 0.0f, 1.0f) : 0.0f,
+            c.frames > 0 ? c.frames : kGainRampFrames);
+        break;
     case SynthCommand::Kind::SwapSynth: {
         // loadBank queues the synthesizer before the command, and keeps fewer
         // in flight than the return queue holds, so neither queue fails here.
@@ -617,6 +622,12 @@ void AudioEngine::renderRun(float* out, int frames)
     m_busGain.apply(out, frames);
     m_dcBlocker.process(out, frames);
     m_soundfiles.mixInto(out, frames);
+    // Whether anything sounds under the fade; over a sounding mix the scan
+    // ends at its first sample.
+    if (frames > 0)
+        m_mixSilent.store(std::all_of(out, out + static_cast<size_t>(frames) * kChannels,
+                              [](float s) { return s == 0.0f; }),
+            std::memory_order_relaxed);
     m_fade.apply(out, frames);
 }
 

@@ -174,6 +174,11 @@ public:
 
     // Frames rendered since the engine was made. Any thread.
     long long framesRendered() const { return m_framesRendered.load(std::memory_order_relaxed); }
+    // Whether the mix under the fade (instruments and soundfiles) was exact
+    // silence in the last stretch rendered: true before the first render.
+    // Nothing starts sounding but by a command, so a silent mix stays silent
+    // until the next one posted. Any thread.
+    bool mixSilent() const { return m_mixSilent.load(std::memory_order_relaxed); }
 
     // Messages FluidSynth gave from inside a render, which went unwritten
     // because writing may block the audio thread. Any thread.
@@ -342,6 +347,7 @@ private:
 
     std::atomic<unsigned long long> m_applied { 0 }; // written by the render only
     std::atomic<long long> m_framesRendered { 0 };
+    std::atomic<bool> m_mixSilent { true }; // written by the render only
     // Render side: the first queued command not due yet.
     SynthCommand m_held;
     bool m_holding = false;

@@ -13,6 +13,7 @@ constexpr double kSilent = 1e-5; // -100 dB
 
 void GainRamp::aim(float target, int frames)
 {
+    m_thenPlanned = false;
     m_target = std::max(target, 0.0f);
     m_left = std::max(frames, 1);
     m_exponential = m_value > kSilent && m_target > kSilent;
@@ -22,13 +23,27 @@ void GainRamp::aim(float target, int frames)
         m_step = (m_target - m_value) / m_left;
 }
 
+void GainRamp::then(float target, int frames)
+{
+    if (m_left == 0) {
+        aim(target, frames);
+        return;
+    }
+    m_thenPlanned = true;
+    m_thenTarget = target;
+    m_thenFrames = frames;
+}
+
 void GainRamp::apply(float* out, int frames)
 {
     int i = 0;
     for (; m_left > 0 && i < frames; ++i) {
         m_value = m_exponential ? m_value * m_factor : m_value + m_step;
-        if (--m_left == 0)
+        if (--m_left == 0) {
             m_value = m_target;
+            if (m_thenPlanned)
+                aim(m_thenTarget, m_thenFrames);
+        }
         const float g = static_cast<float>(m_value);
         out[2 * i] *= g;
         out[2 * i + 1] *= g;

@@ -17,8 +17,12 @@ public:
     {
     }
 
-    // From where it is now towards target over frames (at least one).
+    // From where it is now towards target over frames (at least one); what
+    // then() planned is dropped.
     void aim(float target, int frames);
+    // Once the move under way has ended, on towards target over frames (at
+    // once when none is under way).
+    void then(float target, int frames);
     // Scales interleaved stereo frames in place, moving on as it goes.
     void apply(float* out, int frames);
     float value() const { return static_cast<float>(m_value); }
@@ -31,6 +35,9 @@ private:
     double m_step = 0; // per frame, while linear
     bool m_exponential = false;
     int m_left = 0;
+    bool m_thenPlanned = false;
+    float m_thenTarget = 0;
+    int m_thenFrames = 0;
 };
 
 // A one-pole DC blocker (about 5 Hz) for interleaved stereo: far below any

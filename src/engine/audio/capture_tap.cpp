@@ -10,6 +10,15 @@ void CaptureTap::prepare()
         m_ring.assign(kCapacityFrames * kChannels, 0.0f);
 }
 
+void CaptureTap::release()
+{
+    // Disarmed, no push is under way (disarm waited for it) and none reads
+    // the ring: it is this thread's to free. swap(), not clear(): clear()
+    // keeps the memory.
+    if (!m_armed.load())
+        std::vector<float>().swap(m_ring);
+}
+
 void CaptureTap::arm()
 {
     prepare();

@@ -17,9 +17,14 @@ public:
 
     // Allocates the ring (once). Main thread only, while disarmed.
     void prepare();
-    // Starts taking frames: the ring is emptied of anything left from
-    // before, and the dropped count restarts at 0. Main thread only; the
-    // consumer thread must not be reading meanwhile.
+    // Frees the ring (a megabyte) between recordings; arm() makes it again.
+    // Main thread only, while disarmed; nothing while armed.
+    void release();
+    bool prepared() const { return !m_ring.empty(); }
+    // Starts taking frames (allocating the ring first when it is not
+    // there): the ring is emptied of anything left from before, and the
+    // dropped count restarts at 0. Main thread only; the consumer thread
+    // must not be reading meanwhile.
     void arm();
     // Stops taking frames and returns once no push is under way, so nothing
     // more arrives after it. Main thread only; waits at most for one push.

@@ -21,6 +21,9 @@ struct SynthCommand {
         // The fade of the whole mix (instruments and soundfiles), 0..1 in
         // gain, reached over `frames` (0: a short ramp) on the same curve.
         Fade,
+        // Once the fade's move under way has ended, on towards `gain` over
+        // `frames` (0: a short ramp); a later Fade drops it.
+        FadeOnward,
         SwapSynth, // the engine's own: play the next bank it queued
         // From the value last set towards b over `frames`: a = controller
         // 7, 10 or 11, or kPitchBendGlide for the pitch bend (b 0..16383).

@@ -625,14 +625,32 @@ void QTNotePlayer::FadeMasterVolume(int level, int full, double gain, double sec
 {
     Guarded([&] {
         setMasterLevel(level, std::clamp(full, 0, 100));
-        const double frames = seconds > 0 ? std::min(seconds, 60.0) * AudioEngine::kSampleRate : 0;
-        postFade(gain, static_cast<int>(std::lround(frames)));
+        postFade(gain, fadeFrames(seconds));
     });
 }
 
-void QTNotePlayer::postFade(double gain, int frames)
+void QTNotePlayer::StartFadeUp(int level, int full, double from, double to, double seconds)
 {
-    SynthCommand fade = command(SynthCommand::Kind::Fade);
+    Guarded([&] {
+        setMasterLevel(level, std::clamp(full, 0, 100));
+        postFade(from, MixSilent() ? 1 : 0);
+        postFade(to, fadeFrames(seconds), SynthCommand::Kind::FadeOnward);
+    });
+}
+
+bool QTNotePlayer::MixSilent() const
+{
+    return !m_engine || m_engine->mixSilent();
+}
+
+int QTNotePlayer::fadeFrames(double seconds)
+{
+    return seconds > 0 ? static_cast<int>(std::lround(std::min(seconds, 60.0) * AudioEngine::kSampleRate)) : 0;
+}
+
+void QTNotePlayer::postFade(double gain, int frames, SynthCommand::Kind kind)
+{
+    SynthCommand fade = command(kind);
     fade.gain = static_cast<float>(std::clamp(gain, 0.0, 1.0));
     fade.frames = frames;
     post(0, fade);

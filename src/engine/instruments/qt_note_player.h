@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio/synth_command.h"
 #include "engine/instruments/midi_capture.h"
 #include "engine/instruments/program_loudness.h"
 #include "services/array2d.h"
@@ -16,10 +17,12 @@
 
 class AudioEngine;
 class MoodEngine;
-struct SynthCommand;
 
 // The note player: the one object through which the engine makes instrument
-// sound. It plays on the FluidSynth engine: channel index i is MIDI channel i
+// sound. The name is the old platform's music note allocator's; here it
+// stands on FluidSynth, a library in our process (no MIDI device, no sound
+// server of its own), driven through AudioEngine's command queue and
+// rendered by the audio thread. It plays on the FluidSynth engine: channel index i is MIDI channel i
 // (0..2 the playing mood's instruments, 3 the piano keyboard; only 0..3 are
 // ever opened, so the drum channel 9 is never used), and every note,
 // program and controller goes to the engine as a SynthCommand. While
@@ -240,6 +243,14 @@ public:
     // `full`, and the whole mix's fade gain (0..1) moves to `gain` over
     // `seconds` in even steps of decibels (seconds <= 0: over a few ms).
     void FadeMasterVolume(int level, int full, double gain, double seconds);
+    // A fade's start: as FadeMasterVolume, the fade gain going to `from`
+    // (at once over a silent mix, where nothing can click, else over a few
+    // ms) and from there on to `to` over `seconds`, so the sound rises from
+    // the moment play starts rather than from the fade's first tick.
+    void StartFadeUp(int level, int full, double from, double to, double seconds);
+    // Whether the mix under the fade is silent now (AudioEngine::mixSilent);
+    // true without an engine.
+    bool MixSilent() const;
     // The instrument bus gain at overall volume 100. With every channel
     // scaled by kCalibratedChannelScale and its program's gain, this puts
     // the instruments of the built-in moods at overall volume 50 near
@@ -362,7 +373,9 @@ private:
     // Keeps level as the overall volume and sends the instruments' gain for
     // overall volume full; the fade gain, reached over frames.
     void setMasterLevel(int level, int full);
-    void postFade(double gain, int frames);
+    void postFade(double gain, int frames, SynthCommand::Kind kind = SynthCommand::Kind::Fade);
+    // Frames of a fade of `seconds` (at most a minute); 0 for none.
+    static int fadeFrames(double seconds);
 
     AudioEngine* m_engine = nullptr;
     const MoodEngine* m_mood = nullptr;

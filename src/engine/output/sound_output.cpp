@@ -53,6 +53,13 @@ SoundOutput::SoundOutput(AudioEngine& engine, Reports reports, Connector connect
 
 SoundOutput::~SoundOutput() { stop(); }
 
+void SoundOutput::connectEarly()
+{
+    if (m_running || m_attempt != nullptr || m_live != nullptr)
+        return;
+    beginAttempt();
+}
+
 void SoundOutput::start()
 {
     if (m_running)
@@ -60,8 +67,12 @@ void SoundOutput::start()
     m_running = true;
     m_retryMs = kFirstRetryMs;
     m_retryDueMs = -1;
-    m_silent.start();
-    beginAttempt();
+    if (m_attempt == nullptr)
+        beginAttempt();
+    else
+        takeEndedAttempt();
+    if (m_live == nullptr)
+        m_silent.start();
 }
 
 void SoundOutput::stop()
@@ -122,23 +133,29 @@ void SoundOutput::beginAttempt()
         m_deadline.start();
 }
 
+bool SoundOutput::takeEndedAttempt()
+{
+    std::unique_ptr<LiveOutput> output;
+    std::string error;
+    {
+        const std::lock_guard lock(m_attempt->mutex);
+        if (!m_attempt->done)
+            return false;
+        output = std::move(m_attempt->output);
+        error = std::move(m_attempt->error);
+    }
+    m_attempt.reset();
+    attemptEnded(std::move(output), error);
+    return true;
+}
+
 void SoundOutput::tick()
 {
-    if (m_attempt != nullptr) {
-        std::unique_ptr<LiveOutput> output;
-        std::string error;
-        bool done = false;
-        {
-            const std::lock_guard lock(m_attempt->mutex);
-            done = m_attempt->done;
-            output = std::move(m_attempt->output);
-            error = std::move(m_attempt->error);
-        }
-        if (done) {
-            m_attempt.reset();
-            attemptEnded(std::move(output), error);
-        }
-    }
+    // A connect begun early waits for start() with what it got.
+    if (!m_running)
+        return;
+    if (m_attempt != nullptr)
+        takeEndedAttempt();
     if (m_live != nullptr && m_live->checkLost()) {
         const std::string reason = m_live->error();
         m_live.reset();

@@ -54,7 +54,14 @@ public:
     SoundOutput(const SoundOutput&) = delete;
     SoundOutput& operator=(const SoundOutput&) = delete;
 
-    // Starts silent and begins connecting; returns at once.
+    // Begins connecting while the program is still starting, so that the
+    // sound server has answered by the time play starts: a live output that
+    // connects is kept, silent and not yet given the engine, until start().
+    // Returns at once; nothing renders. Nothing when started or connecting.
+    void connectEarly();
+    // Starts silent and begins connecting; returns at once. After
+    // connectEarly, an output that has connected meanwhile takes over at
+    // once, so the first frame the engine renders after this call is heard.
     void start();
     // Stops both outputs and any retry; the engine is offline again.
     void stop();
@@ -73,6 +80,9 @@ private:
 
     void tick();
     void beginAttempt();
+    // Hands the outcome of a connect that has ended to attemptEnded; false
+    // while it goes on.
+    bool takeEndedAttempt();
     void attemptEnded(std::unique_ptr<LiveOutput> output, const std::string& error);
     void scheduleRetry();
     void sayTheSilence(const std::string& reason);

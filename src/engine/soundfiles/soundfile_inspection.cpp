@@ -60,8 +60,6 @@ bool opensAsSound(const QString& path)
     return ProbeSoundfile(path, format);
 }
 
-constexpr int kCautionOK = myMsg::CautionIcon << 4; // an OK box with the caution icon
-
 // A file the scan takes by its name that then does not open as a sound: the
 // user put it there to be played, so it is named rather than left out unseen.
 QString cannotOpen(const QFileInfo& item)
@@ -198,8 +196,8 @@ void SoundfileFolder::ScanSoundfilesFolder()
         m_engine.soundfiles.SoundFolderData.redim(i, 4);
         // One message for the whole scan, however many files it names.
         if (!m_refusals.isEmpty())
-            Ask::Box(
-                QStringLiteral("Some soundfiles can't be played"), m_refusals.join(u'\n'), {}, kCautionOK);
+            Ask::Box(QStringLiteral("Some soundfiles can't be played"), m_refusals.join(u'\n'), {},
+                Ask::kCautionOk);
     });
 }
 

@@ -7,7 +7,8 @@
 #include <QStringList>
 
 // The soundfile inspector: a file's duration, channel format and sample
-// size, read from its headers with libsndfile. The scan of the soundfiles
+// size, read from its headers with libsndfile. The name is the old
+// platform's movie's, through which soundfiles were once inspected. The scan of the soundfiles
 // folder makes one per scan.
 // Main thread only.
 class MoviePlus {

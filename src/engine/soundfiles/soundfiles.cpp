@@ -201,9 +201,14 @@ void SoundfilePlayback::PlaySoundfileSounds(bool play)
         if (play && m_engine.play.PlayIt) {
             SetSoundfilePan();
             SetSoundfilesPlaying();
+            // Under a fade-up they wait at 0 for its first tick, unless it
+            // began over silence: then it covers them from the start.
+            const bool waitForFade = m_engine.play.fadeUpMood && !m_engine.play.fadeUpOverSilence;
             SetSoundfileVolumes(
                 SoundSwitches::RandomStartVolume ? SoundfileStart::RandomPlace : SoundfileStart::Full,
-                m_engine.play.fadeUpMood ? 0 : m_engine.play.MasterVolSet);
+                waitForFade ? 0 : m_engine.play.MasterVolSet);
+            if (!waitForFade)
+                StartSoundfileFades();
             return;
         }
         for (int k = 0; k < openedCount(); ++k) {
@@ -378,39 +383,57 @@ void SoundfilePlayback::DoSoundfileFade()
                 }
             }
 
-            const double delta = m_engine.soundfiles.SoundfileFadeDeltaTime.at(i);
-            const int goal = m_engine.soundfiles.SoundfileGoalVol.at(i);
-            if (delta == 0) {
-                if (m_engine.soundfiles.SoundfilePlaying.at(i))
-                    sound(k).SetVolume(goal);
-                continue;
-            }
-            m_engine.soundfiles.SoundfileFadeTime.at(i)
-                = std::max(0.0, m_engine.soundfiles.SoundfileFadeTime.at(i) + delta);
-            // A fade time of 0 switches in a single tick.
-            const double fadeSeconds = std::max(0.1, static_cast<double>(setting(k, FadeSeconds)));
-            const auto levelAt = [&](double at) {
-                return truncated(GlobalMethods::Limit(goal * at / fadeSeconds, 0, std::max(goal, 0)));
-            };
-            const int level = levelAt(m_engine.soundfiles.SoundfileFadeTime.at(i));
-            if (delta > 0 && level == goal) {
-                m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
-            } else if (delta < 0 && level == 0) {
-                // The pause begins: the sound loops on, silent.
-                m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
-                m_engine.soundfiles.SoundfilePlaying.at(i) = false;
-            }
-            if (m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
-                sound(k).SetVolume(level);
-            } else {
-                // The fade goes on: the sound glides over the tick to the
-                // level the next tick will set, instead of stepping to it.
-                // Along the fade's curve in decibels, not the volume units.
-                const double next = std::max(0.0, m_engine.soundfiles.SoundfileFadeTime.at(i) + delta);
-                sound(k).GlideVolume(level, goal * FadeGain(std::min(next / fadeSeconds, 1.0)), period);
-            }
+            applyFadeLevel(k, true);
         }
     });
+}
+
+void SoundfilePlayback::StartSoundfileFades()
+{
+    ErrorReporter::Guarded([this] {
+        if (!(playingMoodColumn(PlaySoundfiles) > 0))
+            return;
+        for (int k = 0; k < openedCount(); ++k)
+            if (opened(k) && intermittent(k))
+                applyFadeLevel(k, false);
+    });
+}
+
+void SoundfilePlayback::applyFadeLevel(int k, bool advance)
+{
+    const size_t i = at(k);
+    const double period = fadeTickSeconds();
+    const double delta = m_engine.soundfiles.SoundfileFadeDeltaTime.at(i);
+    const int goal = m_engine.soundfiles.SoundfileGoalVol.at(i);
+    if (delta == 0) {
+        if (m_engine.soundfiles.SoundfilePlaying.at(i))
+            sound(k).SetVolume(goal);
+        return;
+    }
+    if (advance)
+        m_engine.soundfiles.SoundfileFadeTime.at(i) = std::max(0.0, m_engine.soundfiles.SoundfileFadeTime.at(i) + delta);
+    // A fade time of 0 switches in a single tick.
+    const double fadeSeconds = std::max(0.1, static_cast<double>(setting(k, FadeSeconds)));
+    const auto levelAt = [&](double at) {
+        return truncated(GlobalMethods::Limit(goal * at / fadeSeconds, 0, std::max(goal, 0)));
+    };
+    const int level = levelAt(m_engine.soundfiles.SoundfileFadeTime.at(i));
+    if (advance && delta > 0 && level == goal) {
+        m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
+    } else if (advance && delta < 0 && level == 0) {
+        // The pause begins: the sound loops on, silent.
+        m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) = 0;
+        m_engine.soundfiles.SoundfilePlaying.at(i) = false;
+    }
+    if (m_engine.soundfiles.SoundfileFadeDeltaTime.at(i) == 0) {
+        sound(k).SetVolume(level);
+    } else {
+        // The fade goes on: the sound glides over the tick to the level the
+        // next tick will set, instead of stepping to it. Along the fade's
+        // curve in decibels, not the volume units.
+        const double next = std::max(0.0, m_engine.soundfiles.SoundfileFadeTime.at(i) + delta);
+        sound(k).GlideVolume(level, goal * FadeGain(std::min(next / fadeSeconds, 1.0)), period);
+    }
 }
 
 namespace MoodSound {

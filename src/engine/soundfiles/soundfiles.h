@@ -78,8 +78,9 @@ public:
     void UpdateSoundfileSound();
     // True while PlayIt: sets pans, starts every soundfile and sets their start
     // volumes (random fade positions when SoundSwitches::RandomStartVolume is set, else
-    // full volume; 0 while a fade-up runs). False, or true while paused: every
-    // soundfile silent and stopped.
+    // full volume; 0 while a fade-up runs that did not begin over silence),
+    // the intermittent ones' fades in force at once. False, or true while
+    // paused: every soundfile silent and stopped.
     void PlaySoundfileSounds(bool play);
     // StartSoundfilePlaying for every soundfile in number order.
     void SetSoundfilesPlaying();
@@ -110,6 +111,10 @@ public:
     // paused (silent, still looping) and fading in. Continuous soundfiles and a
     // mood with its soundfiles off are left alone.
     void DoSoundfileFade();
+    // The intermittent soundfiles' fades in force from their start, not from
+    // the first 0.5 s step: each sound glides from where it is to the level
+    // its fade has at the first step, as each step glides to the next one's.
+    void StartSoundfileFades();
 
     // Drops every sound and clears the availability flags. The engine calls it
     // before its voices go.
@@ -123,6 +128,9 @@ private:
     SoundfileSound& sound(int k);
     double drawSeconds(int k, int minSetting, int maxSetting) const;
     int soundfileGoal(int k, int volume) const;
+    // Intermittent soundfile k's volume from its fade, moved on by one step
+    // first when advance is set.
+    void applyFadeLevel(int k, bool advance);
 
     MoodEngine& m_engine;
 };

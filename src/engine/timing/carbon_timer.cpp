@@ -27,7 +27,7 @@ TimerService& installedService()
 void showStatus(const QString& message, int status)
 {
     if (status != 0)
-        Ask::Box(message + QString::number(status), QString(), QString(), 0);
+        Ask::Box(message + QString::number(status), QString(), QString(), Ask::kOk);
 }
 
 } // namespace

@@ -14,7 +14,11 @@ class eventTimerClass;
 class theTimerEvents;
 
 // The timer registry: every periodic and one-shot timer of the program, all on
-// the main thread's event loop through the installed TimerService.
+// the main thread's event loop through the installed TimerService. The name
+// is the old platform's event-loop timers'; here it stands on Qt: in the
+// program the TimerService is LiveTimerService (QTimer, Qt::PreciseTimer, on
+// the main thread; the repeating timers of whole tenths of a second share one
+// 100 ms beat), in tests and offline renders VirtualTimerService.
 // Main thread only.
 namespace CarbonTimer {
 
@@ -140,7 +144,8 @@ void releaseTimers();
 } // namespace CarbonTimer
 
 // A set of timers sharing one callback and one period, addressed by index:
-// index 0 for an ordinary timer, 0..15 for the note slots. An index outside
+// index 0 for an ordinary timer, 0..15 for the note slots. Each index is one
+// timer of the installed TimerService (a QTimer in the program). An index outside
 // 0..lastIndex() raises OutOfBoundsException; the operations marked "failures
 // go to the error handler" hand it (and any other failure) to
 // ErrorReporter::HandleError and return, the others pass it to the caller.

@@ -8,7 +8,8 @@ class QColorDialog;
 
 // The program's one colour panel, shared by every window that edits a
 // colour: a non-modal colour dialog with no buttons, which applies each
-// change as it is made. Colours are opaque RGB. Main thread only.
+// change as it is made. The name is the old platform's colour panel's; here
+// it is a QColorDialog, whose currentColorChanged is the change. Colours are opaque RGB. Main thread only.
 namespace NSColorPanel {
 
 // Made on first use.

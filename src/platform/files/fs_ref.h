@@ -31,8 +31,9 @@ struct FSCatalogInfo {
     FSPermissions permissions;
 };
 
-// A reference to one file or folder that follows it, not its path: it holds
-// the file open as a path-only descriptor (nothing can be read through it),
+// A reference to one file or folder that follows it, not its path. The name
+// is the old platform's file reference's; here it holds the file open as a
+// path-only descriptor (O_PATH: nothing can be read through it),
 // so a file renamed or moved within its file system still resolves to where
 // it now is, and a file or folder removed since gives nothing with LastError
 // -43. Copies share the descriptor. Main thread only.

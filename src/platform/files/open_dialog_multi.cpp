@@ -213,9 +213,8 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
         QStringList vanished;
         const QStringList files = ResolveChosenFiles(chosen, vanished);
         if (!vanished.isEmpty()) {
-            constexpr int kCautionOK = myMsg::CautionIcon << 4;
             Ask::Box(QStringLiteral("Some chosen files are no longer there."),
-                QStringLiteral("They were not added:\n") + vanished.join(u'\n'), {}, kCautionOK);
+                QStringLiteral("They were not added:\n") + vanished.join(u'\n'), {}, Ask::kCautionOk);
         }
         return files;
     });

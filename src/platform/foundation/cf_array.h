@@ -38,6 +38,7 @@ protected:
     virtual const char* className() const { return "CFArray"; }
 };
 
+// An array that can be changed in place: the same QVariantList, edited.
 class CFMutableArray : public CFArray {
 public:
     CFMutableArray() = default;

@@ -34,6 +34,7 @@ protected:
     virtual const char* className() const { return "CFData"; }
 };
 
+// Bytes that can be changed in place: the same QByteArray, edited.
 class CFMutableData : public CFData {
 public:
     using CFData::CFData;

@@ -52,6 +52,7 @@ protected:
     QString keyText(const QVariant& key, const char* methodName) const;
 };
 
+// A dictionary that can be changed in place: the same QVariantMap, edited.
 class CFMutableDictionary : public CFDictionary {
 public:
     using CFDictionary::CFDictionary;

@@ -12,7 +12,10 @@ std::unique_ptr<CFObject> CoreFoundation::CreateObjectFromReference(const QVaria
 {
     if (!ref.isValid())
         return nullptr;
-    switch (ref.metaType().id()) {
+    const int id = ref.metaType().id();
+    if (CFNumber::IsNumberType(id))
+        return std::make_unique<CFNumber>(ref);
+    switch (id) {
     case QMetaType::QString:
         return std::make_unique<CFString>(ref.toString());
     case QMetaType::QByteArray:
@@ -21,14 +24,6 @@ std::unique_ptr<CFObject> CoreFoundation::CreateObjectFromReference(const QVaria
         return std::make_unique<CFBoolean>(ref.toBool());
     case QMetaType::QUrl:
         return std::make_unique<CFURL>(ref.toUrl());
-    case QMetaType::SChar:
-    case QMetaType::Char:
-    case QMetaType::Short:
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Float:
-    case QMetaType::Double:
-        return std::make_unique<CFNumber>(ref);
     case QMetaType::QDateTime:
         return std::make_unique<CFDate>(ref.toDateTime());
     case QMetaType::QVariantList:

@@ -19,9 +19,11 @@ std::int32_t toInt32(double value)
     return static_cast<std::int32_t>(value);
 }
 
-bool isNumberType(int id)
+} // namespace
+
+bool CFNumber::IsNumberType(int typeId)
 {
-    switch (id) {
+    switch (typeId) {
     case QMetaType::SChar:
     case QMetaType::Char:
     case QMetaType::Short:
@@ -35,8 +37,6 @@ bool isNumberType(int id)
     }
 }
 
-} // namespace
-
 CFNumber::CFNumber(double value, int type)
 {
     CreateNumberOfType(value, type);
@@ -44,7 +44,7 @@ CFNumber::CFNumber(double value, int type)
 
 CFNumber::CFNumber(const QVariant& number)
 {
-    if (!isNumberType(number.metaType().id()))
+    if (!IsNumberType(number.metaType().id()))
         throw CFNilObjectException(QStringLiteral("Constructor"), QStringLiteral("CFNumber"));
     pCFObjectRef = number;
 }

@@ -19,6 +19,8 @@ public:
     // A number held in a QVariant (int, qlonglong, short, signed char, float
     // or double), as a property list gives them.
     explicit CFNumber(const QVariant& number);
+    // True for the Qt types (QMetaType ids) the constructor above takes.
+    static bool IsNumberType(int typeId);
 
     // The stored type: 1, 2, 3, 4 (64-bit integer), 5 or 6.
     int Type() const;
@@ -37,6 +39,7 @@ private:
     void CreateNumberOfType(double value, int type);
 };
 
+// A truth value over a bool.
 class CFBoolean : public CFObject {
 public:
     explicit CFBoolean(bool value);

@@ -7,7 +7,10 @@
 
 #include <memory>
 
-// The value layer's shared base. Each wrapper holds one Qt value (a QString,
+// The value layer's shared base. The cf_* wrappers keep the names of the old
+// platform's foundation types (CFString, CFArray, ...), which the rest of the
+// program was written against; here each is a thin class over Qt's own value
+// types, with no system library behind it. Each wrapper holds one Qt value (a QString,
 // QVariantList, QVariantMap, QByteArray, number, bool, QDateTime or QUrl) in
 // a QVariant, the stand-in of the old counted object reference: Qt's implicit
 // sharing does the counting, so there is nothing to retain or release by
@@ -53,6 +56,7 @@ public:
     InvalidParameterException(const QString& className, const QString& methodName, const QString& text);
 };
 
+// The base of every wrapper: one QVariant and the checks every wrapper shares.
 class CFObject {
 public:
     // Wraps an existing value; a value-less QVariant raises

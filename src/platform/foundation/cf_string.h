@@ -56,6 +56,7 @@ inline QString operator+(const QString& text, const CFString& string)
     return text + string.Value();
 }
 
+// Text that can be changed in place: the same QString, edited.
 class CFMutableString : public CFString {
 public:
     CFMutableString() = default;
@@ -82,8 +83,8 @@ private:
     QString& edit(const char* methodName);
 };
 
-// The older pair, kept for the menu's item texts: CFType holds any value and
-// refuses none; CFString2 is text.
+// The older pair, kept for the menu's item texts: CFType holds any value (a
+// QVariant) and refuses none; CFString2 is text (a QString).
 class CFType {
 public:
     // A value-less ref raises InvalidParameterException
@@ -100,6 +101,7 @@ private:
     QVariant m_ref;
 };
 
+// Text held as a CFType: a QString in its QVariant.
 class CFString2 : public CFType {
 public:
     explicit CFString2(const QString& text);

@@ -6,7 +6,9 @@
 #include <QImage>
 
 // Pictures reach image calls as PNG bytes: a picture becomes PNG data, the
-// data a provider, the provider an image. Main thread only.
+// data a provider, the provider an image. The name is the old platform's
+// image data source's; here the bytes are a QByteArray and the picture a
+// QImage, read and written by Qt's PNG support. Main thread only.
 class CGDataProvider {
 public:
     // Reads its bytes from data (shared, not copied). A null data raises

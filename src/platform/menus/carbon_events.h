@@ -19,7 +19,8 @@ public:
 };
 
 // The registry that routes events of chosen types on one target to a handler
-// object. The handler's answer is also left in the event's accepted flag,
+// object. The name is the old platform's event manager's; here each installed
+// handler is a Qt event filter on its target. The handler's answer is also left in the event's accepted flag,
 // so that the sender of an event made not accepted learns whether a handler
 // took it (sendEvent's own answer is true for any custom event a QObject
 // receives). One handler object has at most one target: installing it again,

@@ -10,7 +10,8 @@ class QIcon;
 class QSystemTrayIcon;
 
 // The tray menu: twelve items in a fixed order, each carrying its command
-// code. Choosing an item sends its command to the application object as a
+// code. The name is the old platform's Dock tile menu's; here it is the
+// menu of a QSystemTrayIcon, shown where the desktop has a tray. Choosing an item sends its command to the application object as a
 // CommandEvent, where the ApplicationMenuHandler carries it out. Every one of
 // these commands is also in the menu bar, since not every desktop has a tray.
 // Main thread only.

@@ -17,7 +17,9 @@ struct MacMenuItem {
 };
 
 // A menu offered by item index, counted from 1: the tray menu and the lists
-// of the pop-up list buttons. Item texts are shown literally ("&" is not a
+// of the pop-up list buttons. The name is the old platform's menu manager's;
+// here it is a QMenu (made and owned, or wrapped) whose QActions are its
+// items, each carrying its command code. Item texts are shown literally ("&" is not a
 // mnemonic); a text of exactly "-" is a separator. An index outside 1..Count
 // is ignored: getters answer their default ("", 0, false, null), setters
 // change nothing. Main thread only.

@@ -4,9 +4,10 @@
 
 // How a menu command finds the code that answers it. A command goes first to
 // the control with the keyboard focus, then to the front window, then to the
-// application; the first that answers true has carried it out. The enabling
-// pass runs in the same order, the application first: each later step may
-// enable, tick, rename or hide what an earlier one set.
+// open windows behind it that answer it from behind (AnswersFromBehind),
+// then to the application; the first that answers true has carried it out.
+// The enabling pass runs in the opposite order, the application first: each
+// later step may enable, tick, rename or hide what an earlier one set.
 //
 // Items are named as in the main menu bar's table ("FileClose",
 // "EditCopyMoods", …); index is the member's index within an item array and -1
@@ -44,6 +45,19 @@ public:
     // application or the front window or focused control answers it, so a
     // target may leave such items alone in its own pass.
     virtual bool HasMenuHandler(const QString& name) const
+    {
+        (void)name;
+        return false;
+    }
+    // Whether this window keeps the item while another of the program's
+    // windows is in front: a command on the program as a whole (a sheet or
+    // dialog of its own, the library, the pictures), not on its focused
+    // control. While the window is open behind the front one and neither the
+    // front window nor the focused control answers the item, the item
+    // reaches this window when it has a handler for it (else the
+    // application's), and this window's part of the enabling pass decides
+    // the item's state; so a command stays on wherever it can act.
+    virtual bool AnswersFromBehind(const QString& name) const
     {
         (void)name;
         return false;

@@ -13,7 +13,10 @@
 #include "platform/toolbar/toolbar_customize_dialog.h"
 #include <QMainWindow>
 
-// A window's customisable toolbar. The owner registers the identifiers it
+// A window's customisable toolbar. The name is the old platform's toolbar
+// API's; here it is a QToolBar added to the window's QMainWindow, customised
+// in ToolbarCustomizeDialog (a QDialog) and saved by ToolbarArrangement in a
+// file of the user's configuration folder. The owner registers the identifiers it
 // offers; the toolbar asks it through the virtual events below for the
 // default set and for the item of an identifier, restores the arrangement
 // saved under its identifier when it is created, and saves it again when

@@ -9,7 +9,8 @@ class QImage;
 class QToolBar;
 
 // One item of a toolbar, by identifier: caption, help texts, enabled state,
-// command code, attribute bits and image. Made by identifier it creates a new
+// command code, attribute bits and image. The name is the old platform's
+// toolbar item's; here the item is a QAction of the toolbar's QToolBar. Made by identifier it creates a new
 // QAction, which it deletes at its end unless a toolbar has taken it; made
 // round an existing action (wrap) it changes nothing at its end. A click on
 // an item held by a registered toolbar raises that toolbar's ItemClicked.

@@ -9,7 +9,9 @@ class QToolBar;
 class QWidget;
 
 // The registry of live toolbars, through which a click on an item finds the
-// toolbar object that owns it, and small helpers of the toolbar code.
+// toolbar object that owns it, and small helpers of the toolbar code. The
+// names are the old platform's toolbar API's; the toolbars are QToolBars and
+// the standard identifiers below are only names in saved arrangements.
 // Main thread only.
 namespace HIToolbarModule {
 

@@ -13,10 +13,15 @@ SelectableToolbarItem::SelectableToolbarItem(const QString& caption, QObject* pa
 
 void SelectableToolbarItem::SetSelected()
 {
-    if (GlobalMethods::IsOSok)
+    if (GlobalMethods::IsOSok) {
         setChecked(true);
-    else
-        setText(text().toUpper());
+    } else {
+        // The caption as shown while unselected, which the owner may have
+        // changed since; it comes back as it is when unselected.
+        if (!m_isSelected)
+            m_caption = text();
+        setText(m_caption.toUpper());
+    }
     m_isSelected = true;
 }
 
@@ -24,8 +29,8 @@ void SelectableToolbarItem::SetUnselected()
 {
     if (GlobalMethods::IsOSok)
         setChecked(false);
-    else
-        setText(titleCase(text()));
+    else if (m_isSelected)
+        setText(m_caption);
     m_isSelected = false;
 }
 
@@ -39,20 +44,4 @@ void SelectableToolbarItem::Event_Action()
     if (!GlobalMethods::IsOSok)
         setChecked(false);
     Q_EMIT Action();
-}
-
-QString titleCase(const QString& text)
-{
-    QString result = text.toLower();
-    bool wordStart = true;
-    for (QChar& c : result) {
-        if (c.isLetter()) {
-            if (wordStart)
-                c = c.toUpper();
-            wordStart = false;
-        } else {
-            wordStart = c.isSpace();
-        }
-    }
-    return result;
 }

@@ -7,8 +7,9 @@
 // An item of a page toolbar that shows which page is on show. Selected, it
 // shows checked (its caption unchanged); where the selected look is not
 // available (GlobalMethods::IsOSok off) its caption shows in capitals
-// instead. Screen readers hear its button as a page tab, selected while
-// its page shows, named by the caption as given. Main thread only.
+// instead, and unselected again exactly as it was. Screen readers hear its
+// button as a page tab, selected while its page shows, named by the caption
+// as given. Main thread only.
 class SelectableToolbarItem : public QAction, public AccessiblePageAction {
     Q_OBJECT
 
@@ -36,6 +37,3 @@ private:
     QString m_caption;
     bool m_isSelected = false;
 };
-
-// Each word's first letter in capitals, the rest in small letters.
-QString titleCase(const QString& text);

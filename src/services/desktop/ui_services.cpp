@@ -34,8 +34,6 @@ protected:
     }
 };
 
-constexpr int kCautionOk = 48; // caution icon, one OK button
-
 void reportNotOpened(const QUrl& url)
 {
     myMsg::Box(QStringLiteral("No web browser could be opened."),
@@ -43,7 +41,7 @@ void reportNotOpened(const QUrl& url)
             "GlimWaver asked the desktop to open this address, but no browser opened it:\n\n%1\n\n"
             "Install a web browser (and the xdg-utils package), or copy the address into a browser.")
             .arg(url.toDisplayString()),
-        QStringLiteral("OK"), kCautionOk, true);
+        QStringLiteral("OK"), myMsg::kCautionOk, true);
 }
 
 // The desktop's own opener, xdg-open, is run directly (no shell; the

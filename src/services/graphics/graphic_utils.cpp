@@ -96,6 +96,53 @@ double compareColors(const QColor& a, const QColor& b)
     return ((0.5 * dy) + (0.25 * (du + dv))) / 256;
 }
 
+namespace {
+
+// sRGB's relative luminance, 0 (black) to 1 (white).
+double relativeLuminance(const QColor& colour)
+{
+    const auto linear = [](double channel) {
+        return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a);
+    const double lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor& background)
+{
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
+}
+
+QColor Readable(const QColor& text, const QColor& background, double ratio)
+{
+    if (ContrastRatio(text, background) >= ratio)
+        return text;
+    const QColor end = ReadableOn(background);
+    // Twenty steps of a twentieth: the last is the end colour itself, which
+    // is as readable as any colour gets on that background.
+    QColor blend = end;
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        blend = QColor::fromRgbF(static_cast<float>(text.redF() + (end.redF() - text.redF()) * t),
+            static_cast<float>(text.greenF() + (end.greenF() - text.greenF()) * t),
+            static_cast<float>(text.blueF() + (end.blueF() - text.blueF()) * t));
+        if (ContrastRatio(blend, background) >= ratio)
+            break;
+    }
+    blend.setAlpha(text.alpha());
+    return blend;
+}
+
 QColor ContrastBW(const QColor& colour)
 {
     return Luminance(colour) < 128 ? QColor(Qt::white) : QColor(Qt::black);

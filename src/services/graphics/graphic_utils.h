@@ -51,6 +51,20 @@ QColor contrastColor(const QColor& colour, double amount);
 // The grey of that moved value. Failures give black.
 QColor contrastColorBW(const QColor& colour, double amount);
 
+// Readable text (WCAG 2): the contrast ratio of two colours, (L1 + 0.05) /
+// (L2 + 0.05) of their relative luminances, the lighter one first: 1 for
+// equal colours, 21 for black on white.
+double ContrastRatio(const QColor& a, const QColor& b);
+// The smallest ratio text should have on its background.
+inline constexpr double kReadableContrast = 4.5;
+// Black or white, whichever stands out more on the background (at least
+// 4.58 to 1 on any colour).
+QColor ReadableOn(const QColor& background);
+// The text colour itself when it reaches ratio on the background; else the
+// least blend of it towards ReadableOn(background) that does (its hue
+// stays). The colour's alpha is kept.
+QColor Readable(const QColor& text, const QColor& background, double ratio = kReadableContrast);
+
 // ---- Pictures ------------------------------------------------------------------
 
 // True for every picture: every QImage can carry a mask.

@@ -24,6 +24,37 @@ TextDifference textDifference(const QString& before, const QString& after, int o
     return d;
 }
 
+bool isTextUndoShortcut(const QKeyEvent* event)
+{
+    return event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
+}
+
+bool passTextUndoShortcut(QEvent* event)
+{
+    if (event->type() != QEvent::ShortcutOverride || !isTextUndoShortcut(static_cast<QKeyEvent*>(event)))
+        return false;
+    event->ignore();
+    return true;
+}
+
+bool isTypedText(const QString& key)
+{
+    return !key.isEmpty() && key.at(0) >= QLatin1Char(' ') && key.at(0) != QChar(0x7f);
+}
+
+void TextUndoRecorder::fireModified(const UndoableActionPtr& action, const QString& menuText, bool endFirst)
+{
+    if (endFirst)
+        endRuns();
+    action->menuText = menuText;
+    emitModified(action);
+}
+
+void TextUndoRecorder::fireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
+{
+    ErrorReporter::Guarded([&] { fireModified(action, menuText, true); });
+}
+
 int TextUndoRecorder::contentsLength(const QVariant& contents) const
 {
     return contents.isValid() ? static_cast<int>(contents.toString().size()) : 0;

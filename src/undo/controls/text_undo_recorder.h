@@ -2,6 +2,8 @@
 
 #include "undo/undoable_action.h"
 
+#include <QKeyEvent>
+#include <QMenu>
 #include <QString>
 #include <QVariant>
 
@@ -54,6 +56,13 @@ public:
     // inverse action through fireModified with an empty menu text.
     void replay(const UndoableActionPtr& action);
 
+    // Stores menuText in the action and hands it to the owner (emitModified),
+    // ending the runs first when asked.
+    void fireModified(const UndoableActionPtr& action, const QString& menuText, bool endFirst);
+    // UndoProvider::FireModifiedEvent of both controls: fireModified after
+    // ending the runs, a failure to the error handler.
+    void fireModifiedEvent(const UndoableActionPtr& action, const QString& menuText);
+
     bool recording() const { return m_busy; }
 
 protected:
@@ -79,8 +88,8 @@ protected:
     // Selects length characters from pos and replaces them by contents.
     virtual void replaceRange(int pos, int length, const QVariant& contents) = 0;
     virtual void selectRange(int pos, int length) = 0;
-    // Stores menuText and raises Modified (ending the runs first when asked).
-    virtual void fireModified(const UndoableActionPtr& action, const QString& menuText, bool endFirst) = 0;
+    // Raises the control's Modified signal.
+    virtual void emitModified(const UndoableActionPtr& action) = 0;
     virtual void raiseTextChange() = 0;
     virtual UndoProvider* provider() = 0;
 
@@ -103,3 +112,56 @@ struct TextDifference {
     bool empty() const { return removed == 0 && inserted.isEmpty(); }
 };
 TextDifference textDifference(const QString& before, const QString& after, int oldSelStart, int newCaret);
+
+// True for the key sequences of Qt's own text undo and redo, which the
+// undoable text controls leave to the window.
+bool isTextUndoShortcut(const QKeyEvent* event);
+// An event() step of both controls: the shortcut check of Qt's own undo and
+// redo is not taken, so the window's Undo and Redo shortcuts fire. True when
+// the event was that check.
+bool passTextUndoShortcut(QEvent* event);
+// A key's text that types a character (not a control character or DEL).
+bool isTypedText(const QString& key);
+
+// The keys both undoable text controls answer before any other: Qt's own
+// undo and redo go on to the window (the key is ignored), Paste and Cut are
+// the control's Edit commands. True when the key was one of them.
+template <class Control> bool takeEditKey(Control& control, QKeyEvent* event)
+{
+    if (isTextUndoShortcut(event)) {
+        event->ignore();
+        return true;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        control.EditPaste();
+        return true;
+    }
+    if (event->matches(QKeySequence::Cut)) {
+        control.EditCut();
+        return true;
+    }
+    return false;
+}
+
+// The context menu of both controls, routing every change through the
+// recorder (Qt's own menu would undo through Qt's history): Cut, Copy,
+// Paste, Delete and Select All, each enabled as the control says.
+struct TextEditMenu {
+    bool cut = false;
+    bool copy = false;
+    bool paste = false;
+    bool clear = false;
+    bool selectAll = true;
+};
+template <class Control, class Base>
+void showTextEditMenu(Control* control, const QPoint& at, const TextEditMenu& enabled)
+{
+    QMenu menu(control);
+    menu.addAction(Control::tr("Cu&t"), control, &Control::EditCut)->setEnabled(enabled.cut);
+    menu.addAction(Control::tr("&Copy"), control, &Base::copy)->setEnabled(enabled.copy);
+    menu.addAction(Control::tr("&Paste"), control, &Control::EditPaste)->setEnabled(enabled.paste);
+    menu.addAction(Control::tr("Delete"), control, &Control::EditClear)->setEnabled(enabled.clear);
+    menu.addSeparator();
+    menu.addAction(Control::tr("Select All"), control, &Base::selectAll)->setEnabled(enabled.selectAll);
+    menu.exec(at);
+}

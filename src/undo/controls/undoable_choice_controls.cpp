@@ -12,16 +12,9 @@ UndoableCheckBox::UndoableCheckBox(QWidget* parent)
 }
 
 UndoableCheckBox::UndoableCheckBox(const QString& text, QWidget* parent)
-    : QCheckBox(text, parent)
+    : UndoableButton(text, parent)
 {
     connect(this, &QAbstractButton::toggled, this, &UndoableCheckBox::toggledNow);
-}
-
-void UndoableCheckBox::nextCheckState()
-{
-    // Reached only through the button's own activation, never by setChecked.
-    userChecked = true;
-    QCheckBox::nextCheckState();
 }
 
 void UndoableCheckBox::toggledNow(bool checked)
@@ -32,12 +25,6 @@ void UndoableCheckBox::toggledNow(bool checked)
         Q_EMIT Action();
     });
     userChecked = false;
-}
-
-void UndoableCheckBox::focusOutEvent(QFocusEvent* event)
-{
-    userChecked = false;
-    QCheckBox::focusOutEvent(event);
 }
 
 void UndoableCheckBox::Undo(const UndoableActionPtr& action)
@@ -52,12 +39,6 @@ void UndoableCheckBox::Undo(const UndoableActionPtr& action)
     userChecked = false;
 }
 
-void UndoableCheckBox::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
-{
-    action->menuText = menuText;
-    Q_EMIT Modified(action);
-}
-
 // ---- Radio button ----------------------------------------------------------------
 
 UndoableRadioButton::UndoableRadioButton(QWidget* parent)
@@ -66,7 +47,7 @@ UndoableRadioButton::UndoableRadioButton(QWidget* parent)
 }
 
 UndoableRadioButton::UndoableRadioButton(const QString& text, QWidget* parent)
-    : QRadioButton(text, parent)
+    : UndoableButton(text, parent)
 {
     connect(this, &QAbstractButton::toggled, this, &UndoableRadioButton::toggledNow);
 }
@@ -74,12 +55,6 @@ UndoableRadioButton::UndoableRadioButton(const QString& text, QWidget* parent)
 UndoProvider* UndoableRadioButton::undoProvider() const
 {
     return dynamic_cast<UndoProvider*>(parentWidget());
-}
-
-void UndoableRadioButton::nextCheckState()
-{
-    userChecked = true;
-    QRadioButton::nextCheckState();
 }
 
 void UndoableRadioButton::toggledNow(bool checked)
@@ -96,12 +71,6 @@ void UndoableRadioButton::toggledNow(bool checked)
     userChecked = false;
 }
 
-void UndoableRadioButton::focusOutEvent(QFocusEvent* event)
-{
-    userChecked = false;
-    QRadioButton::focusOutEvent(event);
-}
-
 void UndoableRadioButton::Undo(const UndoableActionPtr& action)
 {
     if (!std::dynamic_pointer_cast<ChangeAction>(action))
@@ -111,12 +80,6 @@ void UndoableRadioButton::Undo(const UndoableActionPtr& action)
         setChecked(!isChecked());
     });
     userChecked = false;
-}
-
-void UndoableRadioButton::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
-{
-    action->menuText = menuText;
-    Q_EMIT Modified(action);
 }
 
 // ---- Group box ------------------------------------------------------------------------

@@ -15,18 +15,50 @@
 // accessibility layer) or, for the pop-up menu, a press, key or wheel on it;
 // values set by the program are never recorded. Main thread only.
 
-class UndoableCheckBox : public QCheckBox, public UndoProvider {
+// What the undoable check box and radio button share: userChecked, set
+// while the button's own activation changes it (never setChecked) and
+// cleared when focus goes, and the recording of an action under its menu
+// text, raised as the subclass's Modified.
+template <class Button> class UndoableButton : public Button, public UndoProvider {
+public:
+    // Set while a user activation changes the button, cleared after Action.
+    bool userChecked = false;
+
+    void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override
+    {
+        action->menuText = menuText;
+        modified(action);
+    }
+    void EndCurrentAction() override { }
+
+protected:
+    UndoableButton(const QString& text, QWidget* parent)
+        : Button(text, parent)
+    {
+    }
+    // The subclass's Modified.
+    virtual void modified(const UndoableActionPtr& action) = 0;
+
+    // Reached only through the button's own activation, never by setChecked.
+    void nextCheckState() override
+    {
+        userChecked = true;
+        Button::nextCheckState();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        userChecked = false;
+        Button::focusOutEvent(event);
+    }
+};
+
+class UndoableCheckBox : public UndoableButton<QCheckBox> {
     Q_OBJECT
 public:
     explicit UndoableCheckBox(QWidget* parent = nullptr);
     explicit UndoableCheckBox(const QString& text, QWidget* parent = nullptr);
 
-    // Set while a user activation changes the box, cleared after Action.
-    bool userChecked = false;
-
     void Undo(const UndoableActionPtr& action) override;
-    void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override;
-    void EndCurrentAction() override { }
     QString ClassName() const override { return QStringLiteral("UndoableCheckBox"); }
 
 Q_SIGNALS:
@@ -35,20 +67,17 @@ Q_SIGNALS:
     void Action();
 
 protected:
-    void nextCheckState() override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void modified(const UndoableActionPtr& action) override { Q_EMIT Modified(action); }
 
 private:
     void toggledNow(bool checked);
 };
 
-class UndoableRadioButton : public QRadioButton, public UndoProvider {
+class UndoableRadioButton : public UndoableButton<QRadioButton> {
     Q_OBJECT
 public:
     explicit UndoableRadioButton(QWidget* parent = nullptr);
     explicit UndoableRadioButton(const QString& text, QWidget* parent = nullptr);
-
-    bool userChecked = false;
 
     // The provider that records for the button: its parent widget when that
     // is undo-aware (an UndoableGroupBox, or the window the button sits on
@@ -56,8 +85,6 @@ public:
     UndoProvider* undoProvider() const;
 
     void Undo(const UndoableActionPtr& action) override;
-    void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override;
-    void EndCurrentAction() override { }
     QString ClassName() const override { return QStringLiteral("UndoableRadioButton"); }
 
 Q_SIGNALS:
@@ -66,8 +93,7 @@ Q_SIGNALS:
     void Action();
 
 protected:
-    void nextCheckState() override;
-    void focusOutEvent(QFocusEvent* event) override;
+    void modified(const UndoableActionPtr& action) override { Q_EMIT Modified(action); }
 
 private:
     void toggledNow(bool checked);

@@ -1,13 +1,11 @@
 #include "undo/controls/undoable_text_area.h"
 
 #include "services/error_reporter.h"
-#include "undo/controls/undoable_text_field.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QTextCursor>
 
@@ -85,47 +83,20 @@ void UndoableTextArea::replaceRange(int pos, int length, const QVariant& content
     }
 }
 
-void UndoableTextArea::fireModified(const UndoableActionPtr& action, const QString& menuText, bool endFirst)
-{
-    if (endFirst)
-        endRuns();
-    action->menuText = menuText;
-    Q_EMIT Modified(action);
-}
-
 void UndoableTextArea::Undo(const UndoableActionPtr& action)
 {
     replay(action);
 }
 
-void UndoableTextArea::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
-{
-    ErrorReporter::Guarded([&] { fireModified(action, menuText, true); });
-}
-
 bool UndoableTextArea::event(QEvent* e)
 {
-    if (e->type() == QEvent::ShortcutOverride && isTextUndoShortcut(static_cast<QKeyEvent*>(e))) {
-        e->ignore();
-        return true;
-    }
-    return StyledTextArea::event(e);
+    return passTextUndoShortcut(e) || StyledTextArea::event(e);
 }
 
 void UndoableTextArea::keyPressEvent(QKeyEvent* e)
 {
-    if (isTextUndoShortcut(e)) {
-        e->ignore();
+    if (takeEditKey(*this, e))
         return;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        EditPaste();
-        return;
-    }
-    if (e->matches(QKeySequence::Cut)) {
-        EditCut();
-        return;
-    }
     userChanged = true;
     const int code = e->key();
     QString key = e->text();
@@ -144,8 +115,7 @@ void UndoableTextArea::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
-    const bool printable = !key.isEmpty() && key.at(0) >= QLatin1Char(' ') && key.at(0) != QChar(0x7f);
-    if (!command && (printable || lineBreak || code == Qt::Key_Tab)) {
+    if (!command && (isTypedText(key) || lineBreak || code == Qt::Key_Tab)) {
         recordChange(Kind::Typing, [&] { StyledTextArea::keyPressEvent(e); });
         return;
     }
@@ -242,16 +212,14 @@ void UndoableTextArea::EditClear()
 
 void UndoableTextArea::contextMenuEvent(QContextMenuEvent* e)
 {
-    QMenu menu(this);
     const bool writable = !isReadOnly();
     const bool selected = textCursor().hasSelection();
-    menu.addAction(tr("Cu&t"), this, &UndoableTextArea::EditCut)->setEnabled(writable && selected);
-    menu.addAction(tr("&Copy"), this, &QTextEdit::copy)->setEnabled(selected);
-    menu.addAction(tr("&Paste"), this, &UndoableTextArea::EditPaste)->setEnabled(writable && canPaste());
-    menu.addAction(tr("Delete"), this, &UndoableTextArea::EditClear)->setEnabled(writable && selected);
-    menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &QTextEdit::selectAll);
-    menu.exec(e->globalPos());
+    TextEditMenu enabled;
+    enabled.cut = writable && selected;
+    enabled.copy = selected;
+    enabled.paste = writable && canPaste();
+    enabled.clear = writable && selected;
+    showTextEditMenu<UndoableTextArea, QTextEdit>(this, e->globalPos(), enabled);
 }
 
 void UndoableTextArea::recordStyle(const std::function<void()>& apply)

@@ -30,7 +30,10 @@ public:
 
     // UndoProvider
     void Undo(const UndoableActionPtr& action) override;
-    void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override;
+    void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override
+    {
+        fireModifiedEvent(action, menuText);
+    }
     void EndCurrentAction() override { endRuns(); }
     QString ClassName() const override { return QStringLiteral("UndoableTextArea"); }
 
@@ -81,7 +84,7 @@ protected:
     int contentsLength(const QVariant& contents) const override;
     void replaceRange(int pos, int length, const QVariant& contents) override;
     void selectRange(int pos, int length) override { setSelection(pos, length); }
-    void fireModified(const UndoableActionPtr& action, const QString& menuText, bool endFirst) override;
+    void emitModified(const UndoableActionPtr& action) override { Q_EMIT Modified(action); }
     void raiseTextChange() override { Q_EMIT TextChange(); }
     UndoProvider* provider() override { return this; }
 

@@ -6,13 +6,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
-
-bool isTextUndoShortcut(const QKeyEvent* event)
-{
-    return event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo);
-}
 
 UndoableTextField::UndoableTextField(QWidget* parent)
     : QLineEdit(parent)
@@ -61,14 +55,6 @@ void UndoableTextField::selectRange(int pos, int length)
         setSelection(pos, length);
     else
         setCursorPosition(pos);
-}
-
-void UndoableTextField::fireModified(const UndoableActionPtr& action, const QString& menuText, bool endFirst)
-{
-    if (endFirst)
-        endRuns();
-    action->menuText = menuText;
-    Q_EMIT Modified(action);
 }
 
 void UndoableTextField::Undo(const UndoableActionPtr& action)
@@ -175,11 +161,6 @@ void UndoableTextField::SelTextSize(int pixels)
     });
 }
 
-void UndoableTextField::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
-{
-    ErrorReporter::Guarded([&] { fireModified(action, menuText, true); });
-}
-
 QString UndoableTextField::keyString(const QKeyEvent* e)
 {
     const int code = e->key();
@@ -211,11 +192,8 @@ void UndoableTextField::lostFocus_()
 
 bool UndoableTextField::event(QEvent* e)
 {
-    if (e->type() == QEvent::ShortcutOverride && isTextUndoShortcut(static_cast<QKeyEvent*>(e))) {
-        // Not taken here, so the window's Undo and Redo shortcuts fire.
-        e->ignore();
+    if (passTextUndoShortcut(e))
         return true;
-    }
     if (e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (key->key() == Qt::Key_Tab && AcceptTabs && key->modifiers() == Qt::NoModifier) {
@@ -228,18 +206,8 @@ bool UndoableTextField::event(QEvent* e)
 
 void UndoableTextField::keyPressEvent(QKeyEvent* e)
 {
-    if (isTextUndoShortcut(e)) {
-        e->ignore();
+    if (takeEditKey(*this, e))
         return;
-    }
-    if (e->matches(QKeySequence::Paste)) {
-        EditPaste();
-        return;
-    }
-    if (e->matches(QKeySequence::Cut)) {
-        EditCut();
-        return;
-    }
     userChanged = true;
     const int code = e->key();
     const QString key = keyString(e);
@@ -253,8 +221,7 @@ void UndoableTextField::keyPressEvent(QKeyEvent* e)
     if (keyDown(key))
         return;
     const bool command = (e->modifiers() & Qt::ControlModifier) != 0;
-    const bool printable = !key.isEmpty() && key.at(0) >= QLatin1Char(' ') && key.at(0) != QChar(0x7f);
-    if (!command && (printable || (code == Qt::Key_Tab && AcceptTabs))) {
+    if (!command && (isTypedText(key) || (code == Qt::Key_Tab && AcceptTabs))) {
         record(Kind::Typing, [&] {
             if (code == Qt::Key_Tab)
                 insert(QStringLiteral("\t"));
@@ -330,20 +297,16 @@ void UndoableTextField::EditClear()
 
 void UndoableTextField::contextMenuEvent(QContextMenuEvent* e)
 {
-    // Qt's own menu would undo through Qt's history and change the text
-    // past ours; this one routes every change through the recorder.
-    QMenu menu(this);
     const bool writable = !isReadOnly();
     const bool normal = echoMode() == QLineEdit::Normal;
-    menu.addAction(tr("Cu&t"), this, &UndoableTextField::EditCut)->setEnabled(writable && normal && hasSelectedText());
-    menu.addAction(tr("&Copy"), this, &QLineEdit::copy)->setEnabled(normal && hasSelectedText());
     const QMimeData* clip = QApplication::clipboard()->mimeData();
-    menu.addAction(tr("&Paste"), this, &UndoableTextField::EditPaste)
-        ->setEnabled(writable && clip != nullptr && clip->hasText());
-    menu.addAction(tr("Delete"), this, &UndoableTextField::EditClear)->setEnabled(writable && hasSelectedText());
-    menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
-    menu.exec(e->globalPos());
+    TextEditMenu enabled;
+    enabled.cut = writable && normal && hasSelectedText();
+    enabled.copy = normal && hasSelectedText();
+    enabled.paste = writable && clip != nullptr && clip->hasText();
+    enabled.clear = writable && hasSelectedText();
+    enabled.selectAll = !text().isEmpty();
+    showTextEditMenu<UndoableTextField, QLineEdit>(this, e->globalPos(), enabled);
 }
 
 void UndoableTextField::dropEvent(QDropEvent* e)

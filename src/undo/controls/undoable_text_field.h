@@ -31,7 +31,10 @@ public:
 
     // UndoProvider
     void Undo(const UndoableActionPtr& action) override;
-    void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override;
+    void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override
+    {
+        fireModifiedEvent(action, menuText);
+    }
     void EndCurrentAction() override { endRuns(); }
     QString ClassName() const override { return QStringLiteral("UndoableTextField"); }
 
@@ -87,7 +90,7 @@ protected:
     QVariant joined(const QVariant& front, const QVariant& back) const override;
     void replaceRange(int pos, int length, const QVariant& contents) override;
     void selectRange(int pos, int length) override;
-    void fireModified(const UndoableActionPtr& action, const QString& menuText, bool endFirst) override;
+    void emitModified(const UndoableActionPtr& action) override { Q_EMIT Modified(action); }
     void raiseTextChange() override { textChanged_(); }
     UndoProvider* provider() override { return this; }
 
@@ -99,7 +102,3 @@ private:
     Qt::KeyboardModifiers m_keyModifiers;
     void record(Kind kind, const std::function<void()>& change, const QString& menuText = QString());
 };
-
-// True for the key sequences of Qt's own text undo and redo, which the
-// undoable text controls leave to the window.
-bool isTextUndoShortcut(const QKeyEvent* event);

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -178,6 +179,22 @@ void UndoWindow::reportSaveFailure()
                        "nothing is lost."));
 }
 
+void UndoWindow::answerDialogKeys(
+    QKeyEvent* event, const std::function<void()>& chooseDefault, const std::function<void()>& cancel)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        chooseDefault();
+        return;
+    case Qt::Key_Escape:
+        cancel();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
 bool UndoWindow::SaveChanges()
 {
     bool written = true;
@@ -267,8 +284,11 @@ void UndoWindow::Undo(const UndoableActionPtr& action)
 
 void UndoWindow::setModifiedMark(bool modified)
 {
+    // The title's mark says that closing the window would ask about unsaved
+    // changes; a window that never asks (its settings are the program's,
+    // saved with the preferences) has nothing of its own to mark.
     if (isWindow())
-        GlobalMethods::SetWindowModified(this, modified);
+        GlobalMethods::SetWindowModified(this, modified && !skipPrompt);
 }
 
 void UndoWindow::showPageOf(UndoProvider* sender)

@@ -10,6 +10,7 @@
 
 class EditMenuItems;
 class QAction;
+class QKeyEvent;
 
 // What an undo-aware window needs of an undoable radio button placed directly
 // on it: the button's user-change flag and its selection. The undoable radio
@@ -69,7 +70,8 @@ public:
     void Undo(const UndoableActionPtr& action) override;
     void EndCurrentAction() override { }
 
-    // UndoHost.
+    // UndoHost. The title's mark shows unsaved changes, on a window that
+    // asks about them when it closes (never with skipPrompt).
     void setModifiedMark(bool modified) override;
     void showPageOf(UndoProvider* sender) override;
 
@@ -96,6 +98,12 @@ protected:
     // Tells the user that Don't Save could not take every change back (the
     // saved state had dropped out of the history).
     virtual void reportUnwindIncomplete();
+
+    // The keys of a window with a default and a cancel button, for its
+    // keyPressEvent: Return and Enter choose the default, Escape cancels, any
+    // other key goes on as in any window.
+    void answerDialogKeys(
+        QKeyEvent* event, const std::function<void()>& chooseDefault, const std::function<void()>& cancel);
 
     // Keeps the window's changes: writes the files that are marked for saving
     // and sets the save point. A file that cannot be written keeps its flag

@@ -298,7 +298,7 @@ void SharedPage::AddScale()
             r = m_edit.scale(mood());
         const QString question = QStringLiteral("Do You Want to ADD a Scale before the highlighted Scale \"")
             + m_edit.scaleName(r) + QStringLiteral("\" ?");
-        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), 65, &m_window) != 1)
+        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), Ask::kAskNote, &m_window) != 1)
             return;
         SetupScalesListbox(m_edit.insertScale(r));
     });
@@ -313,12 +313,12 @@ void SharedPage::DeleteScale(const std::vector<int>& rows)
         }
         if (int(rows.size()) >= m_edit.scaleCount()) {
             Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Scale!"),
-                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), 48, &m_window, true);
+                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), Ask::kCautionOk, &m_window, true);
             return;
         }
         const QString question = deleteQuestion(rows, m_edit.scaleName(rows.front()), QStringLiteral("Scales"));
         if (Ask::Sheet(
-                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, &m_window)
+                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), Ask::kAskCaution, &m_window)
             != 1)
             return;
         const int row = m_edit.deleteScales(rows);
@@ -337,7 +337,7 @@ void SharedPage::AddNotePattern()
         }
         const QString question = QStringLiteral("Do You Want to ADD a note pattern before the highlighted pattern \"")
             + MoodEditing::notePatternNames().value(h) + QStringLiteral("\" ?");
-        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), 65, &m_window) != 1)
+        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), Ask::kAskNote, &m_window) != 1)
             return;
         const int row = m_edit.insertPattern(h);
         refreshPatterns(row);
@@ -353,13 +353,13 @@ void SharedPage::DeleteNotePattern(const std::vector<int>& rows)
         }
         if (int(rows.size()) >= m_edit.patternCount()) {
             Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Note Pattern!"),
-                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), 48, &m_window, true);
+                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), Ask::kCautionOk, &m_window, true);
             return;
         }
         const QString question
             = deleteQuestion(rows, MoodEditing::notePatternNames().value(rows.front()), QStringLiteral("Note Patterns"));
         if (Ask::Sheet(
-                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, &m_window)
+                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), Ask::kAskCaution, &m_window)
             != 1)
             return;
         const int row = m_edit.deletePatterns(rows);

@@ -871,7 +871,7 @@ void SoundfilePage::DeleteSoundfiles(const std::vector<int>& rows)
                 + QStringLiteral("\" ?")
             : QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Soundfiles?").arg(rows.size());
         if (Ask::Sheet(
-                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, &m_window)
+                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), Ask::kAskCaution, &m_window)
             != 1)
             return;
         const QStringList stayed = m_sf.deleteRows(mood(), rows);
@@ -890,7 +890,7 @@ void SoundfilePage::RemoveMissingSoundfiles(int mood)
             = QStringLiteral("Are you SURE you want to REMOVE references, in all Moods, to soundfiles used in the Mood \"")
             + m_core.moods().name(mood) + QStringLiteral("\" that are missing from the Soundfiles folder?");
         if (Ask::Sheet(
-                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Remove"), 305, &m_window)
+                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Remove"), Ask::kAskCaution, &m_window)
             != 1)
             return;
         m_sf.removeMissing(mood);
@@ -905,7 +905,7 @@ void SoundfilePage::NoFileButton_Action()
         const QString question = QStringLiteral("Are You Sure you want to stop using ALL the checked soundfiles for ")
             + (m_sf.changeAll() ? QStringLiteral("all Moods?") : QStringLiteral("this Mood?"));
         if (Ask::Sheet(
-                question, QStringLiteral("This can NOT be undone!"), NoFileButton->TextLabel, 305, &m_window)
+                question, QStringLiteral("This can NOT be undone!"), NoFileButton->TextLabel, Ask::kAskCaution, &m_window)
             != 1)
             return;
         m_sf.clear(mood());

@@ -95,10 +95,6 @@ void CopyMoodsWindow::CancelButton_Action()
 
 void CopyMoodsWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        CopyButton_Action();
-    else if (event->key() == Qt::Key_Escape)
-        CancelButton_Action();
-    else
-        UndoWindow::keyPressEvent(event);
+    answerDialogKeys(
+        event, [this] { CopyButton_Action(); }, [this] { CancelButton_Action(); });
 }

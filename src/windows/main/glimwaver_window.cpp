@@ -5,6 +5,7 @@
 #include "controls/drawn/button_style.h"
 #include "controls/drawn/divider_canvas.h"
 #include "controls/drawn/label_plus.h"
+#include "controls/drawn/menu_item_button.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/play_texts.h"
 #include "controls/sliders/slider_presets.h"
@@ -511,6 +512,11 @@ void GlimWaver::CreateControls()
         g.drawImage(QPoint(5, std::max(0, (rowHeight - pic.height()) / 2)), pic);
         return true;
     };
+    MoodsListbox->events.CellDrawnText = [this](int row, int column) {
+        if (column != 0 || row != m_core.moods().currentRow())
+            return QString();
+        return m_core.player().playing() ? QStringLiteral("Playing") : QStringLiteral("Paused");
+    };
     if (QItemSelectionModel* selection = MoodsListbox->selectionModel())
         connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
             // The library commands start from the highlighted row.
@@ -720,14 +726,7 @@ void GlimWaver::followMenuItems()
             button->setIsEnabled(false);
             continue;
         }
-        auto follow = [button, item] {
-            if (button->isEnabled() != item->isEnabled()) {
-                button->setIsEnabled(item->isEnabled());
-                button->update();
-            }
-        };
-        connect(item, &QAction::changed, button, follow);
-        follow();
+        FollowMenuItem(button, item);
     }
     updateListButtons();
 }

@@ -204,6 +204,9 @@ public:
     bool MenuAction(const QString& name, int index) override;
     void EnableMenuItems(MenuItemStates& items) override;
     bool HasMenuHandler(const QString& name) const override;
+    // The commands on the library, the timers and the toolbar
+    // (MainWindowCommands::applicationWideItems), not the Edit menu's.
+    bool AnswersFromBehind(const QString& name) const override;
     // The toolbar, the window's menu commands and its background menu.
     MainWindowCommands& commands() const { return *m_commands; }
 

@@ -42,7 +42,7 @@ void GlimWaver::AddTheme()
         MoodStore& moods = m_core.moods();
         const QString message = QStringLiteral("Do You Want to ADD a Theme AFTER the highlighted Theme \"")
             + moods.themeName(moods.currentTheme()) + QStringLiteral("\" ?");
-        if (myMsg::Sheet(message, QStringLiteral(" "), QStringLiteral("Add"), 65, this) != 1)
+        if (myMsg::Sheet(message, QStringLiteral(" "), QStringLiteral("Add"), myMsg::kAskNote, this) != 1)
             return;
         moods.addTheme();
         ThemesListbox->setFocus();
@@ -63,7 +63,9 @@ void GlimWaver::DeleteThemes()
             ? QStringLiteral("Are You SURE you want to DELETE\n\"") + m_core.moods().themeName(themes.first())
                 + QStringLiteral("\" ?")
             : QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Themes?").arg(themes.size());
-        if (myMsg::Sheet(message, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this) != 1)
+        if (myMsg::Sheet(message, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
+                myMsg::kAskCaution, this)
+            != 1)
             return;
         m_core.moods().deleteThemes(themes);
         ThemesListbox->setFocus();
@@ -141,7 +143,7 @@ void GlimWaver::CutMoodsSetup()
             : QStringLiteral("Are You SURE you want to CUT the %1 highlighted Moods from the Theme\n").arg(moods.size())
                 + themeName + QStringLiteral(" ?");
         if (myMsg::Sheet(message, QStringLiteral("This can NOT be undone! (but you WILL be able to PASTE)"),
-                QStringLiteral("Cut"), 305, questionWindow())
+                QStringLiteral("Cut"), myMsg::kAskCaution, questionWindow())
             != 1)
             return;
         CopyMoodNum = moods;
@@ -176,8 +178,8 @@ void GlimWaver::DeleteMoodsSetup()
         }
         QWidget* front = questionWindow();
         if (moods.size() >= store.count()) {
-            myMsg::Sheet(QStringLiteral("You CAN'T DELETE every Mood!"), QStringLiteral("This can NOT be undone!"),
-                QStringLiteral("Oops!"), 48, front);
+            myMsg::Sheet(QStringLiteral("You CAN'T DELETE every Mood!"),
+                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), myMsg::kCautionOk, front);
             return;
         }
         const int firstRow = MoodsListbox->MarkRows.first();
@@ -185,7 +187,9 @@ void GlimWaver::DeleteMoodsSetup()
             ? QStringLiteral("Are You SURE you want to DELETE\n\"") + store.name(moods.first())
                 + QStringLiteral("\"\nfrom ALL Themes ?")
             : QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Moods from ALL Themes ?").arg(moods.size());
-        if (myMsg::Sheet(message, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, front) != 1)
+        if (myMsg::Sheet(message, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
+                myMsg::kAskCaution, front)
+            != 1)
             return;
         if (!store.deleteMoods(moods))
             return;
@@ -208,8 +212,8 @@ void GlimWaver::RestoreMoodsCheck(bool original)
             ? QStringLiteral("Do you want to Restore the Mood\n\"") + store.name(moods.first()) + QStringLiteral("\"\n")
             : QStringLiteral("Do you want to Restore %1 highlighted Moods").arg(moods.size());
         message += original ? QStringLiteral(" to the Original Values ?") : QStringLiteral(" to the Session Start Values ?");
-        if (myMsg::Sheet(message, QStringLiteral("This can NOT be undone!"), QStringLiteral("Restore"), 305,
-                questionWindow())
+        if (myMsg::Sheet(message, QStringLiteral("This can NOT be undone!"), QStringLiteral("Restore"),
+                myMsg::kAskCaution, questionWindow())
             != 1)
             return;
         store.restoreMoods(moods, original);

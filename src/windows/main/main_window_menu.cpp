@@ -113,6 +113,11 @@ bool GlimWaver::HasMenuHandler(const QString& name) const
     return m_commands->hasHandler(name);
 }
 
+bool GlimWaver::AnswersFromBehind(const QString& name) const
+{
+    return MainWindowCommands::applicationWideItems().contains(name);
+}
+
 void GlimWaver::EnableMenuItems(MenuItemStates& items)
 {
     ErrorReporter::Guarded([&] { m_commands->EnableMenuItems(items); });

@@ -29,6 +29,20 @@ const QStringList& MainWindowCommands::windowItems()
     return items;
 }
 
+const QStringList& MainWindowCommands::applicationWideItems()
+{
+    // Not the Edit menu's items, which act on the focused list or field,
+    // nor Zoom, which switches the front window's size.
+    static const QStringList items = { QStringLiteral("FileNewTheme"), QStringLiteral("FileShowCurrentMood"),
+        QStringLiteral("FileSaveSelectedMoods"), QStringLiteral("TimersSleepWakeTimers"),
+        QStringLiteral("TimersMoodPlayTime"), QStringLiteral("TimersMoodTimer"), QStringLiteral("MoodAddaMood"),
+        QStringLiteral("MoodCreateaMood"), QStringLiteral("MoodAddaTheme"), QStringLiteral("MoodCopyMoodstoTheme"),
+        QStringLiteral("MoodRestoreMoodSession"), QStringLiteral("MoodRestoreMoodOriginalValues"),
+        QStringLiteral("MoodUnsortColumns"), QStringLiteral("MoodResetColumnWidths"),
+        QStringLiteral("WindowHideToolbar"), QStringLiteral("WindowCustomizeToolbar") };
+    return items;
+}
+
 MainWindowCommands::MainWindowCommands(QMainWindow& window, Hooks hooks, QObject* parent)
     : QObject(parent)
     , m_window(window)

@@ -34,6 +34,11 @@ class MainWindowCommands : public QObject {
 public:
     // The menu items the window answers, in the order of the menu bar.
     static const QStringList& windowItems();
+    // Those of them, and of the items its enabling pass sets, that act on
+    // the program and its library rather than on the focused list or the
+    // window's own size: they stay on while another of the program's
+    // windows is in front (MenuCommandTarget::AnswersFromBehind).
+    static const QStringList& applicationWideItems();
 
     struct Hooks {
         // The window's state for the enabling pass; toolbarVisible is filled in here.

@@ -42,7 +42,7 @@ DeleteQuestion deleteQuestion(const SceneState& scenes, const std::vector<int>& 
     if (scenes.sceneCount() < 1) {
         q.message = QStringLiteral("NO more scenes to delete!");
         q.defaultCaption = QStringLiteral("Oops!");
-        q.style = 48;
+        q.style = myMsg::kCautionOk;
         return q;
     }
     if (positions.size() == 1)
@@ -50,7 +50,7 @@ DeleteQuestion deleteQuestion(const SceneState& scenes, const std::vector<int>& 
     else
         q.message = QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Scenes?").arg(positions.size());
     q.defaultCaption = QStringLiteral("Delete");
-    q.style = 305;
+    q.style = myMsg::kAskCaution;
     return q;
 }
 
@@ -63,8 +63,9 @@ void DeleteScene(SceneState& scenes, const std::vector<int>& positions, QWidget*
         return;
     QString error;
     if (!scenes.deleteScenes(positions, &error)) {
-        myMsg::Sheet(QStringLiteral("The pictures could not be deleted; every picture is still in its place."), error,
-            QStringLiteral("OK"), 48, window);
+        myMsg::Sheet(
+            QStringLiteral("The pictures could not be deleted; every picture is still in its place."), error,
+            QStringLiteral("OK"), myMsg::kCautionOk, window);
         return;
     }
     scenes.SavePrefsFile();
@@ -101,7 +102,8 @@ void AddDroppedPictures(SceneState& scenes, AddPicWindow& importer, const QMimeD
     if (scenes.addPicture(picture, QStringLiteral("Picture #%1").arg(scenes.sceneCount() + 1), &error)) {
         scenes.SavePrefsFile();
     } else if (!error.isEmpty()) {
-        myMsg::Sheet(QStringLiteral("The picture could not be added."), error, QStringLiteral("OK"), 48, over);
+        myMsg::Sheet(QStringLiteral("The picture could not be added."), error, QStringLiteral("OK"),
+            myMsg::kCautionOk, over);
     }
 }
 

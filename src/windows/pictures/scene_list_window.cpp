@@ -426,8 +426,10 @@ bool SceneListWindow::applyOrder(const std::vector<int>& order, int selectRow, b
     m_ownChange = false;
     if (!done) {
         SetupScenesListbox(ScenesListbox->ListIndex(), false);
-        myMsg::Sheet(QStringLiteral("The pictures could not be put in the new order; every picture is still in its place."),
-            error, QStringLiteral("OK"), 48, this);
+        myMsg::Sheet(
+            QStringLiteral(
+                "The pictures could not be put in the new order; every picture is still in its place."),
+            error, QStringLiteral("OK"), myMsg::kCautionOk, this);
         return false;
     }
     SetupScenesListbox(selectRow, keepSortMark);
@@ -559,6 +561,11 @@ bool SceneListWindow::HasMenuHandler(const QString& name) const
     return name == QLatin1String("EditClear") || name == QLatin1String("SceneAddScenes")
         || name == QLatin1String("EditCopy") || name == QLatin1String("EditSelectAll")
         || name == QLatin1String("TimersSceneTimer");
+}
+
+bool SceneListWindow::AnswersFromBehind(const QString& name) const
+{
+    return name == QLatin1String("SceneAddScenes") || name == QLatin1String("TimersSceneTimer");
 }
 
 bool SceneListWindow::CancelClose(bool appQuitting)

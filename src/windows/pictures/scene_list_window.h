@@ -67,11 +67,14 @@ public:
     // at the next start.
     std::function<void(QWidget*)> placeFirstOpen;
 
-    // MenuCommandTarget (the undo window's own pass keeps its name).
+    // MenuCommandTarget (the undo window's own pass keeps its name). Add
+    // Picture File(s) and Picture Timer stay on while another window is in
+    // front.
     using UndoWindow::EnableMenuItems;
     bool MenuAction(const QString& name, int index) override;
     void EnableMenuItems(MenuItemStates& items) override;
     bool HasMenuHandler(const QString& name) const override;
+    bool AnswersFromBehind(const QString& name) const override;
 
     UndoableListboxPlus* ScenesListbox = nullptr;
     AddRemoveButtons* AddRemoveScenesButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "controls/drawn/button_canvas.h"
 #include "controls/drawn/drawn_look.h"
+#include "controls/drawn/menu_item_button.h"
 #include "controls/drawn/scrolling_text_canvas.h"
 #include "controls/widgets/progressbar_canvas.h"
 #include "controls/window_timers.h"
@@ -14,6 +15,7 @@
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -99,6 +101,8 @@ SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* 
     buildControls();
 
     connect(&m_scenes, &SceneState::pictureShown, this, &SceneWindow::DisplayPict);
+    connect(&m_reader, &PictureReader::pictureRead, this,
+        [this](int, const QImage& picture, QSize own) { showPicture(picture, own); });
     connect(&m_scenes, &SceneState::timerChanged, this, &SceneWindow::UpdateSceneTimer);
     connect(&m_scenes, &SceneState::timerCounted, SceneProgressbarCanvas, qOverload<>(&QWidget::update));
     connect(&m_scenes, &SceneState::fittingChanged, this, &SceneWindow::AdjPic);
@@ -263,25 +267,54 @@ void SceneWindow::StartUp()
     m_scenes.UpdateSceneTimer();
 }
 
+PictureReader::Shown SceneWindow::shownAs() const
+{
+    return { size(), m_scenes.preserveAspectRatio(), m_scenes.autoSizeWindow(), devicePixelRatioF(), readLimit() };
+}
+
 void SceneWindow::DisplayPict(int n)
 {
-    QImage picture;
-    QSize own;
-    if (n >= 1 && n <= m_scenes.sceneCount())
-        picture = PictureLoader::Load(m_scenes.picturePath(n), readLimit(), &own);
+    if (n >= 1 && n <= m_scenes.sceneCount()) {
+        m_picturePath = m_scenes.picturePath(n);
+        readPicture();
+    } else {
+        m_reader.cancel();
+        m_picturePath.clear();
+        showPicture({}, {});
+    }
+    SceneProgressbarCanvas->setTotalTime(m_scenes.displayTime(n));
+    SetupSceneMarquee();
+}
+
+void SceneWindow::showPicture(const QImage& picture, QSize own)
+{
     // The one before goes here, so at most two decoded pictures live at once.
     m_spare = picture.isNull();
     if (m_spare) {
         m_scenePic = PictureLoader::SpareScene();
         m_pictureSize = m_scenePic.size();
     } else {
-        m_scenePic = std::move(picture);
+        m_scenePic = picture;
         m_pictureSize = own;
     }
-    SceneProgressbarCanvas->setTotalTime(m_scenes.displayTime(n));
     AdjPic();
     SceneCanvas->update();
-    SetupSceneMarquee();
+}
+
+void SceneWindow::readPicture()
+{
+    m_readFor = shownAs();
+    m_reader.read(m_picturePath, m_readFor);
+}
+
+void SceneWindow::readAgainIfResized()
+{
+    // Against the size it was read for, not the size it came out at (a
+    // decoder may give another), so a picture is never read again and again.
+    if (m_spare || m_picturePath.isEmpty() || m_reader.reading() || !isVisible())
+        return;
+    if (PictureReader::readSize(m_pictureSize, shownAs()) != PictureReader::readSize(m_pictureSize, m_readFor))
+        readPicture();
 }
 
 void SceneWindow::AdjPic()
@@ -296,6 +329,7 @@ void SceneWindow::AdjPic()
     SceneCanvas->setGeometry(fit.canvas);
     SceneCanvas->lower();
     m_fitting = false;
+    readAgainIfResized();
 }
 
 QString SceneWindow::pictureLine() const
@@ -432,6 +466,20 @@ bool SceneWindow::HasMenuHandler(const QString& name) const
         || name == QLatin1String("TimersSceneTimer");
 }
 
+void SceneWindow::takeMenuItems(const QList<QAction*>& items)
+{
+    for (QAction* item : items) {
+        addAction(item);
+        if (item->objectName() == QLatin1String("TimersSceneTimer"))
+            FollowMenuItem(SceneTimerSetButtonCanvas, item);
+    }
+}
+
+bool SceneWindow::AnswersFromBehind(const QString& name) const
+{
+    return name == QLatin1String("SceneAddScenes") || name == QLatin1String("TimersSceneTimer");
+}
+
 void SceneWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && toggleList) {
@@ -519,9 +567,13 @@ void SceneWindow::closeEvent(QCloseEvent* event)
     UndoWindow::closeEvent(event);
     if (!event->isAccepted())
         return;
+    m_reader.cancel();
     // Closed by a quit, the window opens again at the next start.
-    if (!m_quitting && !m_closedByQuit)
+    if (!m_quitting && !m_closedByQuit) {
         m_scenes.setShowWindow(false);
+        if (closed)
+            closed();
+    }
 }
 
 bool SceneWindow::CancelClose(bool appQuitting)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "pictures/picture_reader.h"
 #include "platform/menus/menu_commands.h"
 #include "undo/widgets/undo_window.h"
 
 #include <QImage>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +17,7 @@ class UndoableButtonCanvas;
 class GlimWaverCore;
 class MarqueeCanvas;
 class ProgressbarCanvas;
+class QAction;
 class QMenu;
 class SceneState;
 class ScrollingTextCanvas;
@@ -25,9 +28,11 @@ class WindowTimers;
 // mood), the picture timer's bar and the back, forward and timer buttons.
 // It reads the pictures through SceneState and the mood through the core,
 // changes them only through their commands and redraws on their signals.
-// The picture is read from its file at each display, scaled down on reading
-// to at most the screen's size, so the window holds one decoded picture
-// (two while the next one is read). Main thread only.
+// The picture is read from its file at each display, on a thread of its own
+// (PictureReader), and decoded at the size it is shown at: the window holds
+// one decoded picture (two while the next one is read) and shows the one
+// before until the next one is read. A resize that needs another size
+// reads the picture again. Main thread only.
 class SceneWindow : public UndoWindow, public MenuCommandTarget {
     Q_OBJECT
 public:
@@ -37,9 +42,12 @@ public:
     // Takes the stored place and size, shows the window and brings the
     // timer controls in step.
     void StartUp();
-    // Loads and shows picture n (the spare picture when n names no picture
-    // or its file cannot be shown), fits it and rebuilds the ticker.
+    // Shows picture n (the spare picture when n names no picture or its
+    // file cannot be shown) and rebuilds the ticker. The picture is read
+    // meanwhile: it is fitted and painted when it comes.
     void DisplayPict(int n);
+    // Whether a picture asked for is still being read.
+    bool readingPicture() const { return m_reader.reading(); }
     // Fits the picture area into the window (and the window to the picture
     // with auto size).
     Q_INVOKABLE void AdjPic();
@@ -67,16 +75,24 @@ public:
     std::function<void()> focusList;
     // The import runs' progress window (adding and dropping); none: nothing is taken in.
     AddPicWindow* importer = nullptr;
+    // Called once the window has closed (not when it hides for a quit's
+    // close); none: nothing.
+    std::function<void()> closed;
 
     // Deletes the current picture, after asking (the Delete command).
     void Clear();
 
-    // MenuCommandTarget: Delete and Add Picture File(s) (the undo window's
-    // own pass keeps its name).
+    // MenuCommandTarget: Delete, Add Picture File(s) and Picture Timer (the
+    // undo window's own pass keeps its name). The last two stay on while
+    // another window is in front.
     using UndoWindow::EnableMenuItems;
     bool MenuAction(const QString& name, int index) override;
     void EnableMenuItems(MenuItemStates& items) override;
     bool HasMenuHandler(const QString& name) const override;
+    bool AnswersFromBehind(const QString& name) const override;
+    // The shared menu items whose keys act on this window. The Set Picture
+    // Timer button follows "TimersSceneTimer": greyed exactly while it is.
+    void takeMenuItems(const QList<QAction*>& items);
 
     QWidget* SceneCanvas = nullptr;
     MarqueeCanvas* Marquee = nullptr;
@@ -112,12 +128,22 @@ private:
     void layoutControls();
     void UpdateSceneTimer();
     QSize readLimit() const;
+    PictureReader::Shown shownAs() const;
+    // Asks for the picture at m_picturePath as the window shows it now.
+    void readPicture();
+    // Takes the picture read (null: the spare picture) and fits it.
+    void showPicture(const QImage& picture, QSize own);
+    // Reads the picture on show again when the window shows it at another size.
+    void readAgainIfResized();
 
     SceneState& m_scenes;
     GlimWaverCore& m_core;
     QPointer<WindowTimers> m_timers; // told when the information line shows
+    PictureReader m_reader;
     QImage m_scenePic;
     QSize m_pictureSize; // the picture's own size, for its proportions
+    QString m_picturePath; // the file of the picture on show or asked for
+    PictureReader::Shown m_readFor; // how it was to be shown when last asked for
     bool m_spare = true;
     bool m_quitting = false;
     bool m_closedByQuit = false; // the close under way is a quit's

@@ -3,9 +3,12 @@
 #include "pictures/scene_state.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/window_placement.h"
+#include "services/heap_trim.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_list_window.h"
 #include "windows/pictures/scene_window.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -75,8 +78,22 @@ void SceneWindowSlot::startUp()
         m_window->importer = &importer();
         m_window->toggleList = [this] { toggleList(); };
         m_window->focusList = [this] { bringForward(m_list.get()); };
+        // Closed by the user, the window goes with its picture and its
+        // reading thread; the next show makes a new one. Deleted from the
+        // event loop, never inside its own close.
+        m_window->closed = [this] { QTimer::singleShot(0, this, [this] { discardClosedWindow(); }); };
+        if (prepare)
+            prepare(*m_window);
     }
     m_window->StartUp();
+}
+
+void SceneWindowSlot::discardClosedWindow()
+{
+    if (!m_window || m_window->isVisible())
+        return;
+    m_window.reset();
+    HeapTrim::after();
 }
 
 void SceneWindowSlot::startUpList()

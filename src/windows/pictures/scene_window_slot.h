@@ -17,7 +17,8 @@ class WindowTimers;
 // picture window and the picture list, so the menus, the tray, the toolbar
 // and the main window's Picture button reach them, makes each window when it
 // is first shown (and the import's progress window they share), and takes
-// the slots back when it goes. Main thread only.
+// the slots back when it goes. A picture window the user closes is
+// deleted, and the memory it held given back. Main thread only.
 class SceneWindowSlot : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +45,12 @@ public:
     void setHelp(std::function<void()> help);
     // What the list's Help item opens.
     void setListHelp(std::function<void()> help);
+    // Given to every new picture window before it is first shown.
+    std::function<void(SceneWindow&)> prepare;
 
 private:
+    void discardClosedWindow();
+
     SceneState& m_scenes;
     GlimWaverCore& m_core;
     std::function<WindowTimers*()> m_timers;

@@ -31,7 +31,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QUrl>
-#include <QStyle>
 #include <QMetaObject>
 #include <QPainter>
 
@@ -61,33 +60,6 @@ void eachWindow(std::initializer_list<ProgramWindow> which, const std::function<
 }
 
 } // namespace
-
-void wrapCaption(QCheckBox* box)
-{
-    // A check box draws its text on one line: a caption wider than the box
-    // is broken between words, as the boxes two lines high are meant to show it.
-    const QString caption = box->text();
-    box->setAccessibleName(caption);
-    const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box)
-        + box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box) + 4;
-    const int room = box->width() - indicator;
-    const QFontMetrics metrics(box->font());
-    if (room <= 0 || metrics.horizontalAdvance(caption) <= room || box->height() < 2 * metrics.height())
-        return;
-    QStringList lines;
-    QString line;
-    for (const QString& word : caption.split(QLatin1Char(' '))) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > room) {
-            lines.append(line);
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    lines.append(line);
-    box->setText(lines.join(QLatin1Char('\n')));
-}
 
 namespace {
 
@@ -172,7 +144,6 @@ UndoableCheckBox* PrefsWindow::addCheck(QWidget* page, const CheckForm& form, st
     QFont f = box->font();
     f.setPixelSize(form.textSize);
     box->setFont(f);
-    wrapCaption(box);
     const QString undoName = QString::fromLatin1(form.undoName);
     connect(box, &UndoableCheckBox::Modified, this,
         [this, undoName](const UndoableActionPtr& a) { record(a, undoName); });
@@ -799,5 +770,5 @@ void PrefsWindow::ShowSynthsFolder()
         return;
     }
     beep();
-    myMsg::Box(QStringLiteral("Folder not found..."), QString(), QString(), 0);
+    myMsg::Box(QStringLiteral("Folder not found..."), QString(), QString(), myMsg::kOk);
 }

@@ -115,7 +115,6 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
     QFont checkFont = AllowColorSchemeEditingCheck->font();
     checkFont.setPixelSize(12);
     AllowColorSchemeEditingCheck->setFont(checkFont);
-    wrapCaption(AllowColorSchemeEditingCheck);
 
     EditSchemeNameButton = PrefsForms::button(page, "EditSchemeNameButton", QRect(20, 180, 70, 20),
         QStringLiteral("Edit Name"), 12, QStringLiteral("Edit/change the name of the selected Scheme"));
@@ -404,7 +403,7 @@ void PrefsWindow::removeScheme()
         const QString name = WinSchemes::CellText(WinSchemes::Colors(c, WinSchemes::kNameColumn));
         const int answer = myMsg::Sheet(
             QStringLiteral("Are You SURE you want to DELETE the Scheme \"") + name + QStringLiteral("\" ?"),
-            QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this);
+            QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), myMsg::kAskCaution, this);
         if (answer != 1)
             return;
         for (int r = c; r <= m; ++r) {
@@ -425,8 +424,10 @@ void PrefsWindow::removeScheme()
 void PrefsWindow::restoreSchemes()
 {
     ErrorReporter::Guarded([this] {
-        const int answer = myMsg::Sheet(QStringLiteral("Are You SURE you want to RESTORE the ORIGINAL Schemes ?"),
-            QStringLiteral("ALL OTHER Schemes will be DELETED!"), QStringLiteral("Restore"), 305, this);
+        const int answer
+            = myMsg::Sheet(QStringLiteral("Are You SURE you want to RESTORE the ORIGINAL Schemes ?"),
+                QStringLiteral("ALL OTHER Schemes will be DELETED!"), QStringLiteral("Restore"),
+                myMsg::kAskCaution, this);
         if (answer != 1)
             return;
         WinSchemes::ColorsChanged = false;

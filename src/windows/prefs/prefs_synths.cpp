@@ -44,7 +44,7 @@ void PrefsWindow::tellUnusableSynth(int row)
 {
     beep();
     myMsg::Sheet(QStringLiteral("Can't load the synth \"") + synthNameOfRow(row) + QStringLiteral("\""),
-        kUnusableTip, QStringLiteral("Oops!"), 48, this);
+        kUnusableTip, QStringLiteral("Oops!"), myMsg::kCautionOk, this);
 }
 
 bool PrefsWindow::eventFilter(QObject* watched, QEvent* event)
@@ -88,13 +88,14 @@ void PrefsWindow::AddSynth(const QStringList& files)
                 beep();
                 myMsg::Sheet(QStringLiteral("Synthesizer file error"),
                     QStringLiteral("\"") + name
-                        + QStringLiteral("\" is not a valid synthesizer file. The file should have a .DLS or .SF2 extension"),
-                    QStringLiteral("grumble"), 48, this);
+                        + QStringLiteral("\" is not a valid synthesizer file. The file should have a .DLS or "
+                                         ".SF2 extension"),
+                    QStringLiteral("grumble"), myMsg::kCautionOk, this);
                 break;
             case SynthBanks::Added::CopyFailed:
                 beep();
-                myMsg::Sheet(QStringLiteral("Can't add the synth file \"") + name + QStringLiteral("\""), added.reason,
-                    QStringLiteral("Oops!"), 48, this);
+                myMsg::Sheet(QStringLiteral("Can't add the synth file \"") + name + QStringLiteral("\""),
+                    added.reason, QStringLiteral("Oops!"), myMsg::kCautionOk, this);
                 break;
             }
         }
@@ -115,18 +116,19 @@ void PrefsWindow::DeleteSynth(const QList<int>& rows)
         const QString explanation = QStringLiteral("This can NOT be undone!");
         if (!allowed) {
             // Nothing is deleted, not even the other rows' banks.
-            myMsg::Sheet(QStringLiteral("You CAN'T DELETE the QuickTime Synth!"), explanation, QStringLiteral("Oops!"),
-                48, this);
+            myMsg::Sheet(QStringLiteral("You CAN'T DELETE the QuickTime Synth!"), explanation,
+                QStringLiteral("Oops!"), myMsg::kCautionOk, this);
             return;
         }
         int answer = 0;
         if (rows.size() == 1)
-            answer = myMsg::Sheet(QStringLiteral("Are you SURE you want to DELETE\n\"") + synthNameOfRow(rows.first())
-                    + QStringLiteral("\" ?"),
-                explanation, QStringLiteral("Delete"), 305, this);
+            answer = myMsg::Sheet(QStringLiteral("Are you SURE you want to DELETE\n\"")
+                    + synthNameOfRow(rows.first()) + QStringLiteral("\" ?"),
+                explanation, QStringLiteral("Delete"), myMsg::kAskCaution, this);
         else
-            answer = myMsg::Sheet(QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Synths?").arg(rows.size()),
-                explanation, QStringLiteral("Delete"), 305, this);
+            answer = myMsg::Sheet(
+                QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Synths?").arg(rows.size()),
+                explanation, QStringLiteral("Delete"), myMsg::kAskCaution, this);
         if (answer != 1)
             return;
         // Each row's own file, never a file found by the name it carries.
@@ -135,8 +137,8 @@ void PrefsWindow::DeleteSynth(const QList<int>& rows)
             if (row <= 0 || row >= paths.size() || paths.at(row).isEmpty())
                 continue;
             if (!SynthBanks::remove(paths.at(row)).isEmpty())
-                myMsg::Sheet(QStringLiteral("Can't delete file: ") + synthNameOfRow(row), QStringLiteral("(in use?)"),
-                    QStringLiteral("Oops"), 48, this);
+                myMsg::Sheet(QStringLiteral("Can't delete file: ") + synthNameOfRow(row),
+                    QStringLiteral("(in use?)"), QStringLiteral("Oops"), myMsg::kCautionOk, this);
         }
         m_core.soundSettings().reloadSynthBanks();
         SetupSynthListbox();

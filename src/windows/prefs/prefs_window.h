@@ -262,10 +262,6 @@ private:
     bool m_dragging = false;
 };
 
-// Breaks a check box's caption between words to fit a box two lines high;
-// screen readers keep the caption on one line.
-void wrapCaption(QCheckBox* box);
-
 // The undo texts of the text/symbol colour options, by option (0 Auto,
 // 1 Mono, 2 User).
 QString textColorOptionDescription(int option);

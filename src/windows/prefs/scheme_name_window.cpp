@@ -121,10 +121,6 @@ void ColorSchemeNameWindow::cancel()
 
 void ColorSchemeNameWindow::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        accept();
-    else if (event->key() == Qt::Key_Escape)
-        cancel();
-    else
-        UndoWindow::keyPressEvent(event);
+    answerDialogKeys(
+        event, [this] { accept(); }, [this] { cancel(); });
 }

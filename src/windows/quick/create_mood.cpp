@@ -167,8 +167,8 @@ void CreateMood::MakeAMood()
 {
     if (myMoodName.isEmpty()) {
         QApplication::beep();
-        myMsg::Sheet(QStringLiteral("Please provide a name for this Mood"), QString(), QStringLiteral("Oops!"), 48,
-            this);
+        myMsg::Sheet(QStringLiteral("Please provide a name for this Mood"), QString(),
+            QStringLiteral("Oops!"), myMsg::kCautionOk, this);
         return;
     }
     m_created = m_core.moods().addGeneratedMood(
@@ -201,17 +201,8 @@ void CreateMood::keyPressEvent(QKeyEvent* event)
 {
     // Return creates and Escape cancels wherever the focus is: the name
     // field passes both keys on.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        MakeAMood();
-        return;
-    case Qt::Key_Escape:
-        close();
-        return;
-    default:
-        UndoWindow::keyPressEvent(event);
-    }
+    answerDialogKeys(
+        event, [this] { MakeAMood(); }, [this] { close(); });
 }
 
 void CreateMood::onClose()

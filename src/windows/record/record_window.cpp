@@ -577,8 +577,10 @@ bool RecordWindow::CancelClose(bool appQuitting)
         return false;
     const QString middle = m_recorder.IsConverting() ? QStringLiteral("Your recording will not finish converting")
                                                      : QStringLiteral("Your recording will end");
-    const int answer = Ask::Sheet(QStringLiteral("Are you sure?\n") + middle + QStringLiteral(" (but will be saved)"),
-        QStringLiteral("This can NOT be undone!"), QStringLiteral("Close Window"), 33, this, true);
+    const int answer
+        = Ask::Sheet(QStringLiteral("Are you sure?\n") + middle + QStringLiteral(" (but will be saved)"),
+            QStringLiteral("This can NOT be undone!"), QStringLiteral("Close Window"), Ask::kAskQuestion,
+            this, true);
     if (answer != 1)
         return true;
     m_control.finishRecording();
@@ -597,17 +599,8 @@ void RecordWindow::onClose()
 
 void RecordWindow::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        ToggleRecord();
-        return;
-    case Qt::Key_Escape:
-        close();
-        return;
-    default:
-        UndoWindow::keyPressEvent(event);
-    }
+    answerDialogKeys(
+        event, [this] { ToggleRecord(); }, [this] { close(); });
 }
 
 void RecordWindow::contextMenuEvent(QContextMenuEvent* event)

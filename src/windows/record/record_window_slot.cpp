@@ -2,8 +2,11 @@
 
 #include "platform/window_toggles.h"
 #include "recording/recording_control.h"
+#include "services/heap_trim.h"
 #include "state/window_settings.h"
 #include "windows/record/record_window.h"
+
+#include <QTimer>
 
 using WindowToggles::ProgramWindow;
 
@@ -26,11 +29,25 @@ void RecordWindowSlot::startUp()
         if (recording.control == nullptr || recording.recorder == nullptr)
             return; // no engine yet: nothing to record
         m_window = std::make_unique<RecordWindow>(*recording.control, *recording.recorder);
-        m_window->closed = [] { WindowToggles::UpdateRecordWindowCheck(); };
+        // A closed window goes, and the memory it held with it; the next
+        // show makes a new one. Deleted from the event loop, never inside
+        // its own close.
+        m_window->closed = [this] {
+            WindowToggles::UpdateRecordWindowCheck();
+            QTimer::singleShot(0, &m_guard, [this] { discardClosedWindow(); });
+        };
         if (prepare)
             prepare(*m_window);
     }
     m_window->Startup();
+}
+
+void RecordWindowSlot::discardClosedWindow()
+{
+    if (!m_window || m_window->isVisible())
+        return;
+    m_window.reset();
+    HeapTrim::after();
 }
 
 void RecordWindowSlot::audioRecording()

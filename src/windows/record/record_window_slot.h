@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <functional>
 #include <memory>
 
@@ -11,8 +13,8 @@ class RecordingControl;
 // so Window > Audio Record, the tray item and the main window's Record
 // button reach it, and answers Mood > Record Audio... The window is made
 // when first shown, over the recording the program made with its engine,
-// and kept for the program's life (a recording outlives its window's
-// close). Main thread only.
+// and deleted when closed (the recording lives in the program, and a close
+// ends one first); the next show makes a new one. Main thread only.
 class RecordWindowSlot {
 public:
     struct Recording {
@@ -37,7 +39,10 @@ public:
 
 private:
     void startUp();
+    void discardClosedWindow();
 
     std::function<Recording()> m_recording;
     std::unique_ptr<RecordWindow> m_window;
+    // What a deletion waits on: it goes with the slot.
+    QObject m_guard;
 };

@@ -489,7 +489,9 @@ void TimeOfDayWindow::deleteEvents(const std::vector<int>& rows)
             + QStringLiteral("\"\nfrom the Schedule ?")
         : QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Moods from the Schedule ?")
               .arg(rows.size());
-    if (myMsg::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), 305, this) != 1)
+    if (myMsg::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
+            myMsg::kAskCaution, this)
+        != 1)
         return;
     m_schedule.deleteRows(rows);
     setupEventList();

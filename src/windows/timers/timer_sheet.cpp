@@ -222,17 +222,8 @@ void TimerSheet::contextMenuEvent(QContextMenuEvent* event)
 
 void TimerSheet::keyPressEvent(QKeyEvent* event)
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        done();
-        return;
-    case Qt::Key_Escape:
-        cancel();
-        return;
-    default:
-        UndoWindow::keyPressEvent(event);
-    }
+    answerDialogKeys(
+        event, [this] { done(); }, [this] { cancel(); });
 }
 
 void TimerSheet::onClose()

@@ -436,7 +436,8 @@ TEST_F(ApplicationCommandsTest, ThePictureWindowBringsItsCommands)
         EXPECT_TRUE(Pictures::SceneTimerOn);
 
         choose("WindowShowScene");
-        EXPECT_FALSE(slot.window()->isVisible());
+        // Closed, and deleted once the event loop runs.
+        EXPECT_TRUE(slot.window() == nullptr || !slot.window()->isVisible());
         EXPECT_FALSE(PictureWindowSettings::ShowScene);
     }
     // Gone with its window.

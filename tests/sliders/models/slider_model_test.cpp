@@ -259,8 +259,10 @@ TEST(SliderModel, DigitTextsCentreOnTheirTickUnlessTheyWouldRunOffTheRightEdge)
     struct Case {
         int tickX, textWidth, x;
     };
-    const Case cases[] { { 6, 8, 2 }, { 106, 13, 100 }, { 206, 18, 189 }, { 201, 24, 178 }, { 200, 24, 188 },
-        { 206, 12, 200 } };
+    // A text that would reach the last column (x + width = 212) ends at its
+    // tick too: the last two cases.
+    const Case cases[] { { 6, 8, 2 }, { 106, 13, 100 }, { 206, 18, 189 }, { 201, 24, 178 }, { 199, 24, 187 },
+        { 200, 24, 177 }, { 206, 12, 195 } };
     for (const auto& c : cases)
         EXPECT_EQ(s.digitTextX(c.tickX, c.textWidth), c.x) << c.tickX << " " << c.textWidth;
 }

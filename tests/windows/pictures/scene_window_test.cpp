@@ -77,6 +77,12 @@ protected:
         PictureWindowSettings::SceneWindowHeight = size.height();
         window().StartUp();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window()));
+        waitForPicture();
+    }
+    // The picture asked for is read on the window's reading thread.
+    void waitForPicture()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window().readingPicture(); }, 10000));
     }
     void screenshot(const char* name)
     {
@@ -110,6 +116,31 @@ TEST_F(SceneWindowTest, FitsTheWorkedPicture)
     window().resize(400, 300);
     m_scenes.setPreserveAspectRatio(false);
     EXPECT_EQ(window().SceneCanvas->geometry(), QRect(2, 42, 395, 240));
+}
+
+TEST_F(SceneWindowTest, ThePictureIsDecodedAtTheSizeItIsShownAt)
+{
+    addPictures({ { 1280, 1024 }, { 1600, 1200 } });
+    open({ 400, 300 });
+    ASSERT_EQ(window().SceneCanvas->geometry(), QRect(50, 42, 300, 240));
+    EXPECT_EQ(window().scenePic().size(), QSize(300, 240)) << "painting it is a copy";
+
+    // The next picture is read while the window goes on; the one before
+    // shows until it comes.
+    m_scenes.SelectSequentialScene(+1);
+    EXPECT_TRUE(window().readingPicture());
+    EXPECT_EQ(window().scenePic().size(), QSize(300, 240));
+    waitForPicture();
+    EXPECT_EQ(window().scenePic().size(), QSize(320, 240));
+
+    // A larger window reads it again at the new size.
+    window().resize(600, 500);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window().scenePic().size() == QSize(586, 440); }, 10000))
+        << window().scenePic().width() << " x " << window().scenePic().height();
+    EXPECT_EQ(window().SceneCanvas->geometry().size(), QSize(586, 440));
+    // Stretched, it is stretched while it is read.
+    m_scenes.setPreserveAspectRatio(false);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window().scenePic().size() == QSize(595, 440); }, 10000));
 }
 
 TEST_F(SceneWindowTest, TickerNamesThePictureAndTheMood)
@@ -153,6 +184,7 @@ TEST_F(SceneWindowTest, DamagedOrMissingFilesShowTheSparePicture)
     open({ 400, 300 });
     EXPECT_TRUE(window().showingSpare());
     m_scenes.DisplayPicture(2);
+    waitForPicture();
     EXPECT_TRUE(window().showingSpare());
     // The title and time are still the picture's own.
     EXPECT_EQ(window().pictureLine(), "Now Showing: \"Scene 2\"");
@@ -304,6 +336,7 @@ TEST_F(SceneWindowTest, DeleteAsksAndTakesTheCurrentPicture)
     EXPECT_EQ(m_scenes.sceneCount(), 2);
     EXPECT_EQ(m_scenes.picNum(), 2);
     EXPECT_EQ(m_scenes.title(2), QStringLiteral("Scene 3"));
+    waitForPicture();
     EXPECT_EQ(window().scenePic().size(), QSize(70, 70)) << "the picture that moved in shows";
 }
 

@@ -9,12 +9,14 @@
 #include "timectl/undoable_time_control.h"
 #include "undo/undo_stack.h"
 #include "windows/record/record_window.h"
+#include "windows/record/record_window_slot.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
 #include <QTest>
 
@@ -326,6 +328,26 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
         lastLength = rig.engine.mood().recording.RecordLength;
     }
     EXPECT_EQ(lastLength, 300) << "the duration typed, not the clock time it ends at";
+}
+
+TEST(RecordWindowSlotTest, AClosedWindowGoesAndTheNextShowMakesANewOne)
+{
+    Rig rig;
+    RecordingControl control { rig.engine.mood(), rig.engine.player(), rig.recorder };
+    RecordWindowSlot slot([&] { return RecordWindowSlot::Recording { &control, &rig.recorder }; });
+    slot.audioRecording();
+    QPointer<RecordWindow> first = slot.window();
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(first->isVisible());
+    first->close();
+    EXPECT_FALSE(RecordWindowSettings::ShowRecordWindow);
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.isNull(); }, 5000)) << "deleted once closed";
+    EXPECT_EQ(slot.window(), nullptr);
+
+    slot.audioRecording();
+    ASSERT_NE(slot.window(), nullptr);
+    EXPECT_TRUE(slot.window()->isVisible());
+    slot.window()->close();
 }
 
 } // namespace
