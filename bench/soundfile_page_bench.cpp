@@ -13,6 +13,9 @@
 #include "model/soundfile_groups.h"
 #include "state/window_settings.h"
 #include "windows/editor/edit_moods_window.h"
+#include "windows/editor/instrument_page.h"
+#include "windows/editor/shared_page.h"
+#include "windows/editor/soundfile_page.h"
 
 #include <QApplication>
 #include <QFile>
@@ -74,13 +77,13 @@ void BM_ScanAndFillTwoThousandSoundfiles(benchmark::State& state)
     QApplication::processEvents();
     for (auto _ : state) {
         core.engine().soundfileFolder.ScanSoundfilesFolder();
-        editor.SetupSoundfilesListbox();
-        editor.SaveSoundfileSettings();
-        editor.SetupSoundfilesList();
+        editor.soundfilePage->SetupSoundfilesListbox();
+        editor.soundfilePage->SaveSoundfileSettings();
+        editor.soundfilePage->SetupSoundfilesList();
         editor.repaint();
         QApplication::processEvents();
     }
-    state.counters["rows"] = editor.SoundFileListbox ? double(Mood::NumSoundfolderFiles) : 0;
+    state.counters["rows"] = editor.soundfilePage->SoundFileListbox ? double(Mood::NumSoundfolderFiles) : 0;
 }
 BENCHMARK(BM_ScanAndFillTwoThousandSoundfiles)->Iterations(5)->Unit(benchmark::kMillisecond);
 

@@ -25,26 +25,29 @@
 #include "services/heap_trim.h"
 #include "services/quitting.h"
 #include "services/random.h"
+#include "sleepwake/power/computer_sleep_wake.h"
+#include "sleepwake/power/logind_power_backend.h"
 #include "state/prefs_file.h"
 #include "state/window_settings.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
 #include "visual/piano_keyboard_window.h"
 #include "windows/editor/edit_moods_window.h"
+#include "windows/editor/instrument_page.h"
+#include "windows/editor/shared_page.h"
+#include "windows/editor/soundfile_page.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/main_commands/main_window_commands.h"
 #include "windows/pictures/scene_list_window.h"
 #include "windows/pictures/scene_window.h"
 #include "windows/pictures/scene_window_slot.h"
 #include "windows/prefs/prefs_window.h"
-#include "windows/timers/timer_windows.h"
 #include "windows/prefs/prefs_window_slot.h"
 #include "windows/quick/quick_windows.h"
-#include "windows/sleepwake/sleep_wake_windows.h"
-#include "sleepwake/power/computer_sleep_wake.h"
-#include "sleepwake/power/logind_power_backend.h"
 #include "windows/record/record_window.h"
 #include "windows/record/record_window_slot.h"
+#include "windows/sleepwake/sleep_wake_windows.h"
+#include "windows/timers/timer_windows.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -253,13 +256,15 @@ int main(int argc, char** argv)
                     // The keyboard inserts into the scale highlighted on the editor's scales page.
                     QObject::connect(editor->PagePanel1, &QStackedWidget::currentChanged, &keyboard,
                         [&keyboard] { keyboard.UpdateInsertNotes(); });
-                    if (QItemSelectionModel* scales = editor->ScalesListbox->selectionModel())
-                        QObject::connect(scales, &QItemSelectionModel::selectionChanged, &keyboard,
-                            [&keyboard, &editor] { keyboard.updateScaleInfo(editor->ScalesListbox->ListIndex()); });
+                    if (QItemSelectionModel* scales = editor->sharedPage->ScalesListbox->selectionModel())
+                        QObject::connect(
+                            scales, &QItemSelectionModel::selectionChanged, &keyboard, [&keyboard, &editor] {
+                                keyboard.updateScaleInfo(editor->sharedPage->ScalesListbox->ListIndex());
+                            });
                 }
                 editor->Startup();
                 if (keyboard.isVisible()) {
-                    keyboard.updateScaleInfo(editor->ScalesListbox->ListIndex());
+                    keyboard.updateScaleInfo(editor->sharedPage->ScalesListbox->ListIndex());
                     keyboard.UpdateInsertNotes();
                     if (keyboard.listsMoodInstruments())
                         keyboard.SetupInstMenu();
@@ -277,13 +282,14 @@ int main(int argc, char** argv)
     // following the keyboard.
     const auto editorOpen = [&editor, &program] { return editor && program.core().editing().editorOpen(); };
     keyboard.editorPage = [&editor, editorOpen] { return editorOpen() ? editor->PagePanel1->currentIndex() : -1; };
-    keyboard.highlightedScale
-        = [&editor, editorOpen] { return editorOpen() ? editor->ScalesListbox->ListIndex() : -1; };
+    keyboard.highlightedScale = [&editor, editorOpen] {
+        return editorOpen() ? editor->sharedPage->ScalesListbox->ListIndex() : -1;
+    };
     keyboard.editedMood = [&editor, editorOpen] { return editorOpen() ? editor->EditMoodNum : -1; };
     keyboard.showHelp = [] { WindowToggles::callForHelp(5, 4); };
     QObject::connect(&keyboard, &PianoKeyboardWindow::shownChanged, &keyboard, [&editor] {
         if (editor)
-            editor->UpdateKeyboard(true);
+            editor->sharedPage->UpdateKeyboard(true);
     });
 
     // The chimes and the mood colours windows, made when first shown (the

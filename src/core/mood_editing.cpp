@@ -78,6 +78,62 @@ void MoodEditing::setValue(int mood, int column, double v)
     Mood::Set(mood, column) = v;
 }
 
+MoodCellChange MoodEditing::cells(int mood, const std::vector<int>& columns) const
+{
+    MoodCellChange record { mood, {}, {} };
+    for (const int c : columns)
+        if (c >= 0 && c < kColumns)
+            record.cells.push_back({ c, value(mood, c) });
+    return record;
+}
+
+MoodCellChange MoodEditing::undo(const MoodCellChange& change)
+{
+    const int m = change.mood;
+    if (!hasMood(m))
+        return change;
+    MoodCellChange back { m, {}, {} };
+    for (const MoodCellChange::Cell& cell : change.cells) {
+        if (cell.column < 0 || cell.column >= kColumns)
+            continue;
+        back.cells.push_back({ cell.column, value(m, cell.column) });
+        setValue(m, cell.column, cell.before);
+    }
+    // Each instrument parameter takes three columns (column + instrument).
+    for (const MoodCellChange::Cell& cell : back.cells) {
+        const int c = cell.column;
+        const double v = value(m, c);
+        auto in = [c](int first) { return c >= first && c < first + 3; };
+        if (in(MoodColumn::Instrument))
+            setProgram(m, c - MoodColumn::Instrument, limitedWhole(v, 1, 128));
+        else if (in(MoodColumn::RelativeVolume))
+            applyInstrumentVolume(m, c - MoodColumn::RelativeVolume);
+        else if (in(MoodColumn::VolumeVariation))
+            applyVolumeVariation(m, c - MoodColumn::VolumeVariation, v);
+        else if (in(MoodColumn::Pan) || c == MoodColumn::InstrumentMotionEnable)
+            applyPans(m);
+        else if (in(MoodColumn::TimingVariation) || in(MoodColumn::NoteTime) || in(MoodColumn::PauseTime))
+            applyPauseSustain(m);
+        else if (in(MoodColumn::MaxNotes))
+            setMaxNotes(m, c - MoodColumn::MaxNotes, limitedWhole(std::round(v), 1, kNoteSlots));
+        else if (in(MoodColumn::NoteMethod))
+            restartNoteSelection(m);
+        else if (in(MoodColumn::NotePattern))
+            setNotePattern(
+                m, c - MoodColumn::NotePattern, limitedWhole(v, 0, std::max(0, patternCount() - 1)));
+        else if (c == MoodColumn::Scale)
+            setScale(m, scale(m));
+        else if (c == MoodColumn::MusicalKey)
+            applyKey(m);
+        else if (c == MoodColumn::KeyChangeAmount)
+            applyKeyStep(m, limitedWhole(v, 0, 6));
+        // The other cells are read at the next note or tick.
+    }
+    for (const MoodCellChange::Cell& cell : back.cells)
+        Q_EMIT cellChanged(m, cell.column);
+    return back;
+}
+
 int MoodEditing::whole(int mood, int column) const { return GlobalMethods::truncated(value(mood, column)); }
 
 int MoodEditing::wholeLimited(int mood, int column, int low, int high) const

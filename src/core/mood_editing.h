@@ -4,12 +4,27 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 class QWidget;
 
 class MoodEngine;
 class MoodStore;
+
+// The cells of a mood's row a control changed, with their values before:
+// the editor's undo entry keeps it and takes it back with MoodEditing::undo.
+struct MoodCellChange {
+    struct Cell {
+        int column = -1;
+        double before = 0; // the value the cell had before the change
+    };
+    int mood = -1;
+    std::vector<Cell> cells;
+    // The soundfile lists the change wrote, each with its mood: the mood's
+    // own, or every mood's while the soundfile page changes them all.
+    std::vector<std::pair<int, QString>> soundfileLists;
+};
 
 // What the mood editor reads and changes of a mood's parameter row, and the
 // sound engine calls its controls make while the edited mood is the playing
@@ -41,6 +56,14 @@ public:
     // highlight, and code that changes moods behind it sets it up again).
     bool editorOpen() const;
     void setEditorOpen(bool open);
+
+    // The record of mood's columns as they are now, taken before a change.
+    MoodCellChange cells(int mood, const std::vector<int>& columns) const;
+    // Puts every cell's value before back into its mood and, while that mood
+    // plays, applies them to the sound as the controls that changed them
+    // do; then cellChanged for each. Answers the change that takes this one
+    // back. Cells outside the table are left out.
+    MoodCellChange undo(const MoodCellChange& change);
 
     // ---- Instruments (i = 0..2).
     // Instrument i's program of mood, 1..128.
@@ -169,6 +192,8 @@ public:
     void setScaleNoteCount(int scale, int count);
 
 Q_SIGNALS:
+    // A cell of mood's row was put back by undo.
+    void cellChanged(int mood, int column);
     // Instrument i of mood got another program.
     void programChanged(int mood, int i);
     // The editor was set up or closed.

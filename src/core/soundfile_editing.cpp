@@ -129,6 +129,32 @@ void SoundfileEditing::setList(int mood, const QString& text)
     Q_EMIT listChanged(mood);
 }
 
+std::vector<std::pair<int, QString>> SoundfileEditing::lists(int mood) const
+{
+    std::vector<std::pair<int, QString>> out;
+    const int moods = std::min(Mood::NumMoods, int(Mood::SoundFileList.size()));
+    for (int m = 0; m < moods; ++m)
+        if (m == mood || changeAll())
+            out.emplace_back(m, Mood::SoundFileList[m]);
+    return out;
+}
+
+std::vector<std::pair<int, QString>> SoundfileEditing::restoreLists(
+    const std::vector<std::pair<int, QString>>& lists)
+{
+    std::vector<std::pair<int, QString>> back;
+    for (const auto& [mood, text] : lists) {
+        if (mood < 0 || mood >= Mood::NumMoods || mood >= Mood::SoundFileList.size())
+            continue;
+        back.emplace_back(mood, Mood::SoundFileList[mood]);
+        const bool changed = Mood::SoundFileList[mood] != text;
+        setList(mood, text);
+        if (changed && isPlaying(mood))
+            rebuildPlayingSounds(mood);
+    }
+    return back;
+}
+
 int SoundfileEditing::currentRow(int mood) const
 {
     const auto& rows = Mood::CurrentSoundfileRow;

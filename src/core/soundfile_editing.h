@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <utility>
 #include <vector>
 
 class MoodEngine;
@@ -110,6 +111,14 @@ public:
     // Scans the soundfiles folder again (the playing sounds are rebuilt and
     // soundfilesRescanned follows from the engine).
     void rescan();
+
+    // ---- Undo.
+    // The lists a change of mood's entries writes, with their moods: mood's
+    // own, or every mood's with the switch on.
+    std::vector<std::pair<int, QString>> lists(int mood) const;
+    // Puts lists back (each into its mood); the playing mood's sounds are
+    // set up again when its list changed. Answers the lists as they were.
+    std::vector<std::pair<int, QString>> restoreLists(const std::vector<std::pair<int, QString>>& lists);
 
     // ---- Soundfile sound motion (columns 24..26) of mood, or every mood
     // with the switch on; while live the pans are applied again.

@@ -279,14 +279,14 @@ const std::vector<TextRow>& texts()
         { "an editor pop-up menu's chosen item",
             [](ProgramRig& rig) -> Heard {
                 WindowToggles::startUpWindow(WindowToggles::ProgramWindow::MoodEditor);
-                ListButton* method = rig.editor->TimingSelectMethodButton[0];
+                ListButton* method = rig.editor->instrumentPage->TimingSelectMethodButton[0];
                 return { method, QStringLiteral("Instrument 1 Timing Method: ") + method->Caption(), method->Caption() };
             } },
         { "a pattern button's caption",
             [](ProgramRig& rig) -> Heard {
                 WindowToggles::startUpWindow(WindowToggles::ProgramWindow::MoodEditor);
                 rig.editor->ChangePanels(1);
-                ButtonCanvas* pattern = rig.editor->SelectInstPatternButton[0];
+                ButtonCanvas* pattern = rig.editor->sharedPage->SelectInstPatternButton[0];
                 EXPECT_TRUE(pattern->TextLabel.startsWith(QStringLiteral("#1: "))) << qPrintable(pattern->TextLabel);
                 return { pattern, QStringLiteral("Instrument 1 uses the highlighted pattern: ") + pattern->TextLabel, {} };
             } },

@@ -7,6 +7,9 @@
 #include "state/window_settings.h"
 #include "undo/widgets/undo_window.h"
 #include "windows/editor/edit_moods_window.h"
+#include "windows/editor/instrument_page.h"
+#include "windows/editor/shared_page.h"
+#include "windows/editor/soundfile_page.h"
 
 #include <QApplication>
 #include <QWheelEvent>

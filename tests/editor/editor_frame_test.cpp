@@ -114,11 +114,12 @@ TEST_F(EditorFrame, ScrollingMovesEveryPageControlWithThePanel)
 {
     EditMoodsWindow& w = open();
     resizeContent(w, 300, 400);
-    const QPoint knobBefore = w.InstVolKnob[0]->mapTo(w.contentArea(), QPoint());
+    const QPoint knobBefore = w.instrumentPage->InstVolKnob[0]->mapTo(w.contentArea(), QPoint());
     w.ScrollBarVert->setValue(100);
     EXPECT_EQ(w.PagePanel1->y(), -100);
     EXPECT_EQ(ES::EditScrollVert, 100);
-    EXPECT_EQ(w.InstVolKnob[0]->mapTo(w.contentArea(), QPoint()), knobBefore - QPoint(0, 100));
+    EXPECT_EQ(
+        w.instrumentPage->InstVolKnob[0]->mapTo(w.contentArea(), QPoint()), knobBefore - QPoint(0, 100));
     // A wheel step beyond the end leaves the page at the end.
     for (int n = 0; n < 20; ++n)
         EditorTest::notch(&w, 1);
@@ -183,14 +184,14 @@ TEST_F(EditorFrame, LoadingAndFollowingTheHighlightRecordNothing)
     EXPECT_FALSE(w.uMgr()->HasUndo());
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Can't Undo");
     // The same mood again loads nothing; after ResetControls it loads again.
-    const int shown = w.OctaveRangeSuperSlider[0]->value();
+    const int shown = w.instrumentPage->OctaveRangeSuperSlider[0]->value();
     const int stored = shown == 2 ? 3 : 2;
     Mood::Set(5, MoodColumn::OctaveRange) = stored;
     w.InitMoodControls(5);
-    EXPECT_EQ(w.OctaveRangeSuperSlider[0]->value(), shown);
+    EXPECT_EQ(w.instrumentPage->OctaveRangeSuperSlider[0]->value(), shown);
     w.ResetControls();
     w.InitMoodControls(5);
-    EXPECT_EQ(w.OctaveRangeSuperSlider[0]->value(), stored);
+    EXPECT_EQ(w.instrumentPage->OctaveRangeSuperSlider[0]->value(), stored);
 }
 
 // What the controls show of a mood's stored values, bad ones included: each
@@ -206,21 +207,38 @@ TEST_F(EditorFrame, StoredValuesAreLimitedWhenTheyAreLoaded)
         int expected;
     };
     const Case cases[] = {
-        { "program 0", MoodColumn::Instrument, 0, [](EditMoodsWindow& w) { return w.InstSelectButton[0]->MenuValue() + 1; }, 1 },
-        { "program 200", MoodColumn::Instrument, 200, [](EditMoodsWindow& w) { return w.InstSelectButton[0]->MenuValue() + 1; }, 128 },
-        { "program 200 group", MoodColumn::Instrument, 200, [](EditMoodsWindow& w) { return w.InstGroupButton[0]->MenuValue(); }, 15 },
-        { "program NaN", MoodColumn::Instrument, nan, [](EditMoodsWindow& w) { return w.InstSelectButton[0]->MenuValue() + 1; }, 1 },
-        { "octave range 12", MoodColumn::OctaveRange, 12, [](EditMoodsWindow& w) { return w.OctaveRangeSuperSlider[0]->value(); }, 8 },
-        { "octave range NaN", MoodColumn::OctaveRange, nan, [](EditMoodsWindow& w) { return w.OctaveRangeSuperSlider[0]->value(); }, 1 },
-        { "max notes 2.6", MoodColumn::MaxNotes, 2.6, [](EditMoodsWindow& w) { return w.MaxNotesSuperSlider[0]->value(); }, 3 },
-        { "max notes 1e64", MoodColumn::MaxNotes, 1e64, [](EditMoodsWindow& w) { return w.MaxNotesSuperSlider[0]->value(); }, 16 },
-        { "volume variation 2.6", MoodColumn::VolumeVariation, 2.6, [](EditMoodsWindow& w) { return int(w.VolVarKnob[0]->Value()); }, 2 },
-        { "volume 1e64", MoodColumn::RelativeVolume, 1e64, [](EditMoodsWindow& w) { return int(w.InstVolKnob[0]->Value()); }, 100 },
-        { "sustain 0", MoodColumn::NoteTime, 0, [](EditMoodsWindow& w) { return w.NotePlay[0]->MenuValue(); }, 0 },
-        { "sustain NaN", MoodColumn::NoteTime, nan, [](EditMoodsWindow& w) { return w.NotePlay[0]->MenuValue(); }, 0 },
-        { "timing method 9", MoodColumn::TimingMethod, 9, [](EditMoodsWindow& w) { return w.TimingSelectMethodButton[0]->MenuValue(); }, 3 },
-        { "note method -4", MoodColumn::NoteMethod, -4, [](EditMoodsWindow& w) { return w.NoteSelectMethodButton[0]->MenuValue(); }, 0 },
-        { "pattern 1e64", MoodColumn::NotePattern, 1e64, [](EditMoodsWindow& w) { return w.notePatternSelectButton[0]->MenuValue(); }, int(Mood::notePatternName.size()) - 1 },
+        { "program 0", MoodColumn::Instrument, 0,
+            [](EditMoodsWindow& w) { return w.instrumentPage->InstSelectButton[0]->MenuValue() + 1; }, 1 },
+        { "program 200", MoodColumn::Instrument, 200,
+            [](EditMoodsWindow& w) { return w.instrumentPage->InstSelectButton[0]->MenuValue() + 1; }, 128 },
+        { "program 200 group", MoodColumn::Instrument, 200,
+            [](EditMoodsWindow& w) { return w.instrumentPage->InstGroupButton[0]->MenuValue(); }, 15 },
+        { "program NaN", MoodColumn::Instrument, nan,
+            [](EditMoodsWindow& w) { return w.instrumentPage->InstSelectButton[0]->MenuValue() + 1; }, 1 },
+        { "octave range 12", MoodColumn::OctaveRange, 12,
+            [](EditMoodsWindow& w) { return w.instrumentPage->OctaveRangeSuperSlider[0]->value(); }, 8 },
+        { "octave range NaN", MoodColumn::OctaveRange, nan,
+            [](EditMoodsWindow& w) { return w.instrumentPage->OctaveRangeSuperSlider[0]->value(); }, 1 },
+        { "max notes 2.6", MoodColumn::MaxNotes, 2.6,
+            [](EditMoodsWindow& w) { return w.instrumentPage->MaxNotesSuperSlider[0]->value(); }, 3 },
+        { "max notes 1e64", MoodColumn::MaxNotes, 1e64,
+            [](EditMoodsWindow& w) { return w.instrumentPage->MaxNotesSuperSlider[0]->value(); }, 16 },
+        { "volume variation 2.6", MoodColumn::VolumeVariation, 2.6,
+            [](EditMoodsWindow& w) { return int(w.instrumentPage->VolVarKnob[0]->Value()); }, 2 },
+        { "volume 1e64", MoodColumn::RelativeVolume, 1e64,
+            [](EditMoodsWindow& w) { return int(w.instrumentPage->InstVolKnob[0]->Value()); }, 100 },
+        { "sustain 0", MoodColumn::NoteTime, 0,
+            [](EditMoodsWindow& w) { return w.instrumentPage->NotePlay[0]->MenuValue(); }, 0 },
+        { "sustain NaN", MoodColumn::NoteTime, nan,
+            [](EditMoodsWindow& w) { return w.instrumentPage->NotePlay[0]->MenuValue(); }, 0 },
+        { "timing method 9", MoodColumn::TimingMethod, 9,
+            [](EditMoodsWindow& w) { return w.instrumentPage->TimingSelectMethodButton[0]->MenuValue(); },
+            3 },
+        { "note method -4", MoodColumn::NoteMethod, -4,
+            [](EditMoodsWindow& w) { return w.instrumentPage->NoteSelectMethodButton[0]->MenuValue(); }, 0 },
+        { "pattern 1e64", MoodColumn::NotePattern, 1e64,
+            [](EditMoodsWindow& w) { return w.instrumentPage->notePatternSelectButton[0]->MenuValue(); },
+            int(Mood::notePatternName.size()) - 1 },
     };
     play(0);
     for (const Case& c : cases) {
@@ -239,12 +257,12 @@ TEST_F(EditorFrame, AMutedVolumeShowsTheMuteOffAndTheKnobDisabled)
     Mood::Set(2, MoodColumn::RelativeVolume + 1) = -40;
     Mood::Set(2, MoodColumn::RelativeVolume + 2) = 0;
     EditMoodsWindow& w = open(2);
-    EXPECT_FALSE(w.InstMuteButton[1]->Value());
-    EXPECT_FALSE(w.InstVolKnob[1]->isEnabled());
-    EXPECT_EQ(w.InstVolKnob[1]->Value(), -40);
-    EXPECT_TRUE(w.InstMuteButton[2]->Value());
-    EXPECT_TRUE(w.InstVolKnob[2]->isEnabled());
-    EXPECT_EQ(w.InstVolKnob[2]->Value(), 0);
+    EXPECT_FALSE(w.instrumentPage->InstMuteButton[1]->Value());
+    EXPECT_FALSE(w.instrumentPage->InstVolKnob[1]->isEnabled());
+    EXPECT_EQ(w.instrumentPage->InstVolKnob[1]->Value(), -40);
+    EXPECT_TRUE(w.instrumentPage->InstMuteButton[2]->Value());
+    EXPECT_TRUE(w.instrumentPage->InstVolKnob[2]->isEnabled());
+    EXPECT_EQ(w.instrumentPage->InstVolKnob[2]->Value(), 0);
 }
 
 // A hand-copied sample of the designed places (window coordinates at scroll
@@ -293,16 +311,16 @@ TEST_F(EditorFrame, ControlsStandAtTheirDesignedPlaces)
         EXPECT_EQ(QRect(control->mapTo(w.PagePanel1, QPoint()), control->size()), c.place);
     }
     EXPECT_EQ(w.PagePanel1->widget(0)->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 98);
-    EXPECT_EQ(w.TimingModeLabel[0]->text(), "Note");
-    EXPECT_EQ(w.TimingModeLabel[1]->text(), "Time");
-    EXPECT_EQ(w.TimingMethodLabel[1]->text(), " Timing");
-    EXPECT_EQ(w.SelectMethodLabel[2]->text(), " Notes");
-    EXPECT_EQ(w.InstPanKnob[0]->Caption(), "L      R");
-    EXPECT_EQ(w.TimeVarSuperSlider[0]->model().Label, "Timing Variation %");
-    EXPECT_EQ(w.MaxNotesSuperSlider[2]->model().Label, "Number of Notes (max)");
-    EXPECT_EQ(w.ModDepthSuperSlider[0]->model().Label, "Modulation %");
-    EXPECT_EQ(w.PitchBendPeriodSuperSlider[1]->model().Label, "Bend Period sec");
-    EXPECT_EQ(w.NotePlay[0]->toolTip(), "Play multiplier (click to change)");
+    EXPECT_EQ(w.instrumentPage->TimingModeLabel[0]->text(), "Note");
+    EXPECT_EQ(w.instrumentPage->TimingModeLabel[1]->text(), "Time");
+    EXPECT_EQ(w.instrumentPage->TimingMethodLabel[1]->text(), " Timing");
+    EXPECT_EQ(w.instrumentPage->SelectMethodLabel[2]->text(), " Notes");
+    EXPECT_EQ(w.instrumentPage->InstPanKnob[0]->Caption(), "L      R");
+    EXPECT_EQ(w.instrumentPage->TimeVarSuperSlider[0]->model().Label, "Timing Variation %");
+    EXPECT_EQ(w.instrumentPage->MaxNotesSuperSlider[2]->model().Label, "Number of Notes (max)");
+    EXPECT_EQ(w.instrumentPage->ModDepthSuperSlider[0]->model().Label, "Modulation %");
+    EXPECT_EQ(w.instrumentPage->PitchBendPeriodSuperSlider[1]->model().Label, "Bend Period sec");
+    EXPECT_EQ(w.instrumentPage->NotePlay[0]->toolTip(), "Play multiplier (click to change)");
     EXPECT_EQ(w.EditToolbarItem[2]->toolTip(), "Select and manage soundfiles");
 }
 
@@ -323,7 +341,8 @@ TEST_F(EditorFrame, TheToolbarSwitchesPagesAndUndoBringsThePageForward)
 
     // A change on page 0, then page 2 again: Undo shows page 0 first.
     w.ChangePanels(0);
-    EditorTest::turnTo(w.VolVarKnob[1], 80, [&] { return w.VolVarKnob[1]->Value(); });
+    EditorTest::turnTo(
+        w.instrumentPage->VolVarKnob[1], 80, [&] { return w.instrumentPage->VolVarKnob[1]->Value(); });
     w.EditToolbarItem[2]->trigger();
     w.EditUndoAction();
     EXPECT_EQ(w.PagePanel1->currentIndex(), 0);
@@ -358,11 +377,13 @@ TEST_F(EditorFrame, ControlsReadToScreenReadersWithNameValueAndRole)
     };
     // A pop-up button is heard with the entry it shows.
     const Case cases[] = {
-        { w.InstVolKnob[1], QAccessible::Dial, QStringLiteral("Instrument 2 Rel Vol") },
-        { w.OctaveSuperSlider[0], QAccessible::Slider, QStringLiteral("Instrument 1 Base Octave") },
-        { w.InstSelectButton[2], QAccessible::ComboBox,
-            QStringLiteral("Instrument 3 Instrument: ") + w.InstSelectButton[2]->Caption() },
-        { w.NotePlay[0], QAccessible::ComboBox, QStringLiteral("Instrument 1 Note Multiplier: ") + w.NotePlay[0]->Caption() },
+        { w.instrumentPage->InstVolKnob[1], QAccessible::Dial, QStringLiteral("Instrument 2 Rel Vol") },
+        { w.instrumentPage->OctaveSuperSlider[0], QAccessible::Slider,
+            QStringLiteral("Instrument 1 Base Octave") },
+        { w.instrumentPage->InstSelectButton[2], QAccessible::ComboBox,
+            QStringLiteral("Instrument 3 Instrument: ") + w.instrumentPage->InstSelectButton[2]->Caption() },
+        { w.instrumentPage->NotePlay[0], QAccessible::ComboBox,
+            QStringLiteral("Instrument 1 Note Multiplier: ") + w.instrumentPage->NotePlay[0]->Caption() },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -372,10 +393,10 @@ TEST_F(EditorFrame, ControlsReadToScreenReadersWithNameValueAndRole)
         EXPECT_EQ(a->role(), c.role);
         EXPECT_FALSE(a->text(QAccessible::Value).isEmpty());
     }
-    QAccessibleInterface* knob = QAccessible::queryAccessibleInterface(w.InstVolKnob[0]);
+    QAccessibleInterface* knob = QAccessible::queryAccessibleInterface(w.instrumentPage->InstVolKnob[0]);
     ASSERT_NE(knob->valueInterface(), nullptr);
     EXPECT_EQ(knob->valueInterface()->maximumValue().toDouble(), 100);
-    QAccessibleInterface* mute = QAccessible::queryAccessibleInterface(w.InstMuteButton[0]);
+    QAccessibleInterface* mute = QAccessible::queryAccessibleInterface(w.instrumentPage->InstMuteButton[0]);
     ASSERT_NE(mute, nullptr);
     EXPECT_TRUE(mute->state().checkable);
 }

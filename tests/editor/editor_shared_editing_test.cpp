@@ -53,20 +53,20 @@ TEST_F(SharedEditing, AddingAndDeletingScalesRenumbersEveryMood)
         const QString survivor = Mood::ScaleName.value(c.before[3]);
         const int count = MoodTables::NumScales;
         if (c.add) {
-            w.ScalesListbox->setListIndex(c.rows.front());
-            w.AddScale();
+            w.sharedPage->ScalesListbox->setListIndex(c.rows.front());
+            w.sharedPage->AddScale();
             EXPECT_EQ(MoodTables::NumScales, count + 1);
             EXPECT_EQ(Mood::ScaleName.value(c.rows.front()), "New Scale");
-            EXPECT_EQ(w.ScalesListbox->Cell(c.rows.front(), 2), "C, D, E, F, G");
+            EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(c.rows.front(), 2), "C, D, E, F, G");
         } else {
-            w.DeleteScale(c.rows);
+            w.sharedPage->DeleteScale(c.rows);
             EXPECT_EQ(MoodTables::NumScales, count - int(c.rows.size()));
         }
         for (int m = 0; m < 4; ++m)
             EXPECT_EQ(Mood::Set(m, MoodColumn::Scale), c.after[size_t(m)]) << "mood " << m;
         EXPECT_EQ(Mood::ScaleName.value(c.after[3]), survivor) << "mood 3 keeps its scale";
-        EXPECT_EQ(w.ScalesListbox->ListIndex(), c.highlighted);
-        EXPECT_EQ(w.ScalesListbox->RowCount(), MoodTables::NumScales);
+        EXPECT_EQ(w.sharedPage->ScalesListbox->ListIndex(), c.highlighted);
+        EXPECT_EQ(w.sharedPage->ScalesListbox->RowCount(), MoodTables::NumScales);
     }
 }
 
@@ -84,8 +84,8 @@ TEST_F(SharedEditing, DraggingScalesMovesEveryMoodWithItsScaleAndKeepsTheNotes)
     Mood::Set(2, MoodColumn::Scale) = 0; // A
     EditMoodsWindow& w = open(0);
     // Rows B and C (1, 2) of A..E dropped at position 3: A, D, E, B, C.
-    w.ScalesListbox->MarkRows = { 1, 2 };
-    ASSERT_TRUE(w.ScalesListbox->events.DragReorderRows(3, -1));
+    w.sharedPage->ScalesListbox->MarkRows = { 1, 2 };
+    ASSERT_TRUE(w.sharedPage->ScalesListbox->events.DragReorderRows(3, -1));
     EXPECT_EQ(Mood::ScaleName.mid(0, 5),
         (QStringList { names[0], names[3], names[4], names[1], names[2] }));
     EXPECT_EQ(Mood::Set(0, MoodColumn::Scale), 4);
@@ -93,10 +93,11 @@ TEST_F(SharedEditing, DraggingScalesMovesEveryMoodWithItsScaleAndKeepsTheNotes)
     EXPECT_EQ(Mood::SetTemp(1, MoodColumn::Scale), 1) << "the session copy moves along";
     EXPECT_EQ(Mood::Set(2, MoodColumn::Scale), 0);
     EXPECT_EQ(Mood::ScaleNotes(1, 2), 24);
-    EXPECT_EQ(w.ScalesListbox->Cell(4, 0), QStringLiteral(" ") + QChar(0x2794)) << "the mark follows the mood";
+    EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(4, 0), QStringLiteral(" ") + QChar(0x2794))
+        << "the mark follows the mood";
 
     // Sorting by name keeps every mood on its scale too.
-    w.ScalesListbox->events.HeaderPressed(1);
+    w.sharedPage->ScalesListbox->events.HeaderPressed(1);
     for (int m = 0; m < 3; ++m)
         EXPECT_EQ(Mood::ScaleName.value(int(Mood::Set(m, MoodColumn::Scale))),
             names.value(m == 0 ? 2 : m == 1 ? 3 : 0));
@@ -115,9 +116,9 @@ TEST_F(SharedEditing, TheContextMenuNamesTheMoodsOfAScaleAndLoadsOne)
     Mood::Set(2, MoodColumn::Scale) = 6;
     Mood::Name[2] = QStringLiteral("Help");
     EditMoodsWindow& w = open(0);
-    w.ScalesListbox->setListIndex(6);
+    w.sharedPage->ScalesListbox->setListIndex(6);
     QMenu menu;
-    ASSERT_TRUE(w.ScalesListbox->events.ConstructContextualMenu(menu, 0, 0));
+    ASSERT_TRUE(w.sharedPage->ScalesListbox->events.ConstructContextualMenu(menu, 0, 0));
     QStringList items;
     for (QAction* a : menu.actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -129,7 +130,7 @@ TEST_F(SharedEditing, TheContextMenuNamesTheMoodsOfAScaleAndLoadsOne)
     std::vector<int> highlighted;
     QObject::connect(&core.moods(), &MoodStore::moodHighlightRequested, &w,
         [&highlighted](int mood) { highlighted.push_back(mood); });
-    w.ScalesListbox->events.ContextualMenuAction(menu.actions().last());
+    w.sharedPage->ScalesListbox->events.ContextualMenuAction(menu.actions().last());
     EXPECT_EQ(w.EditMoodNum, 2);
     EXPECT_EQ(highlighted, std::vector<int> { 2 });
 }
@@ -140,7 +141,7 @@ TEST_F(SharedEditing, TheLastScaleAndTheLastPatternAreNeverDeleted)
     std::vector<int> all(size_t(MoodTables::NumScales));
     for (int s = 0; s < int(all.size()); ++s)
         all[size_t(s)] = s;
-    w.DeleteScale(all);
+    w.sharedPage->DeleteScale(all);
     ASSERT_FALSE(asker.questions.empty());
     EXPECT_EQ(asker.questions.back().message, "You CAN'T DELETE the last Scale!");
     EXPECT_EQ(asker.questions.back().defaultCaption, "Oops!");
@@ -149,7 +150,7 @@ TEST_F(SharedEditing, TheLastScaleAndTheLastPatternAreNeverDeleted)
     std::vector<int> patterns(size_t(Mood::notePattern.size()));
     for (int p = 0; p < int(patterns.size()); ++p)
         patterns[size_t(p)] = p;
-    w.DeleteNotePattern(patterns);
+    w.sharedPage->DeleteNotePattern(patterns);
     EXPECT_EQ(asker.questions.back().message, "You CAN'T DELETE the last Note Pattern!");
     EXPECT_EQ(int(Mood::notePattern.size()), int(patterns.size()));
 }
@@ -159,11 +160,11 @@ TEST_F(SharedEditing, TypedNotesAreParsedAndInvalidOnesReported)
     Mood::InitScales();
     EditMoodsWindow& w = open(0);
     auto type = [&](const QString& notes) {
-        w.ScalesListbox->setCell(0, 2, notes);
-        w.ScalesListbox->events.CellAction(0, 2);
+        w.sharedPage->ScalesListbox->setCell(0, 2, notes);
+        w.sharedPage->ScalesListbox->events.CellAction(0, 2);
     };
     type(QStringLiteral("c, e, g, C"));
-    EXPECT_EQ(w.ScalesListbox->Cell(0, 2), "C, E, G, C");
+    EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(0, 2), "C, E, G, C");
     EXPECT_EQ(Mood::ScaleNotes(0, 0), 4);
     EXPECT_EQ(Mood::ScaleNotes(0, 4), 12);
 
@@ -171,14 +172,14 @@ TEST_F(SharedEditing, TypedNotesAreParsedAndInvalidOnesReported)
     type(QStringLiteral("C, H, E"));
     ASSERT_EQ(asker.questions.size(), 1u);
     EXPECT_EQ(asker.questions[0].message, "Invalid entry");
-    EXPECT_EQ(w.ScalesListbox->Cell(0, 2), "C, E");
+    EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(0, 2), "C, E");
 
     // Nothing valid at all: the scale keeps the notes it had.
     type(QStringLiteral("H, Db"));
-    EXPECT_EQ(w.ScalesListbox->Cell(0, 2), "C, E");
+    EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(0, 2), "C, E");
 
-    w.ScalesListbox->setCell(0, 1, QStringLiteral("My Scale"));
-    w.ScalesListbox->events.CellAction(0, 1);
+    w.sharedPage->ScalesListbox->setCell(0, 1, QStringLiteral("My Scale"));
+    w.sharedPage->ScalesListbox->events.CellAction(0, 1);
     EXPECT_EQ(Mood::ScaleName.value(0), "My Scale");
 }
 
@@ -205,7 +206,7 @@ TEST_F(SharedEditing, AnInvalidNoteTypedInTheCellIsReportedOnce)
         box.exec();
         return 0;
     });
-    ListboxPlus* scales = w.ScalesListbox;
+    ListboxPlus* scales = w.sharedPage->ScalesListbox;
     scales->CellCol = 2;
     scales->setListIndex(0);
     scales->EditCell();
@@ -236,16 +237,16 @@ TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)
     w.ChangePanels(1);
 
     // "+" without a highlight only beeps; with row 2 the moods on 2 or later move up.
-    w.NotePatternListbox->setListIndex(-1);
-    w.AddNotePattern();
+    w.sharedPage->NotePatternListbox->setListIndex(-1);
+    w.sharedPage->AddNotePattern();
     EXPECT_TRUE(asker.questions.empty());
-    w.NotePatternListbox->setListIndex(2);
-    w.AddNotePattern();
+    w.sharedPage->NotePatternListbox->setListIndex(2);
+    w.sharedPage->AddNotePattern();
     EXPECT_EQ(Mood::notePatternName.value(2), "New note pattern");
     EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern), 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 3);
     EXPECT_EQ(Mood::Set(2, MoodColumn::NotePattern), 4);
-    w.DeleteNotePattern({ 2, 3 });
+    w.sharedPage->DeleteNotePattern({ 2, 3 });
     EXPECT_EQ(asker.questions.back().message, "Are You SURE you want to DELETE the 2 highlighted Note Patterns?");
     EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 2) << "a deleted pattern gives way to the next";
     EXPECT_EQ(Mood::Set(2, MoodColumn::NotePattern), 2);
@@ -254,26 +255,26 @@ TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)
     // gives it its method and its pattern back.
     Mood::Set(1, MoodColumn::NoteMethod + 1) = 1;
     Mood::Set(1, MoodColumn::NotePattern + 1) = 1;
-    w.NotePatternListbox->setCellCheck(0, 1, true);
-    w.NotePatternListbox->events.CellAction(0, 1);
+    w.sharedPage->NotePatternListbox->setCellCheck(0, 1, true);
+    w.sharedPage->NotePatternListbox->events.CellAction(0, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 0);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 1), MoodEditing::noteSelectConvert(patternBased));
-    EXPECT_EQ(w.NoteSelectMethodButton[1]->MenuValue(), patternBased);
-    w.NotePatternListbox->setCellCheck(0, 1, false);
-    w.NotePatternListbox->events.CellAction(0, 1);
+    EXPECT_EQ(w.instrumentPage->NoteSelectMethodButton[1]->MenuValue(), patternBased);
+    w.sharedPage->NotePatternListbox->setCellCheck(0, 1, false);
+    w.sharedPage->NotePatternListbox->events.CellAction(0, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 1), 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 1), 1);
-    EXPECT_EQ(w.notePatternSelectButton[1]->MenuValue(), 1);
+    EXPECT_EQ(w.instrumentPage->notePatternSelectButton[1]->MenuValue(), 1);
 
     // The button under the list gives the highlighted pattern, and takes it back.
-    w.NotePatternListbox->setListIndex(1);
-    w.SetNotePatternButton(2, 1);
+    w.sharedPage->NotePatternListbox->setListIndex(1);
+    w.sharedPage->SetNotePatternButton(2, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern + 2), 1);
-    EXPECT_TRUE(w.NotePatternListbox->CellCheck(1, 2));
-    EXPECT_TRUE(w.SelectInstPatternButton[2]->Value());
-    w.SetNotePatternButton(2, 1);
+    EXPECT_TRUE(w.sharedPage->NotePatternListbox->CellCheck(1, 2));
+    EXPECT_TRUE(w.sharedPage->SelectInstPatternButton[2]->Value());
+    w.sharedPage->SetNotePatternButton(2, 1);
     EXPECT_EQ(Mood::Set(1, MoodColumn::NoteMethod + 2), 0);
-    EXPECT_FALSE(w.NotePatternListbox->CellCheck(1, 2));
+    EXPECT_FALSE(w.sharedPage->NotePatternListbox->CellCheck(1, 2));
 }
 
 // A pattern menu's help names the pattern it shows while it is enabled; a
@@ -283,16 +284,17 @@ TEST_F(SharedEditing, PatternMenuHelpNamesItsPatternOrHowToEnableIt)
     Mood::Set(1, MoodColumn::NoteMethod) = 0;
     Mood::Set(1, MoodColumn::NoteMethod + 1) = 1;
     EditMoodsWindow& w = open(1);
-    w.NotePatternListbox->setListIndex(0);
-    w.AddNotePattern(); // a new pattern at row 0, given to instrument 1
-    w.SetNotePatternButton(0, 0);
+    w.sharedPage->NotePatternListbox->setListIndex(0);
+    w.sharedPage->AddNotePattern(); // a new pattern at row 0, given to instrument 1
+    w.sharedPage->SetNotePatternButton(0, 0);
     ASSERT_EQ(Mood::notePattern.value(0), "1, 2, 3, 4, 5");
-    ASSERT_TRUE(w.notePatternSelectButton[0]->isEnabled());
-    (void)w.notePatternSelectButton[0]->grab();
-    EXPECT_EQ(w.notePatternSelectButton[0]->toolTip(),
+    ASSERT_TRUE(w.instrumentPage->notePatternSelectButton[0]->isEnabled());
+    (void)w.instrumentPage->notePatternSelectButton[0]->grab();
+    EXPECT_EQ(w.instrumentPage->notePatternSelectButton[0]->toolTip(),
         "Notes are selected from the current scale in this order: 1, 2, 3, 4, 5");
-    (void)w.notePatternSelectButton[1]->grab();
-    EXPECT_EQ(w.notePatternSelectButton[1]->toolTip(), "Use Note Selection: 'Pattern' to enable");
+    (void)w.instrumentPage->notePatternSelectButton[1]->grab();
+    EXPECT_EQ(
+        w.instrumentPage->notePatternSelectButton[1]->toolTip(), "Use Note Selection: 'Pattern' to enable");
 }
 
 } // namespace

@@ -28,7 +28,7 @@ TEST_F(SharedPage, TheKeyOfThePlayingMoodShowsOnTheNowPlayingLine)
     Mood::ScaleKeyOffset = 0;
     EditMoodsWindow& w = open();
     w.ChangePanels(1);
-    turnTo(w.KeySuperSlider, 2, [&] { return w.KeySuperSlider->value(); });
+    turnTo(w.sharedPage->KeySuperSlider, 2, [&] { return w.sharedPage->KeySuperSlider->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::MusicalKey), 2);
     EXPECT_TRUE(core.moods().nowPlayingLine1({})[0].contains(QStringLiteral("(key of D)")));
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Musical Key (base) Slider");
@@ -38,11 +38,13 @@ TEST_F(SharedPage, TheKeyOfThePlayingMoodShowsOnTheNowPlayingLine)
     Mood::Set(0, MoodColumn::KeyChangeAmount) = 3;
     w.ResetControls();
     w.InitMoodControls(0);
-    turnTo(w.KeyChangeAmountSuperSlider, 0, [&] { return w.KeyChangeAmountSuperSlider->value(); });
+    turnTo(w.sharedPage->KeyChangeAmountSuperSlider, 0,
+        [&] { return w.sharedPage->KeyChangeAmountSuperSlider->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::KeyChangeAmount), 0);
     EXPECT_FALSE(SoundSwitches::RandomKeyChange);
     EXPECT_EQ(Mood::ScaleKeyOffset, 0);
-    turnTo(w.KeyChangeAmountSuperSlider, 3, [&] { return w.KeyChangeAmountSuperSlider->value(); });
+    turnTo(w.sharedPage->KeyChangeAmountSuperSlider, 3,
+        [&] { return w.sharedPage->KeyChangeAmountSuperSlider->value(); });
     EXPECT_TRUE(SoundSwitches::RandomKeyChange);
     EXPECT_EQ(Mood::ScaleKeySigma, 3);
 }
@@ -52,20 +54,21 @@ TEST_F(SharedPage, TheMotionLampSwitchesTheSweepAndDimsItsSliders)
     Mood::Set(0, MoodColumn::InstrumentMotionEnable) = 2; // only 1 is on
     play(0);
     EditMoodsWindow& w = open();
-    EXPECT_FALSE(w.MoodsSweepButton->Value());
+    EXPECT_FALSE(w.sharedPage->MoodsSweepButton->Value());
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionEnable), 0);
-    EXPECT_FALSE(w.MoodSweepModeSuperSlider->isEnabled());
-    EXPECT_FALSE(w.InstMotionLabel[0]->isEnabled());
+    EXPECT_FALSE(w.sharedPage->MoodSweepModeSuperSlider->isEnabled());
+    EXPECT_FALSE(w.sharedPage->InstMotionLabel[0]->isEnabled());
     EXPECT_FALSE(core.engine().sweeps.MoveMoodSounds);
 
     w.ChangePanels(1);
-    QTest::mouseClick(w.MoodsSweepButton, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(w.sharedPage->MoodsSweepButton, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionEnable), 1);
-    EXPECT_TRUE(w.MoodSweepTimeSuperSlider->isEnabled());
-    EXPECT_TRUE(w.InstMotionTimeLabel[2]->isEnabled());
+    EXPECT_TRUE(w.sharedPage->MoodSweepTimeSuperSlider->isEnabled());
+    EXPECT_TRUE(w.sharedPage->InstMotionTimeLabel[2]->isEnabled());
     EXPECT_TRUE(core.engine().sweeps.MoveMoodSounds);
     EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument Motion Enable Button");
-    turnTo(w.MoodSweepTimeSuperSlider, 30, [&] { return w.MoodSweepTimeSuperSlider->value(); });
+    turnTo(w.sharedPage->MoodSweepTimeSuperSlider, 30,
+        [&] { return w.sharedPage->MoodSweepTimeSuperSlider->value(); });
     EXPECT_EQ(Mood::Set(0, MoodColumn::InstrumentMotionPeriod), 30);
     w.EditUndoAction();
     w.EditUndoAction();
@@ -79,14 +82,14 @@ TEST_F(SharedPage, ADoubleClickedScaleBecomesTheMoodsScale)
     EditMoodsWindow& w = open(3);
     w.ChangePanels(1);
     const QString arrow = QStringLiteral(" ") + QChar(0x2794);
-    ASSERT_GT(w.ScalesListbox->RowCount(), 4);
-    EXPECT_EQ(w.ScalesListbox->Cell(1, 0), arrow);
-    EXPECT_EQ(w.ScalesListbox->Cell(1, 1), Mood::ScaleName.at(1));
-    w.ScalesListbox->setListIndex(4);
-    w.UpdateScalesListbox(w.ScalesListbox->ListIndex());
+    ASSERT_GT(w.sharedPage->ScalesListbox->RowCount(), 4);
+    EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(1, 0), arrow);
+    EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(1, 1), Mood::ScaleName.at(1));
+    w.sharedPage->ScalesListbox->setListIndex(4);
+    w.sharedPage->UpdateScalesListbox(w.sharedPage->ScalesListbox->ListIndex());
     EXPECT_EQ(Mood::Set(3, MoodColumn::Scale), 4);
-    EXPECT_EQ(w.ScalesListbox->Cell(4, 0), arrow);
-    EXPECT_EQ(w.ScalesListbox->Cell(1, 0), " ");
+    EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(4, 0), arrow);
+    EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(1, 0), " ");
 }
 
 TEST_F(SharedPage, TheDividerKeepsTheScalesListWithinItsLimits)
@@ -100,12 +103,13 @@ TEST_F(SharedPage, TheDividerKeepsTheScalesListWithinItsLimits)
         SCOPED_TRACE(c.stored);
         EditorWindowSettings::ScalesHeight = c.stored;
         EditMoodsWindow& w = open();
-        EXPECT_EQ(w.ScalesListbox->height(), c.height);
+        EXPECT_EQ(w.sharedPage->ScalesListbox->height(), c.height);
         EXPECT_EQ(EditorWindowSettings::ScalesHeight, c.height);
-        EXPECT_EQ(w.ScalesPatternsDivider->y(), 50 + c.height);
-        EXPECT_EQ(w.AddScaleButtonCanvas->y(), w.ScalesPatternsDivider->y() + 2);
-        EXPECT_EQ(w.KeyboardButton->y(), w.AddScaleButtonCanvas->y());
-        EXPECT_EQ(w.NotePatternListbox->y(), w.ScalesPatternsDivider->y() + w.ScalesPatternsDivider->height());
+        EXPECT_EQ(w.sharedPage->ScalesPatternsDivider->y(), 50 + c.height);
+        EXPECT_EQ(w.sharedPage->AddScaleButtonCanvas->y(), w.sharedPage->ScalesPatternsDivider->y() + 2);
+        EXPECT_EQ(w.sharedPage->KeyboardButton->y(), w.sharedPage->AddScaleButtonCanvas->y());
+        EXPECT_EQ(w.sharedPage->NotePatternListbox->y(),
+            w.sharedPage->ScalesPatternsDivider->y() + w.sharedPage->ScalesPatternsDivider->height());
         w.close();
     }
 }
@@ -116,17 +120,17 @@ TEST_F(SharedPage, TheLabelsUnderTheSlidersAreNeverCut)
     // Each label keeps its designed place and size, also where it reaches
     // below its slider, and is not clipped by it.
     const std::pair<QWidget*, QRect> cases[] = {
-        { w.KeysLabel, { 10, 26, 150, 10 } },
-        { w.RandomKeyStepLabel, { 165, 34, 90, 12 } },
-        { w.InstMotionTimeLabel[0], { 286, 32, 35, 15 } },
-        { w.InstMotionLabel[1], { 425, 23, 30, 22 } },
+        { w.sharedPage->KeysLabel, { 10, 26, 150, 10 } },
+        { w.sharedPage->RandomKeyStepLabel, { 165, 34, 90, 12 } },
+        { w.sharedPage->InstMotionTimeLabel[0], { 286, 32, 35, 15 } },
+        { w.sharedPage->InstMotionLabel[1], { 425, 23, 30, 22 } },
     };
     for (const auto& [label, place] : cases) {
         EXPECT_EQ(label->parentWidget(), w.PagePanel1->widget(1));
         EXPECT_EQ(label->geometry(), place);
     }
-    EXPECT_EQ(w.KeysLabel->text(), "C  C# D D# E   F  F# G G# A A#  B");
-    EXPECT_EQ(w.InstMotionLabel[0]->text(), "back-\n& forth");
+    EXPECT_EQ(w.sharedPage->KeysLabel->text(), "C  C# D D# E   F  F# G G# A A#  B");
+    EXPECT_EQ(w.sharedPage->InstMotionLabel[0]->text(), "back-\n& forth");
 }
 
 } // namespace

@@ -20,6 +20,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <string>
+
 using EditorTest::Fixture;
 
 namespace {
@@ -62,7 +65,7 @@ protected:
         core.engine().playback.GetSoundfiles();
     }
     // A user's tick (or untick) of row's box.
-    void tick(EditMoodsWindow& w, int row) { w.SoundFileListbox->userToggleCheck(row, 0); }
+    void tick(EditMoodsWindow& w, int row) { w.soundfilePage->SoundFileListbox->userToggleCheck(row, 0); }
     QString entry(const QString& name, const Settings& s = SoundfileEditing::defaults(1)) const
     {
         return SoundfileEditing::encode(s) + name;
@@ -85,22 +88,23 @@ TEST_F(SoundfilePage, ListsEveryPlayableFileWithItsLengthFormatAndBits)
     Mood::SoundFileList[0] = entry(QStringLiteral("Wind.aiff"));
     EditMoodsWindow& w = open(0);
 
-    ASSERT_EQ(w.SoundFileListbox->RowCount(), 2);
-    const QStringList first { w.SoundFileListbox->Cell(0, 1), w.SoundFileListbox->Cell(0, 2),
-        w.SoundFileListbox->Cell(0, 3), w.SoundFileListbox->Cell(0, 4) };
+    ASSERT_EQ(w.soundfilePage->SoundFileListbox->RowCount(), 2);
+    const QStringList first { w.soundfilePage->SoundFileListbox->Cell(0, 1),
+        w.soundfilePage->SoundFileListbox->Cell(0, 2), w.soundfilePage->SoundFileListbox->Cell(0, 3),
+        w.soundfilePage->SoundFileListbox->Cell(0, 4) };
     EXPECT_EQ(first, (QStringList { "River", "5.0", "Stereo", "16" }));
-    EXPECT_EQ(w.SoundFileListbox->Cell(1, 1), "Wind");
-    EXPECT_EQ(w.SoundFileListbox->Cell(1, 3), "Mono");
-    EXPECT_EQ(w.SoundFileListbox->Cell(1, 4), "24");
-    EXPECT_FALSE(w.SoundFileListbox->CellCheck(0, 0));
-    EXPECT_TRUE(w.SoundFileListbox->CellCheck(1, 0));
-    EXPECT_EQ(w.SoundFileListbox->Heading(1), "2 Soundfiles (1 Selected; Max is 32)");
+    EXPECT_EQ(w.soundfilePage->SoundFileListbox->Cell(1, 1), "Wind");
+    EXPECT_EQ(w.soundfilePage->SoundFileListbox->Cell(1, 3), "Mono");
+    EXPECT_EQ(w.soundfilePage->SoundFileListbox->Cell(1, 4), "24");
+    EXPECT_FALSE(w.soundfilePage->SoundFileListbox->CellCheck(0, 0));
+    EXPECT_TRUE(w.soundfilePage->SoundFileListbox->CellCheck(1, 0));
+    EXPECT_EQ(w.soundfilePage->SoundFileListbox->Heading(1), "2 Soundfiles (1 Selected; Max is 32)");
     // The mood's first ticked file is highlighted and its settings shown.
-    EXPECT_EQ(w.SoundFileListbox->ListIndex(), 1);
-    EXPECT_EQ(w.SoundfileInfoCanvas->Text(), "Settings for \"Wind\"");
-    EXPECT_EQ(w.SoundfileVolKnob->Value(), 50);
-    EXPECT_TRUE(w.SoundfileVolKnob->isEnabled());
-    EXPECT_FALSE(w.RemoveMissingSFrefs->isEnabled());
+    EXPECT_EQ(w.soundfilePage->SoundFileListbox->ListIndex(), 1);
+    EXPECT_EQ(w.soundfilePage->SoundfileInfoCanvas->Text(), "Settings for \"Wind\"");
+    EXPECT_EQ(w.soundfilePage->SoundfileVolKnob->Value(), 50);
+    EXPECT_TRUE(w.soundfilePage->SoundfileVolKnob->isEnabled());
+    EXPECT_FALSE(w.soundfilePage->RemoveMissingSFrefs->isEnabled());
 
     // GW_SCREENSHOT_DIR=folder also saves the page as it shows.
     const QString shots = qEnvironmentVariable("GW_SCREENSHOT_DIR");
@@ -110,12 +114,12 @@ TEST_F(SoundfilePage, ListsEveryPlayableFileWithItsLengthFormatAndBits)
         w.grab().save(QDir(shots).filePath(QStringLiteral("editor-soundfile-page.png")));
     }
 
-    w.SoundFileListbox->setListIndex(0);
-    EXPECT_EQ(w.SoundfileInfoCanvas->Text(), QString(QChar(0x2713)) + " \"River\" to select");
-    EXPECT_FALSE(w.SoundfileVolKnob->isEnabled());
-    EXPECT_FALSE(w.SoundfileMinPauseSuperSlider->isEnabled());
+    w.soundfilePage->SoundFileListbox->setListIndex(0);
+    EXPECT_EQ(w.soundfilePage->SoundfileInfoCanvas->Text(), QString(QChar(0x2713)) + " \"River\" to select");
+    EXPECT_FALSE(w.soundfilePage->SoundfileVolKnob->isEnabled());
+    EXPECT_FALSE(w.soundfilePage->SoundfileMinPauseSuperSlider->isEnabled());
     // An unlisted 5 s file would play 15 s at most (three times its length, at least 30).
-    EXPECT_EQ(w.SoundfileMaxPlaySuperSlider->value(), 30);
+    EXPECT_EQ(w.soundfilePage->SoundfileMaxPlaySuperSlider->value(), 30);
 }
 
 TEST_F(SoundfilePage, TickingOnThePlayingMoodStartsTheSoundAndUntickingStopsIt)
@@ -131,7 +135,7 @@ TEST_F(SoundfilePage, TickingOnThePlayingMoodStartsTheSoundAndUntickingStopsIt)
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone B.wav"));
     ASSERT_EQ(core.engine().soundfiles.NumSoundfiles, 1);
     EXPECT_TRUE(core.engine().playback.SoundObject[0]->IsPlaying());
-    EXPECT_EQ(w.SoundfileInfoCanvas->Text(), "Settings for \"Tone B\"");
+    EXPECT_EQ(w.soundfilePage->SoundfileInfoCanvas->Text(), "Settings for \"Tone B\"");
     rig.render(0.5);
     EXPECT_GT(rig.rms(0.1, 0.5), 0.01);
 
@@ -153,7 +157,7 @@ TEST_F(SoundfilePage, TickingOnThePlayingMoodStartsTheSoundAndUntickingStopsIt)
     ASSERT_TRUE(w.EditUndoAction());
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
     EXPECT_EQ(core.engine().soundfiles.NumSoundfiles, 1);
-    EXPECT_TRUE(w.SoundFileListbox->CellCheck(0, 0));
+    EXPECT_TRUE(w.soundfilePage->SoundFileListbox->CellCheck(0, 0));
 }
 
 TEST_F(SoundfilePage, AFullListMakesRoomForTheNewFile)
@@ -200,29 +204,31 @@ TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
     Mood::SoundFileList[0] = entry("Tone A.wav", s);
     play(0);
     EditMoodsWindow& w = open(0);
-    ASSERT_EQ(w.SoundListIndex, 0);
+    ASSERT_EQ(w.soundfilePage->SoundListIndex, 0);
     auto stored = [] { return SoundfileEditing::decode(Mood::SoundFileList[0]); };
 
     // Muting keeps the volume + 101 and silences the sound; unmuting gives it back.
-    w.SoundfileMuteButton->userClicked = true;
-    w.SoundfileMuteButton->setValue(false);
-    Q_EMIT w.SoundfileMuteButton->Action();
+    w.soundfilePage->SoundfileMuteButton->userClicked = true;
+    w.soundfilePage->SoundfileMuteButton->setValue(false);
+    Q_EMIT w.soundfilePage->SoundfileMuteButton->Action();
     EXPECT_EQ(stored()[2], 141);
     EXPECT_EQ(core.engine().playback.SoundObject[0]->Volume(), 0);
-    EXPECT_FALSE(w.SoundfileVolKnob->isEnabled());
-    w.SoundfileMuteButton->userClicked = true;
-    w.SoundfileMuteButton->setValue(true);
-    Q_EMIT w.SoundfileMuteButton->Action();
+    EXPECT_FALSE(w.soundfilePage->SoundfileVolKnob->isEnabled());
+    w.soundfilePage->SoundfileMuteButton->userClicked = true;
+    w.soundfilePage->SoundfileMuteButton->setValue(true);
+    Q_EMIT w.soundfilePage->SoundfileMuteButton->Action();
     EXPECT_EQ(stored()[2], 40);
     EXPECT_EQ(core.engine().playback.SoundObject[0]->Volume(), 40);
-    EXPECT_EQ(w.SoundfileVolKnob->Value(), 40);
+    EXPECT_EQ(w.soundfilePage->SoundfileVolKnob->Value(), 40);
 
     // Turning the knob on the playing mood changes the sound at once.
-    EditorTest::turnTo(w.SoundfileVolKnob, 70, [&] { return w.SoundfileVolKnob->Value(); });
+    EditorTest::turnTo(
+        w.soundfilePage->SoundfileVolKnob, 70, [&] { return w.soundfilePage->SoundfileVolKnob->Value(); });
     EXPECT_EQ(stored()[2], 70);
     EXPECT_EQ(core.engine().playback.SoundObject[0]->Volume(), 70);
     // The pan knob moves the sound.
-    EditorTest::turnTo(w.SoundfilePanKnob, -50, [&] { return w.SoundfilePanKnob->Value(); });
+    EditorTest::turnTo(
+        w.soundfilePage->SoundfilePanKnob, -50, [&] { return w.soundfilePage->SoundfilePanKnob->Value(); });
     EXPECT_EQ(stored()[3], -50);
     EXPECT_EQ(core.engine().playback.SoundObject[0]->Pan(), -50);
 
@@ -233,12 +239,12 @@ TEST_F(SoundfilePage, SettingsAreStoredEncodedAndMinimumStaysAtOrBelowMaximum)
     EXPECT_EQ(SoundfileEditing::decode(SoundfileEditing::encode(s))[3], -38);
 
     // A user's minimum pause past the maximum stops at the maximum, marked.
-    w.SoundfileMaxPauseSuperSlider->SetValueNoUndo(60);
-    w.SoundfileMinPauseSuperSlider->model().userChanged = true;
-    w.SoundfileMinPauseSuperSlider->setValue(100);
-    w.SoundfileMinPauseSuperSlider->model().userChanged = false;
-    EXPECT_EQ(w.SoundfileMinPauseSuperSlider->value(), 60);
-    EXPECT_TRUE(w.SoundfileMinPauseSuperSlider->model().knobAlert);
+    w.soundfilePage->SoundfileMaxPauseSuperSlider->SetValueNoUndo(60);
+    w.soundfilePage->SoundfileMinPauseSuperSlider->model().userChanged = true;
+    w.soundfilePage->SoundfileMinPauseSuperSlider->setValue(100);
+    w.soundfilePage->SoundfileMinPauseSuperSlider->model().userChanged = false;
+    EXPECT_EQ(w.soundfilePage->SoundfileMinPauseSuperSlider->value(), 60);
+    EXPECT_TRUE(w.soundfilePage->SoundfileMinPauseSuperSlider->model().knobAlert);
     EXPECT_EQ(stored()[0], 60);
     EXPECT_EQ(core.engine().soundfiles.SoundfileData(0, 0), 60);
 }
@@ -257,9 +263,9 @@ TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
     Mood::SoundFileList[1] = entry("Tone B.wav");
     Mood::SoundFileList[2] = joined({ entry("Linked.wav"), entry("Tone C.wav") });
     EditMoodsWindow& w = open(0);
-    ASSERT_EQ(w.SoundFileListbox->RowCount(), 4); // Linked, Tone A, Tone B, Tone C
+    ASSERT_EQ(w.soundfilePage->SoundFileListbox->RowCount(), 4); // Linked, Tone A, Tone B, Tone C
 
-    w.DeleteSoundfiles({ 0, 2 });
+    w.soundfilePage->DeleteSoundfiles({ 0, 2 });
     ASSERT_EQ(asker.questions.size(), 1u);
     EXPECT_EQ(asker.questions[0].message, "Are You SURE you want to DELETE the 2 highlighted Soundfiles?");
     EXPECT_EQ(asker.questions[0].defaultCaption, "Delete");
@@ -269,11 +275,11 @@ TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
     EXPECT_EQ(Mood::SoundFileList[1], Mood::kNoSoundfileList);
     EXPECT_EQ(Mood::SoundFileList[2], entry("Tone C.wav"));
-    EXPECT_EQ(w.SoundFileListbox->RowCount(), 2);
+    EXPECT_EQ(w.soundfilePage->SoundFileListbox->RowCount(), 2);
 
     // Cancelled: nothing goes.
     asker.answerWith([](const Question&) { return 2; });
-    w.DeleteSoundfiles({ 0 });
+    w.soundfilePage->DeleteSoundfiles({ 0 });
     EXPECT_EQ(asker.questions.back().message, "Are you SURE you want to DELETE\n\"Tone A\" ?");
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("Tone A.wav")));
 }
@@ -285,26 +291,84 @@ TEST_F(SoundfilePage, ClearingAndRemovingMissingReferences)
     Mood::SoundFileList[0] = joined({ entry("Gone.wav"), entry("Tone A.wav") });
     Mood::SoundFileList[1] = joined({ entry("Tone A.wav"), entry("Gone.wav") });
     EditMoodsWindow& w = open(0);
-    EXPECT_TRUE(w.RemoveMissingSFrefs->isEnabled());
+    EXPECT_TRUE(w.soundfilePage->RemoveMissingSFrefs->isEnabled());
 
-    Q_EMIT w.RemoveMissingSFrefs->Action();
+    Q_EMIT w.soundfilePage->RemoveMissingSFrefs->Action();
     EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav"));
     EXPECT_EQ(Mood::SoundFileList[1], entry("Tone A.wav"));
-    EXPECT_FALSE(w.RemoveMissingSFrefs->isEnabled());
+    EXPECT_FALSE(w.soundfilePage->RemoveMissingSFrefs->isEnabled());
 
-    w.NoFileButton_Action();
+    w.soundfilePage->NoFileButton_Action();
     EXPECT_EQ(asker.questions.back().message,
         "Are You Sure you want to stop using ALL the checked soundfiles for this Mood?");
     EXPECT_EQ(Mood::SoundFileList[0], Mood::kNoSoundfileList);
     EXPECT_EQ(Mood::SoundFileList[1], entry("Tone A.wav"));
-    EXPECT_FALSE(w.SoundFileListbox->CellCheck(0, 0));
+    EXPECT_FALSE(w.soundfilePage->SoundFileListbox->CellCheck(0, 0));
 
     // With the all-moods switch on, every mood is cleared.
     core.engine().soundfiles.SoundfileChgAll = true;
-    w.NoFileButton_Action();
+    w.soundfilePage->NoFileButton_Action();
     EXPECT_EQ(asker.questions.back().message,
         "Are You Sure you want to stop using ALL the checked soundfiles for all Moods?");
     EXPECT_EQ(Mood::SoundFileList[1], Mood::kNoSoundfileList);
+}
+
+} // namespace
+
+namespace {
+
+// Each control that writes the edited mood's soundfile list: its undo and
+// redo reach the mood the change was made in, after the editor followed the
+// highlight to another mood, and leave the shown mood's list alone.
+TEST_F(SoundfilePage, EveryListChangeUndoesInTheMoodItChanged)
+{
+    struct Case {
+        const char* entry; // the Edit menu's text for the change
+        std::function<void(EditMoodsWindow&)> change;
+    };
+    const auto turn = [](auto* control, double target) {
+        EditorTest::turnTo(control, target, [control] { return double(control->Value()); });
+    };
+    const Case cases[] = {
+        { "Soundfile Checkbox", [this](EditMoodsWindow& w) { tick(w, 1); } },
+        { "Rel Vol Knob", [&](EditMoodsWindow& w) { turn(w.soundfilePage->SoundfileVolKnob, 30); } },
+        { "Pan Knob", [&](EditMoodsWindow& w) { turn(w.soundfilePage->SoundfilePanKnob, -40); } },
+        { "Min Pause Slider",
+            [&](EditMoodsWindow& w) {
+                auto* s = w.soundfilePage->SoundfileMinPauseSuperSlider;
+                EditorTest::turnTo(s, 2, [s] { return s->value(); });
+            } },
+        { "Mute Button", [](EditMoodsWindow& w) { w.soundfilePage->SoundfileMuteButton->click(); } },
+        { "Soundfile Fade Enable Button",
+            [](EditMoodsWindow& w) { w.soundfilePage->SoundfileFadeButton->click(); } },
+    };
+    ASSERT_TRUE(tone("Tone A.wav"));
+    ASSERT_TRUE(tone("Tone B.wav"));
+    scan();
+    Mood::SoundFileList[1] = joined({ entry("Tone B.wav"), entry("Tone A.wav") });
+    play(0);
+    EditMoodsWindow& w = open(0);
+    tick(w, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        w.InitMoodControls(0);
+        w.soundfilePage->SoundFileListbox->setListIndex(0);
+        const QString before = Mood::SoundFileList[0];
+        c.change(w);
+        const QString after = Mood::SoundFileList[0];
+        ASSERT_NE(before, after);
+        EXPECT_EQ(w.uMgr()->undoMenuText().toStdString(), std::string("Undo ") + c.entry);
+        w.InitMoodControls(1);
+        const QString shown = Mood::SoundFileList[1];
+
+        ASSERT_TRUE(w.EditUndoAction());
+        EXPECT_EQ(Mood::SoundFileList[0], before);
+        EXPECT_EQ(Mood::SoundFileList[1], shown);
+        EXPECT_EQ(w.uMgr()->redoMenuText().toStdString(), std::string("Redo ") + c.entry);
+        ASSERT_TRUE(w.EditRedoAction());
+        EXPECT_EQ(Mood::SoundFileList[0], after);
+        EXPECT_EQ(Mood::SoundFileList[1], shown);
+    }
 }
 
 } // namespace

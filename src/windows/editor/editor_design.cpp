@@ -4,6 +4,7 @@
 #include "undo/widgets/undoable_slider.h"
 
 #include <QApplication>
+#include <QLabel>
 
 namespace EditorDesign {
 
@@ -73,6 +74,13 @@ void designKnob(UndoableRotaryKnob* k, const QString& label, double maximum, dou
     m.Label = label;
     m.numTicks = ticks;
     m.showValue = showValue;
+}
+
+void designLabel(QLabel* l, const QString& text, Qt::Alignment align)
+{
+    l->setFont(pixelFont(10));
+    l->setText(text);
+    l->setAlignment(align | Qt::AlignVCenter);
 }
 
 // The small on/off lamp: a blue disc while on, grey while off.

@@ -4,6 +4,7 @@
 #include <QString>
 
 class ButtonCanvas;
+class QLabel;
 class UndoableRotaryKnob;
 class UndoableSuperSlider;
 
@@ -21,6 +22,8 @@ void digits(UndoableSuperSlider* s, int start, int end, int digitSpacing, int ti
 // A knob of a page, 0..maximum steps of scale.
 void designKnob(UndoableRotaryKnob* k, const QString& label, double maximum, double scale, double displayMult,
     int ticks, bool showValue);
+// A caption of a page: small, vertically centred.
+void designLabel(QLabel* l, const QString& text, Qt::Alignment align);
 // The small on/off lamp: a blue disc while on, grey while off.
 void designLamp(ButtonCanvas* b);
 

@@ -1,7 +1,7 @@
 // The mood editor's shared page, editing: scale names and notes, adding and
 // deleting scales and note patterns, and giving a pattern to an instrument
 // through the pattern list's check boxes and the buttons under it.
-#include "windows/editor/edit_moods_window.h"
+#include "windows/editor/shared_page.h"
 
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/drag_image.h"
@@ -14,6 +14,8 @@
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
+#include "windows/editor/edit_moods_window.h"
+#include "windows/editor/instrument_page.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,16 +71,16 @@ private:
 
 } // namespace
 
-QString EditMoodsWindow::notePatternHelp(int i) const
+QString SharedPage::notePatternHelp(int i) const
 {
-    const UndoableListButton* b = notePatternSelectButton[size_t(i)];
+    const UndoableListButton* b = m_window.instrumentPage->notePatternSelectButton[size_t(i)];
     if (!b->isEnabled())
         return QStringLiteral("Use Note Selection: 'Pattern' to enable");
     return QStringLiteral("Notes are selected from the current scale in this order: ")
         + MoodEditing::notePatterns().value(b->MenuValue());
 }
 
-void EditMoodsWindow::wireSharedPageEditing()
+void SharedPage::wireEditing()
 {
     auto* scales = static_cast<UndoableListboxPlus*>(ScalesListbox);
     auto* patterns = static_cast<UndoableListboxPlus*>(NotePatternListbox);
@@ -102,7 +104,7 @@ void EditMoodsWindow::wireSharedPageEditing()
     // A finished cell edit (or its undo) stores the row's name and notes.
     scales->events.CellAction = [this](int row, int column) {
         ErrorReporter::Guarded([&] {
-            m_edit.setScaleText(row, ScalesListbox->Cell(row, 1), ScalesListbox->Cell(row, 2), this);
+            m_edit.setScaleText(row, ScalesListbox->Cell(row, 1), ScalesListbox->Cell(row, 2), &m_window);
             if (column == 2)
                 ScalesListbox->setCell(row, 2, m_edit.scaleNotesText(row));
         });
@@ -194,15 +196,14 @@ void EditMoodsWindow::wireSharedPageEditing()
                     return;
                 const QVariant item = chosen->data();
                 if (item == QVariant(QStringLiteral("help"))) {
-                    if (showHelp)
-                        showHelp(scaleList ? 3 : 2);
+                    showHelp(scaleList ? 3 : 2);
                 } else if (item == QVariant(QStringLiteral("add"))) {
                     scaleList ? AddScale() : AddNotePattern();
                 } else if (item == QVariant(QStringLiteral("delete"))) {
                     list->setFocus(Qt::OtherFocusReason);
                     scaleList ? DeleteScale(selectedRows(list)) : DeleteNotePattern(selectedRows(list));
                 } else if (item.typeId() == QMetaType::Int && m_edit.hasMood(item.toInt())) {
-                    InitMoodControls(item.toInt());
+                    m_window.InitMoodControls(item.toInt());
                     // The main window's list shows which mood is now edited.
                     m_core.moods().highlightMood(item.toInt());
                 }
@@ -233,8 +234,10 @@ void EditMoodsWindow::wireSharedPageEditing()
             m_edit.setPatternText(row, NotePatternListbox->Cell(row, 3), NotePatternListbox->Cell(row, 4));
             if (column == 3)
                 for (int i = 0; i < 3; ++i)
-                    notePatternSelectButton[size_t(i)]->SetUp(MoodEditing::notePatternNames(),
-                        m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, m_edit.patternCount() - 1));
+                    m_window.instrumentPage->notePatternSelectButton[size_t(i)]->SetUp(
+                        MoodEditing::notePatternNames(),
+                        m_edit.wholeLimited(
+                            mood(), MoodColumn::NotePattern + i, 0, m_edit.patternCount() - 1));
         });
     };
     patterns->events.Change = [this] { updatePatternButtons(); };
@@ -251,29 +254,30 @@ void EditMoodsWindow::wireSharedPageEditing()
     for (int i = 0; i < 3; ++i) {
         UndoableButtonCanvas* b = SelectInstPatternButton[size_t(i)];
         b->ButtonType = 1;
+        b->setAccessibleName(QStringLiteral("Instrument %1 uses the highlighted pattern").arg(i + 1));
         connect(b, &ButtonCanvas::Action, this, [this, i, b] {
             if (!b->userClicked)
                 return;
             ErrorReporter::Guarded([&] { SetNotePatternButton(i, NotePatternListbox->ListIndex()); });
             NotePatternListbox->setFocus(Qt::OtherFocusReason);
         });
-        connect(b, &UndoableButtonCanvas::Modified, this,
-            [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Select Inst Pattern")); });
+        bindCells(b, -1, { MoodColumn::NoteMethod + i, MoodColumn::NotePattern + i },
+            QStringLiteral("Select Inst Pattern"));
     }
 
     // The pattern menus' help names the pattern shown, or how to enable them.
     auto* help = new HelpRefresher(this, [this](QObject* watched) {
         for (int i = 0; i < 3; ++i)
-            if (watched == notePatternSelectButton[size_t(i)])
-                notePatternSelectButton[size_t(i)]->setToolTip(notePatternHelp(i));
+            if (watched == m_window.instrumentPage->notePatternSelectButton[size_t(i)])
+                m_window.instrumentPage->notePatternSelectButton[size_t(i)]->setToolTip(notePatternHelp(i));
     });
-    for (UndoableListButton* b : notePatternSelectButton)
+    for (UndoableListButton* b : m_window.instrumentPage->notePatternSelectButton)
         b->installEventFilter(help);
 }
 
-bool EditMoodsWindow::clearOnSharedPage()
+bool SharedPage::clear()
 {
-    if (PagePanel1->currentIndex() != 1)
+    if (m_window.PagePanel1->currentIndex() != 1)
         return false;
     if (ScalesListbox->hasFocus()) {
         DeleteScale(selectedRows(ScalesListbox));
@@ -286,21 +290,21 @@ bool EditMoodsWindow::clearOnSharedPage()
     return false;
 }
 
-void EditMoodsWindow::AddScale()
+void SharedPage::AddScale()
 {
     ErrorReporter::Guarded([&] {
         int r = ScalesListbox->ListIndex();
         if (r < 0)
-            r = m_edit.scale(EditMoodNum);
+            r = m_edit.scale(mood());
         const QString question = QStringLiteral("Do You Want to ADD a Scale before the highlighted Scale \"")
             + m_edit.scaleName(r) + QStringLiteral("\" ?");
-        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), Ask::kAskNote, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), Ask::kAskNote, &m_window) != 1)
             return;
         SetupScalesListbox(m_edit.insertScale(r));
     });
 }
 
-void EditMoodsWindow::DeleteScale(const std::vector<int>& rows)
+void SharedPage::DeleteScale(const std::vector<int>& rows)
 {
     ErrorReporter::Guarded([&] {
         if (rows.empty()) {
@@ -309,13 +313,12 @@ void EditMoodsWindow::DeleteScale(const std::vector<int>& rows)
         }
         if (int(rows.size()) >= m_edit.scaleCount()) {
             Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Scale!"),
-                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), Ask::kCautionOk, this,
-                true);
+                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), Ask::kCautionOk, &m_window, true);
             return;
         }
         const QString question = deleteQuestion(rows, m_edit.scaleName(rows.front()), QStringLiteral("Scales"));
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
-                Ask::kAskCaution, this)
+        if (Ask::Sheet(
+                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), Ask::kAskCaution, &m_window)
             != 1)
             return;
         const int row = m_edit.deleteScales(rows);
@@ -324,7 +327,7 @@ void EditMoodsWindow::DeleteScale(const std::vector<int>& rows)
     });
 }
 
-void EditMoodsWindow::AddNotePattern()
+void SharedPage::AddNotePattern()
 {
     ErrorReporter::Guarded([&] {
         const int h = NotePatternListbox->ListIndex();
@@ -334,14 +337,14 @@ void EditMoodsWindow::AddNotePattern()
         }
         const QString question = QStringLiteral("Do You Want to ADD a note pattern before the highlighted pattern \"")
             + MoodEditing::notePatternNames().value(h) + QStringLiteral("\" ?");
-        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), Ask::kAskNote, this) != 1)
+        if (Ask::Sheet(question, QStringLiteral(" "), QStringLiteral("Add"), Ask::kAskNote, &m_window) != 1)
             return;
         const int row = m_edit.insertPattern(h);
         refreshPatterns(row);
     });
 }
 
-void EditMoodsWindow::DeleteNotePattern(const std::vector<int>& rows)
+void SharedPage::DeleteNotePattern(const std::vector<int>& rows)
 {
     ErrorReporter::Guarded([&] {
         if (rows.empty()) {
@@ -350,14 +353,13 @@ void EditMoodsWindow::DeleteNotePattern(const std::vector<int>& rows)
         }
         if (int(rows.size()) >= m_edit.patternCount()) {
             Ask::Sheet(QStringLiteral("You CAN'T DELETE the last Note Pattern!"),
-                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), Ask::kCautionOk, this,
-                true);
+                QStringLiteral("This can NOT be undone!"), QStringLiteral("Oops!"), Ask::kCautionOk, &m_window, true);
             return;
         }
         const QString question
             = deleteQuestion(rows, MoodEditing::notePatternNames().value(rows.front()), QStringLiteral("Note Patterns"));
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
-                Ask::kAskCaution, this)
+        if (Ask::Sheet(
+                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), Ask::kAskCaution, &m_window)
             != 1)
             return;
         const int row = m_edit.deletePatterns(rows);
@@ -366,94 +368,96 @@ void EditMoodsWindow::DeleteNotePattern(const std::vector<int>& rows)
     });
 }
 
-void EditMoodsWindow::refreshPatterns(int row)
+void SharedPage::refreshPatterns(int row)
 {
     SetupNotePatternListbox();
     if (row >= 0 && row < NotePatternListbox->RowCount())
         NotePatternListbox->setRowInMiddle(row);
     const int last = m_edit.patternCount() - 1;
     for (int i = 0; i < 3; ++i)
-        notePatternSelectButton[size_t(i)]->SetUp(
-            MoodEditing::notePatternNames(), m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, last));
+        m_window.instrumentPage->notePatternSelectButton[size_t(i)]->SetUp(MoodEditing::notePatternNames(),
+            m_edit.wholeLimited(mood(), MoodColumn::NotePattern + i, 0, last));
     updatePatternButtons();
 }
 
-void EditMoodsWindow::updatePatternButtons()
+void SharedPage::updatePatternButtons()
 {
     const int h = NotePatternListbox->ListIndex();
     for (int i = 0; i < 3; ++i) {
         ButtonCanvas* b = SelectInstPatternButton[size_t(i)];
-        b->setValue(h >= 0 && m_edit.usesPatternThisPattern(EditMoodNum, i, h));
+        b->setValue(h >= 0 && m_edit.usesPatternThisPattern(mood(), i, h));
         b->userClicked = false;
     }
 }
 
 // The instrument's method and pattern controls show what the mood now holds.
-void EditMoodsWindow::showNoteChoice(int i)
+void SharedPage::showNoteChoice(int i)
 {
     const size_t k = size_t(i);
-    const int method = m_edit.noteMethodPosition(EditMoodNum, i);
-    NoteSelectMethodButton[k]->SetValue(method);
+    const int method = m_edit.noteMethodPosition(mood(), i);
+    m_window.instrumentPage->NoteSelectMethodButton[k]->SetValue(method);
     const int last = m_edit.patternCount() - 1;
-    notePatternSelectButton[k]->SetValue(m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, last));
-    notePatternSelectButton[k]->setEnabled(method == MoodEditing::patternBasedPosition());
+    m_window.instrumentPage->notePatternSelectButton[k]->SetValue(
+        m_edit.wholeLimited(mood(), MoodColumn::NotePattern + i, 0, last));
+    m_window.instrumentPage->notePatternSelectButton[k]->setEnabled(
+        method == MoodEditing::patternBasedPosition());
 }
 
-void EditMoodsWindow::SetNotePatternCheckbox(int i, int row, bool checked)
+void SharedPage::SetNotePatternCheckbox(int i, int row, bool checked)
 {
     if (row < 0 || row >= m_edit.patternCount() || i < 0 || i > 2)
         return;
     const int patternBased = MoodEditing::patternBasedPosition();
     if (checked) {
         for (int k = 0; k < 3; ++k) {
-            m_checkMethod[{ EditMoodNum, k }] = m_edit.noteMethodPosition(EditMoodNum, k);
-            m_checkPattern[{ EditMoodNum, k }] = m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + k, 0,
-                m_edit.patternCount() - 1);
+            m_checkMethod[{ mood(), k }] = m_edit.noteMethodPosition(mood(), k);
+            m_checkPattern[{ mood(), k }]
+                = m_edit.wholeLimited(mood(), MoodColumn::NotePattern + k, 0, m_edit.patternCount() - 1);
         }
-        m_edit.setNoteMethodPosition(EditMoodNum, i, patternBased);
-        m_edit.setNotePattern(EditMoodNum, i, row);
+        m_edit.setNoteMethodPosition(mood(), i, patternBased);
+        m_edit.setNotePattern(mood(), i, row);
     } else {
-        const auto it = m_checkMethod.find({ EditMoodNum, i });
+        const auto it = m_checkMethod.find({ mood(), i });
         int method = it == m_checkMethod.end() ? 0 : it->second;
         // Unticking never leaves the instrument on patterns without a tick.
         if (method == patternBased)
             method = 0;
-        m_edit.setNoteMethodPosition(EditMoodNum, i, method);
+        m_edit.setNoteMethodPosition(mood(), i, method);
         // The pattern it had comes back too; patterns added or deleted since
         // may have made the remembered number too large.
-        if (const auto p = m_checkPattern.find({ EditMoodNum, i }); p != m_checkPattern.end())
-            m_edit.setNotePattern(EditMoodNum, i, std::clamp(p->second, 0, m_edit.patternCount() - 1));
+        if (const auto p = m_checkPattern.find({ mood(), i }); p != m_checkPattern.end())
+            m_edit.setNotePattern(mood(), i, std::clamp(p->second, 0, m_edit.patternCount() - 1));
     }
     showNoteChoice(i);
     updatePatternButtons();
 }
 
-void EditMoodsWindow::SetNotePatternButton(int i, int p)
+void SharedPage::SetNotePatternButton(int i, int p)
 {
     if (p < 0 || p >= m_edit.patternCount() || i < 0 || i > 2)
         return;
     const int patternBased = MoodEditing::patternBasedPosition();
-    const int d = m_edit.noteMethodPosition(EditMoodNum, i);
-    if (m_edit.usesPatternThisPattern(EditMoodNum, i, p)) {
-        const auto it = m_buttonMethod.find({ EditMoodNum, i });
+    const int d = m_edit.noteMethodPosition(mood(), i);
+    if (m_edit.usesPatternThisPattern(mood(), i, p)) {
+        const auto it = m_buttonMethod.find({ mood(), i });
         int method = it == m_buttonMethod.end() ? 0 : it->second;
         if (method == patternBased)
             method = 0;
-        m_edit.setNoteMethodPosition(EditMoodNum, i, method);
+        m_edit.setNoteMethodPosition(mood(), i, method);
     } else {
         if (d != patternBased)
-            m_buttonMethod[{ EditMoodNum, i }] = d;
-        m_edit.setNoteMethodPosition(EditMoodNum, i, patternBased);
-        m_edit.setNotePattern(EditMoodNum, i, p);
+            m_buttonMethod[{ mood(), i }] = d;
+        m_edit.setNoteMethodPosition(mood(), i, patternBased);
+        m_edit.setNotePattern(mood(), i, p);
     }
-    const bool uses = m_edit.usesPattern(EditMoodNum, i);
+    const bool uses = m_edit.usesPattern(mood(), i);
     const int last = m_edit.patternCount() - 1;
     for (int r = 0; r <= last; ++r)
         if (NotePatternListbox->CellCheck(r, i))
             NotePatternListbox->setCellCheck(r, i, false);
     if (uses)
         NotePatternListbox->setCellCheck(
-            m_edit.wholeLimited(EditMoodNum, MoodColumn::NotePattern + i, 0, last), i, true);
+            m_edit.wholeLimited(mood(), MoodColumn::NotePattern + i, 0, last), i, true);
     showNoteChoice(i);
     updatePatternButtons();
 }

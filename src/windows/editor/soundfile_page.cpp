@@ -1,7 +1,7 @@
 // The mood editor's soundfile page: the soundfiles folder's files with the
 // edited mood's ticked, the highlighted soundfile's settings, the list's
 // commands and the soundfiles' sound motion.
-#include "windows/editor/edit_moods_window.h"
+#include "windows/editor/soundfile_page.h"
 
 #include "controls/drawn/background_canvas.h"
 #include "controls/drawn/button_canvas.h"
@@ -19,6 +19,7 @@
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
+#include "windows/editor/edit_moods_window.h"
 #include "windows/editor/editor_design.h"
 #include "windows/editor/editor_form.h"
 
@@ -99,10 +100,17 @@ QLabel* pageLabel(QWidget* page, const QString& text, Qt::Alignment align, int p
 
 } // namespace
 
+SoundfilePage::SoundfilePage(EditMoodsWindow& window, GlimWaverCore& core, QWidget* page)
+    : EditorPage(window, core, page)
+    , m_sf(core.soundfileEditing())
+{
+}
+
 // ---- Form -------------------------------------------------------------------------
 
-QWidget* EditMoodsWindow::buildSoundfileControl(const EditorForm::Control& c, QWidget* page)
+QWidget* SoundfilePage::build(const EditorForm::Control& c)
 {
+    QWidget* page = m_page;
     const QString family = QString::fromLatin1(c.family);
     const size_t i = size_t(std::max(c.index, 0));
     auto is = [&](const char* name) { return family == QLatin1String(name); };
@@ -328,7 +336,7 @@ QWidget* EditMoodsWindow::buildSoundfileControl(const EditorForm::Control& c, QW
     return s;
 }
 
-void EditMoodsWindow::stackSoundfileControls()
+void SoundfilePage::stack()
 {
     // The bands and frames lie behind the controls on them; the captions
     // under the motion sliders and the fade lamp lie above theirs.
@@ -346,7 +354,7 @@ void EditMoodsWindow::stackSoundfileControls()
         b->raise();
 }
 
-void EditMoodsWindow::openSoundfileControls()
+void SoundfilePage::open()
 {
     NoFileButton->TextLabel = QStringLiteral("Clear All ") + kCheck;
     NoFileButton->setAccessibleName(NoFileButton->TextLabel);
@@ -384,7 +392,7 @@ void EditMoodsWindow::openSoundfileControls()
 
 // ---- Handlers ----------------------------------------------------------------------
 
-void EditMoodsWindow::wireSoundfilePage()
+void SoundfilePage::wire()
 {
     UndoableListboxPlus* list = SoundFileListbox;
     list->events.CellAction = [this](int row, int column) {
@@ -430,7 +438,7 @@ void EditMoodsWindow::wireSoundfilePage()
     list->events.ContextualMenuAction = [this](QAction* chosen) {
         ErrorReporter::Guarded([&] {
             const QString item = chosen ? chosen->text().toLower() : QString();
-            if (item == QLatin1String("help") && showHelp)
+            if (item == QLatin1String("help"))
                 showHelp(5);
             else if (item == QLatin1String("add soundfile(s)"))
                 AddSoundfiles();
@@ -439,12 +447,17 @@ void EditMoodsWindow::wireSoundfilePage()
             else if (item == QLatin1String("delete highlighted soundfile(s)"))
                 DeleteSoundfiles(highlightedSoundfileRows());
             else if (item == QLatin1String("remove references to missing soundfiles"))
-                RemoveMissingSoundfiles(EditMoodNum);
+                RemoveMissingSoundfiles(mood());
         });
         return true;
     };
-    connect(list, &UndoableListboxPlus::Modified, this,
-        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Soundfile")); });
+    // A tick writes the list; the other entries (the highlight, keys) do not.
+    connect(list, &UndoableListboxPlus::Modified, this, [this](const UndoableActionPtr& a) {
+        if (a->menuText != QLatin1String("Checkbox"))
+            recordUndo(-1, a, QStringLiteral("Soundfile"));
+    });
+    bindSoundfiles(list, [] { return QStringLiteral("Soundfile"); },
+        [](const UndoableActionPtr& a) { return a->menuText == QLatin1String("Checkbox"); });
 
     // The list's buttons.
     connect(AddSoundfilesButtonCanvas, &ButtonCanvas::Action, this, [this] { AddSoundfiles(); });
@@ -453,9 +466,9 @@ void EditMoodsWindow::wireSoundfilePage()
         // The list takes the focus first, so the Delete command can never
         // reach the main window's moods.
         SoundFileListbox->setFocus(Qt::OtherFocusReason);
-        Clear();
+        clear();
     });
-    connect(RemoveMissingSFrefs, &ButtonCanvas::Action, this, [this] { RemoveMissingSoundfiles(EditMoodNum); });
+    connect(RemoveMissingSFrefs, &ButtonCanvas::Action, this, [this] { RemoveMissingSoundfiles(mood()); });
     connect(NoFileButton, &ButtonCanvas::Action, this, [this] { NoFileButton_Action(); });
 
     // The settings of the highlighted soundfile.
@@ -467,13 +480,13 @@ void EditMoodsWindow::wireSoundfilePage()
                     SoundfileData[size_t(index)] = s->value();
                     return;
                 }
-                if (undoingStoresOnly && uMgr()->undoing()) {
+                if (undoingStoresOnly && m_window.uMgr()->undoing()) {
                     SoundfileData[size_t(index)] = s->value();
                     return;
                 }
                 limitPair(s, other, isMin);
                 SoundfileData[size_t(index)] = s->value();
-                if (m_sf.live(EditMoodNum) && SoundDataIndex >= 0) {
+                if (m_sf.live(mood()) && SoundDataIndex >= 0) {
                     m_sf.applyLive(SoundDataIndex, index, SoundfileData[size_t(index)]);
                     m_sf.applyLive(SoundDataIndex, partner, SoundfileData[size_t(partner)]);
                 }
@@ -547,29 +560,31 @@ void EditMoodsWindow::wireSoundfilePage()
         });
     });
 
-    const std::pair<UndoableSuperSlider*, const char*> sliderUndo[] = {
+    // The highlighted soundfile's settings are stored in its entry of the
+    // list; the sound motion's in the mood's row (every mood's with the
+    // all-moods switch on), which their controls replay themselves.
+    const std::pair<UndoableSuperSlider*, const char*> settingSliders[] = {
         { SoundfileMinPauseSuperSlider, "Min Pause" },
         { SoundfileMaxPauseSuperSlider, "Max Pause" },
         { SoundfileMinPlaySuperSlider, "Min Play" },
         { SoundfileMaxPlaySuperSlider, "Max Play" },
         { SoundfileFadeTimeSuperSlider, "(sec)" },
+    };
+    for (const auto& [s, what] : settingSliders)
+        bindSoundfiles(s, [what = QString::fromLatin1(what)] { return what; });
+    for (UndoableRotaryKnob* k : { SoundfileVolKnob, SoundfilePanKnob })
+        bindSoundfiles(k, [k] { return k->model().Label; });
+    bindSoundfiles(SoundfileFadeButton, [] { return QStringLiteral("Soundfile Fade Enable"); });
+    bindSoundfiles(SoundfileMuteButton, [] { return QStringLiteral("Mute"); });
+    const std::pair<UndoableSuperSlider*, const char*> motionSliders[] = {
         { SoundfileSweepModeSuperSlider, "Soundfile Motion Type" },
         { SoundfileSweepTimeSuperSlider, "Soundfile Motion Period" },
     };
-    for (const auto& [s, what] : sliderUndo)
+    for (const auto& [s, what] : motionSliders)
         connect(s, &UndoableSuperSlider::Modified, this,
             [this, what = QString::fromLatin1(what)](const UndoableActionPtr& a) { recordUndo(-1, a, what); });
-    for (UndoableRotaryKnob* k : { SoundfileVolKnob, SoundfilePanKnob })
-        connect(k, &UndoableRotaryKnob::Modified, this,
-            [this, k](const UndoableActionPtr& a) { recordUndo(-1, a, k->model().Label); });
-    const std::pair<UndoableButtonCanvas*, const char*> buttonUndo[] = {
-        { SoundfileFadeButton, "Soundfile Fade Enable" },
-        { SoundfileMuteButton, "Mute" },
-        { SoundfileSweepButton, "Soundfile Motion Enable" },
-    };
-    for (const auto& [b, what] : buttonUndo)
-        connect(b, &UndoableButtonCanvas::Modified, this,
-            [this, what = QString::fromLatin1(what)](const UndoableActionPtr& a) { recordUndo(-1, a, what); });
+    connect(SoundfileSweepButton, &UndoableButtonCanvas::Modified, this,
+        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Soundfile Motion Enable")); });
 
     // The all-moods switch: a pair of radio buttons.
     for (int k = 0; k < 2; ++k) {
@@ -589,7 +604,7 @@ void EditMoodsWindow::wireSoundfilePage()
     connect(SoundfileSweepButton, &ButtonCanvas::Action, this, [this] {
         ErrorReporter::Guarded([&] {
             const bool on = SoundfileSweepButton->Value();
-            m_sf.setMotion(EditMoodNum, SoundfileMotionEnable, on ? 1 : 0);
+            m_sf.setMotion(mood(), SoundfileMotionEnable, on ? 1 : 0);
             SoundfileSweepModeSuperSlider->setEnabled(on);
             SoundfileSweepTimeSuperSlider->setEnabled(on);
             for (QLabel* l : SoundfileMotionTimeLabel)
@@ -599,9 +614,9 @@ void EditMoodsWindow::wireSoundfilePage()
         });
     });
     connect(SoundfileSweepModeSuperSlider, &SuperSlider::ValueChanged, this,
-        [this] { m_sf.setMotion(EditMoodNum, SoundfileMotionType, SoundfileSweepModeSuperSlider->value()); });
+        [this] { m_sf.setMotion(mood(), SoundfileMotionType, SoundfileSweepModeSuperSlider->value()); });
     connect(SoundfileSweepTimeSuperSlider, &SuperSlider::ValueChanged, this,
-        [this] { m_sf.setMotion(EditMoodNum, SoundfileMotionPeriod, SoundfileSweepTimeSuperSlider->value()); });
+        [this] { m_sf.setMotion(mood(), SoundfileMotionPeriod, SoundfileSweepTimeSuperSlider->value()); });
 
     // A new folder scan (added or deleted files, a changed preference)
     // refills an open editor's list.
@@ -614,7 +629,7 @@ void EditMoodsWindow::wireSoundfilePage()
     });
 }
 
-void EditMoodsWindow::limitPair(UndoableSuperSlider* moved, UndoableSuperSlider* other, bool movedIsMinimum)
+void SoundfilePage::limitPair(UndoableSuperSlider* moved, UndoableSuperSlider* other, bool movedIsMinimum)
 {
     const int v = moved->value();
     const int o = other->value();
@@ -625,16 +640,16 @@ void EditMoodsWindow::limitPair(UndoableSuperSlider* moved, UndoableSuperSlider*
     moved->update();
 }
 
-void EditMoodsWindow::soundfileSettingChanged(int index, int value)
+void SoundfilePage::soundfileSettingChanged(int index, int value)
 {
-    if (m_sf.live(EditMoodNum) && SoundDataIndex >= 0)
+    if (m_sf.live(mood()) && SoundDataIndex >= 0)
         m_sf.applyLive(SoundDataIndex, index, value);
     UpdateMoodSoundfileData();
 }
 
 // ---- The list ----------------------------------------------------------------------
 
-void EditMoodsWindow::SetupSoundfilesListbox()
+void SoundfilePage::SetupSoundfilesListbox()
 {
     ErrorReporter::Guarded([&] {
         UndoableListboxPlus* list = SoundFileListbox;
@@ -654,14 +669,14 @@ void EditMoodsWindow::SetupSoundfilesListbox()
     });
 }
 
-void EditMoodsWindow::SetupSoundfilesData()
+void SoundfilePage::SetupSoundfilesData()
 {
     ErrorReporter::Guarded([&] {
-        m_sf.map(EditMoodNum);
+        m_sf.map(mood());
         UndoableListboxPlus* list = SoundFileListbox;
         if (m_sf.rowCount() > 0) {
             std::vector<bool> checked(size_t(list->RowCount()), false);
-            for (int e = 0; e < m_sf.entryCount(EditMoodNum); ++e) {
+            for (int e = 0; e < m_sf.entryCount(mood()); ++e) {
                 const int r = m_sf.soundfileRow(e);
                 if (r >= 0 && r < int(checked.size()))
                     checked[size_t(r)] = true;
@@ -675,14 +690,14 @@ void EditMoodsWindow::SetupSoundfilesData()
     });
 }
 
-void EditMoodsWindow::SetupSoundfilesList()
+void SoundfilePage::SetupSoundfilesList()
 {
     ErrorReporter::Guarded([&] {
         SetupSoundfilesData();
-        int r = m_sf.currentRow(EditMoodNum);
+        int r = m_sf.currentRow(mood());
         if (r < 0 || r >= SoundFileListbox->RowCount()) {
             r = -1;
-            for (int e = 0; e < m_sf.entryCount(EditMoodNum); ++e) {
+            for (int e = 0; e < m_sf.entryCount(mood()); ++e) {
                 const int row = m_sf.soundfileRow(e);
                 if (row >= 0 && (r < 0 || row < r))
                     r = row;
@@ -700,12 +715,12 @@ void EditMoodsWindow::SetupSoundfilesList()
     });
 }
 
-void EditMoodsWindow::SaveSoundfileSettings()
+void SoundfilePage::SaveSoundfileSettings()
 {
     ErrorReporter::Guarded([&] { m_sf.rememberSettings(); });
 }
 
-void EditMoodsWindow::UpdateSoundfileListbox(int row)
+void SoundfilePage::UpdateSoundfileListbox(int row)
 {
     ErrorReporter::Guarded([&] {
         if (row < 0 || row >= SoundFileListbox->RowCount())
@@ -715,18 +730,18 @@ void EditMoodsWindow::UpdateSoundfileListbox(int row)
             m_sf.rescan();
             return;
         }
-        const bool listed = m_sf.toggle(EditMoodNum, row);
+        const bool listed = m_sf.toggle(mood(), row);
         SoundFileListbox->setCellCheck(row, 0, listed);
         SetupSoundfilesData();
         if (SoundFileListbox->ListIndex() != row)
             SoundFileListbox->HiliteRow(row);
         SetSoundfileChange();
-        if (m_sf.live(EditMoodNum) && SoundDataIndex >= 0)
+        if (m_sf.live(mood()) && SoundDataIndex >= 0)
             m_sf.startLive(SoundDataIndex, SoundfileData);
     });
 }
 
-void EditMoodsWindow::SetSoundfileChange()
+void SoundfilePage::SetSoundfileChange()
 {
     ErrorReporter::Guarded([&] {
         const int r = SoundFileListbox->ListIndex();
@@ -737,10 +752,10 @@ void EditMoodsWindow::SetSoundfileChange()
             SoundListIndex = -1;
             SoundDataIndex = -1;
         } else {
-            m_sf.setCurrentRow(EditMoodNum, r);
+            m_sf.setCurrentRow(mood(), r);
             SoundListIndex = m_sf.entryOfRow(r);
             SoundDataIndex = SoundListIndex < 0 ? -1 : std::max(0, m_sf.soundObjIndex(SoundListIndex));
-            m_sf.settingsOf(EditMoodNum, SoundListIndex, r, SoundfileData);
+            m_sf.settingsOf(mood(), SoundListIndex, r, SoundfileData);
             listed = SoundListIndex >= 0;
             timing = SoundfileData[Mode] == 1 && listed;
             m_loading = true;
@@ -775,15 +790,15 @@ void EditMoodsWindow::SetSoundfileChange()
     });
 }
 
-void EditMoodsWindow::UpdateMoodSoundfileData()
+void SoundfilePage::UpdateMoodSoundfileData()
 {
     ErrorReporter::Guarded([&] {
         if (SoundListIndex >= 0)
-            m_sf.storeSettings(EditMoodNum, SoundListIndex, SoundfileData);
+            m_sf.storeSettings(mood(), SoundListIndex, SoundfileData);
     });
 }
 
-void EditMoodsWindow::loadSoundfilePage(int mood)
+void SoundfilePage::load(int mood)
 {
     EditorDesign::setButtonNoUndo(SoundfileSweepButton, m_edit.value(mood, SoundfileMotionEnable) == 1);
     SoundfileSweepModeSuperSlider->SetStartValue(m_edit.wholeLimited(mood, SoundfileMotionType, 0, 2));
@@ -792,7 +807,7 @@ void EditMoodsWindow::loadSoundfilePage(int mood)
     SetupSoundfilesList();
 }
 
-std::vector<int> EditMoodsWindow::highlightedSoundfileRows() const
+std::vector<int> SoundfilePage::highlightedSoundfileRows() const
 {
     std::vector<int> rows;
     for (int r = 0; r < SoundFileListbox->RowCount(); ++r)
@@ -803,7 +818,7 @@ std::vector<int> EditMoodsWindow::highlightedSoundfileRows() const
 
 // ---- Commands ----------------------------------------------------------------------
 
-void EditMoodsWindow::AddSoundfiles()
+void SoundfilePage::AddSoundfiles()
 {
     ErrorReporter::Guarded([&] {
         FileRequest request;
@@ -814,38 +829,37 @@ void EditMoodsWindow::AddSoundfiles()
         request.cancelCaption = QStringLiteral("Cancel");
         request.nameFilters = { QStringLiteral(
             "Soundfiles (*.mp3 *.aif *.aiff *.aifc *.caf *.wav *.wave *.flac *.ogg *.oga *.opus *.au *.snd)") };
-        request.window = this;
+        request.window = &m_window;
         const QStringList chosen = Choose::files(request);
         if (!chosen.isEmpty())
             m_core.moods().importFiles(chosen);
     });
 }
 
-void EditMoodsWindow::AddSoundfileFolder()
+void SoundfilePage::AddSoundfileFolder()
 {
     ErrorReporter::Guarded([&] {
         QString folder;
         if (chooseFolder) {
             folder = chooseFolder();
         } else {
-            folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select a folder to copy soundfiles from"));
+            folder = QFileDialog::getExistingDirectory(
+                &m_window, QStringLiteral("Select a folder to copy soundfiles from"));
         }
         // A cancelled dialog hands on one empty item, which takes nothing and beeps.
         m_core.moods().importFiles(QStringList { folder });
     });
 }
 
-bool EditMoodsWindow::Clear()
+bool SoundfilePage::clear()
 {
-    if (clearOnSharedPage())
-        return true;
-    if (PagePanel1->currentIndex() != 2 || !SoundFileListbox->hasFocus())
+    if (m_window.PagePanel1->currentIndex() != 2 || !SoundFileListbox->hasFocus())
         return false;
     DeleteSoundfiles(highlightedSoundfileRows());
     return true;
 }
 
-void EditMoodsWindow::DeleteSoundfiles(const std::vector<int>& rows)
+void SoundfilePage::DeleteSoundfiles(const std::vector<int>& rows)
 {
     ErrorReporter::Guarded([&] {
         if (rows.empty()) {
@@ -856,26 +870,27 @@ void EditMoodsWindow::DeleteSoundfiles(const std::vector<int>& rows)
             ? QStringLiteral("Are you SURE you want to DELETE\n\"") + SoundFileListbox->Cell(rows.front(), 1)
                 + QStringLiteral("\" ?")
             : QStringLiteral("Are You SURE you want to DELETE the %1 highlighted Soundfiles?").arg(rows.size());
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"),
-                Ask::kAskCaution, this)
+        if (Ask::Sheet(
+                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Delete"), Ask::kAskCaution, &m_window)
             != 1)
             return;
-        const QStringList stayed = m_sf.deleteRows(EditMoodNum, rows);
+        const QStringList stayed = m_sf.deleteRows(mood(), rows);
         if (!stayed.isEmpty())
-            Ask::Sheet(QStringLiteral("These soundfiles could not be deleted, and the Moods still use them:\n")
+            Ask::Sheet(
+                QStringLiteral("These soundfiles could not be deleted, and the Moods still use them:\n")
                     + stayed.join(QLatin1Char('\n')),
-                QString(), QString(), Ask::kCautionOk, this);
+                QString(), QString(), Ask::kCautionOk, &m_window);
     });
 }
 
-void EditMoodsWindow::RemoveMissingSoundfiles(int mood)
+void SoundfilePage::RemoveMissingSoundfiles(int mood)
 {
     ErrorReporter::Guarded([&] {
         const QString question
             = QStringLiteral("Are you SURE you want to REMOVE references, in all Moods, to soundfiles used in the Mood \"")
             + m_core.moods().name(mood) + QStringLiteral("\" that are missing from the Soundfiles folder?");
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Remove"),
-                Ask::kAskCaution, this)
+        if (Ask::Sheet(
+                question, QStringLiteral("This can NOT be undone!"), QStringLiteral("Remove"), Ask::kAskCaution, &m_window)
             != 1)
             return;
         m_sf.removeMissing(mood);
@@ -884,16 +899,16 @@ void EditMoodsWindow::RemoveMissingSoundfiles(int mood)
     });
 }
 
-void EditMoodsWindow::NoFileButton_Action()
+void SoundfilePage::NoFileButton_Action()
 {
     ErrorReporter::Guarded([&] {
         const QString question = QStringLiteral("Are You Sure you want to stop using ALL the checked soundfiles for ")
             + (m_sf.changeAll() ? QStringLiteral("all Moods?") : QStringLiteral("this Mood?"));
-        if (Ask::Sheet(question, QStringLiteral("This can NOT be undone!"), NoFileButton->TextLabel,
-                Ask::kAskCaution, this)
+        if (Ask::Sheet(
+                question, QStringLiteral("This can NOT be undone!"), NoFileButton->TextLabel, Ask::kAskCaution, &m_window)
             != 1)
             return;
-        m_sf.clear(EditMoodNum);
+        m_sf.clear(mood());
         for (int r = 0; r < SoundFileListbox->RowCount(); ++r)
             SoundFileListbox->setCellCheck(r, 0, false);
         SetupSoundfilesData();

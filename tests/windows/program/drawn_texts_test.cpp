@@ -2,6 +2,7 @@
 
 #include "controls/sliders/super_slider.h"
 #include "undo/widgets/undoable_slider.h"
+#include "windows/editor/instrument_page.h"
 
 #include <QImage>
 #include <QPainter>
@@ -62,7 +63,8 @@ TEST_F(DrawnTextsTest, TheEditorsWholeNoteAndOctaveSlidersShowTheirValue)
     bringToFront(editorWindow);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        for (UndoableSuperSlider* s : { editorWindow->NoteTimeSuperSlider[i], editorWindow->OctaveSuperSlider[i] }) {
+        InstrumentPage* page = editorWindow->instrumentPage;
+        for (UndoableSuperSlider* s : { page->NoteTimeSuperSlider[i], page->OctaveSuperSlider[i] }) {
             SCOPED_TRACE(qPrintable(s->model().Label));
             s->model().cursorIn = true;
             const QImage shot = drawn(s);
@@ -73,7 +75,7 @@ TEST_F(DrawnTextsTest, TheEditorsWholeNoteAndOctaveSlidersShowTheirValue)
                     bubble += shot.pixelColor(x, y) == QColor(0xD0, 0xD0, 0xD0) ? 1 : 0;
             EXPECT_GT(bubble, 20);
         }
-        SuperSlider* wholeNote = editorWindow->NoteTimeSuperSlider[i];
+        SuperSlider* wholeNote = page->NoteTimeSuperSlider[i];
         const QImage shot = drawn(wholeNote);
         for (int y = wholeNote->model().TickBottom; y < shot.height(); ++y)
             EXPECT_FALSE(ink(shot.pixelColor(shot.width() - 1, y))) << "row " << y;

@@ -1,0 +1,73 @@
+#include "windows/editor/editor_page.h"
+
+#include "core/glimwaver_core.h"
+#include "core/mood_editing.h"
+#include "core/soundfile_editing.h"
+#include "undo/undo_stack.h"
+#include "undo/widgets/undoable_slider.h"
+#include "windows/editor/edit_moods_window.h"
+#include "windows/editor/mood_cell_undo.h"
+
+EditorPage::EditorPage(EditMoodsWindow& window, GlimWaverCore& core, QWidget* page)
+    : QObject(&window)
+    , m_window(window)
+    , m_core(core)
+    , m_edit(core.editing())
+    , m_page(page)
+{
+    connect(&m_edit, &MoodEditing::cellChanged, this, [this](int changed, int column) {
+        if (changed != mood())
+            return;
+        const auto [first, last] = m_cells.equal_range(column);
+        for (auto it = first; it != last; ++it)
+            it->second(changed);
+    });
+}
+
+int EditorPage::mood() const
+{
+    return m_window.EditMoodNum;
+}
+
+void EditorPage::recordUndo(int instrument, const UndoableActionPtr& action, const QString& what)
+{
+    m_window.uMgr()->MakeUndo(instrument, action, what);
+}
+
+void EditorPage::showHelp(int anchor) const
+{
+    if (m_window.showHelp)
+        m_window.showHelp(anchor);
+}
+
+void EditorPage::reloadShown()
+{
+    m_window.reloadControls();
+}
+
+void EditorPage::recordSoundfiles(const UndoableActionPtr& action, UndoProvider* control, const QString& what)
+{
+    MoodCellChange change { mood(), {}, m_core.soundfileEditing().lists(mood()) };
+    m_window.cellUndo()->report(action, control, change, -1, what);
+}
+
+void EditorPage::recordCells(const UndoableActionPtr& action, UndoProvider* control, int instrument,
+    const std::vector<int>& columns, const QString& what)
+{
+    m_window.cellUndo()->report(action, control, m_edit.cells(mood(), columns), instrument, what);
+}
+
+void EditorPage::bindCell(UndoableRotaryKnob* knob, int instrument, int column, std::function<QString()> what)
+{
+    bindCells(knob, instrument, { column }, std::move(what),
+        [this, knob, column](int m) { knob->SetValueNoUndo(m_edit.whole(m, column)); });
+}
+
+void EditorPage::bindCell(
+    UndoableSuperSlider* slider, int instrument, int column, std::function<QString()> what)
+{
+    bindCells(slider, instrument, { column }, std::move(what), [this, slider, column](int m) {
+        slider->SetStartValue(m_edit.whole(m, column));
+        slider->update();
+    });
+}
