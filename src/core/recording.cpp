@@ -14,7 +14,11 @@ Recording::Recording(EngineEvents* events, QObject* parent)
 
 Recording::~Recording()
 {
-    attach(nullptr, nullptr);
+    // Nothing is announced on the way out.
+    if (m_control != nullptr) {
+        m_control->setView(nullptr);
+        m_control->writePreferences = nullptr;
+    }
 }
 
 void Recording::attach(RecordingControl* control, DigitalRecorder* recorder)
