@@ -162,7 +162,8 @@ TEST_F(SoundfileEditingTest, UndoingAListChangeTakesBackOnlyWhatItWrote)
         { "an added entry leaves, one deleted since stays out", { a, b }, { a, b, c }, { a, c }, { a } },
         { "a removed entry comes back at its place", { a, b, c }, { a, c }, { a, cLoud }, { a, b, cLoud } },
         { "a removed entry listed again since stays once", { a, b }, { a }, { b, a }, { b, a } },
-        { "changed settings return where the entry still is", { a, b }, { aLoud, b }, { c, aLoud }, { c, a } },
+        { "changed settings return where the entry still is", { a, b }, { aLoud, b }, { c, aLoud },
+            { c, a } },
         { "a cleared list stays clear", { a }, { aLoud }, {}, {} },
     };
     for (const Case& k : cases) {

@@ -392,7 +392,8 @@ TEST_F(SoundfilePage, UndoTakesBackOnlyWhatTheChangeWrote)
     Mood::SoundFileList[0] = joined({ entry("Tone A.wav"), entry("Tone B.wav") });
     EditMoodsWindow& w = open(0);
     tick(w, 2);
-    ASSERT_EQ(Mood::SoundFileList[0], joined({ entry("Tone A.wav"), entry("Tone B.wav"), entry("Tone C.wav") }));
+    ASSERT_EQ(
+        Mood::SoundFileList[0], joined({ entry("Tone A.wav"), entry("Tone B.wav"), entry("Tone C.wav") }));
     w.soundfilePage->DeleteSoundfiles({ 1 });
     ASSERT_EQ(Mood::SoundFileList[0], joined({ entry("Tone A.wav"), entry("Tone C.wav") }));
 

@@ -35,7 +35,8 @@ void MoodCellUndo::Undo(const UndoableActionPtr& action)
         const SharedTableChange back = m_edit.undo(table->change);
         if (m_reloadMood)
             m_reloadMood(-1);
-        FireModifiedEvent(std::make_shared<SharedTableAction>(this, back, table->what, table->kind), table->kind);
+        FireModifiedEvent(
+            std::make_shared<SharedTableAction>(this, back, table->what, table->kind), table->kind);
         return;
     }
     const auto* cell = dynamic_cast<const MoodCellAction*>(action.get());

@@ -47,7 +47,8 @@ public:
 // shares, holding the core's record of it.
 class SharedTableAction final : public UndoableAction {
 public:
-    SharedTableAction(UndoProvider* sender, SharedTableChange tableChange, QString entryName, QString kindWord)
+    SharedTableAction(
+        UndoProvider* sender, SharedTableChange tableChange, QString entryName, QString kindWord)
         : UndoableAction(sender)
         , change(std::move(tableChange))
         , what(std::move(entryName))

@@ -224,7 +224,8 @@ void SharedPage::wireEditing()
     // A double-click, Return or Enter writes the edited mood's scale.
     connect(scales, &UndoableListboxPlus::Modified, this, [this, scales](const UndoableActionPtr& a) {
         if (a->menuText == QLatin1String("Selection") || a->menuText == QLatin1String("KeyPress"))
-            recordCells(a, scales, -1, { MoodColumn::Scale }, tableEntryName(SharedTableChange::Table::Scales));
+            recordCells(
+                a, scales, -1, { MoodColumn::Scale }, tableEntryName(SharedTableChange::Table::Scales));
         else
             recordListChange(SharedTableChange::Table::Scales, a);
     });
@@ -486,7 +487,8 @@ void SharedPage::SetNotePatternButton(int i, int p)
 
 QString SharedPage::tableEntryName(SharedTableChange::Table table)
 {
-    return table == SharedTableChange::Table::Scales ? QStringLiteral("Scales") : QStringLiteral("Note Pattern");
+    return table == SharedTableChange::Table::Scales ? QStringLiteral("Scales")
+                                                     : QStringLiteral("Note Pattern");
 }
 
 void SharedPage::recordListChange(SharedTableChange::Table table, const UndoableActionPtr& action)

@@ -44,8 +44,8 @@ constexpr int kMuted = 101;
 enum Setting { MinPause = 0, MaxPause = 1, Volume = 2, PanSetting = 3, MinPlay = 4, MaxPlay = 5, FadeTime = 6, Mode = 7 };
 
 // The page's push buttons: rounded, shaded, never taking the focus, so the
-// list keeps it.
-ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize, const QString& tip)
+// list keeps it; offsetY moves the caption (the signs stand a pixel higher).
+ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize, const QString& tip, int offsetY = 0)
 {
     auto* b = new ButtonCanvas(page);
     b->ButtonType = 0;
@@ -55,7 +55,7 @@ ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize,
     b->addShadow = true;
     b->addBorder = false;
     b->Bold = false;
-    b->textLabelOffsetY = -1;
+    b->textLabelOffsetY = offsetY;
     b->ShadeAmount = 0.45;
     b->TextLabel = caption;
     b->TextLabelFontSize = captionSize;
@@ -65,13 +65,15 @@ ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize,
     return b;
 }
 
-UndoableButtonCanvas* lamp(QWidget* page, int textSize)
+UndoableButtonCanvas* lamp(QWidget* page, int textSize, const QString& tip, const QString& name)
 {
     auto* b = new UndoableButtonCanvas(page);
     EditorDesign::designLamp(b);
     b->RectButtonRadius = 4;
     b->Bold = true;
     b->TextFontSize = textSize;
+    b->setToolTip(tip);
+    b->setAccessibleName(name);
     return b;
 }
 
@@ -115,7 +117,7 @@ namespace {
 
 // The frames of the page: the two shaded bands, and the bordered boxes of
 // the all-moods switch and of play, fade and pause (captioned).
-backgroundcanvas* band(QWidget* page)
+backgroundcanvas* shadedBand(QWidget* page)
 {
     auto* b = new backgroundcanvas(page);
     b->ShadingAmount = 0.15;
@@ -124,7 +126,7 @@ backgroundcanvas* band(QWidget* page)
     return b;
 }
 
-backgroundcanvas* box(QWidget* page)
+backgroundcanvas* framedBox(QWidget* page)
 {
     auto* b = new backgroundcanvas(page);
     b->ShadingAmount = 0.25;
@@ -135,7 +137,7 @@ backgroundcanvas* box(QWidget* page)
 }
 
 // The captions under the motion sliders, left to right.
-QLabel* motionLabel(QWidget* page, const char* const (&texts)[3], size_t i, bool multiline)
+QLabel* sweepCaption(QWidget* page, const char* const (&texts)[3], size_t i, bool multiline)
 {
     const Qt::Alignment aligns[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
     QLabel* l = pageLabel(page, QString::fromLatin1(texts[i]), aligns[i], 9, multiline);
@@ -156,211 +158,234 @@ UndoableSuperSlider* timeSlider(QWidget* page, bool minimum)
 // keeps it in its member.
 using Build = QWidget* (*)(SoundfilePage& p, QWidget* page, size_t i);
 
-const std::map<std::string_view, Build>& families()
+const std::map<std::string_view, Build>& soundfileFamilies()
 {
     using P = SoundfilePage;
     static const std::map<std::string_view, Build> table {
-        { "SoundfileBackground", [](P& p, QWidget* page, size_t i) -> QWidget* {
-             return p.SoundfileBackground[i] = band(page);
-         } },
-        { "SelectedSoundfilesBackground", [](P& p, QWidget* page, size_t) -> QWidget* {
-             p.SelectedSoundfilesBackground = box(page);
-             p.SelectedSoundfilesBackground->Bold = true;
-             return p.SelectedSoundfilesBackground;
-         } },
-        { "PlayFadePauseBackground", [](P& p, QWidget* page, size_t i) -> QWidget* {
-             const char* captions[] = { "Play Time", "Fade Time", "Pause Time" };
-             backgroundcanvas* b = p.PlayFadePauseBackground[i] = box(page);
-             b->Label = QString::fromLatin1(captions[i]);
-             b->LabelY = 15;
-             b->LabelSize = 12;
-             return b;
-         } },
-        { "SelectedSoundfilesLabel", [](P& p, QWidget* page, size_t) -> QWidget* {
-             QLabel* l = p.SelectedSoundfilesLabel = pageLabel(
-                 page, QStringLiteral("Changes to Soundfile settings will affect:"), Qt::AlignRight, 12, true);
-             l->setToolTip(QStringLiteral("After selecting \"All Moods,\" any change to a control here will make the "
-                                          "change for ALL Moods (this can't be undone)"));
-             return l;
-         } },
-        { "SoundfileSelectLabel", [](P& p, QWidget* page, size_t i) -> QWidget* {
-             QLabel* l = p.SoundfileSelectLabel[i] = pageLabel(page,
-                 i == 0 ? QStringLiteral("This Mood") : QStringLiteral("All Moods"), Qt::AlignRight, 10, false);
-             l->setToolTip(i == 0
-                     ? QStringLiteral("Changes to Soundfile selection and settings affect the Mood that's being edited")
-                     : QStringLiteral(
-                           "Changes to Soundfile selection and settings affect ALL Moods (this can't be undone)"));
-             return l;
-         } },
-        { "SoundfileMotionTimeLabel", [](P& p, QWidget* page, size_t i) -> QWidget* {
-             const char* const texts[] = { "faster", "(sec)", "slower" };
-             return p.SoundfileMotionTimeLabel[i] = motionLabel(page, texts, i, false);
-         } },
-        { "SoundfileMotionLabel", [](P& p, QWidget* page, size_t i) -> QWidget* {
-             const char* const texts[] = { "back-\n& forth", "ran-\ndom", "echo" };
-             return p.SoundfileMotionLabel[i] = motionLabel(page, texts, i, true);
-         } },
-        { "FadePlayPauseLabel", [](P& p, QWidget* page, size_t) -> QWidget* {
-             QLabel* l = p.FadePlayPauseLabel
-                 = pageLabel(page, QStringLiteral("Play, Fade, Pause"), Qt::AlignRight, 12, false);
-             l->setToolTip(QStringLiteral("Click to toggle Play, Fade, Pause"));
-             return l;
-         } },
-        { "SoundFileListbox", [](P& p, QWidget* page, size_t) -> QWidget* {
-             auto* l = new UndoableListboxPlus(page);
-             l->setSelectionType(Listbox::SelectionMultiple);
-             l->setHasHeading(true);
-             l->setColumnCount(5);
-             l->setColumnWidths(QStringLiteral("5%, 60%, 14%, 12%, *"));
-             l->setColumnType(0, 2);
-             for (int k = 0; k < 5; ++k)
-                 l->setColumnAlignment(k, 2);
-             l->setHeading(0, QString(kCheck) + QStringLiteral(" "));
-             l->setHeading(1, QStringLiteral("Soundfiles"));
-             l->setHeading(2, QStringLiteral("Seconds"));
-             l->setHeading(3, QStringLiteral("Format"));
-             l->setHeading(4, QStringLiteral("Bits"));
-             l->doubleClickFirst = true;
-             l->UndoChangeEvent = true;
-             l->UndoKeys = true;
-             l->OneCheckboxPerColumn = false;
-             l->setAcceptDrops(true);
-             l->setToolTip(
-                 QStringLiteral("Check the checkbox or double-click to select a soundfile. You can select up to %1")
-                     .arg(kMaxSoundfiles));
-             l->setAccessibleName(QStringLiteral("Soundfiles"));
-             return p.SoundFileListbox = l;
-         } },
-        { "SoundfileVolKnob", [](P& p, QWidget* page, size_t) -> QWidget* {
-             UndoableRotaryKnob* k = p.SoundfileVolKnob = pageKnob(page, QStringLiteral("Rel Vol"), 0, 50, 2, 2, true);
-             k->model().units = QStringLiteral("%");
-             k->setToolTip(QStringLiteral("The volume relative to the Mood's other soundfiles (when \"Play, Fade, "
-                                          "Pause\" is on, the volume it plays at)"));
-             k->setAccessibleName(QStringLiteral("Soundfile Rel Vol"));
-             return k;
-         } },
-        { "SoundfilePanKnob", [](P& p, QWidget* page, size_t) -> QWidget* {
-             UndoableRotaryKnob* k = p.SoundfilePanKnob = pageKnob(page, QStringLiteral("Pan"), -100, 100, 1, 1, false);
-             k->model().numTicks = 3;
-             k->model().knobText = QStringLiteral("L      R");
-             k->setToolTip(QStringLiteral("The soundfile's position in the sound field"));
-             k->setAccessibleName(QStringLiteral("Soundfile Pan"));
-             return k;
-         } },
-        { "SoundfileFadeButton", [](P& p, QWidget* page, size_t) -> QWidget* {
-             UndoableButtonCanvas* b = p.SoundfileFadeButton = lamp(page, 9);
-             b->setToolTip(QStringLiteral("Click to toggle Play, Fade, Pause"));
-             b->setAccessibleName(QStringLiteral("Play, Fade, Pause"));
-             return b;
-         } },
-        { "SoundfileMuteButton", [](P& p, QWidget* page, size_t) -> QWidget* {
-             UndoableButtonCanvas* b = p.SoundfileMuteButton = lamp(page, 10);
-             b->setFocusPolicy(Qt::NoFocus);
-             b->setToolTip(QStringLiteral("Mute"));
-             b->setAccessibleName(QStringLiteral("Soundfile sounding (un-muted)"));
-             return b;
-         } },
-        { "SoundfileSweepButton", [](P& p, QWidget* page, size_t) -> QWidget* {
-             UndoableButtonCanvas* b = p.SoundfileSweepButton = lamp(page, 10);
-             b->setToolTip(QStringLiteral("Click to toggle soundfile sound motion"));
-             b->setAccessibleName(QStringLiteral("Soundfile sound motion"));
-             return b;
-         } },
-        { "SoundfileUseSelect", [](P& p, QWidget* page, size_t i) -> QWidget* {
-             auto* b = new UndoableButtonCanvas(page);
-             b->ButtonType = 2;
-             b->btnType = 6;
-             b->btnShape = 0;
-             b->RectButtonRadius = 8;
-             b->TextColor = Qt::black;
-             b->ButtonColor = Qt::white;
-             b->addBorder = true;
-             b->borderThickness = 0;
-             b->addShadow = true;
-             b->Bold = true;
-             b->TextLabelFontSize = 12;
-             b->TextFontSize = 10;
-             b->ShadeAmount = 0.45;
-             b->TextLabel = i == 0 ? QString() : QStringLiteral("Are for All Moods");
-             b->setAccessibleName(i == 0 ? QStringLiteral("Soundfile changes affect This Mood")
-                                         : QStringLiteral("Soundfile changes affect All Moods"));
-             return p.SoundfileUseSelect[i] = b;
-         } },
-        { "AddSoundfilesButtonCanvas", [](P& p, QWidget* page, size_t) -> QWidget* {
-             return p.AddSoundfilesButtonCanvas
-                 = pushButton(page, QStringLiteral("+"), 21, QStringLiteral("Add Soundfile(s)"));
-         } },
-        { "RemoveSoundfilesButtonCanvas", [](P& p, QWidget* page, size_t) -> QWidget* {
-             return p.RemoveSoundfilesButtonCanvas
-                 = pushButton(page, QStringLiteral("-"), 24, QStringLiteral("Delete Soundfiles(s)"));
-         } },
-        { "AddSoundfileFolderButton", [](P& p, QWidget* page, size_t) -> QWidget* {
-             ButtonCanvas* b = p.AddSoundfileFolderButton = pushButton(page, QStringLiteral("+ Folder"), 12,
-                 QStringLiteral("Select and add a folder of soundfiles (drag & drop works too)"));
-             b->textLabelOffsetY = 0;
-             return b;
-         } },
-        { "RemoveMissingSFrefs", [](P& p, QWidget* page, size_t) -> QWidget* {
-             ButtonCanvas* b = p.RemoveMissingSFrefs = pushButton(page, QStringLiteral("Remove File Refs"), 12,
-                 QStringLiteral("Remove references, in all Moods, to deleted soundfiles"));
-             b->textLabelOffsetY = 0;
-             return b;
-         } },
-        { "NoFileButton", [](P& p, QWidget* page, size_t) -> QWidget* {
-             ButtonCanvas* b = p.NoFileButton
-                 = pushButton(page, QStringLiteral("Clear"), 12, QStringLiteral("Uncheck all soundfiles"));
-             b->textLabelOffsetY = 0;
-             return b;
-         } },
-        { "SoundfileInfoCanvas", [](P& p, QWidget* page, size_t) -> QWidget* {
-             auto* t = new TextCanvas(page);
-             t->shadeAmount = 0.1;
-             t->AutoShade = true;
-             t->hasBorder = true;
-             t->borderThickness = 1;
-             t->borderColor = Qt::black;
-             t->ovalWidth = 4;
-             t->ovalHeight = 4;
-             t->Bold = true;
-             t->TextSize = 0;
-             t->setFocusPolicy(Qt::NoFocus);
-             t->setAccessibleName(QStringLiteral("Soundfile information"));
-             return p.SoundfileInfoCanvas = t;
-         } },
-        { "SoundfileSweepTimeSuperSlider", [](P& p, QWidget* page, size_t) -> QWidget* {
-             auto* s = pageSlider(page, QStringLiteral("Sound Motion Period"), 1, 60, 1);
-             EditorDesign::digits(s, 1, 60, 20, 5);
-             s->model().showValue = true;
-             s->model().units = QStringLiteral("sec");
-             s->SetStartValue(10);
-             return p.SoundfileSweepTimeSuperSlider = s;
-         } },
-        { "SoundfileSweepModeSuperSlider", [](P& p, QWidget* page, size_t) -> QWidget* {
-             auto* s = pageSlider(page, QStringLiteral("Motion Type"), 0, 2, 1);
-             EditorDesign::digits(s, 0, 2, 0, 1);
-             s->model().DigitSize = 10;
-             return p.SoundfileSweepModeSuperSlider = s;
-         } },
-        { "SoundfileFadeTimeSuperSlider", [](P& p, QWidget* page, size_t) -> QWidget* {
-             auto* s = pageSlider(page, QStringLiteral("(sec)"), 0, 60, 1);
-             s->model().HasLabel = false;
-             EditorDesign::digits(s, 0, 60, 15, 5);
-             s->model().showValue = true;
-             s->SetStartValue(30);
-             return p.SoundfileFadeTimeSuperSlider = s;
-         } },
-        { "SoundfileMinPlaySuperSlider", [](P& p, QWidget* page, size_t) -> QWidget* {
-             return p.SoundfileMinPlaySuperSlider = timeSlider(page, true);
-         } },
-        { "SoundfileMaxPlaySuperSlider", [](P& p, QWidget* page, size_t) -> QWidget* {
-             return p.SoundfileMaxPlaySuperSlider = timeSlider(page, false);
-         } },
-        { "SoundfileMinPauseSuperSlider", [](P& p, QWidget* page, size_t) -> QWidget* {
-             return p.SoundfileMinPauseSuperSlider = timeSlider(page, true);
-         } },
-        { "SoundfileMaxPauseSuperSlider", [](P& p, QWidget* page, size_t) -> QWidget* {
-             return p.SoundfileMaxPauseSuperSlider = timeSlider(page, false);
-         } },
+        { "SoundfileBackground",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                return p.SoundfileBackground[i] = shadedBand(page);
+            } },
+        { "SelectedSoundfilesBackground",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                p.SelectedSoundfilesBackground = framedBox(page);
+                p.SelectedSoundfilesBackground->Bold = true;
+                return p.SelectedSoundfilesBackground;
+            } },
+        { "PlayFadePauseBackground",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                const char* captions[] = { "Play Time", "Fade Time", "Pause Time" };
+                backgroundcanvas* b = p.PlayFadePauseBackground[i] = framedBox(page);
+                b->Label = QString::fromLatin1(captions[i]);
+                b->LabelY = 15;
+                b->LabelSize = 12;
+                return b;
+            } },
+        { "SelectedSoundfilesLabel",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                QLabel* l = p.SelectedSoundfilesLabel = pageLabel(page,
+                    QStringLiteral("Changes to Soundfile settings will affect:"), Qt::AlignRight, 12, true);
+                l->setToolTip(QStringLiteral(
+                    "After selecting \"All Moods,\" any change to a control here will make the "
+                    "change for ALL Moods (this can't be undone)"));
+                return l;
+            } },
+        { "SoundfileSelectLabel",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                QLabel* l = p.SoundfileSelectLabel[i]
+                    = pageLabel(page, i == 0 ? QStringLiteral("This Mood") : QStringLiteral("All Moods"),
+                        Qt::AlignRight, 10, false);
+                l->setToolTip(i == 0
+                        ? QStringLiteral(
+                            "Changes to Soundfile selection and settings affect the Mood that's being edited")
+                        : QStringLiteral("Changes to Soundfile selection and settings affect ALL Moods (this "
+                                         "can't be undone)"));
+                return l;
+            } },
+        { "SoundfileMotionTimeLabel",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                const char* const texts[] = { "faster", "(sec)", "slower" };
+                return p.SoundfileMotionTimeLabel[i] = sweepCaption(page, texts, i, false);
+            } },
+        { "SoundfileMotionLabel",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                const char* const texts[] = { "back-\n& forth", "ran-\ndom", "echo" };
+                return p.SoundfileMotionLabel[i] = sweepCaption(page, texts, i, true);
+            } },
+        { "FadePlayPauseLabel",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                QLabel* l = p.FadePlayPauseLabel
+                    = pageLabel(page, QStringLiteral("Play, Fade, Pause"), Qt::AlignRight, 12, false);
+                l->setToolTip(QStringLiteral("Click to toggle Play, Fade, Pause"));
+                return l;
+            } },
+        { "SoundFileListbox",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* l = new UndoableListboxPlus(page);
+                l->setSelectionType(Listbox::SelectionMultiple);
+                l->setHasHeading(true);
+                l->setColumnCount(5);
+                l->setColumnWidths(QStringLiteral("5%, 60%, 14%, 12%, *"));
+                l->setColumnType(0, 2);
+                for (int k = 0; k < 5; ++k)
+                    l->setColumnAlignment(k, 2);
+                l->setHeading(0, QString(kCheck) + QStringLiteral(" "));
+                l->setHeading(1, QStringLiteral("Soundfiles"));
+                l->setHeading(2, QStringLiteral("Seconds"));
+                l->setHeading(3, QStringLiteral("Format"));
+                l->setHeading(4, QStringLiteral("Bits"));
+                l->doubleClickFirst = true;
+                l->UndoChangeEvent = true;
+                l->UndoKeys = true;
+                l->OneCheckboxPerColumn = false;
+                l->setAcceptDrops(true);
+                l->setToolTip(QStringLiteral(
+                    "Check the checkbox or double-click to select a soundfile. You can select up to %1")
+                                  .arg(kMaxSoundfiles));
+                l->setAccessibleName(QStringLiteral("Soundfiles"));
+                return p.SoundFileListbox = l;
+            } },
+        { "SoundfileVolKnob",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                UndoableRotaryKnob* k = p.SoundfileVolKnob
+                    = pageKnob(page, QStringLiteral("Rel Vol"), 0, 50, 2, 2, true);
+                k->model().units = QStringLiteral("%");
+                k->setToolTip(
+                    QStringLiteral("The volume relative to the Mood's other soundfiles (when \"Play, Fade, "
+                                   "Pause\" is on, the volume it plays at)"));
+                k->setAccessibleName(QStringLiteral("Soundfile Rel Vol"));
+                return k;
+            } },
+        { "SoundfilePanKnob",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                UndoableRotaryKnob* k = p.SoundfilePanKnob
+                    = pageKnob(page, QStringLiteral("Pan"), -100, 100, 1, 1, false);
+                k->model().numTicks = 3;
+                k->model().knobText = QStringLiteral("L      R");
+                k->setToolTip(QStringLiteral("The soundfile's position in the sound field"));
+                k->setAccessibleName(QStringLiteral("Soundfile Pan"));
+                return k;
+            } },
+        { "SoundfileFadeButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileFadeButton = lamp(page, 9, QStringLiteral("Click to toggle Play, Fade, Pause"),
+                           QStringLiteral("Play, Fade, Pause"));
+            } },
+        { "SoundfileMuteButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                p.SoundfileMuteButton
+                    = lamp(page, 10, QStringLiteral("Mute"), QStringLiteral("Soundfile sounding (un-muted)"));
+                p.SoundfileMuteButton->setFocusPolicy(Qt::NoFocus);
+                return p.SoundfileMuteButton;
+            } },
+        { "SoundfileSweepButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileSweepButton = lamp(page, 10, QStringLiteral("Click to toggle soundfile sound motion"),
+                           QStringLiteral("Soundfile sound motion"));
+            } },
+        { "SoundfileUseSelect",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                auto* b = new UndoableButtonCanvas(page);
+                b->ButtonType = 2;
+                b->btnType = 6;
+                b->btnShape = 0;
+                b->RectButtonRadius = 8;
+                b->TextColor = Qt::black;
+                b->ButtonColor = Qt::white;
+                b->addBorder = true;
+                b->borderThickness = 0;
+                b->addShadow = true;
+                b->Bold = true;
+                b->TextLabelFontSize = 12;
+                b->TextFontSize = 10;
+                b->ShadeAmount = 0.45;
+                b->TextLabel = i == 0 ? QString() : QStringLiteral("Are for All Moods");
+                b->setAccessibleName(i == 0 ? QStringLiteral("Soundfile changes affect This Mood")
+                                            : QStringLiteral("Soundfile changes affect All Moods"));
+                return p.SoundfileUseSelect[i] = b;
+            } },
+        { "AddSoundfilesButtonCanvas",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.AddSoundfilesButtonCanvas
+                    = pushButton(page, QStringLiteral("+"), 21, QStringLiteral("Add Soundfile(s)"), -1);
+            } },
+        { "RemoveSoundfilesButtonCanvas",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.RemoveSoundfilesButtonCanvas
+                    = pushButton(page, QStringLiteral("-"), 24, QStringLiteral("Delete Soundfiles(s)"), -1);
+            } },
+        { "AddSoundfileFolderButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.AddSoundfileFolderButton = pushButton(page, QStringLiteral("+ Folder"), 12,
+                           QStringLiteral("Select and add a folder of soundfiles (drag & drop works too)"));
+            } },
+        { "RemoveMissingSFrefs",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.RemoveMissingSFrefs = pushButton(page, QStringLiteral("Remove File Refs"), 12,
+                           QStringLiteral("Remove references, in all Moods, to deleted soundfiles"));
+            } },
+        { "NoFileButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.NoFileButton
+                    = pushButton(page, QStringLiteral("Clear"), 12, QStringLiteral("Uncheck all soundfiles"));
+            } },
+        { "SoundfileInfoCanvas",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* t = new TextCanvas(page);
+                t->shadeAmount = 0.1;
+                t->AutoShade = true;
+                t->hasBorder = true;
+                t->borderThickness = 1;
+                t->borderColor = Qt::black;
+                t->ovalWidth = 4;
+                t->ovalHeight = 4;
+                t->Bold = true;
+                t->TextSize = 0;
+                t->setFocusPolicy(Qt::NoFocus);
+                t->setAccessibleName(QStringLiteral("Soundfile information"));
+                return p.SoundfileInfoCanvas = t;
+            } },
+        { "SoundfileSweepTimeSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* s = pageSlider(page, QStringLiteral("Sound Motion Period"), 1, 60, 1);
+                EditorDesign::digits(s, 1, 60, 20, 5);
+                s->model().showValue = true;
+                s->model().units = QStringLiteral("sec");
+                s->SetStartValue(10);
+                return p.SoundfileSweepTimeSuperSlider = s;
+            } },
+        { "SoundfileSweepModeSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* s = pageSlider(page, QStringLiteral("Motion Type"), 0, 2, 1);
+                EditorDesign::digits(s, 0, 2, 0, 1);
+                s->model().DigitSize = 10;
+                return p.SoundfileSweepModeSuperSlider = s;
+            } },
+        { "SoundfileFadeTimeSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* s = pageSlider(page, QStringLiteral("(sec)"), 0, 60, 1);
+                s->model().HasLabel = false;
+                EditorDesign::digits(s, 0, 60, 15, 5);
+                s->model().showValue = true;
+                s->SetStartValue(30);
+                return p.SoundfileFadeTimeSuperSlider = s;
+            } },
+        { "SoundfileMinPlaySuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileMinPlaySuperSlider = timeSlider(page, true);
+            } },
+        { "SoundfileMaxPlaySuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileMaxPlaySuperSlider = timeSlider(page, false);
+            } },
+        { "SoundfileMinPauseSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileMinPauseSuperSlider = timeSlider(page, true);
+            } },
+        { "SoundfileMaxPauseSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileMaxPauseSuperSlider = timeSlider(page, false);
+            } },
     };
     return table;
 }
@@ -369,8 +394,8 @@ const std::map<std::string_view, Build>& families()
 
 QWidget* SoundfilePage::build(const EditorForm::Control& c)
 {
-    const auto family = families().find(std::string_view(c.family));
-    Q_ASSERT(family != families().end());
+    const auto family = soundfileFamilies().find(std::string_view(c.family));
+    Q_ASSERT(family != soundfileFamilies().end());
     return family->second(*this, m_page, size_t(std::max(c.index, 0)));
 }
 
@@ -498,7 +523,8 @@ void SoundfilePage::wire()
         if (!writesList(a))
             recordUndo(-1, a, QStringLiteral("Soundfile"));
     });
-    bindSoundfiles(list, [] { return QStringLiteral("Soundfile"); }, writesList);
+    bindSoundfiles(
+        list, [] { return QStringLiteral("Soundfile"); }, writesList);
 
     // The list's buttons.
     connect(AddSoundfilesButtonCanvas, &ButtonCanvas::Action, this, [this] { AddSoundfiles(); });
@@ -623,8 +649,10 @@ void SoundfilePage::wire()
     };
     auto allMoods = [this] { return m_sf.changeAll(); };
     for (const auto& [s, what, column] : motionSliders)
-        bindCells(s, -1, { column }, [what = QString::fromLatin1(what)] { return what; }, allMoods);
-    bindCells(SoundfileSweepButton, -1, { SoundfileMotionEnable },
+        bindCells(
+            s, -1, { column }, [what = QString::fromLatin1(what)] { return what; }, allMoods);
+    bindCells(
+        SoundfileSweepButton, -1, { SoundfileMotionEnable },
         [] { return QStringLiteral("Soundfile Motion Enable"); }, allMoods);
 
     // The all-moods switch: a pair of radio buttons.
