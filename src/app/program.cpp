@@ -75,6 +75,10 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
         if (m_scenes.windowVisible())
             m_scenes.countSecond();
     });
+    // Any window's picture step (the main window's and the mini
+    // controller's Alt + back or forward) moves the program's pictures.
+    QObject::connect(&m_core.requests(), &WindowRequests::pictureStepAsked,
+        [this](int step) { m_scenes.SelectSequentialScene(step); });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }
 

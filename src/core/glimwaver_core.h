@@ -12,6 +12,7 @@
 #include "core/soundfile_editing.h"
 #include "core/state_events.h"
 #include "core/timed_play.h"
+#include "core/window_requests.h"
 #include "engine/mood_sound.h"
 #include "state/player_values.h"
 
@@ -54,6 +55,8 @@ public:
     PlaySchedule& schedule() { return m_schedule; }
     // The program's own switches (update check, zoom box, dimmed lists).
     ProgramOptions& options() { return m_options; }
+    // What windows ask of the pictures and the main window.
+    WindowRequests& requests() { return m_requests; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.
@@ -81,4 +84,5 @@ private:
     SoundfileEditing m_soundfileEditing { m_engine, m_moods };
     PlaySchedule m_schedule { m_engine };
     ProgramOptions m_options;
+    WindowRequests m_requests;
 };
