@@ -34,9 +34,10 @@ void BM_OpenEditorOnAMood(benchmark::State& state)
     EmptyAccount account;
     setUpMoods();
     GlimWaverCore core;
+    // The moods list highlights mood 0, which the editor edits.
+    core.moods().setHighlightedRow(core.moods().rowInShownTheme(0));
     for (auto _ : state) {
         auto editor = std::make_unique<EditMoodsWindow>(core);
-        editor->highlightedMood = [] { return 0; };
         editor->Startup();
         editor->repaint();
         QApplication::processEvents();
@@ -56,7 +57,7 @@ void BM_LoadAnotherMood(benchmark::State& state)
     setUpMoods();
     GlimWaverCore core;
     EditMoodsWindow editor(core);
-    editor.highlightedMood = [] { return 0; };
+    core.moods().setHighlightedRow(core.moods().rowInShownTheme(0));
     editor.Startup();
     QApplication::processEvents();
     int mood = 0;

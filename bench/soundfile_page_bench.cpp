@@ -71,7 +71,7 @@ void BM_ScanAndFillTwoThousandSoundfiles(benchmark::State& state)
         Mood::SoundFileList[m] = entries.join(QChar(14));
     }
     EditMoodsWindow editor(core);
-    editor.highlightedMood = [] { return 0; };
+    core.moods().setHighlightedRow(core.moods().rowInShownTheme(0));
     editor.Startup();
     editor.ChangePanels(2);
     QApplication::processEvents();

@@ -3,16 +3,14 @@
 #include "app/info_windows/logo_canvas.h"
 #include "app/info_windows/startup_sequence.h"
 #include "app/program.h"
+#include "app/program_sound.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/single_instance.h"
 #include "controls/drawn/text_fit.h"
-#include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/widget_accessibility.h"
 #include "core/engine_events.h"
 #include "engine/mood_sound.h"
-#include "engine/output/sound_output.h"
 #include "engine/sound_engine.h"
-#include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/timer_service.h"
 #include "model/mood.h"
 #include "platform/files/dialog_file_chooser.h"
@@ -22,7 +20,6 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
-#include "services/heap_trim.h"
 #include "services/quitting.h"
 #include "services/random.h"
 #include "sleepwake/power/computer_sleep_wake.h"
@@ -38,8 +35,6 @@
 #include "windows/editor/soundfile_page.h"
 #include "windows/main/glimwaver_window.h"
 #include "windows/main_commands/main_window_commands.h"
-#include "windows/pictures/scene_list_window.h"
-#include "windows/pictures/scene_window.h"
 #include "windows/pictures/scene_window_slot.h"
 #include "windows/prefs/prefs_window.h"
 #include "windows/prefs/prefs_window_slot.h"
@@ -50,10 +45,7 @@
 #include "windows/timers/timer_windows.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QIcon>
-#include <QItemSelectionModel>
-#include <QStackedWidget>
 #include <QPixmap>
 #include <QScreen>
 #include <QScopeGuard>
@@ -70,10 +62,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Start-up's last loading (the first blocks, the window's first paints) is
-// over a few seconds after the sound starts.
-constexpr int kTrimAfterStartMs = 3000;
 
 volatile std::sig_atomic_t stopRequested = 0;
 // The handler writes a byte here, so the event loop learns of a stop request
@@ -140,6 +128,111 @@ double secondsSinceBoot()
     timespec ts {};
     clock_gettime(CLOCK_BOOTTIME, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec / 1000) / 1e6;
+}
+
+// Ctrl+C and termination requests quit as the File menu's Quit does. A
+// request made during start-up is already in the pipe. Without a pipe (no
+// descriptors left) the request is looked for ten times a second. What
+// watches lives as long as the shell.
+void watchStopRequests(AppShell& shell)
+{
+    const auto stopIfRequested = [&shell] {
+        if (stopRequested && !Quitting::ShutDown)
+            shell.RequestQuit();
+    };
+    if (stopPipe[0] >= 0) {
+        auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &shell);
+        QObject::connect(notifier, &QSocketNotifier::activated, &shell, [stopIfRequested] {
+            char bytes[16];
+            while (read(stopPipe[0], bytes, sizeof bytes) > 0) {
+            }
+            stopIfRequested();
+        });
+    } else {
+        auto* watch = new QTimer(&shell);
+        QObject::connect(watch, &QTimer::timeout, &shell, stopIfRequested);
+        watch->start(100);
+    }
+}
+
+// The windows made when first shown; they go with the program's end.
+struct ProgramWindows {
+    std::unique_ptr<EditMoodsWindow> editor;
+    std::unique_ptr<ChimeWindow> chimes;
+    std::unique_ptr<ColorWindow> colours;
+};
+
+// The mood editor, made when first opened. It edits the mood of the main
+// list's highlighted row (else the playing mood) and follows that highlight
+// while it is open; the keyboard follows the editor's page, scale and mood
+// through the core, and the editor's keyboard button the keyboard.
+void makeEditorOnDemand(ProgramWindows& windows, GlimWaverProgram& program, AppShell& shell, GlimWaver& window,
+    PianoKeyboardWindow& keyboard)
+{
+    std::unique_ptr<EditMoodsWindow>& editor = windows.editor;
+    WindowToggles::setEditorOpenSource([&program] { return program.core().editing().editorOpen(); });
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor,
+        { [&editor] { return static_cast<QWidget*>(editor.get()); },
+            [&editor, &program, &shell, &window] {
+                if (!editor) {
+                    editor = std::make_unique<EditMoodsWindow>(program.core());
+                    editor->passCommandsTo(&window);
+                    shell.actions().populate(editor->menuBar());
+                }
+                editor->Startup();
+            },
+            {} });
+    QObject::connect(&keyboard, &PianoKeyboardWindow::shownChanged, &keyboard, [&editor] {
+        if (editor)
+            editor->sharedPage->UpdateKeyboard(true);
+    });
+}
+
+// The chimes and the mood colours windows, made when first shown (the
+// chimes move on the program's window timers, made with the engine). The
+// preferences window shows an arrangement the chimes' menu chose.
+void makeVisualWindowsOnDemand(ProgramWindows& windows, GlimWaverProgram& program, PrefsWindowSlot& preferences)
+{
+    std::unique_ptr<ChimeWindow>& chimes = windows.chimes;
+    std::unique_ptr<ColorWindow>& colours = windows.colours;
+    const auto makeChimes = [&chimes, &program, &preferences] {
+        if (chimes)
+            return;
+        chimes = std::make_unique<ChimeWindow>(
+            program.core().engineEvents(), program.core().soundSettings(), program.windowTimers());
+        QObject::connect(chimes.get(), &ChimeWindow::arrangementChosen, &preferences, [&preferences](int arrangement) {
+            if (PrefsWindow* prefs = preferences.existing())
+                prefs->setChimeArrangementChecked(arrangement);
+        });
+    };
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes,
+        { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
+            [&chimes, makeChimes] {
+                makeChimes();
+                chimes->Startup();
+            },
+            [&chimes] {
+                if (chimes)
+                    chimes->ShutDown();
+            },
+            makeChimes });
+    const auto makeColours = [&colours, &program] {
+        if (!colours)
+            colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
+                program.core().soundSettings(), [&engine = program.core().engine()] {
+                    return std::array<int, 3> { engine.notes.MaxNotes[0], engine.notes.MaxNotes[1],
+                        engine.notes.MaxNotes[2] };
+                });
+    };
+    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors,
+        { [&colours] { return static_cast<QWidget*>(colours.get()); },
+            [&colours, makeColours] {
+                makeColours();
+                colours->StartUp();
+            },
+            {}, makeColours });
+    QObject::connect(&program.core().engineEvents(), &EngineEvents::noteSlotsChanged, &preferences,
+        [] { WindowToggles::UpdateShowColors(); });
 }
 
 } // namespace
@@ -233,110 +326,14 @@ int main(int argc, char** argv)
         window.SetUp();
     });
 
-    // The mood editor, made when first opened. It edits the mood of the main
-    // list's highlighted row (else the playing mood) and follows that
-    // highlight while it is open.
-    std::unique_ptr<EditMoodsWindow> editor;
-    WindowToggles::setEditorOpenSource([&program] { return program.core().editing().editorOpen(); });
-    auto highlightedMood = [&window, &program] {
-        const int row = window.MoodsListbox->ListIndex();
-        const QList<int> moods = program.core().moods().themeMoods(program.core().moods().currentTheme());
-        return row >= 0 && row < moods.size() ? moods.at(row) : -1;
-    };
-    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor,
-        { [&editor] { return static_cast<QWidget*>(editor.get()); },
-            [&editor, &program, &shell, &window, &keyboard, highlightedMood] {
-                if (!editor) {
-                    editor = std::make_unique<EditMoodsWindow>(program.core());
-                    editor->highlightedMood = highlightedMood;
-                    editor->showHelp = [](int anchor) { WindowToggles::callForHelp(5, anchor); };
-                    editor->mainWindowCommand
-                        = [&window](const QString& name, int index) { return window.MenuAction(name, index); };
-                    shell.actions().populate(editor->menuBar());
-                    // The keyboard inserts into the scale highlighted on the editor's scales page.
-                    QObject::connect(editor->PagePanel1, &QStackedWidget::currentChanged, &keyboard,
-                        [&keyboard] { keyboard.UpdateInsertNotes(); });
-                    if (QItemSelectionModel* scales = editor->sharedPage->ScalesListbox->selectionModel())
-                        QObject::connect(
-                            scales, &QItemSelectionModel::selectionChanged, &keyboard, [&keyboard, &editor] {
-                                keyboard.updateScaleInfo(editor->sharedPage->ScalesListbox->ListIndex());
-                            });
-                }
-                editor->Startup();
-                if (keyboard.isVisible()) {
-                    keyboard.updateScaleInfo(editor->sharedPage->ScalesListbox->ListIndex());
-                    keyboard.UpdateInsertNotes();
-                    if (keyboard.listsMoodInstruments())
-                        keyboard.SetupInstMenu();
-                }
-            },
-            {} });
-    if (QItemSelectionModel* selection = window.MoodsListbox->selectionModel())
-        QObject::connect(selection, &QItemSelectionModel::selectionChanged, &window, [&editor, &keyboard] {
-            if (editor && editor->FollowHighlight()) {
-                if (keyboard.isVisible() && keyboard.listsMoodInstruments())
-                    keyboard.SetupInstMenu();
-            }
-        });
-    // What the keyboard asks of the editor, and the editor's button caption
-    // following the keyboard.
-    const auto editorOpen = [&editor, &program] { return editor && program.core().editing().editorOpen(); };
-    keyboard.editorPage = [&editor, editorOpen] { return editorOpen() ? editor->PagePanel1->currentIndex() : -1; };
-    keyboard.highlightedScale = [&editor, editorOpen] {
-        return editorOpen() ? editor->sharedPage->ScalesListbox->ListIndex() : -1;
-    };
-    keyboard.editedMood = [&editor, editorOpen] { return editorOpen() ? editor->EditMoodNum : -1; };
-    keyboard.showHelp = [] { WindowToggles::callForHelp(5, 4); };
-    QObject::connect(&keyboard, &PianoKeyboardWindow::shownChanged, &keyboard, [&editor] {
-        if (editor)
-            editor->sharedPage->UpdateKeyboard(true);
-    });
-
-    // The chimes and the mood colours windows, made when first shown (the
-    // chimes move on the program's window timers, made with the engine).
-    std::unique_ptr<ChimeWindow> chimes;
-    std::unique_ptr<ColorWindow> colours;
-    // The preferences window shows an arrangement the chimes' menu chose (set below).
-    std::function<void(int)> chimeArrangementChosen;
-    const auto makeChimes = [&chimes, &program, &chimeArrangementChosen] {
-        if (chimes)
-            return;
-        chimes = std::make_unique<ChimeWindow>(
-            program.core().engineEvents(), program.core().soundSettings(), program.windowTimers());
-        QObject::connect(chimes.get(), &ChimeWindow::arrangementChosen, chimes.get(),
-            [&chimeArrangementChosen](int arrangement) {
-                if (chimeArrangementChosen)
-                    chimeArrangementChosen(arrangement);
-            });
-    };
-    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes,
-        { [&chimes] { return static_cast<QWidget*>(chimes.get()); },
-            [&chimes, makeChimes] {
-                makeChimes();
-                chimes->Startup();
-            },
-            [&chimes] {
-                if (chimes)
-                    chimes->ShutDown();
-            },
-            makeChimes });
-    const auto makeColours = [&colours, &program] {
-        if (!colours)
-            colours = std::make_unique<ColorWindow>(program.core().engineEvents(),
-                program.core().soundSettings(), [&engine = program.core().engine()] {
-                    return std::array<int, 3> { engine.notes.MaxNotes[0], engine.notes.MaxNotes[1],
-                        engine.notes.MaxNotes[2] };
-                });
-    };
-    WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors,
-        { [&colours] { return static_cast<QWidget*>(colours.get()); },
-            [&colours, makeColours] {
-                makeColours();
-                colours->StartUp();
-            },
-            {}, makeColours });
-    QObject::connect(&program.core().engineEvents(), &EngineEvents::noteSlotsChanged, &app,
-        [] { WindowToggles::UpdateShowColors(); });
+    // The mood editor and the windows that follow the notes, each made when
+    // first shown.
+    ProgramWindows windows;
+    makeEditorOnDemand(windows, program, shell, window, keyboard);
+    // The preferences window, made when first wanted; it shows an
+    // arrangement the chimes' menu chose.
+    PrefsWindowSlot preferences(program.core());
+    makeVisualWindowsOnDemand(windows, program, preferences);
 
     // The menu commands, the About box and the manual update check, and the
     // tray menu where the desktop has a tray (before start-up, which shows a
@@ -360,18 +357,16 @@ int main(int argc, char** argv)
     };
     // The picture window, made when it is first shown.
     SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
-    pictures.setHelp([] { WindowToggles::callForHelp(8, 0); });
-    pictures.setListHelp([] { WindowToggles::callForHelp(8, 1); });
     // The picture window has no menu bar of its own: the shared items whose
     // keys act on it are given to it, and its Set Picture Timer button
     // follows its item.
-    pictures.prepare = [&shell](SceneWindow& w) {
+    {
         QList<QAction*> items;
         for (const char* name : { "TimersSceneTimer", "SceneAddScenes" })
             if (QAction* item = shell.actions().item(QString::fromLatin1(name)))
                 items.append(item);
-        w.takeMenuItems(items);
-    };
+        pictures.setMenuItems(items);
+    }
     // The recording window, made when first shown over the core's recording.
     RecordWindowSlot recordWindow(program.core().recording());
     recordWindow.prepare = [&shell](RecordWindow& w) {
@@ -382,8 +377,6 @@ int main(int argc, char** argv)
                 w.addAction(item);
     };
     hooks.audioRecording = [&recordWindow] { recordWindow.audioRecording(); };
-    // The preferences window, made when first wanted.
-    PrefsWindowSlot preferences(program.core());
     // The computer's own sleep and wake-up (systemd-logind and our wake-alarm
     // helper), and the "Sleep Timer" sheet with its message and permission windows.
     LogindPowerBackend power;
@@ -392,27 +385,16 @@ int main(int argc, char** argv)
     const auto uninstallComputer = qScopeGuard([] { sleepWakeComputer::install(nullptr); });
     SleepWakeWindows sleepWakeWindows(
         computer, program.core().timedPlay(), [] { MoodSound::host().sleepWakeChanged(); });
-    preferences.prepare = [&computer](PrefsWindow& prefs) { prefs.wakeCheck = [&computer](bool on) { computer.wakeCheck(on); }; };
+    QObject::connect(&preferences, &PrefsWindowSlot::wakeCheckAsked, &computer, &ComputerSleepWake::wakeCheck);
     window.commands().setHandler(QStringLiteral("TimersSleepWakeTimers"), [&sleepWakeWindows, &window](int) {
         sleepWakeWindows.openTimerSheet(&window);
         return true;
     });
-    chimeArrangementChosen = [&preferences](int arrangement) {
-        if (PrefsWindow* prefs = preferences.existing())
-            prefs->setChimeArrangementChecked(arrangement);
-    };
-    window.stepPicture = [&program](int step) { program.scenes().SelectSequentialScene(step); };
     // The volumes window, the mini controller and the "Create a Mood" sheet.
     QuickWindows quick(program.core());
-    quick.setStepPicture([&program](int step) { program.scenes().SelectSequentialScene(step); });
-    quick.setShowMainWindow([&shell] { shell.ShowMainWindow(); });
+    QObject::connect(&program.core().requests(), &WindowRequests::mainWindowAsked, &shell, &AppShell::ShowMainWindow);
     // The mood and picture timers' sheets and the play schedule's window.
     TimerWindows timerWindows(program.core(), program.scenes());
-    timerWindows.highlightedMoodRow = [&program] { return program.core().moods().highlightedRow(); };
-    timerWindows.highlightedPictureRow = [&pictures] {
-        SceneListWindow* list = pictures.listWindow();
-        return list != nullptr && list->isVisible() ? list->ScenesListbox->ListIndex() : -1;
-    };
     ProgramMenus menus(shell, program, hooks);
     menus.setUpdateWindowSmall([&window] { window.UpdateWindowSmall(); });
     menus.ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));
@@ -422,78 +404,11 @@ int main(int argc, char** argv)
     });
     QObject::connect(&instance, &SingleInstance::Reopen, &shell, &AppShell::Reopen);
 
-    // The sound starts silent and the live output takes over when it
-    // answers, so a sound server that hangs never freezes the window. The
-    // start is said once the first try has an answer (see firstSample); a
-    // lost output is said once and tried again until it is back, the music
-    // going on silently.
-    bool announced = false;
-    const auto announce = [&announced, &engine = program.core().engine()](bool audible) {
-        if (announced)
-            return;
-        announced = true;
-        std::printf("GlimWaver %s is playing \"%s\"%s with %d soundfile(s) from %s. Quit from the File menu "
-                    "or press Ctrl+C to stop.\n",
-            qPrintable(QCoreApplication::applicationVersion()), qPrintable(Mood::Name.value(Mood::Num)),
-            audible ? "" : " (silently)", engine.soundfiles.NumSoundfiles,
-            Mood::NumSoundfolderFiles > 0
-                ? qPrintable(engine.soundfiles.GlimWaverSoundfilesPath.absoluteFilePath())
-                : "nowhere (the soundfiles folder is empty)");
-        std::fflush(stdout);
-        // What start-up read and let go (the moods, the SoundFont's file
-        // tables, the pictures) stays in the heap's free lists until given
-        // back; once the sound runs, nothing that big comes again soon.
-        HeapTrim::after(kTrimAfterStartMs);
-    };
-    const auto framesRendered = [&program] { return program.engine()->audio().framesRendered(); };
-    // "is playing" is said when the live output's first rendered sample has
-    // gone to the sound server, not when the output opens: until then
-    // nothing can be heard. The silent output has stopped by then, so the
-    // next frames rendered are the live output's.
-    QTimer firstSample;
-    firstSample.setInterval(5);
-    long long framesBeforeLive = 0;
-    QObject::connect(&firstSample, &QTimer::timeout, &app, [&firstSample, &framesRendered, &framesBeforeLive, &announce] {
-        if (framesRendered() <= framesBeforeLive)
-            return;
-        firstSample.stop();
-        announce(true);
-    });
-    SoundOutput::Reports reports;
-    reports.sounding = [&announced, &firstSample, &framesBeforeLive, &framesRendered](bool again) {
-        if (again)
-            std::fprintf(stderr, "GlimWaver: the sound is back.\n");
-        if (announced || firstSample.isActive())
-            return;
-        framesBeforeLive = framesRendered();
-        firstSample.start();
-    };
-    reports.noOutput = [&announce, &firstSample](const std::string& reason) {
-        std::fprintf(stderr, "GlimWaver: no audio device (%s); playing silently.\n", reason.c_str());
-        firstSample.stop();
-        announce(false);
-    };
-    reports.lost = [](const std::string& reason) {
-        std::fprintf(stderr, "GlimWaver: %s; playing silently.\n", reason.c_str());
-    };
-    // The sound server is reached while start-up goes on, from the moment
-    // the engine exists; the output takes the engine only once play has
-    // started, and before the windows show, so the mood's first frames are
-    // the first heard, as soon as can be.
-    std::unique_ptr<SoundOutput> output;
-    const auto makeOutput = [&output, &program, &reports] {
-        if (output == nullptr && program.engine() != nullptr)
-            output = std::make_unique<SoundOutput>(program.engine()->audio(), reports);
-        return output.get();
-    };
-    QObject::connect(&shell, &AppShell::StartUpWindowDone, &app, [&makeOutput] {
-        if (SoundOutput* made = makeOutput())
-            made->connectEarly();
-    });
-    QObject::connect(&shell, &AppShell::SoundStarting, &app, [&makeOutput] {
-        if (SoundOutput* made = makeOutput())
-            made->start();
-    });
+    // The live sound: the sound server is reached while start-up goes on,
+    // and the output takes the engine once play has started.
+    ProgramSound sound(program);
+    QObject::connect(&shell, &AppShell::StartUpWindowDone, &sound, &ProgramSound::connectEarly);
+    QObject::connect(&shell, &AppShell::SoundStarting, &sound, &ProgramSound::start);
 
     // The first file starts the program with it; the others switch to them in turn.
     const QString first = files.isEmpty() ? QString() : files.takeFirst();
@@ -501,7 +416,7 @@ int main(int argc, char** argv)
         return status;
     for (const QString& file : files)
         shell.OpenDoc(file);
-    makeOutput()->start();
+    sound.start();
     // A chimes window open at the last quit opens again.
     WindowToggles::UpdateShowChimes();
     // So does the piano keyboard.
@@ -513,8 +428,8 @@ int main(int argc, char** argv)
     // So does the mood editor, minimised when it was.
     if (EditorWindowSettings::ShowEditMoodsWindow) {
         WindowToggles::EditMoods(false);
-        if (editor && MainWindowSettings::WindowMinimized[4])
-            editor->showMinimized();
+        if (windows.editor && MainWindowSettings::WindowMinimized[4])
+            windows.editor->showMinimized();
     }
     // A picture window open at the last quit opens again.
     if (program.scenes().showWindow())
@@ -524,27 +439,7 @@ int main(int argc, char** argv)
     // With the option on from the last run, permission is checked again.
     computer.startUp();
 
-    // Ctrl+C and termination requests quit as the File menu's Quit does.
-    // A request made during start-up is already in the pipe. Without a pipe
-    // (no descriptors left) the request is looked for ten times a second.
-    const auto stopIfRequested = [&shell] {
-        if (stopRequested && !Quitting::ShutDown)
-            shell.RequestQuit();
-    };
-    std::unique_ptr<QSocketNotifier> stopNotifier;
-    QTimer watch;
-    if (stopPipe[0] >= 0) {
-        stopNotifier = std::make_unique<QSocketNotifier>(stopPipe[0], QSocketNotifier::Read);
-        QObject::connect(stopNotifier.get(), &QSocketNotifier::activated, &app, [stopIfRequested] {
-            char bytes[16];
-            while (read(stopPipe[0], bytes, sizeof bytes) > 0) {
-            }
-            stopIfRequested();
-        });
-    } else {
-        QObject::connect(&watch, &QTimer::timeout, &app, stopIfRequested);
-        watch.start(100);
-    }
+    watchStopRequests(shell);
 
     const int status = stopRequested != 0 ? 0 : QCoreApplication::exec();
     // Sustained notes of the keyboard end with the program.
@@ -553,6 +448,6 @@ int main(int argc, char** argv)
     const int quitStatus = shell.EventClose();
     if (quitStatus == 0)
         updates->InstallAtQuit();
-    output->stop();
+    sound.stop();
     return status != 0 ? status : quitStatus;
 }

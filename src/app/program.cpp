@@ -84,6 +84,10 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
             Ask::Sheet(notice.message, notice.explanation, notice.button, Ask::kCautionOk, nullptr);
     });
     QObject::connect(&recording, &Recording::settingsToSave, [] { PrefsFile::SavePrefsFile(); });
+    // Any window's picture step (the main window's and the mini
+    // controller's Alt + back or forward) moves the program's pictures.
+    QObject::connect(&m_core.requests(), &WindowRequests::pictureStepAsked,
+        [this](int step) { m_scenes.SelectSequentialScene(step); });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }
 

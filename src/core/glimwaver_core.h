@@ -13,6 +13,7 @@
 #include "core/soundfile_editing.h"
 #include "core/state_events.h"
 #include "core/timed_play.h"
+#include "core/window_requests.h"
 #include "engine/mood_sound.h"
 #include "state/player_values.h"
 
@@ -58,6 +59,8 @@ public:
     // Recording what the program plays; the program attaches its state
     // machine and recorder once the engine runs.
     Recording& recording() { return m_recording; }
+    // What windows ask of the pictures and the main window.
+    WindowRequests& requests() { return m_requests; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.
@@ -86,4 +89,5 @@ private:
     PlaySchedule m_schedule { m_engine };
     ProgramOptions m_options;
     Recording m_recording { &m_engineHost.events() };
+    WindowRequests m_requests;
 };

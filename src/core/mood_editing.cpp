@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,6 +152,30 @@ void MoodEditing::setEditorOpen(bool open)
     m_editorOpen = open;
     if (changed)
         Q_EMIT editorOpenChanged(open);
+}
+
+int MoodEditing::editorPage() const { return m_editorOpen ? m_editorPage : -1; }
+
+void MoodEditing::setEditorPage(int page)
+{
+    if (std::exchange(m_editorPage, page) != page && m_editorOpen)
+        Q_EMIT editorPageChanged(page);
+}
+
+int MoodEditing::highlightedScale() const { return m_editorOpen ? m_highlightedScale : -1; }
+
+void MoodEditing::setHighlightedScale(int scale)
+{
+    if (std::exchange(m_highlightedScale, scale) != scale && m_editorOpen)
+        Q_EMIT highlightedScaleChanged(scale);
+}
+
+int MoodEditing::editedMood() const { return m_editorOpen ? m_editedMood : -1; }
+
+void MoodEditing::setEditedMood(int mood)
+{
+    if (std::exchange(m_editedMood, mood) != mood && m_editorOpen)
+        Q_EMIT editedMoodChanged(mood);
 }
 
 int MoodEditing::program(int mood, int i) const

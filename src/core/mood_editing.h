@@ -68,6 +68,17 @@ public:
     // highlight, and code that changes moods behind it sets it up again).
     bool editorOpen() const;
     void setEditorOpen(bool open);
+    // What the open editor shows, for the windows that follow it (the piano
+    // keyboard): its page (0 instruments, 1 scales, 2 soundfiles), the
+    // highlighted row of its scales list and the mood it edits; each -1
+    // while the editor is closed (the scale also when none is highlighted).
+    // The editor reports each change; each is announced when it changes.
+    int editorPage() const;
+    void setEditorPage(int page);
+    int highlightedScale() const;
+    void setHighlightedScale(int scale);
+    int editedMood() const;
+    void setEditedMood(int mood);
 
     // The record of mood's columns as they are now, taken before a change.
     MoodCellChange cells(int mood, const std::vector<int>& columns) const;
@@ -216,6 +227,11 @@ Q_SIGNALS:
     void programChanged(int mood, int i);
     // The editor was set up or closed.
     void editorOpenChanged(bool open);
+    // The editor shows another page, highlights another scale or edits
+    // another mood (see editorPage).
+    void editorPageChanged(int page);
+    void highlightedScaleChanged(int scale);
+    void editedMoodChanged(int mood);
     // The shown notes of a scale changed.
     void scaleNotesChanged(int scale);
 
@@ -227,4 +243,8 @@ private:
     MoodEngine& m_engine;
     MoodStore& m_moods;
     bool m_editorOpen = false; // set up by the editor and not closed since
+    // As the editor last reported them, open or not.
+    int m_editorPage = -1;
+    int m_highlightedScale = -1;
+    int m_editedMood = -1;
 };

@@ -152,6 +152,7 @@ int MoodStore::highlightedRow() const
 void MoodStore::setHighlightedRow(int row)
 {
     Mood::HighlightedRow = row;
+    Q_EMIT highlightedRowChanged(row);
 }
 
 void MoodStore::highlightMood(int mood)

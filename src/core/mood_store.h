@@ -77,8 +77,8 @@ public:
     void highlightMood(int mood);
     // The moods list's highlighted row (-1 for none), which the library
     // commands start from (Clone a Mood copies its mood, a new mood goes in
-    // at it). The list reports each change of its selection; not announced
-    // (the list shows it already).
+    // at it) and the mood editor follows. The list reports each change of
+    // its selection (highlightedRowChanged).
     int highlightedRow() const;
     void setHighlightedRow(int row);
     // The playing mood's row in the shown theme's list, as the moods list
@@ -245,6 +245,9 @@ Q_SIGNALS:
     // restored) chose mood: the moods list highlights its row when the shown
     // theme lists it.
     void moodHighlightRequested(int mood);
+    // The moods list reported a change of its selection (setHighlightedRow),
+    // even when the row stays.
+    void highlightedRowChanged(int row);
     // What was asked could not be done (a file that is no mood file, a name
     // in use, ...): the alert sound.
     void alert();

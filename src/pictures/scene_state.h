@@ -119,6 +119,11 @@ public:
     // hide. Not announced: only the tick reads it.
     bool windowVisible() const { return m_windowVisible; }
     void setWindowVisible(bool visible) { m_windowVisible = visible; }
+    // The picture list's highlighted row while the list is on screen, else
+    // -1 (the picture timer's sheet starts from it); the list reports each
+    // change of its selection and each show and hide. Not announced.
+    int highlightedRow() const { return m_highlightedRow; }
+    void setHighlightedRow(int row) { m_highlightedRow = row; }
 
     // The play-list index of the nearest marked picture from start in the
     // step's direction (start itself last), or -1.
@@ -143,4 +148,5 @@ Q_SIGNALS:
 private:
     Random& m_random;
     bool m_windowVisible = false;
+    int m_highlightedRow = -1;
 };

@@ -1,6 +1,7 @@
 #include "visual/piano_keyboard_window.h"
 
 #include "core/glimwaver_core.h"
+#include "platform/window_toggles.h"
 #include "services/quitting.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -359,11 +360,22 @@ void PianoKeyboardWindow::buildInstrumentSource()
         if (mood == currentMood())
             follow();
     });
-    connect(&edit, &MoodEditing::editorOpenChanged, this, follow);
+    connect(&edit, &MoodEditing::editedMoodChanged, this, follow);
+    connect(&edit, &MoodEditing::editorOpenChanged, this, [this, follow](bool open) {
+        // An editor set up anew: its page and scale as it shows them.
+        if (open && isVisible()) {
+            updateScaleInfo(m_core.editing().highlightedScale());
+            UpdateInsertNotes();
+        }
+        follow();
+    });
     connect(&m_core.moods(), &MoodStore::currentMoodChanged, this, [this, follow](int) {
-        if (editedMood == nullptr || editedMood() < 0)
+        if (m_core.editing().editedMood() < 0)
             follow();
     });
+    // The editor's page and highlighted scale, wherever the editor changed them.
+    connect(&edit, &MoodEditing::editorPageChanged, this, [this] { UpdateInsertNotes(); });
+    connect(&edit, &MoodEditing::highlightedScaleChanged, this, [this](int scale) { updateScaleInfo(scale); });
 }
 
 void PianoKeyboardWindow::buildScaleGroup()
@@ -413,7 +425,7 @@ void PianoKeyboardWindow::buildScaleGroup()
 
 int PianoKeyboardWindow::currentMood() const
 {
-    const int edited = editedMood ? editedMood() : -1;
+    const int edited = m_core.editing().editedMood();
     return edited >= 0 ? edited : m_core.editing().playingMood();
 }
 
@@ -491,8 +503,7 @@ void PianoKeyboardWindow::updateScaleInfo(int scale)
 
 void PianoKeyboardWindow::UpdateInsertNotes()
 {
-    const int page = editorPage ? editorPage() : -1;
-    if (page == 1) {
+    if (m_core.editing().editorPage() == 1) {
         m_insertOn->setEnabled(true);
         return;
     }
@@ -503,7 +514,7 @@ void PianoKeyboardWindow::UpdateInsertNotes()
 
 void PianoKeyboardWindow::InsertNotesRadioButton_Action()
 {
-    m_insertNotes = m_insertOn->isChecked() && editorPage && editorPage() == 1;
+    m_insertNotes = m_insertOn->isChecked() && m_core.editing().editorPage() == 1;
     for (ButtonCanvas* b : { m_clearAll, m_clearLast })
         b->setIsEnabled(m_insertNotes);
 }
@@ -566,7 +577,7 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
     m_octaveValue = s.octave;
     m_sustain->setValue(s.sustain);
     m_notes.setSustain(s.sustain);
-    updateScaleInfo(highlightedScale ? highlightedScale() : -1);
+    updateScaleInfo(m_core.editing().highlightedScale());
     // The source's button builds the menu when it becomes the selected one;
     // when it is already, the menu is built all the same.
     UndoableRadioButton* source = s.allInstruments ? m_allInstruments : m_moodInstruments;
@@ -714,8 +725,8 @@ void PianoKeyboardWindow::contextMenuEvent(QContextMenuEvent* event)
     m_drag.dragging = false;
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
-    if (menu.exec(event->globalPos()) == help && showHelp)
-        showHelp();
+    if (menu.exec(event->globalPos()) == help)
+        WindowToggles::callForHelp(5, 4);
 }
 
 bool PianoKeyboardWindow::eventFilter(QObject* watched, QEvent* event)

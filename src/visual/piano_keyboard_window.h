@@ -7,7 +7,6 @@
 #include <QAbstractButton>
 
 #include <array>
-#include <functional>
 
 class GlimWaverCore;
 class QLabel;
@@ -62,20 +61,13 @@ public:
     const PianoNotes& notes() const { return m_notes; }
     void StopAllNotes();
 
-    // What the program tells of the mood editor: its page shown (-1 while it
-    // is closed), the highlighted row of its scales list (-1: none) and the
-    // mood it edits (-1 while closed). Unset: the editor is closed.
-    std::function<int()> editorPage;
-    std::function<int()> highlightedScale;
-    std::function<int()> editedMood;
-    // Opens the help on the keyboard (the program sets it).
-    std::function<void()> showHelp;
-
-    // The scale notes go into (-1: none), as highlighted in the editor; the
-    // title names it.
+    // The scale notes go into (-1: none), as highlighted in the editor
+    // (MoodEditing::highlightedScale, which the keyboard follows); the title
+    // names it.
     void updateScaleInfo(int scale);
     int selectedScale() const { return m_selectedScale; }
-    // Follows the editor's page: "On" is offered only on its scales page.
+    // Follows the editor's page (MoodEditing::editorPage): "On" is offered
+    // only on its scales page.
     void UpdateInsertNotes();
     bool insertingNotes() const { return m_insertNotes; }
     // Rebuilds the instrument menu for the chosen source, keeping the

@@ -119,9 +119,8 @@ public:
             };
         };
         preferences = std::make_unique<PrefsWindowSlot>(program->core());
-        preferences->prepare = [this](PrefsWindow& prefs) {
-            prefs.wakeCheck = [this](bool on) { computer->wakeCheck(on); };
-        };
+        QObject::connect(preferences.get(), &PrefsWindowSlot::wakeCheckAsked, computer.get(),
+            [this](bool on) { computer->wakeCheck(on); });
         quick = std::make_unique<QuickWindows>(program->core());
         timerWindows = std::make_unique<TimerWindows>(program->core(), program->scenes());
         ApplicationCommands::Hooks hooks;
@@ -132,10 +131,7 @@ public:
                 [this] {
                     if (!editor) {
                         editor = std::make_unique<EditMoodsWindow>(program->core());
-                        editor->highlightedMood = [this] { return program->core().moods().currentMood(); };
-                        editor->showHelp = [this](int anchor) { said << QStringLiteral("help %1").arg(anchor); };
-                        editor->mainWindowCommand
-                            = [this](const QString& name, int index) { return window->MenuAction(name, index); };
+                        editor->passCommandsTo(window.get());
                         shell->actions().populate(editor->menuBar());
                     }
                     editor->Startup();

@@ -276,6 +276,24 @@ TEST_F(ProgramTest, ThePictureTimerCountsOnlyWhileItsWindowShows)
     EXPECT_EQ(counted, 3);
 }
 
+// A window's picture step reaches the program's pictures through the core,
+// whichever window asked.
+TEST_F(ProgramTest, APictureStepAskedOfTheCoreMovesTheProgramsPictures)
+{
+    ASSERT_EQ(start(), 0);
+    Pictures::SceneCount = 3;
+    Pictures::SceneTitle = { QStringLiteral("3"), QStringLiteral("Lake"), QStringLiteral("Hill"), QStringLiteral("Sky") };
+    Pictures::SceneTime = { 3, 60, 60, 60 };
+    Pictures::PicNum = 1;
+    std::vector<int> shown;
+    QObject::connect(&program->scenes(), &SceneState::pictureShown, [&shown](int n) { shown.push_back(n); });
+    program->core().requests().stepPicture(1);
+    program->core().requests().stepPicture(-1);
+    program->core().requests().stepPicture(-1);
+    EXPECT_EQ(shown, (std::vector<int> { 2, 1, 3 }));
+    Pictures::SceneCount = 0;
+}
+
 TEST_F(ProgramTest, ALockedPreferencesFileIsRetriedAFullDelayLater)
 {
     ASSERT_EQ(start(), 0);

@@ -54,8 +54,8 @@ protected:
     // A new editor set up on the highlighted mood (-1: none).
     EditMoodsWindow& open(int highlighted = -1)
     {
+        core.moods().setHighlightedRow(highlighted < 0 ? -1 : core.moods().rowInShownTheme(highlighted));
         window = std::make_unique<EditMoodsWindow>(core);
-        window->highlightedMood = [highlighted] { return highlighted; };
         window->Startup();
         return *window;
     }

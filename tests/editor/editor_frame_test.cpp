@@ -142,26 +142,28 @@ TEST_F(EditorFrame, TheTitleNamesTheEditedAndThePlayingMood)
 
 TEST_F(EditorFrame, TheEditedMoodFollowsTheListHighlightAndTheTitleARename)
 {
-    // A list of moods 0..6 whose highlighted row names the mood to edit, as
-    // the main window's moods list does.
-    QStandardItemModel rows(7, 1);
-    QItemSelectionModel selection(&rows);
+    // The moods list reports its highlighted row to the core; the editor
+    // follows the core, whoever set the row.
     play(0);
     EditMoodsWindow& w = open(2);
-    w.highlightedMood = [&selection] {
-        const QModelIndexList picked = selection.selectedRows();
-        return picked.isEmpty() ? -1 : picked.first().row();
-    };
-    QObject::connect(&selection, &QItemSelectionModel::selectionChanged, &w, [&w] { w.FollowHighlight(); });
     ASSERT_EQ(w.EditMoodNum, 2);
+    MoodStore& moods = core.moods();
+    const auto highlight = [&moods](int mood) { moods.setHighlightedRow(moods.rowInShownTheme(mood)); };
+    // The windows that follow the editor read the edited mood from the core.
+    std::vector<int> reported;
+    QObject::connect(&core.editing(), &MoodEditing::editedMoodChanged, &w,
+        [&reported](int mood) { reported.push_back(mood); });
 
-    selection.select(rows.index(5, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    highlight(5);
     EXPECT_EQ(w.EditMoodNum, 5);
+    EXPECT_EQ(core.editing().editedMood(), 5);
+    EXPECT_EQ(reported, std::vector<int> { 5 });
     EXPECT_EQ(shownTitle(w), "Edit: " + Mood::Name.at(5) + " / Play: " + Mood::Name.at(0));
     EXPECT_FALSE(w.uMgr()->HasUndo());
     // No highlight leaves the edited mood as it is.
-    selection.clearSelection();
+    moods.setHighlightedRow(-1);
     EXPECT_EQ(w.EditMoodNum, 5);
+    EXPECT_EQ(reported, std::vector<int> { 5 });
 
     core.moods().renameMood(5, QStringLiteral("Dusk Rain"));
     EXPECT_EQ(shownTitle(w), "Edit: Dusk Rain / Play: " + Mood::Name.at(0));
@@ -170,8 +172,10 @@ TEST_F(EditorFrame, TheEditedMoodFollowsTheListHighlightAndTheTitleARename)
 
     // A closed editor follows nothing.
     w.close();
-    selection.select(rows.index(1, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    highlight(1);
     EXPECT_EQ(w.EditMoodNum, 5);
+    EXPECT_EQ(core.editing().editedMood(), -1);
+    EXPECT_EQ(reported, std::vector<int> { 5 });
 }
 
 TEST_F(EditorFrame, LoadingAndFollowingTheHighlightRecordNothing)
@@ -418,7 +422,11 @@ TEST_F(EditorFrame, CreateCustomMoodOpensItsSheetOverTheEditor)
     QWidget* over = nullptr;
     QObject::connect(&core.libraryEvents(), &LibraryEvents::moodCreationAsked, &w,
         [&over] { over = GlobalMethods::FrontWindow(); });
-    w.mainWindowCommand = [](const QString&, int) { return false; };
+    struct : MenuCommandTarget {
+        bool MenuAction(const QString&, int) override { return false; }
+        void EnableMenuItems(MenuItemStates&) override { }
+    } mainList;
+    w.passCommandsTo(&mainList);
     ASSERT_TRUE(w.HasMenuHandler(QStringLiteral("MoodCreateaMood")));
     EXPECT_TRUE(w.MenuAction(QStringLiteral("MoodCreateaMood"), -1));
     EXPECT_EQ(over, &w);

@@ -1,12 +1,14 @@
 #include "windows/editor/edit_moods_window.h"
 
 #include "controls/drawn/background_canvas.h"
+#include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/list_button.h"
 #include "controls/widgets/text_canvas.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/window_recolouring.h"
+#include "platform/window_toggles.h"
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -23,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -112,6 +115,12 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     soundfilePage->open();
     soundfilePage->wire();
 
+    connect(&core.moods(), &MoodStore::highlightedRowChanged, this, [this] { FollowHighlight(); });
+    // The windows that follow the editor (the piano keyboard) read its page
+    // and highlighted scale from the core.
+    connect(PagePanel1, &QStackedWidget::currentChanged, this, [this](int page) { m_edit.setEditorPage(page); });
+    if (QItemSelectionModel* scales = sharedPage->ScalesListbox->selectionModel())
+        connect(scales, &QItemSelectionModel::selectionChanged, this, [this] { reportScale(); });
     // The title follows the playing mood; code that changed the moods
     // behind the editor's back sets an open editor up again.
     connect(&core.moods(), &MoodStore::currentMoodChanged, this, [this](int) {
@@ -361,7 +370,7 @@ void EditMoodsWindow::Startup()
         }
         ResetControls();
         instrumentPage->isBPM = !m_edit.useBPM();
-        const int highlighted = highlightedMood ? highlightedMood() : -1;
+        const int highlighted = highlightedMood();
         EditMoodNum = m_edit.hasMood(highlighted) ? highlighted : m_edit.playingMood();
         sharedPage->startup();
         soundfilePage->SetupSoundfilesListbox();
@@ -369,6 +378,9 @@ void EditMoodsWindow::Startup()
         lastPanel = -1;
         ChangePanels(std::clamp(ES::EditPageNumber, 0, 2));
         InitMoodControls(EditMoodNum);
+        // The lists were filled again: whatever they show now.
+        m_edit.setEditorPage(PagePanel1->currentIndex());
+        reportScale();
         show();
         raise();
         activateWindow();
@@ -390,9 +402,17 @@ void EditMoodsWindow::Startup()
     });
 }
 
+int EditMoodsWindow::highlightedMood() const
+{
+    const MoodStore& store = m_core.moods();
+    const int row = store.highlightedRow();
+    const QList<int> moods = store.themeMoods(store.currentTheme());
+    return row >= 0 && row < moods.size() ? moods.at(row) : -1;
+}
+
 bool EditMoodsWindow::FollowHighlight()
 {
-    const int mood = highlightedMood ? highlightedMood() : -1;
+    const int mood = highlightedMood();
     if (!m_edit.editorOpen() || !m_edit.hasMood(mood))
         return false;
     InitMoodControls(mood);
@@ -448,8 +468,7 @@ void EditMoodsWindow::pageContextMenu(const QPoint& globalPos)
     if (menu.exec(globalPos) != help)
         return;
     const int anchor = PagePanel1->currentIndex() == 0 ? 1 : PagePanel1->currentIndex() == 1 ? 3 : 5;
-    if (showHelp)
-        showHelp(anchor);
+    WindowToggles::callForHelp(5, anchor);
 }
 
 QWidget* EditMoodsWindow::control(const QString& family, int index) const
@@ -484,7 +503,7 @@ bool EditMoodsWindow::MenuAction(const QString& name, int index)
         return true;
     for (const char* passed : kPassedOn) {
         if (name == QLatin1String(passed))
-            return mainWindowCommand ? mainWindowCommand(name, index) : false;
+            return m_passOnTarget != nullptr && m_passOnTarget->MenuAction(name, index);
     }
     return false;
 }
@@ -496,7 +515,7 @@ bool EditMoodsWindow::HasMenuHandler(const QString& name) const
         return true;
     for (const char* passed : kPassedOn) {
         if (name == QLatin1String(passed))
-            return bool(mainWindowCommand);
+            return m_passOnTarget != nullptr;
     }
     return false;
 }
@@ -505,7 +524,7 @@ void EditMoodsWindow::EnableMenuItems(MenuItemStates& items)
 {
     const bool editing = MenuCommands::DisableMenuItems;
     const bool small = MainWindowSettings::WindowSmall;
-    const bool highlighted = highlightedMood && highlightedMood() >= 0;
+    const bool highlighted = highlightedMood() >= 0;
     items.setEnabled(QStringLiteral("FileSaveSelectedMoods"), true);
     items.setEnabled(QStringLiteral("EditClear"), !editing, 0);
     items.setEnabled(QStringLiteral("EditClear"), !editing, 1);
@@ -540,9 +559,15 @@ void EditMoodsWindow::buildForm()
 
 // ---- Loading a mood -----------------------------------------------------------
 
+void EditMoodsWindow::reportScale()
+{
+    m_edit.setHighlightedScale(sharedPage->ScalesListbox->ListIndex());
+}
+
 void EditMoodsWindow::InitMoodControls(int m)
 {
     EditMoodNum = m;
+    m_edit.setEditedMood(m);
     if (m != currentMood)
         reloadControls();
 }

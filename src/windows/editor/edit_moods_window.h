@@ -7,7 +7,6 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <map>
 
 class GlimWaverCore;
@@ -51,24 +50,20 @@ public:
     // Loads every control from the edited mood again without an undo entry
     // (after undo put back cells of it).
     void reloadControls();
-    // While the editor is open, makes the highlighted mood (see
-    // highlightedMood) the edited one; the program calls it on every change
-    // of the main list's highlight. True when the edited mood is that mood.
+    // While the editor is open, makes the mood of the main list's
+    // highlighted row (MoodStore::highlightedRow) the edited one; done on
+    // every change of that highlight. True when the edited mood is that mood.
     bool FollowHighlight();
     void ResetControls() { currentMood = -1; }
     // Shows page 0..2, remembering the focus of the page left.
     void ChangePanels(int page);
 
-    // The mood of the main list's highlighted row, -1 when none (the
-    // program sets it; none: the playing mood is edited).
-    std::function<int()> highlightedMood;
-    // Opens the mood-editing help at an anchor (the program sets it).
-    std::function<void(int anchor)> showHelp;
-    // The main window's answer to the mood commands the editor passes on
-    // ("EditClear" outside the editor's lists deletes the highlighted moods,
-    // "MoodAddaMood", the two restores); none: not handled. "Create Custom
-    // Mood..." the editor answers itself, so the sheet opens over it.
-    std::function<bool(const QString& name, int index)> mainWindowCommand;
+    // The window that answers the mood commands the editor passes on (the
+    // main window: "EditClear" outside the editor's lists deletes the
+    // highlighted moods, "MoodAddaMood", the two restores); none: not
+    // handled. "Create Custom Mood..." the editor answers itself, so the
+    // sheet opens over it. The target must outlive the editor.
+    void passCommandsTo(MenuCommandTarget* target) { m_passOnTarget = target; }
 
     // MenuCommandTarget.
     bool MenuAction(const QString& name, int index) override;
@@ -117,6 +112,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The mood of the main list's highlighted row, -1 when none (the
+    // playing mood is edited then).
+    int highlightedMood() const;
+    // Tells the core the scales list's highlighted row.
+    void reportScale();
     void buildFrame();
     void buildForm();
     void applySizeLimits();
@@ -126,6 +126,7 @@ private:
 
     GlimWaverCore& m_core;
     MoodEditing& m_edit;
+    MenuCommandTarget* m_passOnTarget = nullptr;
     MoodCellUndo* m_cellUndo = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_content = nullptr;

@@ -3,6 +3,7 @@
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "core/soundfile_editing.h"
+#include "platform/window_toggles.h"
 #include "undo/undo_stack.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/editor/edit_moods_window.h"
@@ -38,8 +39,7 @@ void EditorPage::recordUndo(int instrument, const UndoableActionPtr& action, con
 
 void EditorPage::showHelp(int anchor) const
 {
-    if (m_window.showHelp)
-        m_window.showHelp(anchor);
+    WindowToggles::callForHelp(5, anchor);
 }
 
 void EditorPage::reloadShown()

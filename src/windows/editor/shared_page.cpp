@@ -76,15 +76,6 @@ QLabel* motionLabel(QWidget* page, const char* const (&texts)[3], size_t i, bool
 SharedPage::SharedPage(EditMoodsWindow& window, GlimWaverCore& core, QWidget* page)
     : EditorPage(window, core, page)
 {
-    using WindowToggles::ProgramWindow;
-    keyboardAvailable = [] { return WindowToggles::hasWindowSlot(ProgramWindow::PianoKeyboard); };
-    showKeyboard = [](bool show) {
-        const QWidget* piano = WindowToggles::programWindow(ProgramWindow::PianoKeyboard);
-        if (!show)
-            WindowToggles::shutDownWindow(ProgramWindow::PianoKeyboard);
-        else if (piano == nullptr || !piano->isVisible())
-            WindowToggles::startUpWindow(ProgramWindow::PianoKeyboard);
-    };
 }
 
 // ---- Form --------------------------------------------------------------------
@@ -376,10 +367,18 @@ void SharedPage::layoutScaleButtons()
 
 void SharedPage::UpdateKeyboard(bool quiet)
 {
-    const bool available = keyboardAvailable && keyboardAvailable();
+    using WindowToggles::ProgramWindow;
+    // The piano keyboard is a window of the program's (its slot); without
+    // one the button is off.
+    const bool available = WindowToggles::hasWindowSlot(ProgramWindow::PianoKeyboard);
     KeyboardButton->setIsEnabled(available);
-    if (!quiet && available && showKeyboard)
-        showKeyboard(KeyboardSettings::ShowKeyboard);
+    if (!quiet && available) {
+        const QWidget* piano = WindowToggles::programWindow(ProgramWindow::PianoKeyboard);
+        if (!KeyboardSettings::ShowKeyboard)
+            WindowToggles::shutDownWindow(ProgramWindow::PianoKeyboard);
+        else if (piano == nullptr || !piano->isVisible())
+            WindowToggles::startUpWindow(ProgramWindow::PianoKeyboard);
+    }
     KeyboardButton->TextLabel
         = KeyboardSettings::ShowKeyboard ? QStringLiteral("Hide Keyboard") : QStringLiteral("Show Keyboard");
     KeyboardButton->setAccessibleName(KeyboardButton->TextLabel);

@@ -4,7 +4,6 @@
 #include "windows/editor/editor_page.h"
 
 #include <array>
-#include <functional>
 #include <map>
 #include <vector>
 
@@ -50,12 +49,9 @@ public:
     // Refills the note pattern list with each instrument's tick.
     void SetupNotePatternListbox();
     // The keyboard button's caption, and (unless quiet) the piano window
-    // opened or closed as the preference wants.
+    // opened or closed as the preference wants; the button is off while the
+    // program has no piano keyboard window.
     void UpdateKeyboard(bool quiet);
-    // Whether the piano keyboard window is there to be shown (the program
-    // sets it; none: the button is disabled).
-    std::function<bool()> keyboardAvailable;
-    std::function<void(bool show)> showKeyboard;
 
     // Asks, then inserts a scale before the highlighted one (the edited
     // mood's when none is).

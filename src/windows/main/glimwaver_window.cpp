@@ -1206,8 +1206,7 @@ void GlimWaver::stepMood(int step)
     // With Alt (Option) the click steps the pictures. The mood does not
     // change, so the click leaves no entry.
     if (QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) {
-        if (stepPicture)
-            stepPicture(step);
+        m_core.requests().stepPicture(step);
         return;
     }
     m_moodUndo->report(

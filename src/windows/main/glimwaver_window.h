@@ -253,9 +253,6 @@ public:
     // The time of the play schedule's next row, while the schedule is on;
     // the schedule's timers answer it. None: no time is shown.
     std::function<QTime()> nextScheduleTimeHook;
-    // Steps the pictures in order (+1 or -1): the back and forward buttons
-    // with Alt held. None: those clicks do nothing.
-    std::function<void(int step)> stepPicture;
 
     // The minimum content width of the current mode (610, or 445 small).
     int minContentWidth() const { return m_minContentWidth; }

@@ -5,6 +5,7 @@
 #include "controls/widgets/add_remove_buttons.h"
 #include "pictures/picture_store.h"
 #include "pictures/scene_state.h"
+#include "platform/window_toggles.h"
 #include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -180,6 +182,9 @@ void SceneListWindow::buildControls()
         uMgr()->MakeUndo2(action, QStringLiteral("Picture"), UndoStack::kSaveBoth);
     });
 
+    if (QItemSelectionModel* selection = ScenesListbox->selectionModel())
+        connect(selection, &QItemSelectionModel::selectionChanged, this, [this] { reportHighlight(); });
+
     Listbox::Events& e = ScenesListbox->events;
     e.CellAction = [this](int row, int column) { cellAction(row, column); };
     e.KeyDown = [this](const QString& key) { return keyDown(key); };
@@ -265,12 +270,29 @@ void SceneListWindow::resizeEvent(QResizeEvent* event)
     layoutControls();
 }
 
+void SceneListWindow::showEvent(QShowEvent* event)
+{
+    UndoWindow::showEvent(event);
+    reportHighlight();
+}
+
+void SceneListWindow::hideEvent(QHideEvent* event)
+{
+    UndoWindow::hideEvent(event);
+    reportHighlight();
+}
+
+void SceneListWindow::reportHighlight()
+{
+    m_scenes.setHighlightedRow(isVisible() ? ScenesListbox->ListIndex() : -1);
+}
+
 void SceneListWindow::StartUp()
 {
     resize(m_scenes.listWindowSize().expandedTo(kListMinimum));
     // An open list stays where it is, and a list opened again where it was.
-    if (!std::exchange(m_opened, true) && placeFirstOpen)
-        placeFirstOpen(this);
+    if (!std::exchange(m_opened, true))
+        Q_EMIT firstOpening(this);
     GlobalMethods::SetWindowAlpha(this, m_scenes.windowOpacity());
     CloseOptionCheckbox->setChecked(m_scenes.closeOption());
     if (!m_scenes.showListWindow())
@@ -380,8 +402,7 @@ bool SceneListWindow::keyDown(const QString& key)
 {
     const int row = ScenesListbox->ListIndex();
     if (key == QLatin1String("\t")) {
-        if (focusPictureWindow)
-            focusPictureWindow();
+        Q_EMIT pictureWindowFocusAsked();
         return true;
     }
     if (key == QLatin1String("\r") || key == QLatin1String("\x03")) {
@@ -504,8 +525,7 @@ void SceneListWindow::contextMenuAction(const QString& text)
 {
     const QString t = text.toLower();
     if (t == QLatin1String("help")) {
-        if (help)
-            help();
+        WindowToggles::callForHelp(8, 1);
     } else if (t == QLatin1String("picture timer on")) {
         m_scenes.setTimerOn(!m_scenes.timerOn());
     } else if (t == QLatin1String("next timer picture")) {

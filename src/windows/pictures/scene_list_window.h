@@ -3,7 +3,6 @@
 #include "platform/menus/menu_commands.h"
 #include "undo/widgets/undo_window.h"
 
-#include <functional>
 #include <vector>
 
 class AddPicWindow;
@@ -57,16 +56,6 @@ public:
     QMenu* makeContextMenu(QWidget* parent);
     void contextMenuAction(const QString& text);
 
-    // Opens the help on the picture list (the context menu's Help).
-    std::function<void()> help;
-    // Gives the picture window the focus (Tab).
-    std::function<void()> focusPictureWindow;
-    // Places the window, at its stored size, before it first shows (beside
-    // the picture window); none: it opens where windows without a place of
-    // their own open. The place is not stored: the list opens there again
-    // at the next start.
-    std::function<void(QWidget*)> placeFirstOpen;
-
     // MenuCommandTarget (the undo window's own pass keeps its name). Add
     // Picture File(s) and Picture Timer stay on while another window is in
     // front.
@@ -82,9 +71,20 @@ public:
     UndoableCheckBox* CloseOptionCheckbox = nullptr;
     QPushButton* CloseSceneListButton = nullptr;
 
+Q_SIGNALS:
+    // Tab asks to give the picture window the focus.
+    void pictureWindowFocusAsked();
+    // The window, at its stored size, is about to show for the first time:
+    // a receiver places it (beside the picture window); none: it opens where
+    // windows without a place of their own open. The place is not stored:
+    // the list opens there again at the next start.
+    void firstOpening(QWidget* list);
+
 protected:
     bool CancelClose(bool appQuitting) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -92,6 +92,8 @@ private:
     friend class SceneListUndo;
     void buildControls();
     void layoutControls();
+    // Tells the pictures the highlighted row (-1 while hidden).
+    void reportHighlight();
     void fillContextMenu(QMenu& menu);
     void cellAction(int row, int column);
     bool keyDown(const QString& key);

@@ -10,6 +10,7 @@
 #include "pictures/picture_fit.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
+#include "platform/window_toggles.h"
 #include "services/desktop/window_stacking.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "windows/pictures/add_pic_window.h"
@@ -24,6 +25,7 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QScreen>
 #include <QShowEvent>
@@ -222,10 +224,7 @@ void SceneWindow::buildControls()
         connect(r.button, &UndoableButtonCanvas::Modified, this,
             [this, what](const UndoableActionPtr& action) { uMgr()->MakeUndo2(action, what, UndoStack::kSavePrefs); });
     }
-    connect(SceneListWindowButtonCanvas, &ButtonCanvas::Action, this, [this] {
-        if (toggleList)
-            toggleList();
-    });
+    connect(SceneListWindowButtonCanvas, &ButtonCanvas::Action, this, &SceneWindow::listToggleAsked);
     connect(
         SceneProgressbarCanvas, &ProgressbarCanvas::Paint, this,
         [this](QPainter& g) {
@@ -391,7 +390,7 @@ QMenu* SceneWindow::makeContextMenu(QWidget* parent)
     item(QStringLiteral("Next Timer Picture"));
     item(QStringLiteral("Previous Timer Picture"));
     menu->addSeparator();
-    item(QStringLiteral("Picture List"), m_scenes.showListWindow(), bool(toggleList));
+    item(QStringLiteral("Picture List"), m_scenes.showListWindow(), listToggles());
     menu->addSeparator();
     item(QStringLiteral("Preserve Aspect Ratio"), m_scenes.preserveAspectRatio());
     item(QStringLiteral("Auto Size Window"), m_scenes.autoSizeWindow());
@@ -403,10 +402,9 @@ QMenu* SceneWindow::makeContextMenu(QWidget* parent)
 void SceneWindow::contextMenuAction(const QString& text)
 {
     const QString t = text.toLower();
-    if (t == QLatin1String("help")) {
-        if (help)
-            help();
-    } else if (t == QLatin1String("picture timer..."))
+    if (t == QLatin1String("help"))
+        WindowToggles::callForHelp(8, 0);
+    else if (t == QLatin1String("picture timer..."))
         SceneCommands::SetupSceneTimer(m_scenes, this);
     else if (t == QLatin1String("picture timer on"))
         m_scenes.setTimerOn(!m_scenes.timerOn());
@@ -418,10 +416,9 @@ void SceneWindow::contextMenuAction(const QString& text)
         m_scenes.setPreserveAspectRatio(!m_scenes.preserveAspectRatio());
     else if (t == QLatin1String("auto size window"))
         m_scenes.setAutoSizeWindow(!m_scenes.autoSizeWindow());
-    else if (t == QLatin1String("picture list")) {
-        if (toggleList)
-            toggleList();
-    } else if (t == QLatin1String("delete"))
+    else if (t == QLatin1String("picture list"))
+        Q_EMIT listToggleAsked();
+    else if (t == QLatin1String("delete"))
         Clear();
 }
 
@@ -482,11 +479,11 @@ bool SceneWindow::AnswersFromBehind(const QString& name) const
 
 void SceneWindow::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && toggleList) {
+    if (event->button() == Qt::LeftButton && listToggles()) {
         if (!m_scenes.showListWindow())
-            toggleList();
-        else if (focusList)
-            focusList();
+            Q_EMIT listToggleAsked();
+        else
+            Q_EMIT listFocusAsked();
         return;
     }
     QWidget::mouseDoubleClickEvent(event);
@@ -495,8 +492,8 @@ void SceneWindow::mouseDoubleClickEvent(QMouseEvent* event)
 bool SceneWindow::focusNextPrevChild(bool next)
 {
     // Tab goes over to the picture list while it shows.
-    if (focusList && m_scenes.showListWindow()) {
-        focusList();
+    if (isSignalConnected(QMetaMethod::fromSignal(&SceneWindow::listFocusAsked)) && m_scenes.showListWindow()) {
+        Q_EMIT listFocusAsked();
         return true;
     }
     return QWidget::focusNextPrevChild(next);
@@ -571,9 +568,13 @@ void SceneWindow::closeEvent(QCloseEvent* event)
     // Closed by a quit, the window opens again at the next start.
     if (!m_quitting && !m_closedByQuit) {
         m_scenes.setShowWindow(false);
-        if (closed)
-            closed();
+        Q_EMIT closed();
     }
+}
+
+bool SceneWindow::listToggles() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&SceneWindow::listToggleAsked));
 }
 
 bool SceneWindow::CancelClose(bool appQuitting)

@@ -9,8 +9,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
 class AddPicWindow;
 class ButtonCanvas;
 class UndoableButtonCanvas;
@@ -67,17 +65,8 @@ public:
     // "shown" switch for the next start.
     void setQuitting(bool quitting) { m_quitting = quitting; }
 
-    // Opens the help on pictures (the context menu's Help); none: nothing.
-    std::function<void()> help;
-    // Opens or closes the picture list (its button, the context menu, a
-    // double-click on the picture), and gives it the focus (Tab); none: nothing.
-    std::function<void()> toggleList;
-    std::function<void()> focusList;
     // The import runs' progress window (adding and dropping); none: nothing is taken in.
     AddPicWindow* importer = nullptr;
-    // Called once the window has closed (not when it hides for a quit's
-    // close); none: nothing.
-    std::function<void()> closed;
 
     // Deletes the current picture, after asking (the Delete command).
     void Clear();
@@ -104,6 +93,15 @@ public:
     UndoableButtonCanvas* ForwardSceneButtonCanvas = nullptr;
     UndoableButtonCanvas* BackSceneButtonCanvas = nullptr;
 
+Q_SIGNALS:
+    // Opens or closes the picture list (its button, the context menu, a
+    // double-click on the picture); unconnected, the list's item is off.
+    void listToggleAsked();
+    // Gives the picture list the focus (Tab, a double-click while it shows).
+    void listFocusAsked();
+    // The window has closed (not when it hides for a quit's close).
+    void closed();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
@@ -124,6 +122,8 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Whether the picture list can be opened from here.
+    bool listToggles() const;
     void buildControls();
     void layoutControls();
     void UpdateSceneTimer();

@@ -74,16 +74,15 @@ void SceneWindowSlot::startUp()
 {
     if (!m_window) {
         m_window = std::make_unique<SceneWindow>(m_scenes, m_core, m_timers ? m_timers() : nullptr);
-        m_window->help = m_help;
         m_window->importer = &importer();
-        m_window->toggleList = [this] { toggleList(); };
-        m_window->focusList = [this] { bringForward(m_list.get()); };
+        connect(m_window.get(), &SceneWindow::listToggleAsked, this, &SceneWindowSlot::toggleList);
+        connect(m_window.get(), &SceneWindow::listFocusAsked, this, [this] { bringForward(m_list.get()); });
         // Closed by the user, the window goes with its picture and its
         // reading thread; the next show makes a new one. Deleted from the
         // event loop, never inside its own close.
-        m_window->closed = [this] { QTimer::singleShot(0, this, [this] { discardClosedWindow(); }); };
-        if (prepare)
-            prepare(*m_window);
+        connect(m_window.get(), &SceneWindow::closed, this,
+            [this] { QTimer::singleShot(0, this, [this] { discardClosedWindow(); }); });
+        m_window->takeMenuItems(m_menuItems);
     }
     m_window->StartUp();
 }
@@ -100,10 +99,11 @@ void SceneWindowSlot::startUpList()
 {
     if (!m_list) {
         m_list = std::make_unique<SceneListWindow>(m_scenes, importer());
-        m_list->help = m_listHelp;
-        m_list->focusPictureWindow = [this] { bringForward(m_window.get()); };
+        connect(m_list.get(), &SceneListWindow::pictureWindowFocusAsked, this,
+            [this] { bringForward(m_window.get()); });
         // The list's companion: it opens beside the picture window, never over it.
-        m_list->placeFirstOpen = [this](QWidget* list) { GlobalMethods::placeBeside(list, m_window.get()); };
+        connect(m_list.get(), &SceneListWindow::firstOpening, this,
+            [this](QWidget* list) { GlobalMethods::placeBeside(list, m_window.get()); });
     }
     m_list->StartUp();
 }
@@ -125,16 +125,7 @@ void SceneWindowSlot::setQuitting()
         m_window->setQuitting(true);
 }
 
-void SceneWindowSlot::setHelp(std::function<void()> help)
+void SceneWindowSlot::setMenuItems(const QList<QAction*>& items)
 {
-    m_help = std::move(help);
-    if (m_window)
-        m_window->help = m_help;
-}
-
-void SceneWindowSlot::setListHelp(std::function<void()> help)
-{
-    m_listHelp = std::move(help);
-    if (m_list)
-        m_list->help = m_listHelp;
+    m_menuItems = items;
 }

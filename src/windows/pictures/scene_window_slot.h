@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -7,6 +8,7 @@
 #include <memory>
 
 class AddPicWindow;
+class QAction;
 class GlimWaverCore;
 class SceneListWindow;
 class SceneState;
@@ -41,12 +43,9 @@ public:
     AddPicWindow& importer();
     // The program quits: closing the window now keeps its "shown" switch.
     void setQuitting();
-    // What the window's Help item opens.
-    void setHelp(std::function<void()> help);
-    // What the list's Help item opens.
-    void setListHelp(std::function<void()> help);
-    // Given to every new picture window before it is first shown.
-    std::function<void(SceneWindow&)> prepare;
+    // The shared menu items whose keys act on the picture window (it has no
+    // menu bar of its own), given to every picture window made after this.
+    void setMenuItems(const QList<QAction*>& items);
 
 private:
     void discardClosedWindow();
@@ -54,8 +53,7 @@ private:
     SceneState& m_scenes;
     GlimWaverCore& m_core;
     std::function<WindowTimers*()> m_timers;
-    std::function<void()> m_help;
-    std::function<void()> m_listHelp;
+    QList<QAction*> m_menuItems;
     std::unique_ptr<AddPicWindow> m_importer;
     std::unique_ptr<SceneWindow> m_window;
     std::unique_ptr<SceneListWindow> m_list;

@@ -31,9 +31,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
-#include <QUrl>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QPainter>
+#include <QUrl>
 
 #include <cmath>
 
@@ -529,8 +530,8 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     };
     SynthListbox->events.ContextualMenuAction = [this](QAction* chosen) {
         const QString item = chosen != nullptr ? chosen->text().toLower() : QString();
-        if (item == QLatin1String("help") && help)
-            help(5);
+        if (item == QLatin1String("help"))
+            WindowToggles::callForHelp(10, 5);
         else if (item == QLatin1String("add synth(s)"))
             GetAddSynth();
         else if (item == QLatin1String("delete synth(s)"))
@@ -563,8 +564,12 @@ void PrefsWindow::buildSleepWakePage(QWidget* page)
             "Sleep/Wake Computer", 10 },
         [this] { return m_core.timedPlay().computerSleepAllowed(); },
         [this](UndoableCheckBox* box) {
-            if (box->userChecked && wakeCheck)
-                wakeCheck(box->isChecked());
+            if (!box->userChecked)
+                return;
+            if (isSignalConnected(QMetaMethod::fromSignal(&PrefsWindow::wakeCheckAsked)))
+                Q_EMIT wakeCheckAsked(box->isChecked());
+            else
+                m_core.timedPlay().setComputerSleepAllowed(box->isChecked());
         });
     sleepWakeFadeTime = addSlider(page, kSleepFade);
     sleepWakeFadeTime->model().DigitSize = 10;

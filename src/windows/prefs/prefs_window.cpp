@@ -110,8 +110,6 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     WindowRecolouring::SetHasBackColor(this, true);
 
-    wakeCheck = [this](bool on) { m_core.timedPlay().setComputerSleepAllowed(on); };
-    help = [](int anchor) { WindowToggles::callForHelp(10, anchor); };
     savePrefsNow = [] { PrefsFile::SavePrefsFile(); };
     askSchemeName = [this] { ColorSchemeNameWindow::ask(this); };
     chooseSchemeFile = [this](bool save) { return PrefsForms::chooseSchemeFile(this, save); };
@@ -126,8 +124,8 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
         QMenu menu(this);
         menu.addAction(QStringLiteral("Help"));
         QAction* chosen = menu.exec(PagePanel1->mapToGlobal(at));
-        if (chosen != nullptr && chosen->text().toLower() == QLatin1String("help") && help)
-            help(PrefsForms::helpAnchor(page()));
+        if (chosen != nullptr && chosen->text().toLower() == QLatin1String("help"))
+            WindowToggles::callForHelp(10, PrefsForms::helpAnchor(page()));
     });
     for (int i = 0; i < 5; ++i) {
         auto* pageWidget = new QWidget(PagePanel1);

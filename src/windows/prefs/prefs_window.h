@@ -107,12 +107,8 @@ public:
     // The page whose toolbar item was selected last, for the whole run.
     static int lastPanel;
 
-    // What the program around the window provides; each has a default.
-    // The sleep/wake switch: asks for what switching the computer's sleep and
-    // wake on needs and sets the setting (default: sets it at once).
-    std::function<void(bool on)> wakeCheck;
-    // Opens the preferences help at an anchor index (default: topic 10).
-    std::function<void(int anchor)> help;
+    // The window's own dialogs and writes; each has the program's default,
+    // which tests replace.
     // Writes the preferences file at once (default: the program's writer).
     std::function<void()> savePrefsNow;
     // Shows the scheme-name window over this one and returns once it has
@@ -199,6 +195,10 @@ public:
 Q_SIGNALS:
     // A beep was sounded (a refused scheme removal, an empty selection).
     void beeped();
+    // The user switched the computer's sleep and wake: the receiver asks
+    // for what switching it on needs and sets the setting. Unconnected, the
+    // setting is set at once.
+    void wakeCheckAsked(bool on);
 
 protected:
     void onOpen() override;

@@ -3,6 +3,8 @@
 #include "platform/window_toggles.h"
 #include "windows/prefs/prefs_window.h"
 
+#include <QMetaMethod>
+
 PrefsWindowSlot::PrefsWindowSlot(GlimWaverCore& core, QObject* parent)
     : QObject(parent)
     , m_core(core)
@@ -26,8 +28,9 @@ PrefsWindow* PrefsWindowSlot::window()
     if (!m_window) {
         m_window = new PrefsWindow(m_core);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
-        if (prepare)
-            prepare(*m_window);
+        // Relayed only while someone listens: the window's default holds otherwise.
+        if (isSignalConnected(QMetaMethod::fromSignal(&PrefsWindowSlot::wakeCheckAsked)))
+            connect(m_window, &PrefsWindow::wakeCheckAsked, this, &PrefsWindowSlot::wakeCheckAsked);
     }
     return m_window.data();
 }

@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class GlimWaverCore;
 class PrefsWindow;
 
@@ -24,8 +22,10 @@ public:
     PrefsWindow* existing() const;
     // Makes the window when needed and shows it (Startup).
     void startUp();
-    // Given to every new window before it is first shown.
-    std::function<void(PrefsWindow&)> prepare;
+
+Q_SIGNALS:
+    // Any of its windows' wakeCheckAsked (see PrefsWindow).
+    void wakeCheckAsked(bool on);
 
 private:
     GlimWaverCore& m_core;

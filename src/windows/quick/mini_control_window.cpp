@@ -227,8 +227,7 @@ void miniControlWindow::showVolume()
 void miniControlWindow::stepMood(int step)
 {
     if ((QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier) != 0) {
-        if (stepPicture)
-            stepPicture(step);
+        m_core.requests().stepPicture(step);
         return;
     }
     m_core.moods().stepMood(step, 1);
@@ -245,8 +244,7 @@ void miniControlWindow::GlimWaverButtonCanvas_Action()
 {
     if (GlobalMethods::anyWindowsSaved()) {
         GlobalMethods::ShowAllHiddenWindows();
-        if (showMainWindow)
-            showMainWindow();
+        m_core.requests().showMainWindow();
         GlobalMethods::SetAppToFrontmost();
     } else {
         GlobalMethods::HideWindowsOfType(GlobalMethods::DocumentFrame);

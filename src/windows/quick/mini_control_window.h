@@ -3,7 +3,6 @@
 #include <QPoint>
 #include <QWidget>
 
-#include <functional>
 
 class ButtonCanvas;
 class CloseButtonClass;
@@ -31,11 +30,6 @@ public:
     void StartUp();
     // The pop-up anew: every mood by number, the playing one checked.
     void setupMoodSelectBox();
-
-    // Steps the picture (Alt + back or forward); none: nothing.
-    std::function<void(int step)> stepPicture;
-    // Shows the main window again after the show/hide button; none: nothing.
-    std::function<void()> showMainWindow;
 
     // The context menu's items, top to bottom ("-" a separator).
     static QStringList contextItems();

@@ -54,26 +54,9 @@ VolsWindow& QuickWindows::volumes()
 
 miniControlWindow& QuickWindows::mini()
 {
-    if (!m_mini) {
+    if (!m_mini)
         m_mini = std::make_unique<miniControlWindow>(m_core);
-        m_mini->stepPicture = m_stepPicture;
-        m_mini->showMainWindow = m_showMainWindow;
-    }
     return *m_mini;
-}
-
-void QuickWindows::setStepPicture(std::function<void(int step)> step)
-{
-    m_stepPicture = std::move(step);
-    if (m_mini)
-        m_mini->stepPicture = m_stepPicture;
-}
-
-void QuickWindows::setShowMainWindow(std::function<void()> show)
-{
-    m_showMainWindow = std::move(show);
-    if (m_mini)
-        m_mini->showMainWindow = m_showMainWindow;
 }
 
 void QuickWindows::showCreateMood()

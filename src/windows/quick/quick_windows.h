@@ -2,7 +2,6 @@
 
 #include <QObject>
 
-#include <functional>
 #include <memory>
 
 class CreateMood;
@@ -32,11 +31,6 @@ public:
     // The open "Create a Mood" sheet, while one is shown.
     CreateMood* createSheet() const { return m_sheet; }
 
-    // Alt + back or forward on the mini controller steps the pictures.
-    void setStepPicture(std::function<void(int step)> step);
-    // The mini controller's show button brings the main window back.
-    void setShowMainWindow(std::function<void()> show);
-
 private:
     VolsWindow& volumes();
     miniControlWindow& mini();
@@ -47,6 +41,4 @@ private:
     std::unique_ptr<VolsWindow> m_volumes;
     std::unique_ptr<miniControlWindow> m_mini;
     CreateMood* m_sheet = nullptr;
-    std::function<void(int)> m_stepPicture;
-    std::function<void()> m_showMainWindow;
 };

@@ -41,8 +41,7 @@ TimerWindows::~TimerWindows()
 std::optional<TimerSheetValues> TimerWindows::runSheet(const TimerSheetSetup& setup, QWidget* parent)
 {
     TimerSheet sheet(setup, parent);
-    if (sheetShown)
-        sheetShown(sheet);
+    Q_EMIT sheetShown(sheet);
     if (!sheet.exec())
         return std::nullopt;
     return sheet.values();
@@ -53,7 +52,8 @@ void TimerWindows::showMoodTimer(QWidget* parent)
     ErrorReporter::Guarded([&] {
         MoodStore& moods = m_core.moods();
         PlayerState& player = m_core.player();
-        const int row = highlightedMoodRow ? highlightedMoodRow() : -1;
+        // The mood of the moods list's highlighted row, else the playing one.
+        const int row = moods.highlightedRow();
         const QList<int> shown = moods.themeMoods(moods.currentTheme());
         const int changeNum = row >= 0 && row < shown.size() ? shown.at(row) : moods.currentMood();
         TimerSheetSetup setup;
@@ -89,7 +89,7 @@ void TimerWindows::showSceneTimer(QWidget* parent)
     if (m_scenes.sceneCount() < 1)
         return;
     ErrorReporter::Guarded([&] {
-        const int row = highlightedPictureRow ? highlightedPictureRow() : -1;
+        const int row = m_scenes.highlightedRow();
         int changeNum = row + 1;
         if (changeNum < 1)
             changeNum = m_scenes.picNum();
@@ -139,7 +139,7 @@ void TimerWindows::showSchedule(QWidget* parent)
         window->setAttribute(Qt::WA_DeleteOnClose);
         m_schedule = window;
         int mood = -1;
-        const int row = highlightedMoodRow ? highlightedMoodRow() : -1;
+        const int row = m_core.moods().highlightedRow();
         const QList<int> shown = m_core.moods().themeMoods(m_core.moods().currentTheme());
         if (row >= 0 && row < shown.size())
             mood = shown.at(row);

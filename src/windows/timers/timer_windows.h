@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
 #include <optional>
 
 class GlimWaverCore;
@@ -23,13 +22,6 @@ public:
     TimerWindows(GlimWaverCore& core, SceneState& scenes, QObject* parent = nullptr);
     ~TimerWindows() override;
 
-    // The first highlighted row of the main window's moods list, and the
-    // picture list's highlighted row; -1 (or unset) for none.
-    std::function<int()> highlightedMoodRow;
-    std::function<int()> highlightedPictureRow;
-    // Called with each sheet once it is set up, before it is shown (tests
-    // answer it there).
-    std::function<void(TimerSheet&)> sheetShown;
 
     // The sheets, as the requests show them (the picture timer's only while
     // there are pictures).
@@ -38,6 +30,10 @@ public:
     // Opens the schedule's window over parent, or brings the open one forward.
     void showSchedule(QWidget* parent);
     TimeOfDayWindow* scheduleWindow() const;
+
+Q_SIGNALS:
+    // Each sheet once it is set up, before it is shown (tests answer it there).
+    void sheetShown(TimerSheet& sheet);
 
 private:
     // The values of Done, nothing after Cancel.

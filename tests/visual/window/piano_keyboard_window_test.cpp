@@ -210,8 +210,8 @@ TEST_F(PianoKeyboardOnTheEngine, SavedValuesOutOfRangeAreLimited)
 
 namespace {
 
-// The keyboard beside a mood editor that shows page `page` with scale
-// `highlighted` highlighted.
+// The keyboard beside an open mood editor that shows its scales page with
+// the pentatonic scale highlighted, as the editor reports them to the core.
 class PianoKeyboardIntoScales : public PianoKeyboardOnTheEngine {
 protected:
     void SetUp() override
@@ -220,11 +220,12 @@ protected:
         pentatonic = int(Mood::ScaleName.indexOf(QStringLiteral("C Major Pentatonic")));
         ASSERT_GE(pentatonic, 0);
         other = pentatonic == 0 ? 1 : 0;
-        highlighted = pentatonic;
         KeyboardSettings::PianoOctave = 5;
         KeyboardSettings::PianoKey = 0;
-        window.editorPage = [this] { return page; };
-        window.highlightedScale = [this] { return highlighted; };
+        MoodEditing& edit = core.editing();
+        edit.setEditorOpen(true);
+        edit.setEditorPage(1);
+        edit.setHighlightedScale(pentatonic);
         window.StartUp(nullptr);
     }
     std::vector<int> notesOf(int scale)
@@ -247,8 +248,6 @@ protected:
         return window.uMgr()->undoMenuText();
     }
 
-    int page = 1;
-    int highlighted = -1;
     int pentatonic = -1;
     int other = -1;
 };
@@ -292,19 +291,31 @@ TEST_F(PianoKeyboardIntoScales, LeavingTheScalesPageTurnsInsertionOff)
 {
     QTest::mouseClick(window.insertOnButton(), Qt::LeftButton);
     ASSERT_TRUE(window.clearAllButton()->IsEnabled());
-    page = 0;
-    window.UpdateInsertNotes();
+    // The editor reports another page; the keyboard follows the core.
+    core.editing().setEditorPage(0);
     EXPECT_FALSE(window.insertingNotes());
     EXPECT_TRUE(window.insertOffButton()->isChecked());
     for (QWidget* w : { static_cast<QWidget*>(window.insertOnButton()) })
         EXPECT_FALSE(w->isEnabled());
     EXPECT_FALSE(window.clearAllButton()->IsEnabled());
     EXPECT_FALSE(window.clearLastButton()->IsEnabled());
-    page = 1;
-    window.UpdateInsertNotes();
+    core.editing().setEditorPage(1);
     EXPECT_TRUE(window.insertOnButton()->isEnabled());
     EXPECT_FALSE(window.insertingNotes()) << "back on the page, On must be chosen again";
     EXPECT_FALSE(window.clearAllButton()->IsEnabled());
+}
+
+TEST_F(PianoKeyboardIntoScales, TheTitleFollowsTheScaleTheEditorHighlights)
+{
+    core.editing().setHighlightedScale(other);
+    EXPECT_EQ(shownTitle(), QStringLiteral("Piano Keyboard (%1)").arg(Mood::ScaleName.at(other)));
+    QTest::mouseClick(window.insertOnButton(), Qt::LeftButton);
+    play(2);
+    EXPECT_EQ(notesOf(pentatonic), (std::vector<int> { 0, 2, 4, 7, 9 })) << "the pentatonic scale keeps its notes";
+    // A closed editor highlights nothing and shows no scales page.
+    core.editing().setEditorOpen(false);
+    QTest::mouseClick(window.insertOnButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.insertingNotes());
 }
 
 TEST_F(PianoKeyboardIntoScales, ClearLastAndClearAllUndoOnTheScaleTheyChanged)

@@ -186,13 +186,14 @@ TEST_F(MainWindowTest, EveryButtonActsOnTheEngineAndUndoesIt)
     const int entries = undo().index();
     const int moodBefore = Mood::Num;
     std::vector<int> pictureSteps;
-    window->stepPicture = [&pictureSteps](int step) { pictureSteps.push_back(step); };
+    const QMetaObject::Connection steps = QObject::connect(&program->core().requests(),
+        &WindowRequests::pictureStepAsked, [&pictureSteps](int step) { pictureSteps.push_back(step); });
     QTest::mouseClick(window->ForwardMoodButtonCanvas, Qt::LeftButton, Qt::AltModifier);
     QTest::mouseClick(window->BackMoodButtonCanvas, Qt::LeftButton, Qt::AltModifier);
     EXPECT_EQ(Mood::Num, moodBefore);
     EXPECT_EQ(undo().index(), entries);
     EXPECT_EQ(pictureSteps, (std::vector<int> { 1, -1 }));
-    window->stepPicture = {};
+    QObject::disconnect(steps);
 
     // The mood timer.
     const bool timerBefore = program->core().engine().moodTimer.MoodTimerOn;

@@ -182,6 +182,21 @@ TEST_F(SceneListWindowTest, ShowsEveryPictureWithItsPointerMarkTimeAndTitle)
     EXPECT_EQ(rows().Cell(1, 0), QStringLiteral(" "));
 }
 
+// The picture timer's sheet starts from the row the list highlights while it
+// shows; the list tells the pictures, which the sheet reads.
+TEST_F(SceneListWindowTest, TheHighlightedRowIsToldWhileTheListShows)
+{
+    makePictures({ "Sunset", "Beach", "Snow" }, 2);
+    open();
+    EXPECT_EQ(m_scenes.highlightedRow(), 1) << "the row of the picture on show";
+    rows().setListIndex(2);
+    EXPECT_EQ(m_scenes.highlightedRow(), 2);
+    list().hide();
+    EXPECT_EQ(m_scenes.highlightedRow(), -1);
+    list().show();
+    EXPECT_EQ(m_scenes.highlightedRow(), 2);
+}
+
 TEST_F(SceneListWindowTest, CountsWithoutASingularAndOffersWhatFits)
 {
     for (const int count : { 0, 1 }) {

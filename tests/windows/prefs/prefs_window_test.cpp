@@ -485,7 +485,7 @@ TEST_F(PrefsWindowTest, OpacityReachesTheOpenWindows)
 TEST_F(PrefsWindowTest, SleepWakeSwitchGoesThroughItsCheck)
 {
     std::vector<bool> asked;
-    window().wakeCheck = [&asked](bool on) { asked.push_back(on); };
+    QObject::connect(&window(), &PrefsWindow::wakeCheckAsked, &window(), [&asked](bool on) { asked.push_back(on); });
     open();
     window().PagePanel1->setCurrentIndex(4);
     QTest::mouseClick(window().sleepWakeComputerCheck, Qt::LeftButton);

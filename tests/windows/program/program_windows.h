@@ -56,9 +56,7 @@ protected:
         shell->setMainWindow(main.get());
         pictures = std::make_unique<SceneWindowSlot>(
             program->scenes(), core, [this] { return program->windowTimers(); });
-        pictures->prepare = [this](SceneWindow& w) {
-            w.takeMenuItems({ item("TimersSceneTimer"), item("SceneAddScenes") });
-        };
+        pictures->setMenuItems({ item("TimersSceneTimer"), item("SceneAddScenes") });
         keyboard = std::make_unique<PianoKeyboardWindow>(core);
         WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::PianoKeyboard,
             { [this]() -> QWidget* { return keyboard.get(); }, [this] { keyboard->StartUp(main.get()); },

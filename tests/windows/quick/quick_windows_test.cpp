@@ -353,10 +353,13 @@ TEST_F(QuickWindowsTest, MiniControllerSliderUnmutes)
 
 TEST_F(QuickWindowsTest, MiniControllerButtonsPlayStepAndShowOrHideWindows)
 {
+    // What the mini controller asks of the pictures and the main window.
+    QObject asked;
     std::vector<int> pictureSteps;
-    quick->setStepPicture([&pictureSteps](int step) { pictureSteps.push_back(step); });
+    QObject::connect(&core.requests(), &WindowRequests::pictureStepAsked, &asked,
+        [&pictureSteps](int step) { pictureSteps.push_back(step); });
     int mainShown = 0;
-    quick->setShowMainWindow([&mainShown] { ++mainShown; });
+    QObject::connect(&core.requests(), &WindowRequests::mainWindowAsked, &asked, [&mainShown] { ++mainShown; });
     miniControlWindow& w = mini();
 
     QTest::mouseClick(w.PausedMoodButtonCanvas, Qt::LeftButton);

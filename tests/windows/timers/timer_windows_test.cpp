@@ -91,12 +91,13 @@ protected:
     void runSheet(const std::function<void()>& command, std::function<void(TimerSheet&)> answer)
     {
         shown = 0;
-        windows->sheetShown = [this, answer](TimerSheet& sheet) {
-            ++shown;
-            QTimer::singleShot(0, &sheet, [&sheet, answer] { answer(sheet); });
-        };
+        const QMetaObject::Connection answering
+            = QObject::connect(windows.get(), &TimerWindows::sheetShown, [this, answer](TimerSheet& sheet) {
+                  ++shown;
+                  QTimer::singleShot(0, &sheet, [&sheet, answer] { answer(sheet); });
+              });
         command();
-        windows->sheetShown = nullptr;
+        QObject::disconnect(answering);
     }
     static void userSets(QWidget* slider, int value)
     {
@@ -262,7 +263,7 @@ TEST_F(TimerWindowsTest, MoodTimerDoneWritesTheHighlightedMoodOrEveryMood)
     const QList<int> shownMoods = core.moods().themeMoods(core.moods().currentTheme());
     ASSERT_GT(shownMoods.size(), 3);
     const int edited = shownMoods.at(2);
-    windows->highlightedMoodRow = [] { return 2; };
+    core.moods().setHighlightedRow(2);
     const double otherBefore = Mood::Set(shownMoods.at(3), PlayTime);
 
     QString title;
@@ -294,7 +295,7 @@ TEST_F(TimerWindowsTest, MoodTimerDoneWritesTheHighlightedMoodOrEveryMood)
 
 TEST_F(TimerWindowsTest, MoodTimerCancelLeavesEverythingAsItWas)
 {
-    windows->highlightedMoodRow = [] { return -1; };
+    core.moods().setHighlightedRow(-1);
     const int playing = core.moods().currentMood();
     const double before = Mood::Set(playing, PlayTime);
     const bool onBefore = core.player().moodTimerOn();
@@ -325,7 +326,7 @@ TEST_F(TimerWindowsTest, PictureTimerOpensOnlyWithPicturesAndEditsTheHighlighted
     Pictures::SceneTitle = { QStringLiteral("3"), QStringLiteral("Lake"), QStringLiteral("Hill"), QStringLiteral("Sky") };
     Pictures::SceneTime = { 3, 60, 95, 60 };
     Pictures::PicNum = 1;
-    windows->highlightedPictureRow = [] { return 1; };
+    scenes.setHighlightedRow(1);
     QString title;
     int position = -1;
     runSheet([this] { TimerRequests::program().requestSceneTimer(nullptr); },
@@ -343,7 +344,7 @@ TEST_F(TimerWindowsTest, PictureTimerOpensOnlyWithPicturesAndEditsTheHighlighted
     EXPECT_TRUE(scenes.timerOn());
 
     // Change All with nothing highlighted: the picture on show, then all of them.
-    windows->highlightedPictureRow = [] { return -1; };
+    scenes.setHighlightedRow(-1);
     runSheet([this] { TimerRequests::program().requestSceneTimer(nullptr); },
         [&](TimerSheet& s) {
             title = s.TimerLabel->text();
@@ -358,7 +359,7 @@ TEST_F(TimerWindowsTest, PictureTimerOpensOnlyWithPicturesAndEditsTheHighlighted
 
 TEST_F(TimerWindowsTest, SheetsAreHeardAndLookAsDesigned)
 {
-    windows->highlightedMoodRow = [] { return -1; };
+    core.moods().setHighlightedRow(-1);
     runSheet([this] { core.player().setupMoodTimer(nullptr); },
         [](TimerSheet& s) {
             EXPECT_EQ(s.size(), QSize(460, 170));
@@ -607,7 +608,7 @@ TEST_F(TimerWindowsTest, ScheduleWindowIsHeardAndLooksAsDesigned)
     schedule.addRow({ 1, TextFileValues::TotalSeconds(at(13, 0)), 86400, 60 });
     schedule.addRow({ 2, TextFileValues::TotalSeconds(at(7, 30, 0, 1)), 0, 120 });
     schedule.setTimerOn(true, false);
-    windows->highlightedMoodRow = [] { return -1; };
+    core.moods().setHighlightedRow(-1);
     TimeOfDayWindow& w = openSchedule();
     EXPECT_EQ(w.minimumSize(), QSize(465, 440));
     EXPECT_EQ(w.eventList->Heading(0), "Next Mood Play Event");
