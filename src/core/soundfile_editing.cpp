@@ -53,15 +53,6 @@ int findEntry(const QStringList& f, const QString& name)
     return -1;
 }
 
-template <class V>
-void dropElement(V& v, int h)
-{
-    if (h >= 0 && h < int(v.size())) {
-        v.erase(v.begin() + h);
-        v.push_back({});
-    }
-}
-
 } // namespace
 
 SoundfileEditing::SoundfileEditing(MoodEngine& engine, MoodStore& moods, QObject* parent)
@@ -256,9 +247,7 @@ bool SoundfileEditing::toggle(int mood, int row, Mode mode)
         // A file that would not open leaves the numbering to the engine's own set-up.
         if (m_engine.soundfiles.NumSoundfiles != m_selected)
             rebuildPlayingSounds(mood);
-        for (int e = 0; e < kMaxEntries && e < int(m_engine.soundfiles.Available.size()); ++e)
-            m_engine.soundfiles.Available[size_t(e)]
-                = m_object[size_t(e)] >= 0 && m_object[size_t(e)] < m_engine.soundfiles.NumSoundfiles;
+        m_engine.playback.SetEntryVoices(std::vector<int>(m_object.begin(), m_object.end()));
     }
     if (changeAll()) {
         copyToAllMoods(mood);
@@ -274,48 +263,11 @@ void SoundfileEditing::rebuildPlayingSounds(int mood)
     m_engine.playback.PlaySoundfileSounds(Mood::Set(mood, PlaySoundfiles) == 1);
 }
 
-void SoundfileEditing::dropSound(int h)
-{
-    auto& sounds = m_engine.playback.SoundObject;
-    if (h < 0 || h >= int(sounds.size()))
-        return;
-    m_engine.playback.StopSoundfilePlaying(h);
-    sounds[size_t(h)].reset();
-    sounds.erase(sounds.begin() + h);
-    auto& data = m_engine.soundfiles.SoundfileData;
-    for (int k = h; k + 1 < data.rows(); ++k)
-        for (int i = 0; i < data.cols(); ++i)
-            data(k, i) = data(k + 1, i);
-    dropElement(m_engine.soundfiles.SoundfilePlaying, h);
-    dropElement(m_engine.soundfiles.SoundfilePauseTimeLeft, h);
-    dropElement(m_engine.soundfiles.SoundfilePlayTimeLeft, h);
-    dropElement(m_engine.soundfiles.SoundfileGoalVol, h);
-    dropElement(m_engine.soundfiles.SoundfileFadeTime, h);
-    dropElement(m_engine.soundfiles.SoundfileFadeDeltaTime, h);
-    dropElement(m_engine.sweeps.SoundfilePanPhase, h);
-    m_engine.soundfiles.NumSoundfiles = std::max(0, m_engine.soundfiles.NumSoundfiles - 1);
-}
+void SoundfileEditing::dropSound(int h) { m_engine.playback.RemoveVoice(h); }
 
 bool SoundfileEditing::appendSound(int row, const QString& entry)
 {
-    const int k = m_engine.soundfiles.NumSoundfiles;
-    if (row < 0 || row >= rowCount() || k != int(m_engine.playback.SoundObject.size())
-        || k >= kMaxEntries)
-        return false;
-    QFileInfo file = m_engine.soundfiles.Soundfile.at(size_t(row));
-    file.refresh();
-    if (!file.exists())
-        return false;
-    std::unique_ptr<SoundfileSound> sound = m_engine.OpenAsSound(file);
-    if (!sound)
-        return false;
-    sound->SetVolume(0);
-    m_engine.playback.SoundObject.push_back(std::move(sound));
-    m_engine.playback.GetSoundfileData(entry, k);
-    m_engine.soundfiles.SoundfileGoalVol.at(size_t(k)) = 0;
-    m_engine.soundfiles.SoundfileFadeTime.at(size_t(k)) = 0;
-    ++m_engine.soundfiles.NumSoundfiles;
-    return true;
+    return row >= 0 && row < rowCount() && m_engine.playback.AppendVoice(row, entry);
 }
 
 void SoundfileEditing::startLive(int i, const Settings& settings)
