@@ -109,15 +109,8 @@ bool SoundfileEditing::live(int mood) const { return isPlaying(mood) || changeAl
 
 void SoundfileEditing::setList(int mood, const QString& text)
 {
-    if (mood < 0 || mood >= Mood::NumMoods || mood >= Mood::SoundFileList.size())
-        return;
-    if (Mood::SoundFileList[mood] == text)
-        return;
-    Mood::SoundFileList[mood] = text;
-    Q_EMIT m_moods.moodChanged(mood);
-    if (isPlaying(mood))
-        Q_EMIT m_moods.nowPlayingChanged();
-    Q_EMIT listChanged(mood);
+    if (m_moods.setSoundfileList(mood, text))
+        Q_EMIT listChanged(mood);
 }
 
 std::vector<std::pair<int, QString>> SoundfileEditing::lists(int mood) const
@@ -126,7 +119,7 @@ std::vector<std::pair<int, QString>> SoundfileEditing::lists(int mood) const
     const int moods = std::min(Mood::NumMoods, int(Mood::SoundFileList.size()));
     for (int m = 0; m < moods; ++m)
         if (m == mood || changeAll())
-            out.emplace_back(m, Mood::SoundFileList[m]);
+            out.emplace_back(m, Mood::SoundFileList.at(m));
     return out;
 }
 
@@ -137,8 +130,8 @@ std::vector<std::pair<int, QString>> SoundfileEditing::restoreLists(
     for (const auto& [mood, text] : lists) {
         if (mood < 0 || mood >= Mood::NumMoods || mood >= Mood::SoundFileList.size())
             continue;
-        back.emplace_back(mood, Mood::SoundFileList[mood]);
-        const bool changed = Mood::SoundFileList[mood] != text;
+        back.emplace_back(mood, Mood::SoundFileList.at(mood));
+        const bool changed = Mood::SoundFileList.at(mood) != text;
         setList(mood, text);
         if (changed && isPlaying(mood))
             rebuildPlayingSounds(mood);
@@ -152,12 +145,7 @@ int SoundfileEditing::currentRow(int mood) const
     return mood >= 0 && mood < int(rows.size()) ? rows[size_t(mood)] : -1;
 }
 
-void SoundfileEditing::setCurrentRow(int mood, int row)
-{
-    auto& rows = Mood::CurrentSoundfileRow;
-    if (mood >= 0 && mood < int(rows.size()))
-        rows[size_t(mood)] = row;
-}
+void SoundfileEditing::setCurrentRow(int mood, int row) { m_moods.setSoundfileRow(mood, row); }
 
 // ---- Mapping --------------------------------------------------------------------
 
@@ -272,31 +260,12 @@ bool SoundfileEditing::appendSound(int row, const QString& entry)
 
 void SoundfileEditing::startLive(int i, const Settings& settings)
 {
-    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles || i >= m_engine.soundfiles.SoundfileData.rows())
-        return;
-    for (int k = 0; k < kSettings; ++k)
-        m_engine.soundfiles.SoundfileData(i, k) = settings.at(size_t(k));
-    if (Mood::Set(Mood::Num, PlaySoundfiles) == 1 && m_engine.play.PlayIt) {
-        m_engine.playback.SetSoundfilePanDelta();
-        m_engine.playback.SetSoundfilePanPhase(i);
-        m_engine.playback.SetSoundfileVolumeNormal(i);
-        m_engine.playback.StartSoundfilePlaying(i);
-    } else {
-        m_engine.playback.StopSoundfilePlaying(i);
-    }
-    Q_EMIT m_moods.nowPlayingChanged();
+    m_engine.playback.RestartVoice(i, std::vector<int>(settings.begin(), settings.end()));
 }
 
 void SoundfileEditing::applyLive(int i, int index, int value)
 {
-    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles || i >= m_engine.soundfiles.SoundfileData.rows()
-        || index < 0 || index >= kSettings)
-        return;
-    m_engine.soundfiles.SoundfileData(i, index) = value;
-    if (index == 2 || index == 7)
-        m_engine.playback.SetSoundfileVolume(i, m_engine.play.MasterVolSet);
-    else if (index == 3)
-        m_engine.playback.SetSoundfilePanPhase(i);
+    m_engine.playback.SetVoiceSetting(i, index, value);
 }
 
 // ---- Settings ------------------------------------------------------------------
@@ -323,7 +292,7 @@ void SoundfileEditing::rememberSettings()
 {
     const int moods = Mood::NumMoods;
     const int rows = rowCount();
-    auto& table = Mood::SoundfileSettings;
+    Array2D<QString> table = Mood::SoundfileSettings;
     table.redim(moods, rows);
     std::vector<QString> fallback(size_t(std::max(rows, 0)));
     std::vector<QString> folded(size_t(std::max(rows, 0)));
@@ -345,6 +314,7 @@ void SoundfileEditing::rememberSettings()
             table(i, j) = it != own.cend() && it->size() == kSettings ? *it : fallback[size_t(j)];
         }
     }
+    m_moods.setRememberedSettingsTable(table);
 }
 
 bool SoundfileEditing::settingsOf(int mood, int e, int row, Settings& out) const
@@ -373,8 +343,8 @@ void SoundfileEditing::storeSettings(int mood, int e, const Settings& settings)
     if (e < 0 || e >= readCount(f))
         return;
     const QString characters = encode(settings);
-    if (mood == m_mood && Mood::SoundfileSettings.contains(mood, soundfileRow(e)))
-        Mood::SoundfileSettings(mood, soundfileRow(e)) = characters;
+    if (mood == m_mood)
+        m_moods.setRememberedSettings(mood, soundfileRow(e), characters);
     f[e] = characters + entryName(f.at(e));
     setList(mood, joined(f));
     if (changeAll())
@@ -384,14 +354,14 @@ void SoundfileEditing::storeSettings(int mood, int e, const Settings& settings)
 void SoundfileEditing::copyToAllMoods(int mood)
 {
     const QString text = list(mood);
-    auto& table = Mood::SoundfileSettings;
+    const Array2D<QString>& table = Mood::SoundfileSettings;
     for (int i = 0; i < Mood::NumMoods; ++i) {
         if (i == mood)
             continue;
         setList(i, text);
         for (int j = 0; j < table.cols(); ++j)
             if (table.contains(i, j) && table.contains(mood, j))
-                table(i, j) = table(mood, j);
+                m_moods.setRememberedSettings(i, j, table(mood, j));
     }
 }
 
@@ -487,7 +457,7 @@ void SoundfileEditing::setMotion(int mood, int column, double value)
         return;
     for (int m = 0; m < Mood::NumMoods; ++m)
         if (m == mood || changeAll())
-            Mood::Set(m, column) = value;
+            m_moods.setValue(m, column, value);
     if (column == SoundfileMotionEnable && live(mood))
         m_engine.playback.SetSoundfilePan();
 }

@@ -416,7 +416,7 @@ TEST_F(EditorFrame, CreateCustomMoodOpensItsSheetOverTheEditor)
     EditMoodsWindow& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QWidget* over = nullptr;
-    QObject::connect(&core.libraryEvents(), &LibraryEvents::moodCreationAsked, &w,
+    QObject::connect(&core.moods(), &MoodStore::moodCreationAsked, &w,
         [&over] { over = GlobalMethods::FrontWindow(); });
     w.mainWindowCommand = [](const QString&, int) { return false; };
     ASSERT_TRUE(w.HasMenuHandler(QStringLiteral("MoodCreateaMood")));

@@ -194,6 +194,36 @@ bool SoundfilePlayback::AppendVoice(int row, const QString& entry)
     return true;
 }
 
+void SoundfilePlayback::RestartVoice(int k, const std::vector<int>& settings)
+{
+    SoundfileTables& t = m_engine.soundfiles;
+    if (k < 0 || k >= t.NumSoundfiles || k >= t.SoundfileData.rows())
+        return;
+    for (int i = 0; i < kSoundfileSettings && i < static_cast<int>(settings.size()); ++i)
+        t.SoundfileData(k, i) = settings[at(i)];
+    if (playingMoodColumn(PlaySoundfiles) == 1 && m_engine.play.PlayIt) {
+        SetSoundfilePanDelta();
+        SetSoundfilePanPhase(k);
+        SetSoundfileVolumeNormal(k);
+        StartSoundfilePlaying(k);
+    } else {
+        StopSoundfilePlaying(k);
+    }
+    host().SoundfilesChanged(Mood::Num);
+}
+
+void SoundfilePlayback::SetVoiceSetting(int k, int index, int value)
+{
+    SoundfileTables& t = m_engine.soundfiles;
+    if (k < 0 || k >= t.NumSoundfiles || k >= t.SoundfileData.rows() || index < 0 || index >= kSoundfileSettings)
+        return;
+    t.SoundfileData(k, index) = value;
+    if (index == Volume || index == Mode)
+        SetSoundfileVolume(k, m_engine.play.MasterVolSet);
+    else if (index == PanSetting)
+        SetSoundfilePanPhase(k);
+}
+
 void SoundfilePlayback::SetEntryVoices(const std::vector<int>& voiceOfEntry)
 {
     std::vector<bool>& available = m_engine.soundfiles.Available;

@@ -136,6 +136,15 @@ public:
     // folder table, its file has gone or does not open, 32 soundfiles are
     // open already or the sounds are out of step with NumSoundfiles.
     bool AppendVoice(int row, const QString& entry);
+    // Soundfile k takes these settings (the first 12) and, while the playing
+    // mood has its soundfiles on and play is not paused, starts at its volume
+    // and pan; else it stops. The now-playing display follows
+    // (SoundfilesChanged).
+    void RestartVoice(int k, const std::vector<int>& settings);
+    // Soundfile k takes setting index's value and applies it: the volume and
+    // the mode to its volume, the pan to its pan; times are drawn at the next
+    // period.
+    void SetVoiceSetting(int k, int index, int value);
     // Which soundfile each list entry plays (-1: none): entry e is marked
     // available when its soundfile is open, every entry beyond voiceOfEntry
     // not.
