@@ -661,7 +661,7 @@ SharedTableChange MoodEditing::undo(const SharedTableChange& change)
     back.name = scales ? scaleName(change.row) : Mood::notePatternName.value(change.row);
     back.text = scales ? scaleNotesText(change.row) : Mood::notePattern.value(change.row);
     if (scales)
-        setScaleText(change.row, change.name, change.text, nullptr);
+        setScaleText(change.row, change.name, change.text);
     else
         setPatternText(change.row, change.name, change.text);
     return back;
