@@ -10,7 +10,7 @@ GlimWaverCore::GlimWaverCore()
     MoodSound::setHost(&m_engineHost);
     m_stateHooks.setPlayer(&m_player);
     StateHooks::install(&m_stateHooks);
-    Mood::setHooks(&m_modelHooks);
+    Mood::setHooks(&m_moods.modelHooks());
     m_timedPlay.followFadeDownTime(m_soundSettings);
     m_soundSettings.followEngine(m_engineHost.events());
 }
@@ -18,7 +18,7 @@ GlimWaverCore::GlimWaverCore()
 GlimWaverCore::~GlimWaverCore()
 {
     engineStopping();
-    if (&Mood::hooks() == &m_modelHooks)
+    if (&Mood::hooks() == &m_moods.modelHooks())
         Mood::setHooks(nullptr);
     if (&StateHooks::installed() == &m_stateHooks)
         StateHooks::install(nullptr);

@@ -79,8 +79,7 @@ private:
     LibraryEvents m_libraryEvents;
     CoreLibraryHooks m_libraryHooks { m_engine, m_libraryEvents };
     MoodStore m_moods { m_engine, m_engineHost.events() };
-    CoreModelHooks m_modelHooks { m_moods };
-    PlayerState m_player { m_engine, m_engineHost.events(), keptPlayerValues() };
+    PlayerState m_player { m_engine, m_moods, m_engineHost.events(), keptPlayerValues() };
     PianoChannel m_piano { m_engine };
     TimedPlay m_timedPlay { m_engine, m_engineHost, m_stateHooks.events(), m_libraryEvents };
     SoundSettings m_soundSettings { m_engine, m_libraryEvents };

@@ -76,7 +76,7 @@ void MoodEditing::setValue(int mood, int column, double v)
 {
     if (!hasMood(mood) || column < 0 || column >= kColumns)
         return;
-    Mood::Set(mood, column) = v;
+    m_moods.setValue(mood, column, v);
 }
 
 MoodCellChange MoodEditing::cells(int mood, const std::vector<int>& columns) const
@@ -124,8 +124,6 @@ MoodCellChange MoodEditing::undo(const MoodCellChange& change)
                 m, c - MoodColumn::NotePattern, limitedWhole(v, 0, std::max(0, patternCount() - 1)));
         else if (c == MoodColumn::Scale)
             setScale(m, scale(m));
-        else if (c == MoodColumn::MusicalKey)
-            applyKey(m);
         else if (c == MoodColumn::KeyChangeAmount)
             applyKeyStep(m, limitedWhole(v, 0, 6));
         else if (c == SoundfileMotionEnable && isPlaying(m))
@@ -194,9 +192,6 @@ void MoodEditing::setProgram(int mood, int i, int program)
     if (isPlaying(mood) && m_engine.hasNotePlayer())
         m_engine.SetInstNum(i, p);
     Q_EMIT programChanged(mood, i);
-    Q_EMIT m_moods.moodChanged(mood);
-    if (isPlaying(mood))
-        Q_EMIT m_moods.nowPlayingChanged();
 }
 
 QStringList MoodEditing::instrumentGroups() { return Mood::InstrumentGroup; }
@@ -355,22 +350,10 @@ bool MoodEditing::soundfilesChangeAll() const
     return m_engine.soundfiles.SoundfileChgAll;
 }
 
-void MoodEditing::applyKey(int mood)
-{
-    if (isPlaying(mood))
-        Q_EMIT m_moods.nowPlayingChanged();
-}
-
 void MoodEditing::applyKeyStep(int mood, int v)
 {
-    if (!isPlaying(mood))
-        return;
-    Mood::ScaleKeySigma = v;
-    SoundSwitches::RandomKeyChange = v > 0;
-    if (v == 0) {
-        Mood::ScaleKeyOffset = 0;
-        Q_EMIT m_moods.nowPlayingChanged();
-    }
+    if (isPlaying(mood))
+        m_engine.SetKeyChange(v);
 }
 
 int MoodEditing::scaleCount() const { return std::min<int>(int(Mood::ScaleName.size()), Mood::ScaleNotes.rows()); }
@@ -400,6 +383,8 @@ void MoodEditing::setScale(int mood, int scale)
 }
 
 QStringList MoodEditing::notePatterns() { return Mood::notePattern; }
+
+QString MoodEditing::validNotesText() { return Mood::ValidNotesText(); }
 
 // ---- Notes played into a scale ----------------------------------------------
 
@@ -466,20 +451,21 @@ std::vector<int> lastFirst(std::vector<int> rows, int count)
 
 } // namespace
 
-void MoodEditing::setScaleText(int scale, const QString& name, const QString& notes, QWidget* window)
+QStringList MoodEditing::setScaleText(int scale, const QString& name, const QString& notes)
 {
     if (scale < 0 || scale >= scaleCount())
-        return;
+        return {};
     std::vector<int> before(size_t(Mood::ScaleNotes.cols()));
     for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
         before[size_t(k)] = Mood::ScaleNotes(scale, k);
-    Mood::SetupScale(scale, name, notes, window);
+    const QStringList invalid = Mood::SetupScale(scale, name, notes);
     // A scale without notes would leave its moods nothing to play.
     if (Mood::ScaleNotes(scale, 0) == 0)
         for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
             Mood::ScaleNotes(scale, k) = before[size_t(k)];
     if (hasMood(Mood::Num) && this->scale(Mood::Num) == scale)
         Mood::GetScaleOctaves();
+    return invalid;
 }
 
 int MoodEditing::insertScale(int before)
@@ -496,7 +482,7 @@ int MoodEditing::insertScale(int before)
     for (int s = 0; s < n; ++s)
         shift[size_t(s)] = s >= r ? s + 1 : s;
     renumber(10, 1, shift);
-    Mood::SetupScale(r, QStringLiteral("New Scale"), QStringLiteral("C, D, E, F, G"), nullptr);
+    Mood::SetupScale(r, QStringLiteral("New Scale"), QStringLiteral("C, D, E, F, G"));
     MoodsFile::SaveMoodsFile();
     return r;
 }
@@ -605,17 +591,7 @@ int MoodEditing::patternBasedPosition() { return int(Mood::noteSelectMethod.inde
 
 void MoodEditing::renumber(int first, int count, const std::vector<int>& newOfOld)
 {
-    const int n = int(newOfOld.size());
-    for (Array2D<double>* table : { &Mood::Set, &Mood::SetTemp }) {
-        for (int m = 0; m < std::min(Mood::NumMoods, table->rows()); ++m) {
-            for (int c = first; c < first + count && c < table->cols(); ++c) {
-                const double v = (*table)(m, c);
-                if (!(v >= 0 && v < n))
-                    continue;
-                (*table)(m, c) = newOfOld[size_t(GlobalMethods::truncated(v))];
-            }
-        }
-    }
+    m_moods.renumberColumns(first, count, newOfOld);
 }
 
 std::vector<int> MoodEditing::movedOrder(int count, const std::vector<int>& rows, int position)
@@ -710,7 +686,7 @@ SharedTableChange MoodEditing::undo(const SharedTableChange& change)
     back.name = scales ? scaleName(change.row) : Mood::notePatternName.value(change.row);
     back.text = scales ? scaleNotesText(change.row) : Mood::notePattern.value(change.row);
     if (scales)
-        setScaleText(change.row, change.name, change.text, nullptr);
+        setScaleText(change.row, change.name, change.text);
     else
         setPatternText(change.row, change.name, change.text);
     return back;

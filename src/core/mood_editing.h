@@ -7,8 +7,6 @@
 #include <utility>
 #include <vector>
 
-class QWidget;
-
 class MoodEngine;
 class MoodStore;
 
@@ -142,8 +140,6 @@ public:
     void restartNoteSelection(int mood);
 
     // ---- Key, random key step and the scales.
-    // While mood plays: the now-playing line follows its new key.
-    void applyKey(int mood);
     // While mood plays: random key changes of step v (0 none, which also
     // takes the playing mood back to its base key at once).
     void applyKeyStep(int mood, int v);
@@ -158,14 +154,16 @@ public:
     void setScale(int mood, int scale);
     // The note patterns' texts.
     static QStringList notePatterns();
+    // "C, C#, D, ..., A#, and B": the note names a scale's text may use.
+    static QString validNotesText();
 
     // ---- Editing the scales and note patterns (shared by every mood, which
     // refer to them by index: every change of order renumbers every mood).
-    // Stores scale's name and parses its note text; invalid names are
-    // reported on window and left out. A text with no valid note keeps the
-    // old notes. While the playing mood uses the scale its octaves are
-    // counted again.
-    void setScaleText(int scale, const QString& name, const QString& notes, QWidget* window);
+    // Stores scale's name and parses its note text; answers the fields that
+    // name no note, which are left out (the editor tells the user). A text
+    // with no valid note keeps the old notes. While the playing mood uses the
+    // scale its octaves are counted again.
+    QStringList setScaleText(int scale, const QString& name, const QString& notes);
     // Inserts "New Scale" (C, D, E, F, G) at before; moods on it or later move
     // up one. Writes the mood file. Answers the new scale's index.
     int insertScale(int before);

@@ -11,24 +11,55 @@
 #include "model/mood_lists.h"
 #include "moodfile/mood_file_commands.h"
 #include "moodfile/mood_file.h"
+#include "services/global_methods.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
 #include "timers/time_of_day.h"
 
 #include <algorithm>
 
+// The model's events, announced by the store they belong to.
+class MoodStore::ModelEvents final : public MoodModelHooks {
+public:
+    explicit ModelEvents(MoodStore& moods)
+        : m_moods(moods)
+    {
+    }
+    void themesChanged(int theme) override { Q_EMIT m_moods.themeShown(theme, QPrivateSignal()); }
+    void moodChanged(int mood) override { Q_EMIT m_moods.moodChanged(mood, QPrivateSignal()); }
+    void moodRowHighlighted(int row) override
+    {
+        const int mood = m_moods.themeMoods(m_moods.currentTheme()).value(row, -1);
+        if (mood >= 0)
+            Q_EMIT m_moods.moodHighlightRequested(mood, QPrivateSignal());
+    }
+    void alert() override { Q_EMIT m_moods.alert(QPrivateSignal()); }
+
+private:
+    MoodStore& m_moods;
+};
+
 MoodStore::MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
+    , m_modelEvents(std::make_unique<ModelEvents>(*this))
 {
-    connect(&events, &EngineEvents::MoodStarted, this, &MoodStore::currentMoodChanged);
-    connect(&events, &EngineEvents::KeyChanged, this, &MoodStore::nowPlayingChanged);
+    connect(&events, &EngineEvents::MoodStarted, this,
+        [this](int mood) { Q_EMIT currentMoodChanged(mood, QPrivateSignal()); });
+    connect(&events, &EngineEvents::KeyChanged, this, [this] { Q_EMIT nowPlayingChanged(QPrivateSignal()); });
     connect(&events, &EngineEvents::SoundfilesChanged, this, [this](int mood) {
-        Q_EMIT moodChanged(mood);
+        Q_EMIT moodChanged(mood, QPrivateSignal());
         if (mood == Mood::Num)
-            Q_EMIT nowPlayingChanged();
+            Q_EMIT nowPlayingChanged(QPrivateSignal());
     });
-    connect(&events, &EngineEvents::scheduleChanged, this, &MoodStore::scheduleChanged);
+    connect(&events, &EngineEvents::scheduleChanged, this, [this] { Q_EMIT scheduleChanged(QPrivateSignal()); });
+}
+
+MoodStore::~MoodStore() = default;
+
+MoodModelHooks& MoodStore::modelHooks()
+{
+    return *m_modelEvents;
 }
 
 int MoodStore::count() const
@@ -68,20 +99,26 @@ void MoodStore::stepMood(int step, int mode)
 void MoodStore::announceAdded(int countBefore)
 {
     for (int m = countBefore; m < Mood::NumMoods; ++m)
-        Q_EMIT moodAdded(m);
+        Q_EMIT moodAdded(m, QPrivateSignal());
 }
 
-void MoodStore::newMood(QWidget* window)
+int MoodStore::newMoodSource() const
+{
+    return Mood::NewMoodSource();
+}
+
+bool MoodStore::newMood()
 {
     const int before = Mood::NumMoods;
-    Mood::NewMood(window);
+    const bool added = Mood::NewMood();
     announceAdded(before);
+    return added;
 }
 
 void MoodStore::createMood()
 {
     // The sheet adds its mood through addGeneratedMood, which announces it.
-    Mood::Create();
+    Mood::Create([this] { Q_EMIT moodCreationAsked(QPrivateSignal()); });
 }
 
 bool MoodStore::addGeneratedMood(const QString& name, int speed, int feeling, int impression)
@@ -100,16 +137,22 @@ bool MoodStore::addGeneratedMood(const QString& name, int speed, int feeling, in
     return Mood::Created;
 }
 
-void MoodStore::checkForNewMoods()
+int MoodStore::checkForNewMoods()
 {
     const int before = Mood::NumMoods;
-    Mood::check4newMoodsSetup();
+    const int found = Mood::check4newMoods();
     announceAdded(before);
+    if (found > 0)
+        Q_EMIT moodsReplaced(QPrivateSignal());
+    return found;
 }
 
-void MoodStore::resetAll(QWidget* window)
+void MoodStore::resetAll()
 {
-    Mood::ResetAll(window);
+    if (!Mood::ResetAll())
+        return;
+    Q_EMIT moodsReplaced(QPrivateSignal());
+    Q_EMIT moodsReset(QPrivateSignal());
 }
 
 void MoodStore::undo(const MoodChange& change)
@@ -152,13 +195,13 @@ int MoodStore::highlightedRow() const
 void MoodStore::setHighlightedRow(int row)
 {
     Mood::HighlightedRow = row;
-    Q_EMIT highlightedRowChanged(row);
+    Q_EMIT highlightedRowChanged(row, QPrivateSignal());
 }
 
 void MoodStore::highlightMood(int mood)
 {
     if (mood >= 0 && mood < count())
-        Q_EMIT moodHighlightRequested(mood);
+        Q_EMIT moodHighlightRequested(mood, QPrivateSignal());
 }
 
 void MoodStore::showTheme(int theme)
@@ -167,7 +210,7 @@ void MoodStore::showTheme(int theme)
         return;
     Mood::ThemeNum = theme;
     Mood::currentMoodRow = Mood::MoodToRow(Mood::Num, theme);
-    Q_EMIT shownThemeChanged(theme);
+    Q_EMIT shownThemeChanged(theme, QPrivateSignal());
 }
 
 MoodChange MoodStore::stepMood(int step)
@@ -231,27 +274,27 @@ QStringList MoodStore::scheduleColumn(const QDateTime& now) const
     return MoodTexts::MoodsListScheduleColumn(now);
 }
 
-void MoodStore::newMoodFile(QWidget* window)
+void MoodStore::newMoodFile(const void* window)
 {
     MoodFileCommands::SaveNewMoodFile(window);
 }
 
-void MoodStore::openMoodFile(QWidget* window)
+void MoodStore::openMoodFile(const void* window)
 {
     MoodFileCommands::OpenMoodFile(window);
 }
 
-void MoodStore::addMoodFiles(QWidget* window)
+void MoodStore::addMoodFiles(const void* window)
 {
     MoodFileCommands::AddMoodFiles(m_engine, window);
 }
 
-void MoodStore::saveAllMoods(QWidget* window)
+void MoodStore::saveAllMoods(const void* window)
 {
     MoodFileCommands::SaveAllMoods(window);
 }
 
-void MoodStore::saveSelectedMoods(const std::vector<int>& rows, QWidget* window)
+void MoodStore::saveSelectedMoods(const std::vector<int>& rows, const void* window)
 {
     MoodFileCommands::SaveSelectedMoods(rows, window);
 }
@@ -274,9 +317,7 @@ void MoodStore::renameMood(int mood, const QString& name)
     if (mood < 0 || mood >= Mood::NumMoods || mood >= Mood::Name.size())
         return;
     Mood::Name[mood] = cleanName(name);
-    Q_EMIT moodChanged(mood);
-    if (mood == Mood::Num)
-        Q_EMIT nowPlayingChanged();
+    announceRowChanged(mood);
 }
 
 void MoodStore::renameTheme(int theme, const QString& name)
@@ -284,7 +325,7 @@ void MoodStore::renameTheme(int theme, const QString& name)
     if (theme < 1 || theme >= themeCount())
         return;
     Mood::ThemeName[theme] = cleanName(name);
-    Q_EMIT themeRenamed(theme);
+    Q_EMIT themeRenamed(theme, QPrivateSignal());
 }
 
 void MoodStore::setPlayTime(int mood, int seconds)
@@ -296,8 +337,8 @@ void MoodStore::setPlayTime(int mood, int seconds)
     // a schedule row holding the timer keeps its own minimum.
     if (!m_engine.moodTimer.MoodTimerSaved && Mood::Num >= 0 && Mood::Num < Mood::Set.rows())
         m_engine.moodTimer.MoodTimerTotal = static_cast<int>(Mood::Set(Mood::Num, PlayTime));
-    Q_EMIT playTimeChanged(mood);
-    Q_EMIT moodChanged(mood);
+    Q_EMIT playTimeChanged(mood, QPrivateSignal());
+    Q_EMIT moodChanged(mood, QPrivateSignal());
 }
 
 bool MoodStore::timerMarked(int mood) const
@@ -336,7 +377,7 @@ void MoodStore::setTimerMark(int mood, bool marked)
     }
     Mood::NumUserMoods = static_cast<int>(marks.size());
     sortTimerList();
-    Q_EMIT timerMarksChanged();
+    Q_EMIT timerMarksChanged(QPrivateSignal());
     MoodsFile::SaveMoodsFile();
 }
 
@@ -363,7 +404,7 @@ bool MoodStore::setThemeOrder(int theme, const QList<int>& moods)
     if (theme == Mood::ThemeNum)
         refreshCurrentRow();
     PendingSaves::SaveMoods = true;
-    Q_EMIT themeOrderChanged(theme);
+    Q_EMIT themeOrderChanged(theme, QPrivateSignal());
     return true;
 }
 
@@ -391,7 +432,7 @@ bool MoodStore::reorderThemes(const QList<int>& order)
     }
     Mood::ThemeNum = shown;
     PendingSaves::SaveMoods = true;
-    Q_EMIT themesReordered(shown);
+    Q_EMIT themesReordered(shown, QPrivateSignal());
     return true;
 }
 
@@ -416,7 +457,7 @@ int MoodStore::addTheme()
     Mood::ThemeNum = at;
     refreshCurrentRow();
     MoodsFile::SaveMoodsFile();
-    Q_EMIT themeShown(at);
+    Q_EMIT themeShown(at, QPrivateSignal());
     return at;
 }
 
@@ -451,7 +492,7 @@ bool MoodStore::deleteThemes(const QList<int>& themes)
     Mood::ThemeNum = std::clamp(shown, 0, count - 1);
     refreshCurrentRow();
     MoodsFile::SaveMoodsFile();
-    Q_EMIT themeShown(Mood::ThemeNum);
+    Q_EMIT themeShown(Mood::ThemeNum, QPrivateSignal());
     return true;
 }
 
@@ -476,7 +517,7 @@ QList<int> MoodStore::pasteMoods(const QList<int>& moods, int theme)
     if (!added.isEmpty())
         PendingSaves::SaveMoods = true;
     if (theme >= 1 && theme < themeCount())
-        Q_EMIT themeShown(theme);
+        Q_EMIT themeShown(theme, QPrivateSignal());
     return added;
 }
 
@@ -649,13 +690,13 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
     // The schedule drops the deleted moods' rows and aims at its new first row.
     TimeOfDay::setNextEvent(false);
 
-    Q_EMIT moodsDeleted(doomed, countBefore);
+    Q_EMIT moodsDeleted(doomed, countBefore, QPrivateSignal());
     if (playingDeleted)
         m_engine.ChangeMood(nowPlaying);
     MoodsFile::SaveMoodsFile();
-    Q_EMIT timerMarksChanged();
-    Q_EMIT scheduleChanged();
-    Q_EMIT themeShown(Mood::ThemeNum);
+    Q_EMIT timerMarksChanged(QPrivateSignal());
+    Q_EMIT scheduleChanged(QPrivateSignal());
+    Q_EMIT themeShown(Mood::ThemeNum, QPrivateSignal());
     return true;
 }
 
@@ -668,14 +709,80 @@ void MoodStore::restoreMoods(const QList<int>& moods, bool original)
             rows.push_back(row);
     std::sort(rows.begin(), rows.end());
     const int last = static_cast<int>(rows.size()) - 1;
-    if (last >= 0) {
-        if (original)
-            Mood::RestoreOriginalSettings(rows, last);
-        else
-            Mood::RestoreSessionSettings(rows, last);
-    }
+    bool restored = false;
+    if (last >= 0)
+        restored = original ? Mood::RestoreOriginalSettings(rows, last) : Mood::RestoreSessionSettings(rows, last);
+    // Each restored mood was announced as the model restored it.
+    if (restored)
+        Q_EMIT moodsReplaced(QPrivateSignal());
     MoodsFile::SaveMoodsFile();
-    for (int m : moods)
-        if (m >= 0 && m < Mood::NumMoods)
-            Q_EMIT moodChanged(m);
+}
+
+// ---- Writing the rows -------------------------------------------------------------
+
+void MoodStore::announceRowChanged(int mood)
+{
+    Q_EMIT moodChanged(mood, QPrivateSignal());
+    if (mood == Mood::Num)
+        Q_EMIT nowPlayingChanged(QPrivateSignal());
+}
+
+void MoodStore::setValue(int mood, int column, double value)
+{
+    if (mood < 0 || mood >= Mood::NumMoods || !Mood::Set.contains(mood, column))
+        return;
+    double& cell = Mood::Set(mood, column);
+    // NaN from a damaged file is never equal to itself: writing over it is a change.
+    const bool changed = !(cell == value);
+    cell = value;
+    if (!changed)
+        return;
+    if (column >= Instrument && column < Instrument + 3)
+        announceRowChanged(mood);
+    else if (column == MusicalKey && mood == Mood::Num)
+        Q_EMIT nowPlayingChanged(QPrivateSignal());
+}
+
+void MoodStore::renumberColumns(int first, int count, const std::vector<int>& newOfOld)
+{
+    const int n = static_cast<int>(newOfOld.size());
+    for (Array2D<double>* table : { &Mood::Set, &Mood::SetTemp }) {
+        for (int m = 0; m < std::min(Mood::NumMoods, table->rows()); ++m) {
+            for (int c = first; c < first + count && c < table->cols(); ++c) {
+                const double v = (*table)(m, c);
+                if (!(v >= 0 && v < n))
+                    continue;
+                (*table)(m, c) = newOfOld[static_cast<size_t>(GlobalMethods::truncated(v))];
+            }
+        }
+    }
+}
+
+bool MoodStore::setSoundfileList(int mood, const QString& list)
+{
+    if (mood < 0 || mood >= Mood::NumMoods || mood >= Mood::SoundFileList.size())
+        return false;
+    if (Mood::SoundFileList.at(mood) == list)
+        return false;
+    Mood::SoundFileList[mood] = list;
+    announceRowChanged(mood);
+    return true;
+}
+
+void MoodStore::setRememberedSettings(int mood, int row, const QString& characters)
+{
+    if (Mood::SoundfileSettings.contains(mood, row))
+        Mood::SoundfileSettings(mood, row) = characters;
+}
+
+void MoodStore::setRememberedSettingsTable(const Array2D<QString>& table)
+{
+    Mood::SoundfileSettings = table;
+}
+
+void MoodStore::setSoundfileRow(int mood, int row)
+{
+    std::vector<int>& rows = Mood::CurrentSoundfileRow;
+    if (mood >= 0 && mood < static_cast<int>(rows.size()))
+        rows[static_cast<size_t>(mood)] = row;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/mood_texts.h"
+#include "services/array2d.h"
 
 #include <QList>
 #include <QObject>
@@ -9,11 +10,12 @@
 #include <QUrl>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 class EngineEvents;
 class MoodEngine;
-class QWidget;
+class MoodModelHooks;
 
 // What a command on the mood table changed, enough to take it back.
 struct MoodChange {
@@ -21,17 +23,27 @@ struct MoodChange {
     int after = -1;
 };
 
-// The mood table as windows and list views see it: the moods, the themes,
-// the current mood and theme, with a signal for each kind of change, and the
-// commands that change them. The table itself stays in the mood model
-// (Mood, Globals); this object reads it and is the one way windows, menus
-// and the tray write it. Signals fire after the change, whichever layer made
-// it (a mood timer's change of mood is announced like a user's).
+// The owner of the mood table: the moods, the themes, the current mood and
+// theme, with a signal for each kind of change, and the commands that change
+// them. The table's data structure stays in the mood model (Mood, Globals),
+// whose operations stay pure; above the model this object is its one writer
+// (the editing objects of the core write through it) and the one announcer
+// of its changes: its signals are private (QPrivateSignal), so no other
+// object can emit them. The model's events (MoodModelHooks) and the
+// engine's events about the playing mood come in through it. Signals fire
+// after the change, whichever layer made it (a mood timer's change of mood
+// is announced like a user's). Nothing here asks the user: the windows and
+// menus ask first and show what a command answers.
 // Main thread only.
 class MoodStore : public QObject {
     Q_OBJECT
 public:
     MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent = nullptr);
+    ~MoodStore() override;
+
+    // The model's events as this store's signals; the core installs them
+    // (Mood::setHooks) while it lives.
+    MoodModelHooks& modelHooks();
 
     int count() const;
     QString name(int mood) const; // empty outside the table
@@ -47,20 +59,29 @@ public:
     // mood timer's order (which switches the timer off when it finds none).
     // A user's change: at once, without a fade. Needs the running engine.
     void stepMood(int step, int mode);
-    // The library commands (questions on window, an opaque handle for the
-    // asking interface); moodAdded for each mood they added.
-    void newMood(QWidget* window);
-    // Shows the "Create a Mood" sheet on the front window (moodCreationAsked)
-    // and writes the mood file when the sheet made a mood.
+    // ---- The library commands; each asker asks first (moodAdded for each
+    // mood they add).
+    // The mood New Mood copies (the highlighted row's, else the playing
+    // one), -1 when there is none to copy.
+    int newMoodSource() const;
+    // Adds a copy of newMoodSource() named "New Mood" at the highlighted row
+    // and writes the mood file. False when nothing was added.
+    bool newMood();
+    // Asks for the "Create a Mood" sheet (moodCreationAsked, whose listener
+    // shows it over the front window and returns when it has closed) and
+    // writes the mood file when the sheet made a mood.
     void createMood();
     // What the sheet's Create does: a mood generated from the attributes
     // (model/mood_generator.h), named name, added at the main list's
     // highlighted row (first in the shown theme without one). An empty name
     // adds nothing (false).
     bool addGeneratedMood(const QString& name, int speed, int feeling, int impression);
-    void checkForNewMoods();
-    void resetAll(QWidget* window);
-
+    // Appends the built-in moods that later versions brought and the table
+    // lacks; gives how many (moodsReplaced when any).
+    int checkForNewMoods();
+    // Every mood becomes a built-in one again on the default mood file
+    // (model/mood_library.h); moodsReplaced and moodsReset follow.
+    void resetAll();
     // The inverse of a command's change: the mood current before it. An
     // undo entry keeps the change and takes it back with this; the same
     // change reversed ({after, before}) redoes it.
@@ -105,13 +126,14 @@ public:
     QStringList scheduleColumn(const QDateTime& now) const;
 
     // The mood file commands as moodfile/mood_file_commands.h describes
-    // them; their questions and file choosers are shown on window.
-    void newMoodFile(QWidget* window);
-    void openMoodFile(QWidget* window);
-    void addMoodFiles(QWidget* window);
-    void saveAllMoods(QWidget* window);
+    // them; their questions and file choosers are shown on window (the
+    // asking interface's opaque handle).
+    void newMoodFile(const void* window);
+    void openMoodFile(const void* window);
+    void addMoodFiles(const void* window);
+    void saveAllMoods(const void* window);
     // The moods of these rows of the shown theme's list.
-    void saveSelectedMoods(const std::vector<int>& rows, QWidget* window);
+    void saveSelectedMoods(const std::vector<int>& rows, const void* window);
     // Shows theme in the moods list (the play is not touched); the row of
     // the playing mood follows. A theme outside the table changes nothing.
     void showTheme(int theme);
@@ -203,57 +225,95 @@ public:
     // Where a mood number stands after these moods were deleted; -1 for a
     // deleted mood or a number outside the table before.
     static int numberAfterDeleting(int mood, const QList<int>& deleted, int countBefore);
+    // ---- Writing the rows, for the core's editing objects (MoodEditing,
+    // SoundfileEditing, PlayerState). Outside the table nothing is written.
+    // Cell column of mood's row. A change of an instrument's program
+    // announces moodChanged (and nowPlayingChanged while mood plays), a
+    // change of the playing mood's key nowPlayingChanged; the other cells
+    // are read at the next note or tick and are not announced.
+    void setValue(int mood, int column, double value);
+    // Every mood's cells first..first+count-1 and their session copies that
+    // hold a number 0..n-1 (n = newOfOld's size) take newOfOld of it: the
+    // moods follow their scales or patterns into a new order.
+    void renumberColumns(int first, int count, const std::vector<int>& newOfOld);
+    // Mood's soundfile list as stored (the list text, entries joined by the
+    // file separator); moodChanged, and nowPlayingChanged while mood plays.
+    // False when it was so already.
+    bool setSoundfileList(int mood, const QString& list);
+    // The mood editor's remembered settings (12 characters) of folder row
+    // for mood; the table of every mood and row at once (moods by rows).
+    void setRememberedSettings(int mood, int row, const QString& characters);
+    void setRememberedSettingsTable(const Array2D<QString>& table);
+    // The soundfile page's highlighted row for mood (-1 for none).
+    void setSoundfileRow(int mood, int row);
+
     // Gives these moods back their values as the mood file had them when it
     // was loaded (original false), or those of the built-in mood of the same
     // name (original true; moods of other names stay as they are). Moods the
     // shown theme no longer lists are passed over. Writes the mood file.
+    // moodChanged for each mood restored, then moodsReplaced.
     void restoreMoods(const QList<int>& moods, bool original);
 
 Q_SIGNALS:
     // Mood became current (also when it is made current again).
-    void currentMoodChanged(int mood);
+    void currentMoodChanged(int mood, QPrivateSignal);
     // The values or the soundfiles of one mood changed: its row's cells
     // (and the editor, when it shows the mood) read it anew.
-    void moodChanged(int mood);
+    void moodChanged(int mood, QPrivateSignal);
     // What the now-playing lines show of the playing mood changed without
     // a change of mood (its key wandered, its soundfiles were set up again).
-    void nowPlayingChanged();
+    void nowPlayingChanged(QPrivateSignal);
     // A mood was added at index mood (the end of the table).
-    void moodAdded(int mood);
+    void moodAdded(int mood, QPrivateSignal);
     // The themes were set up again and theme is shown; the whole table may
     // have changed (a reset, another mood file), so views read it anew.
-    void themeShown(int theme);
+    void themeShown(int theme, QPrivateSignal);
     // Another theme is shown in the moods list (showTheme).
-    void shownThemeChanged(int theme);
+    void shownThemeChanged(int theme, QPrivateSignal);
     // A theme's name changed.
-    void themeRenamed(int theme);
+    void themeRenamed(int theme, QPrivateSignal);
     // A mood's play time changed (its row's Timer cell, the timer's total).
-    void playTimeChanged(int mood);
+    void playTimeChanged(int mood, QPrivateSignal);
     // The mood timer's list changed (marks, or its order).
-    void timerMarksChanged();
+    void timerMarksChanged(QPrivateSignal);
     // The order of theme's moods changed.
-    void themeOrderChanged(int theme);
+    void themeOrderChanged(int theme, QPrivateSignal);
     // The themes were put in another order; theme is the one shown now.
-    void themesReordered(int theme);
+    void themesReordered(int theme, QPrivateSignal);
     // The schedule's rows or its next start changed: the Schedule column
     // (scheduleColumn) reads anew.
-    void scheduleChanged();
+    void scheduleChanged(QPrivateSignal);
     // These moods (numbers as they were) were deleted; every number above
     // them moved down (numberAfterDeleting). Sent before the lists refill.
-    void moodsDeleted(const QList<int>& deleted, int countBefore);
+    void moodsDeleted(const QList<int>& deleted, int countBefore, QPrivateSignal);
     // A window (highlightMood) or a library command (a mood added or
     // restored) chose mood: the moods list highlights its row when the shown
     // theme lists it.
-    void moodHighlightRequested(int mood);
+    void moodHighlightRequested(int mood, QPrivateSignal);
     // The moods list reported a change of its selection (setHighlightedRow),
     // even when the row stays.
-    void highlightedRowChanged(int row);
+    void highlightedRowChanged(int row, QPrivateSignal);
     // What was asked could not be done (a file that is no mood file, a name
     // in use, ...): the alert sound.
-    void alert();
+    void alert(QPrivateSignal);
+    // The moods changed behind the mood editor's back (restored, checked
+    // for new ones, reset): an open editor sets itself up again.
+    void moodsReplaced(QPrivateSignal);
+    // The built-in moods replaced every mood on the default mood file:
+    // nothing done before can be undone.
+    void moodsReset(QPrivateSignal);
+    // A mood is to be made in the "Create a Mood" sheet, modal within the
+    // front window: a listener connected directly shows it and returns when
+    // it has closed; the sheet adds its mood (addGeneratedMood).
+    void moodCreationAsked(QPrivateSignal);
 
 private:
+    class ModelEvents;
+
     void announceAdded(int countBefore);
+    // The row and the now-playing line show mood's instruments and soundfiles.
+    void announceRowChanged(int mood);
 
     MoodEngine& m_engine;
+    std::unique_ptr<ModelEvents> m_modelEvents;
 };

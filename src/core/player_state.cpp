@@ -1,6 +1,7 @@
 #include "core/player_state.h"
 
 #include "core/engine_events.h"
+#include "core/mood_store.h"
 #include "engine/instruments/note_scheduler.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
@@ -38,9 +39,10 @@ int levelColumn(int slider)
 
 } // namespace
 
-PlayerState::PlayerState(MoodEngine& engine, EngineEvents& events, PlayerValues& values, QObject* parent)
+PlayerState::PlayerState(MoodEngine& engine, MoodStore& moods, EngineEvents& events, PlayerValues& values, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
+    , m_moods(moods)
     , m_values(values)
 {
     connect(&events, &EngineEvents::playStateChanged, this, &PlayerState::playingChanged);
@@ -279,7 +281,7 @@ bool PlayerState::toggleInstruments()
 {
     if (!m_engine.play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
-    Mood::Set(Mood::Num, PlayInstruments) = instrumentsOn() ? 0 : 1;
+    m_moods.setValue(Mood::Num, PlayInstruments, instrumentsOn() ? 0 : 1);
     m_engine.scheduler.UpdateInstrumentSound();
     return true;
 }
@@ -288,7 +290,7 @@ bool PlayerState::toggleSoundfiles()
 {
     if (!m_engine.play.PlayIt || Mood::Num < 0 || Mood::Num >= Mood::Set.rows())
         return false;
-    Mood::Set(Mood::Num, PlaySoundfiles) = soundfilesOn() ? 0 : 1;
+    m_moods.setValue(Mood::Num, PlaySoundfiles, soundfilesOn() ? 0 : 1);
     m_engine.playback.UpdateSoundfileSound();
     return true;
 }
@@ -329,9 +331,9 @@ VolumeChange PlayerState::undo(const VolumeChange& change)
         if (change.everyMood) {
             const int rows = std::min(Mood::Set.rows(), static_cast<int>(change.before.size()));
             for (int m = 0; m < rows; ++m)
-                Mood::Set(m, column) = change.before[static_cast<size_t>(m)];
+                m_moods.setValue(m, column, change.before[static_cast<size_t>(m)]);
         } else if (change.mood >= 0 && change.mood < Mood::Set.rows()) {
-            Mood::Set(change.mood, column) = change.before.front();
+            m_moods.setValue(change.mood, column, change.before.front());
         }
         // Another mood plays now: its levels were not touched, nothing to apply.
         if (!change.everyMood && change.mood != Mood::Num)

@@ -8,6 +8,7 @@
 
 class EngineEvents;
 class MoodEngine;
+class MoodStore;
 struct PlayerValues;
 
 // What a play or pause command changed.
@@ -44,7 +45,8 @@ class PlayerState : public QObject {
     Q_OBJECT
 public:
     // values: the player's own values (the program's are keptPlayerValues()).
-    PlayerState(MoodEngine& engine, EngineEvents& events, PlayerValues& values, QObject* parent = nullptr);
+    PlayerState(
+        MoodEngine& engine, MoodStore& moods, EngineEvents& events, PlayerValues& values, QObject* parent = nullptr);
 
     bool playing() const;
     // The level slider 0..3 shows, 0..100 (a muted level shows what it keeps).
@@ -163,5 +165,6 @@ private:
     VolumeChange record(int slider, bool everyMood, int mood) const;
 
     MoodEngine& m_engine;
+    MoodStore& m_moods; // the mood table's writer: the levels and switches are mood data
     PlayerValues& m_values;
 };

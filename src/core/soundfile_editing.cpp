@@ -53,15 +53,6 @@ int findEntry(const QStringList& f, const QString& name)
     return -1;
 }
 
-template <class V>
-void dropElement(V& v, int h)
-{
-    if (h >= 0 && h < int(v.size())) {
-        v.erase(v.begin() + h);
-        v.push_back({});
-    }
-}
-
 } // namespace
 
 SoundfileEditing::SoundfileEditing(MoodEngine& engine, MoodStore& moods, QObject* parent)
@@ -118,15 +109,8 @@ bool SoundfileEditing::live(int mood) const { return isPlaying(mood) || changeAl
 
 void SoundfileEditing::setList(int mood, const QString& text)
 {
-    if (mood < 0 || mood >= Mood::NumMoods || mood >= Mood::SoundFileList.size())
-        return;
-    if (Mood::SoundFileList[mood] == text)
-        return;
-    Mood::SoundFileList[mood] = text;
-    Q_EMIT m_moods.moodChanged(mood);
-    if (isPlaying(mood))
-        Q_EMIT m_moods.nowPlayingChanged();
-    Q_EMIT listChanged(mood);
+    if (m_moods.setSoundfileList(mood, text))
+        Q_EMIT listChanged(mood);
 }
 
 std::vector<std::pair<int, QString>> SoundfileEditing::lists(int mood) const
@@ -135,7 +119,7 @@ std::vector<std::pair<int, QString>> SoundfileEditing::lists(int mood) const
     const int moods = std::min(Mood::NumMoods, int(Mood::SoundFileList.size()));
     for (int m = 0; m < moods; ++m)
         if (m == mood || changeAll())
-            out.emplace_back(m, Mood::SoundFileList[m]);
+            out.emplace_back(m, Mood::SoundFileList.at(m));
     return out;
 }
 
@@ -146,8 +130,8 @@ std::vector<std::pair<int, QString>> SoundfileEditing::restoreLists(
     for (const auto& [mood, text] : lists) {
         if (mood < 0 || mood >= Mood::NumMoods || mood >= Mood::SoundFileList.size())
             continue;
-        back.emplace_back(mood, Mood::SoundFileList[mood]);
-        const bool changed = Mood::SoundFileList[mood] != text;
+        back.emplace_back(mood, Mood::SoundFileList.at(mood));
+        const bool changed = Mood::SoundFileList.at(mood) != text;
         setList(mood, text);
         if (changed && isPlaying(mood))
             rebuildPlayingSounds(mood);
@@ -204,12 +188,7 @@ int SoundfileEditing::currentRow(int mood) const
     return mood >= 0 && mood < int(rows.size()) ? rows[size_t(mood)] : -1;
 }
 
-void SoundfileEditing::setCurrentRow(int mood, int row)
-{
-    auto& rows = Mood::CurrentSoundfileRow;
-    if (mood >= 0 && mood < int(rows.size()))
-        rows[size_t(mood)] = row;
-}
+void SoundfileEditing::setCurrentRow(int mood, int row) { m_moods.setSoundfileRow(mood, row); }
 
 // ---- Mapping --------------------------------------------------------------------
 
@@ -299,9 +278,7 @@ bool SoundfileEditing::toggle(int mood, int row, Mode mode)
         // A file that would not open leaves the numbering to the engine's own set-up.
         if (m_engine.soundfiles.NumSoundfiles != m_selected)
             rebuildPlayingSounds(mood);
-        for (int e = 0; e < kMaxEntries && e < int(m_engine.soundfiles.Available.size()); ++e)
-            m_engine.soundfiles.Available[size_t(e)]
-                = m_object[size_t(e)] >= 0 && m_object[size_t(e)] < m_engine.soundfiles.NumSoundfiles;
+        m_engine.playback.SetEntryVoices(std::vector<int>(m_object.begin(), m_object.end()));
     }
     if (changeAll()) {
         copyToAllMoods(mood);
@@ -317,77 +294,21 @@ void SoundfileEditing::rebuildPlayingSounds(int mood)
     m_engine.playback.PlaySoundfileSounds(Mood::Set(mood, PlaySoundfiles) == 1);
 }
 
-void SoundfileEditing::dropSound(int h)
-{
-    auto& sounds = m_engine.playback.SoundObject;
-    if (h < 0 || h >= int(sounds.size()))
-        return;
-    m_engine.playback.StopSoundfilePlaying(h);
-    sounds[size_t(h)].reset();
-    sounds.erase(sounds.begin() + h);
-    auto& data = m_engine.soundfiles.SoundfileData;
-    for (int k = h; k + 1 < data.rows(); ++k)
-        for (int i = 0; i < data.cols(); ++i)
-            data(k, i) = data(k + 1, i);
-    dropElement(m_engine.soundfiles.SoundfilePlaying, h);
-    dropElement(m_engine.soundfiles.SoundfilePauseTimeLeft, h);
-    dropElement(m_engine.soundfiles.SoundfilePlayTimeLeft, h);
-    dropElement(m_engine.soundfiles.SoundfileGoalVol, h);
-    dropElement(m_engine.soundfiles.SoundfileFadeTime, h);
-    dropElement(m_engine.soundfiles.SoundfileFadeDeltaTime, h);
-    dropElement(m_engine.sweeps.SoundfilePanPhase, h);
-    m_engine.soundfiles.NumSoundfiles = std::max(0, m_engine.soundfiles.NumSoundfiles - 1);
-}
+void SoundfileEditing::dropSound(int h) { m_engine.playback.RemoveVoice(h); }
 
 bool SoundfileEditing::appendSound(int row, const QString& entry)
 {
-    const int k = m_engine.soundfiles.NumSoundfiles;
-    if (row < 0 || row >= rowCount() || k != int(m_engine.playback.SoundObject.size())
-        || k >= kMaxEntries)
-        return false;
-    QFileInfo file = m_engine.soundfiles.Soundfile.at(size_t(row));
-    file.refresh();
-    if (!file.exists())
-        return false;
-    std::unique_ptr<SoundfileSound> sound = m_engine.OpenAsSound(file);
-    if (!sound)
-        return false;
-    sound->SetVolume(0);
-    m_engine.playback.SoundObject.push_back(std::move(sound));
-    m_engine.playback.GetSoundfileData(entry, k);
-    m_engine.soundfiles.SoundfileGoalVol.at(size_t(k)) = 0;
-    m_engine.soundfiles.SoundfileFadeTime.at(size_t(k)) = 0;
-    ++m_engine.soundfiles.NumSoundfiles;
-    return true;
+    return row >= 0 && row < rowCount() && m_engine.playback.AppendVoice(row, entry);
 }
 
 void SoundfileEditing::startLive(int i, const Settings& settings)
 {
-    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles || i >= m_engine.soundfiles.SoundfileData.rows())
-        return;
-    for (int k = 0; k < kSettings; ++k)
-        m_engine.soundfiles.SoundfileData(i, k) = settings.at(size_t(k));
-    if (Mood::Set(Mood::Num, PlaySoundfiles) == 1 && m_engine.play.PlayIt) {
-        m_engine.playback.SetSoundfilePanDelta();
-        m_engine.playback.SetSoundfilePanPhase(i);
-        m_engine.playback.SetSoundfileVolumeNormal(i);
-        m_engine.playback.StartSoundfilePlaying(i);
-    } else {
-        m_engine.playback.StopSoundfilePlaying(i);
-    }
-    Q_EMIT m_moods.nowPlayingChanged();
+    m_engine.playback.RestartVoice(i, std::vector<int>(settings.begin(), settings.end()));
 }
 
 void SoundfileEditing::applyLive(int i, int index, int value)
 {
-    if (i < 0 || i >= m_engine.soundfiles.NumSoundfiles || i >= m_engine.soundfiles.SoundfileData.rows()
-        || index < 0 || index >= kSettings)
-        return;
-    m_engine.soundfiles.SoundfileData(i, index) = value;
-    if (index == 2 || index == 7)
-        m_engine.playback.SetSoundfileVolume(i, m_engine.play.MasterVolSet);
-    else if (index == 3)
-        m_engine.playback.SetSoundfilePanPhase(i);
+    m_engine.playback.SetVoiceSetting(i, index, value);
 }
 
 // ---- Settings ------------------------------------------------------------------
@@ -414,7 +335,7 @@ void SoundfileEditing::rememberSettings()
 {
     const int moods = Mood::NumMoods;
     const int rows = rowCount();
-    auto& table = Mood::SoundfileSettings;
+    Array2D<QString> table = Mood::SoundfileSettings;
     table.redim(moods, rows);
     std::vector<QString> fallback(size_t(std::max(rows, 0)));
     std::vector<QString> folded(size_t(std::max(rows, 0)));
@@ -436,6 +357,7 @@ void SoundfileEditing::rememberSettings()
             table(i, j) = it != own.cend() && it->size() == kSettings ? *it : fallback[size_t(j)];
         }
     }
+    m_moods.setRememberedSettingsTable(table);
 }
 
 bool SoundfileEditing::settingsOf(int mood, int e, int row, Settings& out) const
@@ -464,8 +386,8 @@ void SoundfileEditing::storeSettings(int mood, int e, const Settings& settings)
     if (e < 0 || e >= readCount(f))
         return;
     const QString characters = encode(settings);
-    if (mood == m_mood && Mood::SoundfileSettings.contains(mood, soundfileRow(e)))
-        Mood::SoundfileSettings(mood, soundfileRow(e)) = characters;
+    if (mood == m_mood)
+        m_moods.setRememberedSettings(mood, soundfileRow(e), characters);
     f[e] = characters + entryName(f.at(e));
     setList(mood, joined(f));
     if (changeAll())
@@ -475,14 +397,14 @@ void SoundfileEditing::storeSettings(int mood, int e, const Settings& settings)
 void SoundfileEditing::copyToAllMoods(int mood)
 {
     const QString text = list(mood);
-    auto& table = Mood::SoundfileSettings;
+    const Array2D<QString>& table = Mood::SoundfileSettings;
     for (int i = 0; i < Mood::NumMoods; ++i) {
         if (i == mood)
             continue;
         setList(i, text);
         for (int j = 0; j < table.cols(); ++j)
             if (table.contains(i, j) && table.contains(mood, j))
-                table(i, j) = table(mood, j);
+                m_moods.setRememberedSettings(i, j, table(mood, j));
     }
 }
 
@@ -578,7 +500,7 @@ void SoundfileEditing::setMotion(int mood, int column, double value)
         return;
     for (int m = 0; m < Mood::NumMoods; ++m)
         if (m == mood || changeAll())
-            Mood::Set(m, column) = value;
+            m_moods.setValue(m, column, value);
     if (column == SoundfileMotionEnable && live(mood))
         m_engine.playback.SetSoundfilePan();
 }

@@ -153,6 +153,16 @@ void MoodEngine::SetMood(int n)
     });
 }
 
+void MoodEngine::SetKeyChange(int v)
+{
+    Mood::ScaleKeySigma = v;
+    SoundSwitches::RandomKeyChange = v > 0;
+    if (v == 0) {
+        Mood::ScaleKeyOffset = 0;
+        host().KeyChanged();
+    }
+}
+
 void MoodEngine::ChangeMood(int n)
 {
     Mood::currentMoodRow = Mood::MoodToRow(n, Mood::ThemeNum);

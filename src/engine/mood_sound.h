@@ -187,6 +187,10 @@ public:
     // The one way the mood changes: the mood's row in the shown theme becomes
     // Mood::currentMoodRow (-1 when the theme does not list it), then SetMood.
     void ChangeMood(int n);
+    // The playing mood's random key change of step v semitones from now on;
+    // 0 stops it and takes the key back to the mood's own at once
+    // (KeyChanged).
+    void SetKeyChange(int v);
 
     // The playing mood's three instrument names joined by ", ". Failures go to
     // the error handler, which then leaves what was built.

@@ -6,12 +6,10 @@
 #include "model/mood_tables.h"
 #include "model/mood_lists.h"
 #include "model/soundfile_groups.h"
-#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 
 #include <QString>
 
@@ -28,12 +26,26 @@ constexpr int kFirstLaterMood = 28;
 
 // A mood index taken from the theme table, which a damaged file can fill
 // with anything.
+bool inTable(int m)
+{
+    return m >= 0 && m < NumMoods && m < Name.size() && m < NameTemp.size() && m < Mood::SoundFileList.size()
+        && m < Mood::SaveSoundFileList.size();
+}
+
 int checkedMood(int m)
 {
-    if (m < 0 || m >= NumMoods || m >= Name.size() || m >= NameTemp.size() || m >= Mood::SoundFileList.size()
-        || m >= Mood::SaveSoundFileList.size())
+    if (!inTable(m))
         throw OutOfBoundsException(QStringLiteral("mood %1 outside the table").arg(m));
     return m;
+}
+
+// The mood of the shown theme's list row, the playing mood for row -1; -1
+// when the theme table has no such row.
+int moodAtRow(int row)
+{
+    if (row < 0)
+        return Num;
+    return Mood::ThemeRef.contains(Mood::ThemeNum, row + 1) ? Mood::ThemeRef(Mood::ThemeNum, row + 1) : -1;
 }
 
 int moodOfRow(const std::vector<int>& rows, int k)
@@ -80,44 +92,40 @@ MoodLibraryHooks& libraryHooks()
     return *currentLibraryHooks;
 }
 
-void NewMood(QWidget* window)
+int NewMoodSource()
 {
-    ErrorReporter::Guarded([window] {
-        MoodLibraryHooks& h = libraryHooks();
+    const int m = moodAtRow(Mood::HighlightedRow);
+    return inTable(m) ? m : -1;
+}
+
+bool NewMood()
+{
+    return ErrorReporter::Guarded([]() -> bool {
         const int row = Mood::HighlightedRow;
-        const int source = checkedMood(row >= 0 ? Mood::ThemeRef(Mood::ThemeNum, row + 1) : Num);
-        const QString message = QStringLiteral("Do You Want to Make a NEW Mood based on the Mood \"")
-            + Name.at(source) + QStringLiteral("\" ?");
-        if (Ask::Sheet(message, QStringLiteral(" "), QStringLiteral("New Mood"), Ask::kAskNote, window) != 1)
-            return;
+        const int source = checkedMood(moodAtRow(row));
         // Copies: AddaMood resizes the table these come from.
         std::vector<double> values(kMoodColumns);
         for (int c = 0; c < kMoodColumns; ++c)
             values[static_cast<size_t>(c)] = Set(source, c);
         const QString soundfiles = Mood::SoundFileList.value(source);
         AddaMood(QStringLiteral("New Mood"), row, values, soundfiles);
-        h.moodFileChanged();
+        libraryHooks().moodFileChanged();
+        return true;
     });
 }
 
-void Create()
+void Create(const std::function<void()>& showCreateWindow)
 {
     Created = false;
-    libraryHooks().moodCreationAsked();
+    if (showCreateWindow)
+        showCreateWindow();
     if (Created)
         libraryHooks().moodFileChanged();
 }
 
-void ResetAll(QWidget* window)
+bool ResetAll()
 {
-    ErrorReporter::Guarded([window] {
-        const int answer = Ask::Sheet(
-            QStringLiteral("Reset to Original Moods Only - Are you sure? (this can't be undone)"),
-            QStringLiteral("This will switch to the default Mood file ('GlimWaver Moods') and restore the "
-                           "original Moods, Scales, etc., while removing any others."),
-            QStringLiteral("Reset"), Ask::kAskCaution, window);
-        if (answer != 1)
-            return;
+    return ErrorReporter::Guarded([]() -> bool {
         MoodLibraryHooks& h = libraryHooks();
         MoodFileName::MoodsFileName.clear();
         MoodFileName::MoodsFilenameDisplayable = QStringLiteral("GlimWaver Moods");
@@ -129,11 +137,9 @@ void ResetAll(QWidget* window)
         hooks().themesChanged(Mood::ThemeNum);
         h.GetSoundfiles();
         h.SetMood(Num);
-        h.moodsReplaced();
         h.StartPlaying();
-        h.statusLineChanged(0);
-        h.undoHistoriesVoided();
         h.savesDue();
+        return true;
     });
 }
 
@@ -149,13 +155,13 @@ void SetupMoodsFile()
     });
 }
 
-void RestoreSessionSettings(const std::vector<int>& rows, int last)
+bool RestoreSessionSettings(const std::vector<int>& rows, int last)
 {
-    ErrorReporter::Guarded([&] {
+    return ErrorReporter::Guarded([&]() -> bool {
         // The caller asks about the highlighted rows and has none to give
         // only by mistake: there is no last row to highlight then.
         if (last < 0)
-            return;
+            return false;
         MoodLibraryHooks& h = libraryHooks();
         for (int k = 0; k <= last; ++k) {
             const int m = moodOfRow(rows, k);
@@ -168,14 +174,14 @@ void RestoreSessionSettings(const std::vector<int>& rows, int last)
                 h.SetMood(m);
         }
         Mood::HighlightRow(rows.at(static_cast<size_t>(last)));
-        h.moodsReplaced();
         h.savesDue();
+        return true;
     });
 }
 
-void RestoreOriginalSettings(const std::vector<int>& rows, int last)
+bool RestoreOriginalSettings(const std::vector<int>& rows, int last)
 {
-    ErrorReporter::Guarded([&] {
+    return ErrorReporter::Guarded([&]() -> bool {
         MoodLibraryHooks& h = libraryHooks();
         bool restored = false;
         bool playingRestored = false;
@@ -207,11 +213,11 @@ void RestoreOriginalSettings(const std::vector<int>& rows, int last)
             }
         }
         if (!restored)
-            return;
+            return false;
         if (playingRestored)
             h.SetMood(Num);
-        h.moodsReplaced();
         Mood::HighlightRow(rows.at(static_cast<size_t>(last)));
+        return true;
     });
 }
 
@@ -240,34 +246,9 @@ int check4newMoods()
             NumMoods = n + 1;
             Mood::ThemeRef(0, 0) = NumMoods;
         }
-        if (NumMoods > start) {
+        if (NumMoods > start)
             hooks().themesChanged(Mood::ThemeNum);
-            libraryHooks().moodsReplaced();
-        }
         return NumMoods - start;
-    });
-}
-
-void check4newMoodsSetup()
-{
-    ErrorReporter::Guarded([] {
-        MoodLibraryHooks& h = libraryHooks();
-        if (Ask::Sheet(QStringLiteral("Check for new Moods ?"),
-                QStringLiteral("(that were added with more recent GlimWaver versions)"),
-                QStringLiteral("Check"), Ask::kAskNote, h.FrontWindow())
-            != 1)
-            return;
-        const int n = check4newMoods();
-        // The answer is a sheet like the question, shown only while questions
-        // are: with AskFirst off the check runs silently.
-        if (!myMsg::AskFirst)
-            return;
-        if (n < 1)
-            Ask::Sheet(QStringLiteral("No") + QStringLiteral(" New Moods Found"), QStringLiteral(" "),
-                QStringLiteral("Oh Well"), Ask::kTellNote, h.FrontWindow());
-        else
-            Ask::Sheet(QString::number(n) + QStringLiteral(" New Moods Found"),
-                QStringLiteral("(and loaded)"), QStringLiteral("Excellent"), Ask::kTellNote, h.FrontWindow());
     });
 }
 

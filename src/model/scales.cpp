@@ -2,7 +2,6 @@
 
 #include "model/mood.h"
 #include "model/mood_tables.h"
-#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
@@ -51,17 +50,6 @@ void resizeStrings(QStringList& list, int n)
         list.removeLast();
     while (list.size() < n)
         list.append(QString());
-}
-
-void reportInvalidNote(const QString& entry, QWidget* window)
-{
-    hooks().alert();
-    Ask::Sheet(QStringLiteral("Invalid entry"),
-        QLatin1Char('"') + entry + QLatin1Char('"')
-            + QStringLiteral(
-                " is not a valid note. It will not be included in this Scale.\nValid notes are: ")
-            + ValidNotesText(),
-        QStringLiteral("Oops!"), Ask::kCautionOk, window);
 }
 
 } // namespace
@@ -116,19 +104,18 @@ void InitScales()
 
 void InitScale(int scale, const QString& name, const QString& noteText)
 {
-    SetupScale(scale, name, noteText, nullptr);
+    if (scale >= 0 && scale < ScaleName.size() && scale < OriginalScaleName.size())
+        OriginalScaleName[scale] = name;
+    SetupScale(scale, name, noteText);
 }
 
-void SetupScale(int scale, const QString& name, const QString& noteText, QWidget* window)
+QStringList SetupScale(int scale, const QString& name, const QString& noteText)
 {
+    QStringList invalid;
     ErrorReporter::Guarded([&] {
         if (scale < 0 || scale >= ScaleName.size())
             throw OutOfBoundsException();
         ScaleName[scale] = name;
-        // Only the built-in set-up comes without a window. A call without one
-        // for a scale beyond the built-ins has no original name to record.
-        if (window == nullptr && scale < OriginalScaleName.size())
-            OriginalScaleName[scale] = name;
 
         // An empty text has no fields (rather than one empty, invalid one), so
         // clearing a scale's notes gives an empty scale without a message.
@@ -143,7 +130,7 @@ void SetupScale(int scale, const QString& name, const QString& noteText, QWidget
             const QString entry = fields.at(f).trimmed().toUpper();
             const int p = PitchClass(entry);
             if (p < 0) {
-                reportInvalidNote(entry, window);
+                invalid << entry;
                 continue;
             }
             // Once a note has needed an offset above the ceiling, every later
@@ -163,6 +150,7 @@ void SetupScale(int scale, const QString& name, const QString& noteText, QWidget
         // Elements above the count keep their old values; no reader looks at them.
         ScaleNotes(scale, 0) = count;
     });
+    return invalid;
 }
 
 } // namespace Mood

@@ -3,8 +3,7 @@
 #include "model/mood_tables.h"
 
 #include <QString>
-
-class QWidget;
+#include <QStringList>
 
 // Scales and note names. A scale is a named, ascending list of at most 37
 // note numbers (pitch class + 12 x octave offset, relative to the mood's key),
@@ -24,14 +23,15 @@ void SetupNotes();
 // Sets the scale list to the 19 built-in scales, in their fixed order (the
 // built-in moods refer to them by index).
 void InitScales();
-// A built-in scale: SetupScale without a window, which also records the name
-// as the scale's original name.
+// A built-in scale: SetupScale, which also records the name as the scale's
+// original name (the name Restore Original Settings looks the scale up by).
 void InitScale(int scale, const QString& name, const QString& noteText);
 // Stores the name and parses the comma-separated note names into the scale's
 // row of Mood::ScaleNotes; each note goes to the lowest position above the
-// one before it. An invalid name beeps, is reported on the window and is left
-// out. The scale must already lie within the table.
-void SetupScale(int scale, const QString& name, const QString& noteText, QWidget* window);
+// one before it. Answers the fields that name no note (trimmed, upper case,
+// in order), which are left out; whoever took the text tells the user. The
+// scale must already lie within the table.
+QStringList SetupScale(int scale, const QString& name, const QString& noteText);
 
 // The name of note number n, for any n (negative numbers too).
 QString NoteName(int n);

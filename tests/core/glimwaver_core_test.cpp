@@ -397,13 +397,9 @@ TEST_F(CoreOnTheEngine, ANewMoodIsAnnouncedAtTheEndOfTheTable)
     std::vector<int> added;
     QObject::connect(&core.moods(), &MoodStore::moodAdded, [&added](int mood) { added.push_back(mood); });
     const int before = Mood::NumMoods;
-    core.moods().newMood(nullptr);
+    EXPECT_TRUE(core.moods().newMood());
     EXPECT_EQ(added, std::vector<int> { before });
     EXPECT_EQ(core.moods().name(before), QStringLiteral("New Mood"));
-
-    asker.answerWith([](const Question&) { return 2; }); // Cancel
-    core.moods().newMood(nullptr);
-    EXPECT_EQ(added.size(), 1u);
 }
 
 // Clone a Mood copies the mood of the highlighted row, which the moods list
@@ -420,7 +416,8 @@ TEST_F(CoreOnTheEngine, ANewMoodCopiesTheHighlightedMood)
     std::vector<int> highlighted;
     QObject::connect(&moods, &MoodStore::moodHighlightRequested, [&highlighted](int mood) { highlighted.push_back(mood); });
     const int before = Mood::NumMoods;
-    moods.newMood(nullptr);
+    EXPECT_EQ(moods.newMoodSource(), source);
+    moods.newMood();
     ASSERT_EQ(Mood::NumMoods, before + 1);
     for (int c = 0; c < kMoodColumns; ++c)
         EXPECT_EQ(Mood::Set(before, c), Mood::Set(source, c)) << "column " << c;

@@ -34,8 +34,8 @@ struct RecordingRig : RecordingTest::Rig {
 };
 
 // What one object announced, in order.
-struct Announcements {
-    explicit Announcements(Recording& r)
+struct RecordingAnnouncements {
+    explicit RecordingAnnouncements(Recording& r)
     {
         QObject::connect(&r, &Recording::stateChanged, &context, [this](Recording::State s) { states.push_back(s); });
         QObject::connect(&r, &Recording::targetChanged, &context, [this](const QString& t) { targets.push_back(t); });
@@ -63,7 +63,7 @@ TEST(RecordingTest, StartPauseStopAndTheCountAreAnnounced)
         RecordingRig rig;
         SoundSwitches::GlimWaverPausesRecording = true;
         rig.recording.setKind(kind);
-        Announcements said(rig.recording);
+        RecordingAnnouncements said(rig.recording);
         bool runningWhenAnnounced = false;
         QObject::connect(&rig.recording, &Recording::stateChanged, &said.context, [&](Recording::State s) {
             runningWhenAnnounced = s == S::Running && rig.recording.recording();
@@ -113,7 +113,7 @@ TEST(RecordingTest, AFailedStartIsANoticeAndLeavesNothingHalfStarted)
         rig.choose(QStringLiteral("gone/Night"));
         ASSERT_TRUE(rig.recording.targetChosen());
         ASSERT_TRUE(QDir(rig.path(QStringLiteral("gone"))).removeRecursively());
-        Announcements said(rig.recording);
+        RecordingAnnouncements said(rig.recording);
 
         rig.recording.recordCommand();
         ASSERT_EQ(rig.notices.size(), 1u);
@@ -140,7 +140,7 @@ TEST(RecordingTest, TheCountEndsARecordingAtTheTimersLength)
     rig.recording.setRecordLength(2);
     rig.choose(QStringLiteral("Night.mid"));
     rig.recording.recordCommand();
-    Announcements said(rig.recording);
+    RecordingAnnouncements said(rig.recording);
     rig.renderTo(1.0);
     rig.recording.tick();
     EXPECT_TRUE(rig.recording.recording());

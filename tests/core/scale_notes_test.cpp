@@ -78,3 +78,15 @@ TEST_F(ScaleNotesOfTheCore, TheEditorOpeningAndClosingIsAnnounced)
 }
 
 } // namespace
+
+// A scale inserted by the editor is the user's: the built-in scales keep the
+// names Restore Original Settings finds them by.
+TEST_F(ScaleNotesOfTheCore, AnInsertedScaleLeavesTheBuiltInNamesAlone)
+{
+    const QStringList originals = Mood::OriginalScaleName;
+    const int at = edit().insertScale(0);
+    EXPECT_EQ(at, 0);
+    EXPECT_EQ(edit().scaleName(0), QStringLiteral("New Scale"));
+    EXPECT_EQ(edit().scaleNotesText(0), QStringLiteral("C, D, E, F, G"));
+    EXPECT_EQ(Mood::OriginalScaleName, originals);
+}

@@ -420,7 +420,7 @@ TEST_F(EditorFrame, CreateCustomMoodOpensItsSheetOverTheEditor)
     EditMoodsWindow& w = open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QWidget* over = nullptr;
-    QObject::connect(&core.libraryEvents(), &LibraryEvents::moodCreationAsked, &w,
+    QObject::connect(&core.moods(), &MoodStore::moodCreationAsked, &w,
         [&over] { over = GlobalMethods::FrontWindow(); });
     struct : MenuCommandTarget {
         bool MenuAction(const QString&, int) override { return false; }

@@ -172,9 +172,23 @@ TEST_F(SharedEditing, TypedNotesAreParsedAndInvalidOnesReported)
     type(QStringLiteral("C, H, E"));
     ASSERT_EQ(asker.questions.size(), 1u);
     EXPECT_EQ(asker.questions[0].message, "Invalid entry");
+    EXPECT_EQ(asker.questions[0].explanation,
+        QStringLiteral("\"H\" is not a valid note. It will not be included in this Scale.\n"
+                       "Valid notes are: C, C#, D, D#, E, F, F#, G, G#, A, A#, and B"));
+    EXPECT_EQ(asker.questions[0].defaultCaption, QStringLiteral("Oops!"));
+    EXPECT_EQ(asker.questions[0].style, 48);
+    EXPECT_EQ(asker.questions[0].window, static_cast<const void*>(&w));
     EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(0, 2), "C, E");
 
+    // One sheet for each invalid name, in the order typed.
+    asker.questions.clear();
+    type(QStringLiteral("Db, C, x"));
+    ASSERT_EQ(asker.questions.size(), 2u);
+    EXPECT_TRUE(asker.questions[0].explanation.startsWith(QStringLiteral("\"DB\"")));
+    EXPECT_TRUE(asker.questions[1].explanation.startsWith(QStringLiteral("\"X\"")));
+
     // Nothing valid at all: the scale keeps the notes it had.
+    type(QStringLiteral("C, E"));
     type(QStringLiteral("H, Db"));
     EXPECT_EQ(w.sharedPage->ScalesListbox->Cell(0, 2), "C, E");
 

@@ -54,7 +54,7 @@ TEST_F(LibraryOnTheEngine, ResetAllPlaysTheBuiltInMoodsAgain)
     rig.moodEngine.PauseResumePlay();
     rig.moodEngine.soundfiles.SoundfileChgAll = true;
     Mood::Set(4, Instrument) = 5;
-    Mood::ResetAll(nullptr);
+    Mood::ResetAll();
     EXPECT_TRUE(rig.moodEngine.play.PlayIt);
     EXPECT_TRUE(CarbonTimer::theSoundEffectsTimer->isArmed(0));
     EXPECT_FALSE(rig.moodEngine.soundfiles.SoundfileChgAll);

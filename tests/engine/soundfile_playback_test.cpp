@@ -352,4 +352,175 @@ TEST_F(SoundfilePlayback, AFadeUpOverSilenceIsHeardFromItsFirstFramesOnItsCurve)
     EXPECT_LT(most, 1e-4) << "no burst while the fade comes down";
 }
 
+// ---- One voice at a time ---------------------------------------------------
+
+// Each per-soundfile table's value for soundfile k, so a test sees every
+// table move with its sound.
+struct VoiceRow {
+    int volumeSetting;
+    bool playing;
+    double pauseLeft, playLeft;
+    int goal;
+    double fadeTime, fadeAt, panPhase;
+    bool operator==(const VoiceRow&) const = default;
+};
+
+class SoundfileVoiceOperations : public SoundfilePlayback {
+protected:
+    // Plays three tones with volume settings 11, 22 and 33 and marks every
+    // per-soundfile table with the soundfile's own number.
+    void playThree()
+    {
+        QStringList entries;
+        int volume = 11;
+        for (const char* name : { "Tone A.wav", "Tone B.wav", "Tone C.wav" }) {
+            Settings s = kContinuous;
+            s[2] = volume;
+            volume += 11;
+            entries << entry(QString::fromLatin1(name), s);
+        }
+        play(entries);
+        ASSERT_EQ(t().NumSoundfiles, 3);
+        for (int k = 0; k < 3; ++k) {
+            const auto u = static_cast<size_t>(k);
+            t().SoundfilePauseTimeLeft.at(u) = 1 + k;
+            t().SoundfilePlayTimeLeft.at(u) = 10 + k;
+            t().SoundfileGoalVol.at(u) = 20 + k;
+            t().SoundfileFadeTime.at(u) = 30 + k;
+            t().SoundfileFadeDeltaTime.at(u) = 40 + k;
+            rig.moodEngine.sweeps.SoundfilePanPhase.at(u) = 0.1 * (k + 1);
+        }
+        sizes = tableSizes();
+    }
+    MoodSound::SoundfileTables& t() { return rig.moodEngine.soundfiles; }
+    VoiceRow row(int k)
+    {
+        const auto u = static_cast<size_t>(k);
+        return { t().SoundfileData(k, 2), t().SoundfilePlaying.at(u), t().SoundfilePauseTimeLeft.at(u),
+            t().SoundfilePlayTimeLeft.at(u), t().SoundfileGoalVol.at(u), t().SoundfileFadeTime.at(u),
+            t().SoundfileFadeDeltaTime.at(u), rig.moodEngine.sweeps.SoundfilePanPhase.at(u) };
+    }
+    std::vector<size_t> tableSizes()
+    {
+        return { t().SoundfilePlaying.size(), t().SoundfilePauseTimeLeft.size(), t().SoundfilePlayTimeLeft.size(),
+            t().SoundfileGoalVol.size(), t().SoundfileFadeTime.size(), t().SoundfileFadeDeltaTime.size(),
+            rig.moodEngine.sweeps.SoundfilePanPhase.size(), t().Available.size() };
+    }
+    // The sounds, the count and the tables' sizes agree.
+    void expectInStep(int count)
+    {
+        EXPECT_EQ(t().NumSoundfiles, count);
+        EXPECT_EQ(rig.moodEngine.playback.SoundObject.size(), static_cast<size_t>(count));
+        EXPECT_EQ(tableSizes(), sizes);
+    }
+    int folderRow(const QString& name) { return rig.moodEngine.soundfileFolder.FindSoundfolderRow(name); }
+
+    std::vector<size_t> sizes;
+};
+
+TEST_F(SoundfileVoiceOperations, RemovingAVoiceMovesEveryTableOfTheOnesAboveItDown)
+{
+    playThree();
+    const VoiceRow third = row(2);
+    SoundfileSound* thirdSound = rig.moodEngine.playback.SoundObject[2].get();
+
+    rig.moodEngine.playback.RemoveVoice(1);
+
+    expectInStep(2);
+    EXPECT_EQ(row(1), third);
+    EXPECT_EQ(rig.moodEngine.playback.SoundObject[1].get(), thirdSound);
+    EXPECT_EQ(row(0).volumeSetting, 11);
+    // The freed last places hold first-run values.
+    const auto last = sizes[1] - 1;
+    EXPECT_EQ(t().SoundfilePauseTimeLeft.at(last), 0.0);
+    EXPECT_EQ(t().SoundfileGoalVol.at(last), 0);
+    rig.render(0.5);
+}
+
+TEST_F(SoundfileVoiceOperations, ThePlayingVoiceAndTheLastOneCanGoUntilNoneIsLeft)
+{
+    playThree();
+    ASSERT_TRUE(rig.moodEngine.playback.SoundObject[0]->IsPlaying());
+    rig.render(0.3);
+    const double before = rig.rms(0.1, 0.3);
+    ASSERT_GT(before, 0.01);
+
+    const struct {
+        int remove;
+        int left;
+        std::vector<int> settingsLeft;
+    } steps[] = {
+        { 0, 2, { 22, 33 } }, // the first, playing voice
+        { 1, 1, { 22 } }, // the last one
+        { 5, 1, { 22 } }, // no such voice: nothing changes
+        { -1, 1, { 22 } },
+        { 0, 0, {} }, // the only one
+        { 0, 0, {} }, // none left: nothing to take
+    };
+    for (const auto& step : steps) {
+        rig.moodEngine.playback.RemoveVoice(step.remove);
+        expectInStep(step.left);
+        std::vector<int> settings;
+        for (int k = 0; k < t().NumSoundfiles; ++k)
+            settings.push_back(t().SoundfileData(k, 2));
+        EXPECT_EQ(settings, step.settingsLeft) << "after removing " << step.remove;
+    }
+    // The render goes on over no voice at all, silent.
+    rig.render(1.0);
+    EXPECT_LT(rig.rms(0.6, 1.0), 1e-6);
+}
+
+TEST_F(SoundfileVoiceOperations, AnAppendedVoiceOpensSilentWithItsEntrysSettings)
+{
+    playThree();
+    rig.moodEngine.playback.RemoveVoice(0);
+    Settings s = kContinuous;
+    s[2] = 77;
+
+    ASSERT_TRUE(rig.moodEngine.playback.AppendVoice(folderRow("Tone A.wav"), entry("Tone A.wav", s)));
+
+    expectInStep(3);
+    EXPECT_EQ(t().SoundfileData(2, 2), 77);
+    EXPECT_EQ(t().SoundfileGoalVol.at(2), 0);
+    EXPECT_EQ(t().SoundfileFadeTime.at(2), 0.0);
+    EXPECT_EQ(volume(2), 0);
+    EXPECT_FALSE(rig.moodEngine.playback.SoundObject[2]->IsPlaying());
+    EXPECT_EQ(row(0).volumeSetting, 22) << "the others stay";
+}
+
+TEST_F(SoundfileVoiceOperations, AVoiceThatCannotOpenChangesNothing)
+{
+    playThree();
+    const int rowB = folderRow("Tone B.wav");
+    const VoiceRow lastBefore = row(2);
+    ASSERT_TRUE(QFile::remove(dir.filePath("Tone C.wav")));
+    const int rowC = folderRow("Tone C.wav");
+    const QString e = entry("x", kContinuous);
+
+    EXPECT_FALSE(rig.moodEngine.playback.AppendVoice(-1, e));
+    EXPECT_FALSE(rig.moodEngine.playback.AppendVoice(int(t().Soundfile.size()), e));
+    EXPECT_FALSE(rig.moodEngine.playback.AppendVoice(rowC, e)) << "the file went after the scan";
+    // Out of step with its sounds: nothing is appended to either.
+    t().NumSoundfiles = 2;
+    EXPECT_FALSE(rig.moodEngine.playback.AppendVoice(rowB, e));
+    t().NumSoundfiles = 3;
+    expectInStep(3);
+    EXPECT_EQ(row(2), lastBefore);
+
+    // 32 voices are the most.
+    for (int k = 3; k < 32; ++k)
+        ASSERT_TRUE(rig.moodEngine.playback.AppendVoice(rowB, e)) << k;
+    EXPECT_FALSE(rig.moodEngine.playback.AppendVoice(rowB, e));
+    expectInStep(32);
+}
+
+TEST_F(SoundfileVoiceOperations, EntriesAreAvailableWhenTheirVoiceIsOpen)
+{
+    playThree();
+    rig.moodEngine.playback.SetEntryVoices({ 0, -1, 2, 3, 1 });
+    EXPECT_EQ(available(6), (std::vector<bool> { true, false, true, false, true, false }));
+    rig.moodEngine.playback.SetEntryVoices({});
+    EXPECT_EQ(available(6), std::vector<bool>(6, false));
+}
+
 } // namespace

@@ -32,20 +32,11 @@ public:
     void moodFileChanged() override { log << QStringLiteral("moodFileChanged"); }
     void savesDue() override { log << QStringLiteral("savesDue"); }
     void moodsResetStarted() override { log << QStringLiteral("moodsResetStarted"); }
-    void statusLineChanged(int code) override { log << QStringLiteral("statusLineChanged %1").arg(code); }
-    void moodsReplaced() override { log << QStringLiteral("moodsReplaced"); }
-    void moodCreationAsked() override
-    {
-        log << QStringLiteral("moodCreationAsked");
-        Mood::Created = creates;
-    }
-    void undoHistoriesVoided() override { log << QStringLiteral("undoHistoriesVoided"); }
     void themesChanged(int theme) override { log << QStringLiteral("themesChanged %1").arg(theme); }
     void moodChanged(int mood) override { log << QStringLiteral("moodChanged %1").arg(mood); }
     void moodRowHighlighted(int row) override { log << QStringLiteral("moodRowHighlighted %1").arg(row); }
 
     QStringList log;
-    bool creates = false;
 };
 
 std::vector<double> row(const Array2D<double>& table, int m)
@@ -78,7 +69,7 @@ protected:
         Mood::setLibraryHooks(&hooks);
         asker.answerWith([this](const Question& r) {
             sheets.push_back(r);
-            return answer;
+            return 1;
         });
     }
     void TearDown() override
@@ -89,10 +80,10 @@ protected:
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
     }
 
+    // The commands ask nothing: any question would land here.
     ScriptedAsker asker;
     LibraryRecorder hooks;
     std::vector<Question> sheets;
-    int answer = 1;
     QStringList reported;
 };
 
@@ -102,14 +93,9 @@ TEST_F(MoodLibraryTest, NewMoodCopiesThePlayingMoodToTheTopOfAllMoods)
 {
     Mood::Num = 4;
     Mood::Set(4, Tempo) = 7; // the current values, not the session copy
-    Mood::NewMood(nullptr);
-    ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(sheets[0].message,
-        QStringLiteral("Do You Want to Make a NEW Mood based on the Mood \"") + Mood::Name.at(4)
-            + QStringLiteral("\" ?"));
-    EXPECT_EQ(sheets[0].explanation, QStringLiteral(" "));
-    EXPECT_EQ(sheets[0].defaultCaption, QStringLiteral("New Mood"));
-    EXPECT_EQ(sheets[0].style, 65);
+    EXPECT_EQ(Mood::NewMoodSource(), 4);
+    EXPECT_TRUE(Mood::NewMood());
+    EXPECT_TRUE(sheets.empty());
 
     ASSERT_EQ(Mood::NumMoods, 38);
     EXPECT_EQ(Mood::Name.at(37), QStringLiteral("New Mood"));
@@ -118,7 +104,7 @@ TEST_F(MoodLibraryTest, NewMoodCopiesThePlayingMoodToTheTopOfAllMoods)
     EXPECT_EQ(Mood::SoundFileList.at(37), Mood::SoundFileList.at(4));
     EXPECT_EQ(hooks.log.count(QStringLiteral("moodFileChanged")), 1);
 
-    Mood::NewMood(nullptr);
+    Mood::NewMood();
     EXPECT_EQ(Mood::Name.at(38), QStringLiteral("New Mood")) << "a second one, with the same name";
 }
 
@@ -128,27 +114,24 @@ TEST_F(MoodLibraryTest, NewMoodCopiesTheHighlightedMoodToItsRowOfAUserTheme)
     Mood::HighlightedRow = 1;
     const int source = Mood::ThemeRef(1, 2);
     const int count = Mood::ThemeRef(1, 0);
-    Mood::NewMood(nullptr);
-    EXPECT_TRUE(sheets.at(0).message.contains(Mood::Name.at(source)));
+    EXPECT_EQ(Mood::NewMoodSource(), source);
+    Mood::NewMood();
     EXPECT_EQ(Mood::ThemeRef(1, 0), count + 1);
     EXPECT_EQ(Mood::ThemeRef(1, 2), 37);
     EXPECT_EQ(Mood::ThemeRef(1, 3), source) << "the highlighted mood moves down one row";
     EXPECT_EQ(row(Mood::Set, 37), row(Mood::Set, source));
 }
 
-TEST_F(MoodLibraryTest, ACancelledQuestionChangesNothing)
+TEST_F(MoodLibraryTest, NewMoodWithoutAMoodToCopyIsAFailureThatAddsNothing)
 {
-    answer = 2;
-    Mood::Set(2, Tempo) = 9;
-    MoodFileName::MoodsFileName = QStringLiteral("/some/file.glwv");
-    Mood::NewMood(nullptr);
-    Mood::ResetAll(nullptr);
-    Mood::check4newMoodsSetup();
-    EXPECT_EQ(sheets.size(), 3u);
+    Mood::ThemeNum = 1;
+    Mood::HighlightedRow = Mood::ThemeRef.cols(); // beyond the theme table
+    EXPECT_EQ(Mood::NewMoodSource(), -1);
+    EXPECT_FALSE(Mood::NewMood());
     EXPECT_EQ(Mood::NumMoods, 37);
-    EXPECT_EQ(Mood::Set(2, Tempo), 9);
-    EXPECT_EQ(MoodFileName::MoodsFileName, QStringLiteral("/some/file.glwv"));
-    EXPECT_TRUE(hooks.log.isEmpty()) << hooks.log.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(reported.size(), 1);
+    reported.clear();
+    EXPECT_TRUE(hooks.log.isEmpty());
 }
 
 TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWritesBothFiles)
@@ -163,16 +146,8 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
     Mood::Num = 38;
     hooks.log.clear();
 
-    Mood::ResetAll(nullptr);
-    ASSERT_EQ(sheets.size(), 1u);
-    EXPECT_EQ(sheets[0].message,
-        QStringLiteral("Reset to Original Moods Only - Are you sure? (this can't be undone)"));
-    EXPECT_EQ(sheets[0].explanation,
-        QStringLiteral(
-            "This will switch to the default Mood file ('GlimWaver Moods') and restore the original "
-            "Moods, Scales, etc., while removing any others."));
-    EXPECT_EQ(sheets[0].defaultCaption, QStringLiteral("Reset"));
-    EXPECT_EQ(sheets[0].style % 256, 49);
+    EXPECT_TRUE(Mood::ResetAll());
+    EXPECT_TRUE(sheets.empty());
 
     ASSERT_EQ(Mood::NumMoods, 37);
     for (int m = 0; m < 37; ++m) {
@@ -186,9 +161,8 @@ TEST_F(MoodLibraryTest, ResetAllBringsBackTheBuiltInMoodsOnTheDefaultFileAndWrit
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("moodsResetStarted"), QStringLiteral("LoadDefaultSynth"),
             QStringLiteral("SetSoundfileChgAll 0"), QStringLiteral("themesChanged 0"),
-            QStringLiteral("GetSoundfiles"), QStringLiteral("SetMood 36"), QStringLiteral("moodsReplaced"),
-            QStringLiteral("StartPlaying"), QStringLiteral("statusLineChanged 0"),
-            QStringLiteral("undoHistoriesVoided"), QStringLiteral("savesDue") }));
+            QStringLiteral("GetSoundfiles"), QStringLiteral("SetMood 36"), QStringLiteral("StartPlaying"),
+            QStringLiteral("savesDue") }));
 }
 
 TEST_F(MoodLibraryTest, ANewMoodFileStartsFromTheBuiltInMoodsAndSavesNothing)
@@ -220,19 +194,18 @@ TEST_F(MoodLibraryTest, RestoringSessionValuesBringsBackValuesNameAndSoundfiles)
     Mood::Set(2, Tempo) = 8;
     Mood::Num = 6;
 
-    Mood::RestoreSessionSettings({ 6, 0 }, 0);
+    EXPECT_TRUE(Mood::RestoreSessionSettings({ 6, 0 }, 0));
     EXPECT_EQ(row(Mood::Set, 6), before);
     EXPECT_EQ(Mood::Name.at(6), name);
     EXPECT_EQ(Mood::SoundFileList.at(6), soundfiles);
     EXPECT_EQ(Mood::Set(2, Tempo), 8) << "only the rows asked for";
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("moodChanged 6"), QStringLiteral("SetMood 6"),
-            QStringLiteral("moodRowHighlighted 6"), QStringLiteral("moodsReplaced"),
-            QStringLiteral("savesDue") }));
+            QStringLiteral("moodRowHighlighted 6"), QStringLiteral("savesDue") }));
     EXPECT_EQ(Mood::HighlightedRow, 6);
 
     hooks.log.clear();
-    Mood::RestoreSessionSettings({}, -1);
+    EXPECT_FALSE(Mood::RestoreSessionSettings({}, -1));
     EXPECT_TRUE(hooks.log.isEmpty());
 }
 
@@ -253,7 +226,7 @@ TEST_F(MoodLibraryTest, RestoringOriginalsFindsTheScaleAndPatternsByName)
     Mood::Set(3, Tempo) = 9;
     Mood::Num = 0;
 
-    Mood::RestoreOriginalSettings({ 0, 3 }, 1);
+    EXPECT_TRUE(Mood::RestoreOriginalSettings({ 0, 3 }, 1));
     EXPECT_EQ(Mood::Set(0, Scale), scale0 + 1);
     EXPECT_EQ(Mood::Set(0, NotePattern), pattern0 + 1);
     EXPECT_EQ(Mood::Set(0, Tempo), original0.at(Tempo));
@@ -263,7 +236,7 @@ TEST_F(MoodLibraryTest, RestoringOriginalsFindsTheScaleAndPatternsByName)
     EXPECT_EQ(Mood::Set(3, Tempo), 9) << "a renamed mood has no original";
     EXPECT_EQ(hooks.log,
         QStringList({ QStringLiteral("moodChanged 0"), QStringLiteral("SetMood 0"),
-            QStringLiteral("moodsReplaced"), QStringLiteral("moodRowHighlighted 3") }));
+            QStringLiteral("moodRowHighlighted 3") }));
 
     // Afterwards the session copy gives the built-in values again.
     Mood::Set(0, Tempo) = 2;
@@ -285,7 +258,7 @@ TEST_F(MoodLibraryTest, AScaleWhoseNameIsGoneKeepsItsIndexWithinTheList)
 
     hooks.log.clear();
     Mood::Name[m] = QStringLiteral("Nothing Built In");
-    Mood::RestoreOriginalSettings({ m }, 0);
+    EXPECT_FALSE(Mood::RestoreOriginalSettings({ m }, 0));
     EXPECT_TRUE(hooks.log.isEmpty()) << "nothing restored, nothing highlighted";
 }
 
@@ -303,7 +276,7 @@ TEST_F(MoodLibraryTest, CheckForNewMoodsAppendsTheLaterBuiltInMoodsOnce)
         EXPECT_EQ(Mood::NameTemp.at(n), Mood::theName);
         EXPECT_EQ(Mood::SaveSoundFileList.at(n), Mood::SoundFileList.at(n));
     }
-    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("themesChanged 0"), QStringLiteral("moodsReplaced") }));
+    EXPECT_EQ(hooks.log, QStringList({ QStringLiteral("themesChanged 0") }));
     EXPECT_EQ(Mood::check4newMoods(), 0);
 
     // Names match in any capitalisation.
@@ -314,42 +287,17 @@ TEST_F(MoodLibraryTest, CheckForNewMoodsAppendsTheLaterBuiltInMoodsOnce)
     EXPECT_EQ(Mood::NumMoods, 37);
 }
 
-TEST_F(MoodLibraryTest, CheckForNewMoodsTellsHowManyItFound)
-{
-    Mood::InitMoods(28);
-    Mood::check4newMoodsSetup();
-    ASSERT_EQ(sheets.size(), 2u);
-    EXPECT_EQ(sheets[0].message, QStringLiteral("Check for new Moods ?"));
-    EXPECT_EQ(sheets[0].explanation, QStringLiteral("(that were added with more recent GlimWaver versions)"));
-    EXPECT_EQ(sheets[0].defaultCaption, QStringLiteral("Check"));
-    EXPECT_EQ(sheets[0].style, 65);
-    EXPECT_EQ(sheets[1].message, QStringLiteral("9 New Moods Found"));
-    EXPECT_EQ(sheets[1].explanation, QStringLiteral("(and loaded)"));
-    EXPECT_EQ(sheets[1].defaultCaption, QStringLiteral("Excellent"));
-    EXPECT_EQ(sheets[1].style, 64);
-
-    Mood::check4newMoodsSetup();
-    ASSERT_EQ(sheets.size(), 4u);
-    EXPECT_EQ(sheets[3].message, QStringLiteral("No New Moods Found"));
-    EXPECT_EQ(sheets[3].explanation, QStringLiteral(" "));
-    EXPECT_EQ(sheets[3].defaultCaption, QStringLiteral("Oh Well"));
-    EXPECT_TRUE(hooks.log.filter(QStringLiteral("Save")).isEmpty()) << "nothing is saved";
-
-    // With AskFirst off nothing is shown, and the check still runs.
-    Mood::InitMoods(28);
-    myMsg::AskFirst = false;
-    Mood::check4newMoodsSetup();
-    EXPECT_EQ(sheets.size(), 4u);
-    EXPECT_EQ(Mood::NumMoods, 37);
-}
-
 TEST_F(MoodLibraryTest, CreateSavesOnlyWhenTheWindowMadeAMood)
 {
     for (bool creates : { false, true }) {
         hooks.log.clear();
-        hooks.creates = creates;
         Mood::Created = true;
-        Mood::Create();
+        int shown = 0;
+        Mood::Create([&] {
+            ++shown;
+            Mood::Created = creates;
+        });
+        EXPECT_EQ(shown, 1);
         EXPECT_EQ(hooks.log.count(QStringLiteral("moodFileChanged")), creates ? 1 : 0);
     }
 }

@@ -57,10 +57,13 @@ protected:
         return notes;
     }
 
-    // Parses into scale 0, as the mood editor does after an edit.
-    static std::vector<int> parse(const QString& text)
+    // Parses into scale 0, as the mood editor does after an edit; the
+    // fields left out go to invalid.
+    static std::vector<int> parse(const QString& text, QStringList* invalid = nullptr)
     {
-        Mood::SetupScale(0, QStringLiteral("Edited"), text, nullptr);
+        const QStringList left = Mood::SetupScale(0, QStringLiteral("Edited"), text);
+        if (invalid)
+            *invalid = left;
         return notesOf(0);
     }
 
@@ -148,43 +151,12 @@ TEST_F(Scales, NoteTextsParseToAscendingNotes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        rec.sheets.clear();
-        EXPECT_EQ(parse(QString::fromLatin1(c.text)), c.notes);
-        QStringList reported;
-        for (const Question& sheet : rec.sheets) {
-            const qsizetype close = sheet.explanation.indexOf(QLatin1Char('"'), 1);
-            reported << sheet.explanation.mid(1, close - 1);
-        }
-        EXPECT_EQ(reported, c.invalid);
+        QStringList invalid;
+        EXPECT_EQ(parse(QString::fromLatin1(c.text), &invalid), c.notes);
+        EXPECT_EQ(invalid, c.invalid);
     }
-}
-
-TEST_F(Scales, InvalidNoteBeepsThenShowsTheSheet)
-{
-    int windowStandIn = 0;
-    // Only passed through to the presenter, never used as a widget.
-    QWidget* window = reinterpret_cast<QWidget*>(&windowStandIn);
-    Mood::SetupScale(2, QStringLiteral("Mine"), QStringLiteral("Db, E"), window);
-
-    EXPECT_EQ(rec.events, (QStringList { "beep", "sheet" }));
-    ASSERT_EQ(rec.sheets.size(), 1u);
-    const Question& sheet = rec.sheets.front();
-    EXPECT_EQ(sheet.message, QStringLiteral("Invalid entry"));
-    EXPECT_EQ(sheet.explanation,
-        QStringLiteral("\"DB\" is not a valid note. It will not be included in this Scale.\n"
-                       "Valid notes are: C, C#, D, D#, E, F, F#, G, G#, A, A#, and B"));
-    EXPECT_EQ(sheet.defaultCaption, QStringLiteral("Oops!"));
-    EXPECT_EQ(sheet.style, 48);
-    EXPECT_EQ(sheet.window, window);
-    EXPECT_EQ(notesOf(2), (std::vector<int> { 4 }));
-}
-
-TEST_F(Scales, InvalidNoteBeepsWithAskFirstOff)
-{
-    myMsg::AskFirst = false;
-    parse(QStringLiteral("C, H"));
-    EXPECT_EQ(rec.events.count(QStringLiteral("beep")), 1);
-    EXPECT_EQ(notesOf(0), (std::vector<int> { 0 }));
+    // The model tells nobody: whoever took the text does.
+    EXPECT_TRUE(rec.events.isEmpty());
 }
 
 TEST_F(Scales, OnlyTheFirst37FieldsAreRead)
@@ -203,7 +175,9 @@ TEST_F(Scales, OnlyTheFirst37FieldsAreRead)
     names = names.mid(0, 37);
     names[3] = QStringLiteral("Eb");
     names[30] = QStringLiteral("?");
-    EXPECT_EQ(parse(names.join(QLatin1Char(','))).size(), 35u);
+    QStringList invalid;
+    EXPECT_EQ(parse(names.join(QLatin1Char(',')), &invalid).size(), 35u);
+    EXPECT_EQ(invalid, (QStringList { "EB", "?" }));
 }
 
 TEST_F(Scales, NotesStopAtTheHighestOctave)
@@ -214,25 +188,25 @@ TEST_F(Scales, NotesStopAtTheHighestOctave)
     for (int k = 0; k < 11; ++k)
         names << QStringLiteral("C");
     names << QStringLiteral("D") << QStringLiteral("Q");
-    const std::vector<int> notes = parse(names.join(QStringLiteral(", ")));
+    QStringList invalid;
+    const std::vector<int> notes = parse(names.join(QStringLiteral(", ")), &invalid);
     EXPECT_EQ(notes, (std::vector<int> { 0, 12, 24, 36, 48, 60, 72, 84, 96, 108 }));
-    EXPECT_EQ(rec.sheets.size(), 1u);
+    EXPECT_EQ(invalid, QStringList { "Q" });
 }
 
 TEST_F(Scales, EditedScaleKeepsItsOriginalName)
 {
-    Mood::SetupScale(3, QStringLiteral("Renamed"), QStringLiteral("C, D, E, F, G"), nullptr);
-    Mood::SetupScale(
-        3, QStringLiteral("Renamed again"), QStringLiteral("C, D"), reinterpret_cast<QWidget*>(this));
+    Mood::InitScale(3, QStringLiteral("Renamed"), QStringLiteral("C, D, E, F, G"));
+    Mood::SetupScale(3, QStringLiteral("Renamed again"), QStringLiteral("C, D"));
     EXPECT_EQ(Mood::ScaleName.at(3), QStringLiteral("Renamed again"));
-    // The call without a window is the built-in set-up, which does record the name.
+    // Only the built-in set-up records the name.
     EXPECT_EQ(Mood::OriginalScaleName.at(3), QStringLiteral("Renamed"));
     EXPECT_EQ(notesOf(3), (std::vector<int> { 0, 2 }));
 }
 
 TEST_F(Scales, ScaleOutsideTheTableIsAFailureNotAWrite)
 {
-    Mood::SetupScale(19, QStringLiteral("Beyond"), QStringLiteral("C"), nullptr);
+    Mood::SetupScale(19, QStringLiteral("Beyond"), QStringLiteral("C"));
     EXPECT_EQ(rec.failures.size(), 1);
     EXPECT_EQ(Mood::ScaleName.size(), 19);
     rec.failures.clear();
@@ -243,7 +217,7 @@ TEST_F(Scales, InitScalesRebuildsAnEditedTable)
     MoodTables::NumScales = 21;
     Mood::ScaleName << QStringLiteral("x") << QStringLiteral("y");
     Mood::ScaleNotes.redim(21, 38);
-    Mood::SetupScale(0, QStringLiteral("Mine"), QStringLiteral("C, D, E"), nullptr);
+    Mood::SetupScale(0, QStringLiteral("Mine"), QStringLiteral("C, D, E"));
     Mood::InitScales();
     EXPECT_EQ(MoodTables::NumScales, 19);
     EXPECT_EQ(Mood::ScaleName.size(), 19);

@@ -20,6 +20,7 @@
 #include "state/program_folders.h"
 #include "state/window_helpers.h"
 #include "state/window_settings.h"
+#include "windows/main_commands/mood_library_questions.h"
 
 #include <algorithm>
 
@@ -271,8 +272,8 @@ void ApplicationCommands::registerHandlers()
     // Edit and Mood menus.
     for (const char* name : { "EditEditMood", "MoodEditMood", "WindowEdit" })
         on(name, [] { WindowToggles::EditMoods(true); });
-    on("MoodResetAll", [this, &moods] { moods.resetAll(front()); });
-    on("MoodCheckforNewMoods", [&moods] { moods.checkForNewMoods(); });
+    on("MoodResetAll", [this, &moods] { MoodLibraryQuestions::resetAll(moods, front()); });
+    on("MoodCheckforNewMoods", [this, &moods] { MoodLibraryQuestions::checkForNewMoods(moods, front()); });
 
     // Controls menu.
     on("ControlsPause", [this] { TogglePause(); });

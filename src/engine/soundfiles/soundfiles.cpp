@@ -134,6 +134,105 @@ void SoundfilePlayback::ReleaseSoundfileSounds()
     m_engine.soundfiles.Available.assign(kMaxSoundfiles, false);
 }
 
+namespace {
+
+// Element k leaves; the others above move down one and the last place takes
+// a first-run value, so the table keeps its size.
+template <class V>
+void dropElement(V& v, int k)
+{
+    if (k >= 0 && k < static_cast<int>(v.size())) {
+        v.erase(v.begin() + k);
+        v.push_back({});
+    }
+}
+
+} // namespace
+
+void SoundfilePlayback::RemoveVoice(int k)
+{
+    if (k < 0 || k >= static_cast<int>(SoundObject.size()))
+        return;
+    StopSoundfilePlaying(k);
+    SoundObject[at(k)].reset();
+    SoundObject.erase(SoundObject.begin() + k);
+    SoundfileTables& t = m_engine.soundfiles;
+    for (int r = k; r + 1 < t.SoundfileData.rows(); ++r)
+        for (int i = 0; i < t.SoundfileData.cols(); ++i)
+            t.SoundfileData(r, i) = t.SoundfileData(r + 1, i);
+    dropElement(t.SoundfilePlaying, k);
+    dropElement(t.SoundfilePauseTimeLeft, k);
+    dropElement(t.SoundfilePlayTimeLeft, k);
+    dropElement(t.SoundfileGoalVol, k);
+    dropElement(t.SoundfileFadeTime, k);
+    dropElement(t.SoundfileFadeDeltaTime, k);
+    dropElement(m_engine.sweeps.SoundfilePanPhase, k);
+    t.NumSoundfiles = std::max(0, t.NumSoundfiles - 1);
+}
+
+bool SoundfilePlayback::AppendVoice(int row, const QString& entry)
+{
+    SoundfileTables& t = m_engine.soundfiles;
+    const int k = t.NumSoundfiles;
+    if (row < 0 || row >= static_cast<int>(t.Soundfile.size()) || k != static_cast<int>(SoundObject.size())
+        || k >= kMaxSoundfiles)
+        return false;
+    QFileInfo file = t.Soundfile.at(at(row));
+    // The row may be older than the file: it could have gone since the scan.
+    file.refresh();
+    if (!file.exists())
+        return false;
+    std::unique_ptr<SoundfileSound> opening = m_engine.OpenAsSound(file);
+    if (!opening)
+        return false;
+    opening->SetVolume(0);
+    SoundObject.push_back(std::move(opening));
+    GetSoundfileData(entry, k);
+    t.SoundfileGoalVol.at(at(k)) = 0;
+    t.SoundfileFadeTime.at(at(k)) = 0;
+    ++t.NumSoundfiles;
+    return true;
+}
+
+void SoundfilePlayback::RestartVoice(int k, const std::vector<int>& settings)
+{
+    SoundfileTables& t = m_engine.soundfiles;
+    if (k < 0 || k >= t.NumSoundfiles || k >= t.SoundfileData.rows())
+        return;
+    for (int i = 0; i < kSoundfileSettings && i < static_cast<int>(settings.size()); ++i)
+        t.SoundfileData(k, i) = settings[at(i)];
+    if (playingMoodColumn(PlaySoundfiles) == 1 && m_engine.play.PlayIt) {
+        SetSoundfilePanDelta();
+        SetSoundfilePanPhase(k);
+        SetSoundfileVolumeNormal(k);
+        StartSoundfilePlaying(k);
+    } else {
+        StopSoundfilePlaying(k);
+    }
+    host().SoundfilesChanged(Mood::Num);
+}
+
+void SoundfilePlayback::SetVoiceSetting(int k, int index, int value)
+{
+    SoundfileTables& t = m_engine.soundfiles;
+    if (k < 0 || k >= t.NumSoundfiles || k >= t.SoundfileData.rows() || index < 0 || index >= kSoundfileSettings)
+        return;
+    t.SoundfileData(k, index) = value;
+    if (index == Volume || index == Mode)
+        SetSoundfileVolume(k, m_engine.play.MasterVolSet);
+    else if (index == PanSetting)
+        SetSoundfilePanPhase(k);
+}
+
+void SoundfilePlayback::SetEntryVoices(const std::vector<int>& voiceOfEntry)
+{
+    std::vector<bool>& available = m_engine.soundfiles.Available;
+    for (int e = 0; e < static_cast<int>(available.size()); ++e) {
+        const int k = e < static_cast<int>(voiceOfEntry.size()) ? voiceOfEntry[at(e)] : -1;
+        available[at(e)] = k >= 0 && k < m_engine.soundfiles.NumSoundfiles;
+    }
+}
+
 void SoundfilePlayback::SetupSoundfileSounds(int m)
 {
     ErrorReporter::Guarded([this, m] {

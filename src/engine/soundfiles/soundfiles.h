@@ -120,6 +120,36 @@ public:
     // before its voices go.
     void ReleaseSoundfileSounds();
 
+    // ---- One voice at a time, as the mood editor's soundfile page changes
+    // the playing mood's list. Each keeps every per-soundfile table (the
+    // sound, its 12 settings, its playing flag, pause and play time left,
+    // goal volume, fade time and position, pan phase) and NumSoundfiles in
+    // step, so nobody outside the engine edits them one by one.
+    // Stops soundfile k and takes it out: soundfile k + 1 becomes k, and so
+    // on; each table's freed last place takes its first-run value (the
+    // settings' last row stays as it was). A number outside the sounds
+    // changes nothing.
+    void RemoveVoice(int k);
+    // Opens the file of the soundfiles folder's row as a new last soundfile
+    // with entry's 12 settings, silent and not started (goal volume and fade
+    // time 0). False, and nothing changes, when the row is outside the
+    // folder table, its file has gone or does not open, 32 soundfiles are
+    // open already or the sounds are out of step with NumSoundfiles.
+    bool AppendVoice(int row, const QString& entry);
+    // Soundfile k takes these settings (the first 12) and, while the playing
+    // mood has its soundfiles on and play is not paused, starts at its volume
+    // and pan; else it stops. The now-playing display follows
+    // (SoundfilesChanged).
+    void RestartVoice(int k, const std::vector<int>& settings);
+    // Soundfile k takes setting index's value and applies it: the volume and
+    // the mode to its volume, the pan to its pan; times are drawn at the next
+    // period.
+    void SetVoiceSetting(int k, int index, int value);
+    // Which soundfile each list entry plays (-1: none): entry e is marked
+    // available when its soundfile is open, every entry beyond voiceOfEntry
+    // not.
+    void SetEntryVoices(const std::vector<int>& voiceOfEntry);
+
 private:
     int setting(int k, int index) const;
     bool intermittent(int k) const;

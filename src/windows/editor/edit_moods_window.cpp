@@ -136,7 +136,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
         if (m_edit.editorOpen())
             Startup();
     };
-    connect(&core.libraryEvents(), &LibraryEvents::moodsReplaced, this, restart);
+    connect(&core.moods(), &MoodStore::moodsReplaced, this, restart);
     connect(&core.stateEvents(), &StateEvents::moodTableReplaced, this, restart);
     m_edit.setEditorOpen(false);
     skipPrompt = false;

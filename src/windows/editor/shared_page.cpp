@@ -272,9 +272,8 @@ void SharedPage::wire()
 
     connect(KeySuperSlider, &SuperSlider::ValueChanged, this, [this] {
         ErrorReporter::Guarded([&] {
+            // The store announces a new key of the playing mood.
             m_edit.setValue(mood(), MoodColumn::MusicalKey, KeySuperSlider->value());
-            if (KeySuperSlider->userChanged())
-                m_edit.applyKey(mood());
         });
     });
     connect(KeyChangeAmountSuperSlider, &SuperSlider::ValueChanged, this, [this] {

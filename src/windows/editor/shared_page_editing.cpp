@@ -47,6 +47,18 @@ QString deleteQuestion(const std::vector<int>& rows, const QString& name, const 
                                   .arg(kind);
 }
 
+// A note name of a typed scale that names no note: the beep, then the sheet
+// on window, one for each.
+void reportInvalidNote(const QString& entry, const void* window)
+{
+    QApplication::beep();
+    Ask::Sheet(QStringLiteral("Invalid entry"),
+        QLatin1Char('"') + entry + QLatin1Char('"')
+            + QStringLiteral(" is not a valid note. It will not be included in this Scale.\nValid notes are: ")
+            + MoodEditing::validNotesText(),
+        QStringLiteral("Oops!"), Ask::kCautionOk, window);
+}
+
 // Runs refresh before a watched control is drawn, shows its tip or changes
 // its enabled state, so its help always names what it shows then.
 class HelpRefresher final : public QObject {
@@ -105,7 +117,10 @@ void SharedPage::wireEditing()
     // A finished cell edit (or its undo) stores the row's name and notes.
     scales->events.CellAction = [this](int row, int column) {
         ErrorReporter::Guarded([&] {
-            m_edit.setScaleText(row, ScalesListbox->Cell(row, 1), ScalesListbox->Cell(row, 2), &m_window);
+            const QStringList invalid
+                = m_edit.setScaleText(row, ScalesListbox->Cell(row, 1), ScalesListbox->Cell(row, 2));
+            for (const QString& entry : invalid)
+                reportInvalidNote(entry, &m_window);
             if (column == 2)
                 ScalesListbox->setCell(row, 2, m_edit.scaleNotesText(row));
         });

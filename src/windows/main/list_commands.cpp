@@ -15,6 +15,7 @@
 #include "windows/main/copy_moods_window.h"
 #include "windows/main/list_menus.h"
 #include "windows/main_commands/main_window_commands.h"
+#include "windows/main_commands/mood_library_questions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -358,7 +359,7 @@ void GlimWaver::runListMenuItem(const QString& item, bool themes)
         else if (item == QLatin1String("Add a Theme"))
             AddTheme();
         else if (item == QLatin1String("Clone a Mood"))
-            store.newMood(m_frame);
+            MoodLibraryQuestions::newMood(store, m_frame);
         else if (item == QLatin1String("Create Custom Mood..."))
             store.createMood();
         else if (item == QLatin1String("Edit Mood..."))
@@ -378,9 +379,9 @@ void GlimWaver::runListMenuItem(const QString& item, bool themes)
         else if (item == QLatin1String("Restore Selected Moods to Original Values"))
             RestoreMoodsCheck(true);
         else if (item == QLatin1String("Reset to Original Moods Only"))
-            store.resetAll(m_frame);
+            MoodLibraryQuestions::resetAll(store, m_frame);
         else if (item == QLatin1String("Check for New Moods"))
-            store.checkForNewMoods();
+            MoodLibraryQuestions::checkForNewMoods(store, m_frame);
         else if (item == QLatin1String("Unsort Columns"))
             unsortMoodsList(MainWindowSettings::MoodsListSortColumn);
         else if (item == QLatin1String("Reset Column Widths"))

@@ -14,6 +14,7 @@
 #include "undo/controls/search_field.h"
 #include "windows/main_commands/main_toolbar_commands.h"
 #include "windows/main_commands/main_window_commands.h"
+#include "windows/main_commands/mood_library_questions.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -69,7 +70,7 @@ void GlimWaver::installMenuCommands()
             setContentSize(content.width(), content.height());
         update();
     };
-    hooks.newMood = [this] { m_core.moods().newMood(m_frame); };
+    hooks.newMood = [this] { MoodLibraryQuestions::newMood(m_core.moods(), m_frame); };
     hooks.createMood = [this] { m_core.moods().createMood(); };
     m_commands = std::make_unique<MainWindowCommands>(*m_frame, hooks);
     MainToolbarCommands::installNoteWindowCommands(m_commands->toolbar(), m_core.soundSettings());

@@ -34,7 +34,7 @@ QuickWindows::QuickWindows(GlimWaverCore& core, QObject* parent)
                     m_mini->close();
             } });
 
-    connect(&m_core.libraryEvents(), &LibraryEvents::moodCreationAsked, this, &QuickWindows::showCreateMood);
+    connect(&m_core.moods(), &MoodStore::moodCreationAsked, this, &QuickWindows::showCreateMood);
 }
 
 QuickWindows::~QuickWindows()

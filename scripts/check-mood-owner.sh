@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The mood table has one owner, MoodStore (src/core/mood_store.*): above the
+# mood model it is the table's one writer and the one announcer of its
+# changes, and the model and the core ask the user nothing. This check fails
+# when
+# - a signal of MoodStore does not end in QPrivateSignal (which lets the
+#   compiler refuse an emit from any other class);
+# - a core file other than mood_store.cpp writes the mood table (its rows,
+#   names, soundfile lists, remembered soundfile settings, themes, the mood
+#   timer's list, the current mood and rows): an assignment, ++/-- or a
+#   changing call on it, or a reference to it that is not const;
+# - a file of src/model or src/core names QWidget or the asking interface
+#   (Ask::, services/asker.h): questions are asked above them.
+# Comments aside. There are no exceptions.
+# Usage: check-mood-owner.sh [source root]
+set -euo pipefail
+root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$root"
+status=0
+store=src/core/mood_store.h
+for f in "$store" src/core/mood_store.cpp src/model src/core; do
+    if [ ! -e "$f" ]; then
+        echo "$f is missing: the check's file list is out of date" >&2
+        status=1
+    fi
+done
+[ $status -eq 0 ] || exit $status
+
+# The signal declarations: from Q_SIGNALS: to the next access label.
+found=$(perl -ne '
+    $in = 1, next if /^\s*Q_SIGNALS:/;
+    $in = 0 if /^\s*(public|protected|private)\b.*:/;
+    next unless $in;
+    s{//.*$}{};
+    print "$ARGV:$.: $_" if /\bvoid\s+\w+\s*\(/ && !/QPrivateSignal\s*\)\s*;/;
+' "$store")
+if [ -n "$found" ]; then
+    echo "these MoodStore signals can be emitted by other classes (end them in QPrivateSignal):" >&2
+    echo "$found" >&2
+    status=1
+fi
+if ! grep -q 'Q_SIGNALS:' "$store"; then
+    echo "$store declares no signals: the check is out of date" >&2
+    status=1
+fi
+
+# Prints "file:line: text" for every line of the files that matches pattern,
+# line comments dropped first.
+offenders() {
+    local pat=$1
+    shift
+    find "$@" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
+        | xargs -0 -r perl -ne 'BEGIN { $p = shift @ARGV } my $l = $_; $l =~ s{//.*$}{}; print "$ARGV:$.: $_" if $l =~ /$p/; close ARGV if eof' "$pat"
+}
+
+table='Mood::(Set|SetTemp|Name|NameTemp|SoundFileList|SaveSoundFileList|SoundfileSettings|CurrentSoundfileRow|ThemeRef|ThemeName|NumMoods|NumThemes|ThemeNum|UserMoodNums|NumUserMoods|UserMoodIndex|HighlightedRow|currentMoodRow|Num)\b'
+# The table named, then (after an index) an assignment, an increment or a
+# call that changes it; or bound to a reference that is not const.
+write="${table}\\s*(\\[[^]]*\\]|\\([^;]*?\\))?\\s*(=(?!=)|\\+=|-=|\\+\\+|--|\\.(redim|resize|insert|removeAt|append|push_back|erase|clear|swap|fill|assign)\\b)|(\\+\\+|--)\\s*${table}|^(?!.*\\bconst\\b).*&\\s*\\w+\\s*=\\s*${table}\\s*;"
+found=$(offenders "$write" src/core | grep -v '^src/core/mood_store\.cpp:' || true)
+if [ -n "$found" ]; then
+    echo "these core files write the mood table (write it through MoodStore):" >&2
+    echo "$found" >&2
+    status=1
+fi
+
+found=$(offenders '\bQWidget\b|\bAsk::|services/asker\.h' src/model src/core)
+if [ -n "$found" ]; then
+    echo "these model or core files name a widget or ask the user (answer an outcome instead):" >&2
+    echo "$found" >&2
+    status=1
+fi
+
+[ $status -eq 0 ] && echo "MoodStore alone writes and announces the mood table; model and core ask nothing"
+exit $status
