@@ -176,14 +176,17 @@ template <class Wait> void waitForLoudnessMeasuring(qint64 pid, Wait wait)
 }
 
 // Where the CPU went between two readings of threadUse, thread by thread,
-// and how often each woke, over g_seconds.
-void printThreadUse(const std::map<std::string, ThreadUse>& before, const std::map<std::string, ThreadUse>& after)
+// and how often each woke, over `seconds` (g_seconds when not given).
+void printThreadUse(
+    const std::map<std::string, ThreadUse>& before, const std::map<std::string, ThreadUse>& after, double seconds = 0)
 {
+    if (seconds <= 0)
+        seconds = g_seconds;
     for (const auto& [name, use] : after) {
         const auto was = before.find(name);
         const bool old = was != before.end();
         const double used = use.cpuSeconds - (old ? was->second.cpuSeconds : 0);
-        const double wakeUps = double(use.wakeUps - (old ? was->second.wakeUps : 0)) / g_seconds;
+        const double wakeUps = double(use.wakeUps - (old ? was->second.wakeUps : 0)) / seconds;
         if (used > 0 || wakeUps >= 1)
             std::fprintf(stderr, "  thread %-24s %6.2f s CPU %8.1f wake-ups/s\n", name.c_str(), used, wakeUps);
     }
@@ -683,13 +686,14 @@ Minute firstMinuteOf(QProcess& process, const QString& home)
     minute.start = startProgram(process, home);
     const qint64 pid = process.processId();
     const auto before = threadUse(pid);
-    const double left = kFirstSeconds - (wallSeconds() - began);
+    const double heard = wallSeconds();
+    const double left = kFirstSeconds - (heard - began);
     if (left > 0)
         QThread::msleep(static_cast<unsigned long>(left * 1000));
     minute.cpu = otherProcessCpuSeconds(pid);
     minute.peakMB = statusMegabytes("VmHWM", pid);
-    std::fprintf(stderr, "  threads from the first sound to the minute's end:\n");
-    printThreadUse(before, threadUse(pid));
+    std::fprintf(stderr, "  threads from the first sound to the minute's end, %.1f s:\n", wallSeconds() - heard);
+    printThreadUse(before, threadUse(pid), wallSeconds() - heard);
     endProgram(process);
     return minute;
 }
