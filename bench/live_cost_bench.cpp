@@ -168,11 +168,14 @@ bool threadRunning(const char* name, qint64 pid = 0)
 // A first start's loudness measuring runs at idle priority: on a busy
 // machine it gets little of the processor, for a long time, and a second
 // of low CPU does not tell that it has ended. Its thread's end does; wait
-// (running wait(milliseconds)) for it, at most five minutes.
+// (running wait(milliseconds)) for it, at most ten minutes: on a machine
+// that busy the figures that follow hold some of its work, as it says.
 template <class Wait> void waitForLoudnessMeasuring(qint64 pid, Wait wait)
 {
-    for (int second = 0; second < 300 && threadRunning("gw-loudness", pid); ++second)
+    for (int second = 0; second < 600 && threadRunning("gw-loudness", pid); ++second)
         wait(1000);
+    if (threadRunning("gw-loudness", pid))
+        std::fprintf(stderr, "  the loudness measuring has not ended after ten minutes: the figures hold some of it\n");
 }
 
 // Where the CPU went between two readings of threadUse, thread by thread,
