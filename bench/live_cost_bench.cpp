@@ -36,6 +36,16 @@
 // BM_SecondStartsToFirstSound starts mood 0 again and again in one account
 // and sets each start's first audible sample beside FluidSynth's own load
 // of the font, made right after it (target: at most 1).
+// BM_FirstMinutes measures a new account's first minute as a user has it,
+// and the second start's first minute after it: the whole process's CPU
+// (its loudness measuring included) against a fresh process's offline
+// render of the same minute, its peak resident memory, and the second
+// start's first sound against FluidSynth's own load of the font.
+// A first start's loudness measuring runs at idle priority and may take
+// minutes on a busy machine: every run here waits for its thread
+// ("gw-loudness") to end before it measures.
+// The live runs' CPU is printed thread by thread; the program names its
+// threads ("gw-sound" renders, "gw-decoder" reads soundfiles, ...).
 // GLIMWAVER_BENCH_SECONDS sets the length measured (30 s),
 // GLIMWAVER_BENCH_START where it starts (25 s after the mood starts),
 // GLIMWAVER_BENCH_ROUNDS how often the whole set runs (1),
@@ -142,15 +152,44 @@ std::map<std::string, ThreadUse> threadUse(qint64 pid = 0)
     return result;
 }
 
-// Where the CPU went between two readings of threadUse, thread by thread,
-// and how often each woke, over g_seconds.
-void printThreadUse(const std::map<std::string, ThreadUse>& before, const std::map<std::string, ThreadUse>& after)
+// Whether a thread of that name (the kernel's 15 characters) runs in the
+// process (this one's without a pid).
+bool threadRunning(const char* name, qint64 pid = 0)
 {
+    const QString process = pid > 0 ? QStringLiteral("/proc/%1").arg(pid) : QStringLiteral("/proc/self");
+    for (const QString& task : QDir(process + QStringLiteral("/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(process + QStringLiteral("/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            return true;
+    }
+    return false;
+}
+
+// A first start's loudness measuring runs at idle priority: on a busy
+// machine it gets little of the processor, for a long time, and a second
+// of low CPU does not tell that it has ended. Its thread's end does; wait
+// (running wait(milliseconds)) for it, at most ten minutes: on a machine
+// that busy the figures that follow hold some of its work, as it says.
+template <class Wait> void waitForLoudnessMeasuring(qint64 pid, Wait wait)
+{
+    for (int second = 0; second < 600 && threadRunning("gw-loudness", pid); ++second)
+        wait(1000);
+    if (threadRunning("gw-loudness", pid))
+        std::fprintf(stderr, "  the loudness measuring has not ended after ten minutes: the figures hold some of it\n");
+}
+
+// Where the CPU went between two readings of threadUse, thread by thread,
+// and how often each woke, over `seconds` (g_seconds when not given).
+void printThreadUse(
+    const std::map<std::string, ThreadUse>& before, const std::map<std::string, ThreadUse>& after, double seconds = 0)
+{
+    if (seconds <= 0)
+        seconds = g_seconds;
     for (const auto& [name, use] : after) {
         const auto was = before.find(name);
         const bool old = was != before.end();
         const double used = use.cpuSeconds - (old ? was->second.cpuSeconds : 0);
-        const double wakeUps = double(use.wakeUps - (old ? was->second.wakeUps : 0)) / g_seconds;
+        const double wakeUps = double(use.wakeUps - (old ? was->second.wakeUps : 0)) / seconds;
         if (used > 0 || wakeUps >= 1)
             std::fprintf(stderr, "  thread %-24s %6.2f s CPU %8.1f wake-ups/s\n", name.c_str(), used, wakeUps);
     }
@@ -261,10 +300,12 @@ void BM_LiveMood0(benchmark::State& state, int round)
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(kSettleSeconds * 1000), &loop, &QEventLoop::quit);
         loop.exec();
-        settleUntilQuiet(processCpuSeconds, [&loop](int ms) {
+        const auto runLoop = [&loop](int ms) {
             QTimer::singleShot(ms, &loop, &QEventLoop::quit);
             loop.exec();
-        });
+        };
+        settleUntilQuiet(processCpuSeconds, runLoop);
+        waitForLoudnessMeasuring(0, runLoop);
         // The engine has rendered the mood since it started, silently until
         // the output opened: its frames say where in the mood it is.
         const auto soundSeconds = [&program] {
@@ -463,8 +504,9 @@ void keepMemoryMap(qint64 pid, const QString& name)
 void settleProcess(qint64 pid)
 {
     QThread::msleep(static_cast<unsigned long>(kSettleSeconds * 1000));
-    settleUntilQuiet([pid] { return otherProcessCpuSeconds(pid); },
-        [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); });
+    const auto sleep = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    settleUntilQuiet([pid] { return otherProcessCpuSeconds(pid); }, sleep);
+    waitForLoudnessMeasuring(pid, sleep);
 }
 
 void BM_ProgramShown(benchmark::State& state, int round)
@@ -609,6 +651,108 @@ void BM_SecondStartsToFirstSound(benchmark::State& state)
     }
 }
 
+// How long BM_FirstMinutes measures each start: a minute.
+constexpr double kFirstSeconds = 60;
+
+// The offline reference for BM_FirstMinutes, made in a process of its own
+// so that it starts as the program does (nothing loaded yet, no loudness
+// figure known): the program started on virtual time in a new account, the
+// loudness of the programs mood 0 plays measured as it needs them, and the
+// mood's first kFirstSeconds rendered. Prints the process's CPU seconds and
+// its peak resident megabytes.
+int offlineFirstMinute()
+{
+    Account account;
+    VirtualTimerService timers;
+    GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
+    if (program.start() != 0)
+        return 1;
+    playMoodZero(program);
+    OfflineRenderer renderer(program.engine()->audio(), timers);
+    renderer.renderUntil(kFirstSeconds, {});
+    std::printf("offline_cpu_s %.3f peak_MB %.1f\n", processCpuSeconds(), statusMegabytes("VmHWM"));
+    program.quit();
+    return 0;
+}
+
+// One start's first kFirstSeconds, from the moment the process starts.
+struct Minute {
+    Start start;
+    double cpu = -1;
+    double peakMB = -1;
+};
+
+Minute firstMinuteOf(QProcess& process, const QString& home)
+{
+    Minute minute;
+    const double began = wallSeconds();
+    minute.start = startProgram(process, home);
+    const qint64 pid = process.processId();
+    const auto before = threadUse(pid);
+    const double heard = wallSeconds();
+    const double left = kFirstSeconds - (heard - began);
+    if (left > 0)
+        QThread::msleep(static_cast<unsigned long>(left * 1000));
+    minute.cpu = otherProcessCpuSeconds(pid);
+    minute.peakMB = statusMegabytes("VmHWM", pid);
+    std::fprintf(stderr, "  threads from the first sound to the minute's end, %.1f s:\n", wallSeconds() - heard);
+    printThreadUse(before, threadUse(pid), wallSeconds() - heard);
+    endProgram(process);
+    return minute;
+}
+
+// The first minute of a new account's first start and of the second start
+// after it, each as a user has it (the program started with its window
+// shown, to the sound server): the whole process's CPU over the minute,
+// its loudness measuring included, against the offline render of the same
+// minute of mood 0 made by a process of its own (offlineFirstMinute), and
+// the process's peak resident memory. The second start is also timed to
+// its first audible sample against FluidSynth's own load of the font, made
+// right after it. Targets: first_cpu_over_offline and
+// second_cpu_over_offline at most 1.3, first_peak_MB and second_peak_MB at
+// most 75, second_audible_over_font_load at most 1.
+void BM_FirstMinutes(benchmark::State& state, const char* self)
+{
+    for (auto _ : state) {
+        if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+            state.SkipWithError("no display: run under xvfb-run");
+            return;
+        }
+        QProcess offline;
+        offline.start(QString::fromLocal8Bit(self), { QStringLiteral("--offline-first-minute") });
+        offline.waitForFinished(600000);
+        const QList<QByteArray> figures = offline.readAllStandardOutput().trimmed().split(' ');
+        const double offlineCpu = figures.size() >= 4 ? figures[1].toDouble() : -1;
+        if (offlineCpu <= 0) {
+            state.SkipWithError("the offline render did not run");
+            return;
+        }
+        Account account;
+        const QString home = account.account.path();
+        QProcess process;
+        const Minute first = firstMinuteOf(process, home);
+        const Minute second = firstMinuteOf(process, home);
+        const double load = fluidSynthLoadSeconds(kLargeFont);
+        if (first.start.audible < 0 || second.start.audible < 0) {
+            state.SkipWithError("the program was not heard");
+            return;
+        }
+        state.SetIterationTime(first.cpu);
+        state.counters["offline_cpu_s"] = offlineCpu;
+        state.counters["offline_peak_MB"] = figures[3].toDouble();
+        state.counters["first_cpu_s"] = first.cpu;
+        state.counters["first_cpu_over_offline"] = first.cpu / offlineCpu;
+        state.counters["first_peak_MB"] = first.peakMB;
+        state.counters["first_audible_s"] = first.start.audible;
+        state.counters["second_cpu_s"] = second.cpu;
+        state.counters["second_cpu_over_offline"] = second.cpu / offlineCpu;
+        state.counters["second_peak_MB"] = second.peakMB;
+        state.counters["second_audible_s"] = second.start.audible;
+        state.counters["font_load_s"] = load;
+        state.counters["second_audible_over_font_load"] = load > 0 ? second.start.audible / load : -1;
+    }
+}
+
 // Offline and live side by side in each round, so a change of the machine's
 // load touches both.
 void registerRound(int round)
@@ -624,6 +768,7 @@ void registerRound(int round)
     benchmark::RegisterBenchmark("BM_LiveMood0", BM_LiveMood0, round)
         ->Args({ Pulse, LiveOutput::kBlockFrames })
         ->Args({ Pulse, 2048 })
+        ->Args({ Pulse, 8192 })
         ->Args({ Sdl, LiveOutput::kBlockFrames })
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)
@@ -643,6 +788,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     ErrorReporter::setQuitHandler([](int) { });
+    if (argc > 1 && std::string(argv[1]) == "--offline-first-minute")
+        return offlineFirstMinute();
     if (const QByteArray seconds = qgetenv("GLIMWAVER_BENCH_SECONDS"); !seconds.isEmpty())
         g_seconds = seconds.toDouble();
     if (const QByteArray start = qgetenv("GLIMWAVER_BENCH_START"); !start.isEmpty())
@@ -663,6 +810,10 @@ int main(int argc, char** argv)
     const int rounds = std::max(1, qEnvironmentVariableIntValue("GLIMWAVER_BENCH_ROUNDS"));
     for (int round = 0; round < rounds; ++round)
         registerRound(round);
+    benchmark::RegisterBenchmark("BM_FirstMinutes", BM_FirstMinutes, argv[0])
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1)
+        ->UseManualTime();
     benchmark::RegisterBenchmark("BM_SecondStartsToFirstSound", BM_SecondStartsToFirstSound)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(1)

@@ -1,5 +1,6 @@
 #include "moodfile/mood_file_commands.h"
 
+#include "services/thread_name.h"
 #include "engine/mood_sound.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "model/mood.h"
@@ -165,6 +166,7 @@ void startNextBatch()
     const quint64 number = ++state.batchNumber;
     auto done = std::make_shared<std::function<void(const AddedFiles&)>>(std::move(pending.done));
     state.worker = std::thread([batch, number, done, engine] {
+        nameThisThread("gw-copy-files");
         const auto progress = [number](int handled, int total) {
             postToMainThread(number, [handled, total] {
                 StateHooks::installed().SetInfoLabel(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));

@@ -199,6 +199,7 @@ bool PictureImport::start(const QStringList& items)
         worker.run();
         QMetaObject::invokeMethod(this, [this] { finish(); }, Qt::QueuedConnection);
     });
+    m_thread->setObjectName(QStringLiteral("gw-pic-import"));
     m_thread->start();
     return true;
 }

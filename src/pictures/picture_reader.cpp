@@ -1,5 +1,6 @@
 #include "pictures/picture_reader.h"
 
+#include "services/thread_name.h"
 #include "pictures/picture_fit.h"
 #include "pictures/picture_loader.h"
 
@@ -49,7 +50,10 @@ int PictureReader::read(const QString& path, const Shown& shown)
         m_next = Job { request, path, shown };
     }
     if (!m_thread.joinable())
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+            nameThisThread("gw-pictures");
+            run();
+        });
     m_wake.notify_one();
     return request;
 }

@@ -1,5 +1,6 @@
 #include "recording/digital_recorder.h"
 
+#include "services/thread_name.h"
 #include "engine/audio/capture_tap.h"
 #include "recording/recording_formats.h"
 #include "recording/unfinished_recordings.h"
@@ -183,7 +184,10 @@ bool DigitalRecorder::Record(const QString& file)
         m_writeError.clear();
         m_quit = false;
         m_tap.arm();
-        m_writer = std::thread([this] { writerLoop(); });
+        m_writer = std::thread([this] {
+            nameThisThread("gw-recorder");
+            writerLoop();
+        });
         m_active = true;
         m_pollTimer.start();
         return true;

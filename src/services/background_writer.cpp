@@ -1,5 +1,6 @@
 #include "services/background_writer.h"
 
+#include "services/thread_name.h"
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -31,7 +32,10 @@ public:
             const std::lock_guard<std::mutex> lock(m_mutex);
             m_jobs.push_back(std::move(job));
             if (!m_thread.joinable())
-                m_thread = std::thread([this] { run(); });
+                m_thread = std::thread([this] {
+                    nameThisThread("gw-file-writer");
+                    run();
+                });
         }
         m_wake.notify_all();
     }

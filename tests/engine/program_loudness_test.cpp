@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <future>
 #include <numbers>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -202,12 +204,15 @@ TEST(ProgramLoudness, AQuitKeepsEveryProgramMeasuredAndTheNextStartGoesOnFromThe
 
 // The worker waits out a quiet start before it measures anything, at idle
 // priority, and a quit during the wait does not wait for its end.
-TEST(ProgramLoudness, TheWorkerRunsAtIdlePriorityAndAQuitEndsItsQuietStart)
+// The worker is named, so that top, perf and the benchmarks (which wait for
+// its end) tell it from the program's other threads.
+TEST(ProgramLoudness, TheWorkerRunsAtIdlePriorityUnderItsOwnNameAndAQuitEndsItsQuietStart)
 {
     if (!QFileInfo::exists(QString::fromLatin1(kFont)))
         GTEST_SKIP() << "no " << kFont;
     QTemporaryDir cache;
     std::promise<std::pair<int, int>> started;
+    std::string name; // the worker's, written before started is set
     std::atomic<int> measuredCount { 0 };
     {
         ProgramLoudness loudness(kFont, ProgramLoudness::Mode::Background, cache.path().toStdString(), false);
@@ -217,11 +222,15 @@ TEST(ProgramLoudness, TheWorkerRunsAtIdlePriorityAndAQuitEndsItsQuietStart)
                 ++measuredCount;
                 return;
             }
+            char given[16] {};
+            pthread_getname_np(pthread_self(), given, sizeof given);
+            name = given;
             started.set_value({ sched_getscheduler(0), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) });
         });
         loudness.measureInBackground();
         const auto [policy, nice] = started.get_future().get();
         EXPECT_TRUE(policy == SCHED_IDLE || nice == 19) << "policy " << policy << ", nice " << nice;
+        EXPECT_EQ(name, "gw-loudness");
         EXPECT_FALSE(loudness.measured(0));
     }
     EXPECT_EQ(measuredCount, 0);

@@ -1,5 +1,6 @@
 #include "app/update/http_fetch.h"
 
+#include "services/thread_name.h"
 #include <QFile>
 #include <QMetaObject>
 #include <QObject>
@@ -228,7 +229,10 @@ void HttpFetch::start(const Request& request, Progress progress, Done done)
     }
     job->done = std::move(done);
     m_job = job;
-    job->worker = std::thread(run, job);
+    job->worker = std::thread([job] {
+        nameThisThread("gw-http");
+        run(job);
+    });
 }
 
 void HttpFetch::cancel()

@@ -1,5 +1,6 @@
 #include "engine/audio/audio_engine.h"
 
+#include "services/thread_name.h"
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -868,6 +869,7 @@ void AudioEngine::startBankLoad()
     BankLoad* job = load.get();
     // The job outlives its thread: it is joined before the job is freed.
     job->thread = std::thread([job, loaded = m_bankLoaded] {
+        nameThisThread("gw-bank-load");
         job->synth = loadSynth(job->path, job->presets);
         job->done.store(true, std::memory_order_release);
         if (loaded)

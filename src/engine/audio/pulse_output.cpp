@@ -87,6 +87,8 @@ bool PulseOutput::connect(int blockFrames)
         return false;
     }
     pa_context_set_state_callback(m_context, &PulseOutput::onContextState, this);
+    // The thread the render runs on, named so that top and perf tell it apart.
+    pa_threaded_mainloop_set_name(m_loop, "gw-sound");
     pa_threaded_mainloop_lock(m_loop);
     if (pa_threaded_mainloop_start(m_loop) < 0)
         return fail("the sound server's thread did not start");

@@ -1,5 +1,6 @@
 #include "engine/instruments/program_loudness.h"
 
+#include "services/thread_name.h"
 #include <fluidsynth.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -486,6 +487,7 @@ int ProgramLoudness::nextToMeasure() const
 
 void ProgramLoudness::runWorker()
 {
+    nameThisThread("gw-loudness");
     if (m_idlePriority)
         runAtIdlePriority();
     if (m_measuredHook)

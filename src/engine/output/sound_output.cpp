@@ -1,5 +1,6 @@
 #include "engine/output/sound_output.h"
 
+#include "services/thread_name.h"
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -111,6 +112,7 @@ void SoundOutput::beginAttempt()
         // posted then and delivered after the timer has gone is dropped
         // with it.
         std::thread([attempt, connector = m_connector, &engine = m_engine, timer = &m_timer, this] {
+            nameThisThread("gw-connect");
             std::string error;
             std::unique_ptr<LiveOutput> output = connector(engine, error);
             endConnectingThread();

@@ -1,5 +1,6 @@
 #include "engine/soundfiles/soundfile_decoder.h"
 
+#include "services/thread_name.h"
 #include <QFile>
 #include <QFileInfo>
 
@@ -581,6 +582,7 @@ void SoundfileDecoder::decodeLater(
 
 void SoundfileDecoder::run()
 {
+    nameThisThread("gw-decoder");
     std::vector<std::shared_ptr<Stream>> streams;
     for (;;) {
         m_wake.wait();

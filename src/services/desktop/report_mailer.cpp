@@ -1,5 +1,6 @@
 #include "services/desktop/report_mailer.h"
 
+#include "services/thread_name.h"
 #include "services/global_methods.h"
 
 #include <QDir>
@@ -397,7 +398,10 @@ void ReportMailer::send(const ReportAccount& account, const QString& from, const
     job->message = message;
     job->multi = CurlLibrary::multiInit();
     m_job = job;
-    m_thread = std::thread(runJob, job);
+    m_thread = std::thread([job] {
+        nameThisThread("gw-mail");
+        runJob(job);
+    });
 }
 
 void ReportMailer::close()
