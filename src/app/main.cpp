@@ -393,8 +393,7 @@ int main(int argc, char** argv)
     ComputerSleepWake computer(power);
     sleepWakeComputer::install(&computer);
     const auto uninstallComputer = qScopeGuard([] { sleepWakeComputer::install(nullptr); });
-    SleepWakeWindows sleepWakeWindows(
-        computer, program.core().timedPlay(), [] { MoodSound::host().sleepWakeChanged(); });
+    SleepWakeWindows sleepWakeWindows(computer, program.core().timedPlay());
     preferences.prepare = [&computer](PrefsWindow& prefs) { prefs.wakeCheck = [&computer](bool on) { computer.wakeCheck(on); }; };
     window.commands().setHandler(QStringLiteral("TimersSleepWakeTimers"), [&sleepWakeWindows, &window](int) {
         sleepWakeWindows.openTimerSheet(&window);

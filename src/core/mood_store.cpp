@@ -28,7 +28,6 @@ MoodStore::MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent)
         if (mood == Mood::Num)
             Q_EMIT nowPlayingChanged();
     });
-    connect(&events, &EngineEvents::scheduleChanged, this, &MoodStore::scheduleChanged);
 }
 
 int MoodStore::count() const
@@ -653,7 +652,6 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
         m_engine.ChangeMood(nowPlaying);
     MoodsFile::SaveMoodsFile();
     Q_EMIT timerMarksChanged();
-    Q_EMIT scheduleChanged();
     Q_EMIT themeShown(Mood::ThemeNum);
     return true;
 }

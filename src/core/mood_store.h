@@ -235,9 +235,6 @@ Q_SIGNALS:
     void themeOrderChanged(int theme);
     // The themes were put in another order; theme is the one shown now.
     void themesReordered(int theme);
-    // The schedule's rows or its next start changed: the Schedule column
-    // (scheduleColumn) reads anew.
-    void scheduleChanged();
     // These moods (numbers as they were) were deleted; every number above
     // them moved down (numberAfterDeleting). Sent before the lists refill.
     void moodsDeleted(const QList<int>& deleted, int countBefore);
