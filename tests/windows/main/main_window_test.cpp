@@ -346,6 +346,7 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
     // information lines follow without anything else asked.
     const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
     TimedPlay& timed = program->core().timedPlay();
+    timed.setSleepWakeLinked(false); // the sleep event alone
     timed.setSleepOn(true);
     timed.setSleepTime(tomorrow.addSecs(21 * 3600 + 5 * 60), 3600);
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 9:05 PM");
