@@ -212,7 +212,7 @@ struct Account {
 void playMoodZero(GlimWaverProgram& program)
 {
     if (Mood::Num != 0)
-        MoodSound::host().ChangeMood(program.core().engine(), 0);
+        program.core().engine().ChangeMood(0);
 }
 
 // The offline render of mood 0 after the settling seconds, as fast as it

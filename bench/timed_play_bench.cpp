@@ -3,14 +3,17 @@
 // to read is the time per iteration, one iteration being the 86,400 checks of
 // a day (target: under 10 ms). "Idle": every row starts on a later day, so
 // nothing fires and each check only compares times. "Busy": the 1,000 rows
-// repeat daily, spread over the day, so each fires once (a mood change is
-// recorded, not played) and the table is put back in order after each.
+// repeat daily, spread over the day, so each fires once (the mood changes
+// on an engine without sound: its note player has no synthesizer and its
+// timers never run) and the table is put back in order after each.
 // The clock readings are made before the timing starts; the checks read them.
 
 #include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
+#include "engine/timing/carbon_timer.h"
+#include "engine/timing/timer_service.h"
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
@@ -27,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -37,11 +41,7 @@ const QDateTime kMidnight(QDate(2026, 1, 10), QTime(0, 0));
 
 class CountingHost : public EngineHost {
 public:
-    void ChangeMood(MoodEngine&, int mood) override
-    {
-        Mood::Num = mood;
-        ++changes;
-    }
+    void MoodStarted(int) override { ++changes; }
     long long changes = 0;
 };
 
@@ -63,6 +63,10 @@ void runDay(benchmark::State& state, bool busy)
     MoodEngine engine;
     QTNotePlayer player;
     engine.setNotePlayer(&player);
+    // A mood's start starts and stops the engine's timers.
+    VirtualTimerService timers;
+    CarbonTimer::setTimerService(&timers);
+    CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
     CountingHost host;
     MoodSound::setHost(&host);
     engine.play.fadeDnMoodOK = false;
@@ -115,6 +119,8 @@ void runDay(benchmark::State& state, bool busy)
     state.counters["fade_steps_per_day"] = static_cast<double>(sound.steps) / state.iterations();
     sleepWake::setSound(nullptr);
     MoodSound::setHost(nullptr);
+    CarbonTimer::releaseTimers();
+    CarbonTimer::setTimerService(nullptr);
     engine.setNotePlayer(nullptr);
     Clock::setSource({});
 }

@@ -383,8 +383,7 @@ int main(int argc, char** argv)
     ComputerSleepWake computer(power);
     sleepWakeComputer::install(&computer);
     const auto uninstallComputer = qScopeGuard([] { sleepWakeComputer::install(nullptr); });
-    SleepWakeWindows sleepWakeWindows(
-        computer, program.core().timedPlay(), [] { MoodSound::host().sleepWakeChanged(); });
+    SleepWakeWindows sleepWakeWindows(computer, program.core().timedPlay());
     QObject::connect(&preferences, &PrefsWindowSlot::wakeCheckAsked, &computer, &ComputerSleepWake::wakeCheck);
     window.commands().setHandler(QStringLiteral("TimersSleepWakeTimers"), [&sleepWakeWindows, &window](int) {
         sleepWakeWindows.openTimerSheet(&window);

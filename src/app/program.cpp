@@ -61,10 +61,8 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
 {
     Quitting::ShutDown = false;
     App::SoundsStarted = false;
-    // The program's own answers and handlers: quitting and the files.
-    // Windows connect theirs when they exist.
-    CoreEngineHost& host = m_core.engineHost();
-    host.shuttingDown = [] { return Quitting::ShutDown; };
+    // The program's own handlers: the files. Windows connect theirs when
+    // they exist.
     m_saveTick = CarbonTimer::onTick(CarbonTimer::Tick::Save, [] { DeferredSaving::DoSave(); });
     QObject::connect(
         &m_core.libraryEvents(), &LibraryEvents::moodFileChanged, [] { MoodsFile::SaveMoodsFile(); });

@@ -4,8 +4,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 // The sound engine's calls up (EngineHost), announced as signals so that any
 // number of windows, menus and the tray can follow them. Each signal carries
 // the name and the arguments of the call it announces; the calls' contracts
@@ -32,32 +30,17 @@ Q_SIGNALS:
     void moodTimerChanged();
     void moodTimeCounted();
     void nextMoodChanged();
-    void sleepWakeChanged();
     void recordingFollowsPlay();
 
     // SoundSettings turns it into its signal.
     void synthLoadFailed(int synth);
-
-    void SetScheduleCounting(bool counting);
-    // MoodStore turns it into its signal.
-    void scheduleChanged();
 };
 
-// The one EngineHost of the program: every notification is emitted by
-// events(); every question is answered by the answer set for it, or by the
-// host's default while none is set (a question has one answer, not many
-// listeners).
+// The one EngineHost of the program: every event is emitted by events().
 // Main thread only.
 class CoreEngineHost final : public EngineHost {
 public:
     EngineEvents& events() { return m_events; }
-
-    // Answers to the engine's questions; an empty one gives EngineHost's default.
-    std::function<double()> scheduleMinPlayTime;
-    std::function<bool()> shuttingDown;
-    std::function<bool()> scheduleCounting;
-    std::function<bool(QDateTime& start, int& mood)> nextScheduleStart;
-    std::function<bool()> sleepFadeInProgress;
 
     void NoteChanged(const NoteEvent& note) override { Q_EMIT m_events.NoteChanged(note); }
     void noteSlotsChanged() override { Q_EMIT m_events.noteSlotsChanged(); }
@@ -65,36 +48,13 @@ public:
     void MoodStarted(int mood) override { Q_EMIT m_events.MoodStarted(mood); }
     void KeyChanged() override { Q_EMIT m_events.KeyChanged(); }
     void SoundfilesChanged(int mood) override { Q_EMIT m_events.SoundfilesChanged(mood); }
-    double ScheduleMinPlayTime() const override
-    {
-        return scheduleMinPlayTime ? scheduleMinPlayTime() : EngineHost::ScheduleMinPlayTime();
-    }
     void playStateChanged(bool playing) override { Q_EMIT m_events.playStateChanged(playing); }
     void levelChanged(int slider) override { Q_EMIT m_events.levelChanged(slider); }
     void moodTimerChanged() override { Q_EMIT m_events.moodTimerChanged(); }
     void moodTimeCounted() override { Q_EMIT m_events.moodTimeCounted(); }
     void nextMoodChanged() override { Q_EMIT m_events.nextMoodChanged(); }
-    void sleepWakeChanged() override { Q_EMIT m_events.sleepWakeChanged(); }
     void recordingFollowsPlay() override { Q_EMIT m_events.recordingFollowsPlay(); }
     void synthLoadFailed(int synth) override { Q_EMIT m_events.synthLoadFailed(synth); }
-
-    bool ShuttingDown() const override { return shuttingDown ? shuttingDown() : EngineHost::ShuttingDown(); }
-
-    bool ScheduleCounting() const override
-    {
-        return scheduleCounting ? scheduleCounting() : EngineHost::ScheduleCounting();
-    }
-    void SetScheduleCounting(bool counting) override { Q_EMIT m_events.SetScheduleCounting(counting); }
-    bool NextScheduleStart(QDateTime& start, int& mood) const override
-    {
-        return nextScheduleStart ? nextScheduleStart(start, mood)
-                                 : EngineHost::NextScheduleStart(start, mood);
-    }
-    bool SleepFadeInProgress() const override
-    {
-        return sleepFadeInProgress ? sleepFadeInProgress() : EngineHost::SleepFadeInProgress();
-    }
-    void scheduleChanged() override { Q_EMIT m_events.scheduleChanged(); }
 
 private:
     EngineEvents m_events;

@@ -81,11 +81,11 @@ private:
     MoodStore m_moods { m_engine, m_engineHost.events() };
     PlayerState m_player { m_engine, m_moods, m_engineHost.events(), keptPlayerValues() };
     PianoChannel m_piano { m_engine };
-    TimedPlay m_timedPlay { m_engine, m_engineHost, m_stateHooks.events(), m_libraryEvents };
+    TimedPlay m_timedPlay { m_engine, m_moods, m_stateHooks.events(), m_libraryEvents };
     SoundSettings m_soundSettings { m_engine, m_libraryEvents };
     MoodEditing m_editing { m_engine, m_moods };
     SoundfileEditing m_soundfileEditing { m_engine, m_moods };
-    PlaySchedule m_schedule { m_engine };
+    PlaySchedule m_schedule { m_timedPlay };
     ProgramOptions m_options;
     Recording m_recording { &m_engineHost.events() };
     WindowRequests m_requests;

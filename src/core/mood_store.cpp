@@ -52,7 +52,6 @@ MoodStore::MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent)
         if (mood == Mood::Num)
             Q_EMIT nowPlayingChanged(QPrivateSignal());
     });
-    connect(&events, &EngineEvents::scheduleChanged, this, [this] { Q_EMIT scheduleChanged(QPrivateSignal()); });
 }
 
 MoodStore::~MoodStore() = default;
@@ -695,7 +694,6 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
         m_engine.ChangeMood(nowPlaying);
     MoodsFile::SaveMoodsFile();
     Q_EMIT timerMarksChanged(QPrivateSignal());
-    Q_EMIT scheduleChanged(QPrivateSignal());
     Q_EMIT themeShown(Mood::ThemeNum, QPrivateSignal());
     return true;
 }

@@ -280,9 +280,6 @@ Q_SIGNALS:
     void themeOrderChanged(int theme, QPrivateSignal);
     // The themes were put in another order; theme is the one shown now.
     void themesReordered(int theme, QPrivateSignal);
-    // The schedule's rows or its next start changed: the Schedule column
-    // (scheduleColumn) reads anew.
-    void scheduleChanged(QPrivateSignal);
     // These moods (numbers as they were) were deleted; every number above
     // them moved down (numberAfterDeleting). Sent before the lists refill.
     void moodsDeleted(const QList<int>& deleted, int countBefore, QPrivateSignal);

@@ -1,13 +1,10 @@
 #include "core/play_schedule.h"
 
-#include "engine/mood_sound.h"
-#include "engine/timing/mood_timer.h"
-#include "engine/engine_host.h"
+#include "core/timed_play.h"
 #include "model/mood.h"
 #include "moodfile/mood_file.h"
 #include "services/global_methods.h"
 #include "state/kept_settings.h"
-#include "state/text_file_values.h"
 #include "state/time_of_day_table.h"
 #include "timers/time_of_day.h"
 
@@ -84,16 +81,7 @@ void PlaySchedule::setWindowSize(QSize size)
 
 void PlaySchedule::setWindowOpen(bool open, std::function<void()> clock)
 {
-    if (open) {
-        TimeOfDay::windowClockTick = std::move(clock);
-        TimeOfDay::setNextEvent(true);
-        TimeOfDay::timerWindowOpen = true;
-    } else {
-        loadRow(0, now());
-        TimeOfDay::timerWindowOpen = false;
-        TimeOfDay::windowClockTick = nullptr;
-        MoodSound::host().scheduleChanged();
-    }
+    m_timed.setScheduleWindowOpen(open, std::move(clock));
 }
 
 bool PlaySchedule::windowOpen() const
@@ -138,29 +126,11 @@ void PlaySchedule::deleteRows(const std::vector<int>& rows)
 
 void PlaySchedule::setTimerOn(bool on, bool byUser)
 {
-    // An empty schedule cannot be switched on.
-    if (on && rowCount() <= 0)
-        on = false;
-    ScheduleTable::timerOn = on;
-    TimeOfDay::myTimeOfDayTimer.On = on;
-    if (byUser && !on && m_engine.moodTimer.MoodTimerSaved)
-        m_engine.fadeChangeMood(-1, false);
-    MoodSound::host().scheduleChanged();
-}
-
-void PlaySchedule::loadRow(int r, double now)
-{
-    if (r < 0 || r >= rowCount())
-        return;
-    EventTimer& timer = TimeOfDay::myTimeOfDayTimer;
-    timer.EventTime = TextFileValues::FromTotalSeconds(cell(r, 1));
-    timer.EventInterval = cell(r, 2);
-    timer.RecurringEvent = GlobalMethods::truncated(cell(r, 2)) >= 1;
-    timer.TimeLeft = std::max(0.0, cell(r, 1) - now);
+    m_timed.setScheduleOn(on, byUser);
 }
 
 void PlaySchedule::changed()
 {
-    TimeOfDay::setNextEvent(false);
+    m_timed.aimSchedule(false);
     MoodsFile::SaveMoodsFile();
 }

@@ -5,8 +5,7 @@
 #include <functional>
 #include <vector>
 
-class EventTimer;
-class MoodEngine;
+class TimedPlay;
 
 // One row of the play schedule as the schedule window edits it.
 struct ScheduleRow {
@@ -21,12 +20,12 @@ struct ScheduleRow {
 // the values new rows start with and the window's kept size, and the
 // commands that change them. Every change of the rows brings the table into
 // firing order, re-aims the event at the first row, writes the mood file at
-// once and is announced by MoodStore::scheduleChanged. Holds no state of its
-// own beyond the engine it plays on (the core's). Main thread only.
+// once and is announced by TimedPlay::scheduleChanged, which runs the
+// schedule. Holds no state of its own. Main thread only.
 class PlaySchedule {
 public:
-    explicit PlaySchedule(MoodEngine& engine)
-        : m_engine(engine)
+    explicit PlaySchedule(TimedPlay& timed)
+        : m_timed(timed)
     {
     }
 
@@ -62,12 +61,9 @@ public:
     // Switches the schedule on or off. A user's Off while a row holds the
     // mood timer gives play back to the mood from before the row at once.
     void setTimerOn(bool on, bool byUser);
-    // The event takes row r's start and interval; its time left is counted
-    // from now. Nothing for a row outside the table.
-    void loadRow(int r, double now);
 
 private:
     void changed();
 
-    MoodEngine& m_engine;
+    TimedPlay& m_timed;
 };

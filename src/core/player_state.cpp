@@ -51,7 +51,6 @@ PlayerState::PlayerState(MoodEngine& engine, MoodStore& moods, EngineEvents& eve
         [this] { Q_EMIT moodTimerChanged(moodTimerOn(), shuffle()); });
     connect(&events, &EngineEvents::moodTimeCounted, this, &PlayerState::moodTimeCounted);
     connect(&events, &EngineEvents::nextMoodChanged, this, &PlayerState::nextMoodChanged);
-    connect(&events, &EngineEvents::sleepWakeChanged, this, &PlayerState::sleepWakeChanged);
     connect(&events, &EngineEvents::recordingFollowsPlay, this, &PlayerState::recordingFollowsPlay);
 }
 
@@ -230,7 +229,7 @@ int PlayerState::moodTimeCount() const
 
 bool PlayerState::scheduleCounting() const
 {
-    return MoodSound::host().ScheduleCounting();
+    return m_engine.moodTimer.scheduleCounting;
 }
 
 int PlayerState::moodTimerTotal() const

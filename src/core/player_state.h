@@ -139,10 +139,8 @@ Q_SIGNALS:
     // The mood timer's (or a schedule row's) count moved on or started again.
     void moodTimeCounted();
     // The mood that comes next changed (the next-mood line reads anew); a
-    // change of the schedule is MoodStore::scheduleChanged alone.
+    // change of the schedule is TimedPlay::scheduleChanged alone.
     void nextMoodChanged();
-    // The sleep or wake event was switched, moved, or began or ended its fade.
-    void sleepWakeChanged();
     // The sliders' reach changed: their help tags read differently.
     void volumesChangeAllChanged(bool all);
     // The mood timer's settings sheet is wanted over window (the window that

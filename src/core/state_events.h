@@ -18,8 +18,8 @@ public:
     using QObject::QObject;
 
 Q_SIGNALS:
-    // The schedule was emptied and switched off.
-    void scheduleSwitchedOff();
+    // The schedule's table was emptied and switched off.
+    void scheduleEmptied();
     // Schedule rows were read or merged: the schedule starts again from them.
     void scheduleRowsRead();
     // The status line's text changed.
@@ -57,8 +57,8 @@ public:
     void LoadSynth(int n) override;
     void SetMood(int m) override;
 
-    void ScheduleSwitchedOff() override { Q_EMIT m_events.scheduleSwitchedOff(); }
-    void RestartSchedule() override { Q_EMIT m_events.scheduleRowsRead(); }
+    void scheduleEmptied() override { Q_EMIT m_events.scheduleEmptied(); }
+    void scheduleRowsRead() override { Q_EMIT m_events.scheduleRowsRead(); }
     void SetInfoLabel(const QString& text) override { Q_EMIT m_events.statusTextChanged(text); }
     void moodTableReplaced() override { Q_EMIT m_events.moodTableReplaced(); }
     void windowSettingsRead() override { Q_EMIT m_events.windowSettingsRead(); }

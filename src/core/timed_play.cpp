@@ -1,47 +1,46 @@
 #include "core/timed_play.h"
 
-#include "core/engine_events.h"
 #include "core/kept_value.h"
 #include "core/library_events.h"
+#include "core/mood_store.h"
 #include "core/sound_settings.h"
 #include "core/state_events.h"
+#include "engine/mood_sound.h"
 #include "services/global_methods.h"
 #include "sleepwake/sleep_wake.h"
 #include "state/kept_settings.h"
+#include "state/text_file_values.h"
 #include "timers/time_of_day.h"
 
 #include <algorithm>
 
-TimedPlay::TimedPlay(MoodEngine& engine, CoreEngineHost& host, StateEvents& state, LibraryEvents& library)
-    : m_host(host)
+TimedPlay::TimedPlay(MoodEngine& engine, MoodStore& moods, StateEvents& state, LibraryEvents& library)
+    : m_engine(engine)
 {
     TimeOfDay::resetTimingState();
     sleepWake::resetModuleState();
+    engine.setSchedule(this);
 
-    host.scheduleMinPlayTime = [] { return TimeOfDay::minPlayTime; };
-    host.scheduleCounting = [] { return TimeOfDay::doTODcount; };
-    host.nextScheduleStart = [](QDateTime& start, int& mood) {
-        if (!ScheduleTable::timerOn || ScheduleTable::lastScheduleEntry < 0)
-            return false;
-        start = TimeOfDay::myTimeOfDayTimer.EventTime;
-        mood = GlobalMethods::truncated(ScheduleTable::schedule(0, 0).toDouble());
-        return true;
-    };
-    host.sleepFadeInProgress = [] { return sleepWake::inProgress; };
-    QObject::connect(&host.events(), &EngineEvents::SetScheduleCounting, &host.events(),
-        [](bool counting) { TimeOfDay::doTODcount = counting; });
-
-    QObject::connect(&state, &StateEvents::scheduleRowsRead, &state, [&engine] { TimeOfDay::init(engine); });
-    QObject::connect(&state, &StateEvents::scheduleSwitchedOff, &state, [&host] {
-        TimeOfDay::myTimeOfDayTimer.On = false;
-        host.scheduleChanged();
+    connect(&state, &StateEvents::scheduleRowsRead, this, [this] {
+        TimeOfDay::init(m_engine);
+        Q_EMIT scheduleChanged();
     });
-    QObject::connect(&library, &LibraryEvents::moodsResetStarted, &library, [] { ScheduleTable::initSchedule(); });
+    connect(&state, &StateEvents::scheduleEmptied, this, [this] {
+        TimeOfDay::myTimeOfDayTimer.On = false;
+        Q_EMIT scheduleChanged();
+    });
+    // The library has spent the deleted moods' rows and aimed the event anew.
+    connect(&moods, &MoodStore::moodsDeleted, this, [this] { Q_EMIT scheduleChanged(); });
+    connect(&library, &LibraryEvents::moodsResetStarted, this, [] { ScheduleTable::initSchedule(); });
 
-    m_sleepWakeTick
-        = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [&engine] { sleepWake::DoEventUpdate(engine); });
-    m_scheduleTick
-        = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [&engine] { TimeOfDay::DoEventUpdate(engine); });
+    m_sleepWakeTick = CarbonTimer::onTick(CarbonTimer::Tick::SleepWake, [this] {
+        if (sleepWake::DoEventUpdate(m_engine))
+            Q_EMIT sleepWakeFadeChanged();
+    });
+    m_scheduleTick = CarbonTimer::onTick(CarbonTimer::Tick::TimeOfDay, [this] {
+        if (TimeOfDay::DoEventUpdate(m_engine))
+            Q_EMIT scheduleChanged();
+    });
 }
 
 void TimedPlay::followFadeDownTime(SoundSettings& settings)
@@ -239,10 +238,62 @@ void TimedPlay::setSheetOpen(bool open, std::function<void()> clock)
     sleepWake::timerWindowOpen = open;
 }
 
+std::optional<ScheduledStart> TimedPlay::nextScheduledStart() const
+{
+    if (!ScheduleTable::timerOn || ScheduleTable::lastScheduleEntry < 0)
+        return std::nullopt;
+    return ScheduledStart { TimeOfDay::myTimeOfDayTimer.EventTime,
+        GlobalMethods::truncated(ScheduleTable::schedule(0, 0).toDouble()) };
+}
+
+bool TimedPlay::scheduleOn() const
+{
+    return ScheduleTable::timerOn;
+}
+
+void TimedPlay::aimSchedule(bool advance)
+{
+    TimeOfDay::setNextEvent(advance);
+    Q_EMIT scheduleChanged();
+}
+
+void TimedPlay::setScheduleOn(bool on, bool byUser)
+{
+    // An empty schedule cannot be switched on.
+    if (on && ScheduleTable::lastScheduleEntry < 0)
+        on = false;
+    ScheduleTable::timerOn = on;
+    TimeOfDay::myTimeOfDayTimer.On = on;
+    if (byUser && !on && m_engine.moodTimer.MoodTimerSaved)
+        m_engine.fadeChangeMood(-1, false);
+    Q_EMIT scheduleChanged();
+}
+
+void TimedPlay::setScheduleWindowOpen(bool open, std::function<void()> clock)
+{
+    if (open) {
+        TimeOfDay::windowClockTick = std::move(clock);
+        aimSchedule(true);
+        TimeOfDay::timerWindowOpen = true;
+        return;
+    }
+    // The event takes the first row's start and interval; its time left
+    // counts from now.
+    if (ScheduleTable::lastScheduleEntry >= 0) {
+        const auto cell = [](int c) { return ScheduleTable::schedule(0, c).toDouble(); };
+        EventTimer& timer = TimeOfDay::myTimeOfDayTimer;
+        timer.EventTime = TextFileValues::FromTotalSeconds(cell(1));
+        timer.EventInterval = cell(2);
+        timer.RecurringEvent = GlobalMethods::truncated(cell(2)) >= 1;
+        timer.TimeLeft = std::max(0.0, cell(1) - TimeOfDay::nowSeconds());
+    }
+    TimeOfDay::timerWindowOpen = false;
+    TimeOfDay::windowClockTick = nullptr;
+    Q_EMIT scheduleChanged();
+}
+
 TimedPlay::~TimedPlay()
 {
-    m_host.scheduleMinPlayTime = nullptr;
-    m_host.scheduleCounting = nullptr;
-    m_host.nextScheduleStart = nullptr;
-    m_host.sleepFadeInProgress = nullptr;
+    if (m_engine.schedule() == this)
+        m_engine.setSchedule(nullptr);
 }

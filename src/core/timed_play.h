@@ -1,32 +1,37 @@
 #pragma once
 
 #include "engine/timing/carbon_timer.h"
+#include "engine/timing/scheduled_start.h"
 
 #include <QDateTime>
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
-class CoreEngineHost;
 class EventTimer;
 class LibraryEvents;
 class MoodEngine;
+class MoodStore;
 class SoundSettings;
 class StateEvents;
 
-// The play schedule and the sleep and wake events joined to the program:
-// their checks run on the timer registry's schedule and sleep/wake ticks,
-// the engine's questions about them are answered here (the minimum play time
-// being counted, the next scheduled start, a sleep holding the program), and
-// the mood file's and the library's calls reach them (a schedule read or
-// merged starts again, an emptied one stops). Construction sets both
-// modules' run state to its first values, as the program's start does.
+// The play schedule and the sleep and wake events joined to the program, and
+// the one owner that announces their changes: their checks run on the timer
+// registry's schedule and sleep/wake ticks, the engine reads the schedule's
+// next start through this (MoodEngine::setSchedule), and the mood file's and
+// the library's events reach them (a schedule read or merged starts again,
+// an emptied one stops, deleted moods leave it). Every change of the sleep
+// and wake events (switch, times, fade time, a fade's start or end) and of
+// the schedule (rows, switch, aim) is announced here at once, by the signals
+// below. Construction sets both modules' run state to its first values, as
+// the program's start does.
 // Main thread only.
-class TimedPlay : public QObject {
+class TimedPlay : public QObject, public ScheduleView {
     Q_OBJECT
 
 public:
-    TimedPlay(MoodEngine& engine, CoreEngineHost& host, StateEvents& state, LibraryEvents& library);
+    TimedPlay(MoodEngine& engine, MoodStore& moods, StateEvents& state, LibraryEvents& library);
     ~TimedPlay() override;
     TimedPlay(const TimedPlay&) = delete;
     TimedPlay& operator=(const TimedPlay&) = delete;
@@ -103,6 +108,27 @@ public:
     // event fires meanwhile) or closed.
     void setSheetOpen(bool open, std::function<void()> clock = {});
 
+    // While the schedule is on and has a row: its next start and the first
+    // row's mood (what the main window's schedule line and the next-mood
+    // line show).
+    std::optional<ScheduledStart> nextScheduledStart() const override;
+    bool scheduleOn() const;
+    // The rows changed: brings the table up to date (spent rows go; with
+    // advance, past one-shot rows go and past repeating rows move on) and
+    // aims the event at the first row; an emptied schedule switches itself
+    // off. Announced by scheduleChanged.
+    void aimSchedule(bool advance);
+    // Switches the schedule on or off (an empty one stays off). A user's Off
+    // while a row holds the mood timer gives play back to the mood from
+    // before the row at once. Announced by scheduleChanged.
+    void setScheduleOn(bool on, bool byUser);
+    // The schedule's window opens: nothing fires while it is open, the rows
+    // are brought up to date and aimed anew (announced), and clock is called
+    // once a second instead. It closes: the event takes the first row's
+    // start and interval again (announced) and the next check fires what is
+    // due.
+    void setScheduleWindowOpen(bool open, std::function<void()> clock = {});
+
 Q_SIGNALS:
     void sleepFadeTimeChanged(int seconds);
     // An event was switched on or off.
@@ -114,9 +140,16 @@ Q_SIGNALS:
     void defaultRepeatTimeChanged(double seconds);
     // The schedule event's time or repeat interval changed.
     void scheduleEventChanged();
+    // A sleep or wake fade began or ended; the events may have been re-armed
+    // with it (a repeating event's next time, an event that fired).
+    void sleepWakeFadeChanged();
+    // The schedule's rows changed (edited, read, fired, spent), it was
+    // switched, or its event was aimed anew: what comes next may have
+    // changed with it.
+    void scheduleChanged();
 
 private:
-    CoreEngineHost& m_host;
+    MoodEngine& m_engine;
     CarbonTimer::TickRegistration m_sleepWakeTick;
     CarbonTimer::TickRegistration m_scheduleTick;
 };

@@ -1,12 +1,5 @@
 #include "engine/engine_host.h"
 
-#include "engine/mood_sound.h"
-
-void EngineHost::ChangeMood(MoodEngine& engine, int mood)
-{
-    engine.ChangeMood(mood);
-}
-
 namespace MoodSound {
 namespace {
 EngineHost defaultHost;

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QDateTime>
 #include <QString>
-
-class MoodEngine;
 
 // A colour block of the note colours window, 0..255 per component.
 struct NoteColour {
@@ -47,15 +44,20 @@ struct NoteEvent {
     }
 };
 
-// The sound engine's calls up into the windows and the program state above
-// it (now-playing lines, mood lists, chimes, colours, recording), which the
-// engine may not include. Periodic work (saving, the schedule, sleep and
-// wake, the recording's sign, the picture timer, the synthesizer restart) is
-// not called through here: its owner registers it on a tick of the timer
-// registry (CarbonTimer::onTick). Every method does nothing by default (ChangeMood
-// excepted, see there); the application installs a host that forwards to its
-// windows, and tests install recorders. Whoever needs a further call adds a
-// virtual method here.
+// The sound engine's events, for the windows and the program state above it
+// (now-playing lines, mood lists, chimes, colours, recording), which the
+// engine may not include. Only events: what the engine needs to know of the
+// layers above is given to it as values (the schedule's counting and minimum
+// play time in MoodEngine::moodTimer, the sleep fade's hold on the timer
+// registry, CarbonTimer::sleepHold) or through an interface it is handed
+// (MoodEngine::setSchedule), and what it does it does through its own
+// commands. Periodic work (saving, the schedule, sleep and wake, the
+// recording's sign, the picture timer, the synthesizer restart) is not called
+// through here: its owner registers it on a tick of the timer registry
+// (CarbonTimer::onTick). Every method does nothing by default; the program's
+// core installs a host that announces them as signals, and tests install
+// recorders. At most 12 events (a lint test counts them): a new need is a
+// value or a command first.
 // Main thread only.
 class EngineHost {
 public:
@@ -81,14 +83,9 @@ public:
     // Mood's soundfiles were set up again (found, opened or chosen anew):
     // what shows its soundfiles shows them anew.
     virtual void SoundfilesChanged(int mood) { (void)mood; }
-    // The mood timer or a schedule row changes engine's mood. The default
-    // makes it current (MoodEngine::ChangeMood); a test host may only record it.
-    virtual void ChangeMood(MoodEngine& engine, int mood);
     // The mood that comes next (by the mood timer, or the next-mood line's
     // text) changed. A change of the schedule is the schedule's event alone.
     virtual void nextMoodChanged() { }
-    // The minimum play time in seconds of the schedule row whose mood plays.
-    virtual double ScheduleMinPlayTime() const { return 0; }
 
     // --- Player --------------------------------------------------------------
     // What the engine changed of the player on its own (a mood's start, a
@@ -112,32 +109,6 @@ public:
     // place (MoodSound::synthNum), and whoever offered the choice tells the
     // user.
     virtual void synthLoadFailed(int synth) { (void)synth; }
-
-    // --- Application ---------------------------------------------------------
-    // The application is shutting down.
-    virtual bool ShuttingDown() const { return false; }
-
-    // --- Play schedule and sleep/wake --------------------------------------------
-    // TimeOfDay.doTODcount: a schedule row's minimum play time is being
-    // counted in MoodSound::MoodTimeCount.
-    virtual bool ScheduleCounting() const { return false; }
-    virtual void SetScheduleCounting(bool counting) { (void)counting; }
-    // While the schedule is on and has a row: true, with the schedule's next
-    // start (its event timer's EventTime) and the first row's mood.
-    virtual bool NextScheduleStart(QDateTime& start, int& mood) const
-    {
-        (void)start;
-        (void)mood;
-        return false;
-    }
-    // From the start of a sleep event until the next wake event starts.
-    virtual bool SleepFadeInProgress() const { return false; }
-    // The sleep or wake event's state changed (on or off, its time, a fade
-    // began or ended).
-    virtual void sleepWakeChanged() { }
-    // The schedule's rows changed, it was switched, or its event was aimed
-    // anew; what comes next may have changed with it.
-    virtual void scheduleChanged() { }
 
     // --- Recording ---------------------------------------------------------
     // Sound was begun or stopped while the recording follows the play

@@ -104,7 +104,7 @@ void MoodEngine::SetMood(int n)
         if (moodTimer.MoodTimerOn)
             moodTimer.MoodTimerTotal = cell(n, PlayTime);
         else if (moodTimer.MoodTimerSaved)
-            moodTimer.MoodTimerTotal = truncated(host().ScheduleMinPlayTime());
+            moodTimer.MoodTimerTotal = truncated(moodTimer.scheduleMinPlayTime);
         if (moodTimer.MoodTimerOn || moodTimer.MoodTimerSaved) {
             moodTimer.MoodTimeCount = 0;
             host().moodTimeCounted();

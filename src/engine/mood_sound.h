@@ -5,6 +5,7 @@
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/timing/carbon_timer.h"
+#include "engine/timing/scheduled_start.h"
 #include "engine/volume_control.h"
 #include "model/mood.h"
 #include "model/mood_sound_notes.h"
@@ -82,6 +83,12 @@ struct MoodTimerState {
     // The Shuffle menu item's check mark as UpdateMoodTimer last set it (checked
     // exactly when the play order is random); ShuffleMood toggles from it.
     bool ShuffleChecked = false;
+    // A schedule row's minimum play time is being counted in MoodTimeCount.
+    // The engine sets it as rows start and end; the schedule reads it.
+    bool scheduleCounting = false;
+    // The minimum play time, in seconds, of the schedule row that started
+    // last: the schedule gives it as the row fires.
+    double scheduleMinPlayTime = 0;
     bool operator==(const MoodTimerState&) const = default;
 };
 
@@ -184,8 +191,10 @@ public:
     // checked: callers pass a valid mood. A failure goes to the error handler and
     // leaves the steps before it done.
     void SetMood(int n);
-    // The one way the mood changes: the mood's row in the shown theme becomes
-    // Mood::currentMoodRow (-1 when the theme does not list it), then SetMood.
+    // The one way the mood changes (the user's commands, the mood timer and
+    // the schedule's rows all end here): the mood's row in the shown theme
+    // becomes Mood::currentMoodRow (-1 when the theme does not list it), then
+    // SetMood.
     void ChangeMood(int n);
     // The playing mood's random key change of step v semitones from now on;
     // 0 stops it and takes the key back to the mood's own at once
@@ -255,6 +264,10 @@ public:
     // random order); "(Mood Timers Off)" when neither comes. In random order it
     // draws once from Random::shared(). Failures go to the error handler.
     QString getNextMoodUp();
+    // The play schedule the next-mood line reads (its owner's); nullptr, the
+    // start, is no schedule. The owner takes it back before it goes.
+    void setSchedule(const ScheduleView* schedule) { m_schedule = schedule; }
+    const ScheduleView* schedule() const { return m_schedule; }
 
     // The overall-volume fade of the effects tick, one 0.2 s step: a fade-up
     // rises toward MasterVolSet and ends there; a fade-down falls toward 0 and,
@@ -387,6 +400,7 @@ public:
 private:
     QTNotePlayer* m_player = nullptr;
     SoundfileVoices* m_voices = nullptr;
+    const ScheduleView* m_schedule = nullptr;
 };
 
 namespace MoodSound {

@@ -228,7 +228,7 @@ void GetMoodsFile(const QString& path)
         // Built-in moods appended to a file's table pass the same range check:
         // they may name scales or patterns the file's own lists lack.
         MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
-        StateHooks::installed().RestartSchedule();
+        StateHooks::installed().scheduleRowsRead();
         StatusLabel::displayGWInfo(0);
     });
 }

@@ -138,7 +138,7 @@ AddedFiles finishBatch(MoodEngine& engine, const SoundfileIntake::Outcome& outco
             StateHooks::installed().moodTableReplaced();
             if (engine.soundfiles.resetMoodPlaying)
                 StateHooks::installed().SetMood(Mood::Num);
-            StateHooks::installed().RestartSchedule();
+            StateHooks::installed().scheduleRowsRead();
             Mood::hooks().themesChanged(Mood::ThemeNum);
             MoodsFile::SaveMoodsFile();
         }
@@ -317,7 +317,7 @@ void SaveNewMoodFile(const void* window)
         MoodFileName::MoodsFileName = *file;
         Mood::SetupMoodsFile();
         dropRowsBeyondTable();
-        StateHooks::installed().RestartSchedule();
+        StateHooks::installed().scheduleRowsRead();
         MoodsFile::SaveMoodsFile();
     });
 }

@@ -1,6 +1,5 @@
 #include "sleepwake/sleep_wake.h"
 
-#include "engine/engine_host.h"
 #include "engine/instruments/instrument_voices.h"
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
@@ -11,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace sleepWake {
 namespace {
@@ -55,13 +55,17 @@ void setVol(MoodEngine& engine)
     state.lastVol = engine.play.MasterVolSet;
 }
 
+// Whether the step under way began or ended a fade, for DoEventUpdate's
+// and fadeVolume's answer.
+bool stepChanged = false;
+
 // The running fade ends. The event of that fade is handled; the other one,
 // if it came due during the fade, stays pending and starts at the next check.
 void endFade()
 {
     state.Fade = false;
     (state.wakeUp ? myWakeTimer : mySleepTimer).eventHappened = false;
-    MoodSound::host().sleepWakeChanged();
+    stepChanged = true;
 }
 
 void beginVolumeChange(MoodEngine& engine)
@@ -87,10 +91,10 @@ void beginVolumeChange(MoodEngine& engine)
             engine.play.fadeUpMoodOK = fadeUpWas;
             state.Fade = true;
         }
-        state.inProgress = false;
+        inProgress = false;
     } else {
         myWakeTimer.eventHappened = false;
-        state.inProgress = true;
+        inProgress = true;
         if (engine.play.PlayIt) {
             if (computer().allowSleepWake())
                 computer().doSetWake(false);
@@ -174,9 +178,10 @@ int fadeSeconds()
     return std::clamp(TotalFadeTime, 0, SleepWakeSettings::kMaxFadeTime);
 }
 
-void DoEventUpdate(MoodEngine& engine)
+bool DoEventUpdate(MoodEngine& engine)
 {
-    ErrorReporter::Guarded([&engine] {
+    bool changed = false;
+    ErrorReporter::Guarded([&engine, &changed] {
         if (state.restorePending)
             finishSleep(engine);
         if (timerWindowOpen) {
@@ -195,23 +200,26 @@ void DoEventUpdate(MoodEngine& engine)
         // An event that comes due while the other one's fade runs waits for
         // it to end, rather than stepping the same fade a second time.
         if (mySleepTimer.eventHappened && !(state.Fade && state.wakeUp))
-            fadeVolume(engine, false);
+            changed = fadeVolume(engine, false) || changed;
         if (myWakeTimer.eventHappened && !(state.Fade && !state.wakeUp) && !state.restorePending)
-            fadeVolume(engine, true);
+            changed = fadeVolume(engine, true) || changed;
     });
+    return changed;
 }
 
-void fadeVolume(MoodEngine& engine, bool wakeUp)
+bool fadeVolume(MoodEngine& engine, bool wakeUp)
 {
+    stepChanged = false;
     ErrorReporter::Guarded([&engine, wakeUp] {
         state.wakeUp = wakeUp;
         if (state.Fade) {
             continueVolumeChange(engine);
         } else {
-            MoodSound::host().sleepWakeChanged();
+            stepChanged = true;
             beginVolumeChange(engine);
         }
     });
+    return std::exchange(stepChanged, false);
 }
 
 void resetSleepWake()
@@ -241,7 +249,6 @@ void initializeSleepWake()
         // Wake-ups an earlier run left behind are removed.
         if (computer().allowSleepWake())
             computer().doCancelWake();
-        MoodSound::host().sleepWakeChanged();
     });
 }
 
@@ -268,6 +275,7 @@ QString getWakeTime()
 void resetModuleState()
 {
     state = FadeState {};
+    inProgress = false;
     windowClockTick = nullptr;
 }
 

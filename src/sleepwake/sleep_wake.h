@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/timing/carbon_timer.h"
 #include "engine/timing/event_timer.h"
 #include "state/kept_settings.h"
 
@@ -47,7 +48,6 @@ struct FadeState {
     bool timerWindowOpen = false; // the sleep and wake window is open: nothing fires, a fade holds
     bool Fade = false; // a fade is running
     bool wakeUp = false; // the step serves the wake event (else the sleep event)
-    bool inProgress = false; // from the start of a sleep event until the next wake event starts
     double startVol = 0; // overall volume when the fade began
     double FadeTime = 0; // seconds along the fade: down from TotalFadeTime (sleep), up from 0 (wake)
     double TimeStep = 0; // change of FadeTime per step, negative for the sleep fade
@@ -62,7 +62,9 @@ struct FadeState {
 inline FadeState state;
 inline bool& timerWindowOpen = state.timerWindowOpen;
 inline bool& Fade = state.Fade;
-inline bool& inProgress = state.inProgress;
+// From the start of a sleep event until the next wake event starts: the
+// timer registry's hold on the one-second, schedule and autosave ticks.
+inline bool& inProgress = CarbonTimer::sleepHold;
 
 // What the fades do to the sound of the engine they fade: the engine's
 // commands by default; tests install a recorder to follow the levels second
@@ -84,17 +86,22 @@ void setSound(FadeSound* sound);
 // window's clock display), when set.
 inline std::function<void()> windowClockTick;
 
-// The check, once a second, fading engine's volume. Failures go to the error handler.
-void DoEventUpdate(MoodEngine& engine);
+// The check, once a second, fading engine's volume. Returns whether the
+// events' state changed: a fade began or ended (the events may have been
+// re-armed with it), which the events' owner announces. Failures go to the
+// error handler.
+bool DoEventUpdate(MoodEngine& engine);
 // One step of the sleep event (false) or the wake event (true): starts its
-// fade, or moves the running fade on. Failures go to the error handler.
-void fadeVolume(MoodEngine& engine, bool wakeUp);
+// fade, or moves the running fade on. Returns whether a fade began or ended.
+// Failures go to the error handler.
+bool fadeVolume(MoodEngine& engine, bool wakeUp);
 // Re-arms both events at the fade time (initialize): past repeating events
 // move to their next occurrence, an occurrence inside the fade time is
 // passed over, and a repeating wake moves on until it lies after the sleep.
 // Failures go to the caller.
 void resetSleepWake();
-// At start-up, after the preferences were read. Failures go to the error handler.
+// At start-up, after the preferences were read, before anything shows the
+// events. Failures go to the error handler.
 void initializeSleepWake();
 
 // The status texts: "Sleep at 9:05:00 PM" or "Sleep off", "Wake at 7:00:00

@@ -34,11 +34,12 @@ public:
     virtual void SetMood(int m) { (void)m; }
 
     // --- Play schedule ------------------------------------------------------
-    // The schedule has just been emptied and switched off (ScheduleTable::initSchedule):
-    // its event timer stops.
-    virtual void ScheduleSwitchedOff() { }
-    // TimeOfDay.init: restarts the schedule from the rows just read or merged.
-    virtual void RestartSchedule() { }
+    // Events about the schedule's table; whoever runs the schedule follows.
+    // The table has just been emptied and switched off (ScheduleTable::initSchedule).
+    virtual void scheduleEmptied() { }
+    // Rows were just read or merged from a mood file into the table (cells as
+    // read, not yet checked).
+    virtual void scheduleRowsRead() { }
 
     // --- Windows --------------------------------------------------------------
     // The text of the main window's status label.

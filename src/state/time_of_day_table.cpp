@@ -9,7 +9,7 @@ void initSchedule()
     schedule.redim(0, schedule.cols());
     lastScheduleEntry = -1;
     timerOn = false;
-    StateHooks::installed().ScheduleSwitchedOff();
+    StateHooks::installed().scheduleEmptied();
 }
 
 void resetModuleState()

@@ -1,12 +1,12 @@
 #include "timers/time_of_day.h"
 
-#include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
+#include "services/quitting.h"
 #include "sleepwake/sleep_wake.h"
 #include "state/text_file_values.h"
 
@@ -94,8 +94,8 @@ double nextStart(double start, double interval, double now)
 
 // After a gap between checks: of the rows whose start has passed, the latest
 // fires (the mood the schedule calls for now); the others are spent, or
-// moved to their next start when they repeat.
-void catchUpAfterGap(double now)
+// moved to their next start when they repeat. Returns whether any was.
+bool catchUpAfterGap(double now)
 {
     int latest = -1;
     int due = 0;
@@ -108,7 +108,7 @@ void catchUpAfterGap(double now)
             latest = row;
     }
     if (due < 2)
-        return;
+        return false;
     for (int row = 0; row <= lastScheduleEntry; ++row) {
         const double start = cell(row, kStart);
         if (row == latest || start < 0 || start >= now)
@@ -117,6 +117,7 @@ void catchUpAfterGap(double now)
         setCell(row, kStart, repeats(interval) ? nextStart(start, interval, now) : -1);
     }
     setNextEvent(false);
+    return true;
 }
 
 // Checks one row read from a file and converts its cells to numbers; the
@@ -152,9 +153,10 @@ double nowSeconds()
     return TextFileValues::TotalSeconds(Clock::now());
 }
 
-void DoEventUpdate(MoodEngine& engine)
+bool DoEventUpdate(MoodEngine& engine)
 {
-    ErrorReporter::Guarded([&engine] {
+    bool changed = false;
+    ErrorReporter::Guarded([&engine, &changed] {
         if (timerWindowOpen) {
             if (windowClockTick)
                 windowClockTick();
@@ -167,7 +169,7 @@ void DoEventUpdate(MoodEngine& engine)
             const qint64 wall = Clock::nowWallMSecs();
             const double now = TextFileValues::TotalSecondsOfWall(wall);
             if (!std::isnan(timing.lastCheck) && now - timing.lastCheck > kGapSeconds)
-                catchUpAfterGap(now);
+                changed = catchUpAfterGap(now);
             timing.lastCheck = now;
             myTimeOfDayTimer.checkAt(wall);
         } else {
@@ -177,16 +179,19 @@ void DoEventUpdate(MoodEngine& engine)
             // A mood fade under way is abandoned: the row's change takes over.
             engine.play.fadeUpMood = false;
             engine.play.fadeDnMood = false;
-            handleEvents(engine);
+            changed = handleEvents(engine) || changed;
         }
     });
+    return changed;
 }
 
-void handleEvents(MoodEngine& engine)
+bool handleEvents(MoodEngine& engine)
 {
-    ErrorReporter::Guarded([&engine] {
-        if (MoodSound::host().ShuttingDown())
+    bool changed = false;
+    ErrorReporter::Guarded([&engine, &changed] {
+        if (Quitting::ShutDown)
             return;
+        changed = true;
         myTimeOfDayTimer.On = false;
         myTimeOfDayTimer.eventHappened = false;
         if (lastScheduleEntry >= 0) {
@@ -195,11 +200,13 @@ void handleEvents(MoodEngine& engine)
             const double interval = cell(0, kRepeat);
             setCell(0, kStart, repeats(interval) ? nextStart(start, interval, nowSeconds()) : -1);
             minPlayTime = cell(0, kMinPlay);
+            engine.moodTimer.scheduleMinPlayTime = minPlayTime;
             engine.fadeChangeMood(todMoodNum2Play, true);
         }
         setNextEvent(false);
         myTimeOfDayTimer.On = timerOn;
     });
+    return changed;
 }
 
 void setNextEvent(bool advance)
@@ -216,7 +223,6 @@ void setNextEvent(bool advance)
             myTimeOfDayTimer.EventInterval = interval;
             myTimeOfDayTimer.RecurringEvent = interval > 0;
         }
-        MoodSound::host().scheduleChanged();
     });
 }
 
@@ -317,7 +323,7 @@ Array2D<QVariant>& bubbleSort(Array2D<QVariant>& table, int keyColumn, int tieCo
     return table;
 }
 
-void init(const MoodEngine& engine)
+void init(MoodEngine& engine)
 {
     ErrorReporter::Guarded([&engine] {
         const double now = nowSeconds();
@@ -332,6 +338,7 @@ void init(const MoodEngine& engine)
             schedule(row, kStart) = -1.0;
         }
         minPlayTime = 0;
+        engine.moodTimer.scheduleMinPlayTime = 0;
         myTimeOfDayTimer.earlyStartInterval = engine.play.fadeDnMoodVolTime;
         setNextEvent(true);
         myTimeOfDayTimer.On = timerOn;

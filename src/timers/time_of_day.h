@@ -36,9 +36,11 @@ namespace TimeOfDay {
 
 // The run's timing state; the table and its switch are in the table's header.
 struct TimingState {
-    double minPlayTime = 0; // minimum play time of the row that fired last, seconds
+    // Minimum play time of the row that fired last, seconds; the engine is
+    // given it as the row fires (MoodEngine::moodTimer.scheduleMinPlayTime)
+    // and counts it (scheduleCounting).
+    double minPlayTime = 0;
     int todMoodNum2Play = 0; // mood of the row that fired last
-    bool doTODcount = false; // the engine counts the scheduled mood's minimum play time
     bool timerWindowOpen = false; // the schedule's window is open: nothing fires
     // The wall-clock second of the last check that could fire (NaN before
     // the first), to notice a check after a long pause: the computer slept,
@@ -48,7 +50,6 @@ struct TimingState {
 inline TimingState timing;
 inline double& minPlayTime = timing.minPlayTime;
 inline int& todMoodNum2Play = timing.todMoodNum2Play;
-inline bool& doTODcount = timing.doTODcount;
 inline bool& timerWindowOpen = timing.timerWindowOpen;
 
 // The event aimed at row 0. Its early start is the mood fade-down time.
@@ -64,13 +65,17 @@ inline constexpr double kGapSeconds = 10;
 
 // The check, once a second from the schedule's tick (which skips while a
 // file is saved or a sleep event holds the program). Failures go to the
-// error handler. A row that fires changes the mood on engine.
-void DoEventUpdate(MoodEngine& engine);
-// Fires row 0 on engine. Failures go to the error handler.
-void handleEvents(MoodEngine& engine);
+// error handler. A row that fires changes the mood on engine. Returns
+// whether the rows or the event changed (a row fired, or rows that came due
+// in a gap were spent), which the schedule's owner announces.
+bool DoEventUpdate(MoodEngine& engine);
+// Fires row 0 on engine; false when nothing changed (the program is
+// shutting down). Failures go to the error handler.
+bool handleEvents(MoodEngine& engine);
 // Brings the table up to date (updateSchedule) and aims the event at row 0,
 // no earlier than minPlayTime after now; an empty table switches the
-// schedule off. Failures go to the error handler.
+// schedule off. The caller announces the change. Failures go to the error
+// handler.
 void setNextEvent(bool advance);
 // Removes spent rows, and with advance past one-shot rows, moves past
 // repeating rows to their first occurrence at or after now (advance only),
@@ -85,9 +90,10 @@ Array2D<QVariant>& bubbleSort(Array2D<QVariant>& table, int keyColumn, int tieCo
 // row that names no mood or holds a cell that is not a number is dropped
 // with a logged line; a missing start becomes now, a missing repeat or
 // minimum play time 0), then aims the event with the fade-down time as its
-// early start (engine's) and switches it as the schedule is. Failures go to
-// the error handler.
-void init(const MoodEngine& engine);
+// early start (engine's) and switches it as the schedule is. The row's
+// minimum play time starts at 0, on engine too. Failures go to the error
+// handler.
+void init(MoodEngine& engine);
 // Mood was deleted: its rows are spent and the rows of later moods move down
 // one. The caller re-aims (setNextEvent(false)) after all its deletions.
 void forgetMood(int mood);

@@ -104,7 +104,7 @@ public:
         computer = std::make_unique<ComputerSleepWake>(power);
         computer->setRetryDelay(0);
         sleepWakeComputer::install(computer.get());
-        sleepWake = std::make_unique<SleepWakeWindows>(*computer, program->core().timedPlay(), [] {});
+        sleepWake = std::make_unique<SleepWakeWindows>(*computer, program->core().timedPlay());
         window->commands().setHandler(QStringLiteral("TimersSleepWakeTimers"), [this](int) {
             sleepWake->openTimerSheet(window.get());
             return true;

@@ -17,11 +17,16 @@
 #include "sleepwake/sleep_wake.h"
 #include "state/kept_settings.h"
 #include "state/player_values.h"
+#include "services/clock.h"
+#include "state/state_hooks.h"
+#include "state/text_file_values.h"
+#include "state/time_of_day_table.h"
 #include "timers/time_of_day.h"
 
 #include <array>
 #include <cmath>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -432,14 +437,67 @@ TEST(CoreHooks, AScheduleChangeIsOneSignal)
     GlimWaverCore core;
     int schedule = 0;
     int next = 0;
-    QObject::connect(&core.moods(), &MoodStore::scheduleChanged, [&schedule] { ++schedule; });
+    QObject::connect(&core.timedPlay(), &TimedPlay::scheduleChanged, [&schedule] { ++schedule; });
     QObject::connect(&core.player(), &PlayerState::nextMoodChanged, [&next] { ++next; });
     core.schedule().setTimerOn(false, false);
     EXPECT_EQ(schedule, 1);
     EXPECT_EQ(next, 0);
 }
 
-TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
+// Every change of the schedule is announced once, by the schedule's owner,
+// whoever made it: the mood file's rows, the schedule's window and switch, a
+// row that fires on the schedule's tick (and still changes the mood), an
+// emptied table.
+TEST_F(CoreOnTheEngine, EveryScheduleChangeIsAnnouncedOnceByItsOwner)
+{
+    ScheduleTable::resetModuleState();
+    const QDateTime start(QDate(2026, 3, 2), QTime(9, 0));
+    QDateTime now = start;
+    Clock::setSource([&now] { return now; });
+    core.engine().play.fadeDnMoodOK = false; // the row's mood plays at its firing
+    int announced = 0;
+    QObject::connect(&core.timedPlay(), &TimedPlay::scheduleChanged, [&announced] { ++announced; });
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        { "rows read from a mood file",
+            [&] {
+                ScheduleTable::schedule.redim(1, ScheduleTable::kScheduleColumns);
+                ScheduleTable::schedule(0, 0) = QStringLiteral("3");
+                ScheduleTable::schedule(0, 1) = TextFileValues::NumberText(TextFileValues::TotalSeconds(start) + 60);
+                ScheduleTable::schedule(0, 2) = QStringLiteral("0");
+                ScheduleTable::schedule(0, 3) = QStringLiteral("0");
+                ScheduleTable::timerOn = true;
+                StateHooks::installed().scheduleRowsRead();
+            } },
+        { "the window opens", [&] { core.schedule().setWindowOpen(true); } },
+        { "the window closes", [&] { core.schedule().setWindowOpen(false); } },
+        { "switched off", [&] { core.schedule().setTimerOn(false, true); } },
+        { "switched on", [&] { core.schedule().setTimerOn(true, true); } },
+        { "a row fires on the schedule's tick",
+            [&] {
+                now = start.addSecs(61);
+                CarbonTimer::runTick(CarbonTimer::Tick::TimeOfDay);
+            } },
+        { "emptied", [] { ScheduleTable::initSchedule(); } },
+    };
+    for (const auto& c : changes) {
+        announced = 0;
+        c.change();
+        EXPECT_EQ(announced, 1) << c.what;
+        if (std::string(c.what) == "switched on") {
+            ASSERT_TRUE(core.timedPlay().nextScheduledStart().has_value());
+        }
+    }
+    EXPECT_EQ(core.moods().currentMood(), 3) << "the row's mood plays";
+    EXPECT_FALSE(core.timedPlay().nextScheduledStart()) << "its one row spent";
+    Clock::setSource({});
+    ScheduleTable::resetModuleState();
+    TimeOfDay::resetTimingState();
+}
+
+TEST(CoreHooks, EveryListenerHearsAnEngineEvent)
 {
     GlimWaverCore core;
     int toggles = 0;
@@ -449,10 +507,6 @@ TEST(CoreHooks, EveryListenerHearsACallAndOneAnswerServesAQuestion)
     QObject::connect(&core.player(), &PlayerState::recordingFollowsPlay, &second, [&toggles] { ++toggles; });
     MoodSound::host().recordingFollowsPlay();
     EXPECT_EQ(toggles, 2);
-
-    EXPECT_FALSE(MoodSound::host().ShuttingDown());
-    core.engineHost().shuttingDown = [] { return true; };
-    EXPECT_TRUE(MoodSound::host().ShuttingDown());
 
     QStringList labels;
     QObject::connect(

@@ -51,7 +51,6 @@ public:
         ++barRefreshes;
         totals.push_back(engine.moodTimer.MoodTimerTotal);
     }
-    double ScheduleMinPlayTime() const override { return 300.7; }
     void recordingFollowsPlay() override { ++recordToggles; }
 
     const MoodEngine& engine;
@@ -123,6 +122,7 @@ TEST(MoodSoundSetMood, TheMoodTimerCountRestartsWhileTheTimerRunsOrIsHeldByASche
         rig.moodEngine.moodTimer.MoodTimerOn = c.timerOn;
         rig.moodEngine.moodTimer.MoodTimerSaved = c.saved;
         rig.moodEngine.moodTimer.MoodTimeCount = 17;
+        rig.moodEngine.moodTimer.scheduleMinPlayTime = 300.7;
         rig.moodEngine.SetMood(5);
         EXPECT_EQ(Mood::Num, 5);
         EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, c.expectedCount) << c.timerOn << c.saved;

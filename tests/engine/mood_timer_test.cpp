@@ -5,6 +5,7 @@
 #include "engine/mood_sound.h"
 #include "engine/play_control.h"
 #include "engine/timing/carbon_timer.h"
+#include "engine/timing/timer_service.h"
 #include "engine_rig.h"
 #include "model/mood_column.h"
 #include "model/mood_lists.h"
@@ -15,14 +16,15 @@
 
 #include <QDateTime>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 using EngineTest::Rig;
 
 namespace {
 
-// Records what the mood timer shows and asks of the windows, and plays the
-// schedule's part: its counting flag, minimum play time and next start.
+// Records what the mood timer shows: the moods it started and the displays.
 class TimerHost : public EngineHost {
 public:
     struct Change {
@@ -30,29 +32,7 @@ public:
         int mood;
     };
 
-    // With makeCurrent off, a change is only recorded and the mood number
-    // set, so the logic runs without a sound engine.
-    void ChangeMood(MoodEngine& changing, int mood) override
-    {
-        changes.push_back({ timers ? timers->now() : 0, mood });
-        if (makeCurrent) {
-            EngineHost::ChangeMood(changing, mood);
-        } else {
-            Mood::currentMoodRow = Mood::MoodToRow(mood, Mood::ThemeNum);
-            Mood::Num = mood;
-        }
-    }
-    bool ScheduleCounting() const override { return counting; }
-    void SetScheduleCounting(bool on) override { counting = on; }
-    double ScheduleMinPlayTime() const override { return minPlayTime; }
-    bool NextScheduleStart(QDateTime& start, int& mood) const override
-    {
-        if (!scheduled)
-            return false;
-        start = scheduleStart;
-        mood = scheduleMood;
-        return true;
-    }
+    void MoodStarted(int mood) override { changes.push_back({ timers ? timers->now() : 0, mood }); }
     void nextMoodChanged() override
     {
         ++nextLineRefreshes;
@@ -70,13 +50,7 @@ public:
     // The engine whose state the displays show.
     const MoodEngine* engine = nullptr;
     VirtualTimerService* timers = nullptr;
-    bool makeCurrent = true;
     std::vector<Change> changes;
-    bool counting = false;
-    double minPlayTime = 0;
-    bool scheduled = false;
-    QDateTime scheduleStart;
-    int scheduleMood = 0;
     int nextLineRefreshes = 0;
     int countShown = -1; // the mood timer's count at the last next-line refresh
     int barRefreshes = 0;
@@ -86,8 +60,15 @@ public:
     int playingShown = -1;
 };
 
-// The mood timer's logic with a note player but no sound: changes are only
-// recorded.
+// The schedule's next row as its owner gives it to the engine.
+class FixedSchedule : public ScheduleView {
+public:
+    std::optional<ScheduledStart> nextScheduledStart() const override { return next; }
+    std::optional<ScheduledStart> next;
+};
+
+// The mood timer's logic with a note player but no sound: its moods start
+// on a note player without a synthesizer, on timers that never run.
 class MoodTimerLogic : public ::testing::Test {
 protected:
     // The engine under test, fresh for each test.
@@ -97,7 +78,8 @@ protected:
     {
         EngineTest::resetState(reported);
         mood.setNotePlayer(&player);
-        host.makeCurrent = false;
+        CarbonTimer::setTimerService(&timers);
+        CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         host.engine = &mood;
         MoodSound::setHost(&host);
         mood.moodTimer.ShuffleChecked = false;
@@ -106,6 +88,8 @@ protected:
     void TearDown() override
     {
         MoodSound::setHost(nullptr);
+        CarbonTimer::releaseTimers();
+        CarbonTimer::setTimerService(nullptr);
         mood.setNotePlayer(nullptr);
         Clock::setSource({});
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
@@ -134,6 +118,7 @@ protected:
 
     QStringList reported;
     QTNotePlayer player;
+    VirtualTimerService timers;
     TimerHost host;
 };
 
@@ -158,6 +143,12 @@ protected:
         EXPECT_TRUE(rig.reported.isEmpty()) << rig.reported.join(QStringLiteral("; ")).toStdString();
     }
 
+    // Starts mood m as the program's start does; that start is not a change.
+    void play(int m)
+    {
+        rig.play(m);
+        host.changes.clear();
+    }
     void runTo(double t)
     {
         float block[2 * 64];
@@ -184,7 +175,7 @@ protected:
 
 TEST_F(MoodTimerRun, AMoodChangesOnTheTickThatBringsTheCountPastItsPlayTime)
 {
-    rig.play(0);
+    play(0);
     runTo(30.5);
     EXPECT_EQ(Mood::Num, 0);
     EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 30);
@@ -213,7 +204,7 @@ TEST_F(MoodTimerRun, ATimedChangeFadesDownOverItsTimeWhileNextMoodChangesAtOnce)
 {
     rig.moodEngine.play.fadeDnMoodOK = true;
     rig.moodEngine.play.fadeDnMoodVolTime = 5;
-    rig.play(0);
+    play(0);
     runTo(31.1);
     EXPECT_EQ(Mood::Num, 0);
     EXPECT_TRUE(rig.moodEngine.play.fadeDnMood);
@@ -255,8 +246,8 @@ TEST_F(MoodTimerRun, ATimedChangeFadesDownOverItsTimeWhileNextMoodChangesAtOnce)
 
 TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTime)
 {
-    host.minPlayTime = 20;
-    rig.play(0);
+    rig.moodEngine.moodTimer.scheduleMinPlayTime = 20;
+    play(0);
     runTo(10.5);
     rig.moodEngine.fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 7);
@@ -264,7 +255,7 @@ TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinim
     EXPECT_TRUE(rig.moodEngine.moodTimer.MoodTimerSaved);
     EXPECT_EQ(rig.moodEngine.moodTimer.savedMoodNum, 0);
     EXPECT_EQ(rig.moodEngine.moodTimer.savedMoodTimeCount, 10);
-    EXPECT_TRUE(host.counting);
+    EXPECT_TRUE(rig.moodEngine.moodTimer.scheduleCounting);
     EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 0)
         << "the row's minimum play time counts from its start";
 
@@ -274,7 +265,7 @@ TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinim
     EXPECT_EQ(Mood::Num, 0) << "the mood that played before the row comes back";
     EXPECT_TRUE(rig.moodEngine.moodTimer.MoodTimerOn);
     EXPECT_FALSE(rig.moodEngine.moodTimer.MoodTimerSaved);
-    EXPECT_FALSE(host.counting);
+    EXPECT_FALSE(rig.moodEngine.moodTimer.scheduleCounting);
     EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 0)
         << "without a fade-down the timer restarts with the mood";
     runTo(62);
@@ -284,13 +275,13 @@ TEST_F(MoodTimerRun, AScheduleRowSuspendsTheMoodTimerAndGivesItBackAfterItsMinim
 TEST_F(MoodTimerRun, WithTheFadeDownTheReturningMoodContinuesItsSavedCount)
 {
     rig.moodEngine.play.fadeDnMoodOK = true;
-    host.minPlayTime = 20;
-    rig.play(0);
+    rig.moodEngine.moodTimer.scheduleMinPlayTime = 20;
+    play(0);
     runTo(12.5);
     rig.moodEngine.fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 0) << "a schedule row fades down first";
     ASSERT_TRUE(runUntilPlaying(7, 6));
-    EXPECT_TRUE(host.counting);
+    EXPECT_TRUE(rig.moodEngine.moodTimer.scheduleCounting);
     EXPECT_EQ(rig.moodEngine.moodTimer.MoodTimeCount, 0);
     ASSERT_TRUE(runUntilPlaying(0, 30));
     EXPECT_TRUE(rig.moodEngine.moodTimer.MoodTimerOn);
@@ -300,12 +291,12 @@ TEST_F(MoodTimerRun, WithTheFadeDownTheReturningMoodContinuesItsSavedCount)
 TEST_F(MoodTimerRun, WithTheMoodTimerOffARowsMoodPlaysOn)
 {
     rig.moodEngine.moodTimer.MoodTimerOn = false;
-    host.minPlayTime = 20;
-    rig.play(0);
+    rig.moodEngine.moodTimer.scheduleMinPlayTime = 20;
+    play(0);
     runTo(5);
     rig.moodEngine.fadeChangeMood(7, true);
     EXPECT_EQ(Mood::Num, 7);
-    EXPECT_FALSE(host.counting);
+    EXPECT_FALSE(rig.moodEngine.moodTimer.scheduleCounting);
     runTo(120);
     EXPECT_EQ(Mood::Num, 7);
     EXPECT_EQ(host.changes.size(), 1u);
@@ -326,13 +317,13 @@ TEST_F(MoodTimerLogic, OnlyPlayingUnfadedSecondsCount)
         { true, false, false, false, false, 0 },
     };
     Mood::Set(0, PlayTime) = 300;
-    host.minPlayTime = 300;
+    mood.moodTimer.scheduleMinPlayTime = 300;
     for (const auto& c : cases) {
         mood.play.PlayIt = c.play;
         mood.play.fadeUpMood = c.fadeUp;
         mood.play.fadeDnMood = c.fadeDown;
         mood.moodTimer.MoodTimerOn = c.timerOn;
-        host.counting = c.rowCounting;
+        mood.moodTimer.scheduleCounting = c.rowCounting;
         mood.moodTimer.MoodTimeCount = 100;
         mood.DoOneSecUpdate();
         EXPECT_EQ(mood.moodTimer.MoodTimeCount, 100 + c.expected)
@@ -429,13 +420,13 @@ TEST_F(MoodTimerLogic, AUserChangeDuringAScheduleRowGivesTheMoodTimerBack)
     playing(0);
     mood.fadeChangeMood(7, true);
     ASSERT_TRUE(mood.moodTimer.MoodTimerSaved);
-    EXPECT_TRUE(host.counting);
+    EXPECT_TRUE(mood.moodTimer.scheduleCounting);
 
     mood.selectMood(1, 1);
     EXPECT_EQ(Mood::Num, 8);
     EXPECT_TRUE(mood.moodTimer.MoodTimerOn);
     EXPECT_FALSE(mood.moodTimer.MoodTimerSaved);
-    EXPECT_FALSE(host.counting);
+    EXPECT_FALSE(mood.moodTimer.scheduleCounting);
     EXPECT_FALSE(mood.moodTimer.TODeventOn);
 }
 
@@ -443,7 +434,7 @@ TEST_F(MoodTimerLogic, SettingTheTimerOffDuringARowForgetsItAndTheRowsMoodStarts
 {
     mood.play.fadeDnMoodOK = false;
     mood.moodTimer.MoodTimerOn = true;
-    host.minPlayTime = 2;
+    mood.moodTimer.scheduleMinPlayTime = 2;
     playing(0);
     mood.fadeChangeMood(7, true);
     mood.moodTimer.MoodTimeCount = 0;
@@ -454,7 +445,7 @@ TEST_F(MoodTimerLogic, SettingTheTimerOffDuringARowForgetsItAndTheRowsMoodStarts
     ASSERT_EQ(host.changes.size(), 2u);
     EXPECT_EQ(host.changes[1].mood, 7);
     EXPECT_FALSE(mood.moodTimer.MoodTimerOn);
-    EXPECT_FALSE(host.counting);
+    EXPECT_FALSE(mood.moodTimer.scheduleCounting);
 }
 
 TEST_F(MoodTimerLogic, AScheduleRowWhilePausedChangesAtOnceInsteadOfWaitingForAFade)
@@ -466,7 +457,7 @@ TEST_F(MoodTimerLogic, AScheduleRowWhilePausedChangesAtOnceInsteadOfWaitingForAF
     ASSERT_EQ(host.changes.size(), 1u);
     EXPECT_EQ(host.changes[0].mood, 7);
     EXPECT_FALSE(mood.play.fadeDnMood);
-    EXPECT_TRUE(host.counting) << "its minimum play time counts once play resumes";
+    EXPECT_TRUE(mood.moodTimer.scheduleCounting) << "its minimum play time counts once play resumes";
 
     mood.play.PlayIt = true;
     mood.fadeChangeMood(3, true);
@@ -516,10 +507,12 @@ TEST_F(MoodTimerLogic, TheNextMoodLine)
         mood.moodTimer.MoodTimerOn = c.timerOn;
         mood.moodTimer.MoodChangeMode = c.mode;
         mood.moodTimer.MoodTimeCount = c.count;
-        host.scheduled = c.schedule;
-        host.scheduleStart = QDateTime(ten.date(), c.scheduleAt);
-        host.scheduleMood = 5;
+        FixedSchedule schedule;
+        if (c.schedule)
+            schedule.next = ScheduledStart { QDateTime(ten.date(), c.scheduleAt), 5 };
+        mood.setSchedule(&schedule);
         EXPECT_EQ(mood.getNextMoodUp(), c.expected) << c.what;
+        mood.setSchedule(nullptr);
     }
 }
 

@@ -66,12 +66,6 @@ public:
     std::vector<CarbonTimer::TickRegistration> registrations;
 };
 
-class SleepFadeHost : public EngineHost {
-public:
-    bool SleepFadeInProgress() const override { return sleepFade; }
-    bool sleepFade = false;
-};
-
 class TimerCallbacks : public ::testing::Test {
 protected:
     void SetUp() override
@@ -87,7 +81,7 @@ protected:
         Mood::InitMoods(37);
         Mood::InitInstNames();
         MoodSound::resetModuleState();
-        MoodSound::setHost(&fadeHost);
+        CarbonTimer::sleepHold = false;
         mood.setNotePlayer(&player);
         CarbonTimer::setTimerService(&timers);
         CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
@@ -106,7 +100,7 @@ protected:
         CarbonTimer::releaseTimers();
         CarbonTimer::setTimerService(nullptr);
         mood.setNotePlayer(nullptr);
-        MoodSound::setHost(nullptr);
+        CarbonTimer::sleepHold = false;
         ErrorReporter::resetForTests();
     }
 
@@ -143,7 +137,6 @@ protected:
     MoodEngine mood;
     // The engine's own work on the ticks, as the sound engine registers it.
     std::vector<CarbonTimer::TickRegistration> engineWork;
-    SleepFadeHost fadeHost;
     TickWork host;
     QTNotePlayer player;
     VirtualTimerService timers;
@@ -177,7 +170,7 @@ TEST_F(TimerCallbacks, WhileAFileIsSavedOnlyTheAutosaveWorks)
 
 TEST_F(TimerCallbacks, DuringASleepFadeTheOneSecondScheduleAndAutosaveTicksRest)
 {
-    fadeHost.sleepFade = true;
+    CarbonTimer::sleepHold = true;
     for (const Callback& c : kCallbacks) {
         resetCounts();
         (events->*c.run)();

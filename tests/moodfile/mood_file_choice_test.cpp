@@ -106,7 +106,7 @@ TEST_F(MoodFileChoiceTest, SwitchSavesTheOldFileAndPlaysTheNewOneMuted)
     // The editor is told after the new mood plays (an open one reloads; a
     // closed one ignores it) and before the sound comes back.
     EXPECT_EQ(hooks.log,
-        (QStringList { "MuteMasterVol(1)", "RestartSchedule", "LoadSynth(2)", "SetMood(1)",
+        (QStringList { "MuteMasterVol(1)", "scheduleRowsRead", "LoadSynth(2)", "SetMood(1)",
             "moodTableReplaced", "MuteMasterVol(0)" }));
     EXPECT_EQ(hooks.labels.last(), "File: \"small_v13.glwv\"");
 }

@@ -26,7 +26,7 @@ public:
     void MuteMasterVol(bool mute) override { log << QStringLiteral("MuteMasterVol(%1)").arg(mute); }
     void LoadSynth(int n) override { log << QStringLiteral("LoadSynth(%1)").arg(n); }
     void SetMood(int m) override { log << QStringLiteral("SetMood(%1)").arg(m); }
-    void RestartSchedule() override { log << QStringLiteral("RestartSchedule"); }
+    void scheduleRowsRead() override { log << QStringLiteral("scheduleRowsRead"); }
     void SetInfoLabel(const QString& text) override { labels << text; }
     void moodTableReplaced() override { log << QStringLiteral("moodTableReplaced"); }
     void SleepCurrentThread(int ms) override { sleeps.push_back(ms); }

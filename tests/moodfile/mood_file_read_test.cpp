@@ -114,7 +114,7 @@ TEST_F(MoodFileReadTest, ReadsEveryValueOfAPresentFile)
         [](int row) { return row == -1; }));
     EXPECT_EQ(MoodFileName::MoodsFilenameDisplayable, "small_v13.glwv");
     EXPECT_EQ(hooks.labels, QStringList { "File: \"small_v13.glwv\"" });
-    EXPECT_EQ(hooks.log, (QStringList { "RestartSchedule" }));
+    EXPECT_EQ(hooks.log, (QStringList { "scheduleRowsRead" }));
     EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 1 });
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(path));
@@ -408,7 +408,7 @@ TEST_F(MoodFileReadTest, MissingFileReadsNothingButNamesTheFile)
     MoodsFile::GetMoodsFile(dir.filePath("Gone.glwv"));
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_EQ(hooks.labels, QStringList { "File: \"GlimWaver Moods\"" });
-    EXPECT_EQ(hooks.log, (QStringList { "RestartSchedule" }));
+    EXPECT_EQ(hooks.log, (QStringList { "scheduleRowsRead" }));
 }
 
 } // namespace

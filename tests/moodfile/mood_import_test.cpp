@@ -657,7 +657,7 @@ TEST_F(MoodImportTest, AFolderBatchCopiesMergesRescansAndSavesOnce)
     // The editor is told of the new moods (an open one reloads).
     EXPECT_EQ(hooks.log,
         (QStringList { QStringLiteral("moodTableReplaced"), QStringLiteral("SetMood(18)"),
-            QStringLiteral("RestartSchedule") }));
+            QStringLiteral("scheduleRowsRead") }));
     EXPECT_EQ(modelHooks.themesLists, std::vector<int> { 0 });
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath())) << "saved once, after the batch";
 }
@@ -673,7 +673,7 @@ TEST_F(MoodImportTest, TwoMoodFilesMergeInOrderAndTheLaterWins)
     addAndWait({ a, b });
     ASSERT_EQ(Mood::NumMoods, 38);
     EXPECT_EQ(Mood::Set(37, Tempo), 9) << "the later file wins";
-    EXPECT_TRUE(hooks.log.contains(QStringLiteral("RestartSchedule")));
+    EXPECT_TRUE(hooks.log.contains(QStringLiteral("scheduleRowsRead")));
     EXPECT_FALSE(hooks.log.join(' ').contains(QStringLiteral("SetMood"))) << "only appended: play undisturbed";
 }
 

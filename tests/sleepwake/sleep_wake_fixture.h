@@ -3,7 +3,6 @@
 // The sleep and wake events on a wall clock the test moves, with the sound,
 // the computer's sleep and the status display recorded instead of done.
 
-#include "engine/engine_host.h"
 #include "engine/mood_sound.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
@@ -49,12 +48,6 @@ public:
     QStringList calls;
 };
 
-class RecordedHost : public EngineHost {
-public:
-    void sleepWakeChanged() override { ++statusRefreshes; }
-    int statusRefreshes = 0;
-};
-
 // A fixture at 2026-01-10 20:00:00 local time, playing at overall volume
 // 80, both events off.
 class SleepWakeFixture : public ::testing::Test {
@@ -71,7 +64,6 @@ protected:
         sleepWake::resetModuleState();
         sleepWake::setSound(&sound);
         sleepWakeComputer::install(&computer);
-        MoodSound::setHost(&host);
         engine.play.PlayIt = true;
         engine.play.MasterVolSet = 80;
         keptPlayerValues().overallLevel = 80;
@@ -80,7 +72,6 @@ protected:
     {
         sleepWake::setSound(nullptr);
         sleepWakeComputer::install(nullptr);
-        MoodSound::setHost(nullptr);
         Clock::setSource({});
         sleepWake::resetModuleState();
         KeptSettings::resetModuleState();
@@ -98,11 +89,13 @@ protected:
     }
     QDateTime today(int h, int m, int s = 0) const { return QDateTime(now.date(), QTime(h, m, s)); }
 
-    // The check one second later.
+    // The check one second later; a change it reports is one the status
+    // display shows anew.
     void tick()
     {
         now = now.addSecs(1);
-        sleepWake::DoEventUpdate(engine);
+        if (sleepWake::DoEventUpdate(engine))
+            ++statusRefreshes;
     }
     // Checks until the clock reads `until` (inclusive).
     void tickUntil(const QDateTime& until)
@@ -116,7 +109,7 @@ protected:
     MoodEngine engine;
     RecordedSound sound;
     RecordedComputer computer;
-    RecordedHost host;
+    int statusRefreshes = 0;
 };
 
 } // namespace SleepWakeTest

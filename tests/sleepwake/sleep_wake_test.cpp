@@ -313,8 +313,8 @@ TEST_F(SleepWakeFixture, StatusTextsTellTheNextTimes)
     // Every start of an event and every end of a fade refreshes them.
     setEvent(sleepWake::mySleepTimer, today(20, 0, 5), 0);
     sleepWake::TotalFadeTime = 0;
-    host.statusRefreshes = 0;
+    statusRefreshes = 0;
     tickUntil(today(20, 0, 8));
-    EXPECT_EQ(host.statusRefreshes, 2);
+    EXPECT_EQ(statusRefreshes, 2);
     EXPECT_EQ(sleepWake::getSleepTime(), "Sleep off");
 }

@@ -22,7 +22,7 @@ namespace {
 class LabelHooks : public StateHooks {
 public:
     void SetInfoLabel(const QString& text) override { labels.append(text); }
-    void ScheduleSwitchedOff() override { ++switchedOff; }
+    void scheduleEmptied() override { ++switchedOff; }
     QStringList labels;
     int switchedOff = 0;
 };

@@ -4,13 +4,16 @@
 #include "engine/instruments/instrument_voices.h"
 #include "engine/instruments/qt_note_player.h"
 #include "engine/mood_sound.h"
+#include "engine/timing/carbon_timer.h"
 #include "engine/timing/mood_timer.h"
+#include "engine/timing/timer_service.h"
 #include "engine_rig.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "services/clock.h"
+#include "services/quitting.h"
 #include "sleepwake/sleep_wake.h"
 #include "state/program_folders.h"
 #include "state/state_hooks.h"
@@ -21,47 +24,28 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+#include <memory>
 #include <vector>
 
 namespace {
 
-// Records the mood changes the schedule asks for, as the timed changes
-// reach the main window, and plays the counting flag's part.
+// Records the moods the schedule starts, as the timed changes reach the
+// main window.
 class ScheduleHost : public EngineHost {
 public:
-    explicit ScheduleHost(MoodEngine& engine)
-        : m_engine(engine)
-    {
-    }
     struct Change {
         QDateTime at;
         int mood;
     };
-    void ChangeMood(MoodEngine&, int mood) override
-    {
-        changes.push_back({ Clock::now(), mood });
-        Mood::Num = mood;
-        // As a mood's start does: the count starts again for the new mood.
-        if (m_engine.moodTimer.MoodTimerOn || m_engine.moodTimer.MoodTimerSaved)
-            m_engine.moodTimer.MoodTimeCount = 0;
-    }
-    bool ScheduleCounting() const override { return TimeOfDay::doTODcount; }
-    void SetScheduleCounting(bool counting) override { TimeOfDay::doTODcount = counting; }
-    double ScheduleMinPlayTime() const override { return TimeOfDay::minPlayTime; }
-    bool ShuttingDown() const override { return shuttingDown; }
-    void scheduleChanged() override { ++scheduleRefreshes; }
+    void MoodStarted(int mood) override { changes.push_back({ Clock::now(), mood }); }
 
     std::vector<Change> changes;
-    bool shuttingDown = false;
-    int scheduleRefreshes = 0;
-
-private:
-    MoodEngine& m_engine;
 };
 
 // The schedule's check second by second on a wall clock the test moves,
-// with the engine's mood changes recorded (no sound). The mood fade-down
-// time is 5 s and the fade itself off, so a change happens at the firing.
+// with the engine's mood changes recorded (no sound: a note player without
+// a synthesizer, timers that never run). The mood fade-down time is 5 s and
+// the fade itself off, so a change happens at the firing.
 class ScheduleTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -70,6 +54,8 @@ protected:
         now = QDateTime(QDate(2026, 1, 10), QTime(11, 59, 0));
         Clock::setSource([this] { return now; });
         engine.setNotePlayer(&player);
+        CarbonTimer::setTimerService(&timers);
+        CarbonTimer::allTimerEvents = std::make_unique<theTimerEvents>();
         MoodSound::setHost(&host);
         engine.play.fadeDnMoodOK = false;
         engine.play.fadeDnMoodVolTime = 5;
@@ -81,8 +67,11 @@ protected:
     void TearDown() override
     {
         MoodSound::setHost(nullptr);
+        CarbonTimer::releaseTimers();
+        CarbonTimer::setTimerService(nullptr);
         engine.setNotePlayer(nullptr);
         Clock::setSource({});
+        Quitting::ShutDown = false;
         ScheduleTable::resetModuleState();
         TimeOfDay::resetTimingState();
         EXPECT_TRUE(reported.isEmpty()) << reported.join(QStringLiteral("; ")).toStdString();
@@ -130,7 +119,8 @@ protected:
     QStringList reported;
     MoodEngine engine;
     QTNotePlayer player;
-    ScheduleHost host { engine };
+    VirtualTimerService timers;
+    ScheduleHost host;
 };
 
 } // namespace
@@ -239,7 +229,7 @@ TEST_F(ScheduleTest, ARowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTi
         ASSERT_GE(host.changes.size(), 1u);
         EXPECT_EQ(host.changes[0].mood, 9);
         EXPECT_EQ(engine.moodTimer.MoodTimerOn, c.minPlay == 0) << "suspended while the row holds it";
-        EXPECT_EQ(TimeOfDay::doTODcount, c.minPlay > 0);
+        EXPECT_EQ(engine.moodTimer.scheduleCounting, c.minPlay > 0);
         int held = 0;
         while (Mood::Num == 9 && held < 100) {
             tick();
@@ -249,7 +239,7 @@ TEST_F(ScheduleTest, ARowSuspendsTheMoodTimerAndGivesItBackAfterItsMinimumPlayTi
         ASSERT_EQ(host.changes.size(), 2u);
         EXPECT_EQ(Mood::Num, 0) << "back to the mood the row took over from";
         EXPECT_TRUE(engine.moodTimer.MoodTimerOn);
-        EXPECT_FALSE(TimeOfDay::doTODcount);
+        EXPECT_FALSE(engine.moodTimer.scheduleCounting);
     }
 }
 
@@ -327,7 +317,7 @@ TEST_F(ScheduleTest, AnEventWhileTheProgramShutsDownStaysPending)
 {
     addRow(1, at(12, 0));
     start();
-    host.shuttingDown = true;
+    Quitting::ShutDown = true;
     tickUntil(at(12, 1));
     EXPECT_TRUE(host.changes.empty());
     EXPECT_TRUE(TimeOfDay::myTimeOfDayTimer.eventHappened);
@@ -408,7 +398,7 @@ TEST_F(ScheduleTest, RowsAndTheSwitchSurviveARestartThroughTheMoodFile)
             : m_engine(engine)
         {
         }
-        void RestartSchedule() override { TimeOfDay::init(m_engine); }
+        void scheduleRowsRead() override { TimeOfDay::init(m_engine); }
 
     private:
         MoodEngine& m_engine;

@@ -1,7 +1,6 @@
 #include "engine/timing/carbon_timer.h"
 
 #include "services/global_methods.h"
-#include "engine/engine_host.h"
 #include "engine/timing/timer_service.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
@@ -294,7 +293,7 @@ template <class Work> void theTimerEvents::guarded(bool& alreadyHere, bool skip,
 
 void theTimerEvents::DoOneSecUpdate()
 {
-    guarded(m_oneSecHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(), [] {
+    guarded(m_oneSecHere, PendingSaves::saveInProgress || CarbonTimer::sleepHold, [] {
         CarbonTimer::runTick(CarbonTimer::Tick::MoodTimer);
         CarbonTimer::runTick(CarbonTimer::Tick::OneSecond);
     });
@@ -327,7 +326,7 @@ void theTimerEvents::DoCheckSave()
     if (m_checkSaveHere)
         return;
     m_checkSaveHere = true;
-    if (PendingSaves::AutoSaveFiles && !MoodSound::host().SleepFadeInProgress()
+    if (PendingSaves::AutoSaveFiles && !CarbonTimer::sleepHold
         && (PendingSaves::SavePrefs || PendingSaves::SaveMoods)) {
         try {
             CarbonTimer::runTick(CarbonTimer::Tick::Save);
@@ -354,7 +353,7 @@ void theTimerEvents::DoSleepWakeEvents()
 
 void theTimerEvents::DoTimeOfDayEvents()
 {
-    guarded(m_timeOfDayHere, PendingSaves::saveInProgress || MoodSound::host().SleepFadeInProgress(),
+    guarded(m_timeOfDayHere, PendingSaves::saveInProgress || CarbonTimer::sleepHold,
         [] { CarbonTimer::runTick(CarbonTimer::Tick::TimeOfDay); });
 }
 

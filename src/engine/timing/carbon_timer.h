@@ -129,6 +129,11 @@ inline std::unique_ptr<eventTimerClass> theNoteTimer; // slots 0..15, one-shot, 
 // The one callbacks object; start-up stage 1 creates it after the note player.
 inline std::unique_ptr<theTimerEvents> allTimerEvents;
 
+// From the start of a sleep event until the next wake event starts the
+// one-second, schedule and autosave ticks stand still. The sleep and wake
+// events set it (sleepWake::inProgress is this flag under its own name).
+inline bool sleepHold = false;
+
 // A timer set of the registry; NilObjectException before InitTimers made it.
 eventTimerClass& timerSet(const std::unique_ptr<eventTimerClass>& set);
 
@@ -210,7 +215,8 @@ private:
 // running (a wait inside the work lets timers fire) does nothing; so does
 // every tick but the note slots' and the autosave's while a file is being
 // saved (PendingSaves::saveInProgress), and the one-second, schedule and autosave
-// ticks from the start of a sleep fade until the next wake fade begins. A
+// ticks from the start of a sleep fade until the next wake fade begins
+// (CarbonTimer::sleepHold). A
 // failure in the work goes to the error handler, which ends the program; the
 // callback's running flag then stays set.
 // Main thread only.

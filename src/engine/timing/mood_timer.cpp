@@ -14,6 +14,7 @@
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/quitting.h"
 #include "services/random.h"
 
 #include <algorithm>
@@ -58,9 +59,9 @@ void MoodEngine::DoOneSecUpdate()
                     host().moodTimeCounted();
                 }
             }
-            if (host().ScheduleCounting()) {
+            if (moodTimer.scheduleCounting) {
                 ++moodTimer.MoodTimeCount;
-                if (host().ScheduleMinPlayTime() < moodTimer.MoodTimeCount) {
+                if (moodTimer.scheduleMinPlayTime < moodTimer.MoodTimeCount) {
                     moodTimer.byTimer = true;
                     fadeChangeMood(kSavedMood, false);
                 } else {
@@ -74,7 +75,7 @@ void MoodEngine::DoOneSecUpdate()
 void MoodEngine::fadeChangeMood(int n, bool schedule)
 {
     ErrorReporter::Guarded([&] {
-        host().SetScheduleCounting(false);
+        moodTimer.scheduleCounting = false;
         moodTimer.TODeventOn = schedule;
         play.fadeUpMood = false;
         play.fadeDnMood = false;
@@ -114,8 +115,8 @@ void MoodEngine::fadeChangeMood(int n, bool schedule)
             if (!schedule)
                 restoreMoodTimer();
             else if (moodTimer.MoodTimerSaved)
-                host().SetScheduleCounting(true);
-            host().ChangeMood(*this, n);
+                moodTimer.scheduleCounting = true;
+            ChangeMood(n);
         }
     });
     moodTimer.byTimer = false;
@@ -134,9 +135,9 @@ void MoodEngine::restoreMoodTimer()
     moodTimer.MoodTimerSaved = false;
     moodTimer.MoodTimeCount = moodTimer.savedMoodTimeCount;
     moodTimer.MoodTimerOn = true;
-    host().SetScheduleCounting(false);
+    moodTimer.scheduleCounting = false;
     moodTimer.TODeventOn = false;
-    if (!host().ShuttingDown())
+    if (!Quitting::ShutDown)
         SetMoodTimer();
 }
 
@@ -290,14 +291,13 @@ QString MoodEngine::getNextMoodUp()
         const QDateTime timerTime = now.addMSecs(static_cast<qint64>(
             std::llround((playTime(Mood::Num) - moodTimer.MoodTimeCount) * 1000.0)));
 
-        QDateTime scheduleTime;
-        int scheduleMood = -1;
-        const bool scheduled = host().NextScheduleStart(scheduleTime, scheduleMood);
+        const std::optional<ScheduledStart> scheduled
+            = m_schedule != nullptr ? m_schedule->nextScheduledStart() : std::nullopt;
         QString name;
         QDateTime when;
-        if (scheduled && (!moodTimer.MoodTimerOn || scheduleTime < timerTime)) {
-            name = Mood::Name.value(scheduleMood);
-            when = scheduleTime;
+        if (scheduled && (!moodTimer.MoodTimerOn || scheduled->at < timerTime)) {
+            name = Mood::Name.value(scheduled->mood);
+            when = scheduled->at;
         } else if (!moodTimer.MoodTimerOn || next < 0) {
             return QStringLiteral("(Mood Timers Off)");
         } else {
@@ -347,11 +347,11 @@ void MoodEngine::DoMoodFade()
             gainOf(placeAt(std::max(0.0, play.fadeTime - period))), period);
         playback.SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
         if (level <= 0) {
-            host().ChangeMood(*this, play.theNextMood);
+            ChangeMood(play.theNextMood);
             if (!moodTimer.TODeventOn)
                 restoreMoodTimer();
             else if (moodTimer.MoodTimerSaved)
-                host().SetScheduleCounting(true);
+                moodTimer.scheduleCounting = true;
         }
     }
 }

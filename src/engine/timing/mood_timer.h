@@ -8,8 +8,8 @@
 // through fadeChangeMood: a change asked for by a timer or a schedule row
 // (byTimer) fades the overall volume down first while fadeDnMoodOK is set and
 // sound plays, and the effects tick (DoMoodFade) makes the change when the
-// fade ends; any other change happens at once. The change itself is the host's ChangeMood, which
-// calls MoodEngine::ChangeMood.
+// fade ends; any other change happens at once. The change itself is
+// MoodEngine::ChangeMood.
 //
 // A schedule row suspends a running mood timer (MoodTimerSaved) and counts
 // its minimum play time in the same counter, MoodTimeCount; the end of that

@@ -26,7 +26,6 @@
 #include "services/graphics/graphic_utils.h"
 #include "services/quitting.h"
 #include "state/status_label.h"
-#include "state/time_of_day_table.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
 #include "undo/controls/notifying_edit_field.h"
@@ -550,15 +549,18 @@ void GlimWaver::connectCore()
         UpdateTimeOfDayTime();
     });
     connect(&player, &PlayerState::moodTimeCounted, this, [this] { showTimerProgress(); });
-    connect(&player, &PlayerState::sleepWakeChanged, this, [this] { SetupGWmarqueeText(); });
-    // The "Sleep Timer" sheet's switches show at once, not only when it closes.
-    connect(&m_core.timedPlay(), &TimedPlay::sleepWakeEventsChanged, this, [this] { SetupGWmarqueeText(); });
+    // The sleep and wake events as their owner announces them: what the
+    // "Sleep Timer" sheet changes shows at once, while it is still open.
+    const TimedPlay& timed = m_core.timedPlay();
+    for (const auto sleepWakeChange :
+        { &TimedPlay::sleepWakeEventsChanged, &TimedPlay::sleepWakeTimesChanged, &TimedPlay::sleepWakeFadeChanged })
+        connect(&timed, sleepWakeChange, this, [this] { SetupGWmarqueeText(); });
     // The schedule decides what comes next too.
-    connect(&moods, &MoodStore::scheduleChanged, this, [this] {
-        refreshScheduleColumn();
-        SetupGWmarqueeText();
-        UpdateTimeOfDayTime();
-    });
+    for (const auto scheduleChange : { &TimedPlay::scheduleChanged, &TimedPlay::scheduleEventChanged })
+        connect(&timed, scheduleChange, this, [this] {
+            refreshScheduleColumn();
+            SetupGWmarqueeText();
+        });
     connect(&moods, &MoodStore::currentMoodChanged, this, [this](int) {
         markPlayingRow(-1);
         hiliteSelectedMoodThemes();
@@ -1257,7 +1259,7 @@ void GlimWaver::UpdateTimeOfDayTime()
 {
     ErrorReporter::Guarded([this] {
         const MainLayout::ButtonTexts t
-            = MainLayout::scheduleTexts(ScheduleTable::timerOn, nextScheduleTime());
+            = MainLayout::scheduleTexts(m_core.timedPlay().scheduleOn(), nextScheduleTime());
         MoodPlayTimeButton->TextLabel = t.label;
         MoodPlayTimeButton->Text = t.text;
         MoodPlayTimeButton->SetUp();
@@ -1285,10 +1287,9 @@ QTime GlimWaver::nextScheduleTime() const
 {
     if (nextScheduleTimeHook)
         return nextScheduleTimeHook();
-    QDateTime start;
-    int mood = -1;
-    if (m_core.engineHost().NextScheduleStart(start, mood) && start.isValid())
-        return start.time();
+    const std::optional<ScheduledStart> next = m_core.timedPlay().nextScheduledStart();
+    if (next && next->at.isValid())
+        return next->at.time();
     return {};
 }
 

@@ -291,8 +291,6 @@ void SleepWakeTimerWindow::allDone()
     m_timedPlay.setWakeTime(m_timedPlay.wakeEvent().EventTime, wakeTimeControl->et()->secondsLeft());
     m_timedPlay.setSheetOpen(false);
     close();
-    if (m_hooks.statusChanged)
-        m_hooks.statusChanged();
 }
 
 void SleepWakeTimerWindow::SleepEventTimerOnOffButton_Action(int index)

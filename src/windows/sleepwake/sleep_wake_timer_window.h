@@ -38,8 +38,6 @@ public:
         std::function<void(bool on)> wakeCheck;
         // The help book at topic and anchor.
         std::function<void(int topic, int anchor)> help;
-        // The sleep and wake status changed (the main window's status display).
-        std::function<void()> statusChanged;
     };
 
     // The fade time is set through timedPlay (the core), which the sheet follows.
@@ -48,8 +46,8 @@ public:
 
     // Fills the sheet from the live settings and shows it on parent; returns at once.
     void startUp(QWidget* parent);
-    // Stores the display modes and the time left, ends the open state, closes
-    // and refreshes the status display.
+    // Stores the display modes and the time left, ends the open state and
+    // closes.
     void allDone();
     // 0 sleep "At:", 1 sleep "In:", 2 wake "At:", 3 wake "In:", 4 repeat; 0 when none.
     int whoHasFocus() const;

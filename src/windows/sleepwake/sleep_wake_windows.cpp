@@ -9,12 +9,10 @@
 
 #include <QApplication>
 
-SleepWakeWindows::SleepWakeWindows(
-    ComputerSleepWake& computer, TimedPlay& timedPlay, std::function<void()> statusChanged, QObject* parent)
+SleepWakeWindows::SleepWakeWindows(ComputerSleepWake& computer, TimedPlay& timedPlay, QObject* parent)
     : QObject(parent)
     , m_computer(computer)
     , m_timedPlay(timedPlay)
-    , m_statusChanged(std::move(statusChanged))
 {
     ComputerSleepWake::Hooks hooks = computer.hooks();
     hooks.showMessage = [](const QString& message) { SleepWakeMsgWindow::show(message); };
@@ -48,7 +46,6 @@ SleepWakeTimerWindow* SleepWakeWindows::openTimerSheet(QWidget* parent)
     SleepWakeTimerWindow::Hooks hooks;
     hooks.wakeCheck = [this](bool on) { m_computer.wakeCheck(on); };
     hooks.help = [](int topic, int anchor) { WindowToggles::callForHelp(topic, anchor); };
-    hooks.statusChanged = m_statusChanged;
     m_sheet = new SleepWakeTimerWindow(m_timedPlay, std::move(hooks), parent);
     m_sheet->startUp(parent);
     return m_sheet.data();

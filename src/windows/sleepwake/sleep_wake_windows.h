@@ -3,8 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-#include <functional>
-
 class ComputerSleepWake;
 class SleepWakeTimerWindow;
 class TimedPlay;
@@ -21,11 +19,9 @@ class SleepWakeWindows : public QObject {
     Q_OBJECT
 
 public:
-    // timedPlay: the core's sleep and wake commands the sheet calls.
-    // statusChanged: the sleep and wake status display is to follow the
-    // settings the sheet changed.
-    SleepWakeWindows(ComputerSleepWake& computer, TimedPlay& timedPlay, std::function<void()> statusChanged,
-        QObject* parent = nullptr);
+    // timedPlay: the core's sleep and wake commands the sheet calls, which
+    // announce every change (the status displays follow those).
+    SleepWakeWindows(ComputerSleepWake& computer, TimedPlay& timedPlay, QObject* parent = nullptr);
     ~SleepWakeWindows() override;
 
     // A new sheet on parent (none while one is open: that one comes to the front).
@@ -34,6 +30,5 @@ public:
 private:
     ComputerSleepWake& m_computer;
     TimedPlay& m_timedPlay;
-    std::function<void()> m_statusChanged;
     QPointer<SleepWakeTimerWindow> m_sheet;
 };

@@ -161,7 +161,7 @@ void TimeOfDayWindow::createControls()
     connect(&timed, &TimedPlay::scheduleEventChanged, this, &TimeOfDayWindow::loadEvent);
     // The schedule re-aims its event at its first row whenever the rows or
     // the switch change.
-    connect(&m_core.moods(), &MoodStore::scheduleChanged, this, &TimeOfDayWindow::loadEvent);
+    connect(&timed, &TimedPlay::scheduleChanged, this, &TimeOfDayWindow::loadEvent);
 
     rtControl = new RepeatTimeControl(this);
     rtControl->setObjectName(QStringLiteral("rtControl"));

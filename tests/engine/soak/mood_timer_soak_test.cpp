@@ -23,11 +23,7 @@ namespace {
 // Records when each mood became current.
 class ChangeRecorder : public EngineHost {
 public:
-    void ChangeMood(MoodEngine& engine, int mood) override
-    {
-        changes.emplace_back(timers->now(), mood);
-        EngineHost::ChangeMood(engine, mood);
-    }
+    void MoodStarted(int mood) override { changes.emplace_back(timers->now(), mood); }
 
     VirtualTimerService* timers = nullptr;
     std::vector<std::pair<double, int>> changes;
@@ -116,6 +112,7 @@ TEST(MoodTimerSoak, ADayOfTenSecondMoodsKeepsTimeLeavesNoNoteSoundingAndDoesNotG
     double captureStart = 0;
     rig.capture();
     rig.play(0);
+    host.changes.clear(); // the first mood's start, not a change
 
     float block[2 * 128];
     for (int hour = 1; hour <= kHours; ++hour) {

@@ -27,9 +27,11 @@
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
+#include "services/clock.h"
 #include "services/my_msg.h"
 #include "sleepwake/sleep_wake.h"
 #include "state/kept_settings.h"
+#include "state/state_hooks.h"
 #include "state/text_file_values.h"
 #include "state/time_of_day_table.h"
 #include "state/win_schemes.h"
@@ -39,7 +41,11 @@
 #include "undo/widgets/undoable_button_canvas.h"
 #include "timers/time_of_day.h"
 #include "undo/widgets/undoable_slider.h"
+#include "timectl/time_edit_field.h"
+#include "timectl/timer_controls.h"
+#include "timectl/undoable_time_control.h"
 #include "windows/main/main_layout.h"
+#include "windows/sleepwake/sleep_wake_timer_window.h"
 #include "main_window_fixture.h"
 #include "state/player_values.h"
 
@@ -53,6 +59,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -339,9 +346,10 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
     // The sleep event is switched on and re-armed: the button and the
     // information lines follow without anything else asked.
     const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
-    SleepWakeSettings::mySleepTimer.On = true;
-    SleepWakeSettings::mySleepTimer.EventTime = tomorrow.addSecs(21 * 3600 + 5 * 60);
-    sleepWake::initializeSleepWake();
+    TimedPlay& timed = program->core().timedPlay();
+    timed.setSleepWakeLinked(false); // the sleep event alone
+    timed.setSleepOn(true);
+    timed.setSleepTime(tomorrow.addSecs(21 * 3600 + 5 * 60), 3600);
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 9:05 PM");
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
     EXPECT_TRUE(window->MoodInfoCanvasLine1->accessibleName().contains("Sleep at 9:05:00 PM"))
@@ -356,7 +364,7 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
     ScheduleTable::schedule(0, 2) = QStringLiteral("0");
     ScheduleTable::schedule(0, 3) = QStringLiteral("0");
     ScheduleTable::timerOn = true;
-    TimeOfDay::init(program->core().engine());
+    StateHooks::installed().scheduleRowsRead(); // as a mood file's read starts them
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "Scheduled @");
     EXPECT_EQ(window->MoodPlayTimeButton->Text, "1:07 PM");
     EXPECT_EQ(window->MoodsListbox->Cell(0, 3), "01/1:07:00 PM");
@@ -368,6 +376,33 @@ TEST_F(MainWindowTest, TheStatusButtonsAndTheScheduleColumnFollowTheTimersAsThey
     // Emptied, the schedule says so.
     ScheduleTable::initSchedule();
     EXPECT_EQ(window->MoodPlayTimeButton->TextLabel, "No Moods");
+}
+
+// The "Sleep Timer" sheet changes the sleep event through its owner, whose
+// announcement the status line follows: a time set in the sheet shows at
+// once, while the sheet is still open.
+TEST_F(MainWindowTest, TheSleepTimeSetInTheSheetShowsOnTheStatusLineAtOnce)
+{
+    const QDateTime now(QDate(2026, 12, 15), QTime(20, 0));
+    Clock::setSource([now] { return now; });
+    TimedPlay& timed = program->core().timedPlay();
+    timed.setSleepTime(now.addSecs(3600), 3600);
+    timed.setSleepOn(true);
+    EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 9:00 PM");
+
+    QPointer<SleepWakeTimerWindow> sheet = new SleepWakeTimerWindow(timed, {}, window.get());
+    sheet->startUp(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.data()));
+    QTest::keyClick(sheet->sleepTimeControl->tod()->time(1), Qt::Key_Up);
+    ASSERT_EQ(timed.sleepEvent().EventTime, now.addSecs(2 * 3600));
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 10:00 PM");
+    EXPECT_TRUE(window->MoodInfoCanvasLine1->accessibleName().contains("Sleep at 10:00:00 PM"))
+        << window->MoodInfoCanvasLine1->accessibleName().toStdString();
+
+    sheet->allDone();
+    delete sheet.data();
+    Clock::setSource({});
 }
 
 TEST_F(MainWindowTest, ChoosingAThemeFillsTheMoodsAndChoosingAMoodPlaysIt)

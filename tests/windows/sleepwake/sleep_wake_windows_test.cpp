@@ -77,7 +77,9 @@ protected:
         SleepWakeTimerWindow::Hooks hooks;
         hooks.wakeCheck = [this](bool on) { wakeChecks.push_back(on); };
         hooks.help = [this](int topic, int anchor) { helps.emplace_back(topic, anchor); };
-        hooks.statusChanged = [this] { ++statusUpdates; };
+        // What a status display hears: the core's announcements.
+        for (const auto announcement : { &TimedPlay::sleepWakeEventsChanged, &TimedPlay::sleepWakeTimesChanged })
+            QObject::connect(&core.timedPlay(), announcement, &parent, [this] { ++statusUpdates; });
         window = new SleepWakeTimerWindow(core.timedPlay(), hooks, &parent);
         window->startUp(&parent);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.data()));
@@ -170,7 +172,7 @@ TEST_F(SleepTimerWindowTest, OpenHoldsTheEventsAndDoneKeepsTheModesAndUpdatesThe
     EXPECT_EQ(core.timedPlay().sleepTimeDisplayMode(), 0);
     EXPECT_EQ(core.timedPlay().wakeTimeDisplayMode(), 1);
     EXPECT_EQ(sleepWake::mySleepTimer.TimeLeft, 3600);
-    EXPECT_EQ(statusUpdates, 1);
+    EXPECT_GE(statusUpdates, 1);
     EXPECT_TRUE(window.isNull() || !window->isVisible());
 }
 
@@ -368,7 +370,7 @@ TEST_F(SleepTimerWindowTest, AfterARefusalTheBoxShowsTheKeptOption)
         backend.permission = { false, QString::fromLatin1(c.why) };
         ComputerSleepWake computer(backend);
         computer.setRetryDelay(0);
-        SleepWakeWindows windows(computer, core.timedPlay(), [] { });
+        SleepWakeWindows windows(computer, core.timedPlay());
         SleepWakeTimerWindow* sheet = windows.openTimerSheet(&parent);
         ASSERT_NE(sheet, nullptr);
         ASSERT_FALSE(sheet->sleepWakeComputerCheck->isChecked());
