@@ -348,7 +348,7 @@ TEST_F(PrefsFileTest, ValuesOutOfRangeAreBroughtWithinItWithOneMessageNamingTheF
                   if (type == QtWarningMsg)
                       warnings << text;
               });
-        getPrefs();
+        PrefsFile::GetPrefs();
         qInstallMessageHandler(previous);
     };
     getPrefs();
