@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+void NoticeHook::tell(const Notice& notice) const
+{
+    Notices::tell(m_sink, notice);
+}
+
 namespace Notices {
 
 void writeToStandardError(const Notice& notice)

@@ -32,6 +32,18 @@ public:
     virtual void tell(const Notice& notice) = 0;
 };
 
+// A lower layer's one installed sink (its program-wide hook point).
+class NoticeHook {
+public:
+    // nullptr: none.
+    void install(NoticeSink* sink) { m_sink = sink; }
+    NoticeSink* installed() const { return m_sink; }
+    void tell(const Notice& notice) const;
+
+private:
+    NoticeSink* m_sink = nullptr;
+};
+
 namespace Notices {
 
 // The message and its explanation to standard error, one line each.
