@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 // A message for the user that a layer below the windows gives back instead
 // of showing it: the mood file, the state, the engine and the pictures may
 // not show a window. The caller (a window, a command, the program) shows it
@@ -9,6 +11,17 @@
 // Every notice has one OK button; it asks nothing.
 struct Notice {
     enum class Icon { None, Caution };
+
+    Notice() = default;
+    Notice(QString message_, QString explanation_ = {}, QString defaultCaption_ = {}, Icon icon_ = Icon::Caution,
+        const void* window_ = nullptr)
+        : message(std::move(message_))
+        , explanation(std::move(explanation_))
+        , defaultCaption(std::move(defaultCaption_))
+        , icon(icon_)
+        , window(window_)
+    {
+    }
 
     QString message;
     QString explanation;
