@@ -127,6 +127,8 @@ MoodCellChange MoodEditing::undo(const MoodCellChange& change)
             applyKey(m);
         else if (c == MoodColumn::KeyChangeAmount)
             applyKeyStep(m, limitedWhole(v, 0, 6));
+        else if (c == SoundfileMotionEnable && isPlaying(m))
+            m_engine.playback.SetSoundfilePan();
         // The other cells are read at the next note or tick.
     }
     for (const MoodCellChange::Cell& cell : back.cells)
@@ -661,4 +663,30 @@ void MoodEditing::reorderPatterns(const std::vector<int>& order)
         Mood::notePattern[k] = texts.at(order[size_t(k)]);
     }
     renumber(kNotePatternColumn, 3, newOfOld);
+}
+
+SharedTableChange MoodEditing::undo(const SharedTableChange& change)
+{
+    const bool scales = change.table == SharedTableChange::Table::Scales;
+    const int n = scales ? scaleCount() : patternCount();
+    SharedTableChange back { change.table, change.row, {}, {}, {} };
+    if (change.row < 0) {
+        const std::vector<int> newOfOld = inverse(change.order, n);
+        if (newOfOld.empty())
+            return change;
+        // Row k went to newOfOld[k]: that order puts every row back, and
+        // taking it back in turn applies the change again.
+        scales ? reorderScales(newOfOld) : reorderPatterns(newOfOld);
+        back.order = newOfOld;
+        return back;
+    }
+    if (change.row >= n)
+        return change;
+    back.name = scales ? scaleName(change.row) : Mood::notePatternName.value(change.row);
+    back.text = scales ? scaleNotesText(change.row) : Mood::notePattern.value(change.row);
+    if (scales)
+        setScaleText(change.row, change.name, change.text, nullptr);
+    else
+        setPatternText(change.row, change.name, change.text);
+    return back;
 }

@@ -26,6 +26,18 @@ struct MoodCellChange {
     std::vector<std::pair<int, QString>> soundfileLists;
 };
 
+// A change of the scales or the note patterns every mood shares, as the
+// editor's undo keeps it: a row's name and text before, or the order a
+// reorder applied (order[new] = old).
+struct SharedTableChange {
+    enum class Table { Scales, Patterns };
+    Table table = Table::Scales;
+    int row = -1; // the row whose texts changed; -1 for a reorder
+    QString name; // its name before
+    QString text; // its text before: a scale's notes text, a pattern's text
+    std::vector<int> order;
+};
+
 // What the mood editor reads and changes of a mood's parameter row, and the
 // sound engine calls its controls make while the edited mood is the playing
 // one. Every write goes to the mood's row as given (no scaling); a value
@@ -166,6 +178,12 @@ public:
     static std::vector<int> movedOrder(int count, const std::vector<int>& rows, int position);
     // The order that sorts texts, ignoring case; equal texts keep their order.
     static std::vector<int> sortedOrder(const QStringList& texts);
+    // Takes a change of the shared tables back: the row gets its name and
+    // text again (a scale's notes parsed from its text), or the reverse
+    // order is applied, which renumbers every mood. Answers the change that
+    // makes it again; a row outside the table or an order that does not fit
+    // changes nothing.
+    SharedTableChange undo(const SharedTableChange& change);
     // Instrument i of mood uses pattern p (column 78 + i); while mood plays
     // the pattern is installed again.
     void setNotePattern(int mood, int i, int p);

@@ -155,6 +155,49 @@ std::vector<std::pair<int, QString>> SoundfileEditing::restoreLists(
     return back;
 }
 
+namespace {
+
+// What turned the list text from into to, done again in now, entry by entry.
+QString takenBack(const QString& now, const QString& from, const QString& to)
+{
+    if (now == from)
+        return to;
+    QStringList result = fields(now);
+    const QStringList was = fields(from);
+    const QStringList back = fields(to);
+    for (const QString& e : was) {
+        const int k = findEntry(result, entryName(e));
+        if (findEntry(back, entryName(e)) < 0 && k >= 0)
+            result.removeAt(k);
+    }
+    for (int i = 0; i < int(back.size()); ++i) {
+        const QString name = entryName(back.at(i));
+        const int k = findEntry(result, name);
+        const int w = findEntry(was, name);
+        if (w < 0 && k < 0)
+            result.insert(std::min(i, int(result.size())), back.at(i));
+        else if (w >= 0 && k >= 0 && was.at(w) != back.at(i))
+            result[k] = back.at(i);
+    }
+    return joined(result);
+}
+
+} // namespace
+
+std::vector<std::pair<int, QString>> SoundfileEditing::undoLists(
+    const std::vector<std::pair<int, QString>>& before, const std::vector<std::pair<int, QString>>& after)
+{
+    std::vector<std::pair<int, QString>> lists;
+    for (const auto& [mood, text] : before) {
+        QString written = text;
+        for (const auto& [m, t] : after)
+            if (m == mood)
+                written = t;
+        lists.emplace_back(mood, takenBack(list(mood), written, text));
+    }
+    return restoreLists(lists);
+}
+
 int SoundfileEditing::currentRow(int mood) const
 {
     const auto& rows = Mood::CurrentSoundfileRow;

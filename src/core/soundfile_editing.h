@@ -119,6 +119,15 @@ public:
     // Puts lists back (each into its mood); the playing mood's sounds are
     // set up again when its list changed. Answers the lists as they were.
     std::vector<std::pair<int, QString>> restoreLists(const std::vector<std::pair<int, QString>>& lists);
+    // Takes back a change that turned each mood's list from its text in
+    // before into its text in after (none there: it wrote nothing), and only
+    // what it wrote: in the list as it is now, entries it added leave,
+    // entries it took out come back at their place unless listed again, and
+    // entries whose settings it changed get those back. What changed since
+    // stays (references a delete or a clear took out). A list not changed
+    // since gets its text before back exactly. Answers the lists as they were.
+    std::vector<std::pair<int, QString>> undoLists(const std::vector<std::pair<int, QString>>& before,
+        const std::vector<std::pair<int, QString>>& after);
 
     // ---- Soundfile sound motion (columns 24..26) of mood, or every mood
     // with the switch on; while live the pans are applied again.

@@ -138,3 +138,43 @@ TEST_F(SoundfileEditingTest, MissingFilesAreFoundAndTheirReferencesRemovedFromEv
 }
 
 } // namespace
+
+namespace {
+
+// Undo of a list change takes back what the change wrote and nothing
+// else: entries it added leave, entries it took out come back at their
+// place, settings it changed return, and what happened since stays.
+TEST_F(SoundfileEditingTest, UndoingAListChangeTakesBackOnlyWhatItWrote)
+{
+    Settings loud = SoundfileEditing::defaults(1);
+    loud[2] = 90;
+    const QString a = entry("A.wav"), b = entry("B.wav"), c = entry("C.wav");
+    const QString aLoud = entry("A.wav", loud), cLoud = entry("C.wav", loud);
+    auto list = [](const QStringList& entries) {
+        return entries.isEmpty() ? Mood::kNoSoundfileList : entries.join(GlobalMethods::FileSeparator);
+    };
+    struct Case {
+        const char* what;
+        QStringList before, after, now, undone;
+    };
+    const Case cases[] = {
+        { "nothing since: the text before exactly", { b, a }, { a, b, c }, { a, b, c }, { b, a } },
+        { "an added entry leaves, one deleted since stays out", { a, b }, { a, b, c }, { a, c }, { a } },
+        { "a removed entry comes back at its place", { a, b, c }, { a, c }, { a, cLoud }, { a, b, cLoud } },
+        { "a removed entry listed again since stays once", { a, b }, { a }, { b, a }, { b, a } },
+        { "changed settings return where the entry still is", { a, b }, { aLoud, b }, { c, aLoud },
+            { c, a } },
+        { "a cleared list stays clear", { a }, { aLoud }, {}, {} },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        Mood::SoundFileList[1] = list(k.now);
+        const auto back = sf.undoLists({ { 1, list(k.before) } }, { { 1, list(k.after) } });
+        EXPECT_EQ(Mood::SoundFileList[1], list(k.undone));
+        ASSERT_EQ(back.size(), 1u);
+        EXPECT_EQ(back[0], std::make_pair(1, list(k.now)));
+        EXPECT_EQ(Mood::SoundFileList[0], Mood::kNoSoundfileList) << "other moods keep their lists";
+    }
+}
+
+} // namespace

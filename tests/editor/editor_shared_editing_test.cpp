@@ -298,3 +298,59 @@ TEST_F(SharedEditing, PatternMenuHelpNamesItsPatternOrHowToEnableIt)
 }
 
 } // namespace
+
+namespace {
+
+// A drag and a typed name are undone in the shared tables themselves, so
+// every mood follows, whichever mood the editor shows by then.
+TEST_F(SharedEditing, DraggedAndRenamedPatternsUndoAndRedoForEveryMood)
+{
+    ASSERT_GE(Mood::notePattern.size(), 4);
+    const QStringList names = Mood::notePatternName;
+    const QStringList texts = Mood::notePattern;
+    Mood::Set(0, MoodColumn::NotePattern) = 0;
+    Mood::Set(1, MoodColumn::NotePattern) = 2;
+    EditMoodsWindow& w = open(0);
+    w.ChangePanels(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ListboxPlus* patterns = w.sharedPage->NotePatternListbox;
+
+    // Pattern 0 dropped at position 2: 1, 2, 0, 3, ...
+    patterns->MarkRows = { 0 };
+    ASSERT_TRUE(patterns->events.DragReorderRows(2, -1));
+    ASSERT_EQ(Mood::notePatternName.value(2), names.value(0));
+    ASSERT_EQ(Mood::Set(1, MoodColumn::NotePattern), 1);
+    EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Note Pattern Drag");
+
+    patterns->CellCol = 3;
+    patterns->setListIndex(2);
+    patterns->EditCell();
+    ASSERT_NE(patterns->ActiveCell(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patterns->ActiveCell()->hasFocus(); }, 20000));
+    patterns->ActiveCell()->setText(QStringLiteral("Renamed"));
+    QTest::keyClick(patterns->ActiveCell(), Qt::Key_Return);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return patterns->ActiveCell() == nullptr && !patterns->editingCell; }, 20000));
+    ASSERT_EQ(Mood::notePatternName.value(2), "Renamed");
+    EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Note Pattern Typing");
+
+    w.InitMoodControls(1);
+    ASSERT_TRUE(w.EditUndoAction());
+    EXPECT_EQ(Mood::notePatternName.value(2), names.value(0));
+    EXPECT_EQ(patterns->Cell(2, 3), names.value(0));
+    ASSERT_TRUE(w.EditUndoAction());
+    EXPECT_EQ(Mood::notePatternName, names);
+    EXPECT_EQ(Mood::notePattern, texts);
+    EXPECT_EQ(Mood::Set(0, MoodColumn::NotePattern), 0);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern), 2);
+
+    ASSERT_TRUE(w.EditRedoAction());
+    ASSERT_TRUE(w.EditRedoAction());
+    EXPECT_EQ(Mood::notePatternName.value(2), "Renamed");
+    EXPECT_EQ(Mood::Set(0, MoodColumn::NotePattern), 2);
+    EXPECT_EQ(Mood::Set(1, MoodColumn::NotePattern), 1);
+    Mood::notePatternName = names;
+    Mood::notePattern = texts;
+}
+
+} // namespace

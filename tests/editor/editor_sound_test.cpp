@@ -10,6 +10,7 @@
 #include "model/mood_tables.h"
 #include "services/pending_saves.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/editor/timing_mode_button.h"
@@ -452,6 +453,22 @@ TEST_F(EditorSound, EveryKindOfControlUndoesInTheMoodItChanged)
                 w.sharedPage->NotePatternListbox->setListIndex(3);
                 w.sharedPage->SelectInstPatternButton[0]->click();
             } },
+        { "Note Pattern Checkbox",
+            [](EditMoodsWindow& w) {
+                static_cast<UndoableListboxPlus*>(w.sharedPage->NotePatternListbox)->userToggleCheck(2, 1);
+            } },
+        { "Scales KeyPress",
+            [](EditMoodsWindow& w) {
+                w.sharedPage->ScalesListbox->setListIndex(5);
+                QTest::keyClick(w.sharedPage->ScalesListbox, Qt::Key_Return);
+            } },
+        { "Soundfile Motion Enable Button",
+            [](EditMoodsWindow& w) { w.soundfilePage->SoundfileSweepButton->click(); } },
+        { "Soundfile Motion Period Slider",
+            [](EditMoodsWindow& w) {
+                turnTo(w.soundfilePage->SoundfileSweepTimeSuperSlider, 30,
+                    [&] { return w.soundfilePage->SoundfileSweepTimeSuperSlider->value(); });
+            } },
     };
     // Two moods that differ in every cell the controls change.
     for (int i = 0; i < 3; ++i) {
@@ -470,6 +487,12 @@ TEST_F(EditorSound, EveryKindOfControlUndoesInTheMoodItChanged)
     }
     Mood::Set(0, MoodColumn::InstrumentMotionEnable) = 0;
     Mood::Set(1, MoodColumn::InstrumentMotionEnable) = 1;
+    Mood::Set(0, MoodColumn::Scale) = 0;
+    Mood::Set(1, MoodColumn::Scale) = 1;
+    Mood::Set(0, MoodColumn::SoundfileMotionEnable) = 0;
+    Mood::Set(1, MoodColumn::SoundfileMotionEnable) = 1;
+    Mood::Set(0, MoodColumn::SoundfileMotionPeriod) = 10;
+    Mood::Set(1, MoodColumn::SoundfileMotionPeriod) = 20;
     EditMoodsWindow& w = playAndOpen();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 #include <string>
@@ -341,6 +342,11 @@ TEST_F(SoundfilePage, EveryListChangeUndoesInTheMoodItChanged)
         { "Mute Button", [](EditMoodsWindow& w) { w.soundfilePage->SoundfileMuteButton->click(); } },
         { "Soundfile Fade Enable Button",
             [](EditMoodsWindow& w) { w.soundfilePage->SoundfileFadeButton->click(); } },
+        { "Soundfile KeyPress",
+            [](EditMoodsWindow& w) {
+                w.soundfilePage->SoundFileListbox->setListIndex(1);
+                QTest::keyClick(w.soundfilePage->SoundFileListbox, Qt::Key_Return);
+            } },
     };
     ASSERT_TRUE(tone("Tone A.wav"));
     ASSERT_TRUE(tone("Tone B.wav"));
@@ -369,6 +375,88 @@ TEST_F(SoundfilePage, EveryListChangeUndoesInTheMoodItChanged)
         EXPECT_EQ(Mood::SoundFileList[0], after);
         EXPECT_EQ(Mood::SoundFileList[1], shown);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Undo takes back only what its change wrote: references a later delete or
+// clear took out stay out, and the other entries keep what was done since.
+TEST_F(SoundfilePage, UndoTakesBackOnlyWhatTheChangeWrote)
+{
+    ASSERT_TRUE(tone("Tone A.wav"));
+    ASSERT_TRUE(tone("Tone B.wav"));
+    ASSERT_TRUE(tone("Tone C.wav"));
+    scan();
+    Mood::SoundFileList[0] = joined({ entry("Tone A.wav"), entry("Tone B.wav") });
+    EditMoodsWindow& w = open(0);
+    tick(w, 2);
+    ASSERT_EQ(
+        Mood::SoundFileList[0], joined({ entry("Tone A.wav"), entry("Tone B.wav"), entry("Tone C.wav") }));
+    w.soundfilePage->DeleteSoundfiles({ 1 });
+    ASSERT_EQ(Mood::SoundFileList[0], joined({ entry("Tone A.wav"), entry("Tone C.wav") }));
+
+    EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Soundfile Checkbox");
+    ASSERT_TRUE(w.EditUndoAction());
+    EXPECT_EQ(Mood::SoundFileList[0], entry("Tone A.wav")) << "the deleted file's reference stays out";
+    ASSERT_TRUE(w.EditRedoAction());
+    EXPECT_EQ(Mood::SoundFileList[0], joined({ entry("Tone A.wav"), entry("Tone C.wav") }));
+
+    // A setting's change, then a clear: undo lists nothing again.
+    w.soundfilePage->SoundFileListbox->setListIndex(0);
+    EditorTest::turnTo(
+        w.soundfilePage->SoundfileVolKnob, 30, [&] { return w.soundfilePage->SoundfileVolKnob->Value(); });
+    w.soundfilePage->NoFileButton_Action();
+    ASSERT_EQ(Mood::SoundFileList[0], Mood::kNoSoundfileList);
+    EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Rel Vol Knob");
+    ASSERT_TRUE(w.EditUndoAction());
+    EXPECT_EQ(Mood::SoundFileList[0], Mood::kNoSoundfileList);
+}
+
+// A change writes only the setting the user changed: the time sliders hold
+// rounded values, which never reach the entry's other settings.
+TEST_F(SoundfilePage, AChangeWritesOnlyTheSettingChanged)
+{
+    ASSERT_TRUE(tone("Tone A.wav"));
+    scan();
+    Settings s = SoundfileEditing::defaults(1);
+    s[0] = 7; // min pause, between two slider steps
+    s[1] = 31;
+    s[4] = 9; // min play
+    s[5] = 33;
+    s[7] = 1; // play, fade, pause on
+    Mood::SoundFileList[0] = entry("Tone A.wav", s);
+    EditMoodsWindow& w = open(0);
+    ASSERT_EQ(w.soundfilePage->SoundListIndex, 0);
+    EditorTest::turnTo(
+        w.soundfilePage->SoundfileVolKnob, 30, [&] { return w.soundfilePage->SoundfileVolKnob->Value(); });
+    Settings expected = s;
+    expected[2] = 30;
+    EXPECT_EQ(SoundfileEditing::decode(Mood::SoundFileList[0]), expected);
+}
+
+// With the all-moods switch on, the sound motion's change is written into
+// every mood; its undo gives each mood its own value back.
+TEST_F(SoundfilePage, MotionChangedForAllMoodsUndoesInEachMood)
+{
+    const int moods = std::min(Mood::NumMoods, 4);
+    for (int m = 0; m < moods; ++m)
+        Mood::Set(m, SoundfileMotionType) = m % 3;
+    EditMoodsWindow& w = open(0);
+    core.engine().soundfiles.SoundfileChgAll = true;
+    w.soundfilePage->SoundfileSweepButton->click();
+    auto* type = w.soundfilePage->SoundfileSweepModeSuperSlider;
+    EditorTest::turnTo(type, 2, [type] { return type->value(); });
+    for (int m = 0; m < moods; ++m)
+        ASSERT_EQ(Mood::Set(m, SoundfileMotionType), 2);
+    EXPECT_EQ(w.uMgr()->undoMenuText(), "Undo Soundfile Motion Type Slider");
+    ASSERT_TRUE(w.EditUndoAction());
+    for (int m = 0; m < moods; ++m)
+        EXPECT_EQ(Mood::Set(m, SoundfileMotionType), m % 3) << "mood " << m;
+    ASSERT_TRUE(w.EditRedoAction());
+    for (int m = 0; m < moods; ++m)
+        EXPECT_EQ(Mood::Set(m, SoundfileMotionType), 2) << "mood " << m;
 }
 
 } // namespace

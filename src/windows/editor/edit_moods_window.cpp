@@ -98,7 +98,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
         },
         [this](UndoProvider* control) { showPageOf(control); },
         [this](int mood) {
-            if (mood == EditMoodNum)
+            if (mood == EditMoodNum || mood < 0)
                 reloadControls();
         },
         this);

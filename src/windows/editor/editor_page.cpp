@@ -18,6 +18,8 @@ EditorPage::EditorPage(EditMoodsWindow& window, GlimWaverCore& core, QWidget* pa
     connect(&m_edit, &MoodEditing::cellChanged, this, [this](int changed, int column) {
         if (changed != mood())
             return;
+        if (m_reloaded.contains(column))
+            reloadShown();
         const auto [first, last] = m_cells.equal_range(column);
         for (auto it = first; it != last; ++it)
             it->second(changed);
@@ -48,13 +50,22 @@ void EditorPage::reloadShown()
 void EditorPage::recordSoundfiles(const UndoableActionPtr& action, UndoProvider* control, const QString& what)
 {
     MoodCellChange change { mood(), {}, m_core.soundfileEditing().lists(mood()) };
-    m_window.cellUndo()->report(action, control, change, -1, what);
+    m_window.cellUndo()->report(action, control, { change }, -1, what);
+}
+
+void EditorPage::soundfilesWritten()
+{
+    m_window.cellUndo()->listsWritten(m_core.soundfileEditing().lists(mood()));
 }
 
 void EditorPage::recordCells(const UndoableActionPtr& action, UndoProvider* control, int instrument,
-    const std::vector<int>& columns, const QString& what)
+    const std::vector<int>& columns, const QString& what, bool allMoods)
 {
-    m_window.cellUndo()->report(action, control, m_edit.cells(mood(), columns), instrument, what);
+    std::vector<MoodCellChange> changes { m_edit.cells(mood(), columns) };
+    for (int m = 0; allMoods && m_edit.hasMood(m); ++m)
+        if (m != mood())
+            changes.push_back(m_edit.cells(m, columns));
+    m_window.cellUndo()->report(action, control, changes, instrument, what);
 }
 
 void EditorPage::bindCell(UndoableRotaryKnob* knob, int instrument, int column, std::function<QString()> what)

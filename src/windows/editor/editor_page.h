@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class EditMoodsWindow;
@@ -53,10 +54,15 @@ protected:
             m_cells.emplace(c, show);
     }
     // ... whose cells the window shows again by loading the edited mood.
+    // With allMoods, a change writes every mood's row while allMoods() says so.
     template <class Control>
-    void bindCells(Control* control, int instrument, std::vector<int> columns, std::function<QString()> what)
+    void bindCells(Control* control, int instrument, std::vector<int> columns, std::function<QString()> what,
+        std::function<bool()> allMoods = {})
     {
-        bindCells(control, instrument, std::move(columns), std::move(what), [this](int) { reloadShown(); });
+        connect(control, &Control::Modified, this, [=, this](const UndoableActionPtr& a) {
+            recordCells(a, control, instrument, columns, what(), allMoods && allMoods());
+        });
+        reloadOnUndo(columns);
     }
     template <class Control>
     void bindCells(Control* control, int instrument, std::vector<int> columns, const QString& what)
@@ -66,8 +72,9 @@ protected:
     // Binds a control whose changes write the edited mood's soundfile list
     // (every mood's with the soundfile page's all-moods switch on): each
     // change it reports becomes an undo entry named what(), holding the
-    // lists before, which the core puts back into their moods. With takes,
-    // only the changes it takes.
+    // lists before and, as the page reports them (soundfilesWritten), after;
+    // undo takes back only what the change wrote. With takes, only the
+    // changes it takes.
     template <class Control>
     void bindSoundfiles(Control* control, std::function<QString()> what,
         std::function<bool(const UndoableActionPtr&)> takes = {})
@@ -77,6 +84,17 @@ protected:
                 recordSoundfiles(a, control, what());
         });
     }
+    // Records a change that control reported (before writing it) of the
+    // given columns of the edited mood's row, or of every mood's row while
+    // allMoods, as an undo entry named what; the window shows the cells
+    // again by loading the edited mood. For controls whose changes write
+    // different cells (a list's ticks), called by their own handler.
+    void recordCells(const UndoableActionPtr& action, UndoProvider* control, int instrument,
+        const std::vector<int>& columns, const QString& what, bool allMoods = false);
+    // Undo putting back one of columns in the edited mood loads it again.
+    void reloadOnUndo(const std::vector<int>& columns) { m_reloaded.insert(columns.begin(), columns.end()); }
+    // The soundfile lists as a change has left them so far (see bindSoundfiles).
+    void soundfilesWritten();
     // A knob or slider that shows one cell.
     void bindCell(UndoableRotaryKnob* knob, int instrument, int column, std::function<QString()> what);
     void bindCell(UndoableSuperSlider* slider, int instrument, int column, std::function<QString()> what);
@@ -89,9 +107,9 @@ protected:
 private:
     void reloadShown();
     void recordSoundfiles(const UndoableActionPtr& action, UndoProvider* control, const QString& what);
-    void recordCells(const UndoableActionPtr& action, UndoProvider* control, int instrument,
-        const std::vector<int>& columns, const QString& what);
 
-    // How the bound controls show a cell again, by column.
+    // How the bound controls show a cell again, by column; the columns
+    // shown again by loading the edited mood.
     std::multimap<int, std::function<void(int mood)>> m_cells;
+    std::set<int> m_reloaded;
 };

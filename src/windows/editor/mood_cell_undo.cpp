@@ -1,20 +1,46 @@
 #include "windows/editor/mood_cell_undo.h"
 
 void MoodCellUndo::report(const UndoableActionPtr& controlAction, UndoProvider* control,
-    const MoodCellChange& change, int instrument, const QString& what)
+    const std::vector<MoodCellChange>& changes, int instrument, const QString& what)
 {
     m_control = control;
     m_controlObject = dynamic_cast<QObject*>(control);
-    auto entry = std::make_shared<MoodCellAction>(this, change, instrument, what, controlAction->menuText);
+    auto entry = std::make_shared<MoodCellAction>(this, changes, instrument, what, controlAction->menuText);
     entry->control = control;
     entry->controlObject = m_controlObject;
+    // Nothing written yet: the lists after are the lists before.
+    if (!entry->changes.empty())
+        entry->listsAfter = entry->changes.front().soundfileLists;
+    m_open = entry;
     FireModifiedEvent(entry, controlAction->menuText);
+}
+
+void MoodCellUndo::listsWritten(const std::vector<std::pair<int, QString>>& lists)
+{
+    if (const auto entry = m_open.lock())
+        entry->listsAfter = lists;
+}
+
+void MoodCellUndo::reportTable(const SharedTableChange& change, const QString& what, const QString& kind)
+{
+    m_open.reset();
+    FireModifiedEvent(std::make_shared<SharedTableAction>(this, change, what, kind), kind);
 }
 
 void MoodCellUndo::Undo(const UndoableActionPtr& action)
 {
+    // A replay writes no list through the page: no entry stays open.
+    m_open.reset();
+    if (const auto* table = dynamic_cast<const SharedTableAction*>(action.get())) {
+        const SharedTableChange back = m_edit.undo(table->change);
+        if (m_reloadMood)
+            m_reloadMood(-1);
+        FireModifiedEvent(
+            std::make_shared<SharedTableAction>(this, back, table->what, table->kind), table->kind);
+        return;
+    }
     const auto* cell = dynamic_cast<const MoodCellAction*>(action.get());
-    if (cell == nullptr)
+    if (cell == nullptr || cell->changes.empty())
         return;
     if (cell->controlObject) {
         // The control's next change starts a new entry.
@@ -22,13 +48,20 @@ void MoodCellUndo::Undo(const UndoableActionPtr& action)
         if (m_showPage)
             m_showPage(cell->control);
     }
-    MoodCellChange back = m_edit.undo(cell->change);
-    back.soundfileLists = m_soundfiles.restoreLists(cell->change.soundfileLists);
-    if (m_reloadMood)
-        for (const auto& list : back.soundfileLists)
-            m_reloadMood(list.first);
-    // The way back: the value the cell had before this undo.
+    std::vector<MoodCellChange> back;
+    for (const MoodCellChange& change : cell->changes)
+        back.push_back(m_edit.undo(change));
+    const auto& listsBefore = cell->changes.front().soundfileLists;
+    back.front().soundfileLists = m_soundfiles.undoLists(listsBefore, cell->listsAfter);
+    // The way back: the values the cells had before this undo.
     auto entry = std::make_shared<MoodCellAction>(this, back, cell->instrument, cell->what, cell->kind);
+    for (const auto& [mood, text] : listsBefore) {
+        (void)text;
+        entry->listsAfter.emplace_back(mood, m_soundfiles.list(mood));
+    }
+    if (m_reloadMood)
+        for (const auto& list : back.front().soundfileLists)
+            m_reloadMood(list.first);
     entry->control = cell->control;
     entry->controlObject = cell->controlObject;
     FireModifiedEvent(entry, cell->kind);
@@ -37,9 +70,16 @@ void MoodCellUndo::Undo(const UndoableActionPtr& action)
 void MoodCellUndo::FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText)
 {
     action->menuText = menuText;
-    const auto* cell = static_cast<const MoodCellAction*>(action.get());
+    int instrument = -1;
+    QString what;
+    if (const auto* cell = dynamic_cast<const MoodCellAction*>(action.get())) {
+        instrument = cell->instrument;
+        what = cell->what;
+    } else if (const auto* table = dynamic_cast<const SharedTableAction*>(action.get())) {
+        what = table->what;
+    }
     if (m_record)
-        m_record(cell->instrument, action, cell->what);
+        m_record(instrument, action, what);
 }
 
 void MoodCellUndo::EndCurrentAction()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/mood_editing.h"
 #include "windows/editor/editor_page.h"
 
 #include <array>
@@ -93,6 +94,11 @@ public:
     std::array<UndoableButtonCanvas*, 3> SelectInstPatternButton {};
 
 private:
+    static QString tableEntryName(SharedTableChange::Table table);
+    // Records a change the scales or pattern list reported that is not the
+    // edited mood's: typing as the row's texts before, a highlight as the
+    // list's own entry.
+    void recordListChange(SharedTableChange::Table table, const UndoableActionPtr& action);
     void wireEditing();
     void layoutScaleButtons();
     void refreshPatterns(int row);

@@ -16,6 +16,7 @@
 #include "undo/widgets/undoable_button_canvas.h"
 #include "windows/editor/edit_moods_window.h"
 #include "windows/editor/instrument_page.h"
+#include "windows/editor/mood_cell_undo.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,14 +118,19 @@ void SharedPage::wireEditing()
     }
     // list's rows reordered: count() rows, reorder(order) moves the model,
     // show(row) refills the list with row highlighted (-1: the usual one).
-    auto ordering = [](UndoableListboxPlus* list, int firstSortColumn, std::function<int()> count,
-                        std::function<void(const std::vector<int>&)> reorder, std::function<void(int)> show) {
-        list->events.DragReorderRows = [=](int position, int) {
+    // A drag is an undo entry of its own, holding the order it applied.
+    auto ordering = [this](UndoableListboxPlus* list, SharedTableChange::Table table, int firstSortColumn,
+                        std::function<int()> count, std::function<void(const std::vector<int>&)> reorder,
+                        std::function<void(int)> show) {
+        list->events.DragReorderRows = [=, this](int position, int) {
             ErrorReporter::Guarded([&] {
                 const std::vector<int> rows(list->MarkRows.begin(), list->MarkRows.end());
                 const int n = count();
                 const int at = std::clamp(position, 0, std::max(0, n - int(rows.size())));
-                reorder(MoodEditing::movedOrder(n, rows, at));
+                const std::vector<int> order = MoodEditing::movedOrder(n, rows, at);
+                reorder(order);
+                m_window.cellUndo()->reportTable(
+                    { table, -1, {}, {}, order }, tableEntryName(table), QStringLiteral("Drag"));
                 show(at);
             });
             return true;
@@ -146,11 +152,11 @@ void SharedPage::wireEditing()
         };
     };
     ordering(
-        scales, 1, [this] { return m_edit.scaleCount(); },
+        scales, SharedTableChange::Table::Scales, 1, [this] { return m_edit.scaleCount(); },
         [this](const std::vector<int>& order) { m_edit.reorderScales(order); },
         [this](int row) { SetupScalesListbox(row); });
     ordering(
-        patterns, 3, [this] { return m_edit.patternCount(); },
+        patterns, SharedTableChange::Table::Patterns, 3, [this] { return m_edit.patternCount(); },
         [this](const std::vector<int>& order) { m_edit.reorderPatterns(order); },
         [this](int row) { refreshPatterns(row); });
 
@@ -214,8 +220,15 @@ void SharedPage::wireEditing()
     menu(scales, true);
     menu(patterns, false);
     scales->events.Change = [this] { RemoveScaleButtonCanvas->setIsEnabled(ScalesListbox->ListIndex() >= 0); };
-    connect(scales, &UndoableListboxPlus::Modified, this,
-        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Scales")); });
+    reloadOnUndo({ MoodColumn::Scale });
+    // A double-click, Return or Enter writes the edited mood's scale.
+    connect(scales, &UndoableListboxPlus::Modified, this, [this, scales](const UndoableActionPtr& a) {
+        if (a->menuText == QLatin1String("Selection") || a->menuText == QLatin1String("KeyPress"))
+            recordCells(
+                a, scales, -1, { MoodColumn::Scale }, tableEntryName(SharedTableChange::Table::Scales));
+        else
+            recordListChange(SharedTableChange::Table::Scales, a);
+    });
     connect(AddScaleButtonCanvas, &ButtonCanvas::Action, this, [this] {
         ScalesListbox->setFocus(Qt::OtherFocusReason);
         AddScale();
@@ -241,8 +254,18 @@ void SharedPage::wireEditing()
         });
     };
     patterns->events.Change = [this] { updatePatternButtons(); };
-    connect(patterns, &UndoableListboxPlus::Modified, this,
-        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Note Pattern")); });
+    for (int i = 0; i < 3; ++i)
+        reloadOnUndo({ MoodColumn::NoteMethod + i, MoodColumn::NotePattern + i });
+    // A tick in column i writes instrument i's note method and pattern.
+    connect(patterns, &UndoableListboxPlus::Modified, this, [this, patterns](const UndoableActionPtr& a) {
+        const auto* cell = dynamic_cast<const ChangeAction*>(a.get());
+        const QString what = tableEntryName(SharedTableChange::Table::Patterns);
+        if (a->menuText == QLatin1String("Checkbox") && cell != nullptr && cell->pos2 >= 0 && cell->pos2 < 3)
+            recordCells(a, patterns, -1,
+                { MoodColumn::NoteMethod + cell->pos2, MoodColumn::NotePattern + cell->pos2 }, what);
+        else
+            recordListChange(SharedTableChange::Table::Patterns, a);
+    });
     connect(AddPatternButtonCanvas, &ButtonCanvas::Action, this, [this] {
         NotePatternListbox->setFocus(Qt::OtherFocusReason);
         AddNotePattern();
@@ -460,4 +483,29 @@ void SharedPage::SetNotePatternButton(int i, int p)
             m_edit.wholeLimited(mood(), MoodColumn::NotePattern + i, 0, last), i, true);
     showNoteChoice(i);
     updatePatternButtons();
+}
+
+QString SharedPage::tableEntryName(SharedTableChange::Table table)
+{
+    return table == SharedTableChange::Table::Scales ? QStringLiteral("Scales")
+                                                     : QStringLiteral("Note Pattern");
+}
+
+void SharedPage::recordListChange(SharedTableChange::Table table, const UndoableActionPtr& action)
+{
+    const QString what = tableEntryName(table);
+    // A drag is recorded with the order it applies (see wireEditing).
+    if (action->menuText == QLatin1String("Drag"))
+        return;
+    const auto* typed = dynamic_cast<const CellChangeAction*>(action.get());
+    if (action->menuText != QLatin1String("Typing") || typed == nullptr) {
+        // The highlight: it changes no mood, and the list puts it back.
+        recordUndo(-1, action, what);
+        return;
+    }
+    // A row's name and text as they were: the row text before the typing.
+    const QStringList fields = typed->oldContents.toString().split(QLatin1Char('\t'));
+    const int first = table == SharedTableChange::Table::Scales ? 1 : 3;
+    m_window.cellUndo()->reportTable(
+        { table, typed->pos, fields.value(first), fields.value(first + 1), {} }, what, action->menuText);
 }

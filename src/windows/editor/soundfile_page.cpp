@@ -31,6 +31,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <string_view>
+#include <tuple>
 
 namespace {
 
@@ -41,8 +44,8 @@ constexpr int kMuted = 101;
 enum Setting { MinPause = 0, MaxPause = 1, Volume = 2, PanSetting = 3, MinPlay = 4, MaxPlay = 5, FadeTime = 6, Mode = 7 };
 
 // The page's push buttons: rounded, shaded, never taking the focus, so the
-// list keeps it.
-ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize, const QString& tip)
+// list keeps it; offsetY moves the caption (the signs stand a pixel higher).
+ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize, const QString& tip, int offsetY = 0)
 {
     auto* b = new ButtonCanvas(page);
     b->ButtonType = 0;
@@ -52,7 +55,7 @@ ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize,
     b->addShadow = true;
     b->addBorder = false;
     b->Bold = false;
-    b->textLabelOffsetY = -1;
+    b->textLabelOffsetY = offsetY;
     b->ShadeAmount = 0.45;
     b->TextLabel = caption;
     b->TextLabelFontSize = captionSize;
@@ -62,13 +65,15 @@ ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize,
     return b;
 }
 
-UndoableButtonCanvas* lamp(QWidget* page, int textSize)
+UndoableButtonCanvas* lamp(QWidget* page, int textSize, const QString& tip, const QString& name)
 {
     auto* b = new UndoableButtonCanvas(page);
     EditorDesign::designLamp(b);
     b->RectButtonRadius = 4;
     b->Bold = true;
     b->TextFontSize = textSize;
+    b->setToolTip(tip);
+    b->setAccessibleName(name);
     return b;
 }
 
@@ -108,232 +113,290 @@ SoundfilePage::SoundfilePage(EditMoodsWindow& window, GlimWaverCore& core, QWidg
 
 // ---- Form -------------------------------------------------------------------------
 
-QWidget* SoundfilePage::build(const EditorForm::Control& c)
-{
-    QWidget* page = m_page;
-    const QString family = QString::fromLatin1(c.family);
-    const size_t i = size_t(std::max(c.index, 0));
-    auto is = [&](const char* name) { return family == QLatin1String(name); };
+namespace {
 
-    if (is("SoundfileBackground") || is("SelectedSoundfilesBackground") || is("PlayFadePauseBackground")) {
-        auto* b = new backgroundcanvas(page);
-        if (is("SoundfileBackground")) {
-            b->ShadingAmount = 0.15;
-            b->AutoShade = true;
-            b->UseFillColor = false;
-            SoundfileBackground[i] = b;
-        } else {
-            b->ShadingAmount = 0.25;
-            b->AutoShade = false;
-            b->BorderWidth = 2;
-            b->CornerRadius = 4;
-            if (is("SelectedSoundfilesBackground")) {
-                b->Bold = true;
-                SelectedSoundfilesBackground = b;
-            } else {
-                const char* captions[] = { "Play Time", "Fade Time", "Pause Time" };
-                b->Label = QString::fromLatin1(captions[i]);
-                b->LabelY = 15;
-                b->LabelSize = 12;
-                PlayFadePauseBackground[i] = b;
-            }
-        }
-        return b;
-    }
-    if (is("SelectedSoundfilesLabel")) {
-        SelectedSoundfilesLabel = pageLabel(
-            page, QStringLiteral("Changes to Soundfile settings will affect:"), Qt::AlignRight, 12, true);
-        SelectedSoundfilesLabel->setToolTip(QStringLiteral(
-            "After selecting \"All Moods,\" any change to a control here will make the change for ALL Moods (this "
-            "can't be undone)"));
-        return SelectedSoundfilesLabel;
-    }
-    if (is("SoundfileSelectLabel")) {
-        QLabel* l = pageLabel(page, i == 0 ? QStringLiteral("This Mood") : QStringLiteral("All Moods"), Qt::AlignRight,
-            10, false);
-        l->setToolTip(i == 0
-                ? QStringLiteral("Changes to Soundfile selection and settings affect the Mood that's being edited")
-                : QStringLiteral("Changes to Soundfile selection and settings affect ALL Moods (this can't be undone)"));
-        SoundfileSelectLabel[i] = l;
-        return l;
-    }
-    if (is("SoundfileMotionTimeLabel")) {
-        const char* texts[] = { "faster", "(sec)", "slower" };
-        const Qt::Alignment aligns[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
-        QLabel* l = pageLabel(page, QString::fromLatin1(texts[i]), aligns[i], 9, false);
-        SoundfileMotionTimeLabel[i] = l;
-        return l;
-    }
-    if (is("SoundfileMotionLabel")) {
-        const char* texts[] = { "back-\n& forth", "ran-\ndom", "echo" };
-        const Qt::Alignment aligns[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
-        QLabel* l = pageLabel(page, QString::fromLatin1(texts[i]), aligns[i], 9, true);
-        l->setWordWrap(false);
-        SoundfileMotionLabel[i] = l;
-        return l;
-    }
-    if (is("FadePlayPauseLabel")) {
-        FadePlayPauseLabel = pageLabel(page, QStringLiteral("Play, Fade, Pause"), Qt::AlignRight, 12, false);
-        FadePlayPauseLabel->setToolTip(QStringLiteral("Click to toggle Play, Fade, Pause"));
-        return FadePlayPauseLabel;
-    }
-    if (is("SoundFileListbox")) {
-        auto* l = new UndoableListboxPlus(page);
-        l->setSelectionType(Listbox::SelectionMultiple);
-        l->setHasHeading(true);
-        l->setColumnCount(5);
-        l->setColumnWidths(QStringLiteral("5%, 60%, 14%, 12%, *"));
-        l->setColumnType(0, 2);
-        for (int k = 0; k < 5; ++k)
-            l->setColumnAlignment(k, 2);
-        l->setHeading(0, QString(kCheck) + QStringLiteral(" "));
-        l->setHeading(1, QStringLiteral("Soundfiles"));
-        l->setHeading(2, QStringLiteral("Seconds"));
-        l->setHeading(3, QStringLiteral("Format"));
-        l->setHeading(4, QStringLiteral("Bits"));
-        l->doubleClickFirst = true;
-        l->UndoChangeEvent = true;
-        l->UndoKeys = true;
-        l->OneCheckboxPerColumn = false;
-        l->setAcceptDrops(true);
-        l->setToolTip(QStringLiteral(
-                          "Check the checkbox or double-click to select a soundfile. You can select up to %1")
-                          .arg(kMaxSoundfiles));
-        l->setAccessibleName(QStringLiteral("Soundfiles"));
-        SoundFileListbox = l;
-        return l;
-    }
-    if (is("SoundfileVolKnob")) {
-        SoundfileVolKnob = pageKnob(page, QStringLiteral("Rel Vol"), 0, 50, 2, 2, true);
-        SoundfileVolKnob->model().units = QStringLiteral("%");
-        SoundfileVolKnob->setToolTip(QStringLiteral(
-            "The volume relative to the Mood's other soundfiles (when \"Play, Fade, Pause\" is on, the volume it "
-            "plays at)"));
-        SoundfileVolKnob->setAccessibleName(QStringLiteral("Soundfile Rel Vol"));
-        return SoundfileVolKnob;
-    }
-    if (is("SoundfilePanKnob")) {
-        SoundfilePanKnob = pageKnob(page, QStringLiteral("Pan"), -100, 100, 1, 1, false);
-        SoundfilePanKnob->model().numTicks = 3;
-        SoundfilePanKnob->model().knobText = QStringLiteral("L      R");
-        SoundfilePanKnob->setToolTip(QStringLiteral("The soundfile's position in the sound field"));
-        SoundfilePanKnob->setAccessibleName(QStringLiteral("Soundfile Pan"));
-        return SoundfilePanKnob;
-    }
-    if (is("SoundfileFadeButton")) {
-        SoundfileFadeButton = lamp(page, 9);
-        SoundfileFadeButton->setToolTip(QStringLiteral("Click to toggle Play, Fade, Pause"));
-        SoundfileFadeButton->setAccessibleName(QStringLiteral("Play, Fade, Pause"));
-        return SoundfileFadeButton;
-    }
-    if (is("SoundfileMuteButton")) {
-        SoundfileMuteButton = lamp(page, 10);
-        SoundfileMuteButton->setFocusPolicy(Qt::NoFocus);
-        SoundfileMuteButton->setToolTip(QStringLiteral("Mute"));
-        SoundfileMuteButton->setAccessibleName(QStringLiteral("Soundfile sounding (un-muted)"));
-        return SoundfileMuteButton;
-    }
-    if (is("SoundfileSweepButton")) {
-        SoundfileSweepButton = lamp(page, 10);
-        SoundfileSweepButton->setToolTip(QStringLiteral("Click to toggle soundfile sound motion"));
-        SoundfileSweepButton->setAccessibleName(QStringLiteral("Soundfile sound motion"));
-        return SoundfileSweepButton;
-    }
-    if (is("SoundfileUseSelect")) {
-        auto* b = new UndoableButtonCanvas(page);
-        b->ButtonType = 2;
-        b->btnType = 6;
-        b->btnShape = 0;
-        b->RectButtonRadius = 8;
-        b->TextColor = Qt::black;
-        b->ButtonColor = Qt::white;
-        b->addBorder = true;
-        b->borderThickness = 0;
-        b->addShadow = true;
-        b->Bold = true;
-        b->TextLabelFontSize = 12;
-        b->TextFontSize = 10;
-        b->ShadeAmount = 0.45;
-        b->TextLabel = i == 0 ? QString() : QStringLiteral("Are for All Moods");
-        b->setAccessibleName(i == 0 ? QStringLiteral("Soundfile changes affect This Mood")
-                                    : QStringLiteral("Soundfile changes affect All Moods"));
-        SoundfileUseSelect[i] = b;
-        return b;
-    }
-    if (c.kind == EditorForm::Kind::ButtonCanvas) {
-        if (is("AddSoundfilesButtonCanvas"))
-            return AddSoundfilesButtonCanvas = pushButton(page, QStringLiteral("+"), 21, QStringLiteral("Add Soundfile(s)"));
-        if (is("RemoveSoundfilesButtonCanvas"))
-            return RemoveSoundfilesButtonCanvas
-                = pushButton(page, QStringLiteral("-"), 24, QStringLiteral("Delete Soundfiles(s)"));
-        if (is("AddSoundfileFolderButton")) {
-            AddSoundfileFolderButton = pushButton(page, QStringLiteral("+ Folder"), 12,
-                QStringLiteral("Select and add a folder of soundfiles (drag & drop works too)"));
-            AddSoundfileFolderButton->textLabelOffsetY = 0;
-            return AddSoundfileFolderButton;
-        }
-        if (is("RemoveMissingSFrefs")) {
-            RemoveMissingSFrefs = pushButton(page, QStringLiteral("Remove File Refs"), 12,
-                QStringLiteral("Remove references, in all Moods, to deleted soundfiles"));
-            RemoveMissingSFrefs->textLabelOffsetY = 0;
-            return RemoveMissingSFrefs;
-        }
-        NoFileButton = pushButton(page, QStringLiteral("Clear"), 12, QStringLiteral("Uncheck all soundfiles"));
-        NoFileButton->textLabelOffsetY = 0;
-        return NoFileButton;
-    }
-    if (is("SoundfileInfoCanvas")) {
-        auto* t = new TextCanvas(page);
-        t->shadeAmount = 0.1;
-        t->AutoShade = true;
-        t->hasBorder = true;
-        t->borderThickness = 1;
-        t->borderColor = Qt::black;
-        t->ovalWidth = 4;
-        t->ovalHeight = 4;
-        t->Bold = true;
-        t->TextSize = 0;
-        t->setFocusPolicy(Qt::NoFocus);
-        t->setAccessibleName(QStringLiteral("Soundfile information"));
-        SoundfileInfoCanvas = t;
-        return t;
-    }
-    // The sliders.
-    if (is("SoundfileSweepTimeSuperSlider")) {
-        auto* s = pageSlider(page, QStringLiteral("Sound Motion Period"), 1, 60, 1);
-        EditorDesign::digits(s, 1, 60, 20, 5);
-        s->model().showValue = true;
-        s->model().units = QStringLiteral("sec");
-        s->SetStartValue(10);
-        return SoundfileSweepTimeSuperSlider = s;
-    }
-    if (is("SoundfileSweepModeSuperSlider")) {
-        auto* s = pageSlider(page, QStringLiteral("Motion Type"), 0, 2, 1);
-        EditorDesign::digits(s, 0, 2, 0, 1);
-        s->model().DigitSize = 10;
-        return SoundfileSweepModeSuperSlider = s;
-    }
-    if (is("SoundfileFadeTimeSuperSlider")) {
-        auto* s = pageSlider(page, QStringLiteral("(sec)"), 0, 60, 1);
-        s->model().HasLabel = false;
-        EditorDesign::digits(s, 0, 60, 15, 5);
-        s->model().showValue = true;
-        s->SetStartValue(30);
-        return SoundfileFadeTimeSuperSlider = s;
-    }
-    const bool minimum = family.contains(QLatin1String("Min"));
+// The frames of the page: the two shaded bands, and the bordered boxes of
+// the all-moods switch and of play, fade and pause (captioned).
+backgroundcanvas* shadedBand(QWidget* page)
+{
+    auto* b = new backgroundcanvas(page);
+    b->ShadingAmount = 0.15;
+    b->AutoShade = true;
+    b->UseFillColor = false;
+    return b;
+}
+
+backgroundcanvas* framedBox(QWidget* page)
+{
+    auto* b = new backgroundcanvas(page);
+    b->ShadingAmount = 0.25;
+    b->AutoShade = false;
+    b->BorderWidth = 2;
+    b->CornerRadius = 4;
+    return b;
+}
+
+// The captions under the motion sliders, left to right.
+QLabel* sweepCaption(QWidget* page, const char* const (&texts)[3], size_t i, bool multiline)
+{
+    const Qt::Alignment aligns[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
+    QLabel* l = pageLabel(page, QString::fromLatin1(texts[i]), aligns[i], 9, multiline);
+    l->setWordWrap(false);
+    return l;
+}
+
+// A time slider of the highlighted soundfile: 0..240 seconds in steps of 2.
+UndoableSuperSlider* timeSlider(QWidget* page, bool minimum)
+{
     auto* s = pageSlider(page, minimum ? QStringLiteral("Minimum (sec)") : QStringLiteral("Maximum (sec)"), 0, 120, 2);
     EditorDesign::digits(s, 0, 240, 60, 20);
     s->model().showValue = true;
-    if (is("SoundfileMinPlaySuperSlider"))
-        SoundfileMinPlaySuperSlider = s;
-    else if (is("SoundfileMaxPlaySuperSlider"))
-        SoundfileMaxPlaySuperSlider = s;
-    else if (is("SoundfileMinPauseSuperSlider"))
-        SoundfileMinPauseSuperSlider = s;
-    else
-        SoundfileMaxPauseSuperSlider = s;
     return s;
+}
+
+// The page's controls by family: each makes the control of element i and
+// keeps it in its member.
+using Build = QWidget* (*)(SoundfilePage& p, QWidget* page, size_t i);
+
+const std::map<std::string_view, Build>& soundfileFamilies()
+{
+    using P = SoundfilePage;
+    static const std::map<std::string_view, Build> table {
+        { "SoundfileBackground",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                return p.SoundfileBackground[i] = shadedBand(page);
+            } },
+        { "SelectedSoundfilesBackground",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                p.SelectedSoundfilesBackground = framedBox(page);
+                p.SelectedSoundfilesBackground->Bold = true;
+                return p.SelectedSoundfilesBackground;
+            } },
+        { "PlayFadePauseBackground",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                const char* captions[] = { "Play Time", "Fade Time", "Pause Time" };
+                backgroundcanvas* b = p.PlayFadePauseBackground[i] = framedBox(page);
+                b->Label = QString::fromLatin1(captions[i]);
+                b->LabelY = 15;
+                b->LabelSize = 12;
+                return b;
+            } },
+        { "SelectedSoundfilesLabel",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                QLabel* l = p.SelectedSoundfilesLabel = pageLabel(page,
+                    QStringLiteral("Changes to Soundfile settings will affect:"), Qt::AlignRight, 12, true);
+                l->setToolTip(QStringLiteral(
+                    "After selecting \"All Moods,\" any change to a control here will make the "
+                    "change for ALL Moods (this can't be undone)"));
+                return l;
+            } },
+        { "SoundfileSelectLabel",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                QLabel* l = p.SoundfileSelectLabel[i]
+                    = pageLabel(page, i == 0 ? QStringLiteral("This Mood") : QStringLiteral("All Moods"),
+                        Qt::AlignRight, 10, false);
+                l->setToolTip(i == 0
+                        ? QStringLiteral(
+                            "Changes to Soundfile selection and settings affect the Mood that's being edited")
+                        : QStringLiteral("Changes to Soundfile selection and settings affect ALL Moods (this "
+                                         "can't be undone)"));
+                return l;
+            } },
+        { "SoundfileMotionTimeLabel",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                const char* const texts[] = { "faster", "(sec)", "slower" };
+                return p.SoundfileMotionTimeLabel[i] = sweepCaption(page, texts, i, false);
+            } },
+        { "SoundfileMotionLabel",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                const char* const texts[] = { "back-\n& forth", "ran-\ndom", "echo" };
+                return p.SoundfileMotionLabel[i] = sweepCaption(page, texts, i, true);
+            } },
+        { "FadePlayPauseLabel",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                QLabel* l = p.FadePlayPauseLabel
+                    = pageLabel(page, QStringLiteral("Play, Fade, Pause"), Qt::AlignRight, 12, false);
+                l->setToolTip(QStringLiteral("Click to toggle Play, Fade, Pause"));
+                return l;
+            } },
+        { "SoundFileListbox",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* l = new UndoableListboxPlus(page);
+                l->setSelectionType(Listbox::SelectionMultiple);
+                l->setHasHeading(true);
+                l->setColumnCount(5);
+                l->setColumnWidths(QStringLiteral("5%, 60%, 14%, 12%, *"));
+                l->setColumnType(0, 2);
+                for (int k = 0; k < 5; ++k)
+                    l->setColumnAlignment(k, 2);
+                l->setHeading(0, QString(kCheck) + QStringLiteral(" "));
+                l->setHeading(1, QStringLiteral("Soundfiles"));
+                l->setHeading(2, QStringLiteral("Seconds"));
+                l->setHeading(3, QStringLiteral("Format"));
+                l->setHeading(4, QStringLiteral("Bits"));
+                l->doubleClickFirst = true;
+                l->UndoChangeEvent = true;
+                l->UndoKeys = true;
+                l->OneCheckboxPerColumn = false;
+                l->setAcceptDrops(true);
+                l->setToolTip(QStringLiteral(
+                    "Check the checkbox or double-click to select a soundfile. You can select up to %1")
+                                  .arg(kMaxSoundfiles));
+                l->setAccessibleName(QStringLiteral("Soundfiles"));
+                return p.SoundFileListbox = l;
+            } },
+        { "SoundfileVolKnob",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                UndoableRotaryKnob* k = p.SoundfileVolKnob
+                    = pageKnob(page, QStringLiteral("Rel Vol"), 0, 50, 2, 2, true);
+                k->model().units = QStringLiteral("%");
+                k->setToolTip(
+                    QStringLiteral("The volume relative to the Mood's other soundfiles (when \"Play, Fade, "
+                                   "Pause\" is on, the volume it plays at)"));
+                k->setAccessibleName(QStringLiteral("Soundfile Rel Vol"));
+                return k;
+            } },
+        { "SoundfilePanKnob",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                UndoableRotaryKnob* k = p.SoundfilePanKnob
+                    = pageKnob(page, QStringLiteral("Pan"), -100, 100, 1, 1, false);
+                k->model().numTicks = 3;
+                k->model().knobText = QStringLiteral("L      R");
+                k->setToolTip(QStringLiteral("The soundfile's position in the sound field"));
+                k->setAccessibleName(QStringLiteral("Soundfile Pan"));
+                return k;
+            } },
+        { "SoundfileFadeButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileFadeButton = lamp(page, 9, QStringLiteral("Click to toggle Play, Fade, Pause"),
+                           QStringLiteral("Play, Fade, Pause"));
+            } },
+        { "SoundfileMuteButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                p.SoundfileMuteButton
+                    = lamp(page, 10, QStringLiteral("Mute"), QStringLiteral("Soundfile sounding (un-muted)"));
+                p.SoundfileMuteButton->setFocusPolicy(Qt::NoFocus);
+                return p.SoundfileMuteButton;
+            } },
+        { "SoundfileSweepButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileSweepButton = lamp(page, 10, QStringLiteral("Click to toggle soundfile sound motion"),
+                           QStringLiteral("Soundfile sound motion"));
+            } },
+        { "SoundfileUseSelect",
+            [](P& p, QWidget* page, size_t i) -> QWidget* {
+                auto* b = new UndoableButtonCanvas(page);
+                b->ButtonType = 2;
+                b->btnType = 6;
+                b->btnShape = 0;
+                b->RectButtonRadius = 8;
+                b->TextColor = Qt::black;
+                b->ButtonColor = Qt::white;
+                b->addBorder = true;
+                b->borderThickness = 0;
+                b->addShadow = true;
+                b->Bold = true;
+                b->TextLabelFontSize = 12;
+                b->TextFontSize = 10;
+                b->ShadeAmount = 0.45;
+                b->TextLabel = i == 0 ? QString() : QStringLiteral("Are for All Moods");
+                b->setAccessibleName(i == 0 ? QStringLiteral("Soundfile changes affect This Mood")
+                                            : QStringLiteral("Soundfile changes affect All Moods"));
+                return p.SoundfileUseSelect[i] = b;
+            } },
+        { "AddSoundfilesButtonCanvas",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.AddSoundfilesButtonCanvas
+                    = pushButton(page, QStringLiteral("+"), 21, QStringLiteral("Add Soundfile(s)"), -1);
+            } },
+        { "RemoveSoundfilesButtonCanvas",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.RemoveSoundfilesButtonCanvas
+                    = pushButton(page, QStringLiteral("-"), 24, QStringLiteral("Delete Soundfiles(s)"), -1);
+            } },
+        { "AddSoundfileFolderButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.AddSoundfileFolderButton = pushButton(page, QStringLiteral("+ Folder"), 12,
+                           QStringLiteral("Select and add a folder of soundfiles (drag & drop works too)"));
+            } },
+        { "RemoveMissingSFrefs",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.RemoveMissingSFrefs = pushButton(page, QStringLiteral("Remove File Refs"), 12,
+                           QStringLiteral("Remove references, in all Moods, to deleted soundfiles"));
+            } },
+        { "NoFileButton",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.NoFileButton
+                    = pushButton(page, QStringLiteral("Clear"), 12, QStringLiteral("Uncheck all soundfiles"));
+            } },
+        { "SoundfileInfoCanvas",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* t = new TextCanvas(page);
+                t->shadeAmount = 0.1;
+                t->AutoShade = true;
+                t->hasBorder = true;
+                t->borderThickness = 1;
+                t->borderColor = Qt::black;
+                t->ovalWidth = 4;
+                t->ovalHeight = 4;
+                t->Bold = true;
+                t->TextSize = 0;
+                t->setFocusPolicy(Qt::NoFocus);
+                t->setAccessibleName(QStringLiteral("Soundfile information"));
+                return p.SoundfileInfoCanvas = t;
+            } },
+        { "SoundfileSweepTimeSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* s = pageSlider(page, QStringLiteral("Sound Motion Period"), 1, 60, 1);
+                EditorDesign::digits(s, 1, 60, 20, 5);
+                s->model().showValue = true;
+                s->model().units = QStringLiteral("sec");
+                s->SetStartValue(10);
+                return p.SoundfileSweepTimeSuperSlider = s;
+            } },
+        { "SoundfileSweepModeSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* s = pageSlider(page, QStringLiteral("Motion Type"), 0, 2, 1);
+                EditorDesign::digits(s, 0, 2, 0, 1);
+                s->model().DigitSize = 10;
+                return p.SoundfileSweepModeSuperSlider = s;
+            } },
+        { "SoundfileFadeTimeSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                auto* s = pageSlider(page, QStringLiteral("(sec)"), 0, 60, 1);
+                s->model().HasLabel = false;
+                EditorDesign::digits(s, 0, 60, 15, 5);
+                s->model().showValue = true;
+                s->SetStartValue(30);
+                return p.SoundfileFadeTimeSuperSlider = s;
+            } },
+        { "SoundfileMinPlaySuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileMinPlaySuperSlider = timeSlider(page, true);
+            } },
+        { "SoundfileMaxPlaySuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileMaxPlaySuperSlider = timeSlider(page, false);
+            } },
+        { "SoundfileMinPauseSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileMinPauseSuperSlider = timeSlider(page, true);
+            } },
+        { "SoundfileMaxPauseSuperSlider",
+            [](P& p, QWidget* page, size_t) -> QWidget* {
+                return p.SoundfileMaxPauseSuperSlider = timeSlider(page, false);
+            } },
+    };
+    return table;
+}
+
+} // namespace
+
+QWidget* SoundfilePage::build(const EditorForm::Control& c)
+{
+    const auto family = soundfileFamilies().find(std::string_view(c.family));
+    Q_ASSERT(family != soundfileFamilies().end());
+    return family->second(*this, m_page, size_t(std::max(c.index, 0)));
 }
 
 void SoundfilePage::stack()
@@ -451,13 +514,17 @@ void SoundfilePage::wire()
         });
         return true;
     };
-    // A tick writes the list; the other entries (the highlight, keys) do not.
-    connect(list, &UndoableListboxPlus::Modified, this, [this](const UndoableActionPtr& a) {
-        if (a->menuText != QLatin1String("Checkbox"))
+    // A tick, a double-click, Return or Enter writes the list; the highlight does not.
+    auto writesList = [](const UndoableActionPtr& a) {
+        return a->menuText == QLatin1String("Checkbox") || a->menuText == QLatin1String("Selection")
+            || a->menuText == QLatin1String("KeyPress");
+    };
+    connect(list, &UndoableListboxPlus::Modified, this, [this, writesList](const UndoableActionPtr& a) {
+        if (!writesList(a))
             recordUndo(-1, a, QStringLiteral("Soundfile"));
     });
-    bindSoundfiles(list, [] { return QStringLiteral("Soundfile"); },
-        [](const UndoableActionPtr& a) { return a->menuText == QLatin1String("Checkbox"); });
+    bindSoundfiles(
+        list, [] { return QStringLiteral("Soundfile"); }, writesList);
 
     // The list's buttons.
     connect(AddSoundfilesButtonCanvas, &ButtonCanvas::Action, this, [this] { AddSoundfiles(); });
@@ -490,7 +557,7 @@ void SoundfilePage::wire()
                     m_sf.applyLive(SoundDataIndex, index, SoundfileData[size_t(index)]);
                     m_sf.applyLive(SoundDataIndex, partner, SoundfileData[size_t(partner)]);
                 }
-                UpdateMoodSoundfileData();
+                UpdateMoodSoundfileData(index);
             });
         });
     };
@@ -562,7 +629,7 @@ void SoundfilePage::wire()
 
     // The highlighted soundfile's settings are stored in its entry of the
     // list; the sound motion's in the mood's row (every mood's with the
-    // all-moods switch on), which their controls replay themselves.
+    // all-moods switch on).
     const std::pair<UndoableSuperSlider*, const char*> settingSliders[] = {
         { SoundfileMinPauseSuperSlider, "Min Pause" },
         { SoundfileMaxPauseSuperSlider, "Max Pause" },
@@ -576,15 +643,17 @@ void SoundfilePage::wire()
         bindSoundfiles(k, [k] { return k->model().Label; });
     bindSoundfiles(SoundfileFadeButton, [] { return QStringLiteral("Soundfile Fade Enable"); });
     bindSoundfiles(SoundfileMuteButton, [] { return QStringLiteral("Mute"); });
-    const std::pair<UndoableSuperSlider*, const char*> motionSliders[] = {
-        { SoundfileSweepModeSuperSlider, "Soundfile Motion Type" },
-        { SoundfileSweepTimeSuperSlider, "Soundfile Motion Period" },
+    const std::tuple<UndoableSuperSlider*, const char*, int> motionSliders[] = {
+        { SoundfileSweepModeSuperSlider, "Soundfile Motion Type", SoundfileMotionType },
+        { SoundfileSweepTimeSuperSlider, "Soundfile Motion Period", SoundfileMotionPeriod },
     };
-    for (const auto& [s, what] : motionSliders)
-        connect(s, &UndoableSuperSlider::Modified, this,
-            [this, what = QString::fromLatin1(what)](const UndoableActionPtr& a) { recordUndo(-1, a, what); });
-    connect(SoundfileSweepButton, &UndoableButtonCanvas::Modified, this,
-        [this](const UndoableActionPtr& a) { recordUndo(-1, a, QStringLiteral("Soundfile Motion Enable")); });
+    auto allMoods = [this] { return m_sf.changeAll(); };
+    for (const auto& [s, what, column] : motionSliders)
+        bindCells(
+            s, -1, { column }, [what = QString::fromLatin1(what)] { return what; }, allMoods);
+    bindCells(
+        SoundfileSweepButton, -1, { SoundfileMotionEnable },
+        [] { return QStringLiteral("Soundfile Motion Enable"); }, allMoods);
 
     // The all-moods switch: a pair of radio buttons.
     for (int k = 0; k < 2; ++k) {
@@ -644,7 +713,7 @@ void SoundfilePage::soundfileSettingChanged(int index, int value)
 {
     if (m_sf.live(mood()) && SoundDataIndex >= 0)
         m_sf.applyLive(SoundDataIndex, index, value);
-    UpdateMoodSoundfileData();
+    UpdateMoodSoundfileData(index);
 }
 
 // ---- The list ----------------------------------------------------------------------
@@ -731,6 +800,7 @@ void SoundfilePage::UpdateSoundfileListbox(int row)
             return;
         }
         const bool listed = m_sf.toggle(mood(), row);
+        soundfilesWritten();
         SoundFileListbox->setCellCheck(row, 0, listed);
         SetupSoundfilesData();
         if (SoundFileListbox->ListIndex() != row)
@@ -790,11 +860,19 @@ void SoundfilePage::SetSoundfileChange()
     });
 }
 
-void SoundfilePage::UpdateMoodSoundfileData()
+void SoundfilePage::UpdateMoodSoundfileData(int index)
 {
     ErrorReporter::Guarded([&] {
-        if (SoundListIndex >= 0)
-            m_sf.storeSettings(mood(), SoundListIndex, SoundfileData);
+        if (SoundListIndex < 0 || index < 0 || index >= SoundfileEditing::kSettings)
+            return;
+        // The entry's other settings stay as stored: the sliders hold
+        // rounded values, and writing them would move settings the user
+        // never touched.
+        SoundfileEditing::Settings stored = SoundfileData;
+        m_sf.settingsOf(mood(), SoundListIndex, std::max(SoundFileListbox->ListIndex(), 0), stored);
+        stored[size_t(index)] = SoundfileData[size_t(index)];
+        m_sf.storeSettings(mood(), SoundListIndex, stored);
+        soundfilesWritten();
     });
 }
 

@@ -47,8 +47,9 @@ public:
     void UpdateSoundfileListbox(int row);
     // Loads the highlighted soundfile's settings into the page.
     void SetSoundfileChange();
-    // Writes the working copy back into the edited mood's entry.
-    void UpdateMoodSoundfileData();
+    // Writes setting index (0..11) of the working copy into the edited
+    // mood's entry of the highlighted soundfile.
+    void UpdateMoodSoundfileData(int index);
     void AddSoundfiles();
     void AddSoundfileFolder();
     // Asks, then deletes the rows' files from the disk and every mood.

@@ -9,17 +9,6 @@
 
 namespace PrefsForms {
 
-QLabel* label(QWidget* parent, QRect place, const QString& text, int size, Qt::Alignment align)
-{
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(place);
-    QFont f = l->font();
-    f.setPixelSize(size);
-    l->setFont(f);
-    l->setAlignment(align | Qt::AlignVCenter);
-    return l;
-}
-
 ButtonCanvas* button(QWidget* parent, const char* name, QRect place, const QString& caption, int size,
     const QString& helpTag)
 {

@@ -34,9 +34,6 @@ struct SliderForm {
 
 namespace PrefsForms {
 
-// A label of the form: text size in pixels, the given alignment, centred
-// vertically.
-QLabel* label(QWidget* parent, QRect place, const QString& text, int size, Qt::Alignment align);
 // A drawn push button of the form (white, rounded, bordered, no shadow).
 ButtonCanvas* button(QWidget* parent, const char* name, QRect place, const QString& caption, int size,
     const QString& helpTag);

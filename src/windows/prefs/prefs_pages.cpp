@@ -5,6 +5,7 @@
 #include "controls/listbox/drag_image.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
+#include "controls/widgets/form_label.h"
 #include "core/glimwaver_core.h"
 #include "core/synth_banks.h"
 #include "platform/window_recolouring.h"
@@ -212,7 +213,8 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
         [this] { return m_core.soundSettings().dailyRestart(); },
         userOnly([this](bool on) { m_core.soundSettings().setDailyRestart(on); }));
 
-    m_undoLabel = PrefsForms::label(page, QRect(210, 10, 110, 20), QStringLiteral("# of Undo levels:"), 12, Qt::AlignRight);
+    m_undoLabel = FormKit::label(page, QRect(210, 10, 110, 20), QStringLiteral("# of Undo levels:"),
+        { .pixels = 12, .align = Qt::AlignRight });
     m_undoLabel->setObjectName(QStringLiteral("Label1"));
     UndoLimitButton = new UndoableListButton(page);
     UndoLimitButton->setObjectName(QStringLiteral("UndoLimitButton"));
@@ -309,11 +311,11 @@ void PrefsWindow::buildWindowsPage(QWidget* page)
         });
     WindowTransparencySuperSlider = addSlider(page, kOpacity);
     const QPoint at = WindowTransparencySuperSlider->pos();
-    PrefsForms::label(WindowTransparencySuperSlider, QRect(QPoint(211, 80) - at, QSize(65, 15)), QStringLiteral("Transparent"),
-        10, Qt::AlignLeft)
+    FormKit::label(WindowTransparencySuperSlider, QRect(QPoint(211, 80) - at, QSize(65, 15)),
+        QStringLiteral("Transparent"), { .pixels = 10, .align = Qt::AlignLeft })
         ->setObjectName(QStringLiteral("Label15"));
-    PrefsForms::label(WindowTransparencySuperSlider, QRect(QPoint(354, 80) - at, QSize(45, 15)), QStringLiteral("Opaque"), 10,
-        Qt::AlignRight)
+    FormKit::label(WindowTransparencySuperSlider, QRect(QPoint(354, 80) - at, QSize(45, 15)),
+        QStringLiteral("Opaque"), { .pixels = 10, .align = Qt::AlignRight })
         ->setObjectName(QStringLiteral("Label16"));
     buildSchemeControls(page);
 }
@@ -398,11 +400,11 @@ void PrefsWindow::buildMiscPage(QWidget* page)
 
     ChimeMotionSuperSlider = addSlider(page, kChimeMotion);
     const QPoint at = ChimeMotionSuperSlider->pos();
-    PrefsForms::label(ChimeMotionSuperSlider, QRect(QPoint(213, 50) - at, QSize(50, 25)), QStringLiteral("Horse\nLatitudes"),
-        10, Qt::AlignLeft)
+    FormKit::label(ChimeMotionSuperSlider, QRect(QPoint(213, 50) - at, QSize(50, 25)),
+        QStringLiteral("Horse\nLatitudes"), { .pixels = 10, .align = Qt::AlignLeft })
         ->setObjectName(QStringLiteral("Label2"));
-    PrefsForms::label(ChimeMotionSuperSlider, QRect(QPoint(342, 50) - at, QSize(55, 25)), QStringLiteral("Hurricane\nAlley"),
-        10, Qt::AlignRight)
+    FormKit::label(ChimeMotionSuperSlider, QRect(QPoint(342, 50) - at, QSize(55, 25)),
+        QStringLiteral("Hurricane\nAlley"), { .pixels = 10, .align = Qt::AlignRight })
         ->setObjectName(QStringLiteral("Label3"));
 
     ChimesGroupbox = new UndoableGroupBox(QStringLiteral("Chimes Arrangement"), page);
@@ -434,8 +436,8 @@ void PrefsWindow::buildMiscPage(QWidget* page)
     }
 
     SoundfileMaxSizeSuperSlider = addSlider(page, kSoundfileSize);
-    PrefsForms::label(SoundfileMaxSizeSuperSlider, QRect(0, 35, 310, 15), QStringLiteral("(kilobytes - 0 for no limit)"), 10,
-        Qt::AlignHCenter)
+    FormKit::label(SoundfileMaxSizeSuperSlider, QRect(0, 35, 310, 15),
+        QStringLiteral("(kilobytes - 0 for no limit)"), { .pixels = 10, .align = Qt::AlignHCenter })
         ->setObjectName(QStringLiteral("SoundfileMaxSizeLabel"));
 }
 

@@ -5,6 +5,7 @@
 
 #include "controls/drawn/button_canvas.h"
 #include "controls/widgets/add_remove_buttons.h"
+#include "controls/widgets/form_label.h"
 #include "platform/colorpanel/color_panel.h"
 #include "platform/window_recolouring.h"
 #include "services/asker.h"
@@ -95,8 +96,8 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
         swatch->setFocusPolicy(Qt::TabFocus);
         swatch->SetIsEnabled(false);
         SchemeColorCanvas.at(size_t(i)) = swatch;
-        QLabel* label = PrefsForms::label(parent, labelPlace[i].translated(-origin), QString::fromLatin1(kRoles[i].caption),
-            10, Qt::AlignLeft);
+        QLabel* label = FormKit::label(parent, labelPlace[i].translated(-origin),
+            QString::fromLatin1(kRoles[i].caption), { .pixels = 10, .align = Qt::AlignLeft });
         label->setObjectName(QStringLiteral("SchemeColorCanvasLabel%1").arg(i));
         label->setToolTip(QString::fromLatin1(kRoles[i].helpTag));
         label->setBuddy(swatch);
@@ -121,7 +122,8 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
         QStringLiteral("Edit Name"), 12, QStringLiteral("Edit/change the name of the selected Scheme"));
     RestoreColorSchemesButton = PrefsForms::button(page, "RestoreColorSchemesButton", QRect(95, 180, 110, 20),
         QStringLiteral("Restore Schemes"), 12, QStringLiteral("Restore the original Schemes (can't undo)"));
-    PrefsForms::label(page, QRect(20, 210, 185, 15), QStringLiteral("--- Color Scheme File ---"), 12, Qt::AlignHCenter)
+    FormKit::label(page, QRect(20, 210, 185, 15), QStringLiteral("--- Color Scheme File ---"),
+        { .pixels = 12, .align = Qt::AlignHCenter })
         ->setObjectName(QStringLiteral("SchemeFileLabel"));
     const char* fileCaptions[] = { "Load", "Add", "Save" };
     const char* fileTags[] = { "Load Schemes from a file", "Add to the current Schemes from a file",

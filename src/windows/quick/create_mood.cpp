@@ -1,6 +1,7 @@
 #include "windows/quick/create_mood.h"
 
 #include "controls/sliders/slider_presets.h"
+#include "controls/widgets/form_label.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/window_stacking.h"
@@ -24,18 +25,6 @@ namespace {
 
 constexpr int kCreateMoodWidth = 500;
 constexpr int kCreateMoodHeight = 230;
-
-QLabel* addLabel(QWidget* parent, const QString& text, const QRect& place, int size, Qt::Alignment align)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setGeometry(place);
-    QFont font = label->font();
-    font.setPixelSize(size);
-    label->setFont(font);
-    label->setAlignment(align | Qt::AlignVCenter);
-    return label;
-}
 
 void addSeparator(QWidget* parent, int top)
 {
@@ -86,8 +75,10 @@ UndoableSuperSlider* CreateMood::addSlider(const QString& name, const QString& l
     slider->setToolTip(tag);
     slider->setAccessibleName(label);
     slider->setAccessibleDescription(tag);
-    addLabel(this, low, QRect(left, 100, lowWidth, 15), 10, Qt::AlignLeft);
-    addLabel(this, high, QRect(highLeft, 100, highWidth, 15), 10, Qt::AlignRight);
+    FormKit::label(this, QRect(left, 100, lowWidth, 15), low,
+        { .pixels = 10, .align = Qt::AlignLeft, .plainText = true });
+    FormKit::label(this, QRect(highLeft, 100, highWidth, 15), high,
+        { .pixels = 10, .align = Qt::AlignRight, .plainText = true });
     connect(slider, &UndoableSuperSlider::Modified, this,
         [this, label](const UndoableActionPtr& a) { uMgr()->MakeUndo2(a, label, UndoStack::kSavePrefs); });
     return slider;
@@ -95,10 +86,11 @@ UndoableSuperSlider* CreateMood::addSlider(const QString& name, const QString& l
 
 void CreateMood::CreateControls()
 {
-    addLabel(this, QStringLiteral("Create a Mood"), QRect(190, 10, 120, 20), 14, Qt::AlignHCenter);
+    FormKit::label(this, QRect(190, 10, 120, 20), QStringLiteral("Create a Mood"),
+        { .pixels = 14, .align = Qt::AlignHCenter, .plainText = true });
     addSeparator(this, 40);
-    addLabel(this, QStringLiteral("Step 1 - Choose the Mood's Attributes:"), QRect(20, 50, 250, 20), 12,
-        Qt::AlignLeft);
+    FormKit::label(this, QRect(20, 50, 250, 20), QStringLiteral("Step 1 - Choose the Mood's Attributes:"),
+        { .pixels = 12, .align = Qt::AlignLeft, .plainText = true });
     SpeedSuperSlider = addSlider(QStringLiteral("SpeedSuperSlider"), QStringLiteral("Speed"),
         QStringLiteral("How lively should the Mood be?"), 20, QStringLiteral("Tranquil"), 50,
         QStringLiteral("Lively"), 115, 35);
@@ -109,7 +101,8 @@ void CreateMood::CreateControls()
         QStringLiteral("How should the Mood sound?"), 350, QStringLiteral("Mysterious"), 60,
         QStringLiteral("Mainstream"), 415, 65);
     addSeparator(this, 120);
-    addLabel(this, QStringLiteral("Step 2 - Name it:"), QRect(20, 140, 110, 20), 12, Qt::AlignLeft);
+    FormKit::label(this, QRect(20, 140, 110, 20), QStringLiteral("Step 2 - Name it:"),
+        { .pixels = 12, .align = Qt::AlignLeft, .plainText = true });
 
     Name = new UndoableTextField(this);
     Name->setObjectName(QStringLiteral("Name"));
@@ -125,8 +118,9 @@ void CreateMood::CreateControls()
     connect(Name, &QLineEdit::textChanged, this, [this](const QString& text) { myMoodName = text; });
 
     addSeparator(this, 175);
-    addLabel(this, QStringLiteral("Step 3 - Create it (click Create or hit return):"), QRect(20, 190, 285, 20), 12,
-        Qt::AlignLeft);
+    FormKit::label(this, QRect(20, 190, 285, 20),
+        QStringLiteral("Step 3 - Create it (click Create or hit return):"),
+        { .pixels = 12, .align = Qt::AlignLeft, .plainText = true });
     CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setGeometry(330, 190, 70, 20);

@@ -1,5 +1,6 @@
 #include "windows/record/record_window.h"
 
+#include "controls/widgets/form_label.h"
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/list_button.h"
 #include "recording/digital_recorder.h"
@@ -35,7 +36,7 @@ const QString kStartMessage = QStringLiteral(
     "when ready.");
 const QString kNotAvailable = QStringLiteral("not available on this system");
 
-void place(QWidget* w, const QWidget* parent, int left, int top, int width, int height)
+template <class W> W* place(W* w, const QWidget* parent, int left, int top, int width, int height)
 {
     // The designed places are in the window's content coordinates, also for
     // controls inside a group box.
@@ -43,6 +44,7 @@ void place(QWidget* w, const QWidget* parent, int left, int top, int width, int 
     for (const QWidget* p = parent; p && p->objectName() != QLatin1String("content"); p = p->parentWidget())
         origin += p->pos();
     w->setGeometry(left - origin.x(), top - origin.y(), width, height);
+    return w;
 }
 
 template <class W> W* fromPreset(P::Kind kind, int index, QWidget* parent)
@@ -56,13 +58,6 @@ template <class W> W* fromPreset(P::Kind kind, int index, QWidget* parent)
         w->setToolTip(QString::fromUtf8(p->helpTag));
     w->setAccessibleName(QString::fromUtf8(*p->caption ? p->caption : p->parent));
     return w;
-}
-
-QLabel* label(const QString& text, QWidget* parent, int left, int top, int width, int height)
-{
-    auto* l = new QLabel(text, parent);
-    place(l, parent, left, top, width, height);
-    return l;
 }
 
 UndoableListButton* listButton(const QString& help, const QString& name, QWidget* parent, int left, int top)
@@ -169,29 +164,36 @@ void RecordWindow::buildForm()
                 writePreferences();
         });
     }
-    m_notes = label(QStringLiteral("GlimWaver records its own output and stays audible while recording Digital Audio"),
-        m_content, 125, 100, 190, 45);
+    m_notes
+        = place(FormKit::label(m_content,
+                    QStringLiteral(
+                        "GlimWaver records its own output and stays audible while recording Digital Audio")),
+            m_content, 125, 100, 190, 45);
     m_notes->setWordWrap(true);
 
     m_optionsGroup = new UndoableGroupBox(QStringLiteral("Digital Audio Settings"), m_content);
     m_optionsGroup->setGeometry(210, 155, 180, 225);
     connect(m_optionsGroup, &UndoableGroupBox::Modified, this,
         [this](const UndoableActionPtr& action) { recordOption(action, QStringLiteral("Bit Size")); });
-    label(QStringLiteral("Sample Rate (kHz):"), m_optionsGroup, 220, 175, 160, 15);
+    place(FormKit::label(m_optionsGroup, QStringLiteral("Sample Rate (kHz):")), m_optionsGroup, 220, 175, 160,
+        15);
     m_rateList = listButton(QStringLiteral("Audio recording samples per second"), QStringLiteral("Sample Rate"),
         m_optionsGroup, 220, 190);
     for (int i = 0; i < 2; ++i) {
         m_bits[static_cast<size_t>(i)] = fromPreset<UndoableRadioButton>(P::Kind::SampleSizeButton, i, m_optionsGroup);
         connect(m_bits[static_cast<size_t>(i)], &UndoableRadioButton::Action, this, [this, i] { bitSizeChosen(i); });
     }
-    label(QStringLiteral("Compression Type:"), m_optionsGroup, 220, 240, 160, 15);
+    place(FormKit::label(m_optionsGroup, QStringLiteral("Compression Type:")), m_optionsGroup, 220, 240, 160,
+        15);
     m_compressorList = listButton(QStringLiteral("Audio file compression type (may affect sample bit size)"),
         QStringLiteral("Compression Type"), m_optionsGroup, 220, 255);
-    label(QStringLiteral("Convert recorded file to:"), m_optionsGroup, 220, 285, 160, 15);
+    place(FormKit::label(m_optionsGroup, QStringLiteral("Convert recorded file to:")), m_optionsGroup, 220,
+        285, 160, 15);
     m_fileTypeList = listButton(QStringLiteral("Audio file type to convert to. The recorded file is converted to the "
                                                "selected file type when the recording is completed."),
         QStringLiteral("Audio File Type"), m_optionsGroup, 220, 300);
-    m_progressLabel = label(QStringLiteral("Conversion Progress:"), m_optionsGroup, 220, 325, 160, 15);
+    m_progressLabel = place(FormKit::label(m_optionsGroup, QStringLiteral("Conversion Progress:")),
+        m_optionsGroup, 220, 325, 160, 15);
     m_progress = new QProgressBar(m_optionsGroup);
     place(m_progress, m_optionsGroup, 220, 340, 160, 15);
     m_progress->setRange(0, 100);
@@ -224,7 +226,7 @@ void RecordWindow::buildForm()
         connect(list, &UndoableListButton::Modified, this,
             [this, what](const UndoableActionPtr& action) { recordOption(action, QString::fromLatin1(what)); });
 
-    m_errorMessage = label(QString(), m_content, 210, 175, 180, 205);
+    m_errorMessage = place(FormKit::label(m_content, QString()), m_content, 210, 175, 180, 205);
     m_errorMessage->setWordWrap(true);
     m_errorMessage->hide();
 
@@ -232,7 +234,7 @@ void RecordWindow::buildForm()
     elapsedGroup->setGeometry(10, 155, 190, 100);
     m_elapsed = fromPreset<HMS_LED_Display>(P::Kind::ElapsedTime, 0, elapsedGroup);
     m_elapsed->setAccessibleName(QStringLiteral("Elapsed Recording Time"));
-    m_sign = label(QStringLiteral("Stopped"), elapsedGroup, 20, 215, 170, 35);
+    m_sign = place(FormKit::label(elapsedGroup, QStringLiteral("Stopped")), elapsedGroup, 20, 215, 170, 35);
     m_sign->setAlignment(Qt::AlignCenter);
     QFont signFont = m_sign->font();
     signFont.setPixelSize(28);
@@ -253,7 +255,8 @@ void RecordWindow::buildForm()
         if (!m_settingUp && writePreferences)
             writePreferences();
     });
-    m_lengthLabel = label(QStringLiteral("Recording Length"), m_timerGroup, 16, 310, 113, 15);
+    m_lengthLabel = place(
+        FormKit::label(m_timerGroup, QStringLiteral("Recording Length")), m_timerGroup, 16, 310, 113, 15);
     m_lengthLabel->setAlignment(Qt::AlignCenter);
     m_length = new UndoableTimeControl(false, m_timerGroup);
     m_length->setMyTimeMode(1); // a duration: its changes are recorded as such

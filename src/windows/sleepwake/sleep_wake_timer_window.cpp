@@ -1,5 +1,6 @@
 #include "windows/sleepwake/sleep_wake_timer_window.h"
 
+#include "controls/widgets/form_label.h"
 #include "core/timed_play.h"
 #include "services/desktop/window_stacking.h"
 #include "timectl/repeat_time_control.h"
@@ -30,16 +31,6 @@ QFont pixelFont(const QWidget* w, int pixels)
     QFont f = w->font();
     f.setPixelSize(pixels);
     return f;
-}
-
-QLabel* formLabel(QWidget* parent, const char* name, QRect place, const QString& text, int pixels, Qt::Alignment align)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(place);
-    l->setFont(pixelFont(l, pixels));
-    l->setAlignment(align | Qt::AlignVCenter);
-    return l;
 }
 
 // A check box whose caption takes two lines in its 30-point height; the
@@ -93,8 +84,10 @@ void SleepWakeTimerWindow::record(const UndoableActionPtr& action, const QString
 
 void SleepWakeTimerWindow::build()
 {
-    sleepTimeLabel = formLabel(this, "sleepTimeLabel", { 20, 14, 240, 20 }, QStringLiteral("Set Timer"), 16, Qt::AlignHCenter);
-    wakeTimeLabel = formLabel(this, "wakeTimeLabel", { 270, 14, 240, 20 }, QStringLiteral("Set Timer"), 16, Qt::AlignHCenter);
+    sleepTimeLabel = FormKit::label(this, { 20, 14, 240, 20 }, QStringLiteral("Set Timer"),
+        { .pixels = 16, .align = Qt::AlignHCenter }, "sleepTimeLabel");
+    wakeTimeLabel = FormKit::label(this, { 270, 14, 240, 20 }, QStringLiteral("Set Timer"),
+        { .pixels = 16, .align = Qt::AlignHCenter }, "wakeTimeLabel");
 
     sleepTimeControl = new TimerControls(this);
     sleepTimeControl->setObjectName(QStringLiteral("sleepTimeControl"));
@@ -113,7 +106,7 @@ void SleepWakeTimerWindow::build()
         box->setFont(pixelFont(box, 10));
         box->setToolTip(QString::fromLatin1(kOnOffTag));
         box->setAccessibleName(who + QStringLiteral(" timer on or off"));
-        formLabel(box, labelName, { 5, 5, 40, 20 }, caption, 12, Qt::AlignRight);
+        FormKit::label(box, { 5, 5, 40, 20 }, caption, { .pixels = 12, .align = Qt::AlignRight }, labelName);
         const QRect places[2] = { { 50, 5, 45, 20 }, { 100, 5, 40, 20 } };
         const QString texts[2] = { QStringLiteral("Off"), QStringLiteral("On") };
         for (int i = 0; i < 2; ++i) {

@@ -1,6 +1,7 @@
 #include "windows/sleepwake/wake_permission_window.h"
 
 #include "controls/drawn/logo_canvas.h"
+#include "controls/widgets/form_label.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -16,20 +17,6 @@ QPointer<WakePermissionWindow>& permissionWindow()
 {
     static QPointer<WakePermissionWindow> window;
     return window;
-}
-
-QLabel* label(QWidget* parent, const char* name, QRect place, const QString& text, int pixels, bool bold = false)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QLatin1String(name));
-    l->setGeometry(place);
-    QFont f = l->font();
-    f.setPixelSize(pixels);
-    f.setBold(bold);
-    l->setFont(f);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return l;
 }
 
 } // namespace
@@ -49,17 +36,20 @@ WakePermissionWindow::WakePermissionWindow(Hooks hooks, QWidget* parent)
     auto* logo = new LogoCanvas(this);
     logo->setObjectName(QStringLiteral("LogoCanvas"));
     logo->setGeometry(20, 14, 64, 64);
-    label(this, "AlertText1", { 105, 14, 330, 20 }, QStringLiteral("Allow computer sleep and wake"), 14,
-        true);
-    label(this, "AlertText2", { 105, 39, 330, 45 },
-        QStringLiteral("This is necessary because the \"Wake computer after sleep\" option requires authorization.\n"
-                       "Click \"Cancel\" to turn it off."),
-        12);
-    label(this, "PermissionText", { 105, 92, 320, 52 },
-        QStringLiteral("OK asks the system whether you may put this computer to sleep and set its wake alarm. "
-                       "No password is asked for or kept."),
-        12);
-    m_checking = label(this, "checkingLabel", { 355, 150, 75, 20 }, QStringLiteral("Checking..."), 12);
+    FormKit::label(this, { 105, 14, 330, 20 }, QStringLiteral("Allow computer sleep and wake"),
+        { .pixels = 14, .align = Qt::AlignLeft | Qt::AlignTop, .bold = true, .wrap = true }, "AlertText1");
+    FormKit::label(this, { 105, 39, 330, 45 },
+        QStringLiteral(
+            "This is necessary because the \"Wake computer after sleep\" option requires authorization.\n"
+            "Click \"Cancel\" to turn it off."),
+        { .pixels = 12, .align = Qt::AlignLeft | Qt::AlignTop, .wrap = true }, "AlertText2");
+    FormKit::label(this, { 105, 92, 320, 52 },
+        QStringLiteral(
+            "OK asks the system whether you may put this computer to sleep and set its wake alarm. "
+            "No password is asked for or kept."),
+        { .pixels = 12, .align = Qt::AlignLeft | Qt::AlignTop, .wrap = true }, "PermissionText");
+    m_checking = FormKit::label(this, { 355, 150, 75, 20 }, QStringLiteral("Checking..."),
+        { .pixels = 12, .align = Qt::AlignLeft | Qt::AlignTop, .wrap = true }, "checkingLabel");
     m_checking->setAlignment(Qt::AlignCenter);
     m_checking->hide();
     m_cancel = new QPushButton(QStringLiteral("Cancel"), this);

@@ -4,6 +4,7 @@
 #include "controls/drawn/button_style.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
+#include "controls/widgets/form_label.h"
 #include "core/glimwaver_core.h"
 #include "engine/timing/event_timer.h"
 #include "platform/window_toggles.h"
@@ -33,16 +34,6 @@
 namespace {
 
 enum Lock { L = 1, T = 2, R = 4, B = 8 };
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int size, Qt::Alignment align)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setAlignment(align | Qt::AlignVCenter);
-    TimerParts::setTextSize(label, size);
-    return label;
-}
 
 // "dd/h:mm:ss AM": whole days from today, then the 12-hour start.
 QString startText(double start, double now)
@@ -91,7 +82,8 @@ void TimeOfDayWindow::place(QWidget* widget, QRect designPlace, int locks)
 
 void TimeOfDayWindow::createControls()
 {
-    WindowTitle = makeLabel(this, "WindowTitle", QStringLiteral("Scheduled Play Time"), 16, Qt::AlignHCenter);
+    WindowTitle = FormKit::label(this, QStringLiteral("Scheduled Play Time"),
+        { .pixels = 16, .align = Qt::AlignHCenter, .plainText = true }, "WindowTitle");
     place(WindowTitle, { 10, 5, 445, 20 }, L | T | R);
 
     eventList = new ListboxPlus(this);
@@ -137,8 +129,8 @@ void TimeOfDayWindow::createControls()
         return true;
     };
 
-    PlayScheduleLabel
-        = makeLabel(this, "PlayScheduleLabel", QStringLiteral("Mood Play Schedule Settings:"), 14, Qt::AlignLeft);
+    PlayScheduleLabel = FormKit::label(this, QStringLiteral("Mood Play Schedule Settings:"),
+        { .pixels = 14, .align = Qt::AlignLeft, .plainText = true }, "PlayScheduleLabel");
     place(PlayScheduleLabel, { 10, 185, 205, 20 }, L | B);
 
     updateMoodButton = new ButtonCanvas(this);
@@ -207,13 +199,16 @@ void TimeOfDayWindow::createControls()
     connect(minMoodPlayTimeSlider, &UndoableSuperSlider::Modified, this,
         [this](const UndoableActionPtr& a) { uMgr()->MakeUndo(-1, a, QStringLiteral("Time")); });
 
-    TimerValue = makeLabel(this, "TimerValue", QStringLiteral("00:00"), 20, Qt::AlignHCenter);
+    TimerValue = FormKit::label(this, QStringLiteral("00:00"),
+        { .pixels = 20, .align = Qt::AlignHCenter, .plainText = true }, "TimerValue");
     place(TimerValue, { 388, 320, 60, 25 }, R | B);
     TimerValue->setAccessibleName(QStringLiteral("Minimum play time, minutes and seconds"));
-    TimeUnitsLabel = makeLabel(this, "TimeUnitsLabel", QStringLiteral("mm:ss"), 10, Qt::AlignHCenter);
+    TimeUnitsLabel = FormKit::label(this, QStringLiteral("mm:ss"),
+        { .pixels = 10, .align = Qt::AlignHCenter, .plainText = true }, "TimeUnitsLabel");
     place(TimeUnitsLabel, { 388, 345, 60, 15 }, R | B);
 
-    PlayPrompt = makeLabel(this, "PlayPrompt", QStringLiteral("Add:"), 13, Qt::AlignLeft);
+    PlayPrompt = FormKit::label(this, QStringLiteral("Add:"),
+        { .pixels = 13, .align = Qt::AlignLeft, .plainText = true }, "PlayPrompt");
     place(PlayPrompt, { 10, 370, 35, 20 }, L | B);
 
     MoodSelectBox = new UndoablePopupMenu(this);
@@ -248,7 +243,8 @@ void TimeOfDayWindow::createControls()
     OnOffGroupBox->setAccessibleName(QStringLiteral("Schedule Timer"));
     connect(OnOffGroupBox, &UndoableGroupBox::Modified, this,
         [this](const UndoableActionPtr& a) { uMgr()->MakeUndo(-1, a, QStringLiteral("On/Off")); });
-    OnOffButtonLabel = makeLabel(OnOffGroupBox, "OnOffButtonLabel", QStringLiteral("Schedule Timer:"), 12, Qt::AlignRight);
+    OnOffButtonLabel = FormKit::label(OnOffGroupBox, QStringLiteral("Schedule Timer:"),
+        { .pixels = 12, .align = Qt::AlignRight, .plainText = true }, "OnOffButtonLabel");
     OnOffButtonLabel->setGeometry(5, 5, 100, 20);
     const char* onOff[] = { "Off", "On" };
     const QRect onOffPlaces[] = { { 110, 5, 45, 20 }, { 160, 5, 40, 20 } };
