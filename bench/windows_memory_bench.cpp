@@ -85,8 +85,7 @@ void BM_WindowsGiveBack(benchmark::State& state)
         GlimWaverProgram& program = shown.program;
         QTemporaryDir recordings;
         SceneWindowSlot pictures(program.scenes(), program.core(), [&program] { return program.windowTimers(); });
-        RecordWindowSlot recordWindow(
-            [&program] { return RecordWindowSlot::Recording { program.recording(), program.recorder() }; });
+        RecordWindowSlot recordWindow(program.core().recording());
         recordWindow.prepare = [&recordings](RecordWindow& w) {
             w.saveDialog = [&recordings](const RecordingView::SaveDialog&) -> std::optional<QString> {
                 return recordings.filePath(QStringLiteral("take"));
@@ -118,7 +117,7 @@ void BM_WindowsGiveBack(benchmark::State& state)
             state.SkipWithError("the recording window did not open");
             return;
         }
-        program.recording()->setMethod(1);
+        program.recording()->setKind(Recording::Kind::DigitalAudio);
         recordWindow.audioRecording();
         const bool recorded = program.recording()->recording();
         const double recordingMost = runAndWatch(recordSeconds * 1000);

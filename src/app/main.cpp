@@ -372,12 +372,9 @@ int main(int argc, char** argv)
                 items.append(item);
         w.takeMenuItems(items);
     };
-    // The recording window, made when first shown over the program's recording.
-    RecordWindowSlot recordWindow([&program] {
-        return RecordWindowSlot::Recording { program.recording(), program.recorder() };
-    });
+    // The recording window, made when first shown over the core's recording.
+    RecordWindowSlot recordWindow(program.core().recording());
     recordWindow.prepare = [&shell](RecordWindow& w) {
-        w.writePreferences = [] { PrefsFile::SavePrefsFile(); };
         // The window has no menu bar of its own: the shared items whose keys
         // act on it are given to it.
         for (const char* name : { "EditUndo", "EditRedo", "MoodAudioRecording", "WindowRecordWindow" })

@@ -22,6 +22,7 @@
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
 #include "moodfile/mood_file_notices.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
@@ -89,13 +90,27 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
         if (m_scenes.windowVisible())
             m_scenes.countSecond();
     });
+    // The recording's notices show over its window while one shows it (the
+    // window shows them), else on their own; its settings are kept at once.
+    Recording& recording = m_core.recording();
+    QObject::connect(&recording, &Recording::noticed, [&recording](const RecordingNotice& notice) {
+        if (!recording.windowOpen())
+            Ask::Sheet(notice.message, notice.explanation, notice.button, Ask::kCautionOk, nullptr);
+    });
+    QObject::connect(&recording, &Recording::settingsToSave, [] { PrefsFile::SavePrefsFile(); });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
+}
+
+Recording* GlimWaverProgram::recording()
+{
+    return m_core.recording().attached() ? &m_core.recording() : nullptr;
 }
 
 GlimWaverProgram::~GlimWaverProgram()
 {
     m_core.engineStopping();
-    m_recording.reset();
+    m_core.recording().attach(nullptr, nullptr);
+    m_recordingControl.reset();
     m_recorder.reset();
     m_windowTimers.reset();
     m_engine.reset();
@@ -140,11 +155,8 @@ int GlimWaverProgram::load()
     m_windowTimers = std::make_unique<WindowTimers>();
     tellOfRecoveredRecordings(UnfinishedRecordings::recover());
     m_recorder = std::make_unique<DigitalRecorder>(m_engine->audio().captureTap(), AudioEngine::kSampleRate);
-    m_recording = std::make_unique<RecordingControl>(m_core.engine(), m_engine->player(), *m_recorder);
-    QObject::connect(&m_core.player(), &PlayerState::recordingFollowsPlay, &m_core.player(), [this] {
-        if (m_recording)
-            m_recording->ToggleRecord();
-    });
+    m_recordingControl = std::make_unique<RecordingControl>(m_core.engine(), m_engine->player(), *m_recorder);
+    m_core.recording().attach(m_recordingControl.get(), m_recorder.get());
     ErrorReporter::setTimerStopper([this] {
         CarbonTimer::stopAllTimers(m_core.engine());
         if (m_windowTimers)
@@ -183,8 +195,7 @@ int GlimWaverProgram::quit()
     }
     // A recording still running at the quit is finished, not lost, and a
     // failure to write it is told, as at any other end of a recording.
-    if (m_recording)
-        m_recording->finishRecording();
+    m_core.recording().finishRecording();
     if (!ErrorReporter::QuitOnError()) {
         try {
             DeferredSaving::ForceSave();

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DigitalRecorder;
+class Recording;
 class RecordingControl;
 class SoundEngine;
 class TimerService;
@@ -55,11 +56,9 @@ public:
     SceneState& scenes() { return m_scenes; }
     // The windows' own timers once start() has made the engine, else nullptr.
     WindowTimers* windowTimers() { return m_windowTimers.get(); }
-    // Recording what the program plays, once start() has made the engine,
-    // else nullptr. Pausing and resuming play reach it from the engine.
-    RecordingControl* recording() { return m_recording.get(); }
-    // What records the program's output for it, likewise.
-    DigitalRecorder* recorder() { return m_recorder.get(); }
+    // Recording what the program plays (the core's), once start() has made
+    // the engine, else nullptr.
+    Recording* recording();
 
     // The status start() gives when no synthesizer can play.
     static constexpr int kNoSynthesizerStatus = 2;
@@ -94,9 +93,10 @@ private:
     std::unique_ptr<SoundEngine> m_engine;
     // On the engine's timer service: made after the engine, gone before it.
     std::unique_ptr<WindowTimers> m_windowTimers;
-    // On the engine's tap and note player: made after it, gone before it.
+    // On the engine's tap and note player: made after it, gone before it;
+    // the core's recording stands on them meanwhile.
     std::unique_ptr<DigitalRecorder> m_recorder;
-    std::unique_ptr<RecordingControl> m_recording;
+    std::unique_ptr<RecordingControl> m_recordingControl;
     bool m_quit = false;
     int m_quitStatus = 0;
 };

@@ -8,6 +8,7 @@
 #include "core/play_schedule.h"
 #include "core/player_state.h"
 #include "core/program_options.h"
+#include "core/recording.h"
 #include "core/sound_settings.h"
 #include "core/soundfile_editing.h"
 #include "core/state_events.h"
@@ -54,6 +55,9 @@ public:
     PlaySchedule& schedule() { return m_schedule; }
     // The program's own switches (update check, zoom box, dimmed lists).
     ProgramOptions& options() { return m_options; }
+    // Recording what the program plays; the program attaches its state
+    // machine and recorder once the engine runs.
+    Recording& recording() { return m_recording; }
 
     // The upward calls as signals, and the hooks whose answers the layers
     // above provide.
@@ -81,4 +85,5 @@ private:
     SoundfileEditing m_soundfileEditing { m_engine, m_moods };
     PlaySchedule m_schedule { m_engine };
     ProgramOptions m_options;
+    Recording m_recording { &m_engineHost.events() };
 };

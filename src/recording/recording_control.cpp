@@ -5,7 +5,6 @@
 #include "engine/mood_sound.h"
 #include "engine/sound_switches.h"
 #include "recording/recording_formats.h"
-#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 #include "services/safe_files.h"
@@ -72,9 +71,10 @@ QString RecordingControl::creditLine()
     return QStringLiteral("Sounds by GlimWaver\n(c) 2026 the GlimWaver developers");
 }
 
-void RecordingControl::sheet(const QString& message, const QString& explanation, const QString& button)
+void RecordingControl::tell(const QString& message, const QString& explanation, const QString& button)
 {
-    Ask::Sheet(message, explanation, button, Ask::kCautionOk, m_view ? m_view->sheetWindow() : nullptr);
+    if (m_view)
+        m_view->tell(RecordingNotice { message, explanation, button });
 }
 
 void RecordingControl::RecordSelectFile()
@@ -99,7 +99,7 @@ void RecordingControl::RecordSelectFile()
             m_engine.recording.RecordElapsedTime = 0;
         } else {
             m_view->beep();
-            sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
+            tell(QStringLiteral("Can't save to this folder (it's write protected):"),
                 u'\'' + GlobalMethods::DisplayPath(item.absolutePath()) + u'\'', QStringLiteral("Oops!"));
         }
         m_engine.recording.RecordDirectory = QFileInfo(item.absolutePath());
@@ -163,7 +163,7 @@ void RecordingControl::StartRecording()
         } else {
             if (m_view)
                 m_view->beep();
-            sheet(QStringLiteral("Can't open file"), m_engine.recording.RecordFolder.fileName(),
+            tell(QStringLiteral("Can't open file"), m_engine.recording.RecordFolder.fileName(),
                 QStringLiteral("grumble"));
         }
     });
@@ -247,8 +247,7 @@ void RecordingControl::RecordFileNameUpdate()
     Guarded([&] {
         if (!hasTarget(m_engine))
             return;
-        const QString display
-            = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFolder.absoluteFilePath());
+        const QString display = targetDisplay();
         if (m_view) {
             m_view->showTarget(display);
             m_view->showMessage(QStringLiteral("Record File: '") + display + u'\'');
@@ -274,8 +273,7 @@ bool RecordingControl::finishRecording()
 {
     if (!m_engine.recording.RecOn && !m_engine.recording.RecordPaused)
         return false;
-    const QString target
-        = MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFolder.absoluteFilePath());
+    const QString target = targetDisplay();
     m_lastStop.reset();
     StopRecording();
     QString message;
@@ -288,7 +286,7 @@ bool RecordingControl::finishRecording()
         const QString kept = m_lastStop ? m_lastStop->path : QString();
         const QString reason = m_lastStop ? m_lastStop->error : QString();
         message = QStringLiteral("Recording Failed: '") + target + u'\'';
-        sheet(QStringLiteral("The recording could not be written to") + u'\n' + u'\'' + target + u'\'',
+        tell(QStringLiteral("The recording could not be written to") + u'\n' + u'\'' + target + u'\'',
             (reason.isEmpty() ? QString() : u'(' + reason + QStringLiteral(") "))
                 + (kept.isEmpty() ? QStringLiteral("Nothing was kept.")
                                   : QStringLiteral("What was recorded is kept in '") + kept + u'\''),
@@ -333,13 +331,13 @@ void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
     const QString folder = QFileInfo(m_recorder.target()).absolutePath();
     finishRecording();
     if (reason == DigitalRecorder::StopReason::SizeLimit) {
-        sheet(QStringLiteral("Recording was stopped: the file is as long as its type can hold"),
+        tell(QStringLiteral("Recording was stopped: the file is as long as its type can hold"),
             QStringLiteral("(about 4 GB; FLAC, Ogg Vorbis and MP3 files have no such limit)"), QStringLiteral("grumble"));
         return;
     }
     if (reason != DigitalRecorder::StopReason::LowDisk)
         return;
-    sheet(QStringLiteral("Recording was stopped due to low disk space on") + u'\n' + QStringLiteral("volume \"")
+    tell(QStringLiteral("Recording was stopped due to low disk space on") + u'\n' + QStringLiteral("volume \"")
             + GlobalMethods::GetVolumeName(folder) + u'"',
         QStringLiteral("(less than 100 MB left)"), QStringLiteral("grumble"));
 }
@@ -360,6 +358,12 @@ bool RecordingControl::running() const
 bool RecordingControl::targetChosen() const
 {
     return hasTarget(m_engine);
+}
+QString RecordingControl::targetDisplay() const
+{
+    if (!hasTarget(m_engine))
+        return QString();
+    return MovieRecord::GetFilenameWithExt(m_engine, m_engine.recording.RecordFolder.absoluteFilePath());
 }
 int RecordingControl::method() const
 {

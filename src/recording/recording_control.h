@@ -14,10 +14,19 @@
 class MoodEngine;
 class QTNotePlayer;
 
-// What recording control needs of the recording window. The window
-// implements it; without one nothing is shown and the save dialog answers
-// "cancelled". Sheets go through Ask::Sheet with sheetWindow() as their
-// window. Main thread only.
+// What a command tells the user when it could not do what was asked, or how
+// a recording's end went wrong: shown as a sheet with the caution icon and
+// the one button `button` over the recording's window (myMsg's kCautionOk).
+struct RecordingNotice {
+    QString message;
+    QString explanation;
+    QString button;
+};
+
+// What recording control needs of whoever shows the recording: the core's
+// recording object implements it and passes it on to the windows; without
+// one nothing is shown and the save dialog answers "cancelled".
+// Main thread only.
 class RecordingView {
 public:
     virtual ~RecordingView() = default;
@@ -34,7 +43,8 @@ public:
     // The chosen path, or nothing when the user cancels.
     virtual std::optional<QString> chooseSaveFile(const SaveDialog& dialog) = 0;
     virtual void beep() = 0;
-    virtual const void* sheetWindow() const = 0;
+    // A notice for the user; the one who shows it decides over which window.
+    virtual void tell(const RecordingNotice& notice) = 0;
     // The target as displayed, and the message line under it.
     virtual void showTarget(const QString& displayName) = 0;
     virtual void showMessage(const QString& message) = 0;
@@ -100,6 +110,9 @@ public:
     // A recording (audio or MIDI) has started and is not paused.
     bool running() const;
     bool targetChosen() const;
+    // The target as shown: its path with the method's or the file type's
+    // extension; empty while none is chosen.
+    QString targetDisplay() const;
     int method() const;
     void setMethod(int method);
     bool timerEnabled() const;
@@ -130,7 +143,7 @@ private:
     bool openMidi(const QString& path);
     void closeMidi();
     void lowDiskStop(DigitalRecorder::StopReason reason);
-    void sheet(const QString& message, const QString& explanation, const QString& button);
+    void tell(const QString& message, const QString& explanation, const QString& button);
 
     MoodEngine& m_engine;
     QTNotePlayer& m_player;

@@ -111,14 +111,12 @@ public:
         });
         pictures = std::make_unique<SceneWindowSlot>(
             program->scenes(), program->core(), [this] { return program->windowTimers(); });
-        recordWindow = std::make_unique<RecordWindowSlot>(
-            [this] { return RecordWindowSlot::Recording { program->recording(), program->recorder() }; });
+        recordWindow = std::make_unique<RecordWindowSlot>(program->core().recording());
         recordWindow->prepare = [this](RecordWindow& w) {
             w.saveDialog = [this](const RecordingView::SaveDialog& d) -> std::optional<QString> {
                 said << QStringLiteral("save dialog: ") + d.title;
                 return QDir::home().filePath(QStringLiteral("Night"));
             };
-            w.writePreferences = [this] { said << QStringLiteral("preferences written"); };
         };
         preferences = std::make_unique<PrefsWindowSlot>(program->core());
         preferences->prepare = [this](PrefsWindow& prefs) {

@@ -8,6 +8,7 @@
 #include "engine/sound_switches.h"
 #include "model/mood.h"
 #include "recording/recording_control.h"
+#include "services/asker.h"
 #include "services/file_helpers.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,11 @@ public:
         return choice;
     }
     void beep() override { ++beeps; }
-    const void* sheetWindow() const override { return this; }
+    // As the recording window shows a notice.
+    void tell(const RecordingNotice& n) override
+    {
+        Ask::Sheet(n.message, n.explanation, n.button, Ask::kCautionOk, this);
+    }
     void showTarget(const QString& name) override { target = name; }
     void showMessage(const QString& m) override { message = m; }
     void setMethodEnabled(bool midi, bool digital) override

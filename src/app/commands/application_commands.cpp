@@ -2,15 +2,16 @@
 
 #include "app/deferred_saving.h"
 #include "app/program.h"
+#include "app/commands/menu_item_states.h"
 #include "app/shell/app_shell.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
+#include "core/recording.h"
 #include "core/sound_settings.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
 #include "pictures/scene_state.h"
 #include "platform/window_toggles.h"
-#include "recording/recording_control.h"
 #include "services/appearance.h"
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_placement.h"
@@ -160,6 +161,12 @@ ApplicationCommands::ApplicationCommands(
     , m_hooks(std::move(hooks))
 {
     registerHandlers();
+    // Record Audio... carries its check mark while a recording runs, whoever
+    // started, paused or stopped it, at once rather than at the next menu.
+    connect(&m_program.core().recording(), &Recording::stateChanged, this, [this](Recording::State state) {
+        SharedActionStates items(m_shell.actions());
+        items.setChecked(QStringLiteral("MoodAudioRecording"), state == Recording::State::Running);
+    });
 }
 
 ApplicationCommands::~ApplicationCommands()
@@ -399,7 +406,7 @@ ApplicationMenuState ApplicationCommands::readState() const
     s.miniControllerVisible = visible(ProgramWindow::MiniController);
     s.muted = player.muted(0);
     s.volumesVisible = player.volumesWindowVisible && player.volumesWindowVisible();
-    s.recording = m_program.recording() != nullptr && m_program.recording()->running();
+    s.recording = m_program.core().recording().recording();
     s.showScene = PictureWindowSettings::ShowScene;
     s.showSceneList = PictureWindowSettings::ShowSceneListWindow;
     s.moodTimerOn = player.moodTimerOn();

@@ -3,7 +3,6 @@
 #include "controls/widgets/form_label.h"
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/list_button.h"
-#include "recording/digital_recorder.h"
 #include "recording/recording_formats.h"
 #include "services/asker.h"
 #include "state/window_settings.h"
@@ -74,10 +73,9 @@ UndoableListButton* listButton(const QString& help, const QString& name, QWidget
 
 } // namespace
 
-RecordWindow::RecordWindow(RecordingControl& control, DigitalRecorder& recorder, QWidget* parent)
+RecordWindow::RecordWindow(Recording& recording, QWidget* parent)
     : UndoWindow(0, parent)
-    , m_control(control)
-    , m_recorder(recorder)
+    , m_recording(recording)
 {
     setWindowTitle(QStringLiteral("Audio Record"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
@@ -89,17 +87,29 @@ RecordWindow::RecordWindow(RecordingControl& control, DigitalRecorder& recorder,
     buildForm();
     m_tick.setInterval(1000);
     m_tick.callOnTimeout([this] { UpdateRecordDisplay(); });
-    m_control.setView(this);
-    m_control.writePreferences = [this] {
-        if (writePreferences)
-            writePreferences();
-    };
+    // Whoever changed the recording (this window, the menus, play pausing,
+    // the recording timer), the window follows.
+    connect(&m_recording, &Recording::stateChanged, this, [this] { updateState(); });
+    connect(&m_recording, &Recording::targetChanged, this, [this] { updateState(); });
+    connect(&m_recording, &Recording::elapsedChanged, this,
+        [this](qint64 seconds) { m_elapsed->setValue(static_cast<int>(seconds)); });
+    connect(&m_recording, &Recording::messageChanged, this, [this](const QString& m) { showMessage(m); });
+    connect(&m_recording, &Recording::kindsOffered, this, [this](bool midi, bool digital) { setMethodEnabled(midi, digital); });
+    connect(&m_recording, &Recording::formatOffered, this, [this](bool enabled) { setFormatEnabled(enabled); });
+    connect(&m_recording, &Recording::refused, this, [] { QApplication::beep(); });
+    connect(&m_recording, &Recording::noticed, this, [this](const RecordingNotice& n) { showNotice(n); });
+    m_recording.setWindowOpen(true);
 }
 
 RecordWindow::~RecordWindow()
 {
-    m_control.setView(nullptr);
-    m_control.writePreferences = nullptr;
+    m_recording.setWindowOpen(false);
+}
+
+void RecordWindow::keepSettings()
+{
+    if (!m_settingUp)
+        m_recording.saveSettings();
 }
 
 void RecordWindow::buildForm()
@@ -160,8 +170,7 @@ void RecordWindow::buildForm()
             if (m_settingUp)
                 return;
             applyMethod(i);
-            if (writePreferences)
-                writePreferences();
+            m_recording.saveSettings();
         });
     }
     m_notes
@@ -250,10 +259,9 @@ void RecordWindow::buildForm()
     connect(m_timerCheck, &UndoableCheckBox::Modified, this,
         [this](const UndoableActionPtr& action) { recordOption(action, m_timerCheck->text()); });
     connect(m_timerCheck, &UndoableCheckBox::Action, this, [this] {
-        m_control.setTimerEnabled(m_timerCheck->isChecked());
+        m_recording.setTimerEnabled(m_timerCheck->isChecked());
         timerChanged();
-        if (!m_settingUp && writePreferences)
-            writePreferences();
+        keepSettings();
     });
     m_lengthLabel = place(
         FormKit::label(m_timerGroup, QStringLiteral("Recording Length")), m_timerGroup, 16, 310, 113, 15);
@@ -268,9 +276,8 @@ void RecordWindow::buildForm()
     // The length is the duration the control holds, not the clock time it
     // would end at.
     connect(m_length, &TimeControl::updateTime, this, [this](double, double secondsLeft) {
-        m_control.setRecordLength(static_cast<int>(std::max(0.0, secondsLeft)));
-        if (!m_settingUp && writePreferences)
-            writePreferences();
+        m_recording.setRecordLength(static_cast<int>(std::max(0.0, secondsLeft)));
+        keepSettings();
     });
     for (int i = 0; i < 4; ++i) {
         QLabel* unit = fromPreset<QLabel>(P::Kind::TimeLabel, i, m_timerGroup);
@@ -294,59 +301,56 @@ void RecordWindow::Startup()
 void RecordWindow::SetControls()
 {
     m_settingUp = true;
-    m_recorder.Initialize();
+    m_recording.prepareDigital();
     MovieRecord::clampIndices();
-    if (!m_recorder.EnableSound()) {
-        m_control.setMethod(0);
-        m_errorMessage->setText(m_recorder.ErrorMsg());
+    if (!m_recording.digitalAvailable()) {
+        m_recording.setKind(Recording::Kind::Midi);
+        m_errorMessage->setText(m_recording.digitalError());
         m_errorMessage->show();
         m_optionsGroup->hide();
     } else {
-        m_control.setMethod(std::clamp(m_control.method(), 0, 1));
         m_errorMessage->hide();
         m_optionsGroup->show();
-        m_rateList->SetValueNoUndo(m_control.choices().sampleRate());
-        fileTypeChosen(m_control.choices().fileType());
-        compressorChosen(m_control.choices().compressor());
+        m_rateList->SetValueNoUndo(m_recording.choices().sampleRate());
+        fileTypeChosen(m_recording.choices().fileType());
+        compressorChosen(m_recording.choices().compressor());
         m_optionsGroup->initButtons(m_bits[m_bits[0]->isChecked() ? 0 : 1]);
     }
-    UndoableRadioButton* method = m_method[static_cast<size_t>(m_control.method())];
+    const int kind = static_cast<int>(m_recording.kind());
+    UndoableRadioButton* method = m_method[static_cast<size_t>(kind)];
     method->setChecked(true);
     m_methodGroup->initButtons(method);
-    applyMethod(m_control.method());
+    applyMethod(kind);
     m_progressLabel->setEnabled(false);
     m_progress->setEnabled(false);
     m_abort->setEnabled(false);
     m_elapsed->digitColor = QColor(0, 0, 255);
-    m_elapsed->setValue(static_cast<int>(m_control.elapsedSeconds()));
-    m_timerCheck->setChecked(m_control.timerEnabled());
-    const int length = std::clamp(m_control.recordLength(), 0, 2678400);
+    m_elapsed->setValue(static_cast<int>(m_recording.elapsedSeconds()));
+    m_timerCheck->setChecked(m_recording.timerEnabled());
+    const int length = std::clamp(m_recording.recordLength(), 0, 2678400);
     m_length->setSecondsLeft(length);
     m_length->setEventTime();
     m_length->initUndo(length);
     timerChanged();
     if (m_messageText.isEmpty())
         showMessage(kStartMessage);
-    m_control.RecordFileNameUpdate();
+    m_recording.refreshTarget();
     updateState();
     m_settingUp = false;
 }
 
 void RecordWindow::applyMethod(int method)
 {
-    m_control.setMethod(method);
     const bool digital = method == 1;
-    const bool idle = !m_control.recording() && !m_control.paused();
     m_optionsGroup->setEnabled(digital);
     m_notes->setVisible(digital);
-    if (idle)
-        m_control.RecordFileNameUpdate();
+    m_recording.setKind(digital ? Recording::Kind::DigitalAudio : Recording::Kind::Midi);
 }
 
 void RecordWindow::compressorChosen(int row)
 {
-    m_control.choices().setCompressor(row);
-    row = m_control.choices().compressor();
+    m_recording.choices().setCompressor(row);
+    row = m_recording.choices().compressor();
     m_compressorList->setValueSaveOld(row);
     const int sizes = MovieRecord::SoundSampleSizes();
     m_bits[0]->setEnabled(sizes == 1 || sizes == 3);
@@ -356,15 +360,14 @@ void RecordWindow::compressorChosen(int row)
     else if (sizes == 2)
         m_bits[1]->setChecked(true);
     else if (sizes == 3)
-        m_bits[static_cast<size_t>(std::clamp(m_control.choices().sampleSize(), 0, 1))]->setChecked(true);
-    if (!m_settingUp && writePreferences)
-        writePreferences();
+        m_bits[static_cast<size_t>(std::clamp(m_recording.choices().sampleSize(), 0, 1))]->setChecked(true);
+    keepSettings();
 }
 
 void RecordWindow::fileTypeChosen(int row)
 {
-    m_control.choices().setFileType(row);
-    row = m_control.choices().fileType();
+    m_recording.choices().setFileType(row);
+    row = m_recording.choices().fileType();
     m_fileTypeList->setValueSaveOld(row);
     // The compressors this file type takes.
     const QList<QAction*> rows = m_compressorList->menu()->actions();
@@ -373,8 +376,8 @@ void RecordWindow::fileTypeChosen(int row)
         rows[i]->setEnabled(available);
         rows[i]->setToolTip(available ? QString() : kNotAvailable);
     }
-    compressorChosen(m_control.choices().compressor());
-    m_control.RecordFileNameUpdate();
+    compressorChosen(m_recording.choices().compressor());
+    m_recording.refreshTarget();
 }
 
 void RecordWindow::recordOption(const UndoableActionPtr& action, const QString& what)
@@ -384,17 +387,15 @@ void RecordWindow::recordOption(const UndoableActionPtr& action, const QString& 
 
 void RecordWindow::sampleRateChosen()
 {
-    m_control.choices().setSampleRate(m_rateList->MenuValue());
-    if (!m_settingUp && writePreferences)
-        writePreferences();
+    m_recording.choices().setSampleRate(m_rateList->MenuValue());
+    keepSettings();
 }
 
 void RecordWindow::bitSizeChosen(int i)
 {
     // Also when the compressor's sizes select the button: the stored size follows.
-    m_control.choices().setSampleSize(i);
-    if (!m_settingUp && writePreferences)
-        writePreferences();
+    m_recording.choices().setSampleSize(i);
+    keepSettings();
 }
 
 QRadioButton* RecordWindow::methodButton(int i) const
@@ -443,35 +444,30 @@ void RecordWindow::timerChanged()
 
 void RecordWindow::RecordFileSelect()
 {
-    m_control.chooseFileCommand();
-    m_elapsed->setValue(static_cast<int>(m_control.RecordTime()));
+    m_recording.chooseFileCommand([this](const Recording::SaveDialog& dialog) { return chooseSaveFile(dialog); });
+    m_elapsed->setValue(static_cast<int>(m_recording.elapsedSeconds()));
     updateState();
 }
 
+// The record action is checkable: after a command that changed nothing (a
+// refused start) its check mark is put back to the state.
 void RecordWindow::ToggleRecord()
 {
-    m_control.recordCommand();
+    m_recording.recordCommand();
     updateState();
 }
 
 void RecordWindow::stopRecording()
 {
-    m_control.stopCommand();
+    m_recording.stopCommand();
     updateState();
 }
 
 void RecordWindow::UpdateRecordDisplay()
 {
-    const std::uint64_t seconds = m_control.RecordTime();
-    m_elapsed->setValue(static_cast<int>(seconds));
-    if (!m_control.recording())
-        return;
-    setSign(m_control.flipSign() ? QStringLiteral("Recording") : QStringLiteral(" "));
-    if (m_control.timerEnabled() && m_control.recordLength() > 0
-        && seconds >= static_cast<std::uint64_t>(m_control.recordLength())) {
-        m_control.finishRecording();
-        updateState();
-    }
+    if (m_recording.recording())
+        setSign(m_recording.flipSign() ? QStringLiteral("Recording") : QStringLiteral(" "));
+    m_recording.tick();
 }
 
 void RecordWindow::setSign(const QString& text)
@@ -488,19 +484,19 @@ QString RecordWindow::signText() const
 
 void RecordWindow::updateState()
 {
-    const bool target = m_control.targetChosen();
-    if (m_control.recording()) {
+    const bool target = m_recording.targetChosen();
+    if (m_recording.recording()) {
         m_recordAction->setText(QStringLiteral("Pause"));
         m_recordAction->setChecked(true);
         m_recordAction->setEnabled(true);
         m_fileAction->setEnabled(false);
         m_stopAction->setEnabled(true);
         if (!m_tick.isActive()) {
-            m_control.setSignOn(true);
+            m_recording.setSignOn(true);
             setSign(QStringLiteral("Recording"));
             m_tick.start();
         }
-    } else if (m_control.paused()) {
+    } else if (m_recording.paused()) {
         m_recordAction->setText(QStringLiteral("Resume"));
         m_recordAction->setChecked(false);
         m_recordAction->setEnabled(true);
@@ -519,7 +515,7 @@ void RecordWindow::updateState()
     m_recordAction->setIconText(m_recordAction->text());
 }
 
-std::optional<QString> RecordWindow::chooseSaveFile(const SaveDialog& dialog)
+std::optional<QString> RecordWindow::chooseSaveFile(const Recording::SaveDialog& dialog)
 {
     if (saveDialog)
         return saveDialog(dialog);
@@ -537,14 +533,9 @@ std::optional<QString> RecordWindow::chooseSaveFile(const SaveDialog& dialog)
     return d.selectedFiles().first();
 }
 
-void RecordWindow::beep()
+void RecordWindow::showNotice(const RecordingNotice& notice)
 {
-    QApplication::beep();
-}
-
-void RecordWindow::showTarget(const QString& displayName)
-{
-    m_fileDisplayName = displayName;
+    Ask::Sheet(notice.message, notice.explanation, notice.button, Ask::kCautionOk, this);
 }
 
 void RecordWindow::showMessage(const QString& message)
@@ -566,19 +557,14 @@ void RecordWindow::setFormatEnabled(bool enabled)
     m_bits[0]->setEnabled(enabled);
     m_bits[1]->setEnabled(enabled);
     if (enabled)
-        compressorChosen(m_control.choices().compressor());
-}
-
-void RecordWindow::recordingChanged()
-{
-    updateState();
+        compressorChosen(m_recording.choices().compressor());
 }
 
 bool RecordWindow::CancelClose(bool appQuitting)
 {
-    if (appQuitting || (!m_control.recording() && !m_control.paused() && !m_recorder.IsConverting()))
+    if (appQuitting || (!m_recording.recording() && !m_recording.paused() && !m_recording.converting()))
         return false;
-    const QString middle = m_recorder.IsConverting() ? QStringLiteral("Your recording will not finish converting")
+    const QString middle = m_recording.converting() ? QStringLiteral("Your recording will not finish converting")
                                                      : QStringLiteral("Your recording will end");
     const int answer
         = Ask::Sheet(QStringLiteral("Are you sure?\n") + middle + QStringLiteral(" (but will be saved)"),
@@ -586,7 +572,7 @@ bool RecordWindow::CancelClose(bool appQuitting)
             this, true);
     if (answer != 1)
         return true;
-    m_control.finishRecording();
+    m_recording.finishRecording();
     return false;
 }
 
@@ -596,8 +582,7 @@ void RecordWindow::onClose()
     RecordWindowSettings::RecordWindowLeft = x();
     RecordWindowSettings::RecordWindowTop = y();
     RecordWindowSettings::ShowRecordWindow = false;
-    if (closed)
-        closed();
+    Q_EMIT closed();
 }
 
 void RecordWindow::keyPressEvent(QKeyEvent* event)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "recording/recording_control.h"
+#include "core/recording.h"
 #include "undo/widgets/undo_window.h"
 
 #include <QTimer>
 
 #include <array>
 
-class DigitalRecorder;
 class HMS_LED_Display;
 class ListButton;
 class QAction;
@@ -27,12 +26,14 @@ class UndoableTimeControl;
 // The "Audio Record" window: chooses the recording method, the digital
 // audio options and the target file, starts, pauses and stops a recording,
 // shows the elapsed time with the blinking "Recording" sign and stops a
-// recording after the recording timer's length. It drives RecordingControl
-// and answers it as its RecordingView. Main thread only.
-class RecordWindow final : public UndoWindow, public RecordingView {
+// recording after the recording timer's length. It shows the core's
+// Recording, follows its signals whoever changes it, and changes it through
+// its commands; while it exists it shows the recording's notices as sheets.
+// Main thread only.
+class RecordWindow final : public UndoWindow {
     Q_OBJECT
 public:
-    RecordWindow(RecordingControl& control, DigitalRecorder& recorder, QWidget* parent = nullptr);
+    explicit RecordWindow(Recording& recording, QWidget* parent = nullptr);
     ~RecordWindow() override;
 
     static constexpr int kContentWidth = 400;
@@ -68,21 +69,11 @@ public:
 
     // Where the save dialog's answer comes from: a file dialog by default;
     // tests answer without one.
-    std::function<std::optional<QString>(const SaveDialog&)> saveDialog;
-    // Writes the preferences file.
-    std::function<void()> writePreferences;
-    // Called when the window closes (the tray's check mark follows).
-    std::function<void()> closed;
+    Recording::FileChooser saveDialog;
 
-    // RecordingView.
-    std::optional<QString> chooseSaveFile(const SaveDialog& dialog) override;
-    void beep() override;
-    const void* sheetWindow() const override { return this; }
-    void showTarget(const QString& displayName) override;
-    void showMessage(const QString& message) override;
-    void setMethodEnabled(bool midi, bool digital) override;
-    void setFormatEnabled(bool enabled) override;
-    void recordingChanged() override;
+Q_SIGNALS:
+    // The window closed (the tray's check mark follows).
+    void closed();
 
 protected:
     bool CancelClose(bool appQuitting) override;
@@ -103,11 +94,16 @@ private:
     void timerChanged();
     void updateState();
     void setSign(const QString& text);
+    std::optional<QString> chooseSaveFile(const Recording::SaveDialog& dialog);
+    void showNotice(const RecordingNotice& notice);
+    void showMessage(const QString& message);
+    void setMethodEnabled(bool midi, bool digital);
+    void setFormatEnabled(bool enabled);
+    // The preferences file is written, unless the window is setting up.
+    void keepSettings();
 
-    RecordingControl& m_control;
-    DigitalRecorder& m_recorder;
+    Recording& m_recording;
     QString m_messageText;
-    QString m_fileDisplayName;
     QTimer m_tick;
     bool m_settingUp = false;
 

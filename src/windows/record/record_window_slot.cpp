@@ -1,7 +1,7 @@
 #include "windows/record/record_window_slot.h"
 
 #include "platform/window_toggles.h"
-#include "recording/recording_control.h"
+#include "core/recording.h"
 #include "services/heap_trim.h"
 #include "state/window_settings.h"
 #include "windows/record/record_window.h"
@@ -10,8 +10,8 @@
 
 using WindowToggles::ProgramWindow;
 
-RecordWindowSlot::RecordWindowSlot(std::function<Recording()> recording)
-    : m_recording(std::move(recording))
+RecordWindowSlot::RecordWindowSlot(Recording& recording)
+    : m_recording(recording)
 {
     WindowToggles::setWindowSlot(ProgramWindow::RecordWindow,
         { [this] { return static_cast<QWidget*>(m_window.get()); }, [this] { startUp(); }, {} });
@@ -25,17 +25,16 @@ RecordWindowSlot::~RecordWindowSlot()
 void RecordWindowSlot::startUp()
 {
     if (!m_window) {
-        const Recording recording = m_recording ? m_recording() : Recording {};
-        if (recording.control == nullptr || recording.recorder == nullptr)
+        if (!m_recording.attached())
             return; // no engine yet: nothing to record
-        m_window = std::make_unique<RecordWindow>(*recording.control, *recording.recorder);
+        m_window = std::make_unique<RecordWindow>(m_recording);
         // A closed window goes, and the memory it held with it; the next
         // show makes a new one. Deleted from the event loop, never inside
         // its own close.
-        m_window->closed = [this] {
+        QObject::connect(m_window.get(), &RecordWindow::closed, &m_guard, [this] {
             WindowToggles::UpdateRecordWindowCheck();
             QTimer::singleShot(0, &m_guard, [this] { discardClosedWindow(); });
-        };
+        });
         if (prepare)
             prepare(*m_window);
     }
@@ -60,8 +59,7 @@ void RecordWindowSlot::audioRecording()
     }
     window->raise();
     window->activateWindow();
-    const RecordingControl* control = m_recording ? m_recording().control : nullptr;
-    if (control != nullptr && (control->recording() || control->paused())) {
+    if (m_recording.recording() || m_recording.paused()) {
         window->ToggleRecord();
         return;
     }

@@ -5,24 +5,18 @@
 #include <functional>
 #include <memory>
 
-class DigitalRecorder;
 class RecordWindow;
-class RecordingControl;
+class Recording;
 
 // The recording window's place in the program: registers its window slot,
 // so Window > Audio Record, the tray item and the main window's Record
 // button reach it, and answers Mood > Record Audio... The window is made
-// when first shown, over the recording the program made with its engine,
-// and deleted when closed (the recording lives in the program, and a close
+// when first shown, over the core's recording once the program's engine
+// runs, and deleted when closed (the recording lives in the core, and a close
 // ends one first); the next show makes a new one. Main thread only.
 class RecordWindowSlot {
 public:
-    struct Recording {
-        RecordingControl* control = nullptr;
-        DigitalRecorder* recorder = nullptr;
-    };
-    // recording: what the program has once its engine runs (nothing before).
-    explicit RecordWindowSlot(std::function<Recording()> recording);
+    explicit RecordWindowSlot(Recording& recording);
     ~RecordWindowSlot();
     RecordWindowSlot(const RecordWindowSlot&) = delete;
     RecordWindowSlot& operator=(const RecordWindowSlot&) = delete;
@@ -41,7 +35,7 @@ private:
     void startUp();
     void discardClosedWindow();
 
-    std::function<Recording()> m_recording;
+    Recording& m_recording;
     std::unique_ptr<RecordWindow> m_window;
     // What a deletion waits on: it goes with the slot.
     QObject m_guard;

@@ -2,7 +2,9 @@
 
 #include "app/commands/application_commands.h"
 #include "core/library_events.h"
+#include "core/recording.h"
 #include "core/sound_settings.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood_column.h"
 #include "model/mood_lists.h"
@@ -16,6 +18,7 @@
 #include "state/window_settings.h"
 #include "windows/pictures/scene_window.h"
 #include "windows/pictures/scene_window_slot.h"
+#include "windows/record/record_window.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -106,6 +109,34 @@ TEST_F(ApplicationCommandsTest, PauseFollowsThePlayStateInMenuAndTray)
     EXPECT_TRUE(program->core().engine().play.PlayIt);
     EXPECT_EQ(item("ControlsPause")->text(), "Pause");
     EXPECT_EQ(menus->trayMenu().menu().Text(DockMenu::kPauseItem), "Pause");
+}
+
+// Record Audio... carries its check mark while a recording runs, whoever
+// starts, pauses or stops it (here the recording window and pausing play),
+// with no enabling pass in between.
+TEST_F(ApplicationCommandsTest, RecordAudiosMarkFollowsARecordingStartedElsewhere)
+{
+    SoundSwitches::GlimWaverPausesRecording = true;
+    QTemporaryDir folder;
+    RecordWindow window(program->core().recording());
+    window.saveDialog = [&folder](const Recording::SaveDialog&) {
+        return std::optional(folder.filePath(QStringLiteral("Night")));
+    };
+    window.Startup();
+    QAction* record = item("MoodAudioRecording");
+    ASSERT_FALSE(record->isChecked());
+    window.RecordFileSelect();
+    window.ToggleRecord();
+    ASSERT_TRUE(program->core().recording().recording());
+    EXPECT_TRUE(record->isChecked());
+    program->core().player().togglePause();
+    ASSERT_TRUE(program->core().recording().paused()) << "the recording follows play";
+    EXPECT_FALSE(record->isChecked());
+    program->core().player().togglePause();
+    EXPECT_TRUE(record->isChecked());
+    window.stopRecording();
+    EXPECT_FALSE(record->isChecked());
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath(QStringLiteral("Night.mid"))));
 }
 
 // Soundfiles and instruments switch only while playing; only exactly 1 is

@@ -6,6 +6,7 @@
 
 #include "../../scripted_asker.h"
 #include "recording/recording_control.h"
+#include "services/asker.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,11 @@ class NoWindow final : public RecordingView {
 public:
     std::optional<QString> chooseSaveFile(const SaveDialog&) override { return choice; }
     void beep() override { }
-    const void* sheetWindow() const override { return this; }
+    // As the recording window shows a notice.
+    void tell(const RecordingNotice& n) override
+    {
+        Ask::Sheet(n.message, n.explanation, n.button, Ask::kCautionOk, this);
+    }
     void showTarget(const QString&) override { }
     void showMessage(const QString& m) override { message = m; }
     void setMethodEnabled(bool, bool) override { }

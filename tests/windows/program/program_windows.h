@@ -64,8 +64,7 @@ protected:
             { [this]() -> QWidget* { return keyboard.get(); }, [this] { keyboard->StartUp(main.get()); },
                 [this] { keyboard->close(); } });
         quick = std::make_unique<QuickWindows>(core);
-        record = std::make_unique<RecordWindowSlot>(
-            [this] { return RecordWindowSlot::Recording { program->recording(), program->recorder() }; });
+        record = std::make_unique<RecordWindowSlot>(core.recording());
         preferences = std::make_unique<PrefsWindowSlot>(core);
         timerWindows = std::make_unique<TimerWindows>(core, program->scenes());
         // The program makes its main window before it reads the preferences,

@@ -29,13 +29,14 @@ using namespace RecordingTest;
 struct WindowRig : Rig {
     WindowRig()
     {
+        recording.attach(&control, &recorder);
         control.setClock([this] { return engine.timers.now() * 1e6; });
         engine.player().setClock([this] { return engine.timers.now(); });
         window.saveDialog = [this](const RecordingView::SaveDialog& d) {
             dialogs.push_back(d);
             return choice;
         };
-        window.writePreferences = [this] { ++prefsWrites; };
+        QObject::connect(&recording, &Recording::settingsToSave, [this] { ++prefsWrites; });
         window.Startup();
     }
     // The window's one-second tick at each second of virtual time.
@@ -54,7 +55,8 @@ struct WindowRig : Rig {
 
     ScriptedAsker asker;
     RecordingControl control { engine.mood(), engine.player(), recorder };
-    RecordWindow window { control, recorder };
+    Recording recording;
+    RecordWindow window { recording };
     std::optional<QString> choice;
     std::vector<RecordingView::SaveDialog> dialogs;
     int prefsWrites = 0;
@@ -334,7 +336,9 @@ TEST(RecordWindowSlotTest, AClosedWindowGoesAndTheNextShowMakesANewOne)
 {
     Rig rig;
     RecordingControl control { rig.engine.mood(), rig.engine.player(), rig.recorder };
-    RecordWindowSlot slot([&] { return RecordWindowSlot::Recording { &control, &rig.recorder }; });
+    Recording recording;
+    recording.attach(&control, &rig.recorder);
+    RecordWindowSlot slot(recording);
     slot.audioRecording();
     QPointer<RecordWindow> first = slot.window();
     ASSERT_TRUE(first);
