@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     const bool add = size > 0 && (data[size - 1] & 1) != 0;
-    if (!WinSchemes::Load(input, add)) {
+    if (!WinSchemes::Load(input, add).done) {
         check(tableText() == before, "a refused file changed the table");
         check(WinSchemes::Current == 3 && WinSchemes::CurrentColors == working,
             "a refused file changed the scheme");
@@ -86,13 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(WinSchemes::Current >= 0 && WinSchemes::Current < WinSchemes::Colors.rows(), "current scheme");
 
     const QString saved = folder->filePath(QStringLiteral("saved.schm"));
-    check(WinSchemes::Save(saved), "save");
+    check(WinSchemes::Save(saved).done, "save");
     const QStringList taken = tableText();
     const int current = WinSchemes::Current;
     WinSchemes::resetModuleState();
-    check(WinSchemes::Load(saved, false), "a saved file is refused");
+    check(WinSchemes::Load(saved, false).done, "a saved file is refused");
     check(tableText() == taken && WinSchemes::Current == current, "save and load changed the table");
     const QByteArray first = contentsOf(saved);
-    check(WinSchemes::Save(saved) && contentsOf(saved) == first, "save, load, save changed the file");
+    check(WinSchemes::Save(saved).done && contentsOf(saved) == first, "save, load, save changed the file");
     return 0;
 }

@@ -1,16 +1,14 @@
 #!/usr/bin/env bash
 # The mood table has one owner, MoodStore (src/core/mood_store.*): above the
 # mood model it is the table's one writer and the one announcer of its
-# changes, and the model and the core ask the user nothing. This check fails
-# when
+# changes. This check fails when
 # - a signal of MoodStore does not end in QPrivateSignal (which lets the
 #   compiler refuse an emit from any other class);
 # - a core file other than mood_store.cpp writes the mood table (its rows,
 #   names, soundfile lists, remembered soundfile settings, themes, the mood
 #   timer's list, the current mood and rows): an assignment, ++/-- or a
-#   changing call on it, or a reference to it that is not const;
-# - a file of src/model or src/core names QWidget or the asking interface
-#   (Ask::, services/asker.h): questions are asked above them.
+#   changing call on it, or a reference to it that is not const.
+# (That the model and the core ask the user nothing is check-no-dialogs-below.sh's.)
 # Comments aside. There are no exceptions.
 # Usage: check-mood-owner.sh [source root]
 set -euo pipefail
@@ -64,12 +62,5 @@ if [ -n "$found" ]; then
     status=1
 fi
 
-found=$(offenders '\bQWidget\b|\bAsk::|services/asker\.h' src/model src/core)
-if [ -n "$found" ]; then
-    echo "these model or core files name a widget or ask the user (answer an outcome instead):" >&2
-    echo "$found" >&2
-    status=1
-fi
-
-[ $status -eq 0 ] && echo "MoodStore alone writes and announces the mood table; model and core ask nothing"
+[ $status -eq 0 ] && echo "MoodStore alone writes and announces the mood table"
 exit $status

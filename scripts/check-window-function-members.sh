@@ -69,8 +69,6 @@ allowed=(
     "src/windows/sleepwake/wake_permission_window.h:cancel  sleep and wake"
     "src/windows/sleepwake/sleep_wake_timer_window.h:wakeCheck  sleep and wake"
     "src/windows/sleepwake/sleep_wake_timer_window.h:help  sleep and wake"
-    "src/windows/sleepwake/sleep_wake_timer_window.h:statusChanged  sleep and wake"
-    "src/windows/sleepwake/sleep_wake_windows.h:m_statusChanged  sleep and wake"
     "src/windows/main/glimwaver_window.h:nextScheduleTimeHook  the schedule's next start"
     # The quick windows' drawn parts.
     "src/windows/quick/quick_parts.h:painter  a row of a quick window's table of drawn parts"

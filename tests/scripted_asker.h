@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/asker.h"
+#include "services/notice.h"
 
 #include <functional>
 #include <utility>
@@ -35,4 +36,51 @@ public:
 
 private:
     Script m_script;
+};
+
+// Installed on a lower layer's hook while it lives, keeps every notice the
+// layer hands over, and shows none.
+class RecordedNotices final : public NoticeSink {
+public:
+    explicit RecordedNotices(NoticeHook& hook)
+        : m_hook(hook)
+    {
+        m_hook.install(this);
+    }
+    ~RecordedNotices() override
+    {
+        if (m_hook.installed() == this)
+            m_hook.install(nullptr);
+    }
+    RecordedNotices(const RecordedNotices&) = delete;
+    RecordedNotices& operator=(const RecordedNotices&) = delete;
+
+    void tell(const Notice& notice) override { notices.push_back(notice); }
+
+    std::vector<Notice> notices;
+
+private:
+    NoticeHook& m_hook;
+};
+
+// Installed on a lower layer's hook while it lives, shows every notice
+// through the asker, as the program does.
+class AskedNotices final {
+public:
+    explicit AskedNotices(NoticeHook& hook)
+        : m_hook(hook)
+    {
+        m_hook.install(&m_sink);
+    }
+    ~AskedNotices()
+    {
+        if (m_hook.installed() == &m_sink)
+            m_hook.install(nullptr);
+    }
+    AskedNotices(const AskedNotices&) = delete;
+    AskedNotices& operator=(const AskedNotices&) = delete;
+
+private:
+    NoticeHook& m_hook;
+    AskingNoticeSink m_sink;
 };

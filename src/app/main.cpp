@@ -1,6 +1,6 @@
 #include "app/commands/program_menus.h"
 #include "app/info_windows/info_windows.h"
-#include "app/info_windows/logo_canvas.h"
+#include "controls/drawn/logo_canvas.h"
 #include "app/info_windows/startup_sequence.h"
 #include "app/program.h"
 #include "app/program_sound.h"

@@ -3,6 +3,7 @@
 #include "app/deferred_saving.h"
 #include "app/startup.h"
 #include "controls/window_timers.h"
+#include "engine/engine_notices.h"
 #include "engine/error_report_hooks.h"
 #include "engine/play_control.h"
 #include "engine/mood_sound.h"
@@ -20,6 +21,7 @@
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_commands.h"
+#include "moodfile/mood_file_notices.h"
 #include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -54,6 +56,18 @@ void tellOfRecoveredRecordings(const std::vector<UnfinishedRecordings::Recovered
     }
 }
 } // namespace
+
+GlimWaverProgram::NoticeSinks::NoticeSinks()
+{
+    EngineNotices::hook.install(&m_asking);
+    MoodFileNotices::hook.install(&m_asking);
+}
+
+GlimWaverProgram::NoticeSinks::~NoticeSinks()
+{
+    EngineNotices::hook.install(nullptr);
+    MoodFileNotices::hook.install(nullptr);
+}
 
 GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode soundfileMode)
     : m_timers(timers)

@@ -5,6 +5,7 @@
 #include "engine/soundfiles/soundfile_voices.h"
 #include "engine/timing/carbon_timer.h"
 #include "pictures/scene_state.h"
+#include "services/asker.h"
 #include "services/random.h"
 
 #include <memory>
@@ -66,6 +67,21 @@ public:
     static constexpr int kSaveFailedStatus = 3;
 
 private:
+    // Shows what the engine and the mood file tell in the middle of their
+    // work (EngineNotices, MoodFileNotices) through the asker: installed
+    // before anything else of the program exists, taken away after.
+    class NoticeSinks {
+    public:
+        NoticeSinks();
+        ~NoticeSinks();
+        NoticeSinks(const NoticeSinks&) = delete;
+        NoticeSinks& operator=(const NoticeSinks&) = delete;
+
+    private:
+        AskingNoticeSink m_asking;
+    };
+
+    NoticeSinks m_notices;
     TimerService& m_timers;
     SoundfileVoices::Mode m_mode;
     GlimWaverCore m_core;

@@ -13,6 +13,7 @@
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "services/appearance.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
@@ -118,15 +119,16 @@ bool Play(MoodEngine& engine)
         SetupGlimWaverSupportFolder();
         if (ProgramFolders::ResetPrefs)
             ProgramFolders::FirstTimeRun = true;
-        else
-            PrefsFile::GetPrefs();
+        else if (const std::optional<Notice> notice = PrefsFile::GetPrefs())
+            Ask::Tell(*notice);
         if (ErrorReporter::QuitOnError())
             return;
         // The sleep and wake events as the preferences left them, re-armed for now.
         sleepWake::initializeSleepWake();
         sweepStaleTemporaries();
         // After the preferences: the data file's picture values are the ones that count.
-        SceneSupport::SetupSceneData();
+        if (const std::optional<Notice> notice = SceneSupport::SetupSceneData())
+            Ask::Tell(*notice);
         MoodsFile::GetMoodsNameAndFile();
         if (ErrorReporter::QuitOnError())
             return;

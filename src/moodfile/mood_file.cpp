@@ -5,9 +5,9 @@
 #include "model/mood_tables.h"
 #include "model/mood_lists.h"
 #include "moodfile/mood_file_layout.h"
+#include "moodfile/mood_file_notices.h"
 #include "moodfile/mood_file_values.h"
 #include "moodfile/old_mood_files.h"
-#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
@@ -84,8 +84,8 @@ void setDamagedFileAside(const QString& path, const QString& damage, const QStri
         : QStringLiteral("It could not be kept under another name (\"%1\"), and GlimWaver will not write "
                          "over it. %2")
               .arg(QDir::toNativeSeparators(path), goesOn);
-    Ask::Box(QStringLiteral("The mood file \"%1\" is damaged.").arg(name), explanation, QStringLiteral("OK"),
-        Ask::kCautionOk, true);
+    MoodFileNotices::hook.tell(
+        { QStringLiteral("The mood file \"%1\" is damaged.").arg(name), explanation, QStringLiteral("OK") });
 }
 
 void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& result)
@@ -270,11 +270,11 @@ void Switch2MoodFile(const QString& path)
             PendingSaves::SaveMoods = true;
             StateHooks::installed().MuteMasterVol(false);
             Mood::hooks().alert();
-            Ask::Box(
-                QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
+            MoodFileNotices::hook.tell({ QStringLiteral("Can't save the mood file \"%1\".")
+                                             .arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
                 QStringLiteral("It stays the current mood file, with its changes, and \"%1\" was not opened.")
                     .arg(QFileInfo(path).fileName()),
-                QStringLiteral("OK"), Ask::kCautionOk, true);
+                QStringLiteral("OK") });
             return;
         }
         MoodFileName::MoodsFileName = QFileInfo(path).absoluteFilePath();

@@ -8,10 +8,10 @@
 #include "model/mood_tables.h"
 #include "model/mood_lists.h"
 #include "moodfile/mood_file.h"
+#include "moodfile/mood_file_notices.h"
 #include "moodfile/mood_file_values.h"
 #include "moodfile/mood_import.h"
 #include "moodfile/soundfile_intake.h"
-#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/file_chooser.h"
 #include "services/file_helpers.h"
@@ -128,8 +128,8 @@ AddedFiles finishBatch(MoodEngine& engine, const SoundfileIntake::Outcome& outco
             if (MoodImport::AddAMoodFile(engine, moodFile))
                 added.moodFiles = true;
         if (!outcome.failedCopies.isEmpty()) {
-            Ask::Box(QStringLiteral("Some soundfiles could not be copied into the Soundfiles folder:"),
-                outcome.failedCopies.join(QStringLiteral(", ")), QString(), Ask::kCautionOk, true);
+            MoodFileNotices::hook.tell({ QStringLiteral("Some soundfiles could not be copied into the Soundfiles folder:"),
+                outcome.failedCopies.join(QStringLiteral(", ")) });
         }
         if (added.soundfiles)
             Mood::libraryHooks().GetSoundfiles();
@@ -240,9 +240,9 @@ std::optional<QString> GetSaveMoodsFile(const void* window)
     const QFileInfo folder(file.absolutePath());
     if (!folder.isDir() || !folder.isWritable() || (file.exists() && !file.isWritable())) {
         Mood::hooks().alert();
-        Ask::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
+        MoodFileNotices::hook.tell({ QStringLiteral("Can't save to this folder (it's write protected):"),
             QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(folder.absoluteFilePath())), QStringLiteral("Oops!"),
-            Ask::kCautionOk, window);
+            Notice::Icon::Caution, window });
         return std::nullopt;
     }
     // Chosen as a save target: the user means to replace it, even when this
@@ -265,8 +265,8 @@ void SaveSelectedMoods(const std::vector<int>& selectedRows, const void* window)
         std::erase_if(rows, [listed](int r) { return r < 0 || r >= listed; });
         if (rows.empty()) {
             Mood::hooks().alert();
-            Ask::Box(QStringLiteral("No rows (Moods) are selected."), QStringLiteral("Select some Moods and try again..."),
-                QStringLiteral("All Righty!"), Ask::kCautionOk);
+            MoodFileNotices::hook.tell({ QStringLiteral("No rows (Moods) are selected."),
+                QStringLiteral("Select some Moods and try again..."), QStringLiteral("All Righty!") });
             return;
         }
         const std::optional<QString> file = GetSaveMoodsFile(window);
@@ -309,9 +309,10 @@ void SaveNewMoodFile(const void* window)
         if (!MoodsFile::SaveMoodsFile()) {
             // The built-in moods would replace moods that are on no disk.
             Mood::hooks().alert();
-            Ask::Sheet(QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
-                QStringLiteral("It stays the current mood file, with its moods, and no new mood file was made."),
-                QStringLiteral("OK"), Ask::kCautionOk, window, true);
+            MoodFileNotices::hook.tell(
+                { QStringLiteral("Can't save the mood file \"%1\".").arg(QFileInfo(MoodFileName::MoodsFileName).fileName()),
+                    QStringLiteral("It stays the current mood file, with its moods, and no new mood file was made."),
+                    QStringLiteral("OK"), Notice::Icon::Caution, window });
             return;
         }
         MoodFileName::MoodsFileName = *file;

@@ -10,9 +10,9 @@
 #include <vector>
 
 // Bringing files in, and the File menu's mood-file commands. Dialogs go
-// through the file chooser (services/file_chooser.h), messages through the
-// asking interface; `window` is the front window's opaque handle (null for
-// none), on which dialogs and messages are shown as sheets.
+// through the file chooser (services/file_chooser.h), messages go to the
+// program through MoodFileNotices; `window` is the front window's opaque
+// handle (null for none), on which dialogs and messages are shown as sheets.
 // Main thread only; every operation hands a failure to the error handler.
 class MoodEngine;
 

@@ -9,9 +9,9 @@
 #include "model/soundfile_groups.h"
 #include "moodfile/mood_file.h"
 #include "moodfile/mood_file_layout.h"
+#include "moodfile/mood_file_notices.h"
 #include "moodfile/mood_file_values.h"
 #include "moodfile/old_mood_files.h"
-#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 #include "services/global_methods.h"
@@ -649,14 +649,13 @@ bool AddAMoodFile(MoodEngine& engine, const QString& path)
     return ErrorReporter::Guarded([&] {
         const QFileInfo info(path);
         if (!info.exists()) {
-            Ask::Box(QStringLiteral("File not found..."), QString(), QString(), Ask::kOk, true);
+            MoodFileNotices::hook.tell({ QStringLiteral("File not found..."), QString(), QString(), Notice::Icon::None });
             return false;
         }
         const auto refuse = [&](const QString& why) {
             Mood::hooks().alert();
-            Ask::Box(QStringLiteral("The mood file \"%1\" can't be added.").arg(info.fileName()),
-                QStringLiteral("%1: %2. No moods were changed.").arg(GlobalMethods::DisplayPath(path), why),
-                QString(), Ask::kCautionOk, true);
+            MoodFileNotices::hook.tell({ QStringLiteral("The mood file \"%1\" can't be added.").arg(info.fileName()),
+                QStringLiteral("%1: %2. No moods were changed.").arg(GlobalMethods::DisplayPath(path), why) });
             return false;
         };
         const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
@@ -669,12 +668,12 @@ bool AddAMoodFile(MoodEngine& engine, const QString& path)
         if (merged.restartPlayingMood)
             engine.soundfiles.resetMoodPlaying = true;
         if (merged.limitedValues > 0) {
-            Ask::Box(QStringLiteral("Some values in the mood file \"%1\" were out of range.").arg(info.fileName()),
-                QStringLiteral("%1: %2 brought within its range; the moods were added.")
-                    .arg(GlobalMethods::DisplayPath(path),
-                        merged.limitedValues == 1 ? QStringLiteral("1 value was")
-                                                  : QStringLiteral("%1 values were").arg(merged.limitedValues)),
-                QString(), Ask::kCautionOk, true);
+            MoodFileNotices::hook.tell(
+                { QStringLiteral("Some values in the mood file \"%1\" were out of range.").arg(info.fileName()),
+                    QStringLiteral("%1: %2 brought within its range; the moods were added.")
+                        .arg(GlobalMethods::DisplayPath(path),
+                            merged.limitedValues == 1 ? QStringLiteral("1 value was")
+                                                      : QStringLiteral("%1 values were").arg(merged.limitedValues)) });
         }
         return true;
     });

@@ -220,9 +220,9 @@ void PictureImport::handle(const std::shared_ptr<Prepared>& prepared)
         Q_EMIT storeFailed(prepared->name, prepared->reason);
         break;
     case Prepared::Kind::Picture: {
-        if (PictureStore::DiskSpaceLowStop()) {
+        if (const std::optional<Notice> lowDisk = PictureStore::DiskSpaceLowStop()) {
             m_worker->cancel = true;
-            Q_EMIT lowDisk();
+            Q_EMIT this->lowDisk(*lowDisk);
             break;
         }
         QString reason;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/notice.h"
+
 #include <QObject>
 #include <QSemaphore>
 #include <QString>
@@ -62,9 +64,9 @@ Q_SIGNALS:
     // A folder passed over (the picture folder, a folder nested too deep or
     // unreadable), and why.
     void skipped(const QString& name, const QString& reason);
-    // Less than 100 MB are free where the pictures are kept: the run stops
-    // (the user has been told).
-    void lowDisk();
+    // Less than 100 MB are free where the pictures are kept: the run stops;
+    // notice is what to tell the user.
+    void lowDisk(const Notice& notice);
     // The run is over; anyAdded when at least one picture was stored.
     void finished(bool anyAdded);
 

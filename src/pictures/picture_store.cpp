@@ -3,7 +3,6 @@
 #include "pictures/scene_data.h"
 #include "services/file_helpers.h"
 #include "services/globals.h"
-#include "services/my_msg.h"
 #include "state/pictures.h"
 #include "state/program_folders.h"
 
@@ -175,14 +174,13 @@ QString TitleFor(const QString& fileName, bool hideExtension)
     return SceneSupport::CleanTitle(GlobalMethods::NoFileExtension(titled, hideExtension));
 }
 
-bool DiskSpaceLowStop()
+std::optional<Notice> DiskSpaceLowStop()
 {
     if (!GlobalMethods::DiskSpaceLow(folder()))
-        return false;
-    myMsg::Box(QStringLiteral("Adding pictures was stopped due to low disk space on volume\n\"%1\"")
-                   .arg(GlobalMethods::GetVolumeName(folder())),
-        QStringLiteral("(less than %1 MB left)").arg(100), QStringLiteral("grumble"), myMsg::kCautionOk);
-    return true;
+        return std::nullopt;
+    return Notice { QStringLiteral("Adding pictures was stopped due to low disk space on volume\n\"%1\"")
+                        .arg(GlobalMethods::GetVolumeName(folder())),
+        QStringLiteral("(less than %1 MB left)").arg(100), QStringLiteral("grumble") };
 }
 
 QString EncodeToTemporary(const QImage& picture, const QString& inFolder, QString* error)

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "services/notice.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // Changes to the picture store: storing one picture as the next numbered
@@ -41,10 +44,10 @@ int ResolutionFor(QSize size);
 // control characters blanked.
 QString TitleFor(const QString& fileName, bool hideExtension);
 
-// True when fewer than 100,000,000 bytes are free where the pictures are
-// kept: the user has then been told that adding pictures stopped (a box with
-// an OK button only, shown whatever AskFirst says).
-bool DiskSpaceLowStop();
+// When fewer than 100,000,000 bytes are free where the pictures are kept:
+// the notice that adding pictures stopped, naming the volume, for the caller
+// to show (a box with an OK button only); none while there is room.
+std::optional<Notice> DiskSpaceLowStop();
 
 // Writes picture as a JPEG with the resolution for its size to a new hidden
 // file in folder; the file's path, or empty with error filled when it could

@@ -1,7 +1,6 @@
 #include "pictures/scene_data.h"
 
 #include "model/mood_tables.h"
-#include "services/asker.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
 #include "services/safe_files.h"
@@ -77,7 +76,8 @@ void bringPicNumIntoStore()
 // that is not there, and the user is told once. Titles, times and marks
 // beyond the pictures counted in the folder go; the current picture is
 // brought among them.
-void dropMissingPictures()
+// The notice naming the pictures the data file named and the folder lacks.
+std::optional<Notice> dropMissingPictures()
 {
     const int count = std::max(Pictures::SceneCount, 0);
     const int titles = std::max(int(Pictures::SceneTitle.size()) - 1, 0);
@@ -96,16 +96,16 @@ void dropMissingPictures()
     Pictures::NumUserScenes = int(marked.size());
     bringPicNumIntoStore();
     if (named <= count)
-        return;
+        return std::nullopt;
     const int missing = named - count;
     const QString folder = QDir::toNativeSeparators(QFileInfo(SceneDataFile).absolutePath());
     std::fprintf(stderr, "GlimWaver: %d picture(s) named in the picture data are not in %s; they were dropped.\n",
         missing, qPrintable(folder));
-    Ask::Box(missing == 1 ? QStringLiteral("A picture GlimWaver showed is missing.")
-                          : QStringLiteral("%1 pictures GlimWaver showed are missing.").arg(missing),
+    return Notice { missing == 1 ? QStringLiteral("A picture GlimWaver showed is missing.")
+                                 : QStringLiteral("%1 pictures GlimWaver showed are missing.").arg(missing),
         QStringLiteral("The picture folder \"%1\" holds %2. The missing ones were taken off the picture list.")
             .arg(folder, count == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(count)),
-        QStringLiteral("OK"), Ask::kCautionOk, true);
+        QStringLiteral("OK") };
 }
 
 } // namespace
@@ -196,7 +196,7 @@ bool SaveSceneData()
     return true;
 }
 
-void SetupSceneData()
+std::optional<Notice> SetupSceneData()
 {
     const SafeFiles::ReadOutcome file = SceneDataFile.isEmpty()
         ? SafeFiles::ReadOutcome {}
@@ -208,7 +208,7 @@ void SetupSceneData()
             qPrintable(SceneDataFile), qPrintable(file.reason));
     }
     // The preferences' current picture stands, within the pictures there are.
-    dropMissingPictures();
+    return dropMissingPictures();
 }
 
 bool InSceneTimerList(int n, int& position)

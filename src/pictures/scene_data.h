@@ -1,7 +1,11 @@
 #pragma once
 
+#include "services/notice.h"
+
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 // The picture data file "SceneData" beside the pictures: the current
 // picture, the titles, the display times and the two change-all switches,
@@ -36,9 +40,10 @@ bool SaveSceneData();
 // read is passed over with a line on standard error; the preferences'
 // values stand, as when there is no file. Then the picture values hold the
 // pictures counted in the folder and no more: titles, times and marks of
-// pictures that are not there are dropped, with one message saying how
-// many, and the current picture is brought among those there are.
-void SetupSceneData();
+// pictures that are not there are dropped, and the current picture is
+// brought among those there are. Gives back the one notice saying how many
+// were dropped, for the caller to show; none when none were.
+std::optional<Notice> SetupSceneData();
 
 // Whether picture n is on the picture timer's play list; position is its
 // index there, or -1.

@@ -335,10 +335,14 @@ bool SceneState::reorder(const std::vector<int>& order, QString* error)
     return true;
 }
 
-bool SceneState::addPicture(const QImage& picture, const QString& title, QString* error)
+bool SceneState::addPicture(
+    const QImage& picture, const QString& title, QString* error, std::optional<Notice>* lowDisk)
 {
-    if (PictureStore::DiskSpaceLowStop())
+    if (std::optional<Notice> low = PictureStore::DiskSpaceLowStop()) {
+        if (lowDisk != nullptr)
+            *lowDisk = std::move(low);
         return false;
+    }
     if (!PictureStore::AddPicture(picture, title, error))
         return false;
     RefreshDisplay();

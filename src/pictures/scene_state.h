@@ -1,9 +1,12 @@
 #pragma once
 
+#include "services/notice.h"
+
 #include <QObject>
 #include <QRect>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class QImage;
@@ -93,9 +96,10 @@ public:
     bool deleteScenes(const std::vector<int>& positions, QString* error);
     bool reorder(const std::vector<int>& order, QString* error);
     // Stores picture data as the next picture and makes it current. False
-    // when the disk is low (the user has been told) or it cannot be written
-    // (error filled).
-    bool addPicture(const QImage& picture, const QString& title, QString* error);
+    // when the disk is low (lowDisk filled with what to tell the user) or it
+    // cannot be written (error filled).
+    bool addPicture(const QImage& picture, const QString& title, QString* error,
+        std::optional<Notice>* lowDisk = nullptr);
     // Pictures were added, deleted or put in another order: the windows
     // show the current picture and fill their lists again.
     void RefreshDisplay();

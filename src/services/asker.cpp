@@ -2,13 +2,9 @@
 
 #include "services/my_msg.h"
 
-#include <cstdio>
-
 int DefaultAsker::ask(const Question& question)
 {
-    std::fprintf(stderr, "%s\n", qPrintable(question.message));
-    if (!question.explanation.isEmpty())
-        std::fprintf(stderr, "%s\n", qPrintable(question.explanation));
+    Notices::writeToStandardError({ question.message, question.explanation });
     return Ask::DefaultAnswer(question.style);
 }
 
@@ -59,6 +55,15 @@ int Sheet(const QString& message, const QString& explanation, const QString& def
 int DefaultAnswer(int style)
 {
     return myMsg::DefaultAnswer(style);
+}
+
+void Tell(const Notice& notice)
+{
+    const int style = notice.icon == Notice::Icon::Caution ? kCautionOk : kOk;
+    if (notice.window != nullptr)
+        Sheet(notice.message, notice.explanation, notice.defaultCaption, style, notice.window);
+    else
+        Box(notice.message, notice.explanation, notice.defaultCaption, style);
 }
 
 } // namespace Ask

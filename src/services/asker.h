@@ -1,6 +1,7 @@
 #pragma once
 
 #include "services/my_msg.h"
+#include "services/notice.h"
 
 #include <QString>
 
@@ -66,4 +67,15 @@ int Sheet(const QString& message, const QString& explanation, const QString& def
 // The code the default button answers for a style: 0 for OK-only sets.
 int DefaultAnswer(int style);
 
+// Shows a notice a lower layer gave back: as a sheet on its window, or in a
+// box of its own; with the caution icon or none, and one OK button.
+void Tell(const Notice& notice);
+
 } // namespace Ask
+
+// Shows every notice it is handed (Ask::Tell): what the program installs
+// where a lower layer takes a NoticeSink.
+class AskingNoticeSink final : public NoticeSink {
+public:
+    void tell(const Notice& notice) override { Ask::Tell(notice); }
+};

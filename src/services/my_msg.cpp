@@ -135,6 +135,12 @@ int Box(const QString& message, const QString& explanation, const QString& defau
     return show({ message, explanation, defaultCaption, reducedStyle(style), nullptr, false }, dontSkip);
 }
 
+int Tell(const Notice& notice)
+{
+    return Box(notice.message, notice.explanation, notice.defaultCaption,
+        notice.icon == Notice::Icon::Caution ? kCautionOk : kOk);
+}
+
 int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
     QWidget* window, bool dontSkip)
 {

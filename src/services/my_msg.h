@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/notice.h"
+
 #include <QString>
 
 #include <functional>
@@ -39,6 +41,10 @@ int Box(const QString& message, const QString& explanation, const QString& defau
     bool dontSkip = false);
 int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
     QWidget* window, bool dontSkip = false);
+
+// Shows a notice a lower layer gave back in a box of its own (its window
+// handle aside): the caution icon or none, one OK button.
+int Tell(const Notice& notice);
 
 // Icon numbers of a decoded style.
 enum Icon { NoIcon = 0, StopIcon = 1, QuestionIcon = 2, CautionIcon = 3, NoteIcon = 4 };

@@ -1,6 +1,6 @@
 #include "state/prefs_file.h"
 
-#include "services/asker.h"
+#include "services/notice.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
@@ -103,7 +103,7 @@ std::optional<int> unknownVersionOf(const QString& aside)
     return version;
 }
 
-void tellOfSetAside(const QString& aside)
+Notice setAsideNotice(const QString& aside)
 {
     const std::optional<int> version = unknownVersionOf(aside);
     const QString message = version
@@ -113,9 +113,8 @@ void tellOfSetAside(const QString& aside)
     const QString goesOn = ProgramFolders::FirstTimeRun
         ? QStringLiteral("GlimWaver starts with its original settings.")
         : QStringLiteral("GlimWaver starts with the settings of \"%1\".").arg(kOldPrefsFileName);
-    Ask::Box(message,
-        QStringLiteral("It was set aside as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn),
-        QStringLiteral("OK"), Ask::kCautionOk, true);
+    return { message, QStringLiteral("It was set aside as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn),
+        QStringLiteral("OK") };
 }
 
 // Picture files that versions older than the picture folder kept beside the
@@ -207,9 +206,10 @@ void forgetEngine(const MoodEngine* engine)
         boundEngine() = nullptr;
 }
 
-void GetPrefs()
+std::optional<Notice> GetPrefs()
 {
-    ErrorReporter::Guarded([] {
+    std::optional<Notice> notice;
+    ErrorReporter::Guarded([&notice] {
         MoodEngine* engine = boundEngine();
         if (engine == nullptr) {
             qWarning("The preferences are not read: no sound engine holds them.");
@@ -252,9 +252,10 @@ void GetPrefs()
         if (!QFileInfo::exists(PrefsFilePath()) && !SafeFiles::IsKept(PrefsFilePath())) {
             const QString aside = latestSetAside();
             if (!aside.isEmpty())
-                tellOfSetAside(aside);
+                notice = setAsideNotice(aside);
         }
     });
+    return notice;
 }
 
 void GetCurrentPrefs(TextLines& stream, MoodEngine& engine)

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "services/notice.h"
 #include "state/program_folders.h"
 #include "state/text_file_values.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The preferences file: finding and reading it at start-up, writing it, and
 // the pictures' first titles. It lies in GlimWaverPrefsPath as
@@ -44,8 +46,8 @@ void forgetEngine(const MoodEngine* engine);
 // aside (its name + kSetAsideSuffix) and the start goes on as if it were
 // absent. A failure while reading sets the file aside and then goes to the
 // error handler, so the next start is clean. A start that finds no
-// "GlimWaver Prefs2" while a set-aside file is there says so once, in a
-// message naming it; writing the file ends that.
+// "GlimWaver Prefs2" while a set-aside file is there gives back the notice
+// naming it, for the caller to show; writing the file ends that.
 //
 // Values beyond their range (a damaged or hand-edited file) are brought
 // within it as they are read (PrefsFileLayout), with one line in the log
@@ -56,7 +58,7 @@ void forgetEngine(const MoodEngine* engine);
 // runs on the original settings, and the file is kept as it is
 // (SafeFiles::KeepUnwritten): no save of this process writes over it or
 // renames it. Other failures go to the error handler.
-void GetPrefs();
+std::optional<Notice> GetPrefs();
 
 // Reads the version-2 groups from stream (after its version line) into the
 // program state and engine. A failure goes to the error handler.

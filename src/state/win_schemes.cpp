@@ -1,7 +1,6 @@
 #include "state/win_schemes.h"
 
 #include "model/mood.h"
-#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
 #include "services/global_methods.h"
@@ -54,11 +53,12 @@ int limitedRow(long long index)
     return static_cast<int>(GlobalMethods::Limit(static_cast<double>(index), 0, Colors.rows() - 1));
 }
 
-void refuse(const QString& path, QWidget* window)
+FileOutcome refuse(const QString& path)
 {
     Mood::hooks().alert();
-    Ask::Sheet(QStringLiteral("'%1' is not a valid Color Scheme file").arg(QFileInfo(path).fileName()),
-        QString(), QStringLiteral("grumble"), Ask::kCautionOk, window);
+    return { false,
+        Notice { QStringLiteral("'%1' is not a valid Color Scheme file").arg(QFileInfo(path).fileName()), QString(),
+            QStringLiteral("grumble") } };
 }
 
 // The scheme rows of a colour-scheme file, checked whole before anything is
@@ -170,20 +170,18 @@ void SetAndUpdate()
     StateHooks::installed().coloursChanged();
 }
 
-bool Load(const QString& path, bool add, QWidget* window)
+FileOutcome Load(const QString& path, bool add)
 {
-    return ErrorReporter::Guarded([&]() -> bool {
+    return ErrorReporter::Guarded([&]() -> FileOutcome {
         if (path.isEmpty() || !QFileInfo::exists(path))
-            return false;
+            return {};
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            return false;
+            return {};
         const std::optional<SchemeFile> scheme = parse(file.readAll());
         file.close();
-        if (!scheme) {
-            refuse(path, window);
-            return false;
-        }
+        if (!scheme)
+            return refuse(path);
         long long current = scheme->current;
         if (!add) {
             Colors = scheme->rows;
@@ -196,25 +194,25 @@ bool Load(const QString& path, bool add, QWidget* window)
             current += kept;
         }
         Set(static_cast<int>(std::clamp<long long>(current, INT_MIN, INT_MAX)));
-        return true;
+        return FileOutcome { true, std::nullopt };
     });
 }
 
-bool Save(const QString& path, QWidget* window)
+FileOutcome Save(const QString& path)
 {
-    return ErrorReporter::Guarded([&]() -> bool {
+    return ErrorReporter::Guarded([&]() -> FileOutcome {
         if (ColorsChanged)
             SaveColorScheme(Current);
         if (path.isEmpty()) {
             Mood::hooks().alert();
-            return false;
+            return {};
         }
         if (isWriteProtected(path)) {
             Mood::hooks().alert();
-            Ask::Sheet(QStringLiteral("Can't save to this folder (it's write protected):"),
-                QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(QFileInfo(path).absolutePath())),
-                QStringLiteral("Oops!"), Ask::kCautionOk, window);
-            return false;
+            return { false,
+                Notice { QStringLiteral("Can't save to this folder (it's write protected):"),
+                    QStringLiteral("'%1'").arg(GlobalMethods::DisplayPath(QFileInfo(path).absolutePath())),
+                    QStringLiteral("Oops!") } };
         }
 
         QString out;
@@ -235,12 +233,11 @@ bool Save(const QString& path, QWidget* window)
         if (!outcome.written) {
             const QString& reason = outcome.reason;
             Mood::hooks().alert();
-            Ask::Sheet(
-                QStringLiteral("Can't save the Color Scheme file '%1'.").arg(QFileInfo(path).fileName()),
-                reason, QStringLiteral("OK"), Ask::kCautionOk, window);
-            return false;
+            return { false,
+                Notice { QStringLiteral("Can't save the Color Scheme file '%1'.").arg(QFileInfo(path).fileName()),
+                    reason, QStringLiteral("OK") } };
         }
-        return true;
+        return FileOutcome { true, std::nullopt };
     });
 }
 

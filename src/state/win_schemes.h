@@ -1,14 +1,14 @@
 #pragma once
 
 #include "services/array2d.h"
+#include "services/notice.h"
 
 #include <QColor>
 #include <QString>
 #include <QVariant>
 
 #include <array>
-
-class QWidget;
+#include <optional>
 
 // The colour schemes (module WinSchemes): a table of named schemes of four
 // colours each, the current scheme, the four working colours every window
@@ -77,23 +77,35 @@ void SaveColorScheme(int index);
 // setCurrent(), then every open window recoloured.
 void SetAndUpdate();
 
+// What Load and Save did: whether the file was taken or written, and the
+// notice the window shows as a sheet (with its beep already given) when the
+// file was refused or could not be written.
+struct FileOutcome {
+    bool done = false;
+    std::optional<Notice> notice;
+
+    explicit operator bool() const { return done; }
+};
+
 // Reads the colour-scheme file at path: with add off its schemes replace the
 // table, with add on they are appended; then the file's current scheme is
 // made current. The path comes from the window's open dialog; an empty path
 // (the dialog was cancelled), a missing or unreadable file does nothing. A
 // file that is not whole (wrong first line, a column bound other than 4, a
 // row count beyond its lines, a colour that does not convert) is refused
-// with a beep and the sheet "'<name>' is not a valid Color Scheme file" on
-// window, and nothing changes. True when the file was taken. Failures go to
-// the error handler.
-bool Load(const QString& path, bool add, QWidget* window = nullptr);
+// with a beep and the notice "'<name>' is not a valid Color Scheme file",
+// and nothing changes. Done when the file was taken. Failures go to the
+// error handler.
+FileOutcome Load(const QString& path, bool add);
 // Writes the whole table to path as a colour-scheme file, after copying
 // unsaved colour edits back into the current row (also when the dialog was
 // cancelled). An empty path (cancelled) beeps; a write-protected folder or
-// file beeps and shows the sheet "Can't save to this folder (it's write
-// protected):". The file is replaced through a temporary file and a rename.
-// True when the file was written. Failures go to the error handler.
-bool Save(const QString& path, QWidget* window = nullptr);
+// file beeps and gives the notice "Can't save to this folder (it's write
+// protected):"; a failed write beeps and gives "Can't save the Color Scheme
+// file '<name>'." with the reason. The file is replaced through a temporary
+// file and a rename. Done when the file was written. Failures go to the
+// error handler.
+FileOutcome Save(const QString& path);
 
 // The colour-scheme settings of start-up stage 1, before the preferences
 // file is read: font size 11, the built-in table, editing off, the font size

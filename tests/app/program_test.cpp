@@ -2,6 +2,7 @@
 #include "app/program.h"
 #include "app/startup.h"
 
+#include "engine/engine_notices.h"
 #include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
@@ -16,6 +17,7 @@
 #include "model/note_selection.h"
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
+#include "moodfile/mood_file_notices.h"
 #include "recording/recording_control.h"
 #include "recording/unfinished_recordings.h"
 #include "fresh_program.h"
@@ -225,7 +227,15 @@ TEST_F(ProgramTest, DamagedFilesGiveAFirstRunAndTheNextStartIsClean)
     writeFile(PrefsFile::PrefsFilePath(), QByteArray());
     writeFile(MoodsFile::DefaultMoodFilePath(), "1.3\n37\n81\nBells");
     ASSERT_EQ(start(), 0);
-    EXPECT_FALSE(messages.isEmpty());
+    // The start shows what the preferences and the mood file gave back or
+    // told, in the order they were read.
+    const qsizetype prefs = messages.indexOf(QStringLiteral("GlimWaver could not read its preferences file."));
+    const qsizetype moods = messages.indexOf(
+        QStringLiteral("The mood file \"%1\" is damaged.").arg(QFileInfo(MoodsFile::DefaultMoodFilePath()).fileName()));
+    EXPECT_GE(prefs, 0) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(moods, prefs) << messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_NE(EngineNotices::hook.installed(), nullptr);
+    EXPECT_NE(MoodFileNotices::hook.installed(), nullptr);
     EXPECT_EQ(PendingSaves::SaveDelayTime, 60);
     EXPECT_EQ(Mood::NumMoods, 37);
     EXPECT_TRUE(App::SoundsStarted);
@@ -234,6 +244,10 @@ TEST_F(ProgramTest, DamagedFilesGiveAFirstRunAndTheNextStartIsClean)
     ASSERT_EQ(start(), 0);
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(App::SoundsStarted);
+    // The program's sinks go with it.
+    stop();
+    EXPECT_EQ(EngineNotices::hook.installed(), nullptr);
+    EXPECT_EQ(MoodFileNotices::hook.installed(), nullptr);
 }
 
 TEST_F(ProgramTest, AChangeIsWrittenAtTheSixthAutosaveTick)

@@ -1,3 +1,4 @@
+#include "engine/engine_notices.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine/timing/timer_service.h"
 #include "scripted_asker.h"
@@ -38,10 +39,6 @@ protected:
         ErrorReporter::resetForTests();
         ErrorReporter::setQuitHandler([](int) { ADD_FAILURE() << "the program would have quit"; });
         ErrorReporter::setPresenter([this](const QString&, const QString& message) { reported << message; });
-        asker.answerWith([this](const Question& r) {
-            boxes << r.message;
-            return 0;
-        });
         CarbonTimer::setTimerService(&timers);
         auto owned = std::make_unique<RecordingEvents>();
         events = owned.get();
@@ -57,8 +54,19 @@ protected:
     VirtualTimerService timers;
     RecordingEvents* events = nullptr;
     QStringList reported;
-    QStringList boxes;
+    // Told to the engine's hook, never asked from here.
     ScriptedAsker asker;
+    RecordedNotices told { EngineNotices::hook };
+    QStringList boxes() const
+    {
+        EXPECT_TRUE(asker.questions.empty());
+        QStringList messages;
+        for (const Notice& notice : told.notices) {
+            EXPECT_EQ(notice.icon, Notice::Icon::None);
+            messages << notice.message;
+        }
+        return messages;
+    }
 };
 
 } // namespace
@@ -185,7 +193,7 @@ TEST_F(CarbonTimerTest, RemovingAnIndexThatIsNotInstalledDoesNothingAndABadIndex
         set.Start(-1, 0);
         EXPECT_EQ(reported, QStringList { QStringLiteral("We went Out-of-Bounds") });
     }
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 TEST_F(CarbonTimerTest, StartTimersWithoutTheTimerSetsFailsToTheCaller)
@@ -199,6 +207,6 @@ TEST_F(CarbonTimerTest, AReferenceThatWasNeverInstalledShowsTheStatusAndCarriesO
     CarbonTimer::Start(1.0, 0);
     CarbonTimer::Remove(0);
     EXPECT_EQ(
-        boxes, QStringList({ QStringLiteral("Start error -50"), QStringLiteral("RemoveTimer error -50") }));
+        boxes(), QStringList({ QStringLiteral("Start error -50"), QStringLiteral("RemoveTimer error -50") }));
     EXPECT_TRUE(reported.isEmpty());
 }

@@ -1,3 +1,4 @@
+#include "engine/engine_notices.h"
 #include "engine/mood_sound.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "model/mood.h"
@@ -75,8 +76,10 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     ASSERT_TRUE(F::write(path("chimes.aifc"), SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 44100, 2, 22050, F::texture));
     ASSERT_TRUE(F::writeBytes(path("Creek.flac"), "fLaC but nothing more"));
     ScriptedAsker asker;
+    RecordedNotices told(EngineNotices::hook);
     mood.soundfileFolder.ScanSoundfilesFolder();
-    const std::vector<Question>& shown = asker.questions;
+    EXPECT_TRUE(asker.questions.empty()) << "told to the engine's hook, not asked";
+    const std::vector<Notice>& shown = told.notices;
 
     const std::vector<QStringList> expected = {
         { "Bells.aif", ".5", "Mono", "24" },
@@ -95,7 +98,9 @@ TEST_F(SoundfileInspectionTest, TheScanListsSoundfilesAndLeavesOutTheRest)
     EXPECT_EQ(refusals[1].toStdString(), "\"Creek.flac\" can't be played: it does not open as a sound.");
     EXPECT_TRUE(refusals[2].startsWith("\"Song.m4a\" can't be played")) << refusals[2].toStdString();
     ASSERT_EQ(shown.size(), 1u) << "one message for the scan";
+    EXPECT_EQ(shown[0].message, "Some soundfiles can't be played");
     EXPECT_EQ(shown[0].explanation, refusals.join(u'\n'));
+    EXPECT_EQ(shown[0].icon, Notice::Icon::Caution);
 
     EXPECT_EQ(mood.soundfileFolder.FindSoundfolderRow("RAIN ON A TIN ROOF.WAV"), 2);
     EXPECT_EQ(mood.soundfileFolder.FindSoundfolderRow("Bells.aif", 1), -1);

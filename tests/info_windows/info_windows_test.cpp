@@ -1,5 +1,5 @@
 #include "app/info_windows/about_window.h"
-#include "app/info_windows/logo_canvas.h"
+#include "controls/drawn/logo_canvas.h"
 #include "app/info_windows/startup_message_window.h"
 #include "app/info_windows/update_windows.h"
 #include "services/desktop/ui_services.h"

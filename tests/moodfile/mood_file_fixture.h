@@ -6,6 +6,8 @@
 #include "model/scales.h"
 #include "moodfile/mood_file.h"
 #include "scripted_asker.h"
+#include "engine/engine_notices.h"
+#include "moodfile/mood_file_notices.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "state/program_folders.h"
@@ -123,6 +125,10 @@ protected:
     RecordingModelHooks modelHooks;
     QStringList messages;
     ScriptedAsker asker;
+    // What the mood file and the engine tell is shown through the asker, as
+    // the program shows it.
+    AskedNotices moodFileNotices { MoodFileNotices::hook };
+    AskedNotices engineNotices { EngineNotices::hook };
     QStringList errors;
     QTemporaryDir dir;
 };

@@ -326,6 +326,24 @@ TEST_F(MoodFileReadTest, DamagedFileIsSetAsideWithOneMessage)
     }
 }
 
+// The reader shows nothing itself: the damage is told to the mood file's
+// hook, whatever asker is installed, and the program shows it.
+TEST_F(MoodFileReadTest, DamageIsToldToTheHookNotAsked)
+{
+    RecordedNotices told(MoodFileNotices::hook);
+    const QString path = writeFile("Text.glwv", "Dear diary,\n2\n81\n");
+    MoodsFile::GetMoodsFile(path);
+    EXPECT_TRUE(asker.questions.empty());
+    ASSERT_EQ(told.notices.size(), 1u);
+    const Notice& notice = told.notices[0];
+    EXPECT_EQ(notice.message, "The mood file \"Text.glwv\" is damaged.");
+    EXPECT_TRUE(notice.explanation.startsWith("It was kept as \"" + QDir::toNativeSeparators(path) + ".damaged\"."))
+        << qPrintable(notice.explanation);
+    EXPECT_EQ(notice.defaultCaption, "OK");
+    EXPECT_EQ(notice.icon, Notice::Icon::Caution);
+    EXPECT_EQ(notice.window, nullptr);
+}
+
 TEST_F(MoodFileReadTest, CountsAreBoundedByTheFile)
 {
     struct Case {

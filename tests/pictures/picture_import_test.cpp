@@ -128,9 +128,11 @@ TEST_F(PictureImportTest, LowDiskStopsWithTheMessageAndKeepsNothing)
     ASSERT_TRUE(run.start({ path("in") }));
     ASSERT_TRUE(finished.wait(20000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(lowDisk.size(), 1);
-    ASSERT_EQ(m_told.size(), 1u);
-    EXPECT_TRUE(m_told[0].startsWith(QStringLiteral("Adding pictures was stopped due to low disk space")));
+    ASSERT_EQ(lowDisk.size(), 1);
+    // Told by the window that listens, not by the run.
+    EXPECT_TRUE(m_told.empty());
+    EXPECT_TRUE(lowDisk.at(0).at(0).value<Notice>().message.startsWith(
+        QStringLiteral("Adding pictures was stopped due to low disk space")));
     EXPECT_EQ(Pictures::SceneCount, 0);
     EXPECT_TRUE(sceneFolder().isEmpty()) << sceneFolder().join(',').toStdString();
 }

@@ -261,7 +261,10 @@ TEST_F(PictureStoreTest, LowDiskIsToldOnceWithTheVolume)
         return 0;
     });
     GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(99'999'999); });
-    EXPECT_TRUE(PictureStore::DiskSpaceLowStop());
+    const std::optional<Notice> low = PictureStore::DiskSpaceLowStop();
+    ASSERT_TRUE(low.has_value());
+    EXPECT_TRUE(shown.empty()) << "given back for the caller to show";
+    myMsg::Tell(*low);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown[0].message.startsWith(
         QStringLiteral("Adding pictures was stopped due to low disk space on volume\n\"")));
@@ -270,7 +273,7 @@ TEST_F(PictureStoreTest, LowDiskIsToldOnceWithTheVolume)
     EXPECT_EQ(shown[0].defaultCaption, QStringLiteral("grumble"));
     EXPECT_EQ(shown[0].style, 48);
     GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(100'000'000); });
-    EXPECT_FALSE(PictureStore::DiskSpaceLowStop());
+    EXPECT_FALSE(PictureStore::DiskSpaceLowStop().has_value());
     EXPECT_EQ(shown.size(), 1u);
 }
 

@@ -176,6 +176,7 @@ TEST_F(SceneDataTest, NoOrUnreadableFileLeavesThePreferencesValues)
 // hold, the user is told once, and the next save writes no phantom entries.
 TEST_F(SceneDataTest, PicturesTheStoreDoesNotHoldAreDroppedAndToldOnce)
 {
+    // Given back, not shown: no asker is asked.
     ScriptedAsker asker;
     setPictures(3);
     Pictures::PicNum = 3;
@@ -196,26 +197,25 @@ TEST_F(SceneDataTest, PicturesTheStoreDoesNotHoldAreDroppedAndToldOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        asker.questions.clear();
         Pictures::SceneCount = c.pictures;
         Pictures::UserSceneNums = { 1, 3 };
         Pictures::NumUserScenes = 2;
-        SceneSupport::SetupSceneData();
+        const std::optional<Notice> notice = SceneSupport::SetupSceneData();
         EXPECT_EQ(Pictures::SceneTitle, c.titles);
         EXPECT_EQ(Pictures::SceneTime.size(), std::size_t(c.pictures) + 1);
         EXPECT_EQ(Pictures::UserSceneNums, c.marked);
         EXPECT_EQ(Pictures::NumUserScenes, int(c.marked.size()));
         EXPECT_EQ(Pictures::PicNum, c.picNum);
-        ASSERT_EQ(asker.questions.size(), 1u) << "said once";
-        EXPECT_TRUE(asker.questions[0].message.contains(QStringLiteral("missing")))
-            << asker.questions[0].message.toStdString();
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_TRUE(notice->message.contains(QStringLiteral("missing"))) << notice->message.toStdString();
+        EXPECT_EQ(notice->icon, Notice::Icon::Caution);
 
         // Saved and started again: nothing phantom is written, nothing more is said.
         ASSERT_TRUE(SceneSupport::SaveSceneData());
         Pictures::SceneTitle = { "0" };
-        SceneSupport::SetupSceneData();
+        EXPECT_FALSE(SceneSupport::SetupSceneData().has_value()) << "said once";
         EXPECT_EQ(Pictures::SceneTitle, c.titles);
-        EXPECT_EQ(asker.questions.size(), 1u);
+        EXPECT_TRUE(asker.questions.empty());
         setPictures(3);
         Pictures::PicNum = 3;
         ASSERT_TRUE(SceneSupport::SaveSceneData());

@@ -96,7 +96,7 @@ TEST_F(PrefsFaultsTest, HugeFileIsSetAsideBeforeItIsRead)
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         ASSERT_TRUE(file.resize(SafeFiles::kLargestReadableFile + 1)); // sparse
     }
-    PrefsFile::GetPrefs();
+    getPrefs();
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(ProgramFolders::FirstTimeRun);
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -155,7 +155,7 @@ TEST_F(PrefsFaultsTest, WithoutAnEngineNothingIsWrittenOrRead)
     EXPECT_FALSE(PrefsFile::SavePrefsFile());
     EXPECT_TRUE(PendingSaves::SavePrefs);
     EXPECT_EQ(bytes(path), original);
-    PrefsFile::GetPrefs();
+    getPrefs();
     EXPECT_EQ(engine().moodTimer.MoodChangeMode, modeBefore);
     EXPECT_FALSE(hooks.log.contains("picture data written"));
 

@@ -36,7 +36,7 @@ TEST_F(PrefsFileTest, HandWrittenFileReadsIntoTheStateAndWritesBackUnchanged)
     const QByteArray original = bytes(fixture("complete_v2.txt"));
     writePrefs(PrefsFile::kPrefsFileName, original);
 
-    PrefsFile::GetPrefs();
+    getPrefs();
     ASSERT_TRUE(errors.isEmpty()) << qPrintable(errors.join('\n'));
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_TRUE(messages.empty());
@@ -139,7 +139,7 @@ TEST_F(PrefsFileTest, TheEngineGivenIsTheOneWrittenAndRead)
 
 TEST_F(PrefsFileTest, FirstRunWriteBeginsWithTheKnownLines)
 {
-    PrefsFile::GetPrefs();
+    getPrefs();
     EXPECT_TRUE(ProgramFolders::FirstTimeRun);
     EXPECT_TRUE(QFileInfo(ProgramFolders::GlimWaverPrefsPath).isDir());
     WinSchemes::setCurrent();
@@ -475,7 +475,7 @@ TEST_F(PrefsFileTest, VersionOneFiles)
 {
     engine().moodTimer.MoodTimeCount = 55;
     writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_long.txt")));
-    PrefsFile::GetPrefs();
+    getPrefs();
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_EQ(Mood::Num, 4);
     EXPECT_EQ(Pictures::PicNum, 2);
@@ -495,7 +495,7 @@ TEST_F(PrefsFileTest, VersionOneFiles)
 
     SetUp();
     writePrefs(PrefsFile::kOldPrefsFileName, bytes(fixture("version1_short.txt")));
-    PrefsFile::GetPrefs();
+    getPrefs();
     EXPECT_EQ(Mood::Num, 3);
     EXPECT_TRUE(MainWindowSettings::WindowDrag);
     EXPECT_EQ(MainWindowSettings::GlimWaverTop, 80);
@@ -510,7 +510,7 @@ TEST_F(PrefsFileTest, OlderNameIsReadAndNeverWritten)
     prepareForRead(3);
     const QByteArray original = bytes(fixture("complete_v2.txt"));
     const QString old = writePrefs(PrefsFile::kOldPrefsFileName, original);
-    PrefsFile::GetPrefs();
+    getPrefs();
     EXPECT_FALSE(ProgramFolders::FirstTimeRun);
     EXPECT_EQ(Pictures::PicNum, 2);
 
@@ -533,7 +533,14 @@ TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
         SCOPED_TRACE(c.version);
         SetUp();
         writePrefs(PrefsFile::kPrefsFileName, c.contents);
-        PrefsFile::GetPrefs();
+        // Given back to the start, which shows it; the read itself asks nothing.
+        const std::optional<Notice> notice = PrefsFile::GetPrefs();
+        EXPECT_TRUE(messages.empty());
+        ASSERT_TRUE(notice.has_value());
+        EXPECT_EQ(notice->defaultCaption, "OK");
+        EXPECT_EQ(notice->icon, Notice::Icon::Caution);
+        EXPECT_EQ(notice->window, nullptr);
+        Ask::Tell(*notice);
         EXPECT_TRUE(errors.isEmpty()) << qPrintable(errors.join(' '));
         EXPECT_EQ(quits, std::vector<int> {});
         EXPECT_FALSE(ErrorReporter::QuitOnError());
@@ -549,7 +556,7 @@ TEST_F(PrefsFileTest, AnotherVersionIsSetAsideAndTheStartGoesOn)
 
         // Once the first run has written the file, nothing more is said.
         ASSERT_TRUE(PrefsFile::SavePrefsFile());
-        PrefsFile::GetPrefs();
+        getPrefs();
         EXPECT_EQ(messages.size(), 1u);
         EXPECT_TRUE(errors.isEmpty());
         QFile::remove(aside);
@@ -565,7 +572,7 @@ TEST_F(PrefsFileTest, FailureWhileReadingSetsTheFileAsideBeforeTheReport)
     prepareForRead(3);
     const QByteArray original = bytes(fixture("complete_v2.txt"));
     writePrefs(PrefsFile::kPrefsFileName, original);
-    PrefsFile::GetPrefs();
+    getPrefs();
     ASSERT_EQ(errors.size(), 1);
     EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
     EXPECT_EQ(bytes(PrefsFile::PrefsFilePath() + ".damaged"), original);
@@ -577,7 +584,7 @@ TEST_F(PrefsFileTest, FileWithoutAVersionIsSetAsideAndTheStartGoesOn)
         SCOPED_TRACE(contents.constData());
         SetUp();
         writePrefs(PrefsFile::kPrefsFileName, contents);
-        PrefsFile::GetPrefs();
+        getPrefs();
         EXPECT_TRUE(errors.isEmpty());
         EXPECT_TRUE(ProgramFolders::FirstTimeRun);
         EXPECT_FALSE(QFileInfo::exists(PrefsFile::PrefsFilePath()));
@@ -587,7 +594,7 @@ TEST_F(PrefsFileTest, FileWithoutAVersionIsSetAsideAndTheStartGoesOn)
     }
     // A second damaged file does not take the first one's place.
     writePrefs(PrefsFile::kPrefsFileName, "x\n");
-    PrefsFile::GetPrefs();
+    getPrefs();
     EXPECT_EQ(bytes(PrefsFile::PrefsFilePath() + ".damaged-2"), "x\n");
     EXPECT_TRUE(messages.back().explanation.contains(".damaged-2"));
 }
@@ -646,7 +653,7 @@ TEST_F(PrefsFileTest, PicturesLeftBesideThePreferencesAreTakenIn)
     makePictures(0);
     for (const char* name : { "Scene1", "scene2.jpg", "SceneData", "Notes" })
         writePrefs(QString::fromLatin1(name), name);
-    PrefsFile::GetPrefs();
+    getPrefs();
     for (const char* name : { "Scene1", "scene2.jpg", "SceneData" }) {
         EXPECT_EQ(bytes(ProgramFolders::SceneFolderPath + '/' + name), name);
         EXPECT_TRUE(QFileInfo::exists(ProgramFolders::GlimWaverPrefsPath + '/' + name));

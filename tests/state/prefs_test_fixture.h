@@ -163,6 +163,13 @@ protected:
         return PrefsFileLayout::ReadCurrent(stream, engine());
     }
 
+    // The start's read, with the notice it gives back shown as the start shows it.
+    void getPrefs()
+    {
+        if (const std::optional<Notice> notice = PrefsFile::GetPrefs())
+            Ask::Tell(*notice);
+    }
+
     QString writePrefs(const QString& name, const QByteArray& contents)
     {
         QDir().mkpath(ProgramFolders::GlimWaverPrefsPath);

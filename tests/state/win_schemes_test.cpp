@@ -140,13 +140,14 @@ TEST_F(WinSchemesTest, DamagedFileIsRefusedWhole)
         file.write(c.contents);
         file.close();
 
-        EXPECT_FALSE(WinSchemes::Load(path, false));
+        // Given back for the window to show; nothing is asked from here.
+        const WinSchemes::FileOutcome loaded = WinSchemes::Load(path, false);
+        EXPECT_FALSE(loaded.done);
         EXPECT_EQ(beeps.beeps, 1);
-        ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].message, "'bad.schm' is not a valid Color Scheme file");
-        EXPECT_EQ(messages[0].explanation, "");
-        EXPECT_EQ(messages[0].defaultCaption, "grumble");
-        EXPECT_EQ(messages[0].style, 48);
+        EXPECT_TRUE(messages.empty());
+        ASSERT_TRUE(loaded.notice.has_value());
+        EXPECT_EQ(*loaded.notice,
+            (Notice { "'bad.schm' is not a valid Color Scheme file", "", "grumble", Notice::Icon::Caution }));
         EXPECT_EQ(tableText(), before);
         EXPECT_EQ(WinSchemes::Current, 5);
         EXPECT_EQ(WinSchemes::CurrentColors, working);
@@ -177,14 +178,15 @@ TEST_F(WinSchemesTest, WriteProtectedFolderIsRefused)
     const QString folder = dir.filePath("locked");
     ASSERT_TRUE(QDir().mkpath(folder));
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-    EXPECT_FALSE(WinSchemes::Save(folder + "/mine.schm"));
+    const WinSchemes::FileOutcome saved = WinSchemes::Save(folder + "/mine.schm");
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_FALSE(saved.done);
     EXPECT_EQ(beeps.beeps, 1);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].message, "Can't save to this folder (it's write protected):");
-    EXPECT_EQ(messages[0].explanation, "'" + QDir::cleanPath(folder) + "'");
-    EXPECT_EQ(messages[0].defaultCaption, "Oops!");
-    EXPECT_EQ(messages[0].style, 48);
+    EXPECT_TRUE(messages.empty());
+    ASSERT_TRUE(saved.notice.has_value());
+    EXPECT_EQ(*saved.notice,
+        (Notice { "Can't save to this folder (it's write protected):", "'" + QDir::cleanPath(folder) + "'", "Oops!",
+            Notice::Icon::Caution }));
     EXPECT_FALSE(QFileInfo::exists(folder + "/mine.schm"));
 }
 

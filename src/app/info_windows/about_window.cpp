@@ -1,6 +1,6 @@
 #include "app/info_windows/about_window.h"
 
-#include "app/info_windows/logo_canvas.h"
+#include "controls/drawn/logo_canvas.h"
 #include "services/desktop/text_markup.h"
 
 #include <QGuiApplication>

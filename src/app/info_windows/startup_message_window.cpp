@@ -1,6 +1,6 @@
 #include "app/info_windows/startup_message_window.h"
 
-#include "app/info_windows/logo_canvas.h"
+#include "controls/drawn/logo_canvas.h"
 #include "services/desktop/window_stacking.h"
 
 #include <QGuiApplication>

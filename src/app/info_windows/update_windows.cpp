@@ -1,6 +1,6 @@
 #include "app/info_windows/update_windows.h"
 
-#include "app/info_windows/logo_canvas.h"
+#include "controls/drawn/logo_canvas.h"
 #include "app/update/update_version.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "engine/mood_sound.h"
 
 #include "model/soundfile_groups.h"
-#include "services/asker.h"
+#include "engine/engine_notices.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
@@ -196,8 +196,7 @@ void SoundfileFolder::ScanSoundfilesFolder()
         m_engine.soundfiles.SoundFolderData.redim(i, 4);
         // One message for the whole scan, however many files it names.
         if (!m_refusals.isEmpty())
-            Ask::Box(QStringLiteral("Some soundfiles can't be played"), m_refusals.join(u'\n'), {},
-                Ask::kCautionOk);
+            EngineNotices::hook.tell({ QStringLiteral("Some soundfiles can't be played"), m_refusals.join(u'\n') });
     });
 }
 

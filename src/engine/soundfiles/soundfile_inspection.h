@@ -94,7 +94,7 @@ public:
     // Why each file the last scan left out although its name offers a sound was
     // left out (a format that cannot be decoded: MP4, M4A, AAC, MOV; or a file
     // that does not open as a sound), one message per file. A scan that leaves
-    // any out shows them all in one message box.
+    // any out tells them all in one notice (EngineNotices).
     QStringList SoundfileFormatRefusals() const { return m_refusals; }
 
     // The first row at or after `from` of the folder table whose name equals

@@ -1,8 +1,8 @@
 #include "engine/timing/carbon_timer.h"
 
 #include "services/global_methods.h"
+#include "engine/engine_notices.h"
 #include "engine/timing/timer_service.h"
-#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/globals.h"
@@ -26,7 +26,7 @@ TimerService& installedService()
 void showStatus(const QString& message, int status)
 {
     if (status != 0)
-        Ask::Box(message + QString::number(status), QString(), QString(), Ask::kOk);
+        EngineNotices::hook.tell({ message + QString::number(status), QString(), QString(), Notice::Icon::None });
 }
 
 } // namespace

@@ -32,9 +32,9 @@ using Callback = std::function<void(int index)>;
 void setTimerService(TimerService* service);
 TimerService* timerService();
 
-// Thin wrappers over the timer facility. A non-zero status is shown in a plain
-// message box ("AttachTimer error ", "Start error ", "RemoveTimer error "
-// followed by the status) and the program carries on. Installing on our
+// Thin wrappers over the timer facility. A non-zero status is told as a
+// plain notice (EngineNotices: "AttachTimer error ", "Start error ",
+// "RemoveTimer error " followed by the status) and the program carries on. Installing on our
 // service cannot fail; the one status left is -50 for a reference that was
 // never installed (0). Without an installed service they raise
 // NilObjectException.

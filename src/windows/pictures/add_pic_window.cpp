@@ -2,6 +2,7 @@
 
 #include "core/glimwaver_core.h"
 #include "pictures/picture_import.h"
+#include "services/my_msg.h"
 #include "pictures/scene_state.h"
 
 #include <QApplication>
@@ -112,6 +113,7 @@ AddPicWindow::AddPicWindow(SceneState& scenes, GlimWaverCore& core, QWidget* par
     });
     connect(m_run, &PictureImport::skipped, this,
         [this](const QString& name, const QString& reason) { listFile(QStringLiteral("%1 (skipped: %2)").arg(name, reason)); });
+    connect(m_run, &PictureImport::lowDisk, this, [](const Notice& notice) { myMsg::Tell(notice); });
     connect(m_run, &PictureImport::finished, this, &AddPicWindow::runEnded);
 }
 

@@ -99,8 +99,11 @@ void AddDroppedPictures(SceneState& scenes, AddPicWindow& importer, const QMimeD
     if (!withinLimits(picture))
         return;
     QString error;
-    if (scenes.addPicture(picture, QStringLiteral("Picture #%1").arg(scenes.sceneCount() + 1), &error)) {
+    std::optional<Notice> lowDisk;
+    if (scenes.addPicture(picture, QStringLiteral("Picture #%1").arg(scenes.sceneCount() + 1), &error, &lowDisk)) {
         scenes.SavePrefsFile();
+    } else if (lowDisk) {
+        myMsg::Tell(*lowDisk);
     } else if (!error.isEmpty()) {
         myMsg::Sheet(QStringLiteral("The picture could not be added."), error, QStringLiteral("OK"),
             myMsg::kCautionOk, over);

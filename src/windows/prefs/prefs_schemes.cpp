@@ -8,6 +8,7 @@
 #include "controls/widgets/form_label.h"
 #include "platform/colorpanel/color_panel.h"
 #include "platform/window_recolouring.h"
+#include "services/asker.h"
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
 #include "state/win_schemes.h"
@@ -462,13 +463,22 @@ void PrefsWindow::schemeFile(int index)
 {
     ErrorReporter::Guarded([this, index] {
         const QString path = chooseSchemeFile ? chooseSchemeFile(index == 2) : QString();
+        // A refusal or a failed write is told as a sheet on this window.
+        const auto tell = [this](std::optional<Notice> notice) {
+            if (!notice)
+                return;
+            notice->window = static_cast<QWidget*>(this);
+            Ask::Tell(*notice);
+        };
         if (index == 2) {
-            WinSchemes::Save(path, this);
+            tell(WinSchemes::Save(path).notice);
             return;
         }
         if (path.isEmpty())
             return;
-        if (WinSchemes::Load(path, index == 1, this)) {
+        const WinSchemes::FileOutcome loaded = WinSchemes::Load(path, index == 1);
+        tell(loaded.notice);
+        if (loaded.done) {
             dropSchemeUndos();
             SetupWindowSchemeMenu();
             for (UndoableColorCanvas* swatch : SchemeColorCanvas)

@@ -1,6 +1,6 @@
 #include "windows/sleepwake/sleep_wake_msg_window.h"
 
-#include "app/info_windows/logo_canvas.h"
+#include "controls/drawn/logo_canvas.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "windows/sleepwake/wake_permission_window.h"
 
-#include "app/info_windows/logo_canvas.h"
+#include "controls/drawn/logo_canvas.h"
 #include "controls/widgets/form_label.h"
 
 #include <QApplication>

@@ -502,4 +502,29 @@ TEST_F(SceneListWindowTest, TenPicturesKeepTheSoundAndCloseByThemselves)
     EXPECT_EQ(Pictures::SceneCount, 10);
 }
 
+// Low disk stops the run; the window tells it, once, in a box of its own.
+TEST_F(SceneListWindowTest, LowDiskStopsTheRunAndTheWindowTellsItOnce)
+{
+    QTemporaryDir outside;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        ASSERT_TRUE(image.save(outside.filePath(QStringLiteral("p%1.png").arg(i)), "PNG"));
+    }
+    makePictures({}, 0);
+    list();
+    GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(5'000'000); });
+    AddPicWindow& w = *m_importer;
+    QSignalSpy finished(&w, &AddPicWindow::runFinished);
+    ASSERT_TRUE(w.AddPictures({ outside.path() }, nullptr));
+    ASSERT_TRUE(finished.wait(30000));
+    ASSERT_EQ(m_asked.size(), 1u);
+    EXPECT_TRUE(m_asked[0].message.startsWith(QStringLiteral("Adding pictures was stopped due to low disk space")));
+    EXPECT_EQ(m_asked[0].explanation, QStringLiteral("(less than 100 MB left)"));
+    EXPECT_EQ(m_asked[0].defaultCaption, QStringLiteral("grumble"));
+    EXPECT_EQ(m_asked[0].style, myMsg::kCautionOk);
+    EXPECT_EQ(m_asked[0].window, nullptr);
+    EXPECT_EQ(Pictures::SceneCount, 0);
+}
+
 } // namespace

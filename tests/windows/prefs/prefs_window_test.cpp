@@ -1030,6 +1030,9 @@ TEST_F(PrefsWindowTest, ASchemeFileWithABadHeaderChangesNothing)
     ASSERT_EQ(asker.questions.size(), 1u);
     EXPECT_EQ(asker.questions[0].message, "'Bad.schm' is not a valid Color Scheme file");
     EXPECT_EQ(asker.questions[0].defaultCaption, "grumble");
+    EXPECT_EQ(asker.questions[0].style, Ask::kCautionOk);
+    EXPECT_TRUE(asker.questions[0].sheet);
+    EXPECT_EQ(asker.questions[0].window, static_cast<const void*>(static_cast<QWidget*>(&window())));
     EXPECT_EQ(WinSchemes::Colors.rows(), 20);
     EXPECT_EQ(schemeName(0), first);
 

@@ -1,4 +1,4 @@
-#include "app/info_windows/logo_canvas.h"
+#include "controls/drawn/logo_canvas.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
