@@ -62,14 +62,13 @@ allowed=(
     # shared menu items) or a test (its file dialog's answer) gives every new
     # window.
     "src/windows/record/record_window_slot.h:prepare  each new window's set-up"
-    # The sleep and wake windows' hooks and the main window's next schedule
-    # time: set up by the program until the timed play announces them
-    # through the core.
-    "src/windows/sleepwake/wake_permission_window.h:check  sleep and wake"
-    "src/windows/sleepwake/wake_permission_window.h:cancel  sleep and wake"
-    "src/windows/sleepwake/sleep_wake_timer_window.h:wakeCheck  sleep and wake"
-    "src/windows/sleepwake/sleep_wake_timer_window.h:help  sleep and wake"
-    "src/windows/main/glimwaver_window.h:nextScheduleTimeHook  the schedule's next start"
+    # The sleep and wake sheet and the permission window are given the
+    # computer's sleep and wake-up and the help pages by the one object that
+    # makes them (SleepWakeWindows), never by another window.
+    "src/windows/sleepwake/wake_permission_window.h:check  the permission check, given by SleepWakeWindows"
+    "src/windows/sleepwake/wake_permission_window.h:cancel  the permission check, given by SleepWakeWindows"
+    "src/windows/sleepwake/sleep_wake_timer_window.h:wakeCheck  the computer's wake-up, given by SleepWakeWindows"
+    "src/windows/sleepwake/sleep_wake_timer_window.h:help  the help pages, given by SleepWakeWindows"
     # The quick windows' drawn parts.
     "src/windows/quick/quick_parts.h:painter  a row of a quick window's table of drawn parts"
     "src/windows/quick/quick_parts.h:value  a row of a quick window's table of drawn parts"

@@ -59,7 +59,7 @@ public:
 
     void scheduleEmptied() override { Q_EMIT m_events.scheduleEmptied(); }
     void scheduleRowsRead() override { Q_EMIT m_events.scheduleRowsRead(); }
-    void SetInfoLabel(const QString& text) override { Q_EMIT m_events.statusTextChanged(text); }
+    void statusTextChanged(const QString& text) override { Q_EMIT m_events.statusTextChanged(text); }
     void moodTableReplaced() override { Q_EMIT m_events.moodTableReplaced(); }
     void windowSettingsRead() override { Q_EMIT m_events.windowSettingsRead(); }
     void fontSizeChanged() override { Q_EMIT m_events.fontSizeChanged(); }

@@ -169,7 +169,7 @@ void startNextBatch()
         nameThisThread("gw-copy-files");
         const auto progress = [number](int handled, int total) {
             postToMainThread(number, [handled, total] {
-                StateHooks::installed().SetInfoLabel(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
+                StateHooks::installed().statusTextChanged(QStringLiteral("Copying soundfiles: %1 of %2").arg(handled).arg(total));
             });
         };
         const SoundfileIntake::Outcome outcome

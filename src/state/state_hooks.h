@@ -41,9 +41,9 @@ public:
     // read, not yet checked).
     virtual void scheduleRowsRead() { }
 
-    // --- Windows --------------------------------------------------------------
-    // The text of the main window's status label.
-    virtual void SetInfoLabel(const QString& text) { (void)text; }
+    // --- What the program shows of its state -----------------------------------
+    // The status text changed (the program shows it on its status line).
+    virtual void statusTextChanged(const QString& text) { (void)text; }
     // The mood table was replaced: an open mood editor reopens on it; a
     // closed one ignores it.
     virtual void moodTableReplaced() { }

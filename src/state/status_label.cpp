@@ -27,7 +27,7 @@ void displayGWInfo(int code)
 {
     ErrorReporter::Guarded([code] {
         if (const auto text = GWInfoText(code))
-            StateHooks::installed().SetInfoLabel(*text);
+            StateHooks::installed().statusTextChanged(*text);
     });
 }
 

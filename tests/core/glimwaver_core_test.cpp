@@ -511,7 +511,7 @@ TEST(CoreHooks, EveryListenerHearsAnEngineEvent)
     QStringList labels;
     QObject::connect(
         &core.stateEvents(), &StateEvents::statusTextChanged, [&labels](const QString& t) { labels << t; });
-    StateHooks::installed().SetInfoLabel(QStringLiteral("Saved"));
+    StateHooks::installed().statusTextChanged(QStringLiteral("Saved"));
     EXPECT_EQ(labels, QStringList { QStringLiteral("Saved") });
 }
 

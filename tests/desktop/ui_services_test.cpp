@@ -69,10 +69,16 @@ TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
     // An opener that opens the page, then one that finds no browser: only
     // the second is reported, once it has given up.
     boxes.clear();
-    opener("xdg-open", "#!/bin/sh\ncase \"$1\" in *opened*) exit 0;; esac\nexit 3\n");
+    // The opener that succeeds leaves a mark as it ends: the test waits for
+    // it, so no opener is still reading its script from the temporary folder
+    // when the folder goes (a script that has gone fails, and its message
+    // would then show for real inside a later test).
+    opener("xdg-open",
+        "#!/bin/sh\ncase \"$1\" in *opened*) : > \"${0%/*}/opened\"; exit 0;; esac\nexit 3\n");
     EXPECT_TRUE(OpenUrl(QUrl("https://example.org/opened")));
     EXPECT_TRUE(OpenUrl(QUrl("https://example.org/a%20page")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(bin.filePath("opened")); }, 20000));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].explanation.contains("https://example.org/a page"))
         << boxes[0].explanation.toStdString();

@@ -29,7 +29,7 @@ public:
     void LoadSynth(int n) override { log << QStringLiteral("LoadSynth(%1)").arg(n); }
     void SetMood(int m) override { log << QStringLiteral("SetMood(%1)").arg(m); }
     void scheduleRowsRead() override { log << QStringLiteral("scheduleRowsRead"); }
-    void SetInfoLabel(const QString& text) override { labels << text; }
+    void statusTextChanged(const QString& text) override { labels << text; }
     void moodTableReplaced() override { log << QStringLiteral("moodTableReplaced"); }
     void SleepCurrentThread(int ms) override { sleeps.push_back(ms); }
     QStringList log;

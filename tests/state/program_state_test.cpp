@@ -21,7 +21,7 @@ namespace {
 
 class LabelHooks : public StateHooks {
 public:
-    void SetInfoLabel(const QString& text) override { labels.append(text); }
+    void statusTextChanged(const QString& text) override { labels.append(text); }
     void scheduleEmptied() override { ++switchedOff; }
     QStringList labels;
     int switchedOff = 0;

@@ -1285,8 +1285,6 @@ void GlimWaver::updateSleepWakeTime()
 
 QTime GlimWaver::nextScheduleTime() const
 {
-    if (nextScheduleTimeHook)
-        return nextScheduleTimeHook();
     const std::optional<ScheduledStart> next = m_core.timedPlay().nextScheduledStart();
     if (next && next->at.isValid())
         return next->at.time();

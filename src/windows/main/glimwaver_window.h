@@ -250,10 +250,6 @@ public:
     TextCanvas* MoodListLabel = nullptr;
     TextCanvas* ThemeListLabel = nullptr;
 
-    // The time of the play schedule's next row, while the schedule is on;
-    // the schedule's timers answer it. None: no time is shown.
-    std::function<QTime()> nextScheduleTimeHook;
-
     // The minimum content width of the current mode (610, or 445 small).
     int minContentWidth() const { return m_minContentWidth; }
 

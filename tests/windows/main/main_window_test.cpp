@@ -331,9 +331,17 @@ TEST_F(MainWindowTest, TheStatusButtonsShowTheTimersWithTheStatusDisplay)
     SleepWakeSettings::mySleepTimer.On = true;
     SleepWakeSettings::mySleepTimer.EventTime
         = QDateTime(QDate::currentDate().addDays(1), QTime(22, 30));
-    ScheduleTable::timerOn = true;
-    window->nextScheduleTimeHook = [] { return QTime(13, 7); };
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep off"); // not before the display is refilled
+    // A schedule row at 1:07 PM tomorrow, read and started.
+    const QDateTime tomorrow(QDate::currentDate().addDays(1), QTime(0, 0));
+    ScheduleTable::schedule.redim(1, ScheduleTable::kScheduleColumns);
+    ScheduleTable::schedule(0, 0) = shownMoods().at(0);
+    ScheduleTable::schedule(0, 1)
+        = TextFileValues::NumberText(TextFileValues::TotalSeconds(tomorrow.addSecs(13 * 3600 + 7 * 60)));
+    ScheduleTable::schedule(0, 2) = QStringLiteral("0");
+    ScheduleTable::schedule(0, 3) = QStringLiteral("0");
+    ScheduleTable::timerOn = true;
+    StateHooks::installed().scheduleRowsRead();
     Q_EMIT program->core().engineEvents().KeyChanged();
     EXPECT_EQ(window->SleepWakeTimeButton->TextLabel, "Sleep 10:30 PM");
     EXPECT_EQ(window->SleepWakeTimeButton->Text, "Wake off");
