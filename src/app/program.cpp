@@ -31,6 +31,7 @@
 #include "state/prefs_file.h"
 #include "state/program_folders.h"
 #include "state/win_schemes.h"
+#include "undo/undo_stack.h"
 #include "state/window_settings.h"
 
 #include <QDir>
@@ -100,6 +101,9 @@ GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode s
     // controller's Alt + back or forward) moves the program's pictures.
     QObject::connect(&m_core.requests(), &WindowRequests::pictureStepAsked,
         [this](int step) { m_scenes.SelectSequentialScene(step); });
+    // The built-in moods replaced every mood and both files were written:
+    // no window's undo may reach back into the moods that went.
+    QObject::connect(&m_core.moods(), &MoodStore::moodsReset, [] { UndoStack::ResetAllUndo(); });
     ErrorReporter::setSoundsStartedSource([] { return App::SoundsStarted; });
 }
 

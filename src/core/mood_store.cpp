@@ -14,6 +14,7 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
+#include "state/status_label.h"
 #include "timers/time_of_day.h"
 
 #include <algorithm>
@@ -151,6 +152,8 @@ void MoodStore::resetAll()
     if (!Mood::ResetAll())
         return;
     Q_EMIT moodsReplaced(QPrivateSignal());
+    // The status line names the mood file, now the default one.
+    StatusLabel::displayGWInfo(0);
     Q_EMIT moodsReset(QPrivateSignal());
 }
 

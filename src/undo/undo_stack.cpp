@@ -10,6 +10,8 @@
 
 namespace {
 UndoHost* g_mainHost = nullptr;
+// Every stack alive, for ResetAllUndo (main thread only).
+std::vector<UndoStack*> g_stacks;
 
 const QString kCantUndo = QStringLiteral("Can't Undo");
 const QString kCantRedo = QStringLiteral("Can't Redo");
@@ -31,6 +33,20 @@ UndoStack::UndoStack(UndoHost* window, int limit, QObject* parent)
     , m_undoText(kCantUndo)
     , m_redoText(kCantRedo)
 {
+    g_stacks.push_back(this);
+}
+
+UndoStack::~UndoStack()
+{
+    g_stacks.erase(std::remove(g_stacks.begin(), g_stacks.end(), this), g_stacks.end());
+}
+
+void UndoStack::ResetAllUndo()
+{
+    // By index over the live list: a listener of a stack's change that
+    // closes a window (and so ends its stack) leaves no stale pointer here.
+    for (size_t i = 0; i < g_stacks.size(); ++i)
+        g_stacks[i]->ResetUndo();
 }
 
 void UndoStack::setMainHost(UndoHost* host)

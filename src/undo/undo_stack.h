@@ -50,6 +50,11 @@ public:
     // uses the main window's host (setMainHost), or marks nothing when none is
     // set. limit: most entries kept, below 1 means no limit.
     explicit UndoStack(UndoHost* window = nullptr, int limit = 0, QObject* parent = nullptr);
+    ~UndoStack() override;
+
+    // Every live stack's ResetUndo: nothing done before can be undone (the
+    // moods were all replaced, and the files written).
+    static void ResetAllUndo();
 
     // The host taken by stacks made without a window (the main window).
     static void setMainHost(UndoHost* host);

@@ -49,6 +49,31 @@ TEST_F(UndoStackTest, MenuTextsFollowTheHistory)
     EXPECT_EQ(stack.redoMenuText(), "Can't Redo");
 }
 
+// After the moods were all replaced, no window's history reaches back: every
+// live stack empties and counts as unchanged; a stack that has ended is left
+// alone.
+TEST_F(UndoStackTest, ResetAllUndoEmptiesEveryLiveStack)
+{
+    FakeHost otherHost;
+    UndoStack other { &otherHost, 0 };
+    FakeValueControl otherKnob { other, QStringLiteral("Knob") };
+    knob.userSets(50, 1);
+    otherKnob.userSets(7, 0);
+    {
+        UndoStack gone { nullptr, 0 };
+    }
+    ASSERT_TRUE(stack.HasUndo());
+    ASSERT_TRUE(other.HasChanged());
+
+    UndoStack::ResetAllUndo();
+    for (UndoStack* s : { &stack, &other }) {
+        EXPECT_FALSE(s->HasUndo());
+        EXPECT_FALSE(s->HasRedo());
+        EXPECT_FALSE(s->HasChanged());
+        EXPECT_EQ(s->undoMenuText(), "Can't Undo");
+    }
+}
+
 TEST_F(UndoStackTest, MenuTextPrefixes)
 {
     struct Case {

@@ -67,6 +67,7 @@ TEST_F(MoodLibraryQuestionsTest, ResetAsksWithItsCautionOnTheWindow)
     Mood::InitMoods(40);
     QSignalSpy replaced(&core.moods(), &MoodStore::moodsReplaced);
     QSignalSpy reset(&core.moods(), &MoodStore::moodsReset);
+    QSignalSpy status(&core.stateEvents(), &StateEvents::statusTextChanged);
     MoodLibraryQuestions::resetAll(core.moods(), window);
     ASSERT_EQ(asker.questions.size(), 1u);
     EXPECT_EQ(asked(0).message, QStringLiteral("Reset to Original Moods Only - Are you sure? (this can't be undone)"));
@@ -79,6 +80,9 @@ TEST_F(MoodLibraryQuestionsTest, ResetAsksWithItsCautionOnTheWindow)
     EXPECT_EQ(core.moods().count(), 37);
     EXPECT_EQ(replaced.count(), 1);
     EXPECT_EQ(reset.count(), 1);
+    // The status line names the default mood file it switched to.
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).toString(), QStringLiteral("File: \"GlimWaver Moods\""));
 }
 
 TEST_F(MoodLibraryQuestionsTest, CheckTellsHowManyItFoundOnTheWindow)
