@@ -42,25 +42,14 @@ if ! grep -q 'Q_SIGNALS:' "$store"; then
     status=1
 fi
 
-# Prints "file:line: text" for every line of the files that matches pattern,
-# line comments dropped first.
-offenders() {
-    local pat=$1
-    shift
-    find "$@" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
-        | xargs -0 -r perl -ne 'BEGIN { $p = shift @ARGV } my $l = $_; $l =~ s{//.*$}{}; print "$ARGV:$.: $_" if $l =~ /$p/; close ARGV if eof' "$pat"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lint-lib.sh"
 
 table='Mood::(Set|SetTemp|Name|NameTemp|SoundFileList|SaveSoundFileList|SoundfileSettings|CurrentSoundfileRow|ThemeRef|ThemeName|NumMoods|NumThemes|ThemeNum|UserMoodNums|NumUserMoods|UserMoodIndex|HighlightedRow|currentMoodRow|Num)\b'
 # The table named, then (after an index) an assignment, an increment or a
 # call that changes it; or bound to a reference that is not const.
 write="${table}\\s*(\\[[^]]*\\]|\\([^;]*?\\))?\\s*(=(?!=)|\\+=|-=|\\+\\+|--|\\.(redim|resize|insert|removeAt|append|push_back|erase|clear|swap|fill|assign)\\b)|(\\+\\+|--)\\s*${table}|^(?!.*\\bconst\\b).*&\\s*\\w+\\s*=\\s*${table}\\s*;"
 found=$(offenders "$write" src/core | grep -v '^src/core/mood_store\.cpp:' || true)
-if [ -n "$found" ]; then
-    echo "these core files write the mood table (write it through MoodStore):" >&2
-    echo "$found" >&2
-    status=1
-fi
+report_found "these core files write the mood table (write it through MoodStore):" "$found"
 
 [ $status -eq 0 ] && echo "MoodStore alone writes and announces the mood table"
 exit $status

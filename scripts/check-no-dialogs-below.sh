@@ -12,6 +12,7 @@ if [ $# -lt 2 ]; then
 fi
 root=$1
 shift
+source "$(dirname "${BASH_SOURCE[0]}")/lint-lib.sh"
 pattern='\b(QWidget|QDialog|QMainWindow|QMessageBox)\b|\bAsk::|\bmyMsg::(Box|Sheet|Tell)\b'
 
 cd "$root"
@@ -27,14 +28,9 @@ for folder in "$@"; do
 done
 [ ${#dirs[@]} -eq 0 ] && exit 1
 
-# One pass over all files; line comments are dropped first, so a comment may
-# say where a message is shown.
-found=$(find "${dirs[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
-    | xargs -0 -r perl -ne 'BEGIN { $p = shift @ARGV } my $l = $_; $l =~ s{//.*$}{}; print "$ARGV:$.: $_" if $l =~ /$p/; close ARGV if eof' "$pattern")
-if [ -n "$found" ]; then
-    echo "these files below the windows name a widget or show a message themselves:" >&2
-    echo "$found" >&2
-    status=1
-fi
+# Line comments are dropped first, so a comment may say where a message is
+# shown.
+report_found "these files below the windows name a widget or show a message themselves:" \
+    "$(offenders "$pattern" "${dirs[@]}")"
 [ $status -eq 0 ] && echo "no widget and no message shown in: $*"
 exit $status

@@ -32,27 +32,11 @@ done
 # One pass over all files (a process per file took seconds). Line comments are
 # dropped first: a comment may name the old home of a value. Prints
 # "file:line: text" for every offending line.
-offenders() {
-    local pat=$1
-    shift
-    local dirs=()
-    for d in "$@"; do [ -e "$d" ] && dirs+=("$d"); done
-    [ ${#dirs[@]} -eq 0 ] && return 0
-    find "${dirs[@]}" -type f \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z \
-        | xargs -0 -r perl -ne 'BEGIN { $p = shift @ARGV } my $l = $_; $l =~ s{//.*$}{}; print "$ARGV:$.: $_" if $l =~ /$p/; close ARGV if eof' "$pat"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lint-lib.sh"
 
-found=$(offenders "$pattern" "${folders[@]}")
-if [ -n "$found" ]; then
-    echo "these window, menu or command files name lower-layer state directly:" >&2
-    echo "$found" >&2
-    status=1
-fi
-found=$(offenders "$settingsPattern" "${settingsFolders[@]}")
-if [ -n "$found" ]; then
-    echo "these window or command files name a module's kept settings (use the core's owner):" >&2
-    echo "$found" >&2
-    status=1
-fi
+report_found "these window, menu or command files name lower-layer state directly:" \
+    "$(offenders "$pattern" "${folders[@]}")"
+report_found "these window or command files name a module's kept settings (use the core's owner):" \
+    "$(offenders "$settingsPattern" "${settingsFolders[@]}")"
 [ $status -eq 0 ] && echo "no window, menu or command file names lower-layer state"
 exit $status
