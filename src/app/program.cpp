@@ -31,8 +31,8 @@
 #include "state/prefs_file.h"
 #include "state/program_folders.h"
 #include "state/win_schemes.h"
-#include "undo/undo_stack.h"
 #include "state/window_settings.h"
+#include "undo/undo_stack.h"
 
 #include <QDir>
 #include <QFileInfo>
