@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(Mood::NumMoods == before + merged.appended, "appended moods");
     FuzzTable::checkTable();
     Mood::TableValues table = Mood::tableValues();
-    check(MoodFileLayout::LimitMoodsToRanges(table, 0, table.NumMoods - 1) == 0, "a value out of range after the import");
+    check(MoodFileLayout::LimitMoodsToRanges(table, 0, table.NumMoods - 1) == 0,
+        "a value out of range after the import");
 
     std::vector<int> all(static_cast<size_t>(Mood::NumMoods));
     std::iota(all.begin(), all.end(), 0);

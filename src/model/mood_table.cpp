@@ -19,7 +19,7 @@ namespace {
     MoodTableOwner defaultOwner;
     MoodTableOwner* currentOwner = &defaultOwner;
 
-    void resizeStrings(QStringList& list, int n)
+    void sizeList(QStringList& list, int n)
     {
         while (list.size() > n)
             list.removeLast();
@@ -27,38 +27,39 @@ namespace {
             list.append(QString());
     }
 
-    void copyRowToSession(TableValues& t, int m)
+    void rowToSessionCopy(TableValues& t, int m)
     {
         for (int c = 0; c < kMoodColumns; ++c)
             t.SetTemp(m, c) = t.Set(m, c);
     }
 
-    bool hasMoodNamed(const TableValues& t, const QString& name)
+    bool tableHasMoodNamed(const TableValues& t, const QString& name)
     {
         return std::any_of(t.Name.cbegin(), t.Name.cend(),
             [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; });
     }
 
-    // The installed table moved out into a value (and back): the model's
-    // operations on the installed table and on a loader's value are one code.
-    TableValues takeInstalled()
+    // The installed table as a value: each part taken by take (a copy, or a
+    // move that leaves the installed part empty until it is put back).
+    template <class Take>
+    TableValues fromInstalled(Take take)
     {
         TableValues t;
         t.NumMoods = NumMoods;
-        t.Set = std::move(Set);
-        t.SetTemp = std::move(SetTemp);
-        t.Name = std::move(Name);
-        t.NameTemp = std::move(NameTemp);
+        t.Set = take(Set);
+        t.SetTemp = take(SetTemp);
+        t.Name = take(Name);
+        t.NameTemp = take(NameTemp);
         t.Num = Num;
-        t.SoundFileList = std::move(SoundFileList);
-        t.SaveSoundFileList = std::move(SaveSoundFileList);
-        t.SoundfileSettings = std::move(SoundfileSettings);
-        t.CurrentSoundfileRow = std::move(CurrentSoundfileRow);
-        t.ThemeRef = std::move(ThemeRef);
-        t.ThemeName = std::move(ThemeName);
+        t.SoundFileList = take(SoundFileList);
+        t.SaveSoundFileList = take(SaveSoundFileList);
+        t.SoundfileSettings = take(SoundfileSettings);
+        t.CurrentSoundfileRow = take(CurrentSoundfileRow);
+        t.ThemeRef = take(ThemeRef);
+        t.ThemeName = take(ThemeName);
         t.NumThemes = NumThemes;
         t.ThemeNum = ThemeNum;
-        t.UserMoodNums = std::move(UserMoodNums);
+        t.UserMoodNums = take(UserMoodNums);
         t.NumUserMoods = NumUserMoods;
         t.UserMoodIndex = UserMoodIndex;
         t.currentMoodRow = currentMoodRow;
@@ -70,27 +71,7 @@ namespace {
 
 TableValues tableValues()
 {
-    TableValues t;
-    t.NumMoods = NumMoods;
-    t.Set = Set;
-    t.SetTemp = SetTemp;
-    t.Name = Name;
-    t.NameTemp = NameTemp;
-    t.Num = Num;
-    t.SoundFileList = SoundFileList;
-    t.SaveSoundFileList = SaveSoundFileList;
-    t.SoundfileSettings = SoundfileSettings;
-    t.CurrentSoundfileRow = CurrentSoundfileRow;
-    t.ThemeRef = ThemeRef;
-    t.ThemeName = ThemeName;
-    t.NumThemes = NumThemes;
-    t.ThemeNum = ThemeNum;
-    t.UserMoodNums = UserMoodNums;
-    t.NumUserMoods = NumUserMoods;
-    t.UserMoodIndex = UserMoodIndex;
-    t.currentMoodRow = currentMoodRow;
-    t.HighlightedRow = HighlightedRow;
-    return t;
+    return fromInstalled([](const auto& part) { return part; });
 }
 
 void installTable(TableValues t)
@@ -118,7 +99,9 @@ void installTable(TableValues t)
 
 void changeInstalled(const std::function<void(TableValues&)>& change)
 {
-    TableValues t = takeInstalled();
+    // The operations on the installed table and on a loader's value are one
+    // code: the table moves out into a value and back.
+    TableValues t = fromInstalled([](auto& part) { return std::move(part); });
     struct PutBack {
         TableValues& t;
         ~PutBack() { installTable(std::move(t)); }
@@ -131,10 +114,10 @@ void resizeTable(TableValues& t, int n)
     n = std::max(n, 0);
     t.Set.redim(n, kMoodColumns);
     t.SetTemp.redim(n, kMoodColumns);
-    resizeStrings(t.Name, n);
-    resizeStrings(t.NameTemp, n);
-    resizeStrings(t.SoundFileList, n);
-    resizeStrings(t.SaveSoundFileList, n);
+    sizeList(t.Name, n);
+    sizeList(t.NameTemp, n);
+    sizeList(t.SoundFileList, n);
+    sizeList(t.SaveSoundFileList, n);
     // New rows start at 0 by the resizing rule; callers set -1 where they mean "none".
     t.CurrentSoundfileRow.resize(static_cast<size_t>(n), 0);
     t.SoundfileSettings.redim(n, NumSoundfolderFiles);
@@ -162,7 +145,7 @@ void builtinTable(TableValues& t, int n)
     resizeTable(t, n);
     for (int m = 0; m < n; ++m) {
         setupRow(t, m);
-        copyRowToSession(t, m);
+        rowToSessionCopy(t, m);
         t.NameTemp[m] = t.Name[m];
         t.SaveSoundFileList[m] = t.SoundFileList[m];
         t.CurrentSoundfileRow[static_cast<size_t>(m)] = -1;
@@ -177,7 +160,7 @@ int appendNewBuiltins(TableValues& t)
     const int lastPattern = static_cast<int>(notePatternName.size()) - 1;
     for (int b = kFirstLaterBuiltinMood; b < NumBuiltinMoods; ++b) {
         MoodSetup(b);
-        if (hasMoodNamed(t, theName))
+        if (tableHasMoodNamed(t, theName))
             continue;
         const int n = t.NumMoods;
         resizeTable(t, n + 1);
@@ -189,7 +172,7 @@ int appendNewBuiltins(TableValues& t)
         t.Set(n, Scale) = GlobalMethods::Limit(t.Set(n, Scale), 0, MoodTables::NumScales - 1);
         for (int i = 0; i < 3; ++i)
             t.Set(n, NotePattern + i) = GlobalMethods::Limit(t.Set(n, NotePattern + i), 0, lastPattern);
-        copyRowToSession(t, n);
+        rowToSessionCopy(t, n);
         t.SaveSoundFileList[n] = t.SoundFileList.value(n);
         t.NumMoods = n + 1;
         t.ThemeRef(0, 0) = t.NumMoods;

@@ -177,7 +177,8 @@ TEST(MoodTableOwnerOfTheCore, TheCoresStoreIsTheOwnerWhileItLives)
         GlimWaverCore core;
         EXPECT_EQ(&Mood::tableOwner(), &core.moods().tableOwner());
         int changed = 0;
-        QObject::connect(&core.moods(), &MoodStore::moodChanged, &core.moods(), [&changed](int) { ++changed; });
+        QObject::connect(
+            &core.moods(), &MoodStore::moodChanged, &core.moods(), [&changed](int) { ++changed; });
         Mood::tableOwner().setValue(3, Instrument, Mood::Set(3, Instrument) == 5 ? 6 : 5);
         EXPECT_EQ(changed, 1);
         Mood::tableOwner().setValue(3, SoundfilesVolume, 12);
