@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const MoodImport::MergeResult merged = MoodImport::Merge(*parsed.file);
     check(Mood::NumMoods == before + merged.appended, "appended moods");
     FuzzTable::checkTable();
-    check(MoodFileLayout::LimitMoodsToRanges(0, Mood::NumMoods - 1) == 0, "a value out of range after the import");
+    Mood::TableValues table = Mood::tableValues();
+    check(MoodFileLayout::LimitMoodsToRanges(table, 0, table.NumMoods - 1) == 0,
+        "a value out of range after the import");
 
     std::vector<int> all(static_cast<size_t>(Mood::NumMoods));
     std::iota(all.begin(), all.end(), 0);

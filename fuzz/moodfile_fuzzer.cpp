@@ -24,11 +24,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reset();
     const QByteArray input
         = QByteArray::fromRawData(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    MoodFileLayout::Read(input);
-    // What the start-up read does next (MoodsFile::GetMoodsFile).
-    const int moodsRead = Mood::NumMoods;
-    Mood::check4newMoods();
-    MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
+    // The start-up read's steps (MoodsFile::GetMoodsFile).
+    Mood::TableValues table = Mood::tableValues();
+    MoodFileLayout::Read(input, table);
+    const int moodsRead = table.NumMoods;
+    Mood::appendNewBuiltins(table);
+    MoodFileLayout::LimitMoodsToRanges(table, moodsRead, table.NumMoods - 1);
+    Mood::tableOwner().replaceTable(std::move(table));
     checkTable();
 
     std::vector<int> all(static_cast<size_t>(Mood::NumMoods));

@@ -9,6 +9,7 @@
 #include "model/mood_generator.h"
 #include "model/mood_library.h"
 #include "model/mood_lists.h"
+#include "model/mood_table.h"
 #include "moodfile/mood_file_commands.h"
 #include "moodfile/mood_file.h"
 #include "services/global_methods.h"
@@ -40,10 +41,30 @@ private:
     MoodStore& m_moods;
 };
 
+// What the loaders and the engine below the core hand over: a table read or
+// merged from a mood file, the playing mood and its row, a level, the mood
+// timer's list as the preferences hold it. A cell goes through setValue,
+// which announces what it changes; the rest is written as the model writes
+// it (MoodTableOwner) and announced by the event that follows it: the
+// reader's themesChanged (themeShown), the engine's MoodStarted
+// (currentMoodChanged).
+class MoodStore::TableWrites final : public MoodTableOwner {
+public:
+    explicit TableWrites(MoodStore& moods)
+        : m_moods(moods)
+    {
+    }
+    void setValue(int mood, int column, double value) override { m_moods.setValue(mood, column, value); }
+
+private:
+    MoodStore& m_moods;
+};
+
 MoodStore::MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_modelEvents(std::make_unique<ModelEvents>(*this))
+    , m_tableWrites(std::make_unique<TableWrites>(*this))
 {
     connect(&events, &EngineEvents::MoodStarted, this,
         [this](int mood) { Q_EMIT currentMoodChanged(mood, QPrivateSignal()); });
@@ -60,6 +81,11 @@ MoodStore::~MoodStore() = default;
 MoodModelHooks& MoodStore::modelHooks()
 {
     return *m_modelEvents;
+}
+
+MoodTableOwner& MoodStore::tableOwner()
+{
+    return *m_tableWrites;
 }
 
 int MoodStore::count() const

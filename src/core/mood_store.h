@@ -16,6 +16,7 @@
 class EngineEvents;
 class MoodEngine;
 class MoodModelHooks;
+class MoodTableOwner;
 
 // What a command on the mood table changed, enough to take it back.
 struct MoodChange {
@@ -44,6 +45,11 @@ public:
     // The model's events as this store's signals; the core installs them
     // (Mood::setHooks) while it lives.
     MoodModelHooks& modelHooks();
+    // The table's owner below the core (model/mood_table.h): what the mood
+    // file's reader and import, the preferences' reader and the engine hand
+    // over is written here; the core installs it (Mood::setTableOwner) while
+    // it lives.
+    MoodTableOwner& tableOwner();
 
     int count() const;
     QString name(int mood) const; // empty outside the table
@@ -306,6 +312,7 @@ Q_SIGNALS:
 
 private:
     class ModelEvents;
+    class TableWrites;
 
     void announceAdded(int countBefore);
     // The row and the now-playing line show mood's instruments and soundfiles.
@@ -313,4 +320,5 @@ private:
 
     MoodEngine& m_engine;
     std::unique_ptr<ModelEvents> m_modelEvents;
+    std::unique_ptr<TableWrites> m_tableWrites;
 };

@@ -11,6 +11,7 @@
 #include "engine/volume_control.h"
 #include "model/mood_column.h"
 #include "model/mood_lists.h"
+#include "model/mood_table.h"
 #include "model/note_patterns.h"
 #include "model/note_selection.h"
 #include "services/error_reporter.h"
@@ -93,7 +94,9 @@ void MoodEngine::Init()
 void MoodEngine::SetMood(int n)
 {
     ErrorReporter::Guarded([this, n] {
-        Mood::Num = n;
+        // The playing mood and its place in the mood timer's list are the
+        // mood table's: its owner writes them.
+        Mood::tableOwner().setPlayingMood(n);
         play.fadeUpMood = false;
         play.fadeDnMood = false;
 
@@ -108,16 +111,6 @@ void MoodEngine::SetMood(int n)
         if (moodTimer.MoodTimerOn || moodTimer.MoodTimerSaved) {
             moodTimer.MoodTimeCount = 0;
             host().moodTimeCounted();
-        }
-
-        Mood::UserMoodIndex = -1;
-        const int marked
-            = std::min<int>(Mood::NumUserMoods, static_cast<int>(Mood::UserMoodNums.size()));
-        for (int k = 0; k < marked; ++k) {
-            if (Mood::UserMoodNums[static_cast<size_t>(k)] == n + 1) {
-                Mood::UserMoodIndex = k;
-                break;
-            }
         }
 
         Mood::ScaleKeyOffset = 0;
@@ -165,7 +158,7 @@ void MoodEngine::SetKeyChange(int v)
 
 void MoodEngine::ChangeMood(int n)
 {
-    Mood::currentMoodRow = Mood::MoodToRow(n, Mood::ThemeNum);
+    Mood::tableOwner().setPlayingRow(Mood::MoodToRow(n, Mood::ThemeNum));
     SetMood(n);
 }
 

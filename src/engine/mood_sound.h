@@ -184,17 +184,19 @@ public:
     // timer's period and scans the soundfiles folder. Failures go to the error handler.
     void Init();
 
-    // Makes mood n of the mood table current and plays it unless paused: stops
-    // all sound, restarts the mood timer's count, loads key, note patterns,
-    // instruments, effect and pan phases, soundfiles, tempo and volumes, refreshes
-    // the displays and starts sound again, and reports MoodStarted. n is not
-    // checked: callers pass a valid mood. A failure goes to the error handler and
-    // leaves the steps before it done.
+    // Makes mood n of the mood table current (through the table's owner,
+    // Mood::tableOwner().setPlayingMood, which also finds its place in the
+    // mood timer's list) and plays it unless paused: stops all sound,
+    // restarts the mood timer's count, loads key, note patterns, instruments,
+    // effect and pan phases, soundfiles, tempo and volumes, refreshes the
+    // displays and starts sound again, and reports MoodStarted. n is not
+    // checked: callers pass a valid mood. A failure goes to the error handler
+    // and leaves the steps before it done.
     void SetMood(int n);
     // The one way the mood changes (the user's commands, the mood timer and
     // the schedule's rows all end here): the mood's row in the shown theme
-    // becomes Mood::currentMoodRow (-1 when the theme does not list it), then
-    // SetMood.
+    // becomes Mood::currentMoodRow (-1 when the theme does not list it;
+    // through the table's owner, setPlayingRow), then SetMood.
     void ChangeMood(int n);
     // The playing mood's random key change of step v semitones from now on;
     // 0 stops it and takes the key back to the mood's own at once

@@ -7,6 +7,7 @@
 #include "engine/soundfiles/soundfiles.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
+#include "model/mood_table.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "services/globals.h"
@@ -22,15 +23,18 @@ int levelColumn(int slider)
     return slider == 1 ? InstrumentsVolume : SoundfilesVolume;
 }
 
-// Column `column` of every mood, or of the playing mood only.
+// Column `column` of every mood, or of the playing mood only: the mood
+// table's, written by its owner. The engine's working copies of the levels
+// in force (play.InstrumentVol, play.SoundfileVol) are its own.
 void store(int column, double value, bool everyMood)
 {
+    MoodTableOwner& owner = Mood::tableOwner();
     if (!everyMood) {
-        Mood::Set(Mood::Num, column) = value;
+        owner.setValue(Mood::Num, column, value);
         return;
     }
     for (int m = 0; m < Mood::Set.rows(); ++m)
-        Mood::Set(m, column) = value;
+        owner.setValue(m, column, value);
 }
 
 } // namespace
@@ -114,7 +118,7 @@ void LevelCommands::MuteToggle(int slider, bool soundOn, bool everyMood)
         if (everyMood) {
             const int column = levelColumn(slider);
             for (int m = 0; m < Mood::Set.rows(); ++m)
-                Mood::Set(m, column) = WithSound(truncated(Mood::Set(m, column)), soundOn);
+                Mood::tableOwner().setValue(m, column, WithSound(truncated(Mood::Set(m, column)), soundOn));
         }
         apply(slider, -1, false, soundOn);
     });

@@ -36,7 +36,10 @@ constexpr int WithSound(int stored, bool soundOn)
 class MoodEngine;
 
 // One engine's level commands (MoodEngine::levels), on its play state and
-// the playing mood's row.
+// the playing mood's row. The levels in force are the engine's own working
+// copy (play.InstrumentVol, play.SoundfileVol, play.MasterVolSet), which the
+// render follows; the stored levels and tempo are cells of the mood table,
+// written through the table's owner (Mood::tableOwner().setValue).
 class LevelCommands {
 public:
     explicit LevelCommands(MoodEngine& engine)

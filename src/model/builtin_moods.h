@@ -6,6 +6,8 @@
 namespace Mood {
 
 inline constexpr int NumBuiltinMoods = 37;
+// Built-in moods 28..36 came with later versions; older tables lack them.
+inline constexpr int kFirstLaterBuiltinMood = 28;
 
 // Empties Data and appends the 81 values of built-in mood n in 21 runs, then
 // records its name and soundfile group with SetMoodCopyData. For n outside

@@ -3,6 +3,7 @@
 #include "model/builtin_moods.h"
 #include "model/mood_lists.h"
 #include "model/mood_row.h"
+#include "model/mood_table.h"
 #include "model/mood_tables.h"
 #include "model/note_selection.h"
 #include "model/note_patterns.h"
@@ -19,14 +20,6 @@ namespace Mood {
 namespace {
     MoodModelHooks defaultHooks;
     MoodModelHooks* currentHooks = &defaultHooks;
-
-    void resizeStrings(QStringList& list, int n)
-    {
-        while (list.size() > n)
-            list.removeLast();
-        while (list.size() < n)
-            list.append(QString());
-    }
 } // namespace
 
 void setHooks(MoodModelHooks* h) { currentHooks = h ? h : &defaultHooks; }
@@ -34,16 +27,7 @@ MoodModelHooks& hooks() { return *currentHooks; }
 
 void ReDimSettings(int n)
 {
-    n = std::max(n, 0);
-    Set.redim(n, kMoodColumns);
-    SetTemp.redim(n, kMoodColumns);
-    resizeStrings(Name, n);
-    resizeStrings(NameTemp, n);
-    resizeStrings(Mood::SoundFileList, n);
-    resizeStrings(Mood::SaveSoundFileList, n);
-    // New rows start at 0 by the resizing rule; callers set -1 where they mean "none".
-    Mood::CurrentSoundfileRow.resize(static_cast<size_t>(n), 0);
-    Mood::SoundfileSettings.redim(n, Mood::NumSoundfolderFiles);
+    changeInstalled([n](TableValues& table) { resizeTable(table, n); });
 }
 
 void SetMoodCopyData(const QString& name, int group)
@@ -126,18 +110,7 @@ void AddaMood(const QString& name, int row, const std::vector<double>& values, c
 void InitMoods(int n)
 {
     ErrorReporter::Guarded([&] {
-        NumMoods = n;
-        ReDimSettings(n);
-        for (int m = 0; m < n; ++m) {
-            Setup(m);
-            for (int c = 0; c < kMoodColumns; ++c)
-                SetTemp(m, c) = Set(m, c);
-            NameTemp[m] = Name[m];
-            Mood::SaveSoundFileList[m] = Mood::SoundFileList[m];
-            Mood::CurrentSoundfileRow[static_cast<size_t>(m)] = -1;
-        }
-        Num = std::min(Num, n - 1);
-        InitThemes();
+        changeInstalled([n](TableValues& table) { builtinTable(table, n); });
         InitScales();
         initNoteMethods();
     });
@@ -168,6 +141,7 @@ void resetModuleState()
     moodLists = {};
     resetNoteSelectionStores();
     setHooks(nullptr);
+    setTableOwner(nullptr);
     resetPerMoodArrays();
 }
 

@@ -5,6 +5,7 @@
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
 #include "model/mood_lists.h"
+#include "model/mood_table.h"
 #include "model/soundfile_groups.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
@@ -20,9 +21,6 @@ namespace {
 
 MoodLibraryHooks defaultLibraryHooks;
 MoodLibraryHooks* currentLibraryHooks = &defaultLibraryHooks;
-
-// Built-in moods 28..36 came with later versions; older tables lack them.
-constexpr int kFirstLaterMood = 28;
 
 // A mood index taken from the theme table, which a damaged file can fill
 // with anything.
@@ -67,12 +65,6 @@ int indexByName(const QStringList& list, const QString& name, int fallback)
             return k;
     }
     return fallback;
-}
-
-bool hasMoodNamed(const QString& name)
-{
-    return std::any_of(Name.cbegin(), Name.cend(),
-        [&name](const QString& other) { return other.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 void emptyMoodTimerList()
@@ -224,31 +216,11 @@ bool RestoreOriginalSettings(const std::vector<int>& rows, int last)
 int check4newMoods()
 {
     return ErrorReporter::Guarded([]() -> int {
-        const int start = NumMoods;
-        const int lastPattern = static_cast<int>(notePatternName.size()) - 1;
-        for (int b = kFirstLaterMood; b < NumBuiltinMoods; ++b) {
-            MoodSetup(b);
-            if (hasMoodNamed(theName))
-                continue;
-            const int n = NumMoods;
-            ReDimSettings(n + 1);
-            Mood::ThemeRef.redim(
-                std::max(Mood::ThemeRef.rows(), 1), std::max(Mood::ThemeRef.cols(), n + 2));
-            CopyPlusSoundfiles(n);
-            NameTemp[n] = Name.at(n);
-            Mood::ThemeRef(0, n + 1) = n;
-            Mood::CurrentSoundfileRow.at(static_cast<size_t>(n)) = -1;
-            Set(n, Scale) = GlobalMethods::Limit(Set(n, Scale), 0, MoodTables::NumScales - 1);
-            for (int i = 0; i < 3; ++i)
-                Set(n, NotePattern + i) = GlobalMethods::Limit(Set(n, NotePattern + i), 0, lastPattern);
-            copyRowToSession(n);
-            Mood::SaveSoundFileList[n] = Mood::SoundFileList.value(n);
-            NumMoods = n + 1;
-            Mood::ThemeRef(0, 0) = NumMoods;
-        }
-        if (NumMoods > start)
+        int added = 0;
+        changeInstalled([&added](TableValues& table) { added = appendNewBuiltins(table); });
+        if (added > 0)
             hooks().themesChanged(Mood::ThemeNum);
-        return NumMoods - start;
+        return added;
     });
 }
 

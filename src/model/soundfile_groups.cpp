@@ -1,6 +1,7 @@
 #include "model/soundfile_groups.h"
 
 #include "model/mood.h"
+#include "model/mood_table.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 #include "services/global_methods.h"
@@ -235,12 +236,7 @@ QString GetSoundFileList(int group)
 void CopyPlusSoundfiles(int m)
 {
     ErrorReporter::Guarded([&] {
-        if (m < 0 || m >= Name.size() || m >= Mood::SoundFileList.size())
-            throw OutOfBoundsException();
-        Name[m] = theName;
-        for (size_t k = 0; k < Data.size(); ++k)
-            Set(m, static_cast<int>(k)) = Data[k];
-        Mood::SoundFileList[m] = GetSoundFileList(theSFnum);
+        changeInstalled([m](TableValues& table) { copyBuiltinRow(table, m); });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/mood.h"
 #include "model/mood_lists.h"
+#include "model/mood_table.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
@@ -32,38 +33,41 @@ namespace {
 
 void InitThemes()
 {
-    ErrorReporter::Guarded([] {
-        const int n = std::max(NumMoods, 0);
-        Mood::ThemeNum = 0;
-        Mood::NumThemes = kNumBuiltinThemes;
-        Mood::ThemeName = QStringList(kNumBuiltinThemes, QString());
-        Mood::ThemeRef.redim(kNumBuiltinThemes, n + 1);
+    ErrorReporter::Guarded([] { changeInstalled([](TableValues& table) { builtinThemes(table); }); });
+}
 
-        // Every row first holds all moods in index order with a count of 0;
-        // only the first count entries of a row are read.
-        for (int t = 0; t < kNumBuiltinThemes; ++t) {
-            for (int j = 1; j <= n; ++j)
-                Mood::ThemeRef(t, j) = j - 1;
-            Mood::ThemeRef(t, 0) = 0;
+void builtinThemes(TableValues& t)
+{
+    const int n = std::max(t.NumMoods, 0);
+    t.ThemeNum = 0;
+    t.NumThemes = kNumBuiltinThemes;
+    t.ThemeName = QStringList(kNumBuiltinThemes, QString());
+    t.ThemeRef.redim(kNumBuiltinThemes, n + 1);
+
+    // Every row first holds all moods in index order with a count of 0;
+    // only the first count entries of a row are read.
+    for (int th = 0; th < kNumBuiltinThemes; ++th) {
+        for (int j = 1; j <= n; ++j)
+            t.ThemeRef(th, j) = j - 1;
+        t.ThemeRef(th, 0) = 0;
+    }
+
+    t.ThemeName[0] = QStringLiteral("All Moods");
+    t.ThemeRef(0, 0) = n;
+
+    for (int th = 1; th < kNumBuiltinThemes; ++th) {
+        const BuiltinTheme& theme = kThemes.at(static_cast<size_t>(th - 1));
+        t.ThemeName[th] = QString::fromUtf8(theme.name);
+        // A table smaller than the built-in one has no row for some
+        // members; a theme must never list a mood that does not exist.
+        int listed = 0;
+        for (int k = 0; k < theme.count; ++k) {
+            const int mood = theme.moods.at(static_cast<size_t>(k));
+            if (mood < n)
+                t.ThemeRef(th, ++listed) = mood;
         }
-
-        Mood::ThemeName[0] = QStringLiteral("All Moods");
-        Mood::ThemeRef(0, 0) = n;
-
-        for (int t = 1; t < kNumBuiltinThemes; ++t) {
-            const BuiltinTheme& theme = kThemes.at(static_cast<size_t>(t - 1));
-            Mood::ThemeName[t] = QString::fromUtf8(theme.name);
-            // A table smaller than the built-in one has no row for some
-            // members; a theme must never list a mood that does not exist.
-            int listed = 0;
-            for (int k = 0; k < theme.count; ++k) {
-                const int mood = theme.moods.at(static_cast<size_t>(k));
-                if (mood < n)
-                    Mood::ThemeRef(t, ++listed) = mood;
-            }
-            Mood::ThemeRef(t, 0) = listed;
-        }
-    });
+        t.ThemeRef(th, 0) = listed;
+    }
 }
 
 } // namespace Mood

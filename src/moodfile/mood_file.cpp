@@ -196,6 +196,9 @@ void GetMoodsFile(const QString& path)
 {
     ErrorReporter::Guarded([&] {
         g_unwritableMoodFile.clear();
+        // What the file holds of the mood table is read into a copy of it,
+        // which goes to the table's owner when the read's steps are done.
+        Mood::TableValues table = Mood::tableValues();
         const QFileInfo info(path);
         if (info.exists()) {
             MoodFileName::MoodsFilenameDisplayable = info.fileName();
@@ -212,7 +215,7 @@ void GetMoodsFile(const QString& path)
                 setDamagedFileAside(path, read.reason,
                     QStringLiteral("GlimWaver goes on with the moods it had (%1).").arg(read.reason));
             } else {
-                const MoodFileLayout::ReadResult result = MoodFileLayout::Read(read.contents);
+                const MoodFileLayout::ReadResult result = MoodFileLayout::Read(read.contents, table);
                 if (result.limitedValues > 0)
                     qWarning("The mood file %s held %d values out of range; they were brought within it",
                         qPrintable(path), result.limitedValues);
@@ -221,24 +224,25 @@ void GetMoodsFile(const QString& path)
             }
         }
 
-        std::fill(Mood::CurrentSoundfileRow.begin(), Mood::CurrentSoundfileRow.end(), -1);
-        const int moodsRead = Mood::NumMoods;
-        if (Mood::check4newMoods() == 0)
-            Mood::hooks().themesChanged(Mood::ThemeNum);
+        std::fill(table.CurrentSoundfileRow.begin(), table.CurrentSoundfileRow.end(), -1);
+        const int moodsRead = table.NumMoods;
+        Mood::appendNewBuiltins(table);
         // Built-in moods appended to a file's table pass the same range check:
         // they may name scales or patterns the file's own lists lack.
-        MoodFileLayout::LimitMoodsToRanges(moodsRead, Mood::NumMoods - 1);
+        MoodFileLayout::LimitMoodsToRanges(table, moodsRead, table.NumMoods - 1);
+        Mood::tableOwner().replaceTable(std::move(table));
+        Mood::hooks().themesChanged(Mood::ThemeNum);
         StateHooks::installed().scheduleRowsRead();
         StatusLabel::displayGWInfo(0);
     });
 }
 
-void FixOldMoods(int from)
+void FixOldMoods(Mood::TableValues& table, int from)
 {
     for (int p = 1; p <= Pictures::SceneCount && p < static_cast<int>(Pictures::SceneTime.size()); ++p)
         Pictures::SceneTime[static_cast<size_t>(p)] = Pictures::SceneTimeOld;
-    for (int m = std::max(from, 0); m < Mood::NumMoods; ++m)
-        OldMoodFiles::Convert(OldMoodFiles::RowConversion::FillPlaySettings, m);
+    for (int m = std::max(from, 0); m < table.NumMoods; ++m)
+        OldMoodFiles::Convert(OldMoodFiles::RowConversion::FillPlaySettings, table.Set, m);
 }
 
 void GetMoodsNameAndFile()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/mood_table.h"
 #include "model/mood_tables.h"
 
 #include <QString>
@@ -53,9 +54,10 @@ bool SaveMoodsFile();
 void QueueMoodsFileSave(const std::function<void(bool written)>& done);
 
 // Makes the file the program's mood table and settings (see MoodFileLayout),
-// then: every editor soundfile row to -1, the main window laid out again, the
-// built-in moods the table lacks appended, the schedule restarted and the
-// file's name on the status label. A missing file is not read, and the steps
+// then: every editor soundfile row to -1 and the built-in moods the table
+// lacks appended; the table is handed to its owner
+// (Mood::tableOwner().replaceTable) and announced (themesChanged); then the
+// schedule restarted and the file's name on the status label. A missing file is not read, and the steps
 // after it still run. A damaged file is renamed aside (its name + ".damaged")
 // with one message naming the new name; what could be read stays in use, or
 // the table as it was when nothing could. A file that cannot be read (not a
@@ -70,9 +72,10 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done);
 void GetMoodsFile(const QString& path);
 
 // The settings older files lack: every picture's display time becomes
-// SceneTimeOld; moods from `from` on get soundfiles and instruments on and the
-// play time MoodTimeOld. The as-loaded copies are not changed.
-void FixOldMoods(int from = 0);
+// SceneTimeOld; the table's moods from `from` on get soundfiles and
+// instruments on and the play time MoodTimeOld. The as-loaded copies are not
+// changed.
+void FixOldMoods(Mood::TableValues& table, int from = 0);
 
 // Chooses the current mood file at start-up and reads it: the stored one
 // while it is still a mood file, else the default file (also when it does not

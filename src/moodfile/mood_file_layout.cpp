@@ -5,6 +5,8 @@
 #include "model/mood.h"
 #include "model/mood_lists.h"
 #include "model/mood_row.h"
+#include "model/mood_table.h"
+#include "model/note_patterns.h"
 #include "model/mood_tables.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
@@ -77,6 +79,9 @@ struct Reader {
     int retiredLast = -1;
     bool themesSettled = false; // the themes were read or replaced by the built-in ones
     EngineFileSettings engine;
+    // The mood table being read: the installed one's copy, handed to the
+    // table's owner when the read is over.
+    Mood::TableValues t;
 
     // Marks the file damaged; reading goes on.
     void damaged(const QString& why)
@@ -103,13 +108,13 @@ struct Reader {
     // The moods of the file that are still rows of the table: when the
     // theme count replaced the table by the built-in moods, the later
     // blocks store and migrate only rows that exist.
-    int storedMoods() const { return std::min(moodCount, Mood::NumMoods); }
+    int storedMoods() const { return std::min(moodCount, t.NumMoods); }
     bool olderThan(double v) const { return OldMoodFiles::OlderThan(version, v); }
     // An older file's conversion of every mood row it gave.
-    void convertMoods(OldMoodFiles::RowConversion conversion) const
+    void convertMoods(OldMoodFiles::RowConversion conversion)
     {
         for (int m = 0; m < storedMoods(); ++m)
-            OldMoodFiles::Convert(conversion, m);
+            OldMoodFiles::Convert(conversion, t.Set, m);
     }
 };
 
@@ -126,9 +131,9 @@ void stopHere(Reader&) { }
 
 // --- Migrations -------------------------------------------------------------
 
-void fixOldMoods(Reader&)
+void fixOldMoods(Reader& r)
 {
-    MoodsFile::FixOldMoods(0);
+    MoodsFile::FixOldMoods(r.t, 0);
 }
 
 void playTimesFromMinutes(Reader& r)
@@ -165,47 +170,47 @@ void storeParameter(Reader& r, double value, const Pos& p)
 {
     const int m = p.i;
     const int column = p.j;
-    if (column >= kMoodColumns || m >= Mood::NumMoods)
+    if (column >= kMoodColumns || m >= r.t.NumMoods)
         return; // parameters beyond the 81 of this version are read and dropped
     // A column an older file used otherwise keeps the built-in value.
     const std::optional<double> taken = OldMoodFiles::Parameter(r.version, column, value);
     if (!taken)
         return;
-    Mood::Set(m, column) = *taken;
-    Mood::SetTemp(m, column) = *taken;
+    r.t.Set(m, column) = *taken;
+    r.t.SetTemp(m, column) = *taken;
 }
 
-void storeMoodName(Reader&, QStringView name, const Pos& p)
+void storeMoodName(Reader& r, QStringView name, const Pos& p)
 {
     const int m = p.i;
-    if (m >= Mood::NumMoods)
+    if (m >= r.t.NumMoods)
         return;
     // The built-in mood first, so that whatever the file lacks keeps its
     // built-in value, in the as-loaded copy too.
-    Mood::Setup(m);
+    Mood::setupRow(r.t, m);
     for (int c = 0; c < kMoodColumns; ++c)
-        Mood::SetTemp(m, c) = Mood::Set(m, c);
-    Mood::Name[m] = name.toString();
-    Mood::NameTemp[m] = Mood::Name[m];
+        r.t.SetTemp(m, c) = r.t.Set(m, c);
+    r.t.Name[m] = name.toString();
+    r.t.NameTemp[m] = r.t.Name[m];
 }
 
-void storeSoundfileList(Reader&, QStringView list, const Pos& p)
+void storeSoundfileList(Reader& r, QStringView list, const Pos& p)
 {
-    if (p.i >= Mood::NumMoods)
+    if (p.i >= r.t.NumMoods)
         return;
-    Mood::SoundFileList[p.i] = list.toString();
-    Mood::SaveSoundFileList[p.i] = Mood::SoundFileList[p.i];
+    r.t.SoundFileList[p.i] = list.toString();
+    r.t.SaveSoundFileList[p.i] = r.t.SoundFileList[p.i];
 }
 
 // Cell 0 of every row read becomes the mood number when it names a mood of
 // the table; any other row is spent (start time -1). Text that is not a
 // number names no mood (it would read as 0, the first mood).
-void settleScheduleRows(Reader&)
+void settleScheduleRows(Reader& r)
 {
     for (int row = 0; row < ScheduleTable::schedule.rows(); ++row) {
         const QString text = CellText(ScheduleTable::schedule(row, 0));
         const int v = ReadInteger(text);
-        if (HasLeadingNumber(text) && v > -1 && v < Mood::NumMoods)
+        if (HasLeadingNumber(text) && v > -1 && v < r.t.NumMoods)
             ScheduleTable::schedule(row, 0) = v;
         else
             ScheduleTable::schedule(row, 1) = -1;
@@ -270,8 +275,8 @@ std::vector<Line> Layout::block0()
             },
             [](R r, int n, P) {
                 r.result.tableKept = false;
-                Mood::NumMoods = n;
-                Mood::ReDimSettings(n);
+                r.t.NumMoods = n;
+                Mood::resizeTable(r.t, n);
                 ScheduleTable::initSchedule();
             },
             [](CR r) { return 1 + (long long)r.parameterLines; }),
@@ -286,7 +291,7 @@ std::vector<Line> Layout::block0()
             {
                 Integer(
                     "current mood", [](W w, P) { return w.subset ? 0.0 : double(Mood::Num); },
-                    [](R r, double v, P) { Mood::Num = limited(v, 0, r.moodCount - 1); }),
+                    [](R r, double v, P) { r.t.Num = limited(v, 0, r.moodCount - 1); }),
                 Integer(
                     "mood-timer count", [](W w, P) { return double(w.userMoods); },
                     [](R r, double v, P) { r.timerCount = ToInt32(v); }),
@@ -298,16 +303,16 @@ std::vector<Line> Layout::block0()
                     { Integer(
                         "mood-timer entry",
                         [](W, P p) { return double(Mood::UserMoodNums.at(size_t(p.i))); },
-                        [](R, double v, P) {
+                        [](R r, double v, P) {
                             const int entry = ToInt32(v);
-                            if (entry >= 1 && entry <= Mood::NumMoods) {
-                                Mood::UserMoodNums.push_back(entry);
-                                Mood::NumUserMoods = static_cast<int>(Mood::UserMoodNums.size());
+                            if (entry >= 1 && entry <= r.t.NumMoods) {
+                                r.t.UserMoodNums.push_back(entry);
+                                r.t.NumUserMoods = static_cast<int>(r.t.UserMoodNums.size());
                             }
                         }) },
-                    [](R, int, P) {
-                        Mood::UserMoodNums.clear();
-                        Mood::NumUserMoods = 0;
+                    [](R r, int, P) {
+                        r.t.UserMoodNums.clear();
+                        r.t.NumUserMoods = 0;
                     }),
             }),
         When("picture timer", notEnded,
@@ -337,7 +342,9 @@ std::vector<Line> Layout::block0()
             [](R r, double v, P) {
                 r.themeCount = ToInt32(v);
                 if (r.themeCount <= 0) {
-                    Mood::InitMoods(Mood::NumBuiltinMoods);
+                    Mood::builtinTable(r.t, Mood::NumBuiltinMoods);
+                    Mood::InitScales();
+                    Mood::initNoteMethods();
                     r.themesSettled = true;
                 }
             }),
@@ -345,20 +352,20 @@ std::vector<Line> Layout::block0()
             {
                 Integer(
                     "current theme", [](W, P) { return double(Mood::ThemeNum); },
-                    [](R r, double v, P) { Mood::ThemeNum = limited(v, 0, r.themeCount - 1); }),
+                    [](R r, double v, P) { r.t.ThemeNum = limited(v, 0, r.themeCount - 1); }),
                 Repeat(
                     "themes", [](W w, P) { return (long long)w.themes.size(); },
                     [](CR r, P) { return (long long)r.themeCount; },
                     {
                         Text(
                             "theme name", [](W, P p) { return Mood::ThemeName.value(p.i); },
-                            [](R, QStringView name, P p) { Mood::ThemeName[p.i] = name.toString(); }),
+                            [](R r, QStringView name, P p) { r.t.ThemeName[p.i] = name.toString(); }),
                         Integer(
                             "theme member count",
                             [](W w, P p) { return double(w.themes.at(size_t(p.i)).size()); },
                             [](R r, double v, P p) {
                                 const int k = limited(v, 0, r.moodCount);
-                                Mood::ThemeRef(p.i, 0) = k;
+                                r.t.ThemeRef(p.i, 0) = k;
                                 r.themeMembers.at(size_t(p.i)) = k;
                             }),
                         Repeat(
@@ -369,13 +376,13 @@ std::vector<Line> Layout::block0()
                                 "theme member",
                                 [](W w, P p) { return double(w.themes.at(size_t(p.i)).at(size_t(p.j))); },
                                 [](R r, double v, P p) {
-                                    Mood::ThemeRef(p.i, p.j + 1) = limited(v, 0, r.moodCount - 1);
+                                    r.t.ThemeRef(p.i, p.j + 1) = limited(v, 0, r.moodCount - 1);
                                 }) }),
                     },
                     [](R r, int count, P) {
-                        Mood::NumThemes = count;
-                        Mood::ThemeName = QStringList(count, QString());
-                        Mood::ThemeRef = Array2D<int>(count, r.moodCount + 1);
+                        r.t.NumThemes = count;
+                        r.t.ThemeName = QStringList(count, QString());
+                        r.t.ThemeRef = Array2D<int>(count, r.moodCount + 1);
                         r.themeMembers.assign(size_t(count), 0);
                         r.themesSettled = true;
                     },
@@ -393,9 +400,9 @@ std::vector<Line> Layout::laterBlocks()
                 "channel volume", [](W, P) { return 3LL; }, [](CR, P) { return 3LL; },
                 { Number(
                     "channel volume", [](W w, P p) { return Mood::Set(w.mood(p), RelativeVolume + p.j); },
-                    [](R, double v, P p) {
-                        if (p.i < Mood::NumMoods)
-                            Mood::Set(p.i, RelativeVolume + p.j) = v;
+                    [](R r, double v, P p) {
+                        if (p.i < r.t.NumMoods)
+                            r.t.Set(p.i, RelativeVolume + p.j) = v;
                     }) }) },
             nullptr, [](CR) { return 3LL; }),
 
@@ -433,9 +440,9 @@ std::vector<Line> Layout::laterBlocks()
                 "pause and note mean", [](W, P) { return 6LL; }, [](CR, P) { return 6LL; },
                 { Number(
                     "pause or note mean", [](W w, P p) { return Mood::Set(w.mood(p), PauseTime + p.j); },
-                    [](R, double v, P p) {
-                        if (p.i < Mood::NumMoods)
-                            Mood::Set(p.i, PauseTime + p.j) = v;
+                    [](R r, double v, P p) {
+                        if (p.i < r.t.NumMoods)
+                            r.t.Set(p.i, PauseTime + p.j) = v;
                     }) }) },
             nullptr, [](CR) { return 6LL; }),
         Switch(
@@ -602,21 +609,22 @@ Writer makeWriter(const std::vector<int>& indices)
 // current mood and mood-timer list of the old table, whose mood numbers
 // may not exist any more: themes keep their names and the members that
 // still exist, "All Moods" lists every mood.
-void settleTable(const Reader& r)
+void settleTable(Reader& r)
 {
-    const int n = Mood::NumMoods;
-    Mood::Num = std::clamp(Mood::Num, 0, std::max(n - 1, 0));
-    std::erase_if(Mood::UserMoodNums, [n](int entry) { return entry < 1 || entry > n; });
-    Mood::NumUserMoods = static_cast<int>(Mood::UserMoodNums.size());
+    Mood::TableValues& table = r.t;
+    const int n = table.NumMoods;
+    table.Num = std::clamp(table.Num, 0, std::max(n - 1, 0));
+    std::erase_if(table.UserMoodNums, [n](int entry) { return entry < 1 || entry > n; });
+    table.NumUserMoods = static_cast<int>(table.UserMoodNums.size());
     if (r.themesSettled)
         return;
-    const int themes = std::clamp(Mood::NumThemes, 1, std::max(Mood::ThemeRef.rows(), 1));
+    const int themes = std::clamp(table.NumThemes, 1, std::max(table.ThemeRef.rows(), 1));
     Array2D<int> kept(themes, n + 1);
     for (int t = 1; t < themes; ++t) {
         int count = 0;
-        const int listed = std::clamp(Mood::ThemeRef(t, 0), 0, Mood::ThemeRef.cols() - 1);
+        const int listed = std::clamp(table.ThemeRef(t, 0), 0, table.ThemeRef.cols() - 1);
         for (int k = 1; k <= listed; ++k) {
-            const int mood = Mood::ThemeRef(t, k);
+            const int mood = table.ThemeRef(t, k);
             if (mood >= 0 && mood < n)
                 kept(t, ++count) = mood;
         }
@@ -625,13 +633,13 @@ void settleTable(const Reader& r)
     kept(0, 0) = n;
     for (int m = 0; m < n; ++m)
         kept(0, m + 1) = m;
-    Mood::ThemeRef = kept;
-    Mood::NumThemes = themes;
-    while (Mood::ThemeName.size() < themes)
-        Mood::ThemeName.append(QString());
-    while (Mood::ThemeName.size() > themes)
-        Mood::ThemeName.removeLast();
-    Mood::ThemeNum = std::clamp(Mood::ThemeNum, 0, themes - 1);
+    table.ThemeRef = kept;
+    table.NumThemes = themes;
+    while (table.ThemeName.size() < themes)
+        table.ThemeName.append(QString());
+    while (table.ThemeName.size() > themes)
+        table.ThemeName.removeLast();
+    table.ThemeNum = std::clamp(table.ThemeNum, 0, themes - 1);
 }
 
 } // namespace
@@ -645,29 +653,40 @@ QByteArray Write(const std::vector<int>& indices)
     return out.toUtf8();
 }
 
-ReadResult Read(const QByteArray& contents)
+ReadResult Read(const QByteArray& contents, Mood::TableValues& table)
 {
     Reader r(contents);
     r.engine = StateHooks::installed().engineFileSettings();
+    r.t = std::move(table);
     Lines::readLines(layout(), r);
     if (r.presentLayout && r.lines.pastEnd())
         r.damaged(QStringLiteral("the file ends early"));
     if (!r.result.tableKept) {
         settleTable(r);
         StateHooks::installed().setEngineFileSettings(r.engine);
-        r.result.limitedValues = LimitMoodsToRanges(0, r.storedMoods() - 1);
+        r.result.limitedValues = LimitMoodsToRanges(r.t, 0, r.storedMoods() - 1);
     }
+    table = std::move(r.t);
     return r.result;
 }
 
-int LimitMoodsToRanges(int first, int last)
+ReadResult Read(const QByteArray& contents)
+{
+    Mood::TableValues table = Mood::tableValues();
+    const ReadResult result = Read(contents, table);
+    if (!result.tableKept)
+        Mood::tableOwner().replaceTable(std::move(table));
+    return result;
+}
+
+int LimitMoodsToRanges(Mood::TableValues& table, int first, int last)
 {
     const MoodRow::RowLimits limits { MoodTables::NumInst > 0 ? MoodTables::NumInst : 128, MoodTables::NumScales,
         static_cast<int>(Mood::notePattern.size()) };
     int changed = 0;
-    for (int m = std::max(first, 0); m <= last && m < Mood::NumMoods; ++m) {
-        changed += MoodRow::LimitRowToRanges(Mood::Set, m, limits);
-        MoodRow::LimitRowToRanges(Mood::SetTemp, m, limits);
+    for (int m = std::max(first, 0); m <= last && m < table.NumMoods; ++m) {
+        changed += MoodRow::LimitRowToRanges(table.Set, m, limits);
+        MoodRow::LimitRowToRanges(table.SetTemp, m, limits);
     }
     return changed;
 }

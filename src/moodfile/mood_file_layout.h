@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/mood_table.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -38,17 +40,21 @@ struct ReadResult {
 };
 
 // The check every mood read from a file passes, the reader's and the
-// import's: the values of moods first..last (table rows, both the values and
-// the as-loaded copies) brought within their ranges, given the instruments,
-// scales and note patterns the program now has (MoodRow::LimitRowToRanges).
-// The number of values changed.
-int LimitMoodsToRanges(int first, int last);
+// import's: the values of moods first..last (rows of table, both the values
+// and the as-loaded copies) brought within their ranges, given the
+// instruments, scales and note patterns the program now has
+// (MoodRow::LimitRowToRanges). The number of values changed.
+int LimitMoodsToRanges(Mood::TableValues& table, int first, int last);
 
-// Makes the file's contents the program's mood table and the settings that
-// travel with it, migrating older versions; everything not read keeps its
-// value. Counts are bounded by the lines left, so no value of the file makes
-// the read allocate or loop beyond the file's own size. Does not run the steps
-// that follow a read (see MoodsFile::GetMoodsFile).
+// Reads the file's contents into table (which starts as the table the file
+// changes) and the settings that travel with it into their places, migrating
+// older versions; everything not read keeps its value. Counts are bounded by
+// the lines left, so no value of the file makes the read allocate or loop
+// beyond the file's own size. Does not run the steps that follow a read (see
+// MoodsFile::GetMoodsFile).
+ReadResult Read(const QByteArray& contents, Mood::TableValues& table);
+// The same, read into a copy of the installed table, which is handed to the
+// table's owner (Mood::tableOwner().replaceTable) unless the table was kept.
 ReadResult Read(const QByteArray& contents);
 
 } // namespace MoodFileLayout

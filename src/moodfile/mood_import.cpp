@@ -4,6 +4,7 @@
 #include "model/mood.h"
 #include "model/mood_lists.h"
 #include "model/mood_row.h"
+#include "model/mood_table.h"
 #include "model/mood_tables.h"
 #include "model/scales.h"
 #include "model/soundfile_groups.h"
@@ -278,40 +279,41 @@ int findName(const QStringList& lowerNames, int count, const QString& name)
     return -1;
 }
 
-int themeCount(int theme)
+int themeCount(const Mood::TableValues& table, int theme)
 {
-    return std::clamp(Mood::ThemeRef(theme, 0), 0, Mood::ThemeRef.cols() - 1);
+    return std::clamp(table.ThemeRef(theme, 0), 0, table.ThemeRef.cols() - 1);
 }
 
-bool listsMood(int theme, int mood)
+bool listsMood(const Mood::TableValues& table, int theme, int mood)
 {
-    const int count = themeCount(theme);
+    const int count = themeCount(table, theme);
     for (int k = 1; k <= count; ++k)
-        if (Mood::ThemeRef(theme, k) == mood)
+        if (table.ThemeRef(theme, k) == mood)
             return true;
     return false;
 }
 
 // Room for a theme of `members` moods and for every mood of the table.
-void makeThemeRoom(int rows, int members)
+void makeThemeRoom(Mood::TableValues& table, int rows, int members)
 {
-    const int cols = std::max({ Mood::ThemeRef.cols(), Mood::NumMoods + 1, members + 1 });
-    Mood::ThemeRef.redim(std::max(Mood::ThemeRef.rows(), rows), cols);
+    const int cols = std::max({ table.ThemeRef.cols(), table.NumMoods + 1, members + 1 });
+    table.ThemeRef.redim(std::max(table.ThemeRef.rows(), rows), cols);
 }
 
 // Appends mood to theme unless it lists it already.
-void addToTheme(int mood, int theme)
+void addToTheme(Mood::TableValues& table, int mood, int theme)
 {
-    if (listsMood(theme, mood))
+    if (listsMood(table, theme, mood))
         return;
-    const int count = themeCount(theme) + 1;
-    makeThemeRoom(theme + 1, count);
-    Mood::ThemeRef(theme, count) = mood;
-    Mood::ThemeRef(theme, 0) = count;
+    const int count = themeCount(table, theme) + 1;
+    makeThemeRoom(table, theme + 1, count);
+    table.ThemeRef(theme, count) = mood;
+    table.ThemeRef(theme, 0) = count;
 }
 
 struct Merger {
     const ImportFile& file;
+    Mood::TableValues& table; // the table merged into, a copy of the installed one
     std::vector<int> map; // file mood -> table mood
     std::vector<bool> appendedMood; // per file mood
     MergeResult result;
@@ -321,8 +323,8 @@ struct Merger {
 
     void mergeMoods()
     {
-        const QStringList lowerNames = GlobalMethods::copyStringLC(Mood::Name);
-        const int known = Mood::NumMoods;
+        const QStringList lowerNames = GlobalMethods::copyStringLC(table.Name);
+        const int known = table.NumMoods;
         result.firstAppended = known;
         // The table grows once for all the moods appended (one by one it
         // would copy the whole table for each).
@@ -331,22 +333,22 @@ struct Merger {
             matched.push_back(findName(lowerNames, known, fm.name));
         const auto newMoods = std::count(matched.cbegin(), matched.cend(), -1);
         if (newMoods > 0)
-            Mood::ReDimSettings(known + static_cast<int>(newMoods));
+            Mood::resizeTable(table, known + static_cast<int>(newMoods));
         for (size_t f = 0; f < file.moods.size(); ++f) {
             const ImportFile::FileMood& fm = file.moods[f];
             int m = matched[f];
             const bool appended = m < 0;
             if (appended) {
-                m = Mood::NumMoods;
-                Mood::NumMoods = m + 1;
-                Mood::Setup(m);
+                m = table.NumMoods;
+                table.NumMoods = m + 1;
+                Mood::setupRow(table, m);
                 for (int c = 0; c < kMoodColumns; ++c)
-                    Mood::SetTemp(m, c) = Mood::Set(m, c);
-                Mood::Name[m] = fm.name;
-                Mood::NameTemp[m] = fm.name;
-                Mood::SaveSoundFileList[m] = Mood::SoundFileList.at(m);
+                    table.SetTemp(m, c) = table.Set(m, c);
+                table.Name[m] = fm.name;
+                table.NameTemp[m] = fm.name;
+                table.SaveSoundFileList[m] = table.SoundFileList.at(m);
                 ++result.appended;
-            } else if (m == Mood::Num) {
+            } else if (m == table.Num) {
                 result.restartPlayingMood = true;
             }
             map.push_back(m);
@@ -357,11 +359,11 @@ struct Merger {
                     = OldMoodFiles::Parameter(file.version, j, fm.parameters[static_cast<size_t>(j)]);
                 if (!taken)
                     continue;
-                Mood::Set(m, j) = *taken;
-                Mood::SetTemp(m, j) = *taken;
+                table.Set(m, j) = *taken;
+                table.SetTemp(m, j) = *taken;
             }
         }
-        makeThemeRoom(Mood::NumThemes, 0);
+        makeThemeRoom(table, table.NumThemes, 0);
     }
 
     void mergeThemes()
@@ -369,31 +371,31 @@ struct Merger {
         if (file.themeCount > 0) {
             for (int f : file.allMoodsMembers)
                 if (appendedMood.at(static_cast<size_t>(f)))
-                    addToTheme(target(f), 0);
-            const QStringList lowerNames = GlobalMethods::copyStringLC(Mood::ThemeName);
-            const int known = Mood::NumThemes;
+                    addToTheme(table, target(f), 0);
+            const QStringList lowerNames = GlobalMethods::copyStringLC(table.ThemeName);
+            const int known = table.NumThemes;
             for (const ImportFile::FileTheme& ft : file.themes) {
                 const int t = findName(lowerNames, known, ft.name);
                 if (t >= 0) {
                     for (int f : ft.members)
-                        addToTheme(target(f), t);
+                        addToTheme(table, target(f), t);
                     continue;
                 }
-                const int added = Mood::NumThemes;
+                const int added = table.NumThemes;
                 const int count = static_cast<int>(ft.members.size());
-                makeThemeRoom(added + 1, count);
-                Mood::NumThemes = added + 1;
-                while (Mood::ThemeName.size() < Mood::NumThemes)
-                    Mood::ThemeName.append(QString());
-                Mood::ThemeName[added] = ft.name;
+                makeThemeRoom(table, added + 1, count);
+                table.NumThemes = added + 1;
+                while (table.ThemeName.size() < table.NumThemes)
+                    table.ThemeName.append(QString());
+                table.ThemeName[added] = ft.name;
                 for (int k = 0; k < count; ++k)
-                    Mood::ThemeRef(added, k + 1) = target(ft.members.at(static_cast<size_t>(k)));
-                Mood::ThemeRef(added, 0) = count;
+                    table.ThemeRef(added, k + 1) = target(ft.members.at(static_cast<size_t>(k)));
+                table.ThemeRef(added, 0) = count;
             }
         }
         // "All Moods" lists every mood, whatever the file's own theme 0 said.
         for (int m = result.firstAppended; m < result.firstAppended + result.appended; ++m)
-            addToTheme(m, 0);
+            addToTheme(table, m, 0);
     }
 
     // The file's references in column to `from` become references to `to`:
@@ -402,23 +404,23 @@ struct Merger {
     {
         for (int f = 0; f < moods(); ++f) {
             const int m = target(f);
-            if (Mood::Set(m, column) == from) {
-                Mood::Set(m, column) = -to;
-                Mood::SetTemp(m, column) = to;
+            if (table.Set(m, column) == from) {
+                table.Set(m, column) = -to;
+                table.SetTemp(m, column) = to;
             }
         }
     }
     void settleReferences(int column)
     {
         for (int f = 0; f < moods(); ++f)
-            Mood::Set(target(f), column) = std::abs(Mood::Set(target(f), column));
+            table.Set(target(f), column) = std::abs(table.Set(target(f), column));
     }
 
     void mergeChannelVolumes()
     {
         for (int f = 0; f < moods(); ++f)
             for (int k = 0; k < 3; ++k)
-                Mood::Set(target(f), RelativeVolume + k) = file.channelVolumes.at(static_cast<size_t>(f))[k];
+                table.Set(target(f), RelativeVolume + k) = file.channelVolumes.at(static_cast<size_t>(f))[k];
     }
 
     void mergeScales()
@@ -450,16 +452,16 @@ struct Merger {
         for (int f = 0; f < moods(); ++f) {
             const int m = target(f);
             for (int k = 0; k < 6; ++k) {
-                Mood::Set(m, PauseTime + k) = file.pauseAndNoteMeans.at(static_cast<size_t>(f))[k];
-                Mood::SetTemp(m, PauseTime + k) = Mood::Set(m, PauseTime + k);
+                table.Set(m, PauseTime + k) = file.pauseAndNoteMeans.at(static_cast<size_t>(f))[k];
+                table.SetTemp(m, PauseTime + k) = table.Set(m, PauseTime + k);
             }
             const QString& incoming = file.soundfileLists.at(f);
-            QString& list = Mood::SoundFileList[m];
+            QString& list = table.SoundFileList[m];
             if (appendedMood.at(static_cast<size_t>(f)))
                 list = incoming;
             else if (incoming != Mood::kNoSoundfileList)
                 list = mergedSoundfileList(list, incoming);
-            Mood::SaveSoundFileList[m] = list;
+            table.SaveSoundFileList[m] = list;
         }
     }
 
@@ -554,7 +556,7 @@ struct Merger {
         for (int f = 0; f < moods(); ++f) {
             const int m = target(f);
             if ((appendedMood.at(static_cast<size_t>(f)) || overwritten) && converted.insert(m).second)
-                OldMoodFiles::Convert(conversion, m);
+                OldMoodFiles::Convert(conversion, table.Set, m);
         }
     }
 };
@@ -636,11 +638,13 @@ void mergeBlocks(Merger& merger)
 
 MergeResult Merge(const ImportFile& file)
 {
-    Merger merger { file, {}, {}, {} };
+    Mood::TableValues merged = Mood::tableValues();
+    Merger merger { file, merged, {}, {}, {} };
     mergeBlocks(merger);
     // Every mood the file set passes the reader's range check.
     for (const int m : std::set<int>(merger.map.cbegin(), merger.map.cend()))
-        merger.result.limitedValues += MoodFileLayout::LimitMoodsToRanges(m, m);
+        merger.result.limitedValues += MoodFileLayout::LimitMoodsToRanges(merged, m, m);
+    Mood::tableOwner().replaceTable(std::move(merged));
     return merger.result;
 }
 

@@ -99,7 +99,9 @@ struct MergeResult {
 };
 
 // Merges a checked file into the mood table, the themes, scales, note
-// patterns, soundfile lists and the schedule. Saves nothing, shows nothing.
+// patterns, soundfile lists and the schedule. The mood table is merged into
+// a copy of the installed one, handed to the table's owner
+// (Mood::tableOwner().replaceTable) at the end. Saves nothing, shows nothing.
 MergeResult Merge(const ImportFile& file);
 
 // Imports the mood file at path into the table (MoodImport), setting the

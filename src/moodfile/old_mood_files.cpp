@@ -18,24 +18,22 @@ struct Entry {
     // The highest column of the file's values the conversion reads; -1 when
     // it reads none (it fills what the file lacks).
     int lastColumnRead;
-    void (*apply)(int m);
+    void (*apply)(Array2D<double>& set, int m);
 };
 
 const Entry kRowConversions[] = {
     { RowConversion::FillPlaySettings, -1,
-        [](int m) {
-            Mood::Set(m, PlaySoundfiles) = 1;
-            Mood::Set(m, PlayTime) = MoodFileExtras::MoodTimeOld;
-            Mood::Set(m, PlayInstruments) = 1;
+        [](Array2D<double>& set, int m) {
+            set(m, PlaySoundfiles) = 1;
+            set(m, PlayTime) = MoodFileExtras::MoodTimeOld;
+            set(m, PlayInstruments) = 1;
         } },
     { RowConversion::PlayTimeFromMinutes, PlayTime,
-        [](int m) {
-            Mood::Set(m, PlayTime) = std::min(Mood::Set(m, PlayTime) * 60, double(kPlayTimeLimit));
-        } },
+        [](Array2D<double>& set, int m) { set(m, PlayTime) = std::min(set(m, PlayTime) * 60, double(kPlayTimeLimit)); } },
     { RowConversion::SharedMethods, OldVolumeVariation,
-        [](int m) { MoodRow::ApplyOldMethodColumns(Mood::Set, m); } },
+        [](Array2D<double>& set, int m) { MoodRow::ApplyOldMethodColumns(set, m); } },
     { RowConversion::SharedNotePattern, OldNotePattern,
-        [](int m) { MoodRow::ApplyOldNotePattern(Mood::Set, m); } },
+        [](Array2D<double>& set, int m) { MoodRow::ApplyOldNotePattern(set, m); } },
 };
 
 const Entry& entry(RowConversion conversion)
@@ -68,9 +66,9 @@ bool ConvertsFileValues(RowConversion conversion, int parameterLines)
     return last >= 0 && parameterLines > last;
 }
 
-void Convert(RowConversion conversion, int m)
+void Convert(RowConversion conversion, Array2D<double>& values, int m)
 {
-    entry(conversion).apply(m);
+    entry(conversion).apply(values, m);
 }
 
 } // namespace OldMoodFiles

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/array2d.h"
+
 #include <optional>
 
 // What a mood file of an older version means today: the one table of
@@ -46,8 +48,8 @@ enum class RowConversion {
 // the file lacks, so it is for moods without values of their own.
 bool ConvertsFileValues(RowConversion conversion, int parameterLines);
 
-// Applies the conversion to mood m of the table (Mood::Set; the as-loaded
-// copy is left as it is).
-void Convert(RowConversion conversion, int m);
+// Applies the conversion to row m of a table's values (a mood table's Set;
+// the as-loaded copy is left as it is).
+void Convert(RowConversion conversion, Array2D<double>& values, int m);
 
 } // namespace OldMoodFiles

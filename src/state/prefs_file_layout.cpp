@@ -6,6 +6,7 @@
 #include "model/mood.h"
 #include "model/mood_tables.h"
 #include "model/mood_lists.h"
+#include "model/mood_table.h"
 #include "model/scales.h"
 #include "services/appearance.h"
 #include "services/clock.h"
@@ -28,6 +29,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace PrefsFileLayout {
 namespace {
@@ -82,6 +84,9 @@ struct Reader {
     bool longVariant = false; // version 1
     int oldTop = 0;
     int oldMoods = 0;
+    // The mood timer's list as read (entries are mood + 1), which the mood
+    // table's owner takes when the read is over.
+    std::optional<std::vector<int>> timerList;
 
     // The table walker's calls.
     void atMarker(int group) { result.groupsRead = group + 1; }
@@ -268,19 +273,16 @@ void settleSchemes(R r)
 
 // Play-list entries are mood index + 1; one that names no mood of the table
 // would send the mood timer outside it.
-void storeUserMood(R, double v, P)
+void storeUserMood(R r, double v, P)
 {
     const int entry = ToInt32(v);
-    if (entry >= 1 && entry <= Mood::NumMoods) {
-        Mood::UserMoodNums.push_back(entry);
-        Mood::NumUserMoods = static_cast<int>(Mood::UserMoodNums.size());
-    }
+    if (entry >= 1 && entry <= Mood::NumMoods && r.timerList)
+        r.timerList->push_back(entry);
 }
 
-void beginUserMoods(R, int, P)
+void beginUserMoods(R r, int, P)
 {
-    Mood::UserMoodNums.clear();
-    Mood::NumUserMoods = 0;
+    r.timerList.emplace();
 }
 
 // The layout's builders, which name the line kinds unqualified.
@@ -847,7 +849,9 @@ const std::vector<Line>& Layout::oldLayout()
     static const std::vector<Line> lines {
         // The mood file read afterwards owns the table; the index is kept inside it.
         Integer("playing mood", nullptr,
-            [](R, double v, P) { Mood::Num = std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)); }),
+            [](R, double v, P) {
+                Mood::tableOwner().setPlayingMood(std::clamp(ToInt32(v), 0, std::max(Mood::NumMoods - 1, 0)));
+            }),
         GW_INT_VAR(Pictures::PicNum, "current picture"),
         Integer("old mood play time", nullptr, [](R r, double, P) { r.engine.moodTimer.MoodTimeCount = 0; }),
         GW_ENGINE_RANGED_INT(moodTimer.MoodChangeMode, "mood change mode", 0, 2),
@@ -879,7 +883,7 @@ const std::vector<Line>& Layout::oldLayout()
             [](R r, double v, P) {
                 r.engine.play.InstrumentVol = inRange(r, ToInt32(v), 0, 100);
                 if (Mood::Set.contains(Mood::Num, InstrumentsVolume)) {
-                    Mood::Set(Mood::Num, InstrumentsVolume) = ToInt32(v);
+                    Mood::tableOwner().setValue(Mood::Num, InstrumentsVolume, ToInt32(v));
                     r.engine.levels.ReportLevel(1);
                 }
             }),
@@ -926,6 +930,8 @@ ReadResult read(const std::vector<Line>& layout, TextLines& lines, MoodEngine& e
 {
     Reader r(lines, engine);
     Lines::readLines(layout, r);
+    if (r.timerList)
+        Mood::tableOwner().setTimerList(std::move(*r.timerList));
     if (!r.stop) {
         r.result.groupsRead = kGroups;
         r.result.complete = true;

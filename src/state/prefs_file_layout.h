@@ -41,8 +41,10 @@ struct ReadResult {
 QByteArray Write(MoodEngine& engine);
 
 // Reads G0 to G31 from lines that stand after the version line, storing each
-// value at once as its line says (the engine's into engine); everything not
-// reached keeps its value. A value with a range of its own (a page, a mode,
+// value at once as its line says (the engine's into engine); the mood
+// table's values go to the table's owner (Mood::tableOwner()): the mood
+// timer's list once, when the read is over. Everything not reached keeps its
+// value. A value with a range of its own (a page, a mode,
 // a list row, an interval) is brought within it and counted.
 // Counts are bounded by the lines left, so no value of the file makes the
 // read allocate or loop beyond the file's own size.
