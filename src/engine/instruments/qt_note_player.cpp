@@ -105,22 +105,25 @@ void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
         false);
     m_loudness->setQuietStart(calibrationWorker.quietStart);
     m_loudness->setIdlePriority(calibrationWorker.idlePriority);
-    measurePlayingFirst();
+    measurePlayedPrograms();
     // Measuring loads the font: not while the engine has not needed the
     // font itself.
     if (!m_engine || m_engine->bankResident())
         m_loudness->measureInBackground();
 }
 
-void QTNotePlayer::measurePlayingFirst()
+void QTNotePlayer::measurePlayedPrograms()
 {
     if (!m_loudness)
         return;
+    // A channel waiting for its first note (a mood's instruments while they
+    // are off, the keyboard's piano until it plays) has read nothing of its
+    // program and may never sound: its program is measured when it does.
     std::vector<int> programs;
-    for (const int program : theInstruments)
-        if (program > 0)
-            programs.push_back(program - 1);
-    m_loudness->measureFirst(programs);
+    for (size_t channel = 0; channel < theInstruments.size(); ++channel)
+        if (theInstruments[channel] > 0 && m_programOnFirstNote[channel] == 0)
+            programs.push_back(theInstruments[channel] - 1);
+    m_loudness->measurePlayed(programs);
 }
 
 void QTNotePlayer::dropCalibration()
@@ -137,7 +140,7 @@ void QTNotePlayer::dropCalibration()
 void QTNotePlayer::bankLoaded()
 {
     if (m_loudness && m_engine && m_engine->bankResident()) {
-        measurePlayingFirst();
+        measurePlayedPrograms();
         m_loudness->measureInBackground();
     }
 }
@@ -345,6 +348,7 @@ void QTNotePlayer::selectWaitingProgram(int channel)
     if (waiting > 0 && reaches(channel)) {
         post(channel, command(SynthCommand::Kind::ProgramSelect, waiting - 1));
         waiting = 0;
+        measurePlayedPrograms();
     }
 }
 
@@ -375,7 +379,7 @@ void QTNotePlayer::SetInstrumentNumber(int channel, int instrument)
         checkChannel(channel, kVoices);
         const int program = std::clamp(instrument, 1, 128);
         theInstruments[channel] = program;
-        measurePlayingFirst();
+        measurePlayedPrograms();
         if (capturing()) {
             MIDImetaEvent(channel, 4,
                 QStringLiteral("Inst #%1: %2").arg(channel + 1).arg(Mood::InstrumentName.value(program - 1)));
