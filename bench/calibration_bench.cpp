@@ -25,6 +25,8 @@
 #include <sys/resource.h>
 
 #include <numeric>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,32 +87,18 @@ void BM_Calibrates(benchmark::State& state, const char* font, std::vector<int> p
 
 } // namespace
 
-BENCHMARK_CAPTURE(BM_Calibrates, TimGM6mb_mood0, "/usr/share/sounds/sf2/TimGM6mb.sf2", std::vector<int> { 14 })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(BM_Calibrates, TimGM6mb_buddhas_temple, "/usr/share/sounds/sf2/TimGM6mb.sf2", std::vector<int> { 106, 77, 107 })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(BM_Calibrates, TimGM6mb_every_program, "/usr/share/sounds/sf2/TimGM6mb.sf2", everyProgram())
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(BM_Calibrates, FluidR3_GM_mood0, "/usr/share/sounds/sf2/FluidR3_GM.sf2", std::vector<int> { 14 })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(BM_Calibrates, FluidR3_GM_buddhas_temple, "/usr/share/sounds/sf2/FluidR3_GM.sf2", std::vector<int> { 106, 77, 107 })
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-BENCHMARK_CAPTURE(BM_Calibrates, FluidR3_GM_every_program, "/usr/share/sounds/sf2/FluidR3_GM.sf2", everyProgram())
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
-
 int main(int argc, char** argv)
 {
+    const std::pair<const char*, const char*> fonts[] { { "TimGM6mb", "/usr/share/sounds/sf2/TimGM6mb.sf2" },
+        { "FluidR3_GM", "/usr/share/sounds/sf2/FluidR3_GM.sf2" } };
+    const std::pair<const char*, std::vector<int>> played[] { { "mood0", { 14 } },
+        { "buddhas_temple", { 106, 77, 107 } }, { "every_program", everyProgram() } };
+    for (const auto& [fontName, font] : fonts)
+        for (const auto& [what, programs] : played)
+            benchmark::RegisterBenchmark((std::string("BM_Calibrates/") + fontName + "_" + what).c_str(),
+                BM_Calibrates, font, programs)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
     return runBenchMain<QCoreApplication>(argc, argv);
 }
