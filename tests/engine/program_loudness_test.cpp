@@ -247,6 +247,51 @@ TEST(ProgramLoudness, AProgramThatComesToPlayLaterIsMeasuredThen)
     EXPECT_FALSE(loudness.measured(1));
 }
 
+// Figures installed with the program stand for what the account's cache
+// lacks when they are the font's own (its file name and size): the worker
+// measures none of them. A font of another size finds none and is measured.
+TEST(ProgramLoudness, InstalledFiguresServeTheFontOfTheirNameAndSizeAlone)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    QTemporaryDir installed, cache, other;
+    {
+        ProgramLoudness making(kFont, ProgramLoudness::Mode::Background, installed.path().toStdString(), false);
+        making.setQuietStart({});
+        making.setIdlePriority(false);
+        making.measurePlayed({ 14, 52 });
+        making.measureInBackground();
+        making.waitIdle();
+    }
+    // The same font, one byte longer: another version of it.
+    const QString longer = other.filePath(QFileInfo(QString::fromLatin1(kFont)).fileName());
+    ASSERT_TRUE(QFile::copy(QString::fromLatin1(kFont), longer));
+    QFile grown(longer);
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write("x", 1);
+    grown.close();
+    ProgramLoudness onDemand(kFont, ProgramLoudness::Mode::OnDemand, {});
+    for (const auto& [font, matches] : { std::pair { std::string(kFont), true }, { longer.toStdString(), false } }) {
+        SCOPED_TRACE(font);
+        int measuredHere = 0;
+        {
+            ProgramLoudness loudness(
+                font, ProgramLoudness::Mode::Background, cache.path().toStdString(), false, installed.path().toStdString());
+            loudness.setQuietStart({});
+            loudness.setIdlePriority(false);
+            loudness.setMeasuredHook([&measuredHere](int program) { measuredHere += program >= 0; });
+            EXPECT_EQ(loudness.measured(14), matches);
+            EXPECT_EQ(loudness.gain(52), matches ? onDemand.gain(52) : 1.0f);
+            EXPECT_FALSE(loudness.measured(0)) << "nothing installed for it";
+            loudness.measurePlayed({ 14, 52 });
+            loudness.measureInBackground();
+            loudness.waitIdle();
+            EXPECT_TRUE(loudness.measured(52));
+        }
+        EXPECT_EQ(measuredHere, matches ? 0 : 2);
+    }
+}
+
 // The worker waits out a quiet start before it measures anything, at idle
 // priority, and a quit during the wait does not wait for its end.
 // The worker is named, so that top, perf and the benchmarks (which wait for

@@ -616,7 +616,8 @@ TEST_F(QTNotePlayerTest, TheCalibrationMeasuresOnlyWhatTheChannelsPlay)
 {
     QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/GlimWaver/Calibration"))
         .removeRecursively();
-    player.calibrationWorker = { {}, false };
+    // Measured here, whatever the build installed.
+    player.calibrationWorker = { {}, false, false };
     player.InstallQTNotePlayer();
     ASSERT_GT(engine.loadBank(kTestBank), 0);
     player.calibrateFor(QString::fromLatin1(kTestBank), true);

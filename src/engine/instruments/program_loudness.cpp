@@ -325,13 +325,19 @@ std::string memoKey(const std::string& fontPath)
 
 } // namespace
 
-ProgramLoudness::ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow)
+ProgramLoudness::ProgramLoudness(
+    std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow, const std::string& installedFolder)
     : m_fontPath(std::move(fontPath))
     , m_mode(mode)
     , m_cacheFile(cacheFolder.empty() ? std::string() : cacheFile(cacheFolder, m_fontPath))
 {
     m_table.programs.fill(unmeasured());
-    load();
+    for (const std::string& file : { m_cacheFile, installedFolder.empty() ? std::string() : cacheFile(installedFolder, m_fontPath) }) {
+        const std::optional<Table> kept = load(file);
+        for (int p = 0; kept && p < kPrograms; ++p)
+            if (std::isinf(m_table.programs[static_cast<size_t>(p)].lufs))
+                m_table.programs[static_cast<size_t>(p)] = kept->programs[static_cast<size_t>(p)];
+    }
     if (m_mode == Mode::OnDemand) {
         std::lock_guard lock(g_memoMutex);
         const auto known = memo().find(memoKey(m_fontPath));
@@ -550,16 +556,16 @@ void ProgramLoudness::measureBatch(int program)
 #endif
 }
 
-void ProgramLoudness::load()
+std::optional<ProgramLoudness::Table> ProgramLoudness::load(const std::string& path)
 {
-    if (m_cacheFile.empty())
-        return;
-    QFile file(QString::fromStdString(m_cacheFile));
+    if (path.empty())
+        return {};
+    QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return {};
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.size() < kPrograms + 1 || lines.at(0).trimmed() != kCacheHeader)
-        return;
+        return {};
     Table read;
     for (int p = 0; p < kPrograms; ++p) {
         const QByteArray line = lines.at(p + 1).trimmed();
@@ -578,32 +584,32 @@ void ProgramLoudness::load()
         // measured anew.
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() != 1 + kShares + kRegisters)
-            return;
+            return {};
         std::array<double, 1 + kShares + kRegisters> values {};
         for (size_t i = 0; i < values.size(); ++i) {
             const QByteArray& field = fields.at(static_cast<qsizetype>(i));
             char* end = nullptr;
             values[i] = std::strtod(field.constData(), &end);
             if (field.isEmpty() || end != field.constData() + field.size() || !std::isfinite(values[i]))
-                return;
+                return {};
         }
         f.lufs = values[0];
         if (f.lufs > 20 || f.lufs < -120)
-            return;
+            return {};
         double before = 0;
         for (size_t i = 0; i < f.share.size(); ++i) {
             f.share[i] = values[i + 1];
             if (f.share[i] < before || f.share[i] > 1)
-                return;
+                return {};
             before = f.share[i];
         }
         for (size_t r = 0; r < f.registerDb.size(); ++r) {
             f.registerDb[r] = values[1 + kShares + r];
             if (std::abs(f.registerDb[r]) > kMaxRegisterDb)
-                return;
+                return {};
         }
     }
-    m_table = read;
+    return read;
 }
 
 void ProgramLoudness::save()

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,7 +60,12 @@ public:
     // cacheFolder empty: nothing is read or kept on disk. Background with
     // measureNow false: nothing is measured until measureInBackground(), so
     // a font the program has not loaded yet is not loaded for it.
-    ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow = true);
+    // installedFolder: figures installed with the program, made at build
+    // time by this same measurement for the fonts it is built beside, under
+    // the cache's own file name (so another size of the font finds none);
+    // they stand for what the cache lacks.
+    ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow = true,
+        const std::string& installedFolder = {});
     ~ProgramLoudness();
     ProgramLoudness(const ProgramLoudness&) = delete;
     ProgramLoudness& operator=(const ProgramLoudness&) = delete;
@@ -152,7 +158,8 @@ private:
     };
     // The figures of program, measured first when on demand and not yet known.
     Figures figures(int program);
-    void load();
+    // The figures kept in file; none when it is missing or damaged.
+    static std::optional<Table> load(const std::string& file);
     void save();
     void runWorker();
     // Measures program and what else is played and unmeasured, on one

@@ -11,7 +11,10 @@
 #include "services/exceptions.h"
 #include "services/globals.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -88,6 +91,24 @@ bool QTNotePlayer::isInstalled() const
     return noteAllocator > 0 && m_engine && m_engine->bankId() > 0;
 }
 
+namespace {
+
+// The loudness figures made at build time: in the build tree or the
+// installed share folder, whichever lies beside the binary's folder.
+QString installedLoudnessFolder()
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    for (const char* up : { "/..", "/../.." }) {
+        const QString folder
+            = QDir::cleanPath(exeDir + QLatin1String(up) + QStringLiteral("/share/glimwaver/Calibration"));
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return {};
+}
+
+} // namespace
+
 void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
 {
     if (fontPath.isEmpty()) {
@@ -100,9 +121,11 @@ void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
     dropCalibration();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/GlimWaver/Calibration");
+    // Offline renders measure for themselves, so they repeat whatever is installed.
+    const QString installed = inBackground && calibrationWorker.installedFigures ? installedLoudnessFolder() : QString();
     m_loudness = std::make_shared<ProgramLoudness>(path,
         inBackground ? ProgramLoudness::Mode::Background : ProgramLoudness::Mode::OnDemand, folder.toStdString(),
-        false);
+        false, installed.toStdString());
     m_loudness->setQuietStart(calibrationWorker.quietStart);
     m_loudness->setIdlePriority(calibrationWorker.idlePriority);
     measurePlayedPrograms();

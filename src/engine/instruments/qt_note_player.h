@@ -100,9 +100,13 @@ public:
     // How a calibration in the background runs (ProgramLoudness): how long
     // it measures nothing after it starts, and whether at idle priority.
     // Set before calibrateFor.
+    // installedFigures: the figures installed with the program
+    // ("share/glimwaver/Calibration" beside its binary folder) stand for
+    // what the account's cache lacks.
     struct CalibrationWorker {
         std::chrono::milliseconds quietStart = ProgramLoudness::kQuietStart;
         bool idlePriority = true;
+        bool installedFigures = true;
     };
     CalibrationWorker calibrationWorker;
     // The factor a channel's level is scaled by before it is sent: 1
