@@ -655,14 +655,22 @@ void BM_SecondStartsToFirstSound(benchmark::State& state)
 constexpr double kFirstSeconds = 60;
 
 // The offline reference for BM_FirstMinutes, made in a process of its own
-// so that it starts as the program does (nothing loaded yet, no loudness
-// figure known): the program started on virtual time in a new account, the
-// loudness of the programs mood 0 plays measured as it needs them, and the
-// mood's first kFirstSeconds rendered. Prints the process's CPU seconds and
-// its peak resident megabytes.
+// so that it starts as the program does (nothing loaded yet): the program
+// started on virtual time in a new account, and the mood's first
+// kFirstSeconds rendered. The loudness figures installed with the program
+// (share/glimwaver/Calibration, made by the build) are in the account's
+// cache first, as the live program finds them: the reference is the sound
+// alone, not a measurement the live program no longer makes (a font without
+// installed figures is measured as its programs are needed). Prints the
+// process's CPU seconds and its peak resident megabytes.
 int offlineFirstMinute()
 {
     Account account;
+    const QDir installed(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/glimwaver/Calibration"));
+    const QString cache = account.account.path() + QStringLiteral("/data/GlimWaver/Calibration");
+    QDir().mkpath(cache);
+    for (const QString& name : installed.entryList({ QStringLiteral("*.loudness") }, QDir::Files))
+        QFile::copy(installed.filePath(name), cache + u'/' + name);
     VirtualTimerService timers;
     GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
     if (program.start() != 0)

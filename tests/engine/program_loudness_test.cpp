@@ -22,6 +22,7 @@
 #include <cmath>
 #include <future>
 #include <numbers>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,8 +98,9 @@ TEST(ProgramLoudness, TheGainFollowsTheRegisterAnInstrumentPlaysIn)
     EXPECT_GT(differing, 2) << "the registers of a font's programs are not all alike";
 }
 
-// The background measures every program and keeps the figures; on demand
-// gives the same ones, and the next start reads them instead of measuring.
+// The background measures every program played and keeps the figures; on
+// demand gives the same ones, and the next start reads them instead of
+// measuring.
 TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
 {
     if (!QFileInfo::exists(QString::fromLatin1(kFont)))
@@ -112,12 +114,17 @@ TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
     {
         // Made before the font is loaded for playing: nothing is measured until it is.
         ProgramLoudness first(kFont, ProgramLoudness::Mode::Background, folder, false);
-        EXPECT_FALSE(first.complete(true));
+        std::vector<int> every(128);
+        std::iota(every.begin(), every.end(), 0);
+        first.measurePlayed(every);
+        EXPECT_TRUE(first.idle());
+        EXPECT_FALSE(first.complete());
         // At once and at normal priority, so a loaded machine does not hold it up.
         first.setQuietStart({});
         first.setIdlePriority(false);
         first.measureInBackground();
-        ASSERT_TRUE(first.complete(true));
+        first.waitIdle();
+        ASSERT_TRUE(first.complete());
         for (int p = 0; p < 128; ++p)
             gains.push_back(first.gain(p));
     }
@@ -157,10 +164,11 @@ TEST(ProgramLoudness, TheFiguresAreTheSameEitherWayAndKeptByTheFontsNameAndSize)
     }
 }
 
-// Each program's figures are kept as soon as it is measured, the playing
-// ones first: a quit after two programs leaves those two in the cache, and
-// the next start measures only what is missing.
-TEST(ProgramLoudness, AQuitKeepsEveryProgramMeasuredAndTheNextStartGoesOnFromThere)
+// Each program's figures are kept as soon as it is measured, in the order
+// played: a quit after two programs leaves those two in the cache, and the
+// next start measures only what it plays and the cache lacks; a program
+// never played is never measured.
+TEST(ProgramLoudness, AQuitKeepsEveryProgramMeasuredAndTheNextStartMeasuresOnlyWhatItPlaysAndLacks)
 {
     if (!QFileInfo::exists(QString::fromLatin1(kFont)))
         GTEST_SKIP() << "no " << kFont;
@@ -181,11 +189,11 @@ TEST(ProgramLoudness, AQuitKeepsEveryProgramMeasuredAndTheNextStartGoesOnFromThe
     std::vector<int> order;
     {
         ProgramLoudness first(kFont, ProgramLoudness::Mode::Background, folder, false);
-        first.measureFirst({ 100, 7, 100, 200 });
+        first.measurePlayed({ 100, 7, 100, 200, 3 });
         measuring(first, order, 2);
-        EXPECT_FALSE(first.complete(true));
+        first.waitIdle();
     }
-    EXPECT_EQ(order, (std::vector<int> { 100, 7 })) << "the playing programs first, once each";
+    EXPECT_EQ(order, (std::vector<int> { 100, 7 })) << "in the order played, once each";
 
     ProgramLoudness second(kFont, ProgramLoudness::Mode::Background, folder, false);
     EXPECT_FALSE(second.complete());
@@ -197,9 +205,91 @@ TEST(ProgramLoudness, AQuitKeepsEveryProgramMeasuredAndTheNextStartGoesOnFromThe
     EXPECT_FALSE(second.measured(0));
     EXPECT_EQ(second.gain(0), 1.0f) << "not measured yet";
     order.clear();
-    measuring(second, order, 2);
-    EXPECT_FALSE(second.complete(true));
-    EXPECT_EQ(order, (std::vector<int> { 0, 1 })) << "what the last start left, in program order";
+    second.measurePlayed({ 7, 5, 100 });
+    measuring(second, order, 128);
+    second.waitIdle();
+    EXPECT_EQ(order, (std::vector<int> { 5 })) << "only what is played and not kept";
+    for (const int program : { 0, 3, 127 })
+        EXPECT_FALSE(second.measured(program)) << program << " was never played here";
+    EXPECT_TRUE(second.idle()) << "the worker ends with its batch";
+}
+
+// A program comes to play (a mood switched to, a channel's instrument
+// changed) after the worker has ended its batch: a new batch measures it,
+// and the programs played before stay measured. A worker is running only
+// while something is left to measure.
+TEST(ProgramLoudness, AProgramThatComesToPlayLaterIsMeasuredThen)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    QTemporaryDir cache;
+    ProgramLoudness loudness(kFont, ProgramLoudness::Mode::Background, cache.path().toStdString(), false);
+    loudness.setQuietStart({});
+    loudness.setIdlePriority(false);
+    std::vector<int> order; // written by the worker, read once it has ended
+    loudness.setMeasuredHook([&order](int program) {
+        if (program >= 0)
+            order.push_back(program);
+    });
+    loudness.measureInBackground();
+    EXPECT_TRUE(loudness.idle()) << "nothing played, nothing measured";
+    loudness.measurePlayed({ 52, 0 });
+    loudness.waitIdle();
+    EXPECT_EQ(order, (std::vector<int> { 52, 0 }));
+    loudness.measurePlayed({ 52, 89 });
+    loudness.waitIdle();
+    loudness.measurePlayed({ 52 });
+    loudness.waitIdle();
+    EXPECT_EQ(order, (std::vector<int> { 52, 0, 89 }));
+    ProgramLoudness onDemand(kFont, ProgramLoudness::Mode::OnDemand, {});
+    for (const int program : { 0, 52, 89 })
+        EXPECT_EQ(loudness.gain(program), onDemand.gain(program)) << program;
+    EXPECT_FALSE(loudness.measured(1));
+}
+
+// Figures installed with the program stand for what the account's cache
+// lacks when they are the font's own (its file name and size): the worker
+// measures none of them. A font of another size finds none and is measured.
+TEST(ProgramLoudness, InstalledFiguresServeTheFontOfTheirNameAndSizeAlone)
+{
+    if (!QFileInfo::exists(QString::fromLatin1(kFont)))
+        GTEST_SKIP() << "no " << kFont;
+    QTemporaryDir installed, cache, other;
+    {
+        ProgramLoudness making(kFont, ProgramLoudness::Mode::Background, installed.path().toStdString(), false);
+        making.setQuietStart({});
+        making.setIdlePriority(false);
+        making.measurePlayed({ 14, 52 });
+        making.measureInBackground();
+        making.waitIdle();
+    }
+    // The same font, one byte longer: another version of it.
+    const QString longer = other.filePath(QFileInfo(QString::fromLatin1(kFont)).fileName());
+    ASSERT_TRUE(QFile::copy(QString::fromLatin1(kFont), longer));
+    QFile grown(longer);
+    ASSERT_TRUE(grown.open(QIODevice::Append));
+    grown.write("x", 1);
+    grown.close();
+    ProgramLoudness onDemand(kFont, ProgramLoudness::Mode::OnDemand, {});
+    for (const auto& [font, matches] : { std::pair { std::string(kFont), true }, { longer.toStdString(), false } }) {
+        SCOPED_TRACE(font);
+        int measuredHere = 0;
+        {
+            ProgramLoudness loudness(
+                font, ProgramLoudness::Mode::Background, cache.path().toStdString(), false, installed.path().toStdString());
+            loudness.setQuietStart({});
+            loudness.setIdlePriority(false);
+            loudness.setMeasuredHook([&measuredHere](int program) { measuredHere += program >= 0; });
+            EXPECT_EQ(loudness.measured(14), matches);
+            EXPECT_EQ(loudness.gain(52), matches ? onDemand.gain(52) : 1.0f);
+            EXPECT_FALSE(loudness.measured(0)) << "nothing installed for it";
+            loudness.measurePlayed({ 14, 52 });
+            loudness.measureInBackground();
+            loudness.waitIdle();
+            EXPECT_TRUE(loudness.measured(52));
+        }
+        EXPECT_EQ(measuredHere, matches ? 0 : 2);
+    }
 }
 
 // The worker waits out a quiet start before it measures anything, at idle
@@ -227,6 +317,7 @@ TEST(ProgramLoudness, TheWorkerRunsAtIdlePriorityUnderItsOwnNameAndAQuitEndsItsQ
             name = given;
             started.set_value({ sched_getscheduler(0), getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())) });
         });
+        loudness.measurePlayed({ 0 });
         loudness.measureInBackground();
         const auto [policy, nice] = started.get_future().get();
         EXPECT_TRUE(policy == SCHED_IDLE || nice == 19) << "policy " << policy << ", nice " << nice;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -594,6 +596,7 @@ TEST(QTNotePlayerCalibration, AFontSwitchNeverWaitsForTheCalibrationItReplaces)
         QTNotePlayer player; // without an engine a calibration measures at once
         // At once and at normal priority, so a loaded machine does not hold it up.
         player.calibrationWorker = { {}, false };
+        player.theInstruments[0] = 1; // a program to measure
         player.calibrateFor(QString::fromLocal8Bit(pipe), true);
         for (int i = 0; i < 500 && openedPipes() < 2; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -604,4 +607,41 @@ TEST(QTNotePlayerCalibration, AFontSwitchNeverWaitsForTheCalibrationItReplaces)
     done = true;
     guard.join();
     EXPECT_FALSE(heldUp) << "the switch waited for the calibration it replaced";
+}
+
+// The live program measures the programs its channels play and no other: the
+// mood's as its channels open, a program a channel changes to (a mood
+// switched to), the keyboard's piano once it plays, never before.
+TEST_F(QTNotePlayerTest, TheCalibrationMeasuresOnlyWhatTheChannelsPlay)
+{
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/GlimWaver/Calibration"))
+        .removeRecursively();
+    // Measured here, whatever the build installed.
+    player.calibrationWorker = { {}, false, false };
+    player.InstallQTNotePlayer();
+    ASSERT_GT(engine.loadBank(kTestBank), 0);
+    player.calibrateFor(QString::fromLatin1(kTestBank), true);
+    const std::array<int, 4> programs { 5, 12, 41, 1 };
+    for (int i = 0; i < 4; ++i) {
+        // The keyboard's channel waits for its first note.
+        ASSERT_EQ(player.NewNoteChannel(i, QStringLiteral("TimGM6mb"), programs[size_t(i)], i == 3), 0);
+        player.theInstruments[size_t(i)] = programs[size_t(i)];
+    }
+    player.measurePlayedPrograms();
+    ProgramLoudness& calibration = *player.calibration();
+    const auto measured = [&] {
+        calibration.waitIdle();
+        std::vector<int> which;
+        for (int p = 0; p < 128; ++p)
+            if (calibration.measured(p))
+                which.push_back(p + 1);
+        return which;
+    };
+    EXPECT_EQ(measured(), (std::vector<int> { 5, 12, 41 })) << "the mood's programs, not the keyboard's";
+    player.SetInstrumentNumber(1, 20);
+    EXPECT_EQ(measured(), (std::vector<int> { 5, 12, 20, 41 }));
+    player.PlayNote(3, 60, 100);
+    EXPECT_EQ(measured(), (std::vector<int> { 1, 5, 12, 20, 41 })) << "the keyboard has played";
+    EXPECT_TRUE(calibration.idle());
+    player.UnInstallQTNotePlayer();
 }

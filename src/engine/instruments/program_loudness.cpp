@@ -325,13 +325,19 @@ std::string memoKey(const std::string& fontPath)
 
 } // namespace
 
-ProgramLoudness::ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow)
+ProgramLoudness::ProgramLoudness(
+    std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow, const std::string& installedFolder)
     : m_fontPath(std::move(fontPath))
     , m_mode(mode)
     , m_cacheFile(cacheFolder.empty() ? std::string() : cacheFile(cacheFolder, m_fontPath))
 {
     m_table.programs.fill(unmeasured());
-    load();
+    for (const std::string& file : { m_cacheFile, installedFolder.empty() ? std::string() : cacheFile(installedFolder, m_fontPath) }) {
+        const std::optional<Table> kept = load(file);
+        for (int p = 0; kept && p < kPrograms; ++p)
+            if (std::isinf(m_table.programs[static_cast<size_t>(p)].lufs))
+                m_table.programs[static_cast<size_t>(p)] = kept->programs[static_cast<size_t>(p)];
+    }
     if (m_mode == Mode::OnDemand) {
         std::lock_guard lock(g_memoMutex);
         const auto known = memo().find(memoKey(m_fontPath));
@@ -341,26 +347,39 @@ ProgramLoudness::ProgramLoudness(std::string fontPath, Mode mode, std::string ca
                     m_table.programs[static_cast<size_t>(p)] = known->second[static_cast<size_t>(p)];
         return;
     }
-    bool missing = false;
-    for (const Figures& f : m_table.programs)
-        missing = missing || std::isinf(f.lufs);
-    if (!missing) {
-        m_complete = true;
-        return;
-    }
     if (measureNow)
         measureInBackground();
 }
 
 void ProgramLoudness::measureInBackground()
 {
-    if (m_mode != Mode::Background || m_started || m_complete)
+    if (m_mode != Mode::Background || m_measuring)
         return;
-    m_started = true;
-    m_worker = std::thread([this] {
-        runWorker();
-        m_workerEnded.store(true, std::memory_order_release);
-    });
+    m_measuring = true;
+    m_quietUntil = std::chrono::steady_clock::now() + m_quietStart;
+    startWorker();
+}
+
+void ProgramLoudness::startWorker()
+{
+    if (!m_measuring || m_stop)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running || nextToMeasure() < 0)
+            return;
+        m_running = true;
+    }
+    // The last batch's worker has cleared m_running as it returned.
+    if (m_worker.joinable())
+        m_worker.join();
+    m_worker = std::thread([this] { runWorker(); });
+}
+
+void ProgramLoudness::waitIdle()
+{
+    if (m_worker.joinable())
+        m_worker.join();
 }
 
 void ProgramLoudness::stop()
@@ -452,11 +471,11 @@ double ProgramLoudness::countedSeconds(int program, double seconds)
     return share * kPhraseSeconds;
 }
 
-bool ProgramLoudness::complete(bool wait)
+bool ProgramLoudness::complete()
 {
-    if (wait && m_worker.joinable())
-        m_worker.join();
-    return m_complete;
+    std::lock_guard lock(m_mutex);
+    return std::none_of(
+        m_table.programs.begin(), m_table.programs.end(), [](const Figures& f) { return std::isinf(f.lufs); });
 }
 
 ProgramLoudness::Figures ProgramLoudness::measureFigures(const std::string& fontPath, int program)
@@ -465,21 +484,21 @@ ProgramLoudness::Figures ProgramLoudness::measureFigures(const std::string& font
     return measurer.measure(program);
 }
 
-void ProgramLoudness::measureFirst(const std::vector<int>& programs)
+void ProgramLoudness::measurePlayed(const std::vector<int>& programs)
 {
-    std::lock_guard lock(m_mutex);
-    m_first.clear();
-    for (const int p : programs)
-        if (p >= 0 && p < kPrograms && std::find(m_first.begin(), m_first.end(), p) == m_first.end())
-            m_first.push_back(p);
+    {
+        std::lock_guard lock(m_mutex);
+        m_played.clear();
+        for (const int p : programs)
+            if (p >= 0 && p < kPrograms && std::find(m_played.begin(), m_played.end(), p) == m_played.end())
+                m_played.push_back(p);
+    }
+    startWorker();
 }
 
 int ProgramLoudness::nextToMeasure() const
 {
-    for (const int p : m_first)
-        if (std::isinf(m_table.programs[static_cast<size_t>(p)].lufs))
-            return p;
-    for (int p = 0; p < kPrograms; ++p)
+    for (const int p : m_played)
         if (std::isinf(m_table.programs[static_cast<size_t>(p)].lufs))
             return p;
     return -1;
@@ -492,26 +511,26 @@ void ProgramLoudness::runWorker()
         runAtIdlePriority();
     if (m_measuredHook)
         m_measuredHook(-1);
-    {
-        std::unique_lock lock(m_mutex);
-        if (m_wake.wait_for(lock, m_quietStart, [this] { return m_stop.load(); }))
-            return;
+    std::unique_lock lock(m_mutex);
+    // Only the first batch waits the whole quiet start; a later one only
+    // what is left of it.
+    if (!m_wake.wait_until(lock, m_quietUntil, [this] { return m_stop.load(); })) {
+        for (int program = nextToMeasure(); program >= 0 && !m_stop; program = nextToMeasure()) {
+            lock.unlock();
+            measureBatch(program);
+            lock.lock();
+        }
     }
-    std::optional<Measurer> measurer;
-    while (!m_stop) {
-        int program;
-        {
-            std::lock_guard lock(m_mutex);
-            program = nextToMeasure();
-        }
-        if (program < 0) {
-            m_complete = true;
-            break;
-        }
-        // A quit ends the measurement under way at once: the worker runs
-        // at idle priority and could otherwise keep the quit waiting.
-        if (!measurer)
-            measurer.emplace(m_fontPath, &m_stop);
+    // Under the lock: a program played from now on finds no worker and starts one.
+    m_running = false;
+}
+
+void ProgramLoudness::measureBatch(int program)
+{
+    // A quit ends the measurement under way at once: the worker runs at
+    // idle priority and could otherwise keep the quit waiting.
+    std::optional<Measurer> measurer(std::in_place, m_fontPath, &m_stop);
+    while (program >= 0 && !m_stop) {
         const Figures figures = measurer->measure(program);
         if (m_stop)
             break;
@@ -523,29 +542,30 @@ void ProgramLoudness::runWorker()
         save();
         if (m_measuredHook)
             m_measuredHook(program);
+        std::lock_guard lock(m_mutex);
+        program = nextToMeasure();
     }
-    if (!measurer)
-        return;
     measurer.reset();
 #if defined(__GLIBC__)
-    // The font was loaded on this thread's own heap, and each program's
-    // samples with it; freed, those pages would still stay with the process
-    // for its lifetime. Handing them back leaves the program as small as on
-    // a start that reads the figures from the cache.
+    // The font was read on this thread's own heap, and each program's
+    // samples with it, all a copy of what the engine holds; freed, those
+    // pages would still stay with the process. Handing them back at the end
+    // of each batch keeps the program as small as on a start that reads
+    // every figure from the cache.
     malloc_trim(0);
 #endif
 }
 
-void ProgramLoudness::load()
+std::optional<ProgramLoudness::Table> ProgramLoudness::load(const std::string& path)
 {
-    if (m_cacheFile.empty())
-        return;
-    QFile file(QString::fromStdString(m_cacheFile));
+    if (path.empty())
+        return {};
+    QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly))
-        return;
+        return {};
     const QList<QByteArray> lines = file.readAll().split('\n');
     if (lines.size() < kPrograms + 1 || lines.at(0).trimmed() != kCacheHeader)
-        return;
+        return {};
     Table read;
     for (int p = 0; p < kPrograms; ++p) {
         const QByteArray line = lines.at(p + 1).trimmed();
@@ -564,32 +584,32 @@ void ProgramLoudness::load()
         // measured anew.
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() != 1 + kShares + kRegisters)
-            return;
+            return {};
         std::array<double, 1 + kShares + kRegisters> values {};
         for (size_t i = 0; i < values.size(); ++i) {
             const QByteArray& field = fields.at(static_cast<qsizetype>(i));
             char* end = nullptr;
             values[i] = std::strtod(field.constData(), &end);
             if (field.isEmpty() || end != field.constData() + field.size() || !std::isfinite(values[i]))
-                return;
+                return {};
         }
         f.lufs = values[0];
         if (f.lufs > 20 || f.lufs < -120)
-            return;
+            return {};
         double before = 0;
         for (size_t i = 0; i < f.share.size(); ++i) {
             f.share[i] = values[i + 1];
             if (f.share[i] < before || f.share[i] > 1)
-                return;
+                return {};
             before = f.share[i];
         }
         for (size_t r = 0; r < f.registerDb.size(); ++r) {
             f.registerDb[r] = values[1 + kShares + r];
             if (std::abs(f.registerDb[r]) > kMaxRegisterDb)
-                return;
+                return {};
         }
     }
-    m_table = read;
+    return read;
 }
 
 void ProgramLoudness::save()

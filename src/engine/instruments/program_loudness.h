@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,14 +30,17 @@
 // soon as it is measured, so a start measures only what the last ones left.
 //
 // Two ways to measure. Background (the live program): a thread of its own,
-// at idle priority, measures every program the cache lacks, the playing
-// ones first (measureFirst), after a quiet start in which it measures
-// nothing; until a program is measured its gain is 1, and the channels take
-// the measured gain at their next volume update. On demand (offline renders
-// and tests): a program is measured on the calling thread the first time its
-// gain is asked for, so a render repeats itself exactly; the figures are kept
-// for the process's lifetime. Either way a program's figure is the same: the
-// measurement depends on nothing but the font and the program.
+// at idle priority, measures the programs being played (measurePlayed) that
+// the cache lacks, after a quiet start in which it measures nothing, and
+// nothing else: a program no mood plays costs nothing, a mood switched to
+// has its programs measured when it comes to play. Until a program is
+// measured its gain is 1, and the channels take the measured gain at their
+// next volume update. Each batch reads the font anew and gives its memory
+// back when it ends. On demand (offline renders and tests): a program is
+// measured on the calling thread the first time its gain is asked for, so a
+// render repeats itself exactly; the figures are kept for the process's
+// lifetime. Either way a program's figure is the same: the measurement
+// depends on nothing but the font and the program.
 //
 // gain() and the setters are for one thread (the main thread); the worker
 // is internal.
@@ -56,7 +60,12 @@ public:
     // cacheFolder empty: nothing is read or kept on disk. Background with
     // measureNow false: nothing is measured until measureInBackground(), so
     // a font the program has not loaded yet is not loaded for it.
-    ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow = true);
+    // installedFolder: figures installed with the program, made at build
+    // time by this same measurement for the fonts it is built beside, under
+    // the cache's own file name (so another size of the font finds none);
+    // they stand for what the cache lacks.
+    ProgramLoudness(std::string fontPath, Mode mode, std::string cacheFolder, bool measureNow = true,
+        const std::string& installedFolder = {});
     ~ProgramLoudness();
     ProgramLoudness(const ProgramLoudness&) = delete;
     ProgramLoudness& operator=(const ProgramLoudness&) = delete;
@@ -80,10 +89,11 @@ public:
     // counts as measured). Never measures.
     bool measured(int program);
 
-    // Background: the programs (0-based; others ignored) the worker measures
-    // before any other, in this order, replacing the ones given before: the
-    // playing mood's. Main thread.
-    void measureFirst(const std::vector<int>& programs);
+    // Background: the programs (0-based; others ignored) being played now,
+    // replacing the ones given before: the worker measures those the cache
+    // lacks, in this order, and no other. Starts a worker when measuring is
+    // on (measureInBackground) and one is needed. Main thread.
+    void measurePlayed(const std::vector<int>& programs);
     // Background, before measureInBackground(): the quiet start
     // (kQuietStart), and whether the worker runs at idle priority (true: it
     // gets the processor only when nothing else wants it).
@@ -93,20 +103,21 @@ public:
     // thread when it starts (program -1) and after each program it has
     // measured and kept.
     void setMeasuredHook(std::function<void(int program)> hook) { m_measuredHook = std::move(hook); }
-    // Background: starts measuring what the cache lacks, when it has not
-    // started yet. Main thread.
+    // Background: measuring is on from now (the quiet start begins): what
+    // measurePlayed gave and the cache lacks is measured. Main thread.
     void measureInBackground();
     // Background: the worker stops within a few hundred samples, leaving
     // the program it was measuring unmeasured (the figures it has kept stay
     // kept); never waits for it. Any thread.
     void stop();
-    // No worker is running (none started, or it has returned), so the
-    // destructor will not wait. Main thread.
-    bool idle() const { return !m_started || m_workerEnded.load(std::memory_order_acquire); }
+    // No worker is running (none started, or its batch is done), so the
+    // destructor will not wait. Any thread.
+    bool idle() const { return !m_running.load(std::memory_order_acquire); }
+    // Blocks until no worker runs (for tests and the benchmarks). Main thread.
+    void waitIdle();
 
-    // Background: true once every program is measured (for tests and the
-    // benchmark). Blocks until the worker has returned when wait is true.
-    bool complete(bool wait = false);
+    // Every one of the 128 programs has its figures, measured or read.
+    bool complete();
 
     // What one program's phrase shows: its loudness in LUFS (NaN when the
     // font does not load, lacks the program or it is silent), the share of
@@ -147,28 +158,39 @@ private:
     };
     // The figures of program, measured first when on demand and not yet known.
     Figures figures(int program);
-    void load();
+    // The figures kept in file; none when it is missing or damaged.
+    static std::optional<Table> load(const std::string& file);
     void save();
     void runWorker();
-    // The next program for the worker, -1 when all are measured. Under m_mutex.
+    // Measures program and what else is played and unmeasured, on one
+    // reading of the font, given back at the end.
+    void measureBatch(int program);
+    // The next program for the worker, -1 when every one played is
+    // measured. Under m_mutex.
     int nextToMeasure() const;
+    // A worker for what is played and not measured, unless one runs or
+    // measuring is off. Main thread.
+    void startWorker();
     static float gainOf(const Figures& figures, double centreKey);
 
     std::string m_fontPath;
     Mode m_mode;
     std::string m_cacheFile;
-    std::mutex m_mutex; // m_table, m_first and m_stop's wake-up, between the worker and the rest
+    std::mutex m_mutex; // m_table, m_played, m_running and m_stop's wake-up, between the worker and the rest
     std::condition_variable m_wake;
     Table m_table;
-    std::vector<int> m_first;
+    std::vector<int> m_played;
     std::chrono::milliseconds m_quietStart = kQuietStart;
     bool m_idlePriority = true;
     std::function<void(int)> m_measuredHook;
     // On demand: the font, loaded once for all the programs asked for.
     std::unique_ptr<Measurer> m_measurer;
     std::atomic<bool> m_stop { false };
-    std::atomic<bool> m_complete { false };
-    bool m_started = false;
-    std::atomic<bool> m_workerEnded { false };
+    // Measuring is on (measureInBackground), and no worker measures before this.
+    bool m_measuring = false;
+    std::chrono::steady_clock::time_point m_quietUntil;
+    // A worker runs, or is about to; set by the main thread, cleared by the
+    // worker as it returns, both under m_mutex.
+    std::atomic<bool> m_running { false };
     std::thread m_worker;
 };

@@ -11,7 +11,10 @@
 #include "services/exceptions.h"
 #include "services/globals.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -88,6 +91,24 @@ bool QTNotePlayer::isInstalled() const
     return noteAllocator > 0 && m_engine && m_engine->bankId() > 0;
 }
 
+namespace {
+
+// The loudness figures made at build time: in the build tree or the
+// installed share folder, whichever lies beside the binary's folder.
+QString installedLoudnessFolder()
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    for (const char* up : { "/..", "/../.." }) {
+        const QString folder
+            = QDir::cleanPath(exeDir + QLatin1String(up) + QStringLiteral("/share/glimwaver/Calibration"));
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return {};
+}
+
+} // namespace
+
 void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
 {
     if (fontPath.isEmpty()) {
@@ -100,27 +121,32 @@ void QTNotePlayer::calibrateFor(const QString& fontPath, bool inBackground)
     dropCalibration();
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
         + QStringLiteral("/GlimWaver/Calibration");
+    // Offline renders measure for themselves, so they repeat whatever is installed.
+    const QString installed = inBackground && calibrationWorker.installedFigures ? installedLoudnessFolder() : QString();
     m_loudness = std::make_shared<ProgramLoudness>(path,
         inBackground ? ProgramLoudness::Mode::Background : ProgramLoudness::Mode::OnDemand, folder.toStdString(),
-        false);
+        false, installed.toStdString());
     m_loudness->setQuietStart(calibrationWorker.quietStart);
     m_loudness->setIdlePriority(calibrationWorker.idlePriority);
-    measurePlayingFirst();
+    measurePlayedPrograms();
     // Measuring loads the font: not while the engine has not needed the
     // font itself.
     if (!m_engine || m_engine->bankResident())
         m_loudness->measureInBackground();
 }
 
-void QTNotePlayer::measurePlayingFirst()
+void QTNotePlayer::measurePlayedPrograms()
 {
     if (!m_loudness)
         return;
+    // A channel waiting for its first note (a mood's instruments while they
+    // are off, the keyboard's piano until it plays) has read nothing of its
+    // program and may never sound: its program is measured when it does.
     std::vector<int> programs;
-    for (const int program : theInstruments)
-        if (program > 0)
-            programs.push_back(program - 1);
-    m_loudness->measureFirst(programs);
+    for (size_t channel = 0; channel < theInstruments.size(); ++channel)
+        if (theInstruments[channel] > 0 && m_programOnFirstNote[channel] == 0)
+            programs.push_back(theInstruments[channel] - 1);
+    m_loudness->measurePlayed(programs);
 }
 
 void QTNotePlayer::dropCalibration()
@@ -137,7 +163,7 @@ void QTNotePlayer::dropCalibration()
 void QTNotePlayer::bankLoaded()
 {
     if (m_loudness && m_engine && m_engine->bankResident()) {
-        measurePlayingFirst();
+        measurePlayedPrograms();
         m_loudness->measureInBackground();
     }
 }
@@ -345,6 +371,7 @@ void QTNotePlayer::selectWaitingProgram(int channel)
     if (waiting > 0 && reaches(channel)) {
         post(channel, command(SynthCommand::Kind::ProgramSelect, waiting - 1));
         waiting = 0;
+        measurePlayedPrograms();
     }
 }
 
@@ -375,7 +402,7 @@ void QTNotePlayer::SetInstrumentNumber(int channel, int instrument)
         checkChannel(channel, kVoices);
         const int program = std::clamp(instrument, 1, 128);
         theInstruments[channel] = program;
-        measurePlayingFirst();
+        measurePlayedPrograms();
         if (capturing()) {
             MIDImetaEvent(channel, 4,
                 QStringLiteral("Inst #%1: %2").arg(channel + 1).arg(Mood::InstrumentName.value(program - 1)));

@@ -87,15 +87,26 @@ public:
     // The engine's bank has loaded (it loads at its first need in the live
     // program): a calibration in the background, which waits for that, starts.
     void bankLoaded();
+    // The calibration in the background measures the programs the channels
+    // play now (the playing mood's, the keyboard's once it has played), and
+    // only those: after the channels open, and whenever a program changes or
+    // a channel plays its first note.
+    void measurePlayedPrograms();
+    // The calibration in use; null without one.
+    ProgramLoudness* calibration() const { return m_loudness.get(); }
     // How the bank loads calibrate: in the background for the live program,
     // on demand (the default) for offline renders, which must repeat.
     bool calibrateInBackground = false;
     // How a calibration in the background runs (ProgramLoudness): how long
     // it measures nothing after it starts, and whether at idle priority.
     // Set before calibrateFor.
+    // installedFigures: the figures installed with the program
+    // ("share/glimwaver/Calibration" beside its binary folder) stand for
+    // what the account's cache lacks.
     struct CalibrationWorker {
         std::chrono::milliseconds quietStart = ProgramLoudness::kQuietStart;
         bool idlePriority = true;
+        bool installedFigures = true;
     };
     CalibrationWorker calibrationWorker;
     // The factor a channel's level is scaled by before it is sent: 1
@@ -398,8 +409,6 @@ private:
     // stop and freed once it has, so a switch of font never waits for one.
     std::vector<std::shared_ptr<ProgramLoudness>> m_stoppingLoudness;
     void dropCalibration();
-    // The calibration in the background measures the channels' programs
-    // (the playing mood's, then the keyboard's) before any other.
-    void measurePlayingFirst();
+
     double m_moodGain = 1;
 };

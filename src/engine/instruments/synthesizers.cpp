@@ -203,6 +203,7 @@ bool LoadSoundBank(QTNotePlayer& player, int n, const std::vector<int>& programs
             statuses += player.NewNoteChannel(channel, name, programs[i], i >= selectedNow);
             player.theInstruments.at(i) = std::clamp(programs[i], 1, 128);
         }
+        player.measurePlayedPrograms();
         if (statuses != 0)
             return false;
         player.synthNum = n;
