@@ -687,10 +687,11 @@ template <class BeforeSend> void AudioEngine::stepGlides(int frames, BeforeSend 
 // controllers take their next value on the glide grid: a sweep moves every
 // 6 ms instead of at every tick of its timer. The synthesizer renders up to
 // the grid step where a value is sent, not step by step: a slow sweep's
-// value changes only every few steps, and each call to FluidSynth costs its
-// own set-up of every sounding voice. Its output does not depend on how the
-// frames are split between calls (it renders in 64-frame blocks whatever it
-// is asked for), so the sound is the same.
+// value changes only every few steps, and each call to FluidSynth enters
+// its OpenMP team and makes two system calls, however few frames it
+// renders. Its output does not depend on how the frames are split between
+// calls (it renders in 64-frame blocks whatever it is asked for), so the
+// sound is the same.
 void AudioEngine::renderSynth(float* out, int frames)
 {
     int written = 0; // frames rendered by the synthesizer so far
