@@ -9,6 +9,7 @@
 #include "platform/window_recolouring.h"
 #include "services/desktop/desktop_services.h"
 #include "services/desktop/glimwaver_application.h"
+#include "services/desktop/window_placement.h"
 #include "services/globals.h"
 #include "services/quitting.h"
 #include "services/random.h"
