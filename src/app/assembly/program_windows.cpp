@@ -248,15 +248,11 @@ void ProgramWindows::makeMenus(SingleInstance& instance)
     ApplicationCommands::Hooks hooks;
     hooks.showAbout = [] { InfoWindows::showAbout([] { return MainWindowSettings::WindowDrag; }); };
     hooks.checkForUpdates = [this] { m_updates->DoCheck(true); };
-    // "Save Selected Moods..." and "Show Current Mood" work on the main window's moods list.
-    hooks.selectedMoodRows = [this] {
-        std::vector<int> rows;
-        for (int row = 0; row < m_window->MoodsListbox->RowCount(); ++row)
-            if (m_window->MoodsListbox->Selected(row))
-                rows.push_back(row);
-        return rows;
-    };
-    hooks.showCurrentMood = [this] { m_window->MoodsListbox->setRowInMiddle(m_program.core().moods().currentRow()); };
+    // "Save Selected Moods..." and "Show Current Mood" work on the main
+    // window's moods list; the main window answers the core's request to
+    // show the playing mood's row.
+    hooks.selectedMoodRows = [this] { return m_window->selectedMoodRows(); };
+    hooks.showCurrentMood = [&requests = m_program.core().requests()] { requests.showCurrentMood(); };
     hooks.audioRecording = [this] { m_recordWindow->audioRecording(); };
     m_menus = std::make_unique<ProgramMenus>(*m_shell, m_program, hooks);
     m_menus->ShowTray(QIcon(QPixmap::fromImage(MoonpoolPicture())));
