@@ -30,6 +30,7 @@
 #include "services/my_msg.h"
 #include "services/pending_saves.h"
 #include "services/quitting.h"
+#include "services/safe_files.h"
 #include "state/prefs_file.h"
 #include "state/program_folders.h"
 #include "state/win_schemes.h"
@@ -64,12 +65,14 @@ GlimWaverProgram::NoticeSinks::NoticeSinks()
 {
     EngineNotices::hook.install(&m_asking);
     MoodFileNotices::hook.install(&m_asking);
+    SafeFiles::notices.install(&m_asking);
 }
 
 GlimWaverProgram::NoticeSinks::~NoticeSinks()
 {
     EngineNotices::hook.install(nullptr);
     MoodFileNotices::hook.install(nullptr);
+    SafeFiles::notices.install(nullptr);
 }
 
 GlimWaverProgram::GlimWaverProgram(TimerService& timers, SoundfileVoices::Mode soundfileMode)

@@ -67,8 +67,9 @@ public:
     static constexpr int kSaveFailedStatus = 3;
 
 private:
-    // Shows what the engine and the mood file tell in the middle of their
-    // work (EngineNotices, MoodFileNotices) through the asker: installed
+    // Shows what the engine, the mood file and the file saves and reads tell
+    // in the middle of their work (EngineNotices, MoodFileNotices,
+    // SafeFiles::notices) through the asker: installed
     // before anything else of the program exists, taken away after.
     class NoticeSinks {
     public:

@@ -1,7 +1,5 @@
 #include "services/safe_files.h"
 
-#include "services/asker.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,11 +112,11 @@ void TellOfFailedSave(const QString& path, const QString& reason)
     if (toldOfFailure().contains(shown))
         return;
     toldOfFailure().insert(shown);
-    Ask::Box(QStringLiteral("GlimWaver could not save \"%1\".").arg(QFileInfo(path).fileName()),
+    notices.tell(Notice(QStringLiteral("GlimWaver could not save \"%1\".").arg(QFileInfo(path).fileName()),
         QStringLiteral("%1 (%2)\n\nThe file was left as it was. Your changes are kept and GlimWaver tries "
                        "again later.")
             .arg(reason, shown),
-        QStringLiteral("OK"), Ask::kCautionOk, true);
+        QStringLiteral("OK")));
 }
 
 void ForgetFailedSave(const QString& path)
@@ -236,13 +234,13 @@ void ForgetKeptFile(const QString& path)
 void TellOfUnpermittedFile(const QString& what, const QString& path, const ReadOutcome& read, const QString& goesOn)
 {
     const QString shown = QDir::toNativeSeparators(keyOf(path));
-    Ask::Box(QStringLiteral("GlimWaver may not read %1 \"%2\".").arg(what, QFileInfo(path).fileName()),
+    notices.tell(Notice(QStringLiteral("GlimWaver may not read %1 \"%2\".").arg(what, QFileInfo(path).fileName()),
         QStringLiteral("%1 (%2)\n\nThe file is not damaged: it was left as it is, and GlimWaver does not write "
                        "over it while it runs, so changes made now are not kept in it. %3\n\nTo use the file, "
                        "give your account permission to read and write it (for example: chmod u+rw \"%2\") "
                        "and start GlimWaver again.")
             .arg(read.reason, shown, goesOn),
-        QStringLiteral("OK"), Ask::kCautionOk, true);
+        QStringLiteral("OK")));
 }
 
 int SweepStaleTemporaries(const QString& finalPath)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/notice.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -44,6 +46,12 @@ LockedWriteOutcome WriteWhenUnlocked(
 // -1 and sets errno on failure. An empty function puts back the system call.
 using SyncCall = std::function<int(int descriptor)>;
 void setSyncCall(SyncCall call);
+
+// Where the two messages below go: the files are saved and read deep inside
+// the state, the mood file and the pictures, which may not show a window, so
+// the program installs the sink that shows them; without one they go to
+// standard error.
+inline NoticeHook notices;
 
 // Tells the user that path could not be saved and why, in one message naming
 // the file: once, and again only after a save of it succeeded

@@ -10,6 +10,7 @@
 #include "moodfile/mood_file_notices.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/safe_files.h"
 #include "state/program_folders.h"
 #include "state/state_hooks.h"
 #include "state/time_of_day_table.h"
@@ -125,9 +126,10 @@ protected:
     RecordingModelHooks modelHooks;
     QStringList messages;
     ScriptedAsker asker;
-    // What the mood file and the engine tell is shown through the asker, as
-    // the program shows it.
+    // What the mood file, the engine and the file saves tell is shown
+    // through the asker, as the program shows it.
     AskedNotices moodFileNotices { MoodFileNotices::hook };
+    AskedNotices safeFileNotices { SafeFiles::notices };
     AskedNotices engineNotices { EngineNotices::hook };
     QStringList errors;
     QTemporaryDir dir;

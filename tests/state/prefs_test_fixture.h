@@ -11,6 +11,7 @@
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
+#include "services/safe_files.h"
 #include "state/kept_settings.h"
 #include "state/pictures.h"
 #include "state/prefs_file.h"
@@ -183,6 +184,9 @@ protected:
     PrefsRecordingHooks hooks;
     BeepHooks beeps;
     ScriptedAsker asker;
+    // A failed save or an unreadable file is shown through the asker, as the
+    // program shows it.
+    AskedNotices safeFileNotices { SafeFiles::notices };
     std::vector<Question> messages;
     QStringList errors;
     std::vector<int> quits;
