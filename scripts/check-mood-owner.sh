@@ -4,11 +4,12 @@
 # changes. Below the core, the mood file's reader and import, the
 # preferences' reader and the engine hand what they read or change to the
 # table's owner (Mood::tableOwner(), model/mood_table.h), which MoodStore is
-# in the program. This check fails when
+# in the program; so does the program's start (the built-in moods, the
+# playing mood's place in the mood timer's list). This check fails when
 # - a signal of MoodStore does not end in QPrivateSignal (which lets the
 #   compiler refuse an emit from any other class);
-# - a file of src/core (other than mood_store.cpp), src/moodfile, src/state
-#   or src/engine writes the mood table (its rows, names, soundfile lists,
+# - a file of src/core (other than mood_store.cpp), src/moodfile, src/state,
+#   src/engine or src/app writes the mood table (its rows, names, soundfile lists,
 #   remembered soundfile settings, themes, the mood timer's list, the
 #   current mood and rows): an assignment, ++/-- or a changing call on it, a
 #   reference to it that is not const, a part of it passed whole to a call
@@ -26,7 +27,7 @@ root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
 status=0
 store=src/core/mood_store.h
-folders=(src/core src/moodfile src/state src/engine)
+folders=(src/core src/moodfile src/state src/engine src/app)
 for f in "$store" src/core/mood_store.cpp src/model/mood_table.h "${folders[@]}"; do
     if [ ! -e "$f" ]; then
         echo "$f is missing: the check's file list is out of date" >&2

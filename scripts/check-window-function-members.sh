@@ -61,7 +61,7 @@ allowed=(
     # The recording window is made anew at each show: what the program (its
     # shared menu items) or a test (its file dialog's answer) gives every new
     # window.
-    "src/windows/record/record_window_slot.h:prepare  each new window's set-up"
+    "src/windows/record/record_window_slot.h:prepare  a test's set-up of each new window's own dialogs"
     # The sleep and wake sheet and the permission window are given the
     # computer's sleep and wake-up and the help pages by the one object that
     # makes them (SleepWakeWindows), never by another window.

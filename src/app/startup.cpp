@@ -10,6 +10,7 @@
 #include "engine/soundfiles/soundfiles.h"
 #include "engine/instruments/synthesizers.h"
 #include "model/mood.h"
+#include "model/mood_table.h"
 #include "model/mood_tables.h"
 #include "moodfile/mood_file.h"
 #include "services/appearance.h"
@@ -157,9 +158,9 @@ void StartPlay(MoodEngine& engine)
             MoodsFile::SaveMoodsFile();
             ProgramFolders::FirstTimeRun = false;
         }
-        const auto userMood = std::find(Mood::UserMoodNums.begin(), Mood::UserMoodNums.end(), Mood::Num + 1);
-        Mood::UserMoodIndex
-            = userMood == Mood::UserMoodNums.end() ? -1 : static_cast<int>(userMood - Mood::UserMoodNums.begin());
+        // The playing mood's place in the mood timer's list, which the
+        // table's owner keeps with the playing mood.
+        Mood::tableOwner().setPlayingMood(Mood::Num);
         engine.UpdateMoodTimer();
         const auto userScene = std::find(Pictures::UserSceneNums.begin(), Pictures::UserSceneNums.end(), Pictures::PicNum);
         Pictures::UserSceneIndex

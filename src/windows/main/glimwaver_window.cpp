@@ -524,6 +524,15 @@ void GlimWaver::CreateControls()
         });
 }
 
+std::vector<int> GlimWaver::selectedMoodRows() const
+{
+    std::vector<int> rows;
+    for (int row = 0; row < MoodsListbox->RowCount(); ++row)
+        if (MoodsListbox->Selected(row))
+            rows.push_back(row);
+    return rows;
+}
+
 void GlimWaver::connectCore()
 {
     MoodStore& moods = m_core.moods();
@@ -576,6 +585,8 @@ void GlimWaver::connectCore()
         MoodsListbox->setCell(row, 4, m_core.moods().instrumentsText(mood));
         MoodsListbox->setCell(row, 5, moodSoundfilesText(mood));
     });
+    connect(&m_core.requests(), &WindowRequests::currentMoodShowAsked, this,
+        [this] { MoodsListbox->setRowInMiddle(m_core.moods().currentRow()); });
     connect(&moods, &MoodStore::moodHighlightRequested, this, [this](int mood) {
         const int row = m_core.moods().rowInShownTheme(mood);
         if (row < 0 || row >= MoodsListbox->RowCount())

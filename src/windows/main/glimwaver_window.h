@@ -130,6 +130,9 @@ public:
     // column outside 1..5 does nothing), or drops the sort keeping the order.
     void sortMoodsList(int column);
     void unsortMoodsList(int column);
+    // The rows selected in the moods list, in list order (what "Save
+    // Selected Moods..." saves).
+    std::vector<int> selectedMoodRows() const;
     // Keeps the moods list's column widths and sort state for the next run.
     void SaveColumnInfo();
     // The moods list's widths now; what SaveColumnInfo stores.

@@ -35,10 +35,16 @@ void RecordWindowSlot::startUp()
             WindowToggles::UpdateRecordWindowCheck();
             QTimer::singleShot(0, &m_guard, [this] { discardClosedWindow(); });
         });
+        m_window->addActions(m_menuItems);
         if (prepare)
             prepare(*m_window);
     }
     m_window->Startup();
+}
+
+void RecordWindowSlot::setMenuItems(const QList<QAction*>& items)
+{
+    m_menuItems = items;
 }
 
 void RecordWindowSlot::discardClosedWindow()

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 
 #include <functional>
 #include <memory>
 
+class QAction;
 class RecordWindow;
 class Recording;
 
@@ -23,7 +25,11 @@ public:
 
     // The window while it exists, else nullptr.
     RecordWindow* window() const { return m_window.get(); }
-    // Given to every new window before it is first shown.
+    // The window has no menu bar of its own: these shared items, whose keys
+    // act on it, are given to every new window.
+    void setMenuItems(const QList<QAction*>& items);
+    // Given to every new window before it is first shown, after its items
+    // (a test answers the window's own dialogs there).
     std::function<void(RecordWindow&)> prepare;
 
     // Record Audio...: with the window shown it comes to the front and a
@@ -36,6 +42,7 @@ private:
     void discardClosedWindow();
 
     Recording& m_recording;
+    QList<QAction*> m_menuItems;
     std::unique_ptr<RecordWindow> m_window;
     // What a deletion waits on: it goes with the slot.
     QObject m_guard;

@@ -149,6 +149,21 @@ TEST_F(MoodListsTest, AMoodChosenElsewhereIsHighlightedWithoutPlaying)
     EXPECT_EQ(moodsList().ListIndex(), 0);
 }
 
+// File > Show Current Mood asks through the core; the list brings the
+// playing mood's row back to its middle and highlights it, and reports the
+// rows selected for Save Selected Moods.
+TEST_F(MoodListsTest, TheCurrentMoodIsShownOnRequestAndTheSelectionReported)
+{
+    const int playing = moods().currentRow();
+    ASSERT_GE(playing, 0);
+    const int other = playing == 0 ? 1 : 0;
+    moodsList().setListIndex(other);
+    EXPECT_EQ(window->selectedMoodRows(), std::vector<int> { other });
+    program->core().requests().showCurrentMood();
+    EXPECT_EQ(moodsList().ListIndex(), playing);
+    EXPECT_EQ(window->selectedMoodRows(), std::vector<int> { playing });
+}
+
 // The list tells the store which row is highlighted (the library commands
 // start from it), and a mood the library adds there is highlighted in turn.
 TEST_F(MoodListsTest, TheHighlightedRowIsTheStoresAndANewMoodIsHighlighted)

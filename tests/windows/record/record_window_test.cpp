@@ -354,4 +354,27 @@ TEST(RecordWindowSlotTest, AClosedWindowGoesAndTheNextShowMakesANewOne)
     slot.window()->close();
 }
 
+// The window has no menu bar: the shared items whose keys act on it reach
+// every window the slot makes, the one made after a close too.
+TEST(RecordWindowSlotTest, EveryNewWindowHasTheSharedItems)
+{
+    Rig rig;
+    RecordingControl control { rig.engine.mood(), rig.engine.player(), rig.recorder };
+    Recording recording;
+    recording.attach(&control, &rig.recorder);
+    RecordWindowSlot slot(recording);
+    QAction undo(QStringLiteral("Undo"));
+    QAction record(QStringLiteral("Record Audio..."));
+    slot.setMenuItems({ &undo, &record });
+    for (int made = 0; made < 2; ++made) {
+        slot.audioRecording();
+        QPointer<RecordWindow> window = slot.window();
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->actions().contains(&undo)) << made;
+        EXPECT_TRUE(window->actions().contains(&record)) << made;
+        window->close();
+        ASSERT_TRUE(QTest::qWaitFor([&window] { return window.isNull(); }, 5000));
+    }
+}
+
 } // namespace
