@@ -663,6 +663,58 @@ TEST(AudioEngine, AGlideRisesInSmallStepsWhateverTheBlockSize)
 
 namespace {
 
+// A held organ note panned from 40 to 48 over two seconds, one value every
+// 43 grid steps, rendered for two and a half seconds in blocks of the given
+// size; calls gets the synthesizer's render calls.
+std::vector<float> renderSlowPan(int block, long long& calls)
+{
+    AudioEngine engine;
+    EXPECT_GT(engine.loadBank(kTestBank), 0);
+    engine.post(command(SynthCommand::Kind::ProgramSelect, 0, 19));
+    engine.post(command(SynthCommand::Kind::ControlChange, 0, 10, 40));
+    engine.post(command(SynthCommand::Kind::NoteOn, 0, 60, 100));
+    SynthCommand glide = command(SynthCommand::Kind::Glide, 0, 10, 48);
+    glide.frames = 2 * AudioEngine::kSampleRate;
+    engine.post(glide);
+    std::vector<float> out(2 * static_cast<size_t>(AudioEngine::kSampleRate) * 5 / 2);
+    for (size_t at = 0; at < out.size(); at += 2 * static_cast<size_t>(block))
+        engine.render(out.data() + at, static_cast<int>(std::min<size_t>(block, (out.size() - at) / 2)));
+    calls = engine.synthRenderCalls();
+    return out;
+}
+
+// Left over right, as a level ratio, of the stereo frames [from, to).
+double balance(const std::vector<float>& out, size_t from, size_t to)
+{
+    double left = 0, right = 0;
+    for (size_t i = 2 * from; i < 2 * to; i += 2) {
+        left += double(out[i]) * out[i];
+        right += double(out[i + 1]) * out[i + 1];
+    }
+    return right > 0 ? std::sqrt(left / right) : 0;
+}
+
+} // namespace
+
+TEST(AudioEngine, ASlowGlidesQuietGridStepsCostNoSynthesizerCallOfTheirOwn)
+{
+    // Blocks of one grid step: a call for every step, glide or not.
+    long long stepCalls = 0;
+    const std::vector<float> reference = renderSlowPan(AudioEngine::kGlideStepFrames, stepCalls);
+    long long blockCalls = 0;
+    const std::vector<float> out = renderSlowPan(4096, blockCalls);
+    ASSERT_EQ(out.size(), reference.size());
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ(out[i], reference[i]) << "sample " << i;
+    // A call per 1024-frame run and one more per value sent: a quarter of
+    // the steps and a few; a call per step would be every one of them.
+    EXPECT_LT(blockCalls, stepCalls / 3);
+    // The pan moved: the note leans right by the end.
+    EXPECT_GT(balance(out, 4410, 8820), 1.05 * balance(out, 2 * 44100 + 4410, 2 * 44100 + 8820));
+}
+
+namespace {
+
 // The note and controller commands of the block-size tests, with their frames.
 struct Timed {
     long long frame;

@@ -659,7 +659,7 @@ void AudioEngine::render(float* out, int frames)
     m_framesRendered.store(start + frames, std::memory_order_relaxed);
 }
 
-void AudioEngine::stepGlides(int frames)
+template <class BeforeSend> void AudioEngine::stepGlides(int frames, BeforeSend beforeSend)
 {
     for (int channel = 0; channel < kGlideChannels; ++channel)
         for (int index = 0; index < kGlideControllers; ++index) {
@@ -676,29 +676,46 @@ void AudioEngine::stepGlides(int frames)
                 glide.framesLeft -= frames;
             }
             const int now = static_cast<int>(std::lround(glide.value));
-            if (now != before)
+            if (now != before) {
+                beforeSend();
                 sendGlide(channel, index, now);
+            }
         }
 }
 
-// The synthesizer's part of a block. While a controller glides, the block is
-// rendered in pieces that end on the glide grid, and the moving controllers
-// take their next value between pieces: a sweep moves every 6 ms instead of
-// at every tick of its timer.
+// The synthesizer's part of a block. While a controller glides, the moving
+// controllers take their next value on the glide grid: a sweep moves every
+// 6 ms instead of at every tick of its timer. The synthesizer renders up to
+// the grid step where a value is sent, not step by step: a slow sweep's
+// value changes only every few steps, and each call to FluidSynth enters
+// its OpenMP team and makes two system calls, however few frames it
+// renders. Its output does not depend on how the frames are split between
+// calls (it renders in 64-frame blocks whatever it is asked for), so the
+// sound is the same.
 void AudioEngine::renderSynth(float* out, int frames)
 {
+    int written = 0; // frames rendered by the synthesizer so far
+    const auto write = [&](int upTo) {
+        if (upTo <= written)
+            return;
+        const int count = upTo - written;
+        float* at = out + 2 * written;
+        ++m_synthRenderCalls;
+        if (fluid_synth_write_float(m_synth, count, at, 0, 2, at, 1, 2) != FLUID_OK)
+            std::memset(at, 0, sizeof(float) * static_cast<size_t>(count) * kChannels);
+        written = upTo;
+    };
     int done = 0;
     while (done < frames) {
         int piece = frames - done;
         if (m_glidesMoving > 0)
             piece = std::min(piece, kGlideStepFrames - static_cast<int>(m_frame % kGlideStepFrames));
-        if (fluid_synth_write_float(m_synth, piece, out + 2 * done, 0, 2, out + 2 * done, 1, 2) != FLUID_OK)
-            std::memset(out + 2 * done, 0, sizeof(float) * static_cast<size_t>(piece) * kChannels);
         done += piece;
         m_frame += piece;
         if (m_glidesMoving > 0 && m_frame % kGlideStepFrames == 0)
-            stepGlides(kGlideStepFrames);
+            stepGlides(kGlideStepFrames, [&] { write(done); });
     }
+    write(frames);
 }
 
 void AudioEngine::freeRetiredSynths()

@@ -187,6 +187,9 @@ public:
     // Voices the synthesizer is sounding now. Offline (render() on this
     // thread) only: the tests' check that no note is left sounding.
     int activeVoices() const;
+    // Calls the render has made to the synthesizer for sound so far. Offline
+    // only: the tests' check that a slow glide costs no call per grid step.
+    long long synthRenderCalls() const { return m_synthRenderCalls; }
 
 private:
     // A synthesizer with its own settings and the id of the one bank it plays
@@ -230,7 +233,9 @@ private:
     void sendController(int channel, int controller, int value);
     void sendPitchBend(int channel, int value);
     void forgetHeld(int channel);
-    void stepGlides(int frames);
+    // Moves the gliding controllers on by one grid step; beforeSend runs
+    // before a moved controller's new value is sent to the synthesizer.
+    template <class BeforeSend> void stepGlides(int frames, BeforeSend beforeSend);
     void renderSynth(float* out, int frames);
     // Applies every command due at or before frame; keeps the first later one.
     void applyDue(long long frame);
@@ -286,6 +291,7 @@ private:
     int m_channelHolds[kGlideChannels][kHeldControllers] {};
     int m_glidesMoving = 0;
     long long m_frame = 0;
+    long long m_synthRenderCalls = 0; // the render's
     ExclusiveRunner m_exclusive;
 
     // Main thread only.
