@@ -63,6 +63,9 @@ public:
     // of seconds), ":ss" or plain seconds; limited to 0..7200.
     static int TimerTextSeconds(const QString& text);
 
+    // The selected rows, lowest first.
+    QList<int> selectedRowsAscending() const;
+
     // ---- Properties the windows set and read
     int CellCol = 1;
     QList<int> MarkRows;
@@ -172,7 +175,6 @@ protected:
 private:
     void makeDrag(DragItem& drag, int count, int row);
     int rowDimsWidth() const;
-    QList<int> selectedRowsAscending() const;
 
     int clickRow = -1;
     int clickCol = -1;

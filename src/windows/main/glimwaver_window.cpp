@@ -526,11 +526,8 @@ void GlimWaver::CreateControls()
 
 std::vector<int> GlimWaver::selectedMoodRows() const
 {
-    std::vector<int> rows;
-    for (int row = 0; row < MoodsListbox->RowCount(); ++row)
-        if (MoodsListbox->Selected(row))
-            rows.push_back(row);
-    return rows;
+    const QList<int> rows = MoodsListbox->selectedRowsAscending();
+    return { rows.begin(), rows.end() };
 }
 
 void GlimWaver::connectCore()

@@ -332,13 +332,19 @@ TEST(RecordWindowTest, EachOptionChangeIsOneUndoRecordThatPutsTheOldValueBack)
     EXPECT_EQ(lastLength, 300) << "the duration typed, not the clock time it ends at";
 }
 
-TEST(RecordWindowSlotTest, AClosedWindowGoesAndTheNextShowMakesANewOne)
-{
+// A slot over a recording attached to a rig's engine and recorder.
+struct SlotRig {
+    SlotRig() { recording.attach(&control, &rig.recorder); }
     Rig rig;
     RecordingControl control { rig.engine.mood(), rig.engine.player(), rig.recorder };
     Recording recording;
-    recording.attach(&control, &rig.recorder);
-    RecordWindowSlot slot(recording);
+    RecordWindowSlot slot { recording };
+};
+
+TEST(RecordWindowSlotTest, AClosedWindowGoesAndTheNextShowMakesANewOne)
+{
+    SlotRig slotRig;
+    RecordWindowSlot& slot = slotRig.slot;
     slot.audioRecording();
     QPointer<RecordWindow> first = slot.window();
     ASSERT_TRUE(first);
@@ -358,11 +364,8 @@ TEST(RecordWindowSlotTest, AClosedWindowGoesAndTheNextShowMakesANewOne)
 // every window the slot makes, the one made after a close too.
 TEST(RecordWindowSlotTest, EveryNewWindowHasTheSharedItems)
 {
-    Rig rig;
-    RecordingControl control { rig.engine.mood(), rig.engine.player(), rig.recorder };
-    Recording recording;
-    recording.attach(&control, &rig.recorder);
-    RecordWindowSlot slot(recording);
+    SlotRig slotRig;
+    RecordWindowSlot& slot = slotRig.slot;
     QAction undo(QStringLiteral("Undo"));
     QAction record(QStringLiteral("Record Audio..."));
     slot.setMenuItems({ &undo, &record });
