@@ -36,6 +36,9 @@ namespace {
 // A sanitized start on two busy cores takes 10 to 30 s.
 constexpr int kStartMs = 90000;
 constexpr int kWindowMs = 20000;
+// How long a click is given to bring a window the keyboard before it is
+// given again.
+constexpr int kClickAgainMs = 2000;
 constexpr int kQuitMs = 60000;
 // The program looks for a compositing manager every 3 s.
 constexpr int kCompositorMs = 10000;
@@ -461,15 +464,25 @@ protected:
     // near the window's top-left corner, where no control takes it (on the
     // main window, the empty blue between the theme list's and the mood
     // list's buttons on the bottom bar, clear of the windows that open beside
-    // and below it).
+    // and below it). A window that has only just opened takes the keyboard
+    // once the program has seen it mapped: a click that comes in between
+    // lands on a window Qt still counts as active, so the newcomer keeps the
+    // keyboard. The click is then given again, as a person would, far enough
+    // apart not to make a double click.
     void press(const ShownWindow& over, const QString& keys)
     {
         const QPoint at = over.id == main.id ? over.place.bottomLeft() + QPoint(120, -15)
                                              : over.place.topLeft() + QPoint(5, 5);
-        click(at);
-        EXPECT_TRUE(server->focused(over.id, kWindowMs))
-            << over.title.toStdString() << " did not take the keyboard for " << keys.toStdString() << "\n"
-            << state();
+        QElapsedTimer waited;
+        waited.start();
+        bool focused = false;
+        while (!focused && waited.elapsed() < kWindowMs) {
+            click(at);
+            focused = server->focused(over.id, kClickAgainMs);
+        }
+        EXPECT_TRUE(focused) << over.title.toStdString() << " did not take the keyboard for "
+                             << keys.toStdString() << "\n"
+                             << state();
         xdotool({ QStringLiteral("key"), keys });
     }
     void click(QPoint at)
