@@ -2,9 +2,11 @@
 // name of one file in a dropped folder (a small sound, or a link to one
 // outside it, by the input's first byte), and the drop's disk work runs on
 // it. Whatever the name: nothing is written outside the soundfiles folder,
-// only a file named as a sound that is no link lands there, under its own
-// name and with its own bytes, and no temporary file is left behind.
+// only a file named as a sound that is no link and not of a format refused
+// by its name (a QuickTime movie, an MP4) lands there, under its own name
+// and with its own bytes, and no temporary file is left behind.
 
+#include "engine/soundfiles/soundfile_decoder.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "moodfile/soundfile_intake.h"
 
@@ -109,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     batch.sizeLimit = 1 << 20;
     const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [] { return false; });
 
-    const bool taken = !asLink && MoodSound::IsSoundfileName(name);
+    const bool taken
+        = !asLink && MoodSound::IsSoundfileName(name) && SoundfileFormatRefusal(QFile::decodeName(item)).isEmpty();
     const QString landed = soundfiles + QLatin1Char('/') + name;
     QStringList expected = before;
     if (taken)
