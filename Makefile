@@ -106,6 +106,13 @@ run: setup
 #   programs are linked at a fixed address (-no-pie): position-independent,
 #   a test program carries up to a million relocations (the program 1.3
 #   million) that the loader applies at every start, a fifth of the start.
+# - The test and benchmark programs' own files are compiled at -O0 in the
+#   sanitized build (GLIMWAVER_TEST_CODE_FLAGS); the program's libraries they
+#   test stay at -O1. On 17 December 2026 (8-core machine, ccache cold) the
+#   test batches took 979 s of CPU at -O0 against 1,250 s at -O1, one test
+#   batch 19.5 s against 26.6 s and one benchmark 9.9 s against 14.3 s; the
+#   sanitized suite ran as fast (194 s and 204 s at ctest -j 2 on two cores):
+#   the work is in the libraries, not in the tests' own code.
 # - Debug information: line tables are all a sanitizer report or a backtrace
 #   needs. The ThreadSanitizer build compiles at -O1 -g1 as the sanitized
 #   build does, and build/ at -O2 -g1: the soak and sound checks need
@@ -175,7 +182,8 @@ $(SANITIZER_DIR)/build.ninja:
 # fault of the sanitizer runtime; whether it hits depends on the heap's
 # layout). No block of ours lives only in a library's thread-local storage.
 test-sanitizers: $(SANITIZER_DIR)/build.ninja
-	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) -DGLIMWAVER_BUILD_BENCH=ON -DGLIMWAVER_TEST_SHARDS=ON $(LAUNCHER) >/dev/null
+	cmake -S . -B $(SANITIZER_DIR) $(TEST_CMAKE_FLAGS) -DGLIMWAVER_BUILD_BENCH=ON -DGLIMWAVER_TEST_SHARDS=ON \
+		-DGLIMWAVER_TEST_CODE_FLAGS=-O0 $(LAUNCHER) >/dev/null
 	cmake --build $(SANITIZER_DIR) -j $(JOBS)
 	cd $(SANITIZER_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:intercept_tls_get_addr=0 \
