@@ -12,8 +12,6 @@
 #include "model/builtin_moods.h"
 #include "model/instrument_names.h"
 #include "model/mood.h"
-#include "model/mood_table.h"
-#include "model/note_patterns.h"
 #include "model/scales.h"
 #include "pictures/scene_data.h"
 #include "recording/digital_recorder.h"
@@ -146,15 +144,7 @@ int GlimWaverProgram::load()
         ProgramFolders::GlimWaverPrefsPath
             = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/GlimWaver");
     Mood::SetupNotes();
-    // The built-in moods, handed to the table's owner as a loader hands what
-    // it read; then the built-in scales and note patterns they refer to.
-    ErrorReporter::Guarded([] {
-        Mood::TableValues builtin = Mood::tableValues();
-        Mood::builtinTable(builtin, Mood::NumBuiltinMoods);
-        Mood::tableOwner().replaceTable(std::move(builtin));
-        Mood::InitScales();
-        Mood::initNoteMethods();
-    });
+    Mood::InstallBuiltinMoods(false);
     Mood::InitInstNames();
     // The colour schemes' first-run values before the preferences are read,
     // so that a first run writes the same file the next start reads and writes.

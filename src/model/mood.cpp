@@ -116,6 +116,21 @@ void InitMoods(int n)
     });
 }
 
+void InstallBuiltinMoods(bool emptyTimerList)
+{
+    ErrorReporter::Guarded([emptyTimerList] {
+        TableValues table = tableValues();
+        builtinTable(table, NumBuiltinMoods);
+        if (emptyTimerList) {
+            table.UserMoodNums.clear();
+            table.NumUserMoods = 0;
+        }
+        tableOwner().replaceTable(std::move(table));
+        InitScales();
+        initNoteMethods();
+    });
+}
+
 int Midi(int i, int m)
 {
     return MoodRow::LimitInstrument(Set(m, i), MoodTables::NumInst);

@@ -135,6 +135,10 @@ void Copy(int m, const QString& name, const std::vector<double>& values);
 void AddaMood(const QString& name, int row, const std::vector<double>& values, const QString& soundfileList);
 // The table becomes n built-in moods; themes, scales and note patterns are set up anew.
 void InitMoods(int n);
+// The same with the built-in moods handed to the table's owner, as a loader
+// hands what it read, so that the table's change is announced; the mood
+// timer's list is emptied or kept.
+void InstallBuiltinMoods(bool emptyTimerList);
 
 // Instrument i's General MIDI program of mood m, limited to 1..NumInst.
 int Midi(int i, int m);

@@ -6,8 +6,6 @@
 #include "model/mood_tables.h"
 #include "model/mood_lists.h"
 #include "model/mood_table.h"
-#include "model/note_patterns.h"
-#include "model/scales.h"
 #include "model/soundfile_groups.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
@@ -141,15 +139,7 @@ void SetupMoodsFile()
 {
     ErrorReporter::Guarded([] {
         MoodLibraryHooks& h = libraryHooks();
-        // The built-in moods with an empty mood timer's list go to the
-        // table's owner, as a loader's table does.
-        TableValues table = tableValues();
-        builtinTable(table, NumBuiltinMoods);
-        table.UserMoodNums.clear();
-        table.NumUserMoods = 0;
-        tableOwner().replaceTable(std::move(table));
-        InitScales();
-        initNoteMethods();
+        InstallBuiltinMoods(true);
         h.LoadDefaultSynth();
         hooks().themesChanged(Mood::ThemeNum);
         h.SetMood(Num);
