@@ -65,14 +65,16 @@ public:
     // Choose the target: refused() during a recording, else the save dialog,
     // answered by `choose`.
     void chooseFileCommand(const FileChooser& choose);
-    // Ends a running or paused recording and says how it went (the message,
-    // and a notice when it failed). False, with nothing done, when none runs.
+    // Ends a running or paused recording, as closing the recording window
+    // and the quit do: a notice when it failed, and the message line left
+    // as it was (only the stop command writes how it went there). False,
+    // with nothing done, when none runs.
     bool finishRecording();
     // Pauses a running recording or resumes a paused one, as play does.
     void followPlay();
     // The one-second count: advances the elapsed time while running, and
     // ends the recording once it reaches the recording timer's length, when
-    // the timer is on.
+    // the timer is on (as finishRecording does: the message line is kept).
     void tick();
     void setKind(Kind kind);
     // Refreshes the target as shown (after a file type change).
@@ -110,7 +112,8 @@ Q_SIGNALS:
     void targetChanged(const QString& target);
     void kindChanged(Recording::Kind kind);
     void elapsedChanged(qint64 seconds);
-    // The recording's message line ("Record File: '...'", "File Recorded: '...'").
+    // The recording's message line ("Record File: '...'"; "File Recorded: '...'"
+    // when the stop command or low disk space ended a recording).
     void messageChanged(const QString& message);
     // Which kinds a new recording may take (none during a recording), and
     // whether the digital format may change.

@@ -384,7 +384,7 @@ void DigitalRecorder::Idle()
             reason = StopReason::WriteFailed;
         else if (m_frameLimit > 0 && m_written.load() >= m_frameLimit)
             reason = StopReason::SizeLimit;
-        else if (GlobalMethods::GetFreeSpace(QFileInfo(m_target).absolutePath()) < kLowDiskBytes)
+        else if (GlobalMethods::DiskSpaceLow(QFileInfo(m_target).absolutePath()))
             reason = StopReason::LowDisk;
         if (!reason)
             return;

@@ -31,8 +31,6 @@ public:
     // WAV, AIFF and Sun Audio files hold at most 4 GiB; a recording stops
     // a little before (about 6.5 hours of 16-bit stereo at 44.1 kHz).
     static constexpr long long kSizeLimitBytes = 4200000000LL;
-    // Fewer free bytes than this on the target's volume stop a recording.
-    static constexpr std::uint64_t kLowDiskBytes = 100000000;
 
     explicit DigitalRecorder(CaptureTap& tap, int sourceRate);
     // A recording still running is stopped and its file finished.
@@ -82,8 +80,10 @@ public:
     const QString& target() const { return m_target; }
 
     // The poll, once a second while recording (the first one second after
-    // the start): a write failure or fewer than kLowDiskBytes free on the
-    // target's volume calls the stop hook with the reason.
+    // the start): a write failure, a full file or low disk space on the
+    // target's volume (GlobalMethods::DiskSpaceLow, so free space that
+    // cannot be read is asked again at the next poll) calls the stop hook
+    // with the reason.
     enum class StopReason { LowDisk, WriteFailed, SizeLimit };
     std::function<void(StopReason)> onStopNeeded;
     void Idle();

@@ -269,7 +269,7 @@ void RecordingControl::recordCommand()
         m_view->recordingChanged();
 }
 
-bool RecordingControl::finishRecording()
+bool RecordingControl::finishRecording(MessageLine line)
 {
     if (!m_engine.recording.RecOn && !m_engine.recording.RecordPaused)
         return false;
@@ -292,7 +292,7 @@ bool RecordingControl::finishRecording()
                                   : QStringLiteral("What was recorded is kept in '") + kept + u'\''),
             QStringLiteral("grumble"));
     }
-    if (m_view)
+    if (m_view && line == MessageLine::Write)
         m_view->showMessage(message);
     if (writePreferences)
         writePreferences();
@@ -303,7 +303,7 @@ bool RecordingControl::finishRecording()
 
 void RecordingControl::stopCommand()
 {
-    if (finishRecording())
+    if (finishRecording(MessageLine::Write))
         return;
     if (hasTarget(m_engine))
         m_engine.recording.RecordFolder = QFileInfo();
@@ -329,7 +329,7 @@ void RecordingControl::chooseFileCommand()
 void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
 {
     const QString folder = QFileInfo(m_recorder.target()).absolutePath();
-    finishRecording();
+    finishRecording(MessageLine::Write);
     if (reason == DigitalRecorder::StopReason::SizeLimit) {
         tell(QStringLiteral("Recording was stopped: the file is as long as its type can hold"),
             QStringLiteral("(about 4 GB; FLAC, Ogg Vorbis and MP3 files have no such limit)"), QStringLiteral("grumble"));

@@ -293,12 +293,10 @@ void DeleteFolder(const QString& item)
     });
 }
 
-std::uint64_t GetFreeSpace(const QString& item)
+std::optional<std::uint64_t> GetFreeSpace(const QString& item)
 {
     requireItem(item);
-    const std::optional<std::uint64_t> bytes
-        = g_freeSpaceQuery ? g_freeSpaceQuery(item) : systemFreeSpace(item);
-    return bytes.value_or(0);
+    return g_freeSpaceQuery ? g_freeSpaceQuery(item) : systemFreeSpace(item);
 }
 
 void setFreeSpaceQuery(FreeSpaceQuery query)
@@ -308,7 +306,10 @@ void setFreeSpaceQuery(FreeSpaceQuery query)
 
 bool DiskSpaceLow(const QString& item)
 {
-    return ErrorReporter::Guarded([&] { return static_cast<double>(GetFreeSpace(item)) < 100000000.0; });
+    return ErrorReporter::Guarded([&] {
+        const std::optional<std::uint64_t> free = GetFreeSpace(item);
+        return free.has_value() && static_cast<double>(*free) < 100000000.0;
+    });
 }
 
 QString GetVolume(const QString& item)

@@ -60,15 +60,17 @@ void copyFolderItems(const QString& source, const QString& destination, bool& so
 void DeleteFolder(const QString& item);
 
 // Free bytes on the volume of item (or of its nearest existing folder), as
-// the file system gives them for that path (statvfs); 0 when it cannot be
-// read. Raises NilObjectException for no item.
-std::uint64_t GetFreeSpace(const QString& item);
+// the file system gives them for that path (statvfs); no value when they
+// cannot be read, which says nothing about the space: never take it as 0.
+// Raises NilObjectException for no item.
+std::optional<std::uint64_t> GetFreeSpace(const QString& item);
 // How GetFreeSpace asks the system; tests replace it. An empty function puts
 // back the system's query. No value means the volume cannot be read.
 using FreeSpaceQuery = std::function<std::optional<std::uint64_t>(const QString& item)>;
 void setFreeSpaceQuery(FreeSpaceQuery query);
-// True when fewer than 100,000,000 bytes (10^8, not 100 MiB) are free, or the
-// free space cannot be read. Reports.
+// True when the free space is known and fewer than 100,000,000 bytes (10^8,
+// not 100 MiB). Free space that cannot be read is not low: a recording or an
+// import goes on and its next check asks again. Reports.
 bool DiskSpaceLow(const QString& item);
 // The root folder of the volume that holds item (or its nearest existing
 // folder), found from the path itself, so also in a chroot or a container

@@ -1,3 +1,4 @@
+#include "../file_faults.h"
 #include "../recording/recording_rig.h"
 
 #include "core/engine_events.h"
@@ -132,7 +133,7 @@ TEST(RecordingTest, AFailedStartIsANoticeAndLeavesNothingHalfStarted)
 }
 
 // The recording timer's length ends the recording on the count that reaches
-// it, as the stop command does.
+// it; the message line goes on showing the record file.
 TEST(RecordingTest, TheCountEndsARecordingAtTheTimersLength)
 {
     RecordingRig rig;
@@ -147,7 +148,60 @@ TEST(RecordingTest, TheCountEndsARecordingAtTheTimersLength)
     rig.renderTo(2.0);
     rig.recording.tick();
     EXPECT_EQ(rig.recording.state(), Recording::State::Stopped);
-    EXPECT_EQ(said.messages, std::vector { "File Recorded: '" + rig.path(QStringLiteral("Night.mid")) + u'\'' });
+    EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
+    EXPECT_TRUE(said.messages.empty()) << said.messages.front().toStdString();
+}
+
+// Only the stop command writes how a recording went on the message line;
+// the recording timer, closing the window and the quit leave the line as it
+// was. Whoever ends it, a failure to write the file is told in a notice.
+TEST(RecordingTest, OnlyTheStopCommandWritesTheMessageLine)
+{
+    struct Case {
+        const char* name;
+        void (*end)(RecordingRig& rig);
+        bool writesTheLine;
+    };
+    const Case cases[] = {
+        { "the stop command", [](RecordingRig& rig) { rig.recording.stopCommand(); }, true },
+        { "the recording timer",
+            [](RecordingRig& rig) {
+                rig.recording.setTimerEnabled(true);
+                rig.recording.setRecordLength(2);
+                rig.recording.tick();
+            },
+            false },
+        { "closing the window or the quit", [](RecordingRig& rig) { rig.recording.finishRecording(); },
+            false },
+    };
+    for (const Case& c : cases) {
+        for (bool writeFails : { false, true }) {
+            SCOPED_TRACE(std::string(c.name) + (writeFails ? ", the write failing" : ""));
+            RecordingRig rig;
+            rig.choose(QStringLiteral("Night.mid"));
+            const QString file = rig.path(QStringLiteral("Night.mid"));
+            rig.recording.recordCommand();
+            rig.renderTo(2.0);
+            RecordingAnnouncements said(rig.recording);
+            {
+                std::optional<FileSizeLimit> limit;
+                if (writeFails)
+                    limit.emplace(20);
+                c.end(rig);
+            }
+            EXPECT_EQ(rig.recording.state(), Recording::State::Stopped);
+            EXPECT_EQ(QFileInfo::exists(file), !writeFails);
+            const QString line
+                = (writeFails ? QStringLiteral("Recording Failed: '") : QStringLiteral("File Recorded: '"))
+                + file + u'\'';
+            EXPECT_EQ(said.messages, c.writesTheLine ? std::vector { line } : std::vector<QString> {});
+            ASSERT_EQ(rig.notices.size(), writeFails ? 1u : 0u);
+            if (writeFails) {
+                EXPECT_TRUE(rig.notices[0].message.startsWith(
+                    QStringLiteral("The recording could not be written to")));
+            }
+        }
+    }
 }
 
 } // namespace

@@ -137,6 +137,21 @@ TEST_F(PictureImportTest, LowDiskStopsWithTheMessageAndKeepsNothing)
     EXPECT_TRUE(sceneFolder().isEmpty()) << sceneFolder().join(',').toStdString();
 }
 
+// Free space that cannot be read is not low: every picture is stored.
+TEST_F(PictureImportTest, UnreadableFreeSpaceDoesNotStopTheImport)
+{
+    GlobalMethods::setFreeSpaceQuery([](const QString&) { return std::optional<std::uint64_t>(); });
+    PictureImport run;
+    QSignalSpy lowDisk(&run, &PictureImport::lowDisk);
+    QSignalSpy finished(&run, &PictureImport::finished);
+    ASSERT_TRUE(run.start({ path("in") }));
+    ASSERT_TRUE(finished.wait(20000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(lowDisk.size(), 0);
+    EXPECT_EQ(Pictures::SceneCount, 3);
+    EXPECT_EQ(sceneFolder(), (QStringList { "Scene1", "Scene2", "Scene3" }));
+}
+
 TEST_F(PictureImportTest, GoingAwayMidRunLeavesNoTemporaryFile)
 {
     // One left by a run that was cut off earlier goes at the next start.

@@ -295,6 +295,47 @@ TEST(RecordingControlTest, LowDiskSpaceStopsThroughTheStopCommandThenSaysWhy)
     EXPECT_TRUE(ReadBack(rig.path(QStringLiteral("Night.wav"))).frames > 40000);
 }
 
+// Free space that cannot be read (statvfs failing) says nothing about the
+// disk: the recording goes on and every poll asks again; the first known
+// figure below the limit stops it, through the stop command.
+TEST(RecordingControlTest, UnreadableFreeSpaceLetsTheRecordingGoOn)
+{
+    ControlRig rig;
+    rig.engine.mood().recording.theRecordMethod = 1;
+    rig.choose(QStringLiteral("Night.wav"));
+    const QString target = rig.path(QStringLiteral("Night.wav"));
+    rig.control.recordCommand();
+    std::optional<std::uint64_t> free;
+    int asked = 0;
+    GlobalMethods::setFreeSpaceQuery([&](const QString&) {
+        ++asked;
+        return free;
+    });
+    for (int second = 1; second <= 3; ++second) {
+        rig.renderTo(second);
+        rig.recorder.Idle();
+    }
+    const State afterUnknown = stateNow(rig.engine.mood());
+    const int askedWhileUnknown = asked;
+    const QString messageWhileUnknown = rig.view.message;
+    const std::size_t questionsWhileUnknown = rig.asker.questions.size();
+    free = 5;
+    rig.renderTo(4.0);
+    rig.recorder.Idle();
+    GlobalMethods::setFreeSpaceQuery({});
+
+    EXPECT_EQ(afterUnknown, State::Recording);
+    EXPECT_EQ(askedWhileUnknown, 3) << "asked again at every poll";
+    EXPECT_EQ(messageWhileUnknown, QStringLiteral("Record File: '") + target + u'\'');
+    EXPECT_EQ(questionsWhileUnknown, 0u);
+    EXPECT_EQ(stateNow(rig.engine.mood()), State::NoTarget);
+    EXPECT_EQ(rig.view.message, QStringLiteral("File Recorded: '") + target + u'\'');
+    ASSERT_EQ(rig.asker.questions.size(), 1u);
+    EXPECT_TRUE(rig.asker.questions[0].message.startsWith(
+        QStringLiteral("Recording was stopped due to low disk space on\nvolume \"")));
+    EXPECT_GT(ReadBack(target).frames, 3 * 44100) << "the seconds polled with no figure were kept";
+}
+
 // The events of a Standard MIDI File, read without the program's writer.
 struct MidiFile {
     explicit MidiFile(const QByteArray& bytes)

@@ -278,21 +278,25 @@ TEST_F(FileHelpersTest, DiskSpaceLowBelowTenToTheEighthBytes)
         { 99999999, true },
         { 104857600, false },
         { 0, true },
-        { std::nullopt, true },
+        // Unreadable free space is no figure, let alone a low one.
+        { std::nullopt, false },
     };
     for (const Case& c : cases) {
         setFreeSpaceQuery([&](const QString&) { return c.free; });
         EXPECT_EQ(DiskSpaceLow(temp.path()), c.low) << c.free.value_or(-1);
+        EXPECT_EQ(GetFreeSpace(temp.path()), c.free) << "unknown stays unknown";
     }
     setFreeSpaceQuery({});
     // The real query: a file about to be created is measured on its folder's volume.
-    EXPECT_GT(GetFreeSpace(path("not yet/recording.aiff")), 0u);
+    ASSERT_TRUE(GetFreeSpace(path("not yet/recording.aiff")).has_value());
+    EXPECT_GT(*GetFreeSpace(path("not yet/recording.aiff")), 0u);
     // It is the file system's own answer for that path, not a mount table's
     // (which inside a chroot may not list the root at all).
     struct statvfs fs {};
     ASSERT_EQ(::statvfs(QFile::encodeName(temp.path()).constData(), &fs), 0);
     const double expected = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
-    EXPECT_NEAR(static_cast<double>(GetFreeSpace(path("not yet/recording.aiff"))), expected, 64.0 * 1024 * 1024);
+    EXPECT_NEAR(static_cast<double>(GetFreeSpace(path("not yet/recording.aiff")).value_or(0)), expected,
+        64.0 * 1024 * 1024);
     EXPECT_FALSE(GetVolume(temp.path()).isEmpty());
     EXPECT_TRUE(reported.isEmpty());
 }
@@ -328,7 +332,7 @@ TEST_F(FileHelpersTest, FreeSpaceAndVolumeNeedNoMountTable)
         if (::statvfs(folder.constData(), &fs) != 0)
             ::_exit(79);
         const double expected = static_cast<double>(fs.f_bavail) * static_cast<double>(fs.f_frsize);
-        const double free = static_cast<double>(GetFreeSpace(file));
+        const double free = static_cast<double>(GetFreeSpace(file).value_or(0));
         int broken = 0;
         if (free <= 0 || std::abs(free - expected) > 64.0 * 1024 * 1024) {
             std::fprintf(stderr, "free space %.0f, the file system says %.0f\n", free, expected);

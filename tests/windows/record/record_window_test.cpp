@@ -215,8 +215,8 @@ TEST(RecordWindowTest, TheRecordingTimerStopsAtItsLength)
     rig.playFor(1);
     EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
-    EXPECT_EQ(rig.window.messageText(), "File Recorded: '" + rig.path(QStringLiteral("Night.mid")) + u'\'')
-        << "as the stop command says";
+    EXPECT_EQ(rig.window.messageText(), "Record File: '" + rig.path(QStringLiteral("Night.mid")) + u'\'')
+        << "the timer's stop leaves the message as it was";
     EXPECT_EQ(rig.window.signText(), "Stopped");
 }
 
@@ -241,7 +241,8 @@ TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
     EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_FALSE(RecordWindowSettings::ShowRecordWindow);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
-    EXPECT_EQ(rig.window.messageText(), "File Recorded: '" + rig.path(QStringLiteral("Night.mid")) + u'\'');
+    EXPECT_EQ(rig.window.messageText(), "Record File: '" + rig.path(QStringLiteral("Night.mid")) + u'\'')
+        << "closing leaves the message as it was";
 }
 
 TEST(RecordWindowTest, BadInputGivesThePartsMessages)
