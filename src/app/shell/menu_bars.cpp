@@ -1,8 +1,12 @@
 #include "app/shell/menu_bars.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWidget>
 
 namespace MenuBars {
 
@@ -191,6 +195,24 @@ bool Item::isSeparator() const
     return QLatin1String(caption) == QLatin1String("-");
 }
 
+bool TakesSharedKeys(const QWidget* window)
+{
+    if (window == nullptr || !window->isWindow())
+        return false;
+    switch (window->windowType()) {
+    case Qt::Popup:
+    case Qt::ToolTip:
+    case Qt::SplashScreen:
+    case Qt::Desktop:
+        return false;
+    default:
+        break;
+    }
+    if (qobject_cast<const QDialog*>(window) != nullptr)
+        return false;
+    return window->windowModality() == Qt::NonModal;
+}
+
 const std::vector<Menu>& MainBar()
 {
     static const std::vector<Menu> bar = makeMainBar();
@@ -281,9 +303,49 @@ SharedActions::SharedActions(QObject* parent)
     // own menu has the focus.
     if (QAction* second = item(QStringLiteral("MoodEditMood")))
         second->setShortcutContext(Qt::WidgetShortcut);
+
+    // Not "Edit Mood...": given to a window that has the focus itself (the
+    // piano keyboard), its keys would match there along with its twin's.
+    for (QAction* action : m_actions) {
+        if (!action->isSeparator() && !action->shortcut().isEmpty()
+            && action->shortcutContext() == Qt::WindowShortcut)
+            m_keyed.append(action);
+    }
+    // Windows already shown get the keys now, the others as they show.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->installEventFilter(this);
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible())
+                offerKeys(window);
+        }
+    }
 }
 
 SharedActions::~SharedActions() = default;
+
+void SharedActions::offerKeys(QWidget* window) const
+{
+    if (m_keyed.isEmpty())
+        return;
+    const bool holds = window->actions().contains(m_keyed.front());
+    const bool takes = TakesSharedKeys(window);
+    if (takes && !holds)
+        window->addActions(m_keyed);
+    else if (!takes && holds) {
+        for (QAction* action : m_keyed)
+            window->removeAction(action);
+    }
+}
+
+bool SharedActions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isWindow())
+            offerKeys(widget);
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 QAction* SharedActions::item(const QString& name, int index) const
 {

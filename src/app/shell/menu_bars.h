@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -10,8 +11,10 @@
 #include <vector>
 
 class QAction;
+class QEvent;
 class QMenu;
 class QMenuBar;
+class QWidget;
 
 // The main menu bar as data, and the one set of actions that every document
 // window's menu bar shares. (The error report window builds its own small bar.)
@@ -46,6 +49,15 @@ struct Menu {
 // Preferences and Quit items end the File menu in their table order.
 const std::vector<Menu>& MainBar();
 
+// Whether a window takes the menu bar's keys: every window of the program
+// does, whether or not it shows the bar, except popups, tooltips and splash
+// screens; dialog boxes (the toolkit's message boxes and file and colour
+// dialogs, the program's save question, update windows and error report,
+// which has a bar of its own), which keep their own keys; and sheets and
+// other modal windows, which wait for their answer over the windows they
+// block: a command from there would reach the blocked window behind.
+bool TakesSharedKeys(const QWidget* window);
+
 // A table shortcut ("Cmd+Shift+N", "Option++", "Del") as this desktop's keys;
 // an empty sequence for an empty or unreadable text.
 QKeySequence Keys(const QString& shortcut);
@@ -56,6 +68,14 @@ QString ShownCaption(const QString& caption);
 // The shared actions of the main bar, one per table item, and the menu bars
 // built from them. A caption, tick, visibility or enabled state set on an
 // action shows in every window's bar at once.
+//
+// The keys work in every window that takes them (TakesSharedKeys), with or
+// without a bar: each such window is given the actions with shortcuts when
+// it shows, since Qt matches a shortcut only in the active window holding
+// its action. A key the focused control claims (ShortcutOverride: a text
+// field's typing and editing keys) stays with the control, and a disabled
+// item takes no key, so the enabling pass for the front window, run as the
+// key arrives, decides which command a key may reach.
 //
 // Enabling follows AutoEnable: refreshEnabling() enables an item whose
 // AutoEnable is on and that has a handler, and disables every other one; a
@@ -103,8 +123,17 @@ Q_SIGNALS:
     // One of the menus of a bar given by populate() is about to open.
     void MenuAboutToShow(QMenu* menu);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Gives the window the keyed actions when it takes them, takes them back
+    // when it no longer does.
+    void offerKeys(QWidget* window) const;
+
     std::vector<QAction*> m_actions;
+    // The actions whose shortcut works in any window holding them.
+    QList<QAction*> m_keyed;
     std::map<std::pair<QString, int>, QAction*> m_byName;
     std::map<QString, Handler> m_handlers;
     Router m_router;

@@ -21,7 +21,10 @@ namespace QuickParts {
 void styleVolumeSlider(SuperSlider* slider, const QString& label);
 
 // Ctrl+Z and Ctrl+Shift+Z undo and redo the window's own history while it
-// is active: it carries no menu bar of its own.
+// is active. For sheets and other modal windows only, which take none of
+// the menu bar's keys (MenuBars::TakesSharedKeys): in a window that takes
+// them, these and the bar's Undo and Redo would share their keys, and Qt
+// runs neither of two enabled shortcuts on one key.
 void addEditKeys(UndoWindow* window);
 
 // A canvas that shows what its painter draws; screen readers hear its name

@@ -53,7 +53,6 @@ VolsWindow::VolsWindow(GlimWaverCore& core, QWidget* parent)
     WindowRecolouring::SetHasBackColor(this, true);
     skipPrompt = true;
     CreateControls();
-    QuickParts::addEditKeys(this);
 
     PlayerState& player = m_core.player();
     connect(&player, &PlayerState::levelChanged, this, [this](int slider) {

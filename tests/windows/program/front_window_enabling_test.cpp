@@ -1,11 +1,16 @@
 #include "program_windows.h"
 
 #include "controls/drawn/button_canvas.h"
+#include "undo/widgets/undoable_button_canvas.h"
+#include "visual/piano_keys.h"
 #include "windows/main_commands/main_window_commands.h"
+#include "windows/quick/mini_control_window.h"
 
 #include <QAction>
+#include <QLineEdit>
 
 #include <functional>
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -94,6 +99,210 @@ TEST_F(FrontWindowEnablingTest, SetPictureTimerNeedsAPicture)
         bringToFront(main.get());
         EXPECT_EQ(window->SceneTimerSetButtonCanvas->isEnabled(), count > 0);
     }
+}
+
+// ---- The menu bar's shortcuts from every window ----------------------------------
+
+// The program's windows with the mood editor's slot as well, so that its
+// commands can open it.
+class ShortcutsFromEveryWindowRig : public ProgramWindowsFixture {
+public:
+    // The windows a case brings to the front.
+    using ProgramWindowsFixture::chimesWindow;
+    using ProgramWindowsFixture::coloursWindow;
+    using ProgramWindowsFixture::pianoKeyboard;
+    using ProgramWindowsFixture::preferencesWindow;
+    using ProgramWindowsFixture::recordWindow;
+    using ProgramWindowsFixture::volumesWindow;
+    QWidget* pictures() { return pictureWindow(); }
+    QWidget* pictureNames() { return pictureList(); }
+    QWidget* miniController()
+    {
+        choose("Controlsminicontrols");
+        return quick->miniController();
+    }
+
+    // What a case's command does, seen from the program. The overall level
+    // starts at kLevel.
+    static constexpr int kLevel = 50;
+    bool paused() { return !program->core().player().playing(); }
+    bool muted() { return program->core().player().muted(0); }
+    bool quieter() { return program->core().player().level(0) < kLevel; }
+    bool nextMood() { return program->core().moods().currentMood() != m_moodBefore; }
+    bool volumesShown() { return shown(quick->volumesWindow()); }
+    bool editorShown() { return shown(editor.get()); }
+    bool keyboardShown() { return shown(keyboard.get()); }
+
+protected:
+    void SetUp() override
+    {
+        ProgramWindowsFixture::SetUp();
+        WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor,
+            { [this] { return static_cast<QWidget*>(editor.get()); }, [this] { moodEditor(); }, {} });
+        program->core().player().setLevel(0, kLevel);
+        m_moodBefore = program->core().moods().currentMood();
+    }
+    void TearDown() override
+    {
+        WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor, {});
+        ProgramWindowsFixture::TearDown();
+    }
+
+    static bool shown(const QWidget* window) { return window != nullptr && window->isVisible(); }
+
+    int m_moodBefore = -1;
+};
+
+struct ShortcutCase {
+    const char* front;
+    QWidget* (ShortcutsFromEveryWindowRig::*open)();
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    const char* item; // the command the keys are the shortcut of
+    bool (ShortcutsFromEveryWindowRig::*ran)();
+};
+
+void PrintTo(const ShortcutCase& c, std::ostream* out)
+{
+    *out << c.front << " / " << c.item;
+}
+
+class ShortcutsFromEveryWindow : public ShortcutsFromEveryWindowRig,
+                                 public ::testing::WithParamInterface<ShortcutCase> { };
+
+// With any of the program's windows in front, a shortcut of the menu bar
+// reaches its command as it does from the main window.
+TEST_P(ShortcutsFromEveryWindow, TheKeysRunTheirCommand)
+{
+    const ShortcutCase& c = GetParam();
+    QAction* action = item(c.item);
+    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(action->shortcut(), QKeySequence(QKeyCombination(c.modifiers, c.key)));
+    ASSERT_FALSE((this->*c.ran)()) << "before the keys";
+
+    QWidget* front = (this->*c.open)();
+    bringToFront(front);
+    ASSERT_EQ(QApplication::activeWindow(), front);
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : front;
+    QTest::keyClick(target, c.key, c.modifiers);
+    QApplication::processEvents();
+    EXPECT_TRUE((this->*c.ran)());
+}
+
+using Rig = ShortcutsFromEveryWindowRig;
+const Qt::KeyboardModifiers kNone = Qt::NoModifier;
+const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
+const Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
+
+const ShortcutCase kShortcutCases[] = {
+    { "Volumes & Tempo", &Rig::volumesWindow, Qt::Key_Space, kNone, "ControlsPause", &Rig::paused },
+    { "Volumes & Tempo", &Rig::volumesWindow, Qt::Key_Down, kCtrlAlt, "ControlsMute", &Rig::muted },
+    { "Piano Keyboard", &Rig::pianoKeyboard, Qt::Key_Space, kNone, "ControlsPause", &Rig::paused },
+    { "Piano Keyboard", &Rig::pianoKeyboard, Qt::Key_8, kCtrl, "WindowVolumes", &Rig::volumesShown },
+    // "Edit Mood (Info)..." takes the keys it shares with "Edit Mood...".
+    { "Piano Keyboard", &Rig::pianoKeyboard, Qt::Key_I, kCtrl, "EditEditMood", &Rig::editorShown },
+    { "picture window", &Rig::pictures, Qt::Key_Space, kNone, "ControlsPause", &Rig::paused },
+    { "picture list", &Rig::pictureNames, Qt::Key_Right, kCtrl, "ControlsNextMood", &Rig::nextMood },
+    { "chimes", &Rig::chimesWindow, Qt::Key_Up, kCtrlAlt, "ControlsVolumes", &Rig::volumesShown },
+    { "note colours", &Rig::coloursWindow, Qt::Key_Down, kCtrl, "ControlsVolumeDown", &Rig::quieter },
+    { "Audio Record", &Rig::recordWindow, Qt::Key_7, kCtrl, "WindowPianoKeyboard", &Rig::keyboardShown },
+    { "Preferences", &Rig::preferencesWindow, Qt::Key_Space, kNone, "ControlsPause", &Rig::paused },
+    { "mini controller", &Rig::miniController, Qt::Key_Down, kCtrlAlt, "ControlsMute", &Rig::muted },
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, ShortcutsFromEveryWindow, ::testing::ValuesIn(kShortcutCases));
+
+class ShortcutsAndTheFrontWindow : public ShortcutsFromEveryWindowRig { };
+
+// A key that is the focused control's own stays with it: a text field types
+// its blank and takes its Backspace back, the piano plays its letters.
+TEST_F(ShortcutsAndTheFrontWindow, TheFocusedControlKeepsItsOwnKeys)
+{
+    PlayerState& player = program->core().player();
+    SceneListWindow* list = pictureList();
+    bringToFront(list);
+    ListboxPlus& rows = *list->ScenesListbox;
+    rows.setListIndex(0);
+    rows.CellCol = 2;
+    rows.EditCell();
+    QLineEdit* field = rows.ActiveCell();
+    ASSERT_NE(field, nullptr);
+    field->setText(QStringLiteral("ab"));
+    field->setCursorPosition(2);
+    QTest::keyClick(field, Qt::Key_Space);
+    EXPECT_EQ(field->text(), QStringLiteral("ab "));
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QStringLiteral("a"));
+    EXPECT_TRUE(player.playing());
+    EXPECT_EQ(program->scenes().sceneCount(), 2);
+
+    QWidget* piano = pianoKeyboard();
+    bringToFront(piano);
+    const int c = PianoKeys::keyCode(QLatin1Char('c'));
+    QTest::keyPress(piano, 'c');
+    EXPECT_TRUE(keyboard->notes().holdsCode(c));
+    QTest::keyRelease(piano, 'c');
+    EXPECT_FALSE(keyboard->notes().holdsCode(c));
+    // With Shift too: an octave higher, still the piano's.
+    QTest::keyPress(piano, 'Z', Qt::ShiftModifier);
+    EXPECT_TRUE(keyboard->notes().holdsCode(PianoKeys::keyCode(QLatin1Char('z'))));
+    QTest::keyRelease(piano, 'Z', Qt::ShiftModifier);
+    EXPECT_TRUE(player.playing());
+}
+
+// What the front window does not answer stays off: with Volumes & Tempo in
+// front, Select All and Delete are not the main window's lists'.
+TEST_F(ShortcutsAndTheFrontWindow, CommandsTheFrontWindowDoesNotOfferDoNotRun)
+{
+    MoodStore& moods = program->core().moods();
+    main->MoodsListbox->setFocus();
+    main->MoodsListbox->setListIndex(0);
+    menus->dispatcher().refresh();
+    ASSERT_TRUE(item("EditSelectAll")->isEnabled());
+    const std::vector<int> selected = main->selectedMoodRows();
+    const int count = moods.count();
+    QWidget* volumes = volumesWindow();
+    bringToFront(volumes);
+    QTest::keyClick(volumes, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(volumes, Qt::Key_Delete);
+    QApplication::processEvents();
+    EXPECT_EQ(main->selectedMoodRows(), selected);
+    EXPECT_EQ(moods.count(), count);
+}
+
+// Ctrl+Z in Volumes & Tempo takes back the window's own last change.
+TEST_F(ShortcutsAndTheFrontWindow, UndoKeysUndoTheFrontWindowsChange)
+{
+    volumesWindow();
+    VolsWindow* volumes = quick->volumesWindow();
+    bringToFront(volumes);
+    PlayerState& player = program->core().player();
+    const bool all = player.volumesChangeAll();
+    QTest::mouseClick(volumes->ChangeAllButton, Qt::LeftButton);
+    ASSERT_NE(player.volumesChangeAll(), all);
+    QTest::keyClick(volumes, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(player.volumesChangeAll(), all);
+    QTest::keyClick(volumes, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_NE(player.volumesChangeAll(), all);
+}
+
+// A sheet waits for its answer over the window it blocks: the keys of the
+// menu bar run nothing from it, neither the program's commands nor those of
+// the window behind.
+TEST_F(ShortcutsAndTheFrontWindow, ASheetInFrontRunsNoShortcuts)
+{
+    PlayerState& player = program->core().player();
+    const bool toolbar = main->commands().toolbar().isShown();
+    ASSERT_TRUE(item("WindowHideToolbar")->isEnabled());
+    EXPECT_TRUE(whileSheetIsOpen([this] { choose("TimersMoodTimer"); },
+        [&](QWidget* sheet) {
+            QTest::keyClick(sheet, Qt::Key_Space);
+            QTest::keyClick(sheet, Qt::Key_T, Qt::ControlModifier | Qt::AltModifier);
+            QApplication::processEvents();
+        }));
+    EXPECT_TRUE(player.playing());
+    EXPECT_EQ(main->commands().toolbar().isShown(), toolbar);
 }
 
 } // namespace
