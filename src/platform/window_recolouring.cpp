@@ -197,8 +197,14 @@ void SetLabelControlsColor(QWidget* window)
         const QColor text = WinSchemes::ColorText(BackColor(window));
         const QColor disabled = QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
         for (QWidget* control : GlobalMethods::WindowControls(window)) {
-            if (qobject_cast<QLabel*>(control) == nullptr)
+            if (qobject_cast<QLabel*>(control) == nullptr) {
+                // A control that draws captions of its own on the window's
+                // background (a slider's caption and scale) takes the same
+                // colour, even where its form gave them a fixed one, and
+                // shows its disabled look itself.
+                invoke(control, "setLabelColor(QColor)", "setLabelColor", Q_ARG(QColor, text));
                 continue;
+            }
             QPalette palette = control->palette();
             const QColor shown = control->isEnabled() ? text : disabled;
             // The same colour while the window is inactive: the program

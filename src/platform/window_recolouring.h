@@ -42,7 +42,9 @@ void RefreshWindow(QWidget* window, const QColor& background, const QColor& stat
 // The same with the current working colours, whether a scheme is set or not.
 void RefreshWindow(QWidget* window);
 // Enabled labels take ColorText of the window's background, also while the
-// window is inactive; disabled ones the style's disabled text colour.
+// window is inactive; disabled ones the style's disabled text colour. A
+// control with an invokable setLabelColor(QColor) (one that draws captions
+// of its own, as the sliders do) is given the same colour through it.
 void SetLabelControlsColor(QWidget* window);
 
 void UpdateMarqueeColors();

@@ -80,12 +80,55 @@ TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(bin.filePath("opened")); }, 20000));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].explanation.contains("https://example.org/a page"))
+    EXPECT_TRUE(boxes[0].explanation.contains("https://example.org/a%20page"))
         << boxes[0].explanation.toStdString();
     EXPECT_FALSE(boxes[0].explanation.contains("example.org/opened"));
 
     qputenv("PATH", path);
     myMsg::resetPresenter();
+}
+
+// When no browser takes a help page, the message shows the address exactly
+// as the desktop's opener was given it: every blank "%20" and the anchor
+// right after the page, never a raw blank to cut a copied address short.
+TEST(HelpPagesTest, TheMessageShowsTheHelpAddressAsItWasOpened)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QByteArray path = qgetenv("PATH");
+    std::vector<myMsg::Request> boxes;
+    myMsg::setPresenter([&boxes](const myMsg::Request& r) {
+        boxes.push_back(r);
+        return 0;
+    });
+    {
+        // Keeps what it was given (shell built-ins only: PATH holds nothing
+        // else), then finds no browser.
+        QFile file(bin.filePath("xdg-open"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/given\"\nexit 3\n");
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    qputenv("PATH", bin.path().toLocal8Bit());
+
+    helpGotoPage("GlimWaver Help", "Mood Editor.html", "#top");
+    // The message comes once the opener has ended, its note written.
+    const bool told = QTest::qWaitFor([&] { return !boxes.empty(); }, 20000);
+    qputenv("PATH", path);
+    myMsg::resetPresenter();
+    ASSERT_TRUE(told);
+
+    QFile given(bin.filePath("given"));
+    ASSERT_TRUE(given.open(QIODevice::ReadOnly));
+    const QString opened = QString::fromUtf8(given.readAll());
+    const QString folder = QUrl::fromLocalFile(HelpFolder()).toString(QUrl::FullyEncoded);
+    EXPECT_EQ(opened, folder + "/GlimWaver%20Help/Mood%20Editor.html#top");
+    ASSERT_EQ(boxes.size(), 1u);
+    const QString shown = boxes[0].explanation;
+    EXPECT_TRUE(shown.contains(opened)) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("GlimWaver Help")) << shown.toStdString();
+    EXPECT_FALSE(shown.contains("Mood Editor")) << shown.toStdString();
 }
 
 TEST(HelpPagesTest, SpecialCharactersInNamesCannotChangeTheTarget)

@@ -156,10 +156,24 @@ TEST_F(ButtonFaceTest, DisabledFaceIsLightGreyWithGreyTextAndNoFigureOutline)
     EXPECT_TRUE(closeTo(pixel(low, 5, 10), faceRow(look.colours[2], 0.45, 20, 10)));
 }
 
+// The contrast a disabled button's text keeps on the middle of its face.
+constexpr double kDisabledTextContrast = 3.0;
+
+// The darkest a face's text gets against the face's middle row, over the
+// middle half of its rows: the contrast of its ink where it is solid.
+double textContrast(const QImage& image, const QColor& middle, int w, int h)
+{
+    double best = 1;
+    for (int y = h / 4; y < 3 * h / 4; ++y)
+        for (int x = 2; x < w - 2; ++x)
+            best = std::max(best, GraphicUtils::ContrastRatio(pixel(image, x, y), middle));
+    return best;
+}
+
 // A disabled text button stays readable: whatever light grey the desktop
-// gives disabled text, the text stands out at least 4.5 to 1 from the
-// face's middle rows ("Update Highlighted Mood", "Clear All", the erase
-// key's single symbol at 19 pixels).
+// gives disabled text, the text stands out at least 3 to 1 from the face's
+// middle row ("Update Highlighted Mood", "Clear All", the erase key's
+// single symbol at 19 pixels).
 TEST_F(ButtonFaceTest, DisabledTextStaysReadableOnTheGreyFace)
 {
     look.disabled = QColor(0xEE, 0xEE, 0xEE);
@@ -175,12 +189,46 @@ TEST_F(ButtonFaceTest, DisabledTextStaysReadableOnTheGreyFace)
         face.TextLabelFontSize = c.size;
         face.addShadow = false;
         const QImage image = draw(face, c.w, c.h, { false, false, false });
-        const QColor middle = faceRow(grey, 0.45, c.h, c.h / 2);
-        double best = 1;
-        for (int y = c.h / 4; y < 3 * c.h / 4; ++y)
-            for (int x = 2; x < c.w - 2; ++x)
-                best = std::max(best, GraphicUtils::ContrastRatio(pixel(image, x, y), middle));
-        EXPECT_GE(best, GraphicUtils::kReadableContrast);
+        EXPECT_GE(textContrast(image, faceRow(grey, 0.45, c.h, c.h / 2), c.w, c.h), kDisabledTextContrast);
+    }
+}
+
+// A disabled button does not look like one in use: its text stays fainter
+// than text in use (4.5 to 1), as on the white preferences buttons whose
+// enabled text is black ("Press" over "To Update", 75 by 50; "Clear All"),
+// whatever grey the desktop gives disabled text.
+TEST_F(ButtonFaceTest, DisabledTextIsFainterThanTextInUse)
+{
+    const QColor grey(0xF0, 0xF0, 0xF0);
+    const QColor white(Qt::white);
+    const struct {
+        const char* label;
+        const char* text;
+        int w, h, size;
+        QColor desktop;
+    } cases[] = {
+        { "Press", "To Update", 75, 50, 14, QColor(0xBE, 0xBE, 0xBE) },
+        { "Press", "To Update", 75, 50, 14, QColor(0x80, 0x80, 0x80) },
+        { "Clear All", "", 60, 20, 12, QColor(0xEE, 0xEE, 0xEE) },
+        { "Clear All", "", 60, 20, 12, QColor(0xBE, 0xBE, 0xBE) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.desktop.name().toStdString());
+        look.disabled = c.desktop;
+        ButtonFace face = symbolFace(105);
+        face.ButtonColor = white;
+        face.TextColor = Qt::black;
+        face.TextLabel = QString::fromLatin1(c.label);
+        face.TextLabelFontSize = c.size;
+        face.Text = QString::fromLatin1(c.text);
+        face.TextFontSize = 10;
+        face.addShadow = false;
+        const double inUse = textContrast(draw(face, c.w, c.h), faceRow(white, 0.45, c.h, c.h / 2), c.w, c.h);
+        const double disabled = textContrast(
+            draw(face, c.w, c.h, { false, false, false }), faceRow(grey, 0.45, c.h, c.h / 2), c.w, c.h);
+        EXPECT_GE(inUse, GraphicUtils::kReadableContrast);
+        EXPECT_LT(disabled, GraphicUtils::kReadableContrast);
+        EXPECT_GE(disabled, kDisabledTextContrast);
     }
 }
 

@@ -30,6 +30,16 @@ public:
     QList<int> sizes;
 };
 
+// A control that draws captions of its own on the window's background, as
+// the sliders do: it takes their colour through an invokable call.
+class CaptionControl : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    Q_INVOKABLE void setLabelColor(const QColor& colour) { colours << colour; }
+    QList<QColor> colours;
+};
+
 namespace {
 
 using namespace WinSchemes;
@@ -164,6 +174,37 @@ TEST_F(WindowRecolouringTest, LabelsKeepTheirColourWhileInactiveAndDisabledOnesG
     SetLabelControlsColor(w);
     EXPECT_EQ(label(w, "enabledLabel"), QColor(Qt::black)); // "User": distance above 0.15
     EXPECT_EQ(label(w, "disabledLabel"), disabled);
+}
+
+// A caption a control draws itself follows the scheme as the labels do, on
+// a dark window as on a light one, wherever the control sits in the window.
+TEST_F(WindowRecolouringTest, CaptionsDrawnByControlsTakeTheLabelsColour)
+{
+    QWidget* w = window(Qt::red);
+    auto* caption = new CaptionControl(w);
+    auto* panel = new QWidget(w);
+    auto* inner = new CaptionControl(panel);
+    auto* off = new CaptionControl(w);
+    off->setEnabled(false); // shows its disabled look itself
+    useBWtextOnly = false;
+    useUserTextColorOnly = true;
+    const struct {
+        int scheme;
+        QColor text;
+    } cases[] = { { 15, QColor(0xFFFF00) }, { 0, QColor(Qt::black) } }; // "TwiNight" on 0001CD, "default"
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        caption->colours.clear();
+        inner->colours.clear();
+        off->colours.clear();
+        Set(c.scheme);
+        RefreshAllWindows();
+        ASSERT_EQ(label(w, "enabledLabel"), c.text);
+        EXPECT_EQ(caption->colours, QList<QColor> { c.text });
+        EXPECT_EQ(inner->colours, QList<QColor> { c.text });
+        EXPECT_EQ(off->colours, QList<QColor> { c.text });
+    }
+    EXPECT_TRUE(reported.isEmpty());
 }
 
 TEST_F(WindowRecolouringTest, BackgroundAppLightensEverySchemeColour)

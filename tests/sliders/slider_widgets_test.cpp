@@ -104,6 +104,42 @@ TEST(SuperSliderWidget, DisablingRecoloursOnlyItsOwnLabels)
     EXPECT_EQ(mouseUp.count(), 1);
 }
 
+// A window's recolouring gives the slider the scheme's text colour: a
+// caption the form gave a fixed colour follows it, as do the labels placed
+// on the slider; disabled, the slider keeps its disabled look.
+TEST(SuperSliderWidget, RecolouringReachesAFixedCaptionColourAndItsLabels)
+{
+    QWidget window;
+    auto* s = new SuperSlider(&window);
+    volumeSlider(*s);
+    s->useTextColor = true;
+    s->TextColor = Qt::black;
+    auto* own = new QLabel(QStringLiteral("Opaque"), s);
+    own->setGeometry(150, 24, 40, 10);
+    QPalette navy = window.palette();
+    navy.setColor(QPalette::Window, QColor(0x00, 0x01, 0xCD));
+    window.setPalette(navy);
+    window.setAutoFillBackground(true);
+    window.resize(s->size());
+
+    const QColor yellow(0xFF, 0xFF, 0x00);
+    s->setLabelColor(yellow);
+    EXPECT_EQ(s->myTextColor(), yellow);
+    EXPECT_EQ(own->palette().color(QPalette::WindowText), yellow);
+    // The caption ("Volume", at the top) is drawn in it.
+    const QImage drawn = s->grab(QRect(0, 0, s->width(), 12)).toImage();
+    int inked = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x)
+            inked += QColor(drawn.pixel(x, y)) == yellow ? 1 : 0;
+    EXPECT_GT(inked, 5);
+
+    s->setEnabled(false);
+    const QColor disabled = s->palette().color(QPalette::Disabled, QPalette::WindowText);
+    EXPECT_EQ(s->myTextColor(), disabled);
+    EXPECT_EQ(own->palette().color(QPalette::Disabled, QPalette::WindowText), disabled);
+}
+
 TEST(SuperSliderWidget, DotHueFollowsTheValue)
 {
     SuperSlider s;

@@ -33,20 +33,23 @@ int trunc(double value)
     return static_cast<int>(value);
 }
 
+// How far a disabled button's text stands out from its face: 3 to 1, the
+// least that user-interface text needs to be made out. Not the 4.5 to 1 of
+// text in use: the face darkens towards the bottom, and text that stood
+// out that much from the middle of it would be all but black, as an enabled
+// button's text, so a disabled button would look enabled.
+constexpr double kDisabledContrast = 3.0;
+
 // The disabled face's text: the style's disabled text colour where it can
-// be read on the face, else as much darker (or lighter) as it needs. The
-// face is a gradient; the text sits on its middle rows, a third to two
-// thirds down.
+// be made out on the middle of the face (the gradient's row halfway down,
+// where the text sits), else only as much darker (or lighter) as that
+// needs.
 QColor disabledInk(const QColor& preferred, double shade, int h)
 {
-    QColor ink = preferred;
-    for (const double row : { h / 3.0, 2.0 * h / 3.0 }) {
-        const double value = Shader::RowValue(kDisabledFace.valueF(), shade, h, 0, row);
-        const QColor face = GraphicUtils::HSV(
-            GraphicUtils::Hue(kDisabledFace), kDisabledFace.hsvSaturationF(), std::clamp(value, 0.0, 1.0));
-        ink = GraphicUtils::Readable(ink, face);
-    }
-    return ink;
+    const double value = Shader::RowValue(kDisabledFace.valueF(), shade, h, 0, h / 2.0);
+    const QColor face = GraphicUtils::HSV(
+        GraphicUtils::Hue(kDisabledFace), kDisabledFace.hsvSaturationF(), std::clamp(value, 0.0, 1.0));
+    return GraphicUtils::Readable(preferred, face, kDisabledContrast);
 }
 
 QPainterPath shapePath(int shape, const QRectF& rect, int radius)

@@ -172,17 +172,29 @@ void SuperSlider::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
+void SuperSlider::setLabelColor(const QColor& colour)
+{
+    TextColor = colour;
+    colourOwnLabels();
+    update();
+}
+
+void SuperSlider::colourOwnLabels()
+{
+    const QColor text = myTextColor();
+    for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, text);
+        label->setPalette(pal);
+    }
+}
+
 void SuperSlider::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::EnabledChange) {
         m_model->setEnabled(isEnabled());
         // Captions placed on the slider follow it (Qt already disables them).
-        const QColor text = myTextColor();
-        for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
-            QPalette pal = label->palette();
-            pal.setColor(QPalette::WindowText, text);
-            label->setPalette(pal);
-        }
+        colourOwnLabels();
     }
     QWidget::changeEvent(event);
 }

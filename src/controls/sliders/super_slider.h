@@ -45,6 +45,11 @@ public:
 
     // The colour the caption and digits are drawn in now.
     QColor myTextColor() const;
+    // The colour a window's recolouring gives the text drawn on the window's
+    // background: it becomes TextColor, so a caption the form gave a fixed
+    // colour follows the colour scheme as the window's labels do, and the
+    // labels placed on the slider take the slider's text colour.
+    Q_INVOKABLE void setLabelColor(const QColor& colour);
     // The 11-by-11 thumb picture (made once per TrackSetup).
     const QPixmap& thumbPicture() const { return m_thumb; }
 
@@ -93,6 +98,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The labels placed on the slider take its text colour.
+    void colourOwnLabels();
+
     class Hooks;
     std::unique_ptr<Hooks> m_model;
     QPixmap m_thumb;

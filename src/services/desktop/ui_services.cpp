@@ -34,13 +34,21 @@ protected:
     }
 };
 
+// The address as it is handed to the desktop and as the user reads it when
+// nothing opened it: the same text, so a copy into a browser finds the same
+// page (every blank "%20", never a raw blank the browser would cut at).
+QString addressText(const QUrl& url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
 void reportNotOpened(const QUrl& url)
 {
     myMsg::Box(QStringLiteral("No web browser could be opened."),
         QStringLiteral(
             "GlimWaver asked the desktop to open this address, but no browser opened it:\n\n%1\n\n"
             "Install a web browser (and the xdg-utils package), or copy the address into a browser.")
-            .arg(url.toDisplayString()),
+            .arg(addressText(url)),
         QStringLiteral("OK"), myMsg::kCautionOk, true);
 }
 
@@ -56,7 +64,7 @@ bool openWithDesktop(const QUrl& url)
         return QDesktopServices::openUrl(url);
     auto* process = new QProcess;
     process->setProgram(xdgOpen);
-    process->setArguments({ url.toString(QUrl::FullyEncoded) });
+    process->setArguments({ addressText(url) });
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     QObject::connect(

@@ -28,7 +28,8 @@ using UrlOpener = std::function<bool(const QUrl& url)>;
 void setUrlOpener(UrlOpener opener);
 // Opens an address through the opener above; false when it could not. When
 // no browser opens it (now, or when the desktop's opener gives up later) a
-// message says so and shows the address.
+// message says so and shows the address as it was handed over, fully
+// encoded (every blank "%20").
 bool OpenUrl(const QUrl& url);
 
 // Help tags are tooltips: while off, no tooltip is shown anywhere in the program.

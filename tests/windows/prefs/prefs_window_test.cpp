@@ -16,6 +16,7 @@
 #include "engine/sound_switches.h"
 #include "platform/colorpanel/color_panel.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
+#include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "model/mood.h"
 #include "services/appearance.h"
@@ -480,6 +481,38 @@ TEST_F(PrefsWindowTest, OpacityReachesTheOpenWindows)
     EXPECT_NEAR(mini.windowOpacity(), 1.0, 0.01);
     WindowToggles::setWindowSlot(ProgramWindow::RecordWindow, {});
     WindowToggles::setWindowSlot(ProgramWindow::MiniController, {});
+}
+
+// On a dark scheme the sliders' captions and scales take the scheme's text
+// colour, as the page's labels do, though the form draws them black
+// ("Window Opacity (100%)" on the Windows page among them).
+TEST_F(PrefsWindowTest, SliderCaptionsFollowTheSchemeOnADarkWindow)
+{
+    WinSchemes::Set(15); // "TwiNight": window 0001CD, user text colour FFFF00
+    PrefsWindowSettings::PrefsTabNum = 1;
+    open();
+    const QColor text(0xFF, 0xFF, 0x00);
+    ASSERT_EQ(WindowRecolouring::BackColor(&window()), QColor(0x00, 0x01, 0xCD));
+    // The page's labels ("# of Undo levels:").
+    const QLabel* label = window().findChild<QLabel*>(QStringLiteral("Label1"));
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->palette().color(QPalette::WindowText), text);
+    const QList<UndoableSuperSlider*> sliders = window().findChildren<UndoableSuperSlider*>();
+    ASSERT_GE(sliders.size(), 8);
+    for (const UndoableSuperSlider* slider : sliders) {
+        if (slider->isEnabled()) {
+            EXPECT_EQ(slider->myTextColor(), text) << slider->objectName().toStdString();
+        }
+    }
+    UndoableSuperSlider* opacity = window().WindowTransparencySuperSlider;
+    ASSERT_TRUE(opacity->isVisible());
+    const QImage caption = opacity->grab(QRect(0, 0, opacity->width(), 14)).toImage();
+    int inked = 0;
+    for (int y = 0; y < caption.height(); ++y)
+        for (int x = 0; x < caption.width(); ++x)
+            inked += QColor(caption.pixel(x, y)) == text ? 1 : 0;
+    EXPECT_GT(inked, 10);
+    screenshot("prefs-windows-dark-scheme.png");
 }
 
 TEST_F(PrefsWindowTest, SleepWakeSwitchGoesThroughItsCheck)
