@@ -44,17 +44,17 @@ public:
             ControlAccessibility::acted();
     }
 
-    // The value as seconds from now: the duration, or the time left until
-    // the clock time.
-    QVariant currentValue() const override { return control()->secondsLeft(); }
-    QVariant minimumValue() const override { return control()->minSeconds(); }
-    QVariant maximumValue() const override { return control()->maxSeconds(); }
+    // The control's own value: the duration, or the clock time of day (see
+    // TimeControl::accessibleNumber), never the other control's.
+    QVariant currentValue() const override { return control()->accessibleNumber(); }
+    QVariant minimumValue() const override { return control()->accessibleMinimum(); }
+    QVariant maximumValue() const override { return control()->accessibleMaximum(); }
     QVariant minimumStepSize() const override { return 1; }
     void setCurrentValue(const QVariant& v) override
     {
         if (!widget()->isEnabled())
             return;
-        control()->setSecondsFromNow(v.toDouble());
+        control()->setAccessibleNumber(v.toDouble());
         ControlAccessibility::acted();
     }
 

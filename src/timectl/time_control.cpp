@@ -34,6 +34,12 @@ constexpr QRect kButton(127, 2, 41, 18);
 
 const char* const kFieldNames[] = { "Days", "Hours", "Minutes", "Seconds" };
 
+// Where a clock time's number counts from: the local midnight that began today.
+double todayStart(double now)
+{
+    return TimeValueModel::day(now) * 86400.0;
+}
+
 } // namespace
 
 TimeControl::TimeControl(bool isClock, QWidget* parent)
@@ -142,7 +148,7 @@ void TimeControl::showTexts(const TimeValueModel::Texts& texts)
     }
     update();
     if (changed && QAccessible::isActive()) {
-        QAccessibleValueChangeEvent event(this, m.secondsLeft);
+        QAccessibleValueChangeEvent event(this, accessibleNumber());
         QAccessible::updateAccessibility(&event);
     }
 }
@@ -370,14 +376,35 @@ bool TimeControl::setAccessibleValue(const QString& text)
     return true;
 }
 
-void TimeControl::setSecondsFromNow(double seconds)
+double TimeControl::accessibleNumber() const
+{
+    return m.IsClock ? m.totalSeconds - todayStart(wallClockNow()) : m.secondsLeft;
+}
+
+double TimeControl::accessibleMinimum() const
+{
+    if (!m.IsClock)
+        return m.minSeconds;
+    const double now = wallClockNow();
+    return now + m.minSeconds - todayStart(now);
+}
+
+double TimeControl::accessibleMaximum() const
+{
+    if (!m.IsClock)
+        return m.maxSeconds;
+    const double now = wallClockNow();
+    return now + m.maxSeconds - todayStart(now);
+}
+
+void TimeControl::setAccessibleNumber(double number)
 {
     onTimeInit(m.value());
     m_now = wallClockNow();
     if (m.IsClock)
-        m.totalSeconds = m_now + seconds;
+        m.totalSeconds = todayStart(m_now) + number;
     else
-        m.secondsLeft = seconds;
+        m.secondsLeft = number;
     m.userChanged = true;
     SetEventTime(m_now);
 }

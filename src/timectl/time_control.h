@@ -76,9 +76,14 @@ public:
     // accessibleValue() gives or as dd/hh:mm:ss (with AM or PM in clock
     // form); applied as a user edit. False when the text is not a time.
     bool setAccessibleValue(const QString& text);
-    // Seconds from now to the event (clock) or the duration, set as a user
-    // edit.
-    void setSecondsFromNow(double seconds);
+    // The number screen readers read and set, and its range now: the
+    // duration in seconds, or the clock time in seconds from today's
+    // midnight (9:00 PM today is 75600, 8:15 AM tomorrow 116100). A number
+    // set is a user edit.
+    double accessibleNumber() const;
+    double accessibleMinimum() const;
+    double accessibleMaximum() const;
+    void setAccessibleNumber(double number);
 
 Q_SIGNALS:
     void timerStatus(bool isOn);

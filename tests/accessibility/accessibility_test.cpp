@@ -5,9 +5,22 @@
 #include "app/info_windows/about_window.h"
 #include "app/info_windows/startup_message_window.h"
 #include "app/info_windows/update_windows.h"
+#include "controls/drawn/button_canvas.h"
+#include "controls/drawn/scrolling_text_canvas.h"
+#include "controls/drawn/text_fit.h"
+#include "controls/sliders/super_slider.h"
+#include "controls/widgets/led_display.h"
 #include "core/timer_requests.h"
+#include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
+#include "services/desktop/message_boxes.h"
+#include "timectl/time_edit_field.h"
+#include "timectl/timer_controls.h"
+#include "undo/controls/search_field.h"
+#include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/save_prompt.h"
+#include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_slider.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
 #include "visual/piano_keyboard_window.h"
@@ -16,31 +29,24 @@
 #include "windows/pictures/scene_window.h"
 #include "windows/prefs/scheme_name_window.h"
 #include "windows/quick/create_mood.h"
-#include "windows/sleepwake/sleep_wake_msg_window.h"
-#include "windows/sleepwake/wake_permission_window.h"
 #include "windows/quick/mini_control_window.h"
 #include "windows/quick/vols_window.h"
+#include "windows/sleepwake/sleep_wake_msg_window.h"
 #include "windows/sleepwake/sleep_wake_timer_window.h"
+#include "windows/sleepwake/wake_permission_window.h"
 #include "windows/timers/time_of_day_window.h"
-#include "controls/drawn/button_canvas.h"
-#include "controls/sliders/super_slider.h"
-#include "controls/widgets/led_display.h"
-#include "platform/toolbar/selectable_toolbar_item.h"
-#include "timectl/time_edit_field.h"
-#include "timectl/timer_controls.h"
-#include "undo/controls/undoable_choice_controls.h"
-#include "undo/widgets/undoable_button_canvas.h"
-#include "undo/widgets/undoable_slider.h"
 #include "windows/timers/timer_sheet.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QPointer>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QStackedWidget>
-#include <QToolBar>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +311,28 @@ const std::vector<TextRow>& texts()
             [](ProgramRig& rig) -> Heard {
                 return { rig.window->PausedMoodButtonCanvas, QStringLiteral("Pause"), QString(QLatin1String("")) };
             } },
+        { "the picture window's information line: the lines it shows",
+            [](ProgramRig& rig) -> Heard {
+                rig.pictures->startUp();
+                SceneWindow* pictures = rig.pictures->window();
+                return { pictures->SceneInfoCanvas,
+                    QStringLiteral("Now Showing: \"<no pictures>\", Now Playing: \"Bells at Evening\""),
+                    QStringLiteral("Now Showing: \"<no pictures>\"") };
+            } },
+        { "the search field's whole prompt, where it is drawn cut",
+            [](ProgramRig& rig) -> Heard {
+                auto* search = rig.window->findChild<SearchFieldCanvas*>();
+                EXPECT_TRUE(search->UserText()->text().endsWith(u'\u2026'))
+                    << qPrintable(search->UserText()->text());
+                return { search->UserText(), QStringLiteral("Search Moods"), QStringLiteral("Search Moods") };
+            } },
+        { "a caption broken over two lines, said once",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::RecordWindow);
+                QRadioButton* digital = rig.recordWindow->window()->methodButton(1);
+                EXPECT_TRUE(digital->text().contains(u'\n')) << qPrintable(digital->text());
+                return { digital, QStringLiteral("Digital Audio"), {} };
+            } },
         { "the shown page's tab",
             [](ProgramRig& rig) -> Heard {
                 rig.preferences->startUp();
@@ -347,6 +375,207 @@ TEST_P(EveryText, IsHeard)
 
 INSTANTIATE_TEST_SUITE_P(Texts, EveryText, ::testing::ValuesIn(texts()),
     [](const ::testing::TestParamInfo<TextRow>& row) { return std::to_string(row.index); });
+
+// The button Return presses is told as the default, and no other button is.
+struct DefaultRow {
+    const char* what;
+    // The window, and the push button drawn as its default.
+    std::function<std::pair<QWidget*, QPushButton*>(ProgramRig&)> open;
+};
+
+void PrintTo(const DefaultRow& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+std::pair<QWidget*, QPushButton*> messageBox(ProgramRig& rig, const myMsg::Request& request)
+{
+    // Built as the program's message boxes are, kept until the program ends.
+    QMessageBox* box = myMsg::BuildMessageBox(request).release();
+    rig.owned.push_back(box);
+    box->show();
+    return { box, box->defaultButton() };
+}
+
+const std::vector<DefaultRow>& defaultRows()
+{
+    static const std::vector<DefaultRow> rows {
+        { "a question's Yes",
+            [](ProgramRig& rig) {
+                return messageBox(rig,
+                    { QStringLiteral("Reset the preferences?"), QString(), QString(), myMsg::kYesNoQuestion,
+                        nullptr, false });
+            } },
+        { "a delete question's Delete",
+            [](ProgramRig& rig) {
+                return messageBox(rig,
+                    { QStringLiteral("Delete the mood?"), QString(), QStringLiteral("Delete"),
+                        myMsg::kAskCaution, nullptr, false });
+            } },
+        { "the sleep timer's Done",
+            [](ProgramRig& rig) {
+                SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
+                return std::pair<QWidget*, QPushButton*> { sheet, sheet->doneButton };
+            } },
+        { "the schedule editor's Done",
+            [](ProgramRig& rig) {
+                rig.timerWindows->showSchedule(rig.window.get());
+                TimeOfDayWindow* schedule = rig.timerWindows->scheduleWindow();
+                return std::pair<QWidget*, QPushButton*> { schedule, schedule->doneButton };
+            } },
+        { "the mood timer sheet's Done",
+            [](ProgramRig& rig) {
+                TimerSheetSetup setup;
+                setup.lengthCaption = QStringLiteral("Play Length (minutes)");
+                auto* sheet = rig.make<TimerSheet>(setup, rig.window.get());
+                sheet->show();
+                return std::pair<QWidget*, QPushButton*> { sheet, sheet->doneButton };
+            } },
+    };
+    return rows;
+}
+
+class DefaultButton : public ::testing::TestWithParam<DefaultRow> { };
+
+TEST_P(DefaultButton, IsToldAsTheDefault)
+{
+    const ScreenReader reader;
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    const auto [window, expected] = GetParam().open(rig);
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(expected, nullptr);
+    settle();
+    ASSERT_TRUE(expected->isDefault()) << "drawn as the default";
+    int buttons = 0;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisible())
+            continue;
+        ++buttons;
+        QAccessibleInterface* iface = accessibleOf(button);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->state().defaultButton, button == expected)
+            << qPrintable(iface->text(QAccessible::Name));
+    }
+    EXPECT_GE(buttons, 2) << "the others are told as not the default";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, DefaultButton, ::testing::ValuesIn(defaultRows()),
+    [](const ::testing::TestParamInfo<DefaultRow>& row) { return std::to_string(row.index); });
+
+// Whether a name says the same words twice, as "name: caption" ("Digital
+// Audio: Digital\nAudio").
+bool saysTwice(const QString& name)
+{
+    for (qsizetype at = name.indexOf(QStringLiteral(": ")); at >= 0;
+         at = name.indexOf(QStringLiteral(": "), at + 1)) {
+        if (name.left(at).simplified().compare(name.mid(at + 2).simplified(), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void addTwiceSaid(QAccessibleInterface* iface, QStringList& out)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    if (const QString name = iface->text(QAccessible::Name); saysTwice(name))
+        out << name;
+    for (int i = 0; i < iface->childCount(); ++i)
+        addTwiceSaid(iface->child(i), out);
+}
+
+class OneName : public ::testing::TestWithParam<const char*> { };
+
+// The window's name for a control and its drawn caption, when they are the
+// same words, are said once, also where the caption is broken over two
+// lines to fit its place (as the program fits every form's captions).
+TEST_P(OneName, PerControl)
+{
+    const auto row = std::find_if(windows().begin(), windows().end(),
+        [](const WindowRow& w) { return qstrcmp(w.name, GetParam()) == 0; });
+    ASSERT_NE(row, windows().end());
+    ProgramRig rig;
+    QWidget* window = row->open(rig);
+    ASSERT_NE(window, nullptr);
+    std::vector<std::function<void(QWidget*)>> pages = row->pages;
+    if (pages.empty())
+        pages.push_back([](QWidget*) {});
+    for (const auto& show : pages) {
+        show(window);
+        settle();
+        TextFit::FitWindow(window);
+        QStringList twice;
+        addTwiceSaid(accessibleOf(window), twice);
+        EXPECT_TRUE(twice.isEmpty()) << qPrintable(twice.join(u'\n'));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, OneName, ::testing::Values("audio record", "preferences", "sleep timer"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
+    });
+
+// Each of the sleep timer's time fields reads and sets its own value: the
+// "In" fields a duration, the "At" fields the clock time, as seconds from
+// today's midnight (the rig's clock stands at 8:00 PM).
+TEST(TimeFields, ReadAndSetTheirOwnValues)
+{
+    ProgramRig rig;
+    SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
+    settle();
+    for (TimerControls* timer : { sheet->sleepTimeControl, sheet->wakeTimeControl }) {
+        QAccessibleInterface* at = accessibleOf(timer->tod());
+        QAccessibleInterface* in = accessibleOf(timer->et());
+        ASSERT_NE(at->valueInterface(), nullptr);
+        ASSERT_NE(in->valueInterface(), nullptr);
+        EXPECT_EQ(at->valueInterface()->currentValue().toDouble(), 20 * 3600);
+
+        in->valueInterface()->setCurrentValue(5400);
+        settle();
+        EXPECT_EQ(in->valueInterface()->currentValue().toDouble(), 5400);
+        EXPECT_EQ(at->text(QAccessible::Value), QStringLiteral("9:30:00 PM"));
+        EXPECT_EQ(at->valueInterface()->currentValue().toDouble(), 21 * 3600 + 1800);
+
+        at->valueInterface()->setCurrentValue(23 * 3600);
+        settle();
+        EXPECT_EQ(at->text(QAccessible::Value), QStringLiteral("11:00:00 PM"));
+        EXPECT_EQ(at->valueInterface()->currentValue().toDouble(), 23 * 3600);
+        EXPECT_EQ(in->valueInterface()->currentValue().toDouble(), 3 * 3600);
+        // Tomorrow morning reads past today's last second.
+        at->valueInterface()->setCurrentValue(86400 + 8 * 3600 + 900);
+        settle();
+        EXPECT_EQ(at->text(QAccessible::Value), QStringLiteral("8:15:00 AM, 1 day from today"));
+        EXPECT_EQ(at->valueInterface()->currentValue().toDouble(), 86400 + 8 * 3600 + 900);
+        EXPECT_LE(at->valueInterface()->minimumValue().toDouble(), 20 * 3600);
+        EXPECT_GT(at->valueInterface()->maximumValue().toDouble(), 86400 + 8 * 3600 + 900);
+    }
+}
+
+// The search field's text is the whole prompt while the field shows it cut,
+// and the typed text once there is some.
+TEST(SearchField, TextIsThePromptOrTheTypedText)
+{
+    ProgramRig rig;
+    auto* search = rig.window->findChild<SearchFieldCanvas*>();
+    ASSERT_NE(search, nullptr);
+    QAccessibleInterface* field = accessibleOf(search->UserText());
+    ASSERT_NE(field, nullptr);
+    QAccessibleTextInterface* text = field->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Search Moods"));
+    EXPECT_EQ(text->cursorPosition(), 0);
+    EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Search Moods"));
+
+    search->UserText()->setFocus(Qt::OtherFocusReason);
+    search->HandleGotFocus();
+    QTest::keyClicks(search->UserText(), QStringLiteral("rain"));
+    settle();
+    EXPECT_EQ(search->SearchText(), QStringLiteral("rain"));
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("rain"));
+    EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("rain"));
+    EXPECT_EQ(text->cursorPosition(), 4);
+}
 
 // GW_A11Y_DUMP=1: every window's tree, for reading.
 TEST(AccessibilityDump, EveryWindow)

@@ -64,6 +64,8 @@ QString states(QAccessible::State s)
         names << QStringLiteral("selected");
     if (s.expanded)
         names << QStringLiteral("expanded");
+    if (s.defaultButton)
+        names << QStringLiteral("default");
     return names.join(QLatin1Char(','));
 }
 

@@ -481,8 +481,12 @@ TEST_F(TickerWidgetTest, AccessibleNameAndCurrentLine)
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(ticker);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->role(), QAccessible::StaticText);
-    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Mood name, Instruments"));
+    // Named by what it shows, not by its help text, which describes it.
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Rain"));
+    EXPECT_EQ(face->text(QAccessible::Description), QStringLiteral("Mood name, Instruments"));
     EXPECT_EQ(face->text(QAccessible::Value), QStringLiteral("Rain"));
+    ticker->setText({ QStringLiteral("Rain"), QString(), QStringLiteral("Thunder") });
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Rain, Thunder")) << "the lines it shows in turn";
 }
 
 } // namespace

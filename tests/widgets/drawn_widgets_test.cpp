@@ -341,8 +341,12 @@ TEST(LEDDisplay, ShowsHoursMinutesSeconds)
     }
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&display);
     ASSERT_NE(iface, nullptr);
-    EXPECT_EQ(iface->role(), QAccessible::Clock);
+    // Read as text: AT-SPI has no role for a clock and reads no value text.
+    EXPECT_EQ(iface->role(), QAccessible::StaticText);
     EXPECT_EQ(iface->text(QAccessible::Value), QStringLiteral("00:00:05"));
+    QAccessibleTextInterface* text = iface->textInterface();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("00:00:05"));
 }
 
 TEST(LEDDisplay, DigitKeepsMagnitudeModuloTen)

@@ -161,9 +161,15 @@ public:
     {
         const auto* ticker = static_cast<ScrollingTextCanvas*>(widget());
         if (t == QAccessible::Name) {
-            if (!ticker->accessibleName().isEmpty())
-                return ticker->accessibleName();
-            return ticker->toolTip();
+            // What it shows is the lines it shows in turn, heard at once.
+            QStringList lines;
+            for (const QString& line : ticker->machine().Text) {
+                if (!line.isEmpty())
+                    lines << line;
+            }
+            const QString name
+                = heardName(ticker->accessibleName(), lines.join(QStringLiteral(", ")), ticker->toolTip());
+            return name.isEmpty() ? ticker->toolTip() : name;
         }
         if (t == QAccessible::Value)
             return ticker->machine().textString1;

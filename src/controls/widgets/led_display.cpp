@@ -117,9 +117,14 @@ HMS_LED_Display::HMS_LED_Display(QWidget* parent)
 
 void HMS_LED_Display::setValue(int seconds)
 {
+    const QString before = shownText();
     displayDigitPair(0, seconds % 60);
     displayDigitPair(1, (seconds % 3600) / 60);
     displayDigitPair(2, seconds / 3600);
+    // The digits repaint themselves; a paint of the whole display is what
+    // tells a listening screen reader of the new time.
+    if (shownText() != before)
+        update();
 }
 
 void HMS_LED_Display::displayDigitPair(int pair, int n)

@@ -53,7 +53,8 @@ public:
     // Digit i counted from the right (0 ones of seconds ... 5 tens of hours).
     LEDCanvas* LED_digit(int i) const { return mDigits.at(static_cast<size_t>(i)); }
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::Clock; }
+    // Heard as text, the time as its value and text: AT-SPI knows no clock.
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return QStringLiteral("Elapsed time"); }
     QString accessibleValue() const override { return shownText(); }
     bool accessibleReadWhole() const override { return true; }

@@ -8,14 +8,19 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTextDocumentFragment>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QValidator>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace ControlAccessibility {
 
@@ -43,9 +48,15 @@ QString withoutMnemonic(const QString& text)
     return out;
 }
 
+// A text as it reads: a line break or a run of spaces is one space.
+QString asRead(const QString& text)
+{
+    return text.simplified();
+}
+
 bool holds(const QString& text, const QString& part)
 {
-    return text.contains(part, Qt::CaseInsensitive);
+    return asRead(text).contains(asRead(part), Qt::CaseInsensitive);
 }
 
 // Whether shown is text cut short for its place ("Mood Timer: Bells a…"):
@@ -56,9 +67,10 @@ bool shortenedFrom(const QString& shown, const QString& whole)
         const qsizetype at = shown.indexOf(ellipsis);
         if (at < 0)
             continue;
-        const QString head = shown.left(at).trimmed();
-        const QString tail = shown.mid(at + ellipsis.size()).trimmed();
-        return whole.startsWith(head, Qt::CaseInsensitive) && whole.endsWith(tail, Qt::CaseInsensitive)
+        const QString head = asRead(shown.left(at));
+        const QString tail = asRead(shown.mid(at + ellipsis.size()));
+        const QString read = asRead(whole);
+        return read.startsWith(head, Qt::CaseInsensitive) && read.endsWith(tail, Qt::CaseInsensitive)
             && (!head.isEmpty() || !tail.isEmpty());
     }
     return false;
@@ -70,13 +82,17 @@ struct Heard {
     QString name;
     QString value;
     QString description;
+    QString text; // of an element read as text
     QAccessible::State state;
 };
 
 Heard heardOf(QAccessibleInterface* iface)
 {
-    return { iface->text(QAccessible::Name), iface->text(QAccessible::Value), iface->text(QAccessible::Description),
-        iface->state() };
+    QString text;
+    if (QAccessibleTextInterface* read = iface->textInterface())
+        text = read->text(0, read->characterCount());
+    return { iface->text(QAccessible::Name), iface->text(QAccessible::Value),
+        iface->text(QAccessible::Description), text, iface->state() };
 }
 
 class Announcer final : public QObject {
@@ -116,8 +132,15 @@ private:
             QAccessibleEvent changed(m_widget, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&changed);
         }
-        if (now.value != m_last.value) {
+        // An element read as text tells of its new text; AT-SPI takes a
+        // value change only from an element with a numeric value.
+        const bool readAsText = iface->textInterface() != nullptr && iface->valueInterface() == nullptr;
+        if (now.value != m_last.value && !readAsText) {
             QAccessibleValueChangeEvent changed(m_widget, now.value);
+            QAccessible::updateAccessibility(&changed);
+        }
+        if (now.text != m_last.text && readAsText) {
+            QAccessibleTextUpdateEvent changed(m_widget, 0, m_last.text, now.text);
             QAccessible::updateAccessibility(&changed);
         }
         QAccessible::State differs;
@@ -138,9 +161,47 @@ private:
     Heard m_last;
 };
 
+// ---- Text read whole: no caret, no selection, nothing to edit
+
+class ReadOnlyText : public QAccessibleTextInterface {
+public:
+    virtual QString wholeText() const = 0;
+
+    void selection(int /*selectionIndex*/, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int /*startOffset*/, int /*endOffset*/) override { }
+    void removeSelection(int /*selectionIndex*/) override { }
+    void setSelection(int /*selectionIndex*/, int /*startOffset*/, int /*endOffset*/) override { }
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int /*position*/) override { }
+    QString text(int startOffset, int endOffset) const override
+    {
+        const QString whole = wholeText();
+        startOffset = std::clamp(startOffset, 0, int(whole.size()));
+        endOffset = std::clamp(endOffset, startOffset, int(whole.size()));
+        return whole.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(wholeText().size()); }
+    QRect characterRect(int /*offset*/) const override { return {}; }
+    int offsetAtPoint(const QPoint& /*point*/) const override { return -1; }
+    void scrollToSubstring(int /*startIndex*/, int /*endIndex*/) override { }
+    QString attributes(int /*offset*/, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+};
+
 // ---- The drawn controls
 
-class WidgetAccessibleInterface final : public QAccessibleWidget, public QAccessibleValueInterface {
+class WidgetAccessibleInterface final : public QAccessibleWidget,
+                                        public QAccessibleValueInterface,
+                                        public ReadOnlyText {
 public:
     WidgetAccessibleInterface(QWidget* widget, AccessibleWidgetInfo* drawn)
         : QAccessibleWidget(widget, drawn->accessibleRole())
@@ -183,7 +244,15 @@ public:
         double maximum = 0;
         if (type == QAccessible::ValueInterface && m_drawn->accessibleRange(value, minimum, maximum))
             return static_cast<QAccessibleValueInterface*>(this);
+        if (type == QAccessible::TextInterface && m_drawn->accessibleRole() == QAccessible::StaticText)
+            return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
+    }
+
+    QString wholeText() const override
+    {
+        const QString value = m_drawn->accessibleValue();
+        return value.isEmpty() ? m_drawn->accessibleCaption() : value;
     }
     QVariant currentValue() const override { return range(0); }
     QVariant minimumValue() const override { return range(1); }
@@ -281,6 +350,9 @@ public:
             return s;
         }
         s.pressed = button()->isDown();
+        // The button Return presses, drawn with the default frame.
+        if (const auto* push = qobject_cast<const QPushButton*>(button()))
+            s.defaultButton = push->isDefault();
         if (button()->isCheckable()) {
             s.checkable = true;
             s.checked = button()->isChecked();
@@ -357,6 +429,192 @@ private:
     }
 };
 
+// ---- Text fields that show a prompt
+
+// Qt's own interface for a line edit, less what it reads of the text while
+// the field shows its owner's prompt: then the whole prompt is the field's
+// value and text, with the caret at its start and nothing chosen, and an
+// edit starts from an empty field.
+class AccessiblePromptLineEdit final : public QAccessibleWidget,
+                                       public QAccessibleTextInterface,
+                                       public QAccessibleEditableTextInterface {
+public:
+    explicit AccessiblePromptLineEdit(QLineEdit* edit)
+        : QAccessibleWidget(edit, QAccessible::EditableText)
+    {
+        addControllingSignal(QStringLiteral("textChanged(const QString&)"));
+        addControllingSignal(QStringLiteral("returnPressed()"));
+    }
+
+    QLineEdit* lineEdit() const { return static_cast<QLineEdit*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = lineEdit()->isReadOnly();
+        s.editable = !lineEdit()->isReadOnly();
+        s.passwordEdit = lineEdit()->echoMode() != QLineEdit::Normal;
+        s.selectableText = true;
+        return s;
+    }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) {
+            const QString read = readText();
+            if (!read.isEmpty())
+                return read;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+    void setText(QAccessible::Text t, const QString& text) override
+    {
+        if (t != QAccessible::Value) {
+            QAccessibleWidget::setText(t, text);
+            return;
+        }
+        edit(text);
+    }
+
+    // QAccessibleTextInterface
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = 0;
+        if (selectionIndex != 0 || prompting() || !lineEdit()->hasSelectedText())
+            return;
+        *startOffset = lineEdit()->selectionStart();
+        *endOffset = *startOffset + lineEdit()->selectionLength();
+    }
+    int selectionCount() const override { return !prompting() && lineEdit()->hasSelectedText() ? 1 : 0; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int selectionIndex) override
+    {
+        if (selectionIndex == 0 && !prompting())
+            lineEdit()->deselect();
+    }
+    void setSelection(int selectionIndex, int startOffset, int endOffset) override
+    {
+        if (selectionIndex == 0 && !prompting())
+            lineEdit()->setSelection(startOffset, endOffset - startOffset);
+    }
+    int cursorPosition() const override { return prompting() ? 0 : lineEdit()->cursorPosition(); }
+    void setCursorPosition(int position) override
+    {
+        if (!prompting())
+            lineEdit()->setCursorPosition(position);
+    }
+    QString text(int startOffset, int endOffset) const override
+    {
+        if (startOffset > endOffset)
+            return {};
+        return readText().mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(readText().size()); }
+    // The field shows the text from its start, less the part the field
+    // has scrolled out of view on the left.
+    QRect characterRect(int offset) const override
+    {
+        const QString shown = prompting() ? lineEdit()->text() : readText();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        const QFontMetrics metrics(lineEdit()->font());
+        const QRect contents = lineEdit()->contentsRect().marginsRemoved(lineEdit()->textMargins());
+        const int scrolled = prompting()
+            ? 0
+            : metrics.horizontalAdvance(shown.left(lineEdit()->cursorPositionAt(contents.topLeft())));
+        const int x = contents.left() + 2 + metrics.horizontalAdvance(shown.left(offset)) - scrolled;
+        QRect r(x, contents.top() + (contents.height() - metrics.height()) / 2,
+            metrics.horizontalAdvance(shown.mid(offset, 1)), metrics.height());
+        r.moveTo(lineEdit()->mapToGlobal(r.topLeft()));
+        return r;
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return prompting() ? 0 : lineEdit()->cursorPositionAt(lineEdit()->mapFromGlobal(point));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        if (prompting())
+            return;
+        lineEdit()->setCursorPosition(endIndex);
+        lineEdit()->setCursorPosition(startIndex);
+    }
+    QString attributes(int /*offset*/, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = 0;
+        *endOffset = characterCount();
+        return {};
+    }
+
+    // QAccessibleEditableTextInterface
+    void deleteText(int startOffset, int endOffset) override
+    {
+        QString text = typed();
+        text.remove(startOffset, endOffset - startOffset);
+        edit(text);
+    }
+    void insertText(int offset, const QString& inserted) override
+    {
+        QString text = typed();
+        text.insert(offset, inserted);
+        edit(text);
+    }
+    void replaceText(int startOffset, int endOffset, const QString& replacement) override
+    {
+        QString text = typed();
+        text.replace(startOffset, endOffset - startOffset, replacement);
+        edit(text);
+    }
+
+private:
+    QString prompt() const
+    {
+        const auto* owner = dynamic_cast<const AccessiblePromptField*>(lineEdit()->parentWidget());
+        return owner != nullptr ? owner->accessiblePrompt(lineEdit()) : QString();
+    }
+    bool prompting() const { return !prompt().isEmpty(); }
+    // The text the user typed: none while the prompt shows.
+    QString typed() const { return prompting() ? QString() : lineEdit()->text(); }
+    // What a screen reader reads: the whole prompt, or the typed text as
+    // the field shows it (a password's marks, nothing at all without echo).
+    QString readText() const
+    {
+        const QString shown = prompt();
+        if (!shown.isEmpty())
+            return shown;
+        switch (lineEdit()->echoMode()) {
+        case QLineEdit::Normal:
+            return lineEdit()->text();
+        case QLineEdit::NoEcho:
+            return {};
+        default:
+            return QString(lineEdit()->text().size(), QLatin1Char('*'));
+        }
+    }
+    void edit(const QString& text)
+    {
+        if (lineEdit()->isReadOnly())
+            return;
+        QString checked = text;
+        int at = 0;
+        if (const QValidator* validator = lineEdit()->validator();
+            validator != nullptr && validator->validate(checked, at) != QValidator::Acceptable)
+            return;
+        lineEdit()->setText(checked);
+    }
+};
+
 // ---- Page toolbars
 
 bool holdsPages(const QToolBar* toolbar)
@@ -395,6 +653,9 @@ QAccessibleInterface* factory(const QString& /*className*/, QObject* object)
     }
     if (auto* label = qobject_cast<QLabel*>(widget))
         return new AccessibleLabel(label);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget);
+        edit != nullptr && dynamic_cast<AccessiblePromptField*>(edit->parentWidget()) != nullptr)
+        return new AccessiblePromptLineEdit(edit);
     if (auto* toolbar = qobject_cast<QToolBar*>(widget); toolbar != nullptr && holdsPages(toolbar))
         return new AccessiblePageTabList(toolbar);
     return nullptr;
@@ -413,12 +674,15 @@ bool hasWords(const QString& text)
 
 QString heardName(const QString& given, const QString& shown, const QString& help, bool shownIsChoice)
 {
-    const QString name = given.trimmed() == help.trimmed() ? QString() : given.trimmed();
+    const QString name = asRead(given) == asRead(help) ? QString() : given.trimmed();
     const QString caption = hasWords(shown) ? shown.trimmed() : QString();
     if (caption.isEmpty())
         return name;
-    if (name.isEmpty() || name.compare(caption, Qt::CaseInsensitive) == 0)
+    if (name.isEmpty())
         return caption;
+    // The same words, said once (a caption broken to fit is read on one line).
+    if (asRead(name).compare(asRead(caption), Qt::CaseInsensitive) == 0)
+        return asRead(caption);
     if (shortenedFrom(caption, name))
         return name;
     if (!shownIsChoice) {

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QWidget;
 
 // The program's accessibility layer: what screen readers (AT-SPI, Orca) and
@@ -30,6 +31,9 @@ class AccessibleWidgetInfo {
 public:
     virtual ~AccessibleWidgetInfo() = default;
 
+    // A control heard as text (StaticText: an LED clock, a text box) also
+    // offers its text as a label's is read: its value, or its caption when
+    // it has no value.
     virtual QAccessible::Role accessibleRole() const = 0;
     // The name for a control that neither draws a caption nor was named by
     // its window (a textless control still needs one).
@@ -63,6 +67,18 @@ public:
     // while the widget is enabled.
     virtual QStringList accessibleActions() const { return {}; }
     virtual void doAccessibleAction(const QString& /*name*/) { }
+};
+
+// A widget that shows a prompt in a text field of its own while the field
+// has no text (a search field's grey "Search Moods", cut short to the
+// field's room). The layer reads that field, a QLineEdit child of the
+// widget, with the whole prompt as its value and text while it shows it,
+// and with its typed text otherwise.
+class AccessiblePromptField {
+public:
+    virtual ~AccessiblePromptField() = default;
+    // The whole prompt while field shows it; empty otherwise.
+    virtual QString accessiblePrompt(const QLineEdit* field) const = 0;
 };
 
 // A toolbar action that stands for one page of its window: its button is
@@ -113,6 +129,8 @@ void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys = Qt::N
 // `given`, whose help text is `help`:
 // - a name that only repeats the help text is no name (the help text is the
 //   description);
+// - the two are compared as they read, so a caption broken over two lines
+//   to fit its place is the same words as the name on one line;
 // - a caption made of signs alone ("+", "-") draws no words;
 // - with one of the two, that one; with both, the caption when it holds the
 //   given name ("Save Changes Delay (60 sec)" for "save changes delay"), the
@@ -148,9 +166,11 @@ void acted();
 void announceChanges(QWidget* widget);
 
 // Registers the layer once: the interfaces of the drawn controls (above), of
-// Qt's buttons, labels and page toolbars, and of the lists (AccessibleCells
-// and the file dialog's folder lists). Called by each drawn control when
-// made and by the program at start, before any window is read.
+// Qt's buttons (a push button says whether it is its window's default, the
+// one Return presses), labels and page toolbars, of the prompt fields, and of
+// the lists (AccessibleCells and the file dialog's folder lists). Called by
+// each drawn control when made and by the program at start, before any
+// window is read.
 void install();
 
 } // namespace ControlAccessibility

@@ -581,6 +581,17 @@ QString SearchFieldCanvas::accessibleValue() const
     return pHasSearchText && !pTextField.isNull() ? pTextField->text() : QString();
 }
 
+QString SearchFieldCanvas::accessiblePrompt(const QLineEdit* field) const
+{
+    if (field == nullptr || field != pTextField.data() || pHasSearchText)
+        return {};
+    // The prompt as SetPromptText shows it: whole, or cut with an ellipsis.
+    const QString shown = field->text();
+    const bool prompt
+        = shown == kPrompt || (shown.endsWith(QChar(0x2026)) && kPrompt.startsWith(shown.chopped(1)));
+    return prompt ? kPrompt : QString();
+}
+
 QStringList SearchFieldCanvas::accessibleActions() const
 {
     QStringList names { QAccessibleActionInterface::showMenuAction() };

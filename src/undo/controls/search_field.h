@@ -24,7 +24,10 @@ class QAction;
 // grown by kRingMargin on every side and paints the ring itself there:
 // fieldRect() is the 22-pixel field, and setFieldGeometry places it.
 // Main thread only.
-class SearchFieldCanvas : public QWidget, public EditFieldEventReceiver, public AccessibleWidgetInfo {
+class SearchFieldCanvas : public QWidget,
+                          public EditFieldEventReceiver,
+                          public AccessibleWidgetInfo,
+                          public AccessiblePromptField {
     Q_OBJECT
 public:
     static constexpr int kRingMargin = 4;
@@ -109,6 +112,8 @@ public:
     QString accessibleValue() const override;
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;
+    // The whole prompt, where the entry field shows it cut to its room.
+    QString accessiblePrompt(const QLineEdit* field) const override;
 
 Q_SIGNALS:
     void MenuItemSelected();

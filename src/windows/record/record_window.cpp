@@ -249,7 +249,7 @@ void RecordWindow::buildForm()
     signFont.setPixelSize(28);
     m_sign->setFont(signFont);
     m_sign->setStyleSheet(QStringLiteral("color: #C40000;"));
-    m_sign->setAccessibleName(QStringLiteral("Recording state"));
+    m_sign->setAccessibleName(QStringLiteral("Recording state: Stopped"));
 
     m_timerGroup = new QGroupBox(QStringLiteral("Recording Timer (off)"), m_content);
     m_timerGroup->setGeometry(10, 265, 190, 115);
@@ -473,8 +473,13 @@ void RecordWindow::UpdateRecordDisplay()
 void RecordWindow::setSign(const QString& text)
 {
     m_sign->setText(text);
-    // Screen readers hear the state, not the blink's blank.
-    m_sign->setAccessibleDescription(text.trimmed().isEmpty() ? QStringLiteral("Recording") : text);
+    // Screen readers hear the state the sign shows, and through the blink's
+    // blank still the recording: the name holds it, so it does not change
+    // with the blink.
+    const QString state = text.trimmed().isEmpty() ? QStringLiteral("Recording") : text;
+    const QString name = QStringLiteral("Recording state: ") + state;
+    if (m_sign->accessibleName() != name)
+        m_sign->setAccessibleName(name);
 }
 
 QString RecordWindow::signText() const

@@ -11,10 +11,12 @@
 #include "windows/record/record_window.h"
 #include "windows/record/record_window_slot.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QRadioButton>
@@ -165,6 +167,49 @@ TEST(RecordWindowTest, TheStateTableHoldsOnTheRealWindowForBothMethods)
 
 // The save dialog offers the files the recording will be first (by the
 // method, and for digital audio by the file type), and every file after.
+// What a screen reader hears is what the window shows: the sign's state,
+// also through the blink's blank, and the elapsed time as text.
+TEST(RecordWindowTest, ScreenReadersHearTheStateAndTheElapsedTime)
+{
+    WindowRig rig;
+    QLabel* sign = nullptr;
+    for (QLabel* label : rig.window.findChildren<QLabel*>()) {
+        if (label->text() == rig.window.signText())
+            sign = label;
+    }
+    ASSERT_NE(sign, nullptr);
+    QAccessibleInterface* state = QAccessible::queryAccessibleInterface(sign);
+    QAccessibleInterface* clock = QAccessible::queryAccessibleInterface(rig.window.elapsedTime());
+    ASSERT_NE(state, nullptr);
+    ASSERT_NE(clock, nullptr);
+    EXPECT_EQ(clock->role(), QAccessible::StaticText) << "a role AT-SPI reads";
+    QAccessibleTextInterface* time = clock->textInterface();
+    ASSERT_NE(time, nullptr);
+    const auto heard = [&] { return state->text(QAccessible::Name); };
+    const auto timeRead = [&] { return time->text(0, time->characterCount()); };
+    EXPECT_EQ(heard(), "Recording state: Stopped");
+    EXPECT_EQ(timeRead(), "00:00:00");
+
+    rig.choice = rig.path(QStringLiteral("Night.mid"));
+    rig.window.fileAction()->trigger();
+    rig.window.recordAction()->trigger();
+    EXPECT_EQ(heard(), "Recording state: Recording");
+    rig.playFor(1);
+    ASSERT_EQ(rig.window.signText(), " ");
+    EXPECT_EQ(heard(), "Recording state: Recording") << "through the blink's blank";
+    EXPECT_EQ(timeRead(), "00:00:01");
+    EXPECT_EQ(clock->text(QAccessible::Value), "00:00:01");
+    rig.playFor(1);
+    EXPECT_EQ(heard(), "Recording state: Recording");
+    EXPECT_EQ(timeRead(), "00:00:02");
+
+    rig.window.recordAction()->trigger();
+    EXPECT_EQ(heard(), "Recording state: Paused");
+    rig.window.stopAction()->trigger();
+    EXPECT_EQ(heard(), "Recording state: Stopped");
+    EXPECT_EQ(timeRead(), rig.window.elapsedTime()->shownText());
+}
+
 TEST(RecordWindowTest, TheSaveDialogOffersTheRecordingsFileTypeFirst)
 {
     struct Case {
