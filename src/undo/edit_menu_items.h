@@ -5,7 +5,7 @@
 
 // The texts and enabled states of the Edit menu's Undo and Redo items,
 // shared by every undo-aware window: the frontmost one writes them, the menu
-// bar's actions follow them (UndoTools::bindEditActions). Main thread only.
+// bar's actions follow them (UndoTools::followEditItems). Main thread only.
 class EditMenuItems : public QObject {
     Q_OBJECT
 

@@ -52,6 +52,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 
 // Test failures show texts as texts.
@@ -84,7 +85,11 @@ Walk walk(const WindowRow& row, bool accessible, int byMouseFirst)
         return run;
     }
     settle();
-    ModalCloser closer(rig.said, { window.data(), rig.window.get() });
+    // The closer knows the windows it keeps by address: it is set up again
+    // for the row's window made anew, or that window would be closed as soon
+    // as it shows unless it happened to land where the first one was.
+    std::optional<ModalCloser> closer;
+    closer.emplace(rig.said, std::vector<QWidget*> { window.data(), rig.window.get() });
     std::set<QString> done;
     int index = 0;
     std::vector<std::function<void(QWidget*)>> pages = row.pages;
@@ -93,8 +98,11 @@ Walk walk(const WindowRow& row, bool accessible, int byMouseFirst)
     for (const auto& show : pages) {
         // A window an act closed (or let go) is opened again, as its user would.
         const auto reopen = [&] {
-            if (window.isNull())
+            if (window.isNull()) {
+                closer.reset();
                 window = row.open(rig);
+                closer.emplace(rig.said, std::vector<QWidget*> { window.data(), rig.window.get() });
+            }
             if (window.isNull())
                 return false;
             if (!window->isVisible())
@@ -127,6 +135,13 @@ Walk walk(const WindowRow& row, bool accessible, int byMouseFirst)
             else
                 byMouse(*next);
             settle();
+            // What the act asked of the computer has answered, and what the
+            // answer did is done, before either walk looks.
+            if (!rig.computer->idleNow()) {
+                EXPECT_TRUE(rig.computerIdle())
+                    << row.name << ", " << qPrintable(path) << ": the computer's worker is still busy";
+                settle();
+            }
             run.steps << path + QStringLiteral(": ") + next->action + QLatin1Char('\n') + rig.model()
                     + QLatin1Char('\n') + shownWindows();
             if (!reopen())

@@ -51,6 +51,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <memory>
@@ -139,6 +140,15 @@ public:
                 {} });
         started = shell->NewDoc() == 0;
         menus->dispatcher().refresh();
+    }
+
+    // The computer's sleep/wake jobs (the permission check) run on a worker
+    // thread and post their answers back, so handling posted events alone
+    // may not see them yet. Waits, at most 10 s, until no job is queued or
+    // running and every answer has been handled; false when one still runs.
+    bool computerIdle()
+    {
+        return QTest::qWaitFor([this] { return computer->idleNow(); }, 10000);
     }
 
     // A window the row makes itself, kept until the program ends.

@@ -245,18 +245,18 @@ TEST_F(UndoWindowTest, EditItemsFollowTheFrontWindowAndResetAtClose)
 {
     QAction undo;
     QAction redo;
-    UndoTools::bindEditActions(&undo, &redo);
+    UndoTools::followEditItems(&undo, &redo);
     window.control->userSets(5);
     EXPECT_EQ(undo.text(), "Undo Instrument #2 : Volume Knob");
     EXPECT_TRUE(undo.isEnabled());
     EXPECT_EQ(redo.text(), "Can't Redo");
     EXPECT_FALSE(redo.isEnabled());
 
-    undo.trigger();
+    EXPECT_TRUE(UndoTools::EditUndo());
     EXPECT_EQ(window.control->value, 0);
     EXPECT_EQ(undo.text(), "Can't Undo");
     EXPECT_EQ(redo.text(), "Redo Instrument #2 : Volume Knob");
-    redo.trigger();
+    EXPECT_TRUE(UndoTools::EditRedo());
     EXPECT_EQ(window.control->value, 5);
 
     PendingSaves::AutoSaveFiles = true;
@@ -264,6 +264,9 @@ TEST_F(UndoWindowTest, EditItemsFollowTheFrontWindowAndResetAtClose)
     EXPECT_EQ(undo.text(), "Can't Undo");
     EXPECT_EQ(redo.text(), "Can't Redo");
     EXPECT_FALSE(undo.isEnabled());
+    // No undo window open: nothing to undo or redo.
+    EXPECT_FALSE(UndoTools::EditUndo());
+    EXPECT_FALSE(UndoTools::EditRedo());
 }
 
 TEST_F(UndoWindowTest, OpeningAgainEmptiesTheHistoryAndAppliesTheLimit)

@@ -20,6 +20,7 @@
 #include "state/program_folders.h"
 #include "state/window_helpers.h"
 #include "state/window_settings.h"
+#include "undo/widgets/undo_window.h"
 #include "windows/main_commands/mood_library_questions.h"
 
 #include <algorithm>
@@ -269,7 +270,11 @@ void ApplicationCommands::registerHandlers()
     if (m_hooks.audioRecording)
         on("MoodAudioRecording", [this] { m_hooks.audioRecording(); });
 
-    // Edit and Mood menus.
+    // Edit and Mood menus. Undo and Redo act on the front undo window,
+    // whichever of the program's windows that is; no window answers them
+    // itself.
+    handle("EditUndo", [](int) { return UndoTools::EditUndo(); });
+    handle("EditRedo", [](int) { return UndoTools::EditRedo(); });
     for (const char* name : { "EditEditMood", "MoodEditMood", "WindowEdit" })
         on(name, [] { WindowToggles::EditMoods(true); });
     on("MoodResetAll", [this, &moods] { MoodLibraryQuestions::resetAll(moods, front()); });

@@ -49,10 +49,11 @@ const std::vector<const char*>& TypingGuardedItems();
 void EnableApplicationItems(const ApplicationMenuState& state, MenuItemStates& items);
 
 // The application's menu commands: every item the program as a whole
-// answers (play and pause, volumes, moods, timers, windows, mood files, help,
-// About, update check, quit), as handlers of the shared actions, and the
-// application's enabling pass. A command whose window is not part of the
-// program yet has no handler, so its item stays disabled.
+// answers (play and pause, volumes, moods, timers, windows, mood files, Undo
+// and Redo of the front undo window, help, About, update check, quit), as
+// handlers of the shared actions, and the application's enabling pass. A
+// command whose window is not part of the program yet has no handler, so its
+// item stays disabled.
 // Main thread only.
 // The picture window: shown when hidden, or when minimised or (with
 // bringToFront) behind other windows, brought to the front; otherwise closed.

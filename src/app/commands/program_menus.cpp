@@ -102,8 +102,9 @@ void ProgramMenus::bindUndoItems()
     QAction* redo = m_shell.actions().item(QStringLiteral("EditRedo"));
     if (undo == nullptr || redo == nullptr)
         return;
-    // Edit > Undo and Redo act on the front undo window and show its texts.
-    UndoTools::bindEditActions(undo, redo);
+    // Edit > Undo and Redo show the front undo window's texts; the
+    // application's handlers carry them out on that window.
+    UndoTools::followEditItems(undo, redo);
     // The automatic enabling switches off every item no handler answers;
     // the undo pair answers to the front window's history instead, so it is
     // set again from that history at the end of every pass, before a menu

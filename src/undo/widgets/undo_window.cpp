@@ -330,7 +330,7 @@ EditMenuItems& editItems()
     return items;
 }
 
-void bindEditActions(QAction* undo, QAction* redo)
+void followEditItems(QAction* undo, QAction* redo)
 {
     auto apply = [undo = QPointer<QAction>(undo), redo = QPointer<QAction>(redo)] {
         if (undo) {
@@ -344,14 +344,18 @@ void bindEditActions(QAction* undo, QAction* redo)
     };
     apply();
     QObject::connect(&editItems(), &EditMenuItems::changed, undo, apply);
-    QObject::connect(undo, &QAction::triggered, undo, [] {
-        if (UndoWindow* w = frontWindow())
-            w->EditUndoAction();
-    });
-    QObject::connect(redo, &QAction::triggered, redo, [] {
-        if (UndoWindow* w = frontWindow())
-            w->EditRedoAction();
-    });
+}
+
+bool EditUndo()
+{
+    UndoWindow* w = frontWindow();
+    return w != nullptr && w->EditUndoAction();
+}
+
+bool EditRedo()
+{
+    UndoWindow* w = frontWindow();
+    return w != nullptr && w->EditRedoAction();
 }
 
 UndoWindow* frontWindow()

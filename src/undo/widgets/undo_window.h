@@ -146,9 +146,16 @@ ProgramHooks& hooks();
 
 // The Edit menu's Undo and Redo items, shared by all windows.
 EditMenuItems& editItems();
-// Makes two menu actions follow the shared Edit items and trigger Undo and
-// Redo of the front undo window.
-void bindEditActions(QAction* undo, QAction* redo);
+// Makes two menu actions show the shared Edit items' texts and enabled
+// states. What choosing them does is up to their owner: the program's menus
+// send them, like every command, through their one route to EditUndo and
+// EditRedo below. A second route (a handler of the actions' own) would undo
+// twice per choice.
+void followEditItems(QAction* undo, QAction* redo);
+// Edit > Undo and Edit > Redo: the front undo window's; false when no undo
+// window is open.
+bool EditUndo();
+bool EditRedo();
 // The undo window that was active last and is still open, or nullptr.
 UndoWindow* frontWindow();
 

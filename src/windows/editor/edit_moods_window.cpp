@@ -486,10 +486,6 @@ const char* const kPassedOn[]
 
 bool EditMoodsWindow::MenuAction(const QString& name, int index)
 {
-    if (name == QLatin1String("EditUndo"))
-        return EditUndoAction();
-    if (name == QLatin1String("EditRedo"))
-        return EditRedoAction();
     // Copy has nothing to copy outside a text being edited.
     if (name == QLatin1String("EditCopy"))
         return true;
@@ -510,8 +506,7 @@ bool EditMoodsWindow::MenuAction(const QString& name, int index)
 
 bool EditMoodsWindow::HasMenuHandler(const QString& name) const
 {
-    if (name == QLatin1String("EditUndo") || name == QLatin1String("EditRedo") || name == QLatin1String("EditCopy")
-        || name == QLatin1String("MoodCreateaMood"))
+    if (name == QLatin1String("EditCopy") || name == QLatin1String("MoodCreateaMood"))
         return true;
     for (const char* passed : kPassedOn) {
         if (name == QLatin1String(passed))

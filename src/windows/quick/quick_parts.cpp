@@ -22,11 +22,14 @@ void styleVolumeSlider(SuperSlider* slider, const QString& label)
 
 void addEditKeys(UndoWindow* window)
 {
+    // Every key the desktop gives Undo and Redo: the first alone is Ctrl+Y
+    // for Redo on some desktops, and the menu bar's Ctrl+Shift+Z would then
+    // do nothing here.
     auto* undo = new QAction(window);
-    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcuts(QKeySequence::Undo);
     QObject::connect(undo, &QAction::triggered, window, [window] { window->EditUndoAction(); });
     auto* redo = new QAction(window);
-    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcuts(QKeySequence::Redo);
     QObject::connect(redo, &QAction::triggered, window, [window] { window->EditRedoAction(); });
     window->addActions({ undo, redo });
 }

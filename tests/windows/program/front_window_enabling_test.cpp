@@ -1,13 +1,19 @@
 #include "program_windows.h"
 
 #include "controls/drawn/button_canvas.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/widgets/undo_window.h"
 #include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_slider.h"
 #include "visual/piano_keys.h"
+#include "windows/editor/instrument_page.h"
 #include "windows/main_commands/main_window_commands.h"
 #include "windows/quick/mini_control_window.h"
+#include "windows/timers/time_of_day_window.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QStackedWidget>
 
 #include <functional>
 #include <ostream>
@@ -116,6 +122,13 @@ public:
     using ProgramWindowsFixture::volumesWindow;
     QWidget* pictures() { return pictureWindow(); }
     QWidget* pictureNames() { return pictureList(); }
+    QWidget* editorWindow() { return moodEditor(); }
+    QWidget* mainWindow() { return main.get(); }
+    QWidget* playSchedule()
+    {
+        choose("TimersMoodPlayTime");
+        return timerWindows->scheduleWindow();
+    }
     QWidget* miniController()
     {
         choose("Controlsminicontrols");
@@ -304,5 +317,174 @@ TEST_F(ShortcutsAndTheFrontWindow, ASheetInFrontRunsNoShortcuts)
     EXPECT_TRUE(player.playing());
     EXPECT_EQ(main->commands().toolbar().isShown(), toolbar);
 }
+
+// ---- Edit > Undo and Redo in every window with a history -------------------------
+
+struct UndoCase {
+    const char* window;
+    QWidget* (ShortcutsFromEveryWindowRig::*open)();
+    // A sheet over the window it blocks: the menu bar is out of reach, its
+    // keys are the way.
+    bool keysOnly;
+    // The first (0) or the second (1) of two changes by the user.
+    void (*change)(QWidget* window, int which);
+    // What the window shows of both changes.
+    QString (*shows)(QWidget* window);
+};
+
+void PrintTo(const UndoCase& c, std::ostream* out)
+{
+    *out << c.window;
+}
+
+class UndoInEveryWindow : public ShortcutsFromEveryWindowRig, public ::testing::WithParamInterface<UndoCase> {
+protected:
+    // One Undo or Redo as the user gives it: chosen from the Edit menu, or
+    // by its keys in the front window.
+    void undoOrRedo(const char* name, bool byKeys)
+    {
+        if (!byKeys) {
+            choose(name);
+            return;
+        }
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget()
+                                                                 : QApplication::activeWindow();
+        ASSERT_NE(target, nullptr);
+        const bool redo = QLatin1String(name) == QLatin1String("EditRedo");
+        QTest::keyClick(
+            target, Qt::Key_Z, redo ? Qt::ControlModifier | Qt::ShiftModifier : Qt::ControlModifier);
+        QApplication::processEvents();
+    }
+};
+
+// After two changes in a window, one Undo takes back the second change only
+// and the Edit menu then offers to undo the first; one Redo makes the
+// second again. So from the menu and by the keys, in whichever window is in
+// front.
+TEST_P(UndoInEveryWindow, OneUndoTakesBackTheLastChangeOnly)
+{
+    const UndoCase& c = GetParam();
+    QWidget* window = (this->*c.open)();
+    ASSERT_NE(qobject_cast<UndoWindow*>(window), nullptr);
+    bringToFront(window);
+    ASSERT_EQ(QApplication::activeWindow(), window);
+    const std::string before = c.shows(window).toStdString();
+    c.change(window, 0);
+    const std::string first = c.shows(window).toStdString();
+    const QString undoFirst = item("EditUndo")->text();
+    c.change(window, 1);
+    const std::string second = c.shows(window).toStdString();
+    const QString undoSecond = item("EditUndo")->text();
+    ASSERT_NE(before, first);
+    ASSERT_NE(first, second);
+    ASSERT_TRUE(undoFirst.startsWith(QLatin1String("Undo "))) << undoFirst.toStdString();
+    ASSERT_TRUE(undoSecond.startsWith(QLatin1String("Undo "))) << undoSecond.toStdString();
+    const QString redoSecond = QStringLiteral("Redo") + undoSecond.mid(4);
+
+    for (const bool byKeys : { false, true }) {
+        if (c.keysOnly && !byKeys)
+            continue;
+        SCOPED_TRACE(byKeys ? "keys" : "menu");
+        undoOrRedo("EditUndo", byKeys);
+        EXPECT_EQ(c.shows(window).toStdString(), first);
+        EXPECT_EQ(item("EditUndo")->text().toStdString(), undoFirst.toStdString());
+        EXPECT_EQ(item("EditRedo")->text().toStdString(), redoSecond.toStdString());
+        undoOrRedo("EditRedo", byKeys);
+        EXPECT_EQ(c.shows(window).toStdString(), second);
+        EXPECT_EQ(item("EditUndo")->text().toStdString(), undoSecond.toStdString());
+        EXPECT_EQ(item("EditRedo")->text().toStdString(), "Can't Redo");
+    }
+}
+
+void clickForUndo(QWidget* control, double across = 0.5)
+{
+    QTest::mouseClick(
+        control, Qt::LeftButton, {}, QPoint(int(control->width() * across), control->height() / 2));
+    QApplication::processEvents();
+}
+
+QString buttonsPressed(const ButtonCanvas* a, const ButtonCanvas* b)
+{
+    return QStringLiteral("%1 %2").arg(a->Value()).arg(b->Value());
+}
+
+QString buttonsChecked(const QAbstractButton* a, const QAbstractButton* b)
+{
+    return QStringLiteral("%1 %2").arg(a->isChecked()).arg(b->isChecked());
+}
+
+const UndoCase kUndoCases[] = {
+    { "mood editor", &Rig::editorWindow, false,
+        [](QWidget* w, int which) {
+            clickForUndo(
+                static_cast<EditMoodsWindow*>(w)->instrumentPage->InstMuteButton[size_t(which) + 1], 0.1);
+        },
+        [](QWidget* w) {
+            const InstrumentPage* page = static_cast<EditMoodsWindow*>(w)->instrumentPage;
+            return buttonsPressed(page->InstMuteButton[1], page->InstMuteButton[2]);
+        } },
+    { "main window", &Rig::mainWindow, false,
+        [](QWidget* w, int which) {
+            auto* main = static_cast<GlimWaver*>(w);
+            if (which == 0)
+                clickForUndo(main->VolumeSuperSlider, 0.2);
+            else
+                clickForUndo(main->VolumeMuteButton);
+        },
+        [](QWidget* w) {
+            auto* main = static_cast<GlimWaver*>(w);
+            return QStringLiteral("%1 %2")
+                .arg(main->VolumeMuteButton->Value())
+                .arg(main->VolumeSuperSlider->accessibleValue());
+        } },
+    { "Volumes & Tempo", &Rig::volumesWindow, false,
+        [](QWidget* w, int which) {
+            auto* volumes = static_cast<VolsWindow*>(w);
+            clickForUndo(
+                which == 0 ? static_cast<QWidget*>(volumes->ChangeAllButton) : volumes->VolumeMuteButton[1]);
+        },
+        [](QWidget* w) {
+            auto* volumes = static_cast<VolsWindow*>(w);
+            return buttonsPressed(volumes->ChangeAllButton, volumes->VolumeMuteButton[1]);
+        } },
+    { "Preferences", &Rig::preferencesWindow, false,
+        [](QWidget* w, int which) {
+            auto* prefs = static_cast<PrefsWindow*>(w);
+            QWidget* box = which == 0 ? static_cast<QWidget*>(prefs->AskCheck) : prefs->LiveResizeCheck;
+            for (QWidget* p = box->parentWidget(); p != nullptr; p = p->parentWidget()) {
+                if (p->parentWidget() == prefs->PagePanel1)
+                    prefs->PagePanel1->setCurrentWidget(p);
+            }
+            clickForUndo(box, 0.1);
+        },
+        [](QWidget* w) {
+            auto* prefs = static_cast<PrefsWindow*>(w);
+            return buttonsChecked(prefs->AskCheck, prefs->LiveResizeCheck);
+        } },
+    { "Piano Keyboard", &Rig::pianoKeyboard, false,
+        [](QWidget* w, int which) {
+            auto* piano = static_cast<PianoKeyboardWindow*>(w);
+            clickForUndo(which == 0 ? piano->allInstrumentsButton() : piano->moodInstrumentsButton(), 0.1);
+        },
+        [](QWidget* w) {
+            auto* piano = static_cast<PianoKeyboardWindow*>(w);
+            return buttonsChecked(piano->allInstrumentsButton(), piano->moodInstrumentsButton());
+        } },
+    { "picture list", &Rig::pictureNames, false,
+        [](QWidget* w, int) { clickForUndo(static_cast<SceneListWindow*>(w)->CloseOptionCheckbox, 0.1); },
+        [](QWidget* w) {
+            return QString::number(static_cast<SceneListWindow*>(w)->CloseOptionCheckbox->isChecked());
+        } },
+    { "play schedule", &Rig::playSchedule, true,
+        [](QWidget* w, int which) {
+            auto* schedule = static_cast<TimeOfDayWindow*>(w);
+            clickForUndo(schedule->minMoodPlayTimeSlider, which == 0 ? 0.3 : 0.7);
+        },
+        [](QWidget* w) {
+            return static_cast<TimeOfDayWindow*>(w)->minMoodPlayTimeSlider->accessibleValue();
+        } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, UndoInEveryWindow, ::testing::ValuesIn(kUndoCases));
 
 } // namespace
