@@ -113,12 +113,15 @@ void ProgramWindows::makeMainWindow()
     });
 }
 
-// The piano keyboard opens below the main window the first time.
+// The piano keyboard opens below the main window the first time. It has no
+// menu bar of its own: the shared Undo and Redo items are given to it, so
+// their keys undo its history while it is in front.
 void ProgramWindows::makeKeyboard()
 {
     m_keyboard = std::make_unique<PianoKeyboardWindow>(m_program.core());
     PianoKeyboardWindow& keyboard = *m_keyboard;
     keyboard.setAttribute(Qt::WA_QuitOnClose, false);
+    keyboard.addActions(menuItems(*m_shell, { "EditUndo", "EditRedo" }));
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::PianoKeyboard,
         { [&keyboard]() -> QWidget* { return &keyboard; },
             [&keyboard, this] { keyboard.StartUp(m_window.get()); }, [&keyboard] { keyboard.close(); } });
