@@ -127,6 +127,9 @@ AddedFiles finishBatch(MoodEngine& engine, const SoundfileIntake::Outcome& outco
         for (const QString& moodFile : outcome.moodFiles)
             if (MoodImport::AddAMoodFile(engine, moodFile))
                 added.moodFiles = true;
+        // Named as the folder scan names the files it leaves out.
+        if (!outcome.refused.isEmpty())
+            MoodFileNotices::hook.tell(MoodSound::RefusedSoundfilesNotice(outcome.refused));
         if (!outcome.failedCopies.isEmpty()) {
             MoodFileNotices::hook.tell({ QStringLiteral("Some soundfiles could not be copied into the Soundfiles folder:"),
                 outcome.failedCopies.join(QStringLiteral(", ")) });

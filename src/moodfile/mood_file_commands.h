@@ -32,8 +32,11 @@ struct AddedFiles {
 // only when it opens as a sound and is within the size limit
 // (MoodSound::ImportSizeLimit), never over a file of the same name. Then,
 // on the main thread and once per batch: the ".glwv" files met are merged
-// (AddAMoodFile), in the order met; soundfiles that could not be copied are
-// named in one message; new soundfiles rescan the folder once; merged mood
+// (AddAMoodFile), in the order met; the files named as sounds that were not
+// taken (no sound, a format that cannot be played, too large, a link) are
+// named, each with why, in one notice as the folder scan names the files it
+// leaves out (MoodSound::RefusedSoundfilesNotice); soundfiles that could not
+// be copied are named in one message; new soundfiles rescan the folder once; merged mood
 // files reset the editor's soundfile rows, reopen an open mood editor,
 // restart the playing mood when the merge asked for it, restart the
 // schedule, refill the themes list and save the mood file. A batch that took

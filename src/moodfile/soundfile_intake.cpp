@@ -3,6 +3,7 @@
 #include "engine/soundfiles/soundfile_decoder.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "services/file_helpers.h"
+#include "state/window_helpers.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 namespace SoundfileIntake {
@@ -31,9 +33,35 @@ QByteArray local(const QString& path)
 }
 
 struct Found {
-    QStringList soundfiles;
+    QStringList soundfiles; // links named as sounds too: they are named as not taken
     QStringList moodFiles; // in walk order
 };
+
+// Why a file named as a sound is not taken, each line naming the file as the
+// folder scan's lines do (MoodSound::DoesNotOpenAsSound).
+QString isALink(const QString& name)
+{
+    return QStringLiteral("\"%1\" can't be played: it is a link; add the file it leads to instead.")
+        .arg(name);
+}
+
+QString cannotBeRead(const QString& name)
+{
+    return QStringLiteral("\"%1\" can't be played: it can't be read.").arg(name);
+}
+
+// The limit as the preferences' "Maximum Soundfile Size" shows it.
+QString tooLarge(const QString& name, qint64 limit)
+{
+    const int bytes = static_cast<int>(std::min<qint64>(limit, std::numeric_limits<int>::max()));
+    return QStringLiteral("\"%1\" can't be played: it is larger than %2, the largest soundfile taken.")
+        .arg(name, WindowHelpers::FormattedSizeString(bytes));
+}
+
+QString tooFewBits(const QString& name)
+{
+    return QStringLiteral("\"%1\" can't be played: its samples have fewer than 16 bits.").arg(name);
+}
 
 // lstat only: a link, at the top or inside, is passed over unread.
 void walk(const QString& item, Found& found, const std::function<bool()>& cancelled)
@@ -55,12 +83,14 @@ void walk(const QString& item, Found& found, const std::function<bool()>& cancel
             walk(QDir(item).filePath(*it), found, cancelled);
         return;
     }
-    if (!S_ISREG(info.st_mode))
+    const bool link = S_ISLNK(info.st_mode);
+    if (!S_ISREG(info.st_mode) && !link)
         return;
     const QString name = QDir(item).dirName();
+    // A link goes with the soundfiles only to be named: its open refuses it.
     if (MoodSound::IsSoundfileName(name))
         found.soundfiles << item;
-    else if (GlobalMethods::GetFileExtension(name) == QLatin1String("GLWV"))
+    else if (!link && GlobalMethods::GetFileExtension(name) == QLatin1String("GLWV"))
         found.moodFiles << item;
 }
 
@@ -118,14 +148,26 @@ Copied copyBytes(int source, int out, qint64 limit, const std::function<bool()>&
 } // namespace
 
 bool CopyOpenedSoundfile(int descriptor, const QString& name, const QString& destination, qint64 sizeLimit,
-    const std::function<bool()>& cancelled, bool* failed)
+    const std::function<bool()>& cancelled, bool* failed, QString* refusal)
 {
+    const auto refuse = [&](const QString& why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
     struct stat info { };
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > sizeLimit)
-        return false;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode))
+        return refuse(cannotBeRead(name));
+    if (info.st_size > sizeLimit)
+        return refuse(tooLarge(name, sizeLimit));
     SoundfileFormat format;
-    if (!ProbeSoundfileDescriptor(descriptor, name, format))
-        return false;
+    if (!ProbeSoundfileDescriptor(descriptor, name, format)) {
+        const QString formatRefusal = SoundfileFormatRefusal(descriptor, name);
+        return refuse(formatRefusal.isEmpty() ? MoodSound::DoesNotOpenAsSound(name) : formatRefusal);
+    }
+    // The folder scan lists no such file: copied, it would only sit there.
+    if (format.bits < 16)
+        return refuse(tooFewBits(name));
     // Joined by hand: QDir::filePath takes a name that starts with ':' for a
     // resource path and drops the folder, which would land the copy in the
     // working directory.
@@ -151,7 +193,7 @@ bool CopyOpenedSoundfile(int descriptor, const QString& name, const QString& des
         ::unlink(temporary.constData());
         if (copied == Copied::Failed || (copied == Copied::Done && !closed))
             return fail();
-        return false;
+        return copied == Copied::TooLarge ? refuse(tooLarge(name, sizeLimit)) : false;
     }
     // link, not rename: a file of that name that appeared meanwhile stays.
     const bool linked = ::link(temporary.constData(), local(target).constData()) == 0;
@@ -183,14 +225,20 @@ Outcome Run(const Batch& batch, const Progress& progress, const std::function<bo
         // O_NOFOLLOW: a link put in the file's place since the walk is not
         // opened; O_NONBLOCK: nor does a FIFO stall the walk.
         Descriptor source { ::open(local(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY) };
+        const int openError = errno;
+        const QString name = QDir(path).dirName();
         bool failed = false;
-        if (source.fd >= 0
-            && CopyOpenedSoundfile(source.fd, QDir(path).dirName(), batch.destination, batch.sizeLimit, cancelled,
-                &failed)) {
+        QString refusal;
+        if (source.fd < 0) {
+            outcome.refused << (openError == ELOOP ? isALink(name) : cannotBeRead(name));
+        } else if (CopyOpenedSoundfile(
+                       source.fd, name, batch.destination, batch.sizeLimit, cancelled, &failed, &refusal)) {
             outcome.soundfilesTaken = true;
             ++outcome.soundfilesCopied;
         } else if (failed) {
-            outcome.failedCopies << QDir(path).dirName();
+            outcome.failedCopies << name;
+        } else if (!refusal.isEmpty()) {
+            outcome.refused << refusal;
         }
         ++done;
         if (progress && (sinceProgress.elapsed() >= kProgressEveryMs || done == total)) {

@@ -12,7 +12,9 @@
 // every file named as a sound is opened, checked and copied into the
 // soundfiles folder, and the mood files met on the way are listed for the
 // caller to merge on the main thread. Links are never followed, at any
-// depth: a link is not what the user chose, whatever it points to.
+// depth: a link is not what the user chose, whatever it points to. Every
+// file named as a sound that is not taken is named, with why, for the
+// caller's one notice: the user chose it to be played.
 namespace SoundfileIntake {
 
 struct Batch {
@@ -26,6 +28,9 @@ struct Outcome {
     bool soundfilesTaken = false;
     QStringList moodFiles; // ".glwv" files met, in walk order
     QStringList failedCopies; // names of soundfiles that could not be copied
+    // One line for each file named as a sound that was not taken, naming it
+    // and why, in walk order (RefusedSoundfilesNotice tells them).
+    QStringList refused;
     int soundfilesCopied = 0;
     bool cancelled = false;
 };
@@ -43,9 +48,11 @@ Outcome Run(const Batch& batch, const Progress& progress, const std::function<bo
 // sizeLimit that opens as a sound is copied to destination under name,
 // through a temporary file and a link that never replaces a file already
 // there (kept). True when the file is there afterwards, copied or kept;
-// false with *failed set when it was a sound that could not be copied, and
-// false without it when it is no sound we take. Any thread.
+// false with *failed set when it was a sound that could not be copied,
+// false with *refusal set (when given) to a line naming the file and why
+// when it is no sound we take, and false with neither when cancelled.
+// Any thread.
 bool CopyOpenedSoundfile(int descriptor, const QString& name, const QString& destination, qint64 sizeLimit,
-    const std::function<bool()>& cancelled, bool* failed);
+    const std::function<bool()>& cancelled, bool* failed, QString* refusal = nullptr);
 
 } // namespace SoundfileIntake

@@ -13,6 +13,7 @@ namespace WindowHelpers {
 // The size text: "No size limit" for 0 bytes or less; below 1,000,000 bytes
 // the kilobytes (bytes / 1024) rounded, + " KB"; from 1,000,000 bytes
 // bytes / 1,024,000 with one decimal, + " MB" (5,120,000 gives "5.0 MB").
+// Any thread.
 QString FormattedSizeString(int bytes);
 
 // The help book's folder name, and its topics 0 to 15: a page (file name

@@ -2,18 +2,22 @@
 
 #include "controls/drawn/button_canvas.h"
 #include "controls/widgets/text_canvas.h"
+#include "engine/engine_notices.h"
 #include "engine/mood_sound.h"
 #include "engine/sound_switches.h"
 #include "engine/soundfiles/soundfiles.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/soundfile_groups.h"
+#include "moodfile/mood_file_commands.h"
+#include "moodfile/mood_file_notices.h"
+#include "services/file_chooser.h"
 #include "services/global_methods.h"
 #include "soundfile_fixtures.h"
+#include "state/player_values.h"
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
-#include "state/player_values.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -283,6 +287,48 @@ TEST_F(SoundfilePage, DeletingAsksThenRemovesTheFilesFromDiskAndEveryMood)
     w.soundfilePage->DeleteSoundfiles({ 0 });
     EXPECT_EQ(asker.questions.back().message, "Are you SURE you want to DELETE\n\"Tone A\" ?");
     EXPECT_TRUE(QFileInfo::exists(dir.filePath("Tone A.wav")));
+}
+
+// The Add dialog's files are taken in as a batch; one that is named as a
+// sound but is none adds nothing and is named, with why, in one notice, as
+// the folder scan names it when the same file lies in the folder.
+TEST_F(SoundfilePage, AFileTheAddDialogCannotTakeIsNamedAsTheFolderScanNamesIt)
+{
+    ASSERT_TRUE(tone("Tone A.wav"));
+    scan();
+    EditMoodsWindow& w = open(0);
+    w.ChangePanels(2);
+    ASSERT_EQ(w.soundfilePage->SoundFileListbox->RowCount(), 1);
+
+    QTemporaryDir chosen;
+    ASSERT_TRUE(F::writeBytes(chosen.filePath("Empty.aiff"), QByteArray()));
+    ASSERT_TRUE(F::write(chosen.filePath("Tone B.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 4410,
+        F::sine(440, 44100, 0.5f)));
+    class AddDialogAnswer : public FileChooser {
+    public:
+        QStringList choose(const FileRequest&) override { return files; }
+        QStringList files;
+    } dialog;
+    dialog.files = { chosen.filePath("Empty.aiff"), chosen.filePath("Tone B.wav") };
+    Choose::setChooser(&dialog);
+    RecordedNotices told { MoodFileNotices::hook };
+    w.soundfilePage->AddSoundfilesButtonCanvas->click();
+    while (MoodFileCommands::AddingFiles())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    Choose::setChooser(nullptr);
+
+    EXPECT_EQ(w.soundfilePage->SoundFileListbox->RowCount(), 2) << "the sound is added";
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("Empty.aiff")));
+    ASSERT_EQ(told.notices.size(), 1u);
+    EXPECT_EQ(told.notices[0].message.toStdString(), "Some soundfiles can't be played");
+    EXPECT_EQ(told.notices[0].explanation.toStdString(),
+        "\"Empty.aiff\" can't be played: it does not open as a sound.");
+
+    RecordedNotices scanned { EngineNotices::hook };
+    ASSERT_TRUE(QFile::copy(chosen.filePath("Empty.aiff"), dir.filePath("Empty.aiff")));
+    scan();
+    ASSERT_EQ(scanned.notices.size(), 1u);
+    EXPECT_EQ(scanned.notices[0], told.notices[0]);
 }
 
 TEST_F(SoundfilePage, ClearingAndRemovingMissingReferences)

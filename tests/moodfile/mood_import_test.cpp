@@ -20,6 +20,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -727,6 +728,78 @@ TEST_F(MoodImportTest, OnlyFilesThatOpenAsSoundAreCopiedAndLinksAreNeverFollowed
     EXPECT_EQ(soundfilesHeld(), QStringList {});
     EXPECT_EQ(modelHooks.beeps, 1);
     EXPECT_TRUE(library.log.isEmpty()) << "nothing taken: no rescan";
+}
+
+// Every file chosen or dropped that is named as a sound but is not taken is
+// named once, with why, in one notice worded as the folder scan's at start;
+// what is taken is copied as before, and no beep: something was taken.
+TEST_F(MoodImportTest, EverySoundfileNotTakenIsNamedOnceWithWhy)
+{
+    engine.soundfiles.SoundfileMaxSize = 1024;
+    const QString brook = wav(QStringLiteral("Brook.wav"));
+    QDir().mkpath(dir.filePath(QStringLiteral("Drop")));
+    writeFile(QStringLiteral("Drop/notes.txt"), "no sound, and not named as one");
+    const struct Refused {
+        QString name; // chosen itself, or inside the chosen folder "Drop/"
+        std::function<void(const QString& name)> make;
+        QString why;
+    } refused[] = {
+        { QStringLiteral("Empty.aiff"), [this](const QString& n) { writeFile(n, ""); },
+            QStringLiteral("it does not open as a sound.") },
+        { QStringLiteral("Fake.wav"), [this](const QString& n) { writeFile(n, "only a name"); },
+            QStringLiteral("it does not open as a sound.") },
+        { QStringLiteral("Movie.m4a"), [this](const QString& n) { writeFile(n, "refused by its name"); },
+            QStringLiteral(
+                "MP4, M4A, AAC and QuickTime movie soundfiles are not supported. Convert it to AIFF, WAV, "
+                "FLAC, Ogg or MP3.") },
+        { QStringLiteral("Big.wav"), [this](const QString& n) { wav(n, 1000); },
+            QStringLiteral("it is larger than 1 KB, the largest soundfile taken.") },
+        { QStringLiteral("Coarse.wav"),
+            [this](const QString& n) {
+                EXPECT_TRUE(SoundfileFixtures::write(dir.filePath(n), SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 44100,
+                    1, 100, SoundfileFixtures::sine(440, 44100, 0.5F)));
+            },
+            QStringLiteral("its samples have fewer than 16 bits.") },
+        { QStringLiteral("Linked.wav"),
+            [this, &brook](const QString& n) {
+                ASSERT_EQ(::symlink(QFile::encodeName(brook).constData(),
+                              QFile::encodeName(dir.filePath(n)).constData()),
+                    0);
+            },
+            QStringLiteral("it is a link; add the file it leads to instead.") },
+        { QStringLiteral("Drop/Hollow.mp3"), [this](const QString& n) { writeFile(n, ""); },
+            QStringLiteral("it does not open as a sound.") },
+    };
+    QStringList chosen { brook };
+    QStringList lines;
+    for (const Refused& r : refused) {
+        const QString path = dir.filePath(r.name);
+        r.make(r.name);
+        if (!r.name.startsWith(QLatin1String("Drop/")))
+            chosen << path;
+        lines << QStringLiteral("\"%1\" can't be played: %2").arg(QFileInfo(path).fileName(), r.why);
+    }
+    chosen << dir.filePath(QStringLiteral("Drop"));
+    messages.clear();
+
+    const MoodFileCommands::AddedFiles added = addAndWait(chosen);
+    EXPECT_TRUE(added.soundfiles);
+    EXPECT_EQ(soundfilesHeld(), QStringList { QStringLiteral("Brook.wav") });
+    EXPECT_EQ(modelHooks.beeps, 0);
+    ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(QLatin1Char('\n')));
+    EXPECT_EQ(messages.front().toStdString(),
+        (QStringLiteral("Some soundfiles can't be played|") + lines.join(QLatin1Char('\n'))).toStdString());
+
+    // The same files in the soundfiles folder are named alike by its scan.
+    messages.clear();
+    for (const char* name : { "Empty.aiff", "Movie.m4a" })
+        ASSERT_TRUE(QFile::copy(
+            dir.filePath(QLatin1String(name)), soundfiles + QLatin1Char('/') + QLatin1String(name)));
+    engine.soundfileFolder.ScanSoundfilesFolder();
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.front().toStdString(),
+        (QStringLiteral("Some soundfiles can't be played|") + lines.at(0) + QLatin1Char('\n') + lines.at(2))
+            .toStdString());
 }
 
 // With no size limit set, a drop still takes no soundfile beyond the import

@@ -153,14 +153,22 @@ QString SoundfileFormatRefusal(const QString& path)
     return isRefused ? refusalText(path) : QString();
 }
 
+QString SoundfileFormatRefusal(int descriptor, const QString& name)
+{
+    char head[12] = {};
+    const ssize_t got = ::pread(descriptor, head, sizeof head, 0);
+    const bool isRefused
+        = nameIsRefused(name) || (got > 0 && headIsRefused(QByteArray(head, static_cast<qsizetype>(got))));
+    return isRefused ? refusalText(name) : QString();
+}
+
 bool ProbeSoundfileDescriptor(int descriptor, const QString& name, SoundfileFormat& format, QString* error)
 {
     format = SoundfileFormat {};
-    char head[12] = {};
-    const ssize_t got = ::pread(descriptor, head, sizeof head, 0);
-    if (nameIsRefused(name) || (got > 0 && headIsRefused(QByteArray(head, static_cast<qsizetype>(got))))) {
+    const QString refusal = SoundfileFormatRefusal(descriptor, name);
+    if (!refusal.isEmpty()) {
         if (error)
-            *error = refusalText(name);
+            *error = refusal;
         return false;
     }
     if (::lseek(descriptor, 0, SEEK_SET) != 0) {

@@ -31,6 +31,10 @@ struct SoundfileFormat {
 // or a QuickTime movie, which libsndfile cannot decode); empty otherwise.
 // Reads at most the file's first bytes. Any thread.
 QString SoundfileFormatRefusal(const QString& path);
+// The same for a file already open for reading: name gives the extension and
+// the message, descriptor the first bytes (read at their place, so the
+// descriptor's offset stays). Any thread.
+QString SoundfileFormatRefusal(int descriptor, const QString& name);
 
 // Opens path's headers. False, with the reason in *error when given, when it
 // is not a sound we can play: missing, not audio, empty, or refused by

@@ -60,13 +60,6 @@ bool opensAsSound(const QString& path)
     return ProbeSoundfile(path, format);
 }
 
-// A file the scan takes by its name that then does not open as a sound: the
-// user put it there to be played, so it is named rather than left out unseen.
-QString cannotOpen(const QFileInfo& item)
-{
-    return QStringLiteral("\"%1\" can't be played: it does not open as a sound.").arg(item.fileName());
-}
-
 } // namespace
 
 // --- MoviePlus ------------------------------------------------------------------
@@ -117,6 +110,18 @@ bool IsSoundfileName(const QString& fileName)
 {
     return acceptedTypeNames().contains(SoundfileTypeName(fileName), Qt::CaseInsensitive)
         || acceptedExtensions().contains(GetFileExtension(fileName));
+}
+
+// A file the user put there, or chose, to be played: named rather than left
+// out unseen.
+QString DoesNotOpenAsSound(const QString& fileName)
+{
+    return QStringLiteral("\"%1\" can't be played: it does not open as a sound.").arg(fileName);
+}
+
+Notice RefusedSoundfilesNotice(const QStringList& refusals)
+{
+    return { QStringLiteral("Some soundfiles can't be played"), refusals.join(u'\n') };
 }
 
 } // namespace MoodSound
@@ -178,7 +183,7 @@ void SoundfileFolder::ScanSoundfilesFolder()
                 // A format we cannot decode says so; any other file named as
                 // a sound that does not open is named too.
                 const QString refusal = SoundfileFormatRefusal(item.absoluteFilePath());
-                m_refusals.append(refusal.isEmpty() ? cannotOpen(item) : refusal);
+                m_refusals.append(refusal.isEmpty() ? DoesNotOpenAsSound(item.fileName()) : refusal);
                 continue;
             }
             inspector.GetInfo();
@@ -196,7 +201,7 @@ void SoundfileFolder::ScanSoundfilesFolder()
         m_engine.soundfiles.SoundFolderData.redim(i, 4);
         // One message for the whole scan, however many files it names.
         if (!m_refusals.isEmpty())
-            EngineNotices::hook.tell({ QStringLiteral("Some soundfiles can't be played"), m_refusals.join(u'\n') });
+            EngineNotices::hook.tell(RefusedSoundfilesNotice(m_refusals));
     });
 }
 

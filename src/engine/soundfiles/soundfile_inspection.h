@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/soundfiles/soundfile_decoder.h"
+#include "services/notice.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -50,6 +51,15 @@ namespace MoodSound {
 // True when a file of this name is offered as a sound: an accepted type
 // name or extension. Says nothing of what the file holds. Any thread.
 bool IsSoundfileName(const QString& fileName);
+
+// Why a file whose name offers a sound is left out when it does not open as
+// one (empty, damaged, not audio): one line naming it, as the folder scan
+// and a batch of chosen or dropped files tell it. Any thread.
+QString DoesNotOpenAsSound(const QString& fileName);
+
+// The one notice naming every soundfile a folder scan or a batch of chosen
+// or dropped files left out, one line each (refusals), with the reason.
+Notice RefusedSoundfilesNotice(const QStringList& refusals);
 
 // The largest soundfile taken in by a drop or the add commands when no size
 // limit is set: 1 GiB, about 100 minutes of CD-quality stereo, far beyond

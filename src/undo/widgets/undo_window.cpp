@@ -49,7 +49,7 @@ UndoWindow::UndoWindow(int limit, QWidget* parent)
     : QWidget(parent, parent != nullptr ? Qt::Window : Qt::WindowFlags())
 {
     m_uMgr = new UndoStack(this, limit, this);
-    connect(m_uMgr, &UndoStack::changed, this, &UndoWindow::refreshMenusIfFront);
+    connect(m_uMgr, &UndoStack::changed, this, [this] { EnableMenuItems(); });
 }
 
 UndoWindow::~UndoWindow()
@@ -108,12 +108,6 @@ void UndoWindow::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-void UndoWindow::refreshMenusIfFront()
-{
-    if (g_front == this)
-        EnableMenuItems();
-}
-
 bool UndoWindow::EditUndoAction()
 {
     ErrorReporter::Guarded([&] { m_uMgr->Undo(); });
@@ -128,6 +122,11 @@ bool UndoWindow::EditRedoAction()
 
 void UndoWindow::EnableMenuItems()
 {
+    // A window's own enabling pass runs while it is behind too (the menus
+    // ask the windows behind the front one for the items they answer from
+    // there): the shared Undo and Redo items are the front window's alone.
+    if (g_front != this)
+        return;
     ErrorReporter::Guarded([&] {
         const bool canUndo = m_uMgr->HasUndo();
         UndoTools::editItems().setUndo(m_uMgr->undoMenuText(), canUndo);

@@ -52,7 +52,8 @@ public:
     bool EditUndoAction();
     bool EditRedoAction();
     // Writes this window's Undo and Redo texts and enabled states into the
-    // shared Edit items.
+    // shared Edit items while it is the front undo window; does nothing
+    // while another is.
     void EnableMenuItems();
 
     // The close question: true cancels the close.
@@ -118,7 +119,6 @@ protected:
 
 private:
     void open();
-    void refreshMenusIfFront();
 
     UndoStack* m_uMgr = nullptr;
     bool m_open = false;

@@ -189,10 +189,10 @@ void SceneListWindow::buildControls()
     e.CellAction = [this](int row, int column) { cellAction(row, column); };
     e.KeyDown = [this](const QString& key) { return keyDown(key); };
     e.DoubleClick = [this] { doubleClick(); };
+    // The list hands the place among the rows that stay (it has already
+    // taken out the dragged rows above the drop line), as moveRows wants it.
     e.DragReorderRows = [this](int position, int) {
-        const std::vector<int> rows = selectedRows();
-        const int before = int(std::count_if(rows.begin(), rows.end(), [position](int r) { return r < position; }));
-        moveRows(rows, position - before);
+        moveRows(selectedRows(), position);
         return true;
     };
     e.HeaderPressed = [this](int column) {

@@ -23,6 +23,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -324,6 +326,67 @@ TEST_F(SceneListWindowTest, DraggingRenumbersTheFilesAndUndoPutsThemBack)
     EXPECT_EQ(Pictures::UserSceneNums, (std::vector<int> { 2 }));
     EXPECT_EQ(Pictures::PicNum, 2);
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 5);
+}
+
+// Rows dragged with the mouse land where the drop line showed, among the
+// rows that stay, whether they go down or up; the files follow the titles.
+TEST_F(SceneListWindowTest, DraggedRowsLandAtTheDropLine)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> dragged;
+        int dropRow;
+        bool lowerHalf; // below the row's middle: the line under it
+        QStringList after;
+    };
+    const std::vector<Case> cases = {
+        { "one row down", { 1 }, 3, true, { "T1", "T3", "T4", "T2", "T5" } },
+        { "one row down, on the upper half", { 1 }, 3, false, { "T1", "T3", "T2", "T4", "T5" } },
+        { "one row to the end", { 1 }, 4, true, { "T1", "T3", "T4", "T5", "T2" } },
+        { "two rows down", { 0, 1 }, 3, true, { "T3", "T4", "T1", "T2", "T5" } },
+        { "two rows apart down", { 0, 2 }, 3, true, { "T2", "T4", "T1", "T3", "T5" } },
+        { "two rows to the end", { 1, 2 }, 4, true, { "T1", "T4", "T5", "T2", "T3" } },
+        { "one row up", { 3 }, 1, false, { "T1", "T4", "T2", "T3", "T5" } },
+        { "two rows up to the top", { 3, 4 }, 0, false, { "T4", "T5", "T1", "T2", "T3" } },
+        { "two rows apart up", { 1, 4 }, 1, false, { "T1", "T2", "T5", "T3", "T4" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list.reset();
+        m_importer.reset();
+        makePictures({ "T1", "T2", "T3", "T4", "T5" }, 1);
+        open();
+        ListboxPlus& list = rows();
+        list.setListIndex(c.dragged.front());
+        for (int r : c.dragged)
+            list.setSelected(r, true);
+        Listbox::setDragRunner([&](QDrag& d) {
+            const QRect target = list.visualRect(list.listModel()->index(c.dropRow, 0));
+            const QPoint at(target.left() + 10, c.lowerHalf ? target.bottom() - 2 : target.top() + 2);
+            QDragEnterEvent enter(at, Qt::MoveAction, d.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(list.viewport(), &enter);
+            QDragMoveEvent move(at, Qt::MoveAction, d.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(list.viewport(), &move);
+            QDropEvent drop(at, Qt::MoveAction, d.mimeData(), Qt::LeftButton, {});
+            QApplication::sendEvent(list.viewport(), &drop);
+            return Qt::MoveAction;
+        });
+        const QPoint p = list.visualRect(list.listModel()->index(c.dragged.front(), 2)).center();
+        QTest::mousePress(list.viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseMove(list.viewport(), p + QPoint(0, 2));
+        QTest::mouseMove(list.viewport(), p + QPoint(0, 30));
+        QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, p + QPoint(0, 30));
+        Listbox::setDragRunner({});
+        const QString expected = c.after.join(QLatin1Char(','));
+        EXPECT_EQ(Pictures::SceneTitle.mid(1).join(QLatin1Char(',')), expected);
+        EXPECT_EQ(files().join(QLatin1Char(',')), expected);
+        QStringList shown;
+        for (int r = 0; r < list.RowCount(); ++r)
+            shown << list.Cell(r, 2);
+        EXPECT_EQ(shown.join(QLatin1Char(',')), expected);
+        EXPECT_EQ(list.Cell(list.ListIndex(), 2), QStringLiteral("T%1").arg(c.dragged.front() + 1))
+            << "the first row dragged is highlighted where it landed";
+    }
 }
 
 TEST_F(SceneListWindowTest, SortingByNameRenumbersTheFiles)

@@ -1,12 +1,18 @@
 #include "program_windows.h"
 
 #include "controls/drawn/button_canvas.h"
+#include "controls/listbox/listbox_plus.h"
+#include "core/glimwaver_core.h"
+#include "core/mood_editing.h"
+#include "model/mood.h"
+#include "platform/toolbar/selectable_toolbar_item.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undo_window.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "visual/piano_keys.h"
 #include "windows/editor/instrument_page.h"
+#include "windows/editor/shared_page.h"
 #include "windows/main_commands/main_window_commands.h"
 #include "windows/quick/mini_control_window.h"
 #include "windows/timers/time_of_day_window.h"
@@ -89,6 +95,56 @@ TEST_F(FrontWindowEnablingTest, ACommandFromBehindReachesItsWindow)
     choose("WindowHideToolbar");
     EXPECT_EQ(main->commands().toolbar().isShown(), !shown);
     EXPECT_EQ(QApplication::activeWindow(), keyboard.get());
+}
+
+// The Edit items are the front window's: with the piano keyboard in front
+// of the mood editor, "Clear All" and "⌫" show there and are undone and
+// redone from there, though the editor behind has a history of its own.
+TEST_F(FrontWindowEnablingTest, TheKeyboardsScaleButtonsUndoFromTheEditItemsBeforeTheEditor)
+{
+    auto* moods = static_cast<EditMoodsWindow*>(moodEditor());
+    bringToFront(moods);
+    moods->EditToolbarItem[1]->trigger();
+    const int scale = int(Mood::ScaleName.indexOf(QStringLiteral("C Minor Pentatonic")));
+    ASSERT_GE(scale, 0);
+    ListboxPlus& scales = *moods->sharedPage->ScalesListbox;
+    const QModelIndex row = scales.listModel()->index(scale, 1);
+    scales.scrollTo(row);
+    QTest::mouseClick(scales.viewport(), Qt::LeftButton, {}, scales.visualRect(row).center());
+    MoodEditing& edit = program->core().editing();
+    ASSERT_EQ(edit.highlightedScale(), scale);
+    menus->dispatcher().refresh();
+    ASSERT_EQ(item("EditUndo")->text(), QStringLiteral("Undo Scales Row Select"))
+        << "the editor's own history";
+    const int notes = edit.scaleNoteCount(scale);
+    ASSERT_EQ(notes, 5);
+
+    bringToFront(pianoKeyboard());
+    QTest::mouseClick(keyboard->insertOnButton(), Qt::LeftButton);
+    const struct Case {
+        const char* what;
+        UndoableButtonCanvas* button;
+        int after;
+    } cases[] = {
+        { "Clear All", keyboard->clearAllButton(), 0 },
+        { "Clear Last", keyboard->clearLastButton(), notes - 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        ASSERT_EQ(edit.scaleNoteCount(scale), c.after);
+        menus->dispatcher().refresh();
+        EXPECT_EQ(item("EditUndo")->text(), QStringLiteral("Undo %1 Button").arg(c.what));
+        EXPECT_TRUE(item("EditUndo")->isEnabled());
+        choose("EditUndo");
+        EXPECT_EQ(edit.scaleNoteCount(scale), notes) << "the notes are back";
+        EXPECT_EQ(item("EditRedo")->text(), QStringLiteral("Redo %1 Button").arg(c.what));
+        choose("EditRedo");
+        EXPECT_EQ(edit.scaleNoteCount(scale), c.after);
+        choose("EditUndo");
+        EXPECT_EQ(edit.scaleNoteCount(scale), notes);
+    }
+    EXPECT_EQ(edit.highlightedScale(), scale) << "the editor's row select was left alone";
 }
 
 // The picture timer needs a picture: without one its command and the picture
