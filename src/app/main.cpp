@@ -11,7 +11,6 @@
 #include "services/desktop/glimwaver_application.h"
 #include "services/desktop/window_placement.h"
 #include "services/globals.h"
-#include "services/quitting.h"
 #include "services/random.h"
 
 #include <QSocketNotifier>
@@ -69,8 +68,9 @@ void holdStopSignals(int, char**, char**)
     sigprocmask(SIG_BLOCK, &set, nullptr);
 }
 
-// The first Ctrl+C or termination request is kept for the end of start-up;
-// see requestStop.
+// The first Ctrl+C or termination request waits in the pipe until an event
+// loop takes it: a start-up question's, or the program's once start-up is
+// over; see requestStop.
 void installStopHandlers()
 {
     if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
@@ -94,15 +94,17 @@ double secondsSinceBoot()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec / 1000) / 1e6;
 }
 
-// Ctrl+C and termination requests quit as the File menu's Quit does. A
-// request made during start-up is already in the pipe. Without a pipe (no
-// descriptors left) the request is looked for ten times a second. What
-// watches lives as long as the shell.
+// Ctrl+C and termination requests quit as the File menu's Quit does, except
+// that nobody is left to answer: a question up when one comes closes
+// unanswered (AppShell::RequestStop). Watched from before start-up, so a
+// question start-up asks is closed too; a request made before is already in
+// the pipe. Without a pipe (no descriptors left) the request is looked for
+// ten times a second. What watches lives as long as the shell.
 void watchStopRequests(AppShell& shell)
 {
     const auto stopIfRequested = [&shell] {
-        if (stopRequested && !Quitting::ShutDown)
-            shell.RequestQuit();
+        if (stopRequested)
+            shell.RequestStop();
     };
     if (stopPipe[0] >= 0) {
         auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &shell);
@@ -155,7 +157,7 @@ __attribute__((section(".preinit_array"), used)) static void (*const holdStopSig
 int main(int argc, char** argv)
 {
     // First of all, so that a stop asked for during start-up is not lost: it
-    // is acted on as soon as start-up is over.
+    // closes a start-up question, or is acted on as soon as start-up is over.
     installStopHandlers();
     // A mail or update server that drops the connection mid-write must fail
     // that transfer, not end the program: libcurl runs without signals here.
@@ -201,10 +203,9 @@ int main(int argc, char** argv)
     // The shell, every window's place, the menus and the tray, the computer's
     // sleep and wake-up and the live sound.
     ProgramWindows windows(program, instance, resetKeyDown);
+    watchStopRequests(windows.shell());
     if (const int status = windows.start(files); status != 0)
         return status;
-
-    watchStopRequests(windows.shell());
 
     const int status = stopRequested != 0 ? 0 : QCoreApplication::exec();
     const int quitStatus = windows.close();

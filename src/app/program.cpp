@@ -180,6 +180,7 @@ int GlimWaverProgram::play()
 {
     if (!m_engine)
         return ErrorReporter::QuitOnError() ? ErrorReporter::FatalExitStatus : kNoSynthesizerStatus;
+    m_playStarted = true;
     Initialize::StartPlay(m_core.engine());
     if (App::SoundsStarted)
         m_windowTimers->startTimers();
@@ -205,7 +206,11 @@ int GlimWaverProgram::quit()
     // A recording still running at the quit is finished, not lost, and a
     // failure to write it is told, as at any other end of a recording.
     m_core.recording().finishRecording();
-    if (!ErrorReporter::QuitOnError()) {
+    // Before the start of play nothing is written: the files read so far are
+    // as they were (after an unanswered reset question not even read), and a
+    // first run writes its files only as play starts, so a start that a stop
+    // request ended is a first run again, with its question, next time.
+    if (m_playStarted && !ErrorReporter::QuitOnError()) {
         try {
             DeferredSaving::ForceSave();
         } catch (...) {

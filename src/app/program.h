@@ -44,8 +44,9 @@ public:
     int play();
 
     // The end: asks everything to stop, writes both files unless the program
-    // quits after a failure, and stops the timers. Safe to call twice. 0, or
-    // kSaveFailedStatus after a message naming what could not be saved.
+    // quits after a failure or play() never ran, and stops the timers. Safe
+    // to call twice. 0, or kSaveFailedStatus after a message naming what
+    // could not be saved.
     int quit();
 
     // The sound engine once start() has made it, else nullptr.
@@ -98,6 +99,7 @@ private:
     // the core's recording stands on them meanwhile.
     std::unique_ptr<DigitalRecorder> m_recorder;
     std::unique_ptr<RecordingControl> m_recordingControl;
+    bool m_playStarted = false; // play() ran: the files are the program's to write
     bool m_quit = false;
     int m_quitStatus = 0;
 };

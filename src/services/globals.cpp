@@ -13,6 +13,8 @@ namespace Globals {
 void resetModuleState()
 {
     Quitting::GWwindowClosed = false;
+    Quitting::StopRequested = false;
+    Quitting::QuestionUnanswered = false;
     Random::shared().Seed(0);
     ErrorReporter::FirstLaunchDate = QDateTime::currentDateTime();
     myMsg::AskFirst = true;

@@ -7,4 +7,13 @@ namespace Quitting {
 inline bool ShutDown = false;
 // The main window has closed for good: the program is quitting.
 inline bool GWwindowClosed = false;
+// The session asked the program to end (a termination request or Ctrl+C: a
+// logout, the service manager). Nobody is left to answer a question: from
+// then on none is shown, the ones up close without an answer, and the end
+// cannot be called off.
+inline bool StopRequested = false;
+// A question went unanswered because of a stop request (closed, or never
+// shown). What waited for its answer must not go on as if it had one: a
+// start-up ends there.
+inline bool QuestionUnanswered = false;
 } // namespace Quitting

@@ -9,14 +9,23 @@
 #include "engine/timing/timer_service.h"
 #include "fresh_program.h"
 #include "scripted_asker.h"
+#include "services/desktop/desktop_asker.h"
+#include "services/desktop/message_boxes.h"
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
+#include "state/program_folders.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <memory>
 
@@ -126,6 +135,86 @@ TEST_F(StartupSequenceTest, ALaterRunAsksNothingAndChecksOnlyWhenAskedTo)
     EXPECT_TRUE(startupWindowShown);
     EXPECT_TRUE(asker.questions.empty());
     EXPECT_FALSE(labels.contains(QStringLiteral("Checking for Updates...")));
+}
+
+// A stop request (a logout, the service manager) that comes while a start-up
+// question is up: nobody is left to answer, so the box closes unanswered,
+// start-up ends there before play, and the end writes nothing. The next
+// start is a first run again and asks again. The real boxes are shown; a
+// box still up a minute after the request fails the test.
+TEST_F(StartupSequenceTest, AStopRequestClosesAStartUpQuestionUnansweredAndEndsBeforePlay)
+{
+    struct Case {
+        const char* name;
+        bool damagedPreferences; // an empty preferences file: a notice that it was set aside
+        const char* boxUp; // the box up when the request comes
+    };
+    const Case cases[] = {
+        { "the first run's question", false, "Check for a new version of GlimWaver at startup?" },
+        { "the damaged preferences' notice", true, "GlimWaver could not read its preferences file." },
+    };
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/GlimWaver");
+    const QString prefs = folder + QStringLiteral("/GlimWaver Prefs2");
+    const QString moods = folder + QStringLiteral("/GlimWaver Moods");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        end();
+        FreshProgram::account(banks.path());
+        if (c.damagedPreferences) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile empty(prefs);
+            ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        }
+        DesktopAsker boxes;
+        Ask::setAsker(&boxes);
+        myMsg::setPresenter(myMsg::ShowMessageBox);
+        QStringList shown;
+        bool stopped = false;
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (stopped || box == nullptr || !box->isVisible())
+                return;
+            shown << box->text();
+            if (box->text().startsWith(QLatin1String(c.boxUp))) {
+                stopped = true;
+                shell->RequestStop();
+            }
+        });
+        QTimer deadline;
+        deadline.setSingleShot(true);
+        deadline.setInterval(60000);
+        QObject::connect(&deadline, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "still waiting for an answer: " << box->text().toStdString();
+                box->defaultButton()->click();
+            }
+        });
+        watch.start();
+        deadline.start();
+        run();
+        watch.stop();
+        deadline.stop();
+        EXPECT_TRUE(stopped) << shown.join(u'|').toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_FALSE(shell->Playing());
+        EXPECT_TRUE(ProgramFolders::FirstTimeRun);
+        EXPECT_EQ(shell->EventClose(), 0);
+        EXPECT_FALSE(QFileInfo::exists(prefs));
+        EXPECT_FALSE(QFileInfo::exists(moods));
+        EXPECT_EQ(QFileInfo::exists(prefs + QStringLiteral(".damaged")), c.damagedPreferences);
+
+        // The next start, in a new process: asked again, answered, and played.
+        Ask::setAsker(&asker);
+        myMsg::setPresenter([](const myMsg::Request&) { return 0; });
+        asker.questions.clear();
+        run();
+        ASSERT_FALSE(asker.questions.empty());
+        EXPECT_EQ(asker.questions.back().message, kQuestion);
+        EXPECT_TRUE(shell->Playing());
+    }
 }
 
 // The automatic check's message waits for its OK, and its Escape does

@@ -4,6 +4,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
 #include "services/my_msg.h"
+#include "services/quitting.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -225,6 +226,49 @@ TEST(NoDisplayTest, MessagesAndTheReportGoToStandardErrorAndNeverWait)
 
     DesktopServices::install(DesktopServices::Display::Present);
     EXPECT_TRUE(DesktopServices::HasDisplay());
+    myMsg::resetPresenter();
+}
+
+// After a stop request (a logout) nobody is left to answer. A box up when it
+// came answers 0, no answer, whichever of its buttons the closing pressed (a
+// Yes/No box's Escape is No); a box or the fatal report asked for afterwards
+// is not shown but goes to standard error, again with no answer, not even
+// its default. Each such question is noted as unanswered.
+TEST(StopRequestTest, ABoxUpClosesUnansweredAndNoneIsShownAfterwards)
+{
+    Globals::resetModuleState();
+    DesktopServices::install(DesktopServices::Display::Present);
+    bool closed = false;
+    QTimer::singleShot(0, [&closed] {
+        Quitting::StopRequested = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            closed = modal->close();
+    });
+    EXPECT_EQ(myMsg::Box("Check for a new version?", "", "", myMsg::kYesNoQuestion, true), 0);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Quitting::QuestionUnanswered);
+
+    bool boxSeen = false;
+    QTimer guard; // a box would block the test: close it and fail
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            boxSeen = true;
+            modal->close();
+        }
+    });
+    guard.start(10);
+    Quitting::QuestionUnanswered = false;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(
+        myMsg::Box("Reset all preferences?", "This cannot be undone.", "", myMsg::kYesNoQuestion, true), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Reset all preferences?"), std::string::npos);
+    EXPECT_TRUE(Quitting::QuestionUnanswered);
+    testing::internal::CaptureStderr();
+    ErrorReporter::ShowErrorReportWindow(QStringLiteral("found a mistake in its programming"));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("found a mistake"), std::string::npos);
+    EXPECT_FALSE(boxSeen);
+
+    Globals::resetModuleState();
     myMsg::resetPresenter();
 }
 

@@ -131,6 +131,31 @@ TEST_F(ComputerSleepWakeTest, AnAlarmThatCannotBeSetIsRetriedThenSwitchesTheOpti
     EXPECT_EQ(options, (std::vector<bool> { false }));
 }
 
+// Each refusal takes its time to arrive, as through a password prompt: every
+// try waits for its answer before the next is asked, one request at a time,
+// and the retries are told in order. Once the program ends no job asks
+// again: the end waits for the request in hand only, not for four more.
+TEST_F(ComputerSleepWakeTest, ASlowRefusalIsWaitedForAndTheEndAsksNoMore)
+{
+    backend.setAnswers = { false };
+    backend.answerDelayMs = 50;
+    computer->doSetWake(false);
+    settle();
+    EXPECT_EQ(backend.calls().count(QStringLiteral("set %1").arg(alarm())), 5);
+    EXPECT_EQ(backend.mostAtOnce(), 1);
+    EXPECT_EQ(shown,
+        (QStringList { "Unable to set a wakeup for computer! Retry #1",
+            "Unable to set a wakeup for computer! Retry #2", "Unable to set a wakeup for computer! Retry #3",
+            "Unable to set a wakeup for computer! Retry #4",
+            "Unable to set a wakeup for computer! Canceling computer wake and sleep." }));
+
+    ComputerSleepSettings::allowSleepWake = true;
+    const int before = backend.calls().size();
+    computer->doSetWake(false);
+    computer.reset();
+    EXPECT_EQ(backend.calls().size() - before, 1) << backend.calls().join(u',').toStdString();
+}
+
 TEST_F(ComputerSleepWakeTest, ASleepAskedForWhileTheAlarmIsBeingSetWaitsForIt)
 {
     computer->doSetWake(false);

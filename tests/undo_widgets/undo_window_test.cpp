@@ -2,6 +2,7 @@
 
 #include "services/globals.h"
 #include "services/pending_saves.h"
+#include "services/quitting.h"
 #include "undo/edit_menu_items.h"
 #include "undo/widgets/save_prompt.h"
 
@@ -429,6 +430,38 @@ TEST_F(UndoWindowTest, TheRealPromptAsksAndDontSaveUnwinds)
     EXPECT_EQ(asked, "Do you want to save changes to this window before closing?");
     EXPECT_EQ(plain.control->value, 0);
     EXPECT_EQ(moodsWrites, 1);
+}
+
+// A stop request (a logout) leaves nobody to answer and cannot be called off:
+// the window closes without asking, or with the question it found up closed
+// unanswered (as the quit closes it, which would answer Cancel), its change
+// kept for the quit to write.
+TEST_F(UndoWindowTest, AStopRequestNeitherWaitsForTheQuestionNorCallsTheQuitOff)
+{
+    for (const bool questionUp : { false, true }) {
+        SCOPED_TRACE(questionUp ? "the question up when the request comes" : "the request before the close");
+        quitsCancelled = 0;
+        Quitting::StopRequested = !questionUp;
+        PlainWindow plain;
+        plain.show();
+        plain.control->userSets(4);
+        bool asked = false;
+        QTimer::singleShot(0, &plain, [&] {
+            auto* prompt = qobject_cast<SavePrompt*>(QApplication::activeModalWidget());
+            if (prompt == nullptr)
+                return;
+            asked = true;
+            Quitting::StopRequested = true;
+            prompt->close();
+        });
+        EXPECT_TRUE(plain.close());
+        EXPECT_EQ(asked, questionUp);
+        EXPECT_FALSE(plain.isVisible());
+        EXPECT_EQ(quitsCancelled, 0);
+        EXPECT_EQ(plain.control->value, 4);
+        EXPECT_EQ(prefsWrites + moodsWrites, 0);
+        Quitting::StopRequested = false;
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #ifdef GLIMWAVER_HAVE_XCB
@@ -515,6 +516,38 @@ protected:
                 << state();
         return ::testing::AssertionSuccess();
     }
+    // A box of the program's own (a question or a message: titled
+    // "GlimWaver", a few lines high) that was not shown before, waited for.
+    std::optional<ShownWindow> newBox(const std::vector<ShownWindow>& before, int ms)
+    {
+        return server->waitFor(
+            [&before](const ShownWindow& w) {
+                return w.title == QLatin1String("GlimWaver") && w.place.height() < 200
+                    && std::none_of(
+                        before.begin(), before.end(), [&w](const ShownWindow& b) { return b.id == w.id; });
+            },
+            ms);
+    }
+    // A termination request, as a logout or the service manager sends it,
+    // and the program's end, waited for.
+    ::testing::AssertionResult endsOnTermination(int expectedStatus)
+    {
+        ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+        if (!program->waitForFinished(kQuitMs))
+            return ::testing::AssertionFailure()
+                << "the program did not end within " << kQuitMs / 1000 << " s of a termination request\n"
+                << state();
+        if (program->exitStatus() != QProcess::NormalExit || program->exitCode() != expectedStatus)
+            return ::testing::AssertionFailure()
+                << "the program ended with status " << program->exitCode()
+                << (program->exitStatus() == QProcess::NormalExit ? "" : " (a crash)") << "\n"
+                << state();
+        return ::testing::AssertionSuccess();
+    }
+    QString configFile(const char* name) const
+    {
+        return home.filePath(QStringLiteral("config/GlimWaver/") + name);
+    }
     void stop()
     {
         if (program && program->state() != QProcess::NotRunning) {
@@ -722,6 +755,55 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     ASSERT_TRUE(findMain());
     expectAllOn(small);
     EXPECT_TRUE(quit());
+}
+
+// A termination request (a logout, `systemctl --user stop`) while the first
+// run's question waits for its answer: nobody is left to answer it, so it
+// closes unanswered and the program ends as File > Quit would, writing
+// nothing yet (no answer to write, and the first run's files come with
+// play); the next start is a first run again and asks again.
+TEST_F(ProgramWindowsTest, ATerminationRequestClosesTheFirstRunQuestionUnanswered)
+{
+    ASSERT_TRUE(newServer(QSize(1280, 800)));
+    for (const char* run : { "the first run", "the first run again" }) {
+        SCOPED_TRACE(run);
+        start();
+        ASSERT_TRUE(program->waitForStarted(kWindowMs)) << program->errorString().toStdString();
+        const std::optional<ShownWindow> question = newBox({}, kStartMs);
+        ASSERT_TRUE(question) << "no first run's question\n" << state();
+        ASSERT_TRUE(endsOnTermination(0));
+        EXPECT_FALSE(QFileInfo::exists(configFile("GlimWaver Prefs2")));
+        EXPECT_FALSE(QFileInfo::exists(configFile("GlimWaver Moods")));
+    }
+}
+
+// A termination request while the quit's message waits for its OK (the
+// configuration folder gone, so nothing could be written) ends the program
+// all the same, with the status of a quit that could not save.
+TEST_F(ProgramWindowsTest, ATerminationRequestEndsAQuitWaitingForItsMessage)
+{
+    ASSERT_TRUE(newServer(QSize(1280, 800)));
+    start();
+    ASSERT_TRUE(program->waitForStarted(kWindowMs)) << program->errorString().toStdString();
+    const std::optional<ShownWindow> question = newBox({}, kStartMs);
+    ASSERT_TRUE(question) << "no first run's question\n" << state();
+    press(*question, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->waitFor(
+        [](const ShownWindow& w) {
+            return w.title.startsWith(QLatin1String("GlimWaver")) && w.place.height() > 300;
+        },
+        kStartMs))
+        << "no main window\n"
+        << state();
+    ASSERT_TRUE(findMain());
+    ASSERT_TRUE(QDir().rename(home.filePath("config/GlimWaver"), home.filePath("config/GlimWaver moved")));
+    QFile inTheWay(home.filePath("config/GlimWaver"));
+    ASSERT_TRUE(inTheWay.open(QIODevice::WriteOnly));
+    inTheWay.close();
+    const std::vector<ShownWindow> before = server->windows();
+    press(main, QStringLiteral("ctrl+q"));
+    ASSERT_TRUE(newBox(before, kQuitMs)) << "no message at the quit\n" << state();
+    EXPECT_TRUE(endsOnTermination(3));
 }
 
 #endif

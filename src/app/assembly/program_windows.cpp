@@ -278,6 +278,10 @@ int ProgramWindows::start(QStringList files)
     const QString first = files.isEmpty() ? QString() : files.takeFirst();
     if (const int status = first.isEmpty() ? m_shell->NewDoc() : m_shell->OpenDoc(first); status != 0)
         return status;
+    // A stop request left a start-up question unanswered: the start ended
+    // before play, and nothing more is started.
+    if (!m_shell->Playing())
+        return 0;
     for (const QString& file : files)
         m_shell->OpenDoc(file);
     m_sound->start();

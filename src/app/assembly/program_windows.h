@@ -47,7 +47,8 @@ public:
     // The start: the first file starts the program with it (none: a new
     // document), the others switch to it in turn; then the sound starts and
     // the windows open at the last quit open again. 0, or the status to end
-    // with.
+    // with. A start that a stop request ended before play (AppShell::StartUp)
+    // gives 0 and starts nothing more; close() then writes nothing.
     int start(QStringList files);
     // The end, once the event loop is over: both files are written before
     // the sound stops. 0, or the status the writing ended with.

@@ -12,6 +12,9 @@
 
 namespace {
 
+constexpr int kAnswerYes = 6;
+constexpr int kAnswerNo = 7;
+
 // The nearest existing folder of path, or path itself.
 QString existingFolder(QString path)
 {
@@ -73,7 +76,11 @@ void UpdateFlow::FirstTimeCheck(bool firstTimeRun)
     const int answer = Ask::Box(QStringLiteral("Check for a new version of GlimWaver at startup?\n"
                                                "(change selection in Preferences, General Page)"),
         QString(), QString(), Ask::kYesNoQuestion, true);
-    m_options.setCheckForNewVersion(answer == 6);
+    // Neither Yes nor No: a stop request closed the box unanswered. Nothing
+    // is stored, and the next start, a first run again, asks again.
+    if (answer != kAnswerYes && answer != kAnswerNo)
+        return;
+    m_options.setCheckForNewVersion(answer == kAnswerYes);
 }
 
 void UpdateFlow::DoCheck(bool manual)

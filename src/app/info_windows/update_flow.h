@@ -31,7 +31,8 @@ public:
     ~UpdateFlow() override;
 
     // On the first run only: asks "Check for a new version of GlimWaver at
-    // startup?" (Yes the default) and sets checkForNewVersion from the answer.
+    // startup?" (Yes the default) and sets checkForNewVersion from the
+    // answer; a box closed unanswered (a stop request) sets nothing.
     void FirstTimeCheck(bool firstTimeRun);
     // One check: manual from the menu (always reports its outcome), or the
     // automatic one at start-up (only while checkForNewVersion is on).

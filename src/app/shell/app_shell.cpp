@@ -29,6 +29,27 @@ namespace {
 constexpr qint64 kRestartInterval = 24 * 60 * 60; // seconds
 constexpr int kAnswerYes = 6;
 
+// A start-up question went unanswered for a stop request: start-up cannot go
+// on as if it had its answer (the first run's answer is written with the
+// first run's files, the reset's decides which preferences are read).
+bool startUpStopped()
+{
+    return Quitting::StopRequested && Quitting::QuestionUnanswered;
+}
+
+// Every modal window up (a question, its sheet) closes; one that refuses is
+// hidden, which ends its wait all the same.
+void closeModalWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (const QPointer<QWidget> window : windows) {
+        if (!window || !window->isVisible() || !window->isModal())
+            continue;
+        if (!window->close() && window)
+            window->hide();
+    }
+}
+
 } // namespace
 
 // On this desktop the key held at launch is Ctrl, so the explanation names it.
@@ -125,6 +146,8 @@ int AppShell::StartUp()
     m_didStartup = true;
     if (m_resetKeyDown)
         ErrorReporter::Guarded([this] { offerReset(); });
+    if (startUpStopped())
+        return 0;
     Q_EMIT StartUpWindowWanted();
     int status = m_program.load();
     // The daily restart counts from the engine's start.
@@ -133,7 +156,11 @@ int AppShell::StartUp()
     Q_EMIT StartUpWindowDone();
     if (status != 0)
         return status;
+    if (startUpStopped())
+        return 0;
     Q_EMIT FirstRunQuestions();
+    if (startUpStopped())
+        return 0;
     status = m_program.play();
     if (status != 0)
         return status;
@@ -211,6 +238,12 @@ bool AppShell::eventFilter(QObject* watched, QEvent* event)
 bool AppShell::RequestQuit()
 {
     Quitting::ShutDown = true;
+    // Nobody can call off the end a stop request asked for.
+    const auto calledOff = [] {
+        if (Quitting::StopRequested)
+            Quitting::ShutDown = true;
+        return !Quitting::ShutDown;
+    };
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (const QPointer<QWidget> window : windows) {
         if (!window || !window->isVisible())
@@ -220,16 +253,28 @@ bool AppShell::RequestQuit()
         // it (a message waiting for its OK) goes with the program: left
         // shown, it would make the event loop's own closing refuse the quit.
         if (!window->close()) {
-            if (!Quitting::ShutDown)
+            if (calledOff())
                 return false;
             if (window)
                 window->hide();
         }
     }
-    if (!Quitting::ShutDown)
+    if (calledOff())
         return false;
+    // Every event loop ends, the nested ones of questions still waiting too.
     QCoreApplication::quit();
     return true;
+}
+
+void AppShell::RequestStop()
+{
+    if (Quitting::StopRequested)
+        return;
+    Quitting::StopRequested = true;
+    if (m_playing)
+        RequestQuit();
+    else
+        closeModalWindows();
 }
 
 int AppShell::EventClose()

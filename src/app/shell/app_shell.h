@@ -54,6 +54,8 @@ public:
     int OpenDoc(const QString& path);
     // A launch without files.
     int NewDoc();
+    // Stage 2; 0 or the status to quit with. A stop request that left one of
+    // its questions unanswered ends it before play: 0 with Playing() false.
     int StartUp();
     bool DidStartup() const { return m_didStartup; }
 
@@ -84,8 +86,17 @@ public:
 
     // The quit request: every window is asked to close knowing that the
     // program quits; a window that refuses and clears Quitting::ShutDown stops the
-    // quit (false). Otherwise the event loop is asked to end (true).
+    // quit (false). Otherwise the event loop is asked to end (true). After a
+    // stop request no window stops it.
     bool RequestQuit();
+    // A stop request (a termination request or Ctrl+C), after which nobody
+    // is left to answer: sets Quitting::StopRequested, so the questions up
+    // close unanswered and no new one is shown. Once play has started it
+    // quits as RequestQuit does. Before that, start-up goes on to its end,
+    // where main() ends the program, unless a start-up question was left
+    // unanswered: start-up then ends there, before play, and nothing is
+    // written. Later calls do nothing.
+    void RequestStop();
     // After the event loop: both files written (unless a fatal failure ran),
     // every timer and the sound stopped. 0, or the program's failed-save status.
     int EventClose();

@@ -4,6 +4,7 @@
 
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
+#include "services/quitting.h"
 #include "services/state_report.h"
 
 #include <QAction>
@@ -448,9 +449,11 @@ namespace ErrorReporter {
 
 void ShowErrorReportWindow(const QString& crashText)
 {
-    // Without a display nobody could close the window: the report goes to
-    // standard error and the fatal path ends the program.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || myMsg::NoDisplay()) {
+    // Without a display, or after a stop request, nobody would close the
+    // window: the report goes to standard error and the fatal path ends the
+    // program.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || myMsg::NoDisplay()
+        || Quitting::StopRequested) {
         std::fputs((crashText + u'\n').toLocal8Bit().constData(), stderr);
         return;
     }

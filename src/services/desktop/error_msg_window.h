@@ -110,7 +110,8 @@ namespace ErrorReporter {
 
 // The fatal path's report window: an errorMsgWindow at the front window's
 // place (centred on the main screen when there is none) with the crash text,
-// shown modally. Without a QApplication the text goes to standard error.
+// shown modally. Without a QApplication or a display, and after a stop
+// request (Quitting::StopRequested), the text goes to standard error.
 void ShowErrorReportWindow(const QString& crashText);
 
 // Before a window is closed after a failure; the undo-aware windows install

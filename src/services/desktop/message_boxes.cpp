@@ -1,5 +1,7 @@
 #include "services/desktop/message_boxes.h"
 
+#include "services/quitting.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QMessageBox>
@@ -86,15 +88,27 @@ int ShowMessageBox(const Request& request)
 {
     if (g_noDisplay)
         return WriteToStandardError(request);
+    // After a stop request nobody is left to answer: the question is written
+    // where a run without a display writes it, and goes unanswered.
+    if (Quitting::StopRequested) {
+        WriteToStandardError(request);
+        Quitting::QuestionUnanswered = true;
+        return 0;
+    }
     std::unique_ptr<QMessageBox> box = BuildMessageBox(request);
     const QPointer<QMessageBox> guard(box.get());
     box->exec();
     // A sheet goes with its window, should the window be deleted meanwhile.
-    if (guard.isNull()) {
+    const int answer = guard.isNull() ? 0 : AnswerOf(*box);
+    if (guard.isNull())
         static_cast<void>(box.release());
+    // A box that a stop request closed has no answer, whichever of its
+    // buttons the closing pressed.
+    if (Quitting::StopRequested) {
+        Quitting::QuestionUnanswered = true;
         return 0;
     }
-    return AnswerOf(*box);
+    return answer;
 }
 
 } // namespace myMsg

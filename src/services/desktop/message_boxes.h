@@ -21,6 +21,10 @@ int AnswerOf(const QMessageBox& box);
 // Builds, shows and waits for the answer; the presenter DesktopServices installs.
 // Without a display it shows nothing and waits for nothing: the request goes
 // to standard error (WriteToStandardError) and the default button answers.
+// After a stop request (Quitting::StopRequested) it answers 0 and notes the
+// question as unanswered (Quitting::QuestionUnanswered): a box shown then goes
+// to standard error instead, and a box that was up when the request came
+// (closed by it) answers 0 whichever way it closed.
 int ShowMessageBox(const Request& request);
 // Set by DesktopServices::install when no one can see a window.
 void setNoDisplay(bool none);

@@ -41,6 +41,10 @@ ComputerSleepWake::ComputerSleepWake(PowerBackend& backend, QObject* parent)
 
 ComputerSleepWake::~ComputerSleepWake()
 {
+    // The program ends: the call in hand is waited for, but no job asks the
+    // system again, so a refused alarm's tries (each one waiting for its
+    // refusal) never hold up the end.
+    m_ending = true;
     m_pool.waitForDone();
 }
 
@@ -125,8 +129,11 @@ void ComputerSleepWake::doCancelWake()
         });
         bool done = false;
         for (int attempt = 0; attempt < kCancelTries && !done; ++attempt) {
-            if (attempt > 0)
+            if (attempt > 0) {
+                if (m_ending)
+                    break;
                 pause();
+            }
             done = m_backend.cancelWakeAlarm(epoch, nullptr);
         }
         post([this, done, epoch] {
@@ -155,15 +162,17 @@ void ComputerSleepWake::doSetWake(bool retry)
     if (m_hooks.notice)
         m_hooks.notice(1);
     enqueue([this, epoch] {
+        // One request at a time: each try waits for its answer (a refusal
+        // may take its time) before the next is asked.
         bool done = false;
-        for (int attempt = 1; attempt <= kSetTries && !done; ++attempt) {
+        for (int attempt = 1; attempt <= kSetTries; ++attempt) {
             done = m_backend.setWakeAlarm(epoch, nullptr);
-            if (!done && attempt < kSetTries) {
-                post([this, attempt] {
-                    errorMsg(QStringLiteral("Unable to set a wakeup for computer! Retry #%1").arg(attempt), 2);
-                });
-                pause();
-            }
+            if (done || attempt == kSetTries || m_ending)
+                break;
+            post([this, attempt] {
+                errorMsg(QStringLiteral("Unable to set a wakeup for computer! Retry #%1").arg(attempt), 2);
+            });
+            pause();
         }
         post([this, done, epoch] {
             if (m_hooks.notice)
@@ -208,14 +217,14 @@ void ComputerSleepWake::setWakeAndPutToSleep(bool wakeUp)
         // since it was set.
         const bool verified = m_backend.wakeAlarm() == epoch;
         bool slept = false;
-        for (int attempt = 1; verified && attempt <= kSuspendTries && !slept; ++attempt) {
+        for (int attempt = 1; verified && attempt <= kSuspendTries; ++attempt) {
             slept = m_backend.suspend(nullptr);
-            if (!slept && attempt < kSuspendTries) {
-                post([this, attempt] {
-                    errorMsg(QStringLiteral("Unable to Sleep computer! Retry #%1").arg(attempt), 2);
-                });
-                pause();
-            }
+            if (slept || attempt == kSuspendTries || m_ending)
+                break;
+            post([this, attempt] {
+                errorMsg(QStringLiteral("Unable to Sleep computer! Retry #%1").arg(attempt), 2);
+            });
+            pause();
         }
         post([this, verified, slept] {
             if (!verified) {

@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <atomic>
 #include <functional>
 
 // The computer's own sleep and wake-up for the sleep and wake events
@@ -43,7 +44,8 @@ public:
     };
 
     explicit ComputerSleepWake(PowerBackend& backend, QObject* parent = nullptr);
-    // Waits for the job in hand (each backend call ends within its timeout).
+    // Waits for the backend call in hand (each ends within its timeout) and
+    // the jobs queued, none of which tries again from then on.
     ~ComputerSleepWake() override;
     void setHooks(Hooks hooks);
     const Hooks& hooks() const { return m_hooks; }
@@ -124,4 +126,5 @@ private:
     bool m_settingWake = false;
     bool m_sleepPending = false; // the sleep fade ended while the alarm was being set
     int m_checkNumber = 0; // the permission check whose answer counts; a cancel moves it on
+    std::atomic<bool> m_ending = false; // set by the destructor, read by the worker: no more tries
 };

@@ -143,10 +143,18 @@ bool UndoWindow::PromptToSaveChanges()
             return false;
         if (!m_uMgr->HasChanged())
             return false;
+        // After a stop request nobody is left to answer, and the end cannot
+        // be called off: the changes stay as they are (the quit writes both
+        // files) and the window closes. So it goes for a question the stop
+        // closed, whichever way it closed.
+        if (Quitting::StopRequested)
+            return false;
         show();
         raise();
         activateWindow();
         const int answer = askToSave();
+        if (Quitting::StopRequested)
+            return false;
         if (answer == SavePrompt::kSave) {
             if (SaveChanges())
                 return false;

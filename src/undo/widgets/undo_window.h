@@ -56,7 +56,8 @@ public:
     // while another is.
     void EnableMenuItems();
 
-    // The close question: true cancels the close.
+    // The close question: true cancels the close. After a stop request
+    // (Quitting::StopRequested) nothing is asked and nothing cancelled.
     bool PromptToSaveChanges();
     // Applies the program's undo limit (UndoTools::theUndoLimit).
     void SetUndoLimit();
