@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTNotePlayer;
@@ -277,6 +278,18 @@ public:
     // (or, for a schedule row, starts counting its minimum play time). At most
     // one of the two runs. Failures go to the caller.
     void DoMoodFade();
+    // Stops a mood fade under way where it stands, for a fade that takes the
+    // sound over from there (the sleep fade): a fade-up rises no further, and
+    // a fade-down of a timed change falls no further and its change is given
+    // up (a mood timer's change comes again at its next count; a schedule
+    // row gives back the mood timer it suspended, as restoreMoodTimer). Gives
+    // the overall volume that, put in force (SetMasterVol, which takes the
+    // fade's gain back to full), sounds as loud as the mix under the fade does
+    // now: MasterVolSet times the fade's gain at the lower end of its glide
+    // under way, truncated, so that nothing is heard louder than before. No
+    // value, and nothing changes, when no mood fade runs. Failures go to the
+    // caller.
+    std::optional<int> StopMoodFade();
 
     // --- The movements of the playing mood's sound (sound_effects.h) ---------
 

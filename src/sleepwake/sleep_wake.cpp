@@ -42,7 +42,8 @@ FadeSound& sound()
 int volumeNow()
 {
     const int total = fadeSeconds();
-    const double v = total > 0 ? state.startVol * (state.FadeTime / total) : (state.wakeUp ? state.startVol : 0.0);
+    const double from = state.wakeUp ? state.startVol : state.fadeFrom;
+    const double v = total > 0 ? from * (state.FadeTime / total) : (state.wakeUp ? state.startVol : 0.0);
     return GlobalMethods::truncated(GlobalMethods::Limit(v, 0, 100));
 }
 
@@ -96,6 +97,16 @@ void beginVolumeChange(MoodEngine& engine)
         myWakeTimer.eventHappened = false;
         inProgress = true;
         if (engine.play.PlayIt) {
+            // The fade falls from what is heard now. A mood's own fade under
+            // way (play just started or resumed and fading up, a timed mood
+            // change fading out) would otherwise go on under it, or be cut
+            // short by its first step and leap back to the full level: it
+            // stops where it stands, and the level it left is put in force.
+            if (const std::optional<int> heard = sound().stopMoodFade(engine)) {
+                state.setVolNext = *heard;
+                setVol(engine);
+            }
+            state.fadeFrom = engine.play.MasterVolSet;
             if (computer().allowSleepWake())
                 computer().doSetWake(false);
             state.TimeStep = -state.TimeStep;
@@ -166,6 +177,11 @@ void FadeSound::showPlayState(MoodEngine& engine)
 void FadeSound::startOrStopSound(MoodEngine& engine)
 {
     engine.PauseResumePlay();
+}
+
+std::optional<int> FadeSound::stopMoodFade(MoodEngine& engine)
+{
+    return engine.StopMoodFade();
 }
 
 void setSound(FadeSound* s)

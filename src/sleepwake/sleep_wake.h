@@ -8,10 +8,12 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // The sleep and wake events and their volume fades (module sleepWake).
 // Some seconds before the sleep time the overall volume falls one step a
-// second; at silence play stops, the volume is put back a second later and,
+// second from what is heard (a mood's own fade under way stops where it
+// stands); at silence play stops, the volume is put back a second later and,
 // with the computer option on, the computer is put to sleep. Some seconds
 // before the wake time play starts at volume 0 and rises back to where it
 // was. Both fades last TotalFadeTime steps and both events fire that many
@@ -48,7 +50,10 @@ struct FadeState {
     bool timerWindowOpen = false; // the sleep and wake window is open: nothing fires, a fade holds
     bool Fade = false; // a fade is running
     bool wakeUp = false; // the step serves the wake event (else the sleep event)
-    double startVol = 0; // overall volume when the fade began
+    double startVol = 0; // overall volume when the fade began; the sleep fade puts it back at its end
+    // The level the sleep fade falls from: what was heard when it began,
+    // which is below startVol when a mood's own fade was under way.
+    double fadeFrom = 0;
     double FadeTime = 0; // seconds along the fade: down from TotalFadeTime (sleep), up from 0 (wake)
     double TimeStep = 0; // change of FadeTime per step, negative for the sleep fade
     int setVolNext = 0; // the volume the next setVol applies
@@ -78,6 +83,10 @@ public:
     virtual void showPlayState(MoodEngine& engine);
     // Starts or stops the sound as the engine's play.PlayIt says (PauseResumePlay).
     virtual void startOrStopSound(MoodEngine& engine);
+    // Stops a mood fade under way where it stands and gives the overall
+    // volume that sounds as loud as what is heard now; nothing when no mood
+    // fade runs (StopMoodFade).
+    virtual std::optional<int> stopMoodFade(MoodEngine& engine);
 };
 // nullptr puts back the engine's commands.
 void setSound(FadeSound* sound);

@@ -288,6 +288,51 @@ TEST_F(MoodTimerRun, WithTheFadeDownTheReturningMoodContinuesItsSavedCount)
     EXPECT_EQ(host.countShown, 12) << "the count given back after the mood was made current";
 }
 
+// A fade that takes the sound over from what is heard (the sleep fade) stops
+// a mood fade where it stands: it is given the level heard as an overall
+// volume, and the change a fade-down was for is given up without losing the
+// timers. The mood timer's change comes again at its next count; a schedule
+// row gives back the mood timer it suspended.
+TEST_F(MoodTimerRun, AMoodFadeStoppedWhereItStandsGivesUpItsChangeButNotTheTimers)
+{
+    MoodEngine& engine = rig.moodEngine;
+    engine.play.fadeDnMoodOK = true;
+    engine.play.fadeDnMoodVolTime = 5;
+    play(0);
+    EXPECT_FALSE(engine.StopMoodFade()) << "no mood fade runs";
+
+    // The mood timer's change fades down from 31 s; 1 s of its 5 s in
+    // decibels is about 10 dB down from 50.
+    runTo(32.1);
+    ASSERT_TRUE(engine.play.fadeDnMood);
+    const std::optional<int> heard = engine.StopMoodFade();
+    ASSERT_TRUE(heard);
+    EXPECT_GT(*heard, 10);
+    EXPECT_LT(*heard, 20);
+    EXPECT_FALSE(engine.play.fadeDnMood);
+    runTo(32.9);
+    EXPECT_EQ(Mood::Num, 0);
+    EXPECT_FALSE(engine.play.fadeDnMood);
+    runTo(33.1);
+    EXPECT_TRUE(engine.play.fadeDnMood) << "the change comes again at the next count";
+    ASSERT_TRUE(runUntilPlaying(1, 6));
+
+    // A schedule row's fade-down, stopped: the row's mood never starts and
+    // the mood timer runs on as before the row.
+    engine.moodTimer.scheduleMinPlayTime = 20;
+    runTo(rig.timers.now() + 10);
+    const int count = engine.moodTimer.MoodTimeCount;
+    engine.fadeChangeMood(7, true);
+    ASSERT_TRUE(engine.moodTimer.MoodTimerSaved);
+    runTo(rig.timers.now() + 0.6);
+    ASSERT_TRUE(engine.StopMoodFade());
+    EXPECT_EQ(Mood::Num, 1);
+    EXPECT_TRUE(engine.moodTimer.MoodTimerOn);
+    EXPECT_FALSE(engine.moodTimer.MoodTimerSaved);
+    EXPECT_FALSE(engine.moodTimer.TODeventOn);
+    EXPECT_EQ(engine.moodTimer.MoodTimeCount, count);
+}
+
 TEST_F(MoodTimerRun, WithTheMoodTimerOffARowsMoodPlaysOn)
 {
     rig.moodEngine.moodTimer.MoodTimerOn = false;

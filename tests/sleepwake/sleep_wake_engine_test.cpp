@@ -1,16 +1,25 @@
 #include "sleepwake/sleep_wake.h"
 
 #include "engine/play_control.h"
+#include "engine/sound_switches.h"
 #include "engine/timing/carbon_timer.h"
 #include "engine_rig.h"
+#include "model/mood_column.h"
+#include "model/soundfile_groups.h"
 #include "services/clock.h"
+#include "services/global_methods.h"
+#include "soundfile_fixtures.h"
 #include "state/kept_settings.h"
 #include "state/player_values.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -58,7 +67,117 @@ struct FadeRun {
     std::vector<int> heardLevels; // after second 1, 2, ...
 };
 
+// Mood 0 with its instruments off and one steady tone for its soundfiles, on
+// the whole engine: what is heard follows the gains alone, so its level can
+// be read at any moment, whatever the synthesizer. The sleep event is aimed
+// so that the check at kToneFiring starts a fade of 60 s.
+constexpr double kToneFiring = 10;
+
+struct SleepToneRun {
+    explicit SleepToneRun(bool fadeUp)
+    {
+        Clock::setSource([this] { return kStart.addMSecs(static_cast<qint64>(rig.timers.now() * 1000)); });
+        KeptSettings::resetModuleState();
+        sleepWake::resetModuleState();
+        tickWork = CarbonTimer::onTick(
+            CarbonTimer::Tick::SleepWake, [this] { sleepWake::DoEventUpdate(rig.mood()); });
+        // Quiet enough that the limiter never touches it.
+        EXPECT_TRUE(SoundfileFixtures::write(dir.filePath(QStringLiteral("Tone.wav")),
+            SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100, SoundfileFixtures::sine(330, 44100, 0.02f)));
+        SoundSwitches::RandomStartVolume = false;
+        Mood::SoundfileEntry tone;
+        tone.settings = { 5, 20, 100, 0, 10, 30, 0, 0 }; // continuous, full volume, centred
+        tone.name = QStringLiteral("Tone.wav");
+        Mood::SoundFileList[0] = tone.format();
+        Mood::Set(0, SoundfilesVolume) = 100;
+        Mood::Set(0, PlaySoundfiles) = 1;
+        Mood::Set(0, PlayInstruments) = 0;
+        Mood::Set(0, SoundfileMotionEnable) = 0;
+        MoodEngine& engine = rig.mood();
+        engine.soundfiles.GlimWaverSoundfilesPath = QFileInfo(dir.path());
+        engine.playback.GetSoundfiles();
+        engine.play.MasterVolSet = 80;
+        keptPlayerValues().overallLevel = 80;
+        engine.play.fadeUpMoodOK = fadeUp;
+        engine.play.fadeUpMoodVolTime = 5;
+        engine.play.fadeDnMoodOK = true;
+        engine.play.fadeDnMoodVolTime = 5;
+        sleepWake::TotalFadeTime = 60;
+        sleepWake::mySleepTimer.EventTime
+            = kStart.addMSecs(static_cast<qint64>((kToneFiring + 60 - 0.5) * 1000));
+        sleepWake::mySleepTimer.EventInterval = 0;
+        sleepWake::mySleepTimer.On = true;
+        sleepWake::resetSleepWake();
+        rig.play(0);
+    }
+    ~SleepToneRun()
+    {
+        Clock::setSource({});
+        sleepWake::resetModuleState();
+        KeptSettings::resetModuleState();
+    }
+    // The level in dB of what was heard from second `from` to `to`.
+    double db(double from, double to) const { return 20 * std::log10(rig.rms(from, to) + 1e-12); }
+
+    QTemporaryDir dir; // outlives the engine that plays its file
+    EngineTest::Rig rig { 11 };
+    CarbonTimer::TickRegistration tickWork;
+};
+
 } // namespace
+
+// The sleep fade takes over from what is heard when it begins, and only
+// lowers it: a mood's own fade under way then (play just resumed and fading
+// up, a timed mood change fading out) stops where it stands rather than
+// going on, or being cut short, under the sleep fade. In the first seconds
+// nothing is heard louder than at the firing, and nothing falls faster than
+// the fade's own slope, allowing for one 0.2 s step of the mood's fade.
+TEST(SleepWakeEngine, TheSleepFadeBeginsFromWhatIsHeardAndOnlyFalls)
+{
+    const struct {
+        const char* what;
+        bool fadeUp;
+        double actAt; // when `act` is done, before the firing
+        std::function<void(MoodEngine&)> act;
+    } cases[] = {
+        { "steady play", false, 0, nullptr },
+        { "play resumed 4 s before, fading up over 5 s", true, kToneFiring - 4,
+            [](MoodEngine& engine) {
+                engine.play.PlayIt = false;
+                engine.PauseResumePlay();
+                engine.play.PlayIt = true;
+                engine.PauseResumePlay();
+            } },
+        { "a timed change to mood 1 fading out since 1 s before", false, kToneFiring - 1,
+            [](MoodEngine& engine) {
+                engine.moodTimer.byTimer = true;
+                engine.fadeChangeMood(1, false);
+            } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SleepToneRun run(c.fadeUp);
+        if (c.act) {
+            run.rig.render(c.actAt);
+            c.act(run.rig.mood());
+        }
+        run.rig.render(kToneFiring + 5);
+        ASSERT_TRUE(sleepWake::Fade) << "the sleep fade runs";
+        EXPECT_EQ(Mood::Num, 0) << "a change under way waits until after the sleep";
+        const double atFiring = run.db(kToneFiring - 0.1, kToneFiring);
+        ASSERT_GT(atFiring, -60) << "the tone sounds";
+        // The loudest and the quietest 0.1 s of the next 3 s, against the
+        // level at the firing (the fade's own slope is 0.5 dB by then).
+        double loudest = -300, quietest = 0;
+        for (int w = 0; w < 30; ++w) {
+            const double heard = run.db(kToneFiring + 0.1 * w, kToneFiring + 0.1 * (w + 1)) - atFiring;
+            loudest = std::max(loudest, heard);
+            quietest = std::min(quietest, heard);
+        }
+        EXPECT_LT(loudest, 1.0) << "dB above the level at the firing";
+        EXPECT_GT(quietest, -4.0) << "dB below the level at the firing";
+    }
+}
 
 TEST(SleepWakeEngine, TheSleepFadeLowersWhatIsHeardStepByStepThenStopsAndPutsTheVolumeBack)
 {

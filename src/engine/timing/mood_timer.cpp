@@ -41,6 +41,22 @@ int moodInRow(int row)
     return Mood::ThemeRef(Mood::ThemeNum, row + 1);
 }
 
+// Where a fade-up stands t seconds into it, in volume units. A fade time of 0
+// (the preferences switch a fade on only above 0) would divide by zero: the
+// fade is then at its end at once.
+double fadeUpPlace(const PlayState& play, double t)
+{
+    return play.fadeUpMoodVolTime > 0
+        ? play.fadeMoodVol + (play.MasterVolSet - play.fadeMoodVol) * t / play.fadeUpMoodVolTime
+        : static_cast<double>(play.MasterVolSet);
+}
+
+// Where a fade-down stands t seconds before its end, in volume units.
+double fadeDownPlace(const PlayState& play, double t)
+{
+    return play.fadeDnMoodVolTime > 0 ? play.fadeMoodVol * t / play.fadeDnMoodVolTime : 0.0;
+}
+
 } // namespace
 } // namespace MoodSound
 
@@ -321,14 +337,7 @@ void MoodEngine::DoMoodFade()
     };
     if (play.fadeUpMood) {
         play.fadeTime += period;
-        // A fade time of 0 (the preferences switch a fade on only above 0)
-        // would divide by zero: the fade then ends at once.
-        const auto placeAt = [this](double t) {
-            return play.fadeUpMoodVolTime > 0 ? play.fadeMoodVol
-                    + (play.MasterVolSet - play.fadeMoodVol) * t
-                        / play.fadeUpMoodVolTime
-                                                       : static_cast<double>(play.MasterVolSet);
-        };
+        const auto placeAt = [this](double t) { return fadeUpPlace(play, t); };
         const int level = truncated(placeAt(play.fadeTime));
         playback.SetSoundfileVolumes(SoundfileStart::GoalOnly, play.MasterVolSet);
         notePlayer().FadeMasterVolume(
@@ -337,11 +346,7 @@ void MoodEngine::DoMoodFade()
             SetMasterVol();
     } else if (play.fadeDnMood) {
         play.fadeTime = std::max(0.0, play.fadeTime - period);
-        const auto placeAt = [this](double t) {
-            return play.fadeDnMoodVolTime > 0
-                ? play.fadeMoodVol * t / play.fadeDnMoodVolTime
-                : 0.0;
-        };
+        const auto placeAt = [this](double t) { return fadeDownPlace(play, t); };
         const int level = truncated(placeAt(play.fadeTime));
         notePlayer().FadeMasterVolume(level, play.MasterVolSet,
             gainOf(placeAt(std::max(0.0, play.fadeTime - period))), period);
@@ -354,4 +359,27 @@ void MoodEngine::DoMoodFade()
                 moodTimer.scheduleCounting = true;
         }
     }
+}
+
+std::optional<int> MoodEngine::StopMoodFade()
+{
+    if (!play.fadeUpMood && !play.fadeDnMood)
+        return std::nullopt;
+    // Each tick glides what is heard from its place to the next tick's: the
+    // lower of the two is at most what sounds now.
+    const double period = timerSet(CarbonTimer::theSoundEffectsTimer).Period;
+    const double place = play.fadeUpMood ? fadeUpPlace(play, play.fadeTime)
+                                         : fadeDownPlace(play, std::max(0.0, play.fadeTime - period));
+    const double gain = play.MasterVolSet > 0 ? FadeGain(place / play.MasterVolSet) : 0.0;
+    const bool changeGivenUp = play.fadeDnMood;
+    play.fadeUpMood = false;
+    play.fadeDnMood = false;
+    if (changeGivenUp) {
+        // The mood timer's count stays past the play time, so its change
+        // comes again at the next count; a schedule row's mood never started,
+        // so the mood timer it suspended is given back as it was.
+        moodTimer.TODeventOn = false;
+        restoreMoodTimer();
+    }
+    return truncated(GlobalMethods::Limit(play.MasterVolSet * gain, 0, 100));
 }
