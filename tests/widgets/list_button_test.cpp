@@ -166,4 +166,25 @@ TEST(PopupMenuUser, TellsUserChoicesFromProgramChanges)
     EXPECT_EQ(seen.back(), false);
 }
 
+// The list takes the focus from the menu as it first opens, which is no
+// loss of focus: a choice made in that first pop-up is the user's too.
+TEST(PopupMenuUser, AChoiceInTheFirstPopUpIsTheUsers)
+{
+    PopupMenuUser popup;
+    popup.addItems({ "red", "green", "blue" });
+    popup.show();
+    popup.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&popup));
+    std::vector<bool> seen;
+    QObject::connect(&popup, &PopupMenuUser::Change, &popup, [&] { seen.push_back(popup.userClicked); });
+
+    QTest::mouseClick(&popup, Qt::LeftButton);
+    QAbstractItemView* list = popup.view();
+    ASSERT_TRUE(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(popup.currentIndex(), 1);
+    EXPECT_EQ(seen, (std::vector<bool> { true }));
+}
+
 #include "list_button_test.moc"

@@ -9,6 +9,7 @@
 #include "app/shell/single_instance.h"
 #include "controls/drawn/logo_canvas.h"
 #include "core/engine_events.h"
+#include "core/state_events.h"
 #include "engine/sound_engine.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
@@ -66,10 +67,7 @@ ProgramWindows::ComputerInstalled::~ComputerInstalled()
 ProgramWindows::ProgramWindows(GlimWaverProgram& program, SingleInstance& instance, bool resetKeyDown)
     : m_program(program)
 {
-    // The list font size, set at start-up, read from the preferences or
-    // chosen in the preferences window, reaches the lists and information
-    // lines of the windows there are.
-    connect(&program.core().stateEvents(), &StateEvents::fontSizeChanged, this, &WindowRecolouring::UpdateFontSize);
+    followLook(program.core().stateEvents(), this);
     m_shell = std::make_unique<AppShell>(program);
     const QScreen* screen = QGuiApplication::primaryScreen();
     m_shell->EventOpen(resetKeyDown, screen != nullptr ? screen->geometry().size() : QSize());
@@ -96,6 +94,12 @@ ProgramWindows::ProgramWindows(GlimWaverProgram& program, SingleInstance& instan
 }
 
 ProgramWindows::~ProgramWindows() = default;
+
+void ProgramWindows::followLook(StateEvents& events, QObject* context)
+{
+    connect(&events, &StateEvents::fontSizeChanged, context, &WindowRecolouring::UpdateFontSize);
+    connect(&events, &StateEvents::coloursChanged, context, &WindowRecolouring::RefreshAllWindows);
+}
 
 void ProgramWindows::makeMainWindow()
 {

@@ -22,6 +22,7 @@ class RecordWindowSlot;
 class SceneWindowSlot;
 class SingleInstance;
 class SleepWakeWindows;
+class StateEvents;
 class TimerWindows;
 class UpdateFlow;
 
@@ -55,6 +56,15 @@ public:
     int close();
 
     AppShell& shell() { return *m_shell; }
+
+    // The windows take the state's look whenever it changes, for as long as
+    // context lives: the list font size (set at start-up or read from the
+    // preferences) reaches the lists and information lines, and the working
+    // colours (a scheme chosen, removed or restored, the editing switch or
+    // the text colour mode changed in the preferences window) recolour every
+    // window. The constructor does it with the program's core; a test that
+    // puts the windows together does the same.
+    static void followLook(StateEvents& events, QObject* context);
 
 private:
     void makeMainWindow();

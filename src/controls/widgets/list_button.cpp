@@ -335,8 +335,10 @@ void PopupMenuUser::wheelEvent(QWheelEvent* event)
 
 void PopupMenuUser::focusOutEvent(QFocusEvent* event)
 {
-    // The pop-up list takes the focus while open; that is not a loss.
-    if (event->reason() != Qt::PopupFocusReason) {
+    // The pop-up list takes the focus while open; that is not a loss. As
+    // it opens the first time, its list takes the focus once more, for
+    // another reason, while the pop-up shows.
+    if (event->reason() != Qt::PopupFocusReason && !view()->isVisible()) {
         userClicked = false;
         Q_EMIT LostFocus();
     }

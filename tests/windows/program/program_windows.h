@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/assembly/program_windows.h"
 #include "app/commands/program_fixture.h"
 
 #include "controls/drawn/text_fit.h"
@@ -65,6 +66,9 @@ protected:
         record = std::make_unique<RecordWindowSlot>(core.recording());
         preferences = std::make_unique<PrefsWindowSlot>(core);
         timerWindows = std::make_unique<TimerWindows>(core, program->scenes());
+        // As the program's assembly does: the windows follow the state's
+        // font size and colours.
+        ProgramWindows::followLook(core.stateEvents(), &lookFollower);
         // The program makes its main window before it reads the preferences,
         // whose list font size then reaches the window's lists.
         WindowRecolouring::UpdateFontSize();
@@ -182,6 +186,7 @@ protected:
     }
 
     QTemporaryDir sceneFolder;
+    QObject lookFollower;
     std::unique_ptr<GlimWaver> main;
     std::unique_ptr<SceneWindowSlot> pictures;
     std::unique_ptr<PianoKeyboardWindow> keyboard;

@@ -1,16 +1,22 @@
 #include "program_windows.h"
 
 #include "controls/listbox/listbox_plus.h"
+#include "controls/widgets/add_remove_buttons.h"
 #include "platform/colorpanel/color_panel.h"
 #include "platform/window_recolouring.h"
 #include "services/graphics/graphic_utils.h"
+#include "services/my_msg.h"
 #include "state/win_schemes.h"
+#include "state/window_colours.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_color_canvas.h"
 
+#include <QAbstractItemView>
+#include <QLabel>
 #include <QMenuBar>
 #include <QStackedWidget>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -68,6 +74,87 @@ TEST_F(SchemeEditTest, ANavyBackgroundKeepsTheMenuBarReadableAndChangesNoFont)
     for (const auto& [w, font] : fonts)
         EXPECT_EQ(w->font(), font) << qPrintable(w->objectName()) << " " << w->metaObject()->className() << " "
                                    << qPrintable(w->font().toString()) << " was " << qPrintable(font.toString());
+}
+
+// Each change of the scheme made in the preferences window recolours the
+// windows that are open at once, not only when they are next set up or the
+// program is next brought to the front: the main window, the preferences
+// window itself and the volumes window take the new background, and their
+// labels a text colour for it.
+TEST_F(SchemeEditTest, EveryChangeOfTheSchemeInThePreferencesRecoloursTheOpenWindows)
+{
+    // The questions before removing and restoring schemes are answered yes.
+    myMsg::setPresenter([](const myMsg::Request&) { return 1; });
+    QWidget* volumes = volumesWindow();
+    ASSERT_NE(volumes, nullptr);
+    auto* prefs = static_cast<PrefsWindow*>(preferencesWindow());
+    ASSERT_NE(prefs, nullptr);
+    bringToFront(prefs);
+    prefs->PagePanel1->setCurrentIndex(1);
+    if (!WinSchemes::AllowColorSchemeEditing)
+        QTest::mouseClick(prefs->AllowColorSchemeEditingCheck, Qt::LeftButton);
+    ASSERT_TRUE(WinSchemes::AllowColorSchemeEditing);
+    const auto* label = prefs->findChild<QLabel*>(QStringLiteral("SchemeFileLabel"));
+    ASSERT_NE(label, nullptr);
+
+    // The windows show the built-in scheme of this row, in text colour mode "User".
+    const auto showScheme = [prefs](int row) {
+        WinSchemes::Initialize();
+        WinSchemes::Set(row);
+        QTest::mouseClick(prefs->TextColorOptions[2], Qt::LeftButton);
+        prefs->SetupWindowSchemeMenu();
+        prefs->ColorSchemeMenu->initUndo(row);
+        WindowRecolouring::RefreshAllWindows();
+    };
+    struct Case {
+        const char* gesture;
+        int shownBefore; // the scheme the windows show before the gesture
+        std::function<void()> act;
+        QColor background; // the scheme's window background after it
+    };
+    const Case cases[] = {
+        { "the first choice in the scheme menu's pop-up: a click opens it, five rows down, Return", 0,
+            [prefs] {
+                QTest::mouseClick(prefs->ColorSchemeMenu, Qt::LeftButton);
+                QAbstractItemView* list = prefs->ColorSchemeMenu->view();
+                ASSERT_TRUE(list->isVisible());
+                for (int row = 0; row < 5; ++row)
+                    QTest::keyClick(list, Qt::Key_Down);
+                QTest::keyClick(list, Qt::Key_Return);
+                ASSERT_FALSE(list->isVisible());
+                ASSERT_EQ(prefs->ColorSchemeMenu->currentText(), "furnace");
+            },
+            QColor(QRgb(0x801C00)) },
+        { "the End key in the scheme menu chooses \"business gray\"", 0,
+            [prefs] { QTest::keyClick(prefs->ColorSchemeMenu, Qt::Key_End); }, QColor(QRgb(0x70707F)) },
+        { "Edit > Undo of a scheme chosen in the menu", 0,
+            [this, prefs] {
+                QTest::keyClick(prefs->ColorSchemeMenu, Qt::Key_Down);
+                // Whether or not the choice recoloured them, the windows show it.
+                WindowRecolouring::RefreshAllWindows();
+                choose("EditUndo");
+            },
+            QColor(QRgb(0x979797)) },
+        { "Restore Schemes brings back \"default\"", 5,
+            [prefs] { prefs->RestoreColorSchemesButton->click(); }, QColor(QRgb(0x979797)) },
+        { "removing \"furnace\" makes \"gold cadillac\" current", 5,
+            [prefs] { prefs->AddRemoveSchemeButtons->PushRemove(); }, QColor(QRgb(0x905D20)) },
+        // "true black": the text in mode "User" is its pale blue, in mode "Mono" white.
+        { "the text colour mode Mono", 1,
+            [prefs] { QTest::mouseClick(prefs->TextColorOptions[1], Qt::LeftButton); },
+            QColor(QRgb(0x000000)) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gesture);
+        showScheme(c.shownBefore);
+        c.act();
+        QApplication::processEvents();
+        ASSERT_EQ(WinSchemes::CurrentColors[0], c.background);
+        for (QWidget* window : { static_cast<QWidget*>(main.get()), static_cast<QWidget*>(prefs), volumes })
+            EXPECT_EQ(WindowRecolouring::BackColor(window), c.background) << qPrintable(window->objectName());
+        EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText),
+            WinSchemes::ColorText(c.background));
+    }
 }
 
 } // namespace
