@@ -190,6 +190,25 @@ TEST_F(RealMessageBoxTest, BoxOpenedWhileAnotherWaitsLeavesTheFirstIntact)
 
 namespace {
 
+// A box would block the test: one that shows is closed and noted.
+class NoBoxGuard {
+public:
+    NoBoxGuard()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                boxSeen = true;
+                modal->close();
+            }
+        });
+        m_timer.start(10);
+    }
+    bool boxSeen = false;
+
+private:
+    QTimer m_timer;
+};
+
 // Without a display nothing is shown and nothing waits: the message goes to
 // standard error and the default button answers; so does the fatal report.
 TEST(NoDisplayTest, MessagesAndTheReportGoToStandardErrorAndNeverWait)
@@ -197,15 +216,7 @@ TEST(NoDisplayTest, MessagesAndTheReportGoToStandardErrorAndNeverWait)
     Globals::resetModuleState();
     DesktopServices::install(DesktopServices::Display::None);
     EXPECT_FALSE(DesktopServices::HasDisplay());
-    bool boxSeen = false;
-    QTimer guard; // a box would block the test: close it and fail
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            boxSeen = true;
-            modal->close();
-        }
-    });
-    guard.start(10);
+    NoBoxGuard guard;
 
     struct Case {
         int style;
@@ -222,7 +233,7 @@ TEST(NoDisplayTest, MessagesAndTheReportGoToStandardErrorAndNeverWait)
     testing::internal::CaptureStderr();
     ErrorReporter::ShowErrorReportWindow(QStringLiteral("found a mistake in its programming"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("found a mistake"), std::string::npos);
-    EXPECT_FALSE(boxSeen);
+    EXPECT_FALSE(guard.boxSeen);
 
     DesktopServices::install(DesktopServices::Display::Present);
     EXPECT_TRUE(DesktopServices::HasDisplay());
@@ -248,15 +259,7 @@ TEST(StopRequestTest, ABoxUpClosesUnansweredAndNoneIsShownAfterwards)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(Quitting::QuestionUnanswered);
 
-    bool boxSeen = false;
-    QTimer guard; // a box would block the test: close it and fail
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            boxSeen = true;
-            modal->close();
-        }
-    });
-    guard.start(10);
+    NoBoxGuard guard;
     Quitting::QuestionUnanswered = false;
     testing::internal::CaptureStderr();
     EXPECT_EQ(
@@ -266,7 +269,7 @@ TEST(StopRequestTest, ABoxUpClosesUnansweredAndNoneIsShownAfterwards)
     testing::internal::CaptureStderr();
     ErrorReporter::ShowErrorReportWindow(QStringLiteral("found a mistake in its programming"));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("found a mistake"), std::string::npos);
-    EXPECT_FALSE(boxSeen);
+    EXPECT_FALSE(guard.boxSeen);
 
     Globals::resetModuleState();
     myMsg::resetPresenter();

@@ -18,6 +18,16 @@ namespace {
 
 using namespace GlobalMethods;
 
+// A stand-in for the desktop's opener (xdg-open) in `bin`, running `script`.
+void writeOpener(const QTemporaryDir& bin, const char* script)
+{
+    QFile file(bin.filePath(QStringLiteral("xdg-open")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(script);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST(HelpPagesTest, PageAddressHasEncodedBlanksAndTheAnchorAfterThePage)
 {
     QList<QUrl> opened;
@@ -51,13 +61,6 @@ TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
         boxes.push_back(r);
         return 0;
     });
-    auto opener = [&bin](const char* name, const char* script) {
-        QFile file(bin.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(script);
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    };
     qputenv("PATH", bin.path().toLocal8Bit());
 
     // No opener on the system at all.
@@ -73,8 +76,7 @@ TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
     // it, so no opener is still reading its script from the temporary folder
     // when the folder goes (a script that has gone fails, and its message
     // would then show for real inside a later test).
-    opener("xdg-open",
-        "#!/bin/sh\ncase \"$1\" in *opened*) : > \"${0%/*}/opened\"; exit 0;; esac\nexit 3\n");
+    writeOpener(bin, "#!/bin/sh\ncase \"$1\" in *opened*) : > \"${0%/*}/opened\"; exit 0;; esac\nexit 3\n");
     EXPECT_TRUE(OpenUrl(QUrl("https://example.org/opened")));
     EXPECT_TRUE(OpenUrl(QUrl("https://example.org/a%20page")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000));
@@ -101,15 +103,9 @@ TEST(HelpPagesTest, TheMessageShowsTheHelpAddressAsItWasOpened)
         boxes.push_back(r);
         return 0;
     });
-    {
-        // Keeps what it was given (shell built-ins only: PATH holds nothing
-        // else), then finds no browser.
-        QFile file(bin.filePath("xdg-open"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/given\"\nexit 3\n");
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
+    // Keeps what it was given (shell built-ins only: PATH holds nothing
+    // else), then finds no browser.
+    writeOpener(bin, "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/given\"\nexit 3\n");
     qputenv("PATH", bin.path().toLocal8Bit());
 
     helpGotoPage("GlimWaver Help", "Mood Editor.html", "#top");
