@@ -18,15 +18,41 @@ namespace {
 
 using namespace GlobalMethods;
 
-// A stand-in for the desktop's opener (xdg-open) in `bin`, running `script`.
-void writeOpener(const QTemporaryDir& bin, const char* script)
-{
-    QFile file(bin.filePath(QStringLiteral("xdg-open")));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(script);
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
+// The desktop's opener stood in for: PATH holds only a folder of the test's,
+// where writeOpener puts an xdg-open running its script, and the messages
+// shown are kept in `boxes`.
+class DesktopOpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bin.isValid());
+        myMsg::setPresenter([this](const myMsg::Request& r) {
+            boxes.push_back(r);
+            return 0;
+        });
+        qputenv("PATH", bin.path().toLocal8Bit());
+    }
+    void TearDown() override
+    {
+        qputenv("PATH", m_path);
+        myMsg::resetPresenter();
+    }
+
+    void writeOpener(const char* script)
+    {
+        QFile file(bin.filePath(QStringLiteral("xdg-open")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(script);
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QTemporaryDir bin;
+    std::vector<myMsg::Request> boxes;
+
+private:
+    const QByteArray m_path = qgetenv("PATH");
+};
 
 TEST(HelpPagesTest, PageAddressHasEncodedBlanksAndTheAnchorAfterThePage)
 {
@@ -51,18 +77,8 @@ TEST(HelpPagesTest, PageAddressHasEncodedBlanksAndTheAnchorAfterThePage)
 // The desktop's opener is heard: when it gives up (no browser takes the
 // address) or cannot start, a message names the address; when it opens
 // the page, nothing is said.
-TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
+TEST_F(DesktopOpenerTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
 {
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QByteArray path = qgetenv("PATH");
-    std::vector<myMsg::Request> boxes;
-    myMsg::setPresenter([&boxes](const myMsg::Request& r) {
-        boxes.push_back(r);
-        return 0;
-    });
-    qputenv("PATH", bin.path().toLocal8Bit());
-
     // No opener on the system at all.
     EXPECT_FALSE(OpenUrl(QUrl("https://example.org/none")));
     ASSERT_EQ(boxes.size(), 1u);
@@ -76,7 +92,7 @@ TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
     // it, so no opener is still reading its script from the temporary folder
     // when the folder goes (a script that has gone fails, and its message
     // would then show for real inside a later test).
-    writeOpener(bin, "#!/bin/sh\ncase \"$1\" in *opened*) : > \"${0%/*}/opened\"; exit 0;; esac\nexit 3\n");
+    writeOpener("#!/bin/sh\ncase \"$1\" in *opened*) : > \"${0%/*}/opened\"; exit 0;; esac\nexit 3\n");
     EXPECT_TRUE(OpenUrl(QUrl("https://example.org/opened")));
     EXPECT_TRUE(OpenUrl(QUrl("https://example.org/a%20page")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000));
@@ -85,35 +101,20 @@ TEST(HelpPagesTest, TheUserIsToldWhenNoBrowserOpensTheAddress)
     EXPECT_TRUE(boxes[0].explanation.contains("https://example.org/a%20page"))
         << boxes[0].explanation.toStdString();
     EXPECT_FALSE(boxes[0].explanation.contains("example.org/opened"));
-
-    qputenv("PATH", path);
-    myMsg::resetPresenter();
 }
 
 // When no browser takes a help page, the message shows the address exactly
 // as the desktop's opener was given it: every blank "%20" and the anchor
 // right after the page, never a raw blank to cut a copied address short.
-TEST(HelpPagesTest, TheMessageShowsTheHelpAddressAsItWasOpened)
+TEST_F(DesktopOpenerTest, TheMessageShowsTheHelpAddressAsItWasOpened)
 {
-    QTemporaryDir bin;
-    ASSERT_TRUE(bin.isValid());
-    const QByteArray path = qgetenv("PATH");
-    std::vector<myMsg::Request> boxes;
-    myMsg::setPresenter([&boxes](const myMsg::Request& r) {
-        boxes.push_back(r);
-        return 0;
-    });
     // Keeps what it was given (shell built-ins only: PATH holds nothing
     // else), then finds no browser.
-    writeOpener(bin, "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/given\"\nexit 3\n");
-    qputenv("PATH", bin.path().toLocal8Bit());
+    writeOpener("#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/given\"\nexit 3\n");
 
     helpGotoPage("GlimWaver Help", "Mood Editor.html", "#top");
     // The message comes once the opener has ended, its note written.
-    const bool told = QTest::qWaitFor([&] { return !boxes.empty(); }, 20000);
-    qputenv("PATH", path);
-    myMsg::resetPresenter();
-    ASSERT_TRUE(told);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000));
 
     QFile given(bin.filePath("given"));
     ASSERT_TRUE(given.open(QIODevice::ReadOnly));
