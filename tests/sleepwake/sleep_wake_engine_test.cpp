@@ -27,16 +27,32 @@ namespace {
 
 const QDateTime kStart(QDate(2026, 1, 10), QTime(20, 0, 0));
 
+// The wall clock follows the rig's virtual seconds and the sleep/wake check
+// runs on its tick, from first-run settings; the tick stays while the
+// registration given lives.
+CarbonTimer::TickRegistration followVirtualTime(EngineTest::Rig& rig)
+{
+    Clock::setSource([&rig] { return kStart.addMSecs(static_cast<qint64>(rig.timers.now() * 1000)); });
+    KeptSettings::resetModuleState();
+    sleepWake::resetModuleState();
+    return CarbonTimer::onTick(
+        CarbonTimer::Tick::SleepWake, [&rig] { sleepWake::DoEventUpdate(rig.mood()); });
+}
+
+// The wall clock and the settings as they were.
+void forgetVirtualTime()
+{
+    Clock::setSource({});
+    sleepWake::resetModuleState();
+    KeptSettings::resetModuleState();
+}
+
 // The whole engine on virtual time, rendered offline, with the wall clock
 // following the virtual seconds and the sleep/wake check on its tick.
 struct FadeRun {
     explicit FadeRun(bool sleepAt30)
     {
-        Clock::setSource([this] { return kStart.addMSecs(static_cast<qint64>(rig.timers.now() * 1000)); });
-        KeptSettings::resetModuleState();
-        sleepWake::resetModuleState();
-        tickWork = CarbonTimer::onTick(
-            CarbonTimer::Tick::SleepWake, [this] { sleepWake::DoEventUpdate(rig.mood()); });
+        tickWork = followVirtualTime(rig);
         rig.mood().play.MasterVolSet = 80;
         keptPlayerValues().overallLevel = 80;
         sleepWake::TotalFadeTime = 20;
@@ -47,12 +63,7 @@ struct FadeRun {
         sleepWake::resetSleepWake();
         rig.play(0);
     }
-    ~FadeRun()
-    {
-        Clock::setSource({});
-        sleepWake::resetModuleState();
-        KeptSettings::resetModuleState();
-    }
+    ~FadeRun() { forgetVirtualTime(); }
     // Renders to `seconds`, noting the player's overall volume after each second.
     void renderTo(double seconds)
     {
@@ -76,11 +87,7 @@ constexpr double kToneFiring = 10;
 struct SleepToneRun {
     explicit SleepToneRun(bool fadeUp)
     {
-        Clock::setSource([this] { return kStart.addMSecs(static_cast<qint64>(rig.timers.now() * 1000)); });
-        KeptSettings::resetModuleState();
-        sleepWake::resetModuleState();
-        tickWork = CarbonTimer::onTick(
-            CarbonTimer::Tick::SleepWake, [this] { sleepWake::DoEventUpdate(rig.mood()); });
+        tickWork = followVirtualTime(rig);
         // Quiet enough that the limiter never touches it.
         EXPECT_TRUE(SoundfileFixtures::write(dir.filePath(QStringLiteral("Tone.wav")),
             SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 2, 44100, SoundfileFixtures::sine(330, 44100, 0.02f)));
@@ -110,12 +117,7 @@ struct SleepToneRun {
         sleepWake::resetSleepWake();
         rig.play(0);
     }
-    ~SleepToneRun()
-    {
-        Clock::setSource({});
-        sleepWake::resetModuleState();
-        KeptSettings::resetModuleState();
-    }
+    ~SleepToneRun() { forgetVirtualTime(); }
     // The level in dB of what was heard from second `from` to `to`.
     double db(double from, double to) const { return 20 * std::log10(rig.rms(from, to) + 1e-12); }
 
@@ -200,7 +202,8 @@ TEST(SleepWakeEngine, TheSleepFadeLowersWhatIsHeardStepByStepThenStopsAndPutsThe
         const int level = 80 * (20 - k) / 20;
         EXPECT_EQ(faded.heardLevels.at(static_cast<size_t>(second - 1)), level) << "step " << k;
         // What is heard during that second against the same second unfaded.
-        const double ratio = faded.rig.rms(second + 0.05, second + 0.95) / EngineTest::Rig::rmsOf(plainSamples, second + 0.05, second + 0.95);
+        const double ratio = faded.rig.rms(second + 0.05, second + 0.95)
+            / EngineTest::Rig::rmsOf(plainSamples, second + 0.05, second + 0.95);
         EXPECT_NEAR(ratio, level / 80.0, 0.04) << "step " << k;
     }
     EXPECT_TRUE(faded.rig.mood().play.PlayIt == false) << "play stopped at the 20th step";
