@@ -1,12 +1,16 @@
 #include "app/shell/menu_bars.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace MenuBars {
 
@@ -213,6 +217,27 @@ bool TakesSharedKeys(const QWidget* window)
     return window->windowModality() == Qt::NonModal;
 }
 
+bool FocusedControlTakesKey(const QWidget* focus, const QKeyEvent& key)
+{
+    if (focus == nullptr || key.key() != Qt::Key_Space
+        || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    // A menu or a pop-up list keeps its own keys as Qt gives them.
+    if (QApplication::activePopupWidget() != nullptr || focus->window()->windowType() == Qt::Popup)
+        return false;
+    // What a screen reader may do with the control is what its click does;
+    // a control that is pressed, toggled or opened that way is the one Space
+    // presses, toggles or opens.
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(focus));
+    QAccessibleActionInterface* actions = accessible != nullptr ? accessible->actionInterface() : nullptr;
+    if (actions == nullptr)
+        return false;
+    const QStringList names = actions->actionNames();
+    return names.contains(QAccessibleActionInterface::pressAction())
+        || names.contains(QAccessibleActionInterface::toggleAction())
+        || names.contains(QAccessibleActionInterface::showMenuAction());
+}
+
 const std::vector<Menu>& MainBar()
 {
     static const std::vector<Menu> bar = makeMainBar();
@@ -323,17 +348,23 @@ SharedActions::SharedActions(QObject* parent)
 
 SharedActions::~SharedActions() = default;
 
-void SharedActions::offerKeys(QWidget* window) const
+void SharedActions::offerKeys(QWidget* window)
 {
     if (m_keyed.isEmpty())
         return;
-    const bool holds = window->actions().contains(m_keyed.front());
+    // Only windows given the keys here are ever changed: a menu of a bar is
+    // a window too, and it holds the very same actions as its items.
+    std::erase_if(m_given, [](const QPointer<QWidget>& given) { return given.isNull(); });
+    const auto given = std::find(m_given.begin(), m_given.end(), window);
+    const bool holds = given != m_given.end();
     const bool takes = TakesSharedKeys(window);
-    if (takes && !holds)
+    if (takes && !holds) {
         window->addActions(m_keyed);
-    else if (!takes && holds) {
+        m_given.emplace_back(window);
+    } else if (!takes && holds) {
         for (QAction* action : m_keyed)
             window->removeAction(action);
+        m_given.erase(given);
     }
 }
 
@@ -343,6 +374,12 @@ bool SharedActions::eventFilter(QObject* watched, QEvent* event)
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow())
             offerKeys(widget);
+    } else if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget()
+        && FocusedControlTakesKey(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
+        // An accepted override sends the key to the control as a key press,
+        // and no shortcut sees it.
+        event->accept();
+        return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -12,6 +13,7 @@
 
 class QAction;
 class QEvent;
+class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -58,6 +60,13 @@ const std::vector<Menu>& MainBar();
 // block: a command from there would reach the blocked window behind.
 bool TakesSharedKeys(const QWidget* window);
 
+// Whether a key sent to the focused control is that control's own, so that
+// no shortcut takes it: a bare Space on a control that it presses, toggles
+// or opens (a button, check box, radio button or pop-up, drawn or Qt's;
+// those whose accessible actions say so). Shortcuts act when the focus is
+// on nothing that uses the key.
+bool FocusedControlTakesKey(const QWidget* focus, const QKeyEvent& key);
+
 // A table shortcut ("Cmd+Shift+N", "Option++", "Del") as this desktop's keys;
 // an empty sequence for an empty or unreadable text.
 QKeySequence Keys(const QString& shortcut);
@@ -73,9 +82,10 @@ QString ShownCaption(const QString& caption);
 // without a bar: each such window is given the actions with shortcuts when
 // it shows, since Qt matches a shortcut only in the active window holding
 // its action. A key the focused control claims (ShortcutOverride: a text
-// field's typing and editing keys) stays with the control, and a disabled
-// item takes no key, so the enabling pass for the front window, run as the
-// key arrives, decides which command a key may reach.
+// field's typing and editing keys, FocusedControlTakesKey) stays with the
+// control, and a disabled item takes no key, so the enabling pass for the
+// front window, run as the key arrives, decides which command a key may
+// reach.
 //
 // Enabling follows AutoEnable: refreshEnabling() enables an item whose
 // AutoEnable is on and that has a handler, and disables every other one; a
@@ -128,12 +138,14 @@ protected:
 
 private:
     // Gives the window the keyed actions when it takes them, takes them back
-    // when it no longer does.
-    void offerKeys(QWidget* window) const;
+    // when it no longer does; it never touches a window it did not give them.
+    void offerKeys(QWidget* window);
 
     std::vector<QAction*> m_actions;
     // The actions whose shortcut works in any window holding them.
     QList<QAction*> m_keyed;
+    // The windows that hold m_keyed because offerKeys gave them.
+    std::vector<QPointer<QWidget>> m_given;
     std::map<std::pair<QString, int>, QAction*> m_byName;
     std::map<QString, Handler> m_handlers;
     Router m_router;

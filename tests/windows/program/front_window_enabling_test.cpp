@@ -1,5 +1,6 @@
 #include "program_windows.h"
 
+#include "app/shell/menu_bars.h"
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "core/glimwaver_core.h"
@@ -17,11 +18,20 @@
 #include "windows/quick/mini_control_window.h"
 #include "windows/timers/time_of_day_window.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
 #include <QLineEdit>
 #include <QStackedWidget>
 
 #include <functional>
+#include <map>
+#include <utility>
 #include <ostream>
 #include <vector>
 
@@ -180,6 +190,11 @@ public:
     QWidget* pictureNames() { return pictureList(); }
     QWidget* editorWindow() { return moodEditor(); }
     QWidget* mainWindow() { return main.get(); }
+    QWidget* moodsList()
+    {
+        main->MoodsListbox->setFocus();
+        return main.get();
+    }
     QWidget* playSchedule()
     {
         choose("TimersMoodPlayTime");
@@ -252,7 +267,17 @@ TEST_P(ShortcutsFromEveryWindow, TheKeysRunTheirCommand)
     QWidget* front = (this->*c.open)();
     bringToFront(front);
     ASSERT_EQ(QApplication::activeWindow(), front);
+    if (c.open == &ShortcutsFromEveryWindowRig::moodsList) {
+        ASSERT_EQ(QApplication::focusWidget(), main->MoodsListbox);
+    }
+    // The keys go where the focus is, unless the focus is on a control that
+    // uses them itself (Space on a check box is the box's): then with the
+    // focus on nothing.
     QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : front;
+    if (MenuBars::FocusedControlTakesKey(target, QKeyEvent(QEvent::KeyPress, c.key, c.modifiers))) {
+        target->clearFocus();
+        target = front;
+    }
     QTest::keyClick(target, c.key, c.modifiers);
     QApplication::processEvents();
     EXPECT_TRUE((this->*c.ran)());
@@ -264,6 +289,8 @@ const Qt::KeyboardModifiers kCtrl = Qt::ControlModifier;
 const Qt::KeyboardModifiers kCtrlAlt = Qt::ControlModifier | Qt::AltModifier;
 
 const ShortcutCase kShortcutCases[] = {
+    // The moods list has the focus: Space is not a list's.
+    { "main window", &Rig::moodsList, Qt::Key_Space, kNone, "ControlsPause", &Rig::paused },
     { "Volumes & Tempo", &Rig::volumesWindow, Qt::Key_Space, kNone, "ControlsPause", &Rig::paused },
     { "Volumes & Tempo", &Rig::volumesWindow, Qt::Key_Down, kCtrlAlt, "ControlsMute", &Rig::muted },
     { "Piano Keyboard", &Rig::pianoKeyboard, Qt::Key_Space, kNone, "ControlsPause", &Rig::paused },
@@ -318,6 +345,134 @@ TEST_F(ShortcutsAndTheFrontWindow, TheFocusedControlKeepsItsOwnKeys)
     EXPECT_TRUE(keyboard->notes().holdsCode(PianoKeys::keyCode(QLatin1Char('z'))));
     QTest::keyRelease(piano, 'Z', Qt::ShiftModifier);
     EXPECT_TRUE(player.playing());
+}
+
+// Space on a focused button, check box or radio button is that control's:
+// it presses or toggles it, as a click does, and the music plays on.
+struct SpaceCase {
+    const char* control;
+    QWidget* (ShortcutsFromEveryWindowRig::*open)();
+    QAbstractButton* (*find)(QWidget* window);
+};
+
+void PrintTo(const SpaceCase& c, std::ostream* out)
+{
+    *out << c.control;
+}
+
+class SpaceOnAFocusedControl : public ShortcutsFromEveryWindowRig,
+                               public ::testing::WithParamInterface<SpaceCase> { };
+
+TEST_P(SpaceOnAFocusedControl, PressesTheControlAndLeavesThePlayAlone)
+{
+    const SpaceCase& c = GetParam();
+    QWidget* window = (this->*c.open)();
+    bringToFront(window);
+    QAbstractButton* control = c.find(window);
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isVisible() && control->isEnabled());
+    control->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), control);
+    const bool checked = control->isChecked();
+    QSignalSpy clicks(control, &QAbstractButton::clicked);
+
+    QTest::keyClick(control, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(clicks.count(), 1);
+    if (control->isCheckable()) {
+        // A radio button is chosen; a check box changes.
+        EXPECT_EQ(control->isChecked(), qobject_cast<QRadioButton*>(control) != nullptr || !checked);
+    }
+    EXPECT_TRUE(program->core().player().playing());
+}
+
+QAbstractButton* prefsCheck(QWidget* window)
+{
+    return static_cast<PrefsWindow*>(window)->versionCheck;
+}
+QAbstractButton* listCheck(QWidget* window)
+{
+    return static_cast<SceneListWindow*>(window)->CloseOptionCheckbox;
+}
+QAbstractButton* listDone(QWidget* window)
+{
+    return static_cast<SceneListWindow*>(window)->CloseSceneListButton;
+}
+QAbstractButton* recordMethod(QWidget* window)
+{
+    // The method not chosen yet, so that the press changes it.
+    auto* record = static_cast<RecordWindow*>(window);
+    return record->methodButton(0)->isChecked() ? record->methodButton(1) : record->methodButton(0);
+}
+QAbstractButton* recordTimer(QWidget* window)
+{
+    return static_cast<RecordWindow*>(window)->timerCheck();
+}
+
+const SpaceCase kSpaceCases[] = {
+    { "Preferences' update check box", &Rig::preferencesWindow, &prefsCheck },
+    { "picture list's close option", &Rig::pictureNames, &listCheck },
+    { "picture list's Done button", &Rig::pictureNames, &listDone },
+    { "Audio Record's method", &Rig::recordWindow, &recordMethod },
+    { "Audio Record's timer box", &Rig::recordWindow, &recordTimer },
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, SpaceOnAFocusedControl, ::testing::ValuesIn(kSpaceCases));
+
+// Every menu of both bars, opened by a click on its title, holds the same
+// items at every opening, whatever was chosen from it in between: the
+// windows' shortcuts never take the items out of a menu.
+TEST_F(ShortcutsAndTheFrontWindow, EveryMenuKeepsItsItemsFromOneOpeningToTheNext)
+{
+    // One item of each menu to choose between the two openings.
+    const std::map<QString, QString> chosen {
+        { "FileMenu", "FileShowCurrentMood" },
+        { "EditMenu", "EditEditMood" },
+        { "OptionsMenu", "ControlsShuffle" },
+        { "TimersMenu", "TimersMoodTimerOn" },
+        { "MoodMenu", "MoodUnsortColumns" },
+        { "SceneMenu", "PicturesNextPicture" },
+        { "WindowMenu", "WindowLiveResize" },
+        { "HelpMenu", "HelpHelpTags" },
+    };
+    const auto opened = [this](QWidget* window, QMenuBar* bar, QMenu* menu) {
+        bringToFront(window);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menu->menuAction()).center());
+        QApplication::processEvents();
+        return menu->isVisible();
+    };
+    const auto items = [](const QMenu* menu) {
+        QStringList names;
+        for (const QAction* action : menu->actions())
+            names << action->objectName();
+        return names;
+    };
+    moodEditor();
+    const std::pair<QWidget*, QMenuBar*> bars[] = { { main.get(), main->menuBar() },
+        { editor.get(), editor->menuBar() } };
+    for (const auto& [window, bar] : bars) {
+        for (const MenuBars::Menu& table : MenuBars::MainBar()) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(window->windowTitle(), QLatin1String(table.caption)).toStdString());
+            QStringList expected;
+            for (const MenuBars::Item& it : table.items)
+                expected << QLatin1String(it.name);
+            QMenu* menu = bar->findChild<QMenu*>(QLatin1String(table.name));
+            ASSERT_NE(menu, nullptr);
+
+            ASSERT_TRUE(opened(window, bar, menu));
+            EXPECT_EQ(items(menu), expected);
+            QAction* pick = item(chosen.at(QLatin1String(table.name)).toLatin1().constData());
+            ASSERT_TRUE(pick->isEnabled()) << pick->objectName().toStdString();
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(pick).center());
+            QApplication::processEvents();
+            ASSERT_FALSE(menu->isVisible());
+
+            ASSERT_TRUE(opened(window, bar, menu));
+            EXPECT_EQ(items(menu), expected);
+            QTest::keyClick(menu, Qt::Key_Escape);
+            QApplication::processEvents();
+        }
+    }
 }
 
 // What the front window does not answer stays off: with Volumes & Tempo in
