@@ -1,5 +1,6 @@
 #include "program_windows.h"
 
+#include "controls/drawn/background_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "platform/colorpanel/color_panel.h"
@@ -74,6 +75,38 @@ TEST_F(SchemeEditTest, ANavyBackgroundKeepsTheMenuBarReadableAndChangesNoFont)
     for (const auto& [w, font] : fonts)
         EXPECT_EQ(w->font(), font) << qPrintable(w->objectName()) << " " << w->metaObject()->className() << " "
                                    << qPrintable(w->font().toString()) << " was " << qPrintable(font.toString());
+}
+
+// The main window's bottom bar is drawn in the tint of the scheme's window
+// colour (each channel X becomes X + 6 (R + G + B + 384) / (X + 128)), not
+// in the form's blue, under whichever scheme is chosen in the preferences.
+TEST_F(SchemeEditTest, TheBottomBarIsDrawnInTheTintOfTheChosenScheme)
+{
+    auto* prefs = static_cast<PrefsWindow*>(preferencesWindow());
+    bringToFront(prefs);
+    prefs->PagePanel1->setCurrentIndex(1);
+    const struct Case {
+        const char* scheme;
+        Qt::Key key; // from "default": five rows down is "furnace"; Home is "default"
+        int presses;
+        QColor bar;
+    } cases[] = {
+        { "furnace", Qt::Key_Down, 5, QColor(0x8C, 0x30, 0x19) },
+        { "default", Qt::Key_Home, 1, QColor(0xA9, 0xA9, 0xA9) },
+    };
+    ASSERT_EQ(prefs->ColorSchemeMenu->currentText(), "default");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        prefs->ColorSchemeMenu->setFocus();
+        for (int i = 0; i < c.presses; ++i)
+            QTest::keyClick(prefs->ColorSchemeMenu, c.key);
+        QApplication::processEvents();
+        ASSERT_EQ(prefs->ColorSchemeMenu->currentText().toStdString(), c.scheme);
+        const QImage bar = main->GWbottomCanvas->grab().toImage();
+        ASSERT_FALSE(bar.isNull());
+        for (const QPoint at : { QPoint(2, bar.height() / 2), QPoint(bar.width() / 2, 2) })
+            EXPECT_EQ(bar.pixelColor(at).name().toStdString(), c.bar.name().toStdString());
+    }
 }
 
 // Each change of the scheme made in the preferences window recolours the
