@@ -109,6 +109,65 @@ TEST_F(SchemeEditTest, TheBottomBarIsDrawnInTheTintOfTheChosenScheme)
     }
 }
 
+// After a scheme is removed or the built-in schemes are restored, Undo
+// (Ctrl+Z) of the next scheme chosen in the menu goes back to the scheme
+// shown before that choice, never to a row of the old table the user never
+// chose.
+TEST_F(SchemeEditTest, AChoiceAfterARemovalOrARestoreIsUndoneToTheSchemeShownBeforeIt)
+{
+    // The questions before removing and restoring schemes are answered yes.
+    myMsg::setPresenter([](const myMsg::Request&) { return 1; });
+    auto* prefs = static_cast<PrefsWindow*>(preferencesWindow());
+    bringToFront(prefs);
+    prefs->PagePanel1->setCurrentIndex(1);
+    if (!WinSchemes::AllowColorSchemeEditing)
+        QTest::mouseClick(prefs->AllowColorSchemeEditingCheck, Qt::LeftButton);
+    UndoablePopupMenu* menu = prefs->ColorSchemeMenu;
+    const auto press = [menu](Qt::Key key, int times) {
+        menu->setFocus();
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(menu, key);
+        QApplication::processEvents();
+    };
+    AddRemoveButtons* pair = prefs->AddRemoveSchemeButtons;
+    int removeX = pair->width() - 1;
+    while (removeX > 0 && pair->halfAt(removeX - 1) == AddRemoveButtons::Half::Remove)
+        --removeX;
+    const struct Case {
+        const char* change;
+        std::function<void()> act;
+        const char* shownAfter;
+        Qt::Key next; // the next choice: a row up or down
+    } cases[] = {
+        { "removing \"furnace\"",
+            [&] { QTest::mouseClick(pair, Qt::LeftButton, {}, QPoint(removeX + 2, pair->height() / 2)); },
+            "gold cadillac", Qt::Key_Up },
+        { "restoring the built-in schemes",
+            [prefs] { QTest::mouseClick(prefs->RestoreColorSchemesButton, Qt::LeftButton); }, "default",
+            Qt::Key_Down },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        WinSchemes::Initialize();
+        WinSchemes::Set(0);
+        prefs->SetupWindowSchemeMenu();
+        press(Qt::Key_Down, 5);
+        ASSERT_EQ(menu->currentText().toStdString(), "furnace");
+        c.act();
+        QApplication::processEvents();
+        ASSERT_EQ(menu->currentText().toStdString(), c.shownAfter);
+        const int shown = menu->currentIndex();
+
+        press(c.next, 1);
+        ASSERT_NE(menu->currentIndex(), shown);
+        QTest::keyClick(menu, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(menu->currentText().toStdString(), c.shownAfter);
+        EXPECT_EQ(WinSchemes::Current, shown);
+        EXPECT_EQ(WinSchemes::CurrentColors[0], WinSchemes::CellColour(shown, 1));
+    }
+}
+
 // Each change of the scheme made in the preferences window recolours the
 // windows that are open at once, not only when they are next set up or the
 // program is next brought to the front: the main window, the preferences
