@@ -94,7 +94,7 @@ bool Recording::finishRecording()
 {
     if (m_control == nullptr)
         return false;
-    const bool finished = m_control->finishRecording(RecordingControl::MessageLine::Keep);
+    const bool finished = m_control->finishRecording(RecordingControl::Ending::Quiet);
     sync();
     return finished;
 }

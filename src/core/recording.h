@@ -66,15 +66,16 @@ public:
     // answered by `choose`.
     void chooseFileCommand(const FileChooser& choose);
     // Ends a running or paused recording, as closing the recording window
-    // and the quit do: a notice when it failed, and the message line left
-    // as it was (only the stop command writes how it went there). False,
-    // with nothing done, when none runs.
+    // and the quit do: a notice when it failed, and the message line and
+    // the preferences file left as they were (only the stop command writes
+    // them). False, with nothing done, when none runs.
     bool finishRecording();
     // Pauses a running recording or resumes a paused one, as play does.
     void followPlay();
     // The one-second count: advances the elapsed time while running, and
     // ends the recording once it reaches the recording timer's length, when
-    // the timer is on (as finishRecording does: the message line is kept).
+    // the timer is on (as finishRecording does: the message line and the
+    // preferences file are kept).
     void tick();
     void setKind(Kind kind);
     // Refreshes the target as shown (after a file type change).

@@ -95,6 +95,17 @@ void setFrameworkText(QWidget* window, const QColor& background)
         apply(bar, { QPalette::WindowText, QPalette::ButtonText });
 }
 
+// The main window's bottom panel fills itself with a colour of its own (the
+// form's blue until the first recolouring): it takes the tint through its
+// invokable setUserColor(QColor), any other panel in its palette.
+void setPanelColour(QWidget* panel, const QColor& colour)
+{
+    if (panel == nullptr)
+        return;
+    if (!invoke(panel, "setUserColor(QColor)", "setUserColor", Q_ARG(QColor, colour)))
+        SetBackColor(panel, colour);
+}
+
 void setTextSize(QWidget* control)
 {
     if (control == nullptr)
@@ -169,8 +180,7 @@ void RefreshWindow(QWidget* window, const QColor& background, const QColor& stat
                 SetBackColor(window, background);
                 setFrameworkText(window, background);
                 UpdateGWmarqueeColors(statusDisplay);
-                if (QWidget* panel = child(window, "GWbottomCanvas"))
-                    SetBackColor(panel, WinSchemes::matchBackColor(background));
+                setPanelColour(child(window, "GWbottomCanvas"), WinSchemes::matchBackColor(background));
             } else if (window != programWindow(ProgramWindow::Colors)) {
                 SetBackColor(window, background);
                 setFrameworkText(window, background);

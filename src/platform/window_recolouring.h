@@ -20,8 +20,9 @@ class QWidget;
 // the main window ("Marquee", "MoodInfoCanvasLine1", "MoodInfoCanvasLine2",
 // "MoodProgressbarCanvas", "GWbottomCanvas", "MoodsListbox", "ThemesListbox")
 // and the other windows; a control with an invokable setColor(QColor) or
-// updateTextSize(int) is asked through it, any other control gets the colour
-// or font in its palette.
+// updateTextSize(int), and the bottom panel with an invokable
+// setUserColor(QColor), is asked through it, any other control gets the
+// colour or font in its palette.
 namespace WindowRecolouring {
 
 void SetHasBackColor(QWidget* window, bool has);

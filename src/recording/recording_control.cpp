@@ -269,7 +269,7 @@ void RecordingControl::recordCommand()
         m_view->recordingChanged();
 }
 
-bool RecordingControl::finishRecording(MessageLine line)
+bool RecordingControl::finishRecording(Ending ending)
 {
     if (!m_engine.recording.RecOn && !m_engine.recording.RecordPaused)
         return false;
@@ -292,10 +292,12 @@ bool RecordingControl::finishRecording(MessageLine line)
                                   : QStringLiteral("What was recorded is kept in '") + kept + u'\''),
             QStringLiteral("grumble"));
     }
-    if (m_view && line == MessageLine::Write)
-        m_view->showMessage(message);
-    if (writePreferences)
-        writePreferences();
+    if (ending == Ending::StopCommand) {
+        if (m_view)
+            m_view->showMessage(message);
+        if (writePreferences)
+            writePreferences();
+    }
     if (m_view)
         m_view->recordingChanged();
     return true;
@@ -303,7 +305,7 @@ bool RecordingControl::finishRecording(MessageLine line)
 
 void RecordingControl::stopCommand()
 {
-    if (finishRecording(MessageLine::Write))
+    if (finishRecording(Ending::StopCommand))
         return;
     if (hasTarget(m_engine))
         m_engine.recording.RecordFolder = QFileInfo();
@@ -329,7 +331,7 @@ void RecordingControl::chooseFileCommand()
 void RecordingControl::lowDiskStop(DigitalRecorder::StopReason reason)
 {
     const QString folder = QFileInfo(m_recorder.target()).absolutePath();
-    finishRecording(MessageLine::Write);
+    finishRecording(Ending::StopCommand);
     if (reason == DigitalRecorder::StopReason::SizeLimit) {
         tell(QStringLiteral("Recording was stopped: the file is as long as its type can hold"),
             QStringLiteral("(about 4 GB; FLAC, Ogg Vorbis and MP3 files have no such limit)"), QStringLiteral("grumble"));

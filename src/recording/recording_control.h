@@ -91,21 +91,22 @@ public:
     // Record: pauses or resumes a recording, else starts one when a target
     // is chosen, else beeps.
     void recordCommand();
-    // Stop: ends a recording (finishRecording, writing the message line),
-    // else forgets a chosen target, else beeps.
+    // Stop: ends a recording (finishRecording as the stop command), else
+    // forgets a chosen target, else beeps.
     void stopCommand();
-    // Whether an end of a recording writes the message line. Only the stop
-    // command does, and the poll's stops that stand for it (low disk space,
-    // a failed write, a full file); the recording timer, closing the
-    // recording window and the quit leave the line as it was.
-    enum class MessageLine { Write, Keep };
-    // Ends a running or paused recording and says how it went: with
-    // MessageLine::Write the message line "File Recorded: '<file>'", or
-    // "Recording Failed: '<file>'"; whoever ends it, a failure is told in a
-    // sheet saying why, and the preferences are written. Every way a
-    // recording ends comes here. False, with nothing done, when no recording
-    // runs or is paused.
-    bool finishRecording(MessageLine line);
+    // Who ends a recording. The stop command, and the poll's stops that
+    // stand for it (low disk space, a failed write, a full file), write how
+    // it went on the message line and write the preferences; the recording
+    // timer, closing the recording window and the quit leave both as they
+    // were (the quit writes the preferences itself afterwards).
+    enum class Ending { StopCommand, Quiet };
+    // Ends a running or paused recording and says how it went: as the stop
+    // command, the message line "File Recorded: '<file>'", or "Recording
+    // Failed: '<file>'", and the preferences written; whoever ends it, a
+    // failure is told in a sheet saying why. Every way a recording ends
+    // comes here. False, with nothing done, when no recording runs or is
+    // paused.
+    bool finishRecording(Ending ending);
     // Choose file: beeps during a recording, else the save dialog.
     void chooseFileCommand();
 

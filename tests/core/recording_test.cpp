@@ -152,15 +152,17 @@ TEST(RecordingTest, TheCountEndsARecordingAtTheTimersLength)
     EXPECT_TRUE(said.messages.empty()) << said.messages.front().toStdString();
 }
 
-// Only the stop command writes how a recording went on the message line;
-// the recording timer, closing the window and the quit leave the line as it
-// was. Whoever ends it, a failure to write the file is told in a notice.
-TEST(RecordingTest, OnlyTheStopCommandWritesTheMessageLine)
+// Only the stop command writes how a recording went on the message line and
+// writes the preferences file; the recording timer, closing the window and
+// the quit leave both as they were (the quit writes the file afterwards
+// itself). Whoever ends it, a failure to write the recording is told in a
+// notice.
+TEST(RecordingTest, OnlyTheStopCommandWritesTheMessageLineAndThePreferences)
 {
     struct Case {
         const char* name;
         void (*end)(RecordingRig& rig);
-        bool writesTheLine;
+        bool stopCommand;
     };
     const Case cases[] = {
         { "the stop command", [](RecordingRig& rig) { rig.recording.stopCommand(); }, true },
@@ -183,6 +185,9 @@ TEST(RecordingTest, OnlyTheStopCommandWritesTheMessageLine)
             rig.recording.recordCommand();
             rig.renderTo(2.0);
             RecordingAnnouncements said(rig.recording);
+            int prefsWrites = 0;
+            QObject::connect(
+                &rig.recording, &Recording::settingsToSave, &said.context, [&] { ++prefsWrites; });
             {
                 std::optional<FileSizeLimit> limit;
                 if (writeFails)
@@ -194,7 +199,8 @@ TEST(RecordingTest, OnlyTheStopCommandWritesTheMessageLine)
             const QString line
                 = (writeFails ? QStringLiteral("Recording Failed: '") : QStringLiteral("File Recorded: '"))
                 + file + u'\'';
-            EXPECT_EQ(said.messages, c.writesTheLine ? std::vector { line } : std::vector<QString> {});
+            EXPECT_EQ(said.messages, c.stopCommand ? std::vector { line } : std::vector<QString> {});
+            EXPECT_EQ(prefsWrites, c.stopCommand ? 1 : 0);
             ASSERT_EQ(rig.notices.size(), writeFails ? 1u : 0u);
             if (writeFails) {
                 EXPECT_TRUE(rig.notices[0].message.startsWith(

@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -29,6 +32,11 @@ protected:
         ComputerSleepSettings::allowSleepWake = true;
         sleepWake::TotalFadeTime = 60;
         sleepWake::myWakeTimer.EventTime = kWake;
+        start();
+    }
+    // A new module, as at the program's start.
+    void start()
+    {
         computer = std::make_unique<ComputerSleepWake>(backend);
         computer->setRetryDelay(0);
         ComputerSleepWake::Hooks hooks;
@@ -154,6 +162,55 @@ TEST_F(ComputerSleepWakeTest, ASlowRefusalIsWaitedForAndTheEndAsksNoMore)
     computer->doSetWake(false);
     computer.reset();
     EXPECT_EQ(backend.calls().size() - before, 1) << backend.calls().join(u',').toStdString();
+}
+
+// The program begins to end while a job pauses before its next try: the
+// pause ends and no request follows it, whether the job sets the wake
+// alarm, suspends or clears the alarm.
+TEST_F(ComputerSleepWakeTest, AnEndDuringTheRetryPauseStartsNoRequest)
+{
+    const struct Case {
+        const char* job;
+        const char* request; // how the backend records the request tried again
+        std::function<void()> refuse; // the job's requests are refused from now on
+        std::function<void()> run;
+    } cases[] = {
+        { "setting the wake alarm", "set", [this] { backend.setAnswers = { false }; },
+            [this] { computer->doSetWake(false); } },
+        { "suspending", "suspend", [this] { backend.suspendAnswers = { false }; },
+            [this] { computer->setWakeAndPutToSleep(false); } },
+        { "clearing the wake alarm", "cancel", [this] { backend.cancelAnswers = { false }; },
+            [this] { computer->doCancelWake(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.job);
+        backend.setAnswers = { true };
+        backend.suspendAnswers = { true };
+        backend.cancelAnswers = { true };
+        ComputerSleepSettings::allowSleepWake = true;
+        start();
+        computer->doSetWake(false);
+        settle();
+        ASSERT_TRUE(computer->isSetToWake());
+        const auto requests = [&] {
+            int n = 0;
+            for (const QString& call : backend.calls())
+                n += call.section(u' ', 0, 0) == QLatin1String(c.request) ? 1 : 0;
+            return n;
+        };
+        const int before = requests();
+        c.refuse();
+        computer->setRetryDelay(400);
+        c.run();
+        // The first try was refused: the job pauses before its next.
+        const QDeadlineTimer limit(10000);
+        while (requests() == before && !limit.hasExpired())
+            QThread::msleep(2);
+        ASSERT_EQ(requests(), before + 1);
+        QThread::msleep(100);
+        computer.reset();
+        EXPECT_EQ(requests(), before + 1) << backend.calls().join(u',').toStdString();
+    }
 }
 
 TEST_F(ComputerSleepWakeTest, ASleepAskedForWhileTheAlarmIsBeingSetWaitsForIt)

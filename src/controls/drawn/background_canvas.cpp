@@ -72,6 +72,12 @@ void backgroundcanvas::setText(const QString& text)
     update();
 }
 
+void backgroundcanvas::setUserColor(const QColor& colour)
+{
+    UserColor = colour;
+    update();
+}
+
 void backgroundcanvas::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);

@@ -39,6 +39,9 @@ public:
 
     // Text = text, and a redraw.
     virtual void setText(const QString& text);
+    // UserColor = colour, and a redraw: how the recolouring gives a panel
+    // that fills with its own colour the tint of the window's scheme.
+    Q_INVOKABLE void setUserColor(const QColor& colour);
     // The fill colour worked out by the last paint.
     QColor C() const { return m_c; }
 

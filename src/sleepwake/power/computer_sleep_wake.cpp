@@ -75,10 +75,14 @@ void ComputerSleepWake::jobEnded()
         Q_EMIT idle();
 }
 
-void ComputerSleepWake::pause() const
+bool ComputerSleepWake::pauseBeforeRetry() const
 {
+    if (m_ending)
+        return false;
     if (m_retryDelayMs > 0)
         QThread::msleep(static_cast<unsigned long>(m_retryDelayMs));
+    // The program may have begun to end during the pause.
+    return !m_ending;
 }
 
 void ComputerSleepWake::setOption(bool on)
@@ -129,11 +133,8 @@ void ComputerSleepWake::doCancelWake()
         });
         bool done = false;
         for (int attempt = 0; attempt < kCancelTries && !done; ++attempt) {
-            if (attempt > 0) {
-                if (m_ending)
-                    break;
-                pause();
-            }
+            if (attempt > 0 && !pauseBeforeRetry())
+                break;
             done = m_backend.cancelWakeAlarm(epoch, nullptr);
         }
         post([this, done, epoch] {
@@ -172,7 +173,8 @@ void ComputerSleepWake::doSetWake(bool retry)
             post([this, attempt] {
                 errorMsg(QStringLiteral("Unable to set a wakeup for computer! Retry #%1").arg(attempt), 2);
             });
-            pause();
+            if (!pauseBeforeRetry())
+                break;
         }
         post([this, done, epoch] {
             if (m_hooks.notice)
@@ -224,7 +226,8 @@ void ComputerSleepWake::setWakeAndPutToSleep(bool wakeUp)
             post([this, attempt] {
                 errorMsg(QStringLiteral("Unable to Sleep computer! Retry #%1").arg(attempt), 2);
             });
-            pause();
+            if (!pauseBeforeRetry())
+                break;
         }
         post([this, verified, slept] {
             if (!verified) {

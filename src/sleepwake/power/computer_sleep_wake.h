@@ -112,7 +112,9 @@ private:
     // From the worker: fn on the main thread.
     void post(std::function<void()> fn);
     void jobEnded();
-    void pause() const;
+    // The pause between two tries of one job; false, with no next try, once
+    // the program ends, before the pause or during it.
+    bool pauseBeforeRetry() const;
 
     PowerBackend& m_backend;
     Hooks m_hooks;

@@ -209,6 +209,9 @@ void PrefsWindow::SetupWindowSchemeMenu()
                     WinSchemes::Current = last;
                 ColorSchemeMenu->setCurrentIndex(WinSchemes::Current);
             }
+            // The rows the menu remembered for its next undo entry are gone:
+            // the next choice is undone to the row shown now.
+            ColorSchemeMenu->initUndo(ColorSchemeMenu->currentIndex());
         }
         if (last < 0) {
             AllowColorSchemeEditingCheck->setChecked(false);

@@ -210,7 +210,6 @@ void PrefsWindow::Startup()
         move(PrefsWindowSettings::PrefWindowLeft, PrefsWindowSettings::PrefWindowTop);
         m_opened = true;
         SetupWindowSchemeMenu();
-        ColorSchemeMenu->initUndo(ColorSchemeMenu->currentIndex());
         SetControls();
         const int shown = std::clamp(PrefsWindowSettings::PrefsTabNum, 0, PagePanel1->count() - 1);
         PrefsWindowSettings::PrefsTabNum = shown;

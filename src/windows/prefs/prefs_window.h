@@ -99,7 +99,8 @@ public:
     // cancelled (default: the program's file dialog).
     std::function<QStringList()> chooseSynthFiles;
 
-    // The colour-scheme editor.
+    // The colour-scheme editor. The menu rebuilt from the scheme table, the
+    // current scheme shown, and its undo memory set to that row.
     void SetupWindowSchemeMenu();
     void EditSchemeName(int index);
     void UpdateColorPanel();

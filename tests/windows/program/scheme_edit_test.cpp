@@ -1,5 +1,6 @@
 #include "program_windows.h"
 
+#include "controls/drawn/background_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "platform/colorpanel/color_panel.h"
@@ -74,6 +75,97 @@ TEST_F(SchemeEditTest, ANavyBackgroundKeepsTheMenuBarReadableAndChangesNoFont)
     for (const auto& [w, font] : fonts)
         EXPECT_EQ(w->font(), font) << qPrintable(w->objectName()) << " " << w->metaObject()->className() << " "
                                    << qPrintable(w->font().toString()) << " was " << qPrintable(font.toString());
+}
+
+// The main window's bottom bar is drawn in the tint of the scheme's window
+// colour (each channel X becomes X + 6 (R + G + B + 384) / (X + 128)), not
+// in the form's blue, under whichever scheme is chosen in the preferences.
+TEST_F(SchemeEditTest, TheBottomBarIsDrawnInTheTintOfTheChosenScheme)
+{
+    auto* prefs = static_cast<PrefsWindow*>(preferencesWindow());
+    bringToFront(prefs);
+    prefs->PagePanel1->setCurrentIndex(1);
+    const struct Case {
+        const char* scheme;
+        Qt::Key key; // from "default": five rows down is "furnace"; Home is "default"
+        int presses;
+        QColor bar;
+    } cases[] = {
+        { "furnace", Qt::Key_Down, 5, QColor(0x8C, 0x30, 0x19) },
+        { "default", Qt::Key_Home, 1, QColor(0xA9, 0xA9, 0xA9) },
+    };
+    ASSERT_EQ(prefs->ColorSchemeMenu->currentText(), "default");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scheme);
+        prefs->ColorSchemeMenu->setFocus();
+        for (int i = 0; i < c.presses; ++i)
+            QTest::keyClick(prefs->ColorSchemeMenu, c.key);
+        QApplication::processEvents();
+        ASSERT_EQ(prefs->ColorSchemeMenu->currentText().toStdString(), c.scheme);
+        const QImage bar = main->GWbottomCanvas->grab().toImage();
+        ASSERT_FALSE(bar.isNull());
+        for (const QPoint at : { QPoint(2, bar.height() / 2), QPoint(bar.width() / 2, 2) })
+            EXPECT_EQ(bar.pixelColor(at).name().toStdString(), c.bar.name().toStdString());
+    }
+}
+
+// After a scheme is removed or the built-in schemes are restored, Undo
+// (Ctrl+Z) of the next scheme chosen in the menu goes back to the scheme
+// shown before that choice, never to a row of the old table the user never
+// chose.
+TEST_F(SchemeEditTest, AChoiceAfterARemovalOrARestoreIsUndoneToTheSchemeShownBeforeIt)
+{
+    // The questions before removing and restoring schemes are answered yes.
+    myMsg::setPresenter([](const myMsg::Request&) { return 1; });
+    auto* prefs = static_cast<PrefsWindow*>(preferencesWindow());
+    bringToFront(prefs);
+    prefs->PagePanel1->setCurrentIndex(1);
+    if (!WinSchemes::AllowColorSchemeEditing)
+        QTest::mouseClick(prefs->AllowColorSchemeEditingCheck, Qt::LeftButton);
+    UndoablePopupMenu* menu = prefs->ColorSchemeMenu;
+    const auto press = [menu](Qt::Key key, int times) {
+        menu->setFocus();
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(menu, key);
+        QApplication::processEvents();
+    };
+    AddRemoveButtons* pair = prefs->AddRemoveSchemeButtons;
+    int removeX = pair->width() - 1;
+    while (removeX > 0 && pair->halfAt(removeX - 1) == AddRemoveButtons::Half::Remove)
+        --removeX;
+    const struct Case {
+        const char* change;
+        std::function<void()> act;
+        const char* shownAfter;
+        Qt::Key next; // the next choice: a row up or down
+    } cases[] = {
+        { "removing \"furnace\"",
+            [&] { QTest::mouseClick(pair, Qt::LeftButton, {}, QPoint(removeX + 2, pair->height() / 2)); },
+            "gold cadillac", Qt::Key_Up },
+        { "restoring the built-in schemes",
+            [prefs] { QTest::mouseClick(prefs->RestoreColorSchemesButton, Qt::LeftButton); }, "default",
+            Qt::Key_Down },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        WinSchemes::Initialize();
+        WinSchemes::Set(0);
+        prefs->SetupWindowSchemeMenu();
+        press(Qt::Key_Down, 5);
+        ASSERT_EQ(menu->currentText().toStdString(), "furnace");
+        c.act();
+        QApplication::processEvents();
+        ASSERT_EQ(menu->currentText().toStdString(), c.shownAfter);
+        const int shown = menu->currentIndex();
+
+        press(c.next, 1);
+        ASSERT_NE(menu->currentIndex(), shown);
+        QTest::keyClick(menu, Qt::Key_Z, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(menu->currentText().toStdString(), c.shownAfter);
+        EXPECT_EQ(WinSchemes::Current, shown);
+        EXPECT_EQ(WinSchemes::CurrentColors[0], WinSchemes::CellColour(shown, 1));
+    }
 }
 
 // Each change of the scheme made in the preferences window recolours the

@@ -257,11 +257,13 @@ TEST(RecordWindowTest, TheRecordingTimerStopsAtItsLength)
     rig.window.recordAction()->trigger();
     rig.playFor(2);
     EXPECT_TRUE(rig.engine.mood().recording.RecOn);
+    const int prefsWrites = rig.prefsWrites;
     rig.playFor(1);
     EXPECT_FALSE(rig.engine.mood().recording.RecOn);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
     EXPECT_EQ(rig.window.messageText(), "Record File: '" + rig.path(QStringLiteral("Night.mid")) + u'\'')
         << "the timer's stop leaves the message as it was";
+    EXPECT_EQ(rig.prefsWrites, prefsWrites) << "and the preferences file";
     EXPECT_EQ(rig.window.signText(), "Stopped");
 }
 
@@ -281,9 +283,11 @@ TEST(RecordWindowTest, ClosingDuringARecordingAsksAndKeepsTheFile)
     EXPECT_TRUE(rig.window.isVisible());
     EXPECT_TRUE(rig.engine.mood().recording.RecOn);
     rig.asker.answerWith([](const Question&) { return 1; });
+    const int prefsWrites = rig.prefsWrites;
     rig.window.close();
     EXPECT_FALSE(rig.window.isVisible());
     EXPECT_FALSE(rig.engine.mood().recording.RecOn);
+    EXPECT_EQ(rig.prefsWrites, prefsWrites) << "the end of the recording writes no preferences";
     EXPECT_FALSE(RecordWindowSettings::ShowRecordWindow);
     EXPECT_TRUE(QFileInfo::exists(rig.path(QStringLiteral("Night.mid"))));
     EXPECT_EQ(rig.window.messageText(), "Record File: '" + rig.path(QStringLiteral("Night.mid")) + u'\'')
