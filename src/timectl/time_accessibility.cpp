@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QLabel>
 
 namespace {
 
@@ -25,17 +26,34 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
+    // The owner's name with the time shown: "At: 9:30:00 PM", "Repeat
+    // Every: 1 day".
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name) {
-            const QString own = widget()->accessibleName();
-            if (!own.isEmpty())
-                return own;
-            return control()->IsClock() ? QStringLiteral("Clock time") : QStringLiteral("Duration");
+            QString own = widget()->accessibleName();
+            if (own.isEmpty())
+                own = control()->IsClock() ? QStringLiteral("Clock time") : QStringLiteral("Duration");
+            return ControlAccessibility::withShownValue(own, control()->accessibleTimeWords());
         }
         if (t == QAccessible::Value)
             return control()->accessibleValue();
         return QAccessibleWidget::text(t);
+    }
+
+    // The digit fields, the button and the arrows; the separators between
+    // the digits are read as part of the value, not as elements of their own.
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> list = parts();
+        return index >= 0 && index < list.size() ? QAccessible::queryAccessibleInterface(list.at(index)) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        if (child == nullptr)
+            return -1;
+        return int(parts().indexOf(qobject_cast<QWidget*>(child->object())));
     }
 
     void setText(QAccessible::Text t, const QString& text) override
@@ -60,6 +78,21 @@ public:
 
 private:
     TimeControl* control() const { return static_cast<TimeControl*>(widget()); }
+
+    QList<QWidget*> parts() const
+    {
+        QList<QWidget*> list;
+        for (QObject* o : widget()->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (w == nullptr || w->isWindow())
+                continue;
+            const auto* label = qobject_cast<QLabel*>(w);
+            if (label != nullptr && label->accessibleName().isEmpty() && !ControlAccessibility::hasWords(label->text()))
+                continue;
+            list << w;
+        }
+        return list;
+    }
 };
 
 class AccessibleTimeField final : public QAccessibleWidget, public QAccessibleValueInterface {

@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // The form, in creation order: place inside the 170 x 22 control.
@@ -348,6 +350,21 @@ QString TimeControl::accessibleValue() const
     return value;
 }
 
+QString TimeControl::accessibleTimeWords() const
+{
+    if (m.IsClock)
+        return accessibleValue();
+    static const char* const units[] = { "day", "hour", "minute", "second" };
+    const TimeValueModel::Texts t = fieldTexts();
+    QStringList parts;
+    for (int i = 0; i < 4; ++i) {
+        const int n = TimeValueModel::fieldNumber(t.at(static_cast<size_t>(i)));
+        if (n != 0)
+            parts << QStringLiteral("%1 %2%3").arg(n).arg(QLatin1String(units[i]), QLatin1String(n == 1 ? "" : "s"));
+    }
+    return parts.isEmpty() ? QStringLiteral("0 seconds") : parts.join(QLatin1Char(' '));
+}
+
 bool TimeControl::setAccessibleValue(const QString& text)
 {
     static const QRegularExpression duration(
@@ -383,18 +400,22 @@ double TimeControl::accessibleNumber() const
 
 double TimeControl::accessibleMinimum() const
 {
-    if (!m.IsClock)
-        return m.minSeconds;
-    const double now = wallClockNow();
-    return now + m.minSeconds - todayStart(now);
+    double limit = m.minSeconds;
+    if (m.IsClock) {
+        const double now = wallClockNow();
+        limit = now + m.minSeconds - todayStart(now);
+    }
+    return std::min(limit, accessibleNumber());
 }
 
 double TimeControl::accessibleMaximum() const
 {
-    if (!m.IsClock)
-        return m.maxSeconds;
-    const double now = wallClockNow();
-    return now + m.maxSeconds - todayStart(now);
+    double limit = m.maxSeconds;
+    if (m.IsClock) {
+        const double now = wallClockNow();
+        limit = now + m.maxSeconds - todayStart(now);
+    }
+    return std::max(limit, accessibleNumber());
 }
 
 void TimeControl::setAccessibleNumber(double number)

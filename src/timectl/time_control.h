@@ -72,14 +72,19 @@ public:
     // The whole value as read aloud: "01 days 01:30:00", "9:00:00 PM" (and
     // ", 1 day from today" beyond today).
     QString accessibleValue() const;
+    // The time shown, in the words the control's name carries: the clock
+    // time as read aloud, or the duration's parts that are not zero ("1
+    // day", "1 hour 30 minutes"; "0 seconds" for none).
+    QString accessibleTimeWords() const;
     // A value typed or read in through the accessibility layer, in the form
     // accessibleValue() gives or as dd/hh:mm:ss (with AM or PM in clock
     // form); applied as a user edit. False when the text is not a time.
     bool setAccessibleValue(const QString& text);
     // The number screen readers read and set, and its range now: the
     // duration in seconds, or the clock time in seconds from today's
-    // midnight (9:00 PM today is 75600, 8:15 AM tomorrow 116100). A number
-    // set is a user edit.
+    // midnight (9:00 PM today is 75600, 8:15 AM tomorrow 116100). The range
+    // holds the value shown, also a clock time the clock has passed since it
+    // was shown. A number set is a user edit.
     double accessibleNumber() const;
     double accessibleMinimum() const;
     double accessibleMaximum() const;

@@ -301,6 +301,8 @@ void PianoKeyboardWindow::buildForm()
     auto* keysLabel = label(this, QRect(545, 88, 150, 10), QStringLiteral("C  C# D D# E   F  F# G G# A A#  B"), 9,
         Qt::AlignHCenter);
     keysLabel->setAccessibleName(QStringLiteral("Keys"));
+    // The key is read as the name drawn under it.
+    m_key->setAccessibleValueNames(keysLabel->text().split(QLatin1Char(' '), Qt::SkipEmptyParts));
 
     // Values reach the notes as they change; the user's changes are recorded.
     connect(m_velocity, &UndoableSuperSlider::ValueChanged, this, [this] {

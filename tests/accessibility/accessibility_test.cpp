@@ -14,12 +14,15 @@
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
 #include "services/desktop/message_boxes.h"
+#include "timectl/repeat_time_control.h"
+#include "timectl/time_control.h"
 #include "timectl/time_edit_field.h"
 #include "timectl/timer_controls.h"
 #include "undo/controls/search_field.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/save_prompt.h"
 #include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undo_window.h"
 #include "undo/widgets/undoable_slider.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
@@ -41,15 +44,18 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMetaEnum>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -235,7 +241,8 @@ const std::vector<TextRow>& texts()
                 rig.preferences->startUp();
                 auto* slider = rig.preferences->existing()->findChild<SuperSlider*>(QStringLiteral("SaveDelaySuperSlider"));
                 act(slider, QAccessibleActionInterface::increaseAction());
-                return { slider, QStringLiteral("Save Changes Delay (70 sec)"), QStringLiteral("70sec") };
+                // The value is the number drawn; its unit is drawn in the caption.
+                return { slider, QStringLiteral("Save Changes Delay (70 sec)"), QStringLiteral("70") };
             } },
         { "the mood timer's time on its slider",
             [](ProgramRig& rig) -> Heard {
@@ -348,6 +355,13 @@ const std::vector<TextRow>& texts()
                 EXPECT_TRUE(digital->text().contains(u'\n')) << qPrintable(digital->text());
                 return { digital, QStringLiteral("Digital Audio"), {} };
             } },
+        { "a two-line button's caption, said once",
+            [](ProgramRig& rig) -> Heard {
+                rig.preferences->startUp();
+                ButtonCanvas* update = rig.preferences->existing()->UpdateSoundfilesButton;
+                EXPECT_EQ(update->TextLabel + u' ' + update->Text, QStringLiteral("Press To Update"));
+                return { update, QStringLiteral("Press To Update"), {} };
+            } },
         { "the shown page's tab",
             [](ProgramRig& rig) -> Heard {
                 rig.preferences->startUp();
@@ -390,6 +404,201 @@ TEST_P(EveryText, IsHeard)
 
 INSTANTIATE_TEST_SUITE_P(Texts, EveryText, ::testing::ValuesIn(texts()),
     [](const ::testing::TestParamInfo<TextRow>& row) { return std::to_string(row.index); });
+
+// ---- What is drawn is what is read
+
+// A window of the list of every window, opened as its user opens it.
+QWidget* openWindow(ProgramRig& rig, const char* name)
+{
+    const auto row = std::find_if(windows().begin(), windows().end(),
+        [name](const WindowRow& w) { return qstrcmp(w.name, name) == 0; });
+    return row != windows().end() ? row->open(rig) : nullptr;
+}
+
+// What an element reads: its name, its value as text (null: not checked) and
+// as a number with its range and step (NaN: not checked).
+struct Reading {
+    QString name;
+    QString value;
+    double number = qQNaN();
+    double minimum = qQNaN();
+    double maximum = qQNaN();
+    double step = qQNaN();
+};
+
+struct ValueRow {
+    const char* what;
+    std::function<QWidget*(ProgramRig&)> element;
+    Reading before;
+    // A number a screen reader sets, and what the element reads then.
+    double set;
+    Reading after;
+};
+
+void PrintTo(const ValueRow& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+void expectReads(QAccessibleInterface* iface, const Reading& expected)
+{
+    EXPECT_EQ(iface->text(QAccessible::Name), expected.name);
+    if (!expected.value.isNull()) {
+        EXPECT_EQ(iface->text(QAccessible::Value), expected.value);
+    }
+    QAccessibleValueInterface* value = iface->valueInterface();
+    ASSERT_NE(value, nullptr);
+    const double number = value->currentValue().toDouble();
+    EXPECT_DOUBLE_EQ(number, expected.number);
+    EXPECT_LE(value->minimumValue().toDouble(), number);
+    EXPECT_GE(value->maximumValue().toDouble(), number);
+    if (!std::isnan(expected.minimum)) {
+        EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), expected.minimum);
+    }
+    if (!std::isnan(expected.maximum)) {
+        EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), expected.maximum);
+    }
+    if (!std::isnan(expected.step)) {
+        EXPECT_NEAR(value->minimumStepSize().toDouble(), expected.step, 1e-6);
+    }
+}
+
+const std::vector<ValueRow>& valueRows()
+{
+    const auto editor = [](ProgramRig& rig) {
+        WindowToggles::startUpWindow(WindowToggles::ProgramWindow::MoodEditor);
+        return rig.editor.get();
+    };
+    static const std::vector<ValueRow> rows {
+        { "the editor's Rel Vol knob, in the % it draws",
+            [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstVolKnob[0]; },
+            { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("100%"), 100, 0, 200, 1 }, 160,
+            { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("160%"), 160, 0, 200, 1 } },
+        { "an instrument's Time slider, in the seconds it draws",
+            [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
+            { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("2 sec"), 2, 0, 10, 0.1 },
+            3.5, { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("3.5 sec"), 3.5, 0, 10 } },
+        { "the mood timer's play length, in the minutes its track draws",
+            [](ProgramRig& rig) -> QWidget* {
+                return static_cast<TimerSheet*>(openWindow(rig, "mood timer"))->EventTimeSuperSlide;
+            },
+            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("5"), 5, 0, 120, 1.0 / 6 }, 1.5,
+            { QStringLiteral("Play Length (minutes): 01:30 (mm:ss)"), QStringLiteral("1.5"), 1.5, 0, 120 } },
+        { "the piano's musical key, by the name drawn under it",
+            [](ProgramRig& rig) -> QWidget* {
+                return named<SuperSlider>(openWindow(rig, "piano keyboard"), QStringLiteral("Musical Key"));
+            },
+            { QStringLiteral("Musical Key: C"), QStringLiteral("C"), 0, 0, 11, 1 }, 2,
+            { QStringLiteral("Musical Key: D"), QStringLiteral("D"), 2 } },
+        { "the editor's musical key, by the name drawn under it",
+            [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->sharedPage->KeySuperSlider; },
+            { QStringLiteral("Musical Key (base): C"), QStringLiteral("C"), 0, 0, 11, 1 }, 7,
+            { QStringLiteral("Musical Key (base): G"), QStringLiteral("G"), 7 } },
+        { "the sleep timer's clock time, in its name",
+            [](ProgramRig& rig) -> QWidget* {
+                return static_cast<SleepWakeTimerWindow*>(openWindow(rig, "sleep timer"))->sleepTimeControl->tod();
+            },
+            { QStringLiteral("At: 8:00:00 PM"), QStringLiteral("8:00:00 PM"), 20 * 3600 }, 21 * 3600,
+            { QStringLiteral("At: 9:00:00 PM"), QStringLiteral("9:00:00 PM"), 21 * 3600 } },
+        { "the repeat interval, in its name",
+            [](ProgramRig& rig) -> QWidget* {
+                return static_cast<SleepWakeTimerWindow*>(openWindow(rig, "sleep timer"))->rtControl->repeatControl();
+            },
+            { QStringLiteral("Repeat Every: 1 day"), QStringLiteral("01 days 00:00:00"), 86400 }, 5400,
+            { QStringLiteral("Repeat Every: 1 hour 30 minutes"), QStringLiteral("00 days 01:30:00"), 5400 } },
+    };
+    return rows;
+}
+
+class EveryValue : public ::testing::TestWithParam<ValueRow> { };
+
+// A value is read as it is drawn: the number drawn, in the units drawn, its
+// range and step in them too, and what is not a plain number on screen in
+// the name as well. A number a screen reader sets is the drawn number, set
+// as the mouse sets it: one undo entry.
+TEST_P(EveryValue, IsReadAsDrawn)
+{
+    const ScreenReader reader;
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    const ValueRow& row = GetParam();
+    QWidget* element = row.element(rig);
+    ASSERT_NE(element, nullptr);
+    settle();
+    QAccessibleInterface* iface = accessibleOf(element);
+    ASSERT_NE(iface, nullptr);
+    {
+        SCOPED_TRACE("as shown");
+        expectReads(iface, row.before);
+    }
+    auto* window = dynamic_cast<UndoWindow*>(element->window());
+    ASSERT_NE(window, nullptr);
+    const int entries = window->uMgr()->index();
+    ASSERT_NE(iface->valueInterface(), nullptr);
+    iface->valueInterface()->setCurrentValue(row.set);
+    settle();
+    {
+        SCOPED_TRACE("after a screen reader set it");
+        expectReads(iface, row.after);
+    }
+    EXPECT_EQ(window->uMgr()->index(), entries + 1) << "one undo entry, as for the mouse";
+    EXPECT_TRUE(reader.warnings().isEmpty()) << qPrintable(reader.warnings().join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, EveryValue, ::testing::ValuesIn(valueRows()),
+    [](const ::testing::TestParamInfo<ValueRow>& row) { return std::to_string(row.index); });
+
+// The elements below an interface that have no name.
+void addUnnamed(QAccessibleInterface* iface, QStringList& out)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        if (child == nullptr)
+            continue;
+        if (child->text(QAccessible::Name).isEmpty())
+            out << QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(child->role()));
+        addUnnamed(child, out);
+    }
+}
+
+class TimeFieldsOf : public ::testing::TestWithParam<const char*> { };
+
+// Every time field of the window reads a value inside its own range, also
+// once the clock has passed the time of day it shows, and holds no element
+// without a name (the separators between its digits are read as part of its
+// value).
+TEST_P(TimeFieldsOf, ReadInsideTheirRangeWithNamedParts)
+{
+    ProgramRig rig;
+    QWidget* window = openWindow(rig, GetParam());
+    ASSERT_NE(window, nullptr);
+    settle();
+    const QList<TimeControl*> fields = window->findChildren<TimeControl*>();
+    ASSERT_FALSE(fields.isEmpty());
+    for (const QTime now : { QTime(20, 0, 0), QTime(20, 0, 6) }) {
+        Clock::setSource([now] { return QDateTime(QDate(2026, 12, 15), now); });
+        for (TimeControl* field : fields) {
+            QAccessibleInterface* iface = accessibleOf(field);
+            ASSERT_NE(iface, nullptr);
+            const QString name = iface->text(QAccessible::Name);
+            SCOPED_TRACE(qPrintable(name + QStringLiteral(" at ") + now.toString()));
+            QAccessibleValueInterface* value = iface->valueInterface();
+            ASSERT_NE(value, nullptr);
+            EXPECT_LE(value->minimumValue().toDouble(), value->currentValue().toDouble());
+            EXPECT_GE(value->maximumValue().toDouble(), value->currentValue().toDouble());
+            QStringList unnamed;
+            addUnnamed(iface, unnamed);
+            EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(u' '));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TimeFieldsOf, ::testing::Values("audio record", "sleep timer", "mood play time"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
+    });
 
 // The button Return presses is told as the default, and no other button is.
 struct DefaultRow {
@@ -438,6 +647,11 @@ const std::vector<DefaultRow>& defaultRows()
                 TimeOfDayWindow* schedule = rig.timerWindows->scheduleWindow();
                 return std::pair<QWidget*, QPushButton*> { schedule, schedule->doneButton };
             } },
+        { "Create a Mood's Create",
+            [](ProgramRig& rig) {
+                auto* sheet = static_cast<CreateMood*>(openWindow(rig, "create a mood"));
+                return std::pair<QWidget*, QPushButton*> { sheet, sheet->CreateButton };
+            } },
         { "the mood timer sheet's Done",
             [](ProgramRig& rig) {
                 TimerSheetSetup setup;
@@ -478,13 +692,19 @@ TEST_P(DefaultButton, IsToldAsTheDefault)
 INSTANTIATE_TEST_SUITE_P(Windows, DefaultButton, ::testing::ValuesIn(defaultRows()),
     [](const ::testing::TestParamInfo<DefaultRow>& row) { return std::to_string(row.index); });
 
+// The words of a text, whatever the punctuation between them.
+QStringList wordsOf(const QString& text)
+{
+    return text.toLower().split(QRegularExpression(QStringLiteral("[^\\w]+")), Qt::SkipEmptyParts);
+}
+
 // Whether a name says the same words twice, as "name: caption" ("Digital
-// Audio: Digital\nAudio").
+// Audio: Digital\nAudio", "Press To Update: Press, To Update").
 bool saysTwice(const QString& name)
 {
     for (qsizetype at = name.indexOf(QStringLiteral(": ")); at >= 0;
          at = name.indexOf(QStringLiteral(": "), at + 1)) {
-        if (name.left(at).simplified().compare(name.mid(at + 2).simplified(), Qt::CaseInsensitive) == 0)
+        if (wordsOf(name.left(at)) == wordsOf(name.mid(at + 2)))
             return true;
     }
     return false;
@@ -526,7 +746,8 @@ TEST_P(OneName, PerControl)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, OneName, ::testing::Values("audio record", "preferences", "sleep timer"),
+INSTANTIATE_TEST_SUITE_P(Windows, OneName,
+    ::testing::Values("audio record", "preferences", "sleep timer", "picture window"),
     [](const ::testing::TestParamInfo<const char*>& row) {
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });

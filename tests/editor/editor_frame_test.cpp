@@ -399,7 +399,8 @@ TEST_F(EditorFrame, ControlsReadToScreenReadersWithNameValueAndRole)
     }
     QAccessibleInterface* knob = QAccessible::queryAccessibleInterface(w.instrumentPage->InstVolKnob[0]);
     ASSERT_NE(knob->valueInterface(), nullptr);
-    EXPECT_EQ(knob->valueInterface()->maximumValue().toDouble(), 100);
+    // The knob draws 0 to 200 %.
+    EXPECT_EQ(knob->valueInterface()->maximumValue().toDouble(), 200);
     QAccessibleInterface* mute = QAccessible::queryAccessibleInterface(w.instrumentPage->InstMuteButton[0]);
     ASSERT_NE(mute, nullptr);
     EXPECT_TRUE(mute->state().checkable);

@@ -189,6 +189,7 @@ TEST(SuperSliderWidget, AccessibleSlider)
     SuperSlider s;
     volumeSlider(s);
     s.model().units = QStringLiteral("%");
+    s.model().showValue = true;
     s.show();
     s.SetValue(30);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&s);
@@ -270,11 +271,15 @@ TEST(RotaryKnobWidget, AccessibleDial)
     EXPECT_EQ(a->role(), QAccessible::Dial);
     EXPECT_EQ(a->text(QAccessible::Name), "Rel Vol");
     EXPECT_EQ(a->text(QAccessible::Value), "50%");
-    a->valueInterface()->setCurrentValue(80.0);
+    // The number read and set is the one drawn: twice the value, in %.
+    EXPECT_EQ(a->valueInterface()->currentValue().toDouble(), 50);
+    EXPECT_EQ(a->valueInterface()->maximumValue().toDouble(), 200);
+    a->valueInterface()->setCurrentValue(160.0);
     EXPECT_DOUBLE_EQ(k.Value(), 80);
     a->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
     QCoreApplication::processEvents();
     EXPECT_DOUBLE_EQ(k.Value(), 79.5);
+    EXPECT_EQ(a->valueInterface()->currentValue().toDouble(), 159);
     k.model().Label.clear();
     EXPECT_EQ(a->text(QAccessible::Name), "Knob");
 }

@@ -78,6 +78,13 @@ QString KnobModel::caption() const
     return QString::number(static_cast<long long>(std::round(shown))) + units;
 }
 
+double KnobModel::drawnNumber() const
+{
+    if (!showValue)
+        return Value * displayMult;
+    return std::round(std::max(0.0, Value * displayMult));
+}
+
 double KnobModel::tickRotation(int i) const
 {
     const double step = numTicks >= 2 ? (kFullTurn - 2 * knobStartAngleRads) / (numTicks - 1) : 0.0;

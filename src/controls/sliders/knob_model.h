@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 
 // The rotary knob's numbers without a widget: the mapping between the knob's
 // turn and its value, and what a press, drag step, release, wheel step, enter
@@ -84,6 +86,15 @@ public:
     // The text below the knob: max(0, Value × displayMult) as a whole number
     // and units, or knobText when showValue is off.
     QString caption() const;
+    // The value as the knob draws it (what a screen reader reads and sets):
+    // the caption's number when it shows one (rounded as drawn), else Value
+    // times displayMult; the range and one step in the same units, and the
+    // Value that draws a number.
+    double drawnNumber() const;
+    double drawnMinimum() const { return std::min(MinScaled * displayMult, MaxScaled * displayMult); }
+    double drawnMaximum() const { return std::max(MinScaled * displayMult, MaxScaled * displayMult); }
+    double drawnStep() const { return std::abs(valueScaleFactor * displayMult); }
+    double valueOfDrawn(double drawn) const { return displayMult != 0.0 ? drawn / displayMult : drawn; }
     // The rotation of tick i of numTicks, in radians.
     double tickRotation(int i) const;
 

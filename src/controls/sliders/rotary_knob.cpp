@@ -258,15 +258,15 @@ void RotaryKnob::paintEvent(QPaintEvent*)
 bool RotaryKnob::accessibleRange(double& value, double& minimum, double& maximum) const
 {
     const KnobModel& m = model();
-    value = m.Value;
-    minimum = m.MinScaled;
-    maximum = m.MaxScaled;
+    value = m.drawnNumber();
+    minimum = m.drawnMinimum();
+    maximum = m.drawnMaximum();
     return true;
 }
 
 bool RotaryKnob::setAccessibleNumber(double value)
 {
-    model().setByUser(value);
+    model().setByUser(model().valueOfDrawn(value));
     return true;
 }
 

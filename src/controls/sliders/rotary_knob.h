@@ -53,14 +53,15 @@ public:
     static QColor ControlKnobGrey() { return QColor(64, 64, 64); }
 
     // What a screen reader hears and does, as for the slider: the label, the
-    // caption below the knob, the value with its range; setting it turns the
-    // knob there, increase and decrease are wheel notches.
+    // caption below the knob, the number it draws with its range (see
+    // KnobModel::drawnNumber); setting it turns the knob there, increase and
+    // decrease are wheel notches.
     QAccessible::Role accessibleRole() const override { return QAccessible::Dial; }
     QString accessibleText() const override { return QStringLiteral("Knob"); }
     QString accessibleCaption() const override { return model().Label; }
     QString accessibleValue() const override { return Caption(); }
     bool accessibleRange(double& value, double& minimum, double& maximum) const override;
-    double accessibleStep() const override { return model().valueScaleFactor; }
+    double accessibleStep() const override { return model().drawnStep(); }
     bool setAccessibleNumber(double value) override;
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;

@@ -210,6 +210,78 @@ QString SliderModel::valueBoxText() const
     return QString::number(mValue * displayScaleFactor) + units;
 }
 
+bool SliderModel::drawsDigits(int& start, int& end) const
+{
+    int tick = TickSpacing;
+    int digit = DigitSpacing;
+    start = StartDigit;
+    end = EndDigit;
+    if (tick == 0) {
+        start = Minimum;
+        end = Maximum;
+        tick = NumTickMarks != 0 ? (Maximum - Minimum) / NumTickMarks : 0;
+        digit = 2 * tick;
+    }
+    return TickDigits && !Round && tick >= 1 && digit >= 1 && end > start && rangeUsable();
+}
+
+double SliderModel::stepOf(double v) const
+{
+    return valueScaleFactor != 0.0 ? (v - valueOffset) / valueScaleFactor : v;
+}
+
+double SliderModel::valueOfStep(double step) const
+{
+    return step * valueScaleFactor + valueOffset;
+}
+
+double SliderModel::drawnOfStep(double step) const
+{
+    int start = 0;
+    int end = 0;
+    double drawn = valueOfStep(step) * displayScaleFactor;
+    // The value box, when shown, draws its number; the digits are drawn
+    // along the track, on the same line from Minimum to Maximum.
+    if (!showValue && drawsDigits(start, end))
+        drawn = start + (step - Minimum) * (end - start) / (Maximum - Minimum);
+    // As a number is written: 0.30000000000000004 is drawn 0.3.
+    return QString::number(drawn).toDouble();
+}
+
+double SliderModel::drawnOf(int v) const
+{
+    return drawnOfStep(stepOf(v));
+}
+
+double SliderModel::drawnMinimum() const
+{
+    return std::min(drawnOfStep(Minimum), drawnOfStep(Maximum));
+}
+
+double SliderModel::drawnMaximum() const
+{
+    return std::max(drawnOfStep(Minimum), drawnOfStep(Maximum));
+}
+
+double SliderModel::drawnStep() const
+{
+    int start = 0;
+    int end = 0;
+    double step = std::abs(valueScaleFactor * displayScaleFactor);
+    if (!showValue && drawsDigits(start, end))
+        step = double(end - start) / (Maximum - Minimum);
+    return QString::number(step).toDouble();
+}
+
+int SliderModel::valueOfDrawn(double drawn) const
+{
+    int start = 0;
+    int end = 0;
+    if (!showValue && drawsDigits(start, end))
+        return rounded(valueOfStep(Minimum + (drawn - start) * (Maximum - Minimum) / (end - start)));
+    return rounded(displayScaleFactor != 0.0 ? drawn / displayScaleFactor : drawn);
+}
+
 bool SliderModel::press(int x, int y)
 {
     if (!mEnabled)

@@ -130,6 +130,21 @@ public:
     // The value box's text: the value times displayScaleFactor and units.
     QString valueBoxText() const;
 
+    // ---- The value as the slider draws it (what a screen reader reads and
+    // sets). The number drawn for value v: the value box's number when the
+    // slider shows one; else, where the track has numbered digits, the
+    // digit under the thumb (the digits have their own number space, 0 to
+    // 120 minutes over a track of 720 steps); else v times
+    // displayScaleFactor. The range and one step are in the same units, and
+    // valueOfDrawn is the value that draws a number (before rounding and
+    // limiting).
+    double drawnNumber() const { return drawnOf(mValue); }
+    double drawnOf(int v) const;
+    double drawnMinimum() const;
+    double drawnMaximum() const;
+    double drawnStep() const;
+    int valueOfDrawn(double drawn) const;
+
     // ---- Gestures. enabled is the control's state; contextual clicks are
     // not passed in. press answers whether the press was taken (drag and
     // release follow only then).
@@ -185,6 +200,13 @@ private:
     // from the mouse.
     QPoint thumbAt(int v);
     int trackLength() const { return IsHorizontal ? trackWidth : trackHeight; }
+    // Whether the track draws numbered digits, and the digit number space
+    // they are drawn in (as ticks() derives it when TickSpacing is 0).
+    bool drawsDigits(int& start, int& end) const;
+    // The step (Minimum..Maximum) of a value, and the value of a step.
+    double stepOf(double v) const;
+    double valueOfStep(double step) const;
+    double drawnOfStep(double step) const;
     bool rangeUsable() const { return Maximum > Minimum && valueScaleFactor != 0.0; }
 
     double sliderFraction = 1.0;

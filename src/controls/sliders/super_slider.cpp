@@ -314,18 +314,37 @@ QString SuperSlider::accessibleCaption() const
     return m.HasLabel ? m.Label : QString();
 }
 
+QString SuperSlider::accessibleValue() const
+{
+    if (const QString name = accessibleShownValue(); !name.isEmpty())
+        return name;
+    const SliderModel& m = model();
+    // The box's text where the slider shows one; otherwise the number drawn,
+    // its units in the caption when drawn at all.
+    return m.showValue ? m.valueBoxText() : QString::number(m.drawnNumber());
+}
+
+QString SuperSlider::accessibleShownValue() const
+{
+    const SliderModel& m = model();
+    if (m_valueNames.isEmpty() || m.valueScaleFactor == 0.0)
+        return {};
+    const long step = std::lround((m.value() - m.valueOffset) / m.valueScaleFactor) - m.Minimum;
+    return step >= 0 && step < m_valueNames.size() ? m_valueNames.at(qsizetype(step)) : QString();
+}
+
 bool SuperSlider::accessibleRange(double& value, double& minimum, double& maximum) const
 {
     const SliderModel& m = model();
-    value = m.value();
-    minimum = int(m.Minimum * m.valueScaleFactor + m.valueOffset);
-    maximum = int(m.Maximum * m.valueScaleFactor + m.valueOffset);
+    value = m.drawnNumber();
+    minimum = m.drawnMinimum();
+    maximum = m.drawnMaximum();
     return true;
 }
 
 bool SuperSlider::setAccessibleNumber(double value)
 {
-    model().setByUser(int(std::lround(value)));
+    model().setByUser(model().valueOfDrawn(value));
     return true;
 }
 

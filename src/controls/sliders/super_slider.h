@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPixmap>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -55,15 +56,22 @@ public:
 
     QSize sizeHint() const override { return { 200, 34 }; }
 
-    // What a screen reader hears and does: the drawn caption, the value box's
-    // text, the value with its range; setting it is a click on the track
-    // there, increase and decrease are wheel notches.
+    // What a screen reader hears and does: the drawn caption, the value as
+    // drawn (the value box's text, or the number drawn at the thumb: see
+    // SliderModel::drawnNumber), the drawn number with its range; setting it
+    // is a click on the track there, increase and decrease are wheel notches.
+    // A slider whose owner draws a name for each step beside the track (the
+    // key names under a key slider) is read with that name, in its name
+    // too: "Musical Key: D". The names go from Minimum up; none: the steps
+    // are read as numbers.
+    void setAccessibleValueNames(const QStringList& names) { m_valueNames = names; }
     QAccessible::Role accessibleRole() const override { return QAccessible::Slider; }
     QString accessibleText() const override { return QStringLiteral("Slider"); }
     QString accessibleCaption() const override;
-    QString accessibleValue() const override { return model().valueBoxText(); }
+    QString accessibleValue() const override;
+    QString accessibleShownValue() const override;
     bool accessibleRange(double& value, double& minimum, double& maximum) const override;
-    double accessibleStep() const override { return model().valueScaleFactor; }
+    double accessibleStep() const override { return model().drawnStep(); }
     bool setAccessibleNumber(double value) override;
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;
@@ -106,4 +114,5 @@ private:
     QPixmap m_thumb;
     bool m_pressed = false;
     QPoint m_wheelRest; // angle delta short of a whole notch
+    QStringList m_valueNames;
 };

@@ -54,6 +54,39 @@ QString asRead(const QString& text)
     return text.simplified();
 }
 
+// The words of a text as they are heard: its runs of letters and digits,
+// whatever the punctuation and line breaks between them.
+QStringList wordsOf(const QString& text)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            word += c.toLower();
+        } else if (!word.isEmpty()) {
+            words << word;
+            word.clear();
+        }
+    }
+    if (!word.isEmpty())
+        words << word;
+    return words;
+}
+
+// Whether the words of part stand in text, in a row.
+bool holdsWords(const QString& text, const QString& part)
+{
+    const QStringList whole = wordsOf(text);
+    const QStringList words = wordsOf(part);
+    if (words.isEmpty())
+        return false;
+    for (qsizetype at = 0; at + words.size() <= whole.size(); ++at) {
+        if (whole.mid(at, words.size()) == words)
+            return true;
+    }
+    return false;
+}
+
 bool holds(const QString& text, const QString& part)
 {
     return asRead(text).contains(asRead(part), Qt::CaseInsensitive);
@@ -214,9 +247,11 @@ public:
     {
         switch (t) {
         case QAccessible::Name: {
-            const QString name = heardName(widget()->accessibleName(), m_drawn->accessibleCaption(),
+            QString name = heardName(widget()->accessibleName(), m_drawn->accessibleCaption(),
                 widget()->toolTip(), m_drawn->accessibleCaptionIsChoice());
-            return name.isEmpty() ? m_drawn->accessibleText() : name;
+            if (name.isEmpty())
+                name = m_drawn->accessibleText();
+            return withShownValue(name, m_drawn->accessibleShownValue());
         }
         case QAccessible::Value:
             return m_drawn->accessibleValue();
@@ -292,6 +327,7 @@ private:
         double r[3] = { 0, 0, 0 };
         if (!m_drawn->accessibleRange(r[0], r[1], r[2]))
             return {};
+        holdValue(r[0], r[1], r[2]);
         return r[which];
     }
 
@@ -680,18 +716,37 @@ QString heardName(const QString& given, const QString& shown, const QString& hel
         return name;
     if (name.isEmpty())
         return caption;
-    // The same words, said once (a caption broken to fit is read on one line).
+    // The same words, said once (a caption broken to fit is read on one
+    // line; where only the punctuation differs, the window's name has it).
     if (asRead(name).compare(asRead(caption), Qt::CaseInsensitive) == 0)
         return asRead(caption);
+    if (wordsOf(name) == wordsOf(caption))
+        return name;
     if (shortenedFrom(caption, name))
         return name;
     if (!shownIsChoice) {
-        if (holds(caption, name))
+        if (holds(caption, name) || holdsWords(caption, name))
             return caption;
-        if (holds(name, caption))
+        if (holds(name, caption) || holdsWords(name, caption))
             return name;
     }
     return name + QStringLiteral(": ") + caption;
+}
+
+QString withShownValue(const QString& name, const QString& shownValue)
+{
+    const QString value = asRead(shownValue);
+    if (!hasWords(value) || holdsWords(name, value))
+        return name;
+    if (name.isEmpty())
+        return value;
+    return name + QStringLiteral(": ") + value;
+}
+
+void holdValue(double value, double& minimum, double& maximum)
+{
+    minimum = std::min(minimum, value);
+    maximum = std::max(maximum, value);
 }
 
 QString editCellAction()

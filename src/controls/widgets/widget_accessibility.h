@@ -27,6 +27,14 @@ class QWidget;
 // What a custom-painted control tells the accessibility layer. A drawn
 // widget inherits this beside QWidget; the layer builds the interface for
 // any widget that does.
+//
+// A value is read as it is drawn: the number a screen reader reads is the
+// number the control draws, in the units it draws it in (its range and step
+// in those units too), and a number set through the layer is that drawn
+// number. A value drawn as something other than a plain number (a key's
+// name, a time of day) is heard in the name too, after the caption
+// ("Musical Key: D"), as a caption that carries its setting already is
+// ("Window Opacity (100%)"). A value is never outside its own range.
 class AccessibleWidgetInfo {
 public:
     virtual ~AccessibleWidgetInfo() = default;
@@ -46,15 +54,20 @@ public:
     // control, as "AM or PM: PM".
     virtual bool accessibleCaptionIsChoice() const { return false; }
     virtual QString accessibleValue() const { return {}; }
-    // A control with a numeric value gives it here and answers true; screen
-    // readers then read it as a value with its range.
+    // The value as drawn when it is not a plain number (a key's name): heard
+    // after the name, as "Musical Key: D"; none: the value is a number.
+    virtual QString accessibleShownValue() const { return {}; }
+    // A control with a numeric value gives it here, as drawn (see above),
+    // and answers true; screen readers then read it as a value with its
+    // range (widened to hold the value).
     virtual bool accessibleRange(double& /*value*/, double& /*minimum*/, double& /*maximum*/) const
     {
         return false;
     }
     virtual double accessibleStep() const { return 1; }
-    // A value set by a screen reader, as the user's own change (the same
-    // gesture the mouse makes); false for a value that only follows the program.
+    // A drawn number set by a screen reader, as the user's own change (the
+    // same gesture the mouse makes); false for a value that only follows
+    // the program.
     virtual bool setAccessibleNumber(double /*value*/) { return false; }
     // True for a control read whole: its child widgets (a clock's digits)
     // are parts of its value, not elements of their own.
@@ -129,8 +142,10 @@ void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys = Qt::N
 // `given`, whose help text is `help`:
 // - a name that only repeats the help text is no name (the help text is the
 //   description);
-// - the two are compared as they read, so a caption broken over two lines
-//   to fit its place is the same words as the name on one line;
+// - the two are compared as they read, word by word, so a caption broken
+//   over two lines to fit its place ("Digital\nAudio", or a two-line button
+//   read as "Press, To Update") is the same words as the name on one line,
+//   said once;
 // - a caption made of signs alone ("+", "-") draws no words;
 // - with one of the two, that one; with both, the caption when it holds the
 //   given name ("Save Changes Delay (60 sec)" for "save changes delay"), the
@@ -140,6 +155,13 @@ void click(QWidget* target, const QPoint& at, Qt::KeyboardModifiers keys = Qt::N
 // A caption that is a choice (see AccessibleWidgetInfo) is always heard
 // after a different given name.
 QString heardName(const QString& given, const QString& shown, const QString& help, bool shownIsChoice = false);
+// A name with a value drawn as other than a plain number heard after it
+// ("At: 9:30:00 PM"); the name alone when the value is empty or the name
+// holds it already (a caption that carries its setting).
+QString withShownValue(const QString& name, const QString& shownValue);
+// The range read with a value: widened to hold the value, so that a value
+// is never read outside its own range.
+void holdValue(double value, double& minimum, double& maximum);
 // Whether the text has a letter or a digit.
 bool hasWords(const QString& text);
 

@@ -96,4 +96,10 @@ void designLamp(ButtonCanvas* b)
     b->TextColor = QColor(0, 0, 0xFF);
 }
 
+void nameMotionTypes(UndoableSuperSlider* s)
+{
+    s->setAccessibleValueNames(
+        { QStringLiteral("back & forth"), QStringLiteral("random"), QStringLiteral("echo") });
+}
+
 } // namespace EditorDesign

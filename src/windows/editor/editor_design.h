@@ -26,5 +26,8 @@ void designKnob(UndoableRotaryKnob* k, const QString& label, double maximum, dou
 void designLabel(QLabel* l, const QString& text, Qt::Alignment align);
 // The small on/off lamp: a blue disc while on, grey while off.
 void designLamp(ButtonCanvas* b);
+// A motion-type slider (0 to 2) is read as the captions under it name its
+// steps, each on one line ("back-\n& forth" is "back & forth").
+void nameMotionTypes(UndoableSuperSlider* s);
 
 } // namespace EditorDesign

@@ -260,6 +260,9 @@ void SharedPage::wire()
         s->setAccessibleName(s->model().Label);
         s->TrackSetup();
     }
+    // The key is read as the name drawn under it.
+    KeySuperSlider->setAccessibleValueNames(KeysLabel->text().split(QLatin1Char(' '), Qt::SkipEmptyParts));
+    EditorDesign::nameMotionTypes(MoodSweepModeSuperSlider);
     KeyboardButton->setToolTip(QStringLiteral("Show/hide the piano keyboard"));
     AddScaleButtonCanvas->setToolTip(QStringLiteral("Add a Scale"));
     RemoveScaleButtonCanvas->setToolTip(QStringLiteral("Delete Scale(s)"));

@@ -443,6 +443,7 @@ void SoundfilePage::open()
         s->setAccessibleName(QString::fromLatin1(name));
         s->TrackSetup();
     }
+    EditorDesign::nameMotionTypes(SoundfileSweepModeSuperSlider);
     SoundfileSweepTimeSuperSlider->setToolTip(QStringLiteral("The period of the soundfiles' sound motion"));
     SoundfileSweepModeSuperSlider->setToolTip(QStringLiteral("How the soundfiles' sound moves"));
     for (UndoableButtonCanvas* b : SoundfileUseSelect)

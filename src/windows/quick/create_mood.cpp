@@ -135,6 +135,9 @@ void CreateMood::CreateControls()
         b->setFont(f);
         b->setAutoDefault(false);
     }
+    // Return creates (keyPressEvent): the button is drawn, and told to a
+    // screen reader, as the window's default.
+    CreateButton->setDefault(true);
     connect(CreateButton, &QPushButton::clicked, this, [this] { MakeAMood(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
 

@@ -99,7 +99,9 @@ protected:
         command();
         QObject::disconnect(answering);
     }
-    static void userSets(QWidget* slider, int value)
+    // A change as the user (or a screen reader) makes it, in the numbers the
+    // slider draws: the length slider's track reads minutes.
+    static void userSets(QWidget* slider, double value)
     {
         QAccessibleInterface* access = QAccessible::queryAccessibleInterface(slider);
         ASSERT_NE(access, nullptr);
@@ -238,7 +240,7 @@ TEST_F(TimerWindowsTest, EachChangeOnTheSheetIsUndoneOnItsOwn)
     setup.seconds = 600;
     TimerSheet sheet(setup, nullptr);
     sheet.show();
-    userSets(sheet.EventTimeSuperSlide, 30);
+    userSets(sheet.EventTimeSuperSlide, 5);
     EXPECT_EQ(sheet.values().TimerSetting, 300);
     EXPECT_EQ(sheet.uMgr()->undoMenuText(), "Undo Interval Time Slider");
     sheet.TimerOnCheck->click();
@@ -270,7 +272,7 @@ TEST_F(TimerWindowsTest, MoodTimerDoneWritesTheHighlightedMoodOrEveryMood)
     runSheet([this] { core.player().setupMoodTimer(nullptr); },
         [&title](TimerSheet& s) {
             title = s.TimerLabel->text();
-            userSets(s.EventTimeSuperSlide, 12);
+            userSets(s.EventTimeSuperSlide, 2);
             s.modeRadioButton[1]->click();
             s.done();
         });
@@ -349,7 +351,7 @@ TEST_F(TimerWindowsTest, PictureTimerOpensOnlyWithPicturesAndEditsTheHighlighted
         [&](TimerSheet& s) {
             title = s.TimerLabel->text();
             s.ChangeAllCheck->click();
-            userSets(s.EventTimeSuperSlide, 3);
+            userSets(s.EventTimeSuperSlide, 0.5);
             s.done();
         });
     EXPECT_EQ(title, "Picture Timer: Lake");
