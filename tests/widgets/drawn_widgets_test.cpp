@@ -8,6 +8,7 @@
 #include "services/globals.h"
 #include "state/win_schemes.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -324,6 +325,61 @@ TEST(AddRemoveButtons, AccessibleActionsFollowTheHalves)
     EXPECT_EQ(add.count(), 1);
     pair.setAddEnabled(false);
     EXPECT_FALSE(iface->actionInterface()->actionNames().contains(QStringLiteral("Add")));
+}
+
+// Each enabled half is a Tab stop of its own, "+" first; Space presses the
+// half that has the focus, and so does a screen reader's press.
+TEST(AddRemoveButtons, TabStopsAtEachEnabledHalfAndSpacePressesIt)
+{
+    QWidget window;
+    auto* before = new QWidget(&window);
+    before->setFocusPolicy(Qt::TabFocus);
+    auto* pair = new AddRemoveButtons(&window);
+    auto* after = new QWidget(&window);
+    after->setFocusPolicy(Qt::TabFocus);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy add(pair, &AddRemoveButtons::Add);
+    QSignalSpy remove(pair, &AddRemoveButtons::Remove);
+    const auto tab = [](Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), keys ? Qt::Key_Backtab : Qt::Key_Tab, keys);
+    };
+    const auto space = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); };
+    using H = AddRemoveButtons::Half;
+
+    before->setFocus(Qt::TabFocusReason);
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), pair);
+    EXPECT_EQ(pair->keyHalf(), H::Add);
+    space();
+    EXPECT_EQ(add.count(), 1);
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), pair);
+    EXPECT_EQ(pair->keyHalf(), H::Remove);
+    space();
+    EXPECT_EQ(remove.count(), 1);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    tab(Qt::ShiftModifier);
+    EXPECT_EQ(pair->keyHalf(), H::Remove);
+    tab(Qt::ShiftModifier);
+    EXPECT_EQ(pair->keyHalf(), H::Add);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(pair);
+    ASSERT_NE(iface, nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(add.count(), 2);
+    tab(Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // A disabled half is no stop.
+    pair->setAddEnabled(false);
+    tab();
+    EXPECT_EQ(pair->keyHalf(), H::Remove);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(add.count(), 2);
 }
 
 // ---- Seven-segment display ------------------------------------------------------

@@ -2,9 +2,11 @@
 
 #include "controls/drawn/drawn_accessibility.h"
 #include "controls/drawn/drawn_look.h"
+#include "controls/widgets/control_keys.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
@@ -19,6 +21,7 @@ ButtonCanvas::ButtonCanvas(QWidget* parent, const DrawnLook* look)
     , m_look(look)
 {
     installDrawnAccessibility();
+    setFocusPolicy(Qt::TabFocus);
     SetUp();
 }
 
@@ -140,6 +143,7 @@ void ButtonCanvas::paintEvent(QPaintEvent*)
     if (!face.isNull())
         g.drawImage(QPoint(0, 0), face);
     Q_EMIT Paint(&g);
+    ControlKeys::paintFocusMark(g, this);
 }
 
 void ButtonCanvas::resizeEvent(QResizeEvent* e)
@@ -212,6 +216,16 @@ void ButtonCanvas::mouseReleaseEvent(QMouseEvent* e)
     m_mouseHeld = false;
     const QPoint at = e->position().toPoint();
     mouseUp(at.x(), at.y());
+}
+
+void ButtonCanvas::keyPressEvent(QKeyEvent* e)
+{
+    if (!ControlKeys::presses(e)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    click();
+    e->accept();
 }
 
 void ButtonCanvas::entered()

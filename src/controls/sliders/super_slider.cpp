@@ -1,6 +1,7 @@
 #include "controls/sliders/super_slider.h"
 
 #include "controls/sliders/control_drawing.h"
+#include "controls/widgets/control_keys.h"
 #include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -9,6 +10,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -153,6 +155,23 @@ void SuperSlider::wheelEvent(QWheelEvent* event)
             m_model->wheel(at.x(), at.y(), 0, -notch, shift);
         }
     }
+    event->accept();
+}
+
+void SuperSlider::keyPressEvent(QKeyEvent* event)
+{
+    const int steps = ControlKeys::valueSteps(event, m_model->Maximum - m_model->Minimum);
+    if (steps == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    ErrorReporter::Guarded([&] {
+        m_model->stepBy(steps);
+        // A key holds no thumb: it is drawn as at rest once the step is done.
+        if (!m_pressed)
+            m_model->ThumbPressed = false;
+    });
+    update();
     event->accept();
 }
 
@@ -305,6 +324,7 @@ void SuperSlider::paintEvent(QPaintEvent*)
             p.setPen(Qt::black);
             p.drawText(x, m.SliderBottom - n - 2, boxText);
         }
+        ControlKeys::paintFocusMark(p, this);
     });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -160,6 +161,7 @@ void EditMoodsWindow::buildFrame()
     toolbar->setFont(pixelFont(10));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
+    GlobalMethods::TabIntoToolbar(toolbar);
     const char* captions[] = { "Individual Instrument Settings", "Shared Instrument Settings", "Soundfile Settings" };
     const char* tips[] = { "Select instruments and adjust their individual properties",
         "Change all instrument's shared properties like key, scale, and note selection pattern",

@@ -8,6 +8,7 @@
 #include "core/glimwaver_core.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
@@ -327,6 +328,11 @@ void miniControlWindow::mouseMoveEvent(QMouseEvent* event)
     if ((event->buttons() & Qt::LeftButton) == 0)
         return;
     move(pos() + event->position().toPoint() - m_mouseStart);
+}
+
+bool miniControlWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }
 
 bool miniControlWindow::eventFilter(QObject* watched, QEvent* event)
