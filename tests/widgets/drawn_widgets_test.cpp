@@ -342,44 +342,45 @@ TEST(AddRemoveButtons, TabStopsAtEachEnabledHalfAndSpacePressesIt)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QSignalSpy add(pair, &AddRemoveButtons::Add);
     QSignalSpy remove(pair, &AddRemoveButtons::Remove);
-    const auto tab = [](Qt::KeyboardModifiers keys = Qt::NoModifier) {
-        QTest::keyClick(QApplication::focusWidget(), keys ? Qt::Key_Backtab : Qt::Key_Tab, keys);
+    const auto tab = [](bool back = false) {
+        QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+            back ? Qt::ShiftModifier : Qt::NoModifier);
     };
     const auto space = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); };
-    using H = AddRemoveButtons::Half;
 
     before->setFocus(Qt::TabFocusReason);
     tab();
     ASSERT_EQ(QApplication::focusWidget(), pair);
-    EXPECT_EQ(pair->keyHalf(), H::Add);
     space();
     EXPECT_EQ(add.count(), 1);
     tab();
     ASSERT_EQ(QApplication::focusWidget(), pair);
-    EXPECT_EQ(pair->keyHalf(), H::Remove);
     space();
     EXPECT_EQ(remove.count(), 1);
     tab();
     EXPECT_EQ(QApplication::focusWidget(), after);
-    tab(Qt::ShiftModifier);
-    EXPECT_EQ(pair->keyHalf(), H::Remove);
-    tab(Qt::ShiftModifier);
-    EXPECT_EQ(pair->keyHalf(), H::Add);
+    tab(true);
+    space();
+    EXPECT_EQ(remove.count(), 2);
+    tab(true);
+    space();
+    EXPECT_EQ(add.count(), 2);
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(pair);
     ASSERT_NE(iface, nullptr);
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     QCoreApplication::processEvents();
-    EXPECT_EQ(add.count(), 2);
-    tab(Qt::ShiftModifier);
+    EXPECT_EQ(add.count(), 3) << "a screen reader presses the focused half";
+    tab(true);
     EXPECT_EQ(QApplication::focusWidget(), before);
 
     // A disabled half is no stop.
     pair->setAddEnabled(false);
     tab();
-    EXPECT_EQ(pair->keyHalf(), H::Remove);
+    space();
+    EXPECT_EQ(remove.count(), 3);
     tab();
     EXPECT_EQ(QApplication::focusWidget(), after);
-    EXPECT_EQ(add.count(), 2);
+    EXPECT_EQ(add.count(), 3);
 }
 
 // ---- Seven-segment display ------------------------------------------------------
