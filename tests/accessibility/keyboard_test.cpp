@@ -21,7 +21,9 @@
 // go through every control, the arrows, Page Up and Down, Home and End move
 // a focused slider or knob, and Ctrl+Z takes a run of keys back.
 
-namespace {
+// A named namespace: the cases' PrintTo must not share a unity batch's
+// file-local names (the other files of the suite print their own).
+namespace KeyboardAlone {
 
 using namespace ProgramWindows;
 
@@ -53,8 +55,8 @@ QWidget* control(QWidget* window, const QString& place)
 QWidget* openInFront(ProgramRig& rig, const char* name, int page)
 {
     const auto& rows = windows();
-    const auto row = std::find_if(
-        rows.begin(), rows.end(), [name](const WindowRow& r) { return QLatin1String(r.name) == QLatin1String(name); });
+    const auto row = std::find_if(rows.begin(), rows.end(),
+        [name](const WindowRow& r) { return QLatin1String(r.name) == QLatin1String(name); });
     if (row == rows.end())
         return nullptr;
     QWidget* window = row->open(rig);
@@ -97,35 +99,39 @@ const std::vector<TabCase>& tabCases()
     static const std::vector<TabCase> cases {
         { "sleep timer", -1,
             { "Sleep time/Timer/At:", "Sleep time/Timer/At/Days", "Sleep time/Timer/At/Hours",
-                "Sleep time/Timer/At/Minutes", "Sleep time/Timer/At/Seconds", "Sleep time/Timer/At/AM or PM: PM",
-                "Sleep time/Timer/In:", "Sleep time/Timer/In/Days", "Sleep time/Timer/In/Hours", "Sleep time/Timer/In/Minutes",
-                "Sleep time/Timer/In/Seconds", "Sleep time/Timer/In/Reset", "Wake time/Timer/At:", "Wake time/Timer/At/Days",
+                "Sleep time/Timer/At/Minutes", "Sleep time/Timer/At/Seconds",
+                "Sleep time/Timer/At/AM or PM: PM", "Sleep time/Timer/In:", "Sleep time/Timer/In/Days",
+                "Sleep time/Timer/In/Hours", "Sleep time/Timer/In/Minutes", "Sleep time/Timer/In/Seconds",
+                "Sleep time/Timer/In/Reset", "Wake time/Timer/At:", "Wake time/Timer/At/Days",
                 "Wake time/Timer/At/Hours", "Wake time/Timer/At/Minutes", "Wake time/Timer/At/Seconds",
                 "Wake time/Timer/At/AM or PM: PM", "Wake time/Timer/In:", "Wake time/Timer/In/Days",
                 "Wake time/Timer/In/Hours", "Wake time/Timer/In/Minutes", "Wake time/Timer/In/Seconds",
-                "Wake time/Timer/In/Reset", "Sleep timer on or off/Sleep Off", "Sleep timer on or off/Sleep On",
-                "Repeat interval/Repeat Every:/Repeat Every/Days", "Repeat interval/Repeat Every:/Repeat Every/Hours",
+                "Wake time/Timer/In/Reset", "Sleep timer on or off/Sleep Off",
+                "Sleep timer on or off/Sleep On", "Repeat interval/Repeat Every:/Repeat Every/Days",
+                "Repeat interval/Repeat Every:/Repeat Every/Hours",
                 "Repeat interval/Repeat Every:/Repeat Every/Minutes",
                 "Repeat interval/Repeat Every:/Repeat Every/Seconds",
                 "Repeat interval/Repeat Every:/Repeat Every/Reset", "Wake timer on or off/Wake Off",
-                "Wake timer on or off/Wake On",
-                "Link Wake On/Off with Sleep On/Off", "Sleep/Wake computer (requires authentication)",
-                "Sound Fade Time (seconds)", "Cancel", "Done" } },
+                "Wake timer on or off/Wake On", "Link Wake On/Off with Sleep On/Off",
+                "Sleep/Wake computer (requires authentication)", "Sound Fade Time (seconds)", "Cancel",
+                "Done" } },
         { "mood play time", -1,
             { "Scheduled Moods", "The Mood start time/Timer/At:", "The Mood start time/Timer/At/Days",
                 "The Mood start time/Timer/At/Hours", "The Mood start time/Timer/At/Minutes",
                 "The Mood start time/Timer/At/Seconds", "The Mood start time/Timer/At/AM or PM: PM",
-                "The Mood start time/Timer/In:", "The Mood start time/Timer/In/Days", "The Mood start time/Timer/In/Hours",
-                "The Mood start time/Timer/In/Minutes", "The Mood start time/Timer/In/Seconds",
-                "The Mood start time/Timer/In/Reset", "How often to repeat the Mood/Repeat Every:/Repeat Every/Days",
+                "The Mood start time/Timer/In:", "The Mood start time/Timer/In/Days",
+                "The Mood start time/Timer/In/Hours", "The Mood start time/Timer/In/Minutes",
+                "The Mood start time/Timer/In/Seconds", "The Mood start time/Timer/In/Reset",
+                "How often to repeat the Mood/Repeat Every:/Repeat Every/Days",
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Hours",
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Minutes",
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Seconds",
-                "How often to repeat the Mood/Repeat Every:/Repeat Every/Reset", "Play For At Least (seconds)",
-                "Bells at Evening", "Add or delete a scheduled Mood", "Schedule Timer/Schedule Timer Off", "Cancel",
-                "Done" } },
+                "How often to repeat the Mood/Repeat Every:/Repeat Every/Reset",
+                "Play For At Least (seconds)", "Bells at Evening", "Add or delete a scheduled Mood",
+                "Schedule Timer/Schedule Timer Off", "Cancel", "Done" } },
         { "mood timer", -1,
-            { "Play Length (minutes): 05:00 (mm:ss)", "Shuffled", "In Order", "\u2713Marked: 0", "Change All", "Timer On", "Cancel", "Done" } },
+            { "Play Length (minutes): 05:00 (mm:ss)", "Shuffled", "In Order", "\u2713Marked: 0", "Change All",
+                "Timer On", "Cancel", "Done" } },
         { "volumes", -1,
             { "Overall Volume", "Mute Overall Volume", "Change All Moods", "Instrument Volume",
                 "Mute Instrument Volume", "Soundfile Volume", "Mute Soundfile Volume", "Instrument Tempo" } },
@@ -136,15 +142,16 @@ const std::vector<TabCase>& tabCases()
         // A page, then the page buttons of the toolbar above it.
         { "preferences", 0,
             { "Check for a newer version at launch", "Number of Undo levels: No limit", "Show 'Help' tags",
-                "Auto Save Changes", "Pause audio recording if GlimWaver is paused", "Save Changes Delay (60 sec)",
-                "Ask before adding, deleting, or resetting", "volume fade down time: Volume Fade Down (5 sec)",
+                "Auto Save Changes", "Pause audio recording if GlimWaver is paused",
+                "Save Changes Delay (60 sec)", "Ask before adding, deleting, or resetting",
+                "volume fade down time: Volume Fade Down (5 sec)",
                 "Show finger pointer over button and slider controls",
                 "Mood vol fade up time: Volume Fade Up (5 sec)", "Green \"+\" zooms main window full-screen",
-                "Font Size", "Restart sound every 24 hrs", "Use a log scale for volume sliders", "General", "Windows",
-                "Misc", "Synths", "Sleep/Wake" } },
-        { "preferences", 3,
-            { "Synthesizers", "Add or remove synths", "Add or remove synths", "Open Folder", "Refresh", "General",
+                "Font Size", "Restart sound every 24 hrs", "Use a log scale for volume sliders", "General",
                 "Windows", "Misc", "Synths", "Sleep/Wake" } },
+        { "preferences", 3,
+            { "Synthesizers", "Add or remove synths", "Add or remove synths", "Open Folder", "Refresh",
+                "General", "Windows", "Misc", "Synths", "Sleep/Wake" } },
         { "mood editor", 0,
             { "Instrument 1 Go back one Group", "Instrument 1 Group: Chromatic Percussion",
                 "Instrument 1 Go forward one Group", "Instrument 2 Go back one Group",
@@ -155,9 +162,10 @@ const std::vector<TabCase>& tabCases()
                 "Instrument 2 Go back one Instrument", "Instrument 2 Instrument: Tubular bells",
                 "Instrument 2 Go forward one Instrument", "Instrument 3 Go back one Instrument",
                 "Instrument 3 Instrument: Tubular bells", "Instrument 3 Go forward one Instrument",
-                "Instrument 1 Rel Vol", "Instrument 1 sounding (un-muted)", "Instrument 1 Pan", "Instrument 1 Vol Var",
-                "Instrument 2 Rel Vol", "Instrument 2 sounding (un-muted)", "Instrument 2 Pan", "Instrument 2 Vol Var",
-                "Instrument 3 Rel Vol", "Instrument 3 sounding (un-muted)", "Instrument 3 Pan", "Instrument 3 Vol Var",
+                "Instrument 1 Rel Vol", "Instrument 1 sounding (un-muted)", "Instrument 1 Pan",
+                "Instrument 1 Vol Var", "Instrument 2 Rel Vol", "Instrument 2 sounding (un-muted)",
+                "Instrument 2 Pan", "Instrument 2 Vol Var", "Instrument 3 Rel Vol",
+                "Instrument 3 sounding (un-muted)", "Instrument 3 Pan", "Instrument 3 Vol Var",
                 "Timing Mode BPM", "Timing Mode Sec", "Instrument 1 Time (sec / whole note)",
                 "Instrument 2 Time (sec / whole note)", "Instrument 3 Time (sec / whole note)",
                 "Instrument 1 Note Multiplier: x1", "Instrument 2 Note Multiplier: x1",
@@ -170,16 +178,16 @@ const std::vector<TabCase>& tabCases()
                 "Instrument 3 Number of Notes (max)", "Instrument 1 Note Method: Pattern Based",
                 "Instrument 2 Note Method: Pattern Based", "Instrument 3 Note Method: Pattern Based",
                 "Instrument 1 Note Pattern: Change Ringing", "Instrument 2 Note Pattern: Change Ringing",
-                "Instrument 3 Note Pattern: Change Ringing", "Instrument 1 Base Octave", "Instrument 1 Octave Range",
-                "Instrument 2 Base Octave", "Instrument 2 Octave Range", "Instrument 3 Base Octave",
-                "Instrument 3 Octave Range", "Instrument 1 Diminuendo %", "Instrument 1 Dim Period sec",
-                "Instrument 2 Diminuendo %", "Instrument 2 Dim Period sec", "Instrument 3 Diminuendo %",
-                "Instrument 3 Dim Period sec", "Instrument 1 Modulation %", "Instrument 1 Mod Period sec",
-                "Instrument 2 Modulation %", "Instrument 2 Mod Period sec", "Instrument 3 Modulation %",
-                "Instrument 3 Mod Period sec", "Instrument 1 Pitch Bend", "Instrument 1 Bend Period sec",
-                "Instrument 2 Pitch Bend", "Instrument 2 Bend Period sec", "Instrument 3 Pitch Bend",
-                "Instrument 3 Bend Period sec", "Individual Instrument Settings", "Shared Instrument Settings",
-                "Soundfile Settings" } },
+                "Instrument 3 Note Pattern: Change Ringing", "Instrument 1 Base Octave",
+                "Instrument 1 Octave Range", "Instrument 2 Base Octave", "Instrument 2 Octave Range",
+                "Instrument 3 Base Octave", "Instrument 3 Octave Range", "Instrument 1 Diminuendo %",
+                "Instrument 1 Dim Period sec", "Instrument 2 Diminuendo %", "Instrument 2 Dim Period sec",
+                "Instrument 3 Diminuendo %", "Instrument 3 Dim Period sec", "Instrument 1 Modulation %",
+                "Instrument 1 Mod Period sec", "Instrument 2 Modulation %", "Instrument 2 Mod Period sec",
+                "Instrument 3 Modulation %", "Instrument 3 Mod Period sec", "Instrument 1 Pitch Bend",
+                "Instrument 1 Bend Period sec", "Instrument 2 Pitch Bend", "Instrument 2 Bend Period sec",
+                "Instrument 3 Pitch Bend", "Instrument 3 Bend Period sec", "Individual Instrument Settings",
+                "Shared Instrument Settings", "Soundfile Settings" } },
     };
     return cases;
 }
@@ -217,8 +225,8 @@ TEST_P(TabOrder, ReachesEveryControlOnceInReadingOrder)
     EXPECT_EQ(back, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, TabOrder, ::testing::ValuesIn(tabCases()),
-    [](const ::testing::TestParamInfo<TabCase>& row) {
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TabOrder, ::testing::ValuesIn(tabCases()), [](const ::testing::TestParamInfo<TabCase>& row) {
         QString name = QString::fromLatin1(row.param.window);
         if (row.param.page >= 0)
             name += QStringLiteral(" page %1").arg(row.param.page + 1);
@@ -255,8 +263,8 @@ Reading readingOf(QWidget* w)
     QAccessibleValueInterface* value = iface != nullptr ? iface->valueInterface() : nullptr;
     if (value == nullptr)
         return {};
-    return { value->currentValue().toDouble(), value->minimumValue().toDouble(), value->maximumValue().toDouble(),
-        value->minimumStepSize().toDouble() };
+    return { value->currentValue().toDouble(), value->minimumValue().toDouble(),
+        value->maximumValue().toDouble(), value->minimumStepSize().toDouble() };
 }
 
 // Right and Up step it up, Left and Down down, Page Up and Page Down ten
@@ -275,7 +283,9 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
     ASSERT_EQ(QApplication::focusWidget(), slider);
     const Reading start = readingOf(slider);
     ASSERT_GT(start.step, 0);
-    const auto at = [&](double steps) { return std::clamp(start.value + steps * start.step, start.minimum, start.maximum); };
+    const auto at = [&](double steps) {
+        return std::clamp(start.value + steps * start.step, start.minimum, start.maximum);
+    };
     const struct {
         int key;
         double expected;
@@ -293,7 +303,8 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
     ASSERT_NE(start.value, start.maximum);
     for (const auto& step : run) {
         key(step.key);
-        EXPECT_NEAR(readingOf(slider).value, step.expected, 1e-6) << QKeySequence(step.key).toString().toStdString();
+        EXPECT_NEAR(readingOf(slider).value, step.expected, 1e-6)
+            << QKeySequence(step.key).toString().toStdString();
     }
     QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
     AccessibilityWalk::settle();
@@ -301,11 +312,14 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,
-    ::testing::Values(StepCase { "main window", -1, "Overall Volume" }, StepCase { "volumes", -1, "Instrument Volume" },
+    ::testing::Values(StepCase { "main window", -1, "Overall Volume" },
+        StepCase { "volumes", -1, "Instrument Volume" },
         StepCase { "mood timer", -1, "Play Length (minutes): 05:00 (mm:ss)" },
-        StepCase { "mood editor", 0, "Instrument 1 Rel Vol" }, StepCase { "mood editor", 0, "Instrument 2 Pan" }),
+        StepCase { "mood editor", 0, "Instrument 1 Rel Vol" },
+        StepCase { "mood editor", 0, "Instrument 2 Pan" }),
     [](const ::testing::TestParamInfo<StepCase>& row) {
-        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.control);
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
+            + QString::fromLatin1(row.param.control);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });
@@ -325,8 +339,9 @@ void PrintTo(const MarkCase& c, std::ostream* os)
 
 class FocusMark : public ::testing::TestWithParam<MarkCase> { };
 
-// The focus mark rings the focused control in the colour the scheme gives
-// text on the window, and goes with the focus.
+// The focus mark rings the focused control (a slider's thumb, a knob's
+// dial) in the colour the scheme gives text on the window, and goes with the
+// focus.
 TEST_P(FocusMark, RingsTheFocusedDrawnControl)
 {
     const MarkCase& c = GetParam();
@@ -337,24 +352,42 @@ TEST_P(FocusMark, RingsTheFocusedDrawnControl)
     QWidget* drawn = control(window, QString::fromUtf8(c.control));
     ASSERT_NE(drawn, nullptr) << c.control;
     const QColor mark = ControlKeys::focusMarkColour(drawn);
-    const QPoint edge(1, drawn->height() / 2);
+    // The window may have given it the focus as it opened.
+    if (drawn->hasFocus())
+        key(Qt::Key_Tab);
+    ASSERT_FALSE(drawn->hasFocus());
+    const QImage unfocused = drawn->grab().toImage();
     drawn->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(drawn->hasFocus());
-    EXPECT_EQ(drawn->grab().toImage().pixelColor(edge), mark);
+    const QImage focused = drawn->grab().toImage();
+    // Pixels of the ring's colour, or near it where its round edge is smoothed.
+    const auto marked = [&mark](const QColor& pixel) {
+        return std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green())
+            + std::abs(pixel.blue() - mark.blue())
+            < 60;
+    };
+    int ringed = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x)
+            ringed += marked(focused.pixelColor(x, y)) && !marked(unfocused.pixelColor(x, y)) ? 1 : 0;
+    }
+    EXPECT_GE(ringed, 20) << "pixels that took the mark's colour";
     key(Qt::Key_Tab);
     ASSERT_FALSE(drawn->hasFocus());
-    EXPECT_NE(drawn->grab().toImage().pixelColor(edge), mark);
+    EXPECT_EQ(drawn->grab().toImage(), unfocused);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, FocusMark,
-    ::testing::Values(MarkCase { "volumes", -1, "Overall Volume" }, MarkCase { "volumes", -1, "Mute Overall Volume" },
-        MarkCase { "volumes", -1, "Change All Moods" }, MarkCase { "mood editor", 0, "Instrument 1 Rel Vol" },
+    ::testing::Values(MarkCase { "volumes", -1, "Overall Volume" },
+        MarkCase { "volumes", -1, "Mute Overall Volume" }, MarkCase { "volumes", -1, "Change All Moods" },
+        MarkCase { "mood editor", 0, "Instrument 1 Rel Vol" },
         MarkCase { "mini controller", -1, "Mood: Bells at Evening" },
         MarkCase { "mood play time", -1, "Add or delete a scheduled Mood" }),
     [](const ::testing::TestParamInfo<MarkCase>& row) {
-        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_') + QString::fromLatin1(row.param.control);
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
+            + QString::fromLatin1(row.param.control);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });
 
-} // namespace
+} // namespace KeyboardAlone

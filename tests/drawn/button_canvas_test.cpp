@@ -1,10 +1,10 @@
 #include "controls/drawn/button_canvas.h"
 #include "fake_look.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>

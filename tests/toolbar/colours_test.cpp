@@ -3,10 +3,10 @@
 #include "services/appearance.h"
 #include "services/globals.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QAccessible>
+#include <QApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>

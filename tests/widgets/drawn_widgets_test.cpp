@@ -8,10 +8,10 @@
 #include "services/globals.h"
 #include "state/win_schemes.h"
 
-#include <QApplication>
-#include <QCoreApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include <algorithm>
+
 namespace {
 const QColor kCloseBoxRed(0xAA, 0x01, 0x01);
 const QColor kCloseBoxHoverRed(0xFF, 0x00, 0x00);
@@ -143,7 +145,12 @@ void ButtonCanvas::paintEvent(QPaintEvent*)
     if (!face.isNull())
         g.drawImage(QPoint(0, 0), face);
     Q_EMIT Paint(&g);
-    ControlKeys::paintFocusMark(g, this);
+    // The ring follows the face's outline: round for an oval, the face's
+    // corners for a rounded rectangle.
+    const qreal corner = btnShape == 0 ? std::min(width(), height()) / 2.0
+        : btnShape == 1                ? RectButtonRadius / 2.0 + 1
+                                       : 3;
+    ControlKeys::paintFocusMark(g, this, QRectF(rect()), corner);
 }
 
 void ButtonCanvas::resizeEvent(QResizeEvent* e)

@@ -262,6 +262,11 @@ void RotaryKnob::paintEvent(QPaintEvent*)
             p.drawImage(QPointF(-m_knob.width() / 2.0, -m_knob.height() / 2.0), m_knob);
             p.restore();
         }
+        // The focus mark rings the dial, inside its arc of ticks and clear
+        // of the texts above and below.
+        const double ring = m.knobDiameter / 2.0 + 2;
+        ControlKeys::paintFocusMark(
+            p, this, QRectF(m.knobXoffset - ring, m.knobYoffset + 1 - ring, 2 * ring, 2 * ring), ring);
 
         p.setFont(ControlDrawing::pixelFont(font(), m.TextSize, m.Bold));
         const QFontMetrics fm(p.font());
@@ -271,7 +276,6 @@ void RotaryKnob::paintEvent(QPaintEvent*)
                 truncated(m.knobXoffset - fm.horizontalAdvance(m.Label) / 2.0 + 2), m.LabelHeight, m.Label);
         const QString caption = m.caption();
         p.drawText(truncated(m.knobXoffset - fm.horizontalAdvance(caption) / 2.0 + 2), height(), caption);
-        ControlKeys::paintFocusMark(p, this);
     });
 }
 

@@ -308,6 +308,9 @@ void SuperSlider::paintEvent(QPaintEvent*)
         p.setBrush(dot);
         p.drawEllipse(QRectF(thumbAt.x() + 4, thumbAt.y() + 4, 3, 3));
         p.setRenderHint(QPainter::Antialiasing, false);
+        // The focus mark rings the thumb, the part the keys move, clear of
+        // the caption and the digits.
+        ControlKeys::paintFocusMark(p, this, QRectF(thumbAt.x() - 3, thumbAt.y() - 3, 17, 17), 5);
 
         if (m.cursorIn && m.showValue) {
             const QString boxText = m.valueBoxText();
@@ -324,7 +327,6 @@ void SuperSlider::paintEvent(QPaintEvent*)
             p.setPen(Qt::black);
             p.drawText(x, m.SliderBottom - n - 2, boxText);
         }
-        ControlKeys::paintFocusMark(p, this);
     });
 }
 

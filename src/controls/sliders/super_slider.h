@@ -15,7 +15,8 @@ class QPainter;
 // a QWidget that maps Qt's mouse, wheel, key and enter/leave events onto it
 // and paints the track, the thumb with its coloured dot, ticks with digits,
 // the caption, the value box and, while it has the keyboard focus, the focus
-// mark. The keys step it as the wheel does (ControlKeys::valueSteps). Owners set the model's settings through model(),
+// mark round its thumb. The keys step it as the wheel does
+// (ControlKeys::valueSteps). Owners set the model's settings through model(),
 // call TrackSetup() after changing them once the slider has a size, and hear
 // its events as signals over direct connections (they read userChanged()
 // inside the slot). Main thread only.

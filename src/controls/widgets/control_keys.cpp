@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace ControlKeys {
 
 namespace {
@@ -35,6 +37,12 @@ void paintFocusMark(QPainter& p, const QWidget* control, const QRectF& area, qre
     p.setPen(QPen(focusMarkColour(control), kMarkWidth));
     const qreal in = kMarkWidth / 2;
     p.drawRoundedRect(area.adjusted(in, in, -in, -in), radius, radius);
+    // A line of the window's own colour inside the ring keeps it apart from
+    // a face as dark as the ring (a lamp, a thumb's rim).
+    p.setPen(QPen(control->palette().color(QPalette::Window), 1));
+    const qreal inner = kMarkWidth + 0.5;
+    p.drawRoundedRect(area.adjusted(inner, inner, -inner, -inner), std::max(radius - kMarkWidth, 0.0),
+        std::max(radius - kMarkWidth, 0.0));
     p.restore();
 }
 

@@ -17,10 +17,12 @@ class QWidget;
 // control's. Main thread only.
 namespace ControlKeys {
 
-// The focus mark: a ring along the control's edges in the colour the colour
-// scheme gives text and symbols on the window's background
-// (WinSchemes::ColorText), so it stands out on whatever the control stands
-// on, as its caption does. Each control paints it last, over its face.
+// The focus mark: a ring along the control's edges (or round the part the
+// keys move: a slider's thumb, a knob's dial, clear of their captions) in
+// the colour the colour scheme gives text and symbols on the window's
+// background (WinSchemes::ColorText), so it stands out on whatever the
+// control stands on, as its caption does. Each control paints it over its
+// face.
 QColor focusMarkColour(const QWidget* control);
 // Paints the ring round area (the control's coordinates) while the control
 // has the focus; nothing otherwise.

@@ -193,7 +193,8 @@ QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused)
         }
         const auto from = items.begin() + static_cast<std::ptrdiff_t>(first);
         const auto to = items.begin() + static_cast<std::ptrdiff_t>(end);
-        std::stable_sort(from, to, [](const Placed& a, const Placed& b) { return a.place.x() < b.place.x(); });
+        std::stable_sort(
+            from, to, [](const Placed& a, const Placed& b) { return a.place.x() < b.place.x(); });
         for (auto it = from; it != to; ++it)
             order += it->stops;
         first = end;

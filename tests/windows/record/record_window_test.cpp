@@ -243,9 +243,10 @@ TEST(RecordWindowTest, TheKeyboardAloneChoosesAFileRecordsAndStops)
         return reached;
     };
     const QList<QWidget*> before = round();
-    for (QWidget* w : std::initializer_list<QWidget*> { rig.window.methodButton(0), rig.window.methodButton(1),
-             rig.window.sampleRateList(), rig.window.bitSizeButton(0), rig.window.compressorList(),
-             rig.window.fileTypeList(), rig.window.timerCheck(), rig.window.lengthControl()->time(0) })
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { rig.window.methodButton(0), rig.window.methodButton(1),
+            rig.window.sampleRateList(), rig.window.bitSizeButton(0), rig.window.compressorList(),
+            rig.window.fileTypeList(), rig.window.timerCheck(), rig.window.lengthControl()->time(0) })
         EXPECT_TRUE(before.contains(w)) << qPrintable(w->accessibleName());
     EXPECT_FALSE(before.contains(buttonOf(rig.window.recordAction()))) << "no file yet: Record is off";
 
