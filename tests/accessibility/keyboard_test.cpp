@@ -3,10 +3,12 @@
 #include "program_windows.h"
 
 #include "controls/widgets/control_keys.h"
+#include "windows/editor/edit_moods_window.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QScrollBar>
 #include <QKeySequence>
 #include <QRegularExpression>
 #include <QTest>
@@ -233,6 +235,39 @@ INSTANTIATE_TEST_SUITE_P(
         name.replace(QLatin1Char(' '), QLatin1Char('_'));
         return name.toStdString();
     });
+
+// The mood editor made small shows its page through scroll bars: a control
+// Tab comes to scrolls into view, going down the page and up again.
+TEST(TabInTheEditor, ScrollsTheControlItComesToIntoView)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, "mood editor", 0);
+    ASSERT_NE(window, nullptr);
+    auto* editor = static_cast<EditMoodsWindow*>(window);
+    editor->resize(300, 300);
+    AccessibilityWalk::settle();
+    QWidget* area = editor->contentArea();
+    const QRect shown(0, 0, area->width() - editor->ScrollBarVert->width(),
+        area->height() - editor->ScrollBarHoriz->height());
+    const auto inView = [&](const char* name) {
+        QWidget* w = control(window, QString::fromUtf8(name));
+        return w != nullptr && shown.contains(QRect(w->mapTo(area, QPoint(0, 0)), w->size()));
+    };
+    QWidget* from = control(window, QStringLiteral("Instrument 3 Mod Period sec"));
+    ASSERT_NE(from, nullptr);
+    from->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Instrument 1 Pitch Bend"));
+    EXPECT_TRUE(inView("Instrument 1 Pitch Bend"));
+    EXPECT_GT(editor->ScrollBarVert->value(), 0);
+    // Round, past the toolbar, to the first page control, at the top left.
+    for (int i = 0; i < 20 && placeOf(QApplication::focusWidget()) != QLatin1String("Instrument 1 Go back one Group");
+         ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Instrument 1 Go back one Group"));
+    EXPECT_TRUE(inView("Instrument 1 Go back one Group"));
+}
 
 // ---- The keys move a focused slider or knob; Undo takes the run back ----------------
 

@@ -373,7 +373,7 @@ TEST(AddRemoveButtons, TabStopsAtEachEnabledHalfAndSpacePressesIt)
     tab(true);
     EXPECT_EQ(QApplication::focusWidget(), before);
 
-    // A disabled half is no stop.
+    // A disabled half is no stop, and with both off the pair is none.
     pair->setAddEnabled(false);
     tab();
     space();
@@ -381,6 +381,10 @@ TEST(AddRemoveButtons, TabStopsAtEachEnabledHalfAndSpacePressesIt)
     tab();
     EXPECT_EQ(QApplication::focusWidget(), after);
     EXPECT_EQ(add.count(), 3);
+    pair->setRemoveEnabled(false);
+    before->setFocus(Qt::TabFocusReason);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
 // ---- Seven-segment display ------------------------------------------------------

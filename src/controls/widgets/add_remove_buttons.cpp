@@ -94,12 +94,19 @@ void AddRemoveButtons::press(Half half)
 void AddRemoveButtons::setAddEnabled(bool on)
 {
     mAddEnabled = on;
-    update();
+    halvesChanged();
 }
 
 void AddRemoveButtons::setRemoveEnabled(bool on)
 {
     mRemoveEnabled = on;
+    halvesChanged();
+}
+
+void AddRemoveButtons::halvesChanged()
+{
+    // With both halves off there is nothing for the keys to press: Tab passes it by.
+    setFocusPolicy(mAddEnabled || mRemoveEnabled ? Qt::TabFocus : Qt::NoFocus);
     update();
 }
 

@@ -70,6 +70,7 @@ private:
         return (half == Half::Add && mAddEnabled) || (half == Half::Remove && mRemoveEnabled);
     }
     void press(Half half);
+    void halvesChanged();
     bool rowCounts(int y) const { return y >= 1 && y < height(); }
 
     Half mButton = Half::None;

@@ -285,6 +285,27 @@ void EditMoodsWindow::moveEvent(QMoveEvent* event)
     }
 }
 
+bool EditMoodsWindow::focusNextPrevChild(bool next)
+{
+    if (!UndoWindow::focusNextPrevChild(next))
+        return false;
+    QWidget* now = focusWidget();
+    if (now == nullptr || !PagePanel1->isAncestorOf(now))
+        return true;
+    // The page shows above and left of the scroll bars.
+    const QRect control(now->mapTo(m_content, QPoint(0, 0)), now->size());
+    const int shownWidth = m_content->width() - ScrollBarVert->width();
+    const int shownHeight = m_content->height() - ScrollBarHoriz->height();
+    const auto into = [](int start, int length, int shown) {
+        if (start < 0)
+            return start;
+        return start + length > shown ? std::min(start, start + length - shown) : 0;
+    };
+    ScrollBarVert->setValue(ScrollBarVert->value() + into(control.y(), control.height(), shownHeight));
+    ScrollBarHoriz->setValue(ScrollBarHoriz->value() + into(control.x(), control.width(), shownWidth));
+    return true;
+}
+
 void EditMoodsWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
