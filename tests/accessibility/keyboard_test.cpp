@@ -8,9 +8,9 @@
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
-#include <QScrollBar>
 #include <QKeySequence>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -262,7 +262,8 @@ TEST(TabInTheEditor, ScrollsTheControlItComesToIntoView)
     EXPECT_TRUE(inView("Instrument 1 Pitch Bend"));
     EXPECT_GT(editor->ScrollBarVert->value(), 0);
     // Round, past the toolbar, to the first page control, at the top left.
-    for (int i = 0; i < 20 && placeOf(QApplication::focusWidget()) != QLatin1String("Instrument 1 Go back one Group");
+    for (int i = 0;
+         i < 20 && placeOf(QApplication::focusWidget()) != QLatin1String("Instrument 1 Go back one Group");
          ++i)
         key(Qt::Key_Tab);
     ASSERT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Instrument 1 Go back one Group"));
