@@ -197,6 +197,27 @@ TEST_F(URLTextTest, OpensOnReleaseEvenOutsideAndShowsTheAddress)
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/")));
 }
 
+// The link is heard as a link, and a screen reader's press opens it as a
+// click does (and as Space does, the press the keyboard's shortcuts leave to
+// a focused control that offers one).
+TEST_F(URLTextTest, AScreenReadersPressOpensTheAddressAsSpaceDoes)
+{
+    QWidget window;
+    URLText link(&window);
+    link.setText(QStringLiteral("Our web site"));
+    link.theURL = QStringLiteral("https://example.org/");
+    window.show();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&link);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Link);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(opened.size(), 1U);
+    QTest::keyClick(&link, Qt::Key_Space);
+    EXPECT_EQ(opened.size(), 2U);
+}
+
 TEST_F(URLTextTest, OpensOnlyWebAddresses)
 {
     const std::vector<std::pair<QString, bool>> cases {
