@@ -138,6 +138,10 @@ void miniControlWindow::CreateControls()
     MoodSelectBox->setToolTip(QString::fromLatin1(kPopupTag));
     MoodSelectBox->setAccessibleName(QStringLiteral("Mood"));
     MoodSelectBox->installEventFilter(this);
+    // The focus the window has when it first comes to the front: on Pause,
+    // so that Space there plays and pauses as the menu's Pause does, never
+    // on the close box that comes first in reading order.
+    PausedMoodButtonCanvas->setFocus();
 
     connect(PausedMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.player().togglePause(); });
     connect(BackMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { stepMood(-1); });
