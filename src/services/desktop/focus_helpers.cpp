@@ -238,13 +238,6 @@ void TabIntoToolbar(QToolBar* toolbar)
         new ToolbarTabStops(toolbar);
 }
 
-QList<QWidget*> TabStopsInReadingOrder(QWidget* window)
-{
-    QList<QWidget*> stops = stopsWithin(requireWindow(window), nullptr);
-    stops.removeIf([](const QWidget* w) { return !isTabStop(w); });
-    return stops;
-}
-
 bool FocusNextInReadingOrder(QWidget* window, bool next)
 {
     return ErrorReporter::Guarded([&] {

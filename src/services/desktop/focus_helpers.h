@@ -70,9 +70,6 @@ int Ubound(QWidget* control);
 // radio button is a stop, whichever of its group is chosen (the arrows
 // still choose within the group, as Qt has it).
 
-// The window's Tab stops in reading order, as they stand now. Raises
-// NilObjectException for no window.
-QList<QWidget*> TabStopsInReadingOrder(QWidget* window);
 // Gives the focus to the next (or, for next false, the previous) stop after
 // the control that has it, round from the last to the first; from no focus
 // to the first (the last). False when the window has no stop: the focus
