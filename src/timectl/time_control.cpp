@@ -87,7 +87,8 @@ TimeControl::TimeControl(bool isClock, QWidget* parent)
 
     m_aButton = new ListButton(this);
     m_aButton->setGeometry(kButton);
-    m_aButton->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it after the fields; a click leaves the focus in the field.
+    m_aButton->setFocusPolicy(Qt::TabFocus);
     m_aButton->Bold = false;
     if (m.IsClock) {
         m_aButton->HasMenu = true;

@@ -23,9 +23,10 @@ class QToolButton;
 // control has no timer of its own.
 //
 // Keys in a field: digits, Delete, Backspace, the arrows (Up/Down step the
-// digit under edit, ten units on the first digit), Tab between the fields;
-// "A" and "P" choose AM and PM in clock form, "R" resets a duration. The
-// wheel steps like Up and Down. Main thread only.
+// digit under edit, ten units on the first digit), Tab between the fields
+// and on to the AM/PM or Reset button (a stop of its own; the step arrows
+// are Up and Down's); "A" and "P" choose AM and PM in clock form, "R" resets
+// a duration. The wheel steps like Up and Down. Main thread only.
 class TimeControl : public QWidget {
     Q_OBJECT
 

@@ -1,9 +1,10 @@
 #include "controls/drawn/button_canvas.h"
 #include "fake_look.h"
 
-#include <QCoreApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -41,7 +42,8 @@ protected:
     ButtonCanvas* button = nullptr;
 };
 
-enum class Gesture { Click, ReleaseOutside, RightClick };
+// Space is given to the button once Tab has given it the focus.
+enum class Gesture { Click, ReleaseOutside, RightClick, Space };
 
 struct BehaviourCase {
     const char* name;
@@ -65,6 +67,10 @@ TEST_F(ButtonCanvasTest, MouseBehaviourTable)
         { "release outside still clicks", 1, false, true, Gesture::ReleaseOutside, true, 1, 1 },
         { "right click does nothing", 1, false, true, Gesture::RightClick, false, 0, 0 },
         { "disabled does nothing", 1, false, false, Gesture::Click, false, 0, 0 },
+        { "Space presses a push button", 0, false, true, Gesture::Space, false, 1, 1 },
+        { "Space turns a toggle on", 1, false, true, Gesture::Space, true, 1, 1 },
+        { "Space turns a toggle off", 1, true, true, Gesture::Space, false, 1, 1 },
+        { "Space sets a latch", 2, false, true, Gesture::Space, true, 1, 1 },
     };
     for (const BehaviourCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -88,6 +94,13 @@ TEST_F(ButtonCanvasTest, MouseBehaviourTable)
             QTest::mousePress(button, Qt::RightButton, {}, QPoint(30, 12));
             EXPECT_FALSE(button->isPressed());
             QTest::mouseRelease(button, Qt::RightButton, {}, QPoint(30, 12));
+            break;
+        case Gesture::Space:
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+            QTest::keyClick(window.get(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
             break;
         }
         QObject::disconnect(connection);
@@ -202,6 +215,16 @@ TEST_F(ButtonCanvasTest, CloseBoxLightsUpAndClosesItsWindowAfterMouseUp)
     bool visibleAtMouseUp = false;
     QObject::connect(box, &ButtonCanvas::MouseUp, [&] { visibleAtMouseUp = window->isVisible(); });
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, 7));
+    EXPECT_TRUE(visibleAtMouseUp);
+    EXPECT_FALSE(window->isVisible());
+
+    // Space on the focused box closes it the same way.
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    box->setFocus(Qt::TabFocusReason);
+    visibleAtMouseUp = false;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_TRUE(visibleAtMouseUp);
     EXPECT_FALSE(window->isVisible());
 }

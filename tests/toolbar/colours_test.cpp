@@ -3,9 +3,10 @@
 #include "services/appearance.h"
 #include "services/globals.h"
 
-#include <QCoreApplication>
 #include <QAccessible>
+#include <QApplication>
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -174,6 +175,20 @@ TEST_F(SwatchTest, AccessibleAsAPressableButtonWithItsColour)
     QCoreApplication::processEvents();
     EXPECT_TRUE(swatches[0]->IsSelected());
     EXPECT_TRUE(face->state().checked);
+}
+
+// Tab reaches a swatch and Space clicks it, as its press does.
+TEST_F(SwatchTest, SpaceClicksTheSwatchTabFocused)
+{
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    swatches[0]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), swatches[1]);
+    QSignalSpy actions(swatches[1], &colorSelectCanvas::Action);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(actions.size(), 1);
+    EXPECT_TRUE(swatches[1]->IsSelected());
 }
 
 TEST_F(SwatchTest, PointingFingerOnlyWhileThePreferenceIsOn)

@@ -230,6 +230,25 @@ TEST_F(SearchFieldTest, LeftCapMenuAndClearButton)
     SearchFieldCanvas::setMenuRunner({});
 }
 
+// A click on the cap leaves the focus on the canvas itself; Space there
+// pops the menu up as that click does. In the field Space is typed.
+TEST_F(SearchFieldTest, SpaceOnTheFocusedCanvasPopsTheMenuUp)
+{
+    int opened = 0;
+    SearchFieldCanvas::setMenuRunner([&](QMenu&, const QPoint&) {
+        ++opened;
+        return nullptr;
+    });
+    search.setFocus(Qt::MouseFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), &search);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(opened, 1);
+    focusField();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(opened, 1);
+    SearchFieldCanvas::setMenuRunner({});
+}
+
 TEST_F(SearchFieldTest, FocusRingColour)
 {
     focusField();

@@ -8,9 +8,10 @@
 #include "services/globals.h"
 #include "state/win_schemes.h"
 
-#include <QCoreApplication>
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -196,6 +197,27 @@ TEST_F(URLTextTest, OpensOnReleaseEvenOutsideAndShowsTheAddress)
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://example.org/")));
 }
 
+// The link is heard as a link, and a screen reader's press opens it as a
+// click does (and as Space does, the press the keyboard's shortcuts leave to
+// a focused control that offers one).
+TEST_F(URLTextTest, AScreenReadersPressOpensTheAddressAsSpaceDoes)
+{
+    QWidget window;
+    URLText link(&window);
+    link.setText(QStringLiteral("Our web site"));
+    link.theURL = QStringLiteral("https://example.org/");
+    window.show();
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&link);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::Link);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(opened.size(), 1U);
+    QTest::keyClick(&link, Qt::Key_Space);
+    EXPECT_EQ(opened.size(), 2U);
+}
+
 TEST_F(URLTextTest, OpensOnlyWebAddresses)
 {
     const std::vector<std::pair<QString, bool>> cases {
@@ -324,6 +346,66 @@ TEST(AddRemoveButtons, AccessibleActionsFollowTheHalves)
     EXPECT_EQ(add.count(), 1);
     pair.setAddEnabled(false);
     EXPECT_FALSE(iface->actionInterface()->actionNames().contains(QStringLiteral("Add")));
+}
+
+// Each enabled half is a Tab stop of its own, "+" first; Space presses the
+// half that has the focus, and so does a screen reader's press.
+TEST(AddRemoveButtons, TabStopsAtEachEnabledHalfAndSpacePressesIt)
+{
+    QWidget window;
+    auto* before = new QWidget(&window);
+    before->setFocusPolicy(Qt::TabFocus);
+    auto* pair = new AddRemoveButtons(&window);
+    auto* after = new QWidget(&window);
+    after->setFocusPolicy(Qt::TabFocus);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy add(pair, &AddRemoveButtons::Add);
+    QSignalSpy remove(pair, &AddRemoveButtons::Remove);
+    const auto tab = [](bool back = false) {
+        QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+            back ? Qt::ShiftModifier : Qt::NoModifier);
+    };
+    const auto space = [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space); };
+
+    before->setFocus(Qt::TabFocusReason);
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), pair);
+    space();
+    EXPECT_EQ(add.count(), 1);
+    tab();
+    ASSERT_EQ(QApplication::focusWidget(), pair);
+    space();
+    EXPECT_EQ(remove.count(), 1);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    tab(true);
+    space();
+    EXPECT_EQ(remove.count(), 2);
+    tab(true);
+    space();
+    EXPECT_EQ(add.count(), 2);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(pair);
+    ASSERT_NE(iface, nullptr);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(add.count(), 3) << "a screen reader presses the focused half";
+    tab(true);
+    EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // A disabled half is no stop, and with both off the pair is none.
+    pair->setAddEnabled(false);
+    tab();
+    space();
+    EXPECT_EQ(remove.count(), 3);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), after);
+    EXPECT_EQ(add.count(), 3);
+    pair->setRemoveEnabled(false);
+    before->setFocus(Qt::TabFocusReason);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
 // ---- Seven-segment display ------------------------------------------------------

@@ -2,12 +2,16 @@
 
 #include "controls/drawn/drawn_accessibility.h"
 #include "controls/drawn/drawn_look.h"
+#include "controls/widgets/control_keys.h"
 
 #include <QAccessible>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QtMath>
+
+#include <algorithm>
 
 namespace {
 const QColor kCloseBoxRed(0xAA, 0x01, 0x01);
@@ -19,6 +23,7 @@ ButtonCanvas::ButtonCanvas(QWidget* parent, const DrawnLook* look)
     , m_look(look)
 {
     installDrawnAccessibility();
+    setFocusPolicy(Qt::TabFocus);
     SetUp();
 }
 
@@ -140,6 +145,12 @@ void ButtonCanvas::paintEvent(QPaintEvent*)
     if (!face.isNull())
         g.drawImage(QPoint(0, 0), face);
     Q_EMIT Paint(&g);
+    // The ring follows the face's outline: round for an oval, the face's
+    // corners for a rounded rectangle.
+    const qreal corner = btnShape == 0 ? std::min(width(), height()) / 2.0
+        : btnShape == 1                ? RectButtonRadius / 2.0 + 1
+                                       : 3;
+    ControlKeys::paintFocusMark(g, this, QRectF(rect()), corner);
 }
 
 void ButtonCanvas::resizeEvent(QResizeEvent* e)
@@ -212,6 +223,16 @@ void ButtonCanvas::mouseReleaseEvent(QMouseEvent* e)
     m_mouseHeld = false;
     const QPoint at = e->position().toPoint();
     mouseUp(at.x(), at.y());
+}
+
+void ButtonCanvas::keyPressEvent(QKeyEvent* e)
+{
+    if (!ControlKeys::presses(e)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    click();
+    e->accept();
 }
 
 void ButtonCanvas::entered()

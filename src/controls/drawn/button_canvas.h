@@ -12,8 +12,11 @@ class DrawnLook;
 // The program's own button (ButtonCanvas): a widget that draws its whole face
 // from its properties (ButtonFace) on every paint, and acts as a push button,
 // a toggle or a latch. It is no QAbstractButton on purpose: a release outside
-// the button still counts as a click, and the keyboard does not press it. A
-// right click (the contextual click) neither presses it nor acts.
+// the button still counts as a click. A right click (the contextual click)
+// neither presses it nor acts. Tab gives it the keyboard focus (a click does
+// not, so a list keeps the focus its commands act on); focused, it shows the
+// focus mark and Space presses it as a click does (ControlKeys). A window
+// whose keys are its own (the piano keyboard) takes the focus policy back.
 // Main thread only.
 class ButtonCanvas : public QWidget, public ButtonFace {
     Q_OBJECT
@@ -83,6 +86,7 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
 

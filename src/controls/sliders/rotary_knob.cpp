@@ -1,6 +1,7 @@
 #include "controls/sliders/rotary_knob.h"
 
 #include "controls/sliders/control_drawing.h"
+#include "controls/widgets/control_keys.h"
 #include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -9,9 +10,12 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+
+#include <cmath>
 
 using GlobalMethods::truncated;
 
@@ -186,6 +190,21 @@ void RotaryKnob::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void RotaryKnob::keyPressEvent(QKeyEvent* event)
+{
+    const KnobModel& m = *m_model;
+    const double step = std::abs(m.valueScaleFactor);
+    const int span = step > 0 ? static_cast<int>(std::ceil((m.MaxScaled - m.MinScaled) / step)) : 0;
+    const int steps = ControlKeys::valueSteps(event, span);
+    if (steps == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    ErrorReporter::Guarded([&] { m_model->stepBy(steps); });
+    update();
+    event->accept();
+}
+
 void RotaryKnob::enterEvent(QEnterEvent* event)
 {
     if (Appearance::useTheFinger && isEnabled())
@@ -243,6 +262,11 @@ void RotaryKnob::paintEvent(QPaintEvent*)
             p.drawImage(QPointF(-m_knob.width() / 2.0, -m_knob.height() / 2.0), m_knob);
             p.restore();
         }
+        // The focus mark rings the dial, inside its arc of ticks and clear
+        // of the texts above and below.
+        const double ring = m.knobDiameter / 2.0 + 2;
+        ControlKeys::paintFocusMark(
+            p, this, QRectF(m.knobXoffset - ring, m.knobYoffset + 1 - ring, 2 * ring, 2 * ring), ring);
 
         p.setFont(ControlDrawing::pixelFont(font(), m.TextSize, m.Bold));
         const QFontMetrics fm(p.font());

@@ -13,12 +13,14 @@
 class QPainter;
 
 // The program's rotary knob: the KnobModel behind a QWidget that maps Qt's
-// mouse, wheel and enter/leave events onto it and paints the arc of ticks,
-// the turned knob, the label above and the value below. Owners set the
-// model's settings through model() and then open the knob (Open(), or the
-// first show does it), which derives the angles and shapes and leaves the
-// value unset (KnobModel::kNoValue) until the owner's Opened handler sets it.
-// Events reach owners as signals over direct connections. Main thread only.
+// mouse, wheel, key and enter/leave events onto it and paints the arc of
+// ticks, the turned knob, the label above, the value below and, while it has
+// the keyboard focus, the focus mark round its dial. The keys step it as the
+// wheel does (ControlKeys::valueSteps). Owners set the model's settings
+// through model() and then open the knob (Open(), or the first show does it),
+// which derives the angles and shapes and leaves the value unset
+// (KnobModel::kNoValue) until the owner's Opened handler sets it. Events
+// reach owners as signals over direct connections. Main thread only.
 class RotaryKnob : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 
@@ -89,6 +91,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,6 +1,7 @@
 #include "controls/sliders/super_slider.h"
 
 #include "controls/sliders/control_drawing.h"
+#include "controls/widgets/control_keys.h"
 #include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -9,6 +10,7 @@
 
 #include <QEnterEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -156,6 +158,23 @@ void SuperSlider::wheelEvent(QWheelEvent* event)
     event->accept();
 }
 
+void SuperSlider::keyPressEvent(QKeyEvent* event)
+{
+    const int steps = ControlKeys::valueSteps(event, m_model->Maximum - m_model->Minimum);
+    if (steps == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    ErrorReporter::Guarded([&] {
+        m_model->stepBy(steps);
+        // A key holds no thumb: it is drawn as at rest once the step is done.
+        if (!m_pressed)
+            m_model->ThumbPressed = false;
+    });
+    update();
+    event->accept();
+}
+
 void SuperSlider::enterEvent(QEnterEvent* event)
 {
     if (Appearance::useTheFinger && isEnabled())
@@ -289,6 +308,9 @@ void SuperSlider::paintEvent(QPaintEvent*)
         p.setBrush(dot);
         p.drawEllipse(QRectF(thumbAt.x() + 4, thumbAt.y() + 4, 3, 3));
         p.setRenderHint(QPainter::Antialiasing, false);
+        // The focus mark rings the thumb, the part the keys move, clear of
+        // the caption and the digits.
+        ControlKeys::paintFocusMark(p, this, QRectF(thumbAt.x() - 3, thumbAt.y() - 3, 17, 17), 5);
 
         if (m.cursorIn && m.showValue) {
             const QString boxText = m.valueBoxText();

@@ -13,9 +13,11 @@
 class QPainter;
 
 // The program's own drawn slider: the SliderModel's value and gestures behind
-// a QWidget that maps Qt's mouse, wheel and enter/leave events onto it and
-// paints the track, the thumb with its coloured dot, ticks with digits, the
-// caption and the value box. Owners set the model's settings through model(),
+// a QWidget that maps Qt's mouse, wheel, key and enter/leave events onto it
+// and paints the track, the thumb with its coloured dot, ticks with digits,
+// the caption, the value box and, while it has the keyboard focus, the focus
+// mark round its thumb. The keys step it as the wheel does
+// (ControlKeys::valueSteps). Owners set the model's settings through model(),
 // call TrackSetup() after changing them once the slider has a size, and hear
 // its events as signals over direct connections (they read userChanged()
 // inside the slot). Main thread only.
@@ -101,6 +103,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -1,8 +1,10 @@
 #include "controls/swatch/color_select_canvas.h"
 
+#include "controls/widgets/control_keys.h"
 #include "services/appearance.h"
 #include "services/globals.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSet>
@@ -53,6 +55,7 @@ colorSelectCanvas::colorSelectCanvas(QWidget* parent)
     : QWidget(parent)
 {
     ControlAccessibility::install();
+    setFocusPolicy(Qt::TabFocus);
     liveSwatches().insert(this);
 }
 
@@ -111,6 +114,9 @@ void colorSelectCanvas::paintEvent(QPaintEvent*)
     Q_EMIT Paint();
     QPainter p(this);
     p.drawImage(0, 0, renderColorSwatch(size(), devicePixelRatioF(), myColor, m_isEnabled, IsSelected()));
+    // Inside the frame, over the colour's edge: the frame itself shows the
+    // swatch clicked last.
+    ControlKeys::paintFocusMark(p, this, QRectF(rect()).adjusted(3, 3, -3, -3), 2);
 }
 
 void colorSelectCanvas::Click(QPoint at)
@@ -127,6 +133,16 @@ void colorSelectCanvas::Click(QPoint at)
 void colorSelectCanvas::mousePressEvent(QMouseEvent* event)
 {
     Click(event->position().toPoint());
+}
+
+void colorSelectCanvas::keyPressEvent(QKeyEvent* event)
+{
+    if (!ControlKeys::presses(event) || !IsEnabled()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    Click(rect().center());
+    event->accept();
 }
 
 void colorSelectCanvas::enterEvent(QEnterEvent*)

@@ -14,7 +14,8 @@ QImage renderColorSwatch(QSize size, qreal dpr, const QColor& color, bool enable
 // A small clickable colour field. The swatch clicked last among all swatches
 // of the program shows the thicker frame. Screen readers hear it as a
 // button holding its colour, checked while it is the one clicked last, and
-// press it as a click does. Main thread only.
+// press it as a click does; Tab focuses it, and Space then clicks it
+// (ControlKeys). Main thread only.
 class colorSelectCanvas : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 
@@ -54,6 +55,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;

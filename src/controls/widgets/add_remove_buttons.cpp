@@ -1,8 +1,11 @@
 #include "controls/widgets/add_remove_buttons.h"
 
+#include "controls/widgets/control_keys.h"
 #include "services/appearance.h"
 #include "services/globals.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,6 +47,7 @@ AddRemoveButtons::AddRemoveButtons(QWidget* parent)
     : QWidget(parent)
 {
     ControlAccessibility::install();
+    setFocusPolicy(Qt::TabFocus);
     setFixedSize(45, 22);
 }
 
@@ -67,20 +71,42 @@ AddRemoveButtons::Half AddRemoveButtons::halfAt(int x) const
 AddRemoveButtons::Half AddRemoveButtons::enabledHalfAt(int x) const
 {
     const Half half = halfAt(x);
-    if ((half == Half::Add && mAddEnabled) || (half == Half::Remove && mRemoveEnabled))
-        return half;
-    return Half::None;
+    return halfEnabled(half) ? half : Half::None;
+}
+
+AddRemoveButtons::Half AddRemoveButtons::keyHalf() const
+{
+    if (hasFocus() && halfEnabled(mFocusHalf))
+        return mFocusHalf;
+    if (mAddEnabled)
+        return Half::Add;
+    return mRemoveEnabled ? Half::Remove : Half::None;
+}
+
+void AddRemoveButtons::press(Half half)
+{
+    if (half == Half::Add)
+        Q_EMIT Add();
+    else if (half == Half::Remove)
+        Q_EMIT Remove();
 }
 
 void AddRemoveButtons::setAddEnabled(bool on)
 {
     mAddEnabled = on;
-    update();
+    halvesChanged();
 }
 
 void AddRemoveButtons::setRemoveEnabled(bool on)
 {
     mRemoveEnabled = on;
+    halvesChanged();
+}
+
+void AddRemoveButtons::halvesChanged()
+{
+    // With both halves off there is nothing for the keys to press: Tab passes it by.
+    setFocusPolicy(mAddEnabled || mRemoveEnabled ? Qt::TabFocus : Qt::NoFocus);
     update();
 }
 
@@ -92,6 +118,44 @@ void AddRemoveButtons::paintEvent(QPaintEvent*)
     const int removeLook = mButton == Half::Remove ? 1 : (mRemoveEnabled && enabled ? 0 : 2);
     g.drawPixmap(0, 0, picture(Half::Add, addLook));
     g.drawPixmap(kRemoveLeft, 0, picture(Half::Remove, removeLook));
+    const Half marked = keyHalf();
+    if (marked != Half::None) {
+        const QRectF half = marked == Half::Add ? QRectF(0, 0, kRemoveLeft, height())
+                                                : QRectF(kRemoveLeft, 0, width() - kRemoveLeft, height());
+        ControlKeys::paintFocusMark(g, this, half);
+    }
+}
+
+void AddRemoveButtons::keyPressEvent(QKeyEvent* event)
+{
+    if (!ControlKeys::presses(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    press(keyHalf());
+    event->accept();
+}
+
+void AddRemoveButtons::focusInEvent(QFocusEvent* event)
+{
+    // Coming forward the "+" is the first stop, coming back the "-".
+    if (event->reason() == Qt::TabFocusReason)
+        mFocusHalf = mAddEnabled ? Half::Add : Half::Remove;
+    else if (event->reason() == Qt::BacktabFocusReason)
+        mFocusHalf = mRemoveEnabled ? Half::Remove : Half::Add;
+    QWidget::focusInEvent(event);
+}
+
+bool AddRemoveButtons::focusNextPrevChild(bool next)
+{
+    // From one enabled half to the other before leaving the pair.
+    const Half other = next ? Half::Remove : Half::Add;
+    if (hasFocus() && mFocusHalf != other && halfEnabled(mFocusHalf) && halfEnabled(other)) {
+        mFocusHalf = other;
+        update();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void AddRemoveButtons::mousePressEvent(QMouseEvent* event)
@@ -149,6 +213,8 @@ void AddRemoveButtons::leaveEvent(QEvent* event)
 QStringList AddRemoveButtons::accessibleActions() const
 {
     QStringList names;
+    if (keyHalf() != Half::None)
+        names << QAccessibleActionInterface::pressAction();
     if (mAddEnabled)
         names << QStringLiteral("Add");
     if (mRemoveEnabled)
@@ -158,7 +224,9 @@ QStringList AddRemoveButtons::accessibleActions() const
 
 void AddRemoveButtons::doAccessibleAction(const QString& name)
 {
-    if (name == QLatin1String("Add") && mAddEnabled)
+    if (name == QAccessibleActionInterface::pressAction())
+        press(keyHalf());
+    else if (name == QLatin1String("Add") && mAddEnabled)
         Q_EMIT Add();
     else if (name == QLatin1String("Remove") && mRemoveEnabled)
         Q_EMIT Remove();

@@ -8,7 +8,10 @@
 // A "+" and a "-" button side by side, 45 x 22 pixels, under lists: each
 // half can be enabled on its own, and a release on an enabled half raises
 // Add or Remove (the half under the pointer at the release decides).
-// Main thread only.
+// For the keyboard each enabled half is a stop of its own: Tab comes to the
+// "+" first (Shift-Tab to the "-"), the focus mark rings the half that has
+// the focus, and Space presses it as a click does (ControlKeys); screen
+// readers press that half too. Main thread only.
 class AddRemoveButtons : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
@@ -24,6 +27,9 @@ public:
     void setAddEnabled(bool on);
     void setRemoveEnabled(bool on);
     Half pressedHalf() const { return mButton; }
+    // The half that Space presses: the focused one while the pair has the
+    // focus, else the first enabled one; None when neither is enabled.
+    Half keyHalf() const;
 
     // Raise Add or Remove as if clicked, whatever the half's flag says.
     void PushAdd() { Q_EMIT Add(); }
@@ -51,14 +57,24 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     Half enabledHalfAt(int x) const;
+    bool halfEnabled(Half half) const
+    {
+        return (half == Half::Add && mAddEnabled) || (half == Half::Remove && mRemoveEnabled);
+    }
+    void press(Half half);
+    void halvesChanged();
     bool rowCounts(int y) const { return y >= 1 && y < height(); }
 
     Half mButton = Half::None;
+    Half mFocusHalf = Half::Add;
     bool mAddEnabled = true;
     bool mRemoveEnabled = true;
 };

@@ -1,5 +1,6 @@
 #include "controls/widgets/list_button.h"
 
+#include "controls/widgets/control_keys.h"
 #include "services/appearance.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -126,11 +127,12 @@ void ListButton::setCaption(const QString& text)
 
 QPoint ListButton::anchorPoint() const
 {
-    // Inside a time-entry control the list opens at the pointer instead.
+    // Inside a time-entry control the list opens at the pointer instead,
+    // unless the keys opened it (the button has the focus then).
     bool inTimeControl = false;
     for (const QWidget* w = parentWidget(); w != nullptr && !inTimeControl; w = w->parentWidget())
         inTimeControl = w->inherits("TimeControl");
-    if (inTimeControl) {
+    if (inTimeControl && !hasFocus()) {
         const QPoint mouse = mapFromGlobal(QCursor::pos());
         return mapToGlobal(QPoint(mouse.x() + 20, mouse.y()));
     }
@@ -186,7 +188,7 @@ void ListButton::paintEvent(QPaintEvent*)
     shade.setColorAt(0, mPressed ? face.darker(120) : face.lighter(115));
     shade.setColorAt(1, mPressed ? face.darker(140) : face.darker(110));
     g.setBrush(shade);
-    g.setPen(QPen(hasFocus() ? palette().color(QPalette::Highlight) : face.darker(160), 1));
+    g.setPen(QPen(face.darker(160), 1));
     g.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
     const QColor ink = isEnabled() ? WinSchemes::ColorText(face) : palette().color(QPalette::Disabled, QPalette::Text);
     QFont f = font();
@@ -208,6 +210,7 @@ void ListButton::paintEvent(QPaintEvent*)
         g.drawPolygon(up, 3);
         g.drawPolygon(down, 3);
     }
+    ControlKeys::paintFocusMark(g, this, QRectF(rect()), 4);
 }
 
 void ListButton::mousePressEvent(QMouseEvent* event)

@@ -15,7 +15,9 @@ class QAction;
 // A drawn button with a pop-up list behind it: a click pops the list up just
 // right of the button with the chosen entry at the anchor; a choice moves the
 // check mark, becomes the caption and raises Action. With HasMenu off it is a
-// plain button. Entries are counted from 0. Main thread only.
+// plain button. Focused, it shows the focus mark (ControlKeys), and Space,
+// Return, Enter and Down do what its click does. Entries are counted from 0.
+// Main thread only.
 class ListButton : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:

@@ -431,6 +431,8 @@ public:
 
     QAccessible::Role role() const override
     {
+        if (isLink())
+            return QAccessible::Link;
         return label()->text().isEmpty() && !label()->pixmap().isNull() ? QAccessible::Graphic
                                                                         : QAccessible::StaticText;
     }
@@ -440,6 +442,26 @@ public:
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
         return heardName(widget()->accessibleName(), content(), widget()->toolTip());
+    }
+
+    // A link (a label that opens its address on a click, which Space on it
+    // does too) is pressed as it is clicked.
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (isLink() && widget()->isEnabled())
+            names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction() && isLink()) {
+            QLabel* l = label();
+            actLater(l, [l] { click(l, l->rect().center()); });
+            return;
+        }
+        QAccessibleWidget::doAction(name);
     }
 
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(
@@ -454,6 +476,8 @@ public:
     }
 
 private:
+    bool isLink() const { return label()->inherits("URLText"); }
+
     // What the label shows, as plain text.
     QString content() const
     {

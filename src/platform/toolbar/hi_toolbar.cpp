@@ -4,6 +4,7 @@
 #include "platform/toolbar/toolbar_arrangement.h"
 #include "platform/toolbar/toolbar_customize_dialog.h"
 #include "platform/toolbar/toolbar_properties.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/exceptions.h"
 
 #include <QAction>
@@ -109,6 +110,7 @@ bool HIToolbar::Create(QMainWindow* window, const QString& identifier, const QSt
     m_handle->setWindowTitle(QStringLiteral("Toolbar"));
     m_handle->setMovable(false);
     m_handle->setFloatable(false);
+    GlobalMethods::TabIntoToolbar(m_handle);
     m_attributes = kAutoSavesConfig;
     applyDisplay();
     HIToolbarModule::Append(this);

@@ -4,8 +4,10 @@
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -17,6 +19,11 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace GlobalMethods {
 namespace {
@@ -118,7 +125,142 @@ private:
     std::function<int()> m_page;
 };
 
+// Whether w is one of checkable buttons that choose one among them (an
+// exclusive button group, or auto-exclusive buttons side by side).
+bool choosesOne(const QAbstractButton* w)
+{
+    if (!w->isCheckable())
+        return false;
+    if (const QButtonGroup* buttons = w->group())
+        return buttons->exclusive();
+    return w->autoExclusive();
+}
+
+// Each radio button is a stop of its own. Qt takes the TabFocus flag from
+// the other buttons of a group that chooses one whenever one of them gets
+// the focus (so that Tab goes to that one alone), and which of them that is
+// follows what the user does: for them only NoFocus counts, and Tab reaches
+// every button of the group the same way whatever is chosen.
+bool isTabStop(const QWidget* w)
+{
+    if (!w->isEnabled() || w->focusProxy() != nullptr)
+        return false;
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w); button != nullptr && choosesOne(button))
+        return w->focusPolicy() != Qt::NoFocus;
+    return (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// A child widget where it stands among its siblings, with the stops it holds.
+struct Placed {
+    QRect place;
+    QList<QWidget*> stops;
+};
+
+// The stops inside parent, in reading order. The focused widget counts as a
+// stop where it stands even when it takes no focus from Tab (a clicked
+// canvas, a list's cell editor), so that Tab goes on from its place.
+QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused)
+{
+    std::vector<Placed> items;
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr || w->isWindow() || w->isHidden())
+            continue;
+        Placed item { w->geometry(), {} };
+        if (isTabStop(w)) {
+            item.stops.append(w);
+        } else {
+            if (w == focused)
+                item.stops.append(w);
+            item.stops += stopsWithin(w, focused);
+        }
+        if (!item.stops.isEmpty())
+            items.push_back(std::move(item));
+    }
+    std::stable_sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) {
+        return a.place.y() != b.place.y() ? a.place.y() < b.place.y() : a.place.x() < b.place.x();
+    });
+    // A line takes the next widget while it overlaps, from top to bottom,
+    // every widget already on it; each line is read from left to right.
+    QList<QWidget*> order;
+    size_t first = 0;
+    while (first < items.size()) {
+        int lineBottom = items[first].place.y() + items[first].place.height();
+        size_t end = first + 1;
+        while (end < items.size() && items[end].place.y() < lineBottom) {
+            lineBottom = std::min(lineBottom, items[end].place.y() + items[end].place.height());
+            ++end;
+        }
+        const auto from = items.begin() + static_cast<std::ptrdiff_t>(first);
+        const auto to = items.begin() + static_cast<std::ptrdiff_t>(end);
+        std::stable_sort(
+            from, to, [](const Placed& a, const Placed& b) { return a.place.x() < b.place.x(); });
+        for (auto it = from; it != to; ++it)
+            order += it->stops;
+        first = end;
+    }
+    return order;
+}
+
+void tabIntoButton(QObject* child)
+{
+    auto* button = qobject_cast<QToolButton*>(child);
+    if (button != nullptr && button->focusPolicy() == Qt::NoFocus)
+        button->setFocusPolicy(Qt::TabFocus);
+}
+
+// Qt sets a toolbar button's policy when it makes the button; the button is
+// polished (and its toolbar told) only after that.
+class ToolbarTabStops : public QObject {
+public:
+    explicit ToolbarTabStops(QToolBar* toolbar)
+        : QObject(toolbar)
+    {
+        toolbar->installEventFilter(this);
+        for (QObject* child : toolbar->children())
+            tabIntoButton(child);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished)
+            tabIntoButton(static_cast<QChildEvent*>(event)->child());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
+
+void TabIntoToolbar(QToolBar* toolbar)
+{
+    if (toolbar != nullptr)
+        new ToolbarTabStops(toolbar);
+}
+
+bool FocusNextInReadingOrder(QWidget* window, bool next)
+{
+    return ErrorReporter::Guarded([&] {
+        QWidget* focus = requireWindow(window)->focusWidget();
+        const QList<QWidget*> stops = stopsWithin(window, focus);
+        const auto n = stops.size();
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < n && at < 0; ++i) {
+            if (focus != nullptr && (stops.at(i) == focus || stops.at(i)->isAncestorOf(focus)))
+                at = i;
+        }
+        for (qsizetype step = 1; step <= n; ++step) {
+            const qsizetype i = at < 0 ? (next ? step - 1 : n - step) : (at + (next ? step : n - step)) % n;
+            QWidget* candidate = stops.at(i);
+            if (i == at || !isTabStop(candidate))
+                continue;
+            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+        // The only stop keeps the focus.
+        return at >= 0 && isTabStop(stops.at(at));
+    });
+}
 
 void InstallPageTabKeys(QWidget* window, std::function<int()> page)
 {

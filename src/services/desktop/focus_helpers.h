@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QToolBar;
 class QWidget;
 
 // Keyboard focus helpers for windows whose controls sit on the pages of a
@@ -55,6 +56,31 @@ QWidget* GetRectControlWithFocus(QWidget* window, int page);
 // of its object name): 0 for a lone control, -1 for no control. Raises
 // NilObjectException for a control in no window.
 int Ubound(QWidget* control);
+
+// ---- Tab in reading order
+//
+// The keyboard goes through a window's controls as a reader goes through
+// the window: line by line from the top, each line from left to right.
+// Controls that lie on one line overlap one another from top to bottom
+// (a 10-pixel lamp beside a 50-pixel knob, a button beside the slider it
+// ends); a panel, a group box or a page is read whole where it stands,
+// before what lies to its right. A Tab stop is a widget that takes the
+// focus from Tab (Qt::TabFocus in its policy), shows and is enabled; a
+// stop's own child widgets (a combo box's field) are parts of it. Each
+// radio button is a stop, whichever of its group is chosen (the arrows
+// still choose within the group, as Qt has it).
+
+// Gives the focus to the next (or, for next false, the previous) stop after
+// the control that has it, round from the last to the first; from no focus
+// to the first (the last). False when the window has no stop: the focus
+// stays where it was. Windows call it from focusNextPrevChild. Failures go
+// to the error handler and give false.
+bool FocusNextInReadingOrder(QWidget* window, bool next);
+
+// The toolbar's buttons take the focus from Tab as the window's other
+// buttons do (Qt makes a toolbar's buttons take none), those it holds now
+// and those it gets later; a click still leaves the focus where it was.
+void TabIntoToolbar(QToolBar* toolbar);
 
 // Tab and Shift-Tab anywhere in window call SetNextRectControlFocus with
 // the page page() names and step 1 (Tab) or -1 (Shift-Tab), and go no

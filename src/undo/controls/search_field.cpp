@@ -1,9 +1,11 @@
 #include "undo/controls/search_field.h"
 
+#include "controls/widgets/control_keys.h"
 #include "services/error_reporter.h"
 
 #include <QAction>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -521,6 +523,16 @@ void SearchFieldCanvas::mouseReleaseEvent(QMouseEvent*)
         return;
     ClearButtonPressed = false;
     clearClicked();
+}
+
+void SearchFieldCanvas::keyPressEvent(QKeyEvent* e)
+{
+    if (!ControlKeys::presses(e)) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    leftCapClicked();
+    e->accept();
 }
 
 void SearchFieldCanvas::leftCapClicked()

@@ -9,6 +9,7 @@
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -160,6 +161,7 @@ void EditMoodsWindow::buildFrame()
     toolbar->setFont(pixelFont(10));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
+    GlobalMethods::TabIntoToolbar(toolbar);
     const char* captions[] = { "Individual Instrument Settings", "Shared Instrument Settings", "Soundfile Settings" };
     const char* tips[] = { "Select instruments and adjust their individual properties",
         "Change all instrument's shared properties like key, scale, and note selection pattern",
@@ -281,6 +283,27 @@ void EditMoodsWindow::moveEvent(QMoveEvent* event)
         ES::EditWindowTop = y();
         ES::EditWindowLeft = x();
     }
+}
+
+bool EditMoodsWindow::focusNextPrevChild(bool next)
+{
+    if (!UndoWindow::focusNextPrevChild(next))
+        return false;
+    QWidget* now = focusWidget();
+    if (now == nullptr || !PagePanel1->isAncestorOf(now))
+        return true;
+    // The page shows above and left of the scroll bars.
+    const QRect control(now->mapTo(m_content, QPoint(0, 0)), now->size());
+    const int shownWidth = m_content->width() - ScrollBarVert->width();
+    const int shownHeight = m_content->height() - ScrollBarHoriz->height();
+    const auto into = [](int start, int length, int shown) {
+        if (start < 0)
+            return start;
+        return start + length > shown ? std::min(start, start + length - shown) : 0;
+    };
+    ScrollBarVert->setValue(ScrollBarVert->value() + into(control.y(), control.height(), shownHeight));
+    ScrollBarHoriz->setValue(ScrollBarHoriz->value() + into(control.x(), control.width(), shownWidth));
+    return true;
 }
 
 void EditMoodsWindow::keyPressEvent(QKeyEvent* event)

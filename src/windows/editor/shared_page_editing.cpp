@@ -110,7 +110,6 @@ void SharedPage::wireEditing()
     for (ButtonCanvas* b :
         { AddScaleButtonCanvas, RemoveScaleButtonCanvas, AddPatternButtonCanvas, RemovePatternButtonCanvas }) {
         b->setIsEnabled(true);
-        b->setFocusPolicy(Qt::NoFocus);
         b->setAccessibleName(b->toolTip());
     }
 

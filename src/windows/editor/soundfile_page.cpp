@@ -43,8 +43,9 @@ constexpr int kMuted = 101;
 
 enum Setting { MinPause = 0, MaxPause = 1, Volume = 2, PanSetting = 3, MinPlay = 4, MaxPlay = 5, FadeTime = 6, Mode = 7 };
 
-// The page's push buttons: rounded, shaded, never taking the focus, so the
-// list keeps it; offsetY moves the caption (the signs stand a pixel higher).
+// The page's push buttons: rounded, shaded, taking the focus from Tab only,
+// so a click leaves it in the list; offsetY moves the caption (the signs
+// stand a pixel higher).
 ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize, const QString& tip, int offsetY = 0)
 {
     auto* b = new ButtonCanvas(page);
@@ -59,7 +60,6 @@ ButtonCanvas* pushButton(QWidget* page, const QString& caption, int captionSize,
     b->ShadeAmount = 0.45;
     b->TextLabel = caption;
     b->TextLabelFontSize = captionSize;
-    b->setFocusPolicy(Qt::NoFocus);
     b->setToolTip(tip);
     b->setAccessibleName(tip);
     return b;
@@ -273,10 +273,8 @@ const std::map<std::string_view, Build>& soundfileFamilies()
             } },
         { "SoundfileMuteButton",
             [](P& p, QWidget* page, size_t) -> QWidget* {
-                p.SoundfileMuteButton
+                return p.SoundfileMuteButton
                     = lamp(page, 10, QStringLiteral("Mute"), QStringLiteral("Soundfile sounding (un-muted)"));
-                p.SoundfileMuteButton->setFocusPolicy(Qt::NoFocus);
-                return p.SoundfileMuteButton;
             } },
         { "SoundfileSweepButton",
             [](P& p, QWidget* page, size_t) -> QWidget* {

@@ -496,7 +496,7 @@ bool SceneWindow::focusNextPrevChild(bool next)
         Q_EMIT listFocusAsked();
         return true;
     }
-    return QWidget::focusNextPrevChild(next);
+    return UndoWindow::focusNextPrevChild(next);
 }
 
 void SceneWindow::dragEnterEvent(QDragEnterEvent* event)

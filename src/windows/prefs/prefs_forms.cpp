@@ -31,7 +31,6 @@ ButtonCanvas* button(QWidget* parent, const char* name, QRect place, const QStri
     b->TextFontSize = 9;
     b->setToolTip(helpTag);
     b->setAccessibleName(caption);
-    b->setFocusPolicy(Qt::NoFocus);
     b->SetUp();
     return b;
 }

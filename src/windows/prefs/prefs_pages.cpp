@@ -127,7 +127,8 @@ UndoableSuperSlider* PrefsWindow::addSlider(QWidget* page, const SliderForm& for
     slider->setGeometry(form.left, form.top, form.width, form.height);
     slider->setToolTip(QString::fromLatin1(form.helpTag));
     slider->setAccessibleName(QString::fromLatin1(form.caption));
-    slider->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches it; a click leaves the focus where it was.
+    slider->setFocusPolicy(Qt::TabFocus);
     slider->SetStartValue(int(std::lround(form.formStep * form.scale)));
     slider->TrackSetup();
     const QString undoName = QString::fromLatin1(form.undoName);
@@ -258,7 +259,6 @@ void PrefsWindow::buildGeneralPage(QWidget* page)
     fadeUpMoodVolTimeSlider = addSlider(page, kFadeUp);
     FontSizeSuperslider = addSlider(page, kFontSize);
     FontSizeSuperslider->model().small = false;
-    FontSizeSuperslider->setFocusPolicy(Qt::TabFocus);
     FontSizeSuperslider->TrackSetup();
 }
 

@@ -163,6 +163,7 @@ void PrefsWindow::buildToolbar()
     toolbar->setObjectName(QStringLiteral("PrefsToolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
+    GlobalMethods::TabIntoToolbar(toolbar);
     toolbar->setIconSize(QSize(32, 32));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setGeometry(0, 0, kWidth, kToolbarHeight);

@@ -142,9 +142,6 @@ void CreateMood::CreateControls()
     connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
 
     QuickParts::addEditKeys(this);
-
-    setTabOrder(Name, CancelButton);
-    setTabOrder(CancelButton, CreateButton);
     Name->setFocus();
 }
 

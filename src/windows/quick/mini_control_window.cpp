@@ -8,6 +8,7 @@
 #include "core/glimwaver_core.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
@@ -137,6 +138,10 @@ void miniControlWindow::CreateControls()
     MoodSelectBox->setToolTip(QString::fromLatin1(kPopupTag));
     MoodSelectBox->setAccessibleName(QStringLiteral("Mood"));
     MoodSelectBox->installEventFilter(this);
+    // The focus the window has when it first comes to the front: on Pause,
+    // so that Space there plays and pauses as the menu's Pause does, never
+    // on the close box that comes first in reading order.
+    PausedMoodButtonCanvas->setFocus();
 
     connect(PausedMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.player().togglePause(); });
     connect(BackMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { stepMood(-1); });
@@ -327,6 +332,11 @@ void miniControlWindow::mouseMoveEvent(QMouseEvent* event)
     if ((event->buttons() & Qt::LeftButton) == 0)
         return;
     move(pos() + event->position().toPoint() - m_mouseStart);
+}
+
+bool miniControlWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }
 
 bool miniControlWindow::eventFilter(QObject* watched, QEvent* event)

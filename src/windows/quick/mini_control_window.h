@@ -17,8 +17,9 @@ class backgroundcanvas;
 // previous and next mood (with Alt: the previous and next picture), a pop-up
 // of every mood, the overall volume, and a button that hides every document
 // window and brings them back. It is half transparent while the mouse is
-// elsewhere and moves when dragged by its body. Its controls are the core's
-// commands and record no undo; it follows the core's signals.
+// elsewhere and moves when dragged by its body. Tab goes through its
+// controls in reading order. Its controls are the core's commands and record
+// no undo; it follows the core's signals.
 // Main thread only.
 class miniControlWindow : public QWidget {
     Q_OBJECT
@@ -59,6 +60,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void CreateControls();

@@ -5,6 +5,7 @@
 #include "controls/widgets/list_button.h"
 #include "recording/recording_formats.h"
 #include "services/asker.h"
+#include "services/desktop/focus_helpers.h"
 #include "state/window_settings.h"
 #include "timectl/undoable_time_control.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -67,7 +68,6 @@ UndoableListButton* listButton(const QString& help, const QString& name, QWidget
     b->Bold = false;
     b->setToolTip(help);
     b->setAccessibleName(name);
-    b->setFocusPolicy(Qt::NoFocus);
     return b;
 }
 
@@ -117,6 +117,7 @@ void RecordWindow::buildForm()
     m_toolbar = new QToolBar(this);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setMovable(false);
+    GlobalMethods::TabIntoToolbar(m_toolbar);
     auto spacer = [this] {
         auto* s = new QWidget(m_toolbar);
         s->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

@@ -226,13 +226,6 @@ void SleepWakeTimerWindow::build()
         wakeTimeLabel->setText(QStringLiteral("Wake ") + text);
         update();
     });
-    // Tab and Shift-Tab in a time field move round the window's five stops
-    // before the field's own handling sees them.
-    for (int h = 0; h < 5; ++h) {
-        UndoableTimeControl* stop = focusStop(h);
-        for (int i = 0; i < 4; ++i)
-            stop->time(i)->installEventFilter(this);
-    }
 }
 
 void SleepWakeTimerWindow::startUp(QWidget* parent)
@@ -395,32 +388,6 @@ int SleepWakeTimerWindow::whoHasFocus() const
             return h;
     }
     return 0;
-}
-
-void SleepWakeTimerWindow::cycleFocus(bool next)
-{
-    int h = whoHasFocus();
-    h = next ? (h + 1) % 5 : (h == 0 ? 4 : h - 1);
-    UndoableTimeControl* target = focusStop(h);
-    target->time(target->timeIndex)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-}
-
-bool SleepWakeTimerWindow::focusNextPrevChild(bool next)
-{
-    cycleFocus(next);
-    return true;
-}
-
-bool SleepWakeTimerWindow::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            cycleFocus(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
-            return true;
-        }
-    }
-    return UndoWindow::eventFilter(watched, event);
 }
 
 void SleepWakeTimerWindow::keyPressEvent(QKeyEvent* event)

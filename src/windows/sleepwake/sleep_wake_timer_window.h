@@ -74,10 +74,8 @@ public:
     static SleepWakeTimerWindow* openSheet();
 
 protected:
-    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void build();
@@ -88,7 +86,6 @@ private:
     void rtControl_updateTime(double eventTime, double seconds);
     // The panels' copies of the events as the core holds them.
     void loadEvents();
-    void cycleFocus(bool next);
     UndoableTimeControl* focusStop(int h) const;
     void record(const UndoableActionPtr& action, const QString& what);
 

@@ -506,33 +506,6 @@ int TimeOfDayWindow::whoHasFocus() const
     return 0;
 }
 
-void TimeOfDayWindow::moveFocus(int to)
-{
-    const auto into = [](TimeControl* field) { field->time(std::clamp(field->timeIndex, 0, 3))->setFocus(Qt::TabFocusReason); };
-    switch (to) {
-    case 0:
-        into(tControls->tod());
-        break;
-    case 1:
-        into(tControls->et());
-        break;
-    case 2:
-        into(rtControl->repeatControl());
-        break;
-    default:
-        eventList->setFocus(Qt::TabFocusReason);
-        break;
-    }
-}
-
-bool TimeOfDayWindow::focusNextPrevChild(bool next)
-{
-    // Tab and Shift-Tab go round the four entries: At, In, Repeat, the list.
-    const int c = whoHasFocus();
-    moveFocus(next ? (c + 1) % 4 : (c > 0 ? c - 1 : 3));
-    return true;
-}
-
 void TimeOfDayWindow::updateHeading()
 {
     const PlaySchedule& schedule = m_schedule;

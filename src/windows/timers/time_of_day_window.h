@@ -97,7 +97,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Placed {
@@ -112,7 +111,6 @@ private:
     void loadEvent();
     void eventListChange();
     void onOffAction(int index);
-    void moveFocus(int to);
     int selectedRow() const;
 
     GlimWaverCore& m_core;

@@ -123,13 +123,6 @@ void TimerSheet::createControls()
         TimerParts::setTextSize(b, 13);
     connect(doneButton, &QPushButton::clicked, this, &TimerSheet::done);
     connect(CancelButton, &QPushButton::clicked, this, &TimerSheet::cancel);
-
-    setTabOrder(TimerOnCheck, ChangeAllCheck);
-    setTabOrder(ChangeAllCheck, modeRadioButton[0]);
-    setTabOrder(modeRadioButton[0], modeRadioButton[1]);
-    setTabOrder(modeRadioButton[1], modeRadioButton[2]);
-    setTabOrder(modeRadioButton[2], doneButton);
-    setTabOrder(doneButton, CancelButton);
 }
 
 void TimerSheet::setUp(const TimerSheetSetup& setup)

@@ -26,6 +26,7 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -394,6 +395,20 @@ TEST_F(QuickWindowsTest, MiniControllerButtonsPlayStepAndShowOrHideWindows)
     EXPECT_TRUE(v.isVisible());
     EXPECT_EQ(mainShown, 1);
     EXPECT_EQ(w.GlimWaverButtonCanvas->TextLabel, "-");
+}
+
+// In front, the mini controller has its Pause button focused: Space pauses
+// and plays as a click on it does.
+TEST_F(QuickWindowsTest, MiniControllerInFrontHasPauseFocusedForSpace)
+{
+    miniControlWindow& w = mini();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_EQ(QApplication::focusWidget(), w.PausedMoodButtonCanvas);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_FALSE(core.player().playing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_TRUE(core.player().playing());
 }
 
 TEST_F(QuickWindowsTest, ClosingTheMiniControllerForgetsItButQuittingKeepsIt)

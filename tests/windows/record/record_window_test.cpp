@@ -13,6 +13,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +210,60 @@ TEST(RecordWindowTest, ScreenReadersHearTheStateAndTheElapsedTime)
     rig.window.stopAction()->trigger();
     EXPECT_EQ(heard(), "Recording state: Stopped");
     EXPECT_EQ(timeRead(), rig.window.elapsedTime()->shownText());
+}
+
+// The keyboard alone records: Tab reaches the toolbar's buttons and every
+// control of the form, the digital settings' pop-ups too, and Space presses
+// the buttons as a click does.
+TEST(RecordWindowTest, TheKeyboardAloneChoosesAFileRecordsAndStops)
+{
+    WindowRig rig;
+    rig.window.methodButton(1)->click();
+    rig.window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.window));
+    const auto buttonOf = [&](QAction* action) -> QWidget* {
+        for (QToolButton* b : rig.window.findChildren<QToolButton*>()) {
+            if (b->defaultAction() == action)
+                return b;
+        }
+        return nullptr;
+    };
+    QWidget* file = buttonOf(rig.window.fileAction());
+    ASSERT_NE(file, nullptr);
+    const auto key = [](int code) { QTest::keyClick(QApplication::focusWidget(), Qt::Key(code)); };
+    // One round of Tab from the file button.
+    const auto round = [&] {
+        QList<QWidget*> reached;
+        file->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 40 && !reached.contains(QApplication::focusWidget()); ++i) {
+            reached << QApplication::focusWidget();
+            key(Qt::Key_Tab);
+        }
+        EXPECT_EQ(QApplication::focusWidget(), file) << "back at the first";
+        return reached;
+    };
+    const QList<QWidget*> before = round();
+    for (QWidget* w :
+        std::initializer_list<QWidget*> { rig.window.methodButton(0), rig.window.methodButton(1),
+            rig.window.sampleRateList(), rig.window.bitSizeButton(0), rig.window.compressorList(),
+            rig.window.fileTypeList(), rig.window.timerCheck(), rig.window.lengthControl()->time(0) })
+        EXPECT_TRUE(before.contains(w)) << qPrintable(w->accessibleName());
+    EXPECT_FALSE(before.contains(buttonOf(rig.window.recordAction()))) << "no file yet: Record is off";
+
+    rig.choice = rig.path(QStringLiteral("Night"));
+    file->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Space);
+    ASSERT_EQ(rig.dialogs.size(), 1u);
+    expectRow(rig, { "Stopped", "Record", true, true, true, false }, "ready");
+    const QList<QWidget*> ready = round();
+    EXPECT_EQ(ready.mid(0, 3),
+        (QList<QWidget*> { file, buttonOf(rig.window.recordAction()), buttonOf(rig.window.stopAction()) }));
+    key(Qt::Key_Tab);
+    key(Qt::Key_Space);
+    expectRow(rig, { "Recording", "Pause", true, false, true, true }, "recording");
+    key(Qt::Key_Tab);
+    key(Qt::Key_Space);
+    expectRow(rig, { "Stopped", "Record", false, true, false, false }, "stopped");
 }
 
 TEST(RecordWindowTest, TheSaveDialogOffersTheRecordingsFileTypeFirst)

@@ -310,15 +310,32 @@ TEST_F(SleepTimerWindowTest, OneRepeatIntervalForBothAndAStoredFadeIsLimited)
     EXPECT_EQ(sleepWake::myWakeTimer.EventInterval, 0);
 }
 
-TEST_F(SleepTimerWindowTest, TabGoesRoundTheFiveTimeFields)
+// Tab goes on from a time field to the controls beside and below it (the
+// whole order is the accessibility suite's), not round the time fields alone.
+TEST_F(SleepTimerWindowTest, TabGoesFromTheTimeFieldsToTheSheetsOtherControls)
 {
     SleepWakeTimerWindow& w = open();
     EXPECT_EQ(w.whoHasFocus(), 3);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(w.whoHasFocus(), 4);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(w.whoHasFocus(), 0);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    const auto tab = [](bool back = false) {
+        QTest::keyClick(QApplication::focusWidget(), back ? Qt::Key_Backtab : Qt::Key_Tab,
+            back ? Qt::ShiftModifier : Qt::NoModifier);
+    };
+    w.wakeTimeControl->et()->time(3)->setFocus(Qt::TabFocusReason);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), w.wakeTimeControl->et()->aButton()) << "Reset";
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), w.SleepEventTimerOnOffButton[0]);
+    w.rtControl->repeatControl()->aButton()->setFocus(Qt::TabFocusReason);
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), w.WakeEventTimerOnOffButton[0]);
+    tab();
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), w.LinkSleepWakeCheck);
+    tab(true);
+    tab(true);
+    tab(true);
+    EXPECT_EQ(QApplication::focusWidget(), w.rtControl->repeatControl()->aButton());
+    tab(true);
     EXPECT_EQ(w.whoHasFocus(), 4);
 }
 

@@ -1,0 +1,429 @@
+#include "accessibility_walk.h"
+#include "program_rig.h"
+#include "program_windows.h"
+
+#include "controls/widgets/control_keys.h"
+#include "windows/editor/edit_moods_window.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QApplication>
+#include <QKeySequence>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+// The keyboard alone, as a person uses it in each window: Tab and Shift-Tab
+// go through every control, the arrows, Page Up and Down, Home and End move
+// a focused slider or knob, and Ctrl+Z takes a run of keys back.
+
+// A named namespace: the cases' PrintTo must not share a unity batch's
+// file-local names (the other files of the suite print their own).
+namespace KeyboardAlone {
+
+using namespace ProgramWindows;
+
+// A control as a person hears it where it stands: its name, after the names
+// of the parts around it ("Sleep time/Timer/At/Days").
+QString placeOf(const QWidget* w)
+{
+    if (w == nullptr)
+        return QStringLiteral("(no focus)");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(w));
+    QString name = iface != nullptr ? iface->text(QAccessible::Name) : QString();
+    for (const QWidget* p = w->parentWidget(); p != nullptr && !p->isWindow(); p = p->parentWidget()) {
+        if (!p->accessibleName().isEmpty())
+            name = p->accessibleName() + QLatin1Char('/') + name;
+    }
+    return name;
+}
+
+QWidget* control(QWidget* window, const QString& place)
+{
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus && w->isVisible() && placeOf(w) == place)
+            return w;
+    }
+    return nullptr;
+}
+
+// The row's window opened in the rig, in front with its page shown.
+QWidget* openInFront(ProgramRig& rig, const char* name, int page)
+{
+    const auto& rows = windows();
+    const auto row = std::find_if(rows.begin(), rows.end(),
+        [name](const WindowRow& r) { return QLatin1String(r.name) == QLatin1String(name); });
+    if (row == rows.end())
+        return nullptr;
+    QWidget* window = row->open(rig);
+    if (window == nullptr)
+        return nullptr;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window))
+        return nullptr;
+    if (page >= 0)
+        row->pages.at(static_cast<size_t>(page))(window);
+    AccessibilityWalk::settle();
+    return window;
+}
+
+void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key(key), modifiers);
+    AccessibilityWalk::settle();
+}
+
+// ---- Tab goes through every control once, in reading order ----------------------
+
+struct TabCase {
+    const char* window;
+    int page; // -1: the window has no pages
+    std::vector<const char*> order; // from the first control
+};
+
+void PrintTo(const TabCase& c, std::ostream* os)
+{
+    *os << c.window;
+}
+
+const std::vector<TabCase>& tabCases()
+{
+    static const std::vector<TabCase> cases {
+        { "sleep timer", -1,
+            { "Sleep time/Timer/At:", "Sleep time/Timer/At/Days", "Sleep time/Timer/At/Hours",
+                "Sleep time/Timer/At/Minutes", "Sleep time/Timer/At/Seconds",
+                "Sleep time/Timer/At/AM or PM: PM", "Sleep time/Timer/In:", "Sleep time/Timer/In/Days",
+                "Sleep time/Timer/In/Hours", "Sleep time/Timer/In/Minutes", "Sleep time/Timer/In/Seconds",
+                "Sleep time/Timer/In/Reset", "Wake time/Timer/At:", "Wake time/Timer/At/Days",
+                "Wake time/Timer/At/Hours", "Wake time/Timer/At/Minutes", "Wake time/Timer/At/Seconds",
+                "Wake time/Timer/At/AM or PM: PM", "Wake time/Timer/In:", "Wake time/Timer/In/Days",
+                "Wake time/Timer/In/Hours", "Wake time/Timer/In/Minutes", "Wake time/Timer/In/Seconds",
+                "Wake time/Timer/In/Reset", "Sleep timer on or off/Sleep Off",
+                "Sleep timer on or off/Sleep On", "Repeat interval/Repeat Every:/Repeat Every/Days",
+                "Repeat interval/Repeat Every:/Repeat Every/Hours",
+                "Repeat interval/Repeat Every:/Repeat Every/Minutes",
+                "Repeat interval/Repeat Every:/Repeat Every/Seconds",
+                "Repeat interval/Repeat Every:/Repeat Every/Reset", "Wake timer on or off/Wake Off",
+                "Wake timer on or off/Wake On", "Link Wake On/Off with Sleep On/Off",
+                "Sleep/Wake computer (requires authentication)", "Sound Fade Time (seconds)", "Cancel",
+                "Done" } },
+        { "mood play time", -1,
+            { "Scheduled Moods", "The Mood start time/Timer/At:", "The Mood start time/Timer/At/Days",
+                "The Mood start time/Timer/At/Hours", "The Mood start time/Timer/At/Minutes",
+                "The Mood start time/Timer/At/Seconds", "The Mood start time/Timer/At/AM or PM: PM",
+                "The Mood start time/Timer/In:", "The Mood start time/Timer/In/Days",
+                "The Mood start time/Timer/In/Hours", "The Mood start time/Timer/In/Minutes",
+                "The Mood start time/Timer/In/Seconds", "The Mood start time/Timer/In/Reset",
+                "How often to repeat the Mood/Repeat Every:/Repeat Every/Days",
+                "How often to repeat the Mood/Repeat Every:/Repeat Every/Hours",
+                "How often to repeat the Mood/Repeat Every:/Repeat Every/Minutes",
+                "How often to repeat the Mood/Repeat Every:/Repeat Every/Seconds",
+                "How often to repeat the Mood/Repeat Every:/Repeat Every/Reset",
+                "Play For At Least (seconds)", "Bells at Evening", "Add or delete a scheduled Mood",
+                "Schedule Timer/Schedule Timer Off", "Cancel", "Done" } },
+        { "mood timer", -1,
+            { "Play Length (minutes): 05:00 (mm:ss)", "Shuffled", "In Order", "\u2713Marked: 0", "Change All",
+                "Timer On", "Cancel", "Done" } },
+        { "volumes", -1,
+            { "Overall Volume", "Mute Overall Volume", "Change All Moods", "Instrument Volume",
+                "Mute Instrument Volume", "Soundfile Volume", "Mute Soundfile Volume", "Instrument Tempo" } },
+        { "mini controller", -1,
+            { "Close", "Show or hide the windows", "Previous Mood", "Pause", "Next Mood", "Overall Volume",
+                "Mood: Bells at Evening" } },
+        { "create a mood", -1, { "Speed", "Feeling", "Impression", "Mood name", "Cancel", "Create" } },
+        // A page, then the page buttons of the toolbar above it.
+        { "preferences", 0,
+            { "Check for a newer version at launch", "Number of Undo levels: No limit", "Show 'Help' tags",
+                "Auto Save Changes", "Pause audio recording if GlimWaver is paused",
+                "Save Changes Delay (60 sec)", "Ask before adding, deleting, or resetting",
+                "volume fade down time: Volume Fade Down (5 sec)",
+                "Show finger pointer over button and slider controls",
+                "Mood vol fade up time: Volume Fade Up (5 sec)", "Green \"+\" zooms main window full-screen",
+                "Font Size", "Restart sound every 24 hrs", "Use a log scale for volume sliders", "General",
+                "Windows", "Misc", "Synths", "Sleep/Wake" } },
+        { "preferences", 3,
+            { "Synthesizers", "Add or remove synths", "Add or remove synths", "Open Folder", "Refresh",
+                "General", "Windows", "Misc", "Synths", "Sleep/Wake" } },
+        { "mood editor", 0,
+            { "Instrument 1 Go back one Group", "Instrument 1 Group: Chromatic Percussion",
+                "Instrument 1 Go forward one Group", "Instrument 2 Go back one Group",
+                "Instrument 2 Group: Chromatic Percussion", "Instrument 2 Go forward one Group",
+                "Instrument 3 Go back one Group", "Instrument 3 Group: Chromatic Percussion",
+                "Instrument 3 Go forward one Group", "Instrument 1 Go back one Instrument",
+                "Instrument 1 Instrument: Tubular bells", "Instrument 1 Go forward one Instrument",
+                "Instrument 2 Go back one Instrument", "Instrument 2 Instrument: Tubular bells",
+                "Instrument 2 Go forward one Instrument", "Instrument 3 Go back one Instrument",
+                "Instrument 3 Instrument: Tubular bells", "Instrument 3 Go forward one Instrument",
+                "Instrument 1 Rel Vol", "Instrument 1 sounding (un-muted)", "Instrument 1 Pan",
+                "Instrument 1 Vol Var", "Instrument 2 Rel Vol", "Instrument 2 sounding (un-muted)",
+                "Instrument 2 Pan", "Instrument 2 Vol Var", "Instrument 3 Rel Vol",
+                "Instrument 3 sounding (un-muted)", "Instrument 3 Pan", "Instrument 3 Vol Var",
+                "Timing Mode BPM", "Timing Mode Sec", "Instrument 1 Time (sec / whole note)",
+                "Instrument 2 Time (sec / whole note)", "Instrument 3 Time (sec / whole note)",
+                "Instrument 1 Note Multiplier: x1", "Instrument 2 Note Multiplier: x1",
+                "Instrument 3 Note Multiplier: x1", "Instrument 1 Note Rest Multiplier: x2",
+                "Instrument 2 Note Rest Multiplier: x1", "Instrument 3 Note Rest Multiplier: x1",
+                "Instrument 1 Timing Method: Gaussian Random", "Instrument 2 Timing Method: Gaussian Random",
+                "Instrument 3 Timing Method: Gaussian Random", "Instrument 1 Timing Variation %",
+                "Instrument 2 Timing Variation %", "Instrument 3 Timing Variation %",
+                "Instrument 1 Number of Notes (max)", "Instrument 2 Number of Notes (max)",
+                "Instrument 3 Number of Notes (max)", "Instrument 1 Note Method: Pattern Based",
+                "Instrument 2 Note Method: Pattern Based", "Instrument 3 Note Method: Pattern Based",
+                "Instrument 1 Note Pattern: Change Ringing", "Instrument 2 Note Pattern: Change Ringing",
+                "Instrument 3 Note Pattern: Change Ringing", "Instrument 1 Base Octave",
+                "Instrument 1 Octave Range", "Instrument 2 Base Octave", "Instrument 2 Octave Range",
+                "Instrument 3 Base Octave", "Instrument 3 Octave Range", "Instrument 1 Diminuendo %",
+                "Instrument 1 Dim Period sec", "Instrument 2 Diminuendo %", "Instrument 2 Dim Period sec",
+                "Instrument 3 Diminuendo %", "Instrument 3 Dim Period sec", "Instrument 1 Modulation %",
+                "Instrument 1 Mod Period sec", "Instrument 2 Modulation %", "Instrument 2 Mod Period sec",
+                "Instrument 3 Modulation %", "Instrument 3 Mod Period sec", "Instrument 1 Pitch Bend",
+                "Instrument 1 Bend Period sec", "Instrument 2 Pitch Bend", "Instrument 2 Bend Period sec",
+                "Instrument 3 Pitch Bend", "Instrument 3 Bend Period sec", "Individual Instrument Settings",
+                "Shared Instrument Settings", "Soundfile Settings" } },
+    };
+    return cases;
+}
+
+class TabOrder : public ::testing::TestWithParam<TabCase> { };
+
+// From the first control, Tab goes to each control of the window once, in
+// reading order, and comes back to the first; Shift-Tab goes back the same
+// way.
+TEST_P(TabOrder, ReachesEveryControlOnceInReadingOrder)
+{
+    const TabCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    QWidget* first = control(window, QString::fromUtf8(c.order.front()));
+    ASSERT_NE(first, nullptr) << c.order.front();
+    first->setFocus(Qt::TabFocusReason);
+    QStringList expected;
+    for (size_t i = 1; i <= c.order.size(); ++i)
+        expected << QString::fromUtf8(c.order.at(i % c.order.size()));
+    QStringList walked;
+    for (size_t i = 0; i < c.order.size(); ++i) {
+        key(Qt::Key_Tab);
+        walked << placeOf(QApplication::focusWidget());
+    }
+    EXPECT_EQ(walked, expected);
+    QStringList back;
+    for (size_t i = 0; i < c.order.size(); ++i) {
+        key(Qt::Key_Backtab, Qt::ShiftModifier);
+        back.prepend(placeOf(QApplication::focusWidget()));
+    }
+    expected.move(expected.size() - 1, 0);
+    EXPECT_EQ(back, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, TabOrder, ::testing::ValuesIn(tabCases()), [](const ::testing::TestParamInfo<TabCase>& row) {
+        QString name = QString::fromLatin1(row.param.window);
+        if (row.param.page >= 0)
+            name += QStringLiteral(" page %1").arg(row.param.page + 1);
+        name.replace(QLatin1Char(' '), QLatin1Char('_'));
+        return name.toStdString();
+    });
+
+// The mood editor made small shows its page through scroll bars: a control
+// Tab comes to scrolls into view, going down the page and up again.
+TEST(TabInTheEditor, ScrollsTheControlItComesToIntoView)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, "mood editor", 0);
+    ASSERT_NE(window, nullptr);
+    auto* editor = static_cast<EditMoodsWindow*>(window);
+    editor->resize(300, 300);
+    AccessibilityWalk::settle();
+    QWidget* area = editor->contentArea();
+    const QRect shown(0, 0, area->width() - editor->ScrollBarVert->width(),
+        area->height() - editor->ScrollBarHoriz->height());
+    const auto inView = [&](const char* name) {
+        QWidget* w = control(window, QString::fromUtf8(name));
+        return w != nullptr && shown.contains(QRect(w->mapTo(area, QPoint(0, 0)), w->size()));
+    };
+    QWidget* from = control(window, QStringLiteral("Instrument 3 Mod Period sec"));
+    ASSERT_NE(from, nullptr);
+    from->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Tab);
+    ASSERT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Instrument 1 Pitch Bend"));
+    EXPECT_TRUE(inView("Instrument 1 Pitch Bend"));
+    EXPECT_GT(editor->ScrollBarVert->value(), 0);
+    // Round, past the toolbar, to the first page control, at the top left.
+    for (int i = 0;
+         i < 20 && placeOf(QApplication::focusWidget()) != QLatin1String("Instrument 1 Go back one Group");
+         ++i)
+        key(Qt::Key_Tab);
+    ASSERT_EQ(placeOf(QApplication::focusWidget()), QStringLiteral("Instrument 1 Go back one Group"));
+    EXPECT_TRUE(inView("Instrument 1 Go back one Group"));
+}
+
+// ---- The keys move a focused slider or knob; Undo takes the run back ----------------
+
+struct StepCase {
+    const char* window;
+    int page;
+    const char* control;
+};
+
+void PrintTo(const StepCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.control;
+}
+
+class ValueKeys : public ::testing::TestWithParam<StepCase> { };
+
+// The value as a screen reader reads it, with its range and step.
+struct Reading {
+    double value = 0;
+    double minimum = 0;
+    double maximum = 0;
+    double step = 0;
+};
+
+Reading readingOf(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    QAccessibleValueInterface* value = iface != nullptr ? iface->valueInterface() : nullptr;
+    if (value == nullptr)
+        return {};
+    return { value->currentValue().toDouble(), value->minimumValue().toDouble(),
+        value->maximumValue().toDouble(), value->minimumStepSize().toDouble() };
+}
+
+// Right and Up step it up, Left and Down down, Page Up and Page Down ten
+// steps, Home and End to its ends; the whole run is one gesture, which one
+// Ctrl+Z to the window takes back.
+TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
+{
+    const StepCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    QWidget* slider = control(window, QString::fromUtf8(c.control));
+    ASSERT_NE(slider, nullptr) << c.control;
+    slider->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    const Reading start = readingOf(slider);
+    ASSERT_GT(start.step, 0);
+    const auto at = [&](double steps) {
+        return std::clamp(start.value + steps * start.step, start.minimum, start.maximum);
+    };
+    const struct {
+        int key;
+        double expected;
+    } run[] = {
+        { Qt::Key_Right, at(1) },
+        { Qt::Key_Right, at(2) },
+        { Qt::Key_PageUp, at(12) },
+        { Qt::Key_Left, at(11) },
+        { Qt::Key_Down, at(10) },
+        { Qt::Key_Up, at(11) },
+        { Qt::Key_PageDown, at(1) },
+        { Qt::Key_Home, start.minimum },
+        { Qt::Key_End, start.maximum },
+    };
+    ASSERT_NE(start.value, start.maximum);
+    for (const auto& step : run) {
+        key(step.key);
+        EXPECT_NEAR(readingOf(slider).value, step.expected, 1e-6)
+            << QKeySequence(step.key).toString().toStdString();
+    }
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    AccessibilityWalk::settle();
+    EXPECT_NEAR(readingOf(slider).value, start.value, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,
+    ::testing::Values(StepCase { "main window", -1, "Overall Volume" },
+        StepCase { "volumes", -1, "Instrument Volume" },
+        StepCase { "mood timer", -1, "Play Length (minutes): 05:00 (mm:ss)" },
+        StepCase { "mood editor", 0, "Instrument 1 Rel Vol" },
+        StepCase { "mood editor", 0, "Instrument 2 Pan" }),
+    [](const ::testing::TestParamInfo<StepCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
+            + QString::fromLatin1(row.param.control);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+// ---- A focused drawn control shows it ---------------------------------------------------
+
+struct MarkCase {
+    const char* window;
+    int page;
+    const char* control;
+};
+
+void PrintTo(const MarkCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.control;
+}
+
+class FocusMark : public ::testing::TestWithParam<MarkCase> { };
+
+// The focus mark rings the focused control (a slider's thumb, a knob's
+// dial) in the colour the scheme gives text on the window, and goes with the
+// focus.
+TEST_P(FocusMark, RingsTheFocusedDrawnControl)
+{
+    const MarkCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, c.window, c.page);
+    ASSERT_NE(window, nullptr);
+    QWidget* drawn = control(window, QString::fromUtf8(c.control));
+    ASSERT_NE(drawn, nullptr) << c.control;
+    const QColor mark = ControlKeys::focusMarkColour(drawn);
+    // The window may have given it the focus as it opened.
+    if (drawn->hasFocus())
+        key(Qt::Key_Tab);
+    ASSERT_FALSE(drawn->hasFocus());
+    const QImage unfocused = drawn->grab().toImage();
+    drawn->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(drawn->hasFocus());
+    const QImage focused = drawn->grab().toImage();
+    // Pixels of the ring's colour, or near it where its round edge is smoothed.
+    const auto marked = [&mark](const QColor& pixel) {
+        return std::abs(pixel.red() - mark.red()) + std::abs(pixel.green() - mark.green())
+            + std::abs(pixel.blue() - mark.blue())
+            < 60;
+    };
+    int ringed = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x)
+            ringed += marked(focused.pixelColor(x, y)) && !marked(unfocused.pixelColor(x, y)) ? 1 : 0;
+    }
+    EXPECT_GE(ringed, 20) << "pixels that took the mark's colour";
+    key(Qt::Key_Tab);
+    ASSERT_FALSE(drawn->hasFocus());
+    EXPECT_EQ(drawn->grab().toImage(), unfocused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, FocusMark,
+    ::testing::Values(MarkCase { "volumes", -1, "Overall Volume" },
+        MarkCase { "volumes", -1, "Mute Overall Volume" }, MarkCase { "volumes", -1, "Change All Moods" },
+        MarkCase { "mood editor", 0, "Instrument 1 Rel Vol" },
+        MarkCase { "mini controller", -1, "Mood: Bells at Evening" },
+        MarkCase { "mood play time", -1, "Add or delete a scheduled Mood" }),
+    [](const ::testing::TestParamInfo<MarkCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
+            + QString::fromLatin1(row.param.control);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
+
+} // namespace KeyboardAlone
