@@ -337,14 +337,17 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
         { Qt::Key_End, start.maximum },
     };
     ASSERT_NE(start.value, start.maximum);
+    // A value read in the units drawn may be a rounded figure (a sixth of a
+    // minute): well within a step, far from the next one.
+    const double near = std::max(1e-6, start.step / 1000);
     for (const auto& step : run) {
         key(step.key);
-        EXPECT_NEAR(readingOf(slider).value, step.expected, 1e-6)
+        EXPECT_NEAR(readingOf(slider).value, step.expected, near)
             << QKeySequence(step.key).toString().toStdString();
     }
     QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
     AccessibilityWalk::settle();
-    EXPECT_NEAR(readingOf(slider).value, start.value, 1e-6);
+    EXPECT_NEAR(readingOf(slider).value, start.value, near);
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,

@@ -1,5 +1,7 @@
 #include "controls/widgets/url_text.h"
 
+#include "controls/widgets/widget_accessibility.h"
+
 #include "services/appearance.h"
 #include "services/desktop/ui_services.h"
 #include "services/error_reporter.h"
@@ -13,6 +15,9 @@ URLText::URLText(QWidget* parent)
     : QLabel(parent)
 {
     setFocusPolicy(Qt::TabFocus);
+    // Heard as a link that a screen reader presses, which Qt's own label
+    // interface does not offer.
+    ControlAccessibility::install();
 }
 
 bool URLText::isOpenableAddress(const QString& address)

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <ostream>
 #include <vector>
@@ -347,12 +348,13 @@ TEST_F(ShortcutsAndTheFrontWindow, TheFocusedControlKeepsItsOwnKeys)
     EXPECT_TRUE(player.playing());
 }
 
-// Space on a focused button, check box or radio button is that control's:
-// it presses or toggles it, as a click does, and the music plays on.
+// Space on a focused button, check box or radio button, Qt's or drawn, is
+// that control's: it presses or toggles it, as a click does, and the music
+// plays on.
 struct SpaceCase {
     const char* control;
     QWidget* (ShortcutsFromEveryWindowRig::*open)();
-    QAbstractButton* (*find)(QWidget* window);
+    QWidget* (*find)(QWidget* window);
 };
 
 void PrintTo(const SpaceCase& c, std::ostream* out)
@@ -368,45 +370,66 @@ TEST_P(SpaceOnAFocusedControl, PressesTheControlAndLeavesThePlayAlone)
     const SpaceCase& c = GetParam();
     QWidget* window = (this->*c.open)();
     bringToFront(window);
-    QAbstractButton* control = c.find(window);
+    QWidget* control = c.find(window);
     ASSERT_NE(control, nullptr);
     ASSERT_TRUE(control->isVisible() && control->isEnabled());
     control->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), control);
-    const bool checked = control->isChecked();
-    QSignalSpy clicks(control, &QAbstractButton::clicked);
+    // What a click on the control gives.
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    const bool checked = button != nullptr && button->isChecked();
+    const std::unique_ptr<QSignalSpy> clicks = button != nullptr
+        ? std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked)
+        : std::make_unique<QSignalSpy>(qobject_cast<ButtonCanvas*>(control), &ButtonCanvas::Action);
+    ASSERT_TRUE(clicks->isValid());
 
     QTest::keyClick(control, Qt::Key_Space);
     QApplication::processEvents();
-    EXPECT_EQ(clicks.count(), 1);
-    if (control->isCheckable()) {
+    EXPECT_EQ(clicks->count(), 1);
+    if (button != nullptr && button->isCheckable()) {
         // A radio button is chosen; a check box changes.
-        EXPECT_EQ(control->isChecked(), qobject_cast<QRadioButton*>(control) != nullptr || !checked);
+        EXPECT_EQ(button->isChecked(), qobject_cast<QRadioButton*>(button) != nullptr || !checked);
     }
     EXPECT_TRUE(program->core().player().playing());
 }
 
-QAbstractButton* prefsCheck(QWidget* window)
+QWidget* prefsCheck(QWidget* window)
 {
     return static_cast<PrefsWindow*>(window)->versionCheck;
 }
-QAbstractButton* listCheck(QWidget* window)
+QWidget* listCheck(QWidget* window)
 {
     return static_cast<SceneListWindow*>(window)->CloseOptionCheckbox;
 }
-QAbstractButton* listDone(QWidget* window)
+QWidget* listDone(QWidget* window)
 {
     return static_cast<SceneListWindow*>(window)->CloseSceneListButton;
 }
-QAbstractButton* recordMethod(QWidget* window)
+QWidget* recordMethod(QWidget* window)
 {
     // The method not chosen yet, so that the press changes it.
     auto* record = static_cast<RecordWindow*>(window);
     return record->methodButton(0)->isChecked() ? record->methodButton(1) : record->methodButton(0);
 }
-QAbstractButton* recordTimer(QWidget* window)
+QWidget* recordTimer(QWidget* window)
 {
     return static_cast<RecordWindow*>(window)->timerCheck();
+}
+QWidget* volumesChangeAll(QWidget* window)
+{
+    return static_cast<VolsWindow*>(window)->ChangeAllButton;
+}
+QWidget* volumesMute(QWidget* window)
+{
+    return static_cast<VolsWindow*>(window)->VolumeMuteButton.at(1);
+}
+QWidget* mainVolumesButton(QWidget* window)
+{
+    return static_cast<GlimWaver*>(window)->VolsButton;
+}
+QWidget* miniNext(QWidget* window)
+{
+    return static_cast<miniControlWindow*>(window)->ForwardMoodButtonCanvas;
 }
 
 const SpaceCase kSpaceCases[] = {
@@ -415,6 +438,10 @@ const SpaceCase kSpaceCases[] = {
     { "picture list's Done button", &Rig::pictureNames, &listDone },
     { "Audio Record's method", &Rig::recordWindow, &recordMethod },
     { "Audio Record's timer box", &Rig::recordWindow, &recordTimer },
+    { "Volumes & Tempo's Change All Moods", &Rig::volumesWindow, &volumesChangeAll },
+    { "Volumes & Tempo's instruments' mute", &Rig::volumesWindow, &volumesMute },
+    { "the main window's Vol&Tempo button", &Rig::mainWindow, &mainVolumesButton },
+    { "the mini controller's next mood", &Rig::miniController, &miniNext },
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, SpaceOnAFocusedControl, ::testing::ValuesIn(kSpaceCases));
