@@ -3,6 +3,7 @@
 #include "program_windows.h"
 
 #include "controls/widgets/control_keys.h"
+#include "services/desktop/focus_helpers.h"
 #include "windows/editor/edit_moods_window.h"
 
 #include <QAccessible>
@@ -141,6 +142,8 @@ const std::vector<TabCase>& tabCases()
             { "Close", "Show or hide the windows", "Previous Mood", "Pause", "Next Mood", "Overall Volume",
                 "Mood: Bells at Evening" } },
         { "create a mood", -1, { "Speed", "Feeling", "Impression", "Mood name", "Cancel", "Create" } },
+        // Windows whose Tab is Qt's own, their chains set in reading order.
+        { "update", -1, { "Release Notes", "Skip This Version", "Remind Me Later", "Download Update" } },
         // A page, then the page buttons of the toolbar above it.
         { "preferences", 0,
             { "Check for a newer version at launch", "Number of Undo levels: No limit", "Show 'Help' tags",
@@ -202,6 +205,8 @@ class TabOrder : public ::testing::TestWithParam<TabCase> { };
 TEST_P(TabOrder, ReachesEveryControlOnceInReadingOrder)
 {
     const TabCase& c = GetParam();
+    // As the program does at start.
+    GlobalMethods::installReadingTabChains();
     ProgramRig rig;
     ASSERT_TRUE(rig.started);
     QWidget* window = openInFront(rig, c.window, c.page);

@@ -42,7 +42,11 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(HIToolbar& toolbar, QWidget* pare
     auto* arrangedLabel = new QLabel(QStringLiteral("Toolbar:"), this);
     arrangedLabel->setBuddy(m_arranged);
 
-    auto* middle = new QVBoxLayout;
+    // The buttons between the lists stand in a column of their own, so
+    // that Tab reads them, in reading order, between the two lists.
+    auto* middleColumn = new QWidget(this);
+    auto* middle = new QVBoxLayout(middleColumn);
+    middle->setContentsMargins(0, 0, 0, 0);
     middle->addStretch();
     middle->addWidget(m_add);
     middle->addWidget(m_remove);
@@ -60,7 +64,7 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(HIToolbar& toolbar, QWidget* pare
 
     auto* lists = new QHBoxLayout;
     lists->addLayout(left);
-    lists->addLayout(middle);
+    lists->addWidget(middleColumn);
     lists->addLayout(right);
 
     auto* buttons = new QDialogButtonBox(this);

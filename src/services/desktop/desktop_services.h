@@ -3,8 +3,9 @@
 // The desktop side of the common services. install() is called once at
 // start-up, after the QApplication exists: message boxes and sheets are then
 // real boxes, the window registry follows activation, the error report can
-// list the windows, help tags can be switched off, and the fatal-error path
-// shows its report window and closes the windows. Main thread only.
+// list the windows, help tags can be switched off, windows open on the
+// screen with Tab in reading order, and the fatal-error path shows its report
+// window and closes the windows. Main thread only.
 namespace DesktopServices {
 
 // Whether anyone can see and answer a window. Without a display (the program

@@ -8,12 +8,19 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFontDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -141,9 +148,9 @@ bool choosesOne(const QAbstractButton* w)
 // the focus (so that Tab goes to that one alone), and which of them that is
 // follows what the user does: for them only NoFocus counts, and Tab reaches
 // every button of the group the same way whatever is chosen.
-bool isTabStop(const QWidget* w)
+bool isTabStop(const QWidget* w, bool enabledOnly = true)
 {
-    if (!w->isEnabled() || w->focusProxy() != nullptr)
+    if ((enabledOnly && !w->isEnabled()) || w->focusProxy() != nullptr)
         return false;
     if (const auto* button = qobject_cast<const QAbstractButton*>(w); button != nullptr && choosesOne(button))
         return w->focusPolicy() != Qt::NoFocus;
@@ -158,8 +165,9 @@ struct Placed {
 
 // The stops inside parent, in reading order. The focused widget counts as a
 // stop where it stands even when it takes no focus from Tab (a clicked
-// canvas, a list's cell editor), so that Tab goes on from its place.
-QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused)
+// canvas, a list's cell editor), so that Tab goes on from its place. With
+// enabledOnly false, the controls that are off now count too.
+QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused, bool enabledOnly = true)
 {
     std::vector<Placed> items;
     for (QObject* child : parent->children()) {
@@ -167,12 +175,12 @@ QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused)
         if (w == nullptr || w->isWindow() || w->isHidden())
             continue;
         Placed item { w->geometry(), {} };
-        if (isTabStop(w)) {
+        if (isTabStop(w, enabledOnly)) {
             item.stops.append(w);
         } else {
             if (w == focused)
                 item.stops.append(w);
-            item.stops += stopsWithin(w, focused);
+            item.stops += stopsWithin(w, focused, enabledOnly);
         }
         if (!item.stops.isEmpty())
             items.push_back(std::move(item));
@@ -230,7 +238,67 @@ protected:
     }
 };
 
+// Qt's own dialogs keep the order Qt gives them.
+bool isToolkitDialog(const QWidget* window)
+{
+    return qobject_cast<const QMessageBox*>(window) != nullptr || qobject_cast<const QFileDialog*>(window) != nullptr
+        || qobject_cast<const QColorDialog*>(window) != nullptr || qobject_cast<const QInputDialog*>(window) != nullptr
+        || qobject_cast<const QFontDialog*>(window) != nullptr
+        || qobject_cast<const QProgressDialog*>(window) != nullptr;
+}
+
+// Sets the focus chain of each window of the program that shows, where Tab
+// is Qt's own, in reading order.
+class ReadingOrderChains : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* window = static_cast<QWidget*>(watched);
+            if (window->isWindow() && followsQtsTab(window))
+                ErrorReporter::Guarded([window] { chainInReadingOrder(window); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static bool followsQtsTab(const QWidget* window)
+    {
+        switch (window->windowType()) {
+        case Qt::Popup:
+        case Qt::ToolTip:
+        case Qt::SplashScreen:
+        case Qt::Desktop:
+            return false;
+        default:
+            break;
+        }
+        return !window->property(kOwnTabOrderProperty).toBool() && !isToolkitDialog(window);
+    }
+
+    // Every stop, those off for now too: Qt skips a control that is off or
+    // hidden when Tab comes to it, and finds it in its place once it is on.
+    static void chainInReadingOrder(QWidget* window)
+    {
+        const QList<QWidget*> stops = stopsWithin(window, nullptr, false);
+        for (qsizetype i = 1; i < stops.size(); ++i)
+            QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
+    }
+};
+
 } // namespace
+
+void installReadingTabChains()
+{
+    static QPointer<ReadingOrderChains> chains;
+    if (chains.isNull() && QCoreApplication::instance() != nullptr) {
+        chains = new ReadingOrderChains(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(chains);
+    }
+}
 
 void TabIntoToolbar(QToolBar* toolbar)
 {

@@ -77,6 +77,18 @@ int Ubound(QWidget* control);
 // to the error handler and give false.
 bool FocusNextInReadingOrder(QWidget* window, bool next);
 
+// A window that moves the focus itself in reading order (from its
+// focusNextPrevChild) sets this property true, and installReadingTabChains
+// leaves its focus chain alone.
+inline constexpr const char* kOwnTabOrderProperty = "ownsTabOrder";
+
+// The other windows of the program, where Tab is Qt's own, follow reading
+// order too: each time one shows, its focus chain is set in reading order,
+// the controls that are off for now in their places. Qt's own dialogs
+// (message boxes, file, colour, font and input dialogs) and pop-ups keep
+// theirs. Installed once, at start.
+void installReadingTabChains();
+
 // The toolbar's buttons take the focus from Tab as the window's other
 // buttons do (Qt makes a toolbar's buttons take none), those it holds now
 // and those it gets later; a click still leaves the focus where it was.

@@ -38,6 +38,8 @@ miniControlWindow::miniControlWindow(GlimWaverCore& core, QWidget* parent)
     , m_core(core)
 {
     setObjectName(QStringLiteral("miniControlWindow"));
+    // Tab goes in reading order from focusNextPrevChild, not by the chain.
+    setProperty(GlobalMethods::kOwnTabOrderProperty, true);
     setWindowTitle(QStringLiteral("Mini Control Window"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(kMiniWidth, kMiniHeight);
