@@ -277,18 +277,19 @@ TEST(TabInTheEditor, ScrollsTheControlItComesToIntoView)
 
 // ---- The keys move a focused slider or knob; Undo takes the run back ----------------
 
-struct StepCase {
+// A control of a window's page (-1: the window has none).
+struct ControlCase {
     const char* window;
     int page;
     const char* control;
 };
 
-void PrintTo(const StepCase& c, std::ostream* os)
+void PrintTo(const ControlCase& c, std::ostream* os)
 {
     *os << c.window << ", " << c.control;
 }
 
-class ValueKeys : public ::testing::TestWithParam<StepCase> { };
+class ValueKeys : public ::testing::TestWithParam<ControlCase> { };
 
 // The value as a screen reader reads it, with its range and step.
 struct Reading {
@@ -313,7 +314,7 @@ Reading readingOf(QWidget* w)
 // Ctrl+Z to the window takes back.
 TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
 {
-    const StepCase& c = GetParam();
+    const ControlCase& c = GetParam();
     ProgramRig rig;
     ASSERT_TRUE(rig.started);
     QWidget* window = openInFront(rig, c.window, c.page);
@@ -356,12 +357,12 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,
-    ::testing::Values(StepCase { "main window", -1, "Overall Volume" },
-        StepCase { "volumes", -1, "Instrument Volume" },
-        StepCase { "mood timer", -1, "Play Length (minutes): 05:00 (mm:ss)" },
-        StepCase { "mood editor", 0, "Instrument 1 Rel Vol" },
-        StepCase { "mood editor", 0, "Instrument 2 Pan" }),
-    [](const ::testing::TestParamInfo<StepCase>& row) {
+    ::testing::Values(ControlCase { "main window", -1, "Overall Volume" },
+        ControlCase { "volumes", -1, "Instrument Volume" },
+        ControlCase { "mood timer", -1, "Play Length (minutes): 05:00 (mm:ss)" },
+        ControlCase { "mood editor", 0, "Instrument 1 Rel Vol" },
+        ControlCase { "mood editor", 0, "Instrument 2 Pan" }),
+    [](const ::testing::TestParamInfo<ControlCase>& row) {
         QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
             + QString::fromLatin1(row.param.control);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
@@ -370,25 +371,14 @@ INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,
 
 // ---- A focused drawn control shows it ---------------------------------------------------
 
-struct MarkCase {
-    const char* window;
-    int page;
-    const char* control;
-};
-
-void PrintTo(const MarkCase& c, std::ostream* os)
-{
-    *os << c.window << ", " << c.control;
-}
-
-class FocusMark : public ::testing::TestWithParam<MarkCase> { };
+class FocusMark : public ::testing::TestWithParam<ControlCase> { };
 
 // The focus mark rings the focused control (a slider's thumb, a knob's
 // dial) in the colour the scheme gives text on the window, and goes with the
 // focus.
 TEST_P(FocusMark, RingsTheFocusedDrawnControl)
 {
-    const MarkCase& c = GetParam();
+    const ControlCase& c = GetParam();
     ProgramRig rig;
     ASSERT_TRUE(rig.started);
     QWidget* window = openInFront(rig, c.window, c.page);
@@ -422,12 +412,12 @@ TEST_P(FocusMark, RingsTheFocusedDrawnControl)
 }
 
 INSTANTIATE_TEST_SUITE_P(Controls, FocusMark,
-    ::testing::Values(MarkCase { "volumes", -1, "Overall Volume" },
-        MarkCase { "volumes", -1, "Mute Overall Volume" }, MarkCase { "volumes", -1, "Change All Moods" },
-        MarkCase { "mood editor", 0, "Instrument 1 Rel Vol" },
-        MarkCase { "mini controller", -1, "Mood: Bells at Evening" },
-        MarkCase { "mood play time", -1, "Add or delete a scheduled Mood" }),
-    [](const ::testing::TestParamInfo<MarkCase>& row) {
+    ::testing::Values(ControlCase { "volumes", -1, "Overall Volume" },
+        ControlCase { "volumes", -1, "Mute Overall Volume" }, ControlCase { "volumes", -1, "Change All Moods" },
+        ControlCase { "mood editor", 0, "Instrument 1 Rel Vol" },
+        ControlCase { "mini controller", -1, "Mood: Bells at Evening" },
+        ControlCase { "mood play time", -1, "Add or delete a scheduled Mood" }),
+    [](const ::testing::TestParamInfo<ControlCase>& row) {
         QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
             + QString::fromLatin1(row.param.control);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));

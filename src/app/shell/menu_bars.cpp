@@ -1,5 +1,7 @@
 #include "app/shell/menu_bars.h"
 
+#include "services/desktop/window_stacking.h"
+
 #include <QAccessible>
 #include <QAction>
 #include <QApplication>
@@ -201,17 +203,8 @@ bool Item::isSeparator() const
 
 bool TakesSharedKeys(const QWidget* window)
 {
-    if (window == nullptr || !window->isWindow())
+    if (!GlobalMethods::WindowRegistry::isWindow(window) || window->windowType() == Qt::SplashScreen)
         return false;
-    switch (window->windowType()) {
-    case Qt::Popup:
-    case Qt::ToolTip:
-    case Qt::SplashScreen:
-    case Qt::Desktop:
-        return false;
-    default:
-        break;
-    }
     if (qobject_cast<const QDialog*>(window) != nullptr)
         return false;
     return window->windowModality() == Qt::NonModal;

@@ -1,6 +1,7 @@
 #include "services/desktop/focus_helpers.h"
 
 #include "services/desktop/require_window.h"
+#include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
 
@@ -258,7 +259,7 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto* window = static_cast<QWidget*>(watched);
-            if (window->isWindow() && followsQtsTab(window))
+            if (followsQtsTab(window))
                 ErrorReporter::Guarded([window] { chainInReadingOrder(window); });
         }
         return QObject::eventFilter(watched, event);
@@ -267,16 +268,8 @@ protected:
 private:
     static bool followsQtsTab(const QWidget* window)
     {
-        switch (window->windowType()) {
-        case Qt::Popup:
-        case Qt::ToolTip:
-        case Qt::SplashScreen:
-        case Qt::Desktop:
-            return false;
-        default:
-            break;
-        }
-        return !window->property(kOwnTabOrderProperty).toBool() && !isToolkitDialog(window);
+        return WindowRegistry::isWindow(window) && !window->property(kOwnTabOrderProperty).toBool()
+            && !isToolkitDialog(window);
     }
 
     // Every stop, those off for now too: Qt skips a control that is off or

@@ -32,6 +32,9 @@ public:
     // a document window (0).
     static void setFrame(QWidget* window, int frame);
     static int frame(const QWidget* window);
+    // Whether the widget is a window the registry keeps: a top-level widget
+    // other than a pop-up (a menu, a pop-up list), a tool tip or the desktop.
+    static bool isWindow(const QWidget* widget);
 
     // Every window, hidden ones included, front (index 0) to back.
     QList<QWidget*> windows();
@@ -44,7 +47,6 @@ protected:
 
 private:
     explicit WindowRegistry(QObject* parent);
-    static bool isWindow(const QWidget* widget);
     void purge();
 
     QList<QPointer<QWidget>> m_order;
