@@ -289,6 +289,21 @@ void PrintTo(const ControlCase& c, std::ostream* os)
     *os << c.window << ", " << c.control;
 }
 
+// The case's window, opened in front in the rig, and its control there.
+struct Opened {
+    QWidget* window = nullptr;
+    QWidget* control = nullptr;
+};
+
+Opened openControl(ProgramRig& rig, const ControlCase& c)
+{
+    Opened opened;
+    opened.window = openInFront(rig, c.window, c.page);
+    if (opened.window != nullptr)
+        opened.control = control(opened.window, QString::fromUtf8(c.control));
+    return opened;
+}
+
 class ValueKeys : public ::testing::TestWithParam<ControlCase> { };
 
 // The value as a screen reader reads it, with its range and step.
@@ -317,9 +332,7 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
     const ControlCase& c = GetParam();
     ProgramRig rig;
     ASSERT_TRUE(rig.started);
-    QWidget* window = openInFront(rig, c.window, c.page);
-    ASSERT_NE(window, nullptr);
-    QWidget* slider = control(window, QString::fromUtf8(c.control));
+    const auto [window, slider] = openControl(rig, c);
     ASSERT_NE(slider, nullptr) << c.control;
     slider->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), slider);
@@ -381,9 +394,7 @@ TEST_P(FocusMark, RingsTheFocusedDrawnControl)
     const ControlCase& c = GetParam();
     ProgramRig rig;
     ASSERT_TRUE(rig.started);
-    QWidget* window = openInFront(rig, c.window, c.page);
-    ASSERT_NE(window, nullptr);
-    QWidget* drawn = control(window, QString::fromUtf8(c.control));
+    const auto [window, drawn] = openControl(rig, c);
     ASSERT_NE(drawn, nullptr) << c.control;
     const QColor mark = ControlKeys::focusMarkColour(drawn);
     // The window may have given it the focus as it opened.
