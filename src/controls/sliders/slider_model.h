@@ -144,6 +144,9 @@ public:
     double drawnMaximum() const;
     double drawnStep() const;
     int valueOfDrawn(double drawn) const;
+    // The step (Minimum..Maximum) of a value: the value with valueOffset
+    // taken off, over valueScaleFactor (v itself for a factor of 0).
+    double stepOf(double v) const;
 
     // ---- Gestures. enabled is the control's state; contextual clicks are
     // not passed in. press answers whether the press was taken (drag and
@@ -203,8 +206,7 @@ private:
     // Whether the track draws numbered digits, and the digit number space
     // they are drawn in (as ticks() derives it when TickSpacing is 0).
     bool drawsDigits(int& start, int& end) const;
-    // The step (Minimum..Maximum) of a value, and the value of a step.
-    double stepOf(double v) const;
+    // The value of a step (stepOf's inverse).
     double valueOfStep(double step) const;
     double drawnOfStep(double step) const;
     bool rangeUsable() const { return Maximum > Minimum && valueScaleFactor != 0.0; }

@@ -351,7 +351,7 @@ QString SuperSlider::accessibleShownValue() const
     const SliderModel& m = model();
     if (m_valueNames.isEmpty() || m.valueScaleFactor == 0.0)
         return {};
-    const long step = std::lround((m.value() - m.valueOffset) / m.valueScaleFactor) - m.Minimum;
+    const long step = std::lround(m.stepOf(m.value())) - m.Minimum;
     return step >= 0 && step < m_valueNames.size() ? m_valueNames.at(qsizetype(step)) : QString();
 }
 
