@@ -16,6 +16,7 @@
 #include "state/prefs_file.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
+#include "services/desktop/window_keyboard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -189,6 +190,9 @@ ChimeWindow::ChimeWindow(EngineEvents& engine, SoundSettings& sound, WindowTimer
     setMinimumSize(128, 110);
     setMaximumSize(32000, 32000);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // No controls: the window itself has the focus, where Space pauses; the
+    // menu bar's keys act here.
+    WindowKeyboard::setUp(this, { {}, true });
     connect(&engine, &EngineEvents::NoteChanged, this, [this](const NoteEvent& note) {
         if (note.began && note.chime)
             ChimeMove(note.velocity);

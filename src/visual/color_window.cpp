@@ -11,6 +11,7 @@
 #include "state/window_settings.h"
 #include "visual/background_drag.h"
 #include "visual/color_grid.h"
+#include "services/desktop/window_keyboard.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -37,6 +38,9 @@ ColorWindow::ColorWindow(
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
+    // No controls: the window itself has the focus, where Space pauses; the
+    // menu bar's keys act here.
+    WindowKeyboard::setUp(this, { {}, true });
     connect(&engine, &EngineEvents::NoteChanged, this, [this](const NoteEvent& note) {
         if (!note.colours)
             return;

@@ -2,6 +2,7 @@
 
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/quitting.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -191,6 +192,9 @@ PianoKeyboardWindow::PianoKeyboardWindow(GlimWaverCore& core, QWidget* parent)
     setFixedSize(710, 180);
     setFocusPolicy(Qt::StrongFocus);
     buildForm();
+    // It opens with the focus on the window itself, which plays the note
+    // letters, where Space pauses; the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { {}, true });
     connect(&m_core.player(), &PlayerState::playingChanged, this, [this](bool playing) {
         if (!playing)
             StopAllNotes();

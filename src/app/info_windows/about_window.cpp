@@ -2,6 +2,8 @@
 
 #include "controls/drawn/logo_canvas.h"
 #include "services/desktop/text_markup.h"
+#include "services/desktop/window_keyboard.h"
+#include "services/desktop/focus_helpers.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -123,6 +125,9 @@ AboutWindow::AboutWindow(std::function<bool()> windowDrag, QWidget* parent)
 
     m_copyright = aboutLabel(this, "StatAppCopyright", { 20, 430, 245, 40 }, PixelFont(font(), 10), Qt::AlignHCenter | Qt::AlignTop);
     m_copyright->setWordWrap(true);
+    // It opens with the focus on no control, where Space pauses; the menu
+    // bar's keys act here.
+    WindowKeyboard::setUp(this, { {}, true });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();
@@ -184,4 +189,9 @@ void AboutWindow::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     move(x() + at.x() - MouseStartX, y() + at.y() - MouseStartY);
     event->accept();
+}
+
+bool AboutWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

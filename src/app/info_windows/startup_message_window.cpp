@@ -2,6 +2,7 @@
 
 #include "controls/drawn/logo_canvas.h"
 #include "services/desktop/window_stacking.h"
+#include "services/desktop/window_keyboard.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -49,6 +50,9 @@ InitMsgWindow::InitMsgWindow(QWidget* parent)
         label->setPalette(palette);
         label->setFocusPolicy(Qt::NoFocus);
     }
+    // No controls: the window itself has the focus; the menu bar's keys act
+    // here.
+    WindowKeyboard::setUp(this, { {}, true });
 }
 
 QPoint InitMsgWindow::CentredOn(const QSize& screen, const QSize& window)

@@ -2,6 +2,8 @@
 
 #include "controls/drawn/logo_canvas.h"
 #include "app/update/update_version.h"
+#include "services/desktop/window_keyboard.h"
+#include "services/desktop/focus_helpers.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -61,6 +63,9 @@ UpdateCheckWindow::UpdateCheckWindow(QWidget* parent)
     m_details = label(this, "detailsMsg", QStringLiteral("details"), { 105, 45, 315, 50 }, PixelFont(font(), 12));
     m_details->setWordWrap(true);
     connect(m_button, &QPushButton::clicked, this, &UpdateCheckWindow::press);
+    // A dialog box: it opens with the focus on its one button and keeps its
+    // own keys.
+    WindowKeyboard::setUp(this, { [this] { return m_button; }, false });
 }
 
 void UpdateCheckWindow::ShowMsg(const QString& summary, const QString& details, bool done)
@@ -72,7 +77,6 @@ void UpdateCheckWindow::ShowMsg(const QString& summary, const QString& details, 
     m_details->setText(details);
     show();
     raise();
-    m_button->setFocus();
 }
 
 void UpdateCheckWindow::reject()
@@ -125,6 +129,9 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     connect(m_download, &QPushButton::clicked, this, [this] { answer(Answer::Download); });
     connect(m_remind, &QPushButton::clicked, this, [this] { answer(Answer::RemindLater); });
     connect(m_skip, &QPushButton::clicked, this, [this] { answer(Answer::Skip); });
+    // A dialog box: it opens with the focus on its default button (Remind Me
+    // Later where the update cannot be installed here) and keeps its own keys.
+    WindowKeyboard::setUp(this, { [this] { return m_download->isEnabled() ? m_download : m_remind; }, false });
 }
 
 void UpdateWindow::fill(const QString& newVersion, const QString& compatibility, const QString& notes,
@@ -182,6 +189,9 @@ DownLoadWindow::DownLoadWindow(QWidget* parent)
     m_relaunch->setEnabled(false);
     connect(m_cancel, &QPushButton::clicked, this, &DownLoadWindow::cancelPressed);
     connect(m_relaunch, &QPushButton::clicked, this, &DownLoadWindow::relaunchPressed);
+    // A dialog box: it opens with the focus on Cancel, the one button on
+    // while the download runs, and keeps its own keys.
+    WindowKeyboard::setUp(this, { [this] { return m_cancel; }, false });
 }
 
 QString DownLoadWindow::ProgressText(qint64 received, qint64 total)
@@ -220,4 +230,19 @@ void DownLoadWindow::showReady()
     m_downloading->setText(QStringLiteral("Ready to install!"));
     m_bar->setVisible(false);
     m_relaunch->setEnabled(true);
+}
+
+bool UpdateCheckWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
+}
+
+bool UpdateWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
+}
+
+bool DownLoadWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

@@ -33,6 +33,8 @@ Q_SIGNALS:
     void buttonPressed(bool cancelled);
 
 protected:
+    // Tab goes through the controls in reading order.
+    bool focusNextPrevChild(bool next) override;
     void reject() override;
 
 private:
@@ -75,6 +77,8 @@ Q_SIGNALS:
     void answered(UpdateWindow::Answer answer);
 
 protected:
+    // Tab goes through the controls in reading order.
+    bool focusNextPrevChild(bool next) override;
     void reject() override { }
 
 private:
@@ -117,6 +121,8 @@ Q_SIGNALS:
     void relaunchPressed();
 
 protected:
+    // Tab goes through the controls in reading order.
+    bool focusNextPrevChild(bool next) override;
     void reject() override { }
 
 private:

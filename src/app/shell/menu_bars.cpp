@@ -1,13 +1,9 @@
 #include "app/shell/menu_bars.h"
 
-#include "services/desktop/window_stacking.h"
+#include "controls/widgets/control_keys.h"
+#include "services/desktop/window_keyboard.h"
 
-#include <QAccessible>
 #include <QAction>
-#include <QApplication>
-#include <QDialog>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QWidget>
@@ -177,6 +173,19 @@ QAction::MenuRole roleOf(const Item& item)
     return QAction::NoRole;
 }
 
+// A key held down acts once on an item: a switch turned on and off at every
+// repeat, a window opened and shut, a command run again and again. The items
+// that step a volume and Undo and Redo go on as the key repeats, as a
+// slider's arrow keys do.
+bool repeatsWhileHeld(const Item& item)
+{
+    static const char* const steps[] = { "EditUndo", "EditRedo", "ControlsVolumeUp", "ControlsVolumeDown",
+        "ControlsInstrumentsVolUp", "ControlsInstrumentsVolDown", "ControlsSoundfilesVolUp",
+        "ControlsSoundfilesVolDown" };
+    return std::any_of(std::begin(steps), std::end(steps),
+        [&item](const char* name) { return QLatin1String(name) == QLatin1String(item.name); });
+}
+
 // One action for an item, its captions and keys as the table gives them.
 QAction* makeAction(const Item& item, QObject* parent)
 {
@@ -190,6 +199,7 @@ QAction* makeAction(const Item& item, QObject* parent)
     }
     action->setText(QString::fromUtf8(item.caption));
     action->setShortcut(Keys(QString::fromLatin1(item.shortcut)));
+    action->setAutoRepeat(repeatsWhileHeld(item));
     action->setEnabled(item.autoEnable);
     return action;
 }
@@ -199,36 +209,6 @@ QAction* makeAction(const Item& item, QObject* parent)
 bool Item::isSeparator() const
 {
     return QLatin1String(caption) == QLatin1String("-");
-}
-
-bool TakesSharedKeys(const QWidget* window)
-{
-    if (!GlobalMethods::WindowRegistry::isWindow(window) || window->windowType() == Qt::SplashScreen)
-        return false;
-    if (qobject_cast<const QDialog*>(window) != nullptr)
-        return false;
-    return window->windowModality() == Qt::NonModal;
-}
-
-bool FocusedControlTakesKey(const QWidget* focus, const QKeyEvent& key)
-{
-    if (focus == nullptr || key.key() != Qt::Key_Space
-        || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
-        return false;
-    // A menu or a pop-up list keeps its own keys as Qt gives them.
-    if (QApplication::activePopupWidget() != nullptr || focus->window()->windowType() == Qt::Popup)
-        return false;
-    // What a screen reader may do with the control is what its click does;
-    // a control that is pressed, toggled or opened that way is the one Space
-    // presses, toggles or opens.
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(focus));
-    QAccessibleActionInterface* actions = accessible != nullptr ? accessible->actionInterface() : nullptr;
-    if (actions == nullptr)
-        return false;
-    const QStringList names = actions->actionNames();
-    return names.contains(QAccessibleActionInterface::pressAction())
-        || names.contains(QAccessibleActionInterface::toggleAction())
-        || names.contains(QAccessibleActionInterface::showMenuAction());
 }
 
 const std::vector<Menu>& MainBar()
@@ -324,58 +304,18 @@ SharedActions::SharedActions(QObject* parent)
 
     // Not "Edit Mood...": given to a window that has the focus itself (the
     // piano keyboard), its keys would match there along with its twin's.
+    QList<QAction*> keyed;
     for (QAction* action : m_actions) {
         if (!action->isSeparator() && !action->shortcut().isEmpty()
             && action->shortcutContext() == Qt::WindowShortcut)
-            m_keyed.append(action);
+            keyed.append(action);
     }
-    // Windows already shown get the keys now, the others as they show.
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        app->installEventFilter(this);
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window->isVisible())
-                offerKeys(window);
-        }
-    }
+    WindowKeyboard::setMenuKeys(keyed);
+    // A focused button, check box or pop-up keeps its Space.
+    ControlKeys::keepOwnKeysFromShortcuts();
 }
 
 SharedActions::~SharedActions() = default;
-
-void SharedActions::offerKeys(QWidget* window)
-{
-    if (m_keyed.isEmpty())
-        return;
-    // Only windows given the keys here are ever changed: a menu of a bar is
-    // a window too, and it holds the very same actions as its items.
-    std::erase_if(m_given, [](const QPointer<QWidget>& given) { return given.isNull(); });
-    const auto given = std::find(m_given.begin(), m_given.end(), window);
-    const bool holds = given != m_given.end();
-    const bool takes = TakesSharedKeys(window);
-    if (takes && !holds) {
-        window->addActions(m_keyed);
-        m_given.emplace_back(window);
-    } else if (!takes && holds) {
-        for (QAction* action : m_keyed)
-            window->removeAction(action);
-        m_given.erase(given);
-    }
-}
-
-bool SharedActions::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::Show && watched->isWidgetType()) {
-        auto* widget = static_cast<QWidget*>(watched);
-        if (widget->isWindow())
-            offerKeys(widget);
-    } else if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget()
-        && FocusedControlTakesKey(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
-        // An accepted override sends the key to the control as a key press,
-        // and no shortcut sees it.
-        event->accept();
-        return true;
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 QAction* SharedActions::item(const QString& name, int index) const
 {

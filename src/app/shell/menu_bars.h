@@ -3,7 +3,6 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -12,8 +11,6 @@
 #include <vector>
 
 class QAction;
-class QEvent;
-class QKeyEvent;
 class QMenu;
 class QMenuBar;
 class QWidget;
@@ -51,22 +48,6 @@ struct Menu {
 // Preferences and Quit items end the File menu in their table order.
 const std::vector<Menu>& MainBar();
 
-// Whether a window takes the menu bar's keys: every window of the program
-// does, whether or not it shows the bar, except popups, tooltips and splash
-// screens; dialog boxes (the toolkit's message boxes and file and colour
-// dialogs, the program's save question, update windows and error report,
-// which has a bar of its own), which keep their own keys; and sheets and
-// other modal windows, which wait for their answer over the windows they
-// block: a command from there would reach the blocked window behind.
-bool TakesSharedKeys(const QWidget* window);
-
-// Whether a key sent to the focused control is that control's own, so that
-// no shortcut takes it: a bare Space on a control that it presses, toggles
-// or opens (a button, check box, radio button or pop-up, drawn or Qt's;
-// those whose accessible actions say so). Shortcuts act when the focus is
-// on nothing that uses the key.
-bool FocusedControlTakesKey(const QWidget* focus, const QKeyEvent& key);
-
 // A table shortcut ("Cmd+Shift+N", "Option++", "Del") as this desktop's keys;
 // an empty sequence for an empty or unreadable text.
 QKeySequence Keys(const QString& shortcut);
@@ -78,14 +59,15 @@ QString ShownCaption(const QString& caption);
 // built from them. A caption, tick, visibility or enabled state set on an
 // action shows in every window's bar at once.
 //
-// The keys work in every window that takes them (TakesSharedKeys), with or
-// without a bar: each such window is given the actions with shortcuts when
-// it shows, since Qt matches a shortcut only in the active window holding
-// its action. A key the focused control claims (ShortcutOverride: a text
-// field's typing and editing keys, FocusedControlTakesKey) stays with the
-// control, and a disabled item takes no key, so the enabling pass for the
-// front window, run as the key arrives, decides which command a key may
-// reach.
+// The keys work in every window that asks for them where it is made
+// (WindowKeyboard::Plan::menuKeys), with or without a bar: the actions with
+// shortcuts are handed to WindowKeyboard, since Qt matches a shortcut only
+// in the active window holding its action. A key the focused control claims
+// (a text field's typing and editing keys, ControlKeys::ownsKey) stays with
+// the control, and a disabled item takes no key, so the enabling pass for
+// the front window, run as the key arrives, decides which command a key may
+// reach. A key held down acts once, but for the items that step a volume
+// and Undo and Redo, which repeat as the key does.
 //
 // Enabling follows AutoEnable: refreshEnabling() enables an item whose
 // AutoEnable is on and that has a handler, and disables every other one; a
@@ -133,19 +115,8 @@ Q_SIGNALS:
     // One of the menus of a bar given by populate() is about to open.
     void MenuAboutToShow(QMenu* menu);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    // Gives the window the keyed actions when it takes them, takes them back
-    // when it no longer does; it never touches a window it did not give them.
-    void offerKeys(QWidget* window);
-
     std::vector<QAction*> m_actions;
-    // The actions whose shortcut works in any window holding them.
-    QList<QAction*> m_keyed;
-    // The windows that hold m_keyed because offerKeys gave them.
-    std::vector<QPointer<QWidget>> m_given;
     std::map<std::pair<QString, int>, QAction*> m_byName;
     std::map<QString, Handler> m_handlers;
     Router m_router;

@@ -2,8 +2,11 @@
 
 #include "state/window_colours.h"
 
+#include <QAccessible>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,6 +22,26 @@ bool plain(const QKeyEvent* event)
 {
     return (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0;
 }
+
+// Answers Qt's question to the focused widget, before any shortcut sees the
+// key, whether the widget takes the key itself.
+class OwnKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && watched == QApplication::focusWidget()
+            && ownsKey(static_cast<QWidget*>(watched), *static_cast<QKeyEvent*>(event))) {
+            // An accepted override sends the key to the control as a key
+            // press, and no shortcut sees it.
+            event->accept();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -79,6 +102,32 @@ int valueSteps(const QKeyEvent* event, int span)
         return whole;
     default:
         return 0;
+    }
+}
+
+bool ownsKey(const QWidget* focus, const QKeyEvent& key)
+{
+    if (focus == nullptr || key.key() != Qt::Key_Space
+        || (key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    if (QApplication::activePopupWidget() != nullptr || focus->window()->windowType() == Qt::Popup)
+        return false;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget*>(focus));
+    QAccessibleActionInterface* actions = accessible != nullptr ? accessible->actionInterface() : nullptr;
+    if (actions == nullptr)
+        return false;
+    const QStringList names = actions->actionNames();
+    return names.contains(QAccessibleActionInterface::pressAction())
+        || names.contains(QAccessibleActionInterface::toggleAction())
+        || names.contains(QAccessibleActionInterface::showMenuAction());
+}
+
+void keepOwnKeysFromShortcuts()
+{
+    static QPointer<OwnKeys> filter;
+    if (filter.isNull() && QCoreApplication::instance() != nullptr) {
+        filter = new OwnKeys(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(filter);
     }
 }
 

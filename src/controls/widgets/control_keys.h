@@ -39,4 +39,17 @@ bool presses(const QKeyEvent* event);
 // control's limits stop at its ends. 0 for any other key.
 int valueSteps(const QKeyEvent* event, int span);
 
+// Whether a key sent to the focused control is that control's own, so that
+// no shortcut of the menu bar takes it: a bare Space on a control that
+// Space presses, toggles or opens (a button, check box, radio button or
+// pop-up, drawn or Qt's: what a screen reader may do with the control, its
+// accessible press, toggle or show-menu action, is what its click does).
+// Elsewhere (a list, a slider, no control) the shortcut acts. Never while a
+// menu or a pop-up list is open: they keep their own keys.
+bool ownsKey(const QWidget* focus, const QKeyEvent& key);
+// From now on the focused control keeps the keys it owns: Qt asks it first
+// (ShortcutOverride) and no shortcut sees them. Once per application; the
+// program's menus install it with their shortcuts.
+void keepOwnKeysFromShortcuts();
+
 } // namespace ControlKeys

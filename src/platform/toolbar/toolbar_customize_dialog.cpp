@@ -1,6 +1,8 @@
 #include "platform/toolbar/toolbar_customize_dialog.h"
 
 #include "platform/toolbar/hi_toolbar.h"
+#include "services/desktop/window_keyboard.h"
+#include "services/desktop/focus_helpers.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -89,6 +91,9 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(HIToolbar& toolbar, QWidget* pare
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_available, &QListWidget::currentRowChanged, this, &ToolbarCustomizeDialog::updateButtons);
     connect(m_arranged, &QListWidget::currentRowChanged, this, &ToolbarCustomizeDialog::updateButtons);
+    // A sheet: it opens with the focus on the list of items to add and
+    // keeps its own keys.
+    WindowKeyboard::setUp(this, { [this] { return m_available; }, false });
 }
 
 QListWidgetItem* ToolbarCustomizeDialog::makeRow(const QString& identifier) const
@@ -179,4 +184,9 @@ void ToolbarCustomizeDialog::updateButtons()
     m_remove->setEnabled(row >= 0);
     m_up->setEnabled(row > 0);
     m_down->setEnabled(row >= 0 && row + 1 < m_arranged->count());
+}
+
+bool ToolbarCustomizeDialog::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

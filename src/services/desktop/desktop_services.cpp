@@ -2,7 +2,6 @@
 
 #include "services/desktop/desktop_asker.h"
 #include "services/desktop/error_msg_window.h"
-#include "services/desktop/focus_helpers.h"
 #include "services/desktop/message_boxes.h"
 #include "services/desktop/ui_services.h"
 #include "services/desktop/window_placement.h"
@@ -20,7 +19,6 @@ void install(Display display)
     Ask::setAsker(&asker);
     GlobalMethods::WindowRegistry::instance();
     GlobalMethods::installOpenPlacement();
-    GlobalMethods::installReadingTabChains();
     GlobalMethods::setVisibleWindowsSource(GlobalMethods::VisibleWindowList);
     GlobalMethods::SetHelpTagsDisplayed(GlobalMethods::HelpTagsDisplayed());
     ErrorReporter::installDesktopErrorReporting();

@@ -6,6 +6,8 @@
 #include "services/error_reporter.h"
 #include "services/quitting.h"
 #include "services/state_report.h"
+#include "services/desktop/window_keyboard.h"
+#include "services/desktop/focus_helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,7 +148,8 @@ errorMsgWindow::errorMsgWindow(const ErrorReporter::ReportAccount& account, Timi
     setWindowTitle(QStringLiteral("GlimWaver Error Reporter"));
     DisplaySendStatus(m_canSend ? QStringLiteral("Ready")
                                 : QStringLiteral("No report account is set up: the report can't be e-mailed"));
-    CommentsField->setFocus();
+    // It opens with the focus in the comments field and keeps its own keys.
+    WindowKeyboard::setUp(this, { [this] { return CommentsField; }, false });
     m_lastTextArea = CommentsField;
 }
 
@@ -499,3 +502,8 @@ void installDesktopErrorReporting()
 }
 
 } // namespace ErrorReporter
+
+bool errorMsgWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
+}

@@ -1,32 +1,16 @@
 #include "services/desktop/focus_helpers.h"
 
 #include "services/desktop/require_window.h"
-#include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
-#include "services/exceptions.h"
 
 #include <QAbstractButton>
-#include <QAbstractItemView>
-#include <QApplication>
 #include <QButtonGroup>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QFileDialog>
-#include <QFontDialog>
 #include <QFrame>
 #include <QGroupBox>
-#include <QInputDialog>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QProgressDialog>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -70,69 +54,6 @@ void collect(QWidget* parent, QList<QWidget*>& list)
     }
 }
 
-bool takesFocus(const QWidget* w)
-{
-    return qobject_cast<const QAbstractItemView*>(w) != nullptr
-        || qobject_cast<const QLineEdit*>(w) != nullptr || qobject_cast<const QTextEdit*>(w) != nullptr
-        || qobject_cast<const QPlainTextEdit*>(w) != nullptr || qobject_cast<const QComboBox*>(w) != nullptr;
-}
-
-bool isListButton(const QWidget* w)
-{
-    return w->inherits("ListButton");
-}
-
-bool onPage(const QWidget* control, int page)
-{
-    const int p = PanelIndex(control);
-    return p == page || p == -1;
-}
-
-// The focused widget, or the control that holds it (the line edit inside an
-// editable combo box has the focus for its box).
-QWidget* focusedControl(QWidget* window, const QList<QWidget*>& controls)
-{
-    QWidget* focus = window->focusWidget();
-    for (QWidget* w = focus; w != nullptr && w != window; w = w->parentWidget()) {
-        if (controls.contains(w))
-            return w;
-    }
-    return nullptr;
-}
-
-// Sees every key press of the program first, so Tab reaches the helpers
-// before the focused control; owned by its window.
-class PageTabKeys : public QObject {
-public:
-    PageTabKeys(QWidget* window, std::function<int()> page)
-        : QObject(window)
-        , m_window(window)
-        , m_page(std::move(page))
-    {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
-            return false;
-        auto* widget = qobject_cast<QWidget*>(watched);
-        if (widget == nullptr || widget->window() != m_window)
-            return false;
-        const bool back = key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier);
-        SetNextRectControlFocus(m_window, m_page ? m_page() : -1, back ? -1 : 1);
-        return true;
-    }
-
-private:
-    QWidget* m_window;
-    std::function<int()> m_page;
-};
-
 // Whether w is one of checkable buttons that choose one among them (an
 // exclusive button group, or auto-exclusive buttons side by side).
 bool choosesOne(const QAbstractButton* w)
@@ -149,9 +70,9 @@ bool choosesOne(const QAbstractButton* w)
 // the focus (so that Tab goes to that one alone), and which of them that is
 // follows what the user does: for them only NoFocus counts, and Tab reaches
 // every button of the group the same way whatever is chosen.
-bool isTabStop(const QWidget* w, bool enabledOnly = true)
+bool isTabStop(const QWidget* w)
 {
-    if ((enabledOnly && !w->isEnabled()) || w->focusProxy() != nullptr)
+    if (!w->isEnabled() || w->focusProxy() != nullptr)
         return false;
     if (const auto* button = qobject_cast<const QAbstractButton*>(w); button != nullptr && choosesOne(button))
         return w->focusPolicy() != Qt::NoFocus;
@@ -164,33 +85,14 @@ struct Placed {
     QList<QWidget*> stops;
 };
 
-// The stops inside parent, in reading order. The focused widget counts as a
-// stop where it stands even when it takes no focus from Tab (a clicked
-// canvas, a list's cell editor), so that Tab goes on from its place. With
-// enabledOnly false, the controls that are off now count too.
-QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused, bool enabledOnly = true)
+// The stops of items in reading order. A line takes the next item while it
+// overlaps, from top to bottom, every item already on it; each line is read
+// from left to right.
+QList<QWidget*> inLines(std::vector<Placed> items)
 {
-    std::vector<Placed> items;
-    for (QObject* child : parent->children()) {
-        auto* w = qobject_cast<QWidget*>(child);
-        if (w == nullptr || w->isWindow() || w->isHidden())
-            continue;
-        Placed item { w->geometry(), {} };
-        if (isTabStop(w, enabledOnly)) {
-            item.stops.append(w);
-        } else {
-            if (w == focused)
-                item.stops.append(w);
-            item.stops += stopsWithin(w, focused, enabledOnly);
-        }
-        if (!item.stops.isEmpty())
-            items.push_back(std::move(item));
-    }
     std::stable_sort(items.begin(), items.end(), [](const Placed& a, const Placed& b) {
         return a.place.y() != b.place.y() ? a.place.y() < b.place.y() : a.place.x() < b.place.x();
     });
-    // A line takes the next widget while it overlaps, from top to bottom,
-    // every widget already on it; each line is read from left to right.
     QList<QWidget*> order;
     size_t first = 0;
     while (first < items.size()) {
@@ -209,6 +111,81 @@ QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused, bool 
         first = end;
     }
     return order;
+}
+
+qint64 area(const QRect& r)
+{
+    return qint64(r.width()) * r.height();
+}
+
+// The stops inside parent, in reading order. The focused widget counts as a
+// stop where it stands even when it takes no focus from Tab (a clicked
+// canvas, a list's cell editor), so that Tab goes on from its place.
+//
+// A form may draw a group as a backdrop (a framed or shaded panel with its
+// caption) with the group's controls laid over it as its siblings, not its
+// children: a sibling that holds no stop is such a backdrop for the
+// siblings lying wholly within it, and they are read whole where it stands,
+// as the controls of a group box are. Backdrops nest, each control going to
+// the smallest one around it.
+QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused)
+{
+    std::vector<Placed> items;
+    std::vector<Placed> backdrops;
+    for (QObject* child : parent->children()) {
+        auto* w = qobject_cast<QWidget*>(child);
+        if (w == nullptr || w->isWindow() || w->isHidden())
+            continue;
+        Placed item { w->geometry(), {} };
+        if (isTabStop(w)) {
+            item.stops.append(w);
+        } else {
+            if (w == focused)
+                item.stops.append(w);
+            item.stops += stopsWithin(w, focused);
+        }
+        if (!item.stops.isEmpty())
+            items.push_back(std::move(item));
+        else if (!item.place.isEmpty())
+            backdrops.push_back(std::move(item));
+    }
+    if (items.empty())
+        return {};
+    // The smallest backdrop wholly around a place; -1 for none.
+    const auto around = [&backdrops](const QRect& place, qint64 larger) {
+        std::ptrdiff_t best = -1;
+        for (size_t b = 0; b < backdrops.size(); ++b) {
+            const QRect& r = backdrops[b].place;
+            if (area(r) > larger && r.contains(place)
+                && (best < 0 || area(r) < area(backdrops[size_t(best)].place)))
+                best = std::ptrdiff_t(b);
+        }
+        return best;
+    };
+    // From the smallest backdrop to the largest: each gathers the items
+    // around which it is the smallest, read in lines, and becomes an item
+    // of its own in its place.
+    std::vector<size_t> bySize(backdrops.size());
+    for (size_t b = 0; b < bySize.size(); ++b)
+        bySize[b] = b;
+    std::stable_sort(bySize.begin(), bySize.end(),
+        [&backdrops](size_t a, size_t b) { return area(backdrops[a].place) < area(backdrops[b].place); });
+    for (const size_t b : bySize) {
+        std::vector<Placed> members;
+        std::vector<Placed> others;
+        for (Placed& item : items) {
+            if (around(item.place, area(item.place)) == std::ptrdiff_t(b))
+                members.push_back(std::move(item));
+            else
+                others.push_back(std::move(item));
+        }
+        items = std::move(others);
+        if (members.empty())
+            continue;
+        // A backdrop within a larger one is one of its members from now on.
+        items.push_back({ backdrops[b].place, inLines(std::move(members)) });
+    }
+    return inLines(std::move(items));
 }
 
 void tabIntoButton(QObject* child)
@@ -239,59 +216,7 @@ protected:
     }
 };
 
-// Qt's own dialogs keep the order Qt gives them.
-bool isToolkitDialog(const QWidget* window)
-{
-    return qobject_cast<const QMessageBox*>(window) != nullptr || qobject_cast<const QFileDialog*>(window) != nullptr
-        || qobject_cast<const QColorDialog*>(window) != nullptr || qobject_cast<const QInputDialog*>(window) != nullptr
-        || qobject_cast<const QFontDialog*>(window) != nullptr
-        || qobject_cast<const QProgressDialog*>(window) != nullptr;
-}
-
-// Sets the focus chain of each window of the program that shows, where Tab
-// is Qt's own, in reading order.
-class ReadingOrderChains : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* window = static_cast<QWidget*>(watched);
-            if (followsQtsTab(window))
-                ErrorReporter::Guarded([window] { chainInReadingOrder(window); });
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    static bool followsQtsTab(const QWidget* window)
-    {
-        return WindowRegistry::isWindow(window) && !window->property(kOwnTabOrderProperty).toBool()
-            && !isToolkitDialog(window);
-    }
-
-    // Every stop, those off for now too: Qt skips a control that is off or
-    // hidden when Tab comes to it, and finds it in its place once it is on.
-    static void chainInReadingOrder(QWidget* window)
-    {
-        const QList<QWidget*> stops = stopsWithin(window, nullptr, false);
-        for (qsizetype i = 1; i < stops.size(); ++i)
-            QWidget::setTabOrder(stops.at(i - 1), stops.at(i));
-    }
-};
-
 } // namespace
-
-void installReadingTabChains()
-{
-    static QPointer<ReadingOrderChains> chains;
-    if (chains.isNull() && QCoreApplication::instance() != nullptr) {
-        chains = new ReadingOrderChains(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(chains);
-    }
-}
 
 void TabIntoToolbar(QToolBar* toolbar)
 {
@@ -323,11 +248,6 @@ bool FocusNextInReadingOrder(QWidget* window, bool next)
     });
 }
 
-void InstallPageTabKeys(QWidget* window, std::function<int()> page)
-{
-    new PageTabKeys(requireWindow(window), std::move(page));
-}
-
 QList<QWidget*> WindowControls(QWidget* window)
 {
     QList<QWidget*> found;
@@ -348,88 +268,6 @@ QList<QWidget*> WindowControls(QWidget* window)
             ordered.append(w);
     }
     return ordered;
-}
-
-int PanelIndex(const QWidget* control)
-{
-    const QVariant fixed = control->property(kPanelIndexProperty);
-    if (fixed.isValid())
-        return fixed.toInt();
-    const QWidget* page = control;
-    for (const QWidget* w = control->parentWidget(); w != nullptr && !page->isWindow();
-         w = w->parentWidget()) {
-        if (auto* stack = qobject_cast<const QStackedWidget*>(w))
-            return stack->indexOf(const_cast<QWidget*>(page));
-        page = w;
-    }
-    return -1;
-}
-
-int GetControlNumWithFocus(QWidget* window)
-{
-    const QList<QWidget*> controls = WindowControls(window);
-    return static_cast<int>(controls.indexOf(focusedControl(window, controls)));
-}
-
-bool SetControlFocus(QWidget* window, int index, int page)
-{
-    return ErrorReporter::Guarded([&] {
-        const QList<QWidget*> controls = WindowControls(window);
-        if (index < 0 || index >= controls.size())
-            throw OutOfBoundsException();
-        QWidget* control = controls.at(index);
-        if (!onPage(control, page) || !takesFocus(control) || !control->isEnabled())
-            return false;
-        control->setFocus(Qt::TabFocusReason);
-        return true;
-    });
-}
-
-void SetNextRectControlFocus(QWidget* window, int page, int step)
-{
-    ErrorReporter::Guarded([&] {
-        const int last = static_cast<int>(WindowControls(window).size()) - 1;
-        if (last < 0)
-            return;
-        const int focused = GetControlNumWithFocus(window);
-        const int start = focused < 0 ? 0 : focused;
-        int i = start;
-        do {
-            i -= step;
-            if (i > last)
-                i = 0;
-            else if (i < 0)
-                i = last;
-            if (SetControlFocus(window, i, page))
-                return;
-        } while (i != start);
-    });
-}
-
-QWidget* GetRectControlWithFocus(QWidget* window, int page)
-{
-    return ErrorReporter::Guarded([&]() -> QWidget* {
-        const QList<QWidget*> controls = WindowControls(window);
-        QWidget* focused = focusedControl(window, controls);
-        if (focused == nullptr || !onPage(focused, page))
-            return nullptr;
-        return takesFocus(focused) || isListButton(focused) ? focused : nullptr;
-    });
-}
-
-int Ubound(QWidget* control)
-{
-    if (control == nullptr)
-        return -1;
-    QWidget* window = control->window();
-    if (window == control)
-        throw NilObjectException();
-    int count = 0;
-    for (QWidget* w : WindowControls(window)) {
-        if (w->objectName() == control->objectName())
-            ++count;
-    }
-    return count - 1;
 }
 
 } // namespace GlobalMethods

@@ -3,6 +3,8 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/quitting.h"
+#include "services/desktop/window_keyboard.h"
+#include "services/desktop/focus_helpers.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -92,6 +94,9 @@ SavePrompt::SavePrompt(QWidget* parent)
     connect(m_save, &QPushButton::clicked, this, [this] { answerWith(kSave); });
     connect(m_discard, &QPushButton::clicked, this, [this] { answerWith(kDontSave); });
     connect(m_cancel, &QPushButton::clicked, this, [this] { answerWith(kCancel); });
+    // A dialog box: it opens with the focus on Save, its default, and keeps
+    // its own keys.
+    WindowKeyboard::setUp(this, { [this] { return m_save; }, false });
 }
 
 void SavePrompt::adaptButtons()
@@ -155,4 +160,9 @@ void SavePrompt::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+bool SavePrompt::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

@@ -42,6 +42,8 @@ public:
     void reject() override;
 
 protected:
+    // Tab goes through the controls in reading order.
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

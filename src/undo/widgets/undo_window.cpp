@@ -51,8 +51,6 @@ UndoWindow::UndoWindow(int limit, QWidget* parent)
 {
     m_uMgr = new UndoStack(this, limit, this);
     connect(m_uMgr, &UndoStack::changed, this, [this] { EnableMenuItems(); });
-    // Tab goes in reading order from focusNextPrevChild, not by the chain.
-    setProperty(GlobalMethods::kOwnTabOrderProperty, true);
 }
 
 UndoWindow::~UndoWindow()

@@ -2,6 +2,7 @@
 
 #include "controls/drawn/background_canvas.h"
 #include "controls/listbox/listbox_plus.h"
+#include "undo/controls/undoable_listbox.h"
 #include "controls/widgets/list_button.h"
 #include "controls/widgets/text_canvas.h"
 #include "core/glimwaver_core.h"
@@ -10,6 +11,7 @@
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/focus_helpers.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -115,6 +117,11 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     sharedPage->wire();
     soundfilePage->open();
     soundfilePage->wire();
+
+    // It opens with the focus where the page shown had it, else on the
+    // page's first control (a heading or a list: Space pauses there); the
+    // menu bar's keys act here.
+    WindowKeyboard::setUp(this, { [this] { return pageFocus(PagePanel1->currentIndex()); }, true });
 
     connect(&core.moods(), &MoodStore::highlightedRowChanged, this, [this] { FollowHighlight(); });
     // The windows that follow the editor (the piano keyboard) read its page
@@ -476,12 +483,20 @@ void EditMoodsWindow::ChangePanels(int page)
             PagePanel1->setCurrentIndex(page);
         if (lastPanel >= 0)
             EditToolbarItem[size_t(lastPanel)]->SetUnselected();
-        if (QWidget* remembered = m_pageFocus[size_t(page)])
-            remembered->setFocus(Qt::OtherFocusReason);
-        else if (page == 0)
-            instrumentPage->InstLabel[0]->setFocus(Qt::OtherFocusReason);
+        pageFocus(page)->setFocus(Qt::OtherFocusReason);
         lastPanel = page;
     });
+}
+
+QWidget* EditMoodsWindow::pageFocus(int page) const
+{
+    if (QWidget* remembered = m_pageFocus.at(size_t(std::clamp(page, 0, 2))))
+        return remembered;
+    if (page == 1)
+        return sharedPage->ScalesListbox;
+    if (page == 2)
+        return soundfilePage->SoundFileListbox;
+    return instrumentPage->InstLabel[0];
 }
 
 void EditMoodsWindow::pageContextMenu(const QPoint& globalPos)

@@ -126,6 +126,10 @@ private:
     void layoutBars();
     void setScrollRanges();
     void pageContextMenu(const QPoint& globalPos);
+    // The control that takes the focus when page shows: the one that had it
+    // when the page was left, else the page's first: the first instrument's
+    // heading, the scales list, the soundfile list.
+    QWidget* pageFocus(int page) const;
 
     GlimWaverCore& m_core;
     MoodEditing& m_edit;

@@ -1,5 +1,6 @@
 #include "windows/main/copy_moods_window.h"
 
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_stacking.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/undo_stack.h"
@@ -62,15 +63,15 @@ CopyMoodsWindow::CopyMoodsWindow(const QStringList& userThemes, std::function<bo
     CopyButton->setToolTip(QStringLiteral("Click to copy previously selected (highlighted) Moods to this Theme"));
     connect(CopyButton, &QPushButton::clicked, this, &CopyMoodsWindow::CopyButton_Action);
     connect(CancelButton, &QPushButton::clicked, this, &CopyMoodsWindow::CancelButton_Action);
-    setTabOrder(ThemeListMenu, CopyButton);
-    setTabOrder(CopyButton, CancelButton);
+    // A sheet: it opens with the focus on the theme to copy to and takes
+    // none of the menu bar's keys.
+    WindowKeyboard::setUp(this, { [this] { return ThemeListMenu; }, false });
 }
 
 void CopyMoodsWindow::onOpen()
 {
     skipPrompt = true;
     GlobalMethods::SetWindowAlpha(this, 0.9);
-    ThemeListMenu->setFocus();
 }
 
 void CopyMoodsWindow::CopyButton_Action()

@@ -20,6 +20,7 @@
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -137,6 +138,9 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     CreateControls();
     installMenuCommands();
     connectCore();
+    // It opens with the focus on the moods list, where Space pauses and the
+    // arrows choose a mood; the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { [this] { return MoodsListbox; }, true });
     // The recolouring and the window toggles reach the main window through its slot.
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Main,
         { [this]() -> QWidget* { return this; }, [this] { SetUp(); }, nullptr });

@@ -4,6 +4,8 @@
 #include "pictures/picture_import.h"
 #include "services/my_msg.h"
 #include "pictures/scene_state.h"
+#include "services/desktop/window_keyboard.h"
+#include "services/desktop/focus_helpers.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -79,6 +81,9 @@ AddPicWindow::AddPicWindow(SceneState& scenes, GlimWaverCore& core, QWidget* par
     StopPushButton->setObjectName(QStringLiteral("StopPushButton"));
     StopPushButton->setGeometry(250, 180, 80, 20);
     StopPushButton->setAutoDefault(false);
+    // It opens with the focus on no control, so that a stray Space pauses
+    // rather than stopping the import; the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { {}, true });
     connect(StopPushButton, &QPushButton::clicked, this, [this] {
         if (m_run->running())
             m_run->stop();
@@ -200,4 +205,9 @@ void AddPicWindow::runEnded(bool anyAdded)
         close();
     }
     Q_EMIT runFinished(anyAdded);
+}
+
+bool AddPicWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

@@ -9,6 +9,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
+#include "services/desktop/window_keyboard.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/controls/undoable_listbox.h"
 #include "windows/pictures/add_pic_window.h"
@@ -125,6 +126,9 @@ SceneListWindow::SceneListWindow(SceneState& scenes, AddPicWindow& importer, QWi
     skipPrompt = true;
     m_undo = new SceneListUndo(*this);
     buildControls();
+    // It opens with the focus on the list of pictures, where Space pauses;
+    // the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { [this] { return ScenesListbox; }, true });
 
     connect(&m_scenes, &SceneState::pictureShown, this, [this](int n) {
         if (isVisible())
@@ -302,7 +306,6 @@ void SceneListWindow::StartUp()
     activateWindow();
     SetupScenesListbox(-1, false);
     ScenesListbox->InitListboxUndo();
-    ScenesListbox->setFocus();
 }
 
 void SceneListWindow::SetupScenesListbox(int row, bool keepSortMark)

@@ -12,6 +12,7 @@
 #include "pictures/scene_state.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/window_stacking.h"
+#include "services/desktop/window_keyboard.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
@@ -101,6 +102,9 @@ SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* 
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
     buildControls();
+    // It opens with the focus on the picture, where Space pauses; the menu
+    // bar's keys act here.
+    WindowKeyboard::setUp(this, { [this] { return SceneCanvas; }, true });
 
     connect(&m_scenes, &SceneState::pictureShown, this, &SceneWindow::DisplayPict);
     connect(&m_reader, &PictureReader::pictureRead, this,

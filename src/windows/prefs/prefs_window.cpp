@@ -9,6 +9,7 @@
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/focus_helpers.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
@@ -145,6 +146,11 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
         ChangePanels(shown);
     });
 
+    // It opens with the focus on the synthesizer list where the Synths page
+    // shows, else on no control, so that a first Space pauses as anywhere;
+    // the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { [this]() -> QWidget* { return page() == 3 ? SynthListbox : nullptr; }, true });
+
     // The form's size until the first page switch.
     setFixedSize(kWidth, toolbarHeight() + 400);
     PagePanel1->setGeometry(0, toolbarHeight(), kWidth, 400);
@@ -269,11 +275,6 @@ void PrefsWindow::keyPressEvent(QKeyEvent* event)
     const bool handled = ErrorReporter::Guarded([this, event] {
         if (event->key() == Qt::Key_Escape) {
             close();
-            return true;
-        }
-        if (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) {
-            const bool back = event->key() == Qt::Key_Backtab || event->modifiers().testFlag(Qt::ShiftModifier);
-            GlobalMethods::SetNextRectControlFocus(this, page(), back ? -1 : 1);
             return true;
         }
         return false;

@@ -3,6 +3,7 @@
 #include "services/desktop/window_stacking.h"
 #include "state/win_schemes.h"
 #include "undo/controls/undoable_text_field.h"
+#include "services/desktop/window_keyboard.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -63,6 +64,9 @@ ColorSchemeNameWindow::ColorSchemeNameWindow(QWidget* parent)
     CancelButton->setFont(buttonFont);
     connect(AcceptButton, &QPushButton::clicked, this, &ColorSchemeNameWindow::accept);
     connect(CancelButton, &QPushButton::clicked, this, &ColorSchemeNameWindow::cancel);
+    // A sheet for typing a name: it opens with the focus in the name field
+    // and takes none of the menu bar's keys.
+    WindowKeyboard::setUp(this, { [this] { return ColorSchemeNameEditField; }, false });
     g_current = this;
 }
 
@@ -90,7 +94,6 @@ void ColorSchemeNameWindow::onOpen()
     skipPrompt = true;
     // The whole proposal is selected, so typing replaces it.
     ColorSchemeNameEditField->setSelection(0, int(WinSchemes::tempSchemeName.size()));
-    ColorSchemeNameEditField->setFocus();
     GlobalMethods::SetWindowAlpha(this, 0.9);
 }
 

@@ -4,6 +4,7 @@
 #include "controls/widgets/form_label.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
@@ -49,6 +50,9 @@ CreateMood::CreateMood(GlimWaverCore& core, QWidget* window, QWidget* parent)
     setMinimumSize(64, 64);
     skipPrompt = true;
     CreateControls();
+    // A sheet for typing a name: it opens with the focus in the name field
+    // and takes none of the menu bar's keys (Undo and Redo are its own).
+    WindowKeyboard::setUp(this, { [this] { return Name; }, false });
     GlobalMethods::SetWindowAlpha(this, 0.9);
 }
 
@@ -142,7 +146,6 @@ void CreateMood::CreateControls()
     connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
 
     QuickParts::addEditKeys(this);
-    Name->setFocus();
 }
 
 void CreateMood::ShowModal()
@@ -152,7 +155,6 @@ void CreateMood::ShowModal()
     show();
     raise();
     activateWindow();
-    Name->setFocus();
     if (isVisible())
         loop.exec();
 }

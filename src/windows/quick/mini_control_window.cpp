@@ -9,6 +9,7 @@
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/focus_helpers.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
@@ -38,8 +39,6 @@ miniControlWindow::miniControlWindow(GlimWaverCore& core, QWidget* parent)
     , m_core(core)
 {
     setObjectName(QStringLiteral("miniControlWindow"));
-    // Tab goes in reading order from focusNextPrevChild, not by the chain.
-    setProperty(GlobalMethods::kOwnTabOrderProperty, true);
     setWindowTitle(QStringLiteral("Mini Control Window"));
     setAttribute(Qt::WA_QuitOnClose, false);
     setFixedSize(kMiniWidth, kMiniHeight);
@@ -140,10 +139,10 @@ void miniControlWindow::CreateControls()
     MoodSelectBox->setToolTip(QString::fromLatin1(kPopupTag));
     MoodSelectBox->setAccessibleName(QStringLiteral("Mood"));
     MoodSelectBox->installEventFilter(this);
-    // The focus the window has when it first comes to the front: on Pause,
-    // so that Space there plays and pauses as the menu's Pause does, never
-    // on the close box that comes first in reading order.
-    PausedMoodButtonCanvas->setFocus();
+    // It opens with the focus on Pause, so that Space there plays and
+    // pauses as the menu's Pause does, never on the close box that comes
+    // first in reading order; the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { [this] { return PausedMoodButtonCanvas; }, true });
 
     connect(PausedMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.player().togglePause(); });
     connect(BackMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { stepMood(-1); });

@@ -22,8 +22,8 @@ void styleVolumeSlider(SuperSlider* slider, const QString& label);
 
 // Ctrl+Z and Ctrl+Shift+Z undo and redo the window's own history while it
 // is active. For sheets and other modal windows only, which take none of
-// the menu bar's keys (MenuBars::TakesSharedKeys): in a window that takes
-// them, these and the bar's Undo and Redo would share their keys, and Qt
+// the menu bar's keys (WindowKeyboard::Plan::menuKeys): in a window that
+// takes them, these and the bar's Undo and Redo would share their keys, and Qt
 // runs neither of two enabled shortcuts on one key.
 void addEditKeys(UndoWindow* window);
 

@@ -10,6 +10,7 @@
 #include "services/error_reporter.h"
 #include "services/graphics/graphic_utils.h"
 #include "services/quitting.h"
+#include "services/desktop/window_keyboard.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
 #include "undo/player/player_undo.h"
@@ -53,6 +54,9 @@ VolsWindow::VolsWindow(GlimWaverCore& core, QWidget* parent)
     WindowRecolouring::SetHasBackColor(this, true);
     skipPrompt = true;
     CreateControls();
+    // It opens with the focus on the overall volume, which the arrows move
+    // and where Space pauses; the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { [this] { return VolumeSuperSlider[0]; }, true });
 
     PlayerState& player = m_core.player();
     connect(&player, &PlayerState::levelChanged, this, [this](int slider) {

@@ -6,6 +6,7 @@
 #include "recording/recording_formats.h"
 #include "services/asker.h"
 #include "services/desktop/focus_helpers.h"
+#include "services/desktop/window_keyboard.h"
 #include "state/window_settings.h"
 #include "timectl/undoable_time_control.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -85,6 +86,10 @@ RecordWindow::RecordWindow(Recording& recording, QWidget* parent)
     windowFont.setPixelSize(12);
     setFont(windowFont);
     buildForm();
+    // It opens with the focus on no control, so that a first Space pauses
+    // (and the recording with the music) and never opens the file dialog of
+    // the toolbar's first button; the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { {}, true });
     m_tick.setInterval(1000);
     m_tick.callOnTimeout([this] { UpdateRecordDisplay(); });
     // Whoever changed the recording (this window, the menus, play pausing,

@@ -1,6 +1,7 @@
 #include "windows/sleepwake/sleep_wake_msg_window.h"
 
 #include "controls/drawn/logo_canvas.h"
+#include "services/desktop/window_keyboard.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -37,6 +38,9 @@ SleepWakeMsgWindow::SleepWakeMsgWindow(QWidget* parent)
     m_timer.setSingleShot(true);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &QWidget::close);
+    // No controls: the window itself has the focus; the menu bar's keys act
+    // here.
+    WindowKeyboard::setUp(this, { {}, true });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

@@ -3,6 +3,7 @@
 #include "controls/widgets/form_label.h"
 #include "core/timed_play.h"
 #include "services/desktop/window_stacking.h"
+#include "services/desktop/window_keyboard.h"
 #include "timectl/repeat_time_control.h"
 #include "timectl/time_edit_field.h"
 #include "timectl/timer_controls.h"
@@ -64,6 +65,15 @@ SleepWakeTimerWindow::SleepWakeTimerWindow(TimedPlay& timedPlay, Hooks hooks, QW
     setFixedSize(530, 300);
     skipPrompt = true;
     build();
+    // It opens with the focus in the wake panel's time field, at the part
+    // of it last used, in the mode it shows ("At:" or "In:"). A sheet: it
+    // takes none of the menu bar's keys.
+    WindowKeyboard::setUp(this, { [this]() -> QWidget* {
+                                     UndoableTimeControl* field
+                                         = wakeTimeControl->timeMode == 1 ? wakeTimeControl->et() : wakeTimeControl->tod();
+                                     return field->time(field->timeIndex);
+                                 },
+                                    false });
 }
 
 SleepWakeTimerWindow::~SleepWakeTimerWindow()
@@ -259,11 +269,7 @@ void SleepWakeTimerWindow::startUp(QWidget* parent)
     // value does not change and it raises nothing).
     LinkSleepWakeCheck->setChecked(m_timedPlay.sleepWakeLinked());
     LinkSleepWakeCheck_Action();
-    // 9. Focus: the wake panel's field ends with it.
-    for (TimerControls* panel : { sleepTimeControl, wakeTimeControl }) {
-        UndoableTimeControl* field = panel->timeMode == 1 ? panel->et() : panel->tod();
-        field->time(field->timeIndex)->setFocus();
-    }
+    // 9. The focus as it opens: the window's plan.
     const auto clock = [this] {
         sleepTimeControl->DisplayCurrentTime();
         wakeTimeControl->DisplayCurrentTime();

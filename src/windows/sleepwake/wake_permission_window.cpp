@@ -2,6 +2,8 @@
 
 #include "controls/drawn/logo_canvas.h"
 #include "controls/widgets/form_label.h"
+#include "services/desktop/window_keyboard.h"
+#include "services/desktop/focus_helpers.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -59,7 +61,9 @@ WakePermissionWindow::WakePermissionWindow(Hooks hooks, QWidget* parent)
     m_ok->setObjectName(QStringLiteral("OKpushbutton"));
     m_ok->setGeometry(355, 180, 70, 20);
     m_ok->setDefault(true);
-    setTabOrder(m_ok, m_cancel);
+    // It opens with the focus on OK and, waiting for its answer over every
+    // window, takes none of the menu bar's keys.
+    WindowKeyboard::setUp(this, { [this] { return m_ok; }, false });
     connect(m_ok, &QPushButton::clicked, this, &WakePermissionWindow::OKpushbutton_Action);
     connect(m_cancel, &QPushButton::clicked, this, &WakePermissionWindow::CancelPushbutton_Action);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -72,7 +76,6 @@ void WakePermissionWindow::StartUp()
     m_checkRunning = false;
     show();
     raise();
-    m_ok->setFocus();
 }
 
 void WakePermissionWindow::OKpushbutton_Action()
@@ -137,4 +140,9 @@ WakePermissionWindow* WakePermissionWindow::open(Hooks hooks, QWidget* parent)
 WakePermissionWindow* WakePermissionWindow::existing()
 {
     return permissionWindow().data();
+}
+
+bool WakePermissionWindow::focusNextPrevChild(bool next)
+{
+    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

@@ -11,6 +11,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
+#include "services/desktop/window_keyboard.h"
 #include "state/text_file_values.h"
 #include "timectl/repeat_time_control.h"
 #include "timectl/timer_controls.h"
@@ -59,6 +60,10 @@ TimeOfDayWindow::TimeOfDayWindow(GlimWaverCore& core, QWidget* parent)
     setMaximumSize(32000, 32000);
     skipPrompt = true;
     createControls();
+    // A sheet: it opens with the focus on the mood pop-up, the mood of a
+    // new row, and takes none of the menu bar's keys (Undo and Redo are its
+    // own).
+    WindowKeyboard::setUp(this, { [this] { return MoodSelectBox; }, false });
     QuickParts::addEditKeys(this);
     resize(kWidth, kHeight);
     GlobalMethods::SetWindowAlpha(this, 0.9);
@@ -326,7 +331,6 @@ void TimeOfDayWindow::startUp(int highlightedMood)
     show();
     raise();
     activateWindow();
-    MoodSelectBox->setFocus();
 }
 
 int TimeOfDayWindow::selectedRow() const

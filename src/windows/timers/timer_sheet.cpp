@@ -4,6 +4,7 @@
 #include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
 #include "services/graphics/text_fitting.h"
+#include "services/desktop/window_keyboard.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/quick/quick_parts.h"
@@ -34,6 +35,10 @@ TimerSheet::TimerSheet(const TimerSheetSetup& setup, QWidget* parent)
     setFixedSize(kWidth, kHeight);
     skipPrompt = true;
     createControls();
+    // A sheet: it opens with the focus on the length, the first control and
+    // the one it is for, where a stray Space does nothing; it takes none of
+    // the menu bar's keys (Undo and Redo are its own).
+    WindowKeyboard::setUp(this, { [this] { return EventTimeSuperSlide; }, false });
     QuickParts::addEditKeys(this);
     setUp(setup);
     GlobalMethods::SetWindowAlpha(this, 0.9);
@@ -176,7 +181,6 @@ bool TimerSheet::exec()
     show();
     raise();
     activateWindow();
-    TimerOnCheck->setFocus();
     if (isVisible())
         loop.exec();
     return m_done;

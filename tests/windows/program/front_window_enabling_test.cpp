@@ -3,6 +3,7 @@
 #include "app/shell/menu_bars.h"
 #include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
+#include "controls/widgets/list_button.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "model/mood.h"
@@ -19,6 +20,7 @@
 #include "windows/timers/time_of_day_window.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
@@ -28,6 +30,7 @@
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QStackedWidget>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -224,18 +227,32 @@ protected:
         ProgramWindowsFixture::SetUp();
         WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor,
             { [this] { return static_cast<QWidget*>(editor.get()); }, [this] { moodEditor(); }, {} });
+        WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes,
+            { [this] { return static_cast<QWidget*>(chimes.get()); }, [this] { chimesWindow(); },
+                [this] { chimes->ShutDown(); } });
+        WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors,
+            { [this] { return static_cast<QWidget*>(colours.get()); }, [this] { coloursWindow(); }, {} });
+        ListButton::setMenuRunner([this](QMenu&, const QPoint&, QAction*) -> QAction* {
+            ++listsOpened;
+            return nullptr;
+        });
         program->core().player().setLevel(0, kLevel);
         m_moodBefore = program->core().moods().currentMood();
     }
     void TearDown() override
     {
+        ListButton::setMenuRunner({});
         WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::MoodEditor, {});
+        WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Chimes, {});
+        WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Colors, {});
         ProgramWindowsFixture::TearDown();
     }
 
     static bool shown(const QWidget* window) { return window != nullptr && window->isVisible(); }
 
     int m_moodBefore = -1;
+    // The pop-up lists opened.
+    int listsOpened = 0;
 };
 
 struct ShortcutCase {
@@ -271,15 +288,8 @@ TEST_P(ShortcutsFromEveryWindow, TheKeysRunTheirCommand)
     if (c.open == &ShortcutsFromEveryWindowRig::moodsList) {
         ASSERT_EQ(QApplication::focusWidget(), main->MoodsListbox);
     }
-    // The keys go where the focus is, unless the focus is on a control that
-    // uses them itself (Space on a check box is the box's): then with the
-    // focus on nothing.
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : front;
-    if (MenuBars::FocusedControlTakesKey(target, QKeyEvent(QEvent::KeyPress, c.key, c.modifiers))) {
-        target->clearFocus();
-        target = front;
-    }
-    QTest::keyClick(target, c.key, c.modifiers);
+    // The keys go where the focus is as the window comes to the front.
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : front, c.key, c.modifiers);
     QApplication::processEvents();
     EXPECT_TRUE((this->*c.ran)());
 }
@@ -308,6 +318,137 @@ const ShortcutCase kShortcutCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, ShortcutsFromEveryWindow, ::testing::ValuesIn(kShortcutCases));
+
+// ---- A first Space as a window opens ----------------------------------------------
+
+// Everything a person sees and hears of a window's controls: each one's
+// name, value and whether it is checked, as a screen reader reads them.
+QStringList shownControls(QWidget* window)
+{
+    QStringList shown;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(w);
+        if (control == nullptr || !w->isVisible())
+            continue;
+        shown << control->text(QAccessible::Name) + QLatin1Char('=') + control->text(QAccessible::Value)
+                + (control->state().checked ? QStringLiteral(" (checked)") : QString());
+    }
+    return shown;
+}
+
+struct FirstSpaceCase {
+    const char* window;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    // What the Space does: the music pauses (a window that takes the menu
+    // bar's keys), the blank goes into the text field the window is for, the
+    // pop-up list the window opens on opens, or nothing changes at all (a
+    // sheet that opens on a slider or a time field).
+    enum class Then { Pauses, Types, OpensTheList, ChangesNothing } then;
+};
+
+void PrintTo(const FirstSpaceCase& c, std::ostream* out)
+{
+    *out << c.window;
+}
+
+class FirstSpace : public ShortcutsFromEveryWindowRig, public ::testing::WithParamInterface<FirstSpaceCase> { };
+
+// The window is opened by its shortcut from the main window and Space is
+// pressed at once, nothing else touched.
+TEST_P(FirstSpace, DoesNoHarmAsTheWindowOpens)
+{
+    const FirstSpaceCase& c = GetParam();
+    PlayerState& player = program->core().player();
+    ASSERT_TRUE(player.playing());
+    QWidget* from = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : main.get();
+    using Then = FirstSpaceCase::Then;
+    struct Seen {
+        QWidget* window = nullptr;
+        std::string before;
+        std::string after;
+        QString typed;
+        QString focus;
+    } seen;
+    const auto pressSpace = [&](QWidget* window) {
+        seen.window = window;
+        seen.before = shownControls(window).join(QLatin1Char('\n')).toStdString();
+        QWidget* focus = QApplication::focusWidget();
+        seen.focus = focus != nullptr ? focus->objectName() + QLatin1Char(' ') + focus->metaObject()->className() : QString();
+        QTest::keyClick(focus != nullptr ? focus : window, Qt::Key_Space);
+        QApplication::processEvents();
+        seen.after = shownControls(window).join(QLatin1Char('\n')).toStdString();
+        if (auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget()))
+            seen.typed = field->text();
+        if (QWidget* list = QApplication::activePopupWidget()) {
+            ++listsOpened;
+            list->close();
+        }
+    };
+    if (c.then == Then::Pauses) {
+        QTest::keyClick(from, c.key, c.modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            QWidget* front = QApplication::activeWindow();
+            return front != nullptr && front != main.get();
+        })) << "the shortcut opened a window in front";
+        pressSpace(QApplication::activeWindow());
+        EXPECT_FALSE(player.playing()) << "Space paused";
+        return;
+    }
+    // A sheet: it is looked at while it is open, whether its command waits
+    // for its answer or not, and closed.
+    bool looked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* sheet = QApplication::activeWindow();
+        if (sheet == nullptr || sheet == main.get())
+            return;
+        poll.stop();
+        pressSpace(sheet);
+        looked = true;
+        sheet->close();
+    });
+    poll.start();
+    QTest::keyClick(from, c.key, c.modifiers);
+    ASSERT_TRUE(QTest::qWaitFor([&looked] { return looked; })) << "the shortcut opened a sheet";
+    EXPECT_TRUE(player.playing());
+    SCOPED_TRACE(seen.focus.toStdString());
+    switch (c.then) {
+    case Then::Types:
+        EXPECT_EQ(seen.typed, QStringLiteral(" "));
+        break;
+    case Then::OpensTheList:
+        EXPECT_EQ(listsOpened, 1);
+        break;
+    default:
+        EXPECT_EQ(listsOpened, 0);
+        EXPECT_EQ(seen.after, seen.before);
+        break;
+    }
+}
+
+using Then = FirstSpaceCase::Then;
+const Qt::KeyboardModifiers kAlt = Qt::AltModifier;
+
+const FirstSpaceCase kFirstSpaceCases[] = {
+    { "mood editor", Qt::Key_I, kCtrl, Then::Pauses },
+    { "picture window", Qt::Key_B, kCtrl, Then::Pauses },
+    { "picture list", Qt::Key_B, kAlt, Then::Pauses },
+    { "chimes", Qt::Key_4, kCtrl, Then::Pauses },
+    { "note colours", Qt::Key_5, kCtrl, Then::Pauses },
+    { "Audio Record", Qt::Key_6, kCtrl, Then::Pauses },
+    { "Piano Keyboard", Qt::Key_7, kCtrl, Then::Pauses },
+    { "Volumes & Tempo", Qt::Key_8, kCtrl, Then::Pauses },
+    { "mini controller", Qt::Key_9, kCtrl, Then::Pauses },
+    { "Preferences", Qt::Key_Comma, kCtrl, Then::Pauses },
+    { "Create a Mood", Qt::Key_Plus, kCtrlAlt, Then::Types },
+    { "Mood Timer", Qt::Key_J, kCtrl, Then::ChangesNothing },
+    // Its mood pop-up has the focus as it opens.
+    { "Mood Play Time", Qt::Key_U, kCtrl, Then::OpensTheList },
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, FirstSpace, ::testing::ValuesIn(kFirstSpaceCases));
 
 class ShortcutsAndTheFrontWindow : public ShortcutsFromEveryWindowRig { };
 

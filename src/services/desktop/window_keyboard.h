@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+
+#include <functional>
+
+class QAction;
+class QWidget;
+
+// How one window meets the keyboard, given by the window itself where it is
+// made: which control has the focus each time it opens, and whether the menu
+// bar's keys act in it. Its Tab order is its own focusNextPrevChild, which
+// works the reading order out at each press
+// (GlobalMethods::FocusNextInReadingOrder). Nothing here touches a window
+// that was not handed to it. Main thread only.
+namespace WindowKeyboard {
+
+struct Plan {
+    // The control that has the focus each time the window opens, asked as
+    // it opens (the page shown then may decide): the field to type into
+    // where the window is for typing, else a control on which a stray Space
+    // does no harm (a list, a slider), never a button that opens a dialog
+    // or changes a page. An empty function, or one that gives nullptr or a
+    // control that is off or hidden: no control has the focus, the window
+    // itself holds it, and a first Space goes to the menu bar's Pause where
+    // the window takes the menu bar's keys.
+    std::function<QWidget*()> firstFocus;
+    // Whether the menu bar's keys act while the window is in front: the
+    // program's own windows, shown with or without a bar. A sheet or another
+    // window that waits for an answer over the windows it blocks takes none
+    // (a command from there would reach the window behind), nor does a
+    // dialog box with keys of its own.
+    bool menuKeys = false;
+};
+
+// Gives window its plan; set once, where the window is made.
+void setUp(QWidget* window, Plan plan);
+
+// The menu bar's keyed actions, handed over by the application once it has
+// made them: every window set up with menuKeys holds them, those set up
+// before and after. An empty list takes them back.
+void setMenuKeys(const QList<QAction*>& keys);
+
+} // namespace WindowKeyboard
