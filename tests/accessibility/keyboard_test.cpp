@@ -3,7 +3,7 @@
 #include "program_windows.h"
 
 #include "controls/widgets/control_keys.h"
-#include "services/desktop/focus_helpers.h"
+#include "core/player_state.h"
 #include "windows/editor/edit_moods_window.h"
 
 #include <QAccessible>
@@ -142,7 +142,25 @@ const std::vector<TabCase>& tabCases()
             { "Close", "Show or hide the windows", "Previous Mood", "Pause", "Next Mood", "Overall Volume",
                 "Mood: Bells at Evening" } },
         { "create a mood", -1, { "Speed", "Feeling", "Impression", "Mood name", "Cancel", "Create" } },
-        // Windows whose Tab is Qt's own, their chains set in reading order.
+        // The panel on top read whole, the toolbar's buttons beside it, the
+        // lists, then the bar below them.
+        { "main window", -1,
+            { "Previous Mood", "Pause", "Next Mood", "Overall Volume", "Mute Overall Volume", "Mood Timer: Play",
+                "Set Mood Timer", "Vol&Tempo", "Record", "Picture", "Search Moods", "Themes List", "Moods List",
+                "Add a Theme", "Add a Mood", "Delete Moods", "Edit Mood", "Sleep off, Wake off",
+                "No Moods, Scheduled" } },
+        // Each framed group read whole where it stands: the choice of the
+        // moods changes affect, then the Play Time, Pause Time and Fade Time
+        // boxes, each with its two sliders.
+        { "mood editor", 2,
+            { "Soundfile changes affect This Mood", "Soundfile changes affect All Moods", "Soundfile sound motion",
+                "Soundfiles", "Add Soundfile(s)", "Delete Soundfiles(s)", "+ Folder", "Clear All \u2713",
+                "Soundfile Rel Vol", "Soundfile sounding (un-muted)", "Soundfile Pan", "Play Time Minimum (sec)",
+                "Play Time Maximum (sec)", "Play, Fade, Pause", "Pause Time Minimum (sec)",
+                "Pause Time Maximum (sec)", "Fade Time (sec)", "Individual Instrument Settings",
+                "Shared Instrument Settings", "Soundfile Settings" } },
+
+        // A dialog box of Qt's kind.
         { "update", -1, { "Release Notes", "Skip This Version", "Remind Me Later", "Download Update" } },
         // A page, then the page buttons of the toolbar above it.
         { "preferences", 0,
@@ -205,8 +223,6 @@ class TabOrder : public ::testing::TestWithParam<TabCase> { };
 TEST_P(TabOrder, ReachesEveryControlOnceInReadingOrder)
 {
     const TabCase& c = GetParam();
-    // As the program does at start.
-    GlobalMethods::installReadingTabChains();
     ProgramRig rig;
     ASSERT_TRUE(rig.started);
     QWidget* window = openInFront(rig, c.window, c.page);
@@ -369,6 +385,36 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
     EXPECT_NEAR(readingOf(slider).value, start.value, near);
 }
 
+// Two runs of keys with the focus gone and back between them are two
+// gestures: one Ctrl+Z takes back the second alone, a second one the first.
+TEST_P(ValueKeys, TwoRunsWithTheFocusAwayBetweenThemAreUndoneOneByOne)
+{
+    const ControlCase& c = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    const auto [window, slider] = openControl(rig, c);
+    ASSERT_NE(slider, nullptr) << c.control;
+    slider->setFocus(Qt::TabFocusReason);
+    const Reading start = readingOf(slider);
+    ASSERT_GT(start.step, 0);
+    ASSERT_LT(start.value + 3 * start.step, start.maximum);
+    const double near = std::max(1e-6, start.step / 1000);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    key(Qt::Key_Tab);
+    ASSERT_NE(QApplication::focusWidget(), slider);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), slider);
+    key(Qt::Key_Right);
+    ASSERT_NEAR(readingOf(slider).value, start.value + 3 * start.step, near);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    AccessibilityWalk::settle();
+    EXPECT_NEAR(readingOf(slider).value, start.value + 2 * start.step, near);
+    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    AccessibilityWalk::settle();
+    EXPECT_NEAR(readingOf(slider).value, start.value, near);
+}
+
 INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,
     ::testing::Values(ControlCase { "main window", -1, "Overall Volume" },
         ControlCase { "volumes", -1, "Instrument Volume" },
@@ -434,5 +480,64 @@ INSTANTIATE_TEST_SUITE_P(Controls, FocusMark,
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });
+
+// ---- A key held down ---------------------------------------------------------------------
+
+// A key held down as the keyboard sends it: a press, then a release and a
+// press marked as repeats for each repeat, then the release.
+void hold(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats)
+{
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
+    QTest::simulateEvent(target, true, key, modifiers, text, false);
+    for (int i = 0; i < repeats; ++i) {
+        QTest::simulateEvent(target, false, key, modifiers, text, true);
+        QTest::simulateEvent(target, true, key, modifiers, text, true);
+    }
+    QTest::simulateEvent(target, false, key, modifiers, text, false);
+    AccessibilityWalk::settle();
+}
+
+// A switch, a button, a link or a pop-up list acts once however long its key
+// is held; a volume step goes on as the key repeats.
+TEST(HeldKey, ActsOnceOnASwitchALinkOrAListAndRepeatsAStep)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    PlayerState& player = rig.program->core().player();
+    QWidget* main = openInFront(rig, "main window", -1);
+    ASSERT_NE(main, nullptr);
+    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : main;
+    ASSERT_TRUE(player.playing());
+    hold(focus, Qt::Key_Space, Qt::NoModifier, 5);
+    EXPECT_FALSE(player.playing()) << "Pause, once";
+    ASSERT_FALSE(player.muted(0));
+    hold(focus, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier, 5);
+    EXPECT_TRUE(player.muted(0)) << "Mute, once";
+    player.setLevel(0, 50);
+    hold(focus, Qt::Key_Up, Qt::ControlModifier, 5);
+    EXPECT_GT(player.level(0), 51) << "Overall Volume Up, at every repeat";
+
+    struct Case {
+        const char* window;
+        const char* control;
+        const char* said;
+    } const cases[] = {
+        { "about", "", "opened: " },
+        { "mini controller", "Mood: Bells at Evening", "list menu" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QWidget* window = openInFront(rig, c.window, -1);
+        ASSERT_NE(window, nullptr);
+        QWidget* target = *c.control != '\0' ? control(window, QString::fromUtf8(c.control))
+                                             : static_cast<QWidget*>(static_cast<AboutWindow*>(window)->StatAppURL());
+        ASSERT_NE(target, nullptr);
+        target->setFocus(Qt::TabFocusReason);
+        rig.said.clear();
+        hold(target, Qt::Key_Space, Qt::NoModifier, 5);
+        EXPECT_EQ(rig.said.filter(QString::fromUtf8(c.said)).size(), 1) << rig.said.join(QLatin1Char('\n')).toStdString();
+        window->close();
+    }
+}
 
 } // namespace KeyboardAlone

@@ -243,7 +243,10 @@ void ListButton::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
     case Qt::Key_Down:
         if (isEnabled()) {
-            clicked();
+            // A key held down opens the list once, not again at every
+            // repeat once it has been closed.
+            if (!event->isAutoRepeat())
+                clicked();
             return;
         }
         break;

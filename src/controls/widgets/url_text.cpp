@@ -85,7 +85,9 @@ void URLText::mouseReleaseEvent(QMouseEvent* event)
 void URLText::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        openAddress();
+        // A key held down opens the address once, not at every repeat.
+        if (!event->isAutoRepeat())
+            openAddress();
         return;
     }
     QLabel::keyPressEvent(event);

@@ -3,6 +3,7 @@
 #include "services/error_reporter.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 
 template <class Self, class Control, class Traits>
 void UndoableValueControl<Self, Control, Traits>::theValueChanged()
@@ -83,7 +84,7 @@ void UndoableValueControl<Self, Control, Traits>::baseMouseExit()
 template <class Self, class Control, class Traits>
 void UndoableValueControl<Self, Control, Traits>::focusInEvent(QFocusEvent* event)
 {
-    if (Traits::kFocusEndsGesture)
+    if (Traits::kFocusEndsGesture || m_keyRun)
         EndCurrentAction();
     Q_EMIT self().GotFocus();
     Control::focusInEvent(event);
@@ -92,10 +93,20 @@ void UndoableValueControl<Self, Control, Traits>::focusInEvent(QFocusEvent* even
 template <class Self, class Control, class Traits>
 void UndoableValueControl<Self, Control, Traits>::focusOutEvent(QFocusEvent* event)
 {
-    if (Traits::kFocusEndsGesture)
+    if (Traits::kFocusEndsGesture || m_keyRun)
         EndCurrentAction();
     Q_EMIT self().LostFocus();
     Control::focusOutEvent(event);
+}
+
+template <class Self, class Control, class Traits>
+void UndoableValueControl<Self, Control, Traits>::keyPressEvent(QKeyEvent* event)
+{
+    Control::keyPressEvent(event);
+    // A key that moved the value belongs to the open gesture, which a
+    // focus change then ends.
+    if (event->isAccepted() && m_eventFired)
+        m_keyRun = true;
 }
 
 template class UndoableValueControl<UndoableSuperSlider, SuperSlider, SliderUndo>;

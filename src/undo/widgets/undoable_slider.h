@@ -5,13 +5,15 @@
 #include "undo/undoable_action.h"
 
 class QFocusEvent;
+class QKeyEvent;
 
 // The slider and the knob made undo-aware, by one class: a continuous
 // gesture (a drag, a run of wheel steps, a click and a drag) gives one
 // ChangeAction holding the value from before it; its first change reports the
 // action through Modified, before ValueChanged. A gesture ends when the
-// button goes down, the pointer enters or leaves, (slider only) the focus
-// moves, another control records something in the window (the stack calls
+// button goes down, the pointer enters or leaves, the focus moves (on the
+// knob only after a run of keys: its wheel steps go on across a focus
+// change, as it always had them), another control records something in the window (the stack calls
 // EndCurrentAction), and after every Undo or Redo, so that the next user
 // change is recorded on its own.
 //
@@ -35,7 +37,11 @@ public:
 
     void Undo(const UndoableActionPtr& action) override;
     void FireModifiedEvent(const UndoableActionPtr& action, const QString& menuText) override;
-    void EndCurrentAction() override { m_eventFired = false; }
+    void EndCurrentAction() override
+    {
+        m_eventFired = false;
+        m_keyRun = false;
+    }
     QString ClassName() const override { return QString::fromLatin1(Traits::kClassName); }
 
     // Sets the value without an event or an action; the next action starts
@@ -53,6 +59,7 @@ protected:
     void baseMouseExit() override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     Self& self() { return static_cast<Self&>(*this); }
@@ -60,6 +67,8 @@ private:
 
     Number m_oldValue = 0;
     bool m_eventFired = false;
+    // The open gesture is a run of keys.
+    bool m_keyRun = false;
 };
 
 struct SliderUndo {

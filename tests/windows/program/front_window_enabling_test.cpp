@@ -236,6 +236,13 @@ protected:
             ++listsOpened;
             return nullptr;
         });
+        // The recording's save dialog, answered here: cancelled.
+        record->prepare = [this](RecordWindow& window) {
+            window.saveDialog = [this](const Recording::SaveDialog&) -> std::optional<QString> {
+                ++dialogsOpened;
+                return std::nullopt;
+            };
+        };
         program->core().player().setLevel(0, kLevel);
         m_moodBefore = program->core().moods().currentMood();
     }
@@ -251,8 +258,9 @@ protected:
     static bool shown(const QWidget* window) { return window != nullptr && window->isVisible(); }
 
     int m_moodBefore = -1;
-    // The pop-up lists opened.
+    // The pop-up lists and the file dialogs opened.
     int listsOpened = 0;
+    int dialogsOpened = 0;
 };
 
 struct ShortcutCase {
@@ -393,6 +401,7 @@ TEST_P(FirstSpace, DoesNoHarmAsTheWindowOpens)
         })) << "the shortcut opened a window in front";
         pressSpace(QApplication::activeWindow());
         EXPECT_FALSE(player.playing()) << "Space paused";
+        EXPECT_EQ(dialogsOpened, 0);
         return;
     }
     // A sheet: it is looked at while it is open, whether its command waits
