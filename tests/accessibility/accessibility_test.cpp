@@ -341,12 +341,12 @@ const std::vector<TextRow>& texts()
                     QStringLiteral("Now Showing: \"<no pictures>\", Now Playing: \"Bells at Evening\""),
                     QStringLiteral("Now Showing: \"<no pictures>\"") };
             } },
-        { "the search field's whole prompt, where it is drawn cut",
+        { "the empty search field: its prompt, where it is drawn cut, is its name alone",
             [](ProgramRig& rig) -> Heard {
                 auto* search = rig.window->findChild<SearchFieldCanvas*>();
                 EXPECT_TRUE(search->UserText()->text().endsWith(u'\u2026'))
                     << qPrintable(search->UserText()->text());
-                return { search->UserText(), QStringLiteral("Search Moods"), QStringLiteral("Search Moods") };
+                return { search->UserText(), QStringLiteral("Search Moods"), QString(QLatin1String("")) };
             } },
         { "a caption broken over two lines, said once",
             [](ProgramRig& rig) -> Heard {
@@ -788,9 +788,10 @@ TEST(TimeFields, ReadAndSetTheirOwnValues)
     }
 }
 
-// The search field's text is the whole prompt while the field shows it cut,
-// and the typed text once there is some.
-TEST(SearchField, TextIsThePromptOrTheTypedText)
+// The search field is empty while it shows its prompt (the prompt, whole
+// where it is drawn cut, is its name, said once), and reads the typed text
+// once there is some.
+TEST(SearchField, TextIsNothingUnderThePromptThenTheTypedText)
 {
     ProgramRig rig;
     auto* search = rig.window->findChild<SearchFieldCanvas*>();
@@ -799,9 +800,11 @@ TEST(SearchField, TextIsThePromptOrTheTypedText)
     ASSERT_NE(field, nullptr);
     QAccessibleTextInterface* text = field->textInterface();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Search Moods"));
+    EXPECT_EQ(text->characterCount(), 0);
+    EXPECT_EQ(text->text(0, text->characterCount()), QString());
     EXPECT_EQ(text->cursorPosition(), 0);
     EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Search Moods"));
+    EXPECT_EQ(field->text(QAccessible::Value), QString());
 
     search->UserText()->setFocus(Qt::OtherFocusReason);
     search->HandleGotFocus();

@@ -492,9 +492,10 @@ private:
 // ---- Text fields that show a prompt
 
 // Qt's own interface for a line edit, less what it reads of the text while
-// the field shows its owner's prompt: then the whole prompt is the field's
-// value and text, with the caret at its start and nothing chosen, and an
-// edit starts from an empty field.
+// the field shows its owner's prompt: then the field is empty (no value, no
+// text, the caret at its start and nothing chosen, and an edit starts from
+// nothing), and the whole prompt is its name when its window gave it none,
+// so the prompt is said once.
 class AccessiblePromptLineEdit final : public QAccessibleWidget,
                                        public QAccessibleTextInterface,
                                        public QAccessibleEditableTextInterface {
@@ -529,11 +530,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) {
-            const QString read = readText();
-            if (!read.isEmpty())
-                return read;
-        }
+        if (t == QAccessible::Value)
+            return readText();
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && prompting())
+            return prompt();
         return QAccessibleWidget::text(t);
     }
 
@@ -585,14 +585,13 @@ public:
     // has scrolled out of view on the left.
     QRect characterRect(int offset) const override
     {
-        const QString shown = prompting() ? lineEdit()->text() : readText();
+        const QString shown = readText();
         if (offset < 0 || offset >= shown.size())
             return {};
         const QFontMetrics metrics(lineEdit()->font());
         const QRect contents = lineEdit()->contentsRect().marginsRemoved(lineEdit()->textMargins());
-        const int scrolled = prompting()
-            ? 0
-            : metrics.horizontalAdvance(shown.left(lineEdit()->cursorPositionAt(contents.topLeft())));
+        const int scrolled
+            = metrics.horizontalAdvance(shown.left(lineEdit()->cursorPositionAt(contents.topLeft())));
         const int x = contents.left() + 2 + metrics.horizontalAdvance(shown.left(offset)) - scrolled;
         QRect r(x, contents.top() + (contents.height() - metrics.height()) / 2,
             metrics.horizontalAdvance(shown.mid(offset, 1)), metrics.height());
@@ -646,13 +645,13 @@ private:
     bool prompting() const { return !prompt().isEmpty(); }
     // The text the user typed: none while the prompt shows.
     QString typed() const { return prompting() ? QString() : lineEdit()->text(); }
-    // What a screen reader reads: the whole prompt, or the typed text as
-    // the field shows it (a password's marks, nothing at all without echo).
+    // What a screen reader reads: the typed text as the field shows it (a
+    // password's marks, nothing at all without echo); nothing while the
+    // prompt shows.
     QString readText() const
     {
-        const QString shown = prompt();
-        if (!shown.isEmpty())
-            return shown;
+        if (prompting())
+            return {};
         switch (lineEdit()->echoMode()) {
         case QLineEdit::Normal:
             return lineEdit()->text();

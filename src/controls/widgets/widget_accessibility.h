@@ -85,8 +85,9 @@ public:
 // A widget that shows a prompt in a text field of its own while the field
 // has no text (a search field's grey "Search Moods", cut short to the
 // field's room). The layer reads that field, a QLineEdit child of the
-// widget, with the whole prompt as its value and text while it shows it,
-// and with its typed text otherwise.
+// widget, as empty while it shows the prompt (the prompt is no text typed;
+// the whole prompt is the field's name when its window gave it none), and
+// with its typed text otherwise.
 class AccessiblePromptField {
 public:
     virtual ~AccessiblePromptField() = default;
