@@ -223,6 +223,8 @@ void act(QWidget* w, const QString& action)
     settle();
 }
 
+QWidget* openWindow(ProgramRig& rig, const char* name);
+
 struct TextRow {
     const char* what;
     std::function<Heard(ProgramRig&)> heard;
@@ -303,6 +305,43 @@ const std::vector<TextRow>& texts()
                 SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
                 return { named<QLabel>(sheet->sleepTimeControl, QStringLiteral("Now, hours")),
                     QStringLiteral("Now, hours: 08"), {} };
+            } },
+        { "the schedule's pop-up, by the caption beside it",
+            [](ProgramRig& rig) -> Heard {
+                auto* schedule = static_cast<TimeOfDayWindow*>(openWindow(rig, "mood play time"));
+                return { schedule->MoodSelectBox, QStringLiteral("Add: Bells at Evening"),
+                    QStringLiteral("Bells at Evening") };
+            } },
+        { "the colour schemes' pop-up, by its group's caption above it",
+            [](ProgramRig& rig) -> Heard {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                prefs->PagePanel1->setCurrentIndex(1);
+                return { prefs->ColorSchemeMenu, QStringLiteral("Window Color Schemes: default"),
+                    QStringLiteral("default") };
+            } },
+        { "the piano's instrument pop-up, with no caption beside it",
+            [](ProgramRig& rig) -> Heard {
+                auto* piano = static_cast<PianoKeyboardWindow*>(openWindow(rig, "piano keyboard"));
+                return { piano->instrumentMenu(), QStringLiteral("Instrument: Tubular bells"),
+                    QStringLiteral("Tubular bells") };
+            } },
+        { "the copy window's theme pop-up, by the caption above it",
+            [](ProgramRig& rig) -> Heard {
+                auto* copy = static_cast<CopyMoodsWindow*>(openWindow(rig, "copy moods"));
+                return { copy->ThemeListMenu, QStringLiteral("Select Theme to copy highlighted Moods to: Evening"),
+                    QStringLiteral("Evening") };
+            } },
+        { "a drawn pop-up, by the caption above it",
+            [](ProgramRig& rig) -> Heard {
+                auto* record = static_cast<RecordWindow*>(openWindow(rig, "audio record"));
+                return { record->fileTypeList(), QStringLiteral("Convert recorded file to: No Conversion"),
+                    QStringLiteral("No Conversion") };
+            } },
+        { "a drawn pop-up, by the caption with its unit above it",
+            [](ProgramRig& rig) -> Heard {
+                auto* record = static_cast<RecordWindow*>(openWindow(rig, "audio record"));
+                return { record->sampleRateList(), QStringLiteral("Sample Rate (kHz): 44.100"),
+                    QStringLiteral("44.100") };
             } },
         { "an editor pop-up menu's chosen item",
             [](ProgramRig& rig) -> Heard {

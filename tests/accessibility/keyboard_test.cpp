@@ -130,7 +130,7 @@ const std::vector<TabCase>& tabCases()
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Minutes",
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Seconds",
                 "How often to repeat the Mood/Repeat Every:/Repeat Every/Reset",
-                "Play For At Least (seconds)", "Bells at Evening", "Add or delete a scheduled Mood",
+                "Play For At Least (seconds)", "Add: Bells at Evening", "Add or delete a scheduled Mood",
                 "Schedule Timer/Schedule Timer Off", "Cancel", "Done" } },
         { "mood timer", -1,
             { "Play Length (minutes): 05:00 (mm:ss)", "Shuffled", "In Order", "\u2713Marked: 0", "Change All",
