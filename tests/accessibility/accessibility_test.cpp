@@ -343,6 +343,18 @@ const std::vector<TextRow>& texts()
                 return { record->sampleRateList(), QStringLiteral("Sample Rate (kHz): 44.100"),
                     QStringLiteral("44.100") };
             } },
+        { "a fade slider's caption, said once",
+            [](ProgramRig& rig) -> Heard {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                return { prefs->fadeDnMoodVolTimeSlider, QStringLiteral("Volume Fade Down (5 sec)"),
+                    QStringLiteral("5") };
+            } },
+        { "the other fade slider's caption, said once",
+            [](ProgramRig& rig) -> Heard {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                return { prefs->fadeUpMoodVolTimeSlider, QStringLiteral("Volume Fade Up (5 sec)"),
+                    QStringLiteral("5") };
+            } },
         { "an editor pop-up menu's chosen item",
             [](ProgramRig& rig) -> Heard {
                 WindowToggles::startUpWindow(WindowToggles::ProgramWindow::MoodEditor);

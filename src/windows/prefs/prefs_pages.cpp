@@ -69,10 +69,10 @@ namespace {
 const SliderForm kSaveDelay { "SaveDelaySuperSlider", 210, 55, 190, 35, "save changes delay",
     "Time delay before any changes are saved (if \"Auto Save Changes\" is checked)", "Save Delay", 1, 30, 10, 6, 10,
     300, 60, 10, "sec" };
-const SliderForm kFadeDown { "fadeDnMoodVolTimeSlider", 210, 100, 190, 35, "volume fade down time",
+const SliderForm kFadeDown { "fadeDnMoodVolTimeSlider", 210, 100, 190, 35, "Volume Fade Down",
     "The time it takes to fade down to silence when a timer ends a Mood", "Fade Down Time", 0, 30, 1, 5, 0, 30, 5, 1,
     " sec" };
-const SliderForm kFadeUp { "fadeUpMoodVolTimeSlider", 210, 135, 190, 35, "Mood vol fade up time",
+const SliderForm kFadeUp { "fadeUpMoodVolTimeSlider", 210, 135, 190, 35, "Volume Fade Up",
     "The time it takes to fade up to full volume when a timer starts a Mood", "Fade Up Time", 0, 30, 1, 5, 0, 30, 5, 1,
     " sec" };
 const SliderForm kFontSize { "FontSizeSuperslider", 210, 180, 190, 35, "Font Size",
