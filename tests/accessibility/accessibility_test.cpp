@@ -355,6 +355,12 @@ const std::vector<TextRow>& texts()
                 return { prefs->fadeUpMoodVolTimeSlider, QStringLiteral("Volume Fade Up (5 sec)"),
                     QStringLiteral("5") };
             } },
+        { "the schedule button's two lines, read as the one phrase they make",
+            [](ProgramRig& rig) -> Heard {
+                ButtonCanvas* button = rig.window->MoodPlayTimeButton;
+                EXPECT_EQ(button->TextLabel + u'/' + button->Text, QStringLiteral("No Moods/Scheduled"));
+                return { button, QStringLiteral("No Moods Scheduled"), {} };
+            } },
         { "an editor pop-up menu's chosen item",
             [](ProgramRig& rig) -> Heard {
                 WindowToggles::startUpWindow(WindowToggles::ProgramWindow::MoodEditor);
