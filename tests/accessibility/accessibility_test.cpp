@@ -300,11 +300,17 @@ const std::vector<TextRow>& texts()
                 return { named<TimeEditField>(sheet->sleepTimeControl, QStringLiteral("Hours")), QStringLiteral("Hours"),
                     QStringLiteral("08 hours") };
             } },
-        { "the clock's current hour",
+        { "the sleep timer's Now row, as one time of day",
             [](ProgramRig& rig) -> Heard {
                 SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
-                return { named<QLabel>(sheet->sleepTimeControl, QStringLiteral("Now, hours")),
-                    QStringLiteral("Now, hours: 08"), {} };
+                return { sheet->sleepTimeControl->currentTime(0)->parentWidget(), QStringLiteral("Now: 8:00:00 PM"),
+                    QStringLiteral("8:00:00 PM") };
+            } },
+        { "the play schedule's Now row, as one time of day",
+            [](ProgramRig& rig) -> Heard {
+                auto* schedule = static_cast<TimeOfDayWindow*>(openWindow(rig, "mood play time"));
+                return { schedule->tControls->currentTime(0)->parentWidget(), QStringLiteral("Now: 8:00:00 PM"),
+                    QStringLiteral("8:00:00 PM") };
             } },
         { "the schedule's pop-up, by the caption beside it",
             [](ProgramRig& rig) -> Heard {
@@ -625,7 +631,8 @@ class TimeFieldsOf : public ::testing::TestWithParam<const char*> { };
 // Every time field of the window reads a value inside its own range, also
 // once the clock has passed the time of day it shows, and holds no element
 // without a name (the separators between its digits are read as part of its
-// value).
+// value); nor does a timer panel round them (its "Now:" row is one time of
+// day, its separators no elements).
 TEST_P(TimeFieldsOf, ReadInsideTheirRangeWithNamedParts)
 {
     ProgramRig rig;
@@ -649,6 +656,11 @@ TEST_P(TimeFieldsOf, ReadInsideTheirRangeWithNamedParts)
             addUnnamed(iface, unnamed);
             EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(u' '));
         }
+    }
+    for (TimerControls* panel : window->findChildren<TimerControls*>()) {
+        QStringList unnamed;
+        addUnnamed(accessibleOf(panel), unnamed);
+        EXPECT_TRUE(unnamed.isEmpty()) << "in a timer panel: " << qPrintable(unnamed.join(u' '));
     }
 }
 
