@@ -197,6 +197,10 @@ struct Heard {
     QWidget* element = nullptr;
     QString name;
     QString value; // null: not checked
+    // A cell of the element, a list, read instead of the list: its row and
+    // column (-1: the element itself).
+    int row = -1;
+    int column = -1;
 };
 
 QAccessibleInterface* accessibleOf(QWidget* w)
@@ -224,6 +228,16 @@ void act(QWidget* w, const QString& action)
 }
 
 QWidget* openWindow(ProgramRig& rig, const char* name);
+
+// The row of a list that shows the mark, a heavy arrow, in its first column.
+int markedRow(const Listbox* list)
+{
+    for (int row = 0; row < list->RowCount(); ++row) {
+        if (list->Cell(row, 0).contains(QChar(0x2794)))
+            return row;
+    }
+    return -1;
+}
 
 struct TextRow {
     const char* what;
@@ -367,6 +381,22 @@ const std::vector<TextRow>& texts()
                 EXPECT_EQ(button->TextLabel + u'/' + button->Text, QStringLiteral("No Moods/Scheduled"));
                 return { button, QStringLiteral("No Moods Scheduled"), {} };
             } },
+        { "the mark of the loaded synth, in words",
+            [](ProgramRig& rig) -> Heard {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                prefs->PagePanel1->setCurrentIndex(3);
+                const int row = markedRow(prefs->SynthListbox);
+                EXPECT_GE(row, 0);
+                return { prefs->SynthListbox, QStringLiteral("Loaded"), {}, row, 0 };
+            } },
+        { "the mark of the edited mood's scale, in words",
+            [](ProgramRig& rig) -> Heard {
+                auto* editor = static_cast<EditMoodsWindow*>(openWindow(rig, "mood editor"));
+                editor->ChangePanels(1);
+                const int row = markedRow(editor->sharedPage->ScalesListbox);
+                EXPECT_GE(row, 0);
+                return { editor->sharedPage->ScalesListbox, QStringLiteral("Mood's scale"), {}, row, 0 };
+            } },
         { "an editor pop-up menu's chosen item",
             [](ProgramRig& rig) -> Heard {
                 WindowToggles::startUpWindow(WindowToggles::ProgramWindow::MoodEditor);
@@ -458,6 +488,11 @@ TEST_P(EveryText, IsHeard)
     const Heard heard = GetParam().heard(rig);
     QAccessibleInterface* iface = accessibleOf(heard.element);
     ASSERT_NE(iface, nullptr) << GetParam().what;
+    if (heard.row >= 0) {
+        ASSERT_NE(iface->tableInterface(), nullptr);
+        iface = iface->tableInterface()->cellAt(heard.row, heard.column);
+        ASSERT_NE(iface, nullptr);
+    }
     EXPECT_EQ(iface->text(QAccessible::Name), heard.name);
     if (!heard.value.isNull()) {
         EXPECT_EQ(iface->text(QAccessible::Value), heard.value);

@@ -88,6 +88,9 @@ const SliderForm kSleepFade { "sleepWakeFadeTime", 165, 14, 223, 50, "Sound Fade
     "Set the sleep fade down and wake fade up time (in seconds)", "Fade Time", 0, 120, 1, 60, 0, 120, 20, 10,
     " sec" };
 
+// The in-use mark of the synthesizer list: a space and a heavy arrow.
+const QString kInUseMark = QStringLiteral(" \u2794");
+
 } // namespace
 
 UndoableSuperSlider* PrefsWindow::addSlider(QWidget* page, const SliderForm& form)
@@ -490,6 +493,9 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
         if (!files.isEmpty())
             AddSynth(files);
     };
+    SynthListbox->events.CellDrawnText = [this](int row, int column) {
+        return column == 0 && SynthListbox->Cell(row, 0) == kInUseMark ? QStringLiteral("Loaded") : QString();
+    };
     // A bank that cannot be used shows its name greyed.
     SynthListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int x, int y) {
         if (column != 2 || row < 0 || row >= m_synthUsable.size() || m_synthUsable.at(row))
@@ -697,10 +703,6 @@ void PrefsWindow::SetControls()
 
 // ---- The synthesizer list -------------------------------------------------------------------
 
-namespace {
-// The in-use mark of the synthesizer list: a space and a heavy arrow.
-const QString kInUseMark = QStringLiteral(" \u2794");
-} // namespace
 
 QString escapedSynthName(const QString& name)
 {
