@@ -872,6 +872,57 @@ INSTANTIATE_TEST_SUITE_P(Windows, OneName,
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });
 
+class SliderThumbs : public ::testing::TestWithParam<const char*> { };
+
+// A click at the middle of a slider's thumb takes hold of it and lets it
+// go: the value read is the value it had, wherever along the track the
+// thumb stands (put there as a screen reader puts it), in every slider of
+// the window.
+TEST_P(SliderThumbs, AClickAtTheMiddleOfTheThumbMovesNothing)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openWindow(rig, GetParam());
+    ASSERT_NE(window, nullptr);
+    settle();
+    int clicked = 0;
+    for (SuperSlider* slider : window->findChildren<SuperSlider*>()) {
+        if (!slider->isVisible() || !slider->isEnabled())
+            continue;
+        QAccessibleInterface* iface = accessibleOf(slider);
+        ASSERT_NE(iface, nullptr);
+        QAccessibleValueInterface* reading = iface->valueInterface();
+        ASSERT_NE(reading, nullptr);
+        const double low = reading->minimumValue().toDouble();
+        const double high = reading->maximumValue().toDouble();
+        for (int eighth = 0; eighth <= 8; ++eighth) {
+            reading->setCurrentValue(low + (high - low) * eighth / 8);
+            settle();
+            const QString name = iface->text(QAccessible::Name);
+            const QString value = iface->text(QAccessible::Value);
+            const double number = reading->currentValue().toDouble();
+            // The thumb is drawn centred on its value's place along the track.
+            SliderModel& m = slider->model();
+            const int along = m.GetCoordsFromValue(m.value());
+            const QPoint middle = m.IsHorizontal ? QPoint(along, m.SliderTop + m.SliderHeight / 2)
+                                                 : QPoint(slider->width() / 2, along);
+            QTest::mouseClick(slider, Qt::LeftButton, {}, middle);
+            settle();
+            ++clicked;
+            EXPECT_EQ(iface->text(QAccessible::Value), value) << qPrintable(name);
+            EXPECT_EQ(reading->currentValue().toDouble(), number) << qPrintable(name);
+        }
+    }
+    EXPECT_GT(clicked, 0);
+}
+
+// The windows whose sliders have more steps than their tracks have pixels,
+// where the thumb's pixel is not its value's.
+INSTANTIATE_TEST_SUITE_P(Windows, SliderThumbs, ::testing::Values("main window", "mood timer", "piano keyboard"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
+    });
+
 // Each of the sleep timer's time fields reads and sets its own value: the
 // "In" fields a duration, the "At" fields the clock time, as seconds from
 // today's midnight (the rig's clock stands at 8:00 PM).
