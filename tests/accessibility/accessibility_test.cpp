@@ -923,6 +923,43 @@ INSTANTIATE_TEST_SUITE_P(Windows, SliderThumbs, ::testing::Values("main window",
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });
 
+// Return or Enter on a focused page tab shows its page, as Space does.
+TEST(PageTabs, ReturnOrEnterOnTheFocusedTabShowsItsPage)
+{
+    for (const char* name : { "preferences", "mood editor" }) {
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+            SCOPED_TRACE(std::string(name) + (key == Qt::Key_Return ? ", Return" : ", Enter"));
+            ProgramRig rig;
+            ASSERT_TRUE(rig.started);
+            QWidget* window = openWindow(rig, name);
+            ASSERT_NE(window, nullptr);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            settle();
+            // The last tab, not the page shown, as a screen reader lists them.
+            QAccessibleInterface* tab = nullptr;
+            for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+                QAccessibleInterface* list = accessibleOf(bar);
+                if (list == nullptr || list->role() != QAccessible::PageTabList)
+                    continue;
+                for (int i = 0; i < list->childCount(); ++i) {
+                    QAccessibleInterface* child = list->child(i);
+                    if (child != nullptr && child->role() == QAccessible::PageTab && !child->state().selected)
+                        tab = child;
+                }
+            }
+            ASSERT_NE(tab, nullptr);
+            auto* button = qobject_cast<QWidget*>(tab->object());
+            ASSERT_NE(button, nullptr);
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            QTest::keyClick(QApplication::focusWidget(), key);
+            settle();
+            EXPECT_TRUE(tab->state().selected) << qPrintable(tab->text(QAccessible::Name));
+        }
+    }
+}
+
 // Each of the sleep timer's time fields reads and sets its own value: the
 // "In" fields a duration, the "At" fields the clock time, as seconds from
 // today's midnight (the rig's clock stands at 8:00 PM).
