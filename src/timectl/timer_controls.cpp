@@ -74,13 +74,17 @@ TimerControls::TimerControls(QWidget* parent)
     };
     const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
     part(QStringLiteral("Now:"), QRect(10, 3, 45, 20), kNowSize, left);
-    m_currentTime[3] = part(QStringLiteral("00"), QRect(61, 5, 22, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[3]
+        = part(QStringLiteral("00"), QRect(61, 5, 22, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     part(QStringLiteral("/"), QRect(82, 5, 5, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    m_currentTime[0] = part(QStringLiteral("hh"), QRect(88, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[0]
+        = part(QStringLiteral("hh"), QRect(88, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     part(QStringLiteral(":"), QRect(110, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    m_currentTime[1] = part(QStringLiteral("mm"), QRect(116, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[1]
+        = part(QStringLiteral("mm"), QRect(116, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     part(QStringLiteral(":"), QRect(138, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    m_currentTime[2] = part(QStringLiteral("ss"), QRect(144, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_currentTime[2]
+        = part(QStringLiteral("ss"), QRect(144, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     m_ampm = part(QStringLiteral("AM"), QRect(185, 5, 40, 20), kNowSize, left);
     now->digits = m_currentTime;
     now->amPm = m_ampm;

@@ -317,14 +317,14 @@ const std::vector<TextRow>& texts()
         { "the sleep timer's Now row, as one time of day",
             [](ProgramRig& rig) -> Heard {
                 SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
-                return { sheet->sleepTimeControl->currentTime(0)->parentWidget(), QStringLiteral("Now: 8:00:00 PM"),
-                    QStringLiteral("8:00:00 PM") };
+                return { sheet->sleepTimeControl->currentTime(0)->parentWidget(),
+                    QStringLiteral("Now: 8:00:00 PM"), QStringLiteral("8:00:00 PM") };
             } },
         { "the play schedule's Now row, as one time of day",
             [](ProgramRig& rig) -> Heard {
                 auto* schedule = static_cast<TimeOfDayWindow*>(openWindow(rig, "mood play time"));
-                return { schedule->tControls->currentTime(0)->parentWidget(), QStringLiteral("Now: 8:00:00 PM"),
-                    QStringLiteral("8:00:00 PM") };
+                return { schedule->tControls->currentTime(0)->parentWidget(),
+                    QStringLiteral("Now: 8:00:00 PM"), QStringLiteral("8:00:00 PM") };
             } },
         { "the schedule's pop-up, by the caption beside it",
             [](ProgramRig& rig) -> Heard {
@@ -348,7 +348,8 @@ const std::vector<TextRow>& texts()
         { "the copy window's theme pop-up, by the caption above it",
             [](ProgramRig& rig) -> Heard {
                 auto* copy = static_cast<CopyMoodsWindow*>(openWindow(rig, "copy moods"));
-                return { copy->ThemeListMenu, QStringLiteral("Select Theme to copy highlighted Moods to: Evening"),
+                return { copy->ThemeListMenu,
+                    QStringLiteral("Select Theme to copy highlighted Moods to: Evening"),
                     QStringLiteral("Evening") };
             } },
         { "a drawn pop-up, by the caption above it",
@@ -589,14 +590,20 @@ const std::vector<ValueRow>& valueRows()
             { QStringLiteral("Soundfile Pan"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
             { QStringLiteral("Soundfile Pan"), QStringLiteral("35 right"), 35, -100, 100 } },
         { "an instrument's Time slider, in the seconds it draws",
-            [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
-            { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("2 sec"), 2, 0, 10, 0.1 },
-            3.5, { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("3.5 sec"), 3.5, 0, 10 } },
+            [editor](
+                ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
+            { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("2 sec"), 2, 0, 10,
+                0.1 },
+            3.5,
+            { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("3.5 sec"), 3.5, 0,
+                10 } },
         { "the mood timer's play length, in the minutes its track draws",
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<TimerSheet*>(openWindow(rig, "mood timer"))->EventTimeSuperSlide;
             },
-            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("5"), 5, 0, 120, 1.0 / 6 }, 1.5,
+            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("5"), 5, 0, 120,
+                1.0 / 6 },
+            1.5,
             { QStringLiteral("Play Length (minutes): 01:30 (mm:ss)"), QStringLiteral("1.5"), 1.5, 0, 120 } },
         { "the piano's musical key, by the name drawn under it",
             [](ProgramRig& rig) -> QWidget* {
@@ -918,7 +925,8 @@ TEST_P(SliderThumbs, AClickAtTheMiddleOfTheThumbMovesNothing)
 
 // The windows whose sliders have more steps than their tracks have pixels,
 // where the thumb's pixel is not its value's.
-INSTANTIATE_TEST_SUITE_P(Windows, SliderThumbs, ::testing::Values("main window", "mood timer", "piano keyboard"),
+INSTANTIATE_TEST_SUITE_P(Windows, SliderThumbs,
+    ::testing::Values("main window", "mood timer", "piano keyboard"),
     [](const ::testing::TestParamInfo<const char*>& row) {
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });

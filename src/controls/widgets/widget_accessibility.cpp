@@ -741,7 +741,7 @@ public:
     QAccessibleInterface* child(int index) const override
     {
         return index == 0 && box()->view() != nullptr ? QAccessible::queryAccessibleInterface(box()->view())
-                                                        : nullptr;
+                                                      : nullptr;
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {

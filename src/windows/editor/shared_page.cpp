@@ -328,7 +328,7 @@ void SharedPage::wire()
     ScalesListbox->events.DoubleClick = [this] { UpdateScalesListbox(ScalesListbox->ListIndex()); };
     ScalesListbox->events.CellDrawnText = [this](int row, int column) {
         return column == 0 && ScalesListbox->Cell(row, 0) == kScaleMark ? QStringLiteral("Mood's scale")
-                                                                         : QString();
+                                                                        : QString();
     };
     ScalesListbox->events.KeyDown = [this](const QString& key) {
         if (key == QStringLiteral("\r") || key == QString(QChar(3))) {

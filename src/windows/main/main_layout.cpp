@@ -87,7 +87,8 @@ ButtonTexts scheduleTexts(bool scheduleOn, const QTime& next)
 
 ButtonTexts sleepWakeTexts(bool sleepOn, const QTime& sleepAt, bool wakeOn, const QTime& wakeAt)
 {
-    const QString sleep = sleepOn ? QStringLiteral("Sleep ") + shortTime12(sleepAt) : QStringLiteral("Sleep off");
+    const QString sleep
+        = sleepOn ? QStringLiteral("Sleep ") + shortTime12(sleepAt) : QStringLiteral("Sleep off");
     const QString wake = wakeOn ? QStringLiteral("Wake ") + shortTime12(wakeAt) : QStringLiteral("Wake off");
     return { sleep, wake, sleep + QStringLiteral(", ") + wake };
 }

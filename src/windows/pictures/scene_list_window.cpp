@@ -171,7 +171,8 @@ void SceneListWindow::buildControls()
         "optionally close the window, or press return to select and return again to close"));
     ScenesListbox->setAccessibleName(QStringLiteral("Pictures"));
     ScenesListbox->events.CellDrawnText = [this](int row, int column) {
-        return column == 0 && ScenesListbox->Cell(row, 0) == kArrowPointer ? QStringLiteral("Showing") : QString();
+        return column == 0 && ScenesListbox->Cell(row, 0) == kArrowPointer ? QStringLiteral("Showing")
+                                                                           : QString();
     };
     ScenesListbox->UndoChangeEvent = true;
     ScenesListbox->UndoKeys = true;

@@ -70,11 +70,11 @@ const SliderForm kSaveDelay { "SaveDelaySuperSlider", 210, 55, 190, 35, "save ch
     "Time delay before any changes are saved (if \"Auto Save Changes\" is checked)", "Save Delay", 1, 30, 10, 6, 10,
     300, 60, 10, "sec" };
 const SliderForm kFadeDown { "fadeDnMoodVolTimeSlider", 210, 100, 190, 35, "Volume Fade Down",
-    "The time it takes to fade down to silence when a timer ends a Mood", "Fade Down Time", 0, 30, 1, 5, 0, 30, 5, 1,
-    " sec" };
+    "The time it takes to fade down to silence when a timer ends a Mood", "Fade Down Time", 0, 30, 1, 5, 0,
+    30, 5, 1, " sec" };
 const SliderForm kFadeUp { "fadeUpMoodVolTimeSlider", 210, 135, 190, 35, "Volume Fade Up",
-    "The time it takes to fade up to full volume when a timer starts a Mood", "Fade Up Time", 0, 30, 1, 5, 0, 30, 5, 1,
-    " sec" };
+    "The time it takes to fade up to full volume when a timer starts a Mood", "Fade Up Time", 0, 30, 1, 5, 0,
+    30, 5, 1, " sec" };
 const SliderForm kFontSize { "FontSizeSuperslider", 210, 180, 190, 35, "Font Size",
     "The font size for lists and some other text", "Font Size", 8, 14, 1, 10, 8, 14, 1, 1, "" };
 const SliderForm kOpacity { "WindowTransparencySuperSlider", 210, 45, 190, 50, "window opacity (%)",
@@ -702,7 +702,6 @@ void PrefsWindow::SetControls()
 }
 
 // ---- The synthesizer list -------------------------------------------------------------------
-
 
 QString escapedSynthName(const QString& name)
 {

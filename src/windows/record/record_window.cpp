@@ -190,8 +190,8 @@ void RecordWindow::buildForm()
         [this](const UndoableActionPtr& action) { recordOption(action, QStringLiteral("Bit Size")); });
     m_rateList = listButton(place(FormKit::label(m_optionsGroup, QStringLiteral("Sample Rate (kHz):")),
                                 m_optionsGroup, 220, 175, 160, 15),
-        QStringLiteral("Audio recording samples per second"), QStringLiteral("Sample Rate"), m_optionsGroup, 220,
-        190);
+        QStringLiteral("Audio recording samples per second"), QStringLiteral("Sample Rate"), m_optionsGroup,
+        220, 190);
     for (int i = 0; i < 2; ++i) {
         m_bits[static_cast<size_t>(i)] = fromPreset<UndoableRadioButton>(P::Kind::SampleSizeButton, i, m_optionsGroup);
         connect(m_bits[static_cast<size_t>(i)], &UndoableRadioButton::Action, this, [this, i] { bitSizeChosen(i); });
@@ -200,11 +200,12 @@ void RecordWindow::buildForm()
                                       m_optionsGroup, 220, 240, 160, 15),
         QStringLiteral("Audio file compression type (may affect sample bit size)"),
         QStringLiteral("Compression Type"), m_optionsGroup, 220, 255);
-    m_fileTypeList = listButton(place(FormKit::label(m_optionsGroup, QStringLiteral("Convert recorded file to:")),
-                                    m_optionsGroup, 220, 285, 160, 15),
-        QStringLiteral("Audio file type to convert to. The recorded file is converted to the "
-                       "selected file type when the recording is completed."),
-        QStringLiteral("Audio File Type"), m_optionsGroup, 220, 300);
+    m_fileTypeList
+        = listButton(place(FormKit::label(m_optionsGroup, QStringLiteral("Convert recorded file to:")),
+                         m_optionsGroup, 220, 285, 160, 15),
+            QStringLiteral("Audio file type to convert to. The recorded file is converted to the "
+                           "selected file type when the recording is completed."),
+            QStringLiteral("Audio File Type"), m_optionsGroup, 220, 300);
     m_progressLabel = place(FormKit::label(m_optionsGroup, QStringLiteral("Conversion Progress:")),
         m_optionsGroup, 220, 325, 160, 15);
     m_progress = new QProgressBar(m_optionsGroup);

@@ -137,7 +137,8 @@ TEST(SliderModel, GestureEvents)
                 s.drag(110, 10);
                 s.release(110, 10);
             },
-            { "MouseDown", "ValueChanged 75 user", "MouseDrag", "ValueChanged 50 user", "MouseDrag", "MouseUp" },
+            { "MouseDown", "ValueChanged 75 user", "MouseDrag", "ValueChanged 50 user", "MouseDrag",
+                "MouseUp" },
             50 },
         { "drag out restores the press value once",
             [](RecordingSlider& s) {
