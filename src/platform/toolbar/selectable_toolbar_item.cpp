@@ -28,9 +28,10 @@ bool SelectableToolbarItem::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         auto* button = qobject_cast<QAbstractButton*>(watched);
-        if (enter && button != nullptr && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
-            && !key->isAutoRepeat()) {
-            button->click();
+        if (enter && button != nullptr && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // A held key shows the page once, and its repeats go no further.
+            if (!key->isAutoRepeat())
+                button->click();
             return true;
         }
     }
