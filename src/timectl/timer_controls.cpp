@@ -1,12 +1,14 @@
 #include "timectl/timer_controls.h"
 
 #include "controls/widgets/list_button.h"
+#include "controls/widgets/widget_accessibility.h"
 #include "services/clock.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
 #include "state/text_file_values.h"
 #include "timectl/panel_parts.h"
 #include "timectl/time_look.h"
+#include "timectl/time_value_model.h"
 #include "undo/controls/undoable_choice_controls.h"
 
 namespace {
@@ -18,6 +20,34 @@ constexpr int kNowSize = 13;
 
 // Left edges of the unit captions under the digit pairs.
 constexpr int kUnitLefts[] = { 62, 85, 115, 143 };
+
+// The "Now:" row: its caption, the day, the time's digits and separators
+// and AM or PM, heard as one element that reads the time of day it shows
+// ("Now: 8:00:00 PM"), not as a label for each part. Its day is always
+// today's, so it is not said.
+class NowRow final : public QWidget, public AccessibleWidgetInfo {
+public:
+    explicit NowRow(QWidget* parent)
+        : QWidget(parent)
+    {
+        setAccessibleName(QStringLiteral("Now"));
+    }
+
+    std::array<QLabel*, 4> digits {}; // hours, minutes, seconds, days
+    QLabel* amPm = nullptr;
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return accessibleName(); }
+    QString accessibleCaption() const override { return QStringLiteral("Now:"); }
+    QString accessibleValue() const override
+    {
+        return QStringLiteral("%1:%2:%3 %4")
+            .arg(TimeValueModel::fieldNumber(digits[0]->text()))
+            .arg(digits[1]->text(), digits[2]->text(), amPm->text());
+    }
+    QString accessibleShownValue() const override { return accessibleValue(); }
+    bool accessibleReadWhole() const override { return true; }
+};
 
 } // namespace
 
@@ -35,23 +65,29 @@ TimerControls::TimerControls(QWidget* parent)
     m_group->setAccessibleName(QStringLiteral("Timer"));
     QWidget* g = m_group;
 
-    label(g, QStringLiteral("Now:"), QRect(10, 3, 45, 20), kNowSize);
+    // The row's parts are placed in the panel's coordinates, less the row's corner.
+    const QRect rowPlace(10, 3, 215, 22);
+    auto* now = new NowRow(g);
+    now->setGeometry(rowPlace);
+    const auto part = [&](const QString& text, const QRect& place, int size, Qt::Alignment align) {
+        return label(now, text, place.translated(-rowPlace.topLeft()), size, align);
+    };
+    const Qt::Alignment left = Qt::AlignLeft | Qt::AlignVCenter;
+    part(QStringLiteral("Now:"), QRect(10, 3, 45, 20), kNowSize, left);
     m_currentTime[3]
-        = label(g, QStringLiteral("00"), QRect(61, 5, 22, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    label(g, QStringLiteral("/"), QRect(82, 5, 5, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+        = part(QStringLiteral("00"), QRect(61, 5, 22, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    part(QStringLiteral("/"), QRect(82, 5, 5, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
     m_currentTime[0]
-        = label(g, QStringLiteral("hh"), QRect(88, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    label(g, QStringLiteral(":"), QRect(110, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
+        = part(QStringLiteral("hh"), QRect(88, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    part(QStringLiteral(":"), QRect(110, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
     m_currentTime[1]
-        = label(g, QStringLiteral("mm"), QRect(116, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    label(g, QStringLiteral(":"), QRect(138, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
+        = part(QStringLiteral("mm"), QRect(116, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    part(QStringLiteral(":"), QRect(138, 5, 5, 18), TimeLook::kFieldTextSize, Qt::AlignCenter);
     m_currentTime[2]
-        = label(g, QStringLiteral("ss"), QRect(144, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
-    m_ampm = label(g, QStringLiteral("AM"), QRect(185, 5, 40, 20), kNowSize);
-    m_currentTime[3]->setAccessibleName(QStringLiteral("Now, days"));
-    m_currentTime[0]->setAccessibleName(QStringLiteral("Now, hours"));
-    m_currentTime[1]->setAccessibleName(QStringLiteral("Now, minutes"));
-    m_currentTime[2]->setAccessibleName(QStringLiteral("Now, seconds"));
+        = part(QStringLiteral("ss"), QRect(144, 5, 23, 20), TimeLook::kFieldTextSize, Qt::AlignCenter);
+    m_ampm = part(QStringLiteral("AM"), QRect(185, 5, 40, 20), kNowSize, left);
+    now->digits = m_currentTime;
+    now->amPm = m_ampm;
 
     QFont captionFont = font();
     captionFont.setPixelSize(kCaptionSize);

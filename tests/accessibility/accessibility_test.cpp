@@ -197,6 +197,10 @@ struct Heard {
     QWidget* element = nullptr;
     QString name;
     QString value; // null: not checked
+    // A cell of the element, a list, read instead of the list: its row and
+    // column (-1: the element itself).
+    int row = -1;
+    int column = -1;
 };
 
 QAccessibleInterface* accessibleOf(QWidget* w)
@@ -221,6 +225,18 @@ void act(QWidget* w, const QString& action)
 {
     byAccessibility({ w, action });
     settle();
+}
+
+QWidget* openWindow(ProgramRig& rig, const char* name);
+
+// The row of a list that shows the mark, a heavy arrow, in its first column.
+int markedRow(const Listbox* list)
+{
+    for (int row = 0; row < list->RowCount(); ++row) {
+        if (list->Cell(row, 0).contains(QChar(0x2794)))
+            return row;
+    }
+    return -1;
 }
 
 struct TextRow {
@@ -298,11 +314,89 @@ const std::vector<TextRow>& texts()
                 return { named<TimeEditField>(sheet->sleepTimeControl, QStringLiteral("Hours")), QStringLiteral("Hours"),
                     QStringLiteral("08 hours") };
             } },
-        { "the clock's current hour",
+        { "the sleep timer's Now row, as one time of day",
             [](ProgramRig& rig) -> Heard {
                 SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
-                return { named<QLabel>(sheet->sleepTimeControl, QStringLiteral("Now, hours")),
-                    QStringLiteral("Now, hours: 08"), {} };
+                return { sheet->sleepTimeControl->currentTime(0)->parentWidget(),
+                    QStringLiteral("Now: 8:00:00 PM"), QStringLiteral("8:00:00 PM") };
+            } },
+        { "the play schedule's Now row, as one time of day",
+            [](ProgramRig& rig) -> Heard {
+                auto* schedule = static_cast<TimeOfDayWindow*>(openWindow(rig, "mood play time"));
+                return { schedule->tControls->currentTime(0)->parentWidget(),
+                    QStringLiteral("Now: 8:00:00 PM"), QStringLiteral("8:00:00 PM") };
+            } },
+        { "the schedule's pop-up, by the caption beside it",
+            [](ProgramRig& rig) -> Heard {
+                auto* schedule = static_cast<TimeOfDayWindow*>(openWindow(rig, "mood play time"));
+                return { schedule->MoodSelectBox, QStringLiteral("Add: Bells at Evening"),
+                    QStringLiteral("Bells at Evening") };
+            } },
+        { "the colour schemes' pop-up, by its group's caption above it",
+            [](ProgramRig& rig) -> Heard {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                prefs->PagePanel1->setCurrentIndex(1);
+                return { prefs->ColorSchemeMenu, QStringLiteral("Window Color Schemes: default"),
+                    QStringLiteral("default") };
+            } },
+        { "the piano's instrument pop-up, with no caption beside it",
+            [](ProgramRig& rig) -> Heard {
+                auto* piano = static_cast<PianoKeyboardWindow*>(openWindow(rig, "piano keyboard"));
+                return { piano->instrumentMenu(), QStringLiteral("Instrument: Tubular bells"),
+                    QStringLiteral("Tubular bells") };
+            } },
+        { "the copy window's theme pop-up, by the caption above it",
+            [](ProgramRig& rig) -> Heard {
+                auto* copy = static_cast<CopyMoodsWindow*>(openWindow(rig, "copy moods"));
+                return { copy->ThemeListMenu,
+                    QStringLiteral("Select Theme to copy highlighted Moods to: Evening"),
+                    QStringLiteral("Evening") };
+            } },
+        { "a drawn pop-up, by the caption above it",
+            [](ProgramRig& rig) -> Heard {
+                auto* record = static_cast<RecordWindow*>(openWindow(rig, "audio record"));
+                return { record->fileTypeList(), QStringLiteral("Convert recorded file to: No Conversion"),
+                    QStringLiteral("No Conversion") };
+            } },
+        { "a drawn pop-up, by the caption with its unit above it",
+            [](ProgramRig& rig) -> Heard {
+                auto* record = static_cast<RecordWindow*>(openWindow(rig, "audio record"));
+                return { record->sampleRateList(), QStringLiteral("Sample Rate (kHz): 44.100"),
+                    QStringLiteral("44.100") };
+            } },
+        { "a fade slider's caption, said once",
+            [](ProgramRig& rig) -> Heard {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                return { prefs->fadeDnMoodVolTimeSlider, QStringLiteral("Volume Fade Down (5 sec)"),
+                    QStringLiteral("5") };
+            } },
+        { "the other fade slider's caption, said once",
+            [](ProgramRig& rig) -> Heard {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                return { prefs->fadeUpMoodVolTimeSlider, QStringLiteral("Volume Fade Up (5 sec)"),
+                    QStringLiteral("5") };
+            } },
+        { "the schedule button's two lines, read as the one phrase they make",
+            [](ProgramRig& rig) -> Heard {
+                ButtonCanvas* button = rig.window->MoodPlayTimeButton;
+                EXPECT_EQ(button->TextLabel + u'/' + button->Text, QStringLiteral("No Moods/Scheduled"));
+                return { button, QStringLiteral("No Moods Scheduled"), {} };
+            } },
+        { "the mark of the loaded synth, in words",
+            [](ProgramRig& rig) -> Heard {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                prefs->PagePanel1->setCurrentIndex(3);
+                const int row = markedRow(prefs->SynthListbox);
+                EXPECT_GE(row, 0);
+                return { prefs->SynthListbox, QStringLiteral("Loaded"), {}, row, 0 };
+            } },
+        { "the mark of the edited mood's scale, in words",
+            [](ProgramRig& rig) -> Heard {
+                auto* editor = static_cast<EditMoodsWindow*>(openWindow(rig, "mood editor"));
+                editor->ChangePanels(1);
+                const int row = markedRow(editor->sharedPage->ScalesListbox);
+                EXPECT_GE(row, 0);
+                return { editor->sharedPage->ScalesListbox, QStringLiteral("Mood's scale"), {}, row, 0 };
             } },
         { "an editor pop-up menu's chosen item",
             [](ProgramRig& rig) -> Heard {
@@ -341,12 +435,12 @@ const std::vector<TextRow>& texts()
                     QStringLiteral("Now Showing: \"<no pictures>\", Now Playing: \"Bells at Evening\""),
                     QStringLiteral("Now Showing: \"<no pictures>\"") };
             } },
-        { "the search field's whole prompt, where it is drawn cut",
+        { "the empty search field: its prompt, where it is drawn cut, is its name alone",
             [](ProgramRig& rig) -> Heard {
                 auto* search = rig.window->findChild<SearchFieldCanvas*>();
                 EXPECT_TRUE(search->UserText()->text().endsWith(u'\u2026'))
                     << qPrintable(search->UserText()->text());
-                return { search->UserText(), QStringLiteral("Search Moods"), QStringLiteral("Search Moods") };
+                return { search->UserText(), QStringLiteral("Search Moods"), QString(QLatin1String("")) };
             } },
         { "a caption broken over two lines, said once",
             [](ProgramRig& rig) -> Heard {
@@ -395,6 +489,11 @@ TEST_P(EveryText, IsHeard)
     const Heard heard = GetParam().heard(rig);
     QAccessibleInterface* iface = accessibleOf(heard.element);
     ASSERT_NE(iface, nullptr) << GetParam().what;
+    if (heard.row >= 0) {
+        ASSERT_NE(iface->tableInterface(), nullptr);
+        iface = iface->tableInterface()->cellAt(heard.row, heard.column);
+        ASSERT_NE(iface, nullptr);
+    }
     EXPECT_EQ(iface->text(QAccessible::Name), heard.name);
     if (!heard.value.isNull()) {
         EXPECT_EQ(iface->text(QAccessible::Value), heard.value);
@@ -474,15 +573,37 @@ const std::vector<ValueRow>& valueRows()
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstVolKnob[0]; },
             { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("100%"), 100, 0, 200, 1 }, 160,
             { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("160%"), 160, 0, 200, 1 } },
+        { "an instrument's Pan, on the one pan scale, its side in words",
+            [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[1]; },
+            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("centre"), 0, -100, 100, 100.0 / 63 }, -50,
+            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("50 left"), -50, -100, 100 } },
+        { "an instrument's Pan all the way to one side",
+            [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[0]; },
+            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 left"), -100, -100, 100 }, 100,
+            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 right"), 100, -100, 100 } },
+        { "the soundfile's Pan, on the same scale",
+            [editor](ProgramRig& rig) -> QWidget* {
+                EditMoodsWindow* w = editor(rig);
+                w->ChangePanels(2);
+                return w->soundfilePage->SoundfilePanKnob;
+            },
+            { QStringLiteral("Soundfile Pan"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
+            { QStringLiteral("Soundfile Pan"), QStringLiteral("35 right"), 35, -100, 100 } },
         { "an instrument's Time slider, in the seconds it draws",
-            [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
-            { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("2 sec"), 2, 0, 10, 0.1 },
-            3.5, { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("3.5 sec"), 3.5, 0, 10 } },
+            [editor](
+                ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
+            { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("2 sec"), 2, 0, 10,
+                0.1 },
+            3.5,
+            { QStringLiteral("Instrument 1 Time (sec / whole note)"), QStringLiteral("3.5 sec"), 3.5, 0,
+                10 } },
         { "the mood timer's play length, in the minutes its track draws",
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<TimerSheet*>(openWindow(rig, "mood timer"))->EventTimeSuperSlide;
             },
-            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("5"), 5, 0, 120, 1.0 / 6 }, 1.5,
+            { QStringLiteral("Play Length (minutes): 05:00 (mm:ss)"), QStringLiteral("5"), 5, 0, 120,
+                1.0 / 6 },
+            1.5,
             { QStringLiteral("Play Length (minutes): 01:30 (mm:ss)"), QStringLiteral("1.5"), 1.5, 0, 120 } },
         { "the piano's musical key, by the name drawn under it",
             [](ProgramRig& rig) -> QWidget* {
@@ -568,7 +689,8 @@ class TimeFieldsOf : public ::testing::TestWithParam<const char*> { };
 // Every time field of the window reads a value inside its own range, also
 // once the clock has passed the time of day it shows, and holds no element
 // without a name (the separators between its digits are read as part of its
-// value).
+// value); nor does a timer panel round them (its "Now:" row is one time of
+// day, its separators no elements).
 TEST_P(TimeFieldsOf, ReadInsideTheirRangeWithNamedParts)
 {
     ProgramRig rig;
@@ -592,6 +714,11 @@ TEST_P(TimeFieldsOf, ReadInsideTheirRangeWithNamedParts)
             addUnnamed(iface, unnamed);
             EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(u' '));
         }
+    }
+    for (TimerControls* panel : window->findChildren<TimerControls*>()) {
+        QStringList unnamed;
+        addUnnamed(accessibleOf(panel), unnamed);
+        EXPECT_TRUE(unnamed.isEmpty()) << "in a timer panel: " << qPrintable(unnamed.join(u' '));
     }
 }
 
@@ -752,6 +879,95 @@ INSTANTIATE_TEST_SUITE_P(Windows, OneName,
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });
 
+class SliderThumbs : public ::testing::TestWithParam<const char*> { };
+
+// A click at the middle of a slider's thumb takes hold of it and lets it
+// go: the value read is the value it had, wherever along the track the
+// thumb stands (put there as a screen reader puts it), in every slider of
+// the window.
+TEST_P(SliderThumbs, AClickAtTheMiddleOfTheThumbMovesNothing)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openWindow(rig, GetParam());
+    ASSERT_NE(window, nullptr);
+    settle();
+    int clicked = 0;
+    for (SuperSlider* slider : window->findChildren<SuperSlider*>()) {
+        if (!slider->isVisible() || !slider->isEnabled())
+            continue;
+        QAccessibleInterface* iface = accessibleOf(slider);
+        ASSERT_NE(iface, nullptr);
+        QAccessibleValueInterface* reading = iface->valueInterface();
+        ASSERT_NE(reading, nullptr);
+        const double low = reading->minimumValue().toDouble();
+        const double high = reading->maximumValue().toDouble();
+        for (int eighth = 0; eighth <= 8; ++eighth) {
+            reading->setCurrentValue(low + (high - low) * eighth / 8);
+            settle();
+            const QString name = iface->text(QAccessible::Name);
+            const QString value = iface->text(QAccessible::Value);
+            const double number = reading->currentValue().toDouble();
+            // The thumb is drawn centred on its value's place along the track.
+            SliderModel& m = slider->model();
+            const int along = m.GetCoordsFromValue(m.value());
+            const QPoint middle = m.IsHorizontal ? QPoint(along, m.SliderTop + m.SliderHeight / 2)
+                                                 : QPoint(slider->width() / 2, along);
+            QTest::mouseClick(slider, Qt::LeftButton, {}, middle);
+            settle();
+            ++clicked;
+            EXPECT_EQ(iface->text(QAccessible::Value), value) << qPrintable(name);
+            EXPECT_EQ(reading->currentValue().toDouble(), number) << qPrintable(name);
+        }
+    }
+    EXPECT_GT(clicked, 0);
+}
+
+// The windows whose sliders have more steps than their tracks have pixels,
+// where the thumb's pixel is not its value's.
+INSTANTIATE_TEST_SUITE_P(Windows, SliderThumbs,
+    ::testing::Values("main window", "mood timer", "piano keyboard"),
+    [](const ::testing::TestParamInfo<const char*>& row) {
+        return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
+    });
+
+// Return or Enter on a focused page tab shows its page, as Space does.
+TEST(PageTabs, ReturnOrEnterOnTheFocusedTabShowsItsPage)
+{
+    for (const char* name : { "preferences", "mood editor" }) {
+        for (const Qt::Key key : { Qt::Key_Return, Qt::Key_Enter }) {
+            SCOPED_TRACE(std::string(name) + (key == Qt::Key_Return ? ", Return" : ", Enter"));
+            ProgramRig rig;
+            ASSERT_TRUE(rig.started);
+            QWidget* window = openWindow(rig, name);
+            ASSERT_NE(window, nullptr);
+            window->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+            settle();
+            // The last tab, not the page shown, as a screen reader lists them.
+            QAccessibleInterface* tab = nullptr;
+            for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+                QAccessibleInterface* list = accessibleOf(bar);
+                if (list == nullptr || list->role() != QAccessible::PageTabList)
+                    continue;
+                for (int i = 0; i < list->childCount(); ++i) {
+                    QAccessibleInterface* child = list->child(i);
+                    if (child != nullptr && child->role() == QAccessible::PageTab && !child->state().selected)
+                        tab = child;
+                }
+            }
+            ASSERT_NE(tab, nullptr);
+            auto* button = qobject_cast<QWidget*>(tab->object());
+            ASSERT_NE(button, nullptr);
+            button->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(QApplication::focusWidget(), button);
+            QTest::keyClick(QApplication::focusWidget(), key);
+            settle();
+            EXPECT_TRUE(tab->state().selected) << qPrintable(tab->text(QAccessible::Name));
+        }
+    }
+}
+
 // Each of the sleep timer's time fields reads and sets its own value: the
 // "In" fields a duration, the "At" fields the clock time, as seconds from
 // today's midnight (the rig's clock stands at 8:00 PM).
@@ -788,9 +1004,10 @@ TEST(TimeFields, ReadAndSetTheirOwnValues)
     }
 }
 
-// The search field's text is the whole prompt while the field shows it cut,
-// and the typed text once there is some.
-TEST(SearchField, TextIsThePromptOrTheTypedText)
+// The search field is empty while it shows its prompt (the prompt, whole
+// where it is drawn cut, is its name, said once), and reads the typed text
+// once there is some.
+TEST(SearchField, TextIsNothingUnderThePromptThenTheTypedText)
 {
     ProgramRig rig;
     auto* search = rig.window->findChild<SearchFieldCanvas*>();
@@ -799,9 +1016,11 @@ TEST(SearchField, TextIsThePromptOrTheTypedText)
     ASSERT_NE(field, nullptr);
     QAccessibleTextInterface* text = field->textInterface();
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("Search Moods"));
+    EXPECT_EQ(text->characterCount(), 0);
+    EXPECT_EQ(text->text(0, text->characterCount()), QString());
     EXPECT_EQ(text->cursorPosition(), 0);
     EXPECT_EQ(field->text(QAccessible::Name), QStringLiteral("Search Moods"));
+    EXPECT_EQ(field->text(QAccessible::Value), QString());
 
     search->UserText()->setFocus(Qt::OtherFocusReason);
     search->HandleGotFocus();

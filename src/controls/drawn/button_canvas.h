@@ -45,6 +45,11 @@ public:
     // state. None: a toggle reads its Value, a push button has no state.
     std::optional<bool> accessibleChecked() const { return m_accessibleChecked; }
     void setAccessibleChecked(std::optional<bool> checked);
+    // What screen readers hear of the face's two text lines where they read
+    // otherwise than one after the other (a phrase broken to fit: "No
+    // Moods" over "Scheduled" is "No Moods Scheduled"). Empty: the lines.
+    QString accessibleLines() const { return m_accessibleLines; }
+    void setAccessibleLines(const QString& words) { m_accessibleLines = words; }
 
     bool isPressed() const { return pressed; }
     QColor finalButtonColor() const { return m_finalButtonColor; }
@@ -91,6 +96,7 @@ protected:
     void leaveEvent(QEvent* e) override;
 
     std::optional<bool> m_accessibleChecked;
+    QString m_accessibleLines;
     bool pressed = false;
     bool mValue = false;
 

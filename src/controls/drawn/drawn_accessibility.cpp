@@ -131,12 +131,15 @@ private:
     }
 
     // The words the face draws: its two text lines (a two-line button, like
-    // the status buttons, is heard with both), or a play-state face's word.
+    // the status buttons, is heard with both, as its window says they read),
+    // or a play-state face's word.
     QString shownWords() const
     {
         const ButtonCanvas* b = button();
         const int code = symbolOf(b);
         if (code == 5) {
+            if (!b->accessibleLines().isEmpty())
+                return b->accessibleLines();
             if (b->TextLabel.isEmpty())
                 return b->Text;
             return b->Text.isEmpty() ? b->TextLabel : b->TextLabel + QStringLiteral(", ") + b->Text;

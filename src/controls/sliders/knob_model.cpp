@@ -4,6 +4,7 @@
 #include "services/global_methods.h"
 #include "services/globals.h"
 
+#include <algorithm>
 #include <cmath>
 
 using GlobalMethods::Limit;
@@ -80,9 +81,60 @@ QString KnobModel::caption() const
 
 double KnobModel::drawnNumber() const
 {
+    if (isPan())
+        return panOf(Value);
     if (!showValue)
         return Value * displayMult;
     return std::round(std::max(0.0, Value * displayMult));
+}
+
+double KnobModel::drawnMinimum() const
+{
+    if (isPan())
+        return -100;
+    return std::min(MinScaled * displayMult, MaxScaled * displayMult);
+}
+
+double KnobModel::drawnMaximum() const
+{
+    if (isPan())
+        return 100;
+    return std::max(MinScaled * displayMult, MaxScaled * displayMult);
+}
+
+double KnobModel::drawnStep() const
+{
+    if (!isPan())
+        return std::abs(valueScaleFactor * displayMult);
+    const double step = std::abs(valueScaleFactor);
+    if (Value + step <= MaxScaled)
+        return panOf(Value + step) - panOf(Value);
+    return panOf(Value) - panOf(Value - step);
+}
+
+double KnobModel::valueOfDrawn(double drawn) const
+{
+    if (!isPan())
+        return displayMult != 0.0 ? drawn / displayMult : drawn;
+    const double side = drawn < 0 ? panCentre - MinScaled : MaxScaled - panCentre;
+    const double v = panCentre + std::clamp(drawn, -100.0, 100.0) / 100 * side;
+    return valueScaleFactor != 0.0 ? valueScaleFactor * std::round(v / valueScaleFactor) : v;
+}
+
+double KnobModel::panOf(double v) const
+{
+    const double side = v < panCentre ? panCentre - MinScaled : MaxScaled - panCentre;
+    return side > 0 ? std::clamp((v - panCentre) / side * 100, -100.0, 100.0) : 0.0;
+}
+
+QString KnobModel::panText() const
+{
+    if (Value == panCentre)
+        return QStringLiteral("centre");
+    const double pan = panOf(Value);
+    // Off the centre is never read as it.
+    const long long hundredths = std::max(1LL, std::llround(std::abs(pan)));
+    return QString::number(hundredths) + (pan < 0 ? QStringLiteral(" left") : QStringLiteral(" right"));
 }
 
 double KnobModel::tickRotation(int i) const

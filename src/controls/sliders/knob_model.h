@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 // The rotary knob's numbers without a widget: the mapping between the knob's
 // turn and its value, and what a press, drag step, release, wheel step, enter
@@ -49,6 +50,10 @@ public:
     bool AutoShade = false;
     int tickLen = 10; // hundredths of the diameter
     int numTicks = 11; // read at every use
+    // A pan knob's centre, the Value that sits in the middle of the sound
+    // field (MinScaled is all the way left, MaxScaled all the way right);
+    // NaN for a knob that is no pan knob. Read at every use.
+    double panCentre = std::numeric_limits<double>::quiet_NaN();
 
     // ---- State.
     double Value = 0;
@@ -89,12 +94,20 @@ public:
     // The value as the knob draws it (what a screen reader reads and sets):
     // the caption's number when it shows one (rounded as drawn), else Value
     // times displayMult; the range and one step in the same units, and the
-    // Value that draws a number.
+    // Value that draws a number. A pan knob draws only its sides, and every
+    // pan knob is read on one scale whatever its own range: -100 all the way
+    // left, 0 the centre, 100 all the way right, each side's steps its
+    // share of those hundred (a step up from the value is drawnStep; the
+    // two sides of a 0..127 knob centred on 64 differ); valueOfDrawn is
+    // then the nearest Value on the knob's steps.
+    bool isPan() const { return !std::isnan(panCentre); }
     double drawnNumber() const;
-    double drawnMinimum() const { return std::min(MinScaled * displayMult, MaxScaled * displayMult); }
-    double drawnMaximum() const { return std::max(MinScaled * displayMult, MaxScaled * displayMult); }
-    double drawnStep() const { return std::abs(valueScaleFactor * displayMult); }
-    double valueOfDrawn(double drawn) const { return displayMult != 0.0 ? drawn / displayMult : drawn; }
+    double drawnMinimum() const;
+    double drawnMaximum() const;
+    double drawnStep() const;
+    double valueOfDrawn(double drawn) const;
+    // A pan knob's reading in words: "20 left", "centre", "35 right".
+    QString panText() const;
     // The rotation of tick i of numTicks, in radians.
     double tickRotation(int i) const;
 
@@ -119,6 +132,8 @@ public:
 
 protected:
     void step(int x, int y, int dx, int dy, int steps);
+    // Where v lies on the pan scale.
+    double panOf(double v) const;
 
     virtual void onValueChanged() { }
     virtual void onMouseDown(int x, int y)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 using GlobalMethods::rounded;
 using GlobalMethods::truncated;
@@ -289,14 +290,34 @@ bool SliderModel::press(int x, int y)
     userChanged = true;
     startValue = mValue;
     onMouseDown(x, y);
-    mValue = GetValueFromCoords(x, y);
-    if (LiveScroll && mValue != prevValue) {
-        prevValue = mValue;
-        onValueChanged();
+    // A press on the thumb takes hold of it where it is: the value stays,
+    // and the drag moves the thumb by as much as the mouse moves. Read back
+    // from its pixel, the thumb's value could be a step away (a track has
+    // fewer pixels than steps).
+    const int along = IsHorizontal ? x : y;
+    const int thumb = GetCoordsFromValue(mValue);
+    m_pressAlong = along;
+    m_thumbHeld = std::abs(along - thumb) <= ThumbHalfWidth;
+    m_heldOffset = m_thumbHeld ? along - thumb : 0;
+    if (!m_thumbHeld) {
+        mValue = GetValueFromCoords(x, y);
+        if (LiveScroll && mValue != prevValue) {
+            prevValue = mValue;
+            onValueChanged();
+        }
     }
     ThumbPressed = true;
     redraw();
     return true;
+}
+
+int SliderModel::draggedValue(int x, int y)
+{
+    const int along = IsHorizontal ? x : y;
+    // Back where the press held the thumb: the value it held.
+    if (m_thumbHeld && along == m_pressAlong)
+        return startValue;
+    return IsHorizontal ? GetValueFromCoords(x - m_heldOffset, y) : GetValueFromCoords(x, y - m_heldOffset);
 }
 
 void SliderModel::drag(int x, int y)
@@ -310,10 +331,10 @@ void SliderModel::drag(int x, int y)
             }
         };
         if (!AbortOnDragOut) {
-            mValue = GetValueFromCoords(x, y);
+            mValue = draggedValue(x, y);
             liveStep();
         } else if (x > 0 && x < width && y > 0 && y < height) {
-            mValue = GetValueFromCoords(x, y);
+            mValue = draggedValue(x, y);
             ThumbPressed = true;
             refreshed = false;
             liveStep();

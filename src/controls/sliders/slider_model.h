@@ -150,7 +150,9 @@ public:
 
     // ---- Gestures. enabled is the control's state; contextual clicks are
     // not passed in. press answers whether the press was taken (drag and
-    // release follow only then).
+    // release follow only then). A press on the thumb holds it where it is
+    // (a click there changes nothing) and the drag moves it by the mouse's
+    // move; a press elsewhere on the track moves it there.
     bool press(int x, int y);
     void drag(int x, int y);
     void release(int x, int y);
@@ -206,6 +208,9 @@ private:
     // Whether the track draws numbered digits, and the digit number space
     // they are drawn in (as ticks() derives it when TickSpacing is 0).
     bool drawsDigits(int& start, int& end) const;
+    // The value under the mouse in a drag, the thumb kept where the press
+    // held it.
+    int draggedValue(int x, int y);
     // The value of a step (stepOf's inverse).
     double valueOfStep(double step) const;
     double drawnOfStep(double step) const;
@@ -213,4 +218,9 @@ private:
 
     double sliderFraction = 1.0;
     bool mEnabled = true;
+    // The press: where along the track, whether it held the thumb, and how
+    // far from the thumb's middle.
+    int m_pressAlong = 0;
+    bool m_thumbHeld = false;
+    int m_heldOffset = 0;
 };

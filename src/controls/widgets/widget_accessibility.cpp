@@ -3,8 +3,10 @@
 #include "controls/widgets/item_view_accessibility.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAccessibleWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -107,6 +109,39 @@ bool shortenedFrom(const QString& shown, const QString& whole)
             && (!head.isEmpty() || !tail.isEmpty());
     }
     return false;
+}
+
+// The caption drawn beside a control: the label that names it (whose buddy
+// it is, among its siblings), as it reads, without the colon that leads to
+// the control ("Add:").
+QString captionBeside(const QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    if (parent == nullptr)
+        return {};
+    for (const QObject* o : parent->children()) {
+        const auto* label = qobject_cast<const QLabel*>(o);
+        if (label == nullptr || label->buddy() != control)
+            continue;
+        QString text = asRead(withoutMnemonic(label->text()));
+        while (text.endsWith(QLatin1Char(':')))
+            text.chop(1);
+        return text.trimmed();
+    }
+    return {};
+}
+
+// The name a pop-up's chosen entry is heard after: the caption drawn beside
+// it, unless the window's name for it says those words already (spelled
+// out, as "Number of Undo levels" for "# of Undo levels:"); else the
+// window's name.
+QString popUpName(const QWidget* popUp)
+{
+    const QString given = popUp->accessibleName();
+    const QString beside = captionBeside(popUp);
+    if (!hasWords(beside) || holdsWords(given, beside))
+        return given;
+    return beside;
 }
 
 // ---- Announcing changes
@@ -247,8 +282,9 @@ public:
     {
         switch (t) {
         case QAccessible::Name: {
-            QString name = heardName(widget()->accessibleName(), m_drawn->accessibleCaption(),
-                widget()->toolTip(), m_drawn->accessibleCaptionIsChoice());
+            const bool choice = m_drawn->accessibleCaptionIsChoice();
+            QString name = heardName(choice ? popUpName(widget()) : widget()->accessibleName(),
+                m_drawn->accessibleCaption(), widget()->toolTip(), choice);
             if (name.isEmpty())
                 name = m_drawn->accessibleText();
             return withShownValue(name, m_drawn->accessibleShownValue());
@@ -492,9 +528,10 @@ private:
 // ---- Text fields that show a prompt
 
 // Qt's own interface for a line edit, less what it reads of the text while
-// the field shows its owner's prompt: then the whole prompt is the field's
-// value and text, with the caret at its start and nothing chosen, and an
-// edit starts from an empty field.
+// the field shows its owner's prompt: then the field is empty (no value, no
+// text, the caret at its start and nothing chosen, and an edit starts from
+// nothing), and the whole prompt is its name when its window gave it none,
+// so the prompt is said once.
 class AccessiblePromptLineEdit final : public QAccessibleWidget,
                                        public QAccessibleTextInterface,
                                        public QAccessibleEditableTextInterface {
@@ -529,11 +566,10 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
-        if (t == QAccessible::Value) {
-            const QString read = readText();
-            if (!read.isEmpty())
-                return read;
-        }
+        if (t == QAccessible::Value)
+            return readText();
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty() && prompting())
+            return prompt();
         return QAccessibleWidget::text(t);
     }
 
@@ -585,14 +621,13 @@ public:
     // has scrolled out of view on the left.
     QRect characterRect(int offset) const override
     {
-        const QString shown = prompting() ? lineEdit()->text() : readText();
+        const QString shown = readText();
         if (offset < 0 || offset >= shown.size())
             return {};
         const QFontMetrics metrics(lineEdit()->font());
         const QRect contents = lineEdit()->contentsRect().marginsRemoved(lineEdit()->textMargins());
-        const int scrolled = prompting()
-            ? 0
-            : metrics.horizontalAdvance(shown.left(lineEdit()->cursorPositionAt(contents.topLeft())));
+        const int scrolled
+            = metrics.horizontalAdvance(shown.left(lineEdit()->cursorPositionAt(contents.topLeft())));
         const int x = contents.left() + 2 + metrics.horizontalAdvance(shown.left(offset)) - scrolled;
         QRect r(x, contents.top() + (contents.height() - metrics.height()) / 2,
             metrics.horizontalAdvance(shown.mid(offset, 1)), metrics.height());
@@ -646,13 +681,13 @@ private:
     bool prompting() const { return !prompt().isEmpty(); }
     // The text the user typed: none while the prompt shows.
     QString typed() const { return prompting() ? QString() : lineEdit()->text(); }
-    // What a screen reader reads: the whole prompt, or the typed text as
-    // the field shows it (a password's marks, nothing at all without echo).
+    // What a screen reader reads: the typed text as the field shows it (a
+    // password's marks, nothing at all without echo); nothing while the
+    // prompt shows.
     QString readText() const
     {
-        const QString shown = prompt();
-        if (!shown.isEmpty())
-            return shown;
+        if (prompting())
+            return {};
         switch (lineEdit()->echoMode()) {
         case QLineEdit::Normal:
             return lineEdit()->text();
@@ -673,6 +708,60 @@ private:
             return;
         lineEdit()->setText(checked);
     }
+};
+
+// ---- Qt's pop-up lists (combo boxes that are not edited)
+
+// Qt's own interface names such a box by its chosen entry alone on Linux,
+// leaving the caption to a relation few readers follow. Here it is named as
+// the drawn pop-ups are: the caption beside it (or the window's name for
+// it), then the chosen entry ("Add: Celestial Harmony"); its value is the
+// entry, its one child the list, and its actions open or close the list.
+class AccessiblePopUpList final : public QAccessibleWidget {
+public:
+    explicit AccessiblePopUpList(QComboBox* box)
+        : QAccessibleWidget(box, QAccessible::ComboBox)
+    {
+        announceChanges(box);
+    }
+
+    QComboBox* box() const { return static_cast<QComboBox*>(widget()); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value)
+            return box()->currentText();
+        if (t != QAccessible::Name)
+            return QAccessibleWidget::text(t);
+        const QString name = heardName(popUpName(box()), box()->currentText(), box()->toolTip(), true);
+        return name.isEmpty() ? box()->toolTip() : name;
+    }
+
+    int childCount() const override { return box()->view() != nullptr ? 1 : 0; }
+    QAccessibleInterface* child(int index) const override
+    {
+        return index == 0 && box()->view() != nullptr ? QAccessible::queryAccessibleInterface(box()->view())
+                                                      : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child != nullptr && box()->view() != nullptr && child->object() == box()->view() ? 0 : -1;
+    }
+
+    QStringList actionNames() const override { return { showMenuAction(), pressAction() }; }
+    void doAction(const QString& name) override
+    {
+        if (name != showMenuAction() && name != pressAction())
+            return;
+        QComboBox* b = box();
+        actLater(b, [b] {
+            if (b->view() != nullptr && b->view()->isVisible())
+                b->hidePopup();
+            else
+                b->showPopup();
+        });
+    }
+    QStringList keyBindingsForAction(const QString& /*name*/) const override { return {}; }
 };
 
 // ---- Page toolbars
@@ -713,6 +802,8 @@ QAccessibleInterface* factory(const QString& /*className*/, QObject* object)
     }
     if (auto* label = qobject_cast<QLabel*>(widget))
         return new AccessibleLabel(label);
+    if (auto* box = qobject_cast<QComboBox*>(widget); box != nullptr && !box->isEditable())
+        return new AccessiblePopUpList(box);
     if (auto* edit = qobject_cast<QLineEdit*>(widget);
         edit != nullptr && dynamic_cast<AccessiblePromptField*>(edit->parentWidget()) != nullptr)
         return new AccessiblePromptLineEdit(edit);

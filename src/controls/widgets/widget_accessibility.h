@@ -50,8 +50,10 @@ public:
     // button's chosen entry); none: it draws none.
     virtual QString accessibleCaption() const { return {}; }
     // True when the caption is the entry chosen from a list (a pop-up
-    // button): it is then always heard after the window's name for the
-    // control, as "AM or PM: PM".
+    // button): it is then always heard after the caption drawn beside the
+    // control, the label whose buddy it is ("Add: Celestial Harmony"), or
+    // where there is none or the window's name says its words already,
+    // after that name ("AM or PM: PM"), as Qt's pop-up lists are heard.
     virtual bool accessibleCaptionIsChoice() const { return false; }
     virtual QString accessibleValue() const { return {}; }
     // The value as drawn when it is not a plain number (a key's name): heard
@@ -85,8 +87,9 @@ public:
 // A widget that shows a prompt in a text field of its own while the field
 // has no text (a search field's grey "Search Moods", cut short to the
 // field's room). The layer reads that field, a QLineEdit child of the
-// widget, with the whole prompt as its value and text while it shows it,
-// and with its typed text otherwise.
+// widget, as empty while it shows the prompt (the prompt is no text typed;
+// the whole prompt is the field's name when its window gave it none), and
+// with its typed text otherwise.
 class AccessiblePromptField {
 public:
     virtual ~AccessiblePromptField() = default;
@@ -189,10 +192,10 @@ void announceChanges(QWidget* widget);
 
 // Registers the layer once: the interfaces of the drawn controls (above), of
 // Qt's buttons (a push button says whether it is its window's default, the
-// one Return presses), labels and page toolbars, of the prompt fields, and of
-// the lists (AccessibleCells and the file dialog's folder lists). Called by
-// each drawn control when made and by the program at start, before any
-// window is read.
+// one Return presses), labels, pop-up lists (named as the drawn pop-ups are)
+// and page toolbars, of the prompt fields, and of the lists (AccessibleCells
+// and the file dialog's folder lists). Called by each drawn control when
+// made and by the program at start, before any window is read.
 void install();
 
 } // namespace ControlAccessibility

@@ -2,6 +2,10 @@
 
 #include "services/system_info.h"
 
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QToolBar>
+
 SelectableToolbarItem::SelectableToolbarItem(const QString& caption, QObject* parent)
     : QAction(caption, parent)
     , m_caption(caption)
@@ -9,6 +13,29 @@ SelectableToolbarItem::SelectableToolbarItem(const QString& caption, QObject* pa
     ControlAccessibility::install();
     setCheckable(true);
     connect(this, &QAction::triggered, this, &SelectableToolbarItem::Event_Action);
+}
+
+void SelectableToolbarItem::addTo(QToolBar* toolbar)
+{
+    toolbar->addAction(this);
+    if (QWidget* button = toolbar->widgetForAction(this))
+        button->installEventFilter(this);
+}
+
+bool SelectableToolbarItem::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (enter && button != nullptr && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            // A held key shows the page once, and its repeats go no further.
+            if (!key->isAutoRepeat())
+                button->click();
+            return true;
+        }
+    }
+    return QAction::eventFilter(watched, event);
 }
 
 void SelectableToolbarItem::SetSelected()

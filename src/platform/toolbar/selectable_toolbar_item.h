@@ -4,6 +4,8 @@
 
 #include <QAction>
 
+class QToolBar;
+
 // An item of a page toolbar that shows which page is on show. Selected, it
 // shows checked (its caption unchanged); where the selected look is not
 // available (GlobalMethods::IsOSok off) its caption shows in capitals
@@ -15,6 +17,10 @@ class SelectableToolbarItem : public QAction, public AccessiblePageAction {
 
 public:
     explicit SelectableToolbarItem(const QString& caption, QObject* parent = nullptr);
+
+    // Adds the item to the toolbar. Its button, focused, shows its page with
+    // Return or Enter as it does with Space, as a page tab does.
+    void addTo(QToolBar* toolbar);
 
     // True: a click flips the selection; false (the default): a click always selects.
     bool Toggle = false;
@@ -30,6 +36,9 @@ Q_SIGNALS:
     // After every click, once the selection is updated. Owners connect to
     // this, not to triggered.
     void Action();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Event_Action();

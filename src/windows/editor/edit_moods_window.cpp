@@ -185,7 +185,7 @@ void EditMoodsWindow::buildFrame()
             space->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
             toolbar->addWidget(space);
         }
-        toolbar->addAction(item);
+        item->addTo(toolbar);
         connect(item, &SelectableToolbarItem::Action, this, [this, k] { ChangePanels(k); });
     }
 

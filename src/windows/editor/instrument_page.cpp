@@ -354,6 +354,8 @@ void InstrumentPage::open()
         VolVarKnob[k]->setToolTip(QStringLiteral("The amount of random change in the volume of each note"));
         VolVarKnob[k]->setAccessibleName(column + QStringLiteral("Vol Var"));
         InstPanKnob[k]->model().knobText = QStringLiteral("L      R");
+        // A MIDI pan: 0 all the way left, 127 all the way right.
+        InstPanKnob[k]->model().panCentre = 64;
         InstPanKnob[k]->setToolTip(QStringLiteral("The instrument's position in the sound field"));
         InstPanKnob[k]->setAccessibleName(column + QStringLiteral("Pan"));
         for (UndoableRotaryKnob* knob : { InstVolKnob[k], VolVarKnob[k], InstPanKnob[k] })

@@ -29,6 +29,10 @@
 
 namespace {
 
+// The mark on the edited mood's scale in the scales list: a space and a
+// heavy arrow.
+const QString kScaleMark = QStringLiteral(" \u2794");
+
 namespace ES = EditorWindowSettings;
 
 using EditorDesign::designLabel;
@@ -322,6 +326,10 @@ void SharedPage::wire()
     // The scales list: a double-click, Return or Enter makes the highlighted
     // scale the edited mood's scale.
     ScalesListbox->events.DoubleClick = [this] { UpdateScalesListbox(ScalesListbox->ListIndex()); };
+    ScalesListbox->events.CellDrawnText = [this](int row, int column) {
+        return column == 0 && ScalesListbox->Cell(row, 0) == kScaleMark ? QStringLiteral("Mood's scale")
+                                                                        : QString();
+    };
     ScalesListbox->events.KeyDown = [this](const QString& key) {
         if (key == QStringLiteral("\r") || key == QString(QChar(3))) {
             UpdateScalesListbox(ScalesListbox->ListIndex());
@@ -390,11 +398,10 @@ void SharedPage::UpdateKeyboard(bool quiet)
 void SharedPage::SetupScalesListbox(int select)
 {
     const int mine = m_edit.scale(mood());
-    const QString arrow = QStringLiteral(" ") + QChar(0x2794);
     ScalesListbox->DeleteAllRows();
     for (int s = 0; s < m_edit.scaleCount(); ++s) {
         const int row = ScalesListbox->AddRow(QStringList {
-            s == mine ? arrow : QStringLiteral(" "), m_edit.scaleName(s), m_edit.scaleNotesText(s) });
+            s == mine ? kScaleMark : QStringLiteral(" "), m_edit.scaleName(s), m_edit.scaleNotesText(s) });
         ScalesListbox->setCellTag(row, 0, s);
         ScalesListbox->setCellAlignment(row, 1, 1);
         ScalesListbox->setCellAlignment(row, 2, 1);
@@ -407,7 +414,6 @@ void SharedPage::SetupScalesListbox(int select)
 
 void SharedPage::UpdateScalesListbox(int row)
 {
-    const QString arrow = QStringLiteral(" ") + QChar(0x2794);
     const int before = m_edit.scale(mood());
     if (row >= 0 && row < ScalesListbox->RowCount()) {
         m_edit.setScale(mood(), row);
@@ -419,7 +425,7 @@ void SharedPage::UpdateScalesListbox(int row)
     if (before >= 0 && before < ScalesListbox->RowCount())
         ScalesListbox->setCell(before, 0, QStringLiteral(" "));
     if (row >= 0 && row < ScalesListbox->RowCount())
-        ScalesListbox->setCell(row, 0, arrow);
+        ScalesListbox->setCell(row, 0, kScaleMark);
 }
 
 void SharedPage::SetupNotePatternListbox()

@@ -262,6 +262,7 @@ const std::map<std::string_view, Build>& soundfileFamilies()
                     = pageKnob(page, QStringLiteral("Pan"), -100, 100, 1, 1, false);
                 k->model().numTicks = 3;
                 k->model().knobText = QStringLiteral("L      R");
+                k->model().panCentre = 0;
                 k->setToolTip(QStringLiteral("The soundfile's position in the sound field"));
                 k->setAccessibleName(QStringLiteral("Soundfile Pan"));
                 return k;

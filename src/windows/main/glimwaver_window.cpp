@@ -1274,6 +1274,7 @@ void GlimWaver::UpdateTimeOfDayTime()
             = MainLayout::scheduleTexts(m_core.timedPlay().scheduleOn(), nextScheduleTime());
         MoodPlayTimeButton->TextLabel = t.label;
         MoodPlayTimeButton->Text = t.text;
+        MoodPlayTimeButton->setAccessibleLines(t.heard);
         MoodPlayTimeButton->SetUp();
         MoodPlayTimeButton->update();
         announceNameChange(MoodPlayTimeButton);
@@ -1289,6 +1290,7 @@ void GlimWaver::updateSleepWakeTime()
             = MainLayout::sleepWakeTexts(sleep.On, sleep.EventTime.time(), wake.On, wake.EventTime.time());
         SleepWakeTimeButton->TextLabel = t.label;
         SleepWakeTimeButton->Text = t.text;
+        SleepWakeTimeButton->setAccessibleLines(t.heard);
         SleepWakeTimeButton->SetUp();
         SleepWakeTimeButton->update();
         announceNameChange(SleepWakeTimeButton);

@@ -78,15 +78,19 @@ QString shortTime12(const QTime& time)
 
 ButtonTexts scheduleTexts(bool scheduleOn, const QTime& next)
 {
-    if (scheduleOn)
-        return { QStringLiteral("Scheduled @"), shortTime12(next) };
-    return { QStringLiteral("No Moods"), QStringLiteral("Scheduled") };
+    if (scheduleOn) {
+        const QString at = shortTime12(next);
+        return { QStringLiteral("Scheduled @"), at, (QStringLiteral("Scheduled at ") + at).trimmed() };
+    }
+    return { QStringLiteral("No Moods"), QStringLiteral("Scheduled"), QStringLiteral("No Moods Scheduled") };
 }
 
 ButtonTexts sleepWakeTexts(bool sleepOn, const QTime& sleepAt, bool wakeOn, const QTime& wakeAt)
 {
-    return { sleepOn ? QStringLiteral("Sleep ") + shortTime12(sleepAt) : QStringLiteral("Sleep off"),
-        wakeOn ? QStringLiteral("Wake ") + shortTime12(wakeAt) : QStringLiteral("Wake off") };
+    const QString sleep
+        = sleepOn ? QStringLiteral("Sleep ") + shortTime12(sleepAt) : QStringLiteral("Sleep off");
+    const QString wake = wakeOn ? QStringLiteral("Wake ") + shortTime12(wakeAt) : QStringLiteral("Wake off");
+    return { sleep, wake, sleep + QStringLiteral(", ") + wake };
 }
 
 QPoint limitPosition(const QRect& window, const QRect& screen, int keep)

@@ -59,15 +59,19 @@ int speakerLevel(int sliderValue, bool sliderEnabled);
 // A time of day on the 12-hour clock: "7:05 PM", "12:30 AM".
 QString shortTime12(const QTime& time);
 
-// The two texts of a status button: the caption and the line below it.
+// The two texts of a status button: the caption and the line below it,
+// and both as one reads them, which screen readers say.
 struct ButtonTexts {
     QString label;
     QString text;
+    QString heard;
 };
 // "Scheduled @" over the next row's time while the schedule is on, else
-// "No Moods" over "Scheduled".
+// "No Moods" over "Scheduled": one phrase broken in two ("Scheduled at
+// 7:05 PM", "No Moods Scheduled").
 ButtonTexts scheduleTexts(bool scheduleOn, const QTime& next);
-// "Sleep 10:30 PM" or "Sleep off" over "Wake 7:05 AM" or "Wake off".
+// "Sleep 10:30 PM" or "Sleep off" over "Wake 7:05 AM" or "Wake off": two
+// settings ("Sleep off, Wake 7:05 AM").
 ButtonTexts sleepWakeTexts(bool sleepOn, const QTime& sleepAt, bool wakeOn, const QTime& wakeAt);
 
 // Where a window of frame `window` goes so that at least `keep` pixels of

@@ -174,6 +174,10 @@ void SceneListWindow::buildControls()
         "Check a box to add that Picture to the timer list. Double-click a row to select that Picture and "
         "optionally close the window, or press return to select and return again to close"));
     ScenesListbox->setAccessibleName(QStringLiteral("Pictures"));
+    ScenesListbox->events.CellDrawnText = [this](int row, int column) {
+        return column == 0 && ScenesListbox->Cell(row, 0) == kArrowPointer ? QStringLiteral("Showing")
+                                                                           : QString();
+    };
     ScenesListbox->UndoChangeEvent = true;
     ScenesListbox->UndoKeys = true;
     connect(ScenesListbox, &UndoableListboxPlus::Modified, this, [this](const UndoableActionPtr& action) {

@@ -69,12 +69,12 @@ namespace {
 const SliderForm kSaveDelay { "SaveDelaySuperSlider", 210, 55, 190, 35, "save changes delay",
     "Time delay before any changes are saved (if \"Auto Save Changes\" is checked)", "Save Delay", 1, 30, 10, 6, 10,
     300, 60, 10, "sec" };
-const SliderForm kFadeDown { "fadeDnMoodVolTimeSlider", 210, 100, 190, 35, "volume fade down time",
-    "The time it takes to fade down to silence when a timer ends a Mood", "Fade Down Time", 0, 30, 1, 5, 0, 30, 5, 1,
-    " sec" };
-const SliderForm kFadeUp { "fadeUpMoodVolTimeSlider", 210, 135, 190, 35, "Mood vol fade up time",
-    "The time it takes to fade up to full volume when a timer starts a Mood", "Fade Up Time", 0, 30, 1, 5, 0, 30, 5, 1,
-    " sec" };
+const SliderForm kFadeDown { "fadeDnMoodVolTimeSlider", 210, 100, 190, 35, "Volume Fade Down",
+    "The time it takes to fade down to silence when a timer ends a Mood", "Fade Down Time", 0, 30, 1, 5, 0,
+    30, 5, 1, " sec" };
+const SliderForm kFadeUp { "fadeUpMoodVolTimeSlider", 210, 135, 190, 35, "Volume Fade Up",
+    "The time it takes to fade up to full volume when a timer starts a Mood", "Fade Up Time", 0, 30, 1, 5, 0,
+    30, 5, 1, " sec" };
 const SliderForm kFontSize { "FontSizeSuperslider", 210, 180, 190, 35, "Font Size",
     "The font size for lists and some other text", "Font Size", 8, 14, 1, 10, 8, 14, 1, 1, "" };
 const SliderForm kOpacity { "WindowTransparencySuperSlider", 210, 45, 190, 50, "window opacity (%)",
@@ -87,6 +87,9 @@ const SliderForm kSoundfileSize { "SoundfileMaxSizeSuperSlider", 90, 150, 310, 5
 const SliderForm kSleepFade { "sleepWakeFadeTime", 165, 14, 223, 50, "Sound Fade Time (seconds)",
     "Set the sleep fade down and wake fade up time (in seconds)", "Fade Time", 0, 120, 1, 60, 0, 120, 20, 10,
     " sec" };
+
+// The in-use mark of the synthesizer list: a space and a heavy arrow.
+const QString kInUseMark = QStringLiteral(" \u2794");
 
 } // namespace
 
@@ -490,6 +493,9 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
         if (!files.isEmpty())
             AddSynth(files);
     };
+    SynthListbox->events.CellDrawnText = [this](int row, int column) {
+        return column == 0 && SynthListbox->Cell(row, 0) == kInUseMark ? QStringLiteral("Loaded") : QString();
+    };
     // A bank that cannot be used shows its name greyed.
     SynthListbox->events.CellTextPaint = [this](QPainter& g, int row, int column, int x, int y) {
         if (column != 2 || row < 0 || row >= m_synthUsable.size() || m_synthUsable.at(row))
@@ -696,11 +702,6 @@ void PrefsWindow::SetControls()
 }
 
 // ---- The synthesizer list -------------------------------------------------------------------
-
-namespace {
-// The in-use mark of the synthesizer list: a space and a heavy arrow.
-const QString kInUseMark = QStringLiteral(" \u2794");
-} // namespace
 
 QString escapedSynthName(const QString& name)
 {

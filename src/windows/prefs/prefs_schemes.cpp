@@ -73,7 +73,8 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
     menuFont.setPixelSize(13);
     ColorSchemeMenu->setFont(menuFont);
     ColorSchemeMenu->setToolTip(QStringLiteral("Select a color Scheme"));
-    ColorSchemeMenu->setAccessibleName(QStringLiteral("Color Scheme"));
+    // Named by the group's caption, drawn right above it.
+    ColorSchemeMenu->setAccessibleName(ColorSelectGroupBox->title());
 
     TextColorGroupbox = new UndoableGroupBox(QStringLiteral("Text/Symbol Color Select"), page);
     TextColorGroupbox->setObjectName(QStringLiteral("TextColorGroupbox"));

@@ -189,7 +189,7 @@ void PrefsWindow::buildToolbar()
         else
             item->setIcon(drawnIcon(i));
         connect(item, &SelectableToolbarItem::Action, this, [this, i] { PagePanel1->setCurrentIndex(i); });
-        toolbar->addAction(item);
+        item->addTo(toolbar);
         PrefsToolbarItem.at(size_t(i)) = item;
     }
     spacer();

@@ -61,9 +61,12 @@ template <class W> W* fromPreset(P::Kind kind, int index, QWidget* parent)
     return w;
 }
 
-UndoableListButton* listButton(const QString& help, const QString& name, QWidget* parent, int left, int top)
+// A pop-up with its caption above it, which names it.
+UndoableListButton* listButton(
+    QLabel* caption, const QString& help, const QString& name, QWidget* parent, int left, int top)
 {
     auto* b = new UndoableListButton(parent);
+    caption->setBuddy(b);
     place(b, parent, left, top, 160, 18);
     b->TextLabelFontSize = 9;
     b->Bold = false;
@@ -190,23 +193,24 @@ void RecordWindow::buildForm()
     m_optionsGroup->setGeometry(210, 155, 180, 225);
     connect(m_optionsGroup, &UndoableGroupBox::Modified, this,
         [this](const UndoableActionPtr& action) { recordOption(action, QStringLiteral("Bit Size")); });
-    place(FormKit::label(m_optionsGroup, QStringLiteral("Sample Rate (kHz):")), m_optionsGroup, 220, 175, 160,
-        15);
-    m_rateList = listButton(QStringLiteral("Audio recording samples per second"), QStringLiteral("Sample Rate"),
-        m_optionsGroup, 220, 190);
+    m_rateList = listButton(place(FormKit::label(m_optionsGroup, QStringLiteral("Sample Rate (kHz):")),
+                                m_optionsGroup, 220, 175, 160, 15),
+        QStringLiteral("Audio recording samples per second"), QStringLiteral("Sample Rate"), m_optionsGroup,
+        220, 190);
     for (int i = 0; i < 2; ++i) {
         m_bits[static_cast<size_t>(i)] = fromPreset<UndoableRadioButton>(P::Kind::SampleSizeButton, i, m_optionsGroup);
         connect(m_bits[static_cast<size_t>(i)], &UndoableRadioButton::Action, this, [this, i] { bitSizeChosen(i); });
     }
-    place(FormKit::label(m_optionsGroup, QStringLiteral("Compression Type:")), m_optionsGroup, 220, 240, 160,
-        15);
-    m_compressorList = listButton(QStringLiteral("Audio file compression type (may affect sample bit size)"),
+    m_compressorList = listButton(place(FormKit::label(m_optionsGroup, QStringLiteral("Compression Type:")),
+                                      m_optionsGroup, 220, 240, 160, 15),
+        QStringLiteral("Audio file compression type (may affect sample bit size)"),
         QStringLiteral("Compression Type"), m_optionsGroup, 220, 255);
-    place(FormKit::label(m_optionsGroup, QStringLiteral("Convert recorded file to:")), m_optionsGroup, 220,
-        285, 160, 15);
-    m_fileTypeList = listButton(QStringLiteral("Audio file type to convert to. The recorded file is converted to the "
-                                               "selected file type when the recording is completed."),
-        QStringLiteral("Audio File Type"), m_optionsGroup, 220, 300);
+    m_fileTypeList
+        = listButton(place(FormKit::label(m_optionsGroup, QStringLiteral("Convert recorded file to:")),
+                         m_optionsGroup, 220, 285, 160, 15),
+            QStringLiteral("Audio file type to convert to. The recorded file is converted to the "
+                           "selected file type when the recording is completed."),
+            QStringLiteral("Audio File Type"), m_optionsGroup, 220, 300);
     m_progressLabel = place(FormKit::label(m_optionsGroup, QStringLiteral("Conversion Progress:")),
         m_optionsGroup, 220, 325, 160, 15);
     m_progress = new QProgressBar(m_optionsGroup);

@@ -126,6 +126,20 @@ TEST(SliderModel, GestureEvents)
                 s.release(106, 10);
             },
             { "MouseDown", "ValueChanged 50 user", "MouseUp", "MouseDown", "MouseUp" }, 50 },
+        { "a press on the thumb holds it where it is; the drag moves it by the mouse's move",
+            [](RecordingSlider& s) {
+                s.LiveScroll = true;
+                s.SetValue(50); // the thumb's middle at x = 106
+            },
+            [](RecordingSlider& s) {
+                s.press(110, 10);
+                s.drag(160, 10);
+                s.drag(110, 10);
+                s.release(110, 10);
+            },
+            { "MouseDown", "ValueChanged 75 user", "MouseDrag", "ValueChanged 50 user", "MouseDrag",
+                "MouseUp" },
+            50 },
         { "drag out restores the press value once",
             [](RecordingSlider& s) {
                 s.LiveScroll = true;

@@ -127,6 +127,15 @@ TEST(MainLayoutTest, StatusButtonsShowTheTimeOfDayOnTheTwelveHourClock)
     EXPECT_EQ(sleepWake.text, "Wake 7:05 AM");
 }
 
+// What a screen reader says for the two lines: the schedule's one phrase
+// broken in two, read in words; sleep and wake, two settings.
+TEST(MainLayoutTest, StatusButtonsAreHeardAsTheirLinesRead)
+{
+    EXPECT_EQ(MainLayout::scheduleTexts(false, QTime(8, 0)).heard, "No Moods Scheduled");
+    EXPECT_EQ(MainLayout::scheduleTexts(true, QTime(13, 7)).heard, "Scheduled at 1:07 PM");
+    EXPECT_EQ(MainLayout::sleepWakeTexts(false, QTime(), true, QTime(7, 5)).heard, "Sleep off, Wake 7:05 AM");
+}
+
 TEST(MainLayoutTest, PositionsOffTheScreenComeBackWithAHundredPixelsOnIt)
 {
     const QRect screen(0, 0, 1280, 800);
