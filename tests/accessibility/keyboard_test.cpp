@@ -148,7 +148,7 @@ const std::vector<TabCase>& tabCases()
             { "Previous Mood", "Pause", "Next Mood", "Overall Volume", "Mute Overall Volume", "Mood Timer: Play",
                 "Set Mood Timer", "Vol&Tempo", "Record", "Picture", "Search Moods", "Themes List", "Moods List",
                 "Add a Theme", "Add a Mood", "Delete Moods", "Edit Mood", "Sleep off, Wake off",
-                "No Moods, Scheduled" } },
+                "No Moods Scheduled" } },
         // Each framed group read whole where it stands: the choice of the
         // moods changes affect, then the Play Time, Pause Time and Fade Time
         // boxes, each with its two sliders.
