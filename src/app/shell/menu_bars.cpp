@@ -1,5 +1,6 @@
 #include "app/shell/menu_bars.h"
 
+#include "platform/menus/menu_accessibility.h"
 #include "services/desktop/window_stacking.h"
 
 #include <QAccessible>
@@ -385,6 +386,9 @@ QAction* SharedActions::item(const QString& name, int index) const
 
 void SharedActions::populate(QMenuBar* bar) const
 {
+    // Every bar's menus hold the same actions: each menu is read with items
+    // of its own.
+    MenuAccessibility::install();
     // Announcing a menu's opening changes nothing in the actions.
     auto* self = const_cast<SharedActions*>(this);
     size_t next = 0;
