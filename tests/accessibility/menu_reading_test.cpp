@@ -53,6 +53,39 @@ QMenu* openByClick(QMenuBar* bar, const char* menuName)
     return menu;
 }
 
+// With nothing focused in the main window, the Edit menu reads the same
+// shut as it draws once a click opens it: nothing to copy, delete or
+// select, only the mood to edit. A screen reader may read it the moment the
+// focus has gone, before anything else happens.
+TEST(MenuReading, AShutMenuReadsAsItDrawsOnceOpened)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    settle();
+    QMenuBar* bar = rig.window->menuBar();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QApplication::focusWidget()->clearFocus();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+
+    const std::vector<std::string> expected { "Can't Undo (off)", "Can't Redo (off)", "Cut (off)",
+        "Copy (off)", "Copy (off)", "Paste (off)", "Edit Mood (Info)... (on)", "Delete (off)",
+        "Backspace (off)", "Select All (off)" };
+    QAccessibleInterface* shut = readMenu(bar, QStringLiteral("Edit"));
+    ASSERT_NE(shut, nullptr);
+    EXPECT_TRUE(shut->state().invisible);
+    EXPECT_EQ(itemsRead(shut), expected);
+
+    QMenu* menu = openByClick(bar, "EditMenu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    QAccessibleInterface* open = readMenu(bar, QStringLiteral("Edit"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_FALSE(open->state().invisible);
+    EXPECT_EQ(itemsRead(open), expected);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    settle();
+}
+
 // The mood editor's bar holds the main window's very actions. Its Edit menu
 // open on screen is read where it is drawn, after the main window's was
 // read: each item it draws is showing, in its place in the editor's menu,

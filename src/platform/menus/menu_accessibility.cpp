@@ -11,10 +11,17 @@
 #include <QWindow>
 
 #include <map>
+#include <utility>
 
 namespace MenuAccessibility {
 
 namespace {
+
+std::function<void()>& beforeShutRead()
+{
+    static std::function<void()> hook;
+    return hook;
+}
 
 // A caption as drawn: "&&" shows as "&", a single "&" marks the access key.
 QString captionAsDrawn(const QString& caption)
@@ -71,6 +78,7 @@ public:
 
     QString text(QAccessible::Text t) const override
     {
+        readingShut();
         if (m_action == nullptr || m_action->isSeparator())
             return {};
         if (t == QAccessible::Name)
@@ -83,6 +91,7 @@ public:
 
     QRect rect() const override
     {
+        readingShut();
         if (!drawn())
             return {};
         const QRect at = m_menu->actionGeometry(m_action);
@@ -97,6 +106,7 @@ public:
 
     QAccessible::State state() const override
     {
+        readingShut();
         QAccessible::State s;
         if (!isValid()) {
             s.invalid = true;
@@ -154,6 +164,12 @@ private:
     {
         return isValid() && m_menu->isVisible() && m_action->isVisible()
             && m_menu->actions().contains(m_action);
+    }
+
+    void readingShut() const
+    {
+        if (m_menu != nullptr && !m_menu->isVisible() && beforeShutRead())
+            beforeShutRead()();
     }
 
     QPointer<QMenu> m_menu;
@@ -271,6 +287,11 @@ void install()
         return;
     installed = true;
     QAccessible::installFactory(factory);
+}
+
+void setBeforeShutMenuRead(std::function<void()> hook)
+{
+    beforeShutRead() = std::move(hook);
 }
 
 } // namespace MenuAccessibility

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 // What screen readers read of a menu (QMenu and its subclasses) and its
 // items: each item as that menu draws it. Qt keeps one accessible item per
 // QAction, made for whichever menu was read first, so an action that sits in
@@ -16,5 +18,10 @@ namespace MenuAccessibility {
 // Registers the menus' interfaces once. Called before any menu that may
 // share its actions is read: the shared bars call it as they are built.
 void install();
+
+// Called before an item of a shut menu is read, so that it reads as the
+// menu would draw it if it opened now: the program brings its menu items up
+// to date there (an enabling pass on its way runs at once). Empty: nothing.
+void setBeforeShutMenuRead(std::function<void()> hook);
 
 } // namespace MenuAccessibility
