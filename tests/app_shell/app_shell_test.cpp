@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,9 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -324,6 +327,70 @@ TEST_F(AppShellTest, QuitAsksEveryWindowAndWritesBothFiles)
     EXPECT_TRUE(QFileInfo::exists(MoodsFile::DefaultMoodFilePath()));
     EXPECT_TRUE(program->core().engine().moodTimer.MoodTimerOn);
     EXPECT_EQ(program->core().engine().moodTimer.MoodTimeCount, 42);
+}
+
+// A window whose closing takes another with it (a sheet that goes with its
+// window) ends the wait of every question up and the quit all the same: the
+// window it deleted is passed over, never read. Under AddressSanitizer a
+// read of the deleted window fails the run.
+TEST_F(AppShellTest, AWindowThatClosesAnotherWithItEndsAStopAndAQuit)
+{
+    // Each deletes the other as it closes, so whichever the shell reaches
+    // first, the other goes before the shell gets to it. Nothing else holds
+    // on to them: a guard kept here would hide a read of the deleted one.
+    struct TakesTheOther : QWidget {
+        explicit TakesTheOther(int& alive)
+            : m_alive(alive)
+        {
+            ++m_alive;
+            setWindowModality(Qt::ApplicationModal);
+        }
+        ~TakesTheOther() override { --m_alive; }
+        void closeEvent(QCloseEvent* event) override
+        {
+            if (TakesTheOther* taken = std::exchange(other, nullptr)) {
+                taken->other = nullptr;
+                delete taken;
+            }
+            event->accept();
+        }
+        TakesTheOther* other = nullptr;
+        int& m_alive;
+    };
+    const struct {
+        const char* name;
+        bool playing;
+        std::function<void(AppShell&)> end;
+    } cases[] = {
+        { "a stop request before play", false, [](AppShell& s) { s.RequestStop(); } },
+        { "Quit", true, [](AppShell& s) { EXPECT_TRUE(s.RequestQuit()); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        launch();
+        if (c.playing) {
+            ASSERT_EQ(shell->NewDoc(), 0);
+        }
+        int alive = 0;
+        auto* first = new TakesTheOther(alive);
+        auto* second = new TakesTheOther(alive);
+        first->other = second;
+        second->other = first;
+        first->show();
+        second->show();
+
+        c.end(*shell);
+
+        // One of the two deleted the other and is closed itself.
+        EXPECT_EQ(alive, 1);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* left = dynamic_cast<TakesTheOther*>(w)) {
+                EXPECT_FALSE(left->isVisible());
+                delete left;
+            }
+        }
+        EXPECT_EQ(alive, 0);
+    }
 }
 
 // On virtual time: the restart check every 60 s reloads the synthesizer at

@@ -2,6 +2,7 @@
 
 #include "app/shell/menu_bars.h"
 #include "controls/widgets/widget_accessibility.h"
+#include "platform/menus/menu_accessibility.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 
@@ -36,10 +37,14 @@ MenuDispatcher::MenuDispatcher(
     }
     // A screen reader's press or value set is the user's act as a click is.
     ControlAccessibility::setAfterAct([this] { scheduleRefresh(); });
+    // A shut menu read between a change and the pass it asked for reads the
+    // items as the pass leaves them, as the menu would draw them on opening.
+    MenuAccessibility::setBeforeShutMenuRead([this] { runPendingNow(); });
 }
 
 MenuDispatcher::~MenuDispatcher()
 {
+    MenuAccessibility::setBeforeShutMenuRead({});
     ControlAccessibility::setAfterAct({});
     m_actions.setRouter({});
 }
@@ -234,6 +239,17 @@ void MenuDispatcher::runPending()
     // An open menu keeps the state it opened with; its closing asks again.
     if (QApplication::activePopupWidget() != nullptr)
         return;
+    m_mouseMenu = false;
+    refresh();
+}
+
+void MenuDispatcher::runPendingNow()
+{
+    // Not during a pass, nor while a menu or pop-up is open: an open menu
+    // keeps the state it opened with, as in runPending.
+    if (!m_pending || m_refreshDepth > 0 || QApplication::activePopupWidget() != nullptr)
+        return;
+    m_pending = false;
     m_mouseMenu = false;
     refresh();
 }

@@ -37,7 +37,9 @@ class SharedActions;
 // the focused widget before shortcuts are matched (the ShortcutOverride
 // event), and soon after anything it reads changes (focus, window activation,
 // windows shown or hidden, clicks and keys in the windows, the clipboard,
-// and whatever the program reports through scheduleRefresh).
+// and whatever the program reports through scheduleRefresh); a screen
+// reader reading a shut menu's item meanwhile has that pass run first
+// (MenuAccessibility), so a shut menu reads as it would open.
 //
 // The typing guard needs one fact only the dispatcher knows: whether the
 // menu being looked at was opened with the mouse. mouseInMenu() says so
@@ -88,6 +90,8 @@ protected:
 private:
     void menuAboutToShow();
     void runPending();
+    // The pass on its way, at once.
+    void runPendingNow();
 
     MenuBars::SharedActions& m_actions;
     MenuCommandTarget& m_application;

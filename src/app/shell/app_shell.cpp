@@ -20,9 +20,11 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,12 +39,20 @@ bool startUpStopped()
     return Quitting::StopRequested && Quitting::QuestionUnanswered;
 }
 
+// The top-level windows, each guarded before any of them is closed: a
+// window's closing may delete another (a sheet goes with its window), and
+// the list's raw pointers would then name freed memory.
+std::vector<QPointer<QWidget>> guardedTopLevelWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::vector<QPointer<QWidget>>(windows.begin(), windows.end());
+}
+
 // Every modal window up (a question, its sheet) closes; one that refuses is
 // hidden, which ends its wait all the same.
 void closeModalWindows()
 {
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (const QPointer<QWidget> window : windows) {
+    for (const QPointer<QWidget>& window : guardedTopLevelWindows()) {
         if (!window || !window->isVisible() || !window->isModal())
             continue;
         if (!window->close() && window)
@@ -244,8 +254,7 @@ bool AppShell::RequestQuit()
             Quitting::ShutDown = true;
         return !Quitting::ShutDown;
     };
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    for (const QPointer<QWidget> window : windows) {
+    for (const QPointer<QWidget>& window : guardedTopLevelWindows()) {
         if (!window || !window->isVisible())
             continue;
         // A window may refuse; only one that also clears the flag (a cancelled

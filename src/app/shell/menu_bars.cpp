@@ -1,6 +1,7 @@
 #include "app/shell/menu_bars.h"
 
 #include "controls/widgets/control_keys.h"
+#include "platform/menus/menu_accessibility.h"
 #include "services/desktop/window_keyboard.h"
 
 #include <QAction>
@@ -325,6 +326,9 @@ QAction* SharedActions::item(const QString& name, int index) const
 
 void SharedActions::populate(QMenuBar* bar) const
 {
+    // Every bar's menus hold the same actions: each menu is read with items
+    // of its own.
+    MenuAccessibility::install();
     // Announcing a menu's opening changes nothing in the actions.
     auto* self = const_cast<SharedActions*>(this);
     size_t next = 0;

@@ -494,7 +494,6 @@ void GlimWaver::CreateControls()
     connect(EditButtonCanvas, &ButtonCanvas::Action, this, [] { WindowToggles::EditMoods(false); });
     connect(MoodPlayTimeButton, &ButtonCanvas::Action, this, [this] { TimerRequests::program().requestScheduleWindow(this); });
     connect(VolsButton, &ButtonCanvas::Action, this, [this] { m_core.player().toggleVolumesWindow(false); });
-    connect(AddMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.moods().createMood(); });
     connect(PictureButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::togglePictures().run(); });
     connect(RecordButton, &ButtonCanvas::Action, this, [] { MainToolbarCommands::toggleRecordWindow().run(); });
     MoodInfoCanvasLine1->installEventFilter(this);
