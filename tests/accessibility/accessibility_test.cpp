@@ -58,6 +58,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -686,13 +687,24 @@ void addUnnamed(QAccessibleInterface* iface, QStringList& out)
 
 class TimeFieldsOf : public ::testing::TestWithParam<const char*> { };
 
-// Every time field of the window reads a value inside its own range, also
-// once the clock has passed the time of day it shows, and holds no element
-// without a name (the separators between its digits are read as part of its
-// value); nor does a timer panel round them (its "Now:" row is one time of
-// day, its separators no elements).
-TEST_P(TimeFieldsOf, ReadInsideTheirRangeWithNamedParts)
+// Every time field of the window reads the time it shows, as a number of
+// seconds: a duration from 0 up to 31 days, a clock time as the seconds of
+// today from now (or from the time shown, once the clock has passed it) up
+// to 31 days on; and it holds no element without a name (the separators
+// between its digits are read as part of its value); nor does a timer panel
+// round them (its "Now:" row is one time of day, its separators no
+// elements).
+TEST_P(TimeFieldsOf, ReadTheTimeTheyShowWithNamedParts)
 {
+    // What each field shows as the window opens at 8 PM, in seconds.
+    const std::map<QString, double> shown {
+        { QStringLiteral("Recording Length: 0 seconds"), 0 },
+        { QStringLiteral("At: 8:00:00 PM"), 20 * 3600 },
+        { QStringLiteral("In: 0 seconds"), 0 },
+        { QStringLiteral("Repeat Every: 1 day"), 86400 },
+        { QStringLiteral("Repeat Every: 0 seconds"), 0 },
+    };
+    constexpr double kMonth = 31 * 86400;
     ProgramRig rig;
     QWidget* window = openWindow(rig, GetParam());
     ASSERT_NE(window, nullptr);
@@ -701,15 +713,20 @@ TEST_P(TimeFieldsOf, ReadInsideTheirRangeWithNamedParts)
     ASSERT_FALSE(fields.isEmpty());
     for (const QTime now : { QTime(20, 0, 0), QTime(20, 0, 6) }) {
         Clock::setSource([now] { return QDateTime(QDate(2026, 12, 15), now); });
+        const double today = now.msecsSinceStartOfDay() / 1000;
         for (TimeControl* field : fields) {
             QAccessibleInterface* iface = accessibleOf(field);
             ASSERT_NE(iface, nullptr);
             const QString name = iface->text(QAccessible::Name);
             SCOPED_TRACE(qPrintable(name + QStringLiteral(" at ") + now.toString()));
+            ASSERT_EQ(shown.count(name), 1U);
+            const double time = shown.at(name);
             QAccessibleValueInterface* value = iface->valueInterface();
             ASSERT_NE(value, nullptr);
-            EXPECT_LE(value->minimumValue().toDouble(), value->currentValue().toDouble());
-            EXPECT_GE(value->maximumValue().toDouble(), value->currentValue().toDouble());
+            EXPECT_EQ(value->currentValue().toDouble(), time);
+            const bool clock = name.startsWith(QLatin1String("At:"));
+            EXPECT_EQ(value->minimumValue().toDouble(), clock ? std::min(today, time) : 0);
+            EXPECT_EQ(value->maximumValue().toDouble(), clock ? today + kMonth : kMonth);
             QStringList unnamed;
             addUnnamed(iface, unnamed);
             EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(u' '));
