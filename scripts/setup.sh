@@ -23,6 +23,9 @@ packages=(
   # The live-cost benchmark turns the first start's question down with a key
   # press sent to the program's window.
   xdotool
+  # The X suite checks where the windows open under a window manager that
+  # frames them, too.
+  openbox
   # The computer's sleep and wake-up: pkexec runs our wake-alarm helper under
   # polkit; the tests drive a stand-in logind on a private bus.
   pkexec polkitd python3-dbusmock dbus-daemon

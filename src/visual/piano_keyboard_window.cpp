@@ -1,7 +1,9 @@
 #include "visual/piano_keyboard_window.h"
 
+#include "controls/widgets/control_keys.h"
 #include "core/glimwaver_core.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/quitting.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -24,10 +26,16 @@ namespace {
 constexpr QPoint kKeyboardOrigin { 2, 110 };
 constexpr QRgb kKeyboardFill = 0xCCCCCC;
 
-// The grey rounded frame the keys lie on.
+// The grey rounded frame the keys lie on. While it has the focus the
+// computer keys play notes; a click on it or on a key gives it the focus,
+// and the focus mark rings it in the margin round the keys.
 class KeyboardArea : public QWidget {
 public:
-    using QWidget::QWidget;
+    explicit KeyboardArea(QWidget* parent)
+        : QWidget(parent)
+    {
+        setFocusPolicy(Qt::StrongFocus);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -37,6 +45,7 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgb(kKeyboardFill));
         p.drawRoundedRect(rect(), 4, 4);
+        ControlKeys::paintFocusMark(p, this, rect(), 4);
     }
     // A press between the keys plays nothing and moves nothing.
     void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -59,7 +68,6 @@ UndoableButtonCanvas* drawnButton(QWidget* parent, QRect place, const QString& t
     b->TextLabelFontSize = size;
     b->setToolTip(tip);
     b->setAccessibleName(text);
-    b->setFocusPolicy(Qt::NoFocus);
     b->SetUp();
     return b;
 }
@@ -192,9 +200,9 @@ PianoKeyboardWindow::PianoKeyboardWindow(GlimWaverCore& core, QWidget* parent)
     setFixedSize(710, 180);
     setFocusPolicy(Qt::StrongFocus);
     buildForm();
-    // It opens with the focus on the window itself, which plays the note
-    // letters, where Space pauses; the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { {}, true });
+    // It opens with the focus on the keys, where the computer keys play
+    // and Space pauses; the menu bar's keys act here.
+    WindowKeyboard::setUp(this, { [this] { return m_keyboardArea; }, true });
     connect(&m_core.player(), &PlayerState::playingChanged, this, [this](bool playing) {
         if (!playing)
             StopAllNotes();
@@ -213,7 +221,7 @@ void PianoKeyboardWindow::buildForm()
     m_keyboardArea->setToolTip(QStringLiteral(
         "Click Key to play it, move mouse away from keyboard to stop - also use computer keyboard: 'c' is middle "
         "C, 'f' is C#, etc. Hold \"shift\" key down to shift up one octave."));
-    m_keyboardArea->installEventFilter(this);
+    m_keyboardArea->setAccessibleName(QStringLiteral("Piano keys"));
     // White keys first, so every black key lies above its neighbours.
     for (bool black : { false, true }) {
         for (int i = 0; i < PianoKeys::kKeyCount; ++i) {
@@ -233,7 +241,12 @@ void PianoKeyboardWindow::buildForm()
     m_instrumentMenu->setGeometry(10, 10, 250, 20);
     m_instrumentMenu->setToolTip(QStringLiteral("Select a musical instrument to play using the keyboard"));
     m_instrumentMenu->setAccessibleName(QStringLiteral("Instrument"));
-    m_instrumentMenu->setFocusPolicy(Qt::NoFocus);
+    // The pop-up and the sliders take the focus from the keys (Ctrl+Tab),
+    // not from a click: the letters and the arrows go on playing and moving
+    // the key and the octave after the mouse used one. (The radio buttons
+    // keep Qt's own: Qt takes a group's other buttons off Tab as one of them
+    // gets the focus, and leaves them a click's.)
+    m_instrumentMenu->setFocusPolicy(Qt::TabFocus);
     QFont menuFont = m_instrumentMenu->font();
     menuFont.setPixelSize(13);
     m_instrumentMenu->setFont(menuFont);
@@ -278,7 +291,7 @@ void PianoKeyboardWindow::buildForm()
         slider->setGeometry(s.left, s.top, s.width, s.height);
         slider->setToolTip(QString::fromLatin1(s.tip));
         slider->setAccessibleName(QString::fromLatin1(s.caption));
-        slider->setFocusPolicy(Qt::NoFocus);
+        slider->setFocusPolicy(Qt::TabFocus);
         slider->TrackSetup();
         *slots[n] = slider;
     }
@@ -334,6 +347,12 @@ void PianoKeyboardWindow::buildForm()
     record(m_octave, "Octave");
     record(m_sustain, "Sustain");
     connect(m_sustain, &ButtonCanvas::Action, this, [this] { setHold(m_sustain->Value()); });
+
+    // Tab and Ctrl+Tab reach the window before the control that has the
+    // focus would move the focus with them (see tabKey).
+    installEventFilter(this);
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
 }
 
 void PianoKeyboardWindow::buildInstrumentSource()
@@ -349,7 +368,6 @@ void PianoKeyboardWindow::buildInstrumentSource()
     m_moodInstruments->setToolTip(QStringLiteral("Click to show the 3 instruments used in this Mood"));
     m_moodInstruments->setChecked(true);
     for (UndoableRadioButton* b : { m_allInstruments, m_moodInstruments }) {
-        b->setFocusPolicy(Qt::NoFocus);
         connect(b, &UndoableRadioButton::Action, this, [this] { SetupInstMenu(); });
     }
     connect(m_sourceGroup, &UndoableGroupBox::Modified, this, [this](const UndoableActionPtr& a) {
@@ -404,7 +422,6 @@ void PianoKeyboardWindow::buildScaleGroup()
     m_insertOff->setChecked(true);
     m_insertGroup->initButtons(m_insertOff);
     for (UndoableRadioButton* b : { m_insertOn, m_insertOff }) {
-        b->setFocusPolicy(Qt::NoFocus);
         connect(b, &UndoableRadioButton::Action, this, [this] { InsertNotesRadioButton_Action(); });
     }
     m_insertOn->setEnabled(false);
@@ -617,6 +634,21 @@ void PianoKeyboardWindow::StopAllNotes()
     m_notes.stopAll();
 }
 
+bool PianoKeyboardWindow::tabKey(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Tab && event->key() != Qt::Key_Backtab)
+        return false;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const bool back = event->key() == Qt::Key_Backtab || modifiers.testFlag(Qt::ShiftModifier);
+    if (modifiers.testFlag(Qt::ControlModifier)) {
+        GlobalMethods::FocusNextInReadingOrder(this, !back);
+        return true;
+    }
+    if (modifiers == Qt::NoModifier && !back)
+        m_sustain->click(); // recorded as the button's own click
+    return true; // Shift+Tab: nothing
+}
+
 bool PianoKeyboardWindow::handleKey(QKeyEvent* event)
 {
     if (event->modifiers().testFlag(Qt::ControlModifier))
@@ -626,9 +658,6 @@ bool PianoKeyboardWindow::handleKey(QKeyEvent* event)
     case Qt::Key_Enter:
         StopAllNotes();
         return false;
-    case Qt::Key_Tab:
-        m_sustain->click(); // recorded as the button's own click
-        return true;
     case Qt::Key_Escape:
         close();
         return true;
@@ -737,6 +766,8 @@ void PianoKeyboardWindow::contextMenuEvent(QContextMenuEvent* event)
 
 bool PianoKeyboardWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::KeyPress && tabKey(static_cast<QKeyEvent*>(event)))
+        return true;
     if (watched == m_keyboardArea && event->type() == QEvent::Leave)
         StopAllNotes();
     return UndoWindow::eventFilter(watched, event);

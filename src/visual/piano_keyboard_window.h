@@ -45,7 +45,10 @@ private:
 // or the three of the current mood). While the mood editor shows its scales
 // page and "On" is chosen, every newly held note goes into the scale
 // highlighted there. Every note it starts ends when it closes, when the
-// instrument changes and when the program pauses. Main thread only.
+// instrument changes and when the program pauses. The keys area has the
+// focus as the window opens; a control that has it takes its own keys (the
+// pop-up its letters, a slider its arrows), and the keys it leaves are the
+// window's: the computer keys play. Main thread only.
 class PianoKeyboardWindow : public UndoWindow {
     Q_OBJECT
 public:
@@ -113,6 +116,10 @@ private:
     void setHold(bool on);
     void nameKeys();
     void saveSettings();
+    // Tab is Sustain (its help tag says so) and Shift+Tab nothing; the
+    // focus goes round the controls with Ctrl+Tab and Ctrl+Shift+Tab, in
+    // reading order (Qt's keys where Tab is taken). True: the key was one.
+    bool tabKey(QKeyEvent* event);
     bool handleKey(QKeyEvent* event);
 
     GlimWaverCore& m_core;

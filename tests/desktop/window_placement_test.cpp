@@ -219,6 +219,43 @@ TEST_F(WindowPlacementTest, OuterTopAndBounds)
     EXPECT_THROW(TopTB(nullptr), NilObjectException);
 }
 
+// The frame a window manager adds (a title bar of 20 pixels, borders of 1
+// and a 5-pixel grip below, as openbox draws a window that can be resized)
+// lies wholly within the screen, the content inside it.
+TEST_F(WindowPlacementTest, TheWholeFrameIsKeptWithinTheArea)
+{
+    const QMargins frame(1, 20, 1, 5);
+    const QRect screen(0, 0, 1280, 800);
+    struct Case {
+        const char* what;
+        QRect content;
+        QSize minimum;
+        QRect expected;
+    };
+    const Case cases[] = {
+        { "fits with its frame", QRect(336, 245, 610, 369), QSize(), QRect(336, 245, 610, 369) },
+        { "the frame below the bottom", QRect(337, 625, 710, 180), QSize(), QRect(337, 615, 710, 180) },
+        { "content on the bottom right corner", QRect(775, 193, 505, 607), QSize(),
+            QRect(774, 188, 505, 607) },
+        { "the title bar above the top", QRect(100, 5, 400, 300), QSize(), QRect(100, 20, 400, 300) },
+        { "the border past the left", QRect(0, 300, 400, 300), QSize(), QRect(1, 300, 400, 300) },
+        { "taller than the screen with its frame", QRect(100, 100, 500, 790), QSize(200, 200),
+            QRect(100, 20, 500, 775) },
+        { "no smaller than its minimum", QRect(100, 100, 500, 790), QSize(200, 780),
+            QRect(100, 20, 500, 780) },
+    };
+    for (const Case& c : cases) {
+        const QRect kept = WhollyWithin(c.content, frame, screen, c.minimum);
+        EXPECT_EQ(kept, c.expected) << c.what;
+        if (kept.height() + 25 <= screen.height()) {
+            EXPECT_TRUE(screen.contains(kept.marginsAdded(frame))) << c.what;
+        }
+    }
+    // No window manager: no frame, the content alone.
+    EXPECT_EQ(
+        WhollyWithin(QRect(337, 625, 710, 180), QMargins(), screen, QSize()), QRect(337, 620, 710, 180));
+}
+
 TEST(WindowSystemChoice, XcbWhenADisplayIsThereAndNothingIsChosen)
 {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");

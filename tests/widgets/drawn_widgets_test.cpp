@@ -12,11 +12,13 @@
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QListWidget>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 // ---- Progress bar --------------------------------------------------------
@@ -406,6 +408,158 @@ TEST(AddRemoveButtons, TabStopsAtEachEnabledHalfAndSpacePressesIt)
     before->setFocus(Qt::TabFocusReason);
     tab();
     EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+// A list and its pair as a window wires them: "+" adds a row, "-" removes
+// the chosen one, and "-" is on only while a row is chosen.
+struct ListWithPair {
+    ListWithPair(int rows, int maxRows = 100)
+    {
+        list = new QListWidget(&window);
+        list->setGeometry(0, 0, 200, 100);
+        pair = new AddRemoveButtons(&window);
+        pair->move(0, 110);
+        for (int i = 0; i < rows; ++i)
+            list->addItem(QStringLiteral("row %1").arg(i));
+        list->setCurrentRow(rows - 1);
+        const auto follow = [this, maxRows] {
+            pair->setRemoveEnabled(list->currentRow() >= 0);
+            pair->setAddEnabled(list->count() < maxRows);
+        };
+        QObject::connect(pair, &AddRemoveButtons::Add, &window, [this, follow] {
+            list->addItem(QStringLiteral("added"));
+            ++added;
+            follow();
+        });
+        QObject::connect(pair, &AddRemoveButtons::Remove, &window, [this, follow] {
+            delete list->takeItem(list->currentRow());
+            list->setCurrentRow(-1);
+            ++removed;
+            follow();
+        });
+        follow();
+        window.show();
+        window.activateWindow();
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), modifiers);
+    }
+    // The half a screen reader hears the keys on, and whether it hears it off.
+    std::string heardHalf() const
+    {
+        QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(pair)->focusChild();
+        if (focused == nullptr)
+            return "(none)";
+        EXPECT_TRUE(focused->state().focused);
+        return (focused->text(QAccessible::Name)
+            + (focused->state().disabled ? QStringLiteral(" (off)") : QString()))
+            .toStdString();
+    }
+
+    QWidget window;
+    QListWidget* list = nullptr;
+    AddRemoveButtons* pair = nullptr;
+    int added = 0;
+    int removed = 0;
+};
+
+// Space on "-" removes the last row; the next Space, on the "-" now off,
+// does nothing: it neither removes nor adds. Shift-Tab then goes to "+".
+TEST(AddRemoveButtons, SpaceTwiceOnMinusWithOneRowLeftRemovesItAndAddsNothing)
+{
+    ListWithPair host(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    host.list->setFocus(Qt::TabFocusReason);
+    host.key(Qt::Key_Tab);
+    host.key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), host.pair);
+    EXPECT_EQ(host.heardHalf(), "Remove");
+    host.key(Qt::Key_Space);
+    EXPECT_EQ(host.list->count(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), host.pair);
+    EXPECT_EQ(host.heardHalf(), "Remove (off)");
+    host.key(Qt::Key_Space);
+    EXPECT_EQ(host.list->count(), 0);
+    EXPECT_EQ(host.added, 0);
+    EXPECT_EQ(host.removed, 1);
+    host.key(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), host.pair);
+    EXPECT_EQ(host.heardHalf(), "Add");
+    host.key(Qt::Key_Space);
+    EXPECT_EQ(host.list->count(), 1);
+}
+
+// A focused half that is off, whichever: Space and a screen reader's press
+// do nothing, and the ring stays where the keys are.
+TEST(AddRemoveButtons, SpaceOnAHalfThatIsOffDoesNothing)
+{
+    struct Case {
+        const char* what;
+        int tabs; // from the list: 1 to "+", 2 to "-"
+        bool addOff, removeOff;
+        const char* heard;
+    };
+    const Case cases[] = {
+        { "+ off, - on", 1, true, false, "Add (off)" },
+        { "- off, + on", 2, false, true, "Remove (off)" },
+        { "both off", 2, true, true, "Remove (off)" },
+    };
+    for (const Case& c : cases) {
+        ListWithPair host(2);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+        host.list->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < c.tabs; ++i)
+            host.key(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), host.pair) << c.what;
+        const QImage on = host.pair->grab().toImage();
+        if (c.addOff)
+            host.pair->setAddEnabled(false);
+        if (c.removeOff)
+            host.pair->setRemoveEnabled(false);
+        EXPECT_EQ(host.heardHalf(), c.heard) << c.what;
+        host.key(Qt::Key_Space);
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host.pair);
+        iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(host.added, 0) << c.what;
+        EXPECT_EQ(host.removed, 0) << c.what;
+        // The ring still marks the half the keys are on.
+        const QImage off = host.pair->grab().toImage();
+        const int x = c.tabs == 1 ? 1 : 44;
+        EXPECT_EQ(off.pixelColor(x, 11), on.pixelColor(x, 11)) << c.what;
+    }
+}
+
+// A screen reader hears the pair's two halves as buttons, the focused one
+// as its focus child, and presses the one it chooses while it is on.
+TEST(AddRemoveButtons, AScreenReaderHearsWhichHalfHasTheFocus)
+{
+    ListWithPair host(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host.window));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(host.pair);
+    ASSERT_EQ(iface->childCount(), 2);
+    QAccessibleInterface* add = iface->child(0);
+    QAccessibleInterface* remove = iface->child(1);
+    EXPECT_EQ(add->role(), QAccessible::Button);
+    EXPECT_EQ(add->text(QAccessible::Name), QStringLiteral("Add"));
+    EXPECT_EQ(remove->text(QAccessible::Name), QStringLiteral("Remove"));
+    EXPECT_EQ(iface->focusChild(), nullptr) << "the pair has no focus yet";
+    host.list->setFocus(Qt::TabFocusReason);
+    host.key(Qt::Key_Tab);
+    EXPECT_EQ(iface->focusChild(), add);
+    EXPECT_FALSE(remove->state().focused);
+    host.key(Qt::Key_Tab);
+    EXPECT_EQ(iface->focusChild(), remove);
+    EXPECT_FALSE(add->state().focused);
+    remove->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.removed, 1);
+    EXPECT_TRUE(remove->state().disabled);
+    EXPECT_FALSE(add->state().disabled);
+    EXPECT_TRUE(remove->actionInterface()->actionNames().isEmpty());
+    const QPoint onMinus = host.pair->mapToGlobal(QPoint(34, 11));
+    EXPECT_EQ(iface->childAt(onMinus.x(), onMinus.y()), remove);
 }
 
 // ---- Seven-segment display ------------------------------------------------------

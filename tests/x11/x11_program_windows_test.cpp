@@ -26,10 +26,11 @@
 #endif
 
 // The program itself on an X server of its own, the size of a small laptop's
-// screen, with no window manager and no compositor: where its windows open,
-// what the server is asked to show, and what comes back after a quit. The
-// user's keys and clicks reach it through xdotool (installed with the X test
-// tools). Every wait has a bound and says what it waited for.
+// screen, with no window manager and no compositor (and once under a window
+// manager that frames the windows): where its windows open, what the server
+// is asked to show, and what comes back after a quit. The user's keys and
+// clicks reach it through xdotool (installed with the X test tools). Every
+// wait has a bound and says what it waited for.
 namespace {
 
 #ifdef GLIMWAVER_HAVE_XCB
@@ -41,6 +42,8 @@ constexpr int kWindowMs = 20000;
 // given again.
 constexpr int kClickAgainMs = 2000;
 constexpr int kQuitMs = 60000;
+// A window placed again once its frame is known moves within this.
+constexpr int kSettleMs = 3000;
 // The program looks for a compositing manager every 3 s.
 constexpr int kCompositorMs = 10000;
 
@@ -49,24 +52,28 @@ constexpr int kCompositorMs = 10000;
 constexpr int kFirstDisplay = 1000;
 constexpr int kDisplays = 4000;
 
-// One mapped top-level window as the server has it.
+// One mapped top-level window as the server has it: under a window manager
+// the frame it put round the program's window, which holds that window.
 struct ShownWindow {
     xcb_window_t id = 0;
     QString title;
-    QRect place;
+    QRect place; // the whole, frame and all
+    xcb_window_t client = 0; // the program's window, which takes the keyboard
+    QRect content; // its place on the screen
 };
 
 std::string table(const std::vector<ShownWindow>& windows)
 {
     std::string text;
-    for (const ShownWindow& w : windows)
-        text += QStringLiteral("  \"%1\" at %2,%3 %4x%5\n")
-                    .arg(w.title)
-                    .arg(w.place.x())
-                    .arg(w.place.y())
-                    .arg(w.place.width())
-                    .arg(w.place.height())
-                    .toStdString();
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (const ShownWindow& w : windows) {
+        QString line = QStringLiteral("  \"%1\" at %2").arg(w.title, rect(w.place));
+        if (w.content != w.place)
+            line += QStringLiteral(" (its window at %1)").arg(rect(w.content));
+        text += line.toStdString() + "\n";
+    }
     return text;
 }
 
@@ -91,6 +98,7 @@ public:
     ~PrivateServer()
     {
         m_watching.clear();
+        stopProcess(m_windowManager);
         if (m_connection != nullptr)
             xcb_disconnect(m_connection);
         stopServer();
@@ -118,11 +126,35 @@ public:
                 continue;
             Reply<xcb_get_geometry_reply_t> geometry(
                 xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
-            if (geometry)
-                list.push_back({ children[i], title(children[i]),
-                    QRect(geometry->x, geometry->y, geometry->width, geometry->height) });
+            if (!geometry)
+                continue;
+            const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
+            const xcb_window_t client = titled(children[i]);
+            list.push_back({ children[i], title(client), place, client, onScreen(client) });
         }
         return list;
+    }
+    // Openbox on the server, as a desktop runs it, waited for until it
+    // manages the screen (owns its WM_S0 selection).
+    ::testing::AssertionResult startWindowManager()
+    {
+        m_windowManager.setProgram(QStringLiteral("openbox"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        m_windowManager.setProcessEnvironment(env);
+        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+        m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+        m_windowManager.start();
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+                m_connection, xcb_get_selection_owner(m_connection, atom("WM_S0")), nullptr));
+            if (owner && owner->owner != XCB_NONE)
+                return ::testing::AssertionSuccess();
+            QThread::msleep(100);
+        } while (waited.elapsed() < kWindowMs && m_windowManager.state() != QProcess::NotRunning);
+        return ::testing::AssertionFailure() << "openbox did not start on " << m_display.toStdString();
     }
     // The first shown window that `match` takes, waited for.
     std::optional<ShownWindow> waitFor(
@@ -307,14 +339,15 @@ private:
         if (xcb_connection_has_error(m_connection) != 0)
             m_failure = "no connection to Xvfb on " + m_display.toStdString();
     }
-    void stopServer()
+    void stopServer() { stopProcess(m_server); }
+    static void stopProcess(QProcess& process)
     {
-        if (m_server.state() == QProcess::NotRunning)
+        if (process.state() == QProcess::NotRunning)
             return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000)) {
-            m_server.kill();
-            m_server.waitForFinished(5000);
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
         }
     }
     xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
@@ -323,6 +356,35 @@ private:
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection,
             xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr));
         return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    // The window itself when it has a title, else the first titled window
+    // inside it (a window manager's frame holds the program's window).
+    xcb_window_t titled(xcb_window_t window) const
+    {
+        if (!title(window).isEmpty())
+            return window;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree)
+            return window;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const xcb_window_t inside = titled(children[i]);
+            if (!title(inside).isEmpty())
+                return inside;
+        }
+        return window;
+    }
+    // A window's place on the screen, wherever it lies in the tree.
+    QRect onScreen(xcb_window_t window) const
+    {
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+        Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, root(), 0, 0), nullptr));
+        if (!geometry || !at)
+            return {};
+        return { at->dst_x, at->dst_y, geometry->width, geometry->height };
     }
     // The title as a desktop shows it: _NET_WM_NAME, else WM_NAME.
     QString title(xcb_window_t window) const
@@ -338,6 +400,7 @@ private:
     }
 
     QProcess m_server;
+    QProcess m_windowManager;
     QString m_display;
     std::string m_failure = "no free display";
     xcb_connection_t* m_connection = nullptr;
@@ -375,14 +438,17 @@ protected:
             != 0;
     }
 
-    // A new server of that size, for the next start.
-    ::testing::AssertionResult newServer(QSize size)
+    // A new server of that size, for the next start, with openbox framing
+    // its windows or with no window manager.
+    ::testing::AssertionResult newServer(QSize size, bool windowManager = false)
     {
         stop();
         server.reset();
         server = std::make_unique<PrivateServer>(size);
         if (!server->ready())
             return ::testing::AssertionFailure() << server->failure();
+        if (windowManager)
+            return server->startWindowManager();
         return ::testing::AssertionSuccess();
     }
 
@@ -446,7 +512,7 @@ protected:
             if (output.contains("is playing"))
                 return ::testing::AssertionSuccess();
             for (const ShownWindow& w : server->windows()) {
-                if (w.title == QLatin1String("GlimWaver") && w.place.height() < 150
+                if (w.title == QLatin1String("GlimWaver") && w.content.height() < 150
                     && std::find(answered.begin(), answered.end(), w.id) == answered.end()) {
                     press(w, QStringLiteral("Escape"));
                     answered.push_back(w.id);
@@ -472,14 +538,22 @@ protected:
     // apart not to make a double click.
     void press(const ShownWindow& over, const QString& keys)
     {
-        const QPoint at = over.id == main.id ? over.place.bottomLeft() + QPoint(120, -15)
-                                             : over.place.topLeft() + QPoint(5, 5);
+        QPoint at = over.id == main.id ? over.content.bottomLeft() + QPoint(120, -15)
+                                       : over.content.topLeft() + QPoint(5, 5);
+        // Framed, the middle of its title bar, and only when it lacks the
+        // keyboard: a press on the main window's background asks the window
+        // manager to move the window, and a click's press and release come
+        // too close together for it to see the move end; two clicks on a
+        // title bar make a double click, which fills the screen with it.
+        const bool framed = over.content.top() > over.place.top();
+        if (framed)
+            at = QPoint(over.place.center().x(), (over.place.top() + over.content.top()) / 2);
         QElapsedTimer waited;
         waited.start();
-        bool focused = false;
+        bool focused = framed && server->focused(over.client, 0);
         while (!focused && waited.elapsed() < kWindowMs) {
             click(at);
-            focused = server->focused(over.id, kClickAgainMs);
+            focused = server->focused(over.client, kClickAgainMs);
         }
         EXPECT_TRUE(focused) << over.title.toStdString() << " did not take the keyboard for "
                              << keys.toStdString() << "\n"
@@ -522,7 +596,7 @@ protected:
     {
         return server->waitFor(
             [&before](const ShownWindow& w) {
-                return w.title == QLatin1String("GlimWaver") && w.place.height() < 200
+                return w.title == QLatin1String("GlimWaver") && w.content.height() < 200
                     && std::none_of(
                         before.begin(), before.end(), [&w](const ShownWindow& b) { return b.id == w.id; });
             },
@@ -564,9 +638,9 @@ protected:
     {
         main = {};
         for (const ShownWindow& w : server->windows())
-            if (w.title.startsWith(QLatin1String("GlimWaver")) && w.place.height() > main.place.height())
+            if (w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > main.content.height())
                 main = w;
-        if (main.place.height() < 300)
+        if (main.content.height() < 300)
             return ::testing::AssertionFailure() << "no main window\n" << state();
         return ::testing::AssertionSuccess();
     }
@@ -755,6 +829,45 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
     ASSERT_TRUE(findMain());
     expectAllOn(small);
     EXPECT_TRUE(quit());
+}
+
+// On a fresh account under a window manager (openbox, as a desktop runs
+// it), every window opens with its frame, the title bar and borders the
+// window manager adds, wholly on the screen: the piano keyboard under the
+// main window too.
+TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensWithItsFrameOnTheScreen)
+{
+    if (lacks("openbox"))
+        GTEST_SKIP() << "openbox is needed";
+    const QRect screen(0, 0, 1280, 800);
+    ASSERT_TRUE(newServer(screen.size(), true));
+    start();
+    ASSERT_TRUE(playing());
+    // The sound can start before the window manager has mapped the window.
+    ASSERT_TRUE(server->waitFor([](const ShownWindow& w) {
+        return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > 300;
+    })) << "no main window\n"
+        << state();
+    ASSERT_TRUE(findMain());
+    EXPECT_NE(main.place, main.content) << "no frame round the main window\n" << table(server->windows());
+    for (const auto& [keys, title] :
+        { std::pair { "ctrl+7", "Piano Keyboard" }, { "ctrl+2", "Edit" }, { "ctrl+6", "Audio Record" },
+            { "ctrl+8", "Volumes & Tempo" }, { "ctrl+9", "Mini Control Window" }, { "ctrl+4", "Chimes" },
+            { "ctrl+5", "Mood Colors" }, { "ctrl+b", "Picture Window" } }) {
+        const std::optional<ShownWindow> w
+            = open(main, QString::fromLatin1(keys), QString::fromLatin1(title));
+        ASSERT_TRUE(w) << title << " did not open\n" << state();
+        // Framed as it was mapped, it may move once more, at once.
+        EXPECT_TRUE(server->waitFor(
+            [&](const ShownWindow& shown) {
+                return shown.title.startsWith(QLatin1String(title)) && screen.contains(shown.place);
+            },
+            kSettleMs))
+            << title << " is not wholly on the screen\n"
+            << table(server->windows());
+    }
+    expectAllOn(screen);
+    ASSERT_TRUE(quit());
 }
 
 // A termination request (a logout, `systemctl --user stop`) while the first

@@ -76,8 +76,8 @@ AddRemoveButtons::Half AddRemoveButtons::enabledHalfAt(int x) const
 
 AddRemoveButtons::Half AddRemoveButtons::keyHalf() const
 {
-    if (hasFocus() && halfEnabled(mFocusHalf))
-        return mFocusHalf;
+    if (hasFocus())
+        return halfEnabled(mFocusHalf) ? mFocusHalf : Half::None;
     if (mAddEnabled)
         return Half::Add;
     return mRemoveEnabled ? Half::Remove : Half::None;
@@ -91,22 +91,35 @@ void AddRemoveButtons::press(Half half)
         Q_EMIT Remove();
 }
 
+void AddRemoveButtons::focusHalf(Half half)
+{
+    mFocusHalf = half;
+    update();
+    if (hasFocus())
+        ControlAccessibility::announcePartFocus(this, accessibleFocusedPart());
+}
+
 void AddRemoveButtons::setAddEnabled(bool on)
 {
+    const bool changed = mAddEnabled != on;
     mAddEnabled = on;
-    halvesChanged();
+    halvesChanged(changed ? Half::Add : Half::None);
 }
 
 void AddRemoveButtons::setRemoveEnabled(bool on)
 {
+    const bool changed = mRemoveEnabled != on;
     mRemoveEnabled = on;
-    halvesChanged();
+    halvesChanged(changed ? Half::Remove : Half::None);
 }
 
-void AddRemoveButtons::halvesChanged()
+void AddRemoveButtons::halvesChanged(Half changed)
 {
-    // With both halves off there is nothing for the keys to press: Tab passes it by.
+    // With both halves off there is nothing for the keys to press: Tab passes
+    // it by. A focused half that turned off keeps the focus all the same.
     setFocusPolicy(mAddEnabled || mRemoveEnabled ? Qt::TabFocus : Qt::NoFocus);
+    if (changed != Half::None)
+        ControlAccessibility::announcePartOnOff(this, changed == Half::Remove ? 1 : 0);
     update();
 }
 
@@ -118,12 +131,10 @@ void AddRemoveButtons::paintEvent(QPaintEvent*)
     const int removeLook = mButton == Half::Remove ? 1 : (mRemoveEnabled && enabled ? 0 : 2);
     g.drawPixmap(0, 0, picture(Half::Add, addLook));
     g.drawPixmap(kRemoveLeft, 0, picture(Half::Remove, removeLook));
-    const Half marked = keyHalf();
-    if (marked != Half::None) {
-        const QRectF half = marked == Half::Add ? QRectF(0, 0, kRemoveLeft, height())
+    // The mark stays on a focused half that is off: that is where the keys are.
+    const QRectF half = mFocusHalf == Half::Add ? QRectF(0, 0, kRemoveLeft, height())
                                                 : QRectF(kRemoveLeft, 0, width() - kRemoveLeft, height());
-        ControlKeys::paintFocusMark(g, this, half);
-    }
+    ControlKeys::paintFocusMark(g, this, half);
 }
 
 void AddRemoveButtons::keyPressEvent(QKeyEvent* event)
@@ -144,15 +155,17 @@ void AddRemoveButtons::focusInEvent(QFocusEvent* event)
     else if (event->reason() == Qt::BacktabFocusReason)
         mFocusHalf = mRemoveEnabled ? Half::Remove : Half::Add;
     QWidget::focusInEvent(event);
+    // Qt tells of the pair; a screen reader hears the half.
+    ControlAccessibility::announcePartFocus(this, accessibleFocusedPart());
 }
 
 bool AddRemoveButtons::focusNextPrevChild(bool next)
 {
-    // From one enabled half to the other before leaving the pair.
+    // To the other half, when it is on, before leaving the pair: from a
+    // focused half that turned off too.
     const Half other = next ? Half::Remove : Half::Add;
-    if (hasFocus() && mFocusHalf != other && halfEnabled(mFocusHalf) && halfEnabled(other)) {
-        mFocusHalf = other;
-        update();
+    if (hasFocus() && mFocusHalf != other && halfEnabled(other)) {
+        focusHalf(other);
         return true;
     }
     return QWidget::focusNextPrevChild(next);
@@ -230,4 +243,19 @@ void AddRemoveButtons::doAccessibleAction(const QString& name)
         Q_EMIT Add();
     else if (name == QLatin1String("Remove") && mRemoveEnabled)
         Q_EMIT Remove();
+}
+
+AccessibleWidgetInfo::AccessiblePart AddRemoveButtons::accessiblePart(int index) const
+{
+    if (index == 0)
+        return { QStringLiteral("Add"), QRect(0, 0, kRemoveLeft, height()), mAddEnabled };
+    return { QStringLiteral("Remove"), QRect(kRemoveLeft, 0, width() - kRemoveLeft, height()),
+        mRemoveEnabled };
+}
+
+void AddRemoveButtons::pressAccessiblePart(int index)
+{
+    const Half half = index == 0 ? Half::Add : Half::Remove;
+    if (halfEnabled(half))
+        press(half);
 }

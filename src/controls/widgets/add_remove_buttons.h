@@ -10,8 +10,12 @@
 // Add or Remove (the half under the pointer at the release decides).
 // For the keyboard each enabled half is a stop of its own: Tab comes to the
 // "+" first (Shift-Tab to the "-"), the focus mark rings the half that has
-// the focus, and Space presses it as a click does (ControlKeys); screen
-// readers press that half too. Main thread only.
+// the focus, and Space presses it as a click does (ControlKeys), only while
+// that half is on. A half that turns off while it has the focus keeps it
+// (greyed, ringed, Space does nothing), so that the next Space never does
+// the other half's opposite. Screen readers hear the halves as two buttons
+// inside the pair, the focused one as its focus child, and press the
+// focused half too. Main thread only.
 class AddRemoveButtons : public QWidget, public AccessibleWidgetInfo {
     Q_OBJECT
 public:
@@ -28,7 +32,8 @@ public:
     void setRemoveEnabled(bool on);
     Half pressedHalf() const { return mButton; }
     // The half that Space presses: the focused one while the pair has the
-    // focus, else the first enabled one; None when neither is enabled.
+    // focus (None while that half is off), else the first enabled one;
+    // None when neither is enabled.
     Half keyHalf() const;
 
     // Raise Add or Remove as if clicked, whatever the half's flag says.
@@ -45,6 +50,10 @@ public:
     QString accessibleText() const override { return QStringLiteral("Add or remove"); }
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;
+    int accessiblePartCount() const override { return 2; }
+    AccessiblePart accessiblePart(int index) const override;
+    int accessibleFocusedPart() const override { return mFocusHalf == Half::Remove ? 1 : 0; }
+    void pressAccessiblePart(int index) override;
 
 Q_SIGNALS:
     void Add();
@@ -70,7 +79,8 @@ private:
         return (half == Half::Add && mAddEnabled) || (half == Half::Remove && mRemoveEnabled);
     }
     void press(Half half);
-    void halvesChanged();
+    void focusHalf(Half half);
+    void halvesChanged(Half changed);
     bool rowCounts(int y) const { return y >= 1 && y < height(); }
 
     Half mButton = Half::None;

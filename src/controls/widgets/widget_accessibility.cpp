@@ -23,6 +23,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace ControlAccessibility {
 
@@ -265,6 +266,86 @@ public:
     }
 };
 
+// ---- The parts of a drawn control
+
+// One part of a control of parts: an element with no widget of its own,
+// made by the control's interface, which owns it.
+class PartInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
+public:
+    PartInterface(QWidget* widget, AccessibleWidgetInfo* drawn, int index)
+        : m_widget(widget)
+        , m_drawn(drawn)
+        , m_index(index)
+    {
+    }
+
+    bool isValid() const override { return !m_widget.isNull() && m_index < m_drawn->accessiblePartCount(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        return m_widget.isNull() ? nullptr : m_widget->window()->windowHandle();
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(m_widget); }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name && isValid() ? part().name : QString();
+    }
+    void setText(QAccessible::Text, const QString&) override { }
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect place = part().place;
+        return { m_widget->mapToGlobal(place.topLeft()), place.size() };
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.focusable = true;
+        s.focused = m_widget->hasFocus() && m_drawn->accessibleFocusedPart() == m_index;
+        s.disabled = !part().on || !m_widget->isEnabled();
+        s.invisible = !m_widget->isVisible();
+        return s;
+    }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface*>(this)
+                                                    : nullptr;
+    }
+    QStringList actionNames() const override
+    {
+        return isValid() && part().on ? QStringList { pressAction() } : QStringList {};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() || !isValid() || !part().on)
+            return;
+        AccessibleWidgetInfo* drawn = m_drawn;
+        const int index = m_index;
+        actLater(m_widget, [drawn, index] { drawn->pressAccessiblePart(index); });
+    }
+    QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+private:
+    AccessibleWidgetInfo::AccessiblePart part() const { return m_drawn->accessiblePart(m_index); }
+
+    QPointer<QWidget> m_widget;
+    AccessibleWidgetInfo* m_drawn;
+    int m_index;
+};
+
 // ---- The drawn controls
 
 class WidgetAccessibleInterface final : public QAccessibleWidget,
@@ -298,14 +379,50 @@ public:
 
     QAccessible::Role role() const override { return m_drawn->accessibleRole(); }
 
-    int childCount() const override { return m_drawn->accessibleReadWhole() ? 0 : QAccessibleWidget::childCount(); }
+    ~WidgetAccessibleInterface() override
+    {
+        for (const QAccessible::Id id : m_parts)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    int childCount() const override
+    {
+        if (const int parts = m_drawn->accessiblePartCount(); parts > 0)
+            return parts;
+        return m_drawn->accessibleReadWhole() ? 0 : QAccessibleWidget::childCount();
+    }
     QAccessibleInterface* child(int index) const override
     {
+        if (m_drawn->accessiblePartCount() > 0)
+            return part(index);
         return m_drawn->accessibleReadWhole() ? nullptr : QAccessibleWidget::child(index);
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
+        if (m_drawn->accessiblePartCount() > 0) {
+            for (size_t i = 0; i < m_parts.size(); ++i)
+                if (QAccessible::accessibleInterface(m_parts[i]) == child)
+                    return int(i);
+            return -1;
+        }
         return m_drawn->accessibleReadWhole() ? -1 : QAccessibleWidget::indexOfChild(child);
+    }
+    QAccessibleInterface* focusChild() const override
+    {
+        if (m_drawn->accessiblePartCount() > 0)
+            return widget()->hasFocus() ? part(m_drawn->accessibleFocusedPart()) : nullptr;
+        return QAccessibleWidget::focusChild();
+    }
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const int parts = m_drawn->accessiblePartCount();
+        if (parts == 0)
+            return QAccessibleWidget::childAt(x, y);
+        const QPoint at = widget()->mapFromGlobal(QPoint(x, y));
+        for (int i = 0; i < parts; ++i)
+            if (m_drawn->accessiblePart(i).place.contains(at))
+                return part(i);
+        return nullptr;
     }
 
     void* interface_cast(QAccessible::InterfaceType type) override
@@ -367,7 +484,21 @@ private:
         return r[which];
     }
 
+    // The part's element, made when first asked for and kept while this
+    // interface lives, so a screen reader finds the same element each time.
+    QAccessibleInterface* part(int index) const
+    {
+        if (index < 0 || index >= m_drawn->accessiblePartCount())
+            return nullptr;
+        while (m_parts.size() <= size_t(index)) {
+            m_parts.push_back(QAccessible::registerAccessibleInterface(
+                new PartInterface(widget(), m_drawn, int(m_parts.size()))));
+        }
+        return QAccessible::accessibleInterface(m_parts[size_t(index)]);
+    }
+
     AccessibleWidgetInfo* m_drawn;
+    mutable std::vector<QAccessible::Id> m_parts;
 };
 
 // ---- Qt's buttons: push buttons, check boxes, radio buttons, tool buttons
@@ -904,6 +1035,29 @@ void actLater(QWidget* widget, std::function<void()> act)
         act();
         acted();
     });
+}
+
+void announcePartFocus(QWidget* widget, int part)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(widget, QAccessible::Focus);
+    focus.setChild(part);
+    QAccessible::updateAccessibility(&focus);
+}
+
+void announcePartOnOff(QWidget* widget, int part)
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    QAccessibleInterface* element = iface != nullptr ? iface->child(part) : nullptr;
+    if (element == nullptr)
+        return;
+    QAccessible::State changed;
+    changed.disabled = true;
+    QAccessibleStateChangeEvent event(element, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void setAfterAct(std::function<void()> hook)

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -82,6 +83,25 @@ public:
     // while the widget is enabled.
     virtual QStringList accessibleActions() const { return {}; }
     virtual void doAccessibleAction(const QString& /*name*/) { }
+
+    // A control drawn as parts that the keys go to one at a time (the two
+    // halves of a "+"/"-" pair) is heard as those parts: each a button of
+    // its own inside it, with its name and place (the control's
+    // coordinates), unavailable while it is off; the part the keys are on
+    // is the control's focus child while the control has the focus. No
+    // parts: the control is heard whole, or by its child widgets.
+    struct AccessiblePart {
+        QString name;
+        QRect place;
+        bool on = false;
+    };
+    virtual int accessiblePartCount() const { return 0; }
+    virtual AccessiblePart accessiblePart(int /*index*/) const { return {}; }
+    // The part the keys are on; -1 for none.
+    virtual int accessibleFocusedPart() const { return -1; }
+    // Presses a part that is on as a click on it does; called as
+    // doAccessibleAction is.
+    virtual void pressAccessiblePart(int /*index*/) { }
 };
 
 // A widget that shows a prompt in a text field of its own while the field
@@ -176,6 +196,12 @@ int stepOf(const QString& action);
 // Does act for the widget once the accessibility call has returned (see
 // above); nothing when the widget is gone by then or disabled.
 void actLater(QWidget* widget, std::function<void()> act);
+
+// A control of parts (see AccessibleWidgetInfo) tells a screen reader that
+// the keys went to part `part`, and that a part was turned on or off: a
+// part draws no widget of its own whose focus and state Qt would announce.
+void announcePartFocus(QWidget* widget, int part);
+void announcePartOnOff(QWidget* widget, int part);
 
 // Called after each act the layer does for a screen reader (an action, a
 // value set), as the program sees input events after a click: its menus

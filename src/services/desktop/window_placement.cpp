@@ -16,6 +16,7 @@
 #include <QShowEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -104,6 +105,15 @@ QMargins measuredFrame(const QWidget* window)
         frame.bottom() - content.bottom() };
 }
 
+// Whether the window system shows the window: X11 tells a window's frame
+// once the window manager has framed and mapped it. A window is visible to
+// Qt (and placed) before that, as it shows.
+bool isMapped(const QWidget* window)
+{
+    const QWindow* handle = window->windowHandle();
+    return handle != nullptr && handle->isExposed();
+}
+
 // The title bar and borders the window manager adds. X11 tells them only
 // once a window is mapped; before that, another shown window's frame is the
 // best guess (none without a window manager).
@@ -112,7 +122,7 @@ QMargins frameMargins(const QWidget* window)
     if (!hasOwnFrame(window))
         return {};
     const QMargins own = measuredFrame(window);
-    if (!own.isNull() || window->isVisible())
+    if (!own.isNull() || isMapped(window))
         return own;
     for (QWidget* other : WindowRegistry::instance().windows()) {
         if (other != window && other->isVisible() && isPlacedWindow(other) && hasOwnFrame(other)) {
@@ -209,19 +219,52 @@ protected:
                 // is placed again for the size it takes, until the show is over.
                 m_opening = widget;
                 QTimer::singleShot(0, this, [this] { m_opening = nullptr; });
+                m_unframed.removeAll(widget);
+                if (placesWindows() && hasOwnFrame(widget) && !isMapped(widget))
+                    m_unframed.append(widget);
             }
         } else if (event->type() == QEvent::Resize && watched == m_opening.data()) {
             auto* widget = static_cast<QWidget*>(watched);
             if (isSheet(widget))
                 centreOver(widget, widget->parentWidget()->window()->frameGeometry());
             keepWhollyOnScreen(widget);
+        } else if (event->type() == QEvent::Expose && !m_unframed.isEmpty()) {
+            framed(watched);
         }
         return false;
     }
 
 private:
+    // The window manager has mapped a window placed as it showed: with the
+    // frame it really has (the first place counted another window's, or a
+    // position given for the frame was taken as the content's), a sheet is
+    // centred again and every window kept wholly on its screen. Without a
+    // window manager there is no frame, and the first place stands.
+    void framed(QObject* exposed)
+    {
+        m_unframed.removeAll(nullptr);
+        for (qsizetype i = 0; i < m_unframed.size(); ++i) {
+            QWidget* widget = m_unframed.at(i);
+            if (widget->windowHandle() != exposed)
+                continue;
+            if (!isMapped(widget))
+                return;
+            m_unframed.removeAt(i);
+            if (!widget->isVisible() || measuredFrame(widget).isNull() || !isPlaceable(widget))
+                return;
+            ErrorReporter::Guarded([widget] {
+                if (isSheet(widget))
+                    centreOver(widget, widget->parentWidget()->window()->frameGeometry());
+            });
+            keepWhollyOnScreen(widget);
+            return;
+        }
+    }
+
     bool m_pending = false;
     QPointer<QWidget> m_opening;
+    // Placed as they showed, their frame not yet told.
+    QList<QPointer<QWidget>> m_unframed;
 };
 
 } // namespace
@@ -336,17 +379,8 @@ void keepWhollyOnScreen(QWidget* window)
         const QRect area = s.available.isValid() ? s.available : s.full;
         if (!area.isValid())
             return;
-        const QMargins m = frameMargins(window);
-        QRect content = window->geometry();
-        // Smaller where it cannot fit, never below its minimum size.
-        content.setWidth(
-            std::min(content.width(), std::max(window->minimumWidth(), area.width() - m.left() - m.right())));
-        content.setHeight(std::min(
-            content.height(), std::max(window->minimumHeight(), area.height() - m.top() - m.bottom())));
-        const QRect frame = content.marginsAdded(m);
-        const int left = within(frame.left(), frame.width(), area.left(), area.width());
-        const int top = within(frame.top(), frame.height(), area.top(), area.height());
-        content.moveTopLeft(QPoint(left + m.left(), top + m.top()));
+        const QRect content
+            = WhollyWithin(window->geometry(), frameMargins(window), area, window->minimumSize());
         if (content != window->geometry())
             window->setGeometry(content);
     });
@@ -438,6 +472,21 @@ void SmoothMovement(QWidget* window, int top, int left, int width, int height)
     slideTo(window, QRect(left, top + titleBar, width, height));
     if (!guard.isNull())
         forceUpdate(window, 10);
+}
+
+QRect WhollyWithin(const QRect& content, const QMargins& frame, const QRect& area, const QSize& minimum)
+{
+    QRect kept = content;
+    // Smaller where it cannot fit, never below its minimum size.
+    kept.setWidth(
+        std::min(kept.width(), std::max(minimum.width(), area.width() - frame.left() - frame.right())));
+    kept.setHeight(
+        std::min(kept.height(), std::max(minimum.height(), area.height() - frame.top() - frame.bottom())));
+    const QRect outer = kept.marginsAdded(frame);
+    const int left = within(outer.left(), outer.width(), area.left(), area.width());
+    const int top = within(outer.top(), outer.height(), area.top(), area.height());
+    kept.moveTopLeft(QPoint(left + frame.left(), top + frame.top()));
+    return kept;
 }
 
 QRect ResizedRect(const QRect& from, int width, int height, int anchor)

@@ -3,7 +3,9 @@
 #include "services/appearance.h"
 
 #include <QList>
+#include <QMargins>
 #include <QRect>
+#include <QSize>
 
 #include <array>
 #include <functional>
@@ -75,6 +77,10 @@ void limitPosition(QWidget* window);
 // Appearance::limitWindowPosition says: a window must be reachable when it
 // opens and when the screens change. Failures go to the error handler.
 void keepWhollyOnScreen(QWidget* window);
+// The content rectangle keepWhollyOnScreen gives a window of content
+// rectangle content, to which the window manager adds frame (title bar and
+// borders), so that the frame lies wholly within area: the arithmetic alone.
+QRect WhollyWithin(const QRect& content, const QMargins& frame, const QRect& area, const QSize& minimum);
 
 // Where a window opens, applied when the program shows it (see
 // installOpenPlacement): a sheet (a window-modal window with a parent, or
@@ -83,7 +89,10 @@ void keepWhollyOnScreen(QWidget* window);
 // by Qt's dialog code) centred over its parent, else over the front
 // window, else on the main screen; then every window kept wholly on its
 // screen. A window the program placed keeps that place when it fits.
-// Failures go to the error handler.
+// Before the window manager has framed a window, its frame is taken to be
+// another shown window's; the program's shows (installOpenPlacement) place
+// a window again once it is mapped with its own. Failures go to the error
+// handler.
 void placeOnOpen(QWidget* window);
 
 // Places a window that opens beside another one (a companion list beside

@@ -12,9 +12,14 @@
 #include "visual/piano_keys.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 using EngineTest::Rig;
 
@@ -204,6 +209,97 @@ TEST_F(PianoKeyboardOnTheEngine, SavedValuesOutOfRangeAreLimited)
     QTest::mouseClick(window.key(0), Qt::LeftButton, {}, centreOf(0));
     EXPECT_EQ(keyboardNotes().at(0), (std::pair { 11, 127 })) << "octave 0, key 11, the loudest";
     EXPECT_EQ(KeyboardSettings::pianoKeyVel, 128);
+}
+
+// ---- The keyboard alone ------------------------------------------------------
+
+// What a screen reader says of the control with the focus.
+std::string heardFocus()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr)
+        return "(no focus)";
+    return QAccessible::queryAccessibleInterface(focus)->text(QAccessible::Name).toStdString();
+}
+
+void keyToFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+// Tab is Sustain, so the focus goes round with Ctrl+Tab, in reading order,
+// from the keys area the window opens with and back to it, and the other
+// way with Ctrl+Shift+Tab. "On", "⌫" and "Clear All" are off while the
+// editor does not show its scales page, and passed by.
+TEST_F(PianoKeyboardOnTheEngine, CtrlTabGoesRoundTheControlsInReadingOrder)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(heardFocus(), "Piano keys");
+    // The pop-up is heard by the instrument it shows, as Qt reads a pop-up.
+    const std::vector<std::string> order { "Acoustic Grand Piano", "Current Mood", "All Instruments",
+        "Velocity", "Off", "Sustain", "Octave", "Musical Key: C", "Piano keys" };
+    std::vector<std::string> walked;
+    for (size_t i = 0; i < order.size(); ++i) {
+        keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+        walked.push_back(heardFocus());
+    }
+    EXPECT_EQ(walked, order);
+    std::vector<std::string> back;
+    for (size_t i = 0; i < order.size(); ++i) {
+        keyToFocus(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        back.insert(back.begin(), heardFocus());
+    }
+    std::vector<std::string> expected { order.back() };
+    expected.insert(expected.end(), order.begin(), order.end() - 1);
+    EXPECT_EQ(back, expected);
+    EXPECT_FALSE(window.notes().sustain()) << "Ctrl+Tab is not Tab";
+}
+
+// Tab toggles Sustain wherever the focus is and leaves the focus there.
+// The letters play from the keys area and from a control that takes no
+// letters; the pop-up takes its own (a letter finds an instrument, Down the
+// next one), as a pop-up does. A click on a key brings the focus back.
+TEST_F(PianoKeyboardOnTheEngine, TabIsSustainAndTheLettersPlayWhereNoControlTakesThem)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto notesPlayed = [this] {
+        const auto notes = keyboardNotes();
+        return std::count_if(notes.begin(), notes.end(), [](const auto& n) { return n.second > 0; });
+    };
+    keyToFocus(Qt::Key_Tab);
+    EXPECT_TRUE(window.notes().sustain());
+    EXPECT_EQ(heardFocus(), "Piano keys");
+    keyToFocus(Qt::Key_C);
+    EXPECT_EQ(notesPlayed(), 1) << "c plays from the keys area";
+
+    keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(heardFocus(), "Acoustic Grand Piano");
+    keyToFocus(Qt::Key_Tab);
+    EXPECT_FALSE(window.notes().sustain());
+    EXPECT_EQ(heardFocus(), "Acoustic Grand Piano");
+    keyToFocus(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(window.notes().sustain());
+    EXPECT_EQ(heardFocus(), "Acoustic Grand Piano") << "Shift+Tab does nothing";
+    keyToFocus(Qt::Key_V);
+    EXPECT_EQ(heardFocus(), "Vibraphone");
+    keyToFocus(Qt::Key_Down);
+    EXPECT_EQ(heardFocus(), "Marimba");
+    EXPECT_EQ(notesPlayed(), 1) << "the pop-up's keys play nothing";
+    EXPECT_EQ(KeyboardSettings::PianoOctave, 5) << "nor move the octave";
+
+    for (const char* control : { "Current Mood", "Sustain" }) {
+        while (heardFocus() != control && heardFocus() != "Piano keys")
+            keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_EQ(heardFocus(), control);
+        const auto before = notesPlayed();
+        keyToFocus(Qt::Key_C);
+        EXPECT_EQ(notesPlayed(), before + 1) << control << " takes no letters";
+    }
+    // A click on a key gives the keys their focus back.
+    QTest::mouseClick(window.key(4), Qt::LeftButton, {}, centreOf(4));
+    EXPECT_EQ(heardFocus(), "Piano keys");
 }
 
 } // namespace
