@@ -238,7 +238,7 @@ TEST_F(PianoKeyboardOnTheEngine, CtrlTabGoesRoundTheControlsInReadingOrder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     EXPECT_EQ(heardFocus(), "Piano keys");
     // The pop-up is heard by the instrument it shows, as Qt reads a pop-up.
-    const std::vector<std::string> order { "Acoustic Grand Piano", "Current Mood", "All Instruments",
+    const std::vector<std::string> order { "Instrument: Acoustic Grand Piano", "Current Mood", "All Instruments",
         "Velocity", "Off", "Sustain", "Octave", "Musical Key: C", "Piano keys" };
     std::vector<std::string> walked;
     for (size_t i = 0; i < order.size(); ++i) {
@@ -275,13 +275,13 @@ TEST_F(PianoKeyboardOnTheEngine, TabIsSustainAndTheLettersPlayWhereNoControlTake
     EXPECT_EQ(notesPlayed(), 1) << "c plays from the keys area";
 
     keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
-    ASSERT_EQ(heardFocus(), "Acoustic Grand Piano");
+    ASSERT_EQ(heardFocus(), "Instrument: Acoustic Grand Piano");
     keyToFocus(Qt::Key_Tab);
     EXPECT_FALSE(window.notes().sustain());
-    EXPECT_EQ(heardFocus(), "Acoustic Grand Piano");
+    EXPECT_EQ(heardFocus(), "Instrument: Acoustic Grand Piano");
     keyToFocus(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_FALSE(window.notes().sustain());
-    EXPECT_EQ(heardFocus(), "Acoustic Grand Piano") << "Shift+Tab does nothing";
+    EXPECT_EQ(heardFocus(), "Instrument: Acoustic Grand Piano") << "Shift+Tab does nothing";
     keyToFocus(Qt::Key_V);
     EXPECT_EQ(heardFocus(), "Vibraphone");
     keyToFocus(Qt::Key_Down);
