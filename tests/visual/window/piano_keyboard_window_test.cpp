@@ -1,5 +1,6 @@
 #include "visual/piano_keyboard_window.h"
 
+#include "controls/widgets/widget_accessibility.h"
 #include "core/glimwaver_core.h"
 #include "engine_rig.h"
 #include "scripted_asker.h"
@@ -72,6 +73,11 @@ protected:
     Rig rig { EngineTest::WithoutSound {} };
     GlimWaverCore core;
     EngineTest::SoundOn soundOn { rig, core.engine() };
+    // What screen readers hear of the controls, installed before the window
+    // is made, as the program's main() does.
+    struct Accessibility {
+        Accessibility() { ControlAccessibility::install(); }
+    } accessibility;
     PianoKeyboardWindow window { core };
     double m_time = 4.0;
 };
@@ -283,9 +289,9 @@ TEST_F(PianoKeyboardOnTheEngine, TabIsSustainAndTheLettersPlayWhereNoControlTake
     EXPECT_FALSE(window.notes().sustain());
     EXPECT_EQ(heardFocus(), "Instrument: Acoustic Grand Piano") << "Shift+Tab does nothing";
     keyToFocus(Qt::Key_V);
-    EXPECT_EQ(heardFocus(), "Vibraphone");
+    EXPECT_EQ(heardFocus(), "Instrument: Vibraphone");
     keyToFocus(Qt::Key_Down);
-    EXPECT_EQ(heardFocus(), "Marimba");
+    EXPECT_EQ(heardFocus(), "Instrument: Marimba");
     EXPECT_EQ(notesPlayed(), 1) << "the pop-up's keys play nothing";
     EXPECT_EQ(KeyboardSettings::PianoOctave, 5) << "nor move the octave";
 
