@@ -319,8 +319,6 @@ Opened openControl(ProgramRig& rig, const ControlCase& c)
     return opened;
 }
 
-class ValueKeys : public ::testing::TestWithParam<ControlCase> { };
-
 // The value as a screen reader reads it, with its range and step.
 struct Reading {
     double value = 0;
@@ -339,21 +337,45 @@ Reading readingOf(QWidget* w)
         value->maximumValue().toDouble(), value->minimumStepSize().toDouble() };
 }
 
+// The case's slider or knob, opened in its window in front and focused,
+// as it reads then.
+class ValueKeys : public ::testing::TestWithParam<ControlCase> {
+protected:
+    void SetUp() override
+    {
+        const ControlCase& c = GetParam();
+        ASSERT_TRUE(rig.started);
+        const Opened opened = openControl(rig, c);
+        window = opened.window;
+        slider = opened.control;
+        ASSERT_NE(slider, nullptr) << c.control;
+        slider->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), slider);
+        start = readingOf(slider);
+        ASSERT_GT(start.step, 0);
+        // A value read in the units drawn may be a rounded figure (a sixth
+        // of a minute): well within a step, far from the next one.
+        near = std::max(1e-6, start.step / 1000);
+    }
+    void undo()
+    {
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        AccessibilityWalk::settle();
+    }
+
+    ProgramRig rig;
+    QWidget* window = nullptr;
+    QWidget* slider = nullptr;
+    Reading start;
+    double near = 0;
+};
+
 // Right and Up step it up, Left and Down down, Page Up and Page Down ten
 // steps, Home and End to its ends; the whole run is one gesture, which one
 // Ctrl+Z to the window takes back.
 TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
 {
-    const ControlCase& c = GetParam();
-    ProgramRig rig;
-    ASSERT_TRUE(rig.started);
-    const auto [window, slider] = openControl(rig, c);
-    ASSERT_NE(slider, nullptr) << c.control;
-    slider->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(QApplication::focusWidget(), slider);
-    const Reading start = readingOf(slider);
-    ASSERT_GT(start.step, 0);
-    const auto at = [&](double steps) {
+    const auto at = [this](double steps) {
         return std::clamp(start.value + steps * start.step, start.minimum, start.maximum);
     };
     const struct {
@@ -371,16 +393,12 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
         { Qt::Key_End, start.maximum },
     };
     ASSERT_NE(start.value, start.maximum);
-    // A value read in the units drawn may be a rounded figure (a sixth of a
-    // minute): well within a step, far from the next one.
-    const double near = std::max(1e-6, start.step / 1000);
     for (const auto& step : run) {
         key(step.key);
         EXPECT_NEAR(readingOf(slider).value, step.expected, near)
             << QKeySequence(step.key).toString().toStdString();
     }
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
-    AccessibilityWalk::settle();
+    undo();
     EXPECT_NEAR(readingOf(slider).value, start.value, near);
 }
 
@@ -388,16 +406,7 @@ TEST_P(ValueKeys, StepTheFocusedControlAndOneUndoTakesTheRunBack)
 // gestures: one Ctrl+Z takes back the second alone, a second one the first.
 TEST_P(ValueKeys, TwoRunsWithTheFocusAwayBetweenThemAreUndoneOneByOne)
 {
-    const ControlCase& c = GetParam();
-    ProgramRig rig;
-    ASSERT_TRUE(rig.started);
-    const auto [window, slider] = openControl(rig, c);
-    ASSERT_NE(slider, nullptr) << c.control;
-    slider->setFocus(Qt::TabFocusReason);
-    const Reading start = readingOf(slider);
-    ASSERT_GT(start.step, 0);
     ASSERT_LT(start.value + 3 * start.step, start.maximum);
-    const double near = std::max(1e-6, start.step / 1000);
     key(Qt::Key_Right);
     key(Qt::Key_Right);
     key(Qt::Key_Tab);
@@ -406,11 +415,9 @@ TEST_P(ValueKeys, TwoRunsWithTheFocusAwayBetweenThemAreUndoneOneByOne)
     ASSERT_EQ(QApplication::focusWidget(), slider);
     key(Qt::Key_Right);
     ASSERT_NEAR(readingOf(slider).value, start.value + 3 * start.step, near);
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
-    AccessibilityWalk::settle();
+    undo();
     EXPECT_NEAR(readingOf(slider).value, start.value + 2 * start.step, near);
-    QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
-    AccessibilityWalk::settle();
+    undo();
     EXPECT_NEAR(readingOf(slider).value, start.value, near);
 }
 

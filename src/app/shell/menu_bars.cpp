@@ -1,6 +1,7 @@
 #include "app/shell/menu_bars.h"
 
 #include "controls/widgets/control_keys.h"
+#include "controls/widgets/widget_accessibility.h"
 #include "platform/menus/menu_accessibility.h"
 #include "services/desktop/window_keyboard.h"
 
@@ -268,18 +269,7 @@ QKeySequence Keys(const QString& shortcut)
 
 QString ShownCaption(const QString& caption)
 {
-    QString shown;
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i) == QLatin1Char('&')) {
-            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&')) {
-                shown += QLatin1Char('&');
-                ++i;
-            }
-            continue;
-        }
-        shown += caption.at(i);
-    }
-    return shown;
+    return ControlAccessibility::asDrawn(caption);
 }
 
 SharedActions::SharedActions(QObject* parent)

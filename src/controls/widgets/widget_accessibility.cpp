@@ -37,20 +37,6 @@ std::function<void()>& afterAct()
     return hook;
 }
 
-// "&File" and "Vol&&Tempo" as they read: a single "&" marks a shortcut.
-QString withoutMnemonic(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('&') && i + 1 < text.size()) {
-            ++i;
-        }
-        out += text.at(i);
-    }
-    return out;
-}
-
 // A text as it reads: a line break or a run of spaces is one space.
 QString asRead(const QString& text)
 {
@@ -124,7 +110,7 @@ QString captionBeside(const QWidget* control)
         const auto* label = qobject_cast<const QLabel*>(o);
         if (label == nullptr || label->buddy() != control)
             continue;
-        QString text = asRead(withoutMnemonic(label->text()));
+        QString text = asRead(asDrawn(label->text()));
         while (text.endsWith(QLatin1Char(':')))
             text.chop(1);
         return text.trimmed();
@@ -535,7 +521,7 @@ public:
         if (t != QAccessible::Name)
             return QAccessibleWidget::text(t);
         const AccessiblePageAction* page = pageOf(button());
-        const QString shown = page != nullptr ? page->pageName() : withoutMnemonic(button()->text());
+        const QString shown = page != nullptr ? page->pageName() : asDrawn(button()->text());
         QString name = heardName(widget()->accessibleName(), shown, widget()->toolTip());
         if (name.isEmpty())
             name = widget()->toolTip();
@@ -652,7 +638,7 @@ private:
         const Qt::TextFormat format = label()->textFormat();
         if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text)))
             text = QTextDocumentFragment::fromHtml(text).toPlainText();
-        return withoutMnemonic(text);
+        return asDrawn(text);
     }
 };
 
@@ -944,6 +930,21 @@ QAccessibleInterface* factory(const QString& /*className*/, QObject* object)
 }
 
 } // namespace
+
+QString asDrawn(const QString& caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&'))
+                shown += caption.at(++i);
+            continue;
+        }
+        shown += caption.at(i);
+    }
+    return shown;
+}
 
 bool hasWords(const QString& text)
 {

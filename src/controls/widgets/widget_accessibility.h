@@ -187,6 +187,10 @@ QString withShownValue(const QString& name, const QString& shownValue);
 void holdValue(double value, double& minimum, double& maximum);
 // Whether the text has a letter or a digit.
 bool hasWords(const QString& text);
+// A caption as a button, a label or a menu draws it: "&&" shows as "&", a
+// single "&" marks the access key and is not drawn ("Vol&&Tempo" is
+// "Vol&Tempo", "&File" "File").
+QString asDrawn(const QString& caption);
 
 // The increase and decrease actions of a value control (a slider, a knob),
 // and the steps each stands for: +1, -1, 0 for another name.

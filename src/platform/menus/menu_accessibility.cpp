@@ -1,5 +1,7 @@
 #include "platform/menus/menu_accessibility.h"
 
+#include "controls/widgets/widget_accessibility.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAction>
@@ -21,22 +23,6 @@ std::function<void()>& beforeShutRead()
 {
     static std::function<void()> hook;
     return hook;
-}
-
-// A caption as drawn: "&&" shows as "&", a single "&" marks the access key.
-QString captionAsDrawn(const QString& caption)
-{
-    QString shown;
-    shown.reserve(caption.size());
-    for (qsizetype i = 0; i < caption.size(); ++i) {
-        if (caption.at(i) == QLatin1Char('&')) {
-            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&'))
-                shown += caption.at(++i);
-            continue;
-        }
-        shown += caption.at(i);
-    }
-    return shown;
 }
 
 // One action as one menu shows it. It answers for no object: the action may
@@ -82,7 +68,7 @@ public:
         if (m_action == nullptr || m_action->isSeparator())
             return {};
         if (t == QAccessible::Name)
-            return captionAsDrawn(m_action->text());
+            return ControlAccessibility::asDrawn(m_action->text());
         if (t == QAccessible::Accelerator)
             return m_action->shortcut().toString(QKeySequence::NativeText);
         return {};
@@ -217,7 +203,7 @@ public:
     {
         QString text = QAccessibleWidget::text(t);
         if (text.isEmpty() && t == QAccessible::Name)
-            text = captionAsDrawn(menu()->title());
+            text = ControlAccessibility::asDrawn(menu()->title());
         return text;
     }
 

@@ -30,7 +30,6 @@
 #include <QSignalSpy>
 #include <QLineEdit>
 #include <QStackedWidget>
-#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -404,23 +403,8 @@ TEST_P(FirstSpace, DoesNoHarmAsTheWindowOpens)
         EXPECT_EQ(dialogsOpened, 0);
         return;
     }
-    // A sheet: it is looked at while it is open, whether its command waits
-    // for its answer or not, and closed.
-    bool looked = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        QWidget* sheet = QApplication::activeWindow();
-        if (sheet == nullptr || sheet == main.get())
-            return;
-        poll.stop();
-        pressSpace(sheet);
-        looked = true;
-        sheet->close();
-    });
-    poll.start();
-    QTest::keyClick(from, c.key, c.modifiers);
-    ASSERT_TRUE(QTest::qWaitFor([&looked] { return looked; })) << "the shortcut opened a sheet";
+    ASSERT_TRUE(whileSheetIsOpen([&] { QTest::keyClick(from, c.key, c.modifiers); }, pressSpace))
+        << "the shortcut opened a sheet";
     EXPECT_TRUE(player.playing());
     SCOPED_TRACE(seen.focus.toStdString());
     switch (c.then) {

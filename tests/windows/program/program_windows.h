@@ -108,8 +108,9 @@ protected:
         menus->dispatcher().refresh();
     }
 
-    // A sheet waits for its answer in a loop of its own: opened by open,
-    // it is handed to look meanwhile and then closed. False when none came.
+    // A sheet, opened by open, is handed to look while it is open and then
+    // closed, whether its command waits for its answer in a loop of its own
+    // or returns at once. False when none came.
     bool whileSheetIsOpen(const std::function<void()>& open, const std::function<void(QWidget* sheet)>& look)
     {
         bool seen = false;
@@ -126,7 +127,7 @@ protected:
         });
         poll.start();
         open();
-        return seen;
+        return QTest::qWaitFor([&seen] { return seen; });
     }
 
     SceneWindow* pictureWindow()
