@@ -245,13 +245,10 @@ void MenuDispatcher::runPending()
 
 void MenuDispatcher::runPendingNow()
 {
-    // Not during a pass, nor while a menu or pop-up is open: an open menu
-    // keeps the state it opened with, as in runPending.
-    if (!m_pending || m_refreshDepth > 0 || QApplication::activePopupWidget() != nullptr)
-        return;
-    m_pending = false;
-    m_mouseMenu = false;
-    refresh();
+    // Not during a pass, nor while a menu or pop-up is open (the pass then
+    // stays on its way, for the menu's closing).
+    if (m_refreshDepth == 0 && QApplication::activePopupWidget() == nullptr)
+        runPending();
 }
 
 bool MenuDispatcher::mouseInMenu() const

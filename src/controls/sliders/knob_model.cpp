@@ -133,8 +133,8 @@ QString KnobModel::panText() const
         return QStringLiteral("centre");
     const double pan = panOf(Value);
     // Off the centre is never read as it.
-    const long long hundredths = std::max(1LL, std::llround(std::abs(pan)));
-    return QString::number(hundredths) + (pan < 0 ? QStringLiteral(" left") : QStringLiteral(" right"));
+    const long long amount = std::max(1LL, std::llround(std::abs(pan)));
+    return QString::number(amount) + (pan < 0 ? QStringLiteral(" left") : QStringLiteral(" right"));
 }
 
 double KnobModel::tickRotation(int i) const

@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 namespace GlobalMethods {
@@ -166,8 +167,7 @@ QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused)
     // around which it is the smallest, read in lines, and becomes an item
     // of its own in its place.
     std::vector<size_t> bySize(backdrops.size());
-    for (size_t b = 0; b < bySize.size(); ++b)
-        bySize[b] = b;
+    std::iota(bySize.begin(), bySize.end(), size_t(0));
     std::stable_sort(bySize.begin(), bySize.end(),
         [&backdrops](size_t a, size_t b) { return area(backdrops[a].place) < area(backdrops[b].place); });
     for (const size_t b : bySize) {
