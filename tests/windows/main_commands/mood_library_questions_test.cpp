@@ -6,6 +6,7 @@
 #include "model/mood_column.h"
 #include "model/mood_lists.h"
 #include "model/mood_tables.h"
+#include "model/scales.h"
 #include "scripted_asker.h"
 #include "services/globals.h"
 #include "services/my_msg.h"

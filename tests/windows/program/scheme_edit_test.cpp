@@ -1,6 +1,7 @@
 #include "program_windows.h"
 
 #include "controls/drawn/background_canvas.h"
+#include "controls/drawn/button_canvas.h"
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "platform/colorpanel/color_panel.h"
