@@ -26,14 +26,20 @@ all: build
 setup:
 	@bash scripts/setup.sh
 
-$(BUILD_DIR)/build.ninja:
+# build/ has one configuration, for `make run` and for the plain stage of
+# `make test` alike: the same flags and the same target, `program` (the
+# program, the files it finds beside it, the wake-alarm helper and the
+# tools). What CI compiles there is what a newcomer's `make run` compiles, the
+# same way, so a green CI means the README's first command builds on a fresh
+# clone; and neither command recompiles what the other built. Each run sets
+# the flags again (two seconds of CMake, nothing rebuilt), so a build/ that
+# was configured otherwise is brought back to them.
+configure:
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LAUNCHER) \
-		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
-
-configure: $(BUILD_DIR)/build.ninja
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" $(TEST_CMAKE_FLAGS) >/dev/null
 
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target program
 
 run: setup
 	@$(MAKE) --no-print-directory build
@@ -148,8 +154,7 @@ test: setup
 	@$(MAKE) --no-print-directory fuzz-smoke
 
 test-plain: configure
-	cmake -S . -B $(BUILD_DIR) $(TEST_CMAKE_FLAGS) $(LAUNCHER) >/dev/null
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target $(PLAIN_TARGETS)
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target program $(PLAIN_TARGETS)
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure -j $(JOBS) --timeout 600 -L '$(PLAIN_LABELS)'
 
