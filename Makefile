@@ -47,12 +47,13 @@ run: setup
 	./$(BUILD_DIR)/src/app/glimwaver
 
 # `make test` compiles each file of ours once, with the sanitizers, and keeps
-# a plain build only for what the sanitized build cannot measure. Why, from
+# a plain build only for what the sanitized build cannot measure and for what
+# `make run` builds (the program, compiled as `make run` compiles it). Why, from
 # measurements (December 2026, 8 cores, g++ 12; figures in docs/building.md):
 # - The whole suite runs once, in the AddressSanitizer/UBSan build, with
 #   warnings as errors; the program and the benchmark programs are built there
 #   too (the benchmarks are compiled, not run: their figures come from a plain
-#   `make build`). The X11 placement suite runs there as well, with the one
+#   build, `cmake --build build --target benchmarks`). The X11 placement suite runs there as well, with the one
 #   string check that Qt's keyboard library trips turned off for that suite
 #   alone (tests/CMakeLists.txt).
 # - The plain build holds only the engine's soak runs (ctest label soak), which
@@ -85,12 +86,18 @@ run: setup
 #   dropped, fixtures and the program are found beside the test program):
 #   on 15 December 2026 a second clone elsewhere built three test suites
 #   with all 120 of its compiles taken from the cache.
-# - The program's libraries are batched the same way in every test build
-#   (GLIMWAVER_UNITY_PROGRAM, PROGRAM_UNITY below: the sanitized, plain,
-#   ThreadSanitizer and fuzz builds), eight files a batch; `make build`
-#   keeps them one to a compile, so an edit there recompiles one file (the
-#   plain stage shares build/, so after a `make test` build/ is batched
-#   too). Two files of a batch must not define file-local names alike: the
+# - The program's libraries are batched the same way in every build here
+#   (GLIMWAVER_UNITY_PROGRAM, PROGRAM_UNITY below: build/, whose one
+#   configuration `make run` shares, and the sanitized, ThreadSanitizer and
+#   fuzz builds), eight files a batch. The plain stage builds `make run`'s
+#   target, `program`, so that CI compiles what `make run` compiles: when
+#   `make build` compiled one file at a time, a file one include short that
+#   built only beside its batch-mates broke `make run` with CI green. That
+#   costs the plain stage about 540 s of CPU (17 December 2026, eight shared
+#   cores, ccache off: its own targets 178 s, `program` on top 639 s, then
+#   536 s once each batch took in its target's moc output, which AUTOMOC
+#   otherwise compiles as a file of its own, one more parse of Qt's headers
+#   per target: cmake/GwUnity.cmake). Two files of a batch must not define file-local names alike: the
 #   compiler refuses a second variable or class, but a second function with
 #   other parameters would quietly join the first's overloads, so the lint
 #   test unity_batches_share_no_file_local_name (scripts/, ctags) lists

@@ -52,6 +52,25 @@ function(gw_unity_batches target batch_size)
       set(count 0)
     endif()
   endforeach()
+  # AUTOMOC compiles the moc output of the target's headers as a file of its
+  # own, mocs_compilation.cpp, which parses Qt's headers once more for a few
+  # lines of code: the last batch takes it in instead. It is found through
+  # the target's autogen folder, which ccache's base directory rewrites to a
+  # relative path like the rest.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc AND (count GREATER 0 OR batch_files))
+    set(autogen_dir "${binary_dir}/${target}_autogen")
+    set_source_files_properties("${autogen_dir}/mocs_compilation.cpp" TARGET_DIRECTORY ${target}
+      PROPERTIES HEADER_FILE_ONLY ON GENERATED ON)
+    target_include_directories(${target} PRIVATE "${autogen_dir}")
+    if(count EQUAL 0)
+      math(EXPR index "${index} - 1")
+      file(READ "${batch_dir}/unity_${index}.cpp" batch)
+      list(POP_BACK batch_files)
+    endif()
+    string(APPEND batch "#include \"mocs_compilation.cpp\"\n")
+    set(count 1)
+  endif()
   if(count GREATER 0)
     file(CONFIGURE OUTPUT "${batch_dir}/unity_${index}.cpp" CONTENT "${batch}" @ONLY)
     list(APPEND batch_files "${batch_dir}/unity_${index}.cpp")

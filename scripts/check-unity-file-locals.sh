@@ -13,10 +13,12 @@ command -v ctags >/dev/null || { echo "ctags (universal-ctags) is needed" >&2; e
 
 batches=$(find "$build" -path '*/gw_unity/*' -name 'unity_*.cpp' | sort)
 [ -n "$batches" ] || { echo "no unity batches in $build"; exit 0; }
-# "batch file" for every file of every batch.
+# "batch file" for every file of every batch: the files of the source tree
+# (a batch also takes in its target's moc output, which defines no function
+# of its own outside the classes).
 members=$(for batch in $batches; do
     sed -nE "s#^\#include \"([^\"]+)\"\$#${batch#"$build"/} \1#p" "$batch"
-done)
+done | awk '$2 != "mocs_compilation.cpp"')
 # "file name" for every function a file defines that no other file can see
 # (names in capitals are macros that ctags takes for functions: TEST_F).
 locals=$(cd "$root" && echo "$members" | awk '{ print $2 }' | sort -u |
