@@ -9,6 +9,8 @@ packages=(
   # The ticker draws straight into its X window through xcb (qt6-base-dev
   # pulls it in through libx11-dev already; named for the build's own use).
   libxcb1-dev
+  # The X suite's mouse: presses, moves and releases through XTest.
+  libxcb-xtest0-dev
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   libsndfile1-dev libsamplerate0-dev libsdl2-dev libpulse-dev
   libcurl4-openssl-dev libssl-dev libzip-dev
