@@ -566,17 +566,24 @@ TEST_F(MainWindowTest, TheTickerRunsOnlyWhileTheWindowShows)
 namespace {
 
 // Dragging the window by its background moves it only while the preference
-// is on, and never with the right button.
+// is on, never with the right button, and only once the pointer has gone
+// the drag distance (Qt's 10 pixels here) with the button held: a click
+// whose pointer slips a few pixels moves nothing. (Offscreen no window
+// manager takes the move: the window follows the pointer itself.)
 TEST_F(MainWindowTest, DraggingTheBackgroundMovesTheWindowWhileThePreferenceIsOn)
 {
     const struct {
+        const char* what;
         bool windowDrag;
         Qt::MouseButton button;
+        QPoint travel;
         bool moves;
-    } cases[] = { { true, Qt::LeftButton, true }, { false, Qt::LeftButton, false },
-        { true, Qt::RightButton, false } };
+    } cases[] = { { "drag on", true, Qt::LeftButton, { 30, 20 }, true },
+        { "drag off", false, Qt::LeftButton, { 30, 20 }, false },
+        { "right button", true, Qt::RightButton, { 30, 20 }, false },
+        { "a click that slips", true, Qt::LeftButton, { 4, 3 }, false } };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.button == Qt::RightButton ? "right button" : c.windowDrag ? "drag on" : "drag off");
+        SCOPED_TRACE(c.what);
         MainWindowSettings::WindowDrag = c.windowDrag;
         window->move(100, 100);
         const QPoint start = window->pos();
@@ -584,11 +591,11 @@ TEST_F(MainWindowTest, DraggingTheBackgroundMovesTheWindowWhileThePreferenceIsOn
         const QPoint spot(300, 58);
         ASSERT_EQ(window->content()->childAt(spot), nullptr); // the panel lets the mouse through
         QTest::mousePress(window->content(), c.button, {}, spot);
-        QMouseEvent move(QEvent::MouseMove, QPointF(spot + QPoint(30, 20)),
-            window->content()->mapToGlobal(QPointF(spot + QPoint(30, 20))), Qt::NoButton, c.button, {});
+        QMouseEvent move(QEvent::MouseMove, QPointF(spot + c.travel),
+            window->content()->mapToGlobal(QPointF(spot + c.travel)), Qt::NoButton, c.button, {});
         QCoreApplication::sendEvent(window->content(), &move);
-        QTest::mouseRelease(window->content(), c.button, {}, spot + QPoint(30, 20));
-        EXPECT_EQ(window->pos(), c.moves ? start + QPoint(30, 20) : start);
+        QTest::mouseRelease(window->content(), c.button, {}, spot + c.travel);
+        EXPECT_EQ(window->pos(), c.moves ? start + c.travel : start);
     }
 }
 
