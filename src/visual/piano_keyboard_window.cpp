@@ -21,6 +21,9 @@
 #include <QMoveEvent>
 #include <QPainter>
 
+#include <algorithm>
+#include <array>
+
 namespace {
 
 constexpr QPoint kKeyboardOrigin { 2, 110 };
@@ -241,11 +244,9 @@ void PianoKeyboardWindow::buildForm()
     m_instrumentMenu->setGeometry(10, 10, 250, 20);
     m_instrumentMenu->setToolTip(QStringLiteral("Select a musical instrument to play using the keyboard"));
     m_instrumentMenu->setAccessibleName(QStringLiteral("Instrument"));
-    // The pop-up and the sliders take the focus from the keys (Ctrl+Tab),
-    // not from a click: the letters and the arrows go on playing and moving
-    // the key and the octave after the mouse used one. (The radio buttons
-    // keep Qt's own: Qt takes a group's other buttons off Tab as one of them
-    // gets the focus, and leaves them a click's.)
+    // The pop-up, the sliders and the radio buttons take the focus from the
+    // keys (Ctrl+Tab), not from a click: the letters and the arrows go on
+    // playing and moving the key and the octave after the mouse used one.
     m_instrumentMenu->setFocusPolicy(Qt::TabFocus);
     QFont menuFont = m_instrumentMenu->font();
     menuFont.setPixelSize(13);
@@ -314,6 +315,20 @@ void PianoKeyboardWindow::buildForm()
 
     buildInstrumentSource();
     buildScaleGroup();
+    const std::array<QAbstractButton*, 4> radios { m_moodInstruments, m_allInstruments, m_insertOff,
+        m_insertOn };
+    for (QAbstractButton* b : radios)
+        b->setFocusPolicy(Qt::TabFocus);
+    // As one button of a group gets the focus, Qt takes Tab off the
+    // group's others, which with Tab alone leaves them no focus at all:
+    // Ctrl+Tab would pass them by and a screen reader hear them as
+    // unfocusable. They get it back once the focus has come.
+    connect(qApp, &QApplication::focusChanged, this, [radios](QWidget*, QWidget* now) {
+        if (std::find(radios.begin(), radios.end(), now) == radios.end())
+            return;
+        for (QAbstractButton* b : radios)
+            b->setFocusPolicy(Qt::TabFocus);
+    });
 
     auto* keysLabel = label(this, QRect(545, 88, 150, 10), QStringLiteral("C  C# D D# E   F  F# G G# A A#  B"), 9,
         Qt::AlignHCenter);

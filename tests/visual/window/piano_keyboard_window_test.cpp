@@ -441,6 +441,40 @@ TEST_F(PianoKeyboardIntoScales, ClearLastAndClearAllUndoOnTheScaleTheyChanged)
     EXPECT_EQ(core.editing().scaleNoteCount(pentatonic), 4);
 }
 
+// A click on a radio button (the instrument source's, the scale notes' Off
+// and On) chooses it and leaves the focus off it: Right then moves the
+// musical key, as from wherever else in the window the user clicked, and the
+// choice stays. Ctrl+Tab still reaches each of them, and a screen reader
+// hears each as focusable.
+TEST_F(PianoKeyboardIntoScales, AClickOnARadioButtonLeavesTheArrowsMovingTheKey)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const std::vector<UndoableRadioButton*> radios { window.moodInstrumentsButton(),
+        window.allInstrumentsButton(), window.insertOnButton(), window.insertOffButton() };
+    for (UndoableRadioButton* button : radios) {
+        SCOPED_TRACE(button->text().toStdString());
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(button->isChecked());
+        EXPECT_NE(QApplication::focusWidget(), button);
+        const int key = KeyboardSettings::PianoKey;
+        keyToFocus(Qt::Key_Right);
+        EXPECT_EQ(KeyboardSettings::PianoKey, (key + 1) % 12);
+        EXPECT_TRUE(button->isChecked()) << "the arrow chose another button";
+    }
+
+    std::vector<std::string> walked;
+    do {
+        keyToFocus(Qt::Key_Tab, Qt::ControlModifier);
+        walked.push_back(heardFocus());
+    } while (walked.back() != "Piano keys" && walked.size() < 20);
+    for (UndoableRadioButton* button : radios) {
+        const std::string name = button->text().toStdString();
+        EXPECT_NE(std::find(walked.begin(), walked.end(), name), walked.end()) << name << " is passed by";
+        EXPECT_TRUE(QAccessible::queryAccessibleInterface(button)->state().focusable) << name;
+    }
+}
+
 TEST_F(PianoKeyboardIntoScales, TheInstrumentMenuListsTheChosenSource)
 {
     const int mood = window.currentMood();
