@@ -717,6 +717,27 @@ protected:
             return ::testing::AssertionFailure() << "no main window\n" << state();
         return ::testing::AssertionSuccess();
     }
+    // The program started on a new server of that size under openbox, and
+    // its main window found once the window manager shows it framed (the
+    // sound can start before the window manager has mapped the window).
+    ::testing::AssertionResult startFramed(QSize size)
+    {
+        if (::testing::AssertionResult made = newServer(size, true); !made)
+            return made;
+        start();
+        if (::testing::AssertionResult played = playing(); !played)
+            return played;
+        if (!server->waitFor([](const ShownWindow& w) {
+                return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > 300;
+            }))
+            return ::testing::AssertionFailure() << "no main window\n" << state();
+        if (::testing::AssertionResult found = findMain(); !found)
+            return found;
+        if (main.place == main.content)
+            return ::testing::AssertionFailure() << "no frame round the main window\n"
+                                                 << table(server->windows());
+        return ::testing::AssertionSuccess();
+    }
     // A window opened by its keys over `from`, waited for: the first shown
     // window that was not there before and that `match` takes.
     std::optional<ShownWindow> open(

@@ -82,15 +82,7 @@ TEST_F(BackgroundDragTest, AClickOnTheBackgroundMovesNothingAndADragMovesTheWind
 {
     if (lacks("openbox"))
         GTEST_SKIP() << "openbox is needed";
-    ASSERT_TRUE(newServer(QSize(1280, 800), true));
-    start();
-    ASSERT_TRUE(playing());
-    ASSERT_TRUE(server->waitFor([](const ShownWindow& w) {
-        return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > 300;
-    })) << "no main window\n"
-        << state();
-    ASSERT_TRUE(findMain());
-    ASSERT_NE(main.place, main.content) << "no frame round the main window\n" << table(server->windows());
+    ASSERT_TRUE(startFramed(QSize(1280, 800)));
     const QRect before = settledPlace();
     ASSERT_TRUE(findMain());
     // The window in use: a click on its title bar gives it the keyboard.

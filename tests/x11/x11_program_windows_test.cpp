@@ -180,16 +180,7 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensWithItsFrameOnTheS
     if (lacks("openbox"))
         GTEST_SKIP() << "openbox is needed";
     const QRect screen(0, 0, 1280, 800);
-    ASSERT_TRUE(newServer(screen.size(), true));
-    start();
-    ASSERT_TRUE(playing());
-    // The sound can start before the window manager has mapped the window.
-    ASSERT_TRUE(server->waitFor([](const ShownWindow& w) {
-        return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > 300;
-    })) << "no main window\n"
-        << state();
-    ASSERT_TRUE(findMain());
-    EXPECT_NE(main.place, main.content) << "no frame round the main window\n" << table(server->windows());
+    ASSERT_TRUE(startFramed(screen.size()));
     for (const auto& [keys, title] :
         { std::pair { "ctrl+7", "Piano Keyboard" }, { "ctrl+2", "Edit" }, { "ctrl+6", "Audio Record" },
             { "ctrl+8", "Volumes & Tempo" }, { "ctrl+9", "Mini Control Window" }, { "ctrl+4", "Chimes" },
