@@ -576,20 +576,20 @@ const std::vector<ValueRow>& valueRows()
             { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("160%"), 160, 0, 200, 1 } },
         { "an instrument's Pan, on the one pan scale, its side in words",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[1]; },
-            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("centre"), 0, -100, 100, 100.0 / 63 }, -50,
-            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("50 left"), -50, -100, 100 } },
+            { QStringLiteral("Instrument 2 Pan: centre"), QStringLiteral("centre"), 0, -100, 100, 100.0 / 63 }, -50,
+            { QStringLiteral("Instrument 2 Pan: 50 left"), QStringLiteral("50 left"), -50, -100, 100 } },
         { "an instrument's Pan all the way to one side",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[0]; },
-            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 left"), -100, -100, 100 }, 100,
-            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 right"), 100, -100, 100 } },
+            { QStringLiteral("Instrument 1 Pan: 100 left"), QStringLiteral("100 left"), -100, -100, 100 }, 100,
+            { QStringLiteral("Instrument 1 Pan: 100 right"), QStringLiteral("100 right"), 100, -100, 100 } },
         { "the soundfile's Pan, on the same scale",
             [editor](ProgramRig& rig) -> QWidget* {
                 EditMoodsWindow* w = editor(rig);
                 w->ChangePanels(2);
                 return w->soundfilePage->SoundfilePanKnob;
             },
-            { QStringLiteral("Soundfile Pan"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
-            { QStringLiteral("Soundfile Pan"), QStringLiteral("35 right"), 35, -100, 100 } },
+            { QStringLiteral("Soundfile Pan: centre"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
+            { QStringLiteral("Soundfile Pan: 35 right"), QStringLiteral("35 right"), 35, -100, 100 } },
         { "an instrument's Time slider, in the seconds it draws",
             [editor](
                 ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
