@@ -30,6 +30,7 @@
 #include "windows/main/copy_moods_window.h"
 #include "windows/pictures/scene_list_window.h"
 #include "windows/pictures/scene_window.h"
+#include "windows/prefs/prefs_window.h"
 #include "windows/prefs/scheme_name_window.h"
 #include "windows/quick/create_mood.h"
 #include "windows/quick/mini_control_window.h"
@@ -52,6 +53,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -895,6 +897,96 @@ INSTANTIATE_TEST_SUITE_P(Windows, OneName,
     [](const ::testing::TestParamInfo<const char*>& row) {
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });
+
+// The names of the controls a user acts on below the interface, shown ones
+// only: buttons (each half of a "+"/"-" pair too), check boxes, radio
+// buttons, pop-ups, page tabs, sliders and knobs.
+void addControlNames(QAccessibleInterface* iface, QStringList& out)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        if (child == nullptr || child->state().invisible)
+            continue;
+        switch (child->role()) {
+        case QAccessible::Button:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ComboBox:
+        case QAccessible::PageTab:
+        case QAccessible::Slider:
+        case QAccessible::Dial:
+            out << child->text(QAccessible::Name);
+            break;
+        default:
+            break;
+        }
+        addControlNames(child, out);
+    }
+}
+
+struct NamesRow {
+    const char* what;
+    // The window, opened and shown as the row says.
+    std::function<QWidget*(ProgramRig&)> shown;
+};
+
+void PrintTo(const NamesRow& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class ControlNames : public ::testing::TestWithParam<NamesRow> { };
+
+// Each control a user acts on is named for which control it is: none of the
+// window as shown is nameless, and no two share a name.
+TEST_P(ControlNames, SayWhichControlEachIs)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = GetParam().shown(rig);
+    ASSERT_NE(window, nullptr);
+    settle();
+    QStringList names;
+    addControlNames(accessibleOf(window), names);
+    ASSERT_FALSE(names.isEmpty());
+    QStringList unnamedOrTwice;
+    for (const QString& name : names) {
+        if ((name.isEmpty() || names.count(name) > 1) && !unnamedOrTwice.contains(name))
+            unnamedOrTwice << name;
+    }
+    EXPECT_TRUE(unnamedOrTwice.isEmpty()) << "\"" << qPrintable(unnamedOrTwice.join(QStringLiteral("\", \"")))
+                                          << "\" in\n"
+                                          << qPrintable(names.join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ControlNames,
+    ::testing::Values(
+        NamesRow { "the preferences' Windows page, shown by its page tab",
+            [](ProgramRig& rig) -> QWidget* {
+                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
+                QTest::mouseClick(toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1)), Qt::LeftButton);
+                EXPECT_EQ(prefs->page(), 1);
+                return prefs;
+            } },
+        // Narrow, its page bar shows the button that holds the items it has
+        // no room for.
+        NamesRow { "the mood editor made small by Window > Reset All Size & Position",
+            [](ProgramRig& rig) -> QWidget* {
+                QWidget* editor = openWindow(rig, "mood editor");
+                editor->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+                rig.shell->actions().item(QStringLiteral("WindowResetAllWindows"))->trigger();
+                settle();
+                auto* overflow = editor->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                EXPECT_TRUE(overflow != nullptr && overflow->isVisible()) << "no overflow button";
+                return editor;
+            } }),
+    [](const ::testing::TestParamInfo<NamesRow>& row) { return std::to_string(row.index); });
 
 class SliderThumbs : public ::testing::TestWithParam<const char*> { };
 

@@ -167,7 +167,7 @@ void EditMoodsWindow::buildFrame()
     toolbar->setFont(pixelFont(10));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
-    GlobalMethods::TabIntoToolbar(toolbar);
+    GlobalMethods::TabIntoToolbar(toolbar, QStringLiteral("More Pages"));
     const char* captions[] = { "Individual Instrument Settings", "Shared Instrument Settings", "Soundfile Settings" };
     const char* tips[] = { "Select instruments and adjust their individual properties",
         "Change all instrument's shared properties like key, scale, and note selection pattern",
