@@ -21,8 +21,8 @@
 #include "undo/controls/search_field.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/save_prompt.h"
-#include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undo_window.h"
+#include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
@@ -45,8 +45,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMetaEnum>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -578,11 +578,13 @@ const std::vector<ValueRow>& valueRows()
             { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("160%"), 160, 0, 200, 1 } },
         { "an instrument's Pan, on the one pan scale, its side in words",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[1]; },
-            { QStringLiteral("Instrument 2 Pan: centre"), QStringLiteral("centre"), 0, -100, 100, 100.0 / 63 }, -50,
-            { QStringLiteral("Instrument 2 Pan: 50 left"), QStringLiteral("50 left"), -50, -100, 100 } },
+            { QStringLiteral("Instrument 2 Pan: centre"), QStringLiteral("centre"), 0, -100, 100,
+                100.0 / 63 },
+            -50, { QStringLiteral("Instrument 2 Pan: 50 left"), QStringLiteral("50 left"), -50, -100, 100 } },
         { "an instrument's Pan all the way to one side",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[0]; },
-            { QStringLiteral("Instrument 1 Pan: 100 left"), QStringLiteral("100 left"), -100, -100, 100 }, 100,
+            { QStringLiteral("Instrument 1 Pan: 100 left"), QStringLiteral("100 left"), -100, -100, 100 },
+            100,
             { QStringLiteral("Instrument 1 Pan: 100 right"), QStringLiteral("100 right"), 100, -100, 100 } },
         { "the soundfile's Pan, on the same scale",
             [editor](ProgramRig& rig) -> QWidget* {
@@ -958,21 +960,21 @@ TEST_P(ControlNames, SayWhichControlEachIs)
         if ((name.isEmpty() || names.count(name) > 1) && !unnamedOrTwice.contains(name))
             unnamedOrTwice << name;
     }
-    EXPECT_TRUE(unnamedOrTwice.isEmpty()) << "\"" << qPrintable(unnamedOrTwice.join(QStringLiteral("\", \"")))
-                                          << "\" in\n"
-                                          << qPrintable(names.join(u'\n'));
+    EXPECT_TRUE(unnamedOrTwice.isEmpty())
+        << "\"" << qPrintable(unnamedOrTwice.join(QStringLiteral("\", \""))) << "\" in\n"
+        << qPrintable(names.join(u'\n'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ControlNames,
-    ::testing::Values(
-        NamesRow { "the preferences' Windows page, shown by its page tab",
-            [](ProgramRig& rig) -> QWidget* {
-                auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
-                auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
-                QTest::mouseClick(toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1)), Qt::LeftButton);
-                EXPECT_EQ(prefs->page(), 1);
-                return prefs;
-            } },
+    ::testing::Values(NamesRow { "the preferences' Windows page, shown by its page tab",
+                          [](ProgramRig& rig) -> QWidget* {
+                              auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                              auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
+                              QTest::mouseClick(
+                                  toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1)), Qt::LeftButton);
+                              EXPECT_EQ(prefs->page(), 1);
+                              return prefs;
+                          } },
         // Narrow, its page bar shows the button that holds the items it has
         // no room for.
         NamesRow { "the mood editor made small by Window > Reset All Size & Position",

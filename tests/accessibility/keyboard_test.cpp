@@ -145,20 +145,21 @@ const std::vector<TabCase>& tabCases()
         // The panel on top read whole, the toolbar's buttons beside it, the
         // lists, then the bar below them.
         { "main window", -1,
-            { "Previous Mood", "Pause", "Next Mood", "Overall Volume", "Mute Overall Volume", "Mood Timer: Play",
-                "Set Mood Timer", "Vol&Tempo", "Record", "Picture", "Search Moods", "Themes List", "Moods List",
-                "Add a Theme", "Add a Mood", "Delete Moods", "Edit Mood", "Sleep off, Wake off",
-                "No Moods Scheduled" } },
+            { "Previous Mood", "Pause", "Next Mood", "Overall Volume", "Mute Overall Volume",
+                "Mood Timer: Play", "Set Mood Timer", "Vol&Tempo", "Record", "Picture", "Search Moods",
+                "Themes List", "Moods List", "Add a Theme", "Add a Mood", "Delete Moods", "Edit Mood",
+                "Sleep off, Wake off", "No Moods Scheduled" } },
         // Each framed group read whole where it stands: the choice of the
         // moods changes affect, then the Play Time, Pause Time and Fade Time
         // boxes, each with its two sliders.
         { "mood editor", 2,
-            { "Soundfile changes affect This Mood", "Soundfile changes affect All Moods", "Soundfile sound motion",
-                "Soundfiles", "Add Soundfile(s)", "Delete Soundfiles(s)", "+ Folder", "Clear All \u2713",
-                "Soundfile Rel Vol", "Soundfile sounding (un-muted)", "Soundfile Pan: centre", "Play Time Minimum (sec)",
-                "Play Time Maximum (sec)", "Play, Fade, Pause", "Pause Time Minimum (sec)",
-                "Pause Time Maximum (sec)", "Fade Time (sec)", "Individual Instrument Settings",
-                "Shared Instrument Settings", "Soundfile Settings" } },
+            { "Soundfile changes affect This Mood", "Soundfile changes affect All Moods",
+                "Soundfile sound motion", "Soundfiles", "Add Soundfile(s)", "Delete Soundfiles(s)",
+                "+ Folder", "Clear All \u2713", "Soundfile Rel Vol", "Soundfile sounding (un-muted)",
+                "Soundfile Pan: centre", "Play Time Minimum (sec)", "Play Time Maximum (sec)",
+                "Play, Fade, Pause", "Pause Time Minimum (sec)", "Pause Time Maximum (sec)",
+                "Fade Time (sec)", "Individual Instrument Settings", "Shared Instrument Settings",
+                "Soundfile Settings" } },
 
         // A dialog box of Qt's kind.
         { "update", -1, { "Release Notes", "Skip This Version", "Remind Me Later", "Download Update" } },
@@ -461,8 +462,8 @@ TEST(PanKnobs, TurnedByKeysAreHeardOnTheirSideInWords)
                 { Qt::Key_Left, "50 left", -50 }, { Qt::Key_End, "100 right", 100 },
                 { Qt::Key_PageDown, "84 right", 5300.0 / 63 } } },
         { 2, "Soundfile Pan",
-            { { Qt::Key_Right, "1 right", 1 }, { Qt::Key_Up, "2 right", 2 }, { Qt::Key_Home, "100 left", -100 },
-                { Qt::Key_PageUp, "90 left", -90 } } },
+            { { Qt::Key_Right, "1 right", 1 }, { Qt::Key_Up, "2 right", 2 },
+                { Qt::Key_Home, "100 left", -100 }, { Qt::Key_PageUp, "90 left", -90 } } },
     };
     for (const auto& knob : knobs) {
         SCOPED_TRACE(knob.name);
@@ -479,7 +480,8 @@ TEST(PanKnobs, TurnedByKeysAreHeardOnTheirSideInWords)
         ASSERT_NE(heard->valueInterface(), nullptr);
         for (const Step& step : knob.steps) {
             key(step.key);
-            const QString name = QString::fromLatin1(knob.name) + QStringLiteral(": ") + QLatin1String(step.words);
+            const QString name
+                = QString::fromLatin1(knob.name) + QStringLiteral(": ") + QLatin1String(step.words);
             EXPECT_EQ(heard->text(QAccessible::Name), name);
             EXPECT_EQ(heard->text(QAccessible::Value), QLatin1String(step.words));
             EXPECT_NEAR(heard->valueInterface()->currentValue().toDouble(), step.number, 1e-9) << step.words;

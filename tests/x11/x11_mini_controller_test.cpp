@@ -47,24 +47,28 @@ TEST_P(MiniControllerKeys, TakesTheKeyboardFromItsShortcutAndFromAClick)
     ASSERT_TRUE(playing());
     ASSERT_TRUE(findMain());
 
-    const std::optional<ShownWindow> mini = open(main, QStringLiteral("ctrl+9"), QStringLiteral("Mini Control Window"));
+    const std::optional<ShownWindow> mini
+        = open(main, QStringLiteral("ctrl+9"), QStringLiteral("Mini Control Window"));
     ASSERT_TRUE(mini) << "Ctrl+9 did not open it\n" << state();
-    ASSERT_TRUE(server->focused(mini->client, kWindowMs)) << "Ctrl+9 left the keyboard elsewhere\n" << state();
+    ASSERT_TRUE(server->focused(mini->client, kWindowMs)) << "Ctrl+9 left the keyboard elsewhere\n"
+                                                          << state();
     EXPECT_TRUE(closedByItsKeys(*mini));
 
-    const std::optional<ShownWindow> again = open(main, QStringLiteral("ctrl+9"), QStringLiteral("Mini Control Window"));
+    const std::optional<ShownWindow> again
+        = open(main, QStringLiteral("ctrl+9"), QStringLiteral("Mini Control Window"));
     ASSERT_TRUE(again) << "Ctrl+9 did not open it again\n" << state();
     ASSERT_TRUE(giveKeyboard(main));
     // Its header, between the close box and the show/hide button: it takes
     // no press of its own (a press there starts a drag of the window).
     click(again->content.topLeft() + QPoint(75, 7));
-    ASSERT_TRUE(server->focused(again->client, kWindowMs)) << "a click on it left the keyboard elsewhere\n" << state();
+    ASSERT_TRUE(server->focused(again->client, kWindowMs)) << "a click on it left the keyboard elsewhere\n"
+                                                           << state();
     EXPECT_TRUE(closedByItsKeys(*again));
     EXPECT_TRUE(quit());
 }
 
-INSTANTIATE_TEST_SUITE_P(Desktops, MiniControllerKeys, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& row) {
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, MiniControllerKeys, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& row) {
         return std::string(row.param ? "UnderOpenbox" : "WithoutAWindowManager");
     });
 

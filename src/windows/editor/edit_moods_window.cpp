@@ -2,8 +2,6 @@
 
 #include "controls/drawn/background_canvas.h"
 #include "controls/listbox/listbox_plus.h"
-#include "undo/controls/undoable_choice_controls.h"
-#include "undo/controls/undoable_listbox.h"
 #include "controls/widgets/list_button.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
@@ -17,6 +15,8 @@
 #include "services/global_methods.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/undo_stack.h"
 #include "windows/editor/editor_design.h"
 #include "windows/editor/editor_form.h"

@@ -454,8 +454,8 @@ class EditorFirstFocus : public ShortcutsFromEveryWindowRig { };
 // the window, heard as a control, not as text.
 TEST_F(EditorFirstFocus, IsAControlTabComesBackTo)
 {
-    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : main.get(), Qt::Key_I,
-        Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : main.get(),
+        Qt::Key_I, Qt::ControlModifier);
     ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == editor.get(); }));
     QWidget* first = QApplication::focusWidget();
