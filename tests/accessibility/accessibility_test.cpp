@@ -21,8 +21,8 @@
 #include "undo/controls/search_field.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/save_prompt.h"
-#include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undo_window.h"
+#include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "visual/chime_window.h"
 #include "visual/color_window.h"
@@ -30,6 +30,7 @@
 #include "windows/main/copy_moods_window.h"
 #include "windows/pictures/scene_list_window.h"
 #include "windows/pictures/scene_window.h"
+#include "windows/prefs/prefs_window.h"
 #include "windows/prefs/scheme_name_window.h"
 #include "windows/quick/create_mood.h"
 #include "windows/quick/mini_control_window.h"
@@ -44,14 +45,15 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMetaEnum>
 #include <QMessageBox>
+#include <QMetaEnum>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -576,20 +578,22 @@ const std::vector<ValueRow>& valueRows()
             { QStringLiteral("Instrument 1 Rel Vol"), QStringLiteral("160%"), 160, 0, 200, 1 } },
         { "an instrument's Pan, on the one pan scale, its side in words",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[1]; },
-            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("centre"), 0, -100, 100, 100.0 / 63 }, -50,
-            { QStringLiteral("Instrument 2 Pan"), QStringLiteral("50 left"), -50, -100, 100 } },
+            { QStringLiteral("Instrument 2 Pan: centre"), QStringLiteral("centre"), 0, -100, 100,
+                100.0 / 63 },
+            -50, { QStringLiteral("Instrument 2 Pan: 50 left"), QStringLiteral("50 left"), -50, -100, 100 } },
         { "an instrument's Pan all the way to one side",
             [editor](ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->InstPanKnob[0]; },
-            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 left"), -100, -100, 100 }, 100,
-            { QStringLiteral("Instrument 1 Pan"), QStringLiteral("100 right"), 100, -100, 100 } },
+            { QStringLiteral("Instrument 1 Pan: 100 left"), QStringLiteral("100 left"), -100, -100, 100 },
+            100,
+            { QStringLiteral("Instrument 1 Pan: 100 right"), QStringLiteral("100 right"), 100, -100, 100 } },
         { "the soundfile's Pan, on the same scale",
             [editor](ProgramRig& rig) -> QWidget* {
                 EditMoodsWindow* w = editor(rig);
                 w->ChangePanels(2);
                 return w->soundfilePage->SoundfilePanKnob;
             },
-            { QStringLiteral("Soundfile Pan"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
-            { QStringLiteral("Soundfile Pan"), QStringLiteral("35 right"), 35, -100, 100 } },
+            { QStringLiteral("Soundfile Pan: centre"), QStringLiteral("centre"), 0, -100, 100, 1 }, 35,
+            { QStringLiteral("Soundfile Pan: 35 right"), QStringLiteral("35 right"), 35, -100, 100 } },
         { "an instrument's Time slider, in the seconds it draws",
             [editor](
                 ProgramRig& rig) -> QWidget* { return editor(rig)->instrumentPage->NoteTimeSuperSlider[0]; },
@@ -895,6 +899,96 @@ INSTANTIATE_TEST_SUITE_P(Windows, OneName,
     [](const ::testing::TestParamInfo<const char*>& row) {
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });
+
+// The names of the controls a user acts on below the interface, shown ones
+// only: buttons (each half of a "+"/"-" pair too), check boxes, radio
+// buttons, pop-ups, page tabs, sliders and knobs.
+void addControlNames(QAccessibleInterface* iface, QStringList& out)
+{
+    if (iface == nullptr || !iface->isValid())
+        return;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        if (child == nullptr || child->state().invisible)
+            continue;
+        switch (child->role()) {
+        case QAccessible::Button:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::ComboBox:
+        case QAccessible::PageTab:
+        case QAccessible::Slider:
+        case QAccessible::Dial:
+            out << child->text(QAccessible::Name);
+            break;
+        default:
+            break;
+        }
+        addControlNames(child, out);
+    }
+}
+
+struct NamesRow {
+    const char* what;
+    // The window, opened and shown as the row says.
+    std::function<QWidget*(ProgramRig&)> shown;
+};
+
+void PrintTo(const NamesRow& row, std::ostream* os)
+{
+    *os << row.what;
+}
+
+class ControlNames : public ::testing::TestWithParam<NamesRow> { };
+
+// Each control a user acts on is named for which control it is: none of the
+// window as shown is nameless, and no two share a name.
+TEST_P(ControlNames, SayWhichControlEachIs)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = GetParam().shown(rig);
+    ASSERT_NE(window, nullptr);
+    settle();
+    QStringList names;
+    addControlNames(accessibleOf(window), names);
+    ASSERT_FALSE(names.isEmpty());
+    QStringList unnamedOrTwice;
+    for (const QString& name : names) {
+        if ((name.isEmpty() || names.count(name) > 1) && !unnamedOrTwice.contains(name))
+            unnamedOrTwice << name;
+    }
+    EXPECT_TRUE(unnamedOrTwice.isEmpty())
+        << "\"" << qPrintable(unnamedOrTwice.join(QStringLiteral("\", \""))) << "\" in\n"
+        << qPrintable(names.join(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ControlNames,
+    ::testing::Values(NamesRow { "the preferences' Windows page, shown by its page tab",
+                          [](ProgramRig& rig) -> QWidget* {
+                              auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                              auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
+                              QTest::mouseClick(
+                                  toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1)), Qt::LeftButton);
+                              EXPECT_EQ(prefs->page(), 1);
+                              return prefs;
+                          } },
+        // Narrow, its page bar shows the button that holds the items it has
+        // no room for.
+        NamesRow { "the mood editor made small by Window > Reset All Size & Position",
+            [](ProgramRig& rig) -> QWidget* {
+                QWidget* editor = openWindow(rig, "mood editor");
+                editor->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+                rig.shell->actions().item(QStringLiteral("WindowResetAllWindows"))->trigger();
+                settle();
+                auto* overflow = editor->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+                EXPECT_TRUE(overflow != nullptr && overflow->isVisible()) << "no overflow button";
+                return editor;
+            } }),
+    [](const ::testing::TestParamInfo<NamesRow>& row) { return std::to_string(row.index); });
 
 class SliderThumbs : public ::testing::TestWithParam<const char*> { };
 

@@ -145,20 +145,21 @@ const std::vector<TabCase>& tabCases()
         // The panel on top read whole, the toolbar's buttons beside it, the
         // lists, then the bar below them.
         { "main window", -1,
-            { "Previous Mood", "Pause", "Next Mood", "Overall Volume", "Mute Overall Volume", "Mood Timer: Play",
-                "Set Mood Timer", "Vol&Tempo", "Record", "Picture", "Search Moods", "Themes List", "Moods List",
-                "Add a Theme", "Add a Mood", "Delete Moods", "Edit Mood", "Sleep off, Wake off",
-                "No Moods Scheduled" } },
+            { "Previous Mood", "Pause", "Next Mood", "Overall Volume", "Mute Overall Volume",
+                "Mood Timer: Play", "Set Mood Timer", "Vol&Tempo", "Record", "Picture", "Search Moods",
+                "Themes List", "Moods List", "Add a Theme", "Add a Mood", "Delete Moods", "Edit Mood",
+                "Sleep off, Wake off", "No Moods Scheduled" } },
         // Each framed group read whole where it stands: the choice of the
         // moods changes affect, then the Play Time, Pause Time and Fade Time
         // boxes, each with its two sliders.
         { "mood editor", 2,
-            { "Soundfile changes affect This Mood", "Soundfile changes affect All Moods", "Soundfile sound motion",
-                "Soundfiles", "Add Soundfile(s)", "Delete Soundfiles(s)", "+ Folder", "Clear All \u2713",
-                "Soundfile Rel Vol", "Soundfile sounding (un-muted)", "Soundfile Pan", "Play Time Minimum (sec)",
-                "Play Time Maximum (sec)", "Play, Fade, Pause", "Pause Time Minimum (sec)",
-                "Pause Time Maximum (sec)", "Fade Time (sec)", "Individual Instrument Settings",
-                "Shared Instrument Settings", "Soundfile Settings" } },
+            { "Soundfile changes affect This Mood", "Soundfile changes affect All Moods",
+                "Soundfile sound motion", "Soundfiles", "Add Soundfile(s)", "Delete Soundfiles(s)",
+                "+ Folder", "Clear All \u2713", "Soundfile Rel Vol", "Soundfile sounding (un-muted)",
+                "Soundfile Pan: centre", "Play Time Minimum (sec)", "Play Time Maximum (sec)",
+                "Play, Fade, Pause", "Pause Time Minimum (sec)", "Pause Time Maximum (sec)",
+                "Fade Time (sec)", "Individual Instrument Settings", "Shared Instrument Settings",
+                "Soundfile Settings" } },
 
         // A dialog box of Qt's kind.
         { "update", -1, { "Release Notes", "Skip This Version", "Remind Me Later", "Download Update" } },
@@ -184,10 +185,10 @@ const std::vector<TabCase>& tabCases()
                 "Instrument 2 Go back one Instrument", "Instrument 2 Instrument: Tubular bells",
                 "Instrument 2 Go forward one Instrument", "Instrument 3 Go back one Instrument",
                 "Instrument 3 Instrument: Tubular bells", "Instrument 3 Go forward one Instrument",
-                "Instrument 1 Rel Vol", "Instrument 1 sounding (un-muted)", "Instrument 1 Pan",
+                "Instrument 1 Rel Vol", "Instrument 1 sounding (un-muted)", "Instrument 1 Pan: 100 left",
                 "Instrument 1 Vol Var", "Instrument 2 Rel Vol", "Instrument 2 sounding (un-muted)",
-                "Instrument 2 Pan", "Instrument 2 Vol Var", "Instrument 3 Rel Vol",
-                "Instrument 3 sounding (un-muted)", "Instrument 3 Pan", "Instrument 3 Vol Var",
+                "Instrument 2 Pan: centre", "Instrument 2 Vol Var", "Instrument 3 Rel Vol",
+                "Instrument 3 sounding (un-muted)", "Instrument 3 Pan: 100 right", "Instrument 3 Vol Var",
                 "Timing Mode BPM", "Timing Mode Sec", "Instrument 1 Time (sec / whole note)",
                 "Instrument 2 Time (sec / whole note)", "Instrument 3 Time (sec / whole note)",
                 "Instrument 1 Note Multiplier: x1", "Instrument 2 Note Multiplier: x1",
@@ -426,13 +427,68 @@ INSTANTIATE_TEST_SUITE_P(Controls, ValueKeys,
         ControlCase { "volumes", -1, "Instrument Volume" },
         ControlCase { "mood timer", -1, "Play Length (minutes): 05:00 (mm:ss)" },
         ControlCase { "mood editor", 0, "Instrument 1 Rel Vol" },
-        ControlCase { "mood editor", 0, "Instrument 2 Pan" }),
+        ControlCase { "mood editor", 0, "Instrument 2 Pan: centre" }),
     [](const ::testing::TestParamInfo<ControlCase>& row) {
         QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
             + QString::fromLatin1(row.param.control);
         name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
         return name.toStdString();
     });
+
+// ---- A pan knob is heard on its side -------------------------------------------------
+
+// A pan knob turned by its keys is heard on its side, in words, in its name
+// (Qt's AT-SPI bridge passes a value on as a number only, so the name is
+// what a screen reader says of it); its value reads the same words, and its
+// number the one pan scale (-100 all the way left, 100 all the way right).
+TEST(PanKnobs, TurnedByKeysAreHeardOnTheirSideInWords)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    struct Step {
+        int key;
+        const char* words;
+        double number;
+    };
+    const struct {
+        int page;
+        const char* name;
+        std::vector<Step> steps; // from the centre
+    } knobs[] = {
+        // 0 to 127 with its centre at 64: 64 steps to the left, 63 to the right.
+        { 0, "Instrument 2 Pan",
+            { { Qt::Key_PageDown, "16 left", -15.625 }, { Qt::Key_PageDown, "31 left", -31.25 },
+                { Qt::Key_PageDown, "47 left", -46.875 }, { Qt::Key_Down, "48 left", -48.4375 },
+                { Qt::Key_Left, "50 left", -50 }, { Qt::Key_End, "100 right", 100 },
+                { Qt::Key_PageDown, "84 right", 5300.0 / 63 } } },
+        { 2, "Soundfile Pan",
+            { { Qt::Key_Right, "1 right", 1 }, { Qt::Key_Up, "2 right", 2 },
+                { Qt::Key_Home, "100 left", -100 }, { Qt::Key_PageUp, "90 left", -90 } } },
+    };
+    for (const auto& knob : knobs) {
+        SCOPED_TRACE(knob.name);
+        QWidget* window = openInFront(rig, "mood editor", knob.page);
+        ASSERT_NE(window, nullptr);
+        // Tab to it, as a person does.
+        const QString centre = QString::fromLatin1(knob.name) + QStringLiteral(": centre");
+        for (int i = 0; i < 200 && placeOf(QApplication::focusWidget()) != centre; ++i)
+            key(Qt::Key_Tab);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(placeOf(focus), centre);
+        QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(focus);
+        ASSERT_NE(heard, nullptr);
+        ASSERT_NE(heard->valueInterface(), nullptr);
+        for (const Step& step : knob.steps) {
+            key(step.key);
+            const QString name
+                = QString::fromLatin1(knob.name) + QStringLiteral(": ") + QLatin1String(step.words);
+            EXPECT_EQ(heard->text(QAccessible::Name), name);
+            EXPECT_EQ(heard->text(QAccessible::Value), QLatin1String(step.words));
+            EXPECT_NEAR(heard->valueInterface()->currentValue().toDouble(), step.number, 1e-9) << step.words;
+        }
+        window->close();
+    }
+}
 
 // ---- A focused drawn control shows it ---------------------------------------------------
 

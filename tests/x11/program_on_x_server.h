@@ -600,9 +600,9 @@ protected:
                                              << "\n"
                                              << state();
     }
-    // A click that gives the window the keyboard, then the keys once it has
-    // it (without a window manager the program takes the keyboard itself as
-    // it handles the click: keys sent sooner go elsewhere). The click lands
+    // A click that gives the window the keyboard (without a window manager
+    // the program takes the keyboard itself as it handles the click: keys
+    // sent sooner go elsewhere). The click lands
     // near the window's top-left corner, where no control takes it (on the
     // main window, the empty blue between the theme list's and the mood
     // list's buttons on the bottom bar, clear of the windows that open beside
@@ -611,7 +611,7 @@ protected:
     // lands on a window Qt still counts as active, so the newcomer keeps the
     // keyboard. The click is then given again, as a person would, far enough
     // apart not to make a double click.
-    void press(const ShownWindow& over, const QString& keys)
+    ::testing::AssertionResult giveKeyboard(const ShownWindow& over)
     {
         QPoint at = over.id == main.id ? over.content.bottomLeft() + QPoint(120, -15)
                                        : over.content.topLeft() + QPoint(5, 5);
@@ -628,9 +628,15 @@ protected:
             click(at);
             focused = server->focused(over.client, kClickAgainMs);
         }
-        EXPECT_TRUE(focused) << over.title.toStdString() << " did not take the keyboard for "
-                             << keys.toStdString() << "\n"
-                             << state();
+        if (!focused)
+            return ::testing::AssertionFailure() << over.title.toStdString() << " did not take the keyboard\n"
+                                                 << state();
+        return ::testing::AssertionSuccess();
+    }
+    // The keys, once the window has the keyboard (see giveKeyboard).
+    void press(const ShownWindow& over, const QString& keys)
+    {
+        EXPECT_TRUE(giveKeyboard(over)) << "for " << keys.toStdString();
         xdotool({ QStringLiteral("key"), keys });
     }
     void click(QPoint at)
@@ -706,9 +712,13 @@ protected:
         }
         program.reset();
     }
-    // The main window: the tallest window titled so.
+    // The main window: the tallest window titled so, waited for (the sound
+    // can start before a window manager has mapped the window).
     ::testing::AssertionResult findMain()
     {
+        server->waitFor([](const ShownWindow& w) {
+            return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() >= 300;
+        });
         main = {};
         for (const ShownWindow& w : server->windows())
             if (w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > main.content.height())
@@ -718,8 +728,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
     // The program started on a new server of that size under openbox, and
-    // its main window found once the window manager shows it framed (the
-    // sound can start before the window manager has mapped the window).
+    // its main window found, framed.
     ::testing::AssertionResult startFramed(QSize size)
     {
         if (::testing::AssertionResult made = newServer(size, true); !made)
@@ -727,10 +736,6 @@ protected:
         start();
         if (::testing::AssertionResult played = playing(); !played)
             return played;
-        if (!server->waitFor([](const ShownWindow& w) {
-                return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > 300;
-            }))
-            return ::testing::AssertionFailure() << "no main window\n" << state();
         if (::testing::AssertionResult found = findMain(); !found)
             return found;
         if (main.place == main.content)

@@ -286,6 +286,12 @@ void ApplicationCommands::registerHandlers()
         on(name, [] {
             flipByVisibility(
                 MiniControlSettings::ShowMiniControls, ProgramWindow::MiniController, &WindowToggles::ShowMiniControlWindow);
+            // Opened by the user, the palette takes the keyboard, which a
+            // tool window is shown without; reopened at start-up, it leaves
+            // the keyboard to the main window.
+            if (QWidget* mini = WindowToggles::programWindow(ProgramWindow::MiniController);
+                mini != nullptr && mini->isVisible())
+                GlobalMethods::MoveWindowToFront(mini);
         });
     }
     // The volumes window answers through the player; it is there once it

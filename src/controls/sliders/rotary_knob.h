@@ -55,14 +55,16 @@ public:
     static QColor ControlKnobGrey() { return QColor(64, 64, 64); }
 
     // What a screen reader hears and does, as for the slider: the label, the
-    // caption below the knob (a pan knob's side and how far to it, in
-    // words), the number it draws with its range (see
+    // caption below the knob, the number it draws with its range (see
     // KnobModel::drawnNumber); setting it turns the knob there, increase and
-    // decrease are wheel notches.
+    // decrease are wheel notches. A pan knob draws no number: its side and
+    // how far to it are read in words, in its name as well ("Pan: 20
+    // left"), since Qt's AT-SPI bridge passes a value on as a number only.
     QAccessible::Role accessibleRole() const override { return QAccessible::Dial; }
     QString accessibleText() const override { return QStringLiteral("Knob"); }
     QString accessibleCaption() const override { return model().Label; }
     QString accessibleValue() const override { return model().isPan() ? model().panText() : Caption(); }
+    QString accessibleShownValue() const override { return model().isPan() ? model().panText() : QString(); }
     bool accessibleRange(double& value, double& minimum, double& maximum) const override;
     double accessibleStep() const override { return model().drawnStep(); }
     bool setAccessibleNumber(double value) override;

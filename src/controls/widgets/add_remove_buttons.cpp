@@ -245,12 +245,17 @@ void AddRemoveButtons::doAccessibleAction(const QString& name)
         Q_EMIT Remove();
 }
 
+void AddRemoveButtons::setHalfNames(const QString& add, const QString& remove)
+{
+    mAddName = add;
+    mRemoveName = remove;
+}
+
 AccessibleWidgetInfo::AccessiblePart AddRemoveButtons::accessiblePart(int index) const
 {
     if (index == 0)
-        return { QStringLiteral("Add"), QRect(0, 0, kRemoveLeft, height()), mAddEnabled };
-    return { QStringLiteral("Remove"), QRect(kRemoveLeft, 0, width() - kRemoveLeft, height()),
-        mRemoveEnabled };
+        return { mAddName, QRect(0, 0, kRemoveLeft, height()), mAddEnabled };
+    return { mRemoveName, QRect(kRemoveLeft, 0, width() - kRemoveLeft, height()), mRemoveEnabled };
 }
 
 void AddRemoveButtons::pressAccessiblePart(int index)

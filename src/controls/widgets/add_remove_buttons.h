@@ -36,6 +36,11 @@ public:
     // None when neither is enabled.
     Half keyHalf() const;
 
+    // What screen readers call the halves, saying what each adds and
+    // removes where a window holds more than one kind of "Add" ("Add a
+    // Scheme"); "Add" and "Remove" until set.
+    void setHalfNames(const QString& add, const QString& remove);
+
     // Raise Add or Remove as if clicked, whatever the half's flag says.
     void PushAdd() { Q_EMIT Add(); }
     void PushRemove() { Q_EMIT Remove(); }
@@ -87,4 +92,6 @@ private:
     Half mFocusHalf = Half::Add;
     bool mAddEnabled = true;
     bool mRemoveEnabled = true;
+    QString mAddName = QStringLiteral("Add");
+    QString mRemoveName = QStringLiteral("Remove");
 };

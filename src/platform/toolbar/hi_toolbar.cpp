@@ -110,7 +110,7 @@ bool HIToolbar::Create(QMainWindow* window, const QString& identifier, const QSt
     m_handle->setWindowTitle(QStringLiteral("Toolbar"));
     m_handle->setMovable(false);
     m_handle->setFloatable(false);
-    GlobalMethods::TabIntoToolbar(m_handle);
+    GlobalMethods::TabIntoToolbar(m_handle, QStringLiteral("More Toolbar Items"));
     m_attributes = kAutoSavesConfig;
     applyDisplay();
     HIToolbarModule::Append(this);

@@ -219,10 +219,15 @@ protected:
 
 } // namespace
 
-void TabIntoToolbar(QToolBar* toolbar)
+void TabIntoToolbar(QToolBar* toolbar, const QString& overflowName)
 {
-    if (toolbar != nullptr)
-        new ToolbarTabStops(toolbar);
+    if (toolbar == nullptr)
+        return;
+    new ToolbarTabStops(toolbar);
+    // Made with the toolbar, by the name Qt gives it.
+    if (auto* overflow = toolbar->findChild<QToolButton*>(
+            QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly))
+        overflow->setAccessibleName(overflowName);
 }
 
 bool FocusNextInReadingOrder(QWidget* window, bool next)

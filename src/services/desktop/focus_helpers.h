@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QString>
 
 class QToolBar;
 class QWidget;
@@ -39,6 +40,9 @@ bool FocusNextInReadingOrder(QWidget* window, bool next);
 // The toolbar's buttons take the focus from Tab as the window's other
 // buttons do (Qt makes a toolbar's buttons take none), those it holds now
 // and those it gets later; a click still leaves the focus where it was.
-void TabIntoToolbar(QToolBar* toolbar);
+// The button Qt shows at its end when the window is too narrow for them all
+// (which Qt leaves nameless) is named overflowName for screen readers, after
+// what it gives ("More Pages").
+void TabIntoToolbar(QToolBar* toolbar, const QString& overflowName);
 
 } // namespace GlobalMethods

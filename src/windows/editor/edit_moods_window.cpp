@@ -2,9 +2,7 @@
 
 #include "controls/drawn/background_canvas.h"
 #include "controls/listbox/listbox_plus.h"
-#include "undo/controls/undoable_listbox.h"
 #include "controls/widgets/list_button.h"
-#include "controls/widgets/text_canvas.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
@@ -17,6 +15,8 @@
 #include "services/global_methods.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
+#include "undo/controls/undoable_choice_controls.h"
+#include "undo/controls/undoable_listbox.h"
 #include "undo/undo_stack.h"
 #include "windows/editor/editor_design.h"
 #include "windows/editor/editor_form.h"
@@ -119,8 +119,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     soundfilePage->wire();
 
     // It opens with the focus where the page shown had it, else on the
-    // page's first control (a heading or a list: Space pauses there); the
-    // menu bar's keys act here.
+    // page's first control (see pageFocus); the menu bar's keys act here.
     WindowKeyboard::setUp(this, { [this] { return pageFocus(PagePanel1->currentIndex()); }, true });
 
     connect(&core.moods(), &MoodStore::highlightedRowChanged, this, [this] { FollowHighlight(); });
@@ -168,7 +167,7 @@ void EditMoodsWindow::buildFrame()
     toolbar->setFont(pixelFont(10));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
-    GlobalMethods::TabIntoToolbar(toolbar);
+    GlobalMethods::TabIntoToolbar(toolbar, QStringLiteral("More Pages"));
     const char* captions[] = { "Individual Instrument Settings", "Shared Instrument Settings", "Soundfile Settings" };
     const char* tips[] = { "Select instruments and adjust their individual properties",
         "Change all instrument's shared properties like key, scale, and note selection pattern",
@@ -496,7 +495,11 @@ QWidget* EditMoodsWindow::pageFocus(int page) const
         return sharedPage->ScalesListbox;
     if (page == 2)
         return soundfilePage->SoundFileListbox;
-    return instrumentPage->InstLabel[0];
+    // The first column's instrument pop-up, which reads what its heading
+    // shows ("#1: Tubular bells"): the heading itself is text, which Tab
+    // never reaches and a screen reader does not read as a control. Space
+    // there opens the pop-up, a list that changes nothing until a choice.
+    return instrumentPage->InstSelectButton[0];
 }
 
 void EditMoodsWindow::pageContextMenu(const QPoint& globalPos)

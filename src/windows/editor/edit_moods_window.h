@@ -128,7 +128,7 @@ private:
     void pageContextMenu(const QPoint& globalPos);
     // The control that takes the focus when page shows: the one that had it
     // when the page was left, else the page's first: the first instrument's
-    // heading, the scales list, the soundfile list.
+    // pop-up, the scales list, the soundfile list.
     QWidget* pageFocus(int page) const;
 
     GlimWaverCore& m_core;

@@ -466,6 +466,8 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     AddRemoveSynthButton->setToolTip(
         QStringLiteral("Add or remove .SF2 and .DLS synths to/from this list AND the \"Banks\" folder"));
     AddRemoveSynthButton->setAccessibleName(QStringLiteral("Add or remove synths"));
+    // The window's Windows page has an "Add" of its own.
+    AddRemoveSynthButton->setHalfNames(QStringLiteral("Add synths"), QStringLiteral("Remove synths"));
     ShowSynthsFolderButton = PrefsForms::button(page, "ShowSynthsFolderButton", QRect(155, 285, 100, 22),
         QStringLiteral("Open Folder"), 12,
         QStringLiteral("Open the \"Banks\" folder where the synths in this list are located"));

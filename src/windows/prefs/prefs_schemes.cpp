@@ -110,6 +110,8 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
     AddRemoveSchemeButtons->setGeometry(20, 150, 45, 22);
     AddRemoveSchemeButtons->setToolTip(QStringLiteral("Add or remove a Scheme (can't undo)"));
     AddRemoveSchemeButtons->setAccessibleName(QStringLiteral("Add or remove a Scheme"));
+    // The page has a file button "Add" as well.
+    AddRemoveSchemeButtons->setHalfNames(QStringLiteral("Add a Scheme"), QStringLiteral("Remove a Scheme"));
 
     AllowColorSchemeEditingCheck = new UndoableCheckBox(QStringLiteral("Allow Editing"), page);
     AllowColorSchemeEditingCheck->setObjectName(QStringLiteral("AllowColorSchemeEditingCheck"));
@@ -129,10 +131,13 @@ void PrefsWindow::buildSchemeControls(QWidget* page)
     const char* fileCaptions[] = { "Load", "Add", "Save" };
     const char* fileTags[] = { "Load Schemes from a file", "Add to the current Schemes from a file",
         "Save the current Schemes to a file" };
+    // Named for what each does with a file: "Add" alone is the "+" too.
+    const char* fileNames[] = { "Load Schemes from File", "Add Schemes from File", "Save Schemes to File" };
     for (int i = 0; i < 3; ++i) {
         LoadSaveSchemesButton.at(size_t(i)) = PrefsForms::button(page,
             QStringLiteral("LoadSaveSchemesButton%1").arg(i).toLatin1().constData(), QRect(20 + 65 * i, 230, 55, 20),
             QString::fromLatin1(fileCaptions[i]), 13, QString::fromLatin1(fileTags[i]));
+        LoadSaveSchemesButton.at(size_t(i))->setAccessibleName(QString::fromLatin1(fileNames[i]));
     }
 
     const char* optionCaptions[] = { "Auto", "Mono", "User" };

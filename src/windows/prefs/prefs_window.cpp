@@ -169,7 +169,7 @@ void PrefsWindow::buildToolbar()
     toolbar->setObjectName(QStringLiteral("PrefsToolbar"));
     toolbar->setMovable(false);
     toolbar->setFloatable(false);
-    GlobalMethods::TabIntoToolbar(toolbar);
+    GlobalMethods::TabIntoToolbar(toolbar, QStringLiteral("More Pages"));
     toolbar->setIconSize(QSize(32, 32));
     toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     toolbar->setGeometry(0, 0, kWidth, kToolbarHeight);

@@ -125,7 +125,7 @@ void RecordWindow::buildForm()
     m_toolbar = new QToolBar(this);
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     m_toolbar->setMovable(false);
-    GlobalMethods::TabIntoToolbar(m_toolbar);
+    GlobalMethods::TabIntoToolbar(m_toolbar, QStringLiteral("More Buttons"));
     auto spacer = [this] {
         auto* s = new QWidget(m_toolbar);
         s->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);

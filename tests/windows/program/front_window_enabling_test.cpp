@@ -348,9 +348,10 @@ struct FirstSpaceCase {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     // What the Space does: the music pauses (a window that takes the menu
-    // bar's keys), the blank goes into the text field the window is for, the
-    // pop-up list the window opens on opens, or nothing changes at all (a
-    // sheet that opens on a slider or a time field).
+    // bar's keys and opens where no control takes Space), the blank goes
+    // into the text field the window is for, the pop-up list the window
+    // opens on opens, or nothing changes at all (a sheet that opens on a
+    // slider or a time field).
     enum class Then { Pauses, Types, OpensTheList, ChangesNothing } then;
 };
 
@@ -404,7 +405,7 @@ TEST_P(FirstSpace, DoesNoHarmAsTheWindowOpens)
         return;
     }
     ASSERT_TRUE(whileSheetIsOpen([&] { QTest::keyClick(from, c.key, c.modifiers); }, pressSpace))
-        << "the shortcut opened a sheet";
+        << "the shortcut opened its window";
     EXPECT_TRUE(player.playing());
     SCOPED_TRACE(seen.focus.toStdString());
     switch (c.then) {
@@ -425,7 +426,8 @@ using Then = FirstSpaceCase::Then;
 const Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 
 const FirstSpaceCase kFirstSpaceCases[] = {
-    { "mood editor", Qt::Key_I, kCtrl, Then::Pauses },
+    // Its first instrument's pop-up has the focus as it opens.
+    { "mood editor", Qt::Key_I, kCtrl, Then::OpensTheList },
     { "picture window", Qt::Key_B, kCtrl, Then::Pauses },
     { "picture list", Qt::Key_B, kAlt, Then::Pauses },
     { "chimes", Qt::Key_4, kCtrl, Then::Pauses },
@@ -442,6 +444,34 @@ const FirstSpaceCase kFirstSpaceCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, FirstSpace, ::testing::ValuesIn(kFirstSpaceCases));
+
+// ---- The mood editor's first focus -------------------------------------------------
+
+class EditorFirstFocus : public ShortcutsFromEveryWindowRig { };
+
+// Opened by its shortcut from the main window, the mood editor comes to the
+// front with the focus on a control that Tab comes back to on its way round
+// the window, heard as a control, not as text.
+TEST_F(EditorFirstFocus, IsAControlTabComesBackTo)
+{
+    QTest::keyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : main.get(),
+        Qt::Key_I, Qt::ControlModifier);
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == editor.get(); }));
+    QWidget* first = QApplication::focusWidget();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->window(), editor.get());
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(first);
+    ASSERT_NE(heard, nullptr);
+    const std::string name = heard->text(QAccessible::Name).toStdString();
+    EXPECT_NE(heard->role(), QAccessible::StaticText) << name;
+    bool back = false;
+    for (int i = 0; i < 200 && !back; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        back = QApplication::focusWidget() == first;
+    }
+    EXPECT_TRUE(back) << name << ": Tab never came back to it";
+}
 
 class ShortcutsAndTheFrontWindow : public ShortcutsFromEveryWindowRig { };
 
