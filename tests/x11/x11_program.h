@@ -1,0 +1,693 @@
+#pragma once
+
+#include "beside_test_program.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#ifdef GLIMWAVER_HAVE_XCB
+#include <xcb/xcb.h>
+
+// The program itself on an X server of its own (Xvfb, with openbox when a
+// test asks for a window manager), started as a person starts it, in a home
+// of its own, and driven by the user's keys and clicks through xdotool
+// (installed with the X test tools). Every wait has a bound and says what it
+// waited for.
+namespace ProgramOnX {
+
+// A sanitized start on two busy cores takes 10 to 30 s.
+constexpr int kStartMs = 90000;
+constexpr int kWindowMs = 20000;
+// How long a click is given to bring a window the keyboard before it is
+// given again.
+constexpr int kClickAgainMs = 2000;
+constexpr int kQuitMs = 60000;
+// A window placed again once its frame is known moves within this.
+constexpr int kSettleMs = 3000;
+// The program looks for a compositing manager every 3 s.
+constexpr int kCompositorMs = 10000;
+
+// Private displays from here up: clear of the low numbers people give their
+// own servers and of xvfb-run's (99 up), which the suite itself runs under.
+constexpr int kFirstDisplay = 1000;
+constexpr int kDisplays = 4000;
+
+// One mapped top-level window as the server has it: under a window manager
+// the frame it put round the program's window, which holds that window.
+struct ShownWindow {
+    xcb_window_t id = 0;
+    QString title;
+    QRect place; // the whole, frame and all
+    xcb_window_t client = 0; // the program's window, which takes the keyboard
+    QRect content; // its place on the screen
+};
+
+inline std::string table(const std::vector<ShownWindow>& windows)
+{
+    std::string text;
+    const auto rect = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    for (const ShownWindow& w : windows) {
+        QString line = QStringLiteral("  \"%1\" at %2").arg(w.title, rect(w.place));
+        if (w.content != w.place)
+            line += QStringLiteral(" (its window at %1)").arg(rect(w.content));
+        text += line.toStdString() + "\n";
+    }
+    return text;
+}
+
+template <typename T> struct FreeReply {
+    void operator()(T* reply) const { free(reply); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply<T>>;
+
+// Xvfb on a display of its own, with a connection of the test's.
+class PrivateServer {
+public:
+    explicit PrivateServer(QSize size)
+    {
+        for (int attempt = 0; attempt < 5 && m_connection == nullptr; ++attempt) {
+            const int number = kFirstDisplay + (int(getpid()) * 7 + attempt * 131) % kDisplays;
+            if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))
+                || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number)))
+                continue;
+            start(number, size);
+        }
+    }
+    ~PrivateServer()
+    {
+        m_watching.clear();
+        stopProcess(m_windowManager);
+        if (m_connection != nullptr)
+            xcb_disconnect(m_connection);
+        stopServer();
+    }
+    PrivateServer(const PrivateServer&) = delete;
+    PrivateServer& operator=(const PrivateServer&) = delete;
+
+    bool ready() const { return m_connection != nullptr && xcb_connection_has_error(m_connection) == 0; }
+    const QString& display() const { return m_display; }
+    const std::string& failure() const { return m_failure; }
+
+    std::vector<ShownWindow> windows() const
+    {
+        std::vector<ShownWindow> list;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
+        if (!tree)
+            return list;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
+                || attributes->override_redirect)
+                continue;
+            Reply<xcb_get_geometry_reply_t> geometry(
+                xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, children[i]), nullptr));
+            if (!geometry)
+                continue;
+            const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
+            const xcb_window_t client = titled(children[i]);
+            list.push_back({ children[i], title(client), place, client, onScreen(client) });
+        }
+        return list;
+    }
+    // Openbox on the server, as a desktop runs it, waited for until it
+    // manages the screen (owns its WM_S0 selection).
+    ::testing::AssertionResult startWindowManager()
+    {
+        m_windowManager.setProgram(QStringLiteral("openbox"));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        m_windowManager.setProcessEnvironment(env);
+        m_windowManager.setStandardOutputFile(QProcess::nullDevice());
+        m_windowManager.setStandardErrorFile(QProcess::nullDevice());
+        m_windowManager.start();
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(
+                m_connection, xcb_get_selection_owner(m_connection, atom("WM_S0")), nullptr));
+            if (owner && owner->owner != XCB_NONE)
+                return ::testing::AssertionSuccess();
+            QThread::msleep(100);
+        } while (waited.elapsed() < kWindowMs && m_windowManager.state() != QProcess::NotRunning);
+        return ::testing::AssertionFailure() << "openbox did not start on " << m_display.toStdString();
+    }
+    // The first shown window that `match` takes, waited for.
+    std::optional<ShownWindow> waitFor(
+        const std::function<bool(const ShownWindow&)>& match, int ms = kWindowMs) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            for (const ShownWindow& w : windows())
+                if (match(w))
+                    return w;
+            QThread::msleep(100);
+        } while (waited.elapsed() < ms);
+        return std::nullopt;
+    }
+    std::optional<ShownWindow> waitFor(const QString& titleStart, int ms = kWindowMs) const
+    {
+        return waitFor([&titleStart](const ShownWindow& w) { return w.title.startsWith(titleStart); }, ms);
+    }
+    // Whether the window is no longer shown, waited for.
+    bool gone(xcb_window_t window, int ms = kWindowMs) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            const std::vector<ShownWindow> shown = windows();
+            if (std::none_of(
+                    shown.begin(), shown.end(), [window](const ShownWindow& w) { return w.id == window; }))
+                return true;
+            QThread::msleep(100);
+        } while (waited.elapsed() < ms);
+        return false;
+    }
+    // How many X windows lie inside the window, itself not counted.
+    int descendants(xcb_window_t window) const
+    {
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree)
+            return 0;
+        int count = xcb_query_tree_children_length(tree.get());
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i)
+            count += descendants(children[i]);
+        return count;
+    }
+    // The pixels the screen shows in the rectangle, read from the root
+    // window as a screen magnifier or a remote desktop reads them.
+    std::vector<uint32_t> shown(const QRect& r) const
+    {
+        std::vector<uint32_t> pixels;
+        Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root(), int16_t(r.x()), int16_t(r.y()),
+                uint16_t(r.width()), uint16_t(r.height()), ~0U),
+            nullptr));
+        if (!image)
+            return pixels;
+        const auto* data = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
+        pixels.assign(data, data + xcb_get_image_data_length(image.get()) / 4);
+        for (uint32_t& p : pixels)
+            p &= 0xFFFFFF;
+        return pixels;
+    }
+    // The opacity the window asks the compositor for (1 when it asks none).
+    double opacity(xcb_window_t window) const
+    {
+        Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(m_connection,
+            xcb_get_property(
+                m_connection, 0, window, atom("_NET_WM_WINDOW_OPACITY"), XCB_ATOM_CARDINAL, 0, 1),
+            nullptr));
+        if (!value || xcb_get_property_value_length(value.get()) != 4)
+            return 1.0;
+        return *static_cast<const uint32_t*>(xcb_get_property_value(value.get())) / double(0xFFFFFFFFU);
+    }
+
+    // Whether the window has the keyboard, waited for.
+    bool focused(xcb_window_t window, int ms) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            Reply<xcb_get_input_focus_reply_t> focus(
+                xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+            if (focus && focus->focus == window)
+                return true;
+            QThread::msleep(50);
+        } while (waited.elapsed() < ms);
+        return false;
+    }
+
+    // The test takes a manager selection of the screen (a compositing
+    // manager's, a tray's) with a window of its own, and says so to every
+    // client as the selection's owner must (a MANAGER message on the root).
+    void takeSelection(const QByteArray& name)
+    {
+        const xcb_window_t owner = xcb_generate_id(m_connection);
+        const uint32_t mask = XCB_CW_EVENT_MASK;
+        const uint32_t events = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, owner, root(), -10, -10, 1, 1, 0,
+            XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, mask, &events);
+        const xcb_atom_t selection = atom(name);
+        xcb_set_selection_owner(m_connection, owner, selection, XCB_CURRENT_TIME);
+        xcb_client_message_event_t manager {};
+        manager.response_type = XCB_CLIENT_MESSAGE;
+        manager.format = 32;
+        manager.window = root();
+        manager.type = atom("MANAGER");
+        manager.data.data32[0] = XCB_CURRENT_TIME;
+        manager.data.data32[1] = selection;
+        manager.data.data32[2] = owner;
+        xcb_send_event(m_connection, 0, root(), XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+            reinterpret_cast<const char*>(&manager));
+        xcb_flush(m_connection);
+        m_watching.push_back(owner);
+    }
+    void dropSelections()
+    {
+        for (xcb_window_t owner : m_watching)
+            xcb_destroy_window(m_connection, owner);
+        m_watching.clear();
+        xcb_flush(m_connection);
+    }
+    // A tray's owner window is asked to dock an icon (the system tray
+    // protocol's SYSTEM_TRAY_REQUEST_DOCK), waited for.
+    bool dockRequested(int ms)
+    {
+        const xcb_atom_t opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+                const bool dock = (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE
+                    && reinterpret_cast<xcb_client_message_event_t*>(event)->type == opcode
+                    && reinterpret_cast<xcb_client_message_event_t*>(event)->data.data32[1] == 0;
+                free(event);
+                if (dock)
+                    return true;
+            }
+            QThread::msleep(100);
+        } while (waited.elapsed() < ms);
+        return false;
+    }
+
+private:
+    void start(int number, QSize size)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            m_failure = "no pipe for Xvfb";
+            return;
+        }
+        // -displayfd with a display number: the server writes it back once it listens.
+        m_server.setProgram(QStringLiteral("Xvfb"));
+        m_server.setArguments({ QStringLiteral(":%1").arg(number), QStringLiteral("-displayfd"),
+            QString::number(fds[1]), QStringLiteral("-screen"), QStringLiteral("0"),
+            QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), QStringLiteral("-nolisten"),
+            QStringLiteral("tcp") });
+        m_server.setStandardOutputFile(QProcess::nullDevice());
+        m_server.setStandardErrorFile(QProcess::nullDevice());
+        m_server.start();
+        ::close(fds[1]);
+        QByteArray written;
+        pollfd ready { fds[0], POLLIN, 0 };
+        QElapsedTimer waited;
+        waited.start();
+        while (!written.endsWith('\n') && waited.elapsed() < 15000) {
+            if (::poll(&ready, 1, 200) <= 0)
+                continue;
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1)
+                break;
+            written += c;
+        }
+        ::close(fds[0]);
+        if (written.trimmed() != QByteArray::number(number)) {
+            m_failure = "Xvfb did not start on :" + std::to_string(number);
+            stopServer();
+            return;
+        }
+        m_display = QStringLiteral(":%1").arg(number);
+        m_connection = xcb_connect(m_display.toLatin1().constData(), nullptr);
+        if (xcb_connection_has_error(m_connection) != 0)
+            m_failure = "no connection to Xvfb on " + m_display.toStdString();
+    }
+    void stopServer() { stopProcess(m_server); }
+    static void stopProcess(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
+    xcb_atom_t atom(const QByteArray& name) const
+    {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(m_connection,
+            xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr));
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    // The window itself when it has a title, else the first titled window
+    // inside it (a window manager's frame holds the program's window).
+    xcb_window_t titled(xcb_window_t window) const
+    {
+        if (!title(window).isEmpty())
+            return window;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree)
+            return window;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            const xcb_window_t inside = titled(children[i]);
+            if (!title(inside).isEmpty())
+                return inside;
+        }
+        return window;
+    }
+    // A window's place on the screen, wherever it lies in the tree.
+    QRect onScreen(xcb_window_t window) const
+    {
+        Reply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
+        Reply<xcb_translate_coordinates_reply_t> at(xcb_translate_coordinates_reply(
+            m_connection, xcb_translate_coordinates(m_connection, window, root(), 0, 0), nullptr));
+        if (!geometry || !at)
+            return {};
+        return { at->dst_x, at->dst_y, geometry->width, geometry->height };
+    }
+    // The title as a desktop shows it: _NET_WM_NAME, else WM_NAME.
+    QString title(xcb_window_t window) const
+    {
+        for (xcb_atom_t name : { atom("_NET_WM_NAME"), xcb_atom_t(XCB_ATOM_WM_NAME) }) {
+            Reply<xcb_get_property_reply_t> text(xcb_get_property_reply(m_connection,
+                xcb_get_property(m_connection, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr));
+            if (text && xcb_get_property_value_length(text.get()) > 0)
+                return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(text.get())),
+                    xcb_get_property_value_length(text.get()));
+        }
+        return {};
+    }
+
+    QProcess m_server;
+    QProcess m_windowManager;
+    QString m_display;
+    std::string m_failure = "no free display";
+    xcb_connection_t* m_connection = nullptr;
+    std::vector<xcb_window_t> m_watching;
+};
+
+// The program on such a server, in a home of its own that outlives a run.
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (lacks("Xvfb") || lacks("xdotool"))
+            GTEST_SKIP() << "Xvfb and xdotool are needed";
+        ASSERT_TRUE(home.isValid());
+        ASSERT_TRUE(QDir().mkpath(home.filePath("config/GlimWaver")));
+        ASSERT_TRUE(QDir().mkpath(home.filePath("runtime")));
+        QFile::setPermissions(home.filePath("runtime"),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // Kept off the network.
+        QFile settings(home.filePath("config/GlimWaver/update.conf"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[update]\nserver=https://127.0.0.1:9/Flarelet/\n");
+    }
+    void TearDown() override
+    {
+        stop();
+        server.reset();
+    }
+
+    static bool lacks(const char* tool)
+    {
+        return QProcess::execute(QStringLiteral("sh"),
+                   { QStringLiteral("-c"),
+                       QStringLiteral("command -v %1 >/dev/null").arg(QLatin1String(tool)) })
+            != 0;
+    }
+
+    // A new server of that size, for the next start, with openbox framing
+    // its windows or with no window manager.
+    ::testing::AssertionResult newServer(QSize size, bool windowManager = false)
+    {
+        stop();
+        server.reset();
+        server = std::make_unique<PrivateServer>(size);
+        if (!server->ready())
+            return ::testing::AssertionFailure() << server->failure();
+        if (windowManager)
+            return server->startWindowManager();
+        return ::testing::AssertionSuccess();
+    }
+
+    // The program in an environment of the test's making only: its home and
+    // the server above, no sound server (the silent output plays), no
+    // message bus (no session bus is started for it, and the computer's
+    // sleep and wake are not allowed), whatever the test itself runs under.
+    void start()
+    {
+        QProcessEnvironment env;
+        for (const char* kept : { "PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS" })
+            if (qEnvironmentVariableIsSet(kept))
+                env.insert(QLatin1String(kept), qEnvironmentVariable(kept));
+        env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("DISPLAY"), server->display());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath("config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath("data"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath("cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.filePath("runtime"));
+        env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+        env.insert(
+            QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.filePath("no-sound-server"));
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + home.filePath("no-bus"));
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
+            QStringLiteral("unix:path=") + home.filePath("no-bus"));
+        program = std::make_unique<QProcess>();
+        program->setProcessEnvironment(env);
+        program->setProcessChannelMode(QProcess::MergedChannels);
+        output.clear();
+        program->start(besideTestProgram(GW_PROGRAM));
+    }
+    void readOutput()
+    {
+        if (program)
+            output += program->readAll();
+    }
+    // What the program and the server show, for a failure's message.
+    std::string state()
+    {
+        readOutput();
+        return "windows:\n" + table(server->windows()) + "the program's last output:\n"
+            + output.right(3000).toStdString();
+    }
+
+    // Waits for the program to say that it plays; the first run's question
+    // (check for updates at start-up?) is answered No on the way.
+    ::testing::AssertionResult playing()
+    {
+        if (!program->waitForStarted(kWindowMs))
+            return ::testing::AssertionFailure()
+                << "the program did not start: " << program->errorString().toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        std::vector<xcb_window_t> answered;
+        while (waited.elapsed() < kStartMs && program->state() == QProcess::Running) {
+            program->waitForReadyRead(200);
+            readOutput();
+            if (output.contains("is playing"))
+                return ::testing::AssertionSuccess();
+            for (const ShownWindow& w : server->windows()) {
+                if (w.title == QLatin1String("GlimWaver") && w.content.height() < 150
+                    && std::find(answered.begin(), answered.end(), w.id) == answered.end()) {
+                    press(w, QStringLiteral("Escape"));
+                    answered.push_back(w.id);
+                }
+            }
+        }
+        return ::testing::AssertionFailure() << (program->state() == QProcess::Running
+                       ? "the program did not say it plays within " + std::to_string(kStartMs / 1000) + " s"
+                       : "the program ended before it played")
+                                             << "\n"
+                                             << state();
+    }
+    // A click that gives the window the keyboard, then the keys once it has
+    // it (without a window manager the program takes the keyboard itself as
+    // it handles the click: keys sent sooner go elsewhere). The click lands
+    // near the window's top-left corner, where no control takes it (on the
+    // main window, the empty blue between the theme list's and the mood
+    // list's buttons on the bottom bar, clear of the windows that open beside
+    // and below it). A window that has only just opened takes the keyboard
+    // once the program has seen it mapped: a click that comes in between
+    // lands on a window Qt still counts as active, so the newcomer keeps the
+    // keyboard. The click is then given again, as a person would, far enough
+    // apart not to make a double click.
+    void press(const ShownWindow& over, const QString& keys)
+    {
+        QPoint at = over.id == main.id ? over.content.bottomLeft() + QPoint(120, -15)
+                                       : over.content.topLeft() + QPoint(5, 5);
+        // Framed, the middle of its title bar, and only when it lacks the
+        // keyboard: a press on the main window's background asks the window
+        // manager to move the window, and a click's press and release come
+        // too close together for it to see the move end; two clicks on a
+        // title bar make a double click, which fills the screen with it.
+        const bool framed = over.content.top() > over.place.top();
+        if (framed)
+            at = QPoint(over.place.center().x(), (over.place.top() + over.content.top()) / 2);
+        QElapsedTimer waited;
+        waited.start();
+        bool focused = framed && server->focused(over.client, 0);
+        while (!focused && waited.elapsed() < kWindowMs) {
+            click(at);
+            focused = server->focused(over.client, kClickAgainMs);
+        }
+        EXPECT_TRUE(focused) << over.title.toStdString() << " did not take the keyboard for "
+                             << keys.toStdString() << "\n"
+                             << state();
+        xdotool({ QStringLiteral("key"), keys });
+    }
+    void click(QPoint at)
+    {
+        xdotool({ QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+            QStringLiteral("click"), QStringLiteral("1") });
+    }
+    void xdotool(const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("DISPLAY"), server->display());
+        tool.setProcessEnvironment(env);
+        tool.start(QStringLiteral("xdotool"), arguments);
+        if (!tool.waitForFinished(10000))
+            tool.kill();
+    }
+    // File > Quit from the main window, and the program's end.
+    ::testing::AssertionResult quit()
+    {
+        press(main, QStringLiteral("ctrl+q"));
+        if (!program->waitForFinished(kQuitMs))
+            return ::testing::AssertionFailure()
+                << "the program did not end within " << kQuitMs / 1000 << " s of File > Quit\n"
+                << state();
+        if (program->exitStatus() != QProcess::NormalExit || program->exitCode() != 0)
+            return ::testing::AssertionFailure()
+                << "the program ended with status " << program->exitCode() << "\n"
+                << state();
+        return ::testing::AssertionSuccess();
+    }
+    // A box of the program's own (a question or a message: titled
+    // "GlimWaver", a few lines high) that was not shown before, waited for.
+    std::optional<ShownWindow> newBox(const std::vector<ShownWindow>& before, int ms)
+    {
+        return server->waitFor(
+            [&before](const ShownWindow& w) {
+                return w.title == QLatin1String("GlimWaver") && w.content.height() < 200
+                    && std::none_of(
+                        before.begin(), before.end(), [&w](const ShownWindow& b) { return b.id == w.id; });
+            },
+            ms);
+    }
+    // A termination request, as a logout or the service manager sends it,
+    // and the program's end, waited for.
+    ::testing::AssertionResult endsOnTermination(int expectedStatus)
+    {
+        ::kill(static_cast<pid_t>(program->processId()), SIGTERM);
+        if (!program->waitForFinished(kQuitMs))
+            return ::testing::AssertionFailure()
+                << "the program did not end within " << kQuitMs / 1000 << " s of a termination request\n"
+                << state();
+        if (program->exitStatus() != QProcess::NormalExit || program->exitCode() != expectedStatus)
+            return ::testing::AssertionFailure()
+                << "the program ended with status " << program->exitCode()
+                << (program->exitStatus() == QProcess::NormalExit ? "" : " (a crash)") << "\n"
+                << state();
+        return ::testing::AssertionSuccess();
+    }
+    QString configFile(const char* name) const
+    {
+        return home.filePath(QStringLiteral("config/GlimWaver/") + name);
+    }
+    void stop()
+    {
+        if (program && program->state() != QProcess::NotRunning) {
+            program->terminate();
+            if (!program->waitForFinished(10000)) {
+                program->kill();
+                program->waitForFinished(5000);
+            }
+        }
+        program.reset();
+    }
+    // The main window: the tallest window titled so.
+    ::testing::AssertionResult findMain()
+    {
+        main = {};
+        for (const ShownWindow& w : server->windows())
+            if (w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > main.content.height())
+                main = w;
+        if (main.content.height() < 300)
+            return ::testing::AssertionFailure() << "no main window\n" << state();
+        return ::testing::AssertionSuccess();
+    }
+    // A window opened by its keys over `from`, waited for: the first shown
+    // window that was not there before and that `match` takes.
+    std::optional<ShownWindow> open(
+        const ShownWindow& from, const QString& keys, const std::function<bool(const ShownWindow&)>& match)
+    {
+        const std::vector<ShownWindow> before = server->windows();
+        press(from, keys);
+        return server->waitFor([&](const ShownWindow& w) {
+            return match(w) && std::none_of(before.begin(), before.end(), [&w](const ShownWindow& b) {
+                return b.id == w.id;
+            });
+        });
+    }
+    std::optional<ShownWindow> open(const ShownWindow& from, const QString& keys, const QString& titleStart)
+    {
+        return open(
+            from, keys, [&titleStart](const ShownWindow& w) { return w.title.startsWith(titleStart); });
+    }
+    void expectAllOn(const QRect& screen)
+    {
+        const std::vector<ShownWindow> shown = server->windows();
+        for (const ShownWindow& w : shown)
+            EXPECT_TRUE(screen.contains(w.place))
+                << w.title.toStdString() << " is not wholly on the screen:\n"
+                << table(shown);
+    }
+    // A sheet opens centred over its window, horizontally.
+    void expectCentredOver(const ShownWindow& sheet, const ShownWindow& over, const QRect& screen)
+    {
+        EXPECT_LE(std::abs(sheet.place.center().x() - over.place.center().x()), 3)
+            << sheet.title.toStdString() << " is not centred over " << over.title.toStdString() << ":\n"
+            << table(server->windows());
+        EXPECT_TRUE(screen.contains(sheet.place)) << sheet.title.toStdString();
+    }
+
+    QTemporaryDir home;
+    std::unique_ptr<PrivateServer> server;
+    std::unique_ptr<QProcess> program;
+    QByteArray output;
+    ShownWindow main;
+};
+
+} // namespace ProgramOnX
+
+#endif
