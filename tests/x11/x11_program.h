@@ -49,6 +49,10 @@ constexpr int kSettleMs = 3000;
 // The program looks for a compositing manager every 3 s.
 constexpr int kCompositorMs = 10000;
 
+// The height of the main window's content, below its menu bar, as it first
+// opens.
+constexpr int kMainContentHeight = 350;
+
 // Private displays from here up: clear of the low numbers people give their
 // own servers and of xvfb-run's (99 up), which the suite itself runs under.
 constexpr int kFirstDisplay = 1000;
@@ -527,9 +531,15 @@ protected:
                                              << "\n"
                                              << state();
     }
-    // A click that gives the window the keyboard, then the keys once it has
-    // it (without a window manager the program takes the keyboard itself as
-    // it handles the click: keys sent sooner go elsewhere). The click lands
+    // The keys, once the window has the keyboard (takeKeyboard).
+    void press(const ShownWindow& over, const QString& keys)
+    {
+        takeKeyboard(over, keys);
+        xdotool({ QStringLiteral("key"), keys });
+    }
+    // A click that gives the window the keyboard, waited for, before keys
+    // are sent (without a window manager the program takes the keyboard
+    // itself as it handles the click: keys sent sooner go elsewhere). The click lands
     // near the window's top-left corner, where no control takes it (on the
     // main window, the empty blue between the theme list's and the mood
     // list's buttons on the bottom bar, clear of the windows that open beside
@@ -538,7 +548,7 @@ protected:
     // lands on a window Qt still counts as active, so the newcomer keeps the
     // keyboard. The click is then given again, as a person would, far enough
     // apart not to make a double click.
-    void press(const ShownWindow& over, const QString& keys)
+    void takeKeyboard(const ShownWindow& over, const QString& forKeys)
     {
         QPoint at = over.id == main.id ? over.content.bottomLeft() + QPoint(120, -15)
                                        : over.content.topLeft() + QPoint(5, 5);
@@ -558,9 +568,8 @@ protected:
             focused = server->focused(over.client, kClickAgainMs);
         }
         EXPECT_TRUE(focused) << over.title.toStdString() << " did not take the keyboard for "
-                             << keys.toStdString() << "\n"
+                             << forKeys.toStdString() << "\n"
                              << state();
-        xdotool({ QStringLiteral("key"), keys });
     }
     void click(QPoint at)
     {
@@ -645,6 +654,16 @@ protected:
         if (main.content.height() < 300)
             return ::testing::AssertionFailure() << "no main window\n" << state();
         return ::testing::AssertionSuccess();
+    }
+    // The main window once it is shown, waited for: the sound can start
+    // before a window manager has mapped it.
+    ::testing::AssertionResult mainShown()
+    {
+        if (!server->waitFor([](const ShownWindow& w) {
+                return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > 300;
+            }))
+            return ::testing::AssertionFailure() << "no main window\n" << state();
+        return findMain();
     }
     // A window opened by its keys over `from`, waited for: the first shown
     // window that was not there before and that `match` takes.

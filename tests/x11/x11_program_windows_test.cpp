@@ -33,9 +33,8 @@ using namespace ProgramOnX;
 class ProgramWindowsTest : public ProgramTest { };
 
 // The status label's place in the main window's content (the bottom bar),
-// below the menu bar, and the content's height.
+// below the menu bar.
 const QRect kStatusLabel(280, 324, 110, 24);
-constexpr int kMainContentHeight = 350;
 
 TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
 {
@@ -189,12 +188,7 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensWithItsFrameOnTheS
     ASSERT_TRUE(newServer(screen.size(), true));
     start();
     ASSERT_TRUE(playing());
-    // The sound can start before the window manager has mapped the window.
-    ASSERT_TRUE(server->waitFor([](const ShownWindow& w) {
-        return w.title.startsWith(QLatin1String("GlimWaver")) && w.content.height() > 300;
-    })) << "no main window\n"
-        << state();
-    ASSERT_TRUE(findMain());
+    ASSERT_TRUE(mainShown());
     EXPECT_NE(main.place, main.content) << "no frame round the main window\n" << table(server->windows());
     for (const auto& [keys, title] :
         { std::pair { "ctrl+7", "Piano Keyboard" }, { "ctrl+2", "Edit" }, { "ctrl+6", "Audio Record" },
