@@ -659,7 +659,9 @@ bool PianoKeyboardWindow::tabKey(QKeyEvent* event)
         GlobalMethods::FocusNextInReadingOrder(this, !back);
         return true;
     }
-    if (modifiers == Qt::NoModifier && !back)
+    // A held Tab's repeats would turn Sustain on and off again, each an
+    // undo entry, and each "off" would end the notes it holds.
+    if (modifiers == Qt::NoModifier && !back && !event->isAutoRepeat())
         m_sustain->click(); // recorded as the button's own click
     return true; // Shift+Tab: nothing
 }

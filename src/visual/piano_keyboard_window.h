@@ -116,9 +116,10 @@ private:
     void setHold(bool on);
     void nameKeys();
     void saveSettings();
-    // Tab is Sustain (its help tag says so) and Shift+Tab nothing; the
-    // focus goes round the controls with Ctrl+Tab and Ctrl+Shift+Tab, in
-    // reading order (Qt's keys where Tab is taken). True: the key was one.
+    // Tab is Sustain (its help tag says so), once however long it is held,
+    // and Shift+Tab nothing; the focus goes round the controls with Ctrl+Tab
+    // and Ctrl+Shift+Tab, in reading order (Qt's keys where Tab is taken).
+    // True: the key was one.
     bool tabKey(QKeyEvent* event);
     bool handleKey(QKeyEvent* event);
 

@@ -13,11 +13,15 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
+#include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 // The keyboard alone, as a person uses it in each window: Tab and Shift-Tab
@@ -545,49 +549,188 @@ INSTANTIATE_TEST_SUITE_P(Controls, FocusMark,
 
 // ---- A key held down ---------------------------------------------------------------------
 
-// A key held down as the keyboard sends it: a press, then a release and a
-// press marked as repeats for each repeat, then the release.
-void hold(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers, int repeats)
+// A key as the X server names it (its keycode, Qt's native scan code) and as
+// Qt reads it.
+struct ServerKey {
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode;
+    const char* text;
+};
+
+const ServerKey kSpace { Qt::Key_Space, Qt::NoModifier, 65, " " };
+const ServerKey kTab { Qt::Key_Tab, Qt::NoModifier, 23, "\t" };
+const ServerKey kRight { Qt::Key_Right, Qt::NoModifier, 114, "" };
+const ServerKey kVolumeUp { Qt::Key_Up, Qt::ControlModifier, 111, "" };
+const ServerKey kMute { Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier, 116, "" };
+
+// One key event of the X server's, as Qt hands it to the window that has
+// the keyboard (QGuiApplicationPrivate::processKeyEvent): a press is first
+// offered to the window as a ShortcutOverride, with its scan code and time;
+// when nothing there takes it, to the shortcut map (Qt's own offer, which
+// asks the window again without the scan code, then looks the shortcut up
+// with the event's repeat flag); when no shortcut takes it either, it goes to
+// the window. Spontaneous, as the platform's events are.
+void deliver(QWindow* window, QEvent::Type type, const ServerKey& key, ulong time, bool repeat)
 {
-    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QString();
-    QTest::simulateEvent(target, true, key, modifiers, text, false);
-    for (int i = 0; i < repeats; ++i) {
-        QTest::simulateEvent(target, false, key, modifiers, text, true);
-        QTest::simulateEvent(target, true, key, modifiers, text, true);
+    const QString text = QString::fromLatin1(key.text);
+    if (type == QEvent::KeyPress) {
+        QKeyEvent offer(QEvent::ShortcutOverride, key.key, key.modifiers, key.scanCode, 0, 0, text, repeat);
+        offer.setTimestamp(time);
+        QSpontaneKeyEvent::setSpontaneous(&offer);
+        QApplication::instance()->notify(window, &offer);
+        if (!offer.isAccepted()
+            && qt_sendShortcutOverrideEvent(window, time, key.key, key.modifiers, text, repeat))
+            return;
     }
-    QTest::simulateEvent(target, false, key, modifiers, text, false);
+    QKeyEvent event(type, key.key, key.modifiers, key.scanCode, 0, 0, text, repeat);
+    event.setTimestamp(time);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(window, &event);
+}
+
+// How a held key's repeats reach the program. The X server sends each as a
+// release and a press with the same time; Qt's X11 plugin marks both as a
+// repeat when the press already waits in its queue as it handles the
+// release, and else hands both over unmarked (a race it often loses).
+enum class Repeats { Marked, FirstRaced };
+
+void PrintTo(Repeats repeats, std::ostream* os)
+{
+    *os << (repeats == Repeats::Marked ? "marked" : "first raced");
+}
+
+// The server's clock, in milliseconds, going on from one key to the next.
+ulong serverTime = 1000000;
+
+// The key held down where the focus is, as the server sends it: the press,
+// after 660 ms the repeats, 25 a second, then the release.
+void hold(const ServerKey& key, int repeats, Repeats arrival)
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QWindow* window = focus->window()->windowHandle();
+    ulong time = serverTime;
+    deliver(window, QEvent::KeyPress, key, time, false);
+    time += 660;
+    for (int i = 0; i < repeats; ++i, time += 40) {
+        const bool marked = arrival == Repeats::Marked || i > 0;
+        deliver(window, QEvent::KeyRelease, key, time, marked);
+        deliver(window, QEvent::KeyPress, key, time, marked);
+    }
+    deliver(window, QEvent::KeyRelease, key, time, false);
+    serverTime = time + 1000;
     AccessibilityWalk::settle();
 }
 
-// A switch, a button, a link or a pop-up list acts once however long its key
-// is held; a volume step goes on as the key repeats.
-TEST(HeldKey, ActsOnceOnASwitchALinkOrAListAndRepeatsAStep)
+// Whether the control shows itself on (checked), as a screen reader hears it.
+bool on(QWidget* w)
 {
-    ProgramRig rig;
-    ASSERT_TRUE(rig.started);
-    PlayerState& player = rig.program->core().player();
-    QWidget* main = openInFront(rig, "main window", -1);
-    ASSERT_NE(main, nullptr);
-    QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : main;
-    ASSERT_TRUE(player.playing());
-    hold(focus, Qt::Key_Space, Qt::NoModifier, 5);
-    EXPECT_FALSE(player.playing()) << "Pause, once";
-    ASSERT_FALSE(player.muted(0));
-    hold(focus, Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier, 5);
-    EXPECT_TRUE(player.muted(0)) << "Mute, once";
-    player.setLevel(0, 50);
-    hold(focus, Qt::Key_Up, Qt::ControlModifier, 5);
-    EXPECT_GT(player.level(0), 51) << "Overall Volume Up, at every repeat";
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface != nullptr && iface->state().checked;
+}
 
-    struct Case {
+class HeldKey : public ::testing::TestWithParam<Repeats> {
+protected:
+    QWidget* focusOn(const char* window, int page, const char* place)
+    {
+        QWidget* w = openInFront(rig, window, page);
+        if (w == nullptr)
+            return nullptr;
+        QWidget* c = control(w, QString::fromUtf8(place));
+        if (c != nullptr && QApplication::focusWidget() != c)
+            c->setFocus(Qt::TabFocusReason);
+        return c;
+    }
+
+    ProgramRig rig;
+};
+
+// A switch, a button, a menu command that does not repeat, a link or a
+// pop-up list acts once however long its key is held; a slider, a knob and
+// the volume's commands step at every repeat; however the repeats reach Qt.
+TEST_P(HeldKey, ActsOnceOnASwitchALinkOrAListAndRepeatsAStep)
+{
+    ASSERT_TRUE(rig.started);
+    const Repeats arrival = GetParam();
+    PlayerState& player = rig.program->core().player();
+
+    // Each of these held once turns a switch on or off, once.
+    using State = std::function<bool(QWidget*)>; // read in the window
+    const State playing = [&player](QWidget*) { return player.playing(); };
+    const auto shownBy = [](const char* name) -> State {
+        return [name](QWidget* window) { return on(control(window, QString::fromUtf8(name))); };
+    };
+    struct Switch {
+        const char* window;
+        int page;
+        const char* focus; // where the key is held
+        ServerKey key;
+        State state;
+    } const switches[] = {
+        { "main window", -1, "Moods List", kSpace, playing }, // the menu bar's Pause
+        { "main window", -1, "Moods List", kMute, shownBy("Mute Overall Volume") }, // the menu bar's Mute
+        { "volumes", -1, "Mute Overall Volume", kSpace, shownBy("Mute Overall Volume") }, // a drawn switch
+        { "preferences", 0, "Show 'Help' tags", kSpace, shownBy("Show 'Help' tags") }, // Qt's check box
+        { "piano keyboard", -1, "Piano keys", kTab, shownBy("Sustain") }, // the piano's Tab
+    };
+    for (const Switch& c : switches) {
+        SCOPED_TRACE(std::string(c.window) + ", " + c.focus);
+        ASSERT_NE(focusOn(c.window, c.page, c.focus), nullptr);
+        QWidget* window = QApplication::focusWidget()->window();
+        const bool before = c.state(window);
+        hold(c.key, 5, arrival);
+        EXPECT_NE(c.state(window), before) << "turned " << (before ? "off" : "on") << " once";
+    }
+
+    // Overall Volume Up steps the level ten at a time at every repeat, as
+    // the focused slider steps at every repeat.
+    player.setLevel(0, 10);
+    hold(kVolumeUp, 3, arrival);
+    EXPECT_EQ(player.level(0), 50) << "Overall Volume Up, at every repeat";
+    QWidget* slider = focusOn("main window", -1, "Overall Volume");
+    ASSERT_NE(slider, nullptr);
+    const Reading start = readingOf(slider);
+    ASSERT_LT(start.value + 4 * start.step, start.maximum);
+    hold(kRight, 3, arrival);
+    EXPECT_NEAR(readingOf(slider).value, start.value + 4 * start.step, start.step / 1000);
+
+    // Presses of their own, not repeats: Space tapped twice in quick
+    // succession (Pause, then Play), and Mute's keys pressed in the very
+    // millisecond Space is let go.
+    ASSERT_NE(focusOn("main window", -1, "Moods List"), nullptr);
+    const bool wasPlaying = player.playing();
+    const bool wasMuted = player.muted(0);
+    QWindow* main = QApplication::focusWidget()->window()->windowHandle();
+    const ulong time = serverTime;
+    const struct {
+        QEvent::Type type;
+        const ServerKey& key;
+        ulong time;
+    } taps[] = {
+        { QEvent::KeyPress, kSpace, time },
+        { QEvent::KeyRelease, kSpace, time + 30 },
+        { QEvent::KeyPress, kSpace, time + 45 },
+        { QEvent::KeyRelease, kSpace, time + 80 },
+        { QEvent::KeyPress, kMute, time + 80 },
+        { QEvent::KeyRelease, kMute, time + 120 },
+    };
+    for (const auto& tap : taps)
+        deliver(main, tap.type, tap.key, tap.time, false);
+    serverTime += 1000;
+    AccessibilityWalk::settle();
+    EXPECT_EQ(player.playing(), wasPlaying) << "paused and played again";
+    EXPECT_NE(player.muted(0), wasMuted) << "Mute";
+
+    struct Said {
         const char* window;
         const char* control;
         const char* said;
-    } const cases[] = {
+    } const said[] = {
         { "about", "", "opened: " },
         { "mini controller", "Mood: Bells at Evening", "list menu" },
     };
-    for (const Case& c : cases) {
+    for (const Said& c : said) {
         SCOPED_TRACE(c.window);
         QWidget* window = openInFront(rig, c.window, -1);
         ASSERT_NE(window, nullptr);
@@ -596,10 +739,15 @@ TEST(HeldKey, ActsOnceOnASwitchALinkOrAListAndRepeatsAStep)
         ASSERT_NE(target, nullptr);
         target->setFocus(Qt::TabFocusReason);
         rig.said.clear();
-        hold(target, Qt::Key_Space, Qt::NoModifier, 5);
+        hold(kSpace, 5, arrival);
         EXPECT_EQ(rig.said.filter(QString::fromUtf8(c.said)).size(), 1) << rig.said.join(QLatin1Char('\n')).toStdString();
         window->close();
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Repeats, HeldKey, ::testing::Values(Repeats::Marked, Repeats::FirstRaced),
+    [](const ::testing::TestParamInfo<Repeats>& row) {
+        return row.param == Repeats::Marked ? "AsQtMarksThem" : "TheFirstRaced";
+    });
 
 } // namespace KeyboardAlone

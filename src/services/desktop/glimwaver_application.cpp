@@ -1,5 +1,6 @@
 #include "services/desktop/glimwaver_application.h"
 
+#include "services/desktop/key_repeats.h"
 #include "services/error_reporter.h"
 
 #include <exception>
@@ -8,6 +9,7 @@ GlimWaverApplication::GlimWaverApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     std::set_terminate(ErrorReporter::TerminateHandler);
+    KeyRepeats::install();
 }
 
 bool GlimWaverApplication::notify(QObject* receiver, QEvent* event)

@@ -6,8 +6,9 @@
 // the error handler instead of ending the program unreported: one thrown out
 // of an event handler, a slot or a timer (on any thread) through notify(),
 // any other that escapes (a noexcept function, a thread's function, main)
-// through the terminate handler installed here. Create one, on the main
-// thread, before anything else of Qt.
+// through the terminate handler installed here. A held key's repeats that
+// reach it unmarked are marked as repeats (KeyRepeats). Create one, on the
+// main thread, before anything else of Qt.
 class GlimWaverApplication : public QApplication {
 public:
     GlimWaverApplication(int& argc, char** argv);
