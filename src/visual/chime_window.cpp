@@ -192,7 +192,7 @@ ChimeWindow::ChimeWindow(EngineEvents& engine, SoundSettings& sound, WindowTimer
     setAttribute(Qt::WA_OpaquePaintEvent);
     // No controls: the window itself has the focus, where Space pauses; the
     // menu bar's keys act here.
-    WindowKeyboard::setUp(this, { {}, true });
+    WindowKeyboard::setUp(this, { .menuKeys = true });
     connect(&engine, &EngineEvents::NoteChanged, this, [this](const NoteEvent& note) {
         if (note.began && note.chime)
             ChimeMove(note.velocity);

@@ -40,7 +40,7 @@ ColorWindow::ColorWindow(
     setAutoFillBackground(true);
     // No controls: the window itself has the focus, where Space pauses; the
     // menu bar's keys act here.
-    WindowKeyboard::setUp(this, { {}, true });
+    WindowKeyboard::setUp(this, { .menuKeys = true });
     connect(&engine, &EngineEvents::NoteChanged, this, [this](const NoteEvent& note) {
         if (!note.colours)
             return;

@@ -205,7 +205,7 @@ PianoKeyboardWindow::PianoKeyboardWindow(GlimWaverCore& core, QWidget* parent)
     buildForm();
     // It opens with the focus on the keys, where the computer keys play
     // and Space pauses; the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { [this] { return m_keyboardArea; }, true });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return m_keyboardArea; }, .menuKeys = true });
     connect(&m_core.player(), &PlayerState::playingChanged, this, [this](bool playing) {
         if (!playing)
             StopAllNotes();

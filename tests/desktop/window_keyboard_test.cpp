@@ -60,7 +60,7 @@ TEST_F(WindowKeyboardTest, EachOpeningGivesTheFocusToTheFirstControl)
 {
     SmallWindow w;
     QWidget* first = w.list;
-    WindowKeyboard::setUp(&w.window, { [&first] { return first; }, false });
+    WindowKeyboard::setUp(&w.window, { .firstFocus = [&first] { return first; } });
     ASSERT_TRUE(w.open());
     EXPECT_EQ(QApplication::focusWidget(), w.list);
     w.field->setFocus();
@@ -93,15 +93,15 @@ TEST_F(WindowKeyboardTest, EachOpeningGivesTheFocusToTheFirstControl)
 TEST_F(WindowKeyboardTest, TheMenuKeysActInTheWindowsThatAskForThem)
 {
     SmallWindow before;
-    WindowKeyboard::setUp(&before.window, { {}, true });
+    WindowKeyboard::setUp(&before.window, { .menuKeys = true });
     auto pause = std::make_unique<QAction>();
     pause->setShortcut(QKeySequence(Qt::Key_Space));
     QSignalSpy paused(pause.get(), &QAction::triggered);
     WindowKeyboard::setMenuKeys({ pause.get() });
     SmallWindow after;
-    WindowKeyboard::setUp(&after.window, { {}, true });
+    WindowKeyboard::setUp(&after.window, { .menuKeys = true });
     SmallWindow sheet;
-    WindowKeyboard::setUp(&sheet.window, { {}, false });
+    WindowKeyboard::setUp(&sheet.window, {});
 
     struct Case {
         const char* what;

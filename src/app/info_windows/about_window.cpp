@@ -127,7 +127,7 @@ AboutWindow::AboutWindow(std::function<bool()> windowDrag, QWidget* parent)
     m_copyright->setWordWrap(true);
     // It opens with the focus on no control, where Space pauses; the menu
     // bar's keys act here.
-    WindowKeyboard::setUp(this, { {}, true });
+    WindowKeyboard::setUp(this, { .menuKeys = true });
 
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

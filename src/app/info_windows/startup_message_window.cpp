@@ -52,7 +52,7 @@ InitMsgWindow::InitMsgWindow(QWidget* parent)
     }
     // No controls: the window itself has the focus; the menu bar's keys act
     // here.
-    WindowKeyboard::setUp(this, { {}, true });
+    WindowKeyboard::setUp(this, { .menuKeys = true });
 }
 
 QPoint InitMsgWindow::CentredOn(const QSize& screen, const QSize& window)

@@ -65,7 +65,7 @@ UpdateCheckWindow::UpdateCheckWindow(QWidget* parent)
     connect(m_button, &QPushButton::clicked, this, &UpdateCheckWindow::press);
     // A dialog box: it opens with the focus on its one button and keeps its
     // own keys.
-    WindowKeyboard::setUp(this, { [this] { return m_button; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return m_button; } });
 }
 
 void UpdateCheckWindow::ShowMsg(const QString& summary, const QString& details, bool done)
@@ -131,7 +131,8 @@ UpdateWindow::UpdateWindow(QWidget* parent)
     connect(m_skip, &QPushButton::clicked, this, [this] { answer(Answer::Skip); });
     // A dialog box: it opens with the focus on its default button (Remind Me
     // Later where the update cannot be installed here) and keeps its own keys.
-    WindowKeyboard::setUp(this, { [this] { return m_download->isEnabled() ? m_download : m_remind; }, false });
+    WindowKeyboard::setUp(
+        this, { .firstFocus = [this] { return m_download->isEnabled() ? m_download : m_remind; } });
 }
 
 void UpdateWindow::fill(const QString& newVersion, const QString& compatibility, const QString& notes,
@@ -191,7 +192,7 @@ DownLoadWindow::DownLoadWindow(QWidget* parent)
     connect(m_relaunch, &QPushButton::clicked, this, &DownLoadWindow::relaunchPressed);
     // A dialog box: it opens with the focus on Cancel, the one button on
     // while the download runs, and keeps its own keys.
-    WindowKeyboard::setUp(this, { [this] { return m_cancel; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return m_cancel; } });
 }
 
 QString DownLoadWindow::ProgressText(qint64 received, qint64 total)

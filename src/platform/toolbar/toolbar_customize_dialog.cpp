@@ -93,7 +93,7 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(HIToolbar& toolbar, QWidget* pare
     connect(m_arranged, &QListWidget::currentRowChanged, this, &ToolbarCustomizeDialog::updateButtons);
     // A sheet: it opens with the focus on the list of items to add and
     // keeps its own keys.
-    WindowKeyboard::setUp(this, { [this] { return m_available; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return m_available; } });
 }
 
 QListWidgetItem* ToolbarCustomizeDialog::makeRow(const QString& identifier) const

@@ -149,7 +149,7 @@ errorMsgWindow::errorMsgWindow(const ErrorReporter::ReportAccount& account, Timi
     DisplaySendStatus(m_canSend ? QStringLiteral("Ready")
                                 : QStringLiteral("No report account is set up: the report can't be e-mailed"));
     // It opens with the focus in the comments field and keeps its own keys.
-    WindowKeyboard::setUp(this, { [this] { return CommentsField; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return CommentsField; } });
     m_lastTextArea = CommentsField;
 }
 

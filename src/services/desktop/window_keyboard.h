@@ -23,8 +23,9 @@ struct Plan {
     // or changes a page. An empty function, or one that gives nullptr or a
     // control that is off or hidden: no control has the focus, the window
     // itself holds it, and a first Space goes to the menu bar's Pause where
-    // the window takes the menu bar's keys.
-    std::function<QWidget*()> firstFocus;
+    // the window takes the menu bar's keys. (Its "{}" lets a call name
+    // menuKeys alone: g++ warns of a missing initializer otherwise.)
+    std::function<QWidget*()> firstFocus {};
     // Whether the menu bar's keys act while the window is in front: the
     // program's own windows, shown with or without a bar. A sheet or another
     // window that waits for an answer over the windows it blocks takes none

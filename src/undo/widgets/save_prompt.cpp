@@ -96,7 +96,7 @@ SavePrompt::SavePrompt(QWidget* parent)
     connect(m_cancel, &QPushButton::clicked, this, [this] { answerWith(kCancel); });
     // A dialog box: it opens with the focus on Save, its default, and keeps
     // its own keys.
-    WindowKeyboard::setUp(this, { [this] { return m_save; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return m_save; } });
 }
 
 void SavePrompt::adaptButtons()

@@ -120,7 +120,8 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
 
     // It opens with the focus where the page shown had it, else on the
     // page's first control (see pageFocus); the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { [this] { return pageFocus(PagePanel1->currentIndex()); }, true });
+    WindowKeyboard::setUp(
+        this, { .firstFocus = [this] { return pageFocus(PagePanel1->currentIndex()); }, .menuKeys = true });
 
     connect(&core.moods(), &MoodStore::highlightedRowChanged, this, [this] { FollowHighlight(); });
     // The windows that follow the editor (the piano keyboard) read its page

@@ -65,7 +65,7 @@ CopyMoodsWindow::CopyMoodsWindow(const QStringList& userThemes, std::function<bo
     connect(CancelButton, &QPushButton::clicked, this, &CopyMoodsWindow::CancelButton_Action);
     // A sheet: it opens with the focus on the theme to copy to and takes
     // none of the menu bar's keys.
-    WindowKeyboard::setUp(this, { [this] { return ThemeListMenu; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return ThemeListMenu; } });
 }
 
 void CopyMoodsWindow::onOpen()

@@ -140,7 +140,7 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     connectCore();
     // It opens with the focus on the moods list, where Space pauses and the
     // arrows choose a mood; the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { [this] { return MoodsListbox; }, true });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return MoodsListbox; }, .menuKeys = true });
     // The recolouring and the window toggles reach the main window through its slot.
     WindowToggles::setWindowSlot(WindowToggles::ProgramWindow::Main,
         { [this]() -> QWidget* { return this; }, [this] { SetUp(); }, nullptr });

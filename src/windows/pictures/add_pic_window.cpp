@@ -83,7 +83,7 @@ AddPicWindow::AddPicWindow(SceneState& scenes, GlimWaverCore& core, QWidget* par
     StopPushButton->setAutoDefault(false);
     // It opens with the focus on no control, so that a stray Space pauses
     // rather than stopping the import; the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { {}, true });
+    WindowKeyboard::setUp(this, { .menuKeys = true });
     connect(StopPushButton, &QPushButton::clicked, this, [this] {
         if (m_run->running())
             m_run->stop();

@@ -128,7 +128,7 @@ SceneListWindow::SceneListWindow(SceneState& scenes, AddPicWindow& importer, QWi
     buildControls();
     // It opens with the focus on the list of pictures, where Space pauses;
     // the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { [this] { return ScenesListbox; }, true });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return ScenesListbox; }, .menuKeys = true });
 
     connect(&m_scenes, &SceneState::pictureShown, this, [this](int n) {
         if (isVisible())

@@ -104,7 +104,7 @@ SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* 
     buildControls();
     // It opens with the focus on the picture, where Space pauses; the menu
     // bar's keys act here.
-    WindowKeyboard::setUp(this, { [this] { return SceneCanvas; }, true });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return SceneCanvas; }, .menuKeys = true });
 
     connect(&m_scenes, &SceneState::pictureShown, this, &SceneWindow::DisplayPict);
     connect(&m_reader, &PictureReader::pictureRead, this,

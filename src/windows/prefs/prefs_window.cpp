@@ -149,7 +149,9 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
     // It opens with the focus on the synthesizer list where the Synths page
     // shows, else on no control, so that a first Space pauses as anywhere;
     // the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { [this]() -> QWidget* { return page() == 3 ? SynthListbox : nullptr; }, true });
+    WindowKeyboard::setUp(this,
+        { .firstFocus = [this]() -> QWidget* { return page() == 3 ? SynthListbox : nullptr; },
+            .menuKeys = true });
 
     // The form's size until the first page switch.
     setFixedSize(kWidth, toolbarHeight() + 400);

@@ -66,7 +66,7 @@ ColorSchemeNameWindow::ColorSchemeNameWindow(QWidget* parent)
     connect(CancelButton, &QPushButton::clicked, this, &ColorSchemeNameWindow::cancel);
     // A sheet for typing a name: it opens with the focus in the name field
     // and takes none of the menu bar's keys.
-    WindowKeyboard::setUp(this, { [this] { return ColorSchemeNameEditField; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return ColorSchemeNameEditField; } });
     g_current = this;
 }
 

@@ -52,7 +52,7 @@ CreateMood::CreateMood(GlimWaverCore& core, QWidget* window, QWidget* parent)
     CreateControls();
     // A sheet for typing a name: it opens with the focus in the name field
     // and takes none of the menu bar's keys (Undo and Redo are its own).
-    WindowKeyboard::setUp(this, { [this] { return Name; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return Name; } });
     GlobalMethods::SetWindowAlpha(this, 0.9);
 }
 

@@ -142,7 +142,8 @@ void miniControlWindow::CreateControls()
     // It opens with the focus on Pause, so that Space there plays and
     // pauses as the menu's Pause does, never on the close box that comes
     // first in reading order; the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { [this] { return PausedMoodButtonCanvas; }, true });
+    WindowKeyboard::setUp(
+        this, { .firstFocus = [this] { return PausedMoodButtonCanvas; }, .menuKeys = true });
 
     connect(PausedMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { m_core.player().togglePause(); });
     connect(BackMoodButtonCanvas, &ButtonCanvas::Action, this, [this] { stepMood(-1); });

@@ -56,7 +56,7 @@ VolsWindow::VolsWindow(GlimWaverCore& core, QWidget* parent)
     CreateControls();
     // It opens with the focus on the overall volume, which the arrows move
     // and where Space pauses; the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { [this] { return VolumeSuperSlider[0]; }, true });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return VolumeSuperSlider[0]; }, .menuKeys = true });
 
     PlayerState& player = m_core.player();
     connect(&player, &PlayerState::levelChanged, this, [this](int slider) {

@@ -92,7 +92,7 @@ RecordWindow::RecordWindow(Recording& recording, QWidget* parent)
     // It opens with the focus on no control, so that a first Space pauses
     // (and the recording with the music) and never opens the file dialog of
     // the toolbar's first button; the menu bar's keys act here.
-    WindowKeyboard::setUp(this, { {}, true });
+    WindowKeyboard::setUp(this, { .menuKeys = true });
     m_tick.setInterval(1000);
     m_tick.callOnTimeout([this] { UpdateRecordDisplay(); });
     // Whoever changed the recording (this window, the menus, play pausing,

@@ -40,7 +40,7 @@ SleepWakeMsgWindow::SleepWakeMsgWindow(QWidget* parent)
     connect(&m_timer, &QTimer::timeout, this, &QWidget::close);
     // No controls: the window itself has the focus; the menu bar's keys act
     // here.
-    WindowKeyboard::setUp(this, { {}, true });
+    WindowKeyboard::setUp(this, { .menuKeys = true });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }

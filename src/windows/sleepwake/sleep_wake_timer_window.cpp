@@ -68,12 +68,11 @@ SleepWakeTimerWindow::SleepWakeTimerWindow(TimedPlay& timedPlay, Hooks hooks, QW
     // It opens with the focus in the wake panel's time field, at the part
     // of it last used, in the mode it shows ("At:" or "In:"). A sheet: it
     // takes none of the menu bar's keys.
-    WindowKeyboard::setUp(this, { [this]() -> QWidget* {
-                                     UndoableTimeControl* field
-                                         = wakeTimeControl->timeMode == 1 ? wakeTimeControl->et() : wakeTimeControl->tod();
-                                     return field->time(field->timeIndex);
-                                 },
-                                    false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this]() -> QWidget* {
+        UndoableTimeControl* field
+            = wakeTimeControl->timeMode == 1 ? wakeTimeControl->et() : wakeTimeControl->tod();
+        return field->time(field->timeIndex);
+    } });
 }
 
 SleepWakeTimerWindow::~SleepWakeTimerWindow()

@@ -63,7 +63,7 @@ WakePermissionWindow::WakePermissionWindow(Hooks hooks, QWidget* parent)
     m_ok->setDefault(true);
     // It opens with the focus on OK and, waiting for its answer over every
     // window, takes none of the menu bar's keys.
-    WindowKeyboard::setUp(this, { [this] { return m_ok; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return m_ok; } });
     connect(m_ok, &QPushButton::clicked, this, &WakePermissionWindow::OKpushbutton_Action);
     connect(m_cancel, &QPushButton::clicked, this, &WakePermissionWindow::CancelPushbutton_Action);
     if (const QScreen* screen = QGuiApplication::primaryScreen())

@@ -63,7 +63,7 @@ TimeOfDayWindow::TimeOfDayWindow(GlimWaverCore& core, QWidget* parent)
     // A sheet: it opens with the focus on the mood pop-up, the mood of a
     // new row, and takes none of the menu bar's keys (Undo and Redo are its
     // own).
-    WindowKeyboard::setUp(this, { [this] { return MoodSelectBox; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return MoodSelectBox; } });
     QuickParts::addEditKeys(this);
     resize(kWidth, kHeight);
     GlobalMethods::SetWindowAlpha(this, 0.9);

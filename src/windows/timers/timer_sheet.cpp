@@ -38,7 +38,7 @@ TimerSheet::TimerSheet(const TimerSheetSetup& setup, QWidget* parent)
     // A sheet: it opens with the focus on the length, the first control and
     // the one it is for, where a stray Space does nothing; it takes none of
     // the menu bar's keys (Undo and Redo are its own).
-    WindowKeyboard::setUp(this, { [this] { return EventTimeSuperSlide; }, false });
+    WindowKeyboard::setUp(this, { .firstFocus = [this] { return EventTimeSuperSlide; } });
     QuickParts::addEditKeys(this);
     setUp(setup);
     GlobalMethods::SetWindowAlpha(this, 0.9);
