@@ -4,13 +4,18 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +131,105 @@ TEST_F(WindowKeyboardTest, TheMenuKeysActInTheWindowsThatAskForThem)
     ASSERT_TRUE(before.open());
     QTest::keyClick(&before.window, Qt::Key_Space);
     EXPECT_EQ(paused.count(), 0);
+}
+
+// A form whose controls were made in another order than they stand:
+// a field on top; two radio buttons that choose one, side by side; notes
+// that pass Tab on; Cancel and OK; and, on the bottom line, a script area
+// that keeps Tab for itself. Set up where it is made, with no Tab handling
+// of its own.
+struct ScrambledForm {
+    ScrambledForm()
+    {
+        ok = place(new QPushButton(QStringLiteral("OK"), &window), "OK", 110, 130);
+        place(new QTextEdit(&window), "notes", 10, 70, 190, 50)->setTabChangesFocus(true);
+        place(new QRadioButton(QStringLiteral("Fast"), &window), "Fast", 110, 40);
+        script = place(new QPlainTextEdit(&window), "script", 10, 160, 190, 30);
+        cancel = place(new QPushButton(QStringLiteral("Cancel"), &window), "Cancel", 10, 130);
+        place(new QLineEdit(&window), "field", 10, 10);
+        slow = place(new QRadioButton(QStringLiteral("Slow"), &window), "Slow", 10, 40);
+        slow->setChecked(true);
+        window.setObjectName(QStringLiteral("(the window)"));
+        window.resize(210, 200);
+        WindowKeyboard::setUp(&window, {});
+    }
+    template <typename Control>
+    static Control* place(Control* control, const char* name, int x, int y, int width = 90, int height = 20)
+    {
+        control->setObjectName(QString::fromLatin1(name));
+        control->setGeometry(x, y, width, height);
+        return control;
+    }
+    bool open()
+    {
+        window.show();
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    QWidget window;
+    QPushButton* ok;
+    QPlainTextEdit* script;
+    QPushButton* cancel;
+    QRadioButton* slow;
+};
+
+std::string focusName()
+{
+    return QApplication::focusWidget() != nullptr ? QApplication::focusWidget()->objectName().toStdString()
+                                                  : "(no focus)";
+}
+
+// The focus after each press of the key where the focus is.
+std::vector<std::string> pressed(int times, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    std::vector<std::string> reached;
+    for (int i = 0; i < times; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        reached.push_back(focusName());
+    }
+    return reached;
+}
+
+// Tab goes through the controls as they stand, line by line, from the
+// window holding the focus to the first, each radio button a stop of its own
+// whichever is chosen, past the notes that pass it on; Shift+Tab goes back
+// the same way, round to the last, and so do the arrows on a button. The
+// script area keeps Tab. Each way on a form of its own: a round leaves the
+// form's focus chain in reading order.
+TEST_F(WindowKeyboardTest, TabGoesThroughTheControlsAsTheyStandAndAControlThatKeepsItHasIt)
+{
+    ScrambledForm forward;
+    ASSERT_TRUE(forward.open());
+    ASSERT_EQ(focusName(), "(the window)");
+    const std::vector<std::string> order { "field", "Slow", "Fast", "notes", "Cancel", "OK", "script" };
+    EXPECT_EQ(pressed(7, Qt::Key_Tab), order);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusName(), "script");
+    EXPECT_EQ(forward.script->toPlainText().toStdString(), "\t");
+    forward.window.hide();
+
+    ScrambledForm back;
+    ASSERT_TRUE(back.open());
+    QTest::mouseClick(back.ok, Qt::LeftButton);
+    ASSERT_EQ(focusName(), "OK");
+    EXPECT_EQ(pressed(1, Qt::Key_Left), std::vector<std::string> { "Cancel" });
+    EXPECT_EQ(pressed(1, Qt::Key_Right), std::vector<std::string> { "OK" });
+    const std::vector<std::string> backOrder { "Cancel", "notes", "Fast", "Slow", "field", "script" };
+    EXPECT_EQ(pressed(6, Qt::Key_Backtab, Qt::ShiftModifier), backOrder);
+    EXPECT_TRUE(back.slow->isChecked()) << "Tab chooses nothing";
+}
+
+// A button that turns itself off when clicked (as Delete does with nothing
+// left to delete) passes the focus on as Tab would.
+TEST_F(WindowKeyboardTest, AButtonTurnedOffWithTheFocusPassesItOnInReadingOrder)
+{
+    ScrambledForm f;
+    QObject::connect(f.cancel, &QPushButton::clicked, f.cancel, [&f] { f.cancel->setEnabled(false); });
+    ASSERT_TRUE(f.open());
+    QTest::mouseClick(f.cancel, Qt::LeftButton);
+    ASSERT_FALSE(f.cancel->isEnabled());
+    EXPECT_EQ(focusName(), "OK");
 }
 
 } // namespace

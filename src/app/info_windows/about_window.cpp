@@ -3,7 +3,6 @@
 #include "controls/drawn/logo_canvas.h"
 #include "services/desktop/text_markup.h"
 #include "services/desktop/window_keyboard.h"
-#include "services/desktop/focus_helpers.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -189,9 +188,4 @@ void AboutWindow::mouseMoveEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     move(x() + at.x() - MouseStartX, y() + at.y() - MouseStartY);
     event->accept();
-}
-
-bool AboutWindow::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

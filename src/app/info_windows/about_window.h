@@ -48,8 +48,6 @@ public:
     QLabel* StatAppCopyright() const { return m_copyright; }
 
 protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -1,9 +1,8 @@
 #include "app/info_windows/update_windows.h"
 
-#include "controls/drawn/logo_canvas.h"
 #include "app/update/update_version.h"
+#include "controls/drawn/logo_canvas.h"
 #include "services/desktop/window_keyboard.h"
-#include "services/desktop/focus_helpers.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -231,19 +230,4 @@ void DownLoadWindow::showReady()
     m_downloading->setText(QStringLiteral("Ready to install!"));
     m_bar->setVisible(false);
     m_relaunch->setEnabled(true);
-}
-
-bool UpdateCheckWindow::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
-}
-
-bool UpdateWindow::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
-}
-
-bool DownLoadWindow::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

@@ -33,8 +33,6 @@ Q_SIGNALS:
     void buttonPressed(bool cancelled);
 
 protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
     void reject() override;
 
 private:
@@ -77,8 +75,6 @@ Q_SIGNALS:
     void answered(UpdateWindow::Answer answer);
 
 protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
     void reject() override { }
 
 private:
@@ -121,8 +117,6 @@ Q_SIGNALS:
     void relaunchPressed();
 
 protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
     void reject() override { }
 
 private:

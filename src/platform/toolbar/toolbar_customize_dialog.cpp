@@ -2,7 +2,6 @@
 
 #include "platform/toolbar/hi_toolbar.h"
 #include "services/desktop/window_keyboard.h"
-#include "services/desktop/focus_helpers.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -184,9 +183,4 @@ void ToolbarCustomizeDialog::updateButtons()
     m_remove->setEnabled(row >= 0);
     m_up->setEnabled(row > 0);
     m_down->setEnabled(row >= 0 && row + 1 < m_arranged->count());
-}
-
-bool ToolbarCustomizeDialog::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

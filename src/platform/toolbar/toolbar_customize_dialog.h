@@ -32,10 +32,6 @@ public:
     void moveChosen(int step);
     void useDefaultSet();
 
-protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
-
 private:
     QListWidgetItem* makeRow(const QString& identifier) const;
     void updateButtons();

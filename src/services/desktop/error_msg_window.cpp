@@ -2,12 +2,11 @@
 
 #include "services/desktop/message_boxes.h"
 
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/quitting.h"
 #include "services/state_report.h"
-#include "services/desktop/window_keyboard.h"
-#include "services/desktop/focus_helpers.h"
 
 #include <QAction>
 #include <QApplication>
@@ -502,8 +501,3 @@ void installDesktopErrorReporting()
 }
 
 } // namespace ErrorReporter
-
-bool errorMsgWindow::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
-}

@@ -72,8 +72,6 @@ public:
     QAction* EditSelectAll = nullptr;
 
 protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
     // Shows text in the status line and repaints it at once.
     void DisplaySendStatus(const QString& text);
     // Ends a send: stops the time-out, closes the connection, shows a failure

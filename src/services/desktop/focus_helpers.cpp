@@ -189,6 +189,36 @@ QList<QWidget*> stopsWithin(const QWidget* parent, const QWidget* focused)
     return inLines(std::move(items));
 }
 
+// Where Tab (next) or Shift+Tab takes the focus from the window's focused
+// widget: the next stop round in reading order, from no focus the first (the
+// last). stays: the focused control is the only stop and keeps the focus.
+// No stop: nullptr.
+struct NextStop {
+    QWidget* stop = nullptr;
+    bool stays = false;
+};
+
+NextStop nextStop(QWidget* window, bool next)
+{
+    QWidget* focus = requireWindow(window)->focusWidget();
+    const QList<QWidget*> stops = stopsWithin(window, focus);
+    const auto n = stops.size();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < n && at < 0; ++i) {
+        if (focus != nullptr && (stops.at(i) == focus || stops.at(i)->isAncestorOf(focus)))
+            at = i;
+    }
+    for (qsizetype step = 1; step <= n; ++step) {
+        const qsizetype i = at < 0 ? (next ? step - 1 : n - step) : (at + (next ? step : n - step)) % n;
+        QWidget* candidate = stops.at(i);
+        if (i != at && isTabStop(candidate))
+            return { candidate, false };
+    }
+    if (at >= 0 && isTabStop(stops.at(at)))
+        return { stops.at(at), true };
+    return {};
+}
+
 void tabIntoButton(QObject* child)
 {
     auto* button = qobject_cast<QToolButton*>(child);
@@ -233,24 +263,46 @@ void TabIntoToolbar(QToolBar* toolbar, const QString& overflowName)
 bool FocusNextInReadingOrder(QWidget* window, bool next)
 {
     return ErrorReporter::Guarded([&] {
-        QWidget* focus = requireWindow(window)->focusWidget();
-        const QList<QWidget*> stops = stopsWithin(window, focus);
-        const auto n = stops.size();
-        qsizetype at = -1;
-        for (qsizetype i = 0; i < n && at < 0; ++i) {
-            if (focus != nullptr && (stops.at(i) == focus || stops.at(i)->isAncestorOf(focus)))
-                at = i;
-        }
-        for (qsizetype step = 1; step <= n; ++step) {
-            const qsizetype i = at < 0 ? (next ? step - 1 : n - step) : (at + (next ? step : n - step)) % n;
-            QWidget* candidate = stops.at(i);
-            if (i == at || !isTabStop(candidate))
-                continue;
-            candidate->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-        // The only stop keeps the focus.
-        return at >= 0 && isTabStop(stops.at(at));
+        const NextStop step = nextStop(window, next);
+        if (step.stop == nullptr)
+            return false;
+        if (!step.stays)
+            step.stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    });
+}
+
+void PrepareTabInReadingOrder(QWidget* window, bool next)
+{
+    ErrorReporter::Guarded([&] {
+        const NextStop step = nextStop(window, next);
+        if (step.stop == nullptr || step.stays)
+            return;
+        QWidget* stop = step.stop;
+        // Qt passes over a widget without Qt::TabFocus, and takes the flag
+        // from the other buttons of a group that chooses one whenever one of
+        // them gets the focus; each is a stop here all the same.
+        if ((stop->focusPolicy() & Qt::TabFocus) == 0)
+            stop->setFocusPolicy(Qt::FocusPolicy(stop->focusPolicy() | Qt::TabFocus));
+        // Qt goes from the focused widget (the window itself where no
+        // control has the focus) to the first widget after it in the chain
+        // that takes the focus from Tab, and back to the last one before it.
+        QWidget* focus = window->focusWidget() != nullptr ? window->focusWidget() : window;
+        // setTabOrder moves nothing beside a widget that takes no focus (the
+        // window, a control given the focus by the program): such a widget
+        // takes some for the move. Not through a focus proxy, which would
+        // keep it.
+        const bool lend = focus->focusPolicy() == Qt::NoFocus;
+        if (lend && focus->focusProxy() != nullptr)
+            return;
+        if (lend)
+            focus->setFocusPolicy(Qt::TabFocus);
+        if (next)
+            QWidget::setTabOrder(focus, stop);
+        else
+            QWidget::setTabOrder(stop, focus);
+        if (lend)
+            focus->setFocusPolicy(Qt::NoFocus);
     });
 }
 

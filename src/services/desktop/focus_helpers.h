@@ -33,9 +33,21 @@ QList<QWidget*> WindowControls(QWidget* window);
 // Gives the focus to the next (or, for next false, the previous) stop after
 // the control that has it, round from the last to the first; from no focus
 // to the first (the last). False when the window has no stop: the focus
-// stays where it was. Windows call it from focusNextPrevChild. Failures go
-// to the error handler and give false.
+// stays where it was. For a key of the window's own that moves the focus
+// (Ctrl+Tab where Tab is taken). Failures go to the error handler and give
+// false.
 bool FocusNextInReadingOrder(QWidget* window, bool next);
+
+// Has Qt's own next move of the focus forward (next) or back
+// (QWidget::focusNextPrevChild, which follows the window's focus chain: Tab,
+// Shift+Tab, the arrows on a button, and forward from a control turned off
+// or hidden while it has the focus) go where FocusNextInReadingOrder would:
+// the stop it would give the focus is put beside the focused widget in the
+// chain. Called just before such a move may come: as a key press comes to the
+// window, before the focused control decides whether it keeps the key for
+// itself or passes it on (WindowKeyboard::setUp). Failures go to the error
+// handler.
+void PrepareTabInReadingOrder(QWidget* window, bool next);
 
 // The toolbar's buttons take the focus from Tab as the window's other
 // buttons do (Qt makes a toolbar's buttons take none), those it holds now

@@ -1,13 +1,18 @@
 #include "services/desktop/window_keyboard.h"
 
+#include "services/desktop/focus_helpers.h"
 #include "services/error_reporter.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace WindowKeyboard {
@@ -78,6 +83,112 @@ private:
     std::function<QWidget*()> m_control;
 };
 
+// Which way Qt moves the focus for a key press sent to focus, where the
+// control lets it: forward (true), back (false), or not at all. Tab and
+// Shift+Tab without Ctrl or Alt anywhere (QWidget::event); the arrows on a
+// button, mirrored right to left (QAbstractButton::keyPressEvent).
+std::optional<bool> focusStep(const QWidget* focus, const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers();
+    if (!(modifiers & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && modifiers & Qt::ShiftModifier))
+            return false;
+        if (key->key() == Qt::Key_Tab)
+            return true;
+    }
+    if (qobject_cast<const QAbstractButton*>(focus) == nullptr)
+        return std::nullopt;
+    const QWidget* side = focus->parentWidget() != nullptr ? focus->parentWidget() : focus;
+    const bool mirrored = side->layoutDirection() == Qt::RightToLeft;
+    switch (key->key()) {
+    case Qt::Key_Down:
+        return true;
+    case Qt::Key_Up:
+        return false;
+    case Qt::Key_Right:
+        return !mirrored;
+    case Qt::Key_Left:
+        return mirrored;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Lives with its window and readies the reading order
+// (GlobalMethods::PrepareTabInReadingOrder) before each move of the focus Qt
+// may make: for a key on its way that Qt moves the focus with, and for the
+// move on that Qt makes by itself from a control turned off or hidden while
+// it has the focus, readied as the focus comes to the control, at each key
+// and click there (which may turn it off) and as it hides. Qt hands a key
+// press to the control that has the focus, whose focusNextPrevChild or event
+// decides whether it keeps the key or lets Qt move the focus, so the filter
+// sits on that control as well as on the window, and sees each event first.
+// A control that keeps Tab has it as if nothing were here.
+class ReadingOrderTab : public QObject {
+public:
+    explicit ReadingOrderTab(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        window->installEventFilter(this);
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
+        follow(QApplication::focusWidget());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_window && watched != m_focus)
+            return QObject::eventFilter(watched, event);
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            if (const std::optional<bool> next
+                = focusStep(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
+                prepare(*next);
+            else if (watched == m_focus)
+                prepare(true);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (watched == m_focus)
+                prepare(true);
+            break;
+        case QEvent::Hide:
+            // The whole window hiding moves no focus.
+            if (watched == m_focus && m_window->isVisible())
+                prepare(true);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    // Follows the focus into the window's controls; the window's own filter
+    // stays.
+    void follow(QWidget* now)
+    {
+        if (m_focus)
+            m_focus->removeEventFilter(this);
+        m_focus = now != nullptr && now != m_window && now->window() == m_window ? now : nullptr;
+        if (m_focus) {
+            m_focus->installEventFilter(this);
+            prepare(true);
+        }
+    }
+
+    void prepare(bool next)
+    {
+        // While the widget is a part of another window's form, the focus
+        // moves are that window's.
+        if (m_window->isWindow())
+            GlobalMethods::PrepareTabInReadingOrder(m_window, next);
+    }
+
+    QWidget* m_window;
+    QPointer<QWidget> m_focus;
+};
+
 } // namespace
 
 void setUp(QWidget* window, Plan plan)
@@ -85,6 +196,7 @@ void setUp(QWidget* window, Plan plan)
     if (window == nullptr)
         return;
     new FirstFocus(window, std::move(plan.firstFocus));
+    new ReadingOrderTab(window);
     if (plan.menuKeys) {
         MenuKeys& all = menuKeys();
         std::erase_if(all.windows, [](const QPointer<QWidget>& w) { return w.isNull(); });

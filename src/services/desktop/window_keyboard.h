@@ -8,11 +8,16 @@ class QAction;
 class QWidget;
 
 // How one window meets the keyboard, given by the window itself where it is
-// made: which control has the focus each time it opens, and whether the menu
-// bar's keys act in it. Its Tab order is its own focusNextPrevChild, which
-// works the reading order out at each press
-// (GlobalMethods::FocusNextInReadingOrder). Nothing here touches a window
-// that was not handed to it. Main thread only.
+// made: which control has the focus each time it opens, whether the menu
+// bar's keys act in it, and its Tab order. Tab and Shift+Tab go through its
+// controls in reading order, worked out at each press, so that a page or a
+// control shown later is read where it stands
+// (GlobalMethods::FocusNextInReadingOrder), and so does every other move of
+// the focus Qt makes along the window's focus chain (the arrows on a button,
+// the move on from a control turned off or hidden while it has the focus); a
+// control that keeps Tab for itself (a text editor, a control whose
+// focusNextPrevChild or event takes it) still gets it. Nothing here touches a
+// window that was not handed to it. Main thread only.
 namespace WindowKeyboard {
 
 struct Plan {
@@ -34,7 +39,8 @@ struct Plan {
     bool menuKeys = false;
 };
 
-// Gives window its plan; set once, where the window is made.
+// Gives window its plan and its Tab order; set once, where the window is
+// made.
 void setUp(QWidget* window, Plan plan);
 
 // The menu bar's keyed actions, handed over by the application once it has

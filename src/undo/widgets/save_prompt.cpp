@@ -1,10 +1,9 @@
 #include "undo/widgets/save_prompt.h"
 
+#include "services/desktop/window_keyboard.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
 #include "services/quitting.h"
-#include "services/desktop/window_keyboard.h"
-#include "services/desktop/focus_helpers.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -160,9 +159,4 @@ void SavePrompt::keyPressEvent(QKeyEvent* event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool SavePrompt::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

@@ -42,8 +42,6 @@ public:
     void reject() override;
 
 protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

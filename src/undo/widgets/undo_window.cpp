@@ -1,7 +1,6 @@
 #include "undo/widgets/undo_window.h"
 
 #include "moodfile/mood_file.h"
-#include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/globals.h"
@@ -98,13 +97,6 @@ void UndoWindow::closeEvent(QCloseEvent* event)
         onClose();
     });
     event->accept();
-}
-
-bool UndoWindow::focusNextPrevChild(bool next)
-{
-    if (!isWindow())
-        return QWidget::focusNextPrevChild(next);
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }
 
 void UndoWindow::changeEvent(QEvent* event)

@@ -28,8 +28,6 @@ public:
 // window, offers to save its changes when it closes, and reports the radio
 // buttons placed directly on it.
 //
-// Tab goes through the window's controls in reading order.
-//
 // The derived window records its controls' changes from their Modified
 // notifications with uMgr()->MakeUndo or MakeUndo2, and may override the
 // protected hooks onOpen, onClose, onEnableMenuItems and CancelClose; each
@@ -117,10 +115,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    // Tab and Shift-Tab go through the window's controls in reading order
-    // (GlobalMethods::FocusNextInReadingOrder); with no control to go to,
-    // the key goes on to the window's keyPressEvent.
-    bool focusNextPrevChild(bool next) override;
 
     QPointer<QObject> oldButton;
 

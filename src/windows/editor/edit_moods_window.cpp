@@ -294,7 +294,7 @@ void EditMoodsWindow::moveEvent(QMoveEvent* event)
 
 bool EditMoodsWindow::focusNextPrevChild(bool next)
 {
-    if (!UndoWindow::focusNextPrevChild(next))
+    if (!QWidget::focusNextPrevChild(next))
         return false;
     QWidget* now = focusWidget();
     if (now == nullptr || !PagePanel1->isAncestorOf(now))

@@ -107,8 +107,8 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
-    // Tab goes on in reading order (UndoWindow), and the page scrolls the
-    // control it comes to into view, as a scroll area does.
+    // Tab goes on in reading order (WindowKeyboard::setUp), and the page
+    // scrolls the control it comes to into view, as a scroll area does.
     bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -2,10 +2,9 @@
 
 #include "core/glimwaver_core.h"
 #include "pictures/picture_import.h"
-#include "services/my_msg.h"
 #include "pictures/scene_state.h"
 #include "services/desktop/window_keyboard.h"
-#include "services/desktop/focus_helpers.h"
+#include "services/my_msg.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -205,9 +204,4 @@ void AddPicWindow::runEnded(bool anyAdded)
         close();
     }
     Q_EMIT runFinished(anyAdded);
-}
-
-bool AddPicWindow::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

@@ -55,10 +55,6 @@ Q_SIGNALS:
     // The run is over and the window has done its end work.
     void runFinished(bool anyAdded);
 
-protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
-
 private:
     void setTotalPics(int total);
     void PicsUpdate();

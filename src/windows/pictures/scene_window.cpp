@@ -500,7 +500,7 @@ bool SceneWindow::focusNextPrevChild(bool next)
         Q_EMIT listFocusAsked();
         return true;
     }
-    return UndoWindow::focusNextPrevChild(next);
+    return QWidget::focusNextPrevChild(next);
 }
 
 void SceneWindow::dragEnterEvent(QDragEnterEvent* event)

@@ -8,7 +8,6 @@
 #include "core/glimwaver_core.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
-#include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
@@ -334,11 +333,6 @@ void miniControlWindow::mouseMoveEvent(QMouseEvent* event)
     if ((event->buttons() & Qt::LeftButton) == 0)
         return;
     move(pos() + event->position().toPoint() - m_mouseStart);
-}
-
-bool miniControlWindow::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }
 
 bool miniControlWindow::eventFilter(QObject* watched, QEvent* event)

@@ -3,7 +3,6 @@
 #include "controls/drawn/logo_canvas.h"
 #include "controls/widgets/form_label.h"
 #include "services/desktop/window_keyboard.h"
-#include "services/desktop/focus_helpers.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -140,9 +139,4 @@ WakePermissionWindow* WakePermissionWindow::open(Hooks hooks, QWidget* parent)
 WakePermissionWindow* WakePermissionWindow::existing()
 {
     return permissionWindow().data();
-}
-
-bool WakePermissionWindow::focusNextPrevChild(bool next)
-{
-    return GlobalMethods::FocusNextInReadingOrder(this, next);
 }

@@ -48,8 +48,6 @@ Q_SIGNALS:
     void beeped();
 
 protected:
-    // Tab goes through the controls in reading order.
-    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
