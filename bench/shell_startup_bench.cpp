@@ -9,15 +9,15 @@
 // Each run starts in an empty user account.
 #include "app/program.h"
 #include "app/shell/app_shell.h"
-#include "app/shell/shell_window.h"
+#include "beside_test_program.h"
+#include "empty_account.h"
 #include "engine/mood_sound.h"
 #include "engine/output/offline_renderer.h"
 #include "engine/sound_engine.h"
 #include "engine/timing/timer_service.h"
 #include "model/mood.h"
 #include "services/globals.h"
-#include "beside_test_program.h"
-#include "empty_account.h"
+#include "windows/main/glimwaver_window.h"
 
 #include "bench_main.h"
 
@@ -48,8 +48,15 @@ void BM_ShellStartToWindowAndFirstSound(benchmark::State& state)
         GlimWaverProgram program(timers, SoundfileVoices::Mode::Offline);
         AppShell shell(program);
         shell.EventOpen(false, QSize(1280, 800));
-        ShellWindow window(shell.actions());
+        // The main window as the program makes it (ProgramWindows).
+        GlimWaver window(program.core());
+        shell.actions().populate(window.menuBar());
         shell.setMainWindow(&window);
+        QObject::connect(&shell, &AppShell::MainWindowWanted, &window, [&] {
+            if (program.windowTimers() != nullptr)
+                window.setWindowTimers(program.windowTimers());
+            window.SetUp();
+        });
         if (shell.NewDoc() != 0 || !window.isVisible()) {
             state.SkipWithError("the program did not start");
             return;
