@@ -310,9 +310,9 @@ QList<QWidget*> WindowControls(QWidget* window)
 {
     QList<QWidget*> found;
     collect(requireWindow(window), found);
-    // In creation order: the window's focus chain keeps it (a stacked page
-    // raised to the top moves in the list of children, not in the chain),
-    // and follows any tab order the window sets.
+    // In the focus chain's order: creation order unless a control was moved
+    // in it (a stacked page raised to the top moves in the list of children,
+    // not in the chain).
     QList<QWidget*> ordered;
     ordered.reserve(found.size());
     qsizetype guard = 0;

@@ -9,8 +9,9 @@ class QWidget;
 // Keyboard focus helpers (module GlobalMethods). Main thread only.
 namespace GlobalMethods {
 
-// A window's controls in creation order (the order of the window's focus
-// chain). Plain containers (QWidget, QFrame, QGroupBox, QStackedWidget,
+// A window's controls in the order of the window's focus chain: creation
+// order, where neither the window nor PrepareTabInReadingOrder has moved a
+// control in it. Plain containers (QWidget, QFrame, QGroupBox, QStackedWidget,
 // QTabWidget, QScrollArea and its viewport, QSplitter) are looked into but
 // are no controls themselves; every other widget is a control, and the
 // widgets inside a control (a combo box's line edit, a list's scroll bars)
