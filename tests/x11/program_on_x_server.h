@@ -727,17 +727,22 @@ protected:
             return ::testing::AssertionFailure() << "no main window\n" << state();
         return ::testing::AssertionSuccess();
     }
-    // The program started on a new server of that size under openbox, and
-    // its main window found, framed.
-    ::testing::AssertionResult startFramed(QSize size)
+    // The program started on a new server of that size, under openbox or
+    // with no window manager, and its main window found.
+    ::testing::AssertionResult startShown(QSize size, bool windowManager)
     {
-        if (::testing::AssertionResult made = newServer(size, true); !made)
+        if (::testing::AssertionResult made = newServer(size, windowManager); !made)
             return made;
         start();
         if (::testing::AssertionResult played = playing(); !played)
             return played;
-        if (::testing::AssertionResult found = findMain(); !found)
-            return found;
+        return findMain();
+    }
+    // The same under openbox, the main window framed.
+    ::testing::AssertionResult startFramed(QSize size)
+    {
+        if (::testing::AssertionResult shown = startShown(size, true); !shown)
+            return shown;
         if (main.place == main.content)
             return ::testing::AssertionFailure() << "no frame round the main window\n"
                                                  << table(server->windows());

@@ -90,10 +90,7 @@ TEST_P(HeldKeys, SpacePausesOrPlaysOncePerHold)
     const bool windowManager = GetParam();
     if (windowManager && lacks("openbox"))
         GTEST_SKIP() << "openbox is needed";
-    ASSERT_TRUE(newServer(QSize(1280, 800), windowManager));
-    start();
-    ASSERT_TRUE(playing());
-    ASSERT_TRUE(findMain());
+    ASSERT_TRUE(startShown(QSize(1280, 800), windowManager));
     ASSERT_TRUE(giveKeyboard(main));
     std::vector<uint32_t> face = pauseButton();
     changesUntilSettled(face, 0);

@@ -40,10 +40,7 @@ TEST_P(MiniControllerKeys, TakesTheKeyboardFromItsShortcutAndFromAClick)
     const bool windowManager = GetParam();
     if (windowManager && lacks("openbox"))
         GTEST_SKIP() << "openbox is needed";
-    ASSERT_TRUE(newServer(QSize(1280, 800), windowManager));
-    start();
-    ASSERT_TRUE(playing());
-    ASSERT_TRUE(findMain());
+    ASSERT_TRUE(startShown(QSize(1280, 800), windowManager));
 
     const std::optional<ShownWindow> mini
         = open(main, QStringLiteral("ctrl+9"), QStringLiteral("Mini Control Window"));
