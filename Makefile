@@ -53,9 +53,9 @@ run: setup
 # - The whole suite runs once, in the AddressSanitizer/UBSan build, with
 #   warnings as errors; the program and the benchmark programs are built there
 #   too (the benchmarks are compiled, not run: their figures come from a plain
-#   build, `cmake --build build --target benchmarks`). The X11 placement suite runs there as well, with the one
-#   string check that Qt's keyboard library trips turned off for that suite
-#   alone (tests/CMakeLists.txt).
+#   build, `cmake --build build --target benchmarks`). The X11 placement
+#   suite runs there as well, with the one string check that Qt's keyboard
+#   library trips turned off for that suite alone (tests/CMakeLists.txt).
 # - The plain build holds only the engine's soak runs (ctest label soak), which
 #   check that a day of moods does not grow the resident memory: the
 #   sanitizer's quarantine grows it by design; and the ten-minute recordings
@@ -97,11 +97,11 @@ run: setup
 #   cores, ccache off: its own targets 178 s, `program` on top 639 s, then
 #   536 s once each batch took in its target's moc output, which AUTOMOC
 #   otherwise compiles as a file of its own, one more parse of Qt's headers
-#   per target: cmake/GwUnity.cmake). Two files of a batch must not define file-local names alike: the
-#   compiler refuses a second variable or class, but a second function with
-#   other parameters would quietly join the first's overloads, so the lint
-#   test unity_batches_share_no_file_local_name (scripts/, ctags) lists
-#   them. Measured on 15 December 2026 (shared machine, load about 20,
+#   per target: cmake/GwUnity.cmake). Two files of a batch must not define
+#   file-local names alike: the compiler refuses a second variable or
+#   class, but a second function with other parameters would quietly join
+#   the first's overloads, so the lint test
+#   unity_batches_share_no_file_local_name (scripts/, ctags) lists them. Measured on 15 December 2026 (shared machine, load about 20,
 #   `-j 2`, ccache off): the sanitized build's model and state libraries,
 #   27 files, took 78 s of CPU in four batches against 220 s one file to a
 #   compile (a third); the program's 340 files took about 3,300 s one to a
