@@ -15,7 +15,7 @@
 #include "services/global_methods.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
-#include "undo/controls/undoable_choice_controls.h"
+#include "undo/widgets/undoable_slider.h"
 #include "undo/controls/undoable_listbox.h"
 #include "undo/undo_stack.h"
 #include "windows/editor/editor_design.h"
@@ -496,11 +496,12 @@ QWidget* EditMoodsWindow::pageFocus(int page) const
         return sharedPage->ScalesListbox;
     if (page == 2)
         return soundfilePage->SoundFileListbox;
-    // The first column's instrument pop-up, which reads what its heading
-    // shows ("#1: Tubular bells"): the heading itself is text, which Tab
-    // never reaches and a screen reader does not read as a control. Space
-    // there opens the pop-up, a list that changes nothing until a choice.
-    return instrumentPage->InstSelectButton[0];
+    // The first instrument's volume knob: a control Tab comes back to (the
+    // column's heading is text, which Tab never reaches and a screen reader
+    // does not read as a control), where Space pauses, as it does on the
+    // other pages' lists. The instrument pop-up beside it would open its
+    // list of 128 over the window.
+    return instrumentPage->InstVolKnob[0];
 }
 
 void EditMoodsWindow::pageContextMenu(const QPoint& globalPos)

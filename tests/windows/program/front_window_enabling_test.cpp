@@ -426,8 +426,7 @@ using Then = FirstSpaceCase::Then;
 const Qt::KeyboardModifiers kAlt = Qt::AltModifier;
 
 const FirstSpaceCase kFirstSpaceCases[] = {
-    // Its first instrument's pop-up has the focus as it opens.
-    { "mood editor", Qt::Key_I, kCtrl, Then::OpensTheList },
+    { "mood editor", Qt::Key_I, kCtrl, Then::Pauses },
     { "picture window", Qt::Key_B, kCtrl, Then::Pauses },
     { "picture list", Qt::Key_B, kAlt, Then::Pauses },
     { "chimes", Qt::Key_4, kCtrl, Then::Pauses },
