@@ -50,8 +50,8 @@ run: setup
 # a plain build only for what the sanitized build cannot measure and for what
 # `make run` builds (the program, compiled as `make run` compiles it). Why, from
 # measurements (December 2026, 8 cores, g++ 12; figures in docs/building.md):
-# - The whole suite runs once, in the AddressSanitizer/UBSan build, with
-#   warnings as errors; the program and the benchmark programs are built there
+# - The whole suite runs once, in the AddressSanitizer/UBSan build (warnings
+#   are errors there in CI, as in build/); the program and the benchmark programs are built there
 #   too (the benchmarks are compiled, not run: their figures come from a plain
 #   build, `cmake --build build --target benchmarks`). The X11 placement
 #   suite runs there as well, with the one string check that Qt's keyboard
@@ -101,8 +101,9 @@ run: setup
 #   file-local names alike: the compiler refuses a second variable or
 #   class, but a second function with other parameters would quietly join
 #   the first's overloads, so the lint test
-#   unity_batches_share_no_file_local_name (scripts/, ctags) lists them. Measured on 15 December 2026 (shared machine, load about 20,
-#   `-j 2`, ccache off): the sanitized build's model and state libraries,
+#   unity_batches_share_no_file_local_name (scripts/, ctags) lists them.
+#   Measured on 15 December 2026 (shared machine, load about 20, `-j 2`,
+#   ccache off): the sanitized build's model and state libraries,
 #   27 files, took 78 s of CPU in four batches against 220 s one file to a
 #   compile (a third); the program's 340 files took about 3,300 s one to a
 #   compile in the last two-core run.
@@ -147,7 +148,13 @@ run: setup
 #   come to 145 to 195 MB, and loading one costs a file about as much as
 #   parsing the headers did (one library of 11 files: 89 s of CPU with them,
 #   about 72 s without).
-TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=ON
+# Warnings are errors in CI (.ci/run sets CI), where the compiler is the one
+# the code was written for; on a person's machine they are shown and the
+# build goes on, so a newer compiler's new warning never stops `make run`.
+# Both builds below take the same setting, so `make run` and `make test`
+# still share build/ without recompiling.
+WERROR ?= $(if $(CI),ON,OFF)
+TEST_CMAKE_FLAGS += -DGLIMWAVER_WERROR=$(WERROR)
 # The test builds compile the program's libraries in batches too (above).
 PROGRAM_UNITY := -DGLIMWAVER_UNITY_PROGRAM=ON
 TEST_CMAKE_FLAGS += $(PROGRAM_UNITY)
