@@ -1,8 +1,8 @@
 #include "editor_fixture.h"
 
 #include "controls/listbox/listbox_plus.h"
-#include "core/mood_store.h"
 #include "controls/widgets/list_button.h"
+#include "core/mood_store.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
