@@ -484,6 +484,7 @@ int MoodEditing::insertScale(int before)
     renumber(10, 1, shift);
     Mood::SetupScale(r, QStringLiteral("New Scale"), QStringLiteral("C, D, E, F, G"));
     MoodsFile::SaveMoodsFile();
+    Q_EMIT sharedRowsShifted();
     return r;
 }
 
@@ -510,6 +511,7 @@ int MoodEditing::deleteScales(std::vector<int> rows)
     if (hasMood(Mood::Num))
         Mood::GetScaleOctaves();
     MoodsFile::SaveMoodsFile();
+    Q_EMIT sharedRowsShifted();
     return s;
 }
 
@@ -539,6 +541,7 @@ int MoodEditing::insertPattern(int before)
         shift[size_t(p)] = p >= r ? p + 1 : p;
     renumber(kNotePatternColumn, 3, shift);
     MoodsFile::SaveMoodsFile();
+    Q_EMIT sharedRowsShifted();
     return r;
 }
 
@@ -561,6 +564,7 @@ int MoodEditing::deletePatterns(std::vector<int> rows)
     if (hasMood(Mood::Num))
         Mood::InitNoteSelect();
     MoodsFile::SaveMoodsFile();
+    Q_EMIT sharedRowsShifted();
     return r;
 }
 

@@ -232,6 +232,11 @@ Q_SIGNALS:
     void editedMoodChanged(int mood);
     // The shown notes of a scale changed.
     void scaleNotesChanged(int scale);
+    // A change that cannot be undone gave scales or note patterns other
+    // numbers (one put in between, or deleted): an undo entry that names one
+    // by its number, or a mood's scale or pattern as it was, may name
+    // another one now.
+    void sharedRowsShifted();
 
 private:
     // Every mood's columns first..first+count-1 (and their session copies)

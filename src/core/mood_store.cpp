@@ -137,6 +137,9 @@ bool MoodStore::newMood()
 {
     const int before = Mood::NumMoods;
     const bool added = Mood::NewMood();
+    // Put in at the highlighted row: the rows after it moved down.
+    if (Mood::NumMoods > before)
+        Q_EMIT rowsShifted(QPrivateSignal());
     announceAdded(before);
     return added;
 }
@@ -159,6 +162,8 @@ bool MoodStore::addGeneratedMood(const QString& name, int speed, int feeling, in
     const Mood::GeneratedMood mood = Mood::MakeAMood(attributes);
     Mood::AddaMood(name, Mood::HighlightedRow, mood.values, mood.soundfileList);
     Mood::Created = Mood::NumMoods > before;
+    if (Mood::Created)
+        Q_EMIT rowsShifted(QPrivateSignal());
     announceAdded(before);
     return Mood::Created;
 }
@@ -485,6 +490,7 @@ int MoodStore::addTheme()
     Mood::ThemeNum = at;
     refreshCurrentRow();
     MoodsFile::SaveMoodsFile();
+    Q_EMIT rowsShifted(QPrivateSignal());
     Q_EMIT themeShown(at, QPrivateSignal());
     return at;
 }
@@ -520,6 +526,7 @@ bool MoodStore::deleteThemes(const QList<int>& themes)
     Mood::ThemeNum = std::clamp(shown, 0, count - 1);
     refreshCurrentRow();
     MoodsFile::SaveMoodsFile();
+    Q_EMIT rowsShifted(QPrivateSignal());
     Q_EMIT themeShown(Mood::ThemeNum, QPrivateSignal());
     return true;
 }
@@ -589,6 +596,7 @@ int MoodStore::removeFromTheme(const QList<int>& moods, int theme, int fallbackT
     Mood::ThemeNum = kept.isEmpty() && fallbackTheme >= 0 && fallbackTheme < themeCount() ? fallbackTheme : theme;
     refreshCurrentRow();
     PendingSaves::SaveMoods = true;
+    Q_EMIT rowsShifted(QPrivateSignal());
     return removed;
 }
 
@@ -719,6 +727,7 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
     TimeOfDay::setNextEvent(false);
 
     Q_EMIT moodsDeleted(doomed, countBefore, QPrivateSignal());
+    Q_EMIT rowsShifted(QPrivateSignal());
     if (playingDeleted)
         m_engine.ChangeMood(nowPlaying);
     MoodsFile::SaveMoodsFile();

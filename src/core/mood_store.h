@@ -289,6 +289,12 @@ Q_SIGNALS:
     // These moods (numbers as they were) were deleted; every number above
     // them moved down (numberAfterDeleting). Sent before the lists refill.
     void moodsDeleted(const QList<int>& deleted, int countBefore, QPrivateSignal);
+    // A change that cannot be undone gave moods or themes other numbers, or
+    // a theme's moods other rows: moods deleted, themes deleted or one put
+    // in between, moods cut or moved out of a theme, a new mood put in at a
+    // row. An undo entry that names a mood, a theme or a row by its number
+    // may name another one now. A deletion sends it after moodsDeleted.
+    void rowsShifted(QPrivateSignal);
     // A window (highlightMood) or a library command (a mood added or
     // restored) chose mood: the moods list highlights its row when the shown
     // theme lists it.

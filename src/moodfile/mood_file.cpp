@@ -2,14 +2,16 @@
 
 #include "model/mood.h"
 #include "model/mood_library.h"
-#include "model/mood_tables.h"
 #include "model/mood_lists.h"
+#include "model/mood_tables.h"
 #include "moodfile/mood_file_layout.h"
 #include "moodfile/mood_file_notices.h"
 #include "moodfile/mood_file_values.h"
+#include "moodfile/mood_import.h"
 #include "moodfile/old_mood_files.h"
 #include "services/error_reporter.h"
 #include "services/exceptions.h"
+#include "services/file_helpers.h"
 #include "services/globals.h"
 #include "services/pending_saves.h"
 #include "services/safe_files.h"
@@ -71,28 +73,56 @@ QString g_unwritableMoodFile;
 // save writes over what it still holds, and the user hears of it once.
 // Renaming needs no read permission, so an unreadable file goes aside too;
 // copying is the fallback for a file that can be read.
-void setDamagedFileAside(const QString& path, const QString& damage, const QString& goesOn)
+// A file the user chose is never renamed: it stays as it is, and unwritten.
+void setDamagedFileAside(
+    const QString& path, const QString& damage, const QString& goesOn, WhenDamaged whenDamaged)
 {
     qWarning("The mood file %s is damaged: %s", qPrintable(path), qPrintable(damage));
-    const QString aside = unusedName(path + QStringLiteral(".damaged"));
+    const bool moveAside = whenDamaged == WhenDamaged::SetAside;
+    const QString aside = moveAside ? unusedName(path + QStringLiteral(".damaged")) : QString();
     const bool kept = !aside.isEmpty() && (QFile::rename(path, aside) || QFile::copy(path, aside));
     if (!kept)
         g_unwritableMoodFile = QFileInfo(path).absoluteFilePath();
     const QString name = QFileInfo(path).fileName();
-    const QString explanation = kept
-        ? QStringLiteral("It was kept as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn)
-        : QStringLiteral("It could not be kept under another name (\"%1\"), and GlimWaver will not write "
-                         "over it. %2")
-              .arg(QDir::toNativeSeparators(path), goesOn);
+    QString explanation;
+    if (kept)
+        explanation
+            = QStringLiteral("It was kept as \"%1\". %2").arg(QDir::toNativeSeparators(aside), goesOn);
+    else if (moveAside)
+        explanation
+            = QStringLiteral("It could not be kept under another name (\"%1\"), and GlimWaver will not write "
+                             "over it. %2")
+                  .arg(QDir::toNativeSeparators(path), goesOn);
+    else
+        explanation
+            = QStringLiteral("It was left as it is (\"%1\"), and GlimWaver will not write over it. %2")
+                  .arg(QDir::toNativeSeparators(path), goesOn);
     MoodFileNotices::hook.tell(
         { QStringLiteral("The mood file \"%1\" is damaged.").arg(name), explanation, QStringLiteral("OK") });
 }
 
-void setDamagedFileAside(const QString& path, const MoodFileLayout::ReadResult& result)
+void setDamagedFileAside(
+    const QString& path, const MoodFileLayout::ReadResult& result, WhenDamaged whenDamaged)
 {
     setDamagedFileAside(path, result.damage,
         result.tableKept ? QStringLiteral("GlimWaver goes on with the moods it had.")
-                         : QStringLiteral("GlimWaver goes on with what it could read from it."));
+                         : QStringLiteral("GlimWaver goes on with what it could read from it."),
+        whenDamaged);
+}
+
+// Why what was read of a mood file cannot become the current mood file;
+// empty when it can.
+QString openRefusal(const SafeFiles::ReadOutcome& read)
+{
+    const MoodImport::ParseOutcome parsed
+        = read.ok() ? MoodImport::Parse(read.contents) : MoodImport::ParseOutcome {};
+    QString why = MoodImport::RefusalReason(read, parsed);
+    // The import takes a file cut short at a marker for an older one; a file
+    // of the present version holds every block, as the reader expects.
+    if (why.isEmpty() && parsed.file->version >= MoodFileLayout::kPresentVersion
+        && (parsed.file->missingMarker != 0 || parsed.file->playTimesInMinutes || parsed.file->endedEarly))
+        why = QStringLiteral("it is damaged (the file ends early)");
+    return why;
 }
 
 } // namespace
@@ -192,7 +222,15 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done)
     });
 }
 
-void GetMoodsFile(const QString& path)
+std::optional<QString> OpenRefusal(const QString& path)
+{
+    const QString why = openRefusal(SafeFiles::ReadWholeFile(path));
+    if (why.isEmpty())
+        return std::nullopt;
+    return why;
+}
+
+void GetMoodsFile(const QString& path, WhenDamaged whenDamaged)
 {
     ErrorReporter::Guarded([&] {
         g_unwritableMoodFile.clear();
@@ -213,14 +251,15 @@ void GetMoodsFile(const QString& path)
                     QStringLiteral("GlimWaver goes on with the moods it had."));
             } else if (!read.ok()) {
                 setDamagedFileAside(path, read.reason,
-                    QStringLiteral("GlimWaver goes on with the moods it had (%1).").arg(read.reason));
+                    QStringLiteral("GlimWaver goes on with the moods it had (%1).").arg(read.reason),
+                    whenDamaged);
             } else {
                 const MoodFileLayout::ReadResult result = MoodFileLayout::Read(read.contents, table);
                 if (result.limitedValues > 0)
                     qWarning("The mood file %s held %d values out of range; they were brought within it",
                         qPrintable(path), result.limitedValues);
                 if (result.damaged)
-                    setDamagedFileAside(path, result);
+                    setDamagedFileAside(path, result, whenDamaged);
             }
         }
 
@@ -254,7 +293,27 @@ void GetMoodsNameAndFile()
             file = defaultFile;
             MoodFileName::MoodsFileName = defaultFile;
         }
-        GetMoodsFile(file);
+        const auto ownFile
+            = [&] { return QFileInfo(file).absoluteFilePath() == QFileInfo(defaultFile).absoluteFilePath(); };
+        if (!ownFile()) {
+            // A file this account may not read keeps its own handling in
+            // the reader: it stays current, unread and unwritten.
+            const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(file);
+            if (const QString why = openRefusal(read);
+                !why.isEmpty() && read.status != SafeFiles::ReadOutcome::Status::NotPermitted) {
+                qWarning("The mood file %s is not opened: %s", qPrintable(file), qPrintable(why));
+                MoodFileNotices::hook.tell(
+                    { QStringLiteral("The mood file \"%1\" can't be opened.").arg(QFileInfo(file).fileName()),
+                        QStringLiteral(
+                            "%1: %2. It was left as it is, and GlimWaver starts with its own mood file "
+                            "\"%3\".")
+                            .arg(GlobalMethods::DisplayPath(file), why, kDefaultMoodFileName),
+                        QStringLiteral("OK") });
+                file = defaultFile;
+                MoodFileName::MoodsFileName = defaultFile;
+            }
+        }
+        GetMoodsFile(file, ownFile() ? WhenDamaged::SetAside : WhenDamaged::LeaveAsItIs);
     });
 }
 
@@ -265,6 +324,21 @@ void Switch2MoodFile(const QString& path)
             return;
         if (!IsMoodFile(path)) {
             Mood::hooks().alert();
+            return;
+        }
+        // Refused before anything is saved or read: the chosen file keeps its
+        // name and bytes, and the current file stays current.
+        if (const std::optional<QString> why = OpenRefusal(path)) {
+            Mood::hooks().alert();
+            const QString current
+                = MoodFileName::MoodsFileName.isEmpty() ? DefaultMoodFilePath() : MoodFileName::MoodsFileName;
+            MoodFileNotices::hook.tell(
+                { QStringLiteral("The mood file \"%1\" can't be opened.").arg(QFileInfo(path).fileName()),
+                    QStringLiteral(
+                        "%1: %2. It was left as it is, and \"%3\" stays the current mood file, with its "
+                        "moods.")
+                        .arg(GlobalMethods::DisplayPath(path), *why, QFileInfo(current).fileName()),
+                    QStringLiteral("OK") });
             return;
         }
         StateHooks::installed().MuteMasterVol(true);
@@ -282,7 +356,7 @@ void Switch2MoodFile(const QString& path)
             return;
         }
         MoodFileName::MoodsFileName = QFileInfo(path).absoluteFilePath();
-        GetMoodsFile(MoodFileName::MoodsFileName);
+        GetMoodsFile(MoodFileName::MoodsFileName, WhenDamaged::LeaveAsItIs);
         StateHooks::installed().LoadSynth(StateHooks::installed().engineFileSettings().synthNum);
         StateHooks::installed().SetMood(Mood::Num);
         StateHooks::installed().moodTableReplaced();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The current mood file: writing it, reading it, choosing it at start-up and
@@ -53,6 +54,10 @@ bool SaveMoodsFile();
 // stays set, done is not called).
 void QueueMoodsFileSave(const std::function<void(bool written)>& done);
 
+// What becomes of a file GetMoodsFile finds damaged: the program's own mood
+// file goes aside at start-up; a file the user chose stays as it is.
+enum class WhenDamaged { SetAside, LeaveAsItIs };
+
 // Makes the file the program's mood table and settings (see MoodFileLayout),
 // then: every editor soundfile row to -1 and the built-in moods the table
 // lacks appended; the table is handed to its owner
@@ -68,8 +73,18 @@ void QueueMoodsFileSave(const std::function<void(bool written)>& done);
 // (SafeFiles::KeepUnwritten): never renamed, and every save of it is passed
 // over (counting as done) until the user picks it as a save target. When such a file cannot be moved
 // aside either, no save of this session writes over it: SaveMoodsFile then
-// fails for it, with a message. Other failures go to the error handler.
-void GetMoodsFile(const QString& path);
+// fails for it, with a message. With LeaveAsItIs a damaged file is never
+// renamed: it is handled as one that cannot be moved aside. Other failures
+// go to the error handler.
+void GetMoodsFile(const QString& path, WhenDamaged whenDamaged = WhenDamaged::SetAside);
+
+// Why the file at path cannot become the current mood file, in words that
+// follow its name in a message ("it is empty", "it is not a GlimWaver mood
+// file (it has no version line)", "it is damaged (...)", why it cannot be
+// read); none when it can. It is read whole and checked as an added mood
+// file is (MoodImport::Parse), and a file of the present version must hold
+// every block. Nothing changes, on disk or in the program.
+std::optional<QString> OpenRefusal(const QString& path);
 
 // The settings older files lack: every picture's display time becomes
 // SceneTimeOld; the table's moods from `from` on get soundfiles and
@@ -78,17 +93,23 @@ void GetMoodsFile(const QString& path);
 void FixOldMoods(Mood::TableValues& table, int from = 0);
 
 // Chooses the current mood file at start-up and reads it: the stored one
-// while it is still a mood file, else the default file (also when it does not
-// exist yet), whose path then replaces the stored one. A failure goes to the
-// error handler.
+// (or the one named on the command line) while it is still a mood file, else
+// the default file (also when it does not exist yet), whose path then
+// replaces the stored one. A stored file other than the default one that
+// can be read but is no readable mood file (OpenRefusal) is left as it is,
+// named in one message with why, and the default file is read instead; only
+// the default file is ever set aside. A failure goes to the error handler.
 void GetMoodsNameAndFile();
 
 // Makes another mood file current: an empty path does nothing; a path that
-// fails the mood-file test only beeps. Otherwise, with the sound muted
-// throughout, the file being left is saved; when that fails nothing else
-// happens (beep and a message, the file stays current and marked as changed).
-// Then the new file is read, its synthesizer loaded, its current mood played
-// and an open mood editor reopened. A failure goes to the error handler.
+// fails the mood-file test only beeps. A file that is no readable mood file
+// (OpenRefusal) beeps and is named in one message with why; it is left as it
+// is, and the current file stays current with its moods and play. Otherwise,
+// with the sound muted throughout, the file being left is saved; when that
+// fails nothing else happens (beep and a message, the file stays current and
+// marked as changed). Then the new file is read (never set aside), its
+// synthesizer loaded, its current mood played and an open mood editor
+// reopened. A failure goes to the error handler.
 void Switch2MoodFile(const QString& path);
 
 } // namespace MoodsFile

@@ -30,8 +30,6 @@ namespace {
 
 using namespace MoodFileValues;
 
-constexpr float kPresentVersion = 1.3F;
-
 // Loop indices of the lines being handled: i of the outer loop (mood,
 // theme, scale, schedule row), j of the inner one (parameter, member,
 // note, cell).

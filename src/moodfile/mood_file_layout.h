@@ -16,6 +16,8 @@ namespace MoodFileLayout {
 
 inline const QString kMarker = QStringLiteral("-MoreData-");
 inline const QString kVersionText = QStringLiteral("1.3");
+// The version line of the layout written now: files of it hold every block.
+inline constexpr float kPresentVersion = 1.3F;
 inline constexpr int kFavourites = 32;
 inline constexpr int kScaleConstant = 3; // the constant line after a scale's name
 

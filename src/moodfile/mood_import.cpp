@@ -40,6 +40,7 @@ const QString kMarker = QStringLiteral("-MoreData-");
 // Why a file is refused; thrown inside the parser only.
 struct Refused {
     QString why;
+    bool foreign = false; // it does not begin as a mood file does
 };
 
 class Cursor {
@@ -54,6 +55,7 @@ public:
     int integer() { return ReadInteger(take()); }
     double number() { return LeadingNumber(take()); }
     bool atEnd() const { return m_lines.atEnd(); }
+    bool pastEnd() const { return m_lines.pastEnd(); }
     void skip(long long lines)
     {
         for (long long k = 0; k < lines; ++k)
@@ -93,7 +95,7 @@ void readBlock0(Cursor& in, ImportFile& file)
 {
     const QStringView versionLine = in.take();
     if (!HasLeadingNumber(versionLine))
-        throw Refused { QStringLiteral("it has no version line") };
+        throw Refused { QStringLiteral("it has no version line"), true };
     file.version = static_cast<float>(LeadingNumber(versionLine));
     const int n = in.integer();
     if (n < 1)
@@ -572,11 +574,40 @@ ParseOutcome Parse(const QByteArray& contents)
         readBlock0(in, file);
         if (file.missingMarker == 0)
             readLaterBlocks(in, file);
+        file.endedEarly = in.pastEnd();
         outcome.file = std::move(file);
     } catch (const Refused& refused) {
         outcome.error = refused.why;
+        outcome.foreign = refused.foreign;
     }
     return outcome;
+}
+
+QString RefusalReason(const SafeFiles::ReadOutcome& read, const ParseOutcome& parsed)
+{
+    if (!read.ok()) {
+        // The reader's reasons are sentences ("It is not a regular file."),
+        // or the system's words ("Permission denied").
+        QString reason = read.reason;
+        while (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        if (reason.size() > 1 && reason.at(0).isUpper() && reason.at(1).isLower())
+            reason[0] = reason.at(0).toLower();
+        switch (read.status) {
+        case SafeFiles::ReadOutcome::Status::NotARegularFile:
+        case SafeFiles::ReadOutcome::Status::TooLarge:
+            return reason;
+        default:
+            return QStringLiteral("it cannot be read (%1)").arg(reason);
+        }
+    }
+    if (read.contents.trimmed().isEmpty())
+        return QStringLiteral("it is empty");
+    if (parsed.file)
+        return {};
+    if (parsed.foreign)
+        return QStringLiteral("it is not a GlimWaver mood file (%1)").arg(parsed.error);
+    return QStringLiteral("it is damaged (%1)").arg(parsed.error);
 }
 
 namespace {
@@ -663,11 +694,10 @@ bool AddAMoodFile(MoodEngine& engine, const QString& path)
             return false;
         };
         const SafeFiles::ReadOutcome read = SafeFiles::ReadWholeFile(path);
-        if (!read.ok())
-            return refuse(read.reason);
-        const MoodImport::ParseOutcome parsed = MoodImport::Parse(read.contents);
-        if (!parsed.file)
-            return refuse(QStringLiteral("it is damaged (%1)").arg(parsed.error));
+        const MoodImport::ParseOutcome parsed
+            = read.ok() ? MoodImport::Parse(read.contents) : ParseOutcome {};
+        if (const QString why = RefusalReason(read, parsed); !why.isEmpty())
+            return refuse(why);
         const MoodImport::MergeResult merged = MoodImport::Merge(*parsed.file);
         if (merged.restartPlayingMood)
             engine.soundfiles.resetMoodPlaying = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "moodfile/old_mood_files.h"
+#include "services/safe_files.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,6 +50,9 @@ struct ImportFile {
     int missingMarker = 0;
     // Marker 7 was missing: the file's play times are in minutes.
     bool playTimesInMinutes = false;
+    // Lines were taken beyond the file's end: an older file that stops at a
+    // marker, or a file of the present version cut short.
+    bool endedEarly = false;
 
     std::vector<std::array<double, 3>> channelVolumes; // block 1, per mood
     struct FileScale {
@@ -79,6 +83,7 @@ struct ImportFile {
 struct ParseOutcome {
     std::optional<ImportFile> file;
     QString error; // why the file was refused, when it was
+    bool foreign = false; // refused: it does not begin as a mood file does
 };
 
 // Reads a mood file's text. Refused: no version line, no moods, a count the
@@ -86,6 +91,12 @@ struct ParseOutcome {
 // of more than 37 notes, or a file that ends inside a block. A file that ends
 // where a marker is due is an older file and is taken.
 ParseOutcome Parse(const QByteArray& contents);
+
+// Why a mood file is refused, in words that follow its name in a message:
+// why it could not be read (read), "it is empty", "it is not a GlimWaver
+// mood file (it has no version line)" or "it is damaged (...)" (parsed,
+// Parse's outcome of what was read). Empty when it was read and parsed.
+QString RefusalReason(const SafeFiles::ReadOutcome& read, const ParseOutcome& parsed);
 
 struct MergeResult {
     int firstAppended = 0; // NumMoods before the merge

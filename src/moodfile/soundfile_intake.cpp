@@ -3,6 +3,7 @@
 #include "engine/soundfiles/soundfile_decoder.h"
 #include "engine/soundfiles/soundfile_inspection.h"
 #include "services/file_helpers.h"
+#include "services/safe_files.h"
 #include "state/window_helpers.h"
 
 #include <QDir>
@@ -185,7 +186,8 @@ bool CopyOpenedSoundfile(int descriptor, const QString& name, const QString& des
     Descriptor out { ::mkostemp(temporary.data(), O_CLOEXEC) };
     if (out.fd < 0)
         return fail();
-    ::fchmod(out.fd, 0644); // mkstemp makes it private; a soundfile is not
+    // mkstemp makes it private; a soundfile takes what the umask gives any new file.
+    SafeFiles::GiveNewFilePermissions(out.fd);
     const Copied copied = copyBytes(descriptor, out.fd, sizeLimit, cancelled);
     const bool closed = ::close(out.fd) == 0;
     out.fd = -1;

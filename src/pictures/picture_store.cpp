@@ -3,6 +3,7 @@
 #include "pictures/scene_data.h"
 #include "services/file_helpers.h"
 #include "services/globals.h"
+#include "services/safe_files.h"
 #include "state/pictures.h"
 #include "state/program_folders.h"
 
@@ -214,6 +215,8 @@ QString EncodeToTemporary(const QImage& picture, const QString& inFolder, QStrin
             *error = file.errorString();
         return {};
     }
+    // QTemporaryFile makes it private; a picture takes what the umask gives any new file.
+    SafeFiles::GiveNewFilePermissions(file.handle());
     file.setAutoRemove(false);
     return file.fileName();
 }
@@ -270,6 +273,7 @@ QString CopyJpegToTemporary(const QString& jpegFile, QSize size, const QString& 
             *error = file.errorString();
         return {};
     }
+    SafeFiles::GiveNewFilePermissions(file.handle());
     file.setAutoRemove(false);
     return file.fileName();
 }

@@ -1,11 +1,12 @@
 #include "recording/digital_recorder.h"
 
-#include "services/thread_name.h"
 #include "engine/audio/capture_tap.h"
 #include "recording/recording_formats.h"
 #include "recording/unfinished_recordings.h"
 #include "services/error_reporter.h"
 #include "services/file_helpers.h"
+#include "services/safe_files.h"
+#include "services/thread_name.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,6 +330,11 @@ std::optional<DigitalRecorder::Outcome> DigitalRecorder::Stop()
     bool closed = sf_close(s->file) == 0;
     if (!closed && outcome.error.isEmpty())
         outcome.error = QString::fromUtf8(sf_strerror(nullptr));
+    // Private while it is written (mkstemps makes it 0600); the file the
+    // user finds takes what the umask gives any new file.
+    if (closed && !SafeFiles::GiveNewFilePermissions(s->fd))
+        qWarning("The recording %s keeps its private permissions: %s", qPrintable(m_tempPath),
+            std::strerror(errno));
     if (::fsync(s->fd) != 0) {
         if (outcome.error.isEmpty())
             outcome.error = systemError(errno);

@@ -1,6 +1,7 @@
 #include "recording/unfinished_recordings.h"
 
 #include "recording/recording_formats.h"
+#include "services/safe_files.h"
 #include "state/program_folders.h"
 #include "state/text_file_values.h"
 
@@ -118,6 +119,17 @@ void completeFlacLength(const QString& path, long long frames)
     ::close(fd);
 }
 
+// The recorder's leftover was private while it was written: the kept file
+// takes what the umask gives any new file, as a finished recording does.
+void giveNewFilePermissions(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return;
+    SafeFiles::GiveNewFilePermissions(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 QString notePath()
@@ -171,6 +183,7 @@ std::vector<Recovered> recover()
         } else {
             if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_FLAC)
                 completeFlacLength(temp, frames);
+            giveNewFilePermissions(temp);
             const QString kept = MovieRecord::freeNameBeside(target, QStringLiteral("recovered"));
             if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(kept).constData()) == 0)
                 recovered.push_back({ kept, target });

@@ -243,6 +243,33 @@ void TellOfUnpermittedFile(const QString& what, const QString& path, const ReadO
         QStringLiteral("OK")));
 }
 
+unsigned NewFilePermissions()
+{
+    // Linux says the umask in the process's status without changing it.
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (!line.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const unsigned mask = line.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return 0666U & ~mask;
+        }
+    }
+    // umask() cannot be read without being set: set to the strictest mask
+    // for that instant, so a file another thread makes meanwhile is only
+    // more private, never open to others.
+    const mode_t mask = ::umask(0077);
+    ::umask(mask);
+    return 0666U & ~static_cast<unsigned>(mask);
+}
+
+bool GiveNewFilePermissions(int descriptor)
+{
+    return ::fchmod(descriptor, static_cast<mode_t>(NewFilePermissions())) == 0;
+}
+
 int SweepStaleTemporaries(const QString& finalPath)
 {
     const QFileInfo target(finalPath);

@@ -98,6 +98,17 @@ void ForgetKeptFile(const QString& path);
 // the user ("its preferences file", "the mood file"). Main thread only.
 void TellOfUnpermittedFile(const QString& what, const QString& path, const ReadOutcome& read, const QString& goesOn);
 
+// The permission bits the user's umask gives any new file (0666 less the
+// umask), read from the system each time (the program never sets its umask).
+// A file made private while it is written (mkstemp, QTemporaryFile: 0600)
+// takes them before it gets the name the user sees; QSaveFile needs nothing
+// (a new file follows the umask, a replaced one keeps its permissions).
+// Any thread.
+unsigned NewFilePermissions();
+// Gives the open file descriptor NewFilePermissions (fchmod). False, with
+// errno set, when the system refused.
+bool GiveNewFilePermissions(int descriptor);
+
 // Removes what a write of finalPath left behind when the process was killed
 // between placing its temporary file and the rename: files beside it named
 // finalPath + "." + six letters or digits of mixed case (how the temporary

@@ -242,6 +242,16 @@ void UndoStack::ResetUndo()
     ClearChangeFlags();
 }
 
+void UndoStack::DropHistory()
+{
+    if (m_actions.empty())
+        return;
+    const bool changed = HasChanged();
+    Reset();
+    m_dirty = changed;
+    SetAquaChangeFlag();
+}
+
 void UndoStack::MakeUndo(int instrument, const UndoableActionPtr& action, const QString& what)
 {
     const std::uint8_t code = m_what2Save;

@@ -99,6 +99,12 @@ public:
     void SetSavePrefsFile();
     // Reset, then ClearChangeFlags: empty, unchanged, not dirty.
     void ResetUndo();
+    // Nothing recorded so far can be undone or redone any more, for a change
+    // that cannot be undone has moved what the entries name (a row, a mood,
+    // a theme, a scale by its number) onto something else: the entries go,
+    // so none acts on the wrong one. The window stays as changed as it was
+    // (dirty when it was changed).
+    void DropHistory();
 
     // Records action with the Edit-menu text built from the instrument
     // (0-based, shown from 1; negative: none), the description and the

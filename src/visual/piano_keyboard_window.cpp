@@ -415,6 +415,12 @@ void PianoKeyboardWindow::buildInstrumentSource()
     // The editor's page and highlighted scale, wherever the editor changed them.
     connect(&edit, &MoodEditing::editorPageChanged, this, [this] { UpdateInsertNotes(); });
     connect(&edit, &MoodEditing::highlightedScaleChanged, this, [this](int scale) { updateScaleInfo(scale); });
+    // The history's scale entries name scales by their numbers: a change
+    // that cannot be undone and renumbers them (or another mood file) leaves
+    // none that could act on another scale.
+    const auto dropHistory = [this] { uMgr()->DropHistory(); };
+    connect(&edit, &MoodEditing::sharedRowsShifted, this, dropHistory);
+    connect(&m_core.stateEvents(), &StateEvents::moodTableReplaced, this, dropHistory);
 }
 
 void PianoKeyboardWindow::buildScaleGroup()

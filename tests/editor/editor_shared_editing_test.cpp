@@ -1,14 +1,15 @@
 #include "editor_fixture.h"
 
 #include "controls/listbox/listbox_plus.h"
-#include "core/mood_store.h"
 #include "controls/widgets/list_button.h"
+#include "core/mood_store.h"
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
+#include "undo/widgets/undoable_slider.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +19,9 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <vector>
 
 using EditorTest::Fixture;
 
@@ -67,6 +71,68 @@ TEST_F(SharedEditing, AddingAndDeletingScalesRenumbersEveryMood)
         EXPECT_EQ(Mood::ScaleName.value(c.after[3]), survivor) << "mood 3 keeps its scale";
         EXPECT_EQ(w.sharedPage->ScalesListbox->ListIndex(), c.highlighted);
         EXPECT_EQ(w.sharedPage->ScalesListbox->RowCount(), MoodTables::NumScales);
+    }
+}
+
+// A change that cannot be undone and renumbers what the editor's history
+// names (a mood deleted, a scale put in between) leaves nothing there to
+// undo: Edit > Undo changes no other mood and renames no other scale.
+TEST_F(SharedEditing, AChangeThatCannotBeUndoneLeavesNothingToUndoOnRenumberedMoodsOrScales)
+{
+    struct Case {
+        const char* what;
+        bool scaleRenamed; // else a knob of mood 5 turned
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "a mood before the edited one deleted", false,
+            [this] { ASSERT_TRUE(core.moods().deleteMoods({ 2 })); } },
+        { "a scale put in before the renamed one", true,
+            [this] {
+                window->sharedPage->ScalesListbox->setListIndex(1);
+                window->sharedPage->AddScale();
+            } },
+        { "a scale before the renamed one deleted", true,
+            [this] { window->sharedPage->DeleteScale({ 1 }); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Mood::InitScales();
+        Mood::InitMoods(37);
+        EditMoodsWindow& w = open(5);
+        if (c.scaleRenamed) {
+            w.ChangePanels(1);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            ListboxPlus* scales = w.sharedPage->ScalesListbox;
+            scales->CellCol = 1;
+            scales->setListIndex(3);
+            scales->EditCell();
+            ASSERT_NE(scales->ActiveCell(), nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return scales->ActiveCell()->hasFocus(); }, 20000));
+            scales->ActiveCell()->setText(QStringLiteral("Renamed"));
+            QTest::keyClick(scales->ActiveCell(), Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return scales->ActiveCell() == nullptr && !scales->editingCell; }, 20000));
+            ASSERT_EQ(Mood::ScaleName.value(3), "Renamed");
+            ASSERT_EQ(w.uMgr()->undoMenuText(), "Undo Scales Typing");
+        } else {
+            EditorTest::turnTo(w.instrumentPage->InstVolKnob[1], 30,
+                [&] { return w.instrumentPage->InstVolKnob[1]->Value(); });
+            ASSERT_EQ(Mood::Set(5, MoodColumn::RelativeVolume + 1), 30);
+            ASSERT_EQ(w.uMgr()->undoMenuText(), "Undo Instrument #2 : Rel Vol Knob");
+        }
+        c.change();
+        const QStringList scaleNames = Mood::ScaleName;
+        std::vector<double> volumes;
+        for (int m = 0; m < Mood::NumMoods; ++m)
+            volumes.push_back(Mood::Set(m, MoodColumn::RelativeVolume + 1));
+
+        EXPECT_EQ(w.uMgr()->undoMenuText(), "Can't Undo");
+        w.EditUndoAction();
+
+        EXPECT_EQ(Mood::ScaleName, scaleNames);
+        for (int m = 0; m < Mood::NumMoods; ++m)
+            EXPECT_EQ(Mood::Set(m, MoodColumn::RelativeVolume + 1), volumes[size_t(m)]) << "mood " << m;
     }
 }
 

@@ -3,7 +3,10 @@
 #include "services/pending_saves.h"
 #include "state/program_folders.h"
 
+#include <QDir>
 #include <QFileInfo>
+
+#include <vector>
 
 namespace {
 
@@ -109,6 +112,94 @@ TEST_F(MoodFileChoiceTest, SwitchSavesTheOldFileAndPlaysTheNewOneMuted)
         (QStringList { "MuteMasterVol(1)", "scheduleRowsRead", "LoadSynth(2)", "SetMood(1)",
             "moodTableReplaced", "MuteMasterVol(0)" }));
     EXPECT_EQ(hooks.labels.last(), "File: \"small_v13.glwv\"");
+}
+
+// What Open Mood File may be given that is no mood file it can read.
+struct UnreadableMoodFile {
+    const char* name;
+    QByteArray contents;
+    const char* why; // what the message says of it
+};
+
+std::vector<UnreadableMoodFile> unreadableMoodFiles(const QByteArray& present)
+{
+    const QList<QByteArray> lines = present.split('\n');
+    const auto firstLines = [&lines](int n) { return lines.mid(0, n).join('\n') + '\n'; };
+    return {
+        { "notes.glwv", "Shopping: milk, eggs, bread and tea.\n", "it is not a GlimWaver mood file" },
+        { "empty.glwv", "", "it is empty" },
+        { "cut.glwv", firstLines(100), "it is damaged" },
+        { "cut-at-a-marker.glwv", firstLines(249), "it is damaged" },
+    };
+}
+
+TEST_F(MoodFileChoiceTest, SwitchToAFileItCannotReadLeavesBothFilesAsTheyAre)
+{
+    const QString current = dir.filePath("Night.glwv");
+    MoodFileName::MoodsFileName = current;
+    ASSERT_TRUE(MoodsFile::SaveMoodsFile());
+    const QByteArray saved = bytes(current);
+    for (const UnreadableMoodFile& c : unreadableMoodFiles(bytes(fixture("small_v13.glwv")))) {
+        SCOPED_TRACE(c.name);
+        const QString chosen = writeFile(c.name, c.contents);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+        hooks.log.clear();
+        messages.clear();
+        modelHooks.beeps = 0;
+
+        MoodsFile::Switch2MoodFile(chosen);
+
+        EXPECT_EQ(bytes(chosen), c.contents);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore) << "no file renamed or made";
+        EXPECT_EQ(MoodFileName::MoodsFileName, current);
+        EXPECT_EQ(bytes(current), saved);
+        EXPECT_TRUE(hooks.log.isEmpty())
+            << "nothing muted, read or played: " << qPrintable(hooks.log.join(", "));
+        EXPECT_EQ(Mood::NumMoods, 37);
+        EXPECT_EQ(modelHooks.beeps, 1);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(
+            messages.at(0).startsWith(QStringLiteral("The mood file \"%1\" can't be opened.").arg(c.name)))
+            << qPrintable(messages.at(0));
+        EXPECT_TRUE(messages.at(0).contains(c.why)) << qPrintable(messages.at(0));
+        EXPECT_TRUE(messages.at(0).contains("\"Night.glwv\" stays the current mood file"))
+            << qPrintable(messages.at(0));
+
+        // The next save goes to the current file, and only there.
+        Mood::Name[0] = QStringLiteral("Saved after %1").arg(c.name);
+        ASSERT_TRUE(MoodsFile::SaveMoodsFile());
+        EXPECT_EQ(lines(current).at(3), Mood::Name.at(0));
+        EXPECT_EQ(bytes(chosen), c.contents);
+        Mood::Name[0] = QStringLiteral("Bells at Evening");
+        ASSERT_TRUE(MoodsFile::SaveMoodsFile());
+    }
+}
+
+// The command line names a file at start-up as the preferences name the
+// last one: one that cannot be read as a mood file is left as it is, and the
+// program's own mood file is read.
+TEST_F(MoodFileChoiceTest, StartUpLeavesAStoredFileItCannotReadAsItIs)
+{
+    for (const UnreadableMoodFile& c : unreadableMoodFiles(bytes(fixture("small_v13.glwv")))) {
+        SCOPED_TRACE(c.name);
+        Mood::InitMoods(37);
+        messages.clear();
+        const QString stored = writeFile(c.name, c.contents);
+        const QStringList filesBefore = QDir(dir.path()).entryList(QDir::Files);
+        MoodFileName::MoodsFileName = stored;
+
+        MoodsFile::GetMoodsNameAndFile();
+
+        EXPECT_EQ(bytes(stored), c.contents);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), filesBefore);
+        EXPECT_EQ(MoodFileName::MoodsFileName, MoodsFile::DefaultMoodFilePath());
+        EXPECT_EQ(Mood::Name.at(0), "Bells at Evening");
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(
+            messages.at(0).startsWith(QStringLiteral("The mood file \"%1\" can't be opened.").arg(c.name)))
+            << qPrintable(messages.at(0));
+        EXPECT_TRUE(messages.at(0).contains(c.why)) << qPrintable(messages.at(0));
+    }
 }
 
 TEST_F(MoodFileChoiceTest, SwitchIsRefusedWhenTheOldFileCannotBeSaved)

@@ -326,6 +326,24 @@ TEST_F(MoodFileReadTest, DamagedFileIsSetAsideWithOneMessage)
     }
 }
 
+// A file the user chose is never renamed, even when the read finds damage:
+// it stays under its name, byte for byte, and no save writes over it.
+TEST_F(MoodFileReadTest, DamagedFileTheUserChoseIsLeftAsItIs)
+{
+    const QByteArray damaged = bytes(fixture("damaged_cut_v13.glwv"));
+    const QString path = writeFile("Chosen.glwv", damaged);
+    MoodFileName::MoodsFileName = path;
+
+    MoodsFile::GetMoodsFile(path, MoodsFile::WhenDamaged::LeaveAsItIs);
+
+    EXPECT_EQ(bytes(path), damaged);
+    EXPECT_FALSE(QFileInfo::exists(path + ".damaged"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.at(0).contains("left as it is")) << qPrintable(messages.at(0));
+    EXPECT_FALSE(MoodsFile::SaveMoodsFile());
+    EXPECT_EQ(bytes(path), damaged);
+}
+
 // The reader shows nothing itself: the damage is told to the mood file's
 // hook, whatever asker is installed, and the program shows it.
 TEST_F(MoodFileReadTest, DamageIsToldToTheHookNotAsked)

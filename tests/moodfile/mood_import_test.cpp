@@ -12,6 +12,7 @@
 #include "services/file_chooser.h"
 
 #include "../engine/soundfile_fixtures.h"
+#include "../scoped_umask.h"
 #include "model/mood_tables.h"
 #include "services/global_methods.h"
 #include "state/pictures.h"
@@ -23,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -889,6 +891,26 @@ TEST_F(MoodImportTest, ACopyCancelledMidwayLeavesNothing)
     EXPECT_FALSE(outcome.soundfilesTaken);
     EXPECT_TRUE(outcome.failedCopies.isEmpty());
     EXPECT_EQ(soundfilesHeld(), QStringList {});
+}
+
+// A copied soundfile takes what the user's umask gives a new file.
+TEST_F(MoodImportTest, ACopiedSoundfileTakesThePermissionsTheUmaskGivesANewFile)
+{
+    const QString source = dir.filePath(QStringLiteral("Rain.wav"));
+    ASSERT_TRUE(SoundfileFixtures::write(
+        source, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 44100, 1, 4410, SoundfileFixtures::sine(220, 44100, 0.5F)));
+    for (const auto& [umask, permissions] : { std::pair<mode_t, mode_t> { 022, 0644 }, { 077, 0600 } }) {
+        SCOPED_TRACE(umask);
+        const ScopedUmask mask(umask);
+        QFile::remove(soundfiles + QStringLiteral("/Rain.wav"));
+        SoundfileIntake::Batch batch;
+        batch.items = { source };
+        batch.destination = soundfiles;
+        batch.sizeLimit = engine.soundfileFolder.ImportSizeLimit();
+        const SoundfileIntake::Outcome outcome = SoundfileIntake::Run(batch, {}, [] { return false; });
+        ASSERT_TRUE(outcome.soundfilesTaken);
+        EXPECT_EQ(ScopedUmask::permissionsOf(soundfiles + QStringLiteral("/Rain.wav")), permissions);
+    }
 }
 
 // A dropped name that Qt would read as a resource path (":Rain.wav") still

@@ -1,5 +1,6 @@
 #include "pictures/picture_store.h"
 
+#include "../scoped_umask.h"
 #include "services/appearance.h"
 #include "services/file_helpers.h"
 #include "services/globals.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -305,6 +307,31 @@ TEST_F(PictureStoreTest, AJpegIsCopiedWithItsResolutionSet)
         QFile copied(copy);
         ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
         EXPECT_TRUE(copied.readAll().endsWith(original.mid(original.size() - 1000))) << "the coded pixels are untouched";
+        QFile::remove(copy);
+    }
+}
+
+// A picture in the folder is the user's file like any other: it takes what
+// the user's umask gives a new file, whether encoded or copied as a JPEG.
+TEST_F(PictureStoreTest, APictureTakesThePermissionsTheUmaskGivesANewFile)
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    writeFile(QStringLiteral("original.jpg"), QByteArray());
+    ASSERT_TRUE(picture.save(QDir(m_dir.path()).filePath(QStringLiteral("original.jpg")), "JPEG"));
+    makeStore(0, 0);
+    for (const auto& [umask, permissions] : { std::pair<mode_t, mode_t> { 022, 0644 }, { 077, 0600 } }) {
+        SCOPED_TRACE(umask);
+        const ScopedUmask mask(umask);
+        QString error;
+        ASSERT_TRUE(PictureStore::AddPicture(picture, QStringLiteral("Encoded"), &error))
+            << error.toStdString();
+        EXPECT_EQ(ScopedUmask::permissionsOf(PictureStore::ScenePath(Pictures::SceneCount)), permissions);
+        const QString copy
+            = PictureStore::CopyJpegToTemporary(QDir(m_dir.path()).filePath(QStringLiteral("original.jpg")),
+                picture.size(), m_dir.path(), &error);
+        ASSERT_FALSE(copy.isEmpty()) << error.toStdString();
+        EXPECT_EQ(ScopedUmask::permissionsOf(copy), permissions);
         QFile::remove(copy);
     }
 }

@@ -1,6 +1,7 @@
 #include "recording_rig.h"
 
 #include "../file_faults.h"
+#include "../scoped_umask.h"
 #include "recording/unfinished_recordings.h"
 #include "services/file_helpers.h"
 #include "state/program_folders.h"
@@ -12,12 +13,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -293,6 +296,72 @@ TEST(UnfinishedRecordingsTest, OnlyTheRecordersOwnLeftoverIsTouched)
     }
     EXPECT_EQ(QFile(notes).size(), 4);
     ProgramFolders::GlimWaverSupportPath.clear();
+}
+
+// A recording is the user's file like any other: private while it is
+// written, it takes what the user's umask gives a new file once it stops.
+TEST(DigitalRecorderTest, ARecordingTakesThePermissionsTheUmaskGivesANewFile)
+{
+    struct Case {
+        mode_t umask;
+        int filetype;
+        const char* name;
+        mode_t permissions;
+    };
+    const Case cases[] = {
+        { 022, 6, "Night.wav", 0644 },
+        { 022, 9, "Night.mp3", 0644 },
+        { 027, 7, "Night.flac", 0640 },
+        { 077, 6, "Night.wav", 0600 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.umask);
+        const ScopedUmask mask(c.umask);
+        Rig rig;
+        chooseFormat(c.filetype, 0, 1, 5);
+        ASSERT_TRUE(rig.recorder.Record(rig.path(QStringLiteral("Night"))));
+        rig.renderTo(1.0);
+        const std::optional<DigitalRecorder::Outcome> outcome = rig.recorder.Stop();
+        ASSERT_TRUE(outcome && outcome->recorded);
+        EXPECT_EQ(outcome->path, rig.path(QString::fromLatin1(c.name)));
+        EXPECT_EQ(ScopedUmask::permissionsOf(outcome->path), c.permissions);
+    }
+}
+
+// The part of a recording cut short, taken in at the next start, likewise.
+TEST(UnfinishedRecordingsTest, ARecordingTakenInTakesThePermissionsTheUmaskGivesANewFile)
+{
+    for (const auto& [umask, permissions] : { std::pair<mode_t, mode_t> { 022, 0644 }, { 077, 0600 } }) {
+        SCOPED_TRACE(umask);
+        const ScopedUmask mask(umask);
+        QTemporaryDir data;
+        QTemporaryDir folder;
+        ProgramFolders::GlimWaverSupportPath = data.path();
+        // What the recorder leaves when it is killed: a sound file of this
+        // account only, under its temporary name.
+        const QString temp = folder.filePath(QStringLiteral("tempRecord-Ab12Cd.tmp"));
+        SF_INFO info {};
+        info.channels = 2;
+        info.samplerate = 44100;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        SNDFILE* file = sf_open(QFile::encodeName(temp).constData(), SFM_WRITE, &info);
+        ASSERT_NE(file, nullptr);
+        std::vector<float> frames(2 * 4410);
+        for (size_t k = 0; k < frames.size(); ++k)
+            frames[k] = 0.3f * float(std::sin(double(k / 2) * 0.06));
+        sf_writef_float(file, frames.data(), 4410);
+        sf_close(file);
+        ASSERT_TRUE(QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner));
+        ASSERT_TRUE(UnfinishedRecordings::note(temp, folder.filePath(QStringLiteral("Night.wav"))));
+
+        const std::vector<UnfinishedRecordings::Recovered> recovered = UnfinishedRecordings::recover();
+
+        ASSERT_EQ(recovered.size(), 1u);
+        EXPECT_EQ(recovered[0].path, folder.filePath(QStringLiteral("Night (recovered).wav")));
+        EXPECT_EQ(ScopedUmask::permissionsOf(recovered[0].path), permissions);
+        ProgramFolders::GlimWaverSupportPath.clear();
+    }
 }
 
 TEST(DigitalRecorderTest, ARecordingIsNotedWhileItRunsOnly)

@@ -74,6 +74,40 @@ TEST_F(UndoStackTest, ResetAllUndoEmptiesEveryLiveStack)
     }
 }
 
+// A change that cannot be undone moved what the entries name: nothing can be
+// undone or redone any more, and the window stays as changed as it was.
+TEST_F(UndoStackTest, DroppedHistoryOffersNothingAndKeepsTheChangedState)
+{
+    struct Case {
+        const char* what;
+        bool savedFirst; // the change was saved before the drop
+        bool changed;
+    };
+    const Case cases[] = { { "unsaved changes", false, true }, { "saved changes", true, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        stack.ResetUndo();
+        knob.userSets(10);
+        slider.userSets(20);
+        stack.Undo(); // something to redo as well
+        if (c.savedFirst)
+            stack.ClearChangeFlags();
+
+        stack.DropHistory();
+
+        EXPECT_FALSE(stack.HasUndo());
+        EXPECT_FALSE(stack.HasRedo());
+        EXPECT_EQ(stack.undoMenuText(), "Can't Undo");
+        EXPECT_EQ(stack.redoMenuText(), "Can't Redo");
+        EXPECT_EQ(stack.HasChanged(), c.changed);
+        EXPECT_EQ(host.mark, c.changed);
+        stack.Undo();
+        stack.Redo();
+        EXPECT_EQ(knob.value, 10) << "nothing replayed";
+        EXPECT_EQ(slider.value, 0);
+    }
+}
+
 TEST_F(UndoStackTest, MenuTextPrefixes)
 {
     struct Case {

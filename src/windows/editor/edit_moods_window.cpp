@@ -146,6 +146,13 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     };
     connect(&core.moods(), &MoodStore::moodsReplaced, this, restart);
     connect(&core.stateEvents(), &StateEvents::moodTableReplaced, this, restart);
+    // The history's entries name moods, scales and note patterns by their
+    // numbers: a change that cannot be undone and renumbers them (or another
+    // mood file) leaves none that could act on another one.
+    const auto dropHistory = [this] { uMgr()->DropHistory(); };
+    connect(&core.moods(), &MoodStore::moodsDeleted, this, dropHistory);
+    connect(&core.stateEvents(), &StateEvents::moodTableReplaced, this, dropHistory);
+    connect(&m_edit, &MoodEditing::sharedRowsShifted, this, dropHistory);
     m_edit.setEditorOpen(false);
     skipPrompt = false;
     lastPanel = -1;

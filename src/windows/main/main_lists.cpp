@@ -196,6 +196,11 @@ void GlimWaver::connectLists()
         SetupGWmarqueeText();
     });
     connect(&moods, &MoodStore::themesReordered, this, [this](int theme) { SetupThemesList(theme); });
+    // The history's entries name moods, themes and rows by their numbers: a
+    // change that cannot be undone and moves them (or another mood file)
+    // leaves none that could act on another one.
+    connect(&moods, &MoodStore::rowsShifted, this, [this] { uMgr()->DropHistory(); });
+    connect(&m_core.stateEvents(), &StateEvents::moodTableReplaced, this, [this] { uMgr()->DropHistory(); });
     // The preferences file gives the widths it keeps; widths for columns
     // the list lacks are passed over.
     connect(&m_core.stateEvents(), &StateEvents::windowSettingsRead, this, [this] {

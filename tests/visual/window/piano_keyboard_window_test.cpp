@@ -441,6 +441,33 @@ TEST_F(PianoKeyboardIntoScales, ClearLastAndClearAllUndoOnTheScaleTheyChanged)
     EXPECT_EQ(core.editing().scaleNoteCount(pentatonic), 4);
 }
 
+// A scale before the one Clear Last changed is deleted, which renumbers the
+// scales: the keyboard offers no undo that would change another scale.
+TEST_F(PianoKeyboardIntoScales, AScaleDeletedBeforeLeavesNoClearToUndoOnAnotherScale)
+{
+    const int changed = std::max(pentatonic, other);
+    const int gone = std::min(pentatonic, other);
+    // The scale after it shows two notes: it takes the changed scale's
+    // number once the scale before goes.
+    core.editing().setScaleNoteCount(changed + 1, 2);
+    core.editing().setHighlightedScale(changed);
+    QTest::mouseClick(window.insertOnButton(), Qt::LeftButton);
+    const int count = core.editing().scaleNoteCount(changed);
+    window.clearLastButton()->click();
+    ASSERT_EQ(core.editing().scaleNoteCount(changed), count - 1);
+    ASSERT_EQ(undoText(), QStringLiteral("Undo Clear Last Button"));
+
+    ASSERT_GE(core.editing().deleteScales({ gone }), 0);
+    std::vector<std::vector<int>> scales;
+    for (int s = 0; s < core.editing().scaleCount(); ++s)
+        scales.push_back(notesOf(s));
+
+    EXPECT_EQ(undoText(), QStringLiteral("Can't Undo"));
+    window.uMgr()->Undo();
+    for (int s = 0; s < core.editing().scaleCount(); ++s)
+        EXPECT_EQ(notesOf(s), scales[size_t(s)]) << qPrintable(Mood::ScaleName.value(s));
+}
+
 // A click on a radio button (the instrument source's, the scale notes' Off
 // and On) chooses it and leaves the focus off it: Right then moves the
 // musical key, as from wherever else in the window the user clicked, and the

@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class ListCommandsTest : public MainWindowTest {
@@ -820,6 +822,83 @@ TEST_F(ListDragTest, RowsDraggedInTheMoodsListReorderTheTheme)
     EXPECT_EQ(moods().themeMoods(1), QList<int>({ m.at(2), m.at(1), m.at(3), m.at(0) }));
     undo().Undo();
     EXPECT_EQ(moods().themeMoods(1), before);
+}
+
+// A change that cannot be undone and shifts the rows a drag named leaves
+// no drag to undo: Edit > Undo moves no mood or theme that nobody dragged.
+// Meditative holds Buddha's Temple, Oriental Garden, Forbidden City and Zen
+// Meditation; Buddha's Temple is dragged below Forbidden City, or "Chimes &
+// Bells" above "Meditative".
+TEST_F(ListDragTest, AChangeThatCannotBeUndoneLeavesNoDragToUndoOnShiftedRows)
+{
+    struct Case {
+        const char* what;
+        bool themes; // the drag reorders the themes, else Meditative's moods
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "another mood of the theme deleted", false,
+            [this] {
+                chooseMoods({ 1 });
+                window->Clear(1);
+            } },
+        { "another mood cut from the theme", false,
+            [this] {
+                chooseMoods({ 1 });
+                window->Clear(3);
+            } },
+        { "a new mood put in at the first row", false,
+            [this] {
+                chooseMoods({ 0 });
+                const ScriptedAsker yes([](const Question&) { return 1; });
+                window->commands().MenuAction(QStringLiteral("MoodAddaMood"), 0);
+            } },
+        { "a theme put in after the dragged one", true, [this] { window->AddTheme(); } },
+        { "a theme after the dragged one deleted", true,
+            [this] {
+                chooseThemes({ 2 });
+                window->Clear(2);
+            } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        end();
+        FreshProgram::account(banks.path());
+        launch();
+        answering();
+        UndoableListboxPlus& moodsList = *window->MoodsListbox;
+        UndoableListboxPlus& themesList = *window->ThemesListbox;
+        if (c.themes) {
+            themesList.setListIndex(4);
+            drag(themesList, 4, themesList, 1, false);
+            ASSERT_EQ(themeNames().mid(0, 3), QStringList({ "All Moods", "Chimes & Bells", "Meditative" }));
+            ASSERT_EQ(undo().undoMenuText(), "Undo Theme Drag");
+        } else {
+            themesList.setListIndex(1);
+            ASSERT_EQ(namesOf(moods().themeMoods(1)),
+                QStringList({ "Buddha's Temple", "Oriental Garden", "Forbidden City", "Zen Meditation" }));
+            selectRows(moodsList, { 0 });
+            drag(moodsList, 0, moodsList, 2, true);
+            ASSERT_EQ(namesOf(moods().themeMoods(1)),
+                QStringList({ "Oriental Garden", "Forbidden City", "Buddha's Temple", "Zen Meditation" }));
+            ASSERT_EQ(undo().undoMenuText(), "Undo Mood Drag");
+        }
+        const auto lists = [this] {
+            QList<QStringList> shown { themeNames() };
+            for (int t = 0; t < moods().themeCount(); ++t)
+                shown << namesOf(moods().themeMoods(t));
+            return shown;
+        };
+        const QList<QStringList> dragged = lists();
+        c.change();
+        const QList<QStringList> changed = lists();
+        ASSERT_NE(changed, dragged) << "the change was made";
+
+        EXPECT_EQ(undo().undoMenuText(), "Can't Undo");
+        window->EditUndoAction();
+
+        EXPECT_EQ(lists(), changed);
+    }
 }
 
 // Themes reorder with "All Moods" first; the first dragged becomes current.
