@@ -308,14 +308,27 @@ const std::vector<TextRow>& texts()
         { "the AM/PM button's caption",
             [](ProgramRig& rig) -> Heard {
                 SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
-                return { named<ListButton>(sheet, QStringLiteral("AM or PM")), QStringLiteral("AM or PM: PM"),
-                    QStringLiteral("PM") };
+                return { named<ListButton>(sheet, QStringLiteral("Sleep At: AM or PM")),
+                    QStringLiteral("Sleep At: AM or PM: PM"), QStringLiteral("PM") };
             } },
         { "a time field's digits with their unit",
             [](ProgramRig& rig) -> Heard {
                 SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
-                return { named<TimeEditField>(sheet->sleepTimeControl, QStringLiteral("Hours")), QStringLiteral("Hours"),
-                    QStringLiteral("08 hours") };
+                return { named<TimeEditField>(sheet->sleepTimeControl, QStringLiteral("Sleep At: Hours")),
+                    QStringLiteral("Sleep At: Hours"), QStringLiteral("08 hours") };
+            } },
+        { "a duration's Reset, with the field it resets",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::RecordWindow);
+                return { named<ListButton>(
+                             rig.recordWindow->window(), QStringLiteral("Recording Length: Reset")),
+                    QStringLiteral("Recording Length: Reset"), {} };
+            } },
+        { "a time field's step arrow, with its field",
+            [](ProgramRig& rig) -> Heard {
+                QWidget* schedule = openWindow(rig, "mood play time");
+                return { named<QToolButton>(schedule, QStringLiteral("Repeat Every: Step down")),
+                    QStringLiteral("Repeat Every: Step down"), {} };
             } },
         { "the sleep timer's Now row, as one time of day",
             [](ProgramRig& rig) -> Heard {
@@ -624,8 +637,8 @@ const std::vector<ValueRow>& valueRows()
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<SleepWakeTimerWindow*>(openWindow(rig, "sleep timer"))->sleepTimeControl->tod();
             },
-            { QStringLiteral("At: 8:00:00 PM"), QStringLiteral("8:00:00 PM"), 20 * 3600 }, 21 * 3600,
-            { QStringLiteral("At: 9:00:00 PM"), QStringLiteral("9:00:00 PM"), 21 * 3600 } },
+            { QStringLiteral("Sleep At: 8:00:00 PM"), QStringLiteral("8:00:00 PM"), 20 * 3600 }, 21 * 3600,
+            { QStringLiteral("Sleep At: 9:00:00 PM"), QStringLiteral("9:00:00 PM"), 21 * 3600 } },
         { "the repeat interval, in its name",
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<SleepWakeTimerWindow*>(openWindow(rig, "sleep timer"))->rtControl->repeatControl();
@@ -705,6 +718,10 @@ TEST_P(TimeFieldsOf, ReadTheTimeTheyShowWithNamedParts)
         { QStringLiteral("Recording Length: 0 seconds"), 0 },
         { QStringLiteral("At: 8:00:00 PM"), 20 * 3600 },
         { QStringLiteral("In: 0 seconds"), 0 },
+        { QStringLiteral("Sleep At: 8:00:00 PM"), 20 * 3600 },
+        { QStringLiteral("Sleep In: 0 seconds"), 0 },
+        { QStringLiteral("Wake At: 8:00:00 PM"), 20 * 3600 },
+        { QStringLiteral("Wake In: 0 seconds"), 0 },
         { QStringLiteral("Repeat Every: 1 day"), 86400 },
         { QStringLiteral("Repeat Every: 0 seconds"), 0 },
     };
@@ -728,7 +745,7 @@ TEST_P(TimeFieldsOf, ReadTheTimeTheyShowWithNamedParts)
             QAccessibleValueInterface* value = iface->valueInterface();
             ASSERT_NE(value, nullptr);
             EXPECT_EQ(value->currentValue().toDouble(), time);
-            const bool clock = name.startsWith(QLatin1String("At:"));
+            const bool clock = name.contains(QLatin1String("At:"));
             EXPECT_EQ(value->minimumValue().toDouble(), clock ? std::min(today, time) : 0);
             EXPECT_EQ(value->maximumValue().toDouble(), clock ? today + kMonth : kMonth);
             QStringList unnamed;
