@@ -917,9 +917,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, OneName,
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });
 
-// The names of the controls a user acts on below the interface, shown ones
-// only: buttons (each half of a "+"/"-" pair too), check boxes, radio
-// buttons, pop-ups, page tabs, sliders and knobs.
+// The names of the elements a user acts on or moves into below the
+// interface, shown ones only: buttons (each half of a "+"/"-" pair too),
+// check boxes, radio buttons, pop-ups, page tabs, sliders, knobs, spin boxes
+// (each part of a time field too), text fields, lists and links; and the
+// groups a screen reader names on the way in, where they have a name.
 void addControlNames(QAccessibleInterface* iface, QStringList& out)
 {
     if (iface == nullptr || !iface->isValid())
@@ -938,7 +940,17 @@ void addControlNames(QAccessibleInterface* iface, QStringList& out)
         case QAccessible::PageTab:
         case QAccessible::Slider:
         case QAccessible::Dial:
+        case QAccessible::SpinBox:
+        case QAccessible::EditableText:
+        case QAccessible::List:
+        case QAccessible::Table:
+        case QAccessible::Tree:
+        case QAccessible::Link:
             out << child->text(QAccessible::Name);
+            break;
+        case QAccessible::Grouping:
+            if (const QString name = child->text(QAccessible::Name); !name.isEmpty())
+                out << name;
             break;
         default:
             break;
@@ -948,7 +960,7 @@ void addControlNames(QAccessibleInterface* iface, QStringList& out)
 }
 
 struct NamesRow {
-    const char* what;
+    std::string what;
     // The window, opened and shown as the row says.
     std::function<QWidget*(ProgramRig&)> shown;
 };
@@ -956,6 +968,58 @@ struct NamesRow {
 void PrintTo(const NamesRow& row, std::ostream* os)
 {
     *os << row.what;
+}
+
+// Every window the program opens, each page of it as shown by the program;
+// then the windows in states that show controls of their own.
+std::vector<NamesRow> namesRows()
+{
+    std::vector<NamesRow> rows;
+    for (const WindowRow& window : windows()) {
+        const std::string name = window.name;
+        if (window.pages.empty()) {
+            rows.push_back({ name, window.open });
+            continue;
+        }
+        for (size_t page = 0; page < window.pages.size(); ++page) {
+            rows.push_back({ name + " page " + std::to_string(page + 1),
+                [open = window.open, show = window.pages.at(page)](ProgramRig& rig) -> QWidget* {
+                    QWidget* shown = open(rig);
+                    if (shown != nullptr)
+                        show(shown);
+                    return shown;
+                } });
+        }
+    }
+    rows.push_back({ "the preferences' Windows page, shown by its page tab", [](ProgramRig& rig) -> QWidget* {
+                        auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                        auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
+                        QTest::mouseClick(
+                            toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1)), Qt::LeftButton);
+                        EXPECT_EQ(prefs->page(), 1);
+                        return prefs;
+                    } });
+    // Narrow, its page bar shows the button that holds the items it has no
+    // room for.
+    rows.push_back({ "the mood editor made small by Window > Reset All Size & Position",
+        [](ProgramRig& rig) -> QWidget* {
+            QWidget* editor = openWindow(rig, "mood editor");
+            editor->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+            rig.shell->actions().item(QStringLiteral("WindowResetAllWindows"))->trigger();
+            settle();
+            auto* overflow = editor->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_TRUE(overflow != nullptr && overflow->isVisible()) << "no overflow button";
+            return editor;
+        } });
+    // Shown by Window > Show Toolbar, the toolbar adds its buttons to the
+    // main window's.
+    rows.push_back({ "the main window with its toolbar shown", [](ProgramRig& rig) -> QWidget* {
+                        rig.shell->actions().item(QStringLiteral("WindowHideToolbar"))->trigger();
+                        settle();
+                        return rig.window.get();
+                    } });
+    return rows;
 }
 
 class ControlNames : public ::testing::TestWithParam<NamesRow> { };
@@ -969,9 +1033,9 @@ TEST_P(ControlNames, SayWhichControlEachIs)
     QWidget* window = GetParam().shown(rig);
     ASSERT_NE(window, nullptr);
     settle();
+    // A message or the chimes has no control at all.
     QStringList names;
     addControlNames(accessibleOf(window), names);
-    ASSERT_FALSE(names.isEmpty());
     QStringList unnamedOrTwice;
     for (const QString& name : names) {
         if ((name.isEmpty() || names.count(name) > 1) && !unnamedOrTwice.contains(name))
@@ -982,30 +1046,12 @@ TEST_P(ControlNames, SayWhichControlEachIs)
         << qPrintable(names.join(u'\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ControlNames,
-    ::testing::Values(NamesRow { "the preferences' Windows page, shown by its page tab",
-                          [](ProgramRig& rig) -> QWidget* {
-                              auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
-                              auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
-                              QTest::mouseClick(
-                                  toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1)), Qt::LeftButton);
-                              EXPECT_EQ(prefs->page(), 1);
-                              return prefs;
-                          } },
-        // Narrow, its page bar shows the button that holds the items it has
-        // no room for.
-        NamesRow { "the mood editor made small by Window > Reset All Size & Position",
-            [](ProgramRig& rig) -> QWidget* {
-                QWidget* editor = openWindow(rig, "mood editor");
-                editor->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
-                rig.shell->actions().item(QStringLiteral("WindowResetAllWindows"))->trigger();
-                settle();
-                auto* overflow = editor->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-                EXPECT_TRUE(overflow != nullptr && overflow->isVisible()) << "no overflow button";
-                return editor;
-            } }),
-    [](const ::testing::TestParamInfo<NamesRow>& row) { return std::to_string(row.index); });
+INSTANTIATE_TEST_SUITE_P(Windows, ControlNames, ::testing::ValuesIn(namesRows()),
+    [](const ::testing::TestParamInfo<NamesRow>& row) {
+        QString name = QString::fromStdString(row.param.what);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return QString::number(row.index).toStdString() + "_" + name.left(40).toStdString();
+    });
 
 class SliderThumbs : public ::testing::TestWithParam<const char*> { };
 
