@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMetaEnum>
 #include <QPointer>
@@ -329,6 +330,16 @@ const std::vector<TextRow>& texts()
                 QWidget* schedule = openWindow(rig, "mood play time");
                 return { named<QToolButton>(schedule, QStringLiteral("Repeat Every: Step down")),
                     QStringLiteral("Repeat Every: Step down"), {} };
+            } },
+        { "the mini controller's close box, with the mouse over it",
+            [](ProgramRig& rig) -> Heard {
+                auto* mini = static_cast<miniControlWindow*>(openWindow(rig, "mini controller"));
+                mini->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(mini));
+                QTest::mouseMove(mini->CloseButtonCanvas, mini->CloseButtonCanvas->rect().center());
+                settle();
+                EXPECT_EQ(mini->CloseButtonCanvas->Text, QStringLiteral("x")) << "the mouse is not over it";
+                return { mini->CloseButtonCanvas, QStringLiteral("Close"), {} };
             } },
         { "the sleep timer's Now row, as one time of day",
             [](ProgramRig& rig) -> Heard {
@@ -1204,6 +1215,52 @@ TEST(SearchField, TextIsNothingUnderThePromptThenTheTypedText)
     EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("rain"));
     EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("rain"));
     EXPECT_EQ(text->cursorPosition(), 4);
+}
+
+QPushButton* buttonOf(QWidget* window, const QString& text)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// Given every item by Customize Toolbar, more than its window has room
+// for, the main window's toolbar offers the rest through "More Toolbar
+// Items", a button that unfolds the toolbar: heard as a button that
+// expands, not as a check box.
+TEST(ToolbarOverflow, IsAButtonThatUnfoldsTheToolbar)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.shell->actions().item(QStringLiteral("WindowHideToolbar"))->trigger();
+    rig.shell->actions().item(QStringLiteral("WindowCustomizeToolbar"))->trigger();
+    settle();
+    auto* sheet = rig.window->findChild<ToolbarCustomizeDialog*>();
+    ASSERT_TRUE(sheet != nullptr && sheet->isVisible());
+    QListWidget* available = sheet->availableList();
+    for (int row = 0; row < available->count(); ++row) {
+        available->scrollToItem(available->item(row));
+        QTest::mouseClick(available->viewport(), Qt::LeftButton, {},
+            available->visualItemRect(available->item(row)).center());
+        QTest::mouseClick(buttonOf(sheet, QStringLiteral("Add")), Qt::LeftButton);
+    }
+    QTest::mouseClick(buttonOf(sheet, QStringLiteral("Done")), Qt::LeftButton);
+    settle();
+    auto* overflow = rig.window->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_TRUE(overflow != nullptr && overflow->isVisible()) << "the toolbar has room for all its items";
+    QAccessibleInterface* iface = accessibleOf(overflow);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("More Toolbar Items"));
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_FALSE(iface->state().checkable);
+    EXPECT_TRUE(iface->state().expandable);
+    EXPECT_FALSE(iface->state().expanded);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    EXPECT_EQ(iface->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    act(overflow, QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(iface->state().expanded);
 }
 
 // GW_A11Y_DUMP=1: every window's tree, for reading.
