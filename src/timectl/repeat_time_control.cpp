@@ -25,7 +25,7 @@ RepeatTimeControl::RepeatTimeControl(QWidget* parent)
     PanelParts::label(frame, QStringLiteral("Repeat Every:"), QRect(10, 5, 120, 20), 17);
     m_field = new UndoableTimeControl(false, frame);
     m_field->setGeometry(10, 30, 170, 22);
-    m_field->setAccessibleName(QStringLiteral("Repeat Every"));
+    m_field->setFieldName(QStringLiteral("Repeat Every"));
     PanelParts::unitLabels(frame, kRepeatUnitLefts, 55, 24, Qt::AlignCenter);
 
     m_field->setMyTimeMode(1);

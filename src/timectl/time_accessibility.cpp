@@ -110,11 +110,11 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    // The digits with their unit, as the field's name gives it ("08 hours").
+    // The digits with their unit ("08 hours").
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value) {
-            const QString unit = widget()->accessibleName().toLower();
+            const QString unit = field()->unit.toLower();
             return unit.isEmpty() ? field()->text() : field()->text() + QLatin1Char(' ') + unit;
         }
         return QAccessibleWidget::text(t);

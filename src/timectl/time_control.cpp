@@ -71,7 +71,7 @@ TimeControl::TimeControl(bool isClock, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         auto* field = new TimeEditField(this);
         field->setGeometry(kFields[i]);
-        field->setAccessibleName(QString::fromLatin1(kFieldNames[i]));
+        field->unit = QString::fromLatin1(kFieldNames[i]);
         connect(field, &TimeEditField::Update, this, [this] { time_Update(); });
         connect(field, &TimeEditField::GotFocus, this, [this, i] { time_GotFocus(i); });
         connect(field, &TimeEditField::LostFocus, this, [this] { time_LostFocus(); });
@@ -99,19 +99,17 @@ TimeControl::TimeControl(bool isClock, QWidget* parent)
         m_aButton->SetValue(TimeValueModel::kAM);
         m_aButton->TextLabelFontSize = 12;
         m_aButton->setToolTip(QStringLiteral("Select AM or PM"));
-        m_aButton->setAccessibleName(QStringLiteral("AM or PM"));
     } else {
         m_aButton->DeleteAllRows();
         m_aButton->setCaption(QStringLiteral("Reset"));
         m_aButton->HasMenu = false;
         m_aButton->TextLabelFontSize = 11;
         m_aButton->setToolTip(QStringLiteral("Reset the digits to zeros"));
-        m_aButton->setAccessibleName(QStringLiteral("Reset"));
     }
     connect(m_aButton, &ListButton::Action, this, [this] { aButton_Action(); });
 
     const QString arrowsTip = QStringLiteral("Increment or decrement the highlighted digit");
-    const auto makeArrow = [&](Qt::ArrowType type, int top, const QString& name, int step) {
+    const auto makeArrow = [&](Qt::ArrowType type, int top, int step) {
         auto* arrow = new QToolButton(this);
         arrow->setArrowType(type);
         arrow->setGeometry(kArrows.x(), kArrows.y() + top, kArrows.width(), kArrows.height() / 2);
@@ -119,13 +117,13 @@ TimeControl::TimeControl(bool isClock, QWidget* parent)
         arrow->setAutoRepeat(true);
         arrow->setAutoRaise(true);
         arrow->setToolTip(arrowsTip);
-        arrow->setAccessibleName(name);
         connect(arrow, &QToolButton::clicked, this, [this, step] { timeUp(step); });
         arrow->installEventFilter(this);
         return arrow;
     };
-    m_up = makeArrow(Qt::UpArrow, 0, QStringLiteral("Step up"), +1);
-    m_down = makeArrow(Qt::DownArrow, kArrows.height() / 2, QStringLiteral("Step down"), -1);
+    m_up = makeArrow(Qt::UpArrow, 0, +1);
+    m_down = makeArrow(Qt::DownArrow, kArrows.height() / 2, -1);
+    nameParts();
 
     // Opening: limits from 0 to 31 days, the minutes under edit.
     m_now = wallClockNow();
@@ -154,6 +152,25 @@ void TimeControl::showTexts(const TimeValueModel::Texts& texts)
         QAccessibleValueChangeEvent event(this, accessibleNumber());
         QAccessible::updateAccessibility(&event);
     }
+}
+
+void TimeControl::setFieldName(const QString& name)
+{
+    setAccessibleName(name);
+    nameParts();
+}
+
+void TimeControl::nameParts()
+{
+    const QString owner = accessibleName();
+    const auto named = [&owner](const QString& part) {
+        return owner.isEmpty() ? part : owner + QStringLiteral(": ") + part;
+    };
+    for (TimeEditField* field : m_fields)
+        field->setAccessibleName(named(field->unit));
+    m_aButton->setAccessibleName(named(m.IsClock ? QStringLiteral("AM or PM") : QStringLiteral("Reset")));
+    m_up->setAccessibleName(named(QStringLiteral("Step up")));
+    m_down->setAccessibleName(named(QStringLiteral("Step down")));
 }
 
 void TimeControl::focusField(int i)

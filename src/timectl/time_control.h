@@ -59,6 +59,13 @@ public:
     QToolButton* arrowUp() const { return m_up; }
     QToolButton* arrowDown() const { return m_down; }
 
+    // The name screen readers hear for the control ("At", "Repeat Every"),
+    // which each of its parts says too, so that two controls of one window
+    // are never heard alike: "At: Hours", "At: Reset", "At: Step up". Owners
+    // name the control by this, not by setAccessibleName, which would leave
+    // the parts named by their kind alone ("Hours", "Reset").
+    void setFieldName(const QString& name);
+
     // ---- Reading the fields, applying and showing the value.
     void UpdateEventLength();
     void UpdateEventTime();
@@ -123,6 +130,7 @@ private:
     bool time_KeyDown(const QString& key);
     void aButton_Action();
     void focusField(int i);
+    void nameParts();
     TimeValueModel::Texts fieldTexts() const;
     void showTexts(const TimeValueModel::Texts& texts);
 

@@ -27,6 +27,8 @@ public:
 
     // The digit under edit: 0 the first (tens), 1 the second (units).
     int digitPosition = 0;
+    // What the number counts ("Hours"), read with it ("08 hours").
+    QString unit;
 
     QString text() const { return m_text; }
     // Written by the container; repaints only when it differs.

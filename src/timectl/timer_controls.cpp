@@ -62,7 +62,6 @@ TimerControls::TimerControls(QWidget* parent)
     QFont groupFont = m_group->font();
     groupFont.setPixelSize(12);
     m_group->setFont(groupFont);
-    m_group->setAccessibleName(QStringLiteral("Timer"));
     QWidget* g = m_group;
 
     // The row's parts are placed in the panel's coordinates, less the row's corner.
@@ -99,18 +98,18 @@ TimerControls::TimerControls(QWidget* parent)
             b, &UndoableRadioButton::Action, this, [this, index] { modeSelectRadioButton_Action(index); });
         return b;
     };
-    const auto field = [&](bool isClock, const QRect& place, const QString& name, int mode) {
+    const auto field = [&](bool isClock, const QRect& place, int mode) {
         auto* f = new UndoableTimeControl(isClock, g);
         f->setGeometry(place);
-        f->setAccessibleName(name);
         connect(f, &TimeControl::timerStatus, this, &TimerControls::timerStatus);
         connect(f, &TimeControl::setMode, this, [this, mode] { field_setMode(mode); });
         return f;
     };
     m_modeButtons[0] = modeButton(QStringLiteral("At:"), QRect(10, 30, 45, 20), 0);
-    m_tod = field(true, QRect(60, 29, 170, 22), QStringLiteral("At"), 0);
+    m_tod = field(true, QRect(60, 29, 170, 22), 0);
     m_modeButtons[1] = modeButton(QStringLiteral("In:"), QRect(10, 56, 45, 20), 1);
-    m_et = field(false, QRect(60, 55, 170, 22), QStringLiteral("In"), 1);
+    m_et = field(false, QRect(60, 55, 170, 22), 1);
+    setTimerName({});
     PanelParts::unitLabels(g, kUnitLefts, 78, 30, Qt::AlignLeft | Qt::AlignVCenter);
 
     connect(m_tod, &TimeControl::updateTime, this, &TimerControls::tod_updateTime);
@@ -139,6 +138,16 @@ void TimerControls::loadTimer(const EventTimer& timer)
 {
     m_ownTimer = timer;
     m_timer = &m_ownTimer;
+}
+
+void TimerControls::setTimerName(const QString& name)
+{
+    const QString owner = name.isEmpty() ? QString() : name + QLatin1Char(' ');
+    m_group->setAccessibleName(name.isEmpty() ? QStringLiteral("Timer") : owner + QStringLiteral("timer"));
+    m_modeButtons[0]->setAccessibleName(owner + QStringLiteral("At:"));
+    m_modeButtons[1]->setAccessibleName(owner + QStringLiteral("In:"));
+    m_tod->setFieldName(owner + QStringLiteral("At"));
+    m_et->setFieldName(owner + QStringLiteral("In"));
 }
 
 void TimerControls::init()

@@ -40,6 +40,13 @@ public:
     void loadTimer(const EventTimer& timer);
     EventTimer* myTimer() const { return m_timer; }
 
+    // Names the panel's group and controls for the timer it sets, in a
+    // window that holds more than one panel: "Sleep" gives the group "Sleep
+    // timer", the buttons "Sleep At:" and "Sleep In:", the fields "Sleep At"
+    // and "Sleep In" (their parts "Sleep At: Hours" ...). Unnamed they are
+    // "Timer", "At:", "In:", "At" and "In".
+    void setTimerName(const QString& name);
+
     // 0 "At:" (clock time), 1 "In:" (time from now).
     int timeMode = 0;
     // The present time as last taken (local wall-clock seconds).

@@ -45,6 +45,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMetaEnum>
 #include <QPointer>
@@ -308,14 +309,37 @@ const std::vector<TextRow>& texts()
         { "the AM/PM button's caption",
             [](ProgramRig& rig) -> Heard {
                 SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
-                return { named<ListButton>(sheet, QStringLiteral("AM or PM")), QStringLiteral("AM or PM: PM"),
-                    QStringLiteral("PM") };
+                return { named<ListButton>(sheet, QStringLiteral("Sleep At: AM or PM")),
+                    QStringLiteral("Sleep At: AM or PM: PM"), QStringLiteral("PM") };
             } },
         { "a time field's digits with their unit",
             [](ProgramRig& rig) -> Heard {
                 SleepWakeTimerWindow* sheet = rig.sleepWake->openTimerSheet(rig.window.get());
-                return { named<TimeEditField>(sheet->sleepTimeControl, QStringLiteral("Hours")), QStringLiteral("Hours"),
-                    QStringLiteral("08 hours") };
+                return { named<TimeEditField>(sheet->sleepTimeControl, QStringLiteral("Sleep At: Hours")),
+                    QStringLiteral("Sleep At: Hours"), QStringLiteral("08 hours") };
+            } },
+        { "a duration's Reset, with the field it resets",
+            [](ProgramRig& rig) -> Heard {
+                WindowToggles::startUpWindow(WindowToggles::ProgramWindow::RecordWindow);
+                return { named<ListButton>(
+                             rig.recordWindow->window(), QStringLiteral("Recording Length: Reset")),
+                    QStringLiteral("Recording Length: Reset"), {} };
+            } },
+        { "a time field's step arrow, with its field",
+            [](ProgramRig& rig) -> Heard {
+                QWidget* schedule = openWindow(rig, "mood play time");
+                return { named<QToolButton>(schedule, QStringLiteral("Repeat Every: Step down")),
+                    QStringLiteral("Repeat Every: Step down"), {} };
+            } },
+        { "the mini controller's close box, with the mouse over it",
+            [](ProgramRig& rig) -> Heard {
+                auto* mini = static_cast<miniControlWindow*>(openWindow(rig, "mini controller"));
+                mini->activateWindow();
+                EXPECT_TRUE(QTest::qWaitForWindowActive(mini));
+                QTest::mouseMove(mini->CloseButtonCanvas, mini->CloseButtonCanvas->rect().center());
+                settle();
+                EXPECT_EQ(mini->CloseButtonCanvas->Text, QStringLiteral("x")) << "the mouse is not over it";
+                return { mini->CloseButtonCanvas, QStringLiteral("Close"), {} };
             } },
         { "the sleep timer's Now row, as one time of day",
             [](ProgramRig& rig) -> Heard {
@@ -624,8 +648,8 @@ const std::vector<ValueRow>& valueRows()
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<SleepWakeTimerWindow*>(openWindow(rig, "sleep timer"))->sleepTimeControl->tod();
             },
-            { QStringLiteral("At: 8:00:00 PM"), QStringLiteral("8:00:00 PM"), 20 * 3600 }, 21 * 3600,
-            { QStringLiteral("At: 9:00:00 PM"), QStringLiteral("9:00:00 PM"), 21 * 3600 } },
+            { QStringLiteral("Sleep At: 8:00:00 PM"), QStringLiteral("8:00:00 PM"), 20 * 3600 }, 21 * 3600,
+            { QStringLiteral("Sleep At: 9:00:00 PM"), QStringLiteral("9:00:00 PM"), 21 * 3600 } },
         { "the repeat interval, in its name",
             [](ProgramRig& rig) -> QWidget* {
                 return static_cast<SleepWakeTimerWindow*>(openWindow(rig, "sleep timer"))->rtControl->repeatControl();
@@ -705,6 +729,10 @@ TEST_P(TimeFieldsOf, ReadTheTimeTheyShowWithNamedParts)
         { QStringLiteral("Recording Length: 0 seconds"), 0 },
         { QStringLiteral("At: 8:00:00 PM"), 20 * 3600 },
         { QStringLiteral("In: 0 seconds"), 0 },
+        { QStringLiteral("Sleep At: 8:00:00 PM"), 20 * 3600 },
+        { QStringLiteral("Sleep In: 0 seconds"), 0 },
+        { QStringLiteral("Wake At: 8:00:00 PM"), 20 * 3600 },
+        { QStringLiteral("Wake In: 0 seconds"), 0 },
         { QStringLiteral("Repeat Every: 1 day"), 86400 },
         { QStringLiteral("Repeat Every: 0 seconds"), 0 },
     };
@@ -728,7 +756,7 @@ TEST_P(TimeFieldsOf, ReadTheTimeTheyShowWithNamedParts)
             QAccessibleValueInterface* value = iface->valueInterface();
             ASSERT_NE(value, nullptr);
             EXPECT_EQ(value->currentValue().toDouble(), time);
-            const bool clock = name.startsWith(QLatin1String("At:"));
+            const bool clock = name.contains(QLatin1String("At:"));
             EXPECT_EQ(value->minimumValue().toDouble(), clock ? std::min(today, time) : 0);
             EXPECT_EQ(value->maximumValue().toDouble(), clock ? today + kMonth : kMonth);
             QStringList unnamed;
@@ -900,9 +928,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, OneName,
         return QString::fromLatin1(row.param).replace(u' ', u'_').toStdString();
     });
 
-// The names of the controls a user acts on below the interface, shown ones
-// only: buttons (each half of a "+"/"-" pair too), check boxes, radio
-// buttons, pop-ups, page tabs, sliders and knobs.
+// The names of the elements a user acts on or moves into below the
+// interface, shown ones only: buttons (each half of a "+"/"-" pair too),
+// check boxes, radio buttons, pop-ups, page tabs, sliders, knobs, spin boxes
+// (each part of a time field too), text fields, lists and links; and the
+// groups a screen reader names on the way in, where they have a name.
 void addControlNames(QAccessibleInterface* iface, QStringList& out)
 {
     if (iface == nullptr || !iface->isValid())
@@ -921,7 +951,17 @@ void addControlNames(QAccessibleInterface* iface, QStringList& out)
         case QAccessible::PageTab:
         case QAccessible::Slider:
         case QAccessible::Dial:
+        case QAccessible::SpinBox:
+        case QAccessible::EditableText:
+        case QAccessible::List:
+        case QAccessible::Table:
+        case QAccessible::Tree:
+        case QAccessible::Link:
             out << child->text(QAccessible::Name);
+            break;
+        case QAccessible::Grouping:
+            if (const QString name = child->text(QAccessible::Name); !name.isEmpty())
+                out << name;
             break;
         default:
             break;
@@ -931,7 +971,7 @@ void addControlNames(QAccessibleInterface* iface, QStringList& out)
 }
 
 struct NamesRow {
-    const char* what;
+    std::string what;
     // The window, opened and shown as the row says.
     std::function<QWidget*(ProgramRig&)> shown;
 };
@@ -939,6 +979,58 @@ struct NamesRow {
 void PrintTo(const NamesRow& row, std::ostream* os)
 {
     *os << row.what;
+}
+
+// Every window the program opens, each page of it as shown by the program;
+// then the windows in states that show controls of their own.
+std::vector<NamesRow> namesRows()
+{
+    std::vector<NamesRow> rows;
+    for (const WindowRow& window : windows()) {
+        const std::string name = window.name;
+        if (window.pages.empty()) {
+            rows.push_back({ name, window.open });
+            continue;
+        }
+        for (size_t page = 0; page < window.pages.size(); ++page) {
+            rows.push_back({ name + " page " + std::to_string(page + 1),
+                [open = window.open, show = window.pages.at(page)](ProgramRig& rig) -> QWidget* {
+                    QWidget* shown = open(rig);
+                    if (shown != nullptr)
+                        show(shown);
+                    return shown;
+                } });
+        }
+    }
+    rows.push_back({ "the preferences' Windows page, shown by its page tab", [](ProgramRig& rig) -> QWidget* {
+                        auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
+                        auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
+                        QTest::mouseClick(
+                            toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1)), Qt::LeftButton);
+                        EXPECT_EQ(prefs->page(), 1);
+                        return prefs;
+                    } });
+    // Narrow, its page bar shows the button that holds the items it has no
+    // room for.
+    rows.push_back({ "the mood editor made small by Window > Reset All Size & Position",
+        [](ProgramRig& rig) -> QWidget* {
+            QWidget* editor = openWindow(rig, "mood editor");
+            editor->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+            rig.shell->actions().item(QStringLiteral("WindowResetAllWindows"))->trigger();
+            settle();
+            auto* overflow = editor->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            EXPECT_TRUE(overflow != nullptr && overflow->isVisible()) << "no overflow button";
+            return editor;
+        } });
+    // Shown by Window > Show Toolbar, the toolbar adds its buttons to the
+    // main window's.
+    rows.push_back({ "the main window with its toolbar shown", [](ProgramRig& rig) -> QWidget* {
+                        rig.shell->actions().item(QStringLiteral("WindowHideToolbar"))->trigger();
+                        settle();
+                        return rig.window.get();
+                    } });
+    return rows;
 }
 
 class ControlNames : public ::testing::TestWithParam<NamesRow> { };
@@ -952,9 +1044,9 @@ TEST_P(ControlNames, SayWhichControlEachIs)
     QWidget* window = GetParam().shown(rig);
     ASSERT_NE(window, nullptr);
     settle();
+    // A message or the chimes has no control at all.
     QStringList names;
     addControlNames(accessibleOf(window), names);
-    ASSERT_FALSE(names.isEmpty());
     QStringList unnamedOrTwice;
     for (const QString& name : names) {
         if ((name.isEmpty() || names.count(name) > 1) && !unnamedOrTwice.contains(name))
@@ -965,30 +1057,12 @@ TEST_P(ControlNames, SayWhichControlEachIs)
         << qPrintable(names.join(u'\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ControlNames,
-    ::testing::Values(NamesRow { "the preferences' Windows page, shown by its page tab",
-                          [](ProgramRig& rig) -> QWidget* {
-                              auto* prefs = static_cast<PrefsWindow*>(openWindow(rig, "preferences"));
-                              auto* toolbar = prefs->findChild<QToolBar*>(QStringLiteral("PrefsToolbar"));
-                              QTest::mouseClick(
-                                  toolbar->widgetForAction(prefs->PrefsToolbarItem.at(1)), Qt::LeftButton);
-                              EXPECT_EQ(prefs->page(), 1);
-                              return prefs;
-                          } },
-        // Narrow, its page bar shows the button that holds the items it has
-        // no room for.
-        NamesRow { "the mood editor made small by Window > Reset All Size & Position",
-            [](ProgramRig& rig) -> QWidget* {
-                QWidget* editor = openWindow(rig, "mood editor");
-                editor->activateWindow();
-                EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
-                rig.shell->actions().item(QStringLiteral("WindowResetAllWindows"))->trigger();
-                settle();
-                auto* overflow = editor->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-                EXPECT_TRUE(overflow != nullptr && overflow->isVisible()) << "no overflow button";
-                return editor;
-            } }),
-    [](const ::testing::TestParamInfo<NamesRow>& row) { return std::to_string(row.index); });
+INSTANTIATE_TEST_SUITE_P(Windows, ControlNames, ::testing::ValuesIn(namesRows()),
+    [](const ::testing::TestParamInfo<NamesRow>& row) {
+        QString name = QString::fromStdString(row.param.what);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return QString::number(row.index).toStdString() + "_" + name.left(40).toStdString();
+    });
 
 class SliderThumbs : public ::testing::TestWithParam<const char*> { };
 
@@ -1141,6 +1215,52 @@ TEST(SearchField, TextIsNothingUnderThePromptThenTheTypedText)
     EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("rain"));
     EXPECT_EQ(field->text(QAccessible::Value), QStringLiteral("rain"));
     EXPECT_EQ(text->cursorPosition(), 4);
+}
+
+QPushButton* buttonOf(QWidget* window, const QString& text)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        if (b->text() == text)
+            return b;
+    }
+    return nullptr;
+}
+
+// Given every item by Customize Toolbar, more than its window has room
+// for, the main window's toolbar offers the rest through "More Toolbar
+// Items", a button that unfolds the toolbar: heard as a button that
+// expands, not as a check box.
+TEST(ToolbarOverflow, IsAButtonThatUnfoldsTheToolbar)
+{
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    rig.shell->actions().item(QStringLiteral("WindowHideToolbar"))->trigger();
+    rig.shell->actions().item(QStringLiteral("WindowCustomizeToolbar"))->trigger();
+    settle();
+    auto* sheet = rig.window->findChild<ToolbarCustomizeDialog*>();
+    ASSERT_TRUE(sheet != nullptr && sheet->isVisible());
+    QListWidget* available = sheet->availableList();
+    for (int row = 0; row < available->count(); ++row) {
+        available->scrollToItem(available->item(row));
+        QTest::mouseClick(available->viewport(), Qt::LeftButton, {},
+            available->visualItemRect(available->item(row)).center());
+        QTest::mouseClick(buttonOf(sheet, QStringLiteral("Add")), Qt::LeftButton);
+    }
+    QTest::mouseClick(buttonOf(sheet, QStringLiteral("Done")), Qt::LeftButton);
+    settle();
+    auto* overflow = rig.window->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_TRUE(overflow != nullptr && overflow->isVisible()) << "the toolbar has room for all its items";
+    QAccessibleInterface* iface = accessibleOf(overflow);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("More Toolbar Items"));
+    EXPECT_EQ(iface->role(), QAccessible::Button);
+    EXPECT_FALSE(iface->state().checkable);
+    EXPECT_TRUE(iface->state().expandable);
+    EXPECT_FALSE(iface->state().expanded);
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    EXPECT_EQ(iface->actionInterface()->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    act(overflow, QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(iface->state().expanded);
 }
 
 // GW_A11Y_DUMP=1: every window's tree, for reading.

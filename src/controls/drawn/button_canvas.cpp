@@ -279,6 +279,8 @@ CloseButtonClass::CloseButtonClass(QWidget* parent, const DrawnLook* look)
     ButtonColor = kCloseBoxRed;
     TextColor = QColor(Qt::black);
     setToolTip(QStringLiteral("Click to close window"));
+    // The "x" shown under the mouse is the close sign, heard as its word.
+    setAccessibleLines(QStringLiteral("Close"));
 }
 
 void CloseButtonClass::onMouseEnter()

@@ -118,7 +118,8 @@ private:
 
 // The small red close box of the mini controller (CloseButtonClass): an
 // oval in dark red that shows "x" on bright red while the mouse is over it
-// and closes its window on mouse-up, after its own MouseUp.
+// and closes its window on mouse-up, after its own MouseUp. Screen readers
+// hear "Close", with the mouse over it or not.
 class CloseButtonClass : public ButtonCanvas {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -495,6 +496,23 @@ AccessiblePageAction* pageOf(const QAbstractButton* button)
     return tool != nullptr ? dynamic_cast<AccessiblePageAction*>(tool->defaultAction()) : nullptr;
 }
 
+// A toolbar's overflow button, made by Qt with the toolbar, shows the items
+// there was no room for: in a main window it unfolds the toolbar, and Qt
+// keeps it checked while the toolbar is unfolded (a button that expands,
+// not a check box); elsewhere, or where the unfolded toolbar would not fit,
+// it pops up a menu of them, and Qt gives it that menu or takes it back as
+// the window's size changes.
+bool isOverflowButton(const QAbstractButton* button)
+{
+    return button->objectName() == QLatin1String("qt_toolbar_ext_button");
+}
+
+QMenu* menuOf(const QAbstractButton* button)
+{
+    const auto* tool = qobject_cast<const QToolButton*>(button);
+    return tool != nullptr ? tool->menu() : nullptr;
+}
+
 class AccessibleButton final : public QAccessibleWidget {
 public:
     explicit AccessibleButton(QAbstractButton* button)
@@ -509,6 +527,8 @@ public:
     {
         if (pageOf(button()) != nullptr)
             return QAccessible::PageTab;
+        if (isOverflowButton(button()))
+            return menuOf(button()) != nullptr ? QAccessible::ButtonMenu : QAccessible::Button;
         if (qobject_cast<QRadioButton*>(button()) != nullptr)
             return QAccessible::RadioButton;
         if (qobject_cast<QCheckBox*>(button()) != nullptr || button()->isCheckable())
@@ -542,7 +562,11 @@ public:
         // The button Return presses, drawn with the default frame.
         if (const auto* push = qobject_cast<const QPushButton*>(button()))
             s.defaultButton = push->isDefault();
-        if (button()->isCheckable()) {
+        if (isOverflowButton(button())) {
+            const QMenu* menu = menuOf(button());
+            s.expandable = true;
+            s.expanded = menu != nullptr ? menu->isVisible() : button()->isChecked();
+        } else if (button()->isCheckable()) {
             s.checkable = true;
             s.checked = button()->isChecked();
         }
@@ -553,14 +577,26 @@ public:
     {
         QStringList names;
         if (widget()->isEnabled()) {
-            const bool toggles = pageOf(button()) == nullptr && button()->isCheckable();
-            names << (toggles ? toggleAction() : pressAction());
+            const bool overflow = isOverflowButton(button());
+            const bool toggles = pageOf(button()) == nullptr && !overflow && button()->isCheckable();
+            if (overflow && menuOf(button()) != nullptr)
+                names << showMenuAction();
+            else
+                names << (toggles ? toggleAction() : pressAction());
         }
         return names + QAccessibleWidget::actionNames();
     }
 
     void doAction(const QString& name) override
     {
+        if (name == showMenuAction() && isOverflowButton(button())) {
+            auto* tool = static_cast<QToolButton*>(button());
+            actLater(tool, [tool] {
+                if (tool->menu() != nullptr)
+                    tool->showMenu();
+            });
+            return;
+        }
         if (name == pressAction() || name == toggleAction()) {
             QAbstractButton* b = button();
             actLater(b, [b] { b->click(); });
@@ -910,10 +946,9 @@ QAccessibleInterface* factory(const QString& /*className*/, QObject* object)
     if (QAccessibleInterface* list = itemViewInterface(widget))
         return list;
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-        // A tool button with a menu of its own (the toolbar's overflow
-        // button) keeps Qt's interface, which shows the menu.
-        const auto* tool = qobject_cast<QToolButton*>(button);
-        if (tool != nullptr && (tool->menu() != nullptr || tool->objectName() == QLatin1String("qt_toolbar_ext_button")))
+        // A tool button with a menu of its own keeps Qt's interface, which
+        // shows the menu; a toolbar's overflow button has one at times.
+        if (menuOf(button) != nullptr && !isOverflowButton(button))
             return nullptr;
         return new AccessibleButton(button);
     }

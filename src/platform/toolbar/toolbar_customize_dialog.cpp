@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kIdentifierRole = Qt::UserRole;
@@ -88,11 +90,17 @@ ToolbarCustomizeDialog::ToolbarCustomizeDialog(HIToolbar& toolbar, QWidget* pare
     connect(defaults, &QPushButton::clicked, this, &ToolbarCustomizeDialog::useDefaultSet);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(m_available, &QListWidget::currentRowChanged, this, &ToolbarCustomizeDialog::updateButtons);
-    connect(m_arranged, &QListWidget::currentRowChanged, this, &ToolbarCustomizeDialog::updateButtons);
+    connect(m_available, &QListWidget::itemSelectionChanged, this, &ToolbarCustomizeDialog::updateButtons);
+    connect(m_arranged, &QListWidget::itemSelectionChanged, this, &ToolbarCustomizeDialog::updateButtons);
     // A sheet: it opens with the focus on the list of items to add and
     // keeps its own keys.
     WindowKeyboard::setUp(this, { .firstFocus = [this] { return m_available; } });
+}
+
+int ToolbarCustomizeDialog::chosenRow(const QListWidget* list)
+{
+    const QList<QListWidgetItem*> chosen = list->selectedItems();
+    return chosen.isEmpty() ? -1 : list->row(chosen.constFirst());
 }
 
 QListWidgetItem* ToolbarCustomizeDialog::makeRow(const QString& identifier) const
@@ -134,29 +142,34 @@ QStringList ToolbarCustomizeDialog::arrangement() const
 
 void ToolbarCustomizeDialog::addChosen()
 {
-    const QListWidgetItem* chosen = m_available->currentItem();
-    if (chosen == nullptr)
+    const int from = chosenRow(m_available);
+    if (from < 0)
         return;
+    const QListWidgetItem* chosen = m_available->item(from);
     const QString identifier = chosen->data(kIdentifierRole).toString();
     if (!chosen->data(kRepeatsRole).toBool() && arrangement().contains(identifier))
         return;
     QListWidgetItem* row = chosen->clone();
-    const int at = m_arranged->currentRow() < 0 ? m_arranged->count() : m_arranged->currentRow() + 1;
+    const int after = chosenRow(m_arranged);
+    const int at = after < 0 ? m_arranged->count() : after + 1;
     m_arranged->insertItem(at, row);
     m_arranged->setCurrentRow(at);
 }
 
 void ToolbarCustomizeDialog::removeChosen()
 {
-    const int row = m_arranged->currentRow();
-    if (row >= 0)
-        delete m_arranged->takeItem(row);
+    const int row = chosenRow(m_arranged);
+    if (row < 0)
+        return;
+    delete m_arranged->takeItem(row);
+    // The row that takes its place is chosen, drawn so, for the next Remove.
+    m_arranged->setCurrentRow(std::min(row, m_arranged->count() - 1));
     updateButtons();
 }
 
 void ToolbarCustomizeDialog::moveChosen(int step)
 {
-    const int row = m_arranged->currentRow();
+    const int row = chosenRow(m_arranged);
     const int to = row + step;
     if (row < 0 || to < 0 || to >= m_arranged->count())
         return;
@@ -178,8 +191,8 @@ void ToolbarCustomizeDialog::useDefaultSet()
 
 void ToolbarCustomizeDialog::updateButtons()
 {
-    const int row = m_arranged->currentRow();
-    m_add->setEnabled(m_available->currentRow() >= 0);
+    const int row = chosenRow(m_arranged);
+    m_add->setEnabled(chosenRow(m_available) >= 0);
     m_remove->setEnabled(row >= 0);
     m_up->setEnabled(row > 0);
     m_down->setEnabled(row >= 0 && row + 1 < m_arranged->count());

@@ -10,7 +10,11 @@ class QPushButton;
 
 // The customisation dialog of a toolbar: the registered items on the left,
 // in registration order, the toolbar's arrangement on the right. "Done"
-// accepts; the toolbar then applies arrangement(). Main thread only.
+// accepts; the toolbar then applies arrangement(). The buttons act on the
+// row chosen in each list, drawn highlighted, by the mouse or the keys
+// (the arrows, Space); the row that only holds the focus frame, as when
+// Tab enters a list, is not chosen, and a button with no chosen row to act
+// on is off. Main thread only.
 class ToolbarCustomizeDialog : public QDialog {
     Q_OBJECT
 
@@ -28,11 +32,15 @@ public:
     // end when none is chosen). An item that may not repeat and is there
     // already is not added twice.
     void addChosen();
+    // Takes out the chosen toolbar item; the one that takes its place (the
+    // last, at the end) is chosen next.
     void removeChosen();
     void moveChosen(int step);
     void useDefaultSet();
 
 private:
+    // The list's chosen (highlighted) row; -1 for none.
+    static int chosenRow(const QListWidget* list);
     QListWidgetItem* makeRow(const QString& identifier) const;
     void updateButtons();
 

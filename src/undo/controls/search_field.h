@@ -107,8 +107,11 @@ public:
     void HandleLostFocus() override;
     void HandleKeyDown(const QString& key) override;
 
+    // Heard as a group: the entry field inside it with the recent searches
+    // and the clear button as its actions. The entry field says the prompt,
+    // so the group has a name of its own.
     QAccessible::Role accessibleRole() const override { return QAccessible::Grouping; }
-    QString accessibleText() const override { return kPrompt; }
+    QString accessibleText() const override { return QStringLiteral("Mood search"); }
     QString accessibleValue() const override;
     QStringList accessibleActions() const override;
     void doAccessibleAction(const QString& name) override;

@@ -7,6 +7,7 @@
 #include "services/my_msg.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -71,6 +72,8 @@ AddPicWindow::AddPicWindow(SceneState& scenes, GlimWaverCore& core, QWidget* par
     NumPicsAdded->setReadOnly(true);
     NumPicsAdded->setAlignment(Qt::AlignRight);
     NumPicsAdded->setAccessibleName(QStringLiteral("Pictures added so far"));
+    // A count to read, not a field to type in: Tab passes it by.
+    NumPicsAdded->setFocusPolicy(Qt::NoFocus);
 
     Total2Add = new QLabel(QStringLiteral("Pictures Added"), this);
     Total2Add->setObjectName(QStringLiteral("Total2Add"));
@@ -160,7 +163,19 @@ bool AddPicWindow::AddPictures(const QStringList& items, QWidget* over)
         m_scenes.setTimerOn(false);
     show();
     raise();
+    activateWindow();
     return m_run->start(items);
+}
+
+void AddPicWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Stop is no cancel button: Escape ends no run, and closes the window
+    // once the run is over.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && !m_run->running()) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void AddPicWindow::setTotalPics(int total)
@@ -200,6 +215,7 @@ void AddPicWindow::runEnded(bool anyAdded)
     if (!InvalidFileList->toPlainText().isEmpty()) {
         StopPushButton->setText(QStringLiteral("Close"));
         StopPushButton->setDefault(true);
+        StopPushButton->setFocus(Qt::OtherFocusReason);
     } else {
         close();
     }

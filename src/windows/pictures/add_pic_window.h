@@ -20,8 +20,11 @@ class SceneState;
 // more than 10 pictures come in (giving the play state back at the end), and
 // at the end shows the new pictures and writes the preferences and the
 // picture data. It closes by itself after a run without problems; otherwise
-// it stays open with "Close". The run itself (PictureImport) works off the
-// main thread. Main thread only.
+// it stays open with "Close", which then has the focus and is the default
+// button, and Escape closes it too. It takes the keyboard as it opens, with
+// the focus on no control during the run (a stray Space pauses the sound
+// through the menu bar's keys rather than stopping the import). The run
+// itself (PictureImport) works off the main thread. Main thread only.
 class AddPicWindow : public QWidget {
     Q_OBJECT
 public:
@@ -54,6 +57,9 @@ public:
 Q_SIGNALS:
     // The run is over and the window has done its end work.
     void runFinished(bool anyAdded);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void setTotalPics(int total);

@@ -280,7 +280,7 @@ void RecordWindow::buildForm()
     m_length->setMyTimeMode(1); // a duration: its changes are recorded as such
     const P::ControlPreset* lengthPreset = P::preset(P::Kind::RecordTimeControl);
     place(m_length, m_timerGroup, lengthPreset->left, lengthPreset->top, lengthPreset->width, lengthPreset->height);
-    m_length->setAccessibleName(QStringLiteral("Recording Length"));
+    m_length->setFieldName(QStringLiteral("Recording Length"));
     connect(m_length, &UndoableTimeControl::Modified, this,
         [this](const UndoableActionPtr& action) { recordOption(action, QStringLiteral("Record")); });
     // The length is the duration the control holds, not the clock time it

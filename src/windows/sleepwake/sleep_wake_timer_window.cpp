@@ -102,10 +102,12 @@ void SleepWakeTimerWindow::build()
     sleepTimeControl->setObjectName(QStringLiteral("sleepTimeControl"));
     sleepTimeControl->setGeometry(20, 45, 240, 100);
     sleepTimeControl->setAccessibleName(QStringLiteral("Sleep time"));
+    sleepTimeControl->setTimerName(QStringLiteral("Sleep"));
     wakeTimeControl = new TimerControls(this);
     wakeTimeControl->setObjectName(QStringLiteral("wakeTimeControl"));
     wakeTimeControl->setGeometry(270, 45, 240, 100);
     wakeTimeControl->setAccessibleName(QStringLiteral("Wake time"));
+    wakeTimeControl->setTimerName(QStringLiteral("Wake"));
 
     const auto onOffPair = [this](const char* boxName, int left, const char* labelName, const QString& caption,
                                std::array<UndoableRadioButton*, 2>& buttons, const QString& who) {

@@ -25,18 +25,19 @@
 #include <QCheckBox>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFile>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
-#include <QUrl>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -539,6 +540,60 @@ TEST_F(SceneListWindowTest, TheProgressWindowPausesTheSoundAboveTenAndListsTheDa
     EXPECT_FALSE(w.AddPicProgressbar->accessibleName().isEmpty());
     EXPECT_FALSE(w.InvalidFileList->accessibleName().isEmpty());
     QTest::mouseClick(w.StopPushButton, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// Files dropped on the list: the progress window takes the keyboard, where
+// Escape ends no run; a run that leaves a list of files not added leaves the
+// window open with the focus on Close, Tab passes the count by, and Escape
+// closes it.
+TEST_F(SceneListWindowTest, TheProgressWindowLeftOpenHasTheKeysOnCloseAndEscapeClosesIt)
+{
+    QTemporaryDir outside;
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(outside.filePath(QStringLiteral("sea.png")), "PNG"));
+    QFile damaged(outside.filePath(QStringLiteral("damaged.jpg")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a picture");
+    damaged.close();
+    makePictures({ "P1" }, 1);
+    open();
+    list().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list()));
+    AddPicWindow& w = *m_importer;
+    bool keptByEscape = false;
+    QObject::connect(&w.run(), &PictureImport::pictureStored, &w, [&] {
+        QTest::keyClick(&w, Qt::Key_Escape);
+        keptByEscape = w.isVisible() && w.running();
+    });
+    QSignalSpy finished(&w, &AddPicWindow::runFinished);
+    QMimeData dropped;
+    dropped.setUrls({ QUrl::fromLocalFile(outside.filePath(QStringLiteral("sea.png"))),
+        QUrl::fromLocalFile(damaged.fileName()) });
+    SceneCommands::AddDroppedPictures(m_scenes, w, &dropped, &list());
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w)) << "the keys stay behind it";
+    ASSERT_TRUE(finished.wait(30000));
+    EXPECT_TRUE(keptByEscape) << "Escape stopped the run or closed the window";
+    EXPECT_EQ(Pictures::SceneCount, 2);
+    ASSERT_TRUE(w.isVisible());
+    ASSERT_TRUE(w.isActiveWindow());
+    EXPECT_EQ(QApplication::focusWidget(), w.StopPushButton);
+    EXPECT_EQ(w.StopPushButton->text(), QStringLiteral("Close"));
+
+    QList<QWidget*> stops;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    EXPECT_FALSE(stops.contains(w.NumPicsAdded)) << "Tab stops on the count";
+    EXPECT_TRUE(stops.contains(w.StopPushButton));
+    while (QApplication::focusWidget() != w.StopPushButton && stops.size() < 8) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        stops << QApplication::focusWidget();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), w.StopPushButton);
+    QTest::keyClick(w.StopPushButton, Qt::Key_Escape);
     EXPECT_FALSE(w.isVisible());
 }
 
