@@ -13,11 +13,10 @@
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
-#include "state/window_colours.h"
 #include "state/window_settings.h"
-#include "undo/widgets/undoable_slider.h"
 #include "undo/controls/undoable_listbox.h"
 #include "undo/undo_stack.h"
+#include "undo/widgets/undoable_slider.h"
 #include "windows/editor/editor_design.h"
 #include "windows/editor/editor_form.h"
 #include "windows/editor/instrument_page.h"
@@ -415,12 +414,6 @@ void EditMoodsWindow::Startup()
         raise();
         activateWindow();
         WindowRecolouring::RefreshWindow(this);
-        // The page toolbar's captions in a colour that reads on the scheme's background.
-        QPalette bar = toolbar->palette();
-        const QColor text = WinSchemes::ColorText(palette().color(QPalette::Window));
-        bar.setColor(QPalette::ButtonText, text);
-        bar.setColor(QPalette::WindowText, text);
-        toolbar->setPalette(bar);
         const int h = ES::EditScrollHoriz;
         const int v = ES::EditScrollVert;
         ScrollBarHoriz->setValue(h);
