@@ -975,8 +975,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, ControlNames,
                               EXPECT_EQ(prefs->page(), 1);
                               return prefs;
                           } },
-        // Narrow, its page bar shows the button that holds the items it has
-        // no room for.
+        // Narrow, its page bar shows the pages not on show by their pictures
+        // alone, each still named.
         NamesRow { "the mood editor made small by Window > Reset All Size & Position",
             [](ProgramRig& rig) -> QWidget* {
                 QWidget* editor = openWindow(rig, "mood editor");
@@ -984,8 +984,12 @@ INSTANTIATE_TEST_SUITE_P(Windows, ControlNames,
                 EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
                 rig.shell->actions().item(QStringLiteral("WindowResetAllWindows"))->trigger();
                 settle();
-                auto* overflow = editor->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-                EXPECT_TRUE(overflow != nullptr && overflow->isVisible()) << "no overflow button";
+                auto* toolbar = editor->findChild<QToolBar*>(QStringLiteral("EditToolbar"));
+                int pictures = 0;
+                for (auto* page : toolbar->findChildren<QToolButton*>())
+                    pictures
+                        += page->isVisible() && page->toolButtonStyle() == Qt::ToolButtonIconOnly ? 1 : 0;
+                EXPECT_EQ(pictures, 2) << "the pages not on show by their pictures";
                 return editor;
             } }),
     [](const ::testing::TestParamInfo<NamesRow>& row) { return std::to_string(row.index); });
