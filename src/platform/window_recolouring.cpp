@@ -70,29 +70,38 @@ void setControlColour(QWidget* control, const QColor& colour)
     control->update();
 }
 
+// The roles in the active and inactive groups: the disabled look stays the
+// style's.
+void setActiveRoles(QWidget* widget, std::initializer_list<QPalette::ColorRole> roles, const QColor& colour)
+{
+    QPalette palette = widget->palette();
+    for (QPalette::ColorRole role : roles) {
+        palette.setColor(QPalette::Active, role, colour);
+        palette.setColor(QPalette::Inactive, role, colour);
+    }
+    widget->setPalette(palette);
+}
+
 // Text drawn on the window's background that the scheme gives no colour of
 // its own (check boxes, radio buttons, group boxes, the menu bar and the
 // toolbars) is black or white, whichever stands out on the background, so
-// it stays readable whatever background the user picks. Only the text roles
-// change; the disabled look stays the style's.
+// it stays readable whatever background the user picks. A toolbar button
+// draws the same caption on its face where it has one (a chosen page's
+// highlight, a pressed or hovered button): the face is made from the
+// background to suit that text.
 void setFrameworkText(QWidget* window, const QColor& background)
 {
     const QColor text = GraphicUtils::ReadableOn(background);
-    const auto apply = [&text](QWidget* widget, std::initializer_list<QPalette::ColorRole> roles) {
-        QPalette palette = widget->palette();
-        for (QPalette::ColorRole role : roles) {
-            palette.setColor(QPalette::Active, role, text);
-            palette.setColor(QPalette::Inactive, role, text);
-        }
-        widget->setPalette(palette);
-    };
-    apply(window, { QPalette::WindowText });
+    setActiveRoles(window, { QPalette::WindowText }, text);
     // Their items are drawn in the button text colour, straight on the
     // window's background.
     for (QWidget* bar : window->findChildren<QMenuBar*>())
-        apply(bar, { QPalette::WindowText, QPalette::ButtonText });
-    for (QWidget* bar : window->findChildren<QToolBar*>())
-        apply(bar, { QPalette::WindowText, QPalette::ButtonText });
+        setActiveRoles(bar, { QPalette::WindowText, QPalette::ButtonText }, text);
+    const QColor face = GraphicUtils::ButtonFace(text, background);
+    for (QWidget* bar : window->findChildren<QToolBar*>()) {
+        setActiveRoles(bar, { QPalette::WindowText, QPalette::ButtonText }, text);
+        setActiveRoles(bar, { QPalette::Button }, face);
+    }
 }
 
 // The main window's bottom panel fills itself with a colour of its own (the

@@ -317,18 +317,10 @@ void PianoKeyboardWindow::buildForm()
     buildScaleGroup();
     const std::array<QAbstractButton*, 4> radios { m_moodInstruments, m_allInstruments, m_insertOff,
         m_insertOn };
+    // Each keeps Tab as one of its group gets the focus
+    // (WindowKeyboard::setUp).
     for (QAbstractButton* b : radios)
         b->setFocusPolicy(Qt::TabFocus);
-    // As one button of a group gets the focus, Qt takes Tab off the
-    // group's others, which with Tab alone leaves them no focus at all:
-    // Ctrl+Tab would pass them by and a screen reader hear them as
-    // unfocusable. They get it back once the focus has come.
-    connect(qApp, &QApplication::focusChanged, this, [radios](QWidget*, QWidget* now) {
-        if (std::find(radios.begin(), radios.end(), now) == radios.end())
-            return;
-        for (QAbstractButton* b : radios)
-            b->setFocusPolicy(Qt::TabFocus);
-    });
 
     auto* keysLabel = label(this, QRect(545, 88, 150, 10), QStringLiteral("C  C# D D# E   F  F# G G# A A#  B"), 9,
         Qt::AlignHCenter);

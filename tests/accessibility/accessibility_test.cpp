@@ -1010,8 +1010,8 @@ std::vector<NamesRow> namesRows()
                         EXPECT_EQ(prefs->page(), 1);
                         return prefs;
                     } });
-    // Narrow, its page bar shows the button that holds the items it has no
-    // room for.
+    // Narrow, its page bar shows the pages not on show by their pictures
+    // alone, each still named.
     rows.push_back({ "the mood editor made small by Window > Reset All Size & Position",
         [](ProgramRig& rig) -> QWidget* {
             QWidget* editor = openWindow(rig, "mood editor");
@@ -1019,8 +1019,11 @@ std::vector<NamesRow> namesRows()
             EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
             rig.shell->actions().item(QStringLiteral("WindowResetAllWindows"))->trigger();
             settle();
-            auto* overflow = editor->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-            EXPECT_TRUE(overflow != nullptr && overflow->isVisible()) << "no overflow button";
+            auto* toolbar = editor->findChild<QToolBar*>(QStringLiteral("EditToolbar"));
+            int pictures = 0;
+            for (auto* page : toolbar->findChildren<QToolButton*>())
+                pictures += page->isVisible() && page->toolButtonStyle() == Qt::ToolButtonIconOnly ? 1 : 0;
+            EXPECT_EQ(pictures, 2) << "the pages not on show by their pictures";
             return editor;
         } });
     // Shown by Window > Show Toolbar, the toolbar adds its buttons to the

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -230,6 +231,61 @@ TEST_F(WindowKeyboardTest, AButtonTurnedOffWithTheFocusPassesItOnInReadingOrder)
     QTest::mouseClick(f.cancel, Qt::LeftButton);
     ASSERT_FALSE(f.cancel->isEnabled());
     EXPECT_EQ(focusName(), "OK");
+}
+
+// The order is read where the controls stand at each press: OK moved up
+// beside the field and a button that appears in its old place, while the
+// focus stays in the field, are reached there.
+TEST_F(WindowKeyboardTest, TabFollowsAControlThatMovedAndOneThatAppeared)
+{
+    ScrambledForm f;
+    ASSERT_TRUE(f.open());
+    QTest::mouseClick(f.window.findChild<QLineEdit*>(QStringLiteral("field")), Qt::LeftButton);
+    ASSERT_EQ(focusName(), "field");
+    f.ok->move(110, 10);
+    auto* later
+        = ScrambledForm::place(new QPushButton(QStringLiteral("Later"), &f.window), "Later", 110, 130);
+    later->show();
+    const std::vector<std::string> order { "OK", "Slow", "Fast", "notes", "Cancel", "Later", "script" };
+    EXPECT_EQ(pressed(7, Qt::Key_Tab), order);
+}
+
+// Radio buttons that take the focus from Tab alone, in a group that
+// chooses one: Tab and Shift+Tab reach each of them whichever had the focus
+// before, and each stays a control a screen reader hears as focusable. An
+// exclusive button group and auto-exclusive buttons side by side alike.
+TEST_F(WindowKeyboardTest, EveryButtonOfAGroupThatChoosesOneKeepsItsTabStop)
+{
+    for (const bool grouped : { true, false }) {
+        SCOPED_TRACE(grouped ? "a button group" : "auto-exclusive buttons");
+        QWidget window;
+        window.setObjectName(QStringLiteral("(the window)"));
+        window.resize(300, 100);
+        ScrambledForm::place(new QLineEdit(&window), "field", 10, 10);
+        QButtonGroup group(&window);
+        std::vector<QRadioButton*> radios;
+        for (const char* name : { "A", "B", "C" }) {
+            auto* radio = ScrambledForm::place(new QRadioButton(QString::fromLatin1(name), &window), name,
+                10 + 90 * int(radios.size()), 40, 80);
+            radio->setFocusPolicy(Qt::TabFocus);
+            if (grouped)
+                group.addButton(radio);
+            radios.push_back(radio);
+        }
+        radios[1]->setChecked(true);
+        ScrambledForm::place(new QPushButton(QStringLiteral("OK"), &window), "OK", 10, 70);
+        WindowKeyboard::setUp(&window, {});
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        const std::vector<std::string> forward { "field", "A", "B", "C", "OK", "field" };
+        EXPECT_EQ(pressed(6, Qt::Key_Tab), forward);
+        const std::vector<std::string> back { "OK", "C", "B", "A", "field" };
+        EXPECT_EQ(pressed(5, Qt::Key_Backtab, Qt::ShiftModifier), back);
+        for (QRadioButton* radio : radios)
+            EXPECT_TRUE(radio->focusPolicy() & Qt::TabFocus) << radio->objectName().toStdString();
+        EXPECT_TRUE(radios[1]->isChecked()) << "Tab chooses nothing";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "model/mood_column.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "services/desktop/window_stacking.h"
+#include "services/system_info.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
@@ -18,6 +19,8 @@
 #include <QStackedWidget>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include <cmath>
 #include <limits>
@@ -124,6 +127,47 @@ TEST_F(EditorFrame, ScrollingMovesEveryPageControlWithThePanel)
     for (int n = 0; n < 20; ++n)
         EditorTest::notch(&w, 1);
     EXPECT_EQ(w.ScrollBarVert->value(), w.ScrollBarVert->maximum());
+}
+
+// Made as small as it goes (by its corner), the editor still says which
+// page is open: whichever page is chosen (from the bar, or the list of the
+// pages it cannot show), its button stays on the page bar, shown chosen. The
+// square between the two scroll bars is drawn plain, in the window's
+// background, wherever the page lies under it.
+TEST_F(EditorFrame, AtItsSmallestTheEditorShowsItsOpenPageAndAPlainScrollCorner)
+{
+    // The chosen look the program has on every Linux.
+    const bool selectedLook = GlobalMethods::IsOSok;
+    GlobalMethods::IsOSok = true;
+    EditMoodsWindow& w = open();
+    resizeContent(w, 160, 135);
+    QToolBar* bar = w.toolbar;
+    QWidget* content = w.contentArea();
+    const QColor background = w.palette().color(QPalette::Window);
+    for (int page : { 2, 1, 0 }) {
+        SCOPED_TRACE(page);
+        w.EditToolbarItem[size_t(page)]->trigger();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.PagePanel1->currentIndex(), page);
+        auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(w.EditToolbarItem[size_t(page)]));
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_TRUE(bar->rect().contains(button->geometry()));
+        EXPECT_TRUE(button->isChecked());
+        for (const double at : { 0.0, 0.5, 1.0 }) {
+            w.ScrollBarHoriz->setValue(int(w.ScrollBarHoriz->maximum() * at));
+            w.ScrollBarVert->setValue(int(w.ScrollBarVert->maximum() * at));
+            // The part of the square neither bar covers.
+            const QImage corner
+                = content->grab(QRect(content->width() - 11, content->height() - 15, 11, 15)).toImage();
+            int plain = 0;
+            for (int y = 0; y < corner.height(); ++y)
+                for (int x = 0; x < corner.width(); ++x)
+                    plain += corner.pixelColor(x, y) == background ? 1 : 0;
+            EXPECT_EQ(plain, 11 * 15) << "scrolled to " << at;
+        }
+    }
+    GlobalMethods::IsOSok = selectedLook;
 }
 
 TEST_F(EditorFrame, TheTitleNamesTheEditedAndThePlayingMood)

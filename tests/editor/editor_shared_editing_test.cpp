@@ -6,6 +6,8 @@
 #include "model/mood.h"
 #include "model/mood_column.h"
 #include "model/mood_tables.h"
+#include "state/win_schemes.h"
+#include "state/window_colours.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/controls/undoable_listbox.h"
 #include "undo/widgets/undoable_button_canvas.h"
@@ -20,7 +22,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <functional>
+#include <map>
 #include <vector>
 
 using EditorTest::Fixture;
@@ -301,6 +305,84 @@ TEST_F(SharedEditing, AnInvalidNoteTypedInTheCellIsReportedOnce)
     EXPECT_EQ(asker.questions[0].message, "Invalid entry");
     EXPECT_EQ(scales->Cell(0, 2), "E");
     EXPECT_EQ(Mood::ScaleNotes(0, 0), 1);
+}
+
+// The height of the text drawn in a picture: the rows that hold a pixel
+// apart from the picture's most common colour (its background).
+int inkHeight(const QImage& picture)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            background = colour;
+            most = count;
+        }
+    }
+    const QColor ground(background);
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (std::abs(c.lightness() - ground.lightness()) > 96) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                break;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+// A scale's or a pattern's cell opened for typing (a click on its text, then
+// a second one) shows its text in the size the cell drew it in.
+TEST_F(SharedEditing, TheTextBeingTypedInACellIsTheSizeOfTheCellsText)
+{
+    // The lists' text size and row height as the program's start-up leaves
+    // them (11 and 20 pixels).
+    const WinSchemes::SchemeState before = WinSchemes::schemeState;
+    WinSchemes::globalFontSize = 11;
+    WinSchemes::ListboxRowHeight = WinSchemes::ListRowHeight(11);
+    EditMoodsWindow& w = open(0);
+    w.ChangePanels(1);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const struct {
+        const char* list;
+        ListboxPlus* box;
+        int column;
+    } cases[] = { { "scales", w.sharedPage->ScalesListbox, 1 },
+        { "patterns", w.sharedPage->NotePatternListbox, 3 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ListboxPlus* list = c.box;
+        // The row shown second from the top.
+        const int row = list->indexAt(QPoint(2, list->DefaultRowHeight() * 3 / 2)).row();
+        ASSERT_GE(row, 0);
+        const QRect cell = list->visualRect(list->listModel()->index(row, c.column));
+        ASSERT_FALSE(list->Cell(row, c.column).isEmpty());
+        const int drawn = inkHeight(list->viewport()->grab(cell).toImage());
+        ASSERT_GT(drawn, 4);
+        const QPoint onText(cell.left() + 6, cell.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->editCandidateRow() == row; }, 20000));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->ActiveCell() != nullptr; }, 20000));
+        QLineEdit* editor = list->ActiveCell();
+        // The text cursor at the start, left out of what is measured.
+        QTest::keyClick(editor, Qt::Key_Home);
+        EXPECT_EQ(editor->text(), list->Cell(row, c.column));
+        const int typed = inkHeight(editor->grab(editor->rect().adjusted(5, 0, 0, 0)).toImage());
+        EXPECT_NEAR(typed, drawn, 1) << "drawn " << drawn << " px high in the cell, " << typed
+                                     << " px as typed";
+        QTest::keyClick(editor, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list->ActiveCell() == nullptr; }, 20000));
+    }
+    WinSchemes::schemeState = before;
 }
 
 TEST_F(SharedEditing, PatternsAreAddedDeletedAndGivenToInstruments)

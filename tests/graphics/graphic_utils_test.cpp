@@ -142,6 +142,22 @@ TEST_F(GraphicUtilsTest, ReadableTextReachesFourAndAHalfToOne)
     EXPECT_TRUE(reported.isEmpty());
 }
 
+// A button face under black or white text, on any background: set apart
+// from the background (a chosen page's highlight is seen), and the text
+// reads at 7:1 or more on it, the room a style's shading takes.
+TEST_F(GraphicUtilsTest, AButtonFaceStandsApartAndKeepsItsCaptionReadable)
+{
+    for (int r = 0; r < 256; r += 51)
+        for (int g = 0; g < 256; g += 51)
+            for (int b = 0; b < 256; b += 51) {
+                const QColor background(r, g, b);
+                const QColor text = ReadableOn(background);
+                const QColor face = ButtonFace(text, background);
+                EXPECT_GE(ContrastRatio(face, background), 1.25) << qPrintable(background.name());
+                EXPECT_GE(ContrastRatio(text, face), 7.0) << qPrintable(background.name());
+            }
+}
+
 // ---- Pictures ---------------------------------------------------------------------
 
 // A small picture with different colours and mask values in every pixel.

@@ -111,7 +111,7 @@ TEST_F(ListboxPlusTest, EditCellSkipsPlainCellsAndSizesItsText)
     l.CellCol = 2;
     l.EditCell();
     ASSERT_NE(l.ActiveCell(), nullptr) << "a default cell in a check-box column edits";
-    EXPECT_EQ(l.ActiveCell()->font().pixelSize(), 15);
+    EXPECT_EQ(l.ActiveCell()->font().pixelSize(), l.TextSize()) << "the size the cells draw their text in";
 }
 
 // ---- Timer cells -----------------------------------------------------------------

@@ -2,16 +2,23 @@
 #include "platform/toolbar/hi_toolbar_item.h"
 #include "platform/toolbar/hi_toolbar_module.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
+#include "services/desktop/focus_helpers.h"
 #include "services/exceptions.h"
 #include "services/system_info.h"
 
+#include <QApplication>
+#include <QIcon>
 #include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -200,6 +207,83 @@ TEST(SelectableToolbarItem, AClickSelectsBeforeActionOrFlipsWithToggle)
     EXPECT_FALSE(page.item->isChecked());
     page.click();
     EXPECT_TRUE(selectedAtAction);
+}
+
+// A page bar of three pages with pictures, placed in its window as the
+// editor places its bar, made at a width.
+struct PageBar {
+    QWidget window;
+    QToolBar* bar = new QToolBar(&window);
+    std::array<SelectableToolbarItem*, 3> pages {};
+    explicit PageBar(int width)
+    {
+        bar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        bar->setIconSize(QSize(22, 22));
+        bar->setMovable(false);
+        GlobalMethods::TabIntoToolbar(bar, QStringLiteral("More Pages"));
+        const char* captions[]
+            = { "Individual Instrument Settings", "Shared Instrument Settings", "Soundfile Settings" };
+        QPixmap picture(22, 22);
+        picture.fill(Qt::darkGray);
+        for (size_t k = 0; k < pages.size(); ++k) {
+            pages[k] = new SelectableToolbarItem(QString::fromLatin1(captions[k]), bar);
+            pages[k]->setIcon(QIcon(picture));
+            pages[k]->addTo(bar);
+        }
+        bar->setGeometry(0, 0, width, bar->sizeHint().height());
+        window.resize(width, 100);
+        window.show();
+    }
+    // Shows page k as a click on it (on the bar or in its list) does.
+    void choose(size_t k)
+    {
+        for (SelectableToolbarItem* page : pages)
+            page->SetUnselected();
+        pages[k]->SetSelected();
+        QApplication::processEvents();
+    }
+    QToolButton* button(size_t k) const { return qobject_cast<QToolButton*>(bar->widgetForAction(pages[k])); }
+    bool onTheBar(size_t k) const
+    {
+        return button(k) != nullptr && button(k)->isVisible() && bar->rect().contains(button(k)->geometry());
+    }
+};
+
+// Whatever its width, a page bar says which page is on show: wide, every
+// page by its caption; too narrow for every caption, the page on show by
+// its caption on the bar, the others by their pictures; too narrow even for
+// that, "More Pages" lists what the bar cannot show, the page on show ticked.
+TEST(SelectableToolbarItem, ThePageOnShowStaysOnTheBarOrIsTickedInMorePages)
+{
+    OSok ok(true);
+    for (const int width : { 600, 170, 40 }) {
+        PageBar page(width);
+        for (size_t k = 0; k < 3; ++k) {
+            SCOPED_TRACE(testing::Message() << width << " px, page " << k);
+            page.choose(k);
+            auto* more = page.bar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+            ASSERT_NE(more, nullptr);
+            if (width == 40) {
+                EXPECT_TRUE(more->isVisible());
+                EXPECT_EQ(more->accessibleName(), "More Pages");
+                if (!page.onTheBar(k)) {
+                    ASSERT_NE(more->menu(), nullptr);
+                    EXPECT_TRUE(more->menu()->actions().contains(page.pages[k]));
+                    EXPECT_TRUE(page.pages[k]->isChecked());
+                }
+                continue;
+            }
+            EXPECT_FALSE(more->isVisible());
+            for (size_t other = 0; other < 3; ++other) {
+                EXPECT_TRUE(page.onTheBar(other)) << "page " << other;
+                const bool captioned = width == 600 || other == k;
+                EXPECT_EQ(page.button(other)->toolButtonStyle(),
+                    captioned ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly)
+                    << "page " << other;
+            }
+            EXPECT_TRUE(page.button(k)->isChecked());
+        }
+    }
 }
 
 } // namespace

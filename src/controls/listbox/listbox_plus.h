@@ -82,6 +82,8 @@ public:
 
     // ---- Operations
     void ClickEdit(int row, int column);
+    // Opens the cell editor on the selected row's CellCol cell (not a plain
+    // one), its text selected, in the size the cell's text is drawn in.
     void EditCell();
     int getTimerCellValue(int row, int column);
     void GetMarkRows();

@@ -3,8 +3,107 @@
 #include "services/system_info.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char* const kPageBarFitName = "PageBarFit";
+
+// Lives with a page bar and shares its width out among its page buttons
+// before the bar lays them out: each its caption where all fit, else the
+// selected page's caption in the room the others' pictures leave.
+class PageBarFit : public QObject {
+public:
+    static void fit(QToolBar* bar)
+    {
+        auto* fit = bar->findChild<QObject*>(QLatin1String(kPageBarFitName), Qt::FindDirectChildrenOnly);
+        static_cast<PageBarFit*>(fit != nullptr ? fit : new PageBarFit(bar))->share();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Seen before the bar's layout takes the new size.
+        if (event->type() == QEvent::Resize)
+            share();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    explicit PageBarFit(QToolBar* bar)
+        : QObject(bar)
+        , m_bar(bar)
+    {
+        setObjectName(QLatin1String(kPageBarFitName));
+        bar->installEventFilter(this);
+    }
+
+    void share()
+    {
+        std::vector<QToolButton*> others;
+        QToolButton* selected = nullptr;
+        int fixed = 0;
+        int shown = 0;
+        for (QAction* action : m_bar->actions()) {
+            QWidget* widget = action->isVisible() ? m_bar->widgetForAction(action) : nullptr;
+            if (widget == nullptr)
+                continue;
+            ++shown;
+            auto* page = qobject_cast<SelectableToolbarItem*>(action);
+            auto* button = qobject_cast<QToolButton*>(widget);
+            if (page == nullptr || button == nullptr) {
+                // A flexible space takes only what is left.
+                if (!(widget->sizePolicy().expandingDirections() & Qt::Horizontal))
+                    fixed += widget->sizeHint().width();
+                continue;
+            }
+            button->setToolButtonStyle(m_bar->toolButtonStyle());
+            button->setMaximumWidth(QWIDGETSIZE_MAX);
+            button->setMinimumHeight(0);
+            if (page->IsSelected() && selected == nullptr)
+                selected = button;
+            else
+                others.push_back(button);
+        }
+        const QLayout* layout = m_bar->layout();
+        const QMargins margins = layout->contentsMargins();
+        const int room = m_bar->width() - margins.left() - margins.right() - fixed
+            - layout->spacing() * std::max(0, shown - 1);
+        int captions = selected != nullptr ? selected->sizeHint().width() : 0;
+        for (QToolButton* button : others)
+            captions += button->sizeHint().width();
+        if (captions <= room)
+            return;
+        // The bar keeps its height: the window below it stays where it was.
+        int pictures = 0;
+        for (QToolButton* button : others) {
+            button->setMinimumHeight(button->sizeHint().height());
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+            pictures += button->sizeHint().width();
+        }
+        if (selected == nullptr)
+            return;
+        // The selected caption is shortened to the room left; where not even
+        // its picture fits, the bar lists what it cannot show.
+        const int left = room - pictures;
+        selected->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        const int picture = selected->sizeHint().width();
+        selected->setToolButtonStyle(m_bar->toolButtonStyle());
+        if (left >= picture)
+            selected->setMaximumWidth(left);
+    }
+
+    QToolBar* m_bar;
+};
+
+} // namespace
 
 SelectableToolbarItem::SelectableToolbarItem(const QString& caption, QObject* parent)
     : QAction(caption, parent)
@@ -12,14 +111,19 @@ SelectableToolbarItem::SelectableToolbarItem(const QString& caption, QObject* pa
 {
     ControlAccessibility::install();
     setCheckable(true);
+    // Listed under "More Pages", the page on show is ticked; a picture would
+    // take the tick's place.
+    setIconVisibleInMenu(false);
     connect(this, &QAction::triggered, this, &SelectableToolbarItem::Event_Action);
 }
 
 void SelectableToolbarItem::addTo(QToolBar* toolbar)
 {
     toolbar->addAction(this);
+    m_toolbar = toolbar;
     if (QWidget* button = toolbar->widgetForAction(this))
         button->installEventFilter(this);
+    PageBarFit::fit(toolbar);
 }
 
 bool SelectableToolbarItem::eventFilter(QObject* watched, QEvent* event)
@@ -50,6 +154,8 @@ void SelectableToolbarItem::SetSelected()
         setText(m_caption.toUpper());
     }
     m_isSelected = true;
+    if (m_toolbar != nullptr)
+        PageBarFit::fit(m_toolbar);
 }
 
 void SelectableToolbarItem::SetUnselected()
@@ -59,6 +165,8 @@ void SelectableToolbarItem::SetUnselected()
     else if (m_isSelected)
         setText(m_caption);
     m_isSelected = false;
+    if (m_toolbar != nullptr)
+        PageBarFit::fit(m_toolbar);
 }
 
 void SelectableToolbarItem::Event_Action()

@@ -3,6 +3,7 @@
 #include "controls/widgets/widget_accessibility.h"
 
 #include <QAction>
+#include <QPointer>
 
 class QToolBar;
 
@@ -11,7 +12,13 @@ class QToolBar;
 // available (GlobalMethods::IsOSok off) its caption shows in capitals
 // instead, and unselected again exactly as it was. Screen readers hear its
 // button as a page tab, selected while its page shows, named by the caption
-// as given. Main thread only.
+// as given.
+//
+// The page on show stays on the bar whatever its width: on a bar too narrow
+// for every page's caption the other pages' buttons show their pictures only
+// and the selected one its caption in the room left (shortened where it must
+// be). A bar too narrow even for that lists the pages it cannot show under
+// "More Pages", the page on show ticked. Main thread only.
 class SelectableToolbarItem : public QAction, public AccessiblePageAction {
     Q_OBJECT
 
@@ -45,4 +52,5 @@ private:
 
     QString m_caption;
     bool m_isSelected = false;
+    QPointer<QToolBar> m_toolbar;
 };

@@ -251,9 +251,6 @@ void errorMsgWindow::CreateControls()
     TimeOutTimer->setSingleShot(true);
     TimeOutTimer->setInterval(kIdleTimeOutMs);
 
-    setTabOrder(ErrorField, QuitOnly);
-    setTabOrder(QuitOnly, CommentsField);
-    setTabOrder(CommentsField, SendAndQuit);
     ErrorField->installEventFilter(this);
     CommentsField->installEventFilter(this);
 

@@ -249,6 +249,28 @@ protected:
 
 } // namespace
 
+void KeepGroupTabStops(QWidget* focused)
+{
+    auto* button = qobject_cast<QAbstractButton*>(focused);
+    if (button == nullptr || !choosesOne(button))
+        return;
+    // The buttons Qt counts as the group (QAbstractButton's own rule): the
+    // group's, or the auto-exclusive ones beside it that belong to no group.
+    QList<QAbstractButton*> mates;
+    if (button->group() != nullptr) {
+        mates = button->group()->buttons();
+    } else if (QWidget* parent = button->parentWidget()) {
+        for (QAbstractButton* b : parent->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly)) {
+            if (b->autoExclusive() && b->group() == nullptr)
+                mates.append(b);
+        }
+    }
+    for (QAbstractButton* mate : mates) {
+        if (mate != button && mate->isCheckable() && (mate->focusPolicy() & Qt::TabFocus) == 0)
+            mate->setFocusPolicy(Qt::FocusPolicy(mate->focusPolicy() | Qt::TabFocus));
+    }
+}
+
 void TabIntoToolbar(QToolBar* toolbar, const QString& overflowName)
 {
     if (toolbar == nullptr)

@@ -50,6 +50,17 @@ bool FocusNextInReadingOrder(QWidget* window, bool next);
 // handler.
 void PrepareTabInReadingOrder(QWidget* window, bool next);
 
+// Gives Tab back to the other checkable buttons of focused's group that
+// chooses one (an exclusive button group, or auto-exclusive buttons side by
+// side): Qt takes it from them whenever one of them gets the focus (so that
+// Tab goes to that one alone), which leaves a button that takes the focus
+// from Tab only with no focus at all, passed by in reading order and heard
+// by a screen reader as unfocusable; here each radio button is a stop of its
+// own. Called as the focus comes to a control, after Qt's own step
+// (WindowKeyboard::setUp does it in every window it sets up); for any other
+// control it does nothing.
+void KeepGroupTabStops(QWidget* focused);
+
 // The toolbar's buttons take the focus from Tab as the window's other
 // buttons do (Qt makes a toolbar's buttons take none), those it holds now
 // and those it gets later; a click still leaves the focus where it was.

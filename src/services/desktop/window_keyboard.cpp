@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMultiHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -115,24 +116,37 @@ std::optional<bool> focusStep(const QWidget* focus, const QKeyEvent* key)
 }
 
 // Lives with its window and readies the reading order
-// (GlobalMethods::PrepareTabInReadingOrder) before each move of the focus Qt
-// may make: for a key on its way that Qt moves the focus with, and for the
+// (GlobalMethods::PrepareTabInReadingOrder) only for the moves of the focus
+// Qt makes along the window's focus chain: for a key on its way that Qt
+// moves the focus with (Tab, Shift+Tab, the arrows on a button), and for the
 // move on that Qt makes by itself from a control turned off or hidden while
-// it has the focus, readied as the focus comes to the control, at each key
-// and click there (which may turn it off) and as it hides. Qt hands a key
-// press to the control that has the focus, whose focusNextPrevChild or event
-// decides whether it keeps the key or lets Qt move the focus, so the filter
-// sits on that control as well as on the window, and sees each event first.
-// A control that keeps Tab has it as if nothing were here.
+// it has the focus. A control hiding is seen as it hides, but Qt gives no
+// warning before it moves on from a control turned off, so the order is
+// readied as the focus comes to a control (one turned off after the
+// window's controls moved while it kept the focus goes on along the order
+// of that moment). Qt hands a key press to the control that has the focus,
+// whose focusNextPrevChild or event decides whether it keeps the key or lets
+// Qt move the focus, so the filter sits on that control as well as on the
+// window, and sees each event first. A control that keeps Tab has it as if
+// nothing were here. Other keys and clicks cost a look at the key and
+// nothing more.
 class ReadingOrderTab : public QObject {
 public:
-    explicit ReadingOrderTab(QWidget* window)
-        : QObject(window)
-        , m_window(window)
+    explicit ReadingOrderTab(QWidget* window);
+    ~ReadingOrderTab() override;
+
+    // Follows the focus into the window's controls (nullptr: out of them);
+    // the window's own filter stays.
+    void follow(QWidget* now)
     {
-        window->installEventFilter(this);
-        connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { follow(now); });
-        follow(QApplication::focusWidget());
+        if (m_focus)
+            m_focus->removeEventFilter(this);
+        m_focus = now != nullptr && now != m_window && now->window() == m_window ? now : nullptr;
+        if (m_focus) {
+            m_focus->installEventFilter(this);
+            GlobalMethods::KeepGroupTabStops(m_focus);
+            prepare(true);
+        }
     }
 
 protected:
@@ -145,12 +159,6 @@ protected:
             if (const std::optional<bool> next
                 = focusStep(static_cast<QWidget*>(watched), static_cast<QKeyEvent*>(event)))
                 prepare(*next);
-            else if (watched == m_focus)
-                prepare(true);
-            break;
-        case QEvent::MouseButtonRelease:
-            if (watched == m_focus)
-                prepare(true);
             break;
         case QEvent::Hide:
             // The whole window hiding moves no focus.
@@ -164,19 +172,6 @@ protected:
     }
 
 private:
-    // Follows the focus into the window's controls; the window's own filter
-    // stays.
-    void follow(QWidget* now)
-    {
-        if (m_focus)
-            m_focus->removeEventFilter(this);
-        m_focus = now != nullptr && now != m_window && now->window() == m_window ? now : nullptr;
-        if (m_focus) {
-            m_focus->installEventFilter(this);
-            prepare(true);
-        }
-    }
-
     void prepare(bool next)
     {
         // While the widget is a part of another window's form, the focus
@@ -188,6 +183,65 @@ private:
     QWidget* m_window;
     QPointer<QWidget> m_focus;
 };
+
+// The windows set up, each with its reading order. One listener follows the
+// application's focus for all of them and hands each change only to the
+// window it leaves and the window it comes to, where they were set up here.
+class FocusFollower : public QObject {
+public:
+    static FocusFollower& instance()
+    {
+        if (!existing())
+            existing() = new FocusFollower;
+        return *existing();
+    }
+    // Gone with the application.
+    static QPointer<FocusFollower>& existing()
+    {
+        static QPointer<FocusFollower> follower;
+        return follower;
+    }
+    void add(QWidget* window, ReadingOrderTab* tab) { m_windows.insert(window, tab); }
+    void remove(QWidget* window, ReadingOrderTab* tab) { m_windows.remove(window, tab); }
+
+private:
+    FocusFollower()
+        : QObject(qApp)
+    {
+        connect(qApp, &QApplication::focusChanged, this, &FocusFollower::changed);
+    }
+
+    void changed(QWidget* old, QWidget* now)
+    {
+        QWidget* left = old != nullptr ? old->window() : nullptr;
+        QWidget* came = now != nullptr ? now->window() : nullptr;
+        if (left != came && left != nullptr) {
+            for (ReadingOrderTab* tab : m_windows.values(left))
+                tab->follow(nullptr);
+        }
+        if (came != nullptr) {
+            for (ReadingOrderTab* tab : m_windows.values(came))
+                tab->follow(now);
+        }
+    }
+
+    QMultiHash<QWidget*, ReadingOrderTab*> m_windows;
+};
+
+ReadingOrderTab::ReadingOrderTab(QWidget* window)
+    : QObject(window)
+    , m_window(window)
+{
+    window->installEventFilter(this);
+    FocusFollower::instance().add(window, this);
+    follow(QApplication::focusWidget());
+}
+
+ReadingOrderTab::~ReadingOrderTab()
+{
+    if (FocusFollower* follower = FocusFollower::existing())
+        follower->remove(m_window, this);
+}
 
 } // namespace
 

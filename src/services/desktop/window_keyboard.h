@@ -16,8 +16,11 @@ class QWidget;
 // the focus Qt makes along the window's focus chain (the arrows on a button,
 // the move on from a control turned off or hidden while it has the focus); a
 // control that keeps Tab for itself (a text editor, a control whose
-// focusNextPrevChild or event takes it) still gets it. Nothing here touches a
-// window that was not handed to it. Main thread only.
+// focusNextPrevChild or event takes it) still gets it. The order is worked
+// out only for those moves, never for keys and clicks that move no focus,
+// and each button of a group that chooses one keeps its Tab stop
+// (GlobalMethods::KeepGroupTabStops). Nothing here touches a window that was
+// not handed to it. Main thread only.
 namespace WindowKeyboard {
 
 struct Plan {

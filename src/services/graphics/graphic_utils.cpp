@@ -143,6 +143,34 @@ QColor Readable(const QColor& text, const QColor& background, double ratio)
     return blend;
 }
 
+namespace {
+QColor mixed(const QColor& from, const QColor& to, double t)
+{
+    return QColor::fromRgbF(static_cast<float>(from.redF() + (to.redF() - from.redF()) * t),
+        static_cast<float>(from.greenF() + (to.greenF() - from.greenF()) * t),
+        static_cast<float>(from.blueF() + (to.blueF() - from.blueF()) * t));
+}
+} // namespace
+
+QColor ButtonFace(const QColor& text, const QColor& background)
+{
+    // How far a face stands apart from the background, as a contrast ratio,
+    // to be seen as a face; how well the text reads on it before a style
+    // shades it.
+    constexpr double kApart = 1.25;
+    constexpr double kOnFace = 7.0;
+    const QColor away = mixed(background, ReadableOn(text), 0.4);
+    if (ContrastRatio(away, background) >= kApart
+        && ContrastRatio(text, away) >= ContrastRatio(text, background))
+        return away;
+    for (int step = 6; step > 0; --step) {
+        const QColor toward = mixed(background, text, step / 20.0);
+        if (ContrastRatio(toward, background) >= kApart && ContrastRatio(text, toward) >= kOnFace)
+            return toward;
+    }
+    return background;
+}
+
 QColor ContrastBW(const QColor& colour)
 {
     return Luminance(colour) < 128 ? QColor(Qt::white) : QColor(Qt::black);

@@ -64,6 +64,13 @@ QColor ReadableOn(const QColor& background);
 // least blend of it towards ReadableOn(background) that does (its hue
 // stays). The colour's alpha is kept.
 QColor Readable(const QColor& text, const QColor& background, double ratio = kReadableContrast);
+// The face of buttons drawn on background with captions in text (a chosen
+// page's highlight, a pressed or hovered toolbar button): set apart from the
+// background, moved away from the text where the background leaves room and
+// else towards it, never so far that the text reads below 7 to 1 on it (the
+// room a style's shading of the face needs to stay above kReadableContrast).
+// The background itself where neither way keeps the text readable.
+QColor ButtonFace(const QColor& text, const QColor& background);
 
 // ---- Pictures ------------------------------------------------------------------
 

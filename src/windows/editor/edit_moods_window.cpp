@@ -13,11 +13,10 @@
 #include "services/desktop/window_placement.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
-#include "state/window_colours.h"
 #include "state/window_settings.h"
-#include "undo/widgets/undoable_slider.h"
 #include "undo/controls/undoable_listbox.h"
 #include "undo/undo_stack.h"
+#include "undo/widgets/undoable_slider.h"
 #include "windows/editor/editor_design.h"
 #include "windows/editor/editor_form.h"
 #include "windows/editor/instrument_page.h"
@@ -49,31 +48,38 @@ namespace ES = EditorWindowSettings;
 using EditorDesign::pixelFont;
 
 // A page toolbar picture: drawn here, so no picture file can be missing.
+// Its dark lines lie on a light rim, so that it reads on a dark scheme's bar
+// as on a light one: on a narrow bar the pages not shown are known by their
+// pictures alone.
 QIcon pagePicture(int page)
 {
     QPixmap pix(32, 32);
     pix.fill(Qt::transparent);
     QPainter g(&pix);
     g.setRenderHint(QPainter::Antialiasing);
-    g.setPen(QPen(QColor(0x40, 0x40, 0x40), 2));
-    if (page == 0) {
-        g.setBrush(QColor(0x90, 0x90, 0x90));
-        g.drawEllipse(QRectF(6, 6, 20, 20));
-        g.drawLine(QPointF(16, 16), QPointF(10, 9));
-    } else if (page == 1) {
-        g.setBrush(QColor(0x40, 0x40, 0x40));
-        g.drawEllipse(QRectF(6, 20, 8, 6));
-        g.drawEllipse(QRectF(18, 17, 8, 6));
-        g.drawLine(QPointF(14, 23), QPointF(14, 6));
-        g.drawLine(QPointF(26, 20), QPointF(26, 4));
-        g.drawLine(QPointF(14, 6), QPointF(26, 4));
-    } else {
-        QPainterPath wave;
-        wave.moveTo(3, 16);
-        for (int x = 3; x <= 29; ++x)
-            wave.lineTo(x, 16 - 9 * std::sin((x - 3) / 26.0 * 6.283 * 2) * std::exp(-(x - 3) / 30.0));
-        g.setBrush(Qt::NoBrush);
-        g.drawPath(wave);
+    const QColor rim(0xE8, 0xE8, 0xE8);
+    const QColor ink(0x40, 0x40, 0x40);
+    for (const bool under : { true, false }) {
+        g.setPen(QPen(under ? rim : ink, under ? 4 : 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (page == 0) {
+            g.setBrush(under ? rim : QColor(0x90, 0x90, 0x90));
+            g.drawEllipse(QRectF(6, 6, 20, 20));
+            g.drawLine(QPointF(16, 16), QPointF(10, 9));
+        } else if (page == 1) {
+            g.setBrush(under ? rim : ink);
+            g.drawEllipse(QRectF(6, 20, 8, 6));
+            g.drawEllipse(QRectF(18, 17, 8, 6));
+            g.drawLine(QPointF(14, 23), QPointF(14, 6));
+            g.drawLine(QPointF(26, 20), QPointF(26, 4));
+            g.drawLine(QPointF(14, 6), QPointF(26, 4));
+        } else {
+            QPainterPath wave;
+            wave.moveTo(3, 16);
+            for (int x = 3; x <= 29; ++x)
+                wave.lineTo(x, 16 - 9 * std::sin((x - 3) / 26.0 * 6.283 * 2) * std::exp(-(x - 3) / 30.0));
+            g.setBrush(Qt::NoBrush);
+            g.drawPath(wave);
+        }
     }
     return QIcon(pix);
 }
@@ -232,6 +238,11 @@ void EditMoodsWindow::buildFrame()
     ScrollBarHoriz->setTracking(true);
     ScrollBarVert->setCursor(Qt::ArrowCursor);
     ScrollBarHoriz->setCursor(Qt::ArrowCursor);
+    // The square between the bars' ends, plain as a scroll area's corner:
+    // the page scrolls under it.
+    m_scrollCorner = new QWidget(m_content);
+    m_scrollCorner->setObjectName(QStringLiteral("ScrollCorner"));
+    m_scrollCorner->setAutoFillBackground(true);
     connect(ScrollBarVert, &QScrollBar::valueChanged, this, [this](int v) {
         PagePanel1->move(PagePanel1->x(), -v);
         ES::EditScrollVert = v;
@@ -266,6 +277,8 @@ void EditMoodsWindow::layoutBars()
     const int h = m_content->height();
     ScrollBarVert->setGeometry(w - 15, 0, 15, std::max(0, h - 15));
     ScrollBarHoriz->setGeometry(0, h - 15, std::max(0, w - 11), 15);
+    m_scrollCorner->setGeometry(w - 15, h - 15, 15, 15);
+    m_scrollCorner->raise();
     ScrollBarVert->raise();
     ScrollBarHoriz->raise();
 }
@@ -422,12 +435,6 @@ void EditMoodsWindow::Startup()
         raise();
         activateWindow();
         WindowRecolouring::RefreshWindow(this);
-        // The page toolbar's captions in a colour that reads on the scheme's background.
-        QPalette bar = toolbar->palette();
-        const QColor text = WinSchemes::ColorText(palette().color(QPalette::Window));
-        bar.setColor(QPalette::ButtonText, text);
-        bar.setColor(QPalette::WindowText, text);
-        toolbar->setPalette(bar);
         const int h = ES::EditScrollHoriz;
         const int v = ES::EditScrollVert;
         ScrollBarHoriz->setValue(h);

@@ -128,7 +128,7 @@ private:
     void pageContextMenu(const QPoint& globalPos);
     // The control that takes the focus when page shows: the one that had it
     // when the page was left, else the page's first: the first instrument's
-    // pop-up, the scales list, the soundfile list.
+    // volume knob, the scales list, the soundfile list.
     QWidget* pageFocus(int page) const;
 
     GlimWaverCore& m_core;
@@ -137,6 +137,7 @@ private:
     MoodCellUndo* m_cellUndo = nullptr;
     QMenuBar* m_menuBar = nullptr;
     QWidget* m_content = nullptr;
+    QWidget* m_scrollCorner = nullptr;
     std::map<std::pair<QString, int>, QWidget*> m_controls;
     std::array<QPointer<QWidget>, 3> m_pageFocus {};
     QPoint m_mouseStart;

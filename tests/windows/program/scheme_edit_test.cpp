@@ -5,6 +5,7 @@
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "platform/colorpanel/color_panel.h"
+#include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/window_recolouring.h"
 #include "services/graphics/graphic_utils.h"
 #include "services/my_msg.h"
@@ -17,9 +18,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStackedWidget>
+#include <QToolBar>
 
 #include <functional>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -39,6 +42,30 @@ protected:
             for (int x = 0; x < picture.width(); ++x)
                 best = std::max(best, GraphicUtils::ContrastRatio(picture.pixelColor(x, y), background));
         return best;
+    }
+
+    // How a page bar's caption reads on what it is drawn on, as the window
+    // shows it: the face is the colour most of the caption's rows show under
+    // the picture, the caption the pixel that stands out most from it; clear
+    // of the edges, where a chosen button's face has its outline.
+    static double captionContrast(QWidget* window, QWidget* button)
+    {
+        const QRect place(button->mapTo(window, QPoint(0, 0)), button->size());
+        const QImage shot = window->grab(place).toImage();
+        const QRect caption(4, shot.height() * 3 / 5, shot.width() - 8, shot.height() * 2 / 5 - 3);
+        std::map<QRgb, int> counts;
+        for (int y = caption.top(); y <= caption.bottom(); ++y)
+            for (int x = caption.left(); x <= caption.right(); ++x)
+                ++counts[shot.pixel(x, y)];
+        QRgb face = 0;
+        int most = 0;
+        for (const auto& [colour, count] : counts) {
+            if (count > most) {
+                face = colour;
+                most = count;
+            }
+        }
+        return bestContrast(shot.copy(caption), QColor(face));
     }
 };
 
@@ -247,6 +274,49 @@ TEST_F(SchemeEditTest, EveryChangeOfTheSchemeInThePreferencesRecoloursTheOpenWin
             EXPECT_EQ(WindowRecolouring::BackColor(window), c.background) << qPrintable(window->objectName());
         EXPECT_EQ(label->palette().color(QPalette::Active, QPalette::WindowText),
             WinSchemes::ColorText(c.background));
+    }
+}
+
+// In every built-in scheme, chosen in the preferences' scheme menu, each
+// caption of the mood editor's and the preferences' page bars reads at 4.5:1
+// or more on what it is drawn on: the chosen page's highlighted button as
+// well as the others on the window's background; in the editor opened under
+// the scheme as well as open while it is chosen.
+TEST_F(SchemeEditTest, EveryPageBarCaptionReadsInEveryBuiltInScheme)
+{
+    auto* editorWindow = static_cast<EditMoodsWindow*>(moodEditor());
+    auto* prefs = static_cast<PrefsWindow*>(preferencesWindow());
+    bringToFront(prefs);
+    prefs->PagePanel1->setCurrentIndex(1);
+    UndoablePopupMenu* menu = prefs->ColorSchemeMenu;
+    ASSERT_EQ(menu->count(), WinSchemes::kBuiltinSchemes);
+    const auto measure = [this](QWidget* window, QToolBar* bar, const char* when) {
+        for (QAction* action : bar->actions()) {
+            auto* item = qobject_cast<SelectableToolbarItem*>(action);
+            if (item == nullptr)
+                continue;
+            QWidget* button = bar->widgetForAction(item);
+            ASSERT_NE(button, nullptr);
+            EXPECT_GE(captionContrast(window, button), GraphicUtils::kReadableContrast)
+                << when << ": " << qPrintable(item->text()) << (item->IsSelected() ? " (chosen)" : "");
+        }
+    };
+    for (int row = 0; row < menu->count(); ++row) {
+        menu->setFocus();
+        QTest::keyClick(menu, Qt::Key_Home);
+        for (int i = 0; i < row; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        QApplication::processEvents();
+        ASSERT_EQ(WinSchemes::Current, row);
+        SCOPED_TRACE(menu->currentText().toStdString());
+        ASSERT_TRUE(prefs->PrefsToolbarItem[1]->IsSelected());
+        measure(prefs, prefs->toolbar, "the preferences");
+        ASSERT_TRUE(editorWindow->EditToolbarItem[0]->IsSelected());
+        measure(editorWindow, editorWindow->toolbar, "the editor open while the scheme was chosen");
+        moodEditor();
+        measure(editorWindow, editorWindow->toolbar, "the editor opened under the scheme");
+        editorWindow->close();
+        bringToFront(prefs);
     }
 }
 
