@@ -214,7 +214,8 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
         const QStringList files = ResolveChosenFiles(chosen, vanished);
         if (!vanished.isEmpty()) {
             Ask::Box(QStringLiteral("Some chosen files are no longer there."),
-                QStringLiteral("They were not added:\n") + vanished.join(u'\n'), {}, Ask::kCautionOk);
+                QStringLiteral("They were not added:\n") + vanished.join(u'\n'), {}, Ask::kCautionOk, false,
+                parent);
         }
         return files;
     });

@@ -41,7 +41,9 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const Request& request)
     if (!request.defaultCaption.isEmpty())
         captions[0] = request.defaultCaption;
 
-    auto box = std::make_unique<QMessageBox>(request.sheet ? request.window : nullptr);
+    // A child of the window it speaks for: the window manager opens it over
+    // that window and keeps it above it.
+    auto box = std::make_unique<QMessageBox>(request.window);
     box->setWindowModality(
         request.sheet && request.window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
     box->setIcon(iconFor(icon));
