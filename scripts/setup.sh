@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's decoders beyond its own JPEG, PNG, BMP and GIF: TIFF pictures, which
+  # the README promises, are read through this one.
+  qt6-image-formats-plugins
   # The ticker draws straight into its X window through xcb (qt6-base-dev
   # pulls it in through libx11-dev already; named for the build's own use).
   libxcb1-dev

@@ -104,19 +104,19 @@ void setDockMenuCheck(std::function<void(int item, bool checked)> check)
     g_dockCheck = std::move(check);
 }
 
-void callForHelp(int topic, int position)
+void callForHelp(int topic, int position, QWidget* from)
 {
     ErrorReporter::Guarded([&] {
         const WindowHelpers::HelpPlace place = WindowHelpers::NoteHelpRequest(topic, position);
-        GlobalMethods::helpGotoPage(WindowHelpers::kHelpBook, place.page, place.anchor);
+        GlobalMethods::helpGotoPage(WindowHelpers::kHelpBook, place.page, place.anchor, from);
     });
 }
 
-void ShowHelp(int topic)
+void ShowHelp(int topic, QWidget* from)
 {
     ErrorReporter::Guarded([&] {
         WindowHelpers::HelpTextPos = 0;
-        callForHelp(topic, 0);
+        callForHelp(topic, 0, from);
     });
 }
 

@@ -48,10 +48,12 @@ void shutDownWindow(ProgramWindow which);
 void setDockMenuCheck(std::function<void(int item, bool checked)> check);
 
 // Opens the help page of topic at the anchor of position (see
-// WindowHelpers::HelpPlaceFor) and remembers both. Failures go to the error handler.
-void callForHelp(int topic, int position);
+// WindowHelpers::HelpPlaceFor) and remembers both; a page no browser opens
+// is said over the window `from`, which asked for it. Failures go to the
+// error handler.
+void callForHelp(int topic, int position, QWidget* from = nullptr);
 // The topic from its first anchor: HelpTextPos 0, then callForHelp(topic, 0).
-void ShowHelp(int topic);
+void ShowHelp(int topic, QWidget* from = nullptr);
 
 // Whether the mood editor has been started and not closed since (the core's
 // editing state answers it); none installed: never.

@@ -41,9 +41,9 @@ Asker& asker()
 }
 
 int Box(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
-    bool dontSkip)
+    bool dontSkip, const void* over)
 {
-    return ask({ message, explanation, defaultCaption, style, nullptr, false }, dontSkip);
+    return ask({ message, explanation, defaultCaption, style, over, false }, dontSkip);
 }
 
 int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,

@@ -20,8 +20,9 @@ struct Question {
     QString explanation;
     QString defaultCaption; // the default button's caption; empty: the style's own
     int style = 0;
-    // The window a sheet belongs to, as an opaque handle the window layer gave
-    // out; null for a box of its own.
+    // The window a sheet belongs to, or that a box speaks for (it opens over
+    // it), as an opaque handle the window layer gave out; null for a box of
+    // no window.
     const void* window = nullptr;
     bool sheet = false;
 };
@@ -55,12 +56,12 @@ using myMsg::kYesNoQuestion;
 void setAsker(Asker* asker);
 Asker& asker();
 
-// A question in a box of its own, or as a sheet on window (a box without
-// one). While the preference to ask first is off, OK/Cancel, Yes/No/Cancel
-// and Yes/No questions are not asked unless dontSkip says so: they get their
-// default answer at once.
+// A question in a box of its own (over the window `over` when given), or as
+// a sheet on window (a box without one). While the preference to ask first
+// is off, OK/Cancel, Yes/No/Cancel and Yes/No questions are not asked unless
+// dontSkip says so: they get their default answer at once.
 int Box(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
-    bool dontSkip = false);
+    bool dontSkip = false, const void* over = nullptr);
 int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
     const void* window, bool dontSkip = false);
 

@@ -130,15 +130,15 @@ bool IsSkipped(int style, bool dontSkip)
 }
 
 int Box(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
-    bool dontSkip)
+    bool dontSkip, QWidget* over)
 {
-    return show({ message, explanation, defaultCaption, reducedStyle(style), nullptr, false }, dontSkip);
+    return show({ message, explanation, defaultCaption, reducedStyle(style), over, false }, dontSkip);
 }
 
-int Tell(const Notice& notice)
+int Tell(const Notice& notice, QWidget* over)
 {
     return Box(notice.message, notice.explanation, notice.defaultCaption,
-        notice.icon == Notice::Icon::Caution ? kCautionOk : kOk);
+        notice.icon == Notice::Icon::Caution ? kCautionOk : kOk, false, over);
 }
 
 int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,

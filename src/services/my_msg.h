@@ -24,7 +24,9 @@ struct Request {
     QString explanation;
     QString defaultCaption;
     int style = 0;
-    QWidget* window = nullptr; // the sheet's window; none for a modal box
+    // The window the box speaks for, which it opens over and stays above: a
+    // sheet's window, or a modal box's; none for a box of no window.
+    QWidget* window = nullptr;
     bool sheet = false;
 };
 
@@ -37,14 +39,16 @@ void resetPresenter();
 // standard error and the default button answers.
 int WriteToStandardError(const Request& request);
 
+// A modal box, over the window it speaks for when one is given.
 int Box(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
-    bool dontSkip = false);
+    bool dontSkip = false, QWidget* over = nullptr);
 int Sheet(const QString& message, const QString& explanation, const QString& defaultCaption, int style,
     QWidget* window, bool dontSkip = false);
 
 // Shows a notice a lower layer gave back in a box of its own (its window
-// handle aside): the caution icon or none, one OK button.
-int Tell(const Notice& notice);
+// handle aside), over the window given: the caution icon or none, one OK
+// button.
+int Tell(const Notice& notice, QWidget* over = nullptr);
 
 // Icon numbers of a decoded style.
 enum Icon { NoIcon = 0, StopIcon = 1, QuestionIcon = 2, CautionIcon = 3, NoteIcon = 4 };

@@ -389,7 +389,7 @@ void ChimeWindow::contextMenuEvent(QContextMenuEvent* event)
     if (chosen == nullptr)
         return;
     if (chosen == help)
-        WindowToggles::callForHelp(9, 0);
+        WindowToggles::callForHelp(9, 0, this);
     else if (chosen == other)
         ChimeWindowSettings::ChimeArrangement = linear ? 1 : 0;
     SetupChimeSize();

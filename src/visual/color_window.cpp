@@ -161,5 +161,5 @@ void ColorWindow::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     if (menu.exec(event->globalPos()) == help)
-        WindowToggles::callForHelp(9, 1);
+        WindowToggles::callForHelp(9, 1, this);
 }

@@ -776,7 +776,7 @@ void PianoKeyboardWindow::contextMenuEvent(QContextMenuEvent* event)
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     if (menu.exec(event->globalPos()) == help)
-        WindowToggles::callForHelp(5, 4);
+        WindowToggles::callForHelp(5, 4, this);
 }
 
 bool PianoKeyboardWindow::eventFilter(QObject* watched, QEvent* event)

@@ -86,6 +86,29 @@ TEST(MessageBoxTest, BoxesShowTheStyleButtonsAndAnswerTheirCodes)
     }
 }
 
+TEST(MessageBoxTest, ABoxIsAChildOfTheWindowItSpeaksFor)
+{
+    QWidget window;
+    struct Case {
+        const char* what;
+        QWidget* window;
+        bool sheet;
+        Qt::WindowModality modality;
+    };
+    const Case cases[] = {
+        { "a sheet", &window, true, Qt::WindowModal },
+        { "a box of the window", &window, false, Qt::ApplicationModal },
+        { "a box of no window", nullptr, false, Qt::ApplicationModal },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<QMessageBox> box
+            = myMsg::BuildMessageBox({ "No web browser could be opened.", "", "OK", 48, c.window, c.sheet });
+        EXPECT_EQ(box->parentWidget(), c.window) << c.what;
+        EXPECT_TRUE(box->isWindow()) << c.what;
+        EXPECT_EQ(box->windowModality(), c.modality) << c.what;
+    }
+}
+
 TEST(MessageBoxTest, MarkupInTextsIsShownAsWritten)
 {
     std::unique_ptr<QMessageBox> box

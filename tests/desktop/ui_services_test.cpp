@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using namespace GlobalMethods;
@@ -126,6 +128,45 @@ TEST_F(DesktopOpenerTest, TheMessageShowsTheHelpAddressAsItWasOpened)
     EXPECT_TRUE(shown.contains(opened)) << shown.toStdString();
     EXPECT_FALSE(shown.contains("GlimWaver Help")) << shown.toStdString();
     EXPECT_FALSE(shown.contains("Mood Editor")) << shown.toStdString();
+}
+
+// The message speaks for the window the address was asked from, told at
+// once or once the opener gives up; a window closed meanwhile leaves a box
+// of no window.
+TEST_F(DesktopOpenerTest, TheMessageBelongsToTheWindowThatAsked)
+{
+    struct Case {
+        const char* what;
+        const char* opener; // none: no opener on the system
+        bool closedFirst;
+    };
+    const Case cases[] = {
+        { "no opener", nullptr, false },
+        { "an opener that finds no browser", "#!/bin/sh\nexit 3\n", false },
+        // Gives up once the test has closed the window (shell built-ins only).
+        { "the window closed before the opener gave up",
+            "#!/bin/sh\nwhile [ ! -e \"${0%/*}/closed\" ]; do :; done\nexit 3\n", true },
+    };
+    for (const Case& c : cases) {
+        boxes.clear();
+        QFile::remove(bin.filePath(QStringLiteral("xdg-open")));
+        if (c.opener != nullptr)
+            writeOpener(c.opener);
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get())) << c.what;
+        OpenUrl(QUrl("https://example.org/help"), window.get());
+        if (c.closedFirst) {
+            window.reset();
+            QFile closed(bin.filePath(QStringLiteral("closed")));
+            ASSERT_TRUE(closed.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.empty(); }, 20000)) << c.what;
+        ASSERT_EQ(boxes.size(), 1u) << c.what;
+        EXPECT_EQ(boxes[0].message, "No web browser could be opened.") << c.what;
+        EXPECT_FALSE(boxes[0].sheet) << c.what;
+        EXPECT_EQ(boxes[0].window, window.get()) << c.what;
+    }
 }
 
 TEST(HelpPagesTest, SpecialCharactersInNamesCannotChangeTheTarget)

@@ -158,7 +158,8 @@ TEST(FileTypesTest, FiltersFromExtensionLists)
     EXPECT_EQ(OpenDialogFilters::Filter("Banks", { "SF2", "sf2", "dls" }), "Banks (*.sf2 *.dls)");
     EXPECT_EQ(OpenDialogFilters::Filter("Anything", {}), "");
     const QStringList pictures = OpenDialogFilters::PictureExtensions();
-    for (const char* always : { "png", "jpg", "bmp", "gif" })
+    // Every format the README says is read, on the packages the setup installs.
+    for (const char* always : { "png", "jpg", "jpeg", "bmp", "gif", "tif", "tiff" })
         EXPECT_TRUE(pictures.contains(always)) << always;
     EXPECT_FALSE(pictures.contains("svg"));
     EXPECT_FALSE(OpenDialogFilters::SoundfileExtensions().contains("m4a"));

@@ -165,6 +165,76 @@ TEST_F(PictureImportTest, GoingAwayMidRunLeavesNoTemporaryFile)
         EXPECT_TRUE(name.startsWith(QStringLiteral("Scene"))) << name.toStdString();
 }
 
+// A 2 x 2 baseline TIFF (little-endian, uncompressed RGB, one strip), as
+// a scanner or a camera's software writes one: header, pixels, then the
+// directory and the bits per sample it points at.
+QByteArray smallTiff()
+{
+    QByteArray bytes;
+    const auto u16 = [&bytes](quint16 v) { bytes.append(char(v & 0xFF)).append(char(v >> 8)); };
+    const auto u32 = [&](quint32 v) {
+        u16(quint16(v & 0xFFFF));
+        u16(quint16(v >> 16));
+    };
+    const auto entry = [&](quint16 tag, quint16 type, quint32 count, quint32 value) {
+        u16(tag);
+        u16(type);
+        u32(count);
+        if (type == 3 && count == 1) { // a SHORT sits in the first half
+            u16(quint16(value));
+            u16(0);
+        } else {
+            u32(value);
+        }
+    };
+    bytes.append("II");
+    u16(42);
+    u32(20); // the directory, after the header and the pixels
+    for (int pixel = 0; pixel < 4; ++pixel)
+        bytes.append("\x20\x80\x40", 3);
+    constexpr quint16 kShort = 3, kLong = 4;
+    u16(9);
+    entry(256, kShort, 1, 2); // width
+    entry(257, kShort, 1, 2); // height
+    entry(258, kShort, 3, 20 + 2 + 9 * 12 + 4); // bits per sample, after the directory
+    entry(259, kShort, 1, 1); // no compression
+    entry(262, kShort, 1, 2); // RGB
+    entry(273, kLong, 1, 8); // the strip's offset
+    entry(277, kShort, 1, 3); // samples per pixel
+    entry(278, kShort, 1, 2); // rows per strip
+    entry(279, kLong, 1, 12); // the strip's bytes
+    u32(0); // no next directory
+    u16(8);
+    u16(8);
+    u16(8);
+    return bytes;
+}
+
+// Every picture format the README says is read comes in through the import
+// on the packages the setup installs: TIFF needs Qt's extra image formats.
+TEST_F(PictureImportTest, EveryPromisedFormatIsImported)
+{
+    ASSERT_TRUE(QDir(m_root.path()).mkpath(QStringLiteral("formats")));
+    picture(path("formats/a.jpg"), "JPEG");
+    picture(path("formats/b.png"), "PNG");
+    picture(path("formats/c.bmp"), "BMP");
+    // A 2 x 2 GIF (Qt reads GIF but writes none).
+    write(path("formats/d.gif"),
+        QByteArray::fromHex("47494638396102000200800100ff0000ffffff2c00000000020002000002028451003b"));
+    write(path("formats/e.tif"), smallTiff());
+    write(path("formats/f.tiff"), smallTiff());
+    PictureImport run;
+    QSignalSpy unrecognised(&run, &PictureImport::unrecognised);
+    QSignalSpy finished(&run, &PictureImport::finished);
+    ASSERT_TRUE(run.start({ path("formats") }));
+    ASSERT_TRUE(finished.wait(20000));
+    QStringList refused;
+    for (const QList<QVariant>& args : unrecognised)
+        refused << args.at(0).toString();
+    EXPECT_TRUE(refused.isEmpty()) << "refused: " << refused.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(Pictures::SceneTitle, (QStringList { "6", "A", "B", "C", "D", "E", "F" }));
+}
+
 TEST(PictureExtensions, AreFoundInsideTheTypeLists)
 {
     const struct {

@@ -192,6 +192,54 @@ public:
         } while (waited.elapsed() < ms);
         return false;
     }
+    // The window a client window is transient for (WM_TRANSIENT_FOR): the
+    // one the window manager keeps it over; none when it names none.
+    xcb_window_t transientFor(xcb_window_t client) const
+    {
+        Reply<xcb_get_property_reply_t> value(xcb_get_property_reply(m_connection,
+            xcb_get_property(m_connection, 0, client, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 0, 1),
+            nullptr));
+        if (!value || xcb_get_property_value_length(value.get()) != 4)
+            return XCB_NONE;
+        return *static_cast<const xcb_window_t*>(xcb_get_property_value(value.get()));
+    }
+    // Whether one shown window lies above another in the screen's stacking
+    // order (both top-level: a window manager's frames, or the program's
+    // windows without one).
+    bool above(xcb_window_t upper, xcb_window_t lower) const
+    {
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
+        if (!tree)
+            return false;
+        // Bottom to top.
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+        const xcb_window_t* up = std::find(children, end, upper);
+        const xcb_window_t* low = std::find(children, end, lower);
+        return up != end && low != end && up > low;
+    }
+    // The places on the screen of the mapped X windows inside the window
+    // (a native control's own window), at any depth.
+    std::vector<QRect> inner(xcb_window_t window) const
+    {
+        std::vector<QRect> places;
+        Reply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
+        if (!tree)
+            return places;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+            Reply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                m_connection, xcb_get_window_attributes(m_connection, children[i]), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE)
+                continue;
+            places.push_back(onScreen(children[i]));
+            const std::vector<QRect> deeper = inner(children[i]);
+            places.insert(places.end(), deeper.begin(), deeper.end());
+        }
+        return places;
+    }
     // How many X windows lie inside the window, itself not counted.
     int descendants(xcb_window_t window) const
     {
@@ -527,16 +575,33 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // The desktop's opener (xdg-open) finds no browser for any address, as
+    // on a machine without one: from the next start on.
+    void withoutBrowser()
+    {
+        ASSERT_TRUE(QDir().mkpath(home.filePath("bin")));
+        QFile opener(home.filePath("bin/xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+        opener.write("#!/bin/sh\nexit 3\n");
+        opener.close();
+        opener.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
     // The program in an environment of the test's making only: its home and
     // the server above, no sound server (the silent output plays), no
     // message bus (no session bus is started for it, and the computer's
     // sleep and wake are not allowed), whatever the test itself runs under.
+    // The home's bin folder, where the test has made one, comes first in
+    // the PATH.
     void start()
     {
         QProcessEnvironment env;
         for (const char* kept : { "PATH", "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS" })
             if (qEnvironmentVariableIsSet(kept))
                 env.insert(QLatin1String(kept), qEnvironmentVariable(kept));
+        if (QFileInfo(home.filePath("bin")).isDir())
+            env.insert(
+                QStringLiteral("PATH"), home.filePath("bin") + u':' + env.value(QStringLiteral("PATH")));
         env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.insert(QStringLiteral("DISPLAY"), server->display());

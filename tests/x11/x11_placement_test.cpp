@@ -4,8 +4,11 @@
 #include "services/error_reporter.h"
 #include "services/globals.h"
 
+#include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QTest>
@@ -13,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -208,6 +212,54 @@ TEST_F(X11PlacementTest, ASheetOpensCentredOverItsWindow)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         EXPECT_LE(std::abs(sheet.geometry().center().x() - parent->geometry().center().x()), 1);
         EXPECT_LE(std::abs(sheet.geometry().center().y() - parent->geometry().center().y()), 1);
+    }
+}
+
+TEST_F(X11PlacementTest, ADialogOpensCentredOverItsWindowOrItsScreen)
+{
+    // A message that sizes itself as it shows and the file dialog, each a
+    // child of the window it speaks for, application-modal; a message of no
+    // window on the main screen. Another window is shown first, as the
+    // program always has one.
+    QWidget* over = window(QRect(900, 300, 610, 500));
+    const QRect mainScreen = kScreens.first().available;
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<QDialog>()> make;
+        QPoint centre;
+    };
+    const Case cases[] = {
+        { "a message of the window",
+            [over] {
+                auto box = std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("GlimWaver"),
+                    QStringLiteral("No web browser could be opened."), QMessageBox::Ok, over);
+                box->setInformativeText(
+                    QStringLiteral("A second, longer line that widens the box as it shows."));
+                return box;
+            },
+            over->geometry().center() },
+        { "the file dialog of the window",
+            [over] {
+                auto dialog = std::make_unique<QFileDialog>(over, QStringLiteral("Add Picture File(s)"));
+                dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+                return dialog;
+            },
+            over->geometry().center() },
+        { "a message of no window",
+            [] {
+                return std::make_unique<QMessageBox>(QMessageBox::Warning, QStringLiteral("GlimWaver"),
+                    QStringLiteral("A recording was cut short."), QMessageBox::Ok);
+            },
+            mainScreen.center() },
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<QDialog> dialog = c.make();
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get())) << c.what;
+        EXPECT_LE((dialog->geometry().center() - c.centre).manhattanLength(), 2)
+            << c.what << " at " << dialog->geometry().x() << "," << dialog->geometry().y() << " "
+            << dialog->width() << "x" << dialog->height();
     }
 }
 

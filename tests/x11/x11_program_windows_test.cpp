@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,7 +30,48 @@ constexpr int kSettleMs = 3000;
 // The program looks for a compositing manager every 3 s.
 constexpr int kCompositorMs = 10000;
 
-class ProgramWindowsTest : public ProgramOnXServer { };
+class ProgramWindowsTest : public ProgramOnXServer {
+protected:
+    // A window raised from another one belongs to it: the window manager
+    // keeps it over that window (transient for it), it covers the middle of
+    // that window and it lies above it.
+    void expectOverItsWindow(const ShownWindow& raised, const ShownWindow& over)
+    {
+        const std::string what = raised.title.toStdString() + " from " + over.title.toStdString();
+        EXPECT_EQ(server->transientFor(raised.client), over.client) << what << " is not transient for it";
+        EXPECT_TRUE(raised.place.contains(over.place.center())) << what << " is not over it\n"
+                                                                << table(server->windows());
+        EXPECT_TRUE(server->above(raised.id, over.id)) << what << " is under it";
+    }
+
+    // What a window raises from another by its keys, the window it opens
+    // (titled so) and what it is.
+    struct Raised {
+        const char* keys;
+        const char* what;
+        const char* title;
+    };
+    // Raises it from `from`: it opens over that window (and above `floating`,
+    // a window that stays on top), and Escape closes it.
+    void expectRaisedOver(
+        const ShownWindow& from, const Raised& r, const std::optional<ShownWindow>& floating)
+    {
+        const std::optional<ShownWindow> raised = open(from, QString::fromLatin1(r.keys),
+            [&](const ShownWindow& w) { return w.title == QLatin1String(r.title) && w.id != from.id; });
+        ASSERT_TRUE(raised) << r.what << " did not open\n" << state();
+        expectOverItsWindow(*raised, from);
+        if (floating) {
+            EXPECT_TRUE(server->above(raised->id, floating->id))
+                << r.what << " is under " << floating->title.toStdString() << "\n"
+                << state();
+        }
+        press(*raised, QStringLiteral("Escape"));
+        ASSERT_TRUE(server->gone(raised->id)) << r.what << " did not close\n" << state();
+    }
+};
+
+// The height of the main window's two information lines.
+constexpr int kInfoLineHeight = 14;
 
 // The status label's place in the main window's content (the bottom bar).
 const QRect kStatusLabel(280, 324, 110, 24);
@@ -175,15 +217,114 @@ TEST_F(ProgramWindowsTest, WindowsOpenOnTheScreenAndComeBackOntoASmallerOne)
 }
 
 // On a fresh account under a window manager (openbox, as a desktop runs
-// it), every window opens with its frame, the title bar and borders the
-// window manager adds, wholly on the screen: the piano keyboard under the
-// main window too.
-TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensWithItsFrameOnTheScreen)
+// it), on a machine without a web browser: the toolbar shown and hidden
+// takes the information lines with their panel; the colour panel opens over
+// the preferences; every window opens with its frame, the title bar and
+// borders the window manager adds, wholly on the screen (the piano keyboard
+// under the main window too); and a message, a question and the file
+// dialog raised from a window open over it, above it and above Chimes.
+TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensFramedOnTheScreenOverTheWindowItServes)
 {
     if (lacks("openbox"))
         GTEST_SKIP() << "openbox is needed";
     const QRect screen(0, 0, 1280, 800);
+    withoutBrowser();
     ASSERT_TRUE(startFramed(screen.size()));
+
+    // Window > Show Toolbar (Ctrl+Alt+T), then again to hide it: the two
+    // lines move with their panel at once, which shows the same around them.
+    const auto lines = [this] {
+        std::vector<QRect> found;
+        for (const QRect& r : server->inner(main.client))
+            if (r.height() == kInfoLineHeight && r.width() > 100)
+                found.push_back(r);
+        std::sort(found.begin(), found.end(), [](const QRect& a, const QRect& b) { return a.y() < b.y(); });
+        return found;
+    };
+    // The panel's pixels in the 3-pixel columns left and right of each line.
+    const auto beside = [this](const std::vector<QRect>& places) {
+        std::vector<uint32_t> pixels;
+        for (const QRect& r : places)
+            for (const int left : { r.left() - 3, r.right() + 1 }) {
+                const std::vector<uint32_t> column = server->shown(QRect(left, r.top(), 3, r.height()));
+                pixels.insert(pixels.end(), column.begin(), column.end());
+            }
+        return pixels;
+    };
+    // Where the lines are in the main window's content.
+    const auto inContent = [this](std::vector<QRect> places) {
+        for (const ShownWindow& w : server->windows())
+            if (w.id == main.id)
+                for (QRect& r : places)
+                    r.translate(-w.content.topLeft());
+        return places;
+    };
+    std::vector<QRect> placed = lines();
+    ASSERT_EQ(placed.size(), 2u) << state();
+    // The sound can be heard before the window has painted: the panel's
+    // shading and frame are waited for.
+    std::vector<uint32_t> panel;
+    QElapsedTimer painted;
+    painted.start();
+    do {
+        QThread::msleep(100);
+        panel = beside(placed);
+    } while (std::count(panel.begin(), panel.end(), panel.front()) == std::ptrdiff_t(panel.size())
+        && painted.elapsed() < kWindowMs);
+    for (const char* toolbar : { "shown", "hidden" }) {
+        const std::vector<QRect> before = inContent(placed);
+        press(main, QStringLiteral("ctrl+alt+t"));
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            QThread::msleep(100);
+            placed = lines();
+        } while ((inContent(placed) == before || beside(placed) != panel) && waited.elapsed() < kWindowMs);
+        EXPECT_NE(inContent(placed), before) << "the toolbar " << toolbar << ": the lines did not move\n"
+                                             << state();
+        EXPECT_EQ(beside(placed), panel) << "the toolbar " << toolbar << ": the lines are not in their panel";
+    }
+
+    // Preferences > Windows > Allow Editing, then the marquee colour's
+    // swatch: the colour panel opens over the preferences, as theirs.
+    const std::optional<ShownWindow> prefs
+        = open(main, QStringLiteral("ctrl+comma"), QStringLiteral("Preferences"));
+    ASSERT_TRUE(prefs) << "the preferences did not open\n" << state();
+    click(prefs->content.topLeft() + QPoint(142, 30)); // the Windows page's button
+    ASSERT_TRUE(server->waitFor(QStringLiteral("Preferences: Windows"))) << state();
+    click(prefs->content.topLeft() + QPoint(106, 217)); // Allow Editing
+    const std::vector<ShownWindow> beforePanel = server->windows();
+    click(prefs->content.topLeft() + QPoint(234, 217)); // Marquee Color
+    const std::optional<ShownWindow> colours = server->waitFor([&](const ShownWindow& w) {
+        return w.title == QLatin1String("Colors")
+            && std::none_of(
+                beforePanel.begin(), beforePanel.end(), [&w](const ShownWindow& b) { return b.id == w.id; });
+    });
+    ASSERT_TRUE(colours) << "the colour panel did not open\n" << state();
+    expectOverItsWindow(*colours, *prefs);
+    press(*colours, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(colours->id)) << state();
+    press(*prefs, QStringLiteral("Escape"));
+    ASSERT_TRUE(server->gone(prefs->id)) << state();
+
+    // Chimes, which stays on top, over the main window; from the main window
+    // the question of Add a Theme (Alt++) and the message that no browser
+    // opened Help (Ctrl+?): each over the main window, transient for it,
+    // above it and above Chimes. Chimes then closed again (Ctrl+4).
+    std::optional<ShownWindow> chimes = open(main, QStringLiteral("ctrl+4"), QStringLiteral("Chimes"));
+    ASSERT_TRUE(chimes) << "Chimes did not open\n" << state();
+    const QPoint middle = main.place.center();
+    xdotool({ QStringLiteral("windowmove"), QString::number(chimes->client), QString::number(middle.x() - 60),
+        QString::number(middle.y() - 100) });
+    chimes = server->waitFor(
+        [&](const ShownWindow& w) { return w.id == chimes->id && w.place.contains(middle); });
+    ASSERT_TRUE(chimes) << "Chimes did not move over the main window\n" << state();
+    for (const Raised& r : { Raised { "alt+plus", "the question of Add a Theme", "GlimWaver" },
+             Raised { "ctrl+question", "the message that no browser opened Help", "GlimWaver" } })
+        expectRaisedOver(main, r, chimes);
+    press(main, QStringLiteral("ctrl+4"));
+    ASSERT_TRUE(server->gone(chimes->id)) << "Chimes did not close\n" << state();
+
     for (const auto& [keys, title] :
         { std::pair { "ctrl+7", "Piano Keyboard" }, { "ctrl+2", "Edit" }, { "ctrl+6", "Audio Record" },
             { "ctrl+8", "Volumes & Tempo" }, { "ctrl+9", "Mini Control Window" }, { "ctrl+4", "Chimes" },
@@ -201,6 +342,27 @@ TEST_F(ProgramWindowsTest, UnderAWindowManagerEveryWindowOpensWithItsFrameOnTheS
             << table(server->windows());
     }
     expectAllOn(screen);
+
+    // From the picture window, with Chimes over it, Help (no browser opens
+    // it) and Add Picture File(s): each over that window, transient for it,
+    // above it and above Chimes. The other two windows that stay on top
+    // opened over its title bar: moved aside, as a person drags them.
+    const std::optional<ShownWindow> pictures = server->waitFor(QStringLiteral("Picture Window"));
+    ASSERT_TRUE(pictures) << state();
+    const QPoint overPictures = pictures->place.center() - QPoint(60, 20);
+    for (const auto& [title, at] : { std::pair { "Mini Control Window", QPoint(0, 650) },
+             { "Mood Colors", QPoint(200, 650) }, { "Chimes", overPictures } })
+        if (const std::optional<ShownWindow> moved = server->waitFor(QString::fromLatin1(title)))
+            xdotool({ QStringLiteral("windowmove"), QString::number(moved->client), QString::number(at.x()),
+                QString::number(at.y()) });
+    chimes = server->waitFor([&](const ShownWindow& w) {
+        return w.title == QLatin1String("Chimes") && w.place.contains(pictures->place.center());
+    });
+    ASSERT_TRUE(chimes) << "Chimes did not move over the picture window\n" << state();
+    for (const Raised& r :
+        { Raised { "ctrl+question", "the message that no browser opened Help", "GlimWaver" },
+            Raised { "ctrl+super+o", "the Add Picture File(s) dialog", "Add Picture File(s)" } })
+        expectRaisedOver(*pictures, r, chimes);
     ASSERT_TRUE(quit());
 }
 

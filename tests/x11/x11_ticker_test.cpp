@@ -9,8 +9,11 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPoint>
+#include <QRect>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,14 +79,27 @@ protected:
     // The same, asked through connection c.
     QImage shownTo(xcb_connection_t* c) const
     {
-        const auto id = static_cast<xcb_window_t>(ticker->winId());
+        return readBack(c, static_cast<xcb_window_t>(ticker->winId()), QRect(QPoint(0, 0), ticker->size()));
+    }
+
+    // What the X server shows of the whole window in r, the ticker's own
+    // window and whatever lies beneath it composed.
+    QImage shownInWindowAt(const QRect& r) const
+    {
+        return readBack(qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection(),
+            static_cast<xcb_window_t>(window->winId()), r);
+    }
+
+    static QImage readBack(xcb_connection_t* c, xcb_window_t id, const QRect& r)
+    {
         xcb_get_image_reply_t* reply = xcb_get_image_reply(c,
-            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0, static_cast<quint16>(ticker->width()),
-                static_cast<quint16>(ticker->height()), ~0u),
+            xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, id, static_cast<int16_t>(r.x()),
+                static_cast<int16_t>(r.y()), static_cast<quint16>(r.width()),
+                static_cast<quint16>(r.height()), ~0u),
             nullptr);
         if (reply == nullptr)
             return {};
-        QImage image(ticker->size(), QImage::Format_RGB32);
+        QImage image(r.size(), QImage::Format_RGB32);
         const uint8_t* data = xcb_get_image_data(reply);
         if (xcb_get_image_data_length(reply) >= image.sizeInBytes())
             for (int y = 0; y < image.height(); ++y)
@@ -279,6 +295,37 @@ TEST_F(X11TickerTest, WithoutAnOpaqueBackgroundQtPaintsTheTicker)
     ticker->setText({ QStringLiteral("Rain Forest (key of C), Piano, Strings, Flute and Wind") });
     ticker->Update();
     EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }, 3000));
+}
+
+TEST_F(X11TickerTest, ItsWindowMovesWithAnAncestorThatHasNone)
+{
+    // The panel inside a part of the window without an X window of its own,
+    // which a toolbar shown above moves down and hidden again moves back up.
+    window.reset();
+    window = std::make_unique<QWidget>();
+    window->setGeometry(200, 200, 240, 140);
+    auto* content = new QWidget(window.get());
+    content->setGeometry(0, 0, 240, 60);
+    panel = new MarqueeCanvas(content);
+    panel->setGeometry(10, 10, 190, 40);
+    panel->setColor(kColour);
+    ticker = new ScrollingTextCanvas(panel, &look);
+    ticker->setGeometry(9, 6, 152, 16);
+    ticker->Bold = false;
+    ticker->setColor(kColour);
+    showTicker();
+    ticker->setText({ QStringLiteral("Rain Forest (key of C), Piano, Strings, Flute and Wind") });
+    ticker->setTime({ 0.1 });
+    for (const int top : { 65, 0, 30 }) {
+        content->move(0, top);
+        for (int step = 0; step < 5; ++step)
+            ticker->Update();
+        const QRect place(ticker->mapTo(window.get(), QPoint(0, 0)), ticker->size());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return shownInWindowAt(place) == drawn(); }, 3000))
+            << "the content at " << top << ": the ticker is not shown where its panel has it";
+        EXPECT_EQ(ticker->windowHandle()->geometry(), place);
+        EXPECT_EQ(ticker->pos(), QPoint(9, 6));
+    }
 }
 
 } // namespace

@@ -379,11 +379,12 @@ void ApplicationCommands::registerHandlers()
     });
 
     // Help menu.
-    handle("HelpGlimWaverHelp", [](int index) {
+    // A page no browser opens is said over the window whose menu asked.
+    handle("HelpGlimWaverHelp", [this](int index) {
         if (index == 2)
-            GlobalMethods::OpenUrl(OnlineHelpPage());
+            GlobalMethods::OpenUrl(OnlineHelpPage(), front());
         else
-            WindowToggles::ShowHelp(WindowHelpers::HelpTopicNum);
+            WindowToggles::ShowHelp(WindowHelpers::HelpTopicNum, front());
         return true;
     });
     on("HelpHelpTags", [] {
@@ -395,7 +396,7 @@ void ApplicationCommands::registerHandlers()
                 box->setChecked(Appearance::ShowHelpTags);
         }
     });
-    on("HelpVisitGlimWaverWebsite", [] { GlobalMethods::OpenUrl(WebSite()); });
+    on("HelpVisitGlimWaverWebsite", [this] { GlobalMethods::OpenUrl(WebSite(), front()); });
 }
 
 bool ApplicationCommands::MenuAction(const QString& name, int index)

@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -435,7 +436,56 @@ ScrollingTextCanvas::ScrollingTextCanvas(QWidget* parent, const DrawnLook* look)
     if (X11WindowPixels::available()) {
         setAttribute(Qt::WA_DontCreateNativeAncestors);
         setAttribute(Qt::WA_NativeWindow);
+        watchAncestors();
     }
+}
+
+bool ScrollingTextCanvas::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange && testAttribute(Qt::WA_NativeWindow)) {
+        watchAncestors();
+        followAncestors();
+    }
+    return QWidget::event(e);
+}
+
+bool ScrollingTextCanvas::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Move)
+        followAncestors();
+    else if (e->type() == QEvent::ParentChange) {
+        watchAncestors();
+        followAncestors();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void ScrollingTextCanvas::watchAncestors()
+{
+    for (const QPointer<QWidget>& ancestor : m_ancestors)
+        if (!ancestor.isNull())
+            ancestor->removeEventFilter(this);
+    m_ancestors.clear();
+    // Up to the first one with a window of its own, which carries its
+    // native children on the server (watched too: it may be given a parent).
+    for (QWidget* ancestor = parentWidget(); ancestor != nullptr; ancestor = ancestor->parentWidget()) {
+        ancestor->installEventFilter(this);
+        m_ancestors.emplace_back(ancestor);
+        if (ancestor->isWindow() || ancestor->internalWinId() != 0
+            || ancestor->testAttribute(Qt::WA_NativeWindow))
+            break;
+    }
+}
+
+void ScrollingTextCanvas::followAncestors()
+{
+    QWindow* handle = windowHandle();
+    const QWidget* native = nativeParentWidget();
+    if (handle == nullptr || native == nullptr)
+        return;
+    const QRect place(mapTo(native, QPoint(0, 0)), size());
+    if (handle->geometry() != place)
+        handle->setGeometry(place);
 }
 
 void ScrollingTextCanvas::setLook(const DrawnLook* look)

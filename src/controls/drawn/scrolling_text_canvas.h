@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QStaticText>
 #include <QStringList>
 #include <QWidget>
@@ -206,7 +207,10 @@ void paintMarquee(QPainter& g, const QColor& colour);
 // server, so that a resting or scrolling step is a copy from it, a roll's
 // step puts the changed rows, and an exposure puts the whole frame, neither
 // through Qt's repaint and backing store nor waiting for the server; a grab
-// still paints through Qt. Main thread only.
+// still paints through Qt. Its X window follows the ticker wherever an
+// ancestor without a window of its own moves it (the content below a toolbar
+// that shows or hides): Qt moves a native window only when its own widget
+// moves. Main thread only.
 class ScrollingTextCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -245,8 +249,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // Watches the ancestors between the ticker and its native parent, whose
+    // moves carry the ticker but not its X window.
+    void watchAncestors();
+    // Puts the X window where the ticker is within its native parent.
+    void followAncestors();
     const DrawnLook& look() const;
     const TickerSurface& surface() const;
     // Made again only when the look's list size or Bold changed: the ticker
@@ -285,6 +296,7 @@ private:
     // The window shows m_shownKey's frame, copied from the kept strip.
     bool m_shownFromStrip = false;
     X11WindowPixels m_window;
+    std::vector<QPointer<QWidget>> m_ancestors;
     bool m_straight = false;
     long m_straightPuts = 0;
     long m_keptStrips = 0;

@@ -99,5 +99,5 @@ void URLText::openAddress()
         qWarning().noquote() << "Link label: refused to open" << theURL;
         return;
     }
-    GlobalMethods::OpenUrl(QUrl(theURL, QUrl::StrictMode));
+    GlobalMethods::OpenUrl(QUrl(theURL, QUrl::StrictMode), window());
 }

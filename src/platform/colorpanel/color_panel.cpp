@@ -18,9 +18,19 @@ QColorDialog* PanelRef()
     return panel;
 }
 
-void Show()
+void Show(QWidget* over)
 {
     QColorDialog* panel = PanelRef();
+    QWidget* window = over != nullptr ? over->window() : nullptr;
+    if (panel->parentWidget() != window) {
+        // Another window's panel (or none's) goes over this one: a new
+        // parent hides it, and it opens again below.
+        panel->setParent(window, panel->windowFlags());
+    }
+    if (!panel->isVisible()) {
+        // Placed as it opens, over its window, not where it last stood.
+        panel->setAttribute(Qt::WA_Moved, false);
+    }
     panel->show();
     panel->raise();
 }

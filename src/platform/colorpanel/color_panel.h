@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QColorDialog;
+class QWidget;
 
 // The program's one colour panel, shared by every window that edits a
 // colour: a non-modal colour dialog with no buttons, which applies each
@@ -14,7 +15,9 @@ namespace NSColorPanel {
 
 // Made on first use.
 QColorDialog* PanelRef();
-void Show();
+// Shows the panel for the window it serves: a child of that window, which it
+// stays above; opened (not already shown) it is centred over that window.
+void Show(QWidget* over = nullptr);
 void Close();
 bool Visible();
 QColor SelectedColor();

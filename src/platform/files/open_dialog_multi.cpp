@@ -2,6 +2,7 @@
 
 #include "platform/files/fs_ref.h"
 #include "services/asker.h"
+#include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/my_msg.h"
 
@@ -199,6 +200,7 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
             dialog.setNameFilters(filters);
         dialog.setDirectory(startFolder.isEmpty() ? QDir::homePath() : startFolder);
         dialog.setWindowModality(modality);
+        GlobalMethods::KeepAboveFloatingWindows(&dialog);
         addPrompt(dialog, promptText);
 
         QStringList chosen;
@@ -214,7 +216,8 @@ QStringList OpenDialogMulti::Show(QWidget* parent, Qt::WindowModality modality)
         const QStringList files = ResolveChosenFiles(chosen, vanished);
         if (!vanished.isEmpty()) {
             Ask::Box(QStringLiteral("Some chosen files are no longer there."),
-                QStringLiteral("They were not added:\n") + vanished.join(u'\n'), {}, Ask::kCautionOk);
+                QStringLiteral("They were not added:\n") + vanished.join(u'\n'), {}, Ask::kCautionOk, false,
+                parent);
         }
         return files;
     });

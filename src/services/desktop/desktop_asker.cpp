@@ -11,5 +11,6 @@ int DesktopAsker::ask(const Question& question)
     if (question.sheet && window != nullptr)
         return myMsg::Sheet(
             question.message, question.explanation, question.defaultCaption, question.style, window, true);
-    return myMsg::Box(question.message, question.explanation, question.defaultCaption, question.style, true);
+    return myMsg::Box(
+        question.message, question.explanation, question.defaultCaption, question.style, true, window);
 }

@@ -1,5 +1,6 @@
 #include "services/desktop/message_boxes.h"
 
+#include "services/desktop/window_stacking.h"
 #include "services/quitting.h"
 
 #include <QAbstractButton>
@@ -41,9 +42,12 @@ std::unique_ptr<QMessageBox> BuildMessageBox(const Request& request)
     if (!request.defaultCaption.isEmpty())
         captions[0] = request.defaultCaption;
 
-    auto box = std::make_unique<QMessageBox>(request.sheet ? request.window : nullptr);
+    // A child of the window it speaks for: the window manager opens it over
+    // that window and keeps it above it.
+    auto box = std::make_unique<QMessageBox>(request.window);
     box->setWindowModality(
         request.sheet && request.window != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
+    GlobalMethods::KeepAboveFloatingWindows(box.get());
     box->setIcon(iconFor(icon));
     // Messages quote names the user chose; none of it is mark-up.
     box->setTextFormat(Qt::PlainText);

@@ -7,8 +7,8 @@
 class QMessageBox;
 
 // The desktop form of myMsg's boxes: a QMessageBox, window-modal on the
-// request's window (Qt's sheet) or application-modal without one. Main
-// thread only.
+// request's window (Qt's sheet) or application-modal, a child of the window
+// it speaks for when the request names one. Main thread only.
 namespace myMsg {
 
 // The box for a request, not yet shown: the style's icon and captions, the

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QStyleHints>
 #include <QToolTip>
+#include <QWidget>
 
 namespace GlobalMethods {
 namespace {
@@ -42,14 +43,14 @@ QString addressText(const QUrl& url)
     return url.toString(QUrl::FullyEncoded);
 }
 
-void reportNotOpened(const QUrl& url)
+void reportNotOpened(const QUrl& url, QWidget* from)
 {
     myMsg::Box(QStringLiteral("No web browser could be opened."),
         QStringLiteral(
             "GlimWaver asked the desktop to open this address, but no browser opened it:\n\n%1\n\n"
             "Install a web browser (and the xdg-utils package), or copy the address into a browser.")
             .arg(addressText(url)),
-        QStringLiteral("OK"), myMsg::kCautionOk, true);
+        QStringLiteral("OK"), myMsg::kCautionOk, true, from);
 }
 
 // The desktop's own opener, xdg-open, is run directly (no shell; the
@@ -57,7 +58,7 @@ void reportNotOpened(const QUrl& url)
 // failure when no browser takes the address. It may run as long as the
 // browser it starts, so it is never waited for and never ended by us.
 // Without xdg-open, Qt's own way is tried.
-bool openWithDesktop(const QUrl& url)
+bool openWithDesktop(const QUrl& url, QWidget* from)
 {
     const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (xdgOpen.isEmpty())
@@ -67,17 +68,19 @@ bool openWithDesktop(const QUrl& url)
     process->setArguments({ addressText(url) });
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
+    // The opener may give up after the window it was asked from has closed.
+    const QPointer<QWidget> window(from);
     QObject::connect(
-        process, &QProcess::finished, process, [process, url](int code, QProcess::ExitStatus status) {
+        process, &QProcess::finished, process, [process, url, window](int code, QProcess::ExitStatus status) {
             if (status != QProcess::NormalExit || code != 0)
-                reportNotOpened(url);
+                reportNotOpened(url, window.data());
             process->deleteLater();
         });
     QObject::connect(
-        process, &QProcess::errorOccurred, process, [process, url](QProcess::ProcessError error) {
+        process, &QProcess::errorOccurred, process, [process, url, window](QProcess::ProcessError error) {
             if (error != QProcess::FailedToStart)
                 return;
-            reportNotOpened(url);
+            reportNotOpened(url, window.data());
             process->deleteLater();
         });
     process->start();
@@ -121,9 +124,9 @@ QUrl HelpPageUrl(const QString& book, const QString& page, const QString& anchor
     return url;
 }
 
-void helpGotoPage(const QString& book, const QString& page, const QString& anchor)
+void helpGotoPage(const QString& book, const QString& page, const QString& anchor, QWidget* from)
 {
-    ErrorReporter::Guarded([&] { OpenUrl(HelpPageUrl(book, page, anchor)); });
+    ErrorReporter::Guarded([&] { OpenUrl(HelpPageUrl(book, page, anchor), from); });
 }
 
 void setUrlOpener(UrlOpener opener)
@@ -131,11 +134,11 @@ void setUrlOpener(UrlOpener opener)
     g_opener = std::move(opener);
 }
 
-bool OpenUrl(const QUrl& url)
+bool OpenUrl(const QUrl& url, QWidget* from)
 {
-    const bool opened = g_opener ? g_opener(url) : openWithDesktop(url);
+    const bool opened = g_opener ? g_opener(url) : openWithDesktop(url, from);
     if (!opened)
-        reportNotOpened(url);
+        reportNotOpened(url, from);
     return opened;
 }
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // Help pages and small user-interface services (module GlobalMethods).
 // GlobalMethods::Wait is in services/event_wait.h. Main thread only.
 namespace GlobalMethods {
@@ -18,19 +20,20 @@ QString HelpFolder();
 // as a file URL, so every blank reads "%20" and a "#" or "%" in a name
 // cannot change the target.
 QUrl HelpPageUrl(const QString& book, const QString& page, const QString& anchor);
-// Opens the page in the desktop's browser (OpenUrl); a missing page is
-// opened all the same and the browser says so. Failures go to the error
-// handler.
-void helpGotoPage(const QString& book, const QString& page, const QString& anchor);
+// Opens the page in the desktop's browser (OpenUrl, asked from the window
+// `from`); a missing page is opened all the same and the browser says so.
+// Failures go to the error handler.
+void helpGotoPage(const QString& book, const QString& page, const QString& anchor, QWidget* from = nullptr);
 // How addresses are opened; tests record them. An empty function puts back
 // QDesktopServices::openUrl.
 using UrlOpener = std::function<bool(const QUrl& url)>;
 void setUrlOpener(UrlOpener opener);
 // Opens an address through the opener above; false when it could not. When
 // no browser opens it (now, or when the desktop's opener gives up later) a
-// message says so and shows the address as it was handed over, fully
-// encoded (every blank "%20").
-bool OpenUrl(const QUrl& url);
+// message says so over the window it was asked from (`from`, while it is
+// there) and shows the address as it was handed over, fully encoded (every
+// blank "%20").
+bool OpenUrl(const QUrl& url, QWidget* from = nullptr);
 
 // Help tags are tooltips: while off, no tooltip is shown anywhere in the program.
 void SetHelpTagsDisplayed(bool on);

@@ -19,6 +19,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace GlobalMethods {
 namespace {
@@ -169,6 +170,32 @@ QRect defaultArea(QWidget* window)
     return Screen(0).available;
 }
 
+// What a dialog belongs over: its window, or without one (or with its
+// window hidden) the main screen, as Qt's own dialogs open.
+QRect dialogArea(QWidget* dialog)
+{
+    if (QWidget* parent = dialog->parentWidget(); parent != nullptr && parent->window()->isVisible())
+        return parent->window()->frameGeometry();
+    return Screen(0).available;
+}
+
+// What a window that opens now is centred over: a sheet its window, a
+// dialog that has no place of its own its window (or the screen), any other
+// such window defaultArea's; nothing for a window that was given a place.
+// Read before the window is placed, which gives it one.
+std::optional<QRect> openingArea(QWidget* window)
+{
+    if (isSheet(window))
+        return window->parentWidget()->window()->frameGeometry();
+    if (window->testAttribute(Qt::WA_Moved))
+        return std::nullopt;
+    // Centred here, not left to QDialog: it centres a dialog only after the
+    // show's placement, which would have pinned it at a screen corner.
+    if (qobject_cast<QDialog*>(window) != nullptr)
+        return dialogArea(window);
+    return defaultArea(window);
+}
+
 bool isPlaceable(const QWidget* window)
 {
     return !(window->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
@@ -177,6 +204,13 @@ bool isPlaceable(const QWidget* window)
 // Places each window as the program shows it, and keeps the shown ones on
 // the screens when these change.
 class OpenPlacement : public QObject {
+    // A window as it opens, and what it was centred over (nothing when it
+    // kept a place of its own).
+    struct Opening {
+        QPointer<QWidget> window;
+        std::optional<QRect> over;
+    };
+
 public:
     explicit OpenPlacement(QObject* parent)
         : QObject(parent)
@@ -214,19 +248,23 @@ protected:
             && g_placeOnShow) {
             auto* widget = static_cast<QWidget*>(watched);
             if (isPlacedWindow(widget)) {
+                const Opening opening { widget, placesWindows() ? openingArea(widget) : std::nullopt };
                 placeOnOpen(widget);
                 // A window that sizes itself as it shows (a message box does)
                 // is placed again for the size it takes, until the show is over.
-                m_opening = widget;
-                QTimer::singleShot(0, this, [this] { m_opening = nullptr; });
-                m_unframed.removeAll(widget);
+                m_opening = opening;
+                QTimer::singleShot(0, this, [this] { m_opening = {}; });
+                forget(widget);
                 if (placesWindows() && hasOwnFrame(widget) && !isMapped(widget))
-                    m_unframed.append(widget);
+                    m_unframed.append(opening);
             }
-        } else if (event->type() == QEvent::Resize && watched == m_opening.data()) {
+        } else if (event->type() == QEvent::Resize && m_opening.window != nullptr
+            && watched == m_opening.window.data()) {
             auto* widget = static_cast<QWidget*>(watched);
-            if (isSheet(widget))
-                centreOver(widget, widget->parentWidget()->window()->frameGeometry());
+            ErrorReporter::Guarded([this, widget] {
+                if (m_opening.over)
+                    centreOver(widget, *m_opening.over);
+            });
             keepWhollyOnScreen(widget);
         } else if (event->type() == QEvent::Expose && !m_unframed.isEmpty()) {
             framed(watched);
@@ -242,9 +280,10 @@ private:
     // window manager there is no frame, and the first place stands.
     void framed(QObject* exposed)
     {
-        m_unframed.removeAll(nullptr);
+        forget(nullptr);
         for (qsizetype i = 0; i < m_unframed.size(); ++i) {
-            QWidget* widget = m_unframed.at(i);
+            const Opening opening = m_unframed.at(i);
+            QWidget* widget = opening.window.data();
             if (widget->windowHandle() != exposed)
                 continue;
             if (!isMapped(widget))
@@ -252,19 +291,30 @@ private:
             m_unframed.removeAt(i);
             if (!widget->isVisible() || measuredFrame(widget).isNull() || !isPlaceable(widget))
                 return;
-            ErrorReporter::Guarded([widget] {
+            ErrorReporter::Guarded([widget, &opening] {
+                // A sheet's window may have been framed meanwhile too.
                 if (isSheet(widget))
                     centreOver(widget, widget->parentWidget()->window()->frameGeometry());
+                else if (opening.over)
+                    centreOver(widget, *opening.over);
             });
             keepWhollyOnScreen(widget);
             return;
         }
     }
 
+    // Drops a window's entry from the unframed ones (nullptr: the deleted ones').
+    void forget(QWidget* window)
+    {
+        m_unframed.erase(std::remove_if(m_unframed.begin(), m_unframed.end(),
+                             [window](const Opening& o) { return o.window.data() == window; }),
+            m_unframed.end());
+    }
+
     bool m_pending = false;
-    QPointer<QWidget> m_opening;
+    Opening m_opening;
     // Placed as they showed, their frame not yet told.
-    QList<QPointer<QWidget>> m_unframed;
+    QList<Opening> m_unframed;
 };
 
 } // namespace
@@ -392,12 +442,8 @@ void placeOnOpen(QWidget* window)
         requireWindow(window);
         if (!placesWindows() || !isPlaceable(window))
             return;
-        if (isSheet(window)) {
-            centreOver(window, window->parentWidget()->window()->frameGeometry());
-        } else if (!window->testAttribute(Qt::WA_Moved) && qobject_cast<QDialog*>(window) == nullptr) {
-            // QDialog has centred a dialog over its parent already.
-            centreOver(window, defaultArea(window));
-        }
+        if (const std::optional<QRect> over = openingArea(window))
+            centreOver(window, *over);
         keepWhollyOnScreen(window);
     });
 }

@@ -85,8 +85,9 @@ QRect WhollyWithin(const QRect& content, const QMargins& frame, const QRect& are
 // Where a window opens, applied when the program shows it (see
 // installOpenPlacement): a sheet (a window-modal window with a parent, or
 // one marked as a sheet with a parent) centred over the window it belongs
-// to; a window that has no place of its own (never moved, and not placed
-// by Qt's dialog code) centred over its parent, else over the front
+// to; a dialog that has no place of its own (never moved) centred over its
+// window, or on the main screen when it has none shown; any other window
+// without a place of its own centred over its parent, else over the front
 // window, else on the main screen; then every window kept wholly on its
 // screen. A window the program placed keeps that place when it fits.
 // Before the window manager has framed a window, its frame is taken to be

@@ -181,6 +181,11 @@ void SetWindowModified(QWidget* window, bool modified)
     window->setWindowModified(modified);
 }
 
+void KeepAboveFloatingWindows(QWidget* window)
+{
+    requireWindow(window)->setWindowFlag(Qt::WindowStaysOnTopHint);
+}
+
 void SetWindowAlpha(QWidget* window, double alpha)
 {
     ApplyWindowOpacity(requireWindow(window), Limit(alpha, 0.5, 1.0));

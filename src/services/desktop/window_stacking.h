@@ -65,6 +65,11 @@ void MoveWindowBackwards(QWidget* window, QWidget* behind);
 // The unsaved-changes mark: an asterisk after the title. A title without the
 // "[*]" placeholder gets one at its end.
 void SetWindowModified(QWidget* window, bool modified);
+// A window that waits for an answer (a question, a file dialog) is never
+// under the program's floating windows, which stay on top of the others:
+// it stays on top as they do, and opening after them it opens above them,
+// under a window manager and without one. Called before it shows.
+void KeepAboveFloatingWindows(QWidget* window);
 // The opacity limited to 0.5..1 (0.3 gives 0.5, 1.7 gives 1), shown while a
 // compositing manager runs; without one the window is shown opaque (see
 // ApplyWindowOpacity in services/desktop/compositing.h).

@@ -525,7 +525,7 @@ void EditMoodsWindow::pageContextMenu(const QPoint& globalPos)
     if (menu.exec(globalPos) != help)
         return;
     const int anchor = PagePanel1->currentIndex() == 0 ? 1 : PagePanel1->currentIndex() == 1 ? 3 : 5;
-    WindowToggles::callForHelp(5, anchor);
+    WindowToggles::callForHelp(5, anchor, this);
 }
 
 QWidget* EditMoodsWindow::control(const QString& family, int index) const

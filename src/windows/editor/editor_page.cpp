@@ -39,7 +39,7 @@ void EditorPage::recordUndo(int instrument, const UndoableActionPtr& action, con
 
 void EditorPage::showHelp(int anchor) const
 {
-    WindowToggles::callForHelp(5, anchor);
+    WindowToggles::callForHelp(5, anchor, &m_window);
 }
 
 void EditorPage::reloadShown()

@@ -355,7 +355,7 @@ void GlimWaver::runListMenuItem(const QString& item, bool themes)
     ErrorReporter::Guarded([&] {
         MoodStore& store = m_core.moods();
         if (item == QLatin1String("Help"))
-            WindowToggles::callForHelp(3, themes ? 1 : 0);
+            WindowToggles::callForHelp(3, themes ? 1 : 0, this);
         else if (item == QLatin1String("Add a Theme"))
             AddTheme();
         else if (item == QLatin1String("Clone a Mood"))

@@ -6,6 +6,7 @@
 #include "state/window_helpers.h"
 #include "state/window_settings.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace MainToolbarCommands {
@@ -82,18 +83,22 @@ MainWindowToolbar::Command toggleMoodEditor()
     return { [] { WindowToggles::EditMoods(false); }, slotExists(ProgramWindow::MoodEditor) };
 }
 
-MainWindowToolbar::Command help()
+MainWindowToolbar::Command help(QWidget* window)
 {
-    return { [] { WindowToggles::callForHelp(WindowHelpers::HelpTopicNum, WindowHelpers::HelpTextPos); }, {} };
+    return { [window = QPointer<QWidget>(window)] {
+                WindowToggles::callForHelp(
+                    WindowHelpers::HelpTopicNum, WindowHelpers::HelpTextPos, window.data());
+            },
+        {} };
 }
 
-void installProgramCommands(MainWindowToolbar& toolbar)
+void installProgramCommands(MainWindowToolbar& toolbar, QWidget* window)
 {
     toolbar.setCommand(QStringLiteral("prefs"), togglePreferences());
     toolbar.setCommand(QStringLiteral("scene"), togglePictures());
     toolbar.setCommand(QStringLiteral("record"), toggleRecordWindow());
     toolbar.setCommand(QStringLiteral("edit"), toggleMoodEditor());
-    toolbar.setCommand(QStringLiteral("help"), help());
+    toolbar.setCommand(QStringLiteral("help"), help(window));
 }
 
 void installNoteWindowCommands(MainWindowToolbar& toolbar, SoundSettings& sound)

@@ -3,6 +3,7 @@
 #include "platform/window_toggles.h"
 #include "windows/main_commands/main_toolbar.h"
 
+class QWidget;
 class SoundSettings;
 
 // The toolbar buttons' work that does not belong to the main window itself:
@@ -22,11 +23,13 @@ MainWindowToolbar::Command toggleChimes(SoundSettings& sound);
 MainWindowToolbar::Command toggleColors(SoundSettings& sound);
 // Opens or closes the mood editor without requiring it to be in front.
 MainWindowToolbar::Command toggleMoodEditor();
-// Help where it was last opened.
-MainWindowToolbar::Command help();
+// Help where it was last opened, asked from the window (a page no browser
+// opens is said over it).
+MainWindowToolbar::Command help(QWidget* window = nullptr);
 
-// Sets every command above on its key, but the chimes and colours.
-void installProgramCommands(MainWindowToolbar& toolbar);
+// Sets every command above on its key, but the chimes and colours; window
+// is the toolbar's.
+void installProgramCommands(MainWindowToolbar& toolbar, QWidget* window = nullptr);
 // Sets the chimes and colours commands, which switch through the core's
 // sound settings.
 void installNoteWindowCommands(MainWindowToolbar& toolbar, SoundSettings& sound);

@@ -49,7 +49,7 @@ MainWindowCommands::MainWindowCommands(QMainWindow& window, Hooks hooks, QObject
     , m_hooks(std::move(hooks))
 {
     m_toolbar.setLayoutChangedHandler([this] { redraw(); });
-    MainToolbarCommands::installProgramCommands(m_toolbar);
+    MainToolbarCommands::installProgramCommands(m_toolbar, &m_window);
 
     // The focused text field copies its own text.
     setHandler(QStringLiteral("EditCopy"), [](int) { return true; });
@@ -226,7 +226,7 @@ void MainWindowCommands::contextMenu(QContextMenuEvent* event, const QList<QWidg
 void MainWindowCommands::performContextItem(const QString& text)
 {
     MainContextMenu::Commands commands;
-    commands.help = [] { WindowToggles::callForHelp(2, 0); };
+    commands.help = [this] { WindowToggles::callForHelp(2, 0, &m_window); };
     commands.toggleWindowDrag = [] {
         MainWindowSettings::WindowDrag = !MainWindowSettings::WindowDrag;
         setPrefsCheck("WindowDragCheck", MainWindowSettings::WindowDrag);

@@ -120,7 +120,8 @@ AddPicWindow::AddPicWindow(SceneState& scenes, GlimWaverCore& core, QWidget* par
     });
     connect(m_run, &PictureImport::skipped, this,
         [this](const QString& name, const QString& reason) { listFile(QStringLiteral("%1 (skipped: %2)").arg(name, reason)); });
-    connect(m_run, &PictureImport::lowDisk, this, [](const Notice& notice) { myMsg::Tell(notice); });
+    connect(
+        m_run, &PictureImport::lowDisk, this, [this](const Notice& notice) { myMsg::Tell(notice, this); });
     connect(m_run, &PictureImport::finished, this, &AddPicWindow::runEnded);
 }
 

@@ -103,7 +103,7 @@ void AddDroppedPictures(SceneState& scenes, AddPicWindow& importer, const QMimeD
     if (scenes.addPicture(picture, QStringLiteral("Picture #%1").arg(scenes.sceneCount() + 1), &error, &lowDisk)) {
         scenes.SavePrefsFile();
     } else if (lowDisk) {
-        myMsg::Tell(*lowDisk);
+        myMsg::Tell(*lowDisk, over);
     } else if (!error.isEmpty()) {
         myMsg::Sheet(QStringLiteral("The picture could not be added."), error, QStringLiteral("OK"),
             myMsg::kCautionOk, over);

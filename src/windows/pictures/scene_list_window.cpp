@@ -532,7 +532,7 @@ void SceneListWindow::contextMenuAction(const QString& text)
 {
     const QString t = text.toLower();
     if (t == QLatin1String("help")) {
-        WindowToggles::callForHelp(8, 1);
+        WindowToggles::callForHelp(8, 1, this);
     } else if (t == QLatin1String("picture timer on")) {
         m_scenes.setTimerOn(!m_scenes.timerOn());
     } else if (t == QLatin1String("next timer picture")) {

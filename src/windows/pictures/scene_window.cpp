@@ -407,7 +407,7 @@ void SceneWindow::contextMenuAction(const QString& text)
 {
     const QString t = text.toLower();
     if (t == QLatin1String("help"))
-        WindowToggles::callForHelp(8, 0);
+        WindowToggles::callForHelp(8, 0, this);
     else if (t == QLatin1String("picture timer..."))
         SceneCommands::SetupSceneTimer(m_scenes, this);
     else if (t == QLatin1String("picture timer on"))

@@ -539,7 +539,7 @@ void PrefsWindow::buildSynthsPage(QWidget* page)
     SynthListbox->events.ContextualMenuAction = [this](QAction* chosen) {
         const QString item = chosen != nullptr ? chosen->text().toLower() : QString();
         if (item == QLatin1String("help"))
-            WindowToggles::callForHelp(10, 5);
+            WindowToggles::callForHelp(10, 5, this);
         else if (item == QLatin1String("add synth(s)"))
             GetAddSynth();
         else if (item == QLatin1String("delete synth(s)"))
@@ -776,9 +776,9 @@ void PrefsWindow::ShowSynthsFolder()
     const QString folder = m_core.soundSettings().banksFolder();
     // Only a folder is opened: a file of that name is never launched.
     if (!folder.isEmpty() && QFileInfo(folder).isDir()) {
-        GlobalMethods::OpenUrl(QUrl::fromLocalFile(folder));
+        GlobalMethods::OpenUrl(QUrl::fromLocalFile(folder), this);
         return;
     }
     beep();
-    myMsg::Box(QStringLiteral("Folder not found..."), QString(), QString(), myMsg::kOk);
+    myMsg::Box(QStringLiteral("Folder not found..."), QString(), QString(), myMsg::kOk, false, this);
 }

@@ -317,7 +317,7 @@ void PrefsWindow::swatchClicked(int index)
         if (uMgr()->undoing() || uMgr()->redoing())
             ColorObserver->CallColorChangedEvent(swatch->myColor);
         else
-            NSColorPanel::Show();
+            NSColorPanel::Show(this);
     });
 }
 

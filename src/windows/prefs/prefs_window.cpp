@@ -126,7 +126,7 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
         menu.addAction(QStringLiteral("Help"));
         QAction* chosen = menu.exec(PagePanel1->mapToGlobal(at));
         if (chosen != nullptr && chosen->text().toLower() == QLatin1String("help"))
-            WindowToggles::callForHelp(10, PrefsForms::helpAnchor(page()));
+            WindowToggles::callForHelp(10, PrefsForms::helpAnchor(page()), this);
     });
     for (int i = 0; i < 5; ++i) {
         auto* pageWidget = new QWidget(PagePanel1);

@@ -180,7 +180,7 @@ QStringList CreateMood::contextItems() const
 void CreateMood::contextMenuAction(const QString& text)
 {
     if (text.toLower() == QLatin1String("help"))
-        WindowToggles::callForHelp(3, 0);
+        WindowToggles::callForHelp(3, 0, this);
 }
 
 void CreateMood::contextMenuEvent(QContextMenuEvent* event)

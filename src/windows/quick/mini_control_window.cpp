@@ -269,7 +269,7 @@ void miniControlWindow::contextMenuAction(const QString& text)
 {
     const QString item = text.toLower();
     if (item == QLatin1String("help"))
-        WindowToggles::callForHelp(4, 3);
+        WindowToggles::callForHelp(4, 3, this);
     else if (item == QLatin1String("close"))
         close();
 }

@@ -45,7 +45,7 @@ SleepWakeTimerWindow* SleepWakeWindows::openTimerSheet(QWidget* parent)
     }
     SleepWakeTimerWindow::Hooks hooks;
     hooks.wakeCheck = [this](bool on) { m_computer.wakeCheck(on); };
-    hooks.help = [](int topic, int anchor) { WindowToggles::callForHelp(topic, anchor); };
+    hooks.help = [this](int topic, int anchor) { WindowToggles::callForHelp(topic, anchor, m_sheet.data()); };
     m_sheet = new SleepWakeTimerWindow(m_timedPlay, std::move(hooks), parent);
     m_sheet->startUp(parent);
     return m_sheet.data();

@@ -540,7 +540,7 @@ void TimeOfDayWindow::contextMenuAction(const QString& text)
 {
     const QString t = text.toLower();
     if (t == QLatin1String("help"))
-        WindowToggles::callForHelp(6, 3);
+        WindowToggles::callForHelp(6, 3, this);
     else if (t == QLatin1String("add selected mood to schedule"))
         setSched(false);
     else if (t == QLatin1String("update scheduled mood"))

@@ -209,7 +209,7 @@ QStringList TimerSheet::contextItems() const
 void TimerSheet::contextMenuAction(const QString& text)
 {
     if (text.toLower() == QLatin1String("help"))
-        WindowToggles::callForHelp(6, 1);
+        WindowToggles::callForHelp(6, 1, this);
 }
 
 void TimerSheet::contextMenuEvent(QContextMenuEvent* event)

@@ -641,7 +641,9 @@ TEST_F(SceneListWindowTest, LowDiskStopsTheRunAndTheWindowTellsItOnce)
     EXPECT_EQ(m_asked[0].explanation, QStringLiteral("(less than 100 MB left)"));
     EXPECT_EQ(m_asked[0].defaultCaption, QStringLiteral("grumble"));
     EXPECT_EQ(m_asked[0].style, myMsg::kCautionOk);
-    EXPECT_EQ(m_asked[0].window, nullptr);
+    // A box, not a sheet, over the import's window, which it speaks for.
+    EXPECT_FALSE(m_asked[0].sheet);
+    EXPECT_EQ(m_asked[0].window, &w);
     EXPECT_EQ(Pictures::SceneCount, 0);
 }
 

@@ -40,6 +40,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -913,6 +914,21 @@ TEST_F(PrefsWindowTest, SwatchesFollowTheEditingSwitchAndTheTextOption)
     window().EditUndoAction();
     EXPECT_TRUE(WinSchemes::useBWtextOnly);
     EXPECT_FALSE(window().SchemeColorCanvas[3]->IsEnabled());
+}
+
+// The colour panel a swatch opens belongs to the preferences: a window of
+// its own whose parent is that window, which it opens over and stays above.
+TEST_F(PrefsWindowTest, ASwatchOpensTheColourPanelAsAWindowOfThePreferences)
+{
+    WinSchemes::AllowColorSchemeEditing = true;
+    open();
+    window().PagePanel1->setCurrentIndex(1);
+    QTest::mouseClick(window().SchemeColorCanvas[1], Qt::LeftButton);
+    QColorDialog* panel = NSColorPanel::PanelRef();
+    ASSERT_TRUE(NSColorPanel::Visible());
+    EXPECT_TRUE(panel->isWindow());
+    EXPECT_EQ(panel->parentWidget(), &window());
+    NSColorPanel::Close();
 }
 
 TEST_F(PrefsWindowTest, OneSwatchClickIsOneUndoStepHoweverManyColoursArePicked)
