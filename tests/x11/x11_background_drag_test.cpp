@@ -200,7 +200,6 @@ protected:
             server->pointerTo(pointer);
             QThread::msleep(30);
         }
-        settledPlace(w.id);
         server->leftButton(false);
         const QRect after = settledPlace(w.id);
         EXPECT_TRUE(screen.contains(after) && after.top() == screen.top())

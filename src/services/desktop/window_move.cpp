@@ -127,8 +127,10 @@ bool leftButtonHeld(QWidget* window)
 
 // Not every window manager keeps a title bar on the screen as it moves a
 // window (openbox lets it go past the top): while the button that began
-// the move is held, and once more when it is let go, each place the window
-// is moved to is brought back as far as its title bar needs.
+// the move is held, and for a moment after it is let go (the window
+// manager's last moves can reach the program after the button is up),
+// each place the window is moved to is brought back as far as its title
+// bar needs.
 class TitleBarKeeper : public QObject {
 public:
     explicit TitleBarKeeper(QWidget* window)
@@ -137,14 +139,26 @@ public:
     {
         setObjectName(QString::fromLatin1(kName));
         window->installEventFilter(this);
-        m_watch.setInterval(kWatchMs);
-        m_watch.callOnTimeout(this, [this] {
+        m_held.setInterval(kHeldCheckMs);
+        m_held.callOnTimeout(this, [this] {
             if (leftButtonHeld(m_window))
                 return;
+            m_held.stop();
             keep();
+            m_after.start();
+        });
+        m_after.setSingleShot(true);
+        m_after.setInterval(kAfterMs);
+        m_after.callOnTimeout(this, [this] {
+            setObjectName(QString()); // a move that begins now has a keeper of its own
             deleteLater();
         });
-        m_watch.start();
+    }
+    // A move begins: watched until the button is up.
+    void watch()
+    {
+        m_after.stop();
+        m_held.start();
     }
     static constexpr const char* kName = "GlimWaverTitleBarKeeper";
 
@@ -159,9 +173,11 @@ protected:
 private:
     void keep() { DragWindowTo(m_window, m_window->pos(), QCursor::pos()); }
 
-    static constexpr int kWatchMs = 50;
+    static constexpr int kHeldCheckMs = 50;
+    static constexpr int kAfterMs = 1000;
     QWidget* m_window;
-    QTimer m_watch;
+    QTimer m_held;
+    QTimer m_after;
 };
 
 // Asks the window manager to move the shown top-level window: true where
@@ -198,10 +214,12 @@ bool StartWindowManagerMove(QWidget* window, QPoint pressedAt)
             return false;
         if (!askWindowManager(top, pressedAt))
             return false;
-        if (top->findChild<TitleBarKeeper*>(
-                QString::fromLatin1(TitleBarKeeper::kName), Qt::FindDirectChildrenOnly)
-            == nullptr)
-            new TitleBarKeeper(top);
+        // Only a keeper has that name.
+        auto* keeper = static_cast<TitleBarKeeper*>(
+            top->findChild<QObject*>(QString::fromLatin1(TitleBarKeeper::kName), Qt::FindDirectChildrenOnly));
+        if (keeper == nullptr)
+            keeper = new TitleBarKeeper(top);
+        keeper->watch();
         return true;
     });
 }
