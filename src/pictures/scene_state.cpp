@@ -271,11 +271,6 @@ void SceneState::storeWindowSize(QSize size)
     PictureWindowSettings::SceneWindowHeight = size.height();
 }
 
-bool SceneState::windowDrag() const
-{
-    return MainWindowSettings::WindowDrag;
-}
-
 bool SceneState::isMarked(int n) const
 {
     int position = -1;

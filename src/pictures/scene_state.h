@@ -42,8 +42,6 @@ public:
     int shownPicture() const;
     // The picture window: whether it is to be shown, and its stored place.
     bool showWindow() const;
-    // Windows move when dragged by their background.
-    bool windowDrag() const;
     QRect windowPlace() const;
 
     // --- Commands ----------------------------------------------------------

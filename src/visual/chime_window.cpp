@@ -5,18 +5,18 @@
 #include "core/engine_events.h"
 #include "core/sound_settings.h"
 #include "engine/timing/carbon_timer.h"
+#include "platform/background_drag.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
 #include "services/quitting.h"
 #include "services/random.h"
-#include "visual/background_drag.h"
 #include "state/prefs_file.h"
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
-#include "services/desktop/window_keyboard.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -193,6 +193,7 @@ ChimeWindow::ChimeWindow(EngineEvents& engine, SoundSettings& sound, WindowTimer
     // No controls: the window itself has the focus, where Space pauses; the
     // menu bar's keys act here.
     WindowKeyboard::setUp(this, { .menuKeys = true });
+    BackgroundDrag::install(this);
     connect(&engine, &EngineEvents::NoteChanged, this, [this](const NoteEvent& note) {
         if (note.began && note.chime)
             ChimeMove(note.velocity);
@@ -367,19 +368,8 @@ void ChimeWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void ChimeWindow::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.press(event);
-}
-
-void ChimeWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-}
-
 void ChimeWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_drag.dragging = false;
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     menu.addSeparator();

@@ -2,8 +2,6 @@
 
 #include "visual/chime_motion.h"
 
-#include "visual/background_drag.h"
-
 #include <QImage>
 #include <QWidget>
 
@@ -54,8 +52,6 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -74,5 +70,4 @@ private:
     // background colour changes.
     QImage m_backdrop;
     QColor m_backdropColour;
-    BackgroundDrag m_drag;
 };

@@ -2,16 +2,16 @@
 
 #include "core/engine_events.h"
 #include "core/sound_settings.h"
+#include "platform/background_drag.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/globals.h"
 #include "services/quitting.h"
 #include "state/window_settings.h"
-#include "visual/background_drag.h"
 #include "visual/color_grid.h"
-#include "services/desktop/window_keyboard.h"
 
 #include <QCloseEvent>
 #include <QMenu>
@@ -41,6 +41,7 @@ ColorWindow::ColorWindow(
     // No controls: the window itself has the focus, where Space pauses; the
     // menu bar's keys act here.
     WindowKeyboard::setUp(this, { .menuKeys = true });
+    BackgroundDrag::install(this);
     connect(&engine, &EngineEvents::NoteChanged, this, [this](const NoteEvent& note) {
         if (!note.colours)
             return;
@@ -145,19 +146,8 @@ void ColorWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void ColorWindow::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.press(event);
-}
-
-void ColorWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-}
-
 void ColorWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_drag.dragging = false;
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     if (menu.exec(event->globalPos()) == help)

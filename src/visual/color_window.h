@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include "visual/background_drag.h"
 
 #include <QImage>
 #include <QWidget>
@@ -39,8 +38,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -52,5 +49,4 @@ private:
     std::array<QImage, 16> m_row;
     int m_rows = 0;
     int m_pitch = 20;
-    BackgroundDrag m_drag;
 };

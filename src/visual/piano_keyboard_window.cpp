@@ -2,6 +2,7 @@
 
 #include "controls/widgets/control_keys.h"
 #include "core/glimwaver_core.h"
+#include "platform/background_drag.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_keyboard.h"
@@ -206,6 +207,7 @@ PianoKeyboardWindow::PianoKeyboardWindow(GlimWaverCore& core, QWidget* parent)
     // It opens with the focus on the keys, where the computer keys play
     // and Space pauses; the menu bar's keys act here.
     WindowKeyboard::setUp(this, { .firstFocus = [this] { return m_keyboardArea; }, .menuKeys = true });
+    BackgroundDrag::install(this);
     connect(&m_core.player(), &PlayerState::playingChanged, this, [this](bool playing) {
         if (!playing)
             StopAllNotes();
@@ -748,16 +750,6 @@ void PianoKeyboardWindow::closeEvent(QCloseEvent* event)
         Q_EMIT shownChanged(false);
 }
 
-void PianoKeyboardWindow::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.press(event);
-}
-
-void PianoKeyboardWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-}
-
 void PianoKeyboardWindow::moveEvent(QMoveEvent* event)
 {
     UndoWindow::moveEvent(event);
@@ -772,7 +764,6 @@ void PianoKeyboardWindow::moveEvent(QMoveEvent* event)
 
 void PianoKeyboardWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    m_drag.dragging = false;
     QMenu menu(this);
     QAction* help = menu.addAction(QStringLiteral("Help"));
     if (menu.exec(event->globalPos()) == help)

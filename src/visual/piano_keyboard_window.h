@@ -1,7 +1,6 @@
 #pragma once
 
 #include "undo/widgets/undo_window.h"
-#include "visual/background_drag.h"
 #include "visual/piano_notes.h"
 
 #include <QAbstractButton>
@@ -99,8 +98,6 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -147,5 +144,4 @@ private:
     bool m_buildingMenu = false;
     bool m_insertNotes = false;
     int m_selectedScale = -1;
-    BackgroundDrag m_drag;
 };

@@ -163,7 +163,7 @@ inline const std::vector<WindowRow>& windows()
             {} },
         { "about",
             [](ProgramRig& rig) -> QWidget* {
-                auto* about = rig.make<AboutWindow>([] { return false; });
+                auto* about = rig.make<AboutWindow>();
                 about->Show();
                 return about;
             },

@@ -1,8 +1,9 @@
 #include "app/info_windows/about_window.h"
-#include "controls/drawn/logo_canvas.h"
 #include "app/info_windows/startup_message_window.h"
 #include "app/info_windows/update_windows.h"
+#include "controls/drawn/logo_canvas.h"
 #include "services/desktop/ui_services.h"
+#include "state/window_settings.h"
 
 #include <QAccessible>
 #include <QLabel>
@@ -56,9 +57,12 @@ TEST(LogoCanvas, FillsTheCanvasWhateverItsSize)
 
 class AboutWindowTest : public ::testing::Test {
 protected:
-    bool drag = true;
-    AboutWindow* window = new AboutWindow([this] { return drag; });
-    void TearDown() override { delete window; }
+    AboutWindow* window = new AboutWindow;
+    void TearDown() override
+    {
+        delete window;
+        MainWindowSettings::WindowDrag = true;
+    }
 };
 
 TEST_F(AboutWindowTest, ShowsTheSameTextsAtEveryShowing)
@@ -92,7 +96,7 @@ TEST_F(AboutWindowTest, MovesByItsBackgroundOnlyWhileWindowDragIsOn)
 {
     window->Show();
     const QPoint start = window->pos();
-    drag = false;
+    MainWindowSettings::WindowDrag = false;
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(10, 200));
     QMouseEvent still(QEvent::MouseMove, QPointF(40, 230), window->mapToGlobal(QPointF(40, 230)), Qt::NoButton,
         Qt::LeftButton, {});
@@ -100,7 +104,7 @@ TEST_F(AboutWindowTest, MovesByItsBackgroundOnlyWhileWindowDragIsOn)
     QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(40, 230));
     EXPECT_EQ(window->pos(), start);
 
-    drag = true;
+    MainWindowSettings::WindowDrag = true;
     QTest::mousePress(window, Qt::LeftButton, {}, QPoint(10, 200));
     QMouseEvent moved(QEvent::MouseMove, QPointF(40, 230), window->mapToGlobal(QPointF(40, 230)), Qt::NoButton,
         Qt::LeftButton, {});

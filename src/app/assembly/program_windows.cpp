@@ -250,7 +250,7 @@ void ProgramWindows::makeSleepWake()
 void ProgramWindows::makeMenus(SingleInstance& instance)
 {
     ApplicationCommands::Hooks hooks;
-    hooks.showAbout = [] { InfoWindows::showAbout([] { return MainWindowSettings::WindowDrag; }); };
+    hooks.showAbout = [] { InfoWindows::showAbout(); };
     hooks.checkForUpdates = [this] { m_updates->DoCheck(true); };
     // "Save Selected Moods..." and "Show Current Mood" work on the main
     // window's moods list; the main window answers the core's request to

@@ -1,6 +1,7 @@
 #include "app/info_windows/about_window.h"
 
 #include "controls/drawn/logo_canvas.h"
+#include "platform/background_drag.h"
 #include "services/desktop/text_markup.h"
 #include "services/desktop/window_keyboard.h"
 
@@ -76,12 +77,13 @@ bool KPEditField::EditSelectAll()
     return true;
 }
 
-AboutWindow::AboutWindow(std::function<bool()> windowDrag, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-              | Qt::WindowMinimizeButtonHint)
-    , m_windowDrag(std::move(windowDrag))
+AboutWindow::AboutWindow(QWidget* parent)
+    : QWidget(parent,
+        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+            | Qt::WindowMinimizeButtonHint)
 {
     InstallInfoWindowsAccessibility();
+    BackgroundDrag::install(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About"));
     setFixedSize(285, 475);
@@ -165,27 +167,4 @@ void AboutWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
-}
-
-void AboutWindow::mousePressEvent(QMouseEvent* event)
-{
-    m_dragging = m_windowDrag && m_windowDrag() && event->button() == Qt::LeftButton;
-    if (!m_dragging) {
-        QWidget::mousePressEvent(event);
-        return;
-    }
-    MouseStartX = event->position().toPoint().x();
-    MouseStartY = event->position().toPoint().y();
-    event->accept();
-}
-
-void AboutWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging || !(event->buttons() & Qt::LeftButton) || !m_windowDrag || !m_windowDrag()) {
-        QWidget::mouseMoveEvent(event);
-        return;
-    }
-    const QPoint at = event->position().toPoint();
-    move(x() + at.x() - MouseStartX, y() + at.y() - MouseStartY);
-    event->accept();
 }

@@ -7,8 +7,6 @@
 #include <QUrl>
 #include <QWidget>
 
-#include <functional>
-
 class LogoCanvas;
 
 // The credits field: read-only rich text that keeps showing its selection
@@ -25,13 +23,11 @@ public:
 // The about box: logo, "GlimWaver™", the version, the acknowledgements, a
 // link to the maker's web site and the copyright notice. Not modal; Escape
 // closes it, and while dragging windows by their background is allowed it
-// moves with the mouse. Main thread only.
+// moves with the mouse (BackgroundDrag). Main thread only.
 class AboutWindow : public QWidget {
     Q_OBJECT
 public:
-    // windowDrag answers whether windows may be dragged by their background
-    // now (the preference "Window Drag"); asked at every press and move.
-    explicit AboutWindow(std::function<bool()> windowDrag, QWidget* parent = nullptr);
+    explicit AboutWindow(QWidget* parent = nullptr);
 
     // Fills the texts again and shows the window.
     void Show();
@@ -49,14 +45,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    std::function<bool()> m_windowDrag;
-    bool m_dragging = false;
-    int MouseStartX = 0;
-    int MouseStartY = 0;
     LogoCanvas* m_icon;
     QLabel* m_name;
     QLabel* m_version;

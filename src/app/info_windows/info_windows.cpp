@@ -30,10 +30,10 @@ void CloseStartupMessage()
         g_startup->close();
 }
 
-AboutWindow* showAbout(std::function<bool()> windowDrag)
+AboutWindow* showAbout()
 {
     if (!g_about)
-        g_about = new AboutWindow(std::move(windowDrag));
+        g_about = new AboutWindow;
     g_about->Show();
     return g_about;
 }

@@ -2,7 +2,6 @@
 
 #include "app/info_windows/update_flow.h"
 
-#include <functional>
 #include <memory>
 
 class AboutWindow;
@@ -17,9 +16,8 @@ InitMsgWindow* ShowStartupMessage();
 void CloseStartupMessage();
 
 // The About command: shows the about box, filling its texts again; the one
-// open box is reused. windowDrag answers whether the preference "Window
-// Drag" is on.
-AboutWindow* showAbout(std::function<bool()> windowDrag);
+// open box is reused.
+AboutWindow* showAbout();
 
 // The update flow of this program: the update folder from the settings, the
 // data folder, and this executable. The shell calls FirstTimeCheck,

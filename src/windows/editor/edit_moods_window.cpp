@@ -5,6 +5,7 @@
 #include "controls/widgets/list_button.h"
 #include "core/glimwaver_core.h"
 #include "core/mood_editing.h"
+#include "platform/background_drag.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
@@ -101,6 +102,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     setAutoFillBackground(true);
     WindowRecolouring::SetHasBackColor(this, true);
     WindowRecolouring::SetBackColor(this, QColor(0xF1, 0xF1, 0xF1));
+    BackgroundDrag::install(this);
 
     buildFrame();
     m_cellUndo = new MoodCellUndo(
@@ -356,21 +358,10 @@ void EditMoodsWindow::wheelEvent(QWheelEvent* event)
 
 void EditMoodsWindow::mousePressEvent(QMouseEvent* event)
 {
-    ErrorReporter::Guarded([&] {
-        setFocus(Qt::MouseFocusReason);
-        m_dragging = MainWindowSettings::WindowDrag && event->button() == Qt::LeftButton
-            && !(event->modifiers() & Qt::ControlModifier);
-        m_mouseStart = event->position().toPoint();
-    });
+    // A press outside every control takes the keyboard from the controls,
+    // whatever button, and may begin a drag of the window (BackgroundDrag).
+    ErrorReporter::Guarded([&] { setFocus(Qt::MouseFocusReason); });
     event->accept();
-}
-
-void EditMoodsWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    ErrorReporter::Guarded([&] {
-        if (m_dragging && MainWindowSettings::WindowDrag && (event->buttons() & Qt::LeftButton))
-            move(pos() + event->position().toPoint() - m_mouseStart);
-    });
 }
 
 void EditMoodsWindow::changeEvent(QEvent* event)

@@ -111,7 +111,6 @@ protected:
     // scrolls the control it comes to into view, as a scroll area does.
     bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -140,6 +139,4 @@ private:
     QWidget* m_scrollCorner = nullptr;
     std::map<std::pair<QString, int>, QWidget*> m_controls;
     std::array<QPointer<QWidget>, 3> m_pageFocus {};
-    QPoint m_mouseStart;
-    bool m_dragging = false;
 };

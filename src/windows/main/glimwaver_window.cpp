@@ -17,6 +17,7 @@
 #include "core/mood_editing.h"
 #include "core/timer_requests.h"
 #include "engine/timing/carbon_timer.h"
+#include "platform/background_drag.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
@@ -135,6 +136,9 @@ GlimWaver::GlimWaver(GlimWaverCore& core, QWidget* parent)
     WindowRecolouring::SetBackColor(this, Qt::white);
     m_frame->setCentralWidget(m_content);
     m_content->installEventFilter(this);
+    // The content's background and the toolbar's, where no control takes
+    // the press.
+    BackgroundDrag::install(m_frame);
     CreateControls();
     installMenuCommands();
     connectCore();
@@ -888,54 +892,6 @@ bool GlimWaver::eventFilter(QObject* watched, QEvent* event)
                 MainWindowSettings::WindowHeight = m_content->height();
             }
             AdjWinContents();
-            break;
-        case QEvent::MouseButtonPress: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            // Dragging by the background, never with the contextual click.
-            // The press only marks where a drag would begin: a click moves
-            // nothing.
-            if (MainWindowSettings::WindowDrag && me->button() == Qt::LeftButton
-                && !(me->modifiers() & Qt::ControlModifier)) {
-                MouseStartX = static_cast<int>(me->position().x());
-                MouseStartY = static_cast<int>(me->position().y());
-                m_dragging = true;
-                m_windowMoving = false;
-                return true;
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            auto* me = static_cast<QMouseEvent*>(event);
-            if (!m_dragging)
-                break;
-            if (!MainWindowSettings::WindowDrag || !(me->buttons() & Qt::LeftButton)) {
-                m_dragging = false; // a release that never came here
-                break;
-            }
-            const QPoint travel = me->position().toPoint() - QPoint(MouseStartX, MouseStartY);
-            if (!m_windowMoving) {
-                // A window manager asked to move the window follows the
-                // pointer until the button goes up; asked at the press, the
-                // request can reach it after a quick click's release, and it
-                // then carries the window until the next click, which it
-                // swallows. So the move is asked for once the pointer has
-                // gone the drag distance with the button held; the window
-                // manager moves the window on from there.
-                if (travel.manhattanLength() < QApplication::startDragDistance())
-                    return true;
-                m_windowMoving = true;
-                if (QWindow* w = windowHandle(); w != nullptr && w->startSystemMove()) {
-                    m_dragging = false;
-                    return true;
-                }
-            }
-            // No window manager took the move: the window follows the
-            // pointer itself.
-            move(pos() + travel);
-            return true;
-        }
-        case QEvent::MouseButtonRelease:
-            m_dragging = false;
             break;
         default:
             break;

@@ -214,8 +214,6 @@ public:
     MainWindowCommands& commands() const { return *m_commands; }
 
     // Instance properties.
-    int MouseStartX = 0;
-    int MouseStartY = 0;
     QList<int> CopyMoodNum;
     bool Mood2ThemeDragAbort = false;
 
@@ -351,10 +349,6 @@ private:
     MoodChoiceUndo* m_moodUndo = nullptr;
     bool m_settingUp = false;
     bool m_closedForQuit = false;
-    // A press on the background that may become a drag, and whether the
-    // pointer has gone far enough for it to be one.
-    bool m_dragging = false;
-    bool m_windowMoving = false;
     bool m_limiting = false;
     bool m_switching = false;
     bool m_followingMenus = false;

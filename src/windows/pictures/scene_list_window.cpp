@@ -5,11 +5,12 @@
 #include "controls/widgets/add_remove_buttons.h"
 #include "pictures/picture_store.h"
 #include "pictures/scene_state.h"
+#include "platform/background_drag.h"
 #include "platform/window_toggles.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_stacking.h"
 #include "services/global_methods.h"
 #include "services/my_msg.h"
-#include "services/desktop/window_keyboard.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/controls/undoable_listbox.h"
 #include "windows/pictures/add_pic_window.h"
@@ -124,6 +125,7 @@ SceneListWindow::SceneListWindow(SceneState& scenes, AddPicWindow& importer, QWi
     setMaximumSize(32000, 32000);
     resize(kListMinimum);
     skipPrompt = true;
+    BackgroundDrag::install(this);
     m_undo = new SceneListUndo(*this);
     buildControls();
     // It opens with the focus on the list of pictures, where Space pauses;
@@ -603,18 +605,4 @@ bool SceneListWindow::CancelClose(bool appQuitting)
         m_scenes.setShowListWindow(false);
     }
     return false;
-}
-
-void SceneListWindow::mousePressEvent(QMouseEvent* event)
-{
-    m_dragging = event->button() == Qt::LeftButton && m_scenes.windowDrag();
-    m_mouseStart = event->position().toPoint();
-    UndoWindow::mousePressEvent(event);
-}
-
-void SceneListWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(pos() + event->position().toPoint() - m_mouseStart);
-    UndoWindow::mouseMoveEvent(event);
 }

@@ -85,8 +85,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     friend class SceneListUndo;
@@ -105,7 +103,5 @@ private:
     AddPicWindow& m_importer;
     SceneListUndo* m_undo = nullptr;
     bool m_ownChange = false; // a change of this window's own, which keeps its history
-    QPoint m_mouseStart;
-    bool m_dragging = false;
     bool m_opened = false;
 };

@@ -10,9 +10,10 @@
 #include "pictures/picture_fit.h"
 #include "pictures/picture_loader.h"
 #include "pictures/scene_state.h"
+#include "platform/background_drag.h"
 #include "platform/window_toggles.h"
-#include "services/desktop/window_stacking.h"
 #include "services/desktop/window_keyboard.h"
+#include "services/desktop/window_stacking.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "windows/pictures/add_pic_window.h"
 #include "windows/pictures/scene_commands.h"
@@ -94,6 +95,7 @@ SceneWindow::SceneWindow(SceneState& scenes, GlimWaverCore& core, WindowTimers* 
     setAttribute(Qt::WA_DeleteOnClose, false);
     // Its history holds only button clicks: closing never asks to save.
     skipPrompt = true;
+    BackgroundDrag::install(this);
     setMinimumSize(kSceneWindowMinimum);
     setMaximumSize(32000, 32000);
     resize(kSceneWindowMinimum);
@@ -626,18 +628,4 @@ void SceneWindow::changeEvent(QEvent* event)
             m_isMaximized = true;
         m_scenes.setWindowMinimized(isMinimized());
     }
-}
-
-void SceneWindow::mousePressEvent(QMouseEvent* event)
-{
-    m_dragging = event->button() == Qt::LeftButton && m_scenes.windowDrag();
-    m_mouseStart = event->position().toPoint();
-    QWidget::mousePressEvent(event);
-}
-
-void SceneWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (m_dragging && (event->buttons() & Qt::LeftButton))
-        move(pos() + event->position().toPoint() - m_mouseStart);
-    QWidget::mouseMoveEvent(event);
 }

@@ -114,8 +114,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -149,6 +147,4 @@ private:
     bool m_closedByQuit = false; // the close under way is a quit's
     bool m_isMaximized = false;
     bool m_fitting = false;
-    QPoint m_mouseStart;
-    bool m_dragging = false;
 };

@@ -4,6 +4,7 @@
 #include "controls/listbox/listbox_plus.h"
 #include "controls/widgets/add_remove_buttons.h"
 #include "core/glimwaver_core.h"
+#include "platform/background_drag.h"
 #include "platform/colorpanel/color_panel.h"
 #include "platform/toolbar/selectable_toolbar_item.h"
 #include "platform/window_recolouring.h"
@@ -110,6 +111,7 @@ PrefsWindow::PrefsWindow(GlimWaverCore& core, QWidget* parent)
         | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_QuitOnClose, false);
     WindowRecolouring::SetHasBackColor(this, true);
+    BackgroundDrag::install(this);
 
     savePrefsNow = [] { PrefsFile::SavePrefsFile(); };
     askSchemeName = [this] { ColorSchemeNameWindow::ask(this); };
@@ -283,23 +285,6 @@ void PrefsWindow::keyPressEvent(QKeyEvent* event)
     });
     if (!handled)
         UndoWindow::keyPressEvent(event);
-}
-
-void PrefsWindow::mousePressEvent(QMouseEvent* event)
-{
-    m_dragging = MainWindowSettings::WindowDrag && event->button() == Qt::LeftButton;
-    if (m_dragging)
-        m_mouseStart = event->position().toPoint();
-    else
-        UndoWindow::mousePressEvent(event);
-}
-
-void PrefsWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if (!m_dragging || !MainWindowSettings::WindowDrag || !event->buttons().testFlag(Qt::LeftButton))
-        return;
-    const QPoint at = event->position().toPoint();
-    move(x() + at.x() - m_mouseStart.x(), y() + at.y() - m_mouseStart.y());
 }
 
 void PrefsWindow::moveEvent(QMoveEvent* event)

@@ -4,7 +4,6 @@
 #include "undo/widgets/undo_window.h"
 
 #include <QColor>
-#include <QPoint>
 
 #include <array>
 #include <functional>
@@ -205,9 +204,7 @@ protected:
     void onOpen() override;
     void onClose() override;
     void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
@@ -259,8 +256,6 @@ private:
     int m_textColorOptionValue = 0;
     QList<bool> m_synthUsable; // by row, as the list was last filled
     bool m_settingPanelColour = false;
-    QPoint m_mouseStart;
-    bool m_dragging = false;
 };
 
 // The undo texts of the text/symbol colour options, by option (0 Auto,

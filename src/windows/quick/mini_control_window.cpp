@@ -6,6 +6,7 @@
 #include "controls/sliders/super_slider.h"
 #include "controls/widgets/list_button.h"
 #include "core/glimwaver_core.h"
+#include "platform/background_drag.h"
 #include "platform/window_recolouring.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/window_keyboard.h"
@@ -45,6 +46,9 @@ miniControlWindow::miniControlWindow(GlimWaverCore& core, QWidget* parent)
     WindowRecolouring::SetHasBackColor(this, true);
     WindowRecolouring::SetBackColor(this, QColor::fromRgb(0x808080));
     CreateControls();
+    // The header and the body take no presses: a drag there moves the
+    // window, whatever the preference "Window Drag" says.
+    BackgroundDrag::install(this, BackgroundDrag::Preference::Ignored);
 
     PlayerState& player = m_core.player();
     connect(&player, &PlayerState::playingChanged, this, [this] { showPlayState(); });
@@ -314,25 +318,6 @@ void miniControlWindow::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     GlobalMethods::SetWindowAlpha(this, kAwayOpacity);
-}
-
-void miniControlWindow::mousePressEvent(QMouseEvent* event)
-{
-    // The header and the body pass their presses here: a drag moves the
-    // window, whatever the background-drag preference says.
-    if (event->button() != Qt::LeftButton) {
-        event->ignore();
-        return;
-    }
-    m_mouseStart = event->position().toPoint();
-    event->accept();
-}
-
-void miniControlWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    if ((event->buttons() & Qt::LeftButton) == 0)
-        return;
-    move(pos() + event->position().toPoint() - m_mouseStart);
 }
 
 bool miniControlWindow::eventFilter(QObject* watched, QEvent* event)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPoint>
 #include <QWidget>
 
 
@@ -56,8 +55,6 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -70,5 +67,4 @@ private:
     void showHideCaption();
 
     GlimWaverCore& m_core;
-    QPoint m_mouseStart;
 };

@@ -4,19 +4,19 @@
 #include "controls/drawn/button_style.h"
 #include "controls/volume_texts.h"
 #include "core/glimwaver_core.h"
+#include "platform/background_drag.h"
 #include "platform/window_recolouring.h"
+#include "services/desktop/window_keyboard.h"
 #include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/graphics/graphic_utils.h"
 #include "services/quitting.h"
-#include "services/desktop/window_keyboard.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
 #include "undo/player/player_undo.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
-#include "visual/background_drag.h"
 #include "windows/quick/quick_parts.h"
 
 #include <QFont>
@@ -57,6 +57,7 @@ VolsWindow::VolsWindow(GlimWaverCore& core, QWidget* parent)
     // It opens with the focus on the overall volume, which the arrows move
     // and where Space pauses; the menu bar's keys act here.
     WindowKeyboard::setUp(this, { .firstFocus = [this] { return VolumeSuperSlider[0]; }, .menuKeys = true });
+    BackgroundDrag::install(this);
 
     PlayerState& player = m_core.player();
     connect(&player, &PlayerState::levelChanged, this, [this](int slider) {
@@ -285,20 +286,4 @@ void VolsWindow::changeEvent(QEvent* event)
         MainWindowSettings::WindowMinimized[kMinimisedSlot] = true;
     else if (!Quitting::ShutDown)
         MainWindowSettings::WindowMinimized[kMinimisedSlot] = false;
-}
-
-void VolsWindow::mousePressEvent(QMouseEvent* event)
-{
-    m_drag.press(event);
-}
-
-void VolsWindow::mouseMoveEvent(QMouseEvent* event)
-{
-    m_drag.move(this, event);
-}
-
-void VolsWindow::mouseReleaseEvent(QMouseEvent* event)
-{
-    m_drag.dragging = false;
-    event->accept();
 }

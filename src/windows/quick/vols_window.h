@@ -2,8 +2,6 @@
 
 #include "undo/widgets/undo_window.h"
 
-#include "visual/background_drag.h"
-
 #include <array>
 #include <functional>
 
@@ -55,9 +53,6 @@ protected:
     bool CancelClose(bool appQuitting) override;
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void CreateControls();
@@ -70,5 +65,4 @@ private:
     GlimWaverCore& m_core;
     PlayerUndo* m_playerUndo = nullptr;
     std::array<bool, 4> m_entryDue {};
-    BackgroundDrag m_drag;
 };

@@ -3,6 +3,7 @@
 #include "controls/widgets/form_label.h"
 #include "controls/widgets/led_display.h"
 #include "controls/widgets/list_button.h"
+#include "platform/background_drag.h"
 #include "recording/recording_formats.h"
 #include "services/asker.h"
 #include "services/desktop/focus_helpers.h"
@@ -93,6 +94,7 @@ RecordWindow::RecordWindow(Recording& recording, QWidget* parent)
     // (and the recording with the music) and never opens the file dialog of
     // the toolbar's first button; the menu bar's keys act here.
     WindowKeyboard::setUp(this, { .menuKeys = true });
+    BackgroundDrag::install(this);
     m_tick.setInterval(1000);
     m_tick.callOnTimeout([this] { UpdateRecordDisplay(); });
     // Whoever changed the recording (this window, the menus, play pausing,

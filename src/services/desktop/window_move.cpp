@@ -1,0 +1,255 @@
+#include "services/desktop/window_move.h"
+
+#include "services/desktop/require_window.h"
+#include "services/desktop/window_placement.h"
+#include "services/error_reporter.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef GLIMWAVER_HAVE_XCB
+#include <QByteArray>
+#include <xcb/xcb.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#endif
+
+#include <algorithm>
+
+namespace GlobalMethods {
+namespace {
+
+#ifdef GLIMWAVER_HAVE_XCB
+struct FreeReply {
+    void operator()(void* reply) const { free(reply); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_atom_t atom(xcb_connection_t* connection, const QByteArray& name)
+{
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(connection,
+        xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.constData()), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Whether a window manager runs on the screen of that root (it owns the
+// screen's WM_S<n> selection) and offers the pointer move: a list of what it
+// offers can outlive a window manager that has ended.
+bool windowManagerMoves(xcb_connection_t* connection, xcb_window_t root)
+{
+    int screen = 0;
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection)); it.rem > 0;
+         xcb_screen_next(&it), ++screen) {
+        if (it.data->root == root)
+            break;
+    }
+    const Reply<xcb_get_selection_owner_reply_t> owner(xcb_get_selection_owner_reply(connection,
+        xcb_get_selection_owner(connection, atom(connection, "WM_S" + QByteArray::number(screen))), nullptr));
+    if (!owner || owner->owner == XCB_NONE)
+        return false;
+    const xcb_atom_t moveResize = atom(connection, "_NET_WM_MOVERESIZE");
+    const Reply<xcb_get_property_reply_t> supported(xcb_get_property_reply(connection,
+        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
+        nullptr));
+    if (!supported || supported->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+    const int count = xcb_get_property_value_length(supported.get()) / 4;
+    return moveResize != XCB_ATOM_NONE && std::find(atoms, atoms + count, moveResize) != atoms + count;
+}
+
+xcb_connection_t* xConnection()
+{
+    auto* x11 = qApp != nullptr ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+bool askXWindowManager(QWidget* window, QPoint pressedAt)
+{
+    xcb_connection_t* connection = xConnection();
+    if (connection == nullptr)
+        return false;
+    const auto client = static_cast<xcb_window_t>(window->winId());
+    const Reply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, client), nullptr));
+    if (!pointer || !windowManagerMoves(connection, pointer->root))
+        return false;
+    // The press point in the server's pixels: where the pointer is now, less
+    // its way since the press in Qt's (scaled) pixels.
+    const QPoint travel = QCursor::pos() - pressedAt;
+    const qreal ratio = window->devicePixelRatioF();
+    const int x = pointer->root_x - static_cast<int>(std::lround(travel.x() * ratio));
+    const int y = pointer->root_y - static_cast<int>(std::lround(travel.y() * ratio));
+
+    xcb_client_message_event_t request {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = client;
+    request.type = atom(connection, "_NET_WM_MOVERESIZE");
+    request.data.data32[0] = static_cast<uint32_t>(x);
+    request.data.data32[1] = static_cast<uint32_t>(y);
+    request.data.data32[2] = 8; // _NET_WM_MOVERESIZE_MOVE
+    request.data.data32[3] = XCB_BUTTON_INDEX_1;
+    request.data.data32[4] = 1; // a normal application's request
+    // The button's grab is ours until it goes up: the window manager can
+    // take the pointer only once it is let go.
+    xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+    xcb_send_event(connection, 0, pointer->root,
+        XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+        reinterpret_cast<const char*>(&request));
+    xcb_flush(connection);
+    return true;
+}
+#endif
+
+// Whether the left button is down now: asked of the X server, since Qt
+// hears nothing of the pointer while a window manager has it.
+bool leftButtonHeld(QWidget* window)
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        xcb_connection_t* connection = xConnection();
+        if (connection == nullptr)
+            return false;
+        const Reply<xcb_query_pointer_reply_t> pointer(xcb_query_pointer_reply(
+            connection, xcb_query_pointer(connection, static_cast<xcb_window_t>(window->winId())), nullptr));
+        return pointer && (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+    }
+#endif
+    return QGuiApplication::mouseButtons().testFlag(Qt::LeftButton);
+}
+
+// Not every window manager keeps a title bar on the screen as it moves a
+// window (openbox lets it go past the top): while the button that began
+// the move is held, and for a moment after it is let go (the window
+// manager's last moves can reach the program after the button is up),
+// each place the window is moved to is brought back as far as its title
+// bar needs.
+class TitleBarKeeper : public QObject {
+public:
+    explicit TitleBarKeeper(QWidget* window)
+        : QObject(window)
+        , m_window(window)
+    {
+        setObjectName(QString::fromLatin1(kName));
+        window->installEventFilter(this);
+        m_held.setInterval(kHeldCheckMs);
+        m_held.callOnTimeout(this, [this] {
+            if (leftButtonHeld(m_window))
+                return;
+            m_held.stop();
+            keep();
+            m_after.start();
+        });
+        m_after.setSingleShot(true);
+        m_after.setInterval(kAfterMs);
+        m_after.callOnTimeout(this, [this] {
+            setObjectName(QString()); // a move that begins now has a keeper of its own
+            deleteLater();
+        });
+    }
+    // A move begins: watched until the button is up.
+    void watch()
+    {
+        m_after.stop();
+        m_held.start();
+    }
+    static constexpr const char* kName = "GlimWaverTitleBarKeeper";
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Move)
+            keep();
+        return false;
+    }
+
+private:
+    void keep() { DragWindowTo(m_window, m_window->pos(), QCursor::pos()); }
+
+    static constexpr int kHeldCheckMs = 50;
+    static constexpr int kAfterMs = 1000;
+    QWidget* m_window;
+    QTimer m_held;
+    QTimer m_after;
+};
+
+// Asks the window manager to move the shown top-level window: true where
+// one takes the request.
+bool askWindowManager(QWidget* window, QPoint pressedAt)
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return askXWindowManager(window, pressedAt);
+#endif
+    return window->windowHandle()->startSystemMove();
+}
+
+// The screen that holds the point, else the window's own.
+ScreenArea screenUnder(QPoint point, QWidget* window)
+{
+    for (int i = 0; i < ScreenCount(); ++i) {
+        const ScreenArea s = Screen(i);
+        if (s.full.contains(point))
+            return s;
+    }
+    return Screen(screenNumber(window));
+}
+
+} // namespace
+
+bool StartWindowManagerMove(QWidget* window, QPoint pressedAt)
+{
+    return ErrorReporter::Guarded([&] {
+        QWidget* top = requireWindow(window)->window();
+        QWindow* handle = top->windowHandle();
+        if (handle == nullptr || !top->isVisible()
+            || (top->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)))
+            return false;
+        if (!askWindowManager(top, pressedAt))
+            return false;
+        // Only a keeper has that name.
+        auto* keeper = static_cast<TitleBarKeeper*>(
+            top->findChild<QObject*>(QString::fromLatin1(TitleBarKeeper::kName), Qt::FindDirectChildrenOnly));
+        if (keeper == nullptr)
+            keeper = new TitleBarKeeper(top);
+        keeper->watch();
+        return true;
+    });
+}
+
+QPoint TitleBarKeptOn(const QRect& frame, int titleBarHeight, const QRect& area)
+{
+    // 64-bit on the way: a place asked for may be anything.
+    const long long kept = std::min(kDraggedWidthKept, frame.width());
+    const long long minX = static_cast<long long>(area.left()) - frame.width() + kept;
+    const long long maxX = static_cast<long long>(area.left()) + area.width() - kept;
+    const long long minY = area.top();
+    const long long maxY = static_cast<long long>(area.top()) + area.height() - std::max(titleBarHeight, 1);
+    const long long x = std::clamp(static_cast<long long>(frame.left()), minX, std::max(minX, maxX));
+    const long long y = std::clamp(static_cast<long long>(frame.top()), minY, std::max(minY, maxY));
+    return { static_cast<int>(x), static_cast<int>(y) };
+}
+
+void DragWindowTo(QWidget* window, QPoint frameTopLeft, QPoint pointer)
+{
+    ErrorReporter::Guarded([&] {
+        QWidget* top = requireWindow(window)->window();
+        const QRect frame = top->frameGeometry();
+        const ScreenArea s = screenUnder(pointer, top);
+        const QRect area = s.available.isValid() ? s.available : s.full;
+        const QPoint place = area.isValid()
+            ? TitleBarKeptOn(QRect(frameTopLeft, frame.size()), top->geometry().top() - frame.top(), area)
+            : frameTopLeft;
+        if (place != top->pos())
+            top->move(place);
+    });
+}
+
+} // namespace GlobalMethods
