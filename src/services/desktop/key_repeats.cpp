@@ -71,7 +71,9 @@ bool askDetectableAutoRepeat()
 KeyRepeats::KeyRepeats()
 {
 #ifdef GLIMWAVER_HAVE_XCB_XKB
-    m_detects = askDetectableAutoRepeat();
+    // Where the server cannot (no keyboard extension), a repeat is told by
+    // its time.
+    askDetectableAutoRepeat();
 #endif
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->installNativeEventFilter(this);

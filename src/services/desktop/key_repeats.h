@@ -26,8 +26,9 @@ class QObject;
 // manager, on a busy machine), and the pair arrives as a real release and a
 // new press. So the program asks the server for detectable auto-repeat, as
 // other toolkits on X do: for this program the server then sends a held
-// key's repeats as presses alone and one release when the key goes up. The
-// X server's own key events are read here as they come, ahead of Qt's
+// key's repeats as presses alone and one release when the key goes up, and
+// Qt's plugin, which looks for a repeat only as it handles a release, hands
+// every one of them over unmarked. The X server's own key events are read here as they come, ahead of Qt's
 // handling and of every filter (Qt drops a key event meant for a window that
 // a modal dialog blocks, but the key went up all the same): a press of a key
 // that is already down is its repeat, and so is, on a server that cannot
@@ -59,11 +60,6 @@ public:
     KeyRepeats(const KeyRepeats&) = delete;
     KeyRepeats& operator=(const KeyRepeats&) = delete;
 
-    // Whether the X server took the request: a held key's repeats come as
-    // presses alone. False off X, or on a server without the keyboard
-    // extension (there a repeat is told by its time).
-    bool detectsRepeats() const { return m_detects; }
-
     // The events notify() must see: cheap, for every event.
     static bool concerns(const QEvent* event);
     // Delivers the event through `deliver`, a held key's unmarked repeat
@@ -86,7 +82,6 @@ private:
     bool unmarkedRepeat(const QKeyEvent& event) const;
     static bool deliverRepeat(QObject* receiver, QKeyEvent& press, const Deliver& deliver);
 
-    bool m_detects = false;
     std::bitset<256> m_down; // X keycodes go from 8 to 255
     bool m_released = false;
     quint32 m_releasedKey = 0;
