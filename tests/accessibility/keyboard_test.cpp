@@ -634,7 +634,7 @@ void deliver(QWindow* window, QEvent::Type type, const ServerKey& key, ulong tim
 {
     serverSends(type, key, time);
     const QString text = QString::fromLatin1(key.text);
-    const bool pressed = [&] {
+    const bool takenByShortcut = [&] {
         if (type != QEvent::KeyPress)
             return false;
         QKeyEvent offer(QEvent::ShortcutOverride, key.key, key.modifiers, key.scanCode, 0, 0, text, repeat);
@@ -644,7 +644,7 @@ void deliver(QWindow* window, QEvent::Type type, const ServerKey& key, ulong tim
         return !offer.isAccepted()
             && qt_sendShortcutOverrideEvent(window, time, key.key, key.modifiers, text, repeat);
     }();
-    if (!pressed) {
+    if (!takenByShortcut) {
         QKeyEvent event(type, key.key, key.modifiers, key.scanCode, 0, 0, text, repeat);
         event.setTimestamp(time);
         QSpontaneKeyEvent::setSpontaneous(&event);

@@ -42,6 +42,9 @@ constexpr int kSettledMs = 400;
 constexpr int kShownWithinMs = 3000;
 // Shift+Tab goes from the moods list to the Pause button in fewer keys.
 constexpr int kMostTabs = 30;
+// A busy machine's program shows where the focus went at most this late
+// (the next Shift+Tab waits for it).
+constexpr int kFocusShownWithinMs = 500;
 // How long a key given to the program waits to be heard by the screen
 // reader once it listens.
 constexpr int kHeardWithinMs = 1000;
@@ -103,7 +106,7 @@ protected:
     {
         for (int tabs = 1; tabs <= kMostTabs; ++tabs) {
             xdotool({ QStringLiteral("key"), QStringLiteral("shift+Tab") });
-            if (changesWithin(face, 300) > 0) {
+            if (changesWithin(face, kFocusShownWithinMs) > 0) {
                 changesUntilSettled(face, 0);
                 return tabs;
             }
