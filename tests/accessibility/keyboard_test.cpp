@@ -909,10 +909,12 @@ TEST_P(HeldKey, ActsOnceOnASwitchALinkOrAListAndRepeatsAStep)
     }
 }
 
-// A key let go while another program has the keyboard never makes the next
-// press of it a repeat: the program forgets what it held when it loses the
-// keyboard.
-TEST_F(KeysOnTheProgram, AKeyLetGoInAnotherProgramIsForgotten)
+// A key that went up where the program's windows never heard it does not
+// make the next press of it a repeat: let go while another program had the
+// keyboard (the program forgets what it held when it loses the keyboard),
+// or over a window that a modal dialog blocks (Qt drops the release; the
+// server's own event still says the key went up).
+TEST_F(KeysOnTheProgram, AKeyLetGoUnheardIsNotHeldDown)
 {
 #ifndef GLIMWAVER_HAVE_XCB
     GTEST_SKIP() << "the program reads no X server's events in this build";
@@ -921,18 +923,28 @@ TEST_F(KeysOnTheProgram, AKeyLetGoInAnotherProgramIsForgotten)
     PlayerState& player = rig.program->core().player();
     ASSERT_NE(focusOn("main window", -1, "Pause"), nullptr);
     QWindow* main = QApplication::focusWidget()->window()->windowHandle();
-    const bool wasPlaying = player.playing();
-    deliver(main, QEvent::KeyPress, kSpace, serverTime, false);
-    AccessibilityWalk::settle();
-    ASSERT_NE(player.playing(), wasPlaying);
-    // The release goes to the program that has the keyboard now.
-    for (const Qt::ApplicationState state : { Qt::ApplicationInactive, Qt::ApplicationActive }) {
-        QApplicationStateChangeEvent change(state);
-        QSpontaneKeyEvent::setSpontaneous(&change);
-        QApplication::instance()->notify(QApplication::instance(), &change);
+    const struct {
+        const char* where;
+        bool elsewhere; // else the server's release reaches the program
+    } releases[] = { { "another program", true }, { "a blocked window", false } };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.where);
+        const bool wasPlaying = player.playing();
+        deliver(main, QEvent::KeyPress, kSpace, serverTime, false);
+        AccessibilityWalk::settle();
+        ASSERT_NE(player.playing(), wasPlaying);
+        if (release.elsewhere) {
+            for (const Qt::ApplicationState state : { Qt::ApplicationInactive, Qt::ApplicationActive }) {
+                QApplicationStateChangeEvent change(state);
+                QSpontaneKeyEvent::setSpontaneous(&change);
+                QApplication::instance()->notify(QApplication::instance(), &change);
+            }
+        } else {
+            serverSends(QEvent::KeyRelease, kSpace, serverTime + 100);
+        }
+        serverTime += 3000;
+        EXPECT_EQ(tap(kSpace, 1, [&player] { return player.playing(); }), 1);
     }
-    serverTime += 3000;
-    EXPECT_EQ(tap(kSpace, 1, [&player] { return player.playing(); }), 1);
 }
 
 const Arrival kArrivals[] = {
