@@ -14,6 +14,8 @@ packages=(
   libxcb1-dev
   # The X suite's mouse: presses, moves and releases through XTest.
   libxcb-xtest0-dev
+  # A held key's repeats sent as presses alone (the X keyboard extension).
+  libxcb-xkb-dev
   libfluidsynth-dev fluidsynth timgm6mb-soundfont
   libsndfile1-dev libsamplerate0-dev libsdl2-dev libpulse-dev
   libcurl4-openssl-dev libssl-dev libzip-dev
@@ -31,6 +33,9 @@ packages=(
   # The X suite checks where the windows open under a window manager that
   # frames them, too.
   openbox
+  # The X suite's held keys with a screen reader's bus listening: the
+  # accessibility bus launcher and its registry.
+  at-spi2-core
   # The computer's sleep and wake-up: pkexec runs our wake-alarm helper under
   # polkit; the tests drive a stand-in logind on a private bus.
   pkexec polkitd python3-dbusmock dbus-daemon

@@ -6,9 +6,11 @@
 #include "core/player_state.h"
 #include "windows/editor/edit_moods_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QApplication>
+#include <QByteArray>
 #include <QKeySequence>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -18,10 +20,16 @@
 
 #include <gtest/gtest.h>
 
+#ifdef GLIMWAVER_HAVE_XCB
+#include <xcb/xproto.h>
+#endif
+
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The keyboard alone, as a person uses it in each window: Tab and Shift-Tab
@@ -574,63 +582,183 @@ const ServerKey kRight { Qt::Key_Right, Qt::NoModifier, 114, "" };
 const ServerKey kVolumeUp { Qt::Key_Up, Qt::ControlModifier, 111, "" };
 const ServerKey kMute { Qt::Key_Down, Qt::ControlModifier | Qt::AltModifier, 116, "" };
 
+// Qt's accessibility bridge while a screen reader listens for events
+// (QSpiApplicationAdaptor, an application event filter): it takes each
+// spontaneous key press and release, passes it to the screen reader, and
+// once the reader has answered delivers a copy of it: the same key, native
+// key and repeat flag, but no time, and not spontaneous. What the reader
+// heard is kept.
+class ScreenReaderBridge : public QObject {
+public:
+    ScreenReaderBridge() { QCoreApplication::instance()->installEventFilter(this); }
+
+    int pressesHeard = 0;
+    int releasesHeard = 0;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (!event->spontaneous()
+            || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+            return false;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        ++(event->type() == QEvent::KeyPress ? pressesHeard : releasesHeard);
+        QCoreApplication::postEvent(target,
+            new QKeyEvent(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+                key->count()));
+        return true;
+    }
+};
+
+// The X server's key event as Qt's X11 plugin hands it to the program's
+// native event filters, before it makes a key event of it.
+void serverSends(QEvent::Type type, const ServerKey& key, ulong time)
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    xcb_key_press_event_t event {};
+    event.response_type = type == QEvent::KeyPress ? XCB_KEY_PRESS : XCB_KEY_RELEASE;
+    event.detail = static_cast<xcb_keycode_t>(key.scanCode);
+    event.time = static_cast<xcb_timestamp_t>(time);
+    qintptr result = 0;
+    QAbstractEventDispatcher::instance()->filterNativeEvent(
+        QByteArrayLiteral("xcb_generic_event_t"), &event, &result);
+#else
+    Q_UNUSED(type);
+    Q_UNUSED(key);
+    Q_UNUSED(time);
+#endif
+}
+
 // One key event of the X server's, as Qt hands it to the window that has
-// the keyboard (QGuiApplicationPrivate::processKeyEvent): a press is first
-// offered to the window as a ShortcutOverride, with its scan code and time;
-// when nothing there takes it, to the shortcut map (Qt's own offer, which
-// asks the window again without the scan code, then looks the shortcut up
-// with the event's repeat flag); when no shortcut takes it either, it goes to
-// the window. Spontaneous, as the platform's events are.
+// the keyboard (QGuiApplicationPrivate::processKeyEvent), through the
+// application's notify(): a press is first offered to the window as a
+// ShortcutOverride, with its scan code and time; when nothing there takes
+// it, to the shortcut map (Qt's own offer, which asks the window again
+// without the scan code, then looks the shortcut up with the event's repeat
+// flag); when no shortcut takes it either, it goes to the window.
+// Spontaneous, as the platform's events are. A bridge's copies are
+// delivered before the server's next event, as its reader answers within a
+// millisecond.
 void deliver(QWindow* window, QEvent::Type type, const ServerKey& key, ulong time, bool repeat)
 {
+    serverSends(type, key, time);
     const QString text = QString::fromLatin1(key.text);
-    if (type == QEvent::KeyPress) {
+    const bool takenByShortcut = [&] {
+        if (type != QEvent::KeyPress)
+            return false;
         QKeyEvent offer(QEvent::ShortcutOverride, key.key, key.modifiers, key.scanCode, 0, 0, text, repeat);
         offer.setTimestamp(time);
         QSpontaneKeyEvent::setSpontaneous(&offer);
         QApplication::instance()->notify(window, &offer);
-        if (!offer.isAccepted()
-            && qt_sendShortcutOverrideEvent(window, time, key.key, key.modifiers, text, repeat))
-            return;
+        return !offer.isAccepted()
+            && qt_sendShortcutOverrideEvent(window, time, key.key, key.modifiers, text, repeat);
+    }();
+    if (!takenByShortcut) {
+        QKeyEvent event(type, key.key, key.modifiers, key.scanCode, 0, 0, text, repeat);
+        event.setTimestamp(time);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::instance()->notify(window, &event);
     }
-    QKeyEvent event(type, key.key, key.modifiers, key.scanCode, 0, 0, text, repeat);
-    event.setTimestamp(time);
-    QSpontaneKeyEvent::setSpontaneous(&event);
-    QApplication::instance()->notify(window, &event);
+    QCoreApplication::sendPostedEvents();
 }
 
-// How a held key's repeats reach the program. The X server sends each as a
-// release and a press with the same time; Qt's X11 plugin marks both as a
-// repeat when the press already waits in its queue as it handles the
-// release, and else hands both over unmarked (a race it often loses).
-enum class Repeats { Marked, FirstRaced };
+// How a held key's repeats reach the program. By default the X server sends
+// each as a release and a press with the same time; Qt's X11 plugin marks
+// both as a repeat when the press already waits in its queue as it handles
+// the release, and else hands both over unmarked (a race it often loses).
+// A program that asks for detectable auto-repeat gets a held key's repeats
+// as presses alone, which Qt does not mark.
+enum class Repeats { Marked, FirstRaced, Detected };
 
-void PrintTo(Repeats repeats, std::ostream* os)
+// The program's server events and whether a screen reader listens (Qt's
+// bridge between them and the windows).
+struct Arrival {
+    Repeats repeats;
+    bool screenReader;
+};
+
+void PrintTo(const Arrival& arrival, std::ostream* os)
 {
-    *os << (repeats == Repeats::Marked ? "marked" : "first raced");
+    const char* const names[] = { "marked", "first raced", "detected" };
+    *os << names[static_cast<int>(arrival.repeats)]
+        << (arrival.screenReader ? ", a screen reader listening" : "");
 }
 
 // The server's clock, in milliseconds, going on from one key to the next.
 ulong serverTime = 1000000;
 
+// How many times a state read in the program changes while keys go in.
+class Acts {
+public:
+    explicit Acts(std::function<bool()> state)
+        : m_state(std::move(state))
+        , m_last(m_state ? m_state() : false)
+    {
+    }
+    void look()
+    {
+        if (!m_state)
+            return;
+        const bool now = m_state();
+        m_count += now != m_last ? 1 : 0;
+        m_last = now;
+    }
+    int count() const { return m_count; }
+
+private:
+    std::function<bool()> m_state;
+    bool m_last;
+    int m_count = 0;
+};
+
 // The key held down where the focus is, as the server sends it: the press,
-// after 660 ms the repeats, 25 a second, then the release.
-void hold(const ServerKey& key, int repeats, Repeats arrival)
+// after 660 ms the repeats, 25 a second, then the release. How many times
+// `state` changed on the way (each a separate act).
+int hold(const ServerKey& key, int repeats, Repeats arrival, std::function<bool()> state = {})
 {
     QWidget* focus = QApplication::focusWidget();
-    ASSERT_NE(focus, nullptr);
+    EXPECT_NE(focus, nullptr);
+    if (focus == nullptr)
+        return 0;
     QWindow* window = focus->window()->windowHandle();
+    Acts acts(std::move(state));
     ulong time = serverTime;
     deliver(window, QEvent::KeyPress, key, time, false);
+    acts.look();
     time += 660;
     for (int i = 0; i < repeats; ++i, time += 40) {
-        const bool marked = arrival == Repeats::Marked || i > 0;
-        deliver(window, QEvent::KeyRelease, key, time, marked);
-        deliver(window, QEvent::KeyPress, key, time, marked);
+        if (arrival != Repeats::Detected) {
+            const bool marked = arrival == Repeats::Marked || i > 0;
+            deliver(window, QEvent::KeyRelease, key, time, marked);
+            acts.look();
+            deliver(window, QEvent::KeyPress, key, time, marked);
+        } else {
+            deliver(window, QEvent::KeyPress, key, time, false);
+        }
+        acts.look();
     }
     deliver(window, QEvent::KeyRelease, key, time, false);
     serverTime = time + 1000;
     AccessibilityWalk::settle();
+    acts.look();
+    return acts.count();
+}
+
+// The key tapped `taps` times where the focus is, a second apart: how many
+// times `state` changed.
+int tap(const ServerKey& key, int taps, const std::function<bool()>& state)
+{
+    Acts acts(state);
+    for (int i = 0; i < taps; ++i) {
+        QWindow* window = QApplication::focusWidget()->window()->windowHandle();
+        deliver(window, QEvent::KeyPress, key, serverTime, false);
+        deliver(window, QEvent::KeyRelease, key, serverTime + 60, false);
+        serverTime += 1000;
+        AccessibilityWalk::settle();
+        acts.look();
+    }
+    return acts.count();
 }
 
 // Whether the control shows itself on (checked), as a screen reader hears it.
@@ -640,7 +768,7 @@ bool on(QWidget* w)
     return iface != nullptr && iface->state().checked;
 }
 
-class HeldKey : public ::testing::TestWithParam<Repeats> {
+class KeysOnTheProgram : public ::testing::Test {
 protected:
     QWidget* focusOn(const char* window, int page, const char* place)
     {
@@ -656,16 +784,34 @@ protected:
     ProgramRig rig;
 };
 
+class HeldKey : public KeysOnTheProgram, public ::testing::WithParamInterface<Arrival> {
+protected:
+    void SetUp() override
+    {
+#ifndef GLIMWAVER_HAVE_XCB
+        if (GetParam().repeats != Repeats::Marked)
+            GTEST_SKIP() << "the program reads no X server's events in this build";
+#endif
+        if (GetParam().screenReader)
+            bridge = std::make_unique<ScreenReaderBridge>();
+    }
+
+    std::unique_ptr<ScreenReaderBridge> bridge;
+};
+
 // A switch, a button, a menu command that does not repeat, a link or a
-// pop-up list acts once however long its key is held; a slider, a knob and
-// the volume's commands step at every repeat; however the repeats reach Qt.
+// pop-up list acts once however long its key is held, and at each tap; a
+// slider, a knob and the volume's commands step at every repeat; however the
+// repeats reach Qt, and with a screen reader listening (which hears each
+// key once) as without.
 TEST_P(HeldKey, ActsOnceOnASwitchALinkOrAListAndRepeatsAStep)
 {
     ASSERT_TRUE(rig.started);
-    const Repeats arrival = GetParam();
+    const Repeats arrival = GetParam().repeats;
     PlayerState& player = rig.program->core().player();
 
-    // Each of these held once turns a switch on or off, once.
+    // Each of these held once turns a switch on or off, once; tapped four
+    // times, four times.
     using State = std::function<bool(QWidget*)>; // read in the window
     const State playing = [&player](QWidget*) { return player.playing(); };
     const auto shownBy = [](const char* name) -> State {
@@ -677,20 +823,38 @@ TEST_P(HeldKey, ActsOnceOnASwitchALinkOrAListAndRepeatsAStep)
         const char* focus; // where the key is held
         ServerKey key;
         State state;
+        bool ownKey; // the control's own, not a menu shortcut's
     } const switches[] = {
-        { "main window", -1, "Moods List", kSpace, playing }, // the menu bar's Pause
-        { "main window", -1, "Moods List", kMute, shownBy("Mute Overall Volume") }, // the menu bar's Mute
-        { "volumes", -1, "Mute Overall Volume", kSpace, shownBy("Mute Overall Volume") }, // a drawn switch
-        { "preferences", 0, "Show 'Help' tags", kSpace, shownBy("Show 'Help' tags") }, // Qt's check box
-        { "piano keyboard", -1, "Piano keys", kTab, shownBy("Sustain") }, // the piano's Tab
+        // A drawn button (named "Play" while paused: first, while the mood
+        // plays).
+        { "main window", -1, "Pause", kSpace, playing, true },
+        // The menu bar's Pause and Mute.
+        { "main window", -1, "Moods List", kSpace, playing, false },
+        { "main window", -1, "Moods List", kMute, shownBy("Mute Overall Volume"), false },
+        // The Mute lamp, a drawn switch, Qt's check box, the piano's Tab.
+        { "main window", -1, "Mute Overall Volume", kSpace, shownBy("Mute Overall Volume"), true },
+        { "volumes", -1, "Mute Overall Volume", kSpace, shownBy("Mute Overall Volume"), true },
+        { "preferences", 0, "Show 'Help' tags", kSpace, shownBy("Show 'Help' tags"), true },
+        { "piano keyboard", -1, "Piano keys", kTab, shownBy("Sustain"), true },
     };
+    constexpr int kRepeats = 5;
+    constexpr int kTaps = 4;
     for (const Switch& c : switches) {
         SCOPED_TRACE(std::string(c.window) + ", " + c.focus);
         ASSERT_NE(focusOn(c.window, c.page, c.focus), nullptr);
         QWidget* window = QApplication::focusWidget()->window();
-        const bool before = c.state(window);
-        hold(c.key, 5, arrival);
-        EXPECT_NE(c.state(window), before) << "turned " << (before ? "off" : "on") << " once";
+        const auto state = [&c, window] { return c.state(window); };
+        const int pressesHeard = bridge ? bridge->pressesHeard : 0;
+        const int releasesHeard = bridge ? bridge->releasesHeard : 0;
+        EXPECT_EQ(hold(c.key, kRepeats, arrival, state), 1) << "acts while held";
+        EXPECT_EQ(tap(c.key, kTaps, state), kTaps) << "acts at each tap";
+        if (bridge) {
+            // Each press and release once, as the server sent them; a menu
+            // shortcut takes its presses before the bridge.
+            EXPECT_EQ(bridge->pressesHeard - pressesHeard, c.ownKey ? 1 + kRepeats + kTaps : 0);
+            EXPECT_EQ(bridge->releasesHeard - releasesHeard,
+                (arrival == Repeats::Detected ? 1 : kRepeats + 1) + kTaps);
+        }
     }
 
     // Overall Volume Up steps the level ten at a time at every repeat, as
@@ -755,9 +919,60 @@ TEST_P(HeldKey, ActsOnceOnASwitchALinkOrAListAndRepeatsAStep)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Repeats, HeldKey, ::testing::Values(Repeats::Marked, Repeats::FirstRaced),
-    [](const ::testing::TestParamInfo<Repeats>& row) {
-        return row.param == Repeats::Marked ? "AsQtMarksThem" : "TheFirstRaced";
-    });
+// A key that went up where the program's windows never heard it does not
+// make the next press of it a repeat: let go while another program had the
+// keyboard (the program forgets what it held when it loses the keyboard),
+// or over a window that a modal dialog blocks (Qt drops the release; the
+// server's own event still says the key went up).
+TEST_F(KeysOnTheProgram, AKeyLetGoUnheardIsNotHeldDown)
+{
+#ifndef GLIMWAVER_HAVE_XCB
+    GTEST_SKIP() << "the program reads no X server's events in this build";
+#endif
+    ASSERT_TRUE(rig.started);
+    PlayerState& player = rig.program->core().player();
+    ASSERT_NE(focusOn("main window", -1, "Pause"), nullptr);
+    QWindow* main = QApplication::focusWidget()->window()->windowHandle();
+    const struct {
+        const char* where;
+        bool elsewhere; // else the server's release reaches the program
+    } releases[] = { { "another program", true }, { "a blocked window", false } };
+    for (const auto& release : releases) {
+        SCOPED_TRACE(release.where);
+        const bool wasPlaying = player.playing();
+        deliver(main, QEvent::KeyPress, kSpace, serverTime, false);
+        AccessibilityWalk::settle();
+        ASSERT_NE(player.playing(), wasPlaying);
+        if (release.elsewhere) {
+            for (const Qt::ApplicationState state : { Qt::ApplicationInactive, Qt::ApplicationActive }) {
+                QApplicationStateChangeEvent change(state);
+                QSpontaneKeyEvent::setSpontaneous(&change);
+                QApplication::instance()->notify(QApplication::instance(), &change);
+            }
+        } else {
+            serverSends(QEvent::KeyRelease, kSpace, serverTime + 100);
+        }
+        serverTime += 3000;
+        EXPECT_EQ(tap(kSpace, 1, [&player] { return player.playing(); }), 1);
+    }
+}
+
+const Arrival kArrivals[] = {
+    { Repeats::Marked, false },
+    { Repeats::FirstRaced, false },
+    { Repeats::Detected, false },
+    { Repeats::Marked, true },
+    { Repeats::FirstRaced, true },
+    { Repeats::Detected, true },
+};
+
+std::string arrivalName(const ::testing::TestParamInfo<Arrival>& row)
+{
+    const char* const names[] = { "AsQtMarksThem", "TheFirstRaced", "DetectedByTheServer" };
+    return std::string(names[static_cast<int>(row.param.repeats)])
+        + (row.param.screenReader ? "_AScreenReaderListening" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Repeats, HeldKey, ::testing::ValuesIn(kArrivals), arrivalName);
 
 } // namespace KeyboardAlone

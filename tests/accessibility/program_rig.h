@@ -22,7 +22,6 @@
 #include "recording/recording_control.h"
 #include "scripted_asker.h"
 #include "services/clock.h"
-#include "services/desktop/key_repeats.h"
 #include "services/desktop/ui_services.h"
 #include "services/error_reporter.h"
 #include "services/file_chooser.h"
@@ -73,9 +72,6 @@ public:
         FreshProgram::account(QDir::home().filePath(QStringLiteral("Banks")));
         FreshProgram::resetModules();
         KeptSettings::resetModuleState();
-        // The program's application tells a held key's repeats that reach it
-        // unmarked; the tests' plain QApplication is given the same filter.
-        KeyRepeats::install();
         myMsg::setPresenter([this](const myMsg::Request& r) {
             said << QStringLiteral("box: ") + r.message;
             return 0;

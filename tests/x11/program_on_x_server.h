@@ -589,10 +589,10 @@ protected:
 
     // The program in an environment of the test's making only: its home and
     // the server above, no sound server (the silent output plays), no
-    // message bus (no session bus is started for it, and the computer's
-    // sleep and wake are not allowed), whatever the test itself runs under.
-    // The home's bin folder, where the test has made one, comes first in
-    // the PATH.
+    // message bus unless the test gives it a session bus of its own
+    // (sessionBus; the computer's sleep and wake are not allowed), whatever
+    // the test itself runs under. The home's bin folder, where the test has
+    // made one, comes first in the PATH.
     void start()
     {
         QProcessEnvironment env;
@@ -614,7 +614,7 @@ protected:
         env.insert(
             QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + home.filePath("no-sound-server"));
         env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
-            QStringLiteral("unix:path=") + home.filePath("no-bus"));
+            sessionBus.isEmpty() ? QStringLiteral("unix:path=") + home.filePath("no-bus") : sessionBus);
         env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"),
             QStringLiteral("unix:path=") + home.filePath("no-bus"));
         program = std::make_unique<QProcess>();
@@ -849,6 +849,8 @@ protected:
     }
 
     QTemporaryDir home;
+    // The session bus the next start() gives the program, when not empty.
+    QString sessionBus;
     std::unique_ptr<PrivateServer> server;
     std::unique_ptr<QProcess> program;
     QByteArray output;

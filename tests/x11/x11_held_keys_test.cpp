@@ -1,3 +1,4 @@
+#include "accessibility_bus.h"
 #include "program_on_x_server.h"
 
 #include <QElapsedTimer>
@@ -9,15 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
-// Keys held down on the program itself, on an X server that repeats them as
-// a keyboard held down does (Xvfb's own repeat: after 660 ms, 25 a second),
-// each pair of a repeat's release and press sent with the same time. Qt's X11
-// plugin tells such a pair from a new press only when the press is already in
-// its queue as it handles the release: under a window manager it often is
-// not, and a held key would act again. Every wait has a bound.
+// Space tapped and held on the program itself, on an X server that repeats a
+// held key as a keyboard held down does (Xvfb's own repeat: after 660 ms, 25
+// a second), with no screen reader and then with one listening. Without a
+// request of the program's, the server sends each repeat as a release and a
+// press with the same time, which Qt's X11 plugin tells from a new press only
+// when the press is already in its queue as it handles the release; with a
+// screen reader listening, Qt's accessibility bridge takes each key event,
+// passes it on and delivers a copy without its time. Either way a tap must
+// act once and a hold once. Every wait has a bound.
 namespace {
 
 #ifdef GLIMWAVER_HAVE_XCB
@@ -35,11 +40,20 @@ constexpr int kLookEveryMs = 5;
 constexpr int kSettledMs = 400;
 // A busy machine's program shows a pause or play at most this late.
 constexpr int kShownWithinMs = 3000;
+// Shift+Tab goes from the moods list to the Pause button in fewer keys.
+constexpr int kMostTabs = 30;
+// A busy machine's program shows where the focus went at most this late
+// (the next Shift+Tab waits for it).
+constexpr int kFocusShownWithinMs = 500;
+// How long a key given to the program waits to be heard by the screen
+// reader once it listens.
+constexpr int kHeardWithinMs = 1000;
 
 class HeldKeys : public ProgramOnXServer, public ::testing::WithParamInterface<bool> {
 protected:
     // The Pause/Play button as the screen shows it: one face while the mood
-    // plays, another while it is paused.
+    // plays, another while it is paused, each with the focus ring when the
+    // button has the focus.
     std::vector<uint32_t> pauseButton() const
     {
         const QPoint content(main.content.left(), main.content.bottom() + 1 - kMainContentHeight);
@@ -60,6 +74,69 @@ protected:
             return elapsed < kShownWithinMs && (changed < atLeast || kept < kSettledMs);
         });
     }
+    // Space held `holds` times, a second each, where the focus is: how
+    // many times each hold paused or played (the button's changes of face).
+    std::vector<int> holdSpace(std::vector<uint32_t>& face, int holds)
+    {
+        std::vector<int> perHold;
+        for (int hold = 0; hold < holds; ++hold) {
+            xdotool({ QStringLiteral("keydown"), QStringLiteral("space") });
+            int changed = changesWithin(face, kHoldMs);
+            xdotool({ QStringLiteral("keyup"), QStringLiteral("space") });
+            changed += changesUntilSettled(face, changed == 0 ? 1 : 0);
+            perHold.push_back(changed);
+            if (changed == 0)
+                break; // the program no longer follows the keys
+        }
+        return perHold;
+    }
+    // Space tapped `taps` times, each once the last has shown: the same.
+    std::vector<int> tapSpace(std::vector<uint32_t>& face, int taps)
+    {
+        std::vector<int> perTap;
+        for (int tap = 0; tap < taps; ++tap) {
+            xdotool({ QStringLiteral("key"), QStringLiteral("space") });
+            perTap.push_back(changesUntilSettled(face, 1));
+        }
+        return perTap;
+    }
+    // Shift+Tab from the moods list until the Pause button shows the focus
+    // ring: how many keys it took (0: it never did).
+    int focusPauseButton(std::vector<uint32_t>& face)
+    {
+        for (int tabs = 1; tabs <= kMostTabs; ++tabs) {
+            xdotool({ QStringLiteral("key"), QStringLiteral("shift+Tab") });
+            if (changesWithin(face, kFocusShownWithinMs) > 0) {
+                changesUntilSettled(face, 0);
+                return tabs;
+            }
+        }
+        return 0;
+    }
+    // Ctrl, which does nothing in the main window, tapped until the screen
+    // reader hears it (`heard`) or no longer does: whether Qt's bridge
+    // passes the keys on.
+    ::testing::AssertionResult bridgePasses(bool heard)
+    {
+        const QString ctrl = QStringLiteral("Control_L");
+        for (int tries = 0; tries < 10; ++tries) {
+            const int before = bus->heard(ctrl, false);
+            xdotool({ QStringLiteral("key"), QStringLiteral("ctrl") });
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < kHeardWithinMs && bus->heard(ctrl, false) == before)
+                QThread::msleep(20);
+            if ((bus->heard(ctrl, false) > before) == heard)
+                return ::testing::AssertionSuccess();
+        }
+        return ::testing::AssertionFailure()
+            << "the screen reader " << (heard ? "hears none" : "still hears each")
+            << " of the program's keys\n"
+            << state();
+    }
+
+    // The desktop's accessibility bus; it outlives the program.
+    std::unique_ptr<AccessibilityBus> bus;
 
 private:
     template <typename Going> int changes(std::vector<uint32_t>& face, Going going) const
@@ -82,30 +159,63 @@ private:
     }
 };
 
-// Space held in the main window, where the moods list has the keyboard, is
-// the menu bar's Pause: each of ten holds pauses or plays the mood once, as
-// the Pause/Play button shows it, however the server's repeats reach Qt.
-TEST_P(HeldKeys, SpacePausesOrPlaysOncePerHold)
+// In the main window, Space on the moods list is the menu bar's Pause; on
+// the focused Pause button it presses the button. Each of ten holds on the
+// list pauses or plays the mood once, and so does each of four taps and five
+// holds on the button, as the button shows it: with a screen reader
+// listening, which hears each key once, and with none.
+TEST_P(HeldKeys, SpacePausesOrPlaysOncePerTapAndHoldWithAScreenReaderAndWithout)
 {
     const bool windowManager = GetParam();
     if (windowManager && lacks("openbox"))
         GTEST_SKIP() << "openbox is needed";
-    ASSERT_TRUE(startShown(QSize(1280, 800), windowManager));
+    if (!QFileInfo::exists(QStringLiteral("/usr/libexec/at-spi-bus-launcher")) || lacks("dbus-daemon"))
+        GTEST_SKIP() << "at-spi2-core and dbus-daemon are needed";
+    ASSERT_TRUE(newServer(QSize(1280, 800), windowManager));
+    // The desktop's accessibility bus, a screen reader listening on it as
+    // the program starts.
+    bus = std::make_unique<AccessibilityBus>(home.path(), server->display());
+    ASSERT_TRUE(bus->ready());
+    ASSERT_TRUE(bus->listenForEvents(true));
+    sessionBus = bus->address();
+    start();
+    ASSERT_TRUE(playing());
+    ASSERT_TRUE(findMain());
     ASSERT_TRUE(giveKeyboard(main));
+    ASSERT_TRUE(bridgePasses(true));
     std::vector<uint32_t> face = pauseButton();
     changesUntilSettled(face, 0);
+    const auto once = [](int times) { return std::vector<int>(static_cast<std::size_t>(times), 1); };
+    const QString space = QStringLiteral("space");
 
-    std::vector<int> perHold;
-    for (int hold = 0; hold < 10; ++hold) {
-        xdotool({ QStringLiteral("keydown"), QStringLiteral("space") });
-        int changed = changesWithin(face, kHoldMs);
-        xdotool({ QStringLiteral("keyup"), QStringLiteral("space") });
-        changed += changesUntilSettled(face, changed == 0 ? 1 : 0);
-        perHold.push_back(changed);
-        if (changed == 0)
-            break; // the program no longer follows the keys
-    }
-    EXPECT_EQ(perHold, std::vector<int>(10, 1)) << "the button's changes of face in each hold\n" << state();
+    EXPECT_EQ(holdSpace(face, 10), once(10))
+        << "each hold's changes on the moods list, a screen reader listening\n"
+        << state();
+    const int tabs = focusPauseButton(face);
+    ASSERT_GT(tabs, 0) << "Shift+Tab never reached the Pause button\n" << state();
+    EXPECT_EQ(tapSpace(face, 4), once(4))
+        << "each tap's changes on the Pause button, a screen reader listening\n"
+        << state();
+    EXPECT_EQ(holdSpace(face, 5), once(5))
+        << "each hold's changes on the Pause button, a screen reader listening\n"
+        << state();
+    // Each tap and hold let go once, as the screen reader heard them, and
+    // each press on the button heard (on the list the menu's shortcut takes
+    // Space before the bridge).
+    EXPECT_EQ(bus->heard(space, false), 10 + 4 + 5);
+    EXPECT_GE(bus->heard(space, true), 4 + 5);
+
+    // The screen reader no longer listens: the bridge leaves the keys alone.
+    ASSERT_TRUE(bus->listenForEvents(false));
+    ASSERT_TRUE(bridgePasses(false));
+    const int heardBefore = bus->heard(space, false);
+    EXPECT_EQ(tapSpace(face, 4), once(4)) << "each tap's changes on the Pause button\n" << state();
+    EXPECT_EQ(holdSpace(face, 5), once(5)) << "each hold's changes on the Pause button\n" << state();
+    for (int tab = 0; tab < tabs; ++tab)
+        xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
+    changesUntilSettled(face, 1); // the focus ring goes
+    EXPECT_EQ(holdSpace(face, 10), once(10)) << "each hold's changes on the moods list\n" << state();
+    EXPECT_EQ(bus->heard(space, false), heardBefore) << "the bridge passed keys on with no one listening";
     EXPECT_TRUE(quit());
 }
 

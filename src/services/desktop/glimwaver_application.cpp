@@ -9,12 +9,18 @@ GlimWaverApplication::GlimWaverApplication(int& argc, char** argv)
     : QApplication(argc, argv)
 {
     std::set_terminate(ErrorReporter::TerminateHandler);
-    KeyRepeats::install();
+    m_keyRepeats = std::make_unique<KeyRepeats>();
 }
+
+GlimWaverApplication::~GlimWaverApplication() = default;
 
 bool GlimWaverApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
+        if (m_keyRepeats != nullptr && KeyRepeats::concerns(event)) {
+            return m_keyRepeats->notify(
+                receiver, event, [this](QObject* r, QEvent* e) { return QApplication::notify(r, e); });
+        }
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
         ErrorReporter::HandleError(error);

@@ -1,85 +1,194 @@
 #include "services/desktop/key_repeats.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPointer>
+#include <QString>
 
-namespace KeyRepeats {
+#ifdef GLIMWAVER_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+#ifdef GLIMWAVER_HAVE_XCB_XKB
+// The header names two fields "explicit", which C++ keeps for itself.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+#endif
+
+#include <cstdlib>
+
+// Qt's own offer of a key press to the focused object and then to the
+// shortcut map, with the press's repeat flag: what Qt does with every press a
+// platform hands over, and with every press a program sends. Exported by
+// QtGui for its test library, which declares it (QtTest/qtestkeyboard.h).
+// True when a shortcut took the press.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+    const QString& text, bool autorep, ushort count);
 
 namespace {
 
-class RepeatMarker : public QObject {
+// How many of the latest presses are remembered (see m_presses): a few
+// seconds of a held key's repeats.
+constexpr std::size_t kRememberedPresses = 256;
+
+// The press as the server sent it, marked as a repeat: a copy keeps its
+// time, its native key and its being spontaneous.
+class MarkedRepeat : public QKeyEvent {
 public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
+    explicit MarkedRepeat(const QKeyEvent& press)
+        : QKeyEvent(press)
     {
-        switch (event->type()) {
-        case QEvent::KeyRelease:
-            remember(*static_cast<QKeyEvent*>(event));
-            break;
-        case QEvent::ShortcutOverride:
-            // Accepted, no shortcut is looked up for the press with the
-            // plugin's flag, and the press comes here as a KeyPress.
-            if (unmarkedRepeat(*static_cast<QKeyEvent*>(event))) {
-                event->accept();
-                return true;
-            }
-            break;
-        case QEvent::KeyPress:
-            if (auto* press = static_cast<QKeyEvent*>(event); unmarkedRepeat(*press)) {
-                sendMarked(watched, *press);
-                return true;
-            }
-            break;
-        default:
-            break;
-        }
-        return false;
+        m_autoRepeat = 1;
     }
-
-private:
-    void remember(const QKeyEvent& release)
-    {
-        if (!release.isAutoRepeat() && release.nativeScanCode() != 0) {
-            m_releasedKey = release.nativeScanCode();
-            m_releasedAt = release.timestamp();
-        }
-    }
-    bool unmarkedRepeat(const QKeyEvent& press) const
-    {
-        return !press.isAutoRepeat() && press.nativeScanCode() != 0 && press.nativeScanCode() == m_releasedKey
-            && press.timestamp() == m_releasedAt;
-    }
-    // The first receiver to see the press (the window, on a real display)
-    // gets it again marked as a repeat. Sent, not spontaneous: on its way to
-    // the focused widget Qt offers it to the shortcut map first, with the
-    // repeat's flag, as it does every press a program sends, so a menu
-    // command that does not repeat is passed over and a volume step is taken.
-    static void sendMarked(QObject* receiver, QKeyEvent& press)
-    {
-        QKeyEvent marked(QEvent::KeyPress, press.key(), press.modifiers(), press.nativeScanCode(),
-            press.nativeVirtualKey(), press.nativeModifiers(), press.text(), true, press.count(),
-            press.device());
-        marked.setTimestamp(press.timestamp());
-        QCoreApplication::sendEvent(receiver, &marked);
-        press.setAccepted(marked.isAccepted());
-    }
-
-    quint32 m_releasedKey = 0;
-    quint64 m_releasedAt = 0;
 };
+
+#ifdef GLIMWAVER_HAVE_XCB_XKB
+// Asks the server to send this program a held key's repeats as presses
+// alone; whether it took.
+bool askDetectableAutoRepeat()
+{
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    if (connection == nullptr)
+        return false;
+    // Qt's X11 plugin has taken the extension into use on this connection
+    // (it reads the keymap through it) wherever the server has it.
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
+    if (extension == nullptr || extension->present == 0)
+        return false;
+    const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+    xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(connection,
+        xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
+    const bool took = reply != nullptr && (reply->supported & flag) != 0 && (reply->value & flag) != 0;
+    std::free(reply);
+    return took;
+}
+#endif
 
 } // namespace
 
-void install()
+KeyRepeats::KeyRepeats()
 {
-    static QPointer<RepeatMarker> marker;
-    if (marker.isNull() && QCoreApplication::instance() != nullptr) {
-        marker = new RepeatMarker(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(marker);
+#ifdef GLIMWAVER_HAVE_XCB_XKB
+    // Where the server cannot (no keyboard extension), a repeat is told by
+    // its time.
+    askDetectableAutoRepeat();
+#endif
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+KeyRepeats::~KeyRepeats()
+{
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool KeyRepeats::concerns(const QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress:
+    case QEvent::ApplicationStateChange:
+        return true;
+    default:
+        return false;
     }
 }
 
-} // namespace KeyRepeats
+bool KeyRepeats::notify(QObject* receiver, QEvent* event, const Deliver& deliver)
+{
+    switch (event->type()) {
+    case QEvent::ApplicationStateChange:
+        if (static_cast<const QApplicationStateChangeEvent*>(event)->applicationState()
+            != Qt::ApplicationActive)
+            forgetKeysDown();
+        break;
+    case QEvent::ShortcutOverride:
+        // Qt would next look the press up in the shortcut map without the
+        // mark; accepted, the press itself comes (below) and is looked up
+        // there with it.
+        if (unmarkedRepeat(*static_cast<const QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (auto* press = static_cast<QKeyEvent*>(event); unmarkedRepeat(*press))
+            return deliverRepeat(receiver, *press, deliver);
+        break;
+    default:
+        break;
+    }
+    return deliver(receiver, event);
+}
+
+bool KeyRepeats::nativeEventFilter(const QByteArray& eventType, void* message, qintptr* /*result*/)
+{
+#ifdef GLIMWAVER_HAVE_XCB
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    // Only the server's own key events: one another program sent (its high
+    // bit set) repeats nothing.
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if (event->response_type == XCB_KEY_PRESS || event->response_type == XCB_KEY_RELEASE) {
+        const auto* key = static_cast<const xcb_key_press_event_t*>(message);
+        if (event->response_type == XCB_KEY_PRESS)
+            pressed(key->detail, key->time);
+        else
+            released(key->detail, key->time);
+    }
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+#endif
+    return false;
+}
+
+void KeyRepeats::pressed(quint32 key, quint32 time)
+{
+    const bool repeat = m_down.test(key) || (m_released && key == m_releasedKey && time == m_releasedAt);
+    m_down.set(key);
+    m_presses.push_back({ key, time, repeat });
+    if (m_presses.size() > kRememberedPresses)
+        m_presses.pop_front();
+}
+
+void KeyRepeats::released(quint32 key, quint32 time)
+{
+    m_down.reset(key);
+    m_released = true;
+    m_releasedKey = key;
+    m_releasedAt = time;
+}
+
+void KeyRepeats::forgetKeysDown()
+{
+    m_down.reset();
+    m_released = false;
+}
+
+bool KeyRepeats::unmarkedRepeat(const QKeyEvent& event) const
+{
+    if (!event.spontaneous() || event.isAutoRepeat() || event.nativeScanCode() == 0 || event.timestamp() == 0)
+        return false;
+    for (auto press = m_presses.rbegin(); press != m_presses.rend(); ++press) {
+        if (press->key == event.nativeScanCode() && press->time == event.timestamp())
+            return press->repeat;
+    }
+    return false;
+}
+
+bool KeyRepeats::deliverRepeat(QObject* receiver, QKeyEvent& press, const Deliver& deliver)
+{
+    if (qt_sendShortcutOverrideEvent(receiver, static_cast<ulong>(press.timestamp()), press.key(),
+            press.modifiers(), press.text(), true, static_cast<ushort>(press.count()))) {
+        press.accept();
+        return true;
+    }
+    MarkedRepeat marked(press);
+    const bool delivered = deliver(receiver, &marked);
+    press.setAccepted(marked.isAccepted());
+    return delivered;
+}

@@ -1,30 +1,93 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
+#include <QtGlobal>
+
+#include <bitset>
+#include <deque>
+#include <functional>
+
+class QByteArray;
+class QEvent;
+class QKeyEvent;
+class QObject;
+
 // A key held down acts as the desktop delivers it: once, where a press acts
 // once (a switch, a button, a link, a pop-up, a menu command that does not
 // repeat), and at every repeat where a press steps (a slider, a knob, the
-// volume, Undo and Redo). Main thread only.
+// volume, Undo and Redo), with a screen reader listening or not. Main thread
+// only; the program's application (GlimWaverApplication) owns the one
+// instance and hands it each event before anything else sees it.
 //
-// An X server sends each repeat of a held key as a release and a press with
-// the same key and the same time. Qt's X11 plugin marks the pair as
-// auto-repeat only when, as it handles the release, the press already waits
-// in its queue; when the press comes a moment later (often, under a window
-// manager or on a busy machine) the pair reaches the program as a real
-// release and a new press, and Qt's buttons, its shortcuts and our controls
-// all take a new press. Which events belong together is said by the events
-// alone: a press not marked as a repeat whose key (native scan code) and time
-// are those of the unmarked release just before it is a repeat all the same.
-// Such a press goes on marked as the repeat it is, so Qt's shortcut map and
-// the focused control treat it as they treat the repeats the plugin marks.
-// The release before it has already been delivered as real: a Qt button
-// clicks on it, and the press that follows, being a repeat, no longer
-// presses it again. A person's next press of the key comes milliseconds
-// later, never with the release's time; events without a native scan code
-// (synthesised ones, Qt's offscreen platform) are left as they are.
-namespace KeyRepeats {
+// Wayland and Qt's offscreen platform mark a held key's repeats themselves.
+// An X server sends each repeat as a release and a press with one time, and
+// Qt's X11 plugin marks the pair only when the press already waits in its
+// queue as it handles the release: often it does not (under a window
+// manager, on a busy machine), and the pair arrives as a real release and a
+// new press. So the program asks the server for detectable auto-repeat, as
+// other toolkits on X do: for this program the server then sends a held
+// key's repeats as presses alone and one release when the key goes up, and
+// Qt's plugin, which looks for a repeat only as it handles a release, hands
+// every one of them over unmarked. The X server's own key events are read here as they come, ahead of Qt's
+// handling and of every filter (Qt drops a key event meant for a window that
+// a modal dialog blocks, but the key went up all the same): a press of a key
+// that is already down is its repeat, and so is, on a server that cannot
+// detect them, a press with the key (keycode) and time of the release just
+// before it. A key the program did not see go up (released while another
+// program had the keyboard) is forgotten when the program loses the
+// keyboard.
+//
+// Such a press reaches the program's windows and filters marked as the
+// repeat it is, the event itself still as the server sent it (spontaneous,
+// with its time), so that an accessibility bridge passing keys on to a
+// screen reader (Qt's own, which takes each spontaneous key event, tells the
+// screen reader and later delivers a copy without the time) copies the
+// mark. Before that, Qt's shortcut map is asked with the mark, as Qt asks it
+// for the repeats its plugin marks: a menu command that does not repeat
+// passes it over, a volume step is taken. Only the server's events are
+// judged: key events without a time or a native key (the bridge's copies,
+// synthesised ones) go on as they are.
+class KeyRepeats final : public QAbstractNativeEventFilter {
+public:
+    // The application's own delivery of an event (QApplication::notify), its
+    // event filters included.
+    using Deliver = std::function<bool(QObject* receiver, QEvent* event)>;
 
-// Installs the filter on the application, once; later calls do nothing.
-// The application (GlimWaverApplication) calls it as it starts.
-void install();
+    // Once the application exists. Reads the X server's key events (when the
+    // program runs on one) and asks the server for detectable auto-repeat.
+    KeyRepeats();
+    ~KeyRepeats() override;
+    KeyRepeats(const KeyRepeats&) = delete;
+    KeyRepeats& operator=(const KeyRepeats&) = delete;
 
-} // namespace KeyRepeats
+    // The events notify() must see: cheap, for every event.
+    static bool concerns(const QEvent* event);
+    // Delivers the event through `deliver`, a held key's unmarked repeat
+    // marked (see above).
+    bool notify(QObject* receiver, QEvent* event, const Deliver& deliver);
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    // A press as the server sent it, and whether it repeats a key held down.
+    struct Press {
+        quint32 key = 0;
+        quint32 time = 0;
+        bool repeat = false;
+    };
+
+    void pressed(quint32 key, quint32 time);
+    void released(quint32 key, quint32 time);
+    void forgetKeysDown();
+    bool unmarkedRepeat(const QKeyEvent& event) const;
+    static bool deliverRepeat(QObject* receiver, QKeyEvent& press, const Deliver& deliver);
+
+    std::bitset<256> m_down; // X keycodes go from 8 to 255
+    bool m_released = false;
+    quint32 m_releasedKey = 0;
+    quint32 m_releasedAt = 0;
+    // The latest presses, newest last: Qt hands them over a little later
+    // than the server's events are read here (a held key's dozens, after a
+    // busy moment).
+    std::deque<Press> m_presses;
+};
