@@ -34,14 +34,31 @@ class ProgramWindowsTest : public ProgramOnXServer {
 protected:
     // A window raised from another one belongs to it: the window manager
     // keeps it over that window (transient for it), it covers the middle of
-    // that window and it lies above it.
+    // that window and it lies above it. Both are looked at as they are now,
+    // until they settle: a window placed again once its frame is known, or
+    // raised by the click that opened the other, on a busy machine, moves
+    // within kSettleMs.
     void expectOverItsWindow(const ShownWindow& raised, const ShownWindow& over)
     {
         const std::string what = raised.title.toStdString() + " from " + over.title.toStdString();
         EXPECT_EQ(server->transientFor(raised.client), over.client) << what << " is not transient for it";
-        EXPECT_TRUE(raised.place.contains(over.place.center())) << what << " is not over it\n"
-                                                                << table(server->windows());
-        EXPECT_TRUE(server->above(raised.id, over.id)) << what << " is under it";
+        const auto now = [this](xcb_window_t id) {
+            return server->waitFor([id](const ShownWindow& w) { return w.id == id; }, 0);
+        };
+        bool covers = false;
+        bool aboveIt = false;
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            const std::optional<ShownWindow> upper = now(raised.id);
+            const std::optional<ShownWindow> lower = now(over.id);
+            covers = upper && lower && upper->place.contains(lower->place.center());
+            aboveIt = server->above(raised.id, over.id);
+            if (!covers || !aboveIt)
+                QThread::msleep(100);
+        } while ((!covers || !aboveIt) && waited.elapsed() < kSettleMs);
+        EXPECT_TRUE(covers) << what << " is not over it\n" << table(server->windows());
+        EXPECT_TRUE(aboveIt) << what << " is under it";
     }
 
     // What a window raises from another by its keys, the window it opens
