@@ -19,8 +19,11 @@ void quietOffscreenNotices(QtMsgType type, const QMessageLogContext& context, co
 
 } // namespace
 
-// The desktop services need a full QApplication; it runs offscreen, so no
-// display is needed, and the user's folders point at a temporary place.
+// The suites that need the program's own application object: the desktop
+// services, and the whole program as a screen reader and the keyboard drive
+// it (the application tells a held key's repeats before any event filter
+// sees them). Offscreen, so no display is needed, with the user's folders
+// pointed at a temporary place.
 int main(int argc, char** argv)
 {
     QTemporaryDir home;
