@@ -3,6 +3,7 @@
 // moves the list's highlight and not the focus, and Tab, which moves the
 // focus along the window's reading order, readied for that move.
 
+#include "bench_main.h"
 #include "controls/listbox/listbox_plus.h"
 #include "core/glimwaver_core.h"
 #include "empty_account.h"
@@ -86,11 +87,5 @@ BENCHMARK(BM_TabAlongThePage)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchMain<QApplication>(argc, argv, [] { benchmark::RunSpecifiedBenchmarks(); });
 }
