@@ -114,8 +114,13 @@ public:
     const QString& display() const { return m_display; }
     const std::string& failure() const { return m_failure; }
 
+    // The shown top-level windows, bottom to top. Under a window manager only
+    // those it has framed: a window of the program's own at the top level
+    // there is one the manager has not taken yet (or is letting go), whose
+    // place and stacking are not yet the ones the person sees.
     std::vector<ShownWindow> windows() const
     {
+        const bool managed = m_windowManager.state() != QProcess::NotRunning;
         std::vector<ShownWindow> list;
         Reply<xcb_query_tree_reply_t> tree(
             xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root()), nullptr));
@@ -134,6 +139,10 @@ public:
                 continue;
             const QRect place(geometry->x, geometry->y, geometry->width, geometry->height);
             const xcb_window_t client = titled(children[i]);
+            // A manager's frame carries no title of its own; the program's
+            // window inside it does.
+            if (managed && client == children[i] && !title(client).isEmpty())
+                continue;
             list.push_back({ children[i], title(client), place, client, onScreen(client) });
         }
         return list;
@@ -280,6 +289,22 @@ public:
         if (!value || xcb_get_property_value_length(value.get()) != 4)
             return 1.0;
         return *static_cast<const uint32_t*>(xcb_get_property_value(value.get())) / double(0xFFFFFFFFU);
+    }
+
+    // The window's close box, as a window manager's title bar (or a taskbar)
+    // asks for it: WM_DELETE_WINDOW, carried out by the server before this
+    // returns.
+    void askToClose(xcb_window_t client) const
+    {
+        xcb_client_message_event_t request {};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = client;
+        request.type = atom("WM_PROTOCOLS");
+        request.data.data32[0] = atom("WM_DELETE_WINDOW");
+        request.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, client, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
+        roundTrip();
     }
 
     // Whether the window has the keyboard, waited for.
@@ -654,7 +679,16 @@ protected:
             for (const ShownWindow& w : server->windows()) {
                 if (w.title == QLatin1String("GlimWaver") && w.content.height() < 150
                     && std::find(answered.begin(), answered.end(), w.id) == answered.end()) {
-                    press(w, QStringLiteral("Escape"));
+                    // Closed by its close box where the program has a session
+                    // bus, not by Escape: an accessibility bus there turns on
+                    // Qt's bridge, which holds a copy of each key until the
+                    // bus answers and never frees the one whose window has
+                    // gone by then (Escape's release), a leak of Qt's that
+                    // the sanitized build's leak check counts.
+                    if (sessionBus.isEmpty())
+                        press(w, QStringLiteral("Escape"));
+                    else
+                        server->askToClose(w.client);
                     answered.push_back(w.id);
                 }
             }

@@ -129,29 +129,10 @@ protected:
         QThread::msleep(200);
     }
     // The window's close box, as the window manager's title bar (or a
-    // taskbar) asks for it: WM_DELETE_WINDOW.
+    // taskbar) asks for it.
     void closeBox(const ShownWindow& w)
     {
-        xcb_connection_t* c = xcb_connect(server->display().toLatin1().constData(), nullptr);
-        if (xcb_connection_has_error(c) == 0) {
-            const auto atom = [c](const QByteArray& name) {
-                Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-                    c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()), nullptr));
-                return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-            };
-            xcb_client_message_event_t request {};
-            request.response_type = XCB_CLIENT_MESSAGE;
-            request.format = 32;
-            request.window = w.client;
-            request.type = atom("WM_PROTOCOLS");
-            request.data.data32[0] = atom("WM_DELETE_WINDOW");
-            request.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(c, 0, w.client, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&request));
-            // A request answered: the server has carried out the one before
-            // (what is still unread when the connection closes is dropped).
-            Reply<xcb_get_input_focus_reply_t>(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        }
-        xcb_disconnect(c);
+        server->askToClose(w.client);
         EXPECT_TRUE(server->gone(w.id)) << w.title.toStdString() << " did not close\n" << state();
     }
     // The window as a person opens it: by its shortcut, or About from the

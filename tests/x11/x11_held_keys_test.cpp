@@ -216,7 +216,11 @@ TEST_P(HeldKeys, SpacePausesOrPlaysOncePerTapAndHoldWithAScreenReaderAndWithout)
     changesUntilSettled(face, 1); // the focus ring goes
     EXPECT_EQ(holdSpace(face, 10), once(10)) << "each hold's changes on the moods list\n" << state();
     EXPECT_EQ(bus->heard(space, false), heardBefore) << "the bridge passed keys on with no one listening";
-    EXPECT_TRUE(quit());
+    // Ended by a termination request, not by Ctrl+Q: Qt's bridge, on while
+    // the accessibility bus runs, may still hold copies of Ctrl+Q's releases
+    // for the bus's answer as the program ends, and never frees them (Qt's
+    // leak, which the sanitized build's leak check counts).
+    EXPECT_TRUE(endsOnTermination(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
