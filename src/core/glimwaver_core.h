@@ -78,7 +78,7 @@ private:
     CoreStateHooks m_stateHooks { m_engine };
     LibraryEvents m_libraryEvents;
     CoreLibraryHooks m_libraryHooks { m_engine, m_libraryEvents };
-    MoodStore m_moods { m_engine, m_engineHost.events() };
+    MoodStore m_moods { m_engine, m_engineHost.events(), m_stateHooks.events() };
     PlayerState m_player { m_engine, m_moods, m_engineHost.events(), keptPlayerValues() };
     PianoChannel m_piano { m_engine };
     TimedPlay m_timedPlay { m_engine, m_moods, m_stateHooks.events(), m_libraryEvents };

@@ -439,6 +439,24 @@ void MoodEditing::setScaleNoteCount(int scale, int count)
 
 namespace {
 
+// 0, 1, ..., count - 1.
+std::vector<int> identityOrder(int count)
+{
+    std::vector<int> order(static_cast<size_t>(std::max(count, 0)));
+    for (int k = 0; k < int(order.size()); ++k)
+        order[size_t(k)] = k;
+    return order;
+}
+
+// A row deleted: the rows after kept (every row above it) move up one, and
+// the deleted row's moods take the row that now stands there.
+void closeUp(std::vector<int>& newOfOld, int kept)
+{
+    for (int& row : newOfOld)
+        if (row > kept)
+            --row;
+}
+
 // Each row of rows once, last first.
 std::vector<int> lastFirst(std::vector<int> rows, int count)
 {
@@ -478,13 +496,12 @@ int MoodEditing::insertScale(int before)
         for (int k = 0; k < Mood::ScaleNotes.cols(); ++k)
             Mood::ScaleNotes(s, k) = Mood::ScaleNotes(s - 1, k);
     MoodTables::NumScales = n + 1;
+    Mood::SetupScale(r, QStringLiteral("New Scale"), QStringLiteral("C, D, E, F, G"));
     std::vector<int> shift(static_cast<size_t>(n));
     for (int s = 0; s < n; ++s)
         shift[size_t(s)] = s >= r ? s + 1 : s;
-    renumber(10, 1, shift);
-    Mood::SetupScale(r, QStringLiteral("New Scale"), QStringLiteral("C, D, E, F, G"));
+    m_moods.renumberShared(MoodStore::Numbered::Scales, shift, nullptr);
     MoodsFile::SaveMoodsFile();
-    Q_EMIT sharedRowsShifted();
     return r;
 }
 
@@ -493,6 +510,8 @@ int MoodEditing::deleteScales(std::vector<int> rows)
     rows = lastFirst(std::move(rows), scaleCount());
     if (rows.empty() || int(rows.size()) >= scaleCount())
         return -1;
+    // Where each scale's moods go, in one renumbering for every row deleted.
+    std::vector<int> newOfOld = identityOrder(scaleCount());
     int s = 0;
     for (const int row : rows) {
         const int n = scaleCount();
@@ -503,15 +522,12 @@ int MoodEditing::deleteScales(std::vector<int> rows)
         Mood::ScaleNotes.redim(n - 1, Mood::ScaleNotes.cols());
         MoodTables::NumScales = n - 1;
         s = std::min(row, n - 2);
-        std::vector<int> shift(static_cast<size_t>(n));
-        for (int t = 0; t < n; ++t)
-            shift[size_t(t)] = t > s ? t - 1 : t;
-        renumber(10, 1, shift);
+        closeUp(newOfOld, s);
     }
+    m_moods.renumberShared(MoodStore::Numbered::Scales, newOfOld, nullptr);
     if (hasMood(Mood::Num))
         Mood::GetScaleOctaves();
     MoodsFile::SaveMoodsFile();
-    Q_EMIT sharedRowsShifted();
     return s;
 }
 
@@ -539,9 +555,8 @@ int MoodEditing::insertPattern(int before)
     std::vector<int> shift(static_cast<size_t>(n));
     for (int p = 0; p < n; ++p)
         shift[size_t(p)] = p >= r ? p + 1 : p;
-    renumber(kNotePatternColumn, 3, shift);
+    m_moods.renumberShared(MoodStore::Numbered::NotePatterns, shift, nullptr);
     MoodsFile::SaveMoodsFile();
-    Q_EMIT sharedRowsShifted();
     return r;
 }
 
@@ -550,21 +565,18 @@ int MoodEditing::deletePatterns(std::vector<int> rows)
     rows = lastFirst(std::move(rows), patternCount());
     if (rows.empty() || int(rows.size()) >= patternCount())
         return -1;
+    std::vector<int> newOfOld = identityOrder(patternCount());
     int r = 0;
     for (const int row : rows) {
         Mood::notePatternName.removeAt(row);
         Mood::notePattern.removeAt(row);
         r = std::min(row, patternCount() - 1);
-        const int n = patternCount() + 1;
-        std::vector<int> shift(static_cast<size_t>(n));
-        for (int p = 0; p < n; ++p)
-            shift[size_t(p)] = p > r ? p - 1 : p;
-        renumber(kNotePatternColumn, 3, shift);
+        closeUp(newOfOld, r);
     }
+    m_moods.renumberShared(MoodStore::Numbered::NotePatterns, newOfOld, nullptr);
     if (hasMood(Mood::Num))
         Mood::InitNoteSelect();
     MoodsFile::SaveMoodsFile();
-    Q_EMIT sharedRowsShifted();
     return r;
 }
 
@@ -593,11 +605,6 @@ void MoodEditing::setNoteMethodPosition(int mood, int i, int position)
 
 int MoodEditing::patternBasedPosition() { return int(Mood::noteSelectMethod.indexOf(QStringLiteral("Pattern Based"))); }
 
-void MoodEditing::renumber(int first, int count, const std::vector<int>& newOfOld)
-{
-    m_moods.renumberColumns(first, count, newOfOld);
-}
-
 std::vector<int> MoodEditing::movedOrder(int count, const std::vector<int>& rows, int position)
 {
     std::vector<int> moved;
@@ -611,9 +618,7 @@ std::vector<int> MoodEditing::movedOrder(int count, const std::vector<int>& rows
 
 std::vector<int> MoodEditing::sortedOrder(const QStringList& texts)
 {
-    std::vector<int> order(size_t(texts.size()));
-    for (int k = 0; k < int(order.size()); ++k)
-        order[size_t(k)] = k;
+    std::vector<int> order = identityOrder(int(texts.size()));
     std::stable_sort(order.begin(), order.end(),
         [&](int a, int b) { return texts.at(a).compare(texts.at(b), Qt::CaseInsensitive) < 0; });
     return order;
@@ -639,7 +644,7 @@ std::vector<int> inverse(const std::vector<int>& order, int n)
 
 } // namespace
 
-void MoodEditing::reorderScales(const std::vector<int>& order)
+void MoodEditing::reorderScales(const std::vector<int>& order, const QObject* recordedBy)
 {
     const int n = scaleCount();
     const std::vector<int> newOfOld = inverse(order, n);
@@ -652,10 +657,10 @@ void MoodEditing::reorderScales(const std::vector<int>& order)
         for (int c = 0; c < notes.cols(); ++c)
             Mood::ScaleNotes(k, c) = notes(order[size_t(k)], c);
     }
-    renumber(10, 1, newOfOld);
+    m_moods.renumberShared(MoodStore::Numbered::Scales, newOfOld, recordedBy);
 }
 
-void MoodEditing::reorderPatterns(const std::vector<int>& order)
+void MoodEditing::reorderPatterns(const std::vector<int>& order, const QObject* recordedBy)
 {
     const int n = patternCount();
     const std::vector<int> newOfOld = inverse(order, n);
@@ -667,10 +672,10 @@ void MoodEditing::reorderPatterns(const std::vector<int>& order)
         Mood::notePatternName[k] = names.at(order[size_t(k)]);
         Mood::notePattern[k] = texts.at(order[size_t(k)]);
     }
-    renumber(kNotePatternColumn, 3, newOfOld);
+    m_moods.renumberShared(MoodStore::Numbered::NotePatterns, newOfOld, recordedBy);
 }
 
-SharedTableChange MoodEditing::undo(const SharedTableChange& change)
+SharedTableChange MoodEditing::undo(const SharedTableChange& change, const QObject* recordedBy)
 {
     const bool scales = change.table == SharedTableChange::Table::Scales;
     const int n = scales ? scaleCount() : patternCount();
@@ -681,7 +686,7 @@ SharedTableChange MoodEditing::undo(const SharedTableChange& change)
             return change;
         // Row k went to newOfOld[k]: that order puts every row back, and
         // taking it back in turn applies the change again.
-        scales ? reorderScales(newOfOld) : reorderPatterns(newOfOld);
+        scales ? reorderScales(newOfOld, recordedBy) : reorderPatterns(newOfOld, recordedBy);
         back.order = newOfOld;
         return back;
     }

@@ -158,7 +158,8 @@ public:
     static QString validNotesText();
 
     // ---- Editing the scales and note patterns (shared by every mood, which
-    // refer to them by index: every change of order renumbers every mood).
+    // refer to them by index: every change of order renumbers every mood,
+    // announced as MoodStore::rowsRenumbered).
     // Stores scale's name and parses its note text; answers the fields that
     // name no note, which are left out (the editor tells the user). A text
     // with no valid note keeps the old notes. While the playing mood uses the
@@ -181,8 +182,9 @@ public:
     int deletePatterns(std::vector<int> rows);
     // Puts the scales (or patterns) into a new order, order[new] = old, and
     // moves every mood with its scale (pattern); the session copies too.
-    void reorderScales(const std::vector<int>& order);
-    void reorderPatterns(const std::vector<int>& order);
+    // recordedBy: the history that records the change, or nullptr.
+    void reorderScales(const std::vector<int>& order, const QObject* recordedBy);
+    void reorderPatterns(const std::vector<int>& order, const QObject* recordedBy);
     // The order after moving rows (ascending) as one block to position.
     static std::vector<int> movedOrder(int count, const std::vector<int>& rows, int position);
     // The order that sorts texts, ignoring case; equal texts keep their order.
@@ -191,8 +193,8 @@ public:
     // text again (a scale's notes parsed from its text), or the reverse
     // order is applied, which renumbers every mood. Answers the change that
     // makes it again; a row outside the table or an order that does not fit
-    // changes nothing.
-    SharedTableChange undo(const SharedTableChange& change);
+    // changes nothing. recordedBy: the history that records the way back.
+    SharedTableChange undo(const SharedTableChange& change, const QObject* recordedBy);
     // Instrument i of mood uses pattern p (column 78 + i); while mood plays
     // the pattern is installed again.
     void setNotePattern(int mood, int i, int p);
@@ -232,17 +234,8 @@ Q_SIGNALS:
     void editedMoodChanged(int mood);
     // The shown notes of a scale changed.
     void scaleNotesChanged(int scale);
-    // A change that cannot be undone gave scales or note patterns other
-    // numbers (one put in between, or deleted): an undo entry that names one
-    // by its number, or a mood's scale or pattern as it was, may name
-    // another one now.
-    void sharedRowsShifted();
 
 private:
-    // Every mood's columns first..first+count-1 (and their session copies)
-    // from old index to newOfOld[old]; values outside the table stay.
-    void renumber(int first, int count, const std::vector<int>& newOfOld);
-
     MoodEngine& m_engine;
     MoodStore& m_moods;
     bool m_editorOpen = false; // set up by the editor and not closed since

@@ -2,6 +2,7 @@
 
 #include "core/engine_events.h"
 #include "core/library_events.h"
+#include "core/state_events.h"
 #include "engine/mood_sound.h"
 #include "engine/timing/mood_timer.h"
 #include "model/mood.h"
@@ -60,7 +61,7 @@ private:
     MoodStore& m_moods;
 };
 
-MoodStore::MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent)
+MoodStore::MoodStore(MoodEngine& engine, EngineEvents& events, StateEvents& state, QObject* parent)
     : QObject(parent)
     , m_engine(engine)
     , m_modelEvents(std::make_unique<ModelEvents>(*this))
@@ -74,6 +75,10 @@ MoodStore::MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent)
         if (mood == Mood::Num)
             Q_EMIT nowPlayingChanged(QPrivateSignal());
     });
+    // Another mood file (or moods merged in): nothing any entry names by
+    // its number is known to be the same.
+    connect(&state, &StateEvents::moodTableReplaced, this,
+        [this] { Q_EMIT rowsRenumbered(everyKind(), nullptr, QPrivateSignal()); });
 }
 
 MoodStore::~MoodStore() = default;
@@ -139,7 +144,7 @@ bool MoodStore::newMood()
     const bool added = Mood::NewMood();
     // Put in at the highlighted row: the rows after it moved down.
     if (Mood::NumMoods > before)
-        Q_EMIT rowsShifted(QPrivateSignal());
+        Q_EMIT rowsRenumbered(Numbered::ThemeRows, nullptr, QPrivateSignal());
     announceAdded(before);
     return added;
 }
@@ -163,7 +168,7 @@ bool MoodStore::addGeneratedMood(const QString& name, int speed, int feeling, in
     Mood::AddaMood(name, Mood::HighlightedRow, mood.values, mood.soundfileList);
     Mood::Created = Mood::NumMoods > before;
     if (Mood::Created)
-        Q_EMIT rowsShifted(QPrivateSignal());
+        Q_EMIT rowsRenumbered(Numbered::ThemeRows, nullptr, QPrivateSignal());
     announceAdded(before);
     return Mood::Created;
 }
@@ -419,7 +424,7 @@ bool MoodStore::themeHolds(int theme, int mood) const
     return Mood::MoodInTheme(mood, theme);
 }
 
-bool MoodStore::setThemeOrder(int theme, const QList<int>& moods)
+bool MoodStore::setThemeOrder(int theme, const QList<int>& moods, const QObject* recordedBy)
 {
     QList<int> before = themeMoods(theme);
     if (before.isEmpty() || moods.size() != before.size())
@@ -438,10 +443,11 @@ bool MoodStore::setThemeOrder(int theme, const QList<int>& moods)
         refreshCurrentRow();
     PendingSaves::SaveMoods = true;
     Q_EMIT themeOrderChanged(theme, QPrivateSignal());
+    Q_EMIT rowsRenumbered(Numbered::ThemeRows, recordedBy, QPrivateSignal());
     return true;
 }
 
-bool MoodStore::reorderThemes(const QList<int>& order)
+bool MoodStore::reorderThemes(const QList<int>& order, const QObject* recordedBy)
 {
     const int n = themeCount();
     if (order.size() != n || n < 1 || order.at(0) != 0)
@@ -452,6 +458,8 @@ bool MoodStore::reorderThemes(const QList<int>& order)
             return false;
         seen[static_cast<size_t>(t)] = true;
     }
+    if (std::is_sorted(order.begin(), order.end()))
+        return true; // every theme stays where it is
     const QStringList names = Mood::ThemeName;
     const Array2D<int> refs = Mood::ThemeRef;
     int shown = Mood::ThemeNum;
@@ -466,6 +474,7 @@ bool MoodStore::reorderThemes(const QList<int>& order)
     Mood::ThemeNum = shown;
     PendingSaves::SaveMoods = true;
     Q_EMIT themesReordered(shown, QPrivateSignal());
+    Q_EMIT rowsRenumbered(Numbered::Themes, recordedBy, QPrivateSignal());
     return true;
 }
 
@@ -490,7 +499,7 @@ int MoodStore::addTheme()
     Mood::ThemeNum = at;
     refreshCurrentRow();
     MoodsFile::SaveMoodsFile();
-    Q_EMIT rowsShifted(QPrivateSignal());
+    Q_EMIT rowsRenumbered(Numbered::Themes, nullptr, QPrivateSignal());
     Q_EMIT themeShown(at, QPrivateSignal());
     return at;
 }
@@ -526,7 +535,7 @@ bool MoodStore::deleteThemes(const QList<int>& themes)
     Mood::ThemeNum = std::clamp(shown, 0, count - 1);
     refreshCurrentRow();
     MoodsFile::SaveMoodsFile();
-    Q_EMIT rowsShifted(QPrivateSignal());
+    Q_EMIT rowsRenumbered(Numbered::Themes, nullptr, QPrivateSignal());
     Q_EMIT themeShown(Mood::ThemeNum, QPrivateSignal());
     return true;
 }
@@ -596,7 +605,7 @@ int MoodStore::removeFromTheme(const QList<int>& moods, int theme, int fallbackT
     Mood::ThemeNum = kept.isEmpty() && fallbackTheme >= 0 && fallbackTheme < themeCount() ? fallbackTheme : theme;
     refreshCurrentRow();
     PendingSaves::SaveMoods = true;
-    Q_EMIT rowsShifted(QPrivateSignal());
+    Q_EMIT rowsRenumbered(Numbered::ThemeRows, nullptr, QPrivateSignal());
     return removed;
 }
 
@@ -727,7 +736,7 @@ bool MoodStore::deleteMoods(const QList<int>& moods)
     TimeOfDay::setNextEvent(false);
 
     Q_EMIT moodsDeleted(doomed, countBefore, QPrivateSignal());
-    Q_EMIT rowsShifted(QPrivateSignal());
+    Q_EMIT rowsRenumbered({ Numbered::Moods, Numbered::ThemeRows }, nullptr, QPrivateSignal());
     if (playingDeleted)
         m_engine.ChangeMood(nowPlaying);
     MoodsFile::SaveMoodsFile();
@@ -779,19 +788,29 @@ void MoodStore::setValue(int mood, int column, double value)
         Q_EMIT nowPlayingChanged(QPrivateSignal());
 }
 
-void MoodStore::renumberColumns(int first, int count, const std::vector<int>& newOfOld)
+void MoodStore::renumberShared(Numbered table, const std::vector<int>& newOfOld, const QObject* recordedBy)
 {
+    if (table != Numbered::Scales && table != Numbered::NotePatterns)
+        return;
     const int n = static_cast<int>(newOfOld.size());
-    for (Array2D<double>* table : { &Mood::Set, &Mood::SetTemp }) {
-        for (int m = 0; m < std::min(Mood::NumMoods, table->rows()); ++m) {
-            for (int c = first; c < first + count && c < table->cols(); ++c) {
-                const double v = (*table)(m, c);
+    bool moved = false;
+    for (int k = 0; k < n && !moved; ++k)
+        moved = newOfOld[static_cast<size_t>(k)] != k;
+    if (!moved)
+        return;
+    const int first = table == Numbered::Scales ? Scale : NotePattern;
+    const int count = table == Numbered::Scales ? 1 : 3;
+    for (Array2D<double>* cells : { &Mood::Set, &Mood::SetTemp }) {
+        for (int m = 0; m < std::min(Mood::NumMoods, cells->rows()); ++m) {
+            for (int c = first; c < first + count && c < cells->cols(); ++c) {
+                const double v = (*cells)(m, c);
                 if (!(v >= 0 && v < n))
                     continue;
-                (*table)(m, c) = newOfOld[static_cast<size_t>(GlobalMethods::truncated(v))];
+                (*cells)(m, c) = newOfOld[static_cast<size_t>(GlobalMethods::truncated(v))];
             }
         }
     }
+    Q_EMIT rowsRenumbered(table, recordedBy, QPrivateSignal());
 }
 
 bool MoodStore::setSoundfileList(int mood, const QString& list)

@@ -3,6 +3,7 @@
 #include "core/mood_texts.h"
 #include "services/array2d.h"
 
+#include <QFlags>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -17,6 +18,7 @@ class EngineEvents;
 class MoodEngine;
 class MoodModelHooks;
 class MoodTableOwner;
+class StateEvents;
 
 // What a command on the mood table changed, enough to take it back.
 struct MoodChange {
@@ -39,7 +41,24 @@ struct MoodChange {
 class MoodStore : public QObject {
     Q_OBJECT
 public:
-    MoodStore(MoodEngine& engine, EngineEvents& events, QObject* parent = nullptr);
+    // What a change gave other numbers (rowsRenumbered): the moods' own
+    // numbers, the rows of a theme's moods, the themes, the scales, the note
+    // patterns.
+    enum class Numbered : unsigned {
+        Moods = 1,
+        ThemeRows = 2,
+        Themes = 4,
+        Scales = 8,
+        NotePatterns = 16,
+    };
+    Q_DECLARE_FLAGS(NumberedKinds, Numbered)
+    static constexpr NumberedKinds everyKind()
+    {
+        return { Numbered::Moods, Numbered::ThemeRows, Numbered::Themes, Numbered::Scales, Numbered::NotePatterns };
+    }
+
+    // state: another mood file replaces every number (rowsRenumbered).
+    MoodStore(MoodEngine& engine, EngineEvents& events, StateEvents& state, QObject* parent = nullptr);
     ~MoodStore() override;
 
     // The model's events as this store's signals; the core installs them
@@ -173,15 +192,18 @@ public:
     // Whether theme lists mood.
     bool themeHolds(int theme, int mood) const;
     // Stores theme's moods in this order, which must hold exactly the moods
-    // the theme holds (false and nothing changed otherwise). The mood file
-    // is marked for the deferred save.
-    bool setThemeOrder(int theme, const QList<int>& moods);
+    // the theme holds (false and nothing changed otherwise); "All Moods"
+    // too, whose order is its own: the moods keep their numbers, so the
+    // other themes list the same moods. The mood file is marked for the
+    // deferred save. recordedBy: the history that records the change, or
+    // nullptr (rowsRenumbered).
+    bool setThemeOrder(int theme, const QList<int>& moods, const QObject* recordedBy);
     // Puts the themes in this order: order[k] is the theme that becomes
     // theme k. "All Moods" stays first (order[0] must be 0) and the shown
     // theme keeps being shown under its new number. Anything but such a
     // reordering of every theme is refused (false). The mood file is marked
-    // for the deferred save.
-    bool reorderThemes(const QList<int>& order);
+    // for the deferred save. recordedBy as for setThemeOrder.
+    bool reorderThemes(const QList<int>& order, const QObject* recordedBy);
 
     // ---- Theme commands.
     // Inserts an empty theme named "New Theme <n>" (n: the number of themes
@@ -238,10 +260,11 @@ public:
     // change of the playing mood's key nowPlayingChanged; the other cells
     // are read at the next note or tick and are not announced.
     void setValue(int mood, int column, double value);
-    // Every mood's cells first..first+count-1 and their session copies that
-    // hold a number 0..n-1 (n = newOfOld's size) take newOfOld of it: the
-    // moods follow their scales or patterns into a new order.
-    void renumberColumns(int first, int count, const std::vector<int>& newOfOld);
+    // The scales or the note patterns (table) have new numbers: every
+    // mood's scale (three patterns), and its session copy, that holds a
+    // number 0..n-1 (n = newOfOld's size) takes newOfOld of it, so the moods
+    // follow them; then rowsRenumbered(table, recordedBy).
+    void renumberShared(Numbered table, const std::vector<int>& newOfOld, const QObject* recordedBy);
     // Mood's soundfile list as stored (the list text, entries joined by the
     // file separator); moodChanged, and nowPlayingChanged while mood plays.
     // False when it was so already.
@@ -289,12 +312,16 @@ Q_SIGNALS:
     // These moods (numbers as they were) were deleted; every number above
     // them moved down (numberAfterDeleting). Sent before the lists refill.
     void moodsDeleted(const QList<int>& deleted, int countBefore, QPrivateSignal);
-    // A change that cannot be undone gave moods or themes other numbers, or
-    // a theme's moods other rows: moods deleted, themes deleted or one put
-    // in between, moods cut or moved out of a theme, a new mood put in at a
-    // row. An undo entry that names a mood, a theme or a row by its number
-    // may name another one now. A deletion sends it after moodsDeleted.
-    void rowsShifted(QPrivateSignal);
+    // What an undo entry may name by its number has another number now
+    // (what): moods deleted or another mood file; a theme's rows by a new
+    // mood put in, a cut, a move out of the theme, a drag or a sort; themes
+    // added, deleted or reordered; scales or note patterns put in, deleted,
+    // dragged or sorted. recordedBy is the history that records the change
+    // and so keeps its own entries in step; nullptr when none does (the
+    // change cannot be undone). Every other history whose entries name such
+    // numbers drops them. Sent once per change, after it (a deletion after
+    // moodsDeleted).
+    void rowsRenumbered(MoodStore::NumberedKinds what, const QObject* recordedBy, QPrivateSignal);
     // A window (highlightMood) or a library command (a mood added or
     // restored) chose mood: the moods list highlights its row when the shown
     // theme lists it.
@@ -328,3 +355,5 @@ private:
     std::unique_ptr<ModelEvents> m_modelEvents;
     std::unique_ptr<TableWrites> m_tableWrites;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(MoodStore::NumberedKinds)

@@ -8,6 +8,7 @@
 #include "services/desktop/window_keyboard.h"
 #include "services/quitting.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/player/history_numbers.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
 #include "visual/piano_keys.h"
@@ -409,12 +410,8 @@ void PianoKeyboardWindow::buildInstrumentSource()
     // The editor's page and highlighted scale, wherever the editor changed them.
     connect(&edit, &MoodEditing::editorPageChanged, this, [this] { UpdateInsertNotes(); });
     connect(&edit, &MoodEditing::highlightedScaleChanged, this, [this](int scale) { updateScaleInfo(scale); });
-    // The history's scale entries name scales by their numbers: a change
-    // that cannot be undone and renumbers them (or another mood file) leaves
-    // none that could act on another scale.
-    const auto dropHistory = [this] { uMgr()->DropHistory(); };
-    connect(&edit, &MoodEditing::sharedRowsShifted, this, dropHistory);
-    connect(&m_core.stateEvents(), &StateEvents::moodTableReplaced, this, dropHistory);
+    // The history's Clear entries name scales by their numbers.
+    HistoryNumbers::follow(*uMgr(), m_core.moods(), MoodStore::Numbered::Scales);
 }
 
 void PianoKeyboardWindow::buildScaleGroup()

@@ -220,8 +220,12 @@ bool UndoableListboxPlus::DragReorderRows(int newPosition, int parentRow)
         newPosition -= static_cast<int>(std::count_if(MarkRows.begin(), MarkRows.end(), [newPosition](int r) { return r < newPosition; }));
         const int first = MarkRows.value(0, -1);
         const int count = static_cast<int>(MarkRows.size());
-        if (first >= 0)
+        if (first >= 0) {
+            // Only the user drops rows; the press that began the drag may
+            // have been reported already (the row it chose), ending its mark.
+            userChanged = true;
             FireModifiedEvent(std::make_shared<MoveAction>(this, first, newPosition, count), QStringLiteral("Drag"));
+        }
         if (first == oldDoubleclickRow)
             oldDoubleclickRow = newPosition;
         return ListboxPlus::DragReorderRows(newPosition, parentRow);

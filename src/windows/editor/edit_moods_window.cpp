@@ -16,6 +16,7 @@
 #include "services/global_methods.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_listbox.h"
+#include "undo/player/history_numbers.h"
 #include "undo/undo_stack.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/editor/editor_design.h"
@@ -106,7 +107,7 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
 
     buildFrame();
     m_cellUndo = new MoodCellUndo(
-        m_edit, core.soundfileEditing(),
+        m_edit, core.soundfileEditing(), uMgr(),
         [this](int instrument, const UndoableActionPtr& action, const QString& what) {
             uMgr()->MakeUndo(instrument, action, what);
         },
@@ -155,12 +156,9 @@ EditMoodsWindow::EditMoodsWindow(GlimWaverCore& core, QWidget* parent)
     connect(&core.moods(), &MoodStore::moodsReplaced, this, restart);
     connect(&core.stateEvents(), &StateEvents::moodTableReplaced, this, restart);
     // The history's entries name moods, scales and note patterns by their
-    // numbers: a change that cannot be undone and renumbers them (or another
-    // mood file) leaves none that could act on another one.
-    const auto dropHistory = [this] { uMgr()->DropHistory(); };
-    connect(&core.moods(), &MoodStore::moodsDeleted, this, dropHistory);
-    connect(&core.stateEvents(), &StateEvents::moodTableReplaced, this, dropHistory);
-    connect(&m_edit, &MoodEditing::sharedRowsShifted, this, dropHistory);
+    // numbers (its soundfile rows are its own).
+    HistoryNumbers::follow(*uMgr(), core.moods(),
+        { MoodStore::Numbered::Moods, MoodStore::Numbered::Scales, MoodStore::Numbered::NotePatterns });
     m_edit.setEditorOpen(false);
     skipPrompt = false;
     lastPanel = -1;

@@ -32,7 +32,8 @@ void MoodCellUndo::Undo(const UndoableActionPtr& action)
     // A replay writes no list through the page: no entry stays open.
     m_open.reset();
     if (const auto* table = dynamic_cast<const SharedTableAction*>(action.get())) {
-        const SharedTableChange back = m_edit.undo(table->change);
+        // A reorder taken back renumbers again, in step with this history.
+        const SharedTableChange back = m_edit.undo(table->change, m_history);
         if (m_reloadMood)
             m_reloadMood(-1);
         FireModifiedEvent(

@@ -68,19 +68,20 @@ public:
 // the controls showing a cell follow its cellChanged, reloadMood(mood) runs
 // for each mood whose soundfile list was put back, reloadMood(-1) after a
 // shared table's change. Each new entry (a change, or the way back from a
-// replay) goes to record, which puts it on the window's undo stack. Main
-// thread only.
+// replay) goes to record, which puts it on the window's undo stack, history.
+// Main thread only.
 class MoodCellUndo final : public QObject, public UndoProvider {
 public:
     using Record = std::function<void(int instrument, const UndoableActionPtr& action, const QString& what)>;
 
     // showPage brings the page of a change's control forward before its undo.
-    MoodCellUndo(MoodEditing& edit, SoundfileEditing& soundfiles, Record record,
+    MoodCellUndo(MoodEditing& edit, SoundfileEditing& soundfiles, const QObject* history, Record record,
         std::function<void(UndoProvider* control)> showPage, std::function<void(int mood)> reloadMood,
         QObject* parent)
         : QObject(parent)
         , m_edit(edit)
         , m_soundfiles(soundfiles)
+        , m_history(history)
         , m_record(std::move(record))
         , m_showPage(std::move(showPage))
         , m_reloadMood(std::move(reloadMood))
@@ -109,6 +110,7 @@ public:
 private:
     MoodEditing& m_edit;
     SoundfileEditing& m_soundfiles;
+    const QObject* m_history;
     Record m_record;
     std::function<void(UndoProvider* control)> m_showPage;
     std::function<void(int mood)> m_reloadMood;

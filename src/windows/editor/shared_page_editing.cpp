@@ -13,6 +13,7 @@
 #include "services/error_reporter.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/controls/undoable_listbox.h"
+#include "undo/undo_stack.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "windows/editor/edit_moods_window.h"
 #include "windows/editor/instrument_page.h"
@@ -130,19 +131,21 @@ void SharedPage::wireEditing()
         list->setEnableDragReorder(true);
         list->events.DragRow = [](DragItem&, int) { return true; };
     }
-    // list's rows reordered: count() rows, reorder(order) moves the model,
-    // show(row) refills the list with row highlighted (-1: the usual one).
-    // A drag is an undo entry of its own, holding the order it applied.
+    // list's rows reordered: count() rows, reorder(order, recordedBy) moves
+    // the model, show(row) refills the list with row highlighted (-1: the
+    // usual one). A drag is an undo entry of its own, holding the order it
+    // applied; a sort is none, so it renumbers under this window's history
+    // as under every other.
+    using Reorder = std::function<void(const std::vector<int>&, const QObject*)>;
     auto ordering = [this](UndoableListboxPlus* list, SharedTableChange::Table table, int firstSortColumn,
-                        std::function<int()> count, std::function<void(const std::vector<int>&)> reorder,
-                        std::function<void(int)> show) {
+                        std::function<int()> count, Reorder reorder, std::function<void(int)> show) {
         list->events.DragReorderRows = [=, this](int position, int) {
             ErrorReporter::Guarded([&] {
                 const std::vector<int> rows(list->MarkRows.begin(), list->MarkRows.end());
                 const int n = count();
                 const int at = std::clamp(position, 0, std::max(0, n - int(rows.size())));
                 const std::vector<int> order = MoodEditing::movedOrder(n, rows, at);
-                reorder(order);
+                reorder(order, m_window.uMgr());
                 m_window.cellUndo()->reportTable(
                     { table, -1, {}, {}, order }, tableEntryName(table), QStringLiteral("Drag"));
                 show(at);
@@ -158,7 +161,7 @@ void SharedPage::wireEditing()
                     texts << list->Cell(r, column);
                 const std::vector<int> order = MoodEditing::sortedOrder(texts);
                 const int h = list->ListIndex();
-                reorder(order);
+                reorder(order, nullptr);
                 const auto at = std::find(order.begin(), order.end(), h);
                 show(h >= 0 && at != order.end() ? int(at - order.begin()) : -1);
             });
@@ -167,11 +170,15 @@ void SharedPage::wireEditing()
     };
     ordering(
         scales, SharedTableChange::Table::Scales, 1, [this] { return m_edit.scaleCount(); },
-        [this](const std::vector<int>& order) { m_edit.reorderScales(order); },
+        [this](const std::vector<int>& order, const QObject* recordedBy) {
+            m_edit.reorderScales(order, recordedBy);
+        },
         [this](int row) { SetupScalesListbox(row); });
     ordering(
         patterns, SharedTableChange::Table::Patterns, 3, [this] { return m_edit.patternCount(); },
-        [this](const std::vector<int>& order) { m_edit.reorderPatterns(order); },
+        [this](const std::vector<int>& order, const QObject* recordedBy) {
+            m_edit.reorderPatterns(order, recordedBy);
+        },
         [this](int row) { refreshPatterns(row); });
 
     // The context menus: help, add, delete, and the moods that use the

@@ -13,6 +13,7 @@
 #include "services/pending_saves.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_listbox.h"
+#include "undo/undo_stack.h"
 
 #include <QDrag>
 #include <QFileInfo>
@@ -68,7 +69,7 @@ bool GlimWaver::MoodsListbox_DragReorderRows(int newPosition)
     MoodStore& store = m_core.moods();
     const int theme = store.currentTheme();
     const QList<int> order = blockMoved(store.themeMoods(theme), MoodsListbox->MarkRows, newPosition);
-    store.setThemeOrder(theme, order);
+    store.setThemeOrder(theme, order, uMgr());
     store.sortTimerList();
     SetupMoodsList(store.currentMood(), newPosition);
     // The list is no longer in its sort order; the column is remembered.
@@ -93,7 +94,7 @@ bool GlimWaver::ThemesListbox_DragReorderRows(int newPosition)
     QList<int> themes;
     for (int t = 0; t < m_core.moods().themeCount(); ++t)
         themes << t;
-    if (!m_core.moods().reorderThemes(blockMoved(themes, moving, newPosition)))
+    if (!m_core.moods().reorderThemes(blockMoved(themes, moving, newPosition), uMgr()))
         return true;
     // The first theme dragged becomes the current one.
     SetupThemesList(newPosition);

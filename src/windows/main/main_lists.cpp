@@ -15,6 +15,7 @@
 #include "state/win_schemes.h"
 #include "state/window_settings.h"
 #include "undo/controls/undoable_listbox.h"
+#include "undo/player/history_numbers.h"
 #include "windows/main/list_order_undo.h"
 #include "windows/main/list_sorting.h"
 
@@ -125,9 +126,9 @@ void GlimWaver::openLists()
                 for (int k = 0; k < entry.order.size(); ++k)
                     if (entry.order.at(k) >= 0 && entry.order.at(k) < inverse.size())
                         inverse[entry.order.at(k)] = k;
-                return moods.reorderThemes(inverse);
+                return moods.reorderThemes(inverse, uMgr());
             }
-            if (!moods.setThemeOrder(entry.theme, entry.before))
+            if (!moods.setThemeOrder(entry.theme, entry.before, uMgr()))
                 return false;
             storeSort(entry.sortBefore);
             if (entry.theme == moods.currentTheme())
@@ -196,11 +197,9 @@ void GlimWaver::connectLists()
         SetupGWmarqueeText();
     });
     connect(&moods, &MoodStore::themesReordered, this, [this](int theme) { SetupThemesList(theme); });
-    // The history's entries name moods, themes and rows by their numbers: a
-    // change that cannot be undone and moves them (or another mood file)
-    // leaves none that could act on another one.
-    connect(&moods, &MoodStore::rowsShifted, this, [this] { uMgr()->DropHistory(); });
-    connect(&m_core.stateEvents(), &StateEvents::moodTableReplaced, this, [this] { uMgr()->DropHistory(); });
+    // The history's entries name moods, themes and rows by their numbers.
+    HistoryNumbers::follow(*uMgr(), moods,
+        { MoodStore::Numbered::Moods, MoodStore::Numbered::ThemeRows, MoodStore::Numbered::Themes });
     // The preferences file gives the widths it keeps; widths for columns
     // the list lacks are passed over.
     connect(&m_core.stateEvents(), &StateEvents::windowSettingsRead, this, [this] {
@@ -497,7 +496,9 @@ void GlimWaver::sortShownMoods(int selectedMood, const std::function<void(int se
     sorted.reserve(shown.size());
     for (int row : order)
         sorted << shown.at(row);
-    moods.setThemeOrder(theme, sorted);
+    // A sort the history holds, or the kept sort applied to a theme shown:
+    // the window's own order either way.
+    moods.setThemeOrder(theme, sorted, uMgr());
     refill(selectedMood >= 0 ? static_cast<int>(sorted.indexOf(selectedMood)) : -1);
 }
 
@@ -567,7 +568,7 @@ bool GlimWaver::ThemesListbox_HeaderPressed(int column)
     bool moved = false;
     for (int k = 0; k < entry->order.size(); ++k)
         moved = moved || entry->order.at(k) != k;
-    if (moved && m_core.moods().reorderThemes(entry->order))
+    if (moved && m_core.moods().reorderThemes(entry->order, uMgr()))
         m_orderUndo->report(entry);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "services/quitting.h"
 #include "state/window_colours.h"
 #include "state/window_settings.h"
+#include "undo/player/history_numbers.h"
 #include "undo/player/player_undo.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "undo/widgets/undoable_slider.h"
@@ -91,6 +92,8 @@ void VolsWindow::CreateControls()
         const auto* entry = static_cast<const PlayerCommandAction*>(a.get());
         uMgr()->MakeUndo2(a, entry->what, entry->saves);
     });
+    // A level's entry names the mood whose level it was by its number.
+    HistoryNumbers::follow(*uMgr(), m_core.moods(), MoodStore::Numbered::Moods);
 
     for (int i = 0; i < 4; ++i) {
         auto* slider = new UndoableSuperSlider(this);

@@ -16,6 +16,7 @@
 #include "timectl/repeat_time_control.h"
 #include "timectl/timer_controls.h"
 #include "undo/controls/undoable_choice_controls.h"
+#include "undo/player/history_numbers.h"
 #include "undo/widgets/undoable_slider.h"
 #include "windows/quick/quick_parts.h"
 #include "windows/timers/timer_parts.h"
@@ -60,6 +61,23 @@ TimeOfDayWindow::TimeOfDayWindow(GlimWaverCore& core, QWidget* parent)
     setMaximumSize(32000, 32000);
     skipPrompt = true;
     createControls();
+    // The moods as other windows change them while this one is open.
+    MoodStore& moods = m_core.moods();
+    connect(&moods, &MoodStore::moodAdded, this, [this](int) { followMoods(false); });
+    connect(&moods, &MoodStore::moodChanged, this, [this](int) { followMoods(false); });
+    connect(&moods, &MoodStore::moodsReplaced, this, [this] { followMoods(false); });
+    connect(&moods, &MoodStore::moodsDeleted, this, [this](const QList<int>& deleted, int countBefore) {
+        myMoodNum = MoodStore::numberAfterDeleting(myMoodNum, deleted, countBefore);
+        followMoods(true);
+    });
+    // Another mood file: its own moods under the numbers, none of them chosen.
+    connect(&m_core.stateEvents(), &StateEvents::moodTableReplaced, this, [this] {
+        myMoodNum = -1;
+        followMoods(true);
+    });
+    connect(&m_core.stateEvents(), &StateEvents::scheduleRowsRead, this, [this] { followMoods(true); });
+    // The pop-up's entries name moods by their numbers.
+    HistoryNumbers::follow(*uMgr(), moods, MoodStore::Numbered::Moods);
     // A sheet: it opens with the focus on the mood pop-up, the mood of a
     // new row, and takes none of the menu bar's keys (Undo and Redo are its
     // own).
@@ -425,6 +443,25 @@ void TimeOfDayWindow::setupMoodSelectBox()
     MoodSelectBox->setCurrentIndex(s);
 }
 
+void TimeOfDayWindow::followMoods(bool rowsChanged)
+{
+    const MoodStore& moods = m_core.moods();
+    if (myMoodNum >= moods.count())
+        myMoodNum = -1;
+    bool same = MoodSelectBox->count() == moods.count() && MoodSelectBox->currentIndex() == myMoodNum;
+    for (int m = 0; same && m < moods.count(); ++m)
+        same = MoodSelectBox->itemText(m) == moods.name(m);
+    if (!same)
+        setupMoodSelectBox();
+    if (rowsChanged) {
+        setupEventList();
+        return;
+    }
+    for (int r = 0; r < eventList->RowCount(); ++r)
+        eventList->setCell(r, 0, moods.name(eventList->CellTag(r, 0).toInt()));
+    updateHeading();
+}
+
 void TimeOfDayWindow::getMood()
 {
     // The chosen item stands while its text is the one shown, so the second
@@ -448,6 +485,12 @@ void TimeOfDayWindow::getMood()
 void TimeOfDayWindow::setSched(bool update)
 {
     getMood();
+    // Only ever the mood the pop-up shows.
+    if (myMoodNum < 0 || MoodSelectBox->currentIndex() < 0
+        || m_core.moods().name(myMoodNum) != MoodSelectBox->currentText()) {
+        QApplication::beep();
+        return;
+    }
     PlaySchedule& schedule = m_schedule;
     // What is typed counts, also before its field was left.
     (tControls->timeMode == 1 ? tControls->et() : tControls->tod())->updateEvent();

@@ -30,7 +30,9 @@ class UndoableSuperSlider;
 // file at once); nothing fires while the window is open. The mood choice,
 // the switch, the minimum play time and the time entries are recorded on
 // the window's history, and Cancel takes them back (rows stay as they are)
-// and writes both files. Main thread only.
+// and writes both files. The mood pop-up and the list follow the moods as
+// any window changes them, and a row is only ever made for the mood the
+// pop-up shows. Main thread only.
 class TimeOfDayWindow : public UndoWindow {
     Q_OBJECT
 
@@ -107,6 +109,11 @@ private:
     void createControls();
     void place(QWidget* widget, QRect designPlace, int locks);
     void setupMoodSelectBox();
+    // The moods changed (added, renamed, deleted, another table): the pop-up
+    // lists them as they are, with the chosen mood (myMoodNum, none once it
+    // is gone); the list refilled when its rows may name other moods
+    // (rowsChanged), else its names renewed.
+    void followMoods(bool rowsChanged);
     // The panel's copy of the schedule's event, as the core holds it.
     void loadEvent();
     void eventListChange();

@@ -2,6 +2,7 @@
 // mood clipboard, select all and the two lists' menus.
 
 #include "main_window_fixture.h"
+#include "row_drags.h"
 #include "scripted_asker.h"
 #include "model/mood.h"
 #include "model/mood_lists.h"
@@ -19,7 +20,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
-#include <QDrag>
 #include <QFile>
 #include <QMenu>
 #include <QMimeData>
@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -36,6 +37,14 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        answering();
+    }
+    // The program started again on a fresh account, for a table's next case.
+    void freshStart()
+    {
+        end();
+        FreshProgram::account(banks.path());
+        launch();
         answering();
     }
     // The questions are recorded and answered; the window is in front, so
@@ -731,29 +740,12 @@ protected:
     }
     static QPoint rowPoint(UndoableListboxPlus& list, int row, bool lowerHalf)
     {
-        const QRect r = list.visualRect(list.listModel()->index(row, 0));
-        return QPoint(r.left() + 10, lowerHalf ? r.bottom() - 2 : r.top() + 2);
+        return RowDrags::rowPoint(list, row, lowerHalf);
     }
-    // Drags the highlighted rows of from, pressed at row, onto row of to.
-    void drag(UndoableListboxPlus& from, int row, UndoableListboxPlus& to, int toRow, bool lowerHalf,
+    static void drag(UndoableListboxPlus& from, int row, UndoableListboxPlus& to, int toRow, bool lowerHalf,
         Qt::DropAction action = Qt::MoveAction)
     {
-        Listbox::setDragRunner([&](QDrag& d) {
-            const QPoint at = rowPoint(to, toRow, lowerHalf);
-            QDragEnterEvent enter(at, action, d.mimeData(), Qt::LeftButton, {});
-            QApplication::sendEvent(to.viewport(), &enter);
-            QDragMoveEvent move(at, action, d.mimeData(), Qt::LeftButton, {});
-            QApplication::sendEvent(to.viewport(), &move);
-            QDropEvent drop(at, action, d.mimeData(), Qt::LeftButton, {});
-            QApplication::sendEvent(to.viewport(), &drop);
-            return action;
-        });
-        const QPoint p = from.visualRect(from.listModel()->index(row, 1)).center();
-        QTest::mousePress(from.viewport(), Qt::LeftButton, {}, p);
-        QTest::mouseMove(from.viewport(), p + QPoint(0, 2));
-        QTest::mouseMove(from.viewport(), p + QPoint(0, 30));
-        QTest::mouseRelease(from.viewport(), Qt::LeftButton, {}, p + QPoint(0, 30));
-        Listbox::setDragRunner({});
+        RowDrags::drag(from, row, to, toRow, lowerHalf, action);
     }
     void selectRows(UndoableListboxPlus& list, const QList<int>& rows)
     {
@@ -824,6 +816,64 @@ TEST_F(ListDragTest, RowsDraggedInTheMoodsListReorderTheTheme)
     EXPECT_EQ(moods().themeMoods(1), before);
 }
 
+// Rows dragged as a person drags them: pressed without being chosen first,
+// so the press chooses the row (an entry of its own) and the drop moves it.
+// In "All Moods" as in a user theme, and in the themes list, Edit > Undo
+// puts the rows back and Redo moves them again; "All Moods" keeps every
+// mood under its number, and the other themes list the same moods.
+TEST_F(ListDragTest, ARowDraggedWithoutBeingChosenFirstIsUndoneAndRedone)
+{
+    struct Case {
+        const char* what;
+        int theme; // the theme whose moods are dragged; -1: the themes are
+        QString kind;
+    };
+    const Case cases[] = {
+        { "All Moods", 0, QStringLiteral("Mood") },
+        { "a user theme", 1, QStringLiteral("Mood") },
+        { "the themes", -1, QStringLiteral("Theme") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStart();
+        UndoableListboxPlus& themesList = *window->ThemesListbox;
+        const bool themes = c.theme < 0;
+        if (!themes)
+            QTest::mouseClick(themesList.viewport(), Qt::LeftButton, {}, rowPoint(themesList, c.theme, false));
+        ASSERT_EQ(moods().currentTheme(), std::max(c.theme, 0));
+        UndoableListboxPlus& list = themes ? themesList : *window->MoodsListbox;
+        const auto order = [&] { return themes ? themeNames() : namesOf(moods().themeMoods(c.theme)); };
+        // Every other theme's moods, which the drag leaves alone.
+        const auto otherThemes = [&] {
+            QList<QStringList> lists;
+            for (int t = 0; t < moods().themeCount() && !themes; ++t)
+                if (t != c.theme)
+                    lists << namesOf(moods().themeMoods(t));
+            return lists;
+        };
+        const QList<QStringList> others = otherThemes();
+        const QStringList before = order();
+        const QStringList numbered = namesOf(QList<int>({ 0, 1, 2, 3, 4 }));
+        ASSERT_NE(list.ListIndex(), 3);
+
+        drag(list, 3, list, 1, false);
+        QStringList moved = before;
+        moved.move(3, 1);
+        ASSERT_EQ(order(), moved);
+        EXPECT_EQ(undo().undoMenuText(), QStringLiteral("Undo %1 Drag").arg(c.kind));
+
+        window->EditUndoAction();
+        EXPECT_EQ(order(), before);
+        EXPECT_EQ(undo().redoMenuText(), QStringLiteral("Redo %1 Drag").arg(c.kind));
+        window->EditRedoAction();
+        EXPECT_EQ(order(), moved);
+        EXPECT_EQ(undo().undoMenuText(), QStringLiteral("Undo %1 Drag").arg(c.kind));
+
+        EXPECT_EQ(namesOf(QList<int>({ 0, 1, 2, 3, 4 })), numbered) << "the moods keep their numbers";
+        EXPECT_EQ(otherThemes(), others);
+    }
+}
+
 // A change that cannot be undone and shifts the rows a drag named leaves
 // no drag to undo: Edit > Undo moves no mood or theme that nobody dragged.
 // Meditative holds Buddha's Temple, Oriental Garden, Forbidden City and Zen
@@ -862,10 +912,7 @@ TEST_F(ListDragTest, AChangeThatCannotBeUndoneLeavesNoDragToUndoOnShiftedRows)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        end();
-        FreshProgram::account(banks.path());
-        launch();
-        answering();
+        freshStart();
         UndoableListboxPlus& moodsList = *window->MoodsListbox;
         UndoableListboxPlus& themesList = *window->ThemesListbox;
         if (c.themes) {
