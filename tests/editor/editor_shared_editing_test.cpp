@@ -15,10 +15,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QStackedWidget>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 
@@ -339,9 +344,25 @@ int inkHeight(const QImage& picture)
     return top < 0 ? 0 : bottom - top + 1;
 }
 
+// The height of the text drawn in the font at that pixel size, black on white.
+int inkHeight(const QString& text, QFont font, int pixelSize)
+{
+    font.setPixelSize(pixelSize);
+    QImage picture(QFontMetrics(font).horizontalAdvance(text) + 10, pixelSize * 2, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(picture.rect(), Qt::AlignCenter, text);
+    painter.end();
+    return inkHeight(picture);
+}
+
 // A scale's or a pattern's cell opened for typing (a click on its text, then
-// a second one) shows its text in the size the cell drew it in.
-TEST_F(SharedEditing, TheTextBeingTypedInACellIsTheSizeOfTheCellsText)
+// a second one) shows its text three quarters of the row height high, 15
+// pixels in the 20-pixel rows (Round(20 x 1.35 / 1.8)), whatever size the
+// cell draws it in.
+TEST_F(SharedEditing, TheTextBeingTypedInACellIsThreeQuartersOfTheRowHeight)
 {
     // The lists' text size and row height as the program's start-up leaves
     // them (11 and 20 pixels).
@@ -377,8 +398,9 @@ TEST_F(SharedEditing, TheTextBeingTypedInACellIsTheSizeOfTheCellsText)
         QTest::keyClick(editor, Qt::Key_Home);
         EXPECT_EQ(editor->text(), list->Cell(row, c.column));
         const int typed = inkHeight(editor->grab(editor->rect().adjusted(5, 0, 0, 0)).toImage());
-        EXPECT_NEAR(typed, drawn, 1) << "drawn " << drawn << " px high in the cell, " << typed
-                                     << " px as typed";
+        const int expected = inkHeight(editor->text(), list->font(), 15);
+        EXPECT_NEAR(typed, expected, 1) << "drawn " << drawn << " px high in the cell, " << typed
+                                        << " px as typed, " << expected << " px in a 15-pixel font";
         QTest::keyClick(editor, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->ActiveCell() == nullptr; }, 20000));
     }
