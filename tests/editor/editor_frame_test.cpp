@@ -13,13 +13,9 @@
 #include "undo/widgets/undoable_slider.h"
 
 #include <QAccessible>
-#include <QColor>
-#include <QFont>
-#include <QFontMetrics>
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -27,11 +23,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
-#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <map>
 
 using EditorTest::Fixture;
 
@@ -142,38 +135,6 @@ TEST_F(EditorFrame, ScrollingMovesEveryPageControlWithThePanel)
 // pages it cannot show), its button stays on the page bar, shown chosen. The
 // square between the two scroll bars is drawn plain, in the window's
 // background, wherever the page lies under it.
-// How far the ink of a picture reaches across and down: its pixels far
-// from its most common colour (the face the ink is on).
-QSize inkSize(const QImage& picture)
-{
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
-    const auto face = std::max_element(
-        counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    const int ground = QColor(face->first).lightness();
-    QRect ink;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (std::abs(picture.pixelColor(x, y).lightness() - ground) > 96)
-                ink |= QRect(x, y, 1, 1);
-    return ink.size();
-}
-
-// The text drawn freely, centred in black on white, in that font.
-QImage drawnFreely(const QString& text, const QFont& font)
-{
-    const QSize size = QFontMetrics(font).size(Qt::TextShowMnemonic, text) + QSize(20, 20);
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text);
-    return picture;
-}
-
 TEST_F(EditorFrame, AtItsSmallestTheEditorShowsItsOpenPageAndAPlainScrollCorner)
 {
     // The chosen look the program has on every Linux.
@@ -198,8 +159,8 @@ TEST_F(EditorFrame, AtItsSmallestTheEditorShowsItsOpenPageAndAPlainScrollCorner)
         // them where it must be), and as wide and as high on the button as
         // the same lines drawn freely in the button's font.
         EXPECT_EQ(button->text().simplified(), w.EditToolbarItem[size_t(page)]->text());
-        const QSize drawn = inkSize(button->grab().toImage());
-        const QSize whole = inkSize(drawnFreely(button->text(), button->font()));
+        const QSize drawn = EditorTest::inkSize(button->grab().toImage());
+        const QSize whole = EditorTest::inkSize(EditorTest::drawnFreely(button->text(), button->font()));
         EXPECT_NEAR(drawn.width(), whole.width(), 1) << button->text().toStdString();
         EXPECT_NEAR(drawn.height(), whole.height(), 1) << button->text().toStdString();
         for (const double at : { 0.0, 0.5, 1.0 }) {
