@@ -3,6 +3,7 @@
 #include "engine/sound_switches.h"
 #include "services/appearance.h"
 #include "services/desktop/ui_services.h"
+#include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "state/window_helpers.h"
@@ -54,14 +55,17 @@ void shutDown(ProgramWindow which)
 }
 
 // Places the window at its kept place, made first if need be: a window
-// shown before it is placed opens where the window system puts it.
+// shown before it is placed opens where the window system puts it. The
+// kept place is the frame's, as the window records it from pos(): taken
+// for the content's, it moved a framed window up and left by its title bar
+// and border at every start (every mood change starts Mood Colors).
 void placeAt(ProgramWindow which, int top, int left)
 {
     if (const WindowSlot* slot = slotOf(which);
         slot != nullptr && slot->make && programWindow(which) == nullptr)
         slot->make();
     if (QWidget* w = programWindow(which))
-        w->setGeometry(QRect(QPoint(left, top), w->size()));
+        GlobalMethods::placeFrameAt(w, QPoint(left, top));
 }
 
 void dockCheck(int item, bool checked)

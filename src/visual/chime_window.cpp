@@ -346,6 +346,10 @@ void ChimeWindow::resizeEvent(QResizeEvent*)
 
 void ChimeWindow::moveEvent(QMoveEvent*)
 {
+    // Only a shown window's moves are its place: a window manager letting a
+    // hidden window go moves it by its frame.
+    if (!isVisible())
+        return;
     ChimeWindowSettings::ChimeWindowTop = y();
     ChimeWindowSettings::ChimeWindowLeft = x();
 }

@@ -133,6 +133,10 @@ void ColorWindow::resizeEvent(QResizeEvent*)
 
 void ColorWindow::moveEvent(QMoveEvent*)
 {
+    // Only a shown window's moves are its place: a window manager letting a
+    // hidden window go moves it by its frame.
+    if (!isVisible())
+        return;
     ColorWindowSettings::ColorWindowTop = y();
     ColorWindowSettings::ColorWindowLeft = x();
 }

@@ -6,6 +6,7 @@
 #include "platform/window_toggles.h"
 #include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_keyboard.h"
+#include "services/desktop/window_placement.h"
 #include "services/quitting.h"
 #include "undo/controls/undoable_choice_controls.h"
 #include "undo/player/history_numbers.h"
@@ -629,7 +630,7 @@ void PianoKeyboardWindow::StartUp(const QWidget* anchor)
     if (s.top == 0 && s.left == 0 && anchor != nullptr)
         move(anchor->geometry().left(), anchor->geometry().top() + 360);
     else if (s.top != 0 || s.left != 0)
-        move(s.left, s.top);
+        GlobalMethods::placeFrameAt(this, QPoint(s.left, s.top));
     show();
     raise();
     activateWindow();

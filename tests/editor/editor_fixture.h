@@ -12,9 +12,19 @@
 #include "windows/editor/soundfile_page.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QSize>
+#include <QString>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <map>
 #include <memory>
 
 // The mood editor on the engine rig: the built-in moods, the core, and an
@@ -37,6 +47,43 @@ void turnTo(QWidget* w, double target, Read read)
 {
     for (int n = 0; n < 400 && read() != target; ++n)
         notch(w, (read() < target ? 1 : -1) * Appearance::mouseWheelSign);
+}
+
+// How far the ink of a picture reaches across and down: its pixels far
+// from its most common colour (the face the ink is on).
+inline QSize inkSize(const QImage& picture)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ++counts[picture.pixel(x, y)];
+    int ground = 0;
+    int most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) {
+            ground = QColor(colour).lightness();
+            most = count;
+        }
+    }
+    QRect ink;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (std::abs(picture.pixelColor(x, y).lightness() - ground) > 96)
+                ink |= QRect(x, y, 1, 1);
+    return ink.size();
+}
+
+// The text drawn freely, centred in black on white, in that font.
+inline QImage drawnFreely(const QString& text, const QFont& font)
+{
+    const QSize size = QFontMetrics(font).size(Qt::TextShowMnemonic, text) + QSize(20, 20);
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text);
+    return picture;
 }
 
 class Fixture : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "undo/widgets/undoable_slider.h"
 
 #include <QAccessible>
+#include <QImage>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QScrollBar>
@@ -154,6 +155,14 @@ TEST_F(EditorFrame, AtItsSmallestTheEditorShowsItsOpenPageAndAPlainScrollCorner)
         EXPECT_TRUE(button->isVisible());
         EXPECT_TRUE(bar->rect().contains(button->geometry()));
         EXPECT_TRUE(button->isChecked());
+        // Its caption drawn whole: all its words, in order (broken between
+        // them where it must be), and as wide and as high on the button as
+        // the same lines drawn freely in the button's font.
+        EXPECT_EQ(button->text().simplified(), w.EditToolbarItem[size_t(page)]->text());
+        const QSize drawn = EditorTest::inkSize(button->grab().toImage());
+        const QSize whole = EditorTest::inkSize(EditorTest::drawnFreely(button->text(), button->font()));
+        EXPECT_NEAR(drawn.width(), whole.width(), 1) << button->text().toStdString();
+        EXPECT_NEAR(drawn.height(), whole.height(), 1) << button->text().toStdString();
         for (const double at : { 0.0, 0.5, 1.0 }) {
             w.ScrollBarHoriz->setValue(int(w.ScrollBarHoriz->maximum() * at));
             w.ScrollBarVert->setValue(int(w.ScrollBarVert->maximum() * at));

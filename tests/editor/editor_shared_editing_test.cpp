@@ -15,16 +15,17 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStackedWidget>
+#include <QString>
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
 #include <functional>
-#include <map>
 #include <vector>
 
 using EditorTest::Fixture;
@@ -307,41 +308,18 @@ TEST_F(SharedEditing, AnInvalidNoteTypedInTheCellIsReportedOnce)
     EXPECT_EQ(Mood::ScaleNotes(0, 0), 1);
 }
 
-// The height of the text drawn in a picture: the rows that hold a pixel
-// apart from the picture's most common colour (its background).
-int inkHeight(const QImage& picture)
+// The height of the text drawn in the font at that pixel size.
+int inkHeight(const QString& text, QFont font, int pixelSize)
 {
-    std::map<QRgb, int> counts;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb background = 0;
-    int most = 0;
-    for (const auto& [colour, count] : counts) {
-        if (count > most) {
-            background = colour;
-            most = count;
-        }
-    }
-    const QColor ground(background);
-    int top = -1;
-    int bottom = -1;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const QColor c = picture.pixelColor(x, y);
-            if (std::abs(c.lightness() - ground.lightness()) > 96) {
-                top = top < 0 ? y : top;
-                bottom = y;
-                break;
-            }
-        }
-    }
-    return top < 0 ? 0 : bottom - top + 1;
+    font.setPixelSize(pixelSize);
+    return EditorTest::inkSize(EditorTest::drawnFreely(text, font)).height();
 }
 
 // A scale's or a pattern's cell opened for typing (a click on its text, then
-// a second one) shows its text in the size the cell drew it in.
-TEST_F(SharedEditing, TheTextBeingTypedInACellIsTheSizeOfTheCellsText)
+// a second one) shows its text three quarters of the row height high, 15
+// pixels in the 20-pixel rows (Round(20 x 1.35 / 1.8)), whatever size the
+// cell draws it in.
+TEST_F(SharedEditing, TheTextBeingTypedInACellIsThreeQuartersOfTheRowHeight)
 {
     // The lists' text size and row height as the program's start-up leaves
     // them (11 and 20 pixels).
@@ -365,7 +343,7 @@ TEST_F(SharedEditing, TheTextBeingTypedInACellIsTheSizeOfTheCellsText)
         ASSERT_GE(row, 0);
         const QRect cell = list->visualRect(list->listModel()->index(row, c.column));
         ASSERT_FALSE(list->Cell(row, c.column).isEmpty());
-        const int drawn = inkHeight(list->viewport()->grab(cell).toImage());
+        const int drawn = EditorTest::inkSize(list->viewport()->grab(cell).toImage()).height();
         ASSERT_GT(drawn, 4);
         const QPoint onText(cell.left() + 6, cell.center().y());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, onText);
@@ -376,9 +354,11 @@ TEST_F(SharedEditing, TheTextBeingTypedInACellIsTheSizeOfTheCellsText)
         // The text cursor at the start, left out of what is measured.
         QTest::keyClick(editor, Qt::Key_Home);
         EXPECT_EQ(editor->text(), list->Cell(row, c.column));
-        const int typed = inkHeight(editor->grab(editor->rect().adjusted(5, 0, 0, 0)).toImage());
-        EXPECT_NEAR(typed, drawn, 1) << "drawn " << drawn << " px high in the cell, " << typed
-                                     << " px as typed";
+        const int typed
+            = EditorTest::inkSize(editor->grab(editor->rect().adjusted(5, 0, 0, 0)).toImage()).height();
+        const int expected = inkHeight(editor->text(), list->font(), 15);
+        EXPECT_NEAR(typed, expected, 1) << "drawn " << drawn << " px high in the cell, " << typed
+                                        << " px as typed, " << expected << " px in a 15-pixel font";
         QTest::keyClick(editor, Qt::Key_Escape);
         ASSERT_TRUE(QTest::qWaitFor([&] { return list->ActiveCell() == nullptr; }, 20000));
     }

@@ -111,7 +111,7 @@ TEST_F(ListboxPlusTest, EditCellSkipsPlainCellsAndSizesItsText)
     l.CellCol = 2;
     l.EditCell();
     ASSERT_NE(l.ActiveCell(), nullptr) << "a default cell in a check-box column edits";
-    EXPECT_EQ(l.ActiveCell()->font().pixelSize(), l.TextSize()) << "the size the cells draw their text in";
+    EXPECT_EQ(l.ActiveCell()->font().pixelSize(), 15) << "three quarters of the 20-pixel row height";
 }
 
 // ---- Timer cells -----------------------------------------------------------------

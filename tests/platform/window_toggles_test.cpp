@@ -185,7 +185,8 @@ TEST_F(WindowTogglesTest, OptionalWindowsFollowTheirFlags)
     ChimeWindowSettings::ChimeWindowLeft = 230;
     UpdateShowChimes();
     EXPECT_EQ(chimesStarts, 1);
-    EXPECT_EQ(chimes->geometry().topLeft(), QPoint(230, 140));
+    // The kept place is the frame's top-left corner, as the window records it.
+    EXPECT_EQ(chimes->frameGeometry().topLeft(), QPoint(230, 140));
     NoteWindows::ShowChimes = false;
     UpdateShowChimes();
     EXPECT_EQ(chimesStops, 1);

@@ -251,7 +251,8 @@ struct PageBar {
 
 // Whatever its width, a page bar says which page is on show: wide, every
 // page by its caption; too narrow for every caption, the page on show by
-// its caption on the bar, the others by their pictures; too narrow even for
+// its caption on the bar (in its picture's place where the caption needs
+// more than one line), the others by their pictures; too narrow even for
 // that, "More Pages" lists what the bar cannot show, the page on show ticked.
 TEST(SelectableToolbarItem, ThePageOnShowStaysOnTheBarOrIsTickedInMorePages)
 {
@@ -276,14 +277,37 @@ TEST(SelectableToolbarItem, ThePageOnShowStaysOnTheBarOrIsTickedInMorePages)
             EXPECT_FALSE(more->isVisible());
             for (size_t other = 0; other < 3; ++other) {
                 EXPECT_TRUE(page.onTheBar(other)) << "page " << other;
-                const bool captioned = width == 600 || other == k;
-                EXPECT_EQ(page.button(other)->toolButtonStyle(),
-                    captioned ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly)
-                    << "page " << other;
+                const Qt::ToolButtonStyle style = page.button(other)->toolButtonStyle();
+                if (width == 600)
+                    EXPECT_EQ(style, Qt::ToolButtonTextUnderIcon) << "page " << other;
+                else if (other == k)
+                    EXPECT_NE(style, Qt::ToolButtonIconOnly) << "page " << other;
+                else
+                    EXPECT_EQ(style, Qt::ToolButtonIconOnly) << "page " << other;
             }
             EXPECT_TRUE(page.button(k)->isChecked());
         }
     }
+}
+
+// A chosen page's caption too long for one line on a narrow bar is broken
+// between words in its picture's place; the page keeps its name (its entry
+// under "More Pages", what a screen reader says), and on a wider bar the
+// caption is one line under its picture again, in the bar's font.
+TEST(SelectableToolbarItem, ACaptionBrokenOnANarrowBarIsWholeAgainOnAWideOne)
+{
+    OSok ok(true);
+    PageBar page(170);
+    page.choose(0);
+    EXPECT_EQ(page.button(0)->toolButtonStyle(), Qt::ToolButtonTextOnly);
+    EXPECT_TRUE(page.button(0)->text().contains(QLatin1Char('\n'))) << page.button(0)->text().toStdString();
+    EXPECT_EQ(page.button(0)->text().simplified(), "Individual Instrument Settings");
+    EXPECT_EQ(page.pages[0]->text(), "Individual Instrument Settings");
+    page.bar->resize(600, page.bar->height());
+    QApplication::processEvents();
+    EXPECT_EQ(page.button(0)->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(page.button(0)->text(), "Individual Instrument Settings");
+    EXPECT_EQ(page.button(0)->font(), page.bar->font());
 }
 
 } // namespace

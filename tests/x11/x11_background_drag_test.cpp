@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 // and leaves the next click to the program; a drag begun after a click
 // elsewhere in the window moves the window with the pointer, and a drag on
 // past the top of the screen leaves the window's title bar on the screen.
+// Mood Colors, once dragged, keeps its place as the moods change.
 namespace {
 
 #if defined(GLIMWAVER_HAVE_XCB) && defined(GLIMWAVER_HAVE_XCB_XTEST)
@@ -44,6 +46,9 @@ struct DraggedWindow {
     QPoint click;
     QPoint press;
     QPoint step { -8, -5 };
+    // Sized anew for each mood (Mood Colors, a row per note slot): after
+    // its drag, ten moods go by under it.
+    bool sizedByMood = false;
 };
 
 const DraggedWindow kDraggedWindows[] = {
@@ -61,7 +66,7 @@ const DraggedWindow kDraggedWindows[] = {
     // The body beside the buttons, then the header.
     { "the mini controller", "ctrl+9", "Mini Control Window", { 6, 60 }, { 75, 7 } },
     { "Chimes", "ctrl+4", "Chimes", { 20, 20 }, { 64, 150 } },
-    { "Mood Colors", "ctrl+5", "Mood Colors", { 20, 20 }, { 150, 50 } },
+    { "Mood Colors", "ctrl+5", "Mood Colors", { 20, 20 }, { 150, 50 }, { -8, -5 }, true },
     // The black beside the picture, then the picture.
     { "the picture window", "ctrl+b", "Picture Window", { 10, 120 }, { 140, 150 } },
     { "the picture list", "alt+b", "Picture List", { 265, 155 }, { 80, 155 } },
@@ -189,6 +194,46 @@ protected:
             << table(server->windows());
     }
 
+    // The window, left at the top of the screen by its drag, dragged down
+    // again to the screen's middle, then Next Mood pressed ten times in the
+    // main window: each mood sizes it anew for its note slots, and its frame
+    // keeps its top-left corner; closed and opened again by its key, twice
+    // over, it opens there too. It is left closed.
+    void keepsItsPlaceAsMoodsChange(const DraggedWindow& row, const ShownWindow& w)
+    {
+        QPoint pointer = in(w, row.press);
+        server->pointerTo(pointer);
+        server->leftButton(true);
+        for (int i = 0; i < 6; ++i) {
+            pointer += QPoint(0, 50);
+            server->pointerTo(pointer);
+            QThread::msleep(30);
+        }
+        server->leftButton(false);
+        const QRect before = settledPlace(w.id);
+        ASSERT_GT(before.top(), 0) << "the drag down did not move it\n" << table(server->windows());
+        ASSERT_TRUE(giveKeyboard(main));
+        QStringList keys { QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100") };
+        for (int i = 0; i < 10; ++i)
+            keys << QStringLiteral("ctrl+Right");
+        xdotool(keys);
+        EXPECT_EQ(where(settledPlace(w.id)), where(before)) << "ten mood changes moved it\n"
+                                                            << table(server->windows());
+        xcb_window_t id = w.id;
+        for (int i = 0; i < 2; ++i) {
+            press(main, QString::fromLatin1(row.keys));
+            ASSERT_TRUE(server->gone(id)) << "it did not close\n" << state();
+            const std::optional<ShownWindow> again
+                = open(main, QString::fromLatin1(row.keys), QString::fromLatin1(row.title));
+            ASSERT_TRUE(again) << "it did not open again\n" << state();
+            id = again->id;
+            EXPECT_EQ(where(settledPlace(id)), where(before)) << "closed and opened again, it moved\n"
+                                                              << table(server->windows());
+        }
+        press(main, QString::fromLatin1(row.keys));
+        EXPECT_TRUE(server->gone(id)) << "it did not close\n" << state();
+    }
+
     static constexpr QSize kScreen { 1280, 800 };
 };
 
@@ -235,6 +280,9 @@ TEST_P(BackgroundDragTest, EveryWindowFollowsThePointerAndKeepsItsTitleBarOnTheS
         const std::optional<ShownWindow> w = openWindow(row);
         ASSERT_TRUE(w) << "it did not open\n" << state();
         dragByItsBackground(row, *w);
+        if (row.sizedByMood)
+            if (const std::optional<ShownWindow> now = shown(w->id))
+                keepsItsPlaceAsMoodsChange(row, *now);
         if (const std::optional<ShownWindow> now = shown(w->id))
             closeBox(*now);
     }

@@ -143,6 +143,19 @@ QFont FittingFont(QFont font, const QString& text, int width)
     return font;
 }
 
+BrokenCaption BreakToFit(QFont font, const QString& caption, const QSize& room)
+{
+    const QRect within(QPoint(0, 0), room);
+    const int flags = Qt::AlignCenter | Qt::TextShowMnemonic;
+    for (int pixels = pixelsOf(font); pixels >= kSmallestPixels; --pixels) {
+        font.setPixelSize(pixels);
+        const QString text = brokenToWidth(caption, QFontMetrics(font), room.width());
+        if (fits(font, within, flags, text))
+            return { font, text, true };
+    }
+    return { font, caption, false };
+}
+
 bool FitLabel(QLabel* label)
 {
     if (label == nullptr || !placedByForm(label) || qobject_cast<LabelPlus*>(label) != nullptr)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSize>
 #include <QString>
 
 class QAbstractButton;
@@ -25,6 +26,17 @@ inline constexpr int kSmallestPixels = 7;
 // from its own down to kSmallestPixels, at which text is no wider than
 // width; kSmallestPixels when none is.
 QFont FittingFont(QFont font, const QString& text, int width);
+
+// For a caption a control draws in a room of its own (a toolbar button's):
+// broken between words to the room's width, at the largest pixel size of
+// font, from its own down to kSmallestPixels, at which it fits the room;
+// fits is false when it fits at none.
+struct BrokenCaption {
+    QFont font;
+    QString text;
+    bool fits = false;
+};
+BrokenCaption BreakToFit(QFont font, const QString& caption, const QSize& room);
 
 // Fits one control now; true when its text fits (at kSmallestPixels at the
 // least, a text can still be too large: it is then shown at that size).

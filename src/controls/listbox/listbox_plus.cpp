@@ -225,9 +225,9 @@ void ListboxPlus::EditCell()
     QLineEdit* editor = ActiveCell();
     if (editor == nullptr)
         return;
-    // The text keeps the size the cell draws it in (the list's font, which
-    // the editor is given as it opens): sized from the row height instead,
-    // the text being typed grew a third larger than the cell's.
+    QFont f = editor->font();
+    f.setPixelSize(std::max(1, rounded(DefaultRowHeight() * 1.35 / 1.8)));
+    editor->setFont(f);
     editor->selectAll();
     editingCell = true;
 }

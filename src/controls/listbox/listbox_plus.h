@@ -83,7 +83,8 @@ public:
     // ---- Operations
     void ClickEdit(int row, int column);
     // Opens the cell editor on the selected row's CellCol cell (not a plain
-    // one), its text selected, in the size the cell's text is drawn in.
+    // one), its text selected, its text size three quarters of the row
+    // height (Round(DefaultRowHeight x 1.35 / 1.8): 15 pixels in a 20-pixel row).
     void EditCell();
     int getTimerCellValue(int row, int column);
     void GetMarkRows();

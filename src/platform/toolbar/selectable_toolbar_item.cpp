@@ -1,13 +1,18 @@
 #include "platform/toolbar/selectable_toolbar_item.h"
 
+#include "controls/drawn/text_fit.h"
 #include "services/system_info.h"
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QSize>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVariant>
 
 #include <algorithm>
 #include <vector>
@@ -15,10 +20,13 @@
 namespace {
 
 const char* const kPageBarFitName = "PageBarFit";
+// Set on a page button whose caption is shown broken (see PageBarFit::breakCaption).
+const char* const kBrokenCaption = "pageBarBrokenCaption";
 
 // Lives with a page bar and shares its width out among its page buttons
 // before the bar lays them out: each its caption where all fit, else the
-// selected page's caption in the room the others' pictures leave.
+// selected page's caption in the room the others' pictures leave, broken
+// between words (in place of its picture) where one line does not fit.
 class PageBarFit : public QObject {
 public:
     static void fit(QToolBar* bar)
@@ -49,6 +57,7 @@ private:
     {
         std::vector<QToolButton*> others;
         QToolButton* selected = nullptr;
+        SelectableToolbarItem* selectedPage = nullptr;
         int fixed = 0;
         int shown = 0;
         for (QAction* action : m_bar->actions()) {
@@ -64,13 +73,16 @@ private:
                     fixed += widget->sizeHint().width();
                 continue;
             }
+            showWhole(page, button);
             button->setToolButtonStyle(m_bar->toolButtonStyle());
             button->setMaximumWidth(QWIDGETSIZE_MAX);
             button->setMinimumHeight(0);
-            if (page->IsSelected() && selected == nullptr)
+            if (page->IsSelected() && selected == nullptr) {
                 selected = button;
-            else
+                selectedPage = page;
+            } else {
                 others.push_back(button);
+            }
         }
         const QLayout* layout = m_bar->layout();
         const QMargins margins = layout->contentsMargins();
@@ -90,14 +102,54 @@ private:
         }
         if (selected == nullptr)
             return;
-        // The selected caption is shortened to the room left; where not even
-        // its picture fits, the bar lists what it cannot show.
+        // The selected caption on one line under its picture where that fits
+        // the room left, else broken between words in the picture's place;
+        // shortened only where neither fits, and where not even its picture
+        // fits, the bar lists what it cannot show.
         const int left = room - pictures;
+        if (selected->sizeHint().width() <= left)
+            return;
+        const int height = selected->sizeHint().height();
         selected->setToolButtonStyle(Qt::ToolButtonIconOnly);
         const int picture = selected->sizeHint().width();
         selected->setToolButtonStyle(m_bar->toolButtonStyle());
+        if (breakCaption(selectedPage, selected, QSize(left, height)))
+            return;
         if (left >= picture)
             selected->setMaximumWidth(left);
+    }
+
+    // The page's caption broken between words, without its picture, in the
+    // bar's font or the largest smaller one (never below 7 pixels) at which
+    // the button fits `room`; false, the button as it was, where none does.
+    // The page keeps its name (its menu entry, what a screen reader says):
+    // only the button's text, the action's icon text, is broken.
+    bool breakCaption(SelectableToolbarItem* page, QToolButton* button, const QSize& room)
+    {
+        const QString caption = page->iconText();
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        const QSize margins
+            = button->sizeHint() - QFontMetrics(button->font()).size(Qt::TextShowMnemonic, caption);
+        const TextFit::BrokenCaption broken = TextFit::BreakToFit(button->font(), caption, room - margins);
+        if (!broken.fits) {
+            button->setToolButtonStyle(m_bar->toolButtonStyle());
+            return false;
+        }
+        button->setProperty(kBrokenCaption, true);
+        button->setFont(broken.font);
+        page->setIconText(broken.text);
+        button->setMinimumHeight(room.height());
+        return true;
+    }
+
+    // A caption broken for an earlier width shown whole again, in the bar's font.
+    static void showWhole(SelectableToolbarItem* page, QToolButton* button)
+    {
+        if (!button->property(kBrokenCaption).toBool())
+            return;
+        button->setProperty(kBrokenCaption, false);
+        button->setFont(QFont());
+        page->setIconText(QString());
     }
 
     QToolBar* m_bar;

@@ -43,38 +43,60 @@ public:
     }
 };
 
-#ifdef GLIMWAVER_HAVE_XCB_XKB
 // Asks the server to send this program a held key's repeats as presses
-// alone; whether it took.
-bool askDetectableAutoRepeat()
+// alone.
+KeyRepeats::AutoRepeatAnswer askDetectableAutoRepeat()
 {
+    using Answer = KeyRepeats::AutoRepeatAnswer;
+#ifdef GLIMWAVER_HAVE_XCB
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
-    if (connection == nullptr)
-        return false;
+    if (x11 == nullptr || x11->connection() == nullptr)
+        return Answer::NotOnX;
+#ifdef GLIMWAVER_HAVE_XCB_XKB
+    xcb_connection_t* connection = x11->connection();
     // Qt's X11 plugin has taken the extension into use on this connection
     // (it reads the keymap through it) wherever the server has it.
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_xkb_id);
     if (extension == nullptr || extension->present == 0)
-        return false;
+        return Answer::NoKeyboardExtension;
     const uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     xcb_xkb_per_client_flags_reply_t* reply = xcb_xkb_per_client_flags_reply(connection,
         xcb_xkb_per_client_flags(connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0), nullptr);
     const bool took = reply != nullptr && (reply->supported & flag) != 0 && (reply->value & flag) != 0;
     std::free(reply);
-    return took;
-}
+    return took ? Answer::Granted : Answer::Refused;
+#else
+    return Answer::NoKeyboardExtension;
 #endif
+#else
+    // Built without xcb, the program reads none of the server's key events.
+    return Answer::NotOnX;
+#endif
+}
 
 } // namespace
 
 KeyRepeats::KeyRepeats()
+    : KeyRepeats(askDetectableAutoRepeat())
 {
-#ifdef GLIMWAVER_HAVE_XCB_XKB
-    // Where the server cannot (no keyboard extension), a repeat is told by
-    // its time.
-    askDetectableAutoRepeat();
-#endif
+}
+
+KeyRepeats::KeyRepeats(AutoRepeatAnswer answer)
+    : m_timeTellsRepeats(answer != AutoRepeatAnswer::Granted)
+{
+    switch (answer) {
+    case AutoRepeatAnswer::Refused:
+        qInfo("GlimWaver: the X server refused detectable auto-repeat; a held key's repeats are told by "
+              "their times.");
+        break;
+    case AutoRepeatAnswer::NoKeyboardExtension:
+        qInfo("GlimWaver: no X keyboard extension (XKB) to ask for detectable auto-repeat through; a held "
+              "key's repeats are told by their times.");
+        break;
+    case AutoRepeatAnswer::NotOnX:
+    case AutoRepeatAnswer::Granted:
+        break;
+    }
     if (QCoreApplication::instance() != nullptr)
         QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -148,7 +170,8 @@ bool KeyRepeats::nativeEventFilter(const QByteArray& eventType, void* message, q
 
 void KeyRepeats::pressed(quint32 key, quint32 time)
 {
-    const bool repeat = m_down.test(key) || (m_released && key == m_releasedKey && time == m_releasedAt);
+    const bool repeat = m_down.test(key)
+        || (m_timeTellsRepeats && m_released && key == m_releasedKey && time == m_releasedAt);
     m_down.set(key);
     m_presses.push_back({ key, time, repeat });
     if (m_presses.size() > kRememberedPresses)

@@ -47,15 +47,30 @@ class QObject;
 // passes it over, a volume step is taken. Only the server's events are
 // judged: key events without a time or a native key (the bridge's copies,
 // synthesised ones) go on as they are.
+//
+// Where the server refuses detectable auto-repeat, or has no keyboard
+// extension to ask it through, the log says so once, and the time of a
+// release tells the press that repeats it only then: on a server that
+// detects repeats such a pair is a release and a new press.
 class KeyRepeats final : public QAbstractNativeEventFilter {
 public:
     // The application's own delivery of an event (QApplication::notify), its
     // event filters included.
     using Deliver = std::function<bool(QObject* receiver, QEvent* event)>;
 
+    // The X server's answer to the request for detectable auto-repeat.
+    enum class AutoRepeatAnswer {
+        NotOnX, // no X server: nothing asked, nothing said
+        Granted,
+        Refused,
+        NoKeyboardExtension, // the server, or this build, has no XKB to ask it through
+    };
+
     // Once the application exists. Reads the X server's key events (when the
     // program runs on one) and asks the server for detectable auto-repeat.
     KeyRepeats();
+    // The same, the server's answer given (for tests).
+    explicit KeyRepeats(AutoRepeatAnswer answer);
     ~KeyRepeats() override;
     KeyRepeats(const KeyRepeats&) = delete;
     KeyRepeats& operator=(const KeyRepeats&) = delete;
@@ -82,6 +97,9 @@ private:
     bool unmarkedRepeat(const QKeyEvent& event) const;
     static bool deliverRepeat(QObject* receiver, QKeyEvent& press, const Deliver& deliver);
 
+    // The server sends a held key's repeats as releases and presses: a
+    // repeat is told by its time.
+    bool m_timeTellsRepeats = true;
     std::bitset<256> m_down; // X keycodes go from 8 to 255
     bool m_released = false;
     quint32 m_releasedKey = 0;

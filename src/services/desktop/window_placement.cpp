@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
@@ -115,15 +116,36 @@ bool isMapped(const QWidget* window)
     return handle != nullptr && handle->isExposed();
 }
 
+// The frame a window had when it was last shown (see rememberFrame).
+const char* const kShownFrame = "glimwaverShownFrame";
+
+// Keeps the frame a shown window has, for when it is hidden: Qt forgets it
+// once the window manager lets the window go (at the latest by the time it
+// is shown again), and a hidden window placed by Qt's own count put its
+// content where its frame belonged, up and left by the title bar and border.
+void rememberFrame(QWidget* window, bool hiding)
+{
+    if (!isPlacedWindow(window) || !hasOwnFrame(window) || (!hiding && !isMapped(window)))
+        return;
+    const QMargins m = measuredFrame(window);
+    if (!m.isNull())
+        window->setProperty(kShownFrame, QVariant::fromValue(m));
+}
+
 // The title bar and borders the window manager adds. X11 tells them only
-// once a window is mapped; before that, another shown window's frame is the
-// best guess (none without a window manager).
+// once a window is mapped; before that, the frame it had when it was last
+// shown, else another shown window's frame is the best guess (none without
+// a window manager).
 QMargins frameMargins(const QWidget* window)
 {
     if (!hasOwnFrame(window))
         return {};
     const QMargins own = measuredFrame(window);
-    if (!own.isNull() || isMapped(window))
+    if (isMapped(window))
+        return own;
+    if (const QVariant shown = window->property(kShownFrame); shown.isValid())
+        return shown.value<QMargins>();
+    if (!own.isNull())
         return own;
     for (QWidget* other : WindowRegistry::instance().windows()) {
         if (other != window && other->isVisible() && isPlacedWindow(other) && hasOwnFrame(other)) {
@@ -242,6 +264,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Hide) && watched->isWidgetType())
+            rememberFrame(static_cast<QWidget*>(watched), event->type() == QEvent::Hide);
         // Only shows the program asks for: restoring a minimised window is
         // the window system's (spontaneous) show and keeps its place.
         if (event->type() == QEvent::Show && !event->spontaneous() && watched->isWidgetType()
@@ -445,6 +469,21 @@ void placeOnOpen(QWidget* window)
         if (const std::optional<QRect> over = openingArea(window))
             centreOver(window, *over);
         keepWhollyOnScreen(window);
+    });
+}
+
+void placeFrameAt(QWidget* window, QPoint topLeft)
+{
+    ErrorReporter::Guarded([&] {
+        requireWindow(window);
+        // Never shown, the window takes the place as its frame's, and the
+        // window manager puts the frame there as it maps the window.
+        if (!window->testAttribute(Qt::WA_WState_Created)) {
+            window->move(topLeft);
+            return;
+        }
+        const QMargins m = frameMargins(window);
+        setContentTopLeft(window, topLeft.y() + m.top(), topLeft.x() + m.left());
     });
 }
 

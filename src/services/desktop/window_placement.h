@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMargins>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -95,6 +96,16 @@ QRect WhollyWithin(const QRect& content, const QMargins& frame, const QRect& are
 // a window again once it is mapped with its own. Failures go to the error
 // handler.
 void placeOnOpen(QWidget* window);
+
+// Places the window's outer frame with its top-left corner at topLeft,
+// shown or hidden: a window's kept place (its Top and Left in the
+// preferences, recorded from pos()) is its frame's, and each window puts it
+// back through this. QWidget::move alone does so only for a window never
+// shown: Qt forgets the frame of a hidden one, whose content then went
+// where its frame belonged, up and left by its title bar and border. A
+// hidden window is placed by the frame it had when last shown, else as
+// placeOnOpen guesses. Failures go to the error handler.
+void placeFrameAt(QWidget* window, QPoint topLeft);
 
 // Places a window that opens beside another one (a companion list beside
 // its window): outer frames kBesideGap apart with their tops level, to the

@@ -397,7 +397,7 @@ void EditMoodsWindow::Startup()
         applySizeLimits();
         if (!m_edit.editorOpen()) {
             m_edit.setEditorOpen(true);
-            move(ES::EditWindowLeft, ES::EditWindowTop);
+            GlobalMethods::placeFrameAt(this, QPoint(ES::EditWindowLeft, ES::EditWindowTop));
             ES::EditWindowHeight = std::clamp(ES::EditWindowHeight, EditorForm::kMinHeight, EditorForm::kMaxHeight);
             ES::EditWindowWidth = std::clamp(ES::EditWindowWidth, EditorForm::kMinWidth, EditorForm::kMaxWidth);
             const int w = ES::EditWindowWidth;

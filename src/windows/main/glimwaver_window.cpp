@@ -22,6 +22,7 @@
 #include "platform/window_toggles.h"
 #include "services/appearance.h"
 #include "services/desktop/window_keyboard.h"
+#include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "services/error_reporter.h"
 #include "services/global_methods.h"
@@ -796,7 +797,7 @@ bool GlimWaver::CancelClose(bool appQuitting)
 
 void GlimWaver::placeWindow(int left, int top)
 {
-    move(left, top);
+    GlobalMethods::placeFrameAt(this, QPoint(left, top));
 }
 
 void GlimWaver::storePosition()

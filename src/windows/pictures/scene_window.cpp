@@ -13,6 +13,7 @@
 #include "platform/background_drag.h"
 #include "platform/window_toggles.h"
 #include "services/desktop/window_keyboard.h"
+#include "services/desktop/window_placement.h"
 #include "services/desktop/window_stacking.h"
 #include "undo/widgets/undoable_button_canvas.h"
 #include "windows/pictures/add_pic_window.h"
@@ -259,7 +260,7 @@ void SceneWindow::StartUp()
     const QRect place = m_scenes.windowPlace();
     resize(place.size().expandedTo(kSceneWindowMinimum));
     if (!place.topLeft().isNull())
-        move(place.topLeft());
+        GlobalMethods::placeFrameAt(this, place.topLeft());
     m_scenes.setShowWindow(true);
     GlobalMethods::SetWindowAlpha(this, m_scenes.windowOpacity());
     DisplayPict(m_scenes.picNum());

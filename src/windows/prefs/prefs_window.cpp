@@ -218,7 +218,8 @@ void PrefsWindow::Startup()
 {
     ErrorReporter::Guarded([this] {
         m_startingUp = true;
-        move(PrefsWindowSettings::PrefWindowLeft, PrefsWindowSettings::PrefWindowTop);
+        GlobalMethods::placeFrameAt(
+            this, QPoint(PrefsWindowSettings::PrefWindowLeft, PrefsWindowSettings::PrefWindowTop));
         m_opened = true;
         SetupWindowSchemeMenu();
         SetControls();

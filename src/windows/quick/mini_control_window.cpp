@@ -188,7 +188,8 @@ void miniControlWindow::StartUp()
 {
     ErrorReporter::Guarded([this] {
         GlobalMethods::SetWindowAlpha(this, kAwayOpacity);
-        move(MiniControlSettings::MiniControlWindowLeft, MiniControlSettings::MiniControlWindowTop);
+        GlobalMethods::placeFrameAt(this,
+            QPoint(MiniControlSettings::MiniControlWindowLeft, MiniControlSettings::MiniControlWindowTop));
         showVolume();
         HeaderCanvas->Label = QStringLiteral("GlimWaver");
         setupMoodSelectBox();

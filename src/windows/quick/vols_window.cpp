@@ -163,7 +163,7 @@ void VolsWindow::showAt(int left, int top)
     ErrorReporter::Guarded([&] {
         // Placed while hidden: the move is not remembered as the user's.
         if (!isVisible())
-            move(left, top);
+            GlobalMethods::placeFrameAt(this, QPoint(left, top));
         SetVolumeSliders();
         ChangeAllButton->setValue(m_core.player().volumesChangeAll());
         SetLabelsAndTags();

@@ -8,6 +8,7 @@
 #include "services/asker.h"
 #include "services/desktop/focus_helpers.h"
 #include "services/desktop/window_keyboard.h"
+#include "services/desktop/window_placement.h"
 #include "state/window_settings.h"
 #include "timectl/undoable_time_control.h"
 #include "undo/controls/undoable_choice_controls.h"
@@ -303,7 +304,8 @@ void RecordWindow::buildForm()
 
 void RecordWindow::Startup()
 {
-    move(RecordWindowSettings::RecordWindowLeft, RecordWindowSettings::RecordWindowTop);
+    GlobalMethods::placeFrameAt(
+        this, QPoint(RecordWindowSettings::RecordWindowLeft, RecordWindowSettings::RecordWindowTop));
     SetControls();
     show();
     raise();
