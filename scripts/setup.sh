@@ -6,6 +6,9 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # The accessibility tests turn Qt's accessibility on offscreen, as a screen
+  # reader's bridge does, through Qt's platform accessibility (private).
+  qt6-base-private-dev
   # Qt's decoders beyond its own JPEG, PNG, BMP and GIF: TIFF pictures, which
   # the README promises, are read through this one.
   qt6-image-formats-plugins

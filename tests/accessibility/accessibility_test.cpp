@@ -189,12 +189,7 @@ TEST_P(EveryAction, DoesWhatAClickDoes)
     EXPECT_TRUE(reader.warnings().isEmpty()) << row.name << ": " << qPrintable(reader.warnings().join(u'\n'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, EveryAction, ::testing::ValuesIn(windows()),
-    [](const ::testing::TestParamInfo<WindowRow>& row) {
-        QString name = QString::fromLatin1(row.param.name);
-        name.replace(QLatin1Char(' '), QLatin1Char('_'));
-        return name.toStdString();
-    });
+INSTANTIATE_TEST_SUITE_P(Windows, EveryAction, ::testing::ValuesIn(windows()), testName);
 
 // What one element says, and what it should say.
 struct Heard {

@@ -22,8 +22,13 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace AccessibilityWalk {
 
@@ -296,6 +301,7 @@ namespace {
 
 QStringList g_warnings;
 QStringList g_namesChanged;
+std::vector<std::pair<const QObject*, bool>> g_checksTold;
 QtMessageHandler g_previousHandler = nullptr;
 
 void keepAccessibilityWarnings(QtMsgType type, const QMessageLogContext& context, const QString& message)
@@ -306,16 +312,45 @@ void keepAccessibilityWarnings(QtMsgType type, const QMessageLogContext& context
         g_previousHandler(type, context, message);
 }
 
+// Qt's accessibility turned on or off as a screen reader's bridge turns it:
+// by the platform's accessibility, which QAccessible::isActive() asks and
+// the offscreen platform keeps off (QAccessible::setActive only tells
+// observers). Without it Qt sends no accessibility event at all.
+void platformAccessibility(bool on)
+{
+    QPlatformIntegration* platform = QGuiApplicationPrivate::platformIntegration();
+    QPlatformAccessibility* accessibility = platform != nullptr ? platform->accessibility() : nullptr;
+    if (accessibility != nullptr)
+        accessibility->setActive(on);
+}
+
+// Each event read as AT-SPI reads it: Qt's bridge reads the element's role
+// as the event is sent, and the state of a state change; the screen reader
+// asks the element's name, value and state once the program is back in its
+// event loop.
 void readEvent(QAccessibleEvent* event)
 {
     QAccessibleInterface* iface = event->accessibleInterface();
     if (iface == nullptr || !iface->isValid())
         return;
-    const QString name = iface->text(QAccessible::Name);
-    iface->text(QAccessible::Value);
-    iface->state();
-    if (event->type() == QAccessible::NameChanged)
-        g_namesChanged << name;
+    iface->role();
+    if (event->type() == QAccessible::StateChanged) {
+        const QAccessible::State now = iface->state();
+        if (event->child() < 0 && static_cast<QAccessibleStateChangeEvent*>(event)->changedStates().checked)
+            g_checksTold.emplace_back(event->object(), now.checked);
+    }
+    const QAccessible::Id id = QAccessible::uniqueId(iface);
+    const bool nameChanged = event->type() == QAccessible::NameChanged;
+    QTimer::singleShot(0, qApp, [id, nameChanged] {
+        QAccessibleInterface* read = QAccessible::accessibleInterface(id);
+        if (read == nullptr || !read->isValid())
+            return;
+        const QString name = read->text(QAccessible::Name);
+        read->text(QAccessible::Value);
+        read->state();
+        if (nameChanged)
+            g_namesChanged << name;
+    });
 }
 
 } // namespace
@@ -324,14 +359,15 @@ ScreenReader::ScreenReader()
 {
     g_warnings.clear();
     g_namesChanged.clear();
+    g_checksTold.clear();
     g_previousHandler = qInstallMessageHandler(keepAccessibilityWarnings);
     QAccessible::installUpdateHandler(readEvent);
-    QAccessible::setActive(true);
+    platformAccessibility(true);
 }
 
 ScreenReader::~ScreenReader()
 {
-    QAccessible::setActive(false);
+    platformAccessibility(false);
     QAccessible::installUpdateHandler(nullptr);
     qInstallMessageHandler(g_previousHandler);
 }
@@ -344,6 +380,21 @@ QStringList ScreenReader::warnings() const
 int ScreenReader::nameChangesTo(const QString& name) const
 {
     return int(g_namesChanged.count(name));
+}
+
+std::vector<bool> ScreenReader::checksToldFor(const QWidget* widget) const
+{
+    std::vector<bool> told;
+    for (const auto& [object, checked] : g_checksTold) {
+        if (object == widget)
+            told.push_back(checked);
+    }
+    return told;
+}
+
+void ScreenReader::forgetChecks()
+{
+    g_checksTold.clear();
 }
 
 QString difference(const QString& expected, const QString& actual)

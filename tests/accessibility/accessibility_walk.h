@@ -62,10 +62,11 @@ private:
     Filter* m_filter;
 };
 
-// While alive, accessibility is on as under a screen reader: every event
-// the program sends is read as AT-SPI reads it (the element it names, its
-// name, value and state), and every message Qt's accessibility prints is
-// kept.
+// While alive, accessibility is on as under a screen reader (Qt sends its
+// accessibility events): every event the program sends is read as AT-SPI
+// reads it (the element it names and a changed state as it is sent, its
+// name, value and state once the program is back in its event loop), and
+// every message Qt's accessibility prints is kept.
 class ScreenReader {
 public:
     ScreenReader();
@@ -77,6 +78,11 @@ public:
     QStringList warnings() const;
     // The name changes announced so far for an element with this name.
     int nameChangesTo(const QString& name) const;
+    // The checked states told so far for the widget's element, each as
+    // AT-SPI tells it: the state the element reads as the change is told.
+    std::vector<bool> checksToldFor(const QWidget* widget) const;
+    // Forgets the checked states told so far.
+    void forgetChecks();
 };
 
 // The lines where two texts differ, for a failure message.

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QKeySequence>
+#include <QMetaEnum>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -974,5 +976,152 @@ std::string arrivalName(const ::testing::TestParamInfo<Arrival>& row)
 }
 
 INSTANTIATE_TEST_SUITE_P(Repeats, HeldKey, ::testing::ValuesIn(kArrivals), arrivalName);
+
+// ---- What a screen reader is told as the keys go ---------------------------------------
+
+// The window a screen reader finds a control in, as Orca looks for it: the
+// nearest element at or above the control that AT-SPI reads as a window
+// (Qt's bridge reads Window and Border as a frame, Dialog, HelpBalloon and
+// Assistant as a dialog, AlertMessage as an alert), else the application's
+// element that holds it. Orca leaves unspoken every focus move in a window
+// it finds not active.
+QAccessibleInterface* windowFoundFor(QAccessibleInterface* element)
+{
+    static const std::set<QAccessible::Role> windowRoles { QAccessible::Window, QAccessible::Border,
+        QAccessible::Dialog, QAccessible::HelpBalloon, QAccessible::Assistant, QAccessible::AlertMessage };
+    for (QAccessibleInterface* at = element; at != nullptr && at->isValid(); at = at->parent()) {
+        QAccessibleInterface* parent = at->parent();
+        if (windowRoles.count(at->role()) > 0 || parent == nullptr
+            || parent->role() == QAccessible::Application)
+            return at;
+    }
+    return nullptr;
+}
+
+// A window as a screen reader reads it: role, name, active or not.
+QString readAs(QAccessibleInterface* window)
+{
+    if (window == nullptr)
+        return QStringLiteral("nothing");
+    static const QMetaEnum roles = QMetaEnum::fromType<QAccessible::Role>();
+    return QStringLiteral("%1 \"%2\"%3")
+        .arg(QString::fromLatin1(roles.valueToKey(window->role())), window->text(QAccessible::Name),
+            window->state().active ? QStringLiteral(", active") : QString());
+}
+
+// Whether the element is the window itself read as a window in front: a
+// frame or a dialog, named as the window is named (the name it gives
+// itself, else the title it shows, "*" for the modified mark while
+// modified), active.
+bool isWindowInFront(QAccessibleInterface* found, QWidget* window)
+{
+    QString name = window->accessibleName();
+    if (name.isEmpty()) {
+        name = window->windowTitle();
+        name.replace(QStringLiteral("[*]"), window->isWindowModified() ? QStringLiteral("*") : QString());
+    }
+    return found != nullptr && found->object() == window
+        && (found->role() == QAccessible::Window || found->role() == QAccessible::Dialog)
+        && found->text(QAccessible::Name) == name && found->state().active;
+}
+
+class WindowsAsFound : public ::testing::TestWithParam<WindowRow> { };
+
+// Each window the program opens, in front, on each of its pages: the
+// window and every control the keys go to in it are found by a screen
+// reader in that window itself, read as a frame or a dialog with the
+// window's name, active.
+TEST_P(WindowsAsFound, HoldEveryControlTheKeysGoTo)
+{
+    const WindowRow& row = GetParam();
+    ProgramRig rig;
+    ASSERT_TRUE(rig.started);
+    QWidget* window = openInFront(rig, row.name, -1);
+    ASSERT_NE(window, nullptr);
+    QAccessibleInterface* own = QAccessible::queryAccessibleInterface(window);
+    EXPECT_TRUE(isWindowInFront(own, window))
+        << readAs(own).toStdString() << " for \"" << window->windowTitle().toStdString() << "\"";
+    std::vector<std::function<void(QWidget*)>> pages = row.pages;
+    if (pages.empty())
+        pages.push_back([](QWidget*) {});
+    for (const auto& show : pages) {
+        show(window);
+        AccessibilityWalk::settle();
+        QStringList foundElsewhere;
+        for (QWidget* w : window->findChildren<QWidget*>()) {
+            if (w->window() != window || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible()
+                || !w->isEnabled())
+                continue;
+            QAccessibleInterface* found = windowFoundFor(QAccessible::queryAccessibleInterface(w));
+            if (!isWindowInFront(found, window))
+                foundElsewhere << placeOf(w) + QStringLiteral(": in ") + readAs(found);
+        }
+        EXPECT_TRUE(foundElsewhere.isEmpty()) << foundElsewhere.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowsAsFound, ::testing::ValuesIn(windows()), testName);
+
+// A toggle pressed by Space, and the one of its group it lets go (none: a
+// toggle of its own).
+struct ToggleCase {
+    const char* window;
+    int page; // -1: the window has no pages
+    const char* toggle;
+    const char* letGo;
+};
+
+void PrintTo(const ToggleCase& c, std::ostream* os)
+{
+    *os << c.window << ", " << c.toggle;
+}
+
+class ToggleTold : public KeysOnTheProgram, public ::testing::WithParamInterface<ToggleCase> { };
+
+// Each press of Space on a focused toggle is told to a screen reader once,
+// with the state the toggle has now; the one it lets go in its group is
+// told once, off.
+TEST_P(ToggleTold, OnceWithItsNewStateAtEachPress)
+{
+    const ToggleCase& c = GetParam();
+    ASSERT_TRUE(rig.started);
+    AccessibilityWalk::ScreenReader reader;
+    QWidget* toggle = focusOn(c.window, c.page, c.toggle);
+    ASSERT_NE(toggle, nullptr);
+    QWidget* letGo = c.letGo != nullptr ? control(toggle->window(), QString::fromUtf8(c.letGo)) : nullptr;
+    ASSERT_EQ(letGo == nullptr, c.letGo == nullptr) << c.letGo;
+    const int presses = letGo != nullptr ? 1 : 2;
+    for (int press = 0; press < presses; ++press) {
+        SCOPED_TRACE(press);
+        const bool was = on(toggle);
+        reader.forgetChecks();
+        EXPECT_EQ(tap(kSpace, 1, [toggle] { return on(toggle); }), 1) << "toggled";
+        EXPECT_EQ(reader.checksToldFor(toggle), std::vector<bool> { !was });
+        if (letGo != nullptr) {
+            EXPECT_FALSE(on(letGo));
+            EXPECT_EQ(reader.checksToldFor(letGo), std::vector<bool> { false });
+        }
+    }
+    EXPECT_TRUE(reader.warnings().isEmpty()) << reader.warnings().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Toggles, ToggleTold,
+    ::testing::Values(
+        // Qt's check box and radio button.
+        ToggleCase { "preferences", 0, "Auto Save Changes", nullptr },
+        ToggleCase { "mood timer", -1, "In Order", "Shuffled" },
+        // Drawn: the Mute lamp (heard on while muted), a switch, a pair that
+        // works as radio buttons.
+        ToggleCase { "main window", -1, "Mute Overall Volume", nullptr },
+        ToggleCase { "volumes", -1, "Change All Moods", nullptr },
+        ToggleCase { "mood editor", 0, "Timing Mode BPM", "Timing Mode Sec" },
+        // A page tab, heard checked while its page shows.
+        ToggleCase { "preferences", 0, "Windows", "General" }),
+    [](const ::testing::TestParamInfo<ToggleCase>& row) {
+        QString name = QString::fromLatin1(row.param.window) + QLatin1Char('_')
+            + QString::fromLatin1(row.param.toggle);
+        name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("_"));
+        return name.toStdString();
+    });
 
 } // namespace KeyboardAlone

@@ -29,9 +29,13 @@
 #include "windows/timers/timer_sheet.h"
 
 #include <QStackedWidget>
+#include <QString>
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace ProgramWindows {
@@ -48,6 +52,14 @@ struct WindowRow {
 inline void PrintTo(const WindowRow& row, std::ostream* os)
 {
     *os << row.name;
+}
+
+// A test of a row is named by its window ("mood_editor").
+inline std::string testName(const ::testing::TestParamInfo<WindowRow>& row)
+{
+    QString name = QString::fromLatin1(row.param.name);
+    name.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return name.toStdString();
 }
 
 inline QWidget* shown(QWidget* window)

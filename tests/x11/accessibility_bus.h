@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusReply>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -21,6 +23,7 @@
 #include <QVariant>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -129,8 +132,63 @@ private:
     std::vector<std::pair<bool, QString>> m_heard;
 };
 
+// An element of a program's accessibility tree as AT-SPI names it: the
+// program on the bus and the element's path there.
+struct AtspiElement {
+    QString sender;
+    QString path;
+    bool operator==(const AtspiElement&) const = default;
+};
+
+// A change of an element's state that a program told the screen reader's
+// client: the state ("focused", "checked") and whether it is now set.
+struct ToldState {
+    QString state;
+    bool set = false;
+    AtspiElement element;
+};
+
+// The state changes the programs tell, as they come (on the thread that
+// answers the bus).
+class HeardStates : public QObject {
+    Q_OBJECT
+public:
+    std::vector<ToldState> all() const
+    {
+        QMutexLocker lock(&m_lock);
+        return m_told;
+    }
+
+public Q_SLOTS:
+    // (state, set, detail, data, application)
+    void stateChanged(const QDBusMessage& message)
+    {
+        const QList<QVariant> arguments = message.arguments();
+        if (arguments.size() < 2)
+            return;
+        QMutexLocker lock(&m_lock);
+        m_told.push_back({ arguments.at(0).toString(), arguments.at(1).toInt() != 0,
+            { message.service(), message.path() } });
+    }
+
+private:
+    mutable QMutex m_lock;
+    std::vector<ToldState> m_told;
+};
+
 class AccessibilityBus {
 public:
+    // AT-SPI's roles and states a screen reader reads here
+    // (atspi-constants.h).
+    static constexpr uint kRoleAlert = 2;
+    static constexpr uint kRoleCheckBox = 7;
+    static constexpr uint kRoleDialog = 16;
+    static constexpr uint kRoleFrame = 23;
+    static constexpr uint kRoleWindow = 69;
+    static constexpr uint kRoleApplication = 75;
+    static constexpr int kStateActive = 1;
+    static constexpr int kStateChecked = 4;
+
     // Everything in `home` (a folder of the test's), for the X server on
     // `display`.
     AccessibilityBus(const QString& home, const QString& display)
@@ -188,7 +246,14 @@ public:
         }
         m_heard = std::make_unique<HeardKeys>();
         m_heard->moveToThread(&m_answering);
+        m_states = std::make_unique<HeardStates>();
+        m_states->moveToThread(&m_answering);
         m_answering.start();
+        if (!m_accessibility->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                QStringLiteral("StateChanged"), m_states.get(), SLOT(stateChanged(QDBusMessage)))) {
+            m_failure = "the client could not listen for the programs' state changes";
+            return;
+        }
         if (!m_accessibility->registerVirtualObject(QLatin1String(kListenerPath), m_heard.get())) {
             m_failure = "the keystroke listener could not be put on the accessibility bus";
             return;
@@ -260,9 +325,98 @@ public:
     // bridge names it: "space", "Control_L"), pressed or released.
     int heard(const QString& key, bool pressed) const { return m_heard ? m_heard->count(key, pressed) : 0; }
 
+    // Every state change told since the client listened, in order.
+    std::vector<ToldState> toldStates() const
+    {
+        return m_states ? m_states->all() : std::vector<ToldState> {};
+    }
+
+    // What a screen reader asks of an element: its role, name, states (one
+    // bit per AT-SPI state) and parent; 0, nothing or none where the program
+    // does not answer.
+    uint role(const AtspiElement& element) const
+    {
+        const QDBusMessage reply
+            = ask(element, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRole"));
+        return reply.arguments().isEmpty() ? 0 : reply.arguments().at(0).toUInt();
+    }
+    quint64 states(const AtspiElement& element) const
+    {
+        const QDBusMessage reply
+            = ask(element, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+        if (reply.arguments().isEmpty())
+            return 0;
+        QList<uint> words;
+        reply.arguments().at(0).value<QDBusArgument>() >> words;
+        quint64 bits = 0;
+        for (qsizetype i = 0; i < std::min<qsizetype>(words.size(), 2); ++i)
+            bits |= quint64(words.at(i)) << (32 * i);
+        return bits;
+    }
+    QString name(const AtspiElement& element) const
+    {
+        return property(element, QStringLiteral("Name")).toString();
+    }
+    AtspiElement parent(const AtspiElement& element) const
+    {
+        const QVariant value = property(element, QStringLiteral("Parent"));
+        if (!value.canConvert<QDBusArgument>())
+            return {};
+        AtspiElement parent;
+        QDBusObjectPath path;
+        const QDBusArgument argument = value.value<QDBusArgument>();
+        argument.beginStructure();
+        argument >> parent.sender >> path;
+        argument.endStructure();
+        parent.path = path.path();
+        return parent;
+    }
+    // The window a screen reader finds an element in, as Orca looks for it:
+    // the nearest element at or above it with a window's role (a frame, a
+    // dialog, a window or an alert), else the application's element that
+    // holds it.
+    AtspiElement windowOf(AtspiElement element) const
+    {
+        for (int depth = 0; depth < 64 && !element.path.isEmpty(); ++depth) {
+            const uint r = role(element);
+            const AtspiElement above = parent(element);
+            if (r == kRoleFrame || r == kRoleDialog || r == kRoleWindow || r == kRoleAlert
+                || above.path.isEmpty() || role(above) == kRoleApplication)
+                return element;
+            element = above;
+        }
+        return {};
+    }
+    // An element as a screen reader reads it, for a failure message.
+    std::string describe(const AtspiElement& element) const
+    {
+        return QStringLiteral("role %1 \"%2\" states %3")
+            .arg(role(element))
+            .arg(name(element))
+            .arg(states(element), 0, 16)
+            .toStdString();
+    }
+
 private:
     static constexpr const char* kListenerPath = "/org/glimwaver/test/keys";
     static constexpr const char* kRegistry = "org.a11y.atspi.Registry";
+
+    QDBusMessage ask(const AtspiElement& element, const QString& interface, const QString& method,
+        const QList<QVariant>& arguments = {}) const
+    {
+        if (!m_accessibility || element.path.isEmpty())
+            return {};
+        QDBusMessage call = QDBusMessage::createMethodCall(element.sender, element.path, interface, method);
+        call.setArguments(arguments);
+        return m_accessibility->call(call, QDBus::Block, 5000);
+    }
+    QVariant property(const AtspiElement& element, const QString& name) const
+    {
+        const QDBusMessage reply = ask(element, QStringLiteral("org.freedesktop.DBus.Properties"),
+            QStringLiteral("Get"), { QStringLiteral("org.a11y.atspi.Accessible"), name });
+        return reply.arguments().isEmpty() ? QVariant()
+                                           : reply.arguments().at(0).value<QDBusVariant>().variant();
+    }
 
     QString name(const char* what) const
     {
@@ -320,6 +474,7 @@ private:
     std::unique_ptr<QDBusConnection> m_session;
     std::unique_ptr<QDBusConnection> m_accessibility;
     std::unique_ptr<HeardKeys> m_heard;
+    std::unique_ptr<HeardStates> m_states;
     QThread m_answering;
     bool m_ready = false;
     std::string m_failure;

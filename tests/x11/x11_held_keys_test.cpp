@@ -9,8 +9,11 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -135,10 +138,75 @@ protected:
             << state();
     }
 
+    // The element the program tells the screen reader has the focus next,
+    // after the first `from` state changes it told; waited for, none when
+    // it tells of none.
+    AtspiElement focusTold(std::size_t from) const
+    {
+        AtspiElement focused;
+        waitForTold(
+            [&focused](const ToldState& told) {
+                if (told.state == QLatin1String("focused") && told.set)
+                    focused = told.element;
+                return !focused.path.isEmpty();
+            },
+            from);
+        return focused;
+    }
+    // The checked states the program tells of the element after the first
+    // `from` state changes, each as it told it: waited for until it told
+    // one, then as long again for any more.
+    std::vector<bool> checksTold(const AtspiElement& element, std::size_t from) const
+    {
+        const auto isCheck = [&element](const ToldState& told) {
+            return told.state == QLatin1String("checked") && told.element == element;
+        };
+        waitForTold(isCheck, from);
+        QThread::msleep(kHeardWithinMs);
+        std::vector<bool> checks;
+        const std::vector<ToldState> told = bus->toldStates();
+        for (std::size_t i = from; i < told.size(); ++i) {
+            if (isCheck(told[i]))
+                checks.push_back(told[i].set);
+        }
+        return checks;
+    }
+    // Whether the element's window, as a screen reader finds it, is the
+    // program's window titled so, read as a frame and active.
+    ::testing::AssertionResult inActiveFrame(const AtspiElement& element, const QString& titleStart) const
+    {
+        const AtspiElement window = bus->windowOf(element);
+        if (bus->role(window) == AccessibilityBus::kRoleFrame && bus->name(window).startsWith(titleStart)
+            && (bus->states(window) & (quint64(1) << AccessibilityBus::kStateActive)) != 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+            << "the focus (" << bus->describe(element) << ") is found in " << bus->describe(window)
+            << ", not the active frame \"" << titleStart.toStdString() << "...\"";
+    }
+
     // The desktop's accessibility bus; it outlives the program.
     std::unique_ptr<AccessibilityBus> bus;
 
 private:
+    // Goes through the state changes told after the first `from` until
+    // `found` takes one; waits `ms` at most for it.
+    template <typename Found> void waitForTold(Found found, std::size_t from, int ms = kHeardWithinMs) const
+    {
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const std::vector<ToldState> told = bus->toldStates();
+            for (std::size_t i = from; i < told.size(); ++i) {
+                if (found(told[i]))
+                    return;
+            }
+            from = std::max(from, told.size());
+            if (waited.elapsed() >= ms)
+                return;
+            QThread::msleep(20);
+        }
+    }
+
     template <typename Going> int changes(std::vector<uint32_t>& face, Going going) const
     {
         int changed = 0;
@@ -163,7 +231,10 @@ private:
 // the focused Pause button it presses the button. Each of ten holds on the
 // list pauses or plays the mood once, and so does each of four taps and five
 // holds on the button, as the button shows it: with a screen reader
-// listening, which hears each key once, and with none.
+// listening, which hears each key once, and with none. While it listens,
+// each move of the focus is told in its window, the one in front, found
+// active (in the main window and in Preferences), and each Space on a check
+// box in Preferences is told once, with the state the box has then.
 TEST_P(HeldKeys, SpacePausesOrPlaysOncePerTapAndHoldWithAScreenReaderAndWithout)
 {
     const bool windowManager = GetParam();
@@ -183,16 +254,60 @@ TEST_P(HeldKeys, SpacePausesOrPlaysOncePerTapAndHoldWithAScreenReaderAndWithout)
     ASSERT_TRUE(findMain());
     ASSERT_TRUE(giveKeyboard(main));
     ASSERT_TRUE(bridgePasses(true));
+
+    // Preferences, from its shortcut: Tab goes to a check box, told in the
+    // Preferences window, active; each of two Spaces there is told once,
+    // with the state the box has then.
+    const std::optional<ShownWindow> preferences
+        = open(main, QStringLiteral("ctrl+comma"), QStringLiteral("Preferences"));
+    ASSERT_TRUE(preferences.has_value()) << state();
+    ASSERT_TRUE(giveKeyboard(*preferences));
+    AtspiElement box;
+    for (int tabs = 0; tabs < kMostTabs && box.path.isEmpty(); ++tabs) {
+        const std::size_t before = bus->toldStates().size();
+        xdotool({ QStringLiteral("key"), QStringLiteral("Tab") });
+        const AtspiElement focused = focusTold(before);
+        if (bus->role(focused) == AccessibilityBus::kRoleCheckBox)
+            box = focused;
+    }
+    ASSERT_FALSE(box.path.isEmpty()) << "Tab reached no check box in Preferences\n" << state();
+    EXPECT_TRUE(inActiveFrame(box, QStringLiteral("Preferences")));
+    for (int press = 0; press < 2; ++press) {
+        const std::size_t before = bus->toldStates().size();
+        xdotool({ QStringLiteral("key"), QStringLiteral("space") });
+        const std::vector<bool> told = checksTold(box, before);
+        const bool checked = (bus->states(box) & (quint64(1) << AccessibilityBus::kStateChecked)) != 0;
+        EXPECT_EQ(told, std::vector<bool> { checked })
+            << "Space " << press + 1 << " on " << bus->describe(box);
+    }
+    xdotool({ QStringLiteral("key"), QStringLiteral("ctrl+w") });
+    ASSERT_TRUE(server->gone(preferences->id)) << state();
+    ASSERT_TRUE(giveKeyboard(main));
+    const QString space = QStringLiteral("space");
+    const int releasesBefore = bus->heard(space, false);
+    const int pressesBefore = bus->heard(space, true);
+
     std::vector<uint32_t> face = pauseButton();
     changesUntilSettled(face, 0);
     const auto once = [](int times) { return std::vector<int>(static_cast<std::size_t>(times), 1); };
-    const QString space = QStringLiteral("space");
 
     EXPECT_EQ(holdSpace(face, 10), once(10))
         << "each hold's changes on the moods list, a screen reader listening\n"
         << state();
+    const std::size_t beforeTabs = bus->toldStates().size();
     const int tabs = focusPauseButton(face);
     ASSERT_GT(tabs, 0) << "Shift+Tab never reached the Pause button\n" << state();
+    // Each move of the focus told in the main window itself, active (Orca
+    // leaves a move in a window that is not active unspoken).
+    int focusesTold = 0;
+    const std::vector<ToldState> toldOnTheWay = bus->toldStates();
+    for (std::size_t i = beforeTabs; i < toldOnTheWay.size(); ++i) {
+        if (toldOnTheWay[i].state != QLatin1String("focused") || !toldOnTheWay[i].set)
+            continue;
+        ++focusesTold;
+        EXPECT_TRUE(inActiveFrame(toldOnTheWay[i].element, QStringLiteral("GlimWaver")));
+    }
+    EXPECT_GE(focusesTold, tabs) << "foci told for " << tabs << " Shift+Tabs";
     EXPECT_EQ(tapSpace(face, 4), once(4))
         << "each tap's changes on the Pause button, a screen reader listening\n"
         << state();
@@ -202,8 +317,8 @@ TEST_P(HeldKeys, SpacePausesOrPlaysOncePerTapAndHoldWithAScreenReaderAndWithout)
     // Each tap and hold let go once, as the screen reader heard them, and
     // each press on the button heard (on the list the menu's shortcut takes
     // Space before the bridge).
-    EXPECT_EQ(bus->heard(space, false), 10 + 4 + 5);
-    EXPECT_GE(bus->heard(space, true), 4 + 5);
+    EXPECT_EQ(bus->heard(space, false) - releasesBefore, 10 + 4 + 5);
+    EXPECT_GE(bus->heard(space, true) - pressesBefore, 4 + 5);
 
     // The screen reader no longer listens: the bridge leaves the keys alone.
     ASSERT_TRUE(bus->listenForEvents(false));

@@ -4,7 +4,6 @@
 #include "controls/drawn/drawn_look.h"
 #include "controls/widgets/control_keys.h"
 
-#include <QAccessible>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -76,13 +75,9 @@ void ButtonCanvas::setAccessibleChecked(std::optional<bool> checked)
     if (checked == m_accessibleChecked)
         return;
     m_accessibleChecked = checked;
-    if (QAccessible::isActive()) {
-        QAccessible::State changed;
-        changed.checked = true;
-        changed.checkable = true;
-        QAccessibleStateChangeEvent event(this, changed);
-        QAccessible::updateAccessibility(&event);
-    }
+    // Told to screen readers once, by the accessibility layer's comparison
+    // after the next paint, with whatever else changed with it.
+    update();
 }
 
 void ButtonCanvas::setIsEnabled(bool enabled)

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -178,6 +179,7 @@ private:
         if (!m_known) {
             m_known = true;
             m_last = now;
+            m_lastOwnCheck = ownCheckOf(m_widget);
             return;
         }
         if (now.name != m_last.name) {
@@ -200,7 +202,12 @@ private:
             QAccessible::updateAccessibility(&changed);
         }
         QAccessible::State differs;
-        differs.checked = now.state.checked != m_last.state.checked;
+        // Qt's own button tells each change of its own check as setChecked
+        // makes it, with the state its element reads then: told again here,
+        // at the next paint, a toggle would be heard twice. A change without
+        // one (a drawn toggle, a page tab shown by its caption) is told here.
+        const bool ownCheck = ownCheckOf(m_widget);
+        differs.checked = now.state.checked != m_last.state.checked && ownCheck == m_lastOwnCheck;
         differs.selected = now.state.selected != m_last.state.selected;
         differs.pressed = now.state.pressed != m_last.state.pressed;
         differs.checkable = now.state.checkable != m_last.state.checkable;
@@ -210,11 +217,20 @@ private:
             QAccessible::updateAccessibility(&changed);
         }
         m_last = now;
+        m_lastOwnCheck = ownCheck;
+    }
+
+    // The check of Qt's own button; none for another control.
+    static bool ownCheckOf(const QWidget* widget)
+    {
+        const auto* button = qobject_cast<const QAbstractButton*>(widget);
+        return button != nullptr && button->isChecked();
     }
 
     QWidget* m_widget;
     bool m_known = false;
     Heard m_last;
+    bool m_lastOwnCheck = false;
 };
 
 // ---- Text read whole: no caret, no selection, nothing to edit
@@ -554,8 +570,10 @@ public:
         if (const AccessiblePageAction* page = pageOf(button())) {
             s.selectable = true;
             s.selected = page->pageShown();
+            // Checked as it shows itself checked too: a click checks it as
+            // its page comes, and Qt tells that check as it sets it.
             s.checkable = true;
-            s.checked = page->pageShown();
+            s.checked = page->pageShown() || button()->isChecked();
             return s;
         }
         s.pressed = button()->isDown();
@@ -936,11 +954,46 @@ public:
     }
 };
 
-QAccessibleInterface* factory(const QString& /*className*/, QObject* object)
+// ---- Windows
+
+// A screen reader takes a control's window to be the nearest element above
+// it read as a window (a frame or a dialog), else the application's element
+// that holds it, and says nothing of a focus that moves in a window that is
+// not active. So each window of the program is read as the window it is,
+// named by its title and active while it is in front:
+// - a window Qt would read as a plain widget (a filler) is read as a dialog
+//   where its flags make it one (a dialog or a sheet), else as a frame;
+// - a main window set inside a window, for its menu bar and toolbar, is a
+//   part of that window: Qt reads every QMainWindow as a frame of its own,
+//   which is never active.
+QAccessibleInterface* windowInterface(const QString& className, QWidget* widget)
+{
+    if (qobject_cast<QMainWindow*>(widget) != nullptr && !widget->isWindow())
+        return new QAccessibleWidget(widget, QAccessible::Client);
+    // Reached for QWidget itself only when no class of the widget's above it
+    // has an element of its own (a QDialog, a message box, a menu).
+    if (className != QLatin1String("QWidget") || !widget->isWindow())
+        return nullptr;
+    switch (widget->windowType()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Drawer:
+        return new QAccessibleWidget(widget, QAccessible::Dialog);
+    case Qt::Window:
+    case Qt::Tool:
+        return new QAccessibleWidget(widget, QAccessible::Window);
+    default:
+        return nullptr; // pop-ups, tooltips and the like: Qt's own
+    }
+}
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
 {
     auto* widget = qobject_cast<QWidget*>(object);
     if (widget == nullptr)
         return nullptr;
+    if (QAccessibleInterface* window = windowInterface(className, widget))
+        return window;
     if (auto* drawn = dynamic_cast<AccessibleWidgetInfo*>(widget))
         return new WidgetAccessibleInterface(widget, drawn);
     if (QAccessibleInterface* list = itemViewInterface(widget))

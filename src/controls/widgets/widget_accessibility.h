@@ -119,7 +119,9 @@ public:
 
 // A toolbar action that stands for one page of its window: its button is
 // heard as a page tab, selected (and checked) while its page shows, and its
-// toolbar as a page tab list.
+// toolbar as a page tab list. pageShown() is true by the time the action
+// takes the check that shows it: the button tells screen readers of its
+// check as it takes it.
 class AccessiblePageAction {
 public:
     virtual ~AccessiblePageAction() = default;
@@ -223,9 +225,13 @@ void announceChanges(QWidget* widget);
 // Registers the layer once: the interfaces of the drawn controls (above), of
 // Qt's buttons (a push button says whether it is its window's default, the
 // one Return presses), labels, pop-up lists (named as the drawn pop-ups are)
-// and page toolbars, of the prompt fields, and of the lists (AccessibleCells
-// and the file dialog's folder lists). Called by each drawn control when
-// made and by the program at start, before any window is read.
+// and page toolbars, of the prompt fields, of the lists (AccessibleCells
+// and the file dialog's folder lists), and of the windows: each top-level
+// window is read as the window it is (a dialog or sheet as a dialog, any
+// other as a frame), named by its title and active while in front, and a
+// main window set inside another window as a part of it. Called by each
+// drawn control when made and by the program at start, before any window is
+// read.
 void install();
 
 } // namespace ControlAccessibility

@@ -194,29 +194,33 @@ bool SelectableToolbarItem::eventFilter(QObject* watched, QEvent* event)
     return QAction::eventFilter(watched, event);
 }
 
+// The selection is set before the check that shows it: the button tells
+// screen readers of its check as it takes it, reading the selection then.
 void SelectableToolbarItem::SetSelected()
 {
+    const bool wasSelected = m_isSelected;
+    m_isSelected = true;
     if (GlobalMethods::IsOSok) {
         setChecked(true);
     } else {
         // The caption as shown while unselected, which the owner may have
         // changed since; it comes back as it is when unselected.
-        if (!m_isSelected)
+        if (!wasSelected)
             m_caption = text();
         setText(m_caption.toUpper());
     }
-    m_isSelected = true;
     if (m_toolbar != nullptr)
         PageBarFit::fit(m_toolbar);
 }
 
 void SelectableToolbarItem::SetUnselected()
 {
+    const bool wasSelected = m_isSelected;
+    m_isSelected = false;
     if (GlobalMethods::IsOSok)
         setChecked(false);
-    else if (m_isSelected)
+    else if (wasSelected)
         setText(m_caption);
-    m_isSelected = false;
     if (m_toolbar != nullptr)
         PageBarFit::fit(m_toolbar);
 }
